@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// The application's folders, after the XDG base directory rules. Read from the environment on every
+// call so that tests can point them at a temporary home.
+namespace AppPaths {
+
+// $XDG_DATA_HOME/daymosaic (~/.local/share/daymosaic): sync log, templates, avatar, backgrounds,
+// local calendar store. Created on demand; a failure to create it is ignored.
+QString appSupportDirectory();
+
+// $XDG_CONFIG_HOME/daymosaic (~/.config/daymosaic): the preferences file. Not created here.
+QString configDirectory();
+
+}  // namespace AppPaths

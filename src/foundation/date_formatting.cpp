@@ -1,0 +1,153 @@
+#include "foundation/date_formatting.h"
+
+#include "foundation/app_time_zone.h"
+#include "foundation/locale_settings.h"
+
+#include <unicode/dtfmtsym.h>
+#include <unicode/dtptngen.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+
+#include <optional>
+
+namespace {
+
+icu::UnicodeString toIcu(const QString& text) {
+    return icu::UnicodeString(reinterpret_cast<const UChar*>(text.utf16()), static_cast<int32_t>(text.size()));
+}
+
+QString fromIcu(const icu::UnicodeString& text) {
+    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+}
+
+icu::Locale icuLocale(const QString& code) {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale locale = icu::Locale::forLanguageTag(code.toStdString(), status);
+    if (U_FAILURE(status) || locale.isBogus()) {
+        return icu::Locale(code.toUtf8().constData());
+    }
+    return locale;
+}
+
+}  // namespace
+
+DateFormatter::DateFormatter(const QString& pattern, const QString& localeCode, const QTimeZone& zone)
+    : m_pattern(pattern) {
+    UErrorCode status = U_ZERO_ERROR;
+    m_format = std::make_unique<icu::SimpleDateFormat>(toIcu(pattern), icuLocale(localeCode), status);
+    if (U_FAILURE(status)) {
+        status = U_ZERO_ERROR;
+        m_format = std::make_unique<icu::SimpleDateFormat>(toIcu(pattern), icu::Locale::getRoot(), status);
+    }
+    m_format->adoptTimeZone(icu::TimeZone::createTimeZone(toIcu(QString::fromUtf8(zone.id()))));
+}
+
+DateFormatter::~DateFormatter() = default;
+DateFormatter::DateFormatter(DateFormatter&&) noexcept = default;
+DateFormatter& DateFormatter::operator=(DateFormatter&&) noexcept = default;
+
+QString DateFormatter::format(const QDateTime& moment) const {
+    icu::UnicodeString out;
+    m_format->format(static_cast<UDate>(moment.toMSecsSinceEpoch()), out);
+    return fromIcu(out);
+}
+
+QString localizedPattern(const QString& templateText, const QString& localeCode) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::DateTimePatternGenerator> generator(
+        icu::DateTimePatternGenerator::createInstance(icuLocale(localeCode), status));
+    if (U_FAILURE(status) || !generator) {
+        return templateText;
+    }
+    const icu::UnicodeString pattern = generator->getBestPattern(toIcu(templateText), status);
+    if (U_FAILURE(status)) {
+        return templateText;
+    }
+    return fromIcu(pattern);
+}
+
+DateFormatter makeDateFormatter(const QString& templateText) {
+    return makeDateFormatter(templateText, LocaleSettings::shared().code(), appTimeZone());
+}
+
+DateFormatter makeDateFormatter(const QString& templateText, const QString& localeCode, const QTimeZone& zone) {
+    return DateFormatter(localizedPattern(templateText, localeCode), localeCode, zone);
+}
+
+QString logTimestamp(const QDateTime& moment) {
+    // QDateTime's format strings use the C locale: ASCII digits, Gregorian calendar.
+    return moment.toTimeZone(appTimeZone()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+AppCalendar AppCalendar::current() { return AppCalendar(appTimeZone()); }
+
+QDate AppCalendar::dateOf(const QDateTime& moment) const { return moment.toTimeZone(m_zone).date(); }
+
+QDateTime AppCalendar::startOfDay(const QDate& date) const { return date.startOfDay(m_zone).toUTC(); }
+
+QDateTime AppCalendar::startOfDay(const QDateTime& moment) const { return startOfDay(dateOf(moment)); }
+
+QDateTime AppCalendar::startOfWeek(const QDateTime& moment, bool mondayFirst) const {
+    const QDate date = dateOf(moment);
+    const int firstDay = mondayFirst ? Qt::Monday : Qt::Sunday;
+    const int offset = (date.dayOfWeek() - firstDay + 7) % 7;
+    return startOfDay(date.addDays(-offset));
+}
+
+QDateTime AppCalendar::startOfMonth(const QDateTime& moment) const {
+    const QDate date = dateOf(moment);
+    return startOfDay(QDate(date.year(), date.month(), 1));
+}
+
+bool AppCalendar::isSameDay(const QDateTime& a, const QDateTime& b) const { return dateOf(a) == dateOf(b); }
+
+QDateTime AppCalendar::addDays(const QDateTime& moment, int days) const {
+    const QDateTime local = moment.toTimeZone(m_zone);
+    return QDateTime(local.date().addDays(days), local.time(), m_zone).toUTC();
+}
+
+QStringList shortWeekdaySymbols(bool mondayFirst) {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::DateFormatSymbols symbols(icuLocale(LocaleSettings::shared().code()), status);
+    QStringList names;
+    if (U_SUCCESS(status)) {
+        int32_t count = 0;
+        const icu::UnicodeString* weekdays = symbols.getShortWeekdays(count);
+        // ICU counts weekdays from 1 (Sunday); index 0 is empty.
+        for (int32_t i = 1; i < count && i <= 7; ++i) {
+            names << fromIcu(weekdays[i]);
+        }
+    }
+    if (names.size() != 7) {
+        names = {QStringLiteral("Sun"), QStringLiteral("Mon"), QStringLiteral("Tue"), QStringLiteral("Wed"),
+                 QStringLiteral("Thu"), QStringLiteral("Fri"), QStringLiteral("Sat")};
+    }
+    if (mondayFirst) {
+        names.append(names.takeFirst());
+    }
+    return names;
+}
+
+QStringList hourLabels() {
+    static std::optional<std::pair<QString, QStringList>> cache;
+    const QString localeId = QString::fromUtf8(icuLocale(LocaleSettings::shared().code()).getName());
+    if (cache && cache->first == localeId) {
+        return cache->second;
+    }
+    const QString code = LocaleSettings::shared().code();
+    const QString pattern = localizedPattern(QStringLiteral("j"), code);
+    QStringList labels;
+    if (pattern.contains(QLatin1Char('a')) || pattern.contains(QLatin1Char('h')) ||
+        pattern.contains(QLatin1Char('K'))) {
+        const DateFormatter formatter(pattern, code, QTimeZone::utc());
+        for (int hour = 0; hour < 24; ++hour) {
+            labels << formatter.format(QDateTime::fromSecsSinceEpoch(hour * 3600LL, QTimeZone::utc()));
+        }
+    } else {
+        for (int hour = 0; hour < 24; ++hour) {
+            labels << QStringLiteral("%1:00").arg(hour);
+        }
+    }
+    cache = std::make_pair(localeId, labels);
+    return labels;
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QTimeZone>
+
+#include <memory>
+
+#include <unicode/uversion.h>
+
+U_NAMESPACE_BEGIN
+class SimpleDateFormat;
+U_NAMESPACE_END
+
+// A date formatter for one locale, one zone and one pattern.
+class DateFormatter {
+public:
+    DateFormatter(const QString& pattern, const QString& localeCode, const QTimeZone& zone);
+    ~DateFormatter();
+    DateFormatter(DateFormatter&&) noexcept;
+    DateFormatter& operator=(DateFormatter&&) noexcept;
+
+    [[nodiscard]] QString format(const QDateTime& moment) const;
+    [[nodiscard]] const QString& pattern() const { return m_pattern; }
+
+private:
+    QString m_pattern;
+    std::unique_ptr<icu::SimpleDateFormat> m_format;
+};
+
+// The locale's own pattern for a template of date fields such as "MMMdE", "jmm" or "yMMMd".
+[[nodiscard]] QString localizedPattern(const QString& templateText, const QString& localeCode);
+
+// A new formatter for the template in the interface language and the application time zone.
+[[nodiscard]] DateFormatter makeDateFormatter(const QString& templateText);
+[[nodiscard]] DateFormatter makeDateFormatter(const QString& templateText, const QString& localeCode,
+                                              const QTimeZone& zone);
+
+// "yyyy-MM-dd HH:mm:ss" in the application time zone, Western digits, Gregorian calendar. Any thread.
+[[nodiscard]] QString logTimestamp(const QDateTime& moment);
+
+// Day, week and month arithmetic of the Gregorian calendar in one zone (by default the application
+// time zone).
+class AppCalendar {
+public:
+    explicit AppCalendar(QTimeZone zone) : m_zone(std::move(zone)) {}
+    static AppCalendar current();
+
+    [[nodiscard]] const QTimeZone& zone() const { return m_zone; }
+    [[nodiscard]] QDate dateOf(const QDateTime& moment) const;
+    [[nodiscard]] QDateTime startOfDay(const QDate& date) const;
+    [[nodiscard]] QDateTime startOfDay(const QDateTime& moment) const;
+    // The first instant of the week holding `moment`, weeks starting on Monday or on Sunday.
+    [[nodiscard]] QDateTime startOfWeek(const QDateTime& moment, bool mondayFirst) const;
+    [[nodiscard]] QDateTime startOfMonth(const QDateTime& moment) const;
+    [[nodiscard]] bool isSameDay(const QDateTime& a, const QDateTime& b) const;
+    // Adds calendar days keeping the wall-clock time (shifted forward when it falls in a gap).
+    [[nodiscard]] QDateTime addDays(const QDateTime& moment, int days) const;
+
+private:
+    QTimeZone m_zone;
+};
+
+// Short weekday names in the interface language, Sunday first, or Monday first with the flag.
+[[nodiscard]] QStringList shortWeekdaySymbols(bool mondayFirst);
+
+// The 24 hour labels of the time grid in the interface language: the locale's twelve-hour words when
+// its preferred clock has 12 hours ("12 AM" ...), else "0:00" ... "23:00". Cached per locale.
+[[nodiscard]] QStringList hourLabels();

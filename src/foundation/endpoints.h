@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+// The root address of one external service. `name` forms the override variable
+// DAYMOSAIC_<name>_URL, which holds a whole root address (scheme, host and path prefix).
+struct Endpoint {
+    QString name;
+    QString defaultRoot;
+};
+
+// Every client takes its root address from here, so tests can point it at a fake server on 127.0.0.1.
+namespace Endpoints {
+
+[[nodiscard]] QString overrideVariable(const Endpoint& endpoint);
+
+// The override when its variable is set to a non-empty text, else the default root.
+[[nodiscard]] QUrl root(const Endpoint& endpoint);
+
+// The root with `path` appended ("/calendars" on "https://host/v3" gives "https://host/v3/calendars").
+[[nodiscard]] QUrl url(const Endpoint& endpoint, const QString& path);
+
+}  // namespace Endpoints

@@ -1,0 +1,133 @@
+#include "foundation/locale_settings.h"
+
+#include "foundation/app_language.h"
+#include "foundation/text_chooser.h"
+#include "platform/preferences_store.h"
+
+namespace {
+
+const QString kAppLanguageKey = QStringLiteral("appLanguage");
+
+bool g_initialized = false;
+bool g_japanese = false;
+TranslationTable g_table;
+LocaleSettings* g_shared = nullptr;
+
+QString storedSelection() {
+    const auto stored = PreferencesStore::shared().value(kAppLanguageKey);
+    if (stored && stored->typeId() == QMetaType::QString) {
+        return stored->toString();
+    }
+    return {};
+}
+
+TranslationTable tableFor(const QString& code) {
+    if (code == QLatin1String("ja") || code == QLatin1String("en")) {
+        return {};
+    }
+    return loadTranslationTable(code);
+}
+
+}  // namespace
+
+namespace TextChooserState {
+
+void set(bool japanese, TranslationTable table) {
+    g_japanese = japanese;
+    g_table = std::move(table);
+    g_initialized = true;
+}
+
+void ensureInitialized() {
+    if (g_initialized) {
+        return;
+    }
+    const QString stored = storedSelection();
+    const QString code = stored.isEmpty() ? systemDefaultLanguage() : stored;
+    set(code == QLatin1String("ja"), tableFor(code));
+}
+
+void reset() {
+    g_initialized = false;
+    g_japanese = false;
+    g_table.clear();
+}
+
+}  // namespace TextChooserState
+
+LocaleSettings& LocaleSettings::shared() {
+    if (!g_shared) {
+        g_shared = new LocaleSettings();
+    }
+    return *g_shared;
+}
+
+LocaleSettings::LocaleSettings() : m_selection(storedSelection()) { apply(); }
+
+void LocaleSettings::setSelection(const QString& selection) {
+    if (selection == m_selection) {
+        return;
+    }
+    m_selection = selection;
+    PreferencesStore::shared().setValue(kAppLanguageKey, selection);
+    Q_EMIT selectionChanged();
+    apply();
+}
+
+void LocaleSettings::apply() {
+    const QString effective = m_selection.isEmpty() ? systemDefaultLanguage() : m_selection;
+    if (effective != m_code) {
+        m_code = effective;
+        Q_EMIT codeChanged();
+    }
+    TextChooserState::set(effective == QLatin1String("ja"), tableFor(effective));
+    Q_EMIT changed();
+}
+
+void LocaleSettings::resetForTesting() {
+    delete g_shared;
+    g_shared = nullptr;
+    TextChooserState::reset();
+}
+
+QString L(const QString& ja, const QString& en) {
+    TextChooserState::ensureInitialized();
+    if (g_japanese) {
+        return ja;
+    }
+    if (!g_table.isEmpty()) {
+        const auto it = g_table.constFind(en);
+        if (it != g_table.constEnd()) {
+            return it.value();
+        }
+    }
+    return en;
+}
+
+QString LfList(const QString& ja, const QString& en, const QList<FormatArg>& arguments) {
+    return formatPrintf(L(ja, en), arguments);
+}
+
+QString Lplural(const QString& ja, const QString& one, const QString& other, qint64 count) {
+    TextChooserState::ensureInitialized();
+    if (g_japanese) {
+        return ja;
+    }
+    const QString code = LocaleSettings::shared().code();
+    if (code == QLatin1String("en")) {
+        return count == 1 ? one : other;
+    }
+    const QString pluralKey = other + QStringLiteral("##") + pluralCategoryName(pluralCategory(count, code));
+    if (const auto it = g_table.constFind(pluralKey); it != g_table.constEnd()) {
+        return it.value();
+    }
+    if (const auto it = g_table.constFind(other); it != g_table.constEnd()) {
+        return it.value();
+    }
+    return count == 1 ? one : other;
+}
+
+bool isJapaneseUI() {
+    TextChooserState::ensureInitialized();
+    return g_japanese;
+}

@@ -1,0 +1,254 @@
+#include "foundation/printf_format.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+struct Spec {
+    bool leftAlign = false;
+    bool plusSign = false;
+    bool spaceSign = false;
+    bool zeroPad = false;
+    bool alternate = false;
+    int width = 0;
+    int precision = -1;
+    QChar conversion;
+};
+
+QString plainText(const FormatArg::Value& value) {
+    if (const auto* integer = std::get_if<qlonglong>(&value)) {
+        return QString::number(*integer);
+    }
+    if (const auto* real = std::get_if<double>(&value)) {
+        return QString::number(*real, 'g', 15);
+    }
+    return std::get<QString>(value);
+}
+
+qlonglong asInteger(double real) {
+    if (std::isnan(real)) {
+        return 0;
+    }
+    if (real >= static_cast<double>(std::numeric_limits<qlonglong>::max())) {
+        return std::numeric_limits<qlonglong>::max();
+    }
+    if (real <= static_cast<double>(std::numeric_limits<qlonglong>::min())) {
+        return std::numeric_limits<qlonglong>::min();
+    }
+    return static_cast<qlonglong>(real);
+}
+
+QString signPrefix(bool negative, const Spec& spec) {
+    if (negative) {
+        return QStringLiteral("-");
+    }
+    if (spec.plusSign) {
+        return QStringLiteral("+");
+    }
+    if (spec.spaceSign) {
+        return QStringLiteral(" ");
+    }
+    return {};
+}
+
+// Pads sign + digits to the width: zeros go between the sign and the digits.
+QString padNumber(const QString& sign, QString digits, const Spec& spec, bool zeroPadAllowed) {
+    const int length = sign.size() + digits.size();
+    if (length >= spec.width) {
+        return sign + digits;
+    }
+    const int fill = spec.width - length;
+    if (spec.leftAlign) {
+        return sign + digits + QString(fill, QLatin1Char(' '));
+    }
+    if (spec.zeroPad && zeroPadAllowed) {
+        return sign + QString(fill, QLatin1Char('0')) + digits;
+    }
+    return QString(fill, QLatin1Char(' ')) + sign + digits;
+}
+
+QString padText(const QString& text, const Spec& spec) {
+    if (text.size() >= spec.width) {
+        return text;
+    }
+    const QString fill(spec.width - text.size(), QLatin1Char(' '));
+    return spec.leftAlign ? text + fill : fill + text;
+}
+
+QString formatInteger(qlonglong value, const Spec& spec) {
+    const char c = spec.conversion.toLatin1();
+    QString digits;
+    QString sign;
+    if (c == 'd' || c == 'i') {
+        const bool negative = value < 0;
+        const quint64 magnitude = negative ? 0 - static_cast<quint64>(value) : static_cast<quint64>(value);
+        digits = QString::number(magnitude);
+        sign = signPrefix(negative, spec);
+    } else {
+        const auto bits = static_cast<quint64>(value);
+        const int base = (c == 'x' || c == 'X') ? 16 : (c == 'o' ? 8 : 10);
+        digits = QString::number(bits, base);
+        if (c == 'X') {
+            digits = digits.toUpper();
+        }
+        if (spec.alternate && bits != 0 && base == 16) {
+            sign = c == 'X' ? QStringLiteral("0X") : QStringLiteral("0x");
+        } else if (spec.alternate && base == 8 && !digits.startsWith(QLatin1Char('0'))) {
+            digits.prepend(QLatin1Char('0'));
+        }
+    }
+    if (spec.precision >= 0) {
+        if (spec.precision == 0 && value == 0) {
+            digits.clear();
+        }
+        if (digits.size() < spec.precision) {
+            digits.prepend(QString(spec.precision - digits.size(), QLatin1Char('0')));
+        }
+    }
+    return padNumber(sign, digits, spec, spec.precision < 0);
+}
+
+QString formatReal(double value, const Spec& spec) {
+    const char c = spec.conversion.toLatin1();
+    const bool negative = std::signbit(value);
+    const double magnitude = std::fabs(value);
+    const QString sign = signPrefix(negative && !std::isnan(value), spec);
+    const bool upper = c == 'F' || c == 'E' || c == 'G';
+    if (std::isnan(value) || std::isinf(value)) {
+        QString word = std::isnan(value) ? QStringLiteral("nan") : QStringLiteral("inf");
+        return padNumber(sign, upper ? word.toUpper() : word, spec, false);
+    }
+    const int precision = spec.precision < 0 ? 6 : spec.precision;
+    QString digits;
+    if (c == 'f' || c == 'F') {
+        digits = QString::number(magnitude, 'f', precision);
+    } else if (c == 'e' || c == 'E') {
+        digits = QString::number(magnitude, upper ? 'E' : 'e', precision);
+    } else {
+        digits = QString::number(magnitude, upper ? 'G' : 'g', precision == 0 ? 1 : precision);
+    }
+    return padNumber(sign, digits, spec, true);
+}
+
+QString formatArgument(const FormatArg::Value& value, const Spec& spec) {
+    const char c = spec.conversion.toLatin1();
+    if (c == '@' || c == 's') {
+        QString text = plainText(value);
+        if (c == 's' && spec.precision >= 0) {
+            text.truncate(spec.precision);
+        }
+        return padText(text, spec);
+    }
+    if (const auto* text = std::get_if<QString>(&value)) {
+        return padText(*text, spec);
+    }
+    if (c == 'c') {
+        const qlonglong code = std::holds_alternative<qlonglong>(value) ? std::get<qlonglong>(value)
+                                                                         : asInteger(std::get<double>(value));
+        const char32_t point = (code > 0 && code <= 0x10FFFF) ? static_cast<char32_t>(code) : U'\uFFFD';
+        return padText(QString::fromUcs4(&point, 1), spec);
+    }
+    const bool realConversion = QStringLiteral("fFeEgG").contains(spec.conversion);
+    if (realConversion) {
+        const double real = std::holds_alternative<double>(value)
+                                ? std::get<double>(value)
+                                : static_cast<double>(std::get<qlonglong>(value));
+        return formatReal(real, spec);
+    }
+    const qlonglong integer = std::holds_alternative<qlonglong>(value) ? std::get<qlonglong>(value)
+                                                                        : asInteger(std::get<double>(value));
+    return formatInteger(integer, spec);
+}
+
+bool isLengthModifier(QChar c) {
+    return c == QLatin1Char('h') || c == QLatin1Char('l') || c == QLatin1Char('q') || c == QLatin1Char('L') ||
+           c == QLatin1Char('z') || c == QLatin1Char('j') || c == QLatin1Char('t');
+}
+
+bool isConversion(QChar c) { return QStringLiteral("diuxXocfFeEgG@s").contains(c); }
+
+// Reads a run of ASCII digits at `pos`; returns -1 when there is none. Large values are capped.
+int readNumber(const QString& text, qsizetype& pos) {
+    int number = -1;
+    while (pos < text.size() && text[pos] >= QLatin1Char('0') && text[pos] <= QLatin1Char('9')) {
+        const int digit = text[pos].unicode() - '0';
+        number = number < 0 ? digit : std::min(number * 10 + digit, 10000);
+        ++pos;
+    }
+    return number;
+}
+
+}  // namespace
+
+QString formatPrintf(const QString& format, const QList<FormatArg>& arguments) {
+    QString out;
+    out.reserve(format.size() + 16);
+    qsizetype nextSequential = 0;
+    qsizetype pos = 0;
+    while (pos < format.size()) {
+        const QChar ch = format[pos];
+        if (ch != QLatin1Char('%')) {
+            out.append(ch);
+            ++pos;
+            continue;
+        }
+        const qsizetype start = pos;
+        ++pos;
+        if (pos < format.size() && format[pos] == QLatin1Char('%')) {
+            out.append(QLatin1Char('%'));
+            ++pos;
+            continue;
+        }
+        Spec spec;
+        qsizetype position = -1;
+        {
+            qsizetype probe = pos;
+            const int number = readNumber(format, probe);
+            if (number > 0 && probe < format.size() && format[probe] == QLatin1Char('$')) {
+                position = number - 1;
+                pos = probe + 1;
+            }
+        }
+        for (; pos < format.size(); ++pos) {
+            const QChar flag = format[pos];
+            if (flag == QLatin1Char('-')) {
+                spec.leftAlign = true;
+            } else if (flag == QLatin1Char('+')) {
+                spec.plusSign = true;
+            } else if (flag == QLatin1Char(' ')) {
+                spec.spaceSign = true;
+            } else if (flag == QLatin1Char('0')) {
+                spec.zeroPad = true;
+            } else if (flag == QLatin1Char('#')) {
+                spec.alternate = true;
+            } else {
+                break;
+            }
+        }
+        spec.width = std::max(readNumber(format, pos), 0);
+        if (pos < format.size() && format[pos] == QLatin1Char('.')) {
+            ++pos;
+            spec.precision = std::max(readNumber(format, pos), 0);
+        }
+        while (pos < format.size() && isLengthModifier(format[pos])) {
+            ++pos;
+        }
+        if (pos >= format.size() || !isConversion(format[pos])) {
+            // Not a conversion we know: keep the text as it stands, including the character after it.
+            const qsizetype end = std::min(pos + 1, format.size());
+            out.append(QStringView(format).mid(start, end - start));
+            pos = end;
+            continue;
+        }
+        spec.conversion = format[pos];
+        ++pos;
+        const qsizetype index = position >= 0 ? position : nextSequential++;
+        if (index >= arguments.size()) {
+            out.append(QStringView(format).mid(start, pos - start));
+            continue;
+        }
+        out.append(formatArgument(arguments[index].value(), spec));
+    }
+    return out;
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QTcpServer>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <functional>
+#include <optional>
+
+class QTcpSocket;
+
+// One request as the fake server received it.
+struct RecordedRequest {
+    QByteArray method;
+    QString path;  // decoded path without the query
+    QUrlQuery query;
+    QMap<QByteArray, QByteArray> headers;  // names in lower case
+    QByteArray body;
+
+    [[nodiscard]] QByteArray header(const QByteArray& name) const { return headers.value(name.toLower()); }
+};
+
+// What the fake server answers.
+struct ScriptedResponse {
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = "application/json";
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    int delayMs = 0;             // answer after this delay
+    bool hang = false;           // never answer (the client's timeout must act)
+    bool dropConnection = false;  // close the connection without answering
+};
+
+// An HTTP/1.1 server on 127.0.0.1 with a free port. Answers per method and path from a script, records
+// every request, keeps connections alive and serves several requests on each. Unscripted requests get 404.
+class FakeHttpServer : public QObject {
+    Q_OBJECT
+
+public:
+    FakeHttpServer();
+    ~FakeHttpServer() override;
+
+    [[nodiscard]] quint16 port() const;
+    // "http://127.0.0.1:<port>" followed by `path`.
+    [[nodiscard]] QString url(const QString& path = {}) const;
+
+    // The answer to every request for method and path (the last call for a pair wins).
+    void on(const QByteArray& method, const QString& path, ScriptedResponse response);
+    // One-shot answers, used in order before the standing answer of the same pair.
+    void enqueue(const QByteArray& method, const QString& path, ScriptedResponse response);
+    // Consulted first; returning nullopt falls back to the script.
+    void setHandler(std::function<std::optional<ScriptedResponse>(const RecordedRequest&)> handler);
+
+    [[nodiscard]] const QList<RecordedRequest>& requests() const { return m_requests; }
+    [[nodiscard]] QList<RecordedRequest> requestsTo(const QByteArray& method, const QString& path) const;
+    [[nodiscard]] int connectionCount() const { return m_connectionCount; }
+    // Runs the event loop until `count` requests have arrived or the timeout passes.
+    bool waitForRequests(int count, int timeoutMs = 5000);
+
+Q_SIGNALS:
+    void requestReceived();
+
+private:
+    void onNewConnection();
+    void onReadyRead(QTcpSocket* socket);
+    ScriptedResponse answerFor(const RecordedRequest& request);
+    void send(QTcpSocket* socket, const ScriptedResponse& response, bool closeAfter);
+
+    QTcpServer m_server;
+    QHash<QTcpSocket*, QByteArray> m_buffers;
+    QMap<std::pair<QByteArray, QString>, ScriptedResponse> m_standing;
+    QMap<std::pair<QByteArray, QString>, QList<ScriptedResponse>> m_queued;
+    std::function<std::optional<ScriptedResponse>(const RecordedRequest&)> m_handler;
+    QList<RecordedRequest> m_requests;
+    int m_connectionCount = 0;
+};
