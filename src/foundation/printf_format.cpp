@@ -1,7 +1,9 @@
 #include "foundation/printf_format.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -120,13 +122,24 @@ QString formatReal(double value, const Spec& spec) {
         return padNumber(sign, upper ? word.toUpper() : word, spec, false);
     }
     const int precision = spec.precision < 0 ? 6 : spec.precision;
-    QString digits;
+    // std::to_chars rounds the exact binary value like printf ("%.0f" of 2.5 is "2", "%.2f" of 0.125 is
+    // "0.12") and, unlike snprintf, never reads the C locale.
+    std::chars_format format = std::chars_format::general;
     if (c == 'f' || c == 'F') {
-        digits = QString::number(magnitude, 'f', precision);
+        format = std::chars_format::fixed;
     } else if (c == 'e' || c == 'E') {
-        digits = QString::number(magnitude, upper ? 'E' : 'e', precision);
-    } else {
-        digits = QString::number(magnitude, upper ? 'G' : 'g', precision == 0 ? 1 : precision);
+        format = std::chars_format::scientific;
+    }
+    std::string buffer(static_cast<size_t>(precision) + 400, '\0');
+    const auto [end, error] =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude, format,
+                      format == std::chars_format::general && precision == 0 ? 1 : precision);
+    if (error != std::errc()) {
+        return padNumber(sign, QStringLiteral("0"), spec, true);
+    }
+    QString digits = QString::fromLatin1(buffer.data(), end - buffer.data());
+    if (upper) {
+        digits = digits.toUpper();
     }
     return padNumber(sign, digits, spec, true);
 }
@@ -145,7 +158,7 @@ QString formatArgument(const FormatArg::Value& value, const Spec& spec) {
     }
     if (c == 'c') {
         const qlonglong code = std::holds_alternative<qlonglong>(value) ? std::get<qlonglong>(value)
-                                                                         : asInteger(std::get<double>(value));
+                                                                        : asInteger(std::get<double>(value));
         const char32_t point = (code > 0 && code <= 0x10FFFF) ? static_cast<char32_t>(code) : U'\uFFFD';
         return padText(QString::fromUcs4(&point, 1), spec);
     }
@@ -157,7 +170,7 @@ QString formatArgument(const FormatArg::Value& value, const Spec& spec) {
         return formatReal(real, spec);
     }
     const qlonglong integer = std::holds_alternative<qlonglong>(value) ? std::get<qlonglong>(value)
-                                                                        : asInteger(std::get<double>(value));
+                                                                       : asInteger(std::get<double>(value));
     return formatInteger(integer, spec);
 }
 
@@ -166,7 +179,9 @@ bool isLengthModifier(QChar c) {
            c == QLatin1Char('z') || c == QLatin1Char('j') || c == QLatin1Char('t');
 }
 
-bool isConversion(QChar c) { return QStringLiteral("diuxXocfFeEgG@s").contains(c); }
+bool isConversion(QChar c) {
+    return QStringLiteral("diuxXocfFeEgG@s").contains(c);
+}
 
 // Reads a run of ASCII digits at `pos`; returns -1 when there is none. Large values are capped.
 int readNumber(const QString& text, qsizetype& pos) {
