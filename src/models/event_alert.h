@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QHashFunctions>
+#include <QString>
+
+#include <variant>
+
+// One alert choice of the editor.
+struct EventAlert {
+    struct MinutesBefore {
+        qint64 minutes = 0;
+        bool operator==(const MinutesBefore&) const = default;
+    };
+    struct CalendarDefault {
+        bool operator==(const CalendarDefault&) const = default;
+    };
+    struct NoAlert {
+        bool operator==(const NoAlert&) const = default;
+    };
+
+    std::variant<MinutesBefore, CalendarDefault, NoAlert> kind;
+
+    [[nodiscard]] static EventAlert minutes(qint64 minutes) { return EventAlert{MinutesBefore{minutes}}; }
+    [[nodiscard]] static EventAlert calendarDefault() { return EventAlert{CalendarDefault{}}; }
+    [[nodiscard]] static EventAlert none() { return EventAlert{NoAlert{}}; }
+
+    bool operator==(const EventAlert&) const = default;
+
+    // "m15" for fifteen minutes, "default", "none".
+    [[nodiscard]] QString id() const;
+};
+
+[[nodiscard]] size_t qHash(const EventAlert& alert, size_t seed = 0);
+
+// The alert offset of a timed event: "At start time", "%d days before", "%d hr before", "%d min before".
+[[nodiscard]] QString reminderOffsetLabel(qint64 minutes);
+
+// The alert offset of an all-day event, counted in minutes before the start of the event's day:
+// "On the day at ...", "The day before at ...", "%d days before at ...".
+[[nodiscard]] QString allDayReminderLabel(qint64 minutes);
+
+// The time of day `minutes` after midnight in the interface language (12- or 24-hour as the language
+// writes it).
+[[nodiscard]] QString minuteOfDayText(qint64 minutes);
