@@ -13,7 +13,8 @@
 namespace {
 
 icu::UnicodeString toIcu(const QString& text) {
-    return icu::UnicodeString(reinterpret_cast<const UChar*>(text.utf16()), static_cast<int32_t>(text.size()));
+    return icu::UnicodeString(reinterpret_cast<const UChar*>(text.utf16()),
+                              static_cast<int32_t>(text.size()));
 }
 
 QString fromIcu(const icu::UnicodeString& text) {
@@ -70,7 +71,8 @@ DateFormatter makeDateFormatter(const QString& templateText) {
     return makeDateFormatter(templateText, LocaleSettings::shared().code(), appTimeZone());
 }
 
-DateFormatter makeDateFormatter(const QString& templateText, const QString& localeCode, const QTimeZone& zone) {
+DateFormatter makeDateFormatter(const QString& templateText, const QString& localeCode,
+                                const QTimeZone& zone) {
     return DateFormatter(localizedPattern(templateText, localeCode), localeCode, zone);
 }
 
@@ -79,13 +81,21 @@ QString logTimestamp(const QDateTime& moment) {
     return moment.toTimeZone(appTimeZone()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-AppCalendar AppCalendar::current() { return AppCalendar(appTimeZone()); }
+AppCalendar AppCalendar::current() {
+    return AppCalendar(appTimeZone());
+}
 
-QDate AppCalendar::dateOf(const QDateTime& moment) const { return moment.toTimeZone(m_zone).date(); }
+QDate AppCalendar::dateOf(const QDateTime& moment) const {
+    return moment.toTimeZone(m_zone).date();
+}
 
-QDateTime AppCalendar::startOfDay(const QDate& date) const { return date.startOfDay(m_zone).toUTC(); }
+QDateTime AppCalendar::startOfDay(const QDate& date) const {
+    return date.startOfDay(m_zone).toUTC();
+}
 
-QDateTime AppCalendar::startOfDay(const QDateTime& moment) const { return startOfDay(dateOf(moment)); }
+QDateTime AppCalendar::startOfDay(const QDateTime& moment) const {
+    return startOfDay(dateOf(moment));
+}
 
 QDateTime AppCalendar::startOfWeek(const QDateTime& moment, bool mondayFirst) const {
     const QDate date = dateOf(moment);
@@ -99,11 +109,21 @@ QDateTime AppCalendar::startOfMonth(const QDateTime& moment) const {
     return startOfDay(QDate(date.year(), date.month(), 1));
 }
 
-bool AppCalendar::isSameDay(const QDateTime& a, const QDateTime& b) const { return dateOf(a) == dateOf(b); }
+bool AppCalendar::isSameDay(const QDateTime& a, const QDateTime& b) const {
+    return dateOf(a) == dateOf(b);
+}
 
 QDateTime AppCalendar::addDays(const QDateTime& moment, int days) const {
     const QDateTime local = moment.toTimeZone(m_zone);
-    return QDateTime(local.date().addDays(days), local.time(), m_zone).toUTC();
+    const QDate date = local.date().addDays(days);
+    const QDateTime shifted(date, local.time(), m_zone);
+    if (shifted.isValid()) {
+        return shifted.toUTC();
+    }
+    // The clocks skip that wall-clock time on that day (Qt gives an invalid value, whose UTC form can
+    // even fall on the previous day): count the time from the day's first instant instead, which moves
+    // it forward by the length of the gap.
+    return startOfDay(date).addMSecs(local.time().msecsSinceStartOfDay());
 }
 
 QStringList shortWeekdaySymbols(bool mondayFirst) {
