@@ -1,0 +1,172 @@
+#include "foundation/date_formatting.h"
+#include "foundation/app_time_zone.h"
+#include "foundation/locale_settings.h"
+#include "platform/preferences_store.h"
+
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QTimeZone kTokyo("Asia/Tokyo");
+const QTimeZone kBerlin("Europe/Berlin");
+const QTimeZone kSantiago("America/Santiago");  // its clocks skip midnight on 2025-09-07
+
+QDateTime at(const char* isoWithOffset) {
+    return QDateTime::fromString(QString::fromUtf8(isoWithOffset), Qt::ISODate);
+}
+std::string iso(const QDateTime& moment) {
+    return moment.toUTC().toString(Qt::ISODate).toStdString();
+}
+
+class DateFormattingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_previousStore = &PreferencesStore::shared();
+        PreferencesStore::setShared(&m_store);
+        LocaleSettings::resetForTesting();
+        resetAppTimeZoneForTesting();
+    }
+    void TearDown() override {
+        LocaleSettings::resetForTesting();
+        resetAppTimeZoneForTesting();
+        PreferencesStore::setShared(m_previousStore);
+    }
+    static void language(const char* code) { LocaleSettings::shared().setSelection(QString::fromUtf8(code)); }
+
+    InMemoryPreferencesStore m_store;
+    PreferencesStore* m_previousStore = nullptr;
+};
+
+TEST_F(DateFormattingTest, StartOfWeekAndMonthInTheCalendarsZone) {
+    struct Case {
+        const QTimeZone& zone;
+        const char* moment;
+        const char* mondayWeek;
+        const char* sundayWeek;
+        const char* month;
+    };
+    const Case cases[] = {
+        {kTokyo, "2025-03-09T12:00:00+09:00", "2025-03-03T00:00:00+09:00", "2025-03-09T00:00:00+09:00",
+         "2025-03-01T00:00:00+09:00"},
+        // Monday 00:30 in Tokyo is still Sunday in UTC.
+        {kTokyo, "2025-03-09T15:30:00Z", "2025-03-10T00:00:00+09:00", "2025-03-09T00:00:00+09:00",
+         "2025-03-01T00:00:00+09:00"},
+        {kTokyo, "2025-03-31T23:30:00+09:00", "2025-03-31T00:00:00+09:00", "2025-03-30T00:00:00+09:00",
+         "2025-03-01T00:00:00+09:00"},
+        {kTokyo, "2025-03-31T16:00:00Z", "2025-03-31T00:00:00+09:00", "2025-03-30T00:00:00+09:00",
+         "2025-04-01T00:00:00+09:00"},
+        // Berlin moves to summer time on Sunday 2025-03-30 at 02:00.
+        {kBerlin, "2025-03-30T12:00:00+02:00", "2025-03-24T00:00:00+01:00", "2025-03-30T00:00:00+01:00",
+         "2025-03-01T00:00:00+01:00"},
+        {kBerlin, "2025-03-31T00:30:00+02:00", "2025-03-31T00:00:00+02:00", "2025-03-30T00:00:00+01:00",
+         "2025-03-01T00:00:00+01:00"},
+        {kBerlin, "2025-03-31T23:30:00+02:00", "2025-03-31T00:00:00+02:00", "2025-03-30T00:00:00+01:00",
+         "2025-03-01T00:00:00+01:00"},
+        {kBerlin, "2025-04-01T00:10:00+02:00", "2025-03-31T00:00:00+02:00", "2025-03-30T00:00:00+01:00",
+         "2025-04-01T00:00:00+02:00"},
+        // Where midnight does not exist, a day starts at 01:00.
+        {kSantiago, "2025-09-07T12:00:00-03:00", "2025-09-01T00:00:00-04:00", "2025-09-07T01:00:00-03:00",
+         "2025-09-01T00:00:00-04:00"},
+    };
+    for (const Case& c : cases) {
+        const AppCalendar calendar(c.zone);
+        const QDateTime moment = at(c.moment);
+        ASSERT_TRUE(moment.isValid()) << c.moment;
+        EXPECT_EQ(iso(calendar.startOfWeek(moment, true)), iso(at(c.mondayWeek))) << c.moment;
+        EXPECT_EQ(iso(calendar.startOfWeek(moment, false)), iso(at(c.sundayWeek))) << c.moment;
+        EXPECT_EQ(iso(calendar.startOfMonth(moment)), iso(at(c.month))) << c.moment;
+    }
+}
+
+TEST_F(DateFormattingTest, CurrentCalendarFollowsTheApplicationZone) {
+    const QDateTime mondayInTokyo = at("2025-03-09T15:30:00Z");
+    EXPECT_EQ(AppCalendar::current().dateOf(mondayInTokyo), QDate(2025, 3, 10));
+    setAppTimeZone(QStringLiteral("Europe/Berlin"));
+    EXPECT_EQ(AppCalendar::current().dateOf(mondayInTokyo), QDate(2025, 3, 9));
+    EXPECT_TRUE(
+        AppCalendar::current().isSameDay(at("2025-03-30T00:00:00+01:00"), at("2025-03-30T23:59:59+02:00")));
+    EXPECT_FALSE(
+        AppCalendar::current().isSameDay(at("2025-03-30T23:59:59+02:00"), at("2025-03-31T00:00:00+02:00")));
+}
+
+TEST_F(DateFormattingTest, AddingDaysKeepsTheWallClockAcrossDaylightSaving) {
+    struct Case {
+        const QTimeZone& zone;
+        const char* moment;
+        int days;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {kBerlin, "2025-03-29T12:00:00+01:00", 1, "2025-03-30T12:00:00+02:00"},
+        {kBerlin, "2025-03-31T00:00:00+02:00", -1, "2025-03-30T00:00:00+01:00"},
+        {kBerlin, "2025-03-24T00:00:00+01:00", 6, "2025-03-30T00:00:00+01:00"},
+        // A wall-clock time that the change skips moves forward by the length of the gap.
+        {kBerlin, "2025-03-29T02:30:00+01:00", 1, "2025-03-30T03:30:00+02:00"},
+        {kSantiago, "2025-09-01T00:00:00-04:00", 6, "2025-09-07T01:00:00-03:00"},
+        {kSantiago, "2025-09-08T00:00:00-03:00", -1, "2025-09-07T01:00:00-03:00"},
+        {kTokyo, "2024-12-30T00:00:00+09:00", 6, "2025-01-05T00:00:00+09:00"},
+    };
+    for (const Case& c : cases) {
+        const QDateTime result = AppCalendar(c.zone).addDays(at(c.moment), c.days);
+        EXPECT_TRUE(result.isValid()) << c.moment;
+        EXPECT_EQ(iso(result), iso(at(c.expected))) << c.moment << " + " << c.days;
+    }
+}
+
+TEST_F(DateFormattingTest, ShortWeekdaySymbols) {
+    language("en");
+    EXPECT_EQ(shortWeekdaySymbols(true).join(' ').toStdString(), "Mon Tue Wed Thu Fri Sat Sun");
+    EXPECT_EQ(shortWeekdaySymbols(false).join(' ').toStdString(), "Sun Mon Tue Wed Thu Fri Sat");
+    language("ja");
+    EXPECT_EQ(shortWeekdaySymbols(true).join(' ').toStdString(), "月 火 水 木 金 土 日");
+    language("de");
+    EXPECT_EQ(shortWeekdaySymbols(true).join(' ').toStdString(), "Mo. Di. Mi. Do. Fr. Sa. So.");
+}
+
+TEST_F(DateFormattingTest, HourLabelsFollowTheLocalesClock) {
+    QStringList twentyFour;
+    for (int hour = 0; hour < 24; ++hour) {
+        twentyFour << QStringLiteral("%1:00").arg(hour);
+    }
+    // ICU 72 writes a narrow no-break space before AM and PM.
+    QStringList twelve;
+    for (int hour = 0; hour < 24; ++hour) {
+        twelve
+            << QStringLiteral("%1\u202F%2").arg(hour % 12 == 0 ? 12 : hour % 12).arg(hour < 12 ? "AM" : "PM");
+    }
+    language("ja");
+    EXPECT_EQ(hourLabels(), twentyFour);
+    EXPECT_EQ(hourLabels(), twentyFour);
+    language("en");
+    EXPECT_EQ(hourLabels(), twelve);
+    EXPECT_EQ(hourLabels().first().toStdString(), "12\u202FAM");
+    EXPECT_EQ(hourLabels().at(13).toStdString(), "1\u202FPM");
+    language("ja");
+    EXPECT_EQ(hourLabels(), twentyFour);
+}
+
+TEST_F(DateFormattingTest, LogTimestampIsFixedWhateverTheLanguage) {
+    const QDateTime moment = at("2025-03-08T22:05:00Z");
+    for (const char* code : {"ja", "en", "ar", "hi", "th"}) {
+        language(code);
+        EXPECT_EQ(logTimestamp(moment).toStdString(), "2025-03-09 07:05:00") << code;
+    }
+    setAppTimeZone(QStringLiteral("Europe/Berlin"));
+    EXPECT_EQ(logTimestamp(at("2025-03-30T00:59:59Z")).toStdString(), "2025-03-30 01:59:59");
+    EXPECT_EQ(logTimestamp(at("2025-03-30T01:00:00Z")).toStdString(), "2025-03-30 03:00:00");
+}
+
+TEST_F(DateFormattingTest, FormattersUseTheLanguageAndTheApplicationZone) {
+    const QDateTime moment = at("2025-03-30T01:30:00Z");
+    language("en");
+    EXPECT_EQ(makeDateFormatter(QStringLiteral("jmm")).format(moment).toStdString(), "10:30\u202FAM");
+    setAppTimeZone(QStringLiteral("Europe/Berlin"));
+    EXPECT_EQ(makeDateFormatter(QStringLiteral("jmm")).format(moment).toStdString(), "3:30\u202FAM");
+    language("ja");
+    EXPECT_EQ(makeDateFormatter(QStringLiteral("MMMdE")).format(moment).toStdString(), "3月30日(日)");
+    EXPECT_EQ(makeDateFormatter(QStringLiteral("jmm")).format(moment).toStdString(), "3:30");
+}
+
+}  // namespace
