@@ -12,6 +12,7 @@
 #include <QSaveFile>
 
 #include <atomic>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -100,10 +101,12 @@ bool PreferencesStore::isStorable(const QVariant& value) {
     switch (value.typeId()) {
         case QMetaType::Bool:
         case QMetaType::LongLong:
-        case QMetaType::Double:
         case QMetaType::QString:
         case QMetaType::QByteArray:
             return true;
+        case QMetaType::Double:
+            // JSON has no NaN or infinity: such a value would be written as null and lost on reading.
+            return std::isfinite(value.toDouble());
         case QMetaType::QVariantList:
             for (const QVariant& element : value.toList()) {
                 if (!isStorable(element)) {
@@ -138,7 +141,9 @@ PreferencesStore& PreferencesStore::shared() {
     return fileStore;
 }
 
-void PreferencesStore::setShared(PreferencesStore* store) { g_sharedOverride.store(store); }
+void PreferencesStore::setShared(PreferencesStore* store) {
+    g_sharedOverride.store(store);
+}
 
 namespace PreferencesJson {
 

@@ -26,7 +26,7 @@ public:
     bool setValue(const QString& key, const QVariant& value);
     void remove(const QString& key);
 
-    // Whether a value is made only of the types above.
+    // Whether a value is made only of the types above, with finite reals only.
     [[nodiscard]] static bool isStorable(const QVariant& value);
 
     // The process-wide store: the JSON file in the config folder unless replaced (tests install an
