@@ -1,12 +1,21 @@
 // The main of every test executable: offscreen widgets, a fixed process time zone, a throwaway home
-// and in-memory preferences, so that no test reads or writes the user's own files.
+// and in-memory preferences and keyring, so that no test reads or writes the user's own files.
 #include "platform/preferences_store.h"
+#include "support/in_memory_secret_store.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+// LeakSanitizer: libsecret's blocking calls subscribe each item proxy to D-Bus signals inside a private
+// main context of their own; dropping the item later queues the subscription's release on that context,
+// which never runs again, so a few bytes per item stay allocated inside GLib. GLib is built without frame
+// pointers, so the default unwinder sees no frame above it to match more narrowly.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libglib-2.0.so\n";
+}
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -21,11 +30,14 @@ int main(int argc, char** argv) {
 
     InMemoryPreferencesStore preferences;
     PreferencesStore::setShared(&preferences);
+    InMemorySecretStore secrets;
+    SecretStore::setShared(&secrets);
 
     QApplication app(argc, argv);
     QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
+    SecretStore::setShared(nullptr);
     PreferencesStore::setShared(nullptr);
     return result;
 }

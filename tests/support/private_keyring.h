@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+// A Secret Service for tests: a private D-Bus session bus with gnome-keyring's secrets component on it,
+// whose fresh login keyring lives in a temporary folder and is unlocked without a prompt. Starting it
+// points DBUS_SESSION_BUS_ADDRESS of this process at the private bus.
+//
+// It is started once per process and kept until the application object is destroyed: GDBus and libsecret
+// keep their session-bus connection for the life of the process, so a second bus could never be reached.
+// Start it before anything in the process connects to the session bus.
+class PrivateKeyring {
+public:
+    // The running keyring, started on first use; nullptr when it cannot run here, with the reason in
+    // `whyNot` (for GTEST_SKIP).
+    static PrivateKeyring* start(QString* whyNot);
+    // Whether start() has succeeded in this process.
+    [[nodiscard]] static bool isRunning();
+
+    [[nodiscard]] const QString& busAddress() const { return m_busAddress; }
+    // The folder that stands for HOME of the bus and the keyring daemon (the keyring file is below it).
+    [[nodiscard]] const QString& homePath() const { return m_homePath; }
+
+    PrivateKeyring(QString busAddress, QString homePath)
+        : m_busAddress(std::move(busAddress)), m_homePath(std::move(homePath)) {}
+
+private:
+    QString m_busAddress;
+    QString m_homePath;
+};
