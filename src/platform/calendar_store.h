@@ -1,0 +1,152 @@
+#pragma once
+
+#include "platform/calendar_store_error.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <optional>
+
+// The computer's own calendar store, as the calendar service sees it: sources, calendars, the events
+// of a period (one record per occurrence) and the writes on them. Every call is synchronous and works
+// on small local files; the services wrap it.
+
+// Whether the application may use the store's events (or its reminders). The numbers are the ones the
+// application state's tables use. This store only ever reports notDetermined and fullAccess; the other
+// values are read back when someone writes them into the store's state file.
+enum class StoreAccessStatus { notDetermined = 0, restricted = 1, denied = 2, fullAccess = 3, writeOnly = 4 };
+
+// What kind of account a source is. This store has one source of type local.
+enum class StoreSourceType { local, exchange, calDAV, mobileMe, subscribed, birthdays };
+
+struct StoreSource {
+    QString id;
+    QString title;
+    StoreSourceType type = StoreSourceType::local;
+
+    bool operator==(const StoreSource&) const = default;
+};
+
+struct StoreCalendar {
+    QString id;  // stable; never a path to be joined by callers
+    QString title;
+    std::optional<QColor> color;
+    bool allowsContentModifications = true;
+    std::optional<StoreSource> source;
+
+    bool operator==(const StoreCalendar&) const = default;
+};
+
+enum class StoreParticipantStatus {
+    unknown,
+    pending,
+    accepted,
+    declined,
+    tentative,
+    delegated,
+    completed,
+    inProcess
+};
+enum class StoreParticipantRole { unknown, required, optional, chair, nonParticipant };
+
+struct StoreParticipant {
+    QString url;  // as written, usually "mailto:..."
+    std::optional<QString> name;
+    StoreParticipantStatus status = StoreParticipantStatus::unknown;
+    StoreParticipantRole role = StoreParticipantRole::unknown;
+    bool isCurrentUser = false;  // the store knows no "self": always false
+
+    bool operator==(const StoreParticipant&) const = default;
+};
+
+// An alarm is either relative to the event's start (seconds, negative before it) or at a fixed instant,
+// in which case the relative offset is 0.
+struct StoreAlarm {
+    qint64 relativeOffsetSeconds = 0;
+    std::optional<QDateTime> absoluteDate;
+
+    bool operator==(const StoreAlarm&) const = default;
+};
+
+// One occurrence of an event. Instants are UTC. An all-day event starts at 00:00 of its first day in
+// the application time zone and ends at 00:00 after its last day: the end is already exclusive.
+struct StoreEvent {
+    QString id;                       // this occurrence; unique in the store and stable across reads
+    std::optional<QString> seriesId;  // the series it belongs to, for occurrences of a repeating event
+    QString calendarId;
+    std::optional<QString> title;
+    std::optional<QString> notes;
+    std::optional<QString> location;
+    std::optional<QUrl> url;
+    QDateTime start;
+    QDateTime end;
+    bool isAllDay = false;
+    std::optional<QString> timeZoneId;  // the zone of a timed start, absent for floating and all-day times
+    std::optional<QList<StoreAlarm>> alarms;  // absent when the event has no alarm list at all
+    QList<StoreParticipant> attendees;
+    std::optional<StoreParticipant> organizer;
+    QStringList recurrenceRules;  // "FREQ=WEEKLY;BYDAY=MO", one per rule of the series
+    bool hasRecurrenceRules = false;
+    bool isDetached = false;                  // an occurrence changed on its own
+    std::optional<QDateTime> occurrenceDate;  // the original start of an occurrence of a series
+
+    bool operator==(const StoreEvent&) const = default;
+};
+
+// The fields a write sets. Times are instants; for an all-day draft only the days count: the first day
+// is the day of `start` and the last day the day of `end` in the application time zone (inclusive, as
+// the application's drafts give it).
+struct StoreEventDraft {
+    QString title;
+    std::optional<QString> notes;     // absent clears
+    std::optional<QString> location;  // absent clears
+    QDateTime start;
+    QDateTime end;
+    bool isAllDay = false;
+    // Absent keeps the alarms as they are; otherwise one alarm per entry, seconds relative to the start.
+    std::optional<QList<qint64>> alarmOffsetsSeconds;
+
+    bool operator==(const StoreEventDraft&) const = default;
+};
+
+// How far a change to an occurrence of a repeating event reaches.
+enum class StoreSpan {
+    thisEvent,     // only this occurrence
+    futureEvents,  // this and the following occurrences: the series is split here
+    allEvents,     // the whole series, shifted by this occurrence's change
+};
+
+class CalendarStore {
+public:
+    virtual ~CalendarStore() = default;
+
+    [[nodiscard]] virtual StoreAccessStatus eventAccessStatus() const = 0;
+    // Grants full access, setting the store up with one calendar the first time. False when the store
+    // cannot be set up.
+    virtual bool requestEventAccess() = 0;
+
+    [[nodiscard]] virtual QList<StoreSource> sources() const = 0;
+    // Calendars of events, in a stable order.
+    [[nodiscard]] virtual QList<StoreCalendar> eventCalendars() const = 0;
+    // Returns the new calendar's identifier. Throws CalendarStoreError (sourceNotFound, writeFailed).
+    virtual QString createCalendar(const QString& title, const QString& sourceId,
+                                   const std::optional<QColor>& color) = 0;
+
+    // Every occurrence in the given calendars that overlaps [from, to); unknown identifiers are ignored.
+    [[nodiscard]] virtual QList<StoreEvent> events(const QStringList& calendarIds, const QDateTime& from,
+                                                   const QDateTime& to) const = 0;
+    [[nodiscard]] virtual std::optional<StoreEvent> event(const QString& eventId) const = 0;
+
+    // The writes throw CalendarStoreError: calendarNotFound, eventNotFound or writeFailed.
+    // Returns the new event's identifier.
+    virtual QString createEvent(const QString& calendarId, const StoreEventDraft& draft) = 0;
+    virtual void updateEvent(const QString& eventId, const StoreEventDraft& draft, StoreSpan span) = 0;
+    // An event that is already gone is nothing to do.
+    virtual void removeEvent(const QString& eventId, StoreSpan span) = 0;
+    // Moves the whole event (all its occurrences) to another calendar; returns its new identifier.
+    virtual QString moveEvent(const QString& eventId, const QString& targetCalendarId) = 0;
+};

@@ -1,0 +1,32 @@
+#include "platform/calendar_store_error.h"
+
+namespace {
+
+std::pair<QString, QString> texts(CalendarStoreError::Kind kind) {
+    switch (kind) {
+        case CalendarStoreError::Kind::calendarNotFound:
+            return {QStringLiteral("カレンダーが見つかりません。"),
+                    QStringLiteral("The calendar could not be found.")};
+        case CalendarStoreError::Kind::eventNotFound:
+            return {QStringLiteral("イベントが見つかりません。"),
+                    QStringLiteral("The event could not be found.")};
+        case CalendarStoreError::Kind::reminderNotFound:
+            return {QStringLiteral("リマインダーが見つかりません。"),
+                    QStringLiteral("The reminder could not be found.")};
+        case CalendarStoreError::Kind::listNotFound:
+            return {QStringLiteral("リマインダーリストが見つかりません。"),
+                    QStringLiteral("The reminders list could not be found.")};
+        case CalendarStoreError::Kind::sourceNotFound:
+            return {QStringLiteral("カレンダーの追加先が見つかりません。"),
+                    QStringLiteral("There is no source to add the calendar to.")};
+        case CalendarStoreError::Kind::writeFailed:
+            break;
+    }
+    return {QStringLiteral("カレンダーのファイルを書き込めませんでした。"),
+            QStringLiteral("The calendar file could not be written.")};
+}
+
+}  // namespace
+
+CalendarStoreError::CalendarStoreError(Kind kind)
+    : AppError(texts(kind).first, texts(kind).second), m_kind(kind) {}

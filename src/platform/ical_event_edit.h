@@ -1,0 +1,88 @@
+#pragma once
+
+#include "platform/calendar_store.h"
+#include "platform/ical_series.h"
+#include "platform/ical_zones.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <libical/ical.h>
+
+#include <memory>
+#include <vector>
+
+// Changes to the components of one item of a parsed store file. Everything that is not changed stays
+// as it was written, unknown properties and parameters included.
+
+struct IcalComponentDeleter {
+    void operator()(icalcomponent* component) const { icalcomponent_free(component); }
+};
+using IcalComponentPtr = std::unique_ptr<icalcomponent, IcalComponentDeleter>;
+
+// The parsed file, or null when the text is no VCALENDAR.
+[[nodiscard]] IcalComponentPtr parseIcalCalendar(const QByteArray& text);
+// The file's text, without the error notes the parser may have added.
+[[nodiscard]] QByteArray icalCalendarText(icalcomponent* calendar);
+// An empty VCALENDAR of ours.
+[[nodiscard]] IcalComponentPtr newIcalCalendar();
+
+// The components of `kind` that belong to the item `key` ("file:<name>" for components without UID).
+[[nodiscard]] std::vector<icalcomponent*> icalItemComponents(icalcomponent* calendar, icalcomponent_kind kind,
+                                                             const QString& key, const QString& fileName);
+[[nodiscard]] icalcomponent* icalMasterOf(const std::vector<icalcomponent*>& components);
+
+// How the times of a series are written: as DTSTART is.
+struct IcalTimeForm {
+    bool isDate = false;
+    bool utc = false;
+    QByteArray tzid;  // empty: floating (or UTC, or a date)
+    icaltimezone* zone = nullptr;
+};
+[[nodiscard]] IcalTimeForm icalTimeFormOf(icalcomponent* event, const IcalZoneLookup& zoneOf);
+// The application's form for new times: its zone, or UTC when libical does not know it.
+[[nodiscard]] IcalTimeForm icalAppTimeForm(const IcalTimeContext& context, bool isDate);
+// An instant (for dates: the day in the application time zone) in a form.
+[[nodiscard]] icaltimetype icalTimeInForm(qint64 utcSeconds, const IcalTimeForm& form,
+                                          const IcalTimeContext& context);
+// Replaces every property of `kind` with one of `time` written in `form`.
+void setIcalTime(icalcomponent* component, icalproperty_kind kind, icaltimetype time,
+                 const IcalTimeForm& form);
+[[nodiscard]] icalproperty* newIcalTimeProperty(icalproperty_kind kind, icaltimetype time,
+                                                const IcalTimeForm& form);
+// Adds the VTIMEZONE a TZID needs when the file has none for it.
+void ensureIcalVTimezone(icalcomponent* calendar, const QByteArray& tzid);
+
+// Title, notes, location and alarms of a draft.
+void applyIcalDraftFields(icalcomponent* event, const StoreEventDraft& draft);
+// Start and end of a draft, in the application's form (all-day: the draft's days, DTEND exclusive).
+void applyIcalDraftTimes(icalcomponent* calendar, icalcomponent* event, const StoreEventDraft& draft,
+                         const IcalTimeContext& context);
+// DTSTAMP and LAST-MODIFIED now, SEQUENCE one more.
+void touchIcalComponent(icalcomponent* component, const QDateTime& now);
+
+// A copy of a series' master that stands for one occurrence (no rules, RECURRENCE-ID set).
+[[nodiscard]] icalcomponent* newIcalOverride(icalcomponent* master, const IcalSeries& series,
+                                             const IcalOccurrence& occurrence, const IcalTimeForm& form,
+                                             const IcalTimeContext& context);
+// Adds an EXDATE for the occurrence.
+void addIcalExdate(icalcomponent* master, const IcalOccurrence& occurrence, const IcalTimeForm& form);
+
+// Ends the series before `occurrence`: UNTIL on every rule (COUNT dropped), later RDATEs and EXDATEs
+// removed. The overrides are the caller's.
+void endIcalSeriesBefore(icalcomponent* master, const IcalSeries& series, const IcalOccurrence& occurrence,
+                         const IcalTimeForm& form, const IcalTimeContext& context);
+// Makes `master` (a copy of the series' master) the rest of the series from `occurrence` on: DTSTART
+// there, COUNT lowered by the occurrences before it, earlier RDATEs and EXDATEs removed.
+void startIcalSeriesAt(icalcomponent* master, const IcalSeries& series, const IcalOccurrence& occurrence,
+                       const IcalTimeForm& form, const IcalTimeContext& context);
+
+// Moves a whole series as one of its occurrences moved from `occurrence` to the draft's times: whole
+// days plus the rest of the clock shift, the same for its EXDATEs, RDATEs, UNTIL and, in `overrides`,
+// RECURRENCE-IDs (their own times stay). The length becomes the draft's, and an all-day change turns
+// every time of the series into the new form.
+void shiftIcalSeries(icalcomponent* calendar, icalcomponent* master,
+                     const std::vector<icalcomponent*>& overrides, const IcalOccurrence& occurrence,
+                     const StoreEventDraft& draft, const IcalZoneLookup& zoneOf,
+                     const IcalTimeContext& context);

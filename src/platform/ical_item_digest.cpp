@@ -1,0 +1,406 @@
+#include "platform/ical_item_digest.h"
+
+#include <QHash>
+#include <QUuid>
+
+#include <memory>
+
+namespace {
+
+const QUuid kItemNamespace(QStringLiteral("{5c0f6f1e-3d0b-4c55-9f1c-6a0e2f5b7d41}"));
+
+std::optional<QString> textOf(const char* text) {
+    if (!text) {
+        return std::nullopt;
+    }
+    return QString::fromUtf8(text);
+}
+
+std::optional<QString> propertyText(icalcomponent* component, icalproperty_kind kind) {
+    icalproperty* property = icalcomponent_get_first_property(component, kind);
+    if (!property) {
+        return std::nullopt;
+    }
+    icalvalue* value = icalproperty_get_value(property);
+    if (!value) {
+        return std::nullopt;
+    }
+    // Text values come unescaped; other kinds (a URI) as they are written.
+    if (icalvalue_isa(value) == ICAL_TEXT_VALUE) {
+        return textOf(icalvalue_get_text(value));
+    }
+    return textOf(icalproperty_get_value_as_string(property));
+}
+
+std::optional<QString> parameterText(icalproperty* property, icalparameter_kind kind) {
+    icalparameter* parameter = icalproperty_get_first_parameter(property, kind);
+    if (!parameter) {
+        return std::nullopt;
+    }
+    if (kind == ICAL_CN_PARAMETER) {
+        return textOf(icalparameter_get_cn(parameter));
+    }
+    if (kind == ICAL_TZID_PARAMETER) {
+        return textOf(icalparameter_get_tzid(parameter));
+    }
+    return std::nullopt;
+}
+
+StoreParticipantStatus participantStatus(icalproperty* property) {
+    icalparameter* parameter = icalproperty_get_first_parameter(property, ICAL_PARTSTAT_PARAMETER);
+    if (!parameter) {
+        return StoreParticipantStatus::pending;  // the default of RFC 5545
+    }
+    switch (icalparameter_get_partstat(parameter)) {
+        case ICAL_PARTSTAT_NEEDSACTION:
+            return StoreParticipantStatus::pending;
+        case ICAL_PARTSTAT_ACCEPTED:
+            return StoreParticipantStatus::accepted;
+        case ICAL_PARTSTAT_DECLINED:
+            return StoreParticipantStatus::declined;
+        case ICAL_PARTSTAT_TENTATIVE:
+            return StoreParticipantStatus::tentative;
+        case ICAL_PARTSTAT_DELEGATED:
+            return StoreParticipantStatus::delegated;
+        case ICAL_PARTSTAT_COMPLETED:
+            return StoreParticipantStatus::completed;
+        case ICAL_PARTSTAT_INPROCESS:
+            return StoreParticipantStatus::inProcess;
+        default:
+            return StoreParticipantStatus::unknown;
+    }
+}
+
+StoreParticipantRole participantRole(icalproperty* property) {
+    icalparameter* parameter = icalproperty_get_first_parameter(property, ICAL_ROLE_PARAMETER);
+    if (!parameter) {
+        return StoreParticipantRole::required;  // the default of RFC 5545
+    }
+    switch (icalparameter_get_role(parameter)) {
+        case ICAL_ROLE_CHAIR:
+            return StoreParticipantRole::chair;
+        case ICAL_ROLE_REQPARTICIPANT:
+            return StoreParticipantRole::required;
+        case ICAL_ROLE_OPTPARTICIPANT:
+            return StoreParticipantRole::optional;
+        case ICAL_ROLE_NONPARTICIPANT:
+            return StoreParticipantRole::nonParticipant;
+        default:
+            return StoreParticipantRole::unknown;
+    }
+}
+
+StoreParticipant participantOf(icalproperty* property, bool organizer) {
+    StoreParticipant participant;
+    participant.url = QString::fromUtf8(icalproperty_get_value_as_string(property));
+    participant.name = parameterText(property, ICAL_CN_PARAMETER);
+    if (organizer) {
+        participant.status = StoreParticipantStatus::unknown;
+        participant.role = StoreParticipantRole::chair;
+    } else {
+        participant.status = participantStatus(property);
+        participant.role = participantRole(property);
+    }
+    return participant;
+}
+
+std::optional<QList<StoreAlarm>> alarmsOf(icalcomponent* event, const IcalSeries& times,
+                                          const IcalTimeContext& context) {
+    if (!icalcomponent_get_first_component(event, ICAL_VALARM_COMPONENT)) {
+        return std::nullopt;
+    }
+    const qint64 startUtc = icalToUtcSeconds(times.start, times.zone, context);
+    const qint64 length = icalOccurrenceEnd(times, times.start, startUtc, context) - startUtc;
+    QList<StoreAlarm> alarms;
+    for (icalcomponent* alarm = icalcomponent_get_first_component(event, ICAL_VALARM_COMPONENT); alarm;
+         alarm = icalcomponent_get_next_component(event, ICAL_VALARM_COMPONENT)) {
+        icalproperty* trigger = icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY);
+        if (!trigger) {
+            continue;
+        }
+        const icaltriggertype value = icalproperty_get_trigger(trigger);
+        StoreAlarm storeAlarm;
+        if (!icaltime_is_null_time(value.time)) {
+            storeAlarm.absoluteDate = utcSecondsToDateTime(icalToUtcSeconds(value.time, nullptr, context));
+        } else {
+            storeAlarm.relativeOffsetSeconds = icaldurationtype_as_int(value.duration);
+            icalparameter* related = icalproperty_get_first_parameter(trigger, ICAL_RELATED_PARAMETER);
+            if (related && icalparameter_get_related(related) == ICAL_RELATED_END) {
+                storeAlarm.relativeOffsetSeconds += length;
+            }
+        }
+        alarms.append(storeAlarm);
+    }
+    return alarms;
+}
+
+DigestedEvent digestEvent(icalcomponent* event, const IcalZoneLookup& zoneOf,
+                          const IcalTimeContext& context) {
+    DigestedEvent digest;
+    digest.times = makeIcalSeries(event, zoneOf, context);
+    StoreEvent& fields = digest.fields;
+    fields.title = propertyText(event, ICAL_SUMMARY_PROPERTY);
+    fields.notes = propertyText(event, ICAL_DESCRIPTION_PROPERTY);
+    fields.location = propertyText(event, ICAL_LOCATION_PROPERTY);
+    if (const auto url = propertyText(event, ICAL_URL_PROPERTY)) {
+        fields.url = QUrl(*url);
+    }
+    fields.isAllDay = digest.times.isAllDay();
+    if (icaltime_is_utc(digest.times.start)) {
+        fields.timeZoneId = QStringLiteral("UTC");
+    } else if (!fields.isAllDay && digest.times.zone) {
+        if (icalproperty* dtstart = icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY)) {
+            fields.timeZoneId = parameterText(dtstart, ICAL_TZID_PARAMETER);
+        }
+    }
+    fields.alarms = alarmsOf(event, digest.times, context);
+    for (icalproperty* attendee = icalcomponent_get_first_property(event, ICAL_ATTENDEE_PROPERTY); attendee;
+         attendee = icalcomponent_get_next_property(event, ICAL_ATTENDEE_PROPERTY)) {
+        fields.attendees.append(participantOf(attendee, false));
+    }
+    if (icalproperty* organizer = icalcomponent_get_first_property(event, ICAL_ORGANIZER_PROPERTY)) {
+        fields.organizer = participantOf(organizer, true);
+    }
+    for (icalproperty* rule = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY); rule;
+         rule = icalcomponent_get_next_property(event, ICAL_RRULE_PROPERTY)) {
+        fields.recurrenceRules.append(QString::fromUtf8(icalproperty_get_value_as_string(rule)));
+    }
+    fields.hasRecurrenceRules = !fields.recurrenceRules.isEmpty();
+    if (icalproperty* recurrenceId = icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY)) {
+        const icaltimetype original = icalPropertyTime(recurrenceId, zoneOf);
+        if (!icaltime_is_null_time(original)) {
+            digest.recurrenceIdUtc = icalToUtcSeconds(
+                original, original.is_date ? nullptr : const_cast<icaltimezone*>(original.zone), context);
+        }
+    }
+    return digest;
+}
+
+StoreReminder digestTodo(icalcomponent* todo, const IcalZoneLookup& zoneOf, const IcalTimeContext& context) {
+    StoreReminder reminder;
+    reminder.title = propertyText(todo, ICAL_SUMMARY_PROPERTY);
+    reminder.notes = propertyText(todo, ICAL_DESCRIPTION_PROPERTY);
+    if (icalproperty* due = icalcomponent_get_first_property(todo, ICAL_DUE_PROPERTY)) {
+        const icaltimetype time = icalPropertyTime(due, zoneOf);
+        if (!icaltime_is_null_time(time) && QDate::isValid(time.year, time.month, time.day)) {
+            if (time.is_date) {
+                reminder.due = StoreDueDate{QDate(time.year, time.month, time.day), std::nullopt};
+            } else if (!icaltime_is_utc(time) && !time.zone) {
+                reminder.due = StoreDueDate{QDate(time.year, time.month, time.day),
+                                            QTime(time.hour, time.minute, time.second)};
+            } else {
+                const QDateTime local =
+                    utcSecondsToDateTime(
+                        icalToUtcSeconds(time, const_cast<icaltimezone*>(time.zone), context))
+                        .toTimeZone(context.appZone);
+                reminder.due = StoreDueDate{local.date(), local.time()};
+            }
+        }
+    }
+    icalproperty* status = icalcomponent_get_first_property(todo, ICAL_STATUS_PROPERTY);
+    reminder.completed = (status && icalproperty_get_status(status) == ICAL_STATUS_COMPLETED) ||
+                         icalcomponent_get_first_property(todo, ICAL_COMPLETED_PROPERTY) != nullptr;
+    if (icalproperty* priority = icalcomponent_get_first_property(todo, ICAL_PRIORITY_PROPERTY)) {
+        reminder.priority = std::clamp(icalproperty_get_priority(priority), 0, 9);
+    }
+    return reminder;
+}
+
+QString compactUtcText(qint64 seconds) {
+    const icaltimetype time = icaltime_from_timet_with_zone(seconds, 0, icaltimezone_get_utc_timezone());
+    char buffer[24];
+    std::snprintf(buffer, sizeof buffer, "%04d%02d%02dT%02d%02d%02dZ", time.year, time.month, time.day,
+                  time.hour, time.minute, time.second);
+    return QString::fromLatin1(buffer);
+}
+
+}  // namespace
+
+IcalZoneLookup fileZoneLookup(icalcomponent* calendar, IcalZoneRegistry& zones) {
+    QHash<QByteArray, icaltimezone*> own;
+    for (icalcomponent* vtimezone = icalcomponent_get_first_component(calendar, ICAL_VTIMEZONE_COMPONENT);
+         vtimezone; vtimezone = icalcomponent_get_next_component(calendar, ICAL_VTIMEZONE_COMPONENT)) {
+        icalproperty* tzid = icalcomponent_get_first_property(vtimezone, ICAL_TZID_PROPERTY);
+        if (tzid && icalproperty_get_tzid(tzid)) {
+            if (icaltimezone* zone = zones.zoneFor(vtimezone)) {
+                own.insert(QByteArray(icalproperty_get_tzid(tzid)), zone);
+            }
+        }
+    }
+    return [own](const QByteArray& tzid) -> icaltimezone* {
+        if (icaltimezone* zone = own.value(tzid)) {
+            return zone;
+        }
+        return systemIcalZone(tzid);
+    };
+}
+
+QString storeItemId(const QString& collection, const QString& key) {
+    return QUuid::createUuidV5(kItemNamespace, collection + QLatin1Char('\n') + key)
+        .toString(QUuid::WithoutBraces);
+}
+
+QString storeOccurrenceId(const QString& itemId, const IcalSeries& series, qint64 originalStartUtc,
+                          const icaltimetype& originalStart) {
+    if (series.isAllDay()) {
+        char buffer[12];
+        std::snprintf(buffer, sizeof buffer, "%04d%02d%02d", originalStart.year, originalStart.month,
+                      originalStart.day);
+        return itemId + QLatin1Char('/') + QLatin1String(buffer);
+    }
+    return itemId + QLatin1Char('/') + compactUtcText(originalStartUtc);
+}
+
+std::vector<DigestedItem> digestCalendarFile(const QByteArray& text, const QString& collection,
+                                             const QString& fileName, IcalZoneRegistry& zones,
+                                             const IcalTimeContext& context) {
+    std::vector<DigestedItem> items;
+    std::unique_ptr<icalcomponent, decltype(&icalcomponent_free)> calendar(
+        icalparser_parse_string(text.constData()), &icalcomponent_free);
+    if (!calendar || icalcomponent_isa(calendar.get()) != ICAL_VCALENDAR_COMPONENT) {
+        return items;
+    }
+    const IcalZoneLookup zoneOf = fileZoneLookup(calendar.get(), zones);
+    QHash<QString, size_t> indexOfKey;
+    auto itemFor = [&](icalcomponent* component) -> DigestedItem& {
+        const char* uid = icalcomponent_get_uid(component);
+        const QString key = uid && *uid ? QString::fromUtf8(uid) : QStringLiteral("file:") + fileName;
+        const auto found = indexOfKey.constFind(key);
+        if (found != indexOfKey.constEnd()) {
+            return items[*found];
+        }
+        indexOfKey.insert(key, items.size());
+        DigestedItem item;
+        item.key = key;
+        item.itemId = storeItemId(collection, key);
+        items.push_back(std::move(item));
+        return items.back();
+    };
+    for (icalcomponent* event = icalcomponent_get_first_component(calendar.get(), ICAL_VEVENT_COMPONENT);
+         event; event = icalcomponent_get_next_component(calendar.get(), ICAL_VEVENT_COMPONENT)) {
+        if (!icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY)) {
+            continue;  // an event without a start has no place in a calendar
+        }
+        DigestedItem& item = itemFor(event);
+        DigestedEvent digest = digestEvent(event, zoneOf, context);
+        if (digest.recurrenceIdUtc) {
+            item.overrides.push_back(std::move(digest));
+        } else if (!item.master) {
+            item.master = std::move(digest);
+        }
+    }
+    for (icalcomponent* todo = icalcomponent_get_first_component(calendar.get(), ICAL_VTODO_COMPONENT); todo;
+         todo = icalcomponent_get_next_component(calendar.get(), ICAL_VTODO_COMPONENT)) {
+        DigestedItem& item = itemFor(todo);
+        if (!item.todo && !icalcomponent_get_first_property(todo, ICAL_RECURRENCEID_PROPERTY)) {
+            item.todo = digestTodo(todo, zoneOf, context);
+            item.todo->id = item.itemId;
+        }
+    }
+    return items;
+}
+
+namespace {
+
+bool overlaps(qint64 start, qint64 end, qint64 fromUtc, qint64 toUtc) {
+    if (start >= toUtc) {
+        return false;
+    }
+    return end > fromUtc || (end == start && start >= fromUtc);
+}
+
+StoreEvent placed(const DigestedEvent& event, QString id, qint64 startUtc, qint64 endUtc) {
+    StoreEvent out = event.fields;
+    out.id = std::move(id);
+    out.start = utcSecondsToDateTime(startUtc);
+    out.end = utcSecondsToDateTime(endUtc);
+    return out;
+}
+
+}  // namespace
+
+std::optional<qint64> occurrenceKeyInstant(const QString& key, const IcalTimeContext& context) {
+    if (key.size() == 8) {
+        const QDate day = QDate::fromString(key, QStringLiteral("yyyyMMdd"));
+        if (!day.isValid()) {
+            return std::nullopt;
+        }
+        return QDateTime(day, QTime(0, 0), context.appZone).toSecsSinceEpoch();
+    }
+    if (key.size() == 16 && key.endsWith(QLatin1Char('Z'))) {
+        QDateTime time = QDateTime::fromString(key.left(15), QStringLiteral("yyyyMMdd'T'HHmmss"));
+        if (!time.isValid()) {
+            return std::nullopt;
+        }
+        time.setTimeSpec(Qt::UTC);
+        return time.toSecsSinceEpoch();
+    }
+    return std::nullopt;
+}
+
+void appendItemOccurrences(const DigestedItem& item, qint64 fromUtc, qint64 toUtc,
+                           const IcalTimeContext& context, QList<StoreEvent>& out) {
+    if (!item.master) {
+        // Overrides whose series is missing (an invitation to one occurrence) stand on their own.
+        for (const DigestedEvent& single : item.overrides) {
+            const qint64 start = icalToUtcSeconds(single.times.start, single.times.zone, context);
+            const qint64 end = icalOccurrenceEnd(single.times, single.times.start, start, context);
+            if (overlaps(start, end, fromUtc, toUtc)) {
+                StoreEvent event = placed(
+                    single,
+                    storeOccurrenceId(item.itemId, single.times, *single.recurrenceIdUtc, single.times.start),
+                    start, end);
+                event.seriesId = item.itemId;
+                event.isDetached = true;
+                event.occurrenceDate = utcSecondsToDateTime(*single.recurrenceIdUtc);
+                out.append(std::move(event));
+            }
+        }
+        return;
+    }
+    const DigestedEvent& master = *item.master;
+    if (!item.repeats()) {
+        const qint64 start = icalToUtcSeconds(master.times.start, master.times.zone, context);
+        const qint64 end = icalOccurrenceEnd(master.times, master.times.start, start, context);
+        if (overlaps(start, end, fromUtc, toUtc)) {
+            out.append(placed(master, item.itemId, start, end));
+        }
+        return;
+    }
+    auto overriddenAt = [&](qint64 originalStartUtc) -> const DigestedEvent* {
+        for (const DigestedEvent& detached : item.overrides) {
+            if (*detached.recurrenceIdUtc == originalStartUtc) {
+                return &detached;
+            }
+        }
+        return nullptr;
+    };
+    for (const IcalOccurrence& occurrence : expandIcalSeries(master.times, fromUtc, toUtc, context)) {
+        if (overriddenAt(occurrence.startUtc)) {
+            continue;
+        }
+        StoreEvent event = placed(
+            master, storeOccurrenceId(item.itemId, master.times, occurrence.startUtc, occurrence.start),
+            occurrence.startUtc, occurrence.endUtc);
+        event.seriesId = item.itemId;
+        event.occurrenceDate = event.start;
+        out.append(std::move(event));
+    }
+    for (const DigestedEvent& detached : item.overrides) {
+        const qint64 start = icalToUtcSeconds(detached.times.start, detached.times.zone, context);
+        const qint64 end = icalOccurrenceEnd(detached.times, detached.times.start, start, context);
+        if (!overlaps(start, end, fromUtc, toUtc)) {
+            continue;
+        }
+        const icaltimetype original = utcSecondsToIcal(*detached.recurrenceIdUtc, master.times.zone, context);
+        StoreEvent event = placed(
+            detached, storeOccurrenceId(item.itemId, master.times, *detached.recurrenceIdUtc, original),
+            start, end);
+        event.seriesId = item.itemId;
+        event.recurrenceRules = master.fields.recurrenceRules;
+        event.hasRecurrenceRules = master.fields.hasRecurrenceRules;
+        event.isDetached = true;
+        event.occurrenceDate = utcSecondsToDateTime(*detached.recurrenceIdUtc);
+        out.append(std::move(event));
+    }
+}

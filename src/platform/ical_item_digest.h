@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/calendar_store.h"
+#include "platform/ical_series.h"
+#include "platform/reminder_store.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// What a read needs of one item (all components of one UID) of a store file, taken out of libical once
+// per file version so that reads only place occurrences.
+
+struct DigestedEvent {
+    StoreEvent fields;                      // everything but the identifiers and the times of an occurrence
+    IcalSeries times;                       // DTSTART, the length and, for a master, the recurrence set
+    std::optional<qint64> recurrenceIdUtc;  // an override: the original start it replaces
+};
+
+struct DigestedItem {
+    QString key;     // the UID, or the file name for an item without one
+    QString itemId;  // unique in the store: made from the collection and the key
+    std::optional<DigestedEvent> master;
+    std::vector<DigestedEvent> overrides;
+    std::optional<StoreReminder> todo;
+
+    [[nodiscard]] bool repeats() const {
+        return master && (!master->times.rules.empty() || !master->times.extraDates.empty());
+    }
+};
+
+// The items of one file of a collection; unreadable text gives none.
+[[nodiscard]] std::vector<DigestedItem> digestCalendarFile(const QByteArray& text, const QString& collection,
+                                                           const QString& fileName, IcalZoneRegistry& zones,
+                                                           const IcalTimeContext& context);
+
+// The identifier of the item `key` in `collection`: a name-based UUID, never a path.
+[[nodiscard]] QString storeItemId(const QString& collection, const QString& key);
+
+// The identifier of one occurrence of a series: the item's identifier, "/", and the original start
+// ("20240105" for all-day series, else the UTC time "20240105T010000Z").
+[[nodiscard]] QString storeOccurrenceId(const QString& itemId, const IcalSeries& series,
+                                        qint64 originalStartUtc, const icaltimetype& originalStart);
+
+// The original start that the last part of an occurrence identifier names.
+[[nodiscard]] std::optional<qint64> occurrenceKeyInstant(const QString& key, const IcalTimeContext& context);
+
+// The occurrences of an item over [fromUtc, toUtc), overrides placed and cancelled ones left out.
+void appendItemOccurrences(const DigestedItem& item, qint64 fromUtc, qint64 toUtc,
+                           const IcalTimeContext& context, QList<StoreEvent>& out);
+
+// The zone lookup of one parsed file: its own VTIMEZONEs first, then the system's zones.
+[[nodiscard]] IcalZoneLookup fileZoneLookup(icalcomponent* calendar, IcalZoneRegistry& zones);

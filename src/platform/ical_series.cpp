@@ -1,0 +1,210 @@
+#include "platform/ical_series.h"
+
+#include <QDate>
+
+#include <algorithm>
+
+namespace {
+
+// No series is walked further than this many steps for one window.
+constexpr int kMaximumSteps = 200000;
+
+QDate dateOf(const icaltimetype& time) {
+    return QDate(time.year, time.month, time.day);
+}
+
+icaltimezone* writtenZone(const IcalSeries& series) {
+    return icaltime_is_utc(series.start) ? icaltimezone_get_utc_timezone() : series.zone;
+}
+
+}  // namespace
+
+icaltimetype icalPropertyTime(icalproperty* property, const IcalZoneLookup& zoneOf) {
+    icalvalue* value = icalproperty_get_value(property);
+    if (!value) {
+        return icaltime_null_time();
+    }
+    icaltimetype time = icalvalue_isa(value) == ICAL_PERIOD_VALUE ? icalvalue_get_period(value).start
+                                                                  : icalvalue_get_datetime(value);
+    if (!icaltime_is_utc(time) && !time.is_date) {
+        icalparameter* tzid = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER);
+        time.zone = tzid ? zoneOf(QByteArray(icalparameter_get_tzid(tzid))) : nullptr;
+    }
+    return time;
+}
+
+IcalSeries makeIcalSeries(icalcomponent* master, const IcalZoneLookup& zoneOf,
+                          const IcalTimeContext& context) {
+    IcalSeries series;
+    icalproperty* dtstart = icalcomponent_get_first_property(master, ICAL_DTSTART_PROPERTY);
+    if (!dtstart) {
+        return series;
+    }
+    series.start = icalPropertyTime(dtstart, zoneOf);
+    series.zone = series.start.is_date || icaltime_is_utc(series.start)
+                      ? nullptr
+                      : const_cast<icaltimezone*>(series.start.zone);
+    const qint64 startUtc = icalToUtcSeconds(series.start, series.zone, context);
+
+    if (icalproperty* dtend = icalcomponent_get_first_property(master, ICAL_DTEND_PROPERTY)) {
+        const icaltimetype end = icalPropertyTime(dtend, zoneOf);
+        if (series.isAllDay()) {
+            series.durationDays = std::max<int>(0, dateOf(series.start).daysTo(dateOf(end)));
+        } else {
+            series.durationSeconds = std::max<qint64>(
+                0, icalToUtcSeconds(end, const_cast<icaltimezone*>(end.zone), context) - startUtc);
+        }
+    } else if (icalproperty* duration = icalcomponent_get_first_property(master, ICAL_DURATION_PROPERTY)) {
+        const icaldurationtype length = icalproperty_get_duration(duration);
+        if (series.isAllDay()) {
+            series.durationDays = std::max(0, static_cast<int>(length.days + length.weeks * 7));
+        } else {
+            series.durationSeconds = std::max(0, icaldurationtype_as_int(length));
+        }
+    } else if (series.isAllDay()) {
+        series.durationDays = 1;
+    }
+
+    for (icalproperty* rule = icalcomponent_get_first_property(master, ICAL_RRULE_PROPERTY); rule;
+         rule = icalcomponent_get_next_property(master, ICAL_RRULE_PROPERTY)) {
+        series.rules.push_back(icalproperty_get_rrule(rule));
+    }
+    for (icalproperty* rdate = icalcomponent_get_first_property(master, ICAL_RDATE_PROPERTY); rdate;
+         rdate = icalcomponent_get_next_property(master, ICAL_RDATE_PROPERTY)) {
+        icaltimetype time = icalPropertyTime(rdate, zoneOf);
+        if (icaltime_is_null_time(time) || series.isAllDay() != (time.is_date != 0)) {
+            continue;  // a date among times (or the reverse) names no occurrence
+        }
+        if (!time.is_date) {
+            time = utcSecondsToIcal(icalToUtcSeconds(time, const_cast<icaltimezone*>(time.zone), context),
+                                    writtenZone(series), context);
+        }
+        series.extraDates.push_back(time);
+    }
+    for (icalproperty* exdate = icalcomponent_get_first_property(master, ICAL_EXDATE_PROPERTY); exdate;
+         exdate = icalcomponent_get_next_property(master, ICAL_EXDATE_PROPERTY)) {
+        const icaltimetype time = icalPropertyTime(exdate, zoneOf);
+        if (!icaltime_is_null_time(time)) {
+            series.excludedStarts.push_back(icalToUtcSeconds(
+                time, time.is_date ? nullptr : const_cast<icaltimezone*>(time.zone), context));
+        }
+    }
+    std::sort(series.excludedStarts.begin(), series.excludedStarts.end());
+    return series;
+}
+
+qint64 icalOccurrenceEnd(const IcalSeries& series, const icaltimetype& start, qint64 startUtc,
+                         const IcalTimeContext& context) {
+    if (!series.isAllDay()) {
+        return startUtc + series.durationSeconds;
+    }
+    const QDate endDay = dateOf(start).addDays(series.durationDays);
+    icaltimetype end = icaltime_null_date();
+    end.year = endDay.year();
+    end.month = endDay.month();
+    end.day = endDay.day();
+    return icalToUtcSeconds(end, nullptr, context);
+}
+
+namespace {
+
+qint64 longestLength(const IcalSeries& series) {
+    // All-day lengths can grow by an hour across a change of daylight saving time.
+    return series.isAllDay() ? static_cast<qint64>(series.durationDays) * 86400 + 7200
+                             : series.durationSeconds;
+}
+
+template <typename Keep>
+std::vector<IcalOccurrence> collect(const IcalSeries& series, qint64 fromUtc, qint64 toUtc,
+                                    const IcalTimeContext& context, Keep keep) {
+    std::vector<IcalOccurrence> found;
+    if (icaltime_is_null_time(series.start)) {
+        return found;
+    }
+    const qint64 seriesStartUtc = icalToUtcSeconds(series.start, series.zone, context);
+    auto consider = [&](const icaltimetype& start) {
+        const qint64 startUtc = start.is_date || icaltime_is_utc(start)
+                                    ? icalToUtcSeconds(start, nullptr, context)
+                                    : icalToUtcSeconds(start, series.zone, context);
+        if (std::binary_search(series.excludedStarts.begin(), series.excludedStarts.end(), startUtc)) {
+            return;
+        }
+        IcalOccurrence occurrence{start, startUtc, icalOccurrenceEnd(series, start, startUtc, context)};
+        if (keep(occurrence)) {
+            found.push_back(occurrence);
+        }
+    };
+
+    // Jump to a little before the window: no occurrence that starts earlier can reach into it.
+    const qint64 jumpUtc = fromUtc - longestLength(series) - 2 * 86400;
+    icaltimetype jump = utcSecondsToIcal(jumpUtc, writtenZone(series), context);
+    jump.is_date = series.start.is_date;
+    if (jump.is_date) {
+        jump.hour = jump.minute = jump.second = 0;
+    }
+
+    if (series.rules.empty()) {
+        consider(series.start);  // a series made of RDATEs alone starts with DTSTART
+    }
+    for (const icalrecurrencetype& rule : series.rules) {
+        if (!icaltime_is_null_time(rule.until) &&
+            icalToUtcSeconds(rule.until, rule.until.is_date ? nullptr : series.zone, context) < jumpUtc) {
+            continue;
+        }
+        icalrecur_iterator* iterator = icalrecur_iterator_new(rule, series.start);
+        if (!iterator) {
+            continue;
+        }
+        if (rule.count == 0 && jumpUtc > seriesStartUtc) {
+            icalrecur_iterator_set_start(iterator, jump);
+        }
+        for (int step = 0; step < kMaximumSteps; ++step) {
+            const icaltimetype next = icalrecur_iterator_next(iterator);
+            if (icaltime_is_null_time(next)) {
+                break;
+            }
+            icaltimetype start = next;
+            start.zone = series.start.zone;
+            const qint64 startUtc = start.is_date ? icalToUtcSeconds(start, nullptr, context)
+                                                  : icalToUtcSeconds(start, series.zone, context);
+            if (startUtc >= toUtc) {
+                break;
+            }
+            if (startUtc >= jumpUtc) {
+                consider(start);
+            }
+        }
+        icalrecur_iterator_free(iterator);
+    }
+    for (const icaltimetype& extra : series.extraDates) {
+        consider(extra);
+    }
+    std::sort(found.begin(), found.end(),
+              [](const IcalOccurrence& a, const IcalOccurrence& b) { return a.startUtc < b.startUtc; });
+    found.erase(std::unique(found.begin(), found.end(),
+                            [](const IcalOccurrence& a, const IcalOccurrence& b) {
+                                return a.startUtc == b.startUtc;
+                            }),
+                found.end());
+    return found;
+}
+
+}  // namespace
+
+std::vector<IcalOccurrence> expandIcalSeries(const IcalSeries& series, qint64 fromUtc, qint64 toUtc,
+                                             const IcalTimeContext& context) {
+    return collect(series, fromUtc, toUtc, context, [&](const IcalOccurrence& occurrence) {
+        if (occurrence.startUtc >= toUtc) {
+            return false;
+        }
+        return occurrence.endUtc > fromUtc ||
+               (occurrence.endUtc == occurrence.startUtc && occurrence.startUtc >= fromUtc);
+    });
+}
+
+std::vector<IcalOccurrence> icalSeriesStarts(const IcalSeries& series, qint64 fromUtc, qint64 toUtc,
+                                             const IcalTimeContext& context) {
+    return collect(series, fromUtc, toUtc, context, [&](const IcalOccurrence& occurrence) {
+        return occurrence.startUtc >= fromUtc && occurrence.startUtc < toUtc;
+    });
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/ical_zones.h"
+
+#include <libical/ical.h>
+
+#include <functional>
+#include <vector>
+
+// The recurrence set of one repeating event (RFC 5545: its RRULEs and RDATEs less its EXDATEs), made
+// from the event's master component and expanded over a window without walking the series from its
+// start where libical can jump (it cannot for rules with COUNT).
+struct IcalSeries {
+    icaltimetype start = icaltime_null_time();  // DTSTART as written, with its zone
+    icaltimezone* zone = nullptr;               // DTSTART's zone; nullptr for floating times and dates
+    qint64 durationSeconds = 0;                 // timed series: the exact length of each occurrence
+    int durationDays = 0;                       // all-day series: the number of days
+    std::vector<icalrecurrencetype> rules;
+    std::vector<icaltimetype> extraDates;  // RDATEs, in DTSTART's zone
+    std::vector<qint64> excludedStarts;    // EXDATEs as instants
+
+    [[nodiscard]] bool isAllDay() const { return start.is_date != 0; }
+};
+
+struct IcalOccurrence {
+    icaltimetype start;  // in DTSTART's zone and form
+    qint64 startUtc = 0;
+    qint64 endUtc = 0;
+};
+
+// Resolves a TZID to a zone (nullptr when unknown: the time is then read as floating).
+using IcalZoneLookup = std::function<icaltimezone*(const QByteArray& tzid)>;
+
+// The series of a master component.
+[[nodiscard]] IcalSeries makeIcalSeries(icalcomponent* master, const IcalZoneLookup& zoneOf,
+                                        const IcalTimeContext& context);
+
+// A time property's value with the zone of its TZID attached (PERIOD values give their start).
+[[nodiscard]] icaltimetype icalPropertyTime(icalproperty* property, const IcalZoneLookup& zoneOf);
+
+// The end of an occurrence that starts at `startUtc`.
+[[nodiscard]] qint64 icalOccurrenceEnd(const IcalSeries& series, const icaltimetype& start, qint64 startUtc,
+                                       const IcalTimeContext& context);
+
+// Every occurrence whose time overlaps [fromUtc, toUtc), in order of start.
+[[nodiscard]] std::vector<IcalOccurrence> expandIcalSeries(const IcalSeries& series, qint64 fromUtc,
+                                                           qint64 toUtc, const IcalTimeContext& context);
+
+// Every occurrence that starts in [fromUtc, toUtc), ignoring lengths: the recurrence set itself.
+[[nodiscard]] std::vector<IcalOccurrence> icalSeriesStarts(const IcalSeries& series, qint64 fromUtc,
+                                                           qint64 toUtc, const IcalTimeContext& context);

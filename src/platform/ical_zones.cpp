@@ -1,0 +1,188 @@
+#include "platform/ical_zones.h"
+
+#include "foundation/app_time_zone.h"
+
+#include <QMutex>
+
+#include <memory>
+
+namespace {
+
+struct IcalStringDeleter {
+    void operator()(char* text) const { icalmemory_free_buffer(text); }
+};
+
+// Observances that ended before this year are left out of the zones we write; only the one in force
+// then is kept, so that earlier times keep an offset.
+constexpr int kFirstYearWritten = 1970;
+
+}  // namespace
+
+IcalZoneRegistry::~IcalZoneRegistry() {
+    for (icaltimezone* zone : std::as_const(m_zones)) {
+        icaltimezone_free(zone, 1);
+    }
+}
+
+icaltimezone* IcalZoneRegistry::zoneFor(icalcomponent* vtimezone) {
+    std::unique_ptr<char, IcalStringDeleter> text(icalcomponent_as_ical_string_r(vtimezone));
+    const QByteArray key(text.get());
+    if (icaltimezone* known = m_zones.value(key)) {
+        return known;
+    }
+    icaltimezone* zone = icaltimezone_new();
+    if (!icaltimezone_set_component(zone, icalcomponent_new_clone(vtimezone))) {
+        icaltimezone_free(zone, 1);
+        return nullptr;
+    }
+    m_zones.insert(key, zone);
+    return zone;
+}
+
+icaltimezone* systemIcalZone(const QByteArray& tzid) {
+    static QMutex mutex;
+    static QHash<QByteArray, icaltimezone*> known;
+    QMutexLocker lock(&mutex);
+    const auto found = known.constFind(tzid);
+    if (found != known.constEnd()) {
+        return *found;
+    }
+    icaltimezone* zone = nullptr;
+    if (tzid == "UTC" || tzid == "Etc/UTC" || tzid == "GMT") {
+        zone = icaltimezone_get_utc_timezone();
+    }
+    if (!zone && !tzid.isEmpty()) {
+        zone = icaltimezone_get_builtin_timezone(tzid.constData());
+    }
+    if (!zone && tzid.startsWith('/')) {
+        zone = icaltimezone_get_builtin_timezone_from_tzid(tzid.constData());
+    }
+    if (!zone) {
+        const QByteArray iana = QTimeZone::windowsIdToDefaultIanaId(tzid);
+        if (!iana.isEmpty()) {
+            zone = icaltimezone_get_builtin_timezone(iana.constData());
+        }
+    }
+    known.insert(tzid, zone);
+    return zone;
+}
+
+IcalTimeContext IcalTimeContext::current() {
+    IcalTimeContext context;
+    context.appZone = appTimeZone();
+    context.appIcalZone = systemIcalZone(context.appZone.id());
+    return context;
+}
+
+qint64 icalToUtcSeconds(icaltimetype time, icaltimezone* zone, const IcalTimeContext& context) {
+    if (time.is_date) {
+        time.is_date = 0;
+        time.hour = time.minute = time.second = 0;
+        zone = nullptr;
+    } else if (icaltime_is_utc(time)) {
+        return icaltime_as_timet(time);
+    }
+    icaltimezone* from = zone ? zone : context.appIcalZone;
+    if (from) {
+        icaltimezone_convert_time(&time, from, icaltimezone_get_utc_timezone());
+        return icaltime_as_timet(time);
+    }
+    return QDateTime(QDate(time.year, time.month, time.day), QTime(time.hour, time.minute, time.second),
+                     context.appZone)
+        .toSecsSinceEpoch();
+}
+
+QDateTime utcSecondsToDateTime(qint64 seconds) {
+    return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
+}
+
+icaltimetype utcSecondsToIcal(qint64 seconds, icaltimezone* zone, const IcalTimeContext& context) {
+    icaltimezone* utc = icaltimezone_get_utc_timezone();
+    if (zone == utc) {
+        return icaltime_from_timet_with_zone(seconds, 0, utc);
+    }
+    icaltimezone* target = zone ? zone : context.appIcalZone;
+    if (target) {
+        icaltimetype time = icaltime_from_timet_with_zone(seconds, 0, utc);
+        icaltimezone_convert_time(&time, utc, target);
+        time.zone = zone;
+        return time;
+    }
+    const QDateTime local = QDateTime::fromSecsSinceEpoch(seconds, context.appZone);
+    icaltimetype time = icaltime_null_time();
+    time.year = local.date().year();
+    time.month = local.date().month();
+    time.day = local.date().day();
+    time.hour = local.time().hour();
+    time.minute = local.time().minute();
+    time.second = local.time().second();
+    return time;
+}
+
+icaltimetype icalDateOf(const QDateTime& instant, const IcalTimeContext& context) {
+    const QDate day = instant.toTimeZone(context.appZone).date();
+    icaltimetype date = icaltime_null_date();
+    date.year = day.year();
+    date.month = day.month();
+    date.day = day.day();
+    return date;
+}
+
+namespace {
+
+// The year of the last transition of an observance; INT_MAX when it goes on.
+int lastTransitionYear(icalcomponent* observance) {
+    int last = icalcomponent_get_dtstart(observance).year;
+    for (icalproperty* rule = icalcomponent_get_first_property(observance, ICAL_RRULE_PROPERTY); rule;
+         rule = icalcomponent_get_next_property(observance, ICAL_RRULE_PROPERTY)) {
+        const icalrecurrencetype recurrence = icalproperty_get_rrule(rule);
+        if (icaltime_is_null_time(recurrence.until) && recurrence.count == 0) {
+            return INT_MAX;
+        }
+        last = std::max(last, icaltime_is_null_time(recurrence.until) ? INT_MAX : recurrence.until.year);
+    }
+    for (icalproperty* date = icalcomponent_get_first_property(observance, ICAL_RDATE_PROPERTY); date;
+         date = icalcomponent_get_next_property(observance, ICAL_RDATE_PROPERTY)) {
+        last = std::max(last, icalproperty_get_rdate(date).time.year);
+    }
+    return last;
+}
+
+}  // namespace
+
+icalcomponent* newVTimezone(const QByteArray& ianaId) {
+    icaltimezone* builtin = icaltimezone_get_builtin_timezone(ianaId.constData());
+    if (!builtin) {
+        return nullptr;
+    }
+    icalcomponent* vtimezone = icalcomponent_new_clone(icaltimezone_get_component(builtin));
+    icalproperty* tzid = icalcomponent_get_first_property(vtimezone, ICAL_TZID_PROPERTY);
+    icalproperty_set_tzid(tzid, ianaId.constData());
+
+    std::vector<icalcomponent*> observances;
+    for (icalcomponent* child = icalcomponent_get_first_component(vtimezone, ICAL_ANY_COMPONENT); child;
+         child = icalcomponent_get_next_component(vtimezone, ICAL_ANY_COMPONENT)) {
+        observances.push_back(child);
+    }
+    icalcomponent* inForceAtStart = nullptr;
+    int inForceYear = INT_MIN;
+    std::vector<icalcomponent*> ended;
+    for (icalcomponent* observance : observances) {
+        const int last = lastTransitionYear(observance);
+        if (last >= kFirstYearWritten) {
+            continue;
+        }
+        ended.push_back(observance);
+        if (last > inForceYear) {
+            inForceYear = last;
+            inForceAtStart = observance;
+        }
+    }
+    for (icalcomponent* observance : ended) {
+        if (observance != inForceAtStart) {
+            icalcomponent_remove_component(vtimezone, observance);
+            icalcomponent_free(observance);
+        }
+    }
+    return vtimezone;
+}

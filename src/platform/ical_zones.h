@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QTimeZone>
+
+#include <libical/ical.h>
+
+// Time zones for the iCalendar files of the local store.
+//
+// A file's own VTIMEZONE decides its TZID; a TZID without one is looked up among the system's zones
+// (IANA names, libical's prefixed names and Windows names). Zones made from VTIMEZONE components are
+// shared by every file whose definition is the same text, so that their transitions are computed once.
+class IcalZoneRegistry {
+public:
+    IcalZoneRegistry() = default;
+    ~IcalZoneRegistry();
+    IcalZoneRegistry(const IcalZoneRegistry&) = delete;
+    IcalZoneRegistry& operator=(const IcalZoneRegistry&) = delete;
+
+    // The zone of a VTIMEZONE component; the registry keeps it until it is destroyed.
+    icaltimezone* zoneFor(icalcomponent* vtimezone);
+
+private:
+    QHash<QByteArray, icaltimezone*> m_zones;
+};
+
+// A system zone by its identifier, or nullptr.
+[[nodiscard]] icaltimezone* systemIcalZone(const QByteArray& tzid);
+
+// How dates and floating times are placed: in the application time zone, fixed for one read or write.
+struct IcalTimeContext {
+    QTimeZone appZone;
+    icaltimezone* appIcalZone = nullptr;  // the same zone for libical, when libical knows it
+
+    [[nodiscard]] static IcalTimeContext current();
+};
+
+// Seconds since 1970 of a time in `zone` (nullptr: floating). Dates count from their midnight and
+// floating times are read in the application time zone.
+[[nodiscard]] qint64 icalToUtcSeconds(icaltimetype time, icaltimezone* zone, const IcalTimeContext& context);
+[[nodiscard]] QDateTime utcSecondsToDateTime(qint64 seconds);
+
+// The local time in `zone` (nullptr: floating, read in the application time zone) of an instant.
+[[nodiscard]] icaltimetype utcSecondsToIcal(qint64 seconds, icaltimezone* zone,
+                                            const IcalTimeContext& context);
+
+// The day of an instant in the application time zone as an iCalendar date.
+[[nodiscard]] icaltimetype icalDateOf(const QDateTime& instant, const IcalTimeContext& context);
+
+// A compact VTIMEZONE for an IANA zone, with the identifier as its TZID; nullptr for an unknown zone.
+[[nodiscard]] icalcomponent* newVTimezone(const QByteArray& ianaId);

@@ -1,0 +1,442 @@
+#include "platform/vdir_calendar_store.h"
+
+#include "foundation/app_paths.h"
+#include "foundation/clock.h"
+#include "foundation/text_chooser.h"
+#include "platform/ical_event_edit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QUuid>
+
+#include <algorithm>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char* const kIcsSuffix = ".ics";
+
+QString statusName(StoreAccessStatus status) {
+    switch (status) {
+        case StoreAccessStatus::notDetermined:
+            return QStringLiteral("notDetermined");
+        case StoreAccessStatus::restricted:
+            return QStringLiteral("restricted");
+        case StoreAccessStatus::denied:
+            return QStringLiteral("denied");
+        case StoreAccessStatus::fullAccess:
+            return QStringLiteral("fullAccess");
+        case StoreAccessStatus::writeOnly:
+            return QStringLiteral("writeOnly");
+    }
+    return {};
+}
+
+StoreAccessStatus statusFromName(const QString& name) {
+    for (const StoreAccessStatus status : {StoreAccessStatus::restricted, StoreAccessStatus::denied,
+                                           StoreAccessStatus::fullAccess, StoreAccessStatus::writeOnly}) {
+        if (statusName(status) == name) {
+            return status;
+        }
+    }
+    return StoreAccessStatus::notDetermined;
+}
+
+QByteArray readSmallFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return file.read(1 << 20);
+}
+
+// "#RRGGBB", or "#RRGGBBAA" as vdirsyncer writes it (QColor would read the latter as #AARRGGBB).
+std::optional<QColor> colorFromText(QString text) {
+    text = text.trimmed();
+    if (!text.startsWith(QLatin1Char('#')) || (text.size() != 7 && text.size() != 9)) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const uint value = text.mid(1, 6).toUInt(&ok, 16);
+    if (!ok) {
+        return std::nullopt;
+    }
+    int alpha = 255;
+    if (text.size() == 9) {
+        alpha = text.mid(7, 2).toInt(&ok, 16);
+        if (!ok) {
+            return std::nullopt;
+        }
+    }
+    return QColor((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF, alpha);
+}
+
+QString colorText(const QColor& color) {
+    return QStringLiteral("#%1%2%3")
+        .arg(color.red(), 2, 16, QLatin1Char('0'))
+        .arg(color.green(), 2, 16, QLatin1Char('0'))
+        .arg(color.blue(), 2, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
+void writeFileAtomically(const QString& path, const QByteArray& content) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit()) {
+        throw CalendarStoreError(CalendarStoreError::Kind::writeFailed);
+    }
+}
+
+// An occurrence identifier is "<item>/<original start>"; the start names an occurrence only when the
+// series really has one there.
+std::pair<QString, std::optional<QString>> splitEventId(const QString& id) {
+    const qsizetype slash = id.indexOf(QLatin1Char('/'));
+    if (slash < 0) {
+        return {id, std::nullopt};
+    }
+    return {id.left(slash), id.mid(slash + 1)};
+}
+
+}  // namespace
+
+VdirCalendarStore::VdirCalendarStore(QString rootPath)
+    : m_root(rootPath.isEmpty() ? defaultRootPath() : std::move(rootPath)) {}
+
+VdirCalendarStore::~VdirCalendarStore() = default;
+
+QString VdirCalendarStore::defaultRootPath() {
+    return AppPaths::appSupportDirectory() + QStringLiteral("/calendars");
+}
+
+QString VdirCalendarStore::sourceTitle() {
+    return QStringLiteral("このコンピュータ");
+}
+
+QString VdirCalendarStore::sourceId() {
+    return QStringLiteral("local");
+}
+
+// ---- state and access
+
+QJsonObject VdirCalendarStore::readState() const {
+    return QJsonDocument::fromJson(readSmallFile(m_root + QLatin1Char('/') + QLatin1String(kStateFileName)))
+        .object();
+}
+
+bool VdirCalendarStore::writeState(const QJsonObject& state) {
+    try {
+        writeFileAtomically(m_root + QLatin1Char('/') + QLatin1String(kStateFileName),
+                            QJsonDocument(state).toJson(QJsonDocument::Indented));
+        return true;
+    } catch (const CalendarStoreError&) {
+        return false;
+    }
+}
+
+StoreAccessStatus VdirCalendarStore::eventAccessStatus() const {
+    return statusFromName(readState().value(QStringLiteral("eventAccess")).toString());
+}
+
+StoreAccessStatus VdirCalendarStore::reminderAccessStatus() const {
+    return statusFromName(readState().value(QStringLiteral("reminderAccess")).toString());
+}
+
+bool VdirCalendarStore::requestEventAccess() {
+    if (!QDir().mkpath(m_root)) {
+        return false;
+    }
+    QJsonObject state = readState();
+    if (state.value(QStringLiteral("eventAccess")).toString() == statusName(StoreAccessStatus::fullAccess)) {
+        return true;
+    }
+    try {
+        if (eventCalendars().isEmpty()) {
+            (void)makeCollection(L(QStringLiteral("カレンダー"), QStringLiteral("Calendar")),
+                                 QColor(0x1B, 0xAD, 0xF8), CollectionKind::events);
+        }
+    } catch (const CalendarStoreError&) {
+        return false;
+    }
+    state.insert(QStringLiteral("eventAccess"), statusName(StoreAccessStatus::fullAccess));
+    return writeState(state);
+}
+
+bool VdirCalendarStore::requestReminderAccess() {
+    if (!QDir().mkpath(m_root)) {
+        return false;
+    }
+    QJsonObject state = readState();
+    if (state.value(QStringLiteral("reminderAccess")).toString() ==
+        statusName(StoreAccessStatus::fullAccess)) {
+        return true;
+    }
+    try {
+        if (reminderLists().isEmpty()) {
+            const QString list =
+                makeCollection(L(QStringLiteral("リマインダー"), QStringLiteral("Reminders")),
+                               QColor(0xFF, 0x95, 0x00), CollectionKind::todos);
+            state.insert(QStringLiteral("defaultReminderList"), list);
+        }
+    } catch (const CalendarStoreError&) {
+        return false;
+    }
+    state.insert(QStringLiteral("reminderAccess"), statusName(StoreAccessStatus::fullAccess));
+    return writeState(state);
+}
+
+// ---- collections
+
+QString VdirCalendarStore::collectionPath(const Collection& collection) const {
+    return m_root + QLatin1Char('/') + collection.name;
+}
+
+QList<VdirCalendarStore::Collection> VdirCalendarStore::collections() const {
+    QList<Collection> found;
+    const QDir root(m_root);
+    for (const QString& name : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        Collection collection;
+        collection.name = name;
+        const QString path = m_root + QLatin1Char('/') + name;
+        const QString title =
+            QString::fromUtf8(readSmallFile(path + QStringLiteral("/displayname"))).trimmed();
+        collection.title = title.isEmpty() ? name : title;
+        collection.color = colorFromText(QString::fromUtf8(readSmallFile(path + QStringLiteral("/color"))));
+        collection.writable = QFileInfo(path).isWritable();
+        const QByteArray kind =
+            readSmallFile(path + QLatin1Char('/') + QLatin1String(kKindFileName)).trimmed();
+        if (kind == "VTODO") {
+            collection.kind = CollectionKind::todos;
+        } else if (kind != "VEVENT") {
+            // Written by another tool: a collection of to-dos only is a list.
+            bool events = false;
+            bool todos = false;
+            for (const CachedFile& file : std::as_const(refreshed(name).files)) {
+                for (const DigestedItem& item : file.items) {
+                    events = events || item.master || !item.overrides.empty();
+                    todos = todos || item.todo;
+                }
+            }
+            collection.kind = todos && !events ? CollectionKind::todos : CollectionKind::events;
+        }
+        found.append(collection);
+    }
+    return found;
+}
+
+std::optional<VdirCalendarStore::Collection> VdirCalendarStore::findCollection(const QString& id) const {
+    for (const Collection& collection : collections()) {
+        if (collection.name == id) {
+            return collection;
+        }
+    }
+    return std::nullopt;
+}
+
+QString VdirCalendarStore::makeCollection(const QString& title, const std::optional<QColor>& color,
+                                          CollectionKind kind) {
+    const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString path = m_root + QLatin1Char('/') + name;
+    if (!QDir().mkpath(path)) {
+        throw CalendarStoreError(CalendarStoreError::Kind::writeFailed);
+    }
+    writeFileAtomically(path + QStringLiteral("/displayname"), title.toUtf8());
+    if (color) {
+        writeFileAtomically(path + QStringLiteral("/color"), colorText(*color).toUtf8());
+    }
+    writeFileAtomically(path + QLatin1Char('/') + QLatin1String(kKindFileName),
+                        kind == CollectionKind::todos ? "VTODO\n" : "VEVENT\n");
+    return name;
+}
+
+QList<StoreSource> VdirCalendarStore::sources() const {
+    if (!QFileInfo(m_root).isDir()) {
+        return {};
+    }
+    return {StoreSource{sourceId(), sourceTitle(), StoreSourceType::local}};
+}
+
+QList<StoreCalendar> VdirCalendarStore::eventCalendars() const {
+    QList<StoreCalendar> calendars;
+    const StoreSource source{sourceId(), sourceTitle(), StoreSourceType::local};
+    for (const Collection& collection : collections()) {
+        if (collection.kind == CollectionKind::events) {
+            calendars.append(StoreCalendar{collection.name, collection.title, collection.color,
+                                           collection.writable, source});
+        }
+    }
+    return calendars;
+}
+
+QString VdirCalendarStore::createCalendar(const QString& title, const QString& source,
+                                          const std::optional<QColor>& color) {
+    if (source != sourceId()) {
+        throw CalendarStoreError(CalendarStoreError::Kind::sourceNotFound);
+    }
+    if (!QDir().mkpath(m_root)) {
+        throw CalendarStoreError(CalendarStoreError::Kind::writeFailed);
+    }
+    return makeCollection(title, color, CollectionKind::events);
+}
+
+// ---- the parsed-file cache
+
+void VdirCalendarStore::checkTimeContext(const IcalTimeContext& context) const {
+    // Dates and floating times were placed in the application time zone: a new zone places them anew.
+    if (context.appZone.id() != m_cacheZoneId) {
+        m_cache.clear();
+        m_cacheZoneId = context.appZone.id();
+    }
+}
+
+VdirCalendarStore::CachedCollection& VdirCalendarStore::refreshed(const QString& collection) const {
+    const IcalTimeContext context = IcalTimeContext::current();
+    checkTimeContext(context);
+    CachedCollection& cached = m_cache[collection];
+    const QByteArray path = QFile::encodeName(m_root + QLatin1Char('/') + collection);
+    DIR* directory = opendir(path.constData());
+    if (!directory) {
+        cached.files.clear();
+        return cached;
+    }
+    const int directoryFd = dirfd(directory);
+    QHash<QByteArray, CachedFile> seen;
+    seen.reserve(cached.files.size());
+    while (dirent* entry = readdir(directory)) {
+        const QByteArray name(entry->d_name);
+        if (name.startsWith('.') || !name.endsWith(kIcsSuffix)) {
+            continue;
+        }
+        struct stat status {};
+        if (fstatat(directoryFd, entry->d_name, &status, 0) != 0 || !S_ISREG(status.st_mode)) {
+            continue;
+        }
+        const qint64 modifiedNs = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+        auto known = cached.files.find(name);
+        if (known != cached.files.end() && known->modifiedNs == modifiedNs && known->size == status.st_size) {
+            seen.insert(name, std::move(*known));
+            continue;
+        }
+        CachedFile file;
+        file.modifiedNs = modifiedNs;
+        file.size = status.st_size;
+        const int fd = openat(directoryFd, entry->d_name, O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            QByteArray text(qsizetype(status.st_size), Qt::Uninitialized);
+            qsizetype done = 0;
+            while (done < text.size()) {
+                const ssize_t got = ::read(fd, text.data() + done, size_t(text.size() - done));
+                if (got <= 0) {
+                    break;
+                }
+                done += got;
+            }
+            ::close(fd);
+            text.truncate(done);
+            file.items = digestCalendarFile(text, collection, QFile::decodeName(name), m_zones, context);
+        }
+        seen.insert(name, std::move(file));
+    }
+    closedir(directory);
+    cached.files = std::move(seen);
+    return cached;
+}
+
+void VdirCalendarStore::forget(const QString& collection, const QByteArray& fileName) const {
+    auto found = m_cache.find(collection);
+    if (found != m_cache.end()) {
+        found->files.remove(fileName);
+    }
+}
+
+std::optional<VdirCalendarStore::Located> VdirCalendarStore::locate(const QString& id, bool wantTodo) const {
+    const auto [itemId, occurrence] = splitEventId(id);
+    if (itemId.isEmpty()) {
+        return std::nullopt;
+    }
+    for (const Collection& collection : collections()) {
+        const CachedCollection& cached = refreshed(collection.name);
+        for (auto file = cached.files.cbegin(); file != cached.files.cend(); ++file) {
+            for (const DigestedItem& item : file->items) {
+                if (item.itemId != itemId) {
+                    continue;
+                }
+                if (wantTodo ? !item.todo : (!item.master && item.overrides.empty())) {
+                    return std::nullopt;
+                }
+                return Located{collection, file.key(), item, occurrence};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// ---- reading events
+
+QList<StoreEvent> VdirCalendarStore::events(const QStringList& calendarIds, const QDateTime& from,
+                                            const QDateTime& to) const {
+    QList<StoreEvent> found;
+    if (calendarIds.isEmpty() || !from.isValid() || !to.isValid()) {
+        return found;
+    }
+    const IcalTimeContext context = IcalTimeContext::current();
+    const qint64 fromUtc = from.toSecsSinceEpoch();
+    const qint64 toUtc = to.toSecsSinceEpoch();
+    for (const Collection& collection : collections()) {
+        if (collection.kind != CollectionKind::events || !calendarIds.contains(collection.name)) {
+            continue;
+        }
+        const qsizetype first = found.size();
+        for (const CachedFile& file : std::as_const(refreshed(collection.name).files)) {
+            for (const DigestedItem& item : file.items) {
+                appendItemOccurrences(item, fromUtc, toUtc, context, found);
+            }
+        }
+        for (qsizetype i = first; i < found.size(); ++i) {
+            found[i].calendarId = collection.name;
+        }
+    }
+    return found;
+}
+
+std::optional<StoreEvent> VdirCalendarStore::event(const QString& eventId) const {
+    const std::optional<Located> located = locate(eventId, false);
+    if (!located) {
+        return std::nullopt;
+    }
+    const IcalTimeContext context = IcalTimeContext::current();
+    const DigestedItem& item = located->item;
+    qint64 start = 0;
+    if (!located->occurrenceKey) {
+        if (!item.master) {
+            return std::nullopt;
+        }
+        start = icalToUtcSeconds(item.master->times.start, item.master->times.zone, context);
+    } else {
+        const std::optional<qint64> original = occurrenceKeyInstant(*located->occurrenceKey, context);
+        if (!original) {
+            return std::nullopt;
+        }
+        start = *original;
+        for (const DigestedEvent& detached : item.overrides) {
+            if (*detached.recurrenceIdUtc == *original) {
+                start = icalToUtcSeconds(detached.times.start, detached.times.zone, context);
+            }
+        }
+    }
+    QList<StoreEvent> candidates;
+    appendItemOccurrences(item, start, start + 1, context, candidates);
+    for (StoreEvent& candidate : candidates) {
+        if (candidate.id == eventId) {
+            candidate.calendarId = located->collection.name;
+            return candidate;
+        }
+    }
+    return std::nullopt;
+}

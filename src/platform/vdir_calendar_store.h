@@ -1,0 +1,104 @@
+#pragma once
+
+#include "platform/calendar_store.h"
+#include "platform/ical_item_digest.h"
+#include "platform/ical_zones.h"
+#include "platform/reminder_store.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
+#include <QString>
+
+#include <vector>
+
+// The local calendar and to-do store: iCalendar files in the vdir layout that vdirsyncer, khal and
+// todoman share. The root folder is the one source "このコンピュータ"; each sub-folder is a collection
+// (a calendar or a to-do list) with the metadata files "displayname" and "color", and holds one .ics
+// file per event or to-do.
+//
+// Identifiers are made from what was read and only ever compared with what the folders list, so no
+// identifier or text of a file can name a path. Files are parsed once per version (path, size and
+// modification time); reads stat every file so that changes by other tools show at once.
+class VdirCalendarStore final : public CalendarStore, public ReminderStore {
+public:
+    // `rootPath` empty: <data folder>/calendars.
+    explicit VdirCalendarStore(QString rootPath = {});
+    ~VdirCalendarStore() override;
+
+    [[nodiscard]] const QString& rootPath() const { return m_root; }
+    [[nodiscard]] static QString defaultRootPath();
+    [[nodiscard]] static QString sourceTitle();  // "このコンピュータ", never translated
+    [[nodiscard]] static QString sourceId();
+
+    // CalendarStore
+    [[nodiscard]] StoreAccessStatus eventAccessStatus() const override;
+    bool requestEventAccess() override;
+    [[nodiscard]] QList<StoreSource> sources() const override;
+    [[nodiscard]] QList<StoreCalendar> eventCalendars() const override;
+    QString createCalendar(const QString& title, const QString& sourceId,
+                           const std::optional<QColor>& color) override;
+    [[nodiscard]] QList<StoreEvent> events(const QStringList& calendarIds, const QDateTime& from,
+                                           const QDateTime& to) const override;
+    [[nodiscard]] std::optional<StoreEvent> event(const QString& eventId) const override;
+    QString createEvent(const QString& calendarId, const StoreEventDraft& draft) override;
+    void updateEvent(const QString& eventId, const StoreEventDraft& draft, StoreSpan span) override;
+    void removeEvent(const QString& eventId, StoreSpan span) override;
+    QString moveEvent(const QString& eventId, const QString& targetCalendarId) override;
+
+    // ReminderStore
+    [[nodiscard]] StoreAccessStatus reminderAccessStatus() const override;
+    bool requestReminderAccess() override;
+    [[nodiscard]] QList<StoreReminderList> reminderLists() const override;
+    [[nodiscard]] std::optional<StoreReminderList> defaultReminderList() const override;
+    [[nodiscard]] QList<StoreReminder> incompleteReminders() const override;
+    void setReminderCompleted(const QString& reminderId, bool completed) override;
+    QString createReminder(const QString& title, const std::optional<StoreDueDate>& due) override;
+
+    // A collection holds events or to-dos; the one we make says which in this file.
+    static constexpr const char* kKindFileName = ".daymosaic-kind";
+    // The access status of events and of reminders, kept across restarts.
+    static constexpr const char* kStateFileName = ".daymosaic-store.json";
+
+private:
+    enum class CollectionKind { events, todos };
+    struct Collection {
+        QString name;  // the folder name as listed
+        QString title;
+        std::optional<QColor> color;
+        bool writable = true;
+        CollectionKind kind = CollectionKind::events;
+    };
+    struct CachedFile {
+        qint64 modifiedNs = 0;
+        qint64 size = -1;
+        std::vector<DigestedItem> items;
+    };
+    struct CachedCollection {
+        QHash<QByteArray, CachedFile> files;
+    };
+    struct Located {
+        Collection collection;
+        QByteArray fileName;
+        DigestedItem item;  // a copy: the cache may change under a write
+        std::optional<QString> occurrenceKey;
+    };
+
+    [[nodiscard]] QList<Collection> collections() const;
+    [[nodiscard]] std::optional<Collection> findCollection(const QString& id) const;
+    CachedCollection& refreshed(const QString& collection) const;
+    void forget(const QString& collection, const QByteArray& fileName) const;
+    [[nodiscard]] std::optional<Located> locate(const QString& id, bool wantTodo) const;
+    [[nodiscard]] QString makeCollection(const QString& title, const std::optional<QColor>& color,
+                                         CollectionKind kind);
+    [[nodiscard]] QString collectionPath(const Collection& collection) const;
+    [[nodiscard]] QJsonObject readState() const;
+    bool writeState(const QJsonObject& state);
+    [[nodiscard]] StoreReminderList listOf(const Collection& collection) const;
+    void checkTimeContext(const IcalTimeContext& context) const;
+
+    QString m_root;
+    mutable IcalZoneRegistry m_zones;  // before the cache: cached items point into its zones
+    mutable QHash<QString, CachedCollection> m_cache;
+    mutable QByteArray m_cacheZoneId;
+};

@@ -1,0 +1,503 @@
+// The writes of the local store: events (with their spans over a series) and reminders. Every write
+// parses the file again, changes only the item's components and replaces the file through a
+// temporary file, so a file of another tool keeps everything we do not touch.
+#include "platform/vdir_calendar_store.h"
+
+#include "foundation/clock.h"
+#include "platform/ical_event_edit.h"
+
+#include <QFile>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QUuid>
+
+namespace {
+
+[[noreturn]] void fail(CalendarStoreError::Kind kind) {
+    throw CalendarStoreError(kind);
+}
+
+QByteArray readWholeFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        fail(CalendarStoreError::Kind::eventNotFound);
+    }
+    return file.readAll();
+}
+
+void writeCalendarFile(const QString& path, icalcomponent* calendar) {
+    const QByteArray text = icalCalendarText(calendar);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+        fail(CalendarStoreError::Kind::writeFailed);
+    }
+}
+
+bool holdsItems(icalcomponent* calendar) {
+    return icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT) ||
+           icalcomponent_get_first_component(calendar, ICAL_VTODO_COMPONENT) ||
+           icalcomponent_get_first_component(calendar, ICAL_VJOURNAL_COMPONENT);
+}
+
+// Writes what is left of a file, or removes it when nothing is.
+void writeOrRemove(const QString& path, icalcomponent* calendar) {
+    if (holdsItems(calendar)) {
+        writeCalendarFile(path, calendar);
+    } else if (!QFile::remove(path) && QFile::exists(path)) {
+        fail(CalendarStoreError::Kind::writeFailed);
+    }
+}
+
+QString newUid() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+void setUid(icalcomponent* component, const QString& uid) {
+    icalcomponent_set_uid(component, uid.toUtf8().constData());
+}
+
+void stampNew(icalcomponent* component, const QDateTime& now) {
+    const icaltimetype stamp =
+        icaltime_from_timet_with_zone(now.toSecsSinceEpoch(), 0, icaltimezone_get_utc_timezone());
+    icalcomponent_add_property(component, icalproperty_new_dtstamp(stamp));
+    icalcomponent_add_property(component, icalproperty_new_created(stamp));
+    icalcomponent_add_property(component, icalproperty_new_lastmodified(stamp));
+}
+
+// A new file that takes the old file's VTIMEZONEs along.
+IcalComponentPtr calendarLike(icalcomponent* original) {
+    IcalComponentPtr calendar = newIcalCalendar();
+    for (icalcomponent* vtimezone = icalcomponent_get_first_component(original, ICAL_VTIMEZONE_COMPONENT);
+         vtimezone; vtimezone = icalcomponent_get_next_component(original, ICAL_VTIMEZONE_COMPONENT)) {
+        icalcomponent_add_component(calendar.get(), icalcomponent_new_clone(vtimezone));
+    }
+    return calendar;
+}
+
+qint64 recurrenceIdUtc(icalcomponent* component, const IcalZoneLookup& zoneOf,
+                       const IcalTimeContext& context) {
+    icalproperty* property = icalcomponent_get_first_property(component, ICAL_RECURRENCEID_PROPERTY);
+    const icaltimetype time = icalPropertyTime(property, zoneOf);
+    return icalToUtcSeconds(time, time.is_date ? nullptr : const_cast<icaltimezone*>(time.zone), context);
+}
+
+std::vector<icalcomponent*> overridesOf(const std::vector<icalcomponent*>& components) {
+    std::vector<icalcomponent*> found;
+    for (icalcomponent* component : components) {
+        if (icalcomponent_get_first_property(component, ICAL_RECURRENCEID_PROPERTY)) {
+            found.push_back(component);
+        }
+    }
+    return found;
+}
+
+icalcomponent* overrideAt(const std::vector<icalcomponent*>& overrides, qint64 originalUtc,
+                          const IcalZoneLookup& zoneOf, const IcalTimeContext& context) {
+    for (icalcomponent* detached : overrides) {
+        if (recurrenceIdUtc(detached, zoneOf, context) == originalUtc) {
+            return detached;
+        }
+    }
+    return nullptr;
+}
+
+// The occurrence that a key names, when the series has one there (or an override stands for it).
+std::optional<IcalOccurrence> findOccurrence(const IcalSeries& series,
+                                             const std::vector<icalcomponent*>& overrides, const QString& key,
+                                             const IcalTimeForm& form, const IcalZoneLookup& zoneOf,
+                                             const IcalTimeContext& context) {
+    const std::optional<qint64> original = occurrenceKeyInstant(key, context);
+    if (!original) {
+        return std::nullopt;
+    }
+    for (const IcalOccurrence& occurrence : icalSeriesStarts(series, *original, *original + 1, context)) {
+        if (occurrence.startUtc == *original) {
+            return occurrence;
+        }
+    }
+    if (overrideAt(overrides, *original, zoneOf, context)) {
+        const icaltimetype start = icalTimeInForm(*original, form, context);
+        return IcalOccurrence{start, *original, icalOccurrenceEnd(series, start, *original, context)};
+    }
+    return std::nullopt;
+}
+
+// The open file of one located item.
+struct ItemFile {
+    QString path;
+    IcalComponentPtr calendar;
+    std::vector<icalcomponent*> components;
+    IcalZoneLookup zoneOf;
+};
+
+}  // namespace
+
+QString VdirCalendarStore::createEvent(const QString& calendarId, const StoreEventDraft& draft) {
+    const std::optional<Collection> collection = findCollection(calendarId);
+    if (!collection || collection->kind != CollectionKind::events) {
+        fail(CalendarStoreError::Kind::calendarNotFound);
+    }
+    const IcalTimeContext context = IcalTimeContext::current();
+    IcalComponentPtr calendar = newIcalCalendar();
+    icalcomponent* event = icalcomponent_new(ICAL_VEVENT_COMPONENT);
+    const QString uid = newUid();
+    setUid(event, uid);
+    stampNew(event, Clock::shared().now());
+    applyIcalDraftFields(event, draft);
+    applyIcalDraftTimes(calendar.get(), event, draft, context);
+    icalcomponent_add_component(calendar.get(), event);
+    // Our own new UID also names the file; nothing read from a file ever does.
+    writeCalendarFile(collectionPath(*collection) + QLatin1Char('/') + uid + QStringLiteral(".ics"),
+                      calendar.get());
+    return storeItemId(collection->name, uid);
+}
+
+void VdirCalendarStore::updateEvent(const QString& eventId, const StoreEventDraft& draft, StoreSpan span) {
+    const std::optional<Located> located = locate(eventId, false);
+    if (!located) {
+        fail(CalendarStoreError::Kind::eventNotFound);
+    }
+    const IcalTimeContext context = IcalTimeContext::current();
+    const QDateTime now = Clock::shared().now();
+    const QString path =
+        collectionPath(located->collection) + QLatin1Char('/') + QFile::decodeName(located->fileName);
+    const QString fileName = QFile::decodeName(located->fileName);
+    IcalComponentPtr calendar = parseIcalCalendar(readWholeFile(path));
+    if (!calendar) {
+        fail(CalendarStoreError::Kind::eventNotFound);
+    }
+    const IcalZoneLookup zoneOf = fileZoneLookup(calendar.get(), m_zones);
+    const std::vector<icalcomponent*> components =
+        icalItemComponents(calendar.get(), ICAL_VEVENT_COMPONENT, located->item.key, fileName);
+    icalcomponent* master = icalMasterOf(components);
+    const std::vector<icalcomponent*> overrides = overridesOf(components);
+
+    auto applyWhole = [&](icalcomponent* event) {
+        applyIcalDraftFields(event, draft);
+        applyIcalDraftTimes(calendar.get(), event, draft, context);
+        touchIcalComponent(event, now);
+    };
+
+    if (!located->item.repeats()) {
+        icalcomponent* target = master;
+        if (located->occurrenceKey) {  // an override whose series is elsewhere
+            const std::optional<qint64> original = occurrenceKeyInstant(*located->occurrenceKey, context);
+            target = original ? overrideAt(overrides, *original, zoneOf, context) : nullptr;
+        }
+        if (!target) {
+            fail(CalendarStoreError::Kind::eventNotFound);
+        }
+        applyWhole(target);
+        writeCalendarFile(path, calendar.get());
+        forget(located->collection.name, located->fileName);
+        return;
+    }
+
+    const IcalSeries series = makeIcalSeries(master, zoneOf, context);
+    const IcalTimeForm form = icalTimeFormOf(master, zoneOf);
+    const qint64 seriesStartUtc = icalToUtcSeconds(series.start, series.zone, context);
+    IcalOccurrence occurrence{series.start, seriesStartUtc,
+                              icalOccurrenceEnd(series, series.start, seriesStartUtc, context)};
+    if (located->occurrenceKey) {
+        const std::optional<IcalOccurrence> found =
+            findOccurrence(series, overrides, *located->occurrenceKey, form, zoneOf, context);
+        if (!found) {
+            fail(CalendarStoreError::Kind::eventNotFound);
+        }
+        occurrence = *found;
+    } else {
+        span = StoreSpan::allEvents;  // the series itself
+    }
+    if (span == StoreSpan::futureEvents && occurrence.startUtc <= seriesStartUtc) {
+        span = StoreSpan::allEvents;  // from the first occurrence on is the whole series
+    }
+
+    // The whole series follows the occurrence's change; the occurrence itself, when it was changed on
+    // its own before, takes the draft as it is.
+    auto applyToSeries = [&](icalcomponent* file, icalcomponent* seriesMaster,
+                             const std::vector<icalcomponent*>& seriesOverrides,
+                             const IcalZoneLookup& lookup) {
+        IcalOccurrence changed = occurrence;
+        if (icalcomponent* edited = overrideAt(seriesOverrides, occurrence.startUtc, lookup, context)) {
+            const IcalSeries own = makeIcalSeries(edited, lookup, context);
+            changed.startUtc = icalToUtcSeconds(own.start, own.zone, context);
+            applyWhole(edited);
+        }
+        applyIcalDraftFields(seriesMaster, draft);
+        shiftIcalSeries(file, seriesMaster, seriesOverrides, changed, draft, lookup, context);
+        touchIcalComponent(seriesMaster, now);
+    };
+
+    switch (span) {
+        case StoreSpan::thisEvent: {
+            icalcomponent* target = overrideAt(overrides, occurrence.startUtc, zoneOf, context);
+            if (!target) {
+                target = newIcalOverride(master, series, occurrence, form, context);
+                icalcomponent_add_component(calendar.get(), target);
+            }
+            applyWhole(target);
+            break;
+        }
+        case StoreSpan::allEvents:
+            applyToSeries(calendar.get(), master, overrides, zoneOf);
+            break;
+        case StoreSpan::futureEvents: {
+            IcalComponentPtr rest = calendarLike(calendar.get());
+            const QString restUid = newUid();
+            icalcomponent* restMaster = icalcomponent_new_clone(master);
+            setUid(restMaster, restUid);
+            startIcalSeriesAt(restMaster, series, occurrence, form, context);
+            icalcomponent_add_component(rest.get(), restMaster);
+            std::vector<icalcomponent*> restOverrides;
+            for (icalcomponent* detached : overrides) {
+                if (recurrenceIdUtc(detached, zoneOf, context) >= occurrence.startUtc) {
+                    icalcomponent_remove_component(calendar.get(), detached);
+                    setUid(detached, restUid);
+                    icalcomponent_add_component(rest.get(), detached);
+                    restOverrides.push_back(detached);
+                }
+            }
+            endIcalSeriesBefore(master, series, occurrence, form, context);
+            touchIcalComponent(master, now);
+            const IcalZoneLookup restZones = fileZoneLookup(rest.get(), m_zones);
+            applyToSeries(rest.get(), restMaster, restOverrides, restZones);
+            // The new half first: a failure in between leaves occurrences twice, never lost.
+            writeCalendarFile(
+                collectionPath(located->collection) + QLatin1Char('/') + restUid + QStringLiteral(".ics"),
+                rest.get());
+            break;
+        }
+    }
+    writeCalendarFile(path, calendar.get());
+    forget(located->collection.name, located->fileName);
+}
+
+void VdirCalendarStore::removeEvent(const QString& eventId, StoreSpan span) {
+    const std::optional<Located> located = locate(eventId, false);
+    if (!located) {
+        return;  // already gone: another tool or a sync removed it
+    }
+    const IcalTimeContext context = IcalTimeContext::current();
+    const QString fileName = QFile::decodeName(located->fileName);
+    const QString path = collectionPath(located->collection) + QLatin1Char('/') + fileName;
+    IcalComponentPtr calendar = parseIcalCalendar(readWholeFile(path));
+    if (!calendar) {
+        return;
+    }
+    const IcalZoneLookup zoneOf = fileZoneLookup(calendar.get(), m_zones);
+    const std::vector<icalcomponent*> components =
+        icalItemComponents(calendar.get(), ICAL_VEVENT_COMPONENT, located->item.key, fileName);
+    icalcomponent* master = icalMasterOf(components);
+    const std::vector<icalcomponent*> overrides = overridesOf(components);
+    auto removeComponent = [&](icalcomponent* component) {
+        icalcomponent_remove_component(calendar.get(), component);
+        icalcomponent_free(component);
+    };
+    auto finish = [&] {
+        writeOrRemove(path, calendar.get());
+        forget(located->collection.name, located->fileName);
+    };
+
+    if (!located->item.repeats() || !located->occurrenceKey || span == StoreSpan::allEvents) {
+        if (!located->item.repeats() && located->occurrenceKey && !master) {
+            // One override on its own: remove just it.
+            const std::optional<qint64> original = occurrenceKeyInstant(*located->occurrenceKey, context);
+            if (icalcomponent* detached =
+                    original ? overrideAt(overrides, *original, zoneOf, context) : nullptr) {
+                removeComponent(detached);
+                finish();
+            }
+            return;
+        }
+        for (icalcomponent* component : components) {
+            removeComponent(component);
+        }
+        finish();
+        return;
+    }
+
+    const IcalSeries series = makeIcalSeries(master, zoneOf, context);
+    const IcalTimeForm form = icalTimeFormOf(master, zoneOf);
+    const std::optional<IcalOccurrence> occurrence =
+        findOccurrence(series, overrides, *located->occurrenceKey, form, zoneOf, context);
+    if (!occurrence) {
+        return;  // that occurrence is already gone
+    }
+    if (span == StoreSpan::thisEvent) {
+        if (icalcomponent* detached = overrideAt(overrides, occurrence->startUtc, zoneOf, context)) {
+            removeComponent(detached);
+        }
+        addIcalExdate(master, *occurrence, form);
+        touchIcalComponent(master, Clock::shared().now());
+        finish();
+        return;
+    }
+    if (occurrence->startUtc <= icalToUtcSeconds(series.start, series.zone, context)) {
+        for (icalcomponent* component : components) {
+            removeComponent(component);
+        }
+        finish();
+        return;
+    }
+    for (icalcomponent* detached : overrides) {
+        if (recurrenceIdUtc(detached, zoneOf, context) >= occurrence->startUtc) {
+            removeComponent(detached);
+        }
+    }
+    endIcalSeriesBefore(master, series, *occurrence, form, context);
+    touchIcalComponent(master, Clock::shared().now());
+    finish();
+}
+
+QString VdirCalendarStore::moveEvent(const QString& eventId, const QString& targetCalendarId) {
+    const std::optional<Located> located = locate(eventId, false);
+    if (!located) {
+        fail(CalendarStoreError::Kind::eventNotFound);
+    }
+    const std::optional<Collection> target = findCollection(targetCalendarId);
+    if (!target || target->kind != CollectionKind::events) {
+        fail(CalendarStoreError::Kind::calendarNotFound);
+    }
+    if (target->name == located->collection.name) {
+        return eventId;
+    }
+    const QString fileName = QFile::decodeName(located->fileName);
+    const QString path = collectionPath(located->collection) + QLatin1Char('/') + fileName;
+    IcalComponentPtr calendar = parseIcalCalendar(readWholeFile(path));
+    if (!calendar) {
+        fail(CalendarStoreError::Kind::eventNotFound);
+    }
+    IcalComponentPtr moved = calendarLike(calendar.get());
+    for (icalcomponent* component :
+         icalItemComponents(calendar.get(), ICAL_VEVENT_COMPONENT, located->item.key, fileName)) {
+        icalcomponent_remove_component(calendar.get(), component);
+        icalcomponent_add_component(moved.get(), component);
+    }
+    writeCalendarFile(collectionPath(*target) + QLatin1Char('/') +
+                          QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".ics"),
+                      moved.get());
+    writeOrRemove(path, calendar.get());
+    forget(located->collection.name, located->fileName);
+    const QString movedId = storeItemId(target->name, located->item.key);
+    return located->occurrenceKey ? movedId + QLatin1Char('/') + *located->occurrenceKey : movedId;
+}
+
+// ---- reminders
+
+StoreReminderList VdirCalendarStore::listOf(const Collection& collection) const {
+    return StoreReminderList{collection.name, collection.title, collection.color};
+}
+
+QList<StoreReminderList> VdirCalendarStore::reminderLists() const {
+    QList<StoreReminderList> lists;
+    for (const Collection& collection : collections()) {
+        if (collection.kind == CollectionKind::todos) {
+            lists.append(listOf(collection));
+        }
+    }
+    return lists;
+}
+
+std::optional<StoreReminderList> VdirCalendarStore::defaultReminderList() const {
+    const QList<StoreReminderList> lists = reminderLists();
+    const QString remembered = readState().value(QStringLiteral("defaultReminderList")).toString();
+    for (const StoreReminderList& list : lists) {
+        if (list.id == remembered) {
+            return list;
+        }
+    }
+    if (lists.isEmpty()) {
+        return std::nullopt;
+    }
+    return lists.first();
+}
+
+QList<StoreReminder> VdirCalendarStore::incompleteReminders() const {
+    QList<StoreReminder> found;
+    for (const Collection& collection : collections()) {
+        if (collection.kind != CollectionKind::todos) {
+            continue;
+        }
+        const StoreReminderList list = listOf(collection);
+        for (const CachedFile& file : std::as_const(refreshed(collection.name).files)) {
+            for (const DigestedItem& item : file.items) {
+                if (item.todo && !item.todo->completed) {
+                    StoreReminder reminder = *item.todo;
+                    reminder.list = list;
+                    found.append(std::move(reminder));
+                }
+            }
+        }
+    }
+    return found;
+}
+
+void VdirCalendarStore::setReminderCompleted(const QString& reminderId, bool completed) {
+    const std::optional<Located> located = locate(reminderId, true);
+    if (!located || located->occurrenceKey) {
+        fail(CalendarStoreError::Kind::reminderNotFound);
+    }
+    const QString fileName = QFile::decodeName(located->fileName);
+    const QString path = collectionPath(located->collection) + QLatin1Char('/') + fileName;
+    IcalComponentPtr calendar = parseIcalCalendar(readWholeFile(path));
+    if (!calendar) {
+        fail(CalendarStoreError::Kind::reminderNotFound);
+    }
+    const QDateTime now = Clock::shared().now();
+    const icaltimetype stamp =
+        icaltime_from_timet_with_zone(now.toSecsSinceEpoch(), 0, icaltimezone_get_utc_timezone());
+    for (icalcomponent* todo :
+         icalItemComponents(calendar.get(), ICAL_VTODO_COMPONENT, located->item.key, fileName)) {
+        if (icalcomponent_get_first_property(todo, ICAL_RECURRENCEID_PROPERTY)) {
+            continue;
+        }
+        for (const icalproperty_kind kind :
+             {ICAL_STATUS_PROPERTY, ICAL_COMPLETED_PROPERTY, ICAL_PERCENTCOMPLETE_PROPERTY}) {
+            while (icalproperty* property = icalcomponent_get_first_property(todo, kind)) {
+                icalcomponent_remove_property(todo, property);
+                icalproperty_free(property);
+            }
+        }
+        if (completed) {
+            icalcomponent_add_property(todo, icalproperty_new_status(ICAL_STATUS_COMPLETED));
+            icalcomponent_add_property(todo, icalproperty_new_completed(stamp));
+            icalcomponent_add_property(todo, icalproperty_new_percentcomplete(100));
+        } else {
+            icalcomponent_add_property(todo, icalproperty_new_status(ICAL_STATUS_NEEDSACTION));
+        }
+        touchIcalComponent(todo, now);
+    }
+    writeCalendarFile(path, calendar.get());
+    forget(located->collection.name, located->fileName);
+}
+
+QString VdirCalendarStore::createReminder(const QString& title, const std::optional<StoreDueDate>& due) {
+    const std::optional<StoreReminderList> list = defaultReminderList();
+    if (!list) {
+        fail(CalendarStoreError::Kind::listNotFound);
+    }
+    IcalComponentPtr calendar = newIcalCalendar();
+    icalcomponent* todo = icalcomponent_new(ICAL_VTODO_COMPONENT);
+    const QString uid = newUid();
+    setUid(todo, uid);
+    stampNew(todo, Clock::shared().now());
+    icalcomponent_add_property(todo, icalproperty_new_summary(title.toUtf8().constData()));
+    icalcomponent_add_property(todo, icalproperty_new_status(ICAL_STATUS_NEEDSACTION));
+    if (due && due->date.isValid()) {
+        icaltimetype time = due->time ? icaltime_null_time() : icaltime_null_date();
+        time.year = due->date.year();
+        time.month = due->date.month();
+        time.day = due->date.day();
+        if (due->time) {
+            // A time of day without a zone of its own: a floating time.
+            time.hour = due->time->hour();
+            time.minute = due->time->minute();
+            time.second = due->time->second();
+        }
+        icalcomponent_add_property(todo, newIcalTimeProperty(ICAL_DUE_PROPERTY, time, IcalTimeForm{}));
+    }
+    icalcomponent_add_component(calendar.get(), todo);
+    writeCalendarFile(m_root + QLatin1Char('/') + list->id + QLatin1Char('/') + uid + QStringLiteral(".ics"),
+                      calendar.get());
+    return storeItemId(list->id, uid);
+}

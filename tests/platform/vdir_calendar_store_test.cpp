@@ -1,0 +1,296 @@
+// The local store's layout, access status and single events, against real files.
+#include "platform/vdir_calendar_store.h"
+#include "vdir_store_fixture.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+StoreEventDraft draftOf(const QString& title, const QDateTime& start, const QDateTime& end,
+                        bool allDay = false) {
+    StoreEventDraft draft;
+    draft.title = title;
+    draft.start = start;
+    draft.end = end;
+    draft.isAllDay = allDay;
+    return draft;
+}
+
+TEST_F(VdirStoreTest, AccessIsNotDeterminedUntilRequestedAndSurvivesARestart) {
+    EXPECT_EQ(store().eventAccessStatus(), StoreAccessStatus::notDetermined);
+    EXPECT_EQ(store().reminderAccessStatus(), StoreAccessStatus::notDetermined);
+    EXPECT_FALSE(QDir(root()).exists()) << "reading the status must not create the store";
+    EXPECT_TRUE(store().sources().isEmpty());
+
+    ASSERT_TRUE(store().requestEventAccess());
+    reopen();
+    EXPECT_EQ(store().eventAccessStatus(), StoreAccessStatus::fullAccess);
+    EXPECT_EQ(store().reminderAccessStatus(), StoreAccessStatus::notDetermined) << "kept apart from events";
+
+    ASSERT_TRUE(store().requestReminderAccess());
+    reopen();
+    EXPECT_EQ(store().eventAccessStatus(), StoreAccessStatus::fullAccess);
+    EXPECT_EQ(store().reminderAccessStatus(), StoreAccessStatus::fullAccess);
+
+    // Asking again makes no second default calendar or list.
+    ASSERT_TRUE(store().requestEventAccess());
+    ASSERT_TRUE(store().requestReminderAccess());
+    EXPECT_EQ(store().eventCalendars().size(), 1);
+    EXPECT_EQ(store().reminderLists().size(), 1);
+}
+
+TEST_F(VdirStoreTest, AccessStatusWrittenByHandIsReadBack) {
+    ASSERT_TRUE(store().requestEventAccess());
+    QFile state(root() + QStringLiteral("/.daymosaic-store.json"));
+    ASSERT_TRUE(state.open(QIODevice::ReadOnly));
+    QJsonObject object = QJsonDocument::fromJson(state.readAll()).object();
+    state.close();
+    object.insert(QStringLiteral("eventAccess"), QStringLiteral("denied"));
+    ASSERT_TRUE(state.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    state.write(QJsonDocument(object).toJson());
+    state.close();
+    reopen();
+    EXPECT_EQ(store().eventAccessStatus(), StoreAccessStatus::denied);
+}
+
+TEST_F(VdirStoreTest, RootIsOneSourceWithVdirCollections) {
+    const QString calendarId = grantedCalendar();
+    const QList<StoreSource> sources = store().sources();
+    ASSERT_EQ(sources.size(), 1);
+    EXPECT_EQ(sources.first().title, QStringLiteral("このコンピュータ"));
+    EXPECT_EQ(sources.first().type, StoreSourceType::local);
+
+    const QString work =
+        store().createCalendar(QStringLiteral("仕事"), sources.first().id, QColor(0xFF, 0x80, 0x00));
+    EXPECT_FALSE(QUuid::fromString(work).isNull()) << "folders we make are new UUIDs";
+    QFile name(root() + QLatin1Char('/') + work + QStringLiteral("/displayname"));
+    ASSERT_TRUE(name.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(name.readAll()), QStringLiteral("仕事"));
+    QFile color(root() + QLatin1Char('/') + work + QStringLiteral("/color"));
+    ASSERT_TRUE(color.open(QIODevice::ReadOnly));
+    EXPECT_EQ(color.readAll(), "#FF8000");
+
+    // A collection another tool made, with vdirsyncer's #RRGGBBAA colour.
+    QDir(root()).mkpath(QStringLiteral("synced"));
+    QFile synced(root() + QStringLiteral("/synced/color"));
+    ASSERT_TRUE(synced.open(QIODevice::WriteOnly));
+    synced.write("#1a2B3cff\n");
+    synced.close();
+
+    const QList<StoreCalendar> calendars = store().eventCalendars();
+    ASSERT_EQ(calendars.size(), 3);
+    for (const StoreCalendar& calendar : calendars) {
+        ASSERT_TRUE(calendar.source);
+        EXPECT_EQ(calendar.source->title, QStringLiteral("このコンピュータ"));
+        EXPECT_TRUE(calendar.allowsContentModifications);
+        if (calendar.id == QStringLiteral("synced")) {
+            EXPECT_EQ(calendar.title, QStringLiteral("synced")) << "without displayname the folder names it";
+            EXPECT_EQ(calendar.color, QColor(0x1A, 0x2B, 0x3C, 0xFF));
+        }
+        if (calendar.id == work) {
+            EXPECT_EQ(calendar.color, QColor(0xFF, 0x80, 0x00));
+        }
+    }
+    EXPECT_THROW(store().createCalendar(QStringLiteral("x"), QStringLiteral("elsewhere"), std::nullopt),
+                 CalendarStoreError);
+}
+
+TEST_F(VdirStoreTest, CreatedEventReadsBackOverAPeriod) {
+    const QString calendarId = grantedCalendar();
+    StoreEventDraft draft = draftOf(QStringLiteral("歯医者"), tokyo(2024, 3, 5, 10), tokyo(2024, 3, 5, 11));
+    draft.notes = QStringLiteral("保険証\nを持つ");
+    draft.location = QStringLiteral("渋谷, 東京");
+    draft.alarmOffsetsSeconds = QList<qint64>{-600, 0};
+    const QString id = store().createEvent(calendarId, draft);
+
+    const QList<StoreEvent> found = eventsIn(calendarId, tokyo(2024, 3, 1), tokyo(2024, 4, 1));
+    ASSERT_EQ(found.size(), 1);
+    const StoreEvent& event = found.first();
+    EXPECT_EQ(event.id, id);
+    EXPECT_EQ(event.calendarId, calendarId);
+    EXPECT_EQ(event.title, QStringLiteral("歯医者"));
+    EXPECT_EQ(event.notes, QStringLiteral("保険証\nを持つ"));
+    EXPECT_EQ(event.location, QStringLiteral("渋谷, 東京"));
+    EXPECT_EQ(event.start, tokyo(2024, 3, 5, 10));
+    EXPECT_EQ(event.end, tokyo(2024, 3, 5, 11));
+    EXPECT_FALSE(event.isAllDay);
+    EXPECT_EQ(event.timeZoneId, QStringLiteral("Asia/Tokyo"));
+    ASSERT_TRUE(event.alarms);
+    EXPECT_EQ(*event.alarms, (QList<StoreAlarm>{{-600, std::nullopt}, {0, std::nullopt}}));
+    EXPECT_FALSE(event.seriesId);
+    EXPECT_EQ(store().event(id), event);
+
+    // The file is a vdir item: one VCALENDAR with the VTIMEZONE its TZID needs.
+    const QStringList files = icsFiles(calendarId);
+    ASSERT_EQ(files.size(), 1);
+    const QByteArray text = fileText(calendarId, files.first());
+    EXPECT_TRUE(text.contains("DTSTART;TZID=Asia/Tokyo:20240305T100000"));
+    EXPECT_TRUE(text.contains("BEGIN:VTIMEZONE"));
+
+    // Periods that only touch it, or miss it, do not list it.
+    EXPECT_TRUE(eventsIn(calendarId, tokyo(2024, 3, 5, 11), tokyo(2024, 3, 6)).isEmpty());
+    EXPECT_TRUE(eventsIn(calendarId, tokyo(2024, 3, 4), tokyo(2024, 3, 5, 10)).isEmpty());
+    EXPECT_EQ(eventsIn(calendarId, tokyo(2024, 3, 5, 10, 30), tokyo(2024, 3, 5, 10, 31)).size(), 1);
+    EXPECT_TRUE(store().events({QStringLiteral("no-such")}, tokyo(2024, 3, 1), tokyo(2024, 4, 1)).isEmpty());
+}
+
+TEST_F(VdirStoreTest, UpdateKeepsAlarmsUnlessGivenAndDeleteRemovesTheFile) {
+    const QString calendarId = grantedCalendar();
+    StoreEventDraft draft = draftOf(QStringLiteral("a"), tokyo(2024, 3, 5, 10), tokyo(2024, 3, 5, 11));
+    draft.alarmOffsetsSeconds = QList<qint64>{-900};
+    const QString id = store().createEvent(calendarId, draft);
+
+    StoreEventDraft changed = draftOf(QStringLiteral("b"), tokyo(2024, 3, 6, 9), tokyo(2024, 3, 6, 9, 30));
+    for (const StoreSpan span : {StoreSpan::thisEvent, StoreSpan::futureEvents, StoreSpan::allEvents}) {
+        store().updateEvent(id, changed, span);
+        const std::optional<StoreEvent> event = store().event(id);
+        ASSERT_TRUE(event);
+        EXPECT_EQ(event->title, QStringLiteral("b"));
+        EXPECT_EQ(event->start, tokyo(2024, 3, 6, 9));
+        EXPECT_EQ(event->end, tokyo(2024, 3, 6, 9, 30));
+        EXPECT_EQ(event->alarms, (QList<StoreAlarm>{{-900, std::nullopt}}));
+        EXPECT_FALSE(event->notes);
+    }
+    changed.alarmOffsetsSeconds = QList<qint64>{};
+    store().updateEvent(id, changed, StoreSpan::thisEvent);
+    EXPECT_FALSE(store().event(id)->alarms) << "an empty list removes every alarm";
+
+    store().removeEvent(id, StoreSpan::thisEvent);
+    EXPECT_TRUE(icsFiles(calendarId).isEmpty());
+    EXPECT_FALSE(store().event(id));
+    EXPECT_NO_THROW(store().removeEvent(id, StoreSpan::thisEvent)) << "already gone is nothing to do";
+}
+
+TEST_F(VdirStoreTest, UnknownCalendarsAndEventsAreTypedErrors) {
+    const QString calendarId = grantedCalendar();
+    const StoreEventDraft draft = draftOf(QStringLiteral("a"), tokyo(2024, 3, 5, 10), tokyo(2024, 3, 5, 11));
+    const auto kindOf = [](const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const CalendarStoreError& error) {
+            EXPECT_FALSE(error.japanese().isEmpty());
+            EXPECT_FALSE(error.english().isEmpty());
+            return std::optional(error.kind());
+        }
+        return std::optional<CalendarStoreError::Kind>();
+    };
+    using Kind = CalendarStoreError::Kind;
+    EXPECT_EQ(kindOf([&] { store().createEvent(QStringLiteral("missing"), draft); }), Kind::calendarNotFound);
+    EXPECT_EQ(kindOf([&] { store().createEvent(QStringLiteral("../.."), draft); }), Kind::calendarNotFound);
+    const QString id = store().createEvent(calendarId, draft);
+    EXPECT_EQ(kindOf([&] { store().moveEvent(id, QStringLiteral("missing")); }), Kind::calendarNotFound);
+    EXPECT_EQ(kindOf([&] { store().updateEvent(QStringLiteral("nothing"), draft, StoreSpan::thisEvent); }),
+              Kind::eventNotFound);
+    EXPECT_EQ(kindOf([&] { store().moveEvent(QStringLiteral("nothing"), calendarId); }), Kind::eventNotFound);
+    EXPECT_EQ(
+        kindOf([&] { store().updateEvent(id + QStringLiteral("/20240306"), draft, StoreSpan::thisEvent); }),
+        Kind::eventNotFound)
+        << "an occurrence a single event does not have";
+    EXPECT_EQ(store().event(id)->title, QStringLiteral("a")) << "nothing changed";
+}
+
+TEST_F(VdirStoreTest, AllDayEventsKeepTheirDays) {
+    const QString calendarId = grantedCalendar();
+    // Drafts give the last day inclusive; reads end at midnight after it.
+    const QString id = store().createEvent(
+        calendarId, draftOf(QStringLiteral("旅行"), tokyo(2024, 3, 3), tokyo(2024, 3, 4, 23, 59), true));
+    StoreEvent event = *store().event(id);
+    EXPECT_TRUE(event.isAllDay);
+    EXPECT_EQ(event.start, tokyo(2024, 3, 3));
+    EXPECT_EQ(event.end, tokyo(2024, 3, 5));
+    EXPECT_FALSE(event.timeZoneId);
+    EXPECT_TRUE(fileText(calendarId, icsFiles(calendarId).first()).contains("DTEND;VALUE=DATE:20240305"));
+
+    // Written back as the service does (end moved into the last day), the days stay.
+    for (int round = 0; round < 3; ++round) {
+        store().updateEvent(id, draftOf(QStringLiteral("旅行"), event.start, event.end.addSecs(-1), true),
+                            StoreSpan::thisEvent);
+        event = *store().event(id);
+        EXPECT_EQ(event.start, tokyo(2024, 3, 3));
+        EXPECT_EQ(event.end, tokyo(2024, 3, 5));
+    }
+    // A one-day event whose draft ends at its own start.
+    const QString single = store().createEvent(
+        calendarId, draftOf(QStringLiteral("祝日"), tokyo(2024, 3, 20), tokyo(2024, 3, 20), true));
+    EXPECT_EQ(store().event(single)->end, tokyo(2024, 3, 21));
+    EXPECT_EQ(eventsIn(calendarId, tokyo(2024, 3, 21), tokyo(2024, 3, 22)).size(), 0);
+}
+
+TEST_F(VdirStoreTest, MoveTakesTheEventToAnotherCalendar) {
+    const QString home = grantedCalendar();
+    const QString work =
+        store().createCalendar(QStringLiteral("仕事"), VdirCalendarStore::sourceId(), std::nullopt);
+    const QString id =
+        store().createEvent(home, draftOf(QStringLiteral("a"), tokyo(2024, 3, 5, 10), tokyo(2024, 3, 5, 11)));
+    const QString moved = store().moveEvent(id, work);
+    EXPECT_TRUE(icsFiles(home).isEmpty());
+    EXPECT_EQ(icsFiles(work).size(), 1);
+    EXPECT_FALSE(store().event(id));
+    ASSERT_TRUE(store().event(moved));
+    EXPECT_EQ(store().event(moved)->calendarId, work);
+    EXPECT_EQ(store().event(moved)->title, QStringLiteral("a"));
+}
+
+TEST_F(VdirStoreTest, HostileUidNamesNoPath) {
+    const QString calendarId = grantedCalendar();
+    putFile(calendarId, QStringLiteral("evil.ics"),
+            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\nBEGIN:VEVENT\r\nUID:../../x\r\n"
+            "DTSTART:20240305T010000Z\r\nDTEND:20240305T020000Z\r\nSUMMARY:evil\r\nEND:VEVENT\r\nEND:"
+            "VCALENDAR\r\n");
+    const QList<StoreEvent> found = eventsIn(calendarId, tokyo(2024, 3, 1), tokyo(2024, 4, 1));
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_FALSE(found.first().id.contains(QStringLiteral("..")));
+    const QString id = found.first().id;
+
+    StoreEventDraft draft = draftOf(QStringLiteral("tamed"), tokyo(2024, 3, 5, 10), tokyo(2024, 3, 5, 11));
+    store().updateEvent(id, draft, StoreSpan::allEvents);
+    EXPECT_EQ(icsFiles(calendarId), QStringList{QStringLiteral("evil.ics")}) << "rewritten in place";
+    EXPECT_FALSE(QFile::exists(m_dir.path() + QStringLiteral("/x")));
+    EXPECT_FALSE(QFile::exists(root() + QStringLiteral("/x")));
+    EXPECT_TRUE(fileText(calendarId, QStringLiteral("evil.ics")).contains("UID:../../x"));
+
+    // Identifiers that try to climb out find nothing.
+    EXPECT_THROW(store().updateEvent(QStringLiteral("../../x"), draft, StoreSpan::thisEvent),
+                 CalendarStoreError);
+    EXPECT_NO_THROW(store().removeEvent(QStringLiteral("../") + calendarId + QStringLiteral("/evil.ics"),
+                                        StoreSpan::allEvents));
+    EXPECT_EQ(icsFiles(calendarId).size(), 1);
+    store().removeEvent(id, StoreSpan::allEvents);
+    EXPECT_TRUE(icsFiles(calendarId).isEmpty());
+}
+
+TEST_F(VdirStoreTest, SameUidInTwoCollectionsGivesTwoIdentifiers) {
+    const QString home = grantedCalendar();
+    const QString work =
+        store().createCalendar(QStringLiteral("w"), VdirCalendarStore::sourceId(), std::nullopt);
+    const QByteArray text =
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\nBEGIN:VEVENT\r\nUID:shared@example.com\r\n"
+        "DTSTART:20240305T010000Z\r\nDTEND:20240305T020000Z\r\nSUMMARY:s\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    putFile(home, QStringLiteral("a.ics"), text);
+    putFile(work, QStringLiteral("a.ics"), text);
+    const QList<StoreEvent> found = store().events({home, work}, tokyo(2024, 3, 1), tokyo(2024, 4, 1));
+    ASSERT_EQ(found.size(), 2);
+    EXPECT_NE(found[0].id, found[1].id);
+    store().removeEvent(found[0].id, StoreSpan::allEvents);
+    EXPECT_EQ(store().events({home, work}, tokyo(2024, 3, 1), tokyo(2024, 4, 1)).size(), 1);
+}
+
+TEST_F(VdirStoreTest, ChangesByOtherToolsShowAtTheNextRead) {
+    const QString calendarId = grantedCalendar();
+    const auto fileWith = [](const QByteArray& summary) {
+        return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\nBEGIN:VEVENT\r\nUID:u1\r\n"
+               "DTSTART:20240305T010000Z\r\nDTEND:20240305T020000Z\r\nSUMMARY:" +
+               summary + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    };
+    putFile(calendarId, QStringLiteral("u1.ics"), fileWith("first"));
+    EXPECT_EQ(eventsIn(calendarId, tokyo(2024, 3, 1), tokyo(2024, 4, 1)).first().title,
+              QStringLiteral("first"));
+    putFile(calendarId, QStringLiteral("u1.ics"), fileWith("second, longer"));
+    EXPECT_EQ(eventsIn(calendarId, tokyo(2024, 3, 1), tokyo(2024, 4, 1)).first().title,
+              QStringLiteral("second, longer"));
+    QFile::remove(root() + QLatin1Char('/') + calendarId + QStringLiteral("/u1.ics"));
+    EXPECT_TRUE(eventsIn(calendarId, tokyo(2024, 3, 1), tokyo(2024, 4, 1)).isEmpty());
+}
+
+}  // namespace
