@@ -30,6 +30,20 @@ icu::Locale icuLocale(const QString& code) {
     return locale;
 }
 
+// Whether a date pattern shows the hour on a twelve-hour clock: an "a", "h" or "K" field outside quoted
+// literal text (German "HH 'Uhr'" is a 24-hour pattern although its literal holds an "h").
+bool usesTwelveHourClock(const QString& pattern) {
+    bool quoted = false;
+    for (const QChar c : pattern) {
+        if (c == QLatin1Char('\'')) {
+            quoted = !quoted;
+        } else if (!quoted && (c == QLatin1Char('a') || c == QLatin1Char('h') || c == QLatin1Char('K'))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 DateFormatter::DateFormatter(const QString& pattern, const QString& localeCode, const QTimeZone& zone)
@@ -157,8 +171,7 @@ QStringList hourLabels() {
     const QString code = LocaleSettings::shared().code();
     const QString pattern = localizedPattern(QStringLiteral("j"), code);
     QStringList labels;
-    if (pattern.contains(QLatin1Char('a')) || pattern.contains(QLatin1Char('h')) ||
-        pattern.contains(QLatin1Char('K'))) {
+    if (usesTwelveHourClock(pattern)) {
         const DateFormatter formatter(pattern, code, QTimeZone::utc());
         for (int hour = 0; hour < 24; ++hour) {
             labels << formatter.format(QDateTime::fromSecsSinceEpoch(hour * 3600LL, QTimeZone::utc()));

@@ -145,6 +145,11 @@ TEST_F(DateFormattingTest, HourLabelsFollowTheLocalesClock) {
     EXPECT_EQ(hourLabels().at(13).toStdString(), "1\u202FPM");
     language("ja");
     EXPECT_EQ(hourLabels(), twentyFour);
+    // German and French hour patterns ("HH 'Uhr'", "HH 'h'") hold an "h" only inside quoted text.
+    language("de");
+    EXPECT_EQ(hourLabels(), twentyFour);
+    language("fr");
+    EXPECT_EQ(hourLabels(), twentyFour);
 }
 
 TEST_F(DateFormattingTest, LogTimestampIsFixedWhateverTheLanguage) {
