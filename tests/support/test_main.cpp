@@ -19,6 +19,10 @@ extern "C" const char* __lsan_default_suppressions() {
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The same system locale everywhere: tests that need a language set it themselves.
+    qputenv("LANG", "C.UTF-8");
+    qunsetenv("LC_ALL");
+    qunsetenv("LANGUAGE");
     if (qEnvironmentVariableIsEmpty("TZ")) {
         qputenv("TZ", "America/Los_Angeles");
     }
