@@ -1,0 +1,4 @@
+#pragma once
+
+// The light or dark look of a window.
+enum class ColorScheme { light, dark };
