@@ -1,0 +1,67 @@
+#include "views/style/named_colors.h"
+#include "logic/app_theme.h"
+#include "views/style/app_palette.h"
+
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const ColorScheme kSchemes[] = {ColorScheme::light, ColorScheme::dark};
+
+TEST(NamedColors, MutedAndFaintTextAreTheLabelColourAtReducedOpacity) {
+    for (const ColorScheme scheme : kSchemes) {
+        const QColor label = namedColor(NamedColor::label, scheme);
+        const QColor muted = mutedTextColor(scheme);
+        const QColor faint = faintTextColor(scheme);
+        EXPECT_EQ(muted.rgb(), label.rgb());
+        EXPECT_EQ(faint.rgb(), label.rgb());
+        EXPECT_NEAR(muted.alphaF(), label.alphaF() * 0.74, 0.005);
+        EXPECT_NEAR(faint.alphaF(), label.alphaF() * 0.6, 0.005);
+    }
+    EXPECT_LT(namedColor(NamedColor::label, ColorScheme::light).lightness(), 50);
+    EXPECT_GT(namedColor(NamedColor::label, ColorScheme::dark).lightness(), 200);
+}
+
+TEST(NamedColors, ColoursFollowTheWidgetsOwnPalette) {
+    QWidget widget;
+    widget.setPalette(appPalette(ColorScheme::dark));
+    EXPECT_EQ(colorSchemeOf(widget.palette()), ColorScheme::dark);
+    EXPECT_EQ(mutedTextColor(&widget), mutedTextColor(ColorScheme::dark));
+    widget.setPalette(appPalette(ColorScheme::light));
+    EXPECT_EQ(namedColor(NamedColor::separator, &widget),
+              namedColor(NamedColor::separator, ColorScheme::light));
+}
+
+TEST(AppPalette, TextReadsOnItsBackgroundAndTheAccentIsTheHighlight) {
+    for (const ColorScheme scheme : kSchemes) {
+        const QPalette palette = appPalette(scheme);
+        EXPECT_EQ(colorSchemeOf(palette), scheme);
+        struct Pair {
+            QPalette::ColorRole text;
+            QPalette::ColorRole background;
+            double minimumRatio;
+        };
+        // Selected items are white on the accent, as on the desktop the colours come from; the
+        // accent's blue is a little too light for 4.5 there.
+        const Pair pairs[] = {
+            {QPalette::WindowText, QPalette::Window, 4.5},
+            {QPalette::Text, QPalette::Base, 4.5},
+            {QPalette::ButtonText, QPalette::Button, 4.5},
+            {QPalette::ToolTipText, QPalette::ToolTipBase, 4.5},
+            {QPalette::HighlightedText, QPalette::Highlight, 3.0},
+        };
+        for (const Pair& pair : pairs) {
+            EXPECT_GE(AppTheme::contrastRatio(palette.color(pair.text), palette.color(pair.background)),
+                      pair.minimumRatio)
+                << int(scheme) << " role " << int(pair.text);
+        }
+        EXPECT_EQ(palette.color(QPalette::Highlight), namedColor(NamedColor::controlAccent, scheme));
+        EXPECT_LT(AppTheme::contrastRatio(palette.color(QPalette::Disabled, QPalette::Text),
+                                          palette.color(QPalette::Base)),
+                  AppTheme::contrastRatio(palette.color(QPalette::Text), palette.color(QPalette::Base)));
+    }
+}
+
+}  // namespace
