@@ -103,6 +103,7 @@ void FakeHttpServer::onReadyRead(QTcpSocket* socket) {
         const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
         RecordedRequest request;
         request.method = requestLine.value(0);
+        request.target = requestLine.value(1);
         const QUrl target(QString::fromUtf8(requestLine.value(1)));
         request.path = target.path(QUrl::FullyDecoded);
         request.query = QUrlQuery(target.query(QUrl::FullyEncoded));
@@ -177,8 +178,11 @@ void FakeHttpServer::send(QTcpSocket* socket, const ScriptedResponse& response, 
     out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     out += closeAfter ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
     out += "\r\n" + response.body;
+    if (response.cutOffAfterBytes >= 0) {
+        out.truncate(response.cutOffAfterBytes);
+    }
     socket->write(out);
-    if (closeAfter) {
+    if (closeAfter || response.cutOffAfterBytes >= 0) {
         socket->disconnectFromHost();
     }
 }

@@ -18,6 +18,7 @@ class QTcpSocket;
 // One request as the fake server received it.
 struct RecordedRequest {
     QByteArray method;
+    QByteArray target;  // the request target as sent (path and query, still percent-encoded)
     QString path;  // decoded path without the query
     QUrlQuery query;
     QMap<QByteArray, QByteArray> headers;  // names in lower case
@@ -35,6 +36,10 @@ struct ScriptedResponse {
     int delayMs = 0;             // answer after this delay
     bool hang = false;           // never answer (the client's timeout must act)
     bool dropConnection = false;  // close the connection without answering
+    // When >= 0: send only this many bytes of the answer, then close the connection. Cut inside the body,
+    // the client gets the status and an error; Qt resends a request whose connection closes before the
+    // headers are complete (as with dropConnection).
+    int cutOffAfterBytes = -1;
 };
 
 // An HTTP/1.1 server on 127.0.0.1 with a free port. Answers per method and path from a script, records
