@@ -1,0 +1,71 @@
+#pragma once
+
+#include "support/fake_google_recurrence.h"
+#include "support/fake_google_time.h"
+#include "support/fake_http_server.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <QTimeZone>
+
+#include <optional>
+
+// Event and calendar records of the fake Google server: how they are validated, completed, expanded and
+// written into answers. Failures are thrown as fake_google::GoogleError.
+namespace fake_google {
+
+// The calendar's "timeZone" (UTC when it names none Qt knows).
+[[nodiscard]] QTimeZone calendarZone(const QJsonObject& calendarEntry);
+
+// A stored event as an answer shows it: "dateTime" values written in `zone` with its offset.
+[[nodiscard]] QJsonObject renderEvent(const QJsonObject& stored, const QTimeZone& zone);
+
+[[nodiscard]] QJsonObject withoutNulls(QJsonObject object);
+// Google's patch: named keys replace, null removes, objects merge key by key (so one private extended
+// property can be set or removed), arrays and the "start"/"end" objects are replaced whole.
+void mergePatch(QJsonObject& target, const QJsonObject& patch);
+
+// The request body as a JSON object; an empty body is an empty object; anything else is 400 "parseError".
+[[nodiscard]] QJsonObject readJsonBody(const QByteArray& body);
+[[nodiscard]] ScriptedResponse jsonResponse(const QJsonObject& body);
+[[nodiscard]] ScriptedResponse noContent();
+
+[[nodiscard]] bool isCancelled(const QJsonObject& record);
+[[nodiscard]] QString htmlLinkFor(const QString& eventId, const QString& calendarId);
+
+// Checks an event record as Google does on every write and brings it into the stored form: times in UTC,
+// default status and reminders, attendees with "responseStatus" and the "self"/"organizer" marks.
+void normalizeEvent(QJsonObject& record, const QTimeZone& calendarZone, const QString& accountEmail);
+
+// A recurring event's rule and times.
+struct Series {
+    Recurrence recurrence;
+    bool allDay = false;
+    QDateTime first;  // start of the first occurrence, UTC
+    QTimeZone zone;   // the zone the rule runs in: the event's "timeZone", or the calendar's for all-day
+    qint64 durationSeconds = 0;
+    qint64 durationDays = 0;
+
+    [[nodiscard]] QList<Occurrence> occurrencesBefore(const QDateTime& before) const {
+        return recurrence.occurrences(first, allDay, zone, before);
+    }
+    // The occurrence an instance id suffix ("20240501T010000Z" or "20240501") names, if the series has it.
+    [[nodiscard]] std::optional<Occurrence> occurrenceFor(const QString& stamp) const;
+    [[nodiscard]] QString stampOf(const Occurrence& occurrence) const;
+};
+
+// nullopt for an event without "recurrence".
+[[nodiscard]] std::optional<Series> seriesOf(const QJsonObject& master, const QTimeZone& calendarZone);
+
+// An unmodified occurrence as Google shows it: the series' fields, id "<series id>_<stamp>",
+// "recurringEventId", "originalStartTime", shifted times, no "recurrence".
+[[nodiscard]] QJsonObject makeInstance(const QJsonObject& master, const Series& series,
+                                       const Occurrence& occurrence, const QString& calendarId);
+
+// Opaque page tokens holding the offset of the next page; a token the fake did not make is 400.
+[[nodiscard]] QString pageTokenFor(qsizetype offset);
+[[nodiscard]] qsizetype offsetOfPageToken(const std::optional<QString>& token);
+// "maxResults": `fallback` when absent, at most `limit`, 400 when not a positive number.
+[[nodiscard]] int maxResultsValue(const std::optional<QString>& text, int fallback, int limit);
+
+}  // namespace fake_google

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QList>
+#include <QString>
+#include <QTimeZone>
+
+#include <optional>
+#include <utility>
+
+// Expansion of a Google event's "recurrence" lines into occurrences, for the fake Google server.
+//
+// Understood: one "RRULE" with FREQ=DAILY, WEEKLY, MONTHLY or YEARLY, INTERVAL, COUNT, UNTIL (a date, a UTC
+// time or a floating time), BYDAY (with an ordinal for MONTHLY, such as 2TU or -1FR) and BYMONTHDAY; WKST is
+// accepted with the default Monday; any number of "EXDATE" lines (VALUE=DATE, TZID=..., UTC or floating,
+// comma-separated lists). Anything else is refused, so a test never silently gets a wrong expansion.
+namespace fake_google {
+
+struct Occurrence {
+    QDate date;         // the day in the series' zone
+    QDateTime instant;  // the start, UTC (for all-day series the start of `date` in the series' zone)
+
+    [[nodiscard]] bool operator==(const Occurrence& other) const { return instant == other.instant; }
+};
+
+class Recurrence {
+public:
+    // Reads the lines; nullopt and an explanation in `error` when the fake cannot expand them.
+    [[nodiscard]] static std::optional<Recurrence> parse(const QJsonArray& lines, QString* error);
+
+    // The occurrences of a series that starts at `first` (its first occurrence; a time of day in `zone`, or
+    // a day when `allDay`), in order, as long as their start is before `before`. EXDATEs are removed after
+    // COUNT is applied, as RFC 5545 has it.
+    [[nodiscard]] QList<Occurrence> occurrences(const QDateTime& first, bool allDay, const QTimeZone& zone,
+                                                const QDateTime& before) const;
+
+private:
+    enum class Frequency { Daily, Weekly, Monthly, Yearly };
+    struct ExcludedTime {
+        bool dateOnly = false;
+        QDate date;
+        QDateTime instant;   // valid when the time was UTC or had a TZID
+        QTime floatingTime;  // set for a floating time, read in the series' zone
+    };
+
+    [[nodiscard]] bool matchesDay(const QDate& day, const QDate& firstDay) const;
+    [[nodiscard]] bool isExcluded(const Occurrence& occurrence, const QTimeZone& zone) const;
+    [[nodiscard]] bool isPastUntil(const Occurrence& occurrence, const QTimeZone& zone) const;
+
+    Frequency m_frequency = Frequency::Daily;
+    int m_interval = 1;
+    std::optional<int> m_count;
+    std::optional<QDate> m_untilDate;
+    std::optional<QDateTime> m_untilInstant;
+    std::optional<QTime> m_untilFloatingTime;  // with m_untilDate, a floating UNTIL time in the series' zone
+    QList<std::pair<int, int>> m_byDay;        // (ordinal or 0, weekday 1 = Monday)
+    QList<int> m_byMonthDay;
+    QList<ExcludedTime> m_excluded;
+};
+
+}  // namespace fake_google

@@ -1,0 +1,182 @@
+#pragma once
+
+#include "support/fake_google_errors.h"
+#include "support/fake_http_server.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QRandomGenerator>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+// Which requests a fault or a delay applies to. Paths are those below the API root, decoded, such as
+// "/calendars/me@example.com/events" or "/users/me/calendarList".
+struct GoogleRequestMatch {
+    QByteArray method;          // empty: any method
+    QString path;               // empty: any path
+    bool pathIsPrefix = false;  // match every path that starts with `path`
+    QString account;            // empty: any caller; otherwise only requests bearing this account's token
+
+    [[nodiscard]] static GoogleRequestMatch any() { return {}; }
+    [[nodiscard]] static GoogleRequestMatch to(QByteArray method, QString path) {
+        return {std::move(method), std::move(path), false, {}};
+    }
+    // Every request about one calendar: its events, single events, moves and instances.
+    [[nodiscard]] static GoogleRequestMatch calendar(const QString& calendarId) {
+        return {{}, QStringLiteral("/calendars/") + calendarId + QLatin1Char('/'), true, {}};
+    }
+    [[nodiscard]] static GoogleRequestMatch ofAccount(QString email) {
+        return {{}, {}, false, std::move(email)};
+    }
+};
+
+// An in-process stand-in for the Google Calendar REST interface, version 3, on 127.0.0.1.
+//
+// The client's root address is `apiRoot()` (the server's address and "/calendar/v3"). Each account has its
+// own calendars and events and is chosen by the bearer token of the request; an unknown or missing token gets
+// 401 in Google's error shape. Answers carry the fields and shapes Google sends: events are listed with
+// Google's paging, time window, recurring-series expansion, deletions shown as "cancelled", and event times
+// written in the calendar's time zone.
+//
+// Tests seed and inspect the state directly (addAccount, addCalendar, addEvent, event, storedEvents), inject
+// statuses, raw answers and delays per request, and read the request log of the underlying FakeHttpServer.
+// Requests outside "/calendar/v3" fall through to that server's own script, so further Google endpoints can
+// be added as routes of this same object.
+class FakeGoogleServer {
+public:
+    FakeGoogleServer();
+
+    [[nodiscard]] FakeHttpServer& http() { return m_http; }
+    // "http://127.0.0.1:<port>/calendar/v3".
+    [[nodiscard]] QString apiRoot() const;
+    [[nodiscard]] QString url(const QString& path = {}) const { return m_http.url(path); }
+
+    // The request log. `apiPath` is below the API root and decoded, as in GoogleRequestMatch.
+    [[nodiscard]] const QList<RecordedRequest>& requests() const { return m_http.requests(); }
+    [[nodiscard]] QList<RecordedRequest> requestsTo(const QByteArray& method, const QString& apiPath) const;
+
+    // --- State --------------------------------------------------------------------------------------------
+    // An account with its primary calendar (id = e-mail, "primary": true, access role "owner") in `timeZone`.
+    void addAccount(const QString& email, const QString& accessToken,
+                    const QString& timeZone = QStringLiteral("UTC"));
+    // Replaces the account's token; the previous one is answered with 401 from now on.
+    void setAccessToken(const QString& email, const QString& accessToken);
+
+    // Adds a calendar-list entry and its calendar. `entry` needs "id"; missing "summary", "timeZone",
+    // "accessRole" ("owner"), colours, "defaultReminders", "kind" and "etag" are filled in as Google would.
+    // "primary" and "selected" are left as given. A key given as JSON null is left out.
+    void addCalendar(const QString& email, QJsonObject entry);
+
+    // Stores an event as an insert would (defaults, validation), without a request. "id" may be given, and
+    // so may "status", "updated" and "created"; an exception of a series is seeded with "recurringEventId"
+    // and "originalStartTime" (its id is then derived from them). Returns the id; a refused event fails the
+    // test.
+    QString addEvent(const QString& email, const QString& calendarId, QJsonObject event);
+
+    // The event as events.get would answer it (stored records, deleted ones included, and unmodified
+    // occurrences of a series), or nullopt.
+    [[nodiscard]] std::optional<QJsonObject> event(const QString& email, const QString& calendarId,
+                                                   const QString& eventId) const;
+    // Every stored record of a calendar in storage order: single events, series, modified or cancelled
+    // occurrences and deleted events (status "cancelled"); times as the calendar's responses show them.
+    [[nodiscard]] QList<QJsonObject> storedEvents(const QString& email, const QString& calendarId) const;
+    [[nodiscard]] std::optional<QJsonObject> calendarListEntry(const QString& email,
+                                                               const QString& calendarId) const;
+    [[nodiscard]] QStringList calendarIds(const QString& email) const;
+
+    // --- Faults -------------------------------------------------------------------------------------------
+    // The next `times` matching requests are answered with `status` in Google's error shape (or `error`),
+    // without touching the state. times < 0: every matching request until clearFaults().
+    void failNext(const GoogleRequestMatch& match, int status, int times = 1);
+    void failNext(const GoogleRequestMatch& match, const fake_google::GoogleError& error, int times = 1);
+    // The next `times` matching requests get this answer as it stands (a body that is not JSON, a dropped
+    // connection, a hang), without touching the state.
+    void answerNext(const GoogleRequestMatch& match, ScriptedResponse response, int times = 1);
+    // The next matching request is carried out but never answered: the change is made and the client's
+    // timeout has to act.
+    void loseAnswerOfNext(const GoogleRequestMatch& match);
+    // Every matching request is answered after `milliseconds`; the latest matching setting wins.
+    void setDelay(const GoogleRequestMatch& match, int milliseconds);
+    void clearFaults();
+
+    struct Calendar {
+        QJsonObject entry;          // the calendar-list entry
+        QList<QJsonObject> events;  // storage order; times kept in UTC
+    };
+    struct Account {
+        QString email;
+        QString accessToken;
+        QString timeZone;
+        QList<Calendar> calendars;
+    };
+
+private:
+    struct Fault {
+        GoogleRequestMatch match;
+        ScriptedResponse response;
+        int remaining = 1;  // < 0: forever
+        bool applyFirst = false;
+    };
+    struct Delay {
+        GoogleRequestMatch match;
+        int milliseconds = 0;
+    };
+    // One request below the API root, as the routes see it.
+    struct ApiRequest {
+        QByteArray method;
+        QStringList segments;                      // decoded path segments below "/calendar/v3"
+        QList<std::pair<QString, QString>> query;  // decoded, in order, "+" read as a space
+        QByteArray body;
+        Account* account = nullptr;
+
+        [[nodiscard]] std::optional<QString> queryValue(const QString& name) const;
+        [[nodiscard]] QStringList queryValues(const QString& name) const;
+        [[nodiscard]] bool queryFlag(const QString& name) const;  // throws 400 for a value not true/false
+        [[nodiscard]] QString path() const { return QLatin1Char('/') + segments.join(QLatin1Char('/')); }
+    };
+
+    std::optional<ScriptedResponse> handle(const RecordedRequest& request);
+    ScriptedResponse route(ApiRequest& request);
+    [[nodiscard]] bool matches(const GoogleRequestMatch& match, const ApiRequest& request) const;
+    [[nodiscard]] Account* accountByToken(const QByteArray& authorization);
+    [[nodiscard]] Account* accountByEmail(const QString& email);
+    [[nodiscard]] const Account* accountByEmail(const QString& email) const;
+
+    // Calendar list and calendars (fake_google_calendars.cpp).
+    ScriptedResponse listCalendarList(const ApiRequest& request);
+    ScriptedResponse getCalendarListEntry(const ApiRequest& request, const QString& calendarId);
+    ScriptedResponse patchCalendarListEntry(const ApiRequest& request, const QString& calendarId);
+    ScriptedResponse insertCalendar(const ApiRequest& request);
+    QJsonObject completeCalendarEntry(const Account& account, QJsonObject entry);
+
+    // Events (fake_google_events.cpp, fake_google_event_listing.cpp).
+    ScriptedResponse listEvents(const ApiRequest& request, Calendar& calendar);
+    ScriptedResponse listInstances(const ApiRequest& request, Calendar& calendar, const QString& eventId);
+    ScriptedResponse insertEvent(const ApiRequest& request, Calendar& calendar);
+    ScriptedResponse getEvent(const ApiRequest& request, Calendar& calendar, const QString& eventId);
+    ScriptedResponse writeEvent(const ApiRequest& request, Calendar& calendar, const QString& eventId);
+    ScriptedResponse deleteEvent(const ApiRequest& request, Calendar& calendar, const QString& eventId);
+    ScriptedResponse moveEvent(const ApiRequest& request, Calendar& calendar, const QString& eventId);
+
+    QJsonObject createEvent(const Account& account, Calendar& calendar, QJsonObject body,
+                            int conferenceDataVersion, bool seeding);
+    [[nodiscard]] std::optional<QJsonObject> resolveEvent(const Calendar& calendar,
+                                                          const QString& eventId) const;
+    [[nodiscard]] Calendar& calendarFor(Account& account, const QString& calendarId);
+    [[nodiscard]] const Calendar* findCalendar(const Account& account, const QString& calendarId) const;
+    void stamp(QJsonObject& record);
+    [[nodiscard]] QString newEventId();
+    [[nodiscard]] QString newEtag();
+
+    FakeHttpServer m_http;
+    QMap<QString, Account> m_accounts;  // by e-mail
+    QList<Fault> m_faults;
+    QList<Delay> m_delays;
+    QRandomGenerator m_random{20240501};  // fixed seed: identifiers are the same on every run
+    qint64 m_etagCounter = 0;
+};
