@@ -27,6 +27,8 @@ std::optional<QUrl> CalendarSubscription::normalizedURL() const {
     if (text.startsWith(webcal)) {
         text.replace(0, webcal.size(), QStringLiteral("https://"));
     }
+    // Read strictly: this address is fetched, and a stray character (a line break left at the end) must
+    // not be quietly encoded into another address.
     const QUrl url(text, QUrl::StrictMode);
     if (text.isEmpty() || !url.isValid()) {
         return std::nullopt;

@@ -41,7 +41,8 @@ const QRegularExpression& addressPattern(MeetingProvider provider) {
     return webex;
 }
 
-// Whether a text reads as an address at all.
+// Whether a text reads as an address at all. Tolerant, like the links that mail and chat programs
+// make clickable: characters that are not allowed in an address are encoded rather than refused.
 std::optional<QUrl> readAddress(const QString& text) {
     const QUrl url(text);
     if (text.isEmpty() || !url.isValid()) {
