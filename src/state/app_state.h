@@ -1,0 +1,385 @@
+#pragma once
+
+#include "foundation/stored_record_list.h"
+#include "logic/document_event_extractor.h"
+#include "models/account_display_mode.h"
+#include "models/calendar_event.h"
+#include "models/calendar_info.h"
+#include "models/calendar_set.h"
+#include "models/calendar_subscription.h"
+#include "models/calendar_view_mode.h"
+#include "models/design_template.h"
+#include "models/event_draft.h"
+#include "models/feed_records.h"
+#include "models/reminder_item.h"
+#include "models/undo_action.h"
+#include "platform/locator.h"
+#include "services/feed_providers.h"
+#include "state/published.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QMap>
+#include <QMetaObject>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class EventKitService;
+class EventRefresher;
+class GoogleCalendarAPI;
+class NotificationManager;
+class OAuthManager;
+class QTimer;
+class QuickEntryController;
+class TravelTimeService;
+class ZoomService;
+
+// The services the state object calls. Any left null is the process-wide shared instance.
+struct AppStateServices {
+    PreferencesStore* preferences = nullptr;
+    OAuthManager* oauth = nullptr;
+    GoogleCalendarAPI* calendarAPI = nullptr;
+    EventKitService* eventKit = nullptr;
+    EventRefresher* events = nullptr;
+    QuickEntryController* quickEntry = nullptr;
+    ZoomService* zoom = nullptr;
+    TravelTimeService* travelTime = nullptr;
+    NotificationManager* notifications = nullptr;
+};
+
+// The whole state of the running application: accounts and calendars, loaded events and reminders,
+// what the main window shows, requests from menus, the information feeds, the appearance and every
+// user setting. Views read it and call its operations; it lives on the GUI thread.
+//
+// Properties are declared in one fixed order, which is also the order in which the settings are read.
+// Published properties and settings announce every change (objectWillChange before, changed() and the
+// group's signal after); plain properties are bookkeeping of the operations.
+class AppState final : public QObject, public ChangeNotifier {
+    Q_OBJECT
+
+public:
+    // One position of the navigation history.
+    struct NavState {
+        CalendarViewMode viewMode = CalendarViewMode::month;
+        QDateTime anchorDate;
+        bool operator==(const NavState&) const = default;
+    };
+
+    // One line of a history menu.
+    struct HistoryEntry {
+        int index = 0;
+        QString label;
+        bool operator==(const HistoryEntry&) const = default;
+    };
+
+    // A drag-move of a repeating event waiting for the user's choice of scope.
+    struct PendingDragMove {
+        QUuid id;
+        CalendarEvent event;
+        EventDraft draft;
+        bool operator==(const PendingDragMove&) const = default;
+    };
+
+    using ZoomDraftMaker = std::function<QCoro::Task<EventDraft>(EventDraft)>;
+    template <typename T>
+    using Setting = ::Setting<T, AppState>;
+
+    explicit AppState(AppStateServices services = {}, QObject* parent = nullptr);
+    ~AppState() override;
+
+    // --- Services ---------------------------------------------------------------------------------
+private:
+    AppStateServices m_services;
+
+public:
+    [[nodiscard]] PreferencesStore& preferences() const { return *m_services.preferences; }
+    [[nodiscard]] OAuthManager& oauth() const { return *m_services.oauth; }
+    [[nodiscard]] GoogleCalendarAPI& calendarAPI() const { return *m_services.calendarAPI; }
+    [[nodiscard]] EventKitService& eventKit() const { return *m_services.eventKit; }
+    [[nodiscard]] EventRefresher& eventRefresher() const { return *m_services.events; }
+    [[nodiscard]] QuickEntryController& quickEntry() const { return *m_services.quickEntry; }
+    [[nodiscard]] ZoomService& zoom() const { return *m_services.zoom; }
+    [[nodiscard]] TravelTimeService& travelTime() const { return *m_services.travelTime; }
+    [[nodiscard]] NotificationManager& notifications() const { return *m_services.notifications; }
+
+    // --- Stored properties, in declaration order ----------------------------------------------------
+    Published<QList<GoogleAccount>> accounts{*this, StateGroup::accounts};
+    Published<QSet<QString>> needsFullAuth{*this, StateGroup::accounts};
+    Published<QSet<QString>> needsReauth{*this, StateGroup::accounts};
+    Published<QList<CalendarInfo>> calendars{*this, StateGroup::calendars};
+    Published<bool> didLoadCalendars{*this, StateGroup::calendars, false};
+    Published<QList<CalendarEvent>> events{*this, StateGroup::events};
+    Published<bool> showImportSheet{*this, StateGroup::import, false};
+    Published<bool> importing{*this, StateGroup::import, false};
+    Published<QList<DocumentEventExtractor::Candidate>> importCandidates{*this, StateGroup::import};
+    Published<QString> importTargetCalendarKey{*this, StateGroup::import};
+    Published<std::optional<QString>> importError{*this, StateGroup::import};
+    Published<std::optional<QString>> importResult{*this, StateGroup::import};
+    Published<QList<EventKitSource>> eventKitSources{*this, StateGroup::calendars};
+    Published<bool> eventKitAuthorized{*this, StateGroup::calendars, false};
+    Published<bool> eventKitNotDetermined{*this, StateGroup::calendars, true};
+    Published<bool> calendarAccessDenied{*this, StateGroup::calendars, false};
+    // Published, and saved under its key on every assignment.
+    Setting<bool> includeInternetAccounts;
+    Published<QStringList> hiddenInternetAccounts{*this, StateGroup::calendars};
+    std::optional<ZoomDraftMaker> zoomDraftMaker;
+    // Published, and saved under its key on every assignment.
+    Setting<QStringList> sidebarAccountOrder;
+    Setting<bool> showSystemCalendars;
+    Published<QList<CalendarSet>> calendarSets{*this, StateGroup::calendars};
+    Published<QList<CalendarSubscription>> subscriptions{*this, StateGroup::calendars};
+    QList<CalendarEvent> subscriptionEvents;
+    Published<QList<ReminderItem>> reminders{*this, StateGroup::reminders};
+    Published<bool> remindersAuthorized{*this, StateGroup::reminders, false};
+    Published<bool> remindersNotDetermined{*this, StateGroup::reminders, true};
+    Setting<bool> showReminders;
+    Published<CalendarViewMode> viewMode{*this, StateGroup::navigation, CalendarViewMode::month};
+    Published<QDateTime> anchorDate;
+    Published<QDateTime> selectedDate;
+    QList<NavState> navHistory;
+    int navIndex = 0;
+    bool isNavigating = false;
+    Published<bool> canGoBack{*this, StateGroup::navigation, false};
+    Published<bool> canGoForward{*this, StateGroup::navigation, false};
+    Setting<std::optional<QString>> defaultAccount;
+    Published<bool> zoomConfigured{*this, StateGroup::zoom, false};
+    Published<std::optional<QString>> zoomAccountEmail{*this, StateGroup::zoom};
+    Published<std::optional<CalendarEvent>> nextEvent{*this, StateGroup::events};
+    Published<int> newEventRequest{*this, StateGroup::requests, 0};
+    Published<std::optional<CalendarEvent>> editRequest{*this, StateGroup::requests};
+    Published<int> pasteToEventRequest{*this, StateGroup::requests, 0};
+    Published<bool> showCommandPalette{*this, StateGroup::requests, false};
+    Published<QList<CalendarEvent>> searchResults{*this, StateGroup::search};
+    QList<CalendarEvent> searchCorpus;
+    std::optional<QString> searchCorpusKey;
+    QString searchQuery;
+    Setting<std::optional<QString>> userDisplayName;
+    Published<std::optional<QImage>> userAvatar;
+    std::optional<QDateTime> greetingClock;
+    Published<std::optional<WeatherInfo>> weather{*this, StateGroup::feeds};
+    Setting<bool> showWeather;
+    std::unique_ptr<WeatherProvider> weatherProvider;
+    std::unique_ptr<LocationOnce> locator;
+    Setting<QString> menuBarIconRaw;
+    Setting<bool> menuBarShowsNextEvent;
+    Setting<bool> menuBarShowsStocks;
+    Published<QList<StockQuote>> stocks{*this, StateGroup::feeds};
+    Setting<bool> showStocks;
+    Setting<QStringList> stockSymbols;
+    Setting<std::optional<QString>> menuBarStockSymbol;
+    std::unique_ptr<StockProvider> stockProvider;
+    Published<std::optional<QString>> chartSymbol{*this, StateGroup::feeds};
+    Published<QList<NewsItem>> news{*this, StateGroup::feeds};
+    Published<QHash<QString, NewsPreview>> newsPreviews{*this, StateGroup::feeds};
+    Setting<double> newsPreviewScale;
+    Setting<bool> newsListDetailed;
+    Setting<bool> showNews;
+    Setting<QString> newsFeedURL;
+    Setting<double> fontScale;
+    std::optional<double> viewSwitchStartedAt;
+    Setting<double> hourHeight;
+    Setting<bool> weekStartsMonday;
+    Setting<AccountDisplayMode> accountDisplayMode;
+    Setting<std::optional<QString>> viewingAccount;
+    Setting<QSet<QString>> hiddenAccounts;
+    Setting<int> notificationLead;
+    Setting<int> defaultEventDurationMinutes;
+    Published<QString> timeZoneIdentifier;
+    Setting<bool> globalQuickEntryEnabled;
+    Setting<QString> travelHomeBase;
+    Setting<QString> travelModeRaw;
+    Setting<bool> leaveNotificationsEnabled;
+    Setting<bool> dailySummaryEnabled;
+    Setting<int> dailySummaryHour;
+    Setting<int> dailySummaryMinute;
+    Setting<QString> themeId;
+    Published<int> appearanceTick{*this, StateGroup::appearance, 0};
+    Setting<QString> fontFamilyId;
+    Setting<std::optional<QString>> backgroundImagePath;
+    Setting<double> backgroundDim;
+    Setting<double> itemOpacity;
+    Setting<double> eventFillStrength;
+    Published<std::optional<QImage>> backgroundImage{*this, StateGroup::appearance};
+    Setting<std::optional<QString>> backgroundVideoPath;
+    Published<QList<DesignTemplate>> designTemplates{*this, StateGroup::appearance};
+    Published<QList<EventTemplate>> eventTemplates{*this, StateGroup::appearance};
+    Setting<bool> travelModeEnabled;
+    Setting<std::optional<QString>> autoBackgroundName;
+    Setting<QString> travelModeMode;
+    Setting<QStringList> likedBackgroundTags;
+    Setting<QStringList> travelTastes;
+    QStringList currentAutoTags;
+    QDateTime lastAutoRefresh;
+    QString lastAutoBucket;
+    Published<bool> hasAutoBackground{*this, StateGroup::appearance, false};
+    Published<bool> currentBackgroundLiked{*this, StateGroup::appearance, false};
+    Published<bool> backgroundLoading{*this, StateGroup::appearance, false};
+    std::optional<QString> loadedWindowKey;
+    Published<QSet<QDateTime>> yearEventDays{*this, StateGroup::events};
+    std::optional<QString> loadedYearKey;
+    QMap<QDateTime, QList<CalendarEvent>> dayIndex;
+    Published<std::optional<PendingDragMove>> pendingDragMove{*this, StateGroup::events};
+    Published<std::optional<UndoAction>> lastUndo{*this, StateGroup::events};
+    Published<bool> isLoading{*this, StateGroup::status, false};
+    Published<std::optional<QString>> errorMessage{*this, StateGroup::status};
+    Published<bool> isOffline{*this, StateGroup::status, false};
+    QTimer* refreshTimer = nullptr;
+    std::optional<QMetaObject::Connection> appearanceObserver;
+    QDateTime lastEventSync;
+    QDateTime lastFullSync;
+    QDateTime lastWeatherSync;
+    QDateTime lastStockSync;
+    QDateTime lastNewsSync;
+    QList<QMetaObject::Connection> lifecycleObservers;
+
+    // A load of the calendar list that completes publishes only when no later load has started.
+    quint64 calendarLoadGeneration = 0;
+
+    // --- Folders --------------------------------------------------------------------------------------
+    [[nodiscard]] static QString appSupportDirectory();
+    // <data folder>/avatar.png; creates the folder.
+    [[nodiscard]] static QString avatarURL();
+
+    // --- Accounts -------------------------------------------------------------------------------------
+    QCoro::Task<> loadAccounts();
+    QCoro::Task<> addGoogleAccount();
+    QCoro::Task<> reconnectAccount(QString email);
+    QCoro::Task<> removeAccount(QString email);
+    void setAccountHidden(const QString& email, bool hidden);
+    void selectViewingAccount(const QString& email);
+    QCoro::Task<> reloadForAccountChange();
+
+    // --- Calendar list and visibility -----------------------------------------------------------------
+    QCoro::Task<> loadCalendars();
+    // The calendars whose events are shown now, in list order.
+    [[nodiscard]] QList<CalendarInfo> visibleCalendarKeys() const;
+    void toggleCalendar(const QString& calendarKey);
+    [[nodiscard]] QList<GoogleAccount> sidebarAccounts() const;
+    [[nodiscard]] QStringList sidebarGroupOrder() const;
+    // A sidebar group dropped onto another: the dragged group moves directly before the target.
+    void moveSidebarGroup(const QString& draggedKey, const QString& targetKey);
+    void refreshEventKitAuthorization();
+
+    // --- Calendar creation and default target ---------------------------------------------------------
+    QCoro::Task<> createCalendar(QString name, std::optional<QString> google,
+                                 std::optional<QString> eventKitSourceId, QString colorHex);
+    [[nodiscard]] std::optional<CalendarInfo> defaultTargetCalendar() const;
+
+    // --- Calendar sets -------------------------------------------------------------------------------
+    void loadCalendarSets();
+    void saveCalendarSets();
+    [[nodiscard]] std::optional<QString> activeCalendarSetId() const;
+    void applyCalendarSet(const CalendarSet& set);
+    CalendarSet saveViewAsCalendarSet(const QString& name, const QString& symbol);
+    void updateCalendarSet(const QString& setId);
+    void renameCalendarSet(const QString& setId, const QString& name, const QString& symbol);
+    void deleteCalendarSet(const QString& setId);
+
+    // --- Time zone ----------------------------------------------------------------------------------
+    void setAppTimeZone(const QString& identifier);
+
+    // --- Event loading (forwarded to the event refresher) -------------------------------------------
+    QCoro::Task<> refresh(bool force);
+    QCoro::Task<> refreshIncremental(QDateTime since);
+    QCoro::Task<QList<CalendarEvent>> fetchEventsInRange(QDate first, QDate last);
+    void loadYearEventDays(bool force);
+    // Starts a refresh in its own main-thread task and returns at once.
+    void startRefresh(bool force);
+
+    // Brings the main window to the front; connected by the application entry.
+    std::function<void()> activateMainWindow = [] {};
+
+    // ChangeNotifier
+    void willChange() override;
+    void didChange(StateGroup group) override;
+
+Q_SIGNALS:
+    void objectWillChange();
+    void changed();
+    void accountsChanged();
+    void calendarsChanged();
+    void eventsChanged();
+    void remindersChanged();
+    void navigationChanged();
+    void requestsChanged();
+    void searchChanged();
+    void importChanged();
+    void feedsChanged();
+    void appearanceChanged();
+    void zoomChanged();
+    void statusChanged();
+    void settingsChanged();
+
+private:
+    template <PreferenceValue T>
+    [[nodiscard]] Persisted<T, AppState> persisted(const QString& key, const T& defaultValue,
+                                                   typename Persisted<T, AppState>::ChangeHook hook = {});
+    [[nodiscard]] Persisted<QStringList, AppState> persistedStockSymbols();
+
+    // Change hooks of the settings: each runs after the new value is saved, with the previous value.
+    void showRemindersDidChange(const bool& previous);
+    void showWeatherDidChange(const bool& previous);
+    void menuBarIconRawDidChange(const QString& previous);
+    void menuBarShowsStocksDidChange(const bool& previous);
+    void showStocksDidChange(const bool& previous);
+    void stockSymbolsDidChange(const QStringList& previous);
+    void newsListDetailedDidChange(const bool& previous);
+    void showNewsDidChange(const bool& previous);
+    void newsFeedURLDidChange(const QString& previous);
+    void globalQuickEntryEnabledDidChange(const bool& previous);
+    void leaveNotificationsEnabledDidChange(const bool& previous);
+    void dailySummaryEnabledDidChange(const bool& previous);
+    void dailySummaryHourDidChange(const int& previous);
+    void dailySummaryMinuteDidChange(const int& previous);
+    void themeIdDidChange(const QString& previous);
+    void fontFamilyIdDidChange(const QString& previous);
+    void backgroundImagePathDidChange(const std::optional<QString>& previous);
+    void travelModeEnabledDidChange(const bool& previous);
+
+    [[nodiscard]] QStringList selectedCalendarKeys() const;
+
+    StoredRecordList<CalendarSet> m_calendarSetStore;
+};
+
+// The calendars that are not of an internet-account source, unless `include`; calendars without a
+// source kind are always kept.
+[[nodiscard]] QList<CalendarInfo> filterInternetAccounts(const QList<CalendarInfo>& calendars, bool include);
+[[nodiscard]] QList<EventKitSource> filterInternetAccounts(const QList<EventKitSource>& sources,
+                                                           bool include);
+[[nodiscard]] QStringList internetAccountSourceTitles(const QList<EventKitSource>& sources);
+// `key` moved directly before `target`; the list unchanged when either is missing or they are equal.
+[[nodiscard]] QStringList moveKeyBefore(const QString& key, const QString& target, const QStringList& list);
+// Items whose key occurs in `savedOrder` first, by their first position there, then the rest in order.
+template <typename Item, typename KeyOf>
+[[nodiscard]] QList<Item> sidebarOrdered(const QList<Item>& items, const QStringList& savedOrder,
+                                         KeyOf keyOf);
+// The calendar identifiers a calendar-settings tree lists under "DisabledCalendars": a text, a list of
+// texts or a map of such values. Nothing for anything else.
+[[nodiscard]] QSet<QString> disabledCalendarKeys(const std::optional<QVariantMap>& domain);
+
+template <typename Item, typename KeyOf>
+QList<Item> sidebarOrdered(const QList<Item>& items, const QStringList& savedOrder, KeyOf keyOf) {
+    QList<std::pair<qsizetype, qsizetype>> ranked;  // (rank, position)
+    ranked.reserve(items.size());
+    for (qsizetype position = 0; position < items.size(); ++position) {
+        const qsizetype saved = savedOrder.indexOf(keyOf(items[position]));
+        ranked.append({saved >= 0 ? saved : savedOrder.size(), position});
+    }
+    std::stable_sort(ranked.begin(), ranked.end());
+    QList<Item> ordered;
+    ordered.reserve(items.size());
+    for (const auto& [rank, position] : ranked) {
+        ordered.append(items[position]);
+    }
+    return ordered;
+}

@@ -1,0 +1,146 @@
+// The Google accounts: the list mirrors the token manager's stored tokens, and the default, viewed and
+// hidden accounts are repaired against it at every load.
+#include "foundation/app_error.h"
+#include "foundation/text_chooser.h"
+#include "services/oauth_manager.h"
+#include "state/app_state.h"
+
+#include <QPointer>
+
+#include <exception>
+
+QCoro::Task<> AppState::loadAccounts() {
+    QPointer<AppState> self(this);
+    const QStringList emails = co_await oauth().allAccounts();
+    if (!self) {
+        co_return;
+    }
+    QList<GoogleAccount> loaded;
+    for (const QString& email : emails) {
+        loaded.append(GoogleAccount{email, email});
+    }
+    accounts = loaded;
+
+    const std::optional<QString> first =
+        emails.isEmpty() ? std::nullopt : std::optional<QString>(emails.first());
+    if (!defaultAccount.value()) {
+        defaultAccount = first;
+    }
+    if (defaultAccount.value() && !emails.contains(*defaultAccount.value())) {
+        defaultAccount = first;
+    }
+    hiddenAccounts = hiddenAccounts.value() & QSet<QString>(emails.begin(), emails.end());
+    if (!viewingAccount.value() || !emails.contains(*viewingAccount.value())) {
+        viewingAccount = first;
+    }
+}
+
+QCoro::Task<> AppState::addGoogleAccount() {
+    QPointer<AppState> self(this);
+    QString email;
+    try {
+        email = co_await oauth().signIn(std::nullopt);
+    } catch (...) {
+        if (self) {
+            errorMessage = errorDescription(std::current_exception());
+        }
+        co_return;
+    }
+    if (!self) {
+        co_return;
+    }
+    defaultAccount = email;
+    co_await loadAccounts();
+    if (!self) {
+        co_return;
+    }
+    co_await loadCalendars();
+    if (!self) {
+        co_return;
+    }
+    co_await refresh(false);
+}
+
+QCoro::Task<> AppState::reconnectAccount(QString email) {
+    QPointer<AppState> self(this);
+    QString signedIn;
+    try {
+        signedIn = co_await oauth().signIn(email);
+    } catch (...) {
+        if (self) {
+            errorMessage = errorDescription(std::current_exception());
+        }
+        co_return;
+    }
+    if (!self) {
+        co_return;
+    }
+    co_await loadAccounts();
+    if (!self) {
+        co_return;
+    }
+    co_await loadCalendars();
+    if (!self) {
+        co_return;
+    }
+    co_await refresh(true);
+    if (!self) {
+        co_return;
+    }
+    if (signedIn.compare(email, Qt::CaseInsensitive) != 0) {
+        errorMessage =
+            Lf(QStringLiteral("「%1$@」を接続し直すつもりが、「%2$@」でサインインされました。もう一度、%1$@ "
+                              "を選んでください。"),
+               QStringLiteral(
+                   "You set out to reconnect “%1$@” but signed in as “%2$@”. Try again and choose %1$@."),
+               email, signedIn);
+    } else {
+        needsReauth.modify([&email](QSet<QString>& set) { set.remove(email); });
+    }
+}
+
+QCoro::Task<> AppState::removeAccount(QString email) {
+    QPointer<AppState> self(this);
+    co_await oauth().deleteToken(email);
+    if (!self) {
+        co_return;
+    }
+    calendars.modify([&email](QList<CalendarInfo>& list) {
+        list.removeIf([&email](const CalendarInfo& calendar) { return calendar.accountEmail == email; });
+    });
+    co_await loadAccounts();
+    if (!self) {
+        co_return;
+    }
+    co_await loadCalendars();
+    if (!self) {
+        co_return;
+    }
+    co_await refresh(true);
+}
+
+void AppState::setAccountHidden(const QString& email, bool hidden) {
+    QSet<QString> updated = hiddenAccounts.value();
+    if (hidden) {
+        updated.insert(email);
+    } else {
+        updated.remove(email);
+    }
+    hiddenAccounts = updated;
+    loadYearEventDays(true);
+    startRefresh(false);
+}
+
+void AppState::selectViewingAccount(const QString& email) {
+    if (viewingAccount.value() == email) {
+        return;
+    }
+    viewingAccount = email;
+    if (accountDisplayMode.value() == AccountDisplayMode::single) {
+        startRefresh(false);
+    }
+}
+
+QCoro::Task<> AppState::reloadForAccountChange() {
+    co_await refresh(false);
+}

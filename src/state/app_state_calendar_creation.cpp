@@ -1,0 +1,66 @@
+// Creating a calendar, and the calendar that receives an event when the user has not chosen one.
+#include "foundation/app_error.h"
+#include "foundation/text_chooser.h"
+#include "services/event_kit_service.h"
+#include "services/google_calendar_api.h"
+#include "state/app_state.h"
+
+#include <QPointer>
+
+QCoro::Task<> AppState::createCalendar(QString name, std::optional<QString> google,
+                                       std::optional<QString> eventKitSourceId, QString colorHex) {
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty() || (!google && !eventKitSourceId)) {
+        co_return;
+    }
+    QPointer<AppState> self(this);
+    try {
+        if (google) {
+            co_await calendarAPI().createCalendar(*google, trimmed, colorHex);
+        } else {
+            eventKit().createCalendar(trimmed, eventKitSourceId, colorHex);
+        }
+    } catch (...) {
+        if (self) {
+            errorMessage = Lf(QStringLiteral("カレンダーを追加できませんでした：%@"),
+                              QStringLiteral("The calendar could not be added: %@"),
+                              errorDescription(std::current_exception()));
+        }
+        co_return;
+    }
+    if (!self) {
+        co_return;
+    }
+    co_await loadCalendars();
+    if (!self) {
+        co_return;
+    }
+    co_await refresh(true);
+}
+
+// Only calendars that accept new events are candidates: a read-only target would make every quick
+// entry, import or copy fail.
+std::optional<CalendarInfo> AppState::defaultTargetCalendar() const {
+    QList<CalendarInfo> writable;
+    for (const CalendarInfo& calendar : calendars.value()) {
+        if (calendar.isMutable) {
+            writable.append(calendar);
+        }
+    }
+    if (const std::optional<QString>& account = defaultAccount.value()) {
+        for (const CalendarInfo& calendar : writable) {
+            if (calendar.accountEmail == *account && calendar.primary) {
+                return calendar;
+            }
+        }
+    }
+    for (const CalendarInfo& calendar : writable) {
+        if (calendar.primary) {
+            return calendar;
+        }
+    }
+    if (!writable.isEmpty()) {
+        return writable.first();
+    }
+    return std::nullopt;
+}
