@@ -1,0 +1,181 @@
+#include "services/subscription_feed_fetcher.h"
+
+#include "support/await_task.h"
+#include "support/fake_http_server.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QByteArray kFeed =
+    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n"
+    "BEGIN:VEVENT\r\nUID:first@example.com\r\nDTSTART:20240501T090000Z\r\nDTEND:20240501T100000Z\r\n"
+    "SUMMARY:Caf\xc3\xa9 meeting\r\nEND:VEVENT\r\n"
+    "BEGIN:VEVENT\r\nUID:second@example.com\r\nDTSTART;VALUE=DATE:20240502\r\nSUMMARY:Holiday\r\nEND:"
+    "VEVENT\r\n"
+    "END:VCALENDAR\r\n";
+
+CalendarSubscription subscriptionAt(const QString& address, const QString& id = QStringLiteral("SUB-1")) {
+    return CalendarSubscription{id, QStringLiteral("Feed"), address, QStringLiteral("#EA4335"), true};
+}
+
+ScriptedResponse calendarAnswer(QByteArray body, int status = 200) {
+    ScriptedResponse response;
+    response.status = status;
+    response.body = std::move(body);
+    response.contentType = "text/calendar; charset=utf-8";
+    return response;
+}
+
+QList<CalendarEvent> fetch(SubscriptionFeedFetcher& fetcher, const CalendarSubscription& subscription) {
+    return awaitTask(fetcher.fetchSubscriptionEvents(subscription));
+}
+
+TEST(SubscriptionFeedFetcher, ReadsTheFeedWithTheSubscriptionsCalendarAccountAndColour) {
+    FakeHttpServer server;
+    server.on("GET", QStringLiteral("/cal/basic.ics"), calendarAnswer(kFeed));
+    SubscriptionFeedFetcher fetcher;
+    // Spaces and tabs around the address are not part of it.
+    const QList<CalendarEvent> events = fetch(
+        fetcher, subscriptionAt(QStringLiteral(" \t") + server.url(QStringLiteral("/cal/basic.ics")) + u' '));
+
+    ASSERT_EQ(events.size(), 2);
+    EXPECT_EQ(events[0].id, QStringLiteral("sub::first@example.com"));
+    EXPECT_EQ(events[0].summary, QStringLiteral("Café meeting"));
+    EXPECT_EQ(events[1].id, QStringLiteral("sub::second@example.com"));
+    EXPECT_TRUE(events[1].isAllDay);
+    for (const CalendarEvent& event : events) {
+        EXPECT_EQ(event.calendarId, QStringLiteral("sub::SUB-1"));
+        EXPECT_EQ(event.accountEmail, QStringLiteral("subscription"));
+        EXPECT_EQ(event.colorHex, QStringLiteral("#EA4335"));
+    }
+    ASSERT_EQ(server.requests().size(), 1);
+    const RecordedRequest& request = server.requests().first();
+    EXPECT_EQ(request.method, "GET");
+    EXPECT_TRUE(request.header("authorization").isEmpty());
+    EXPECT_TRUE(request.header("cookie").isEmpty());
+}
+
+TEST(SubscriptionFeedFetcher, FeedsFetchedAtOnceKeepTheirOwnCalendars) {
+    FakeHttpServer server;
+    ScriptedResponse slow = calendarAnswer(kFeed);
+    slow.delayMs = 200;
+    server.on("GET", QStringLiteral("/slow.ics"), slow);
+    server.on("GET", QStringLiteral("/fast.ics"), calendarAnswer(kFeed));
+    SubscriptionFeedFetcher fetcher;
+    QCoro::Task<QList<CalendarEvent>> first = fetcher.fetchSubscriptionEvents(
+        subscriptionAt(server.url(QStringLiteral("/slow.ics")), QStringLiteral("A")));
+    QCoro::Task<QList<CalendarEvent>> second = fetcher.fetchSubscriptionEvents(
+        subscriptionAt(server.url(QStringLiteral("/fast.ics")), QStringLiteral("B")));
+    const QList<CalendarEvent> fast = awaitTask(std::move(second));
+    const QList<CalendarEvent> slowEvents = awaitTask(std::move(first));
+    ASSERT_EQ(fast.size(), 2);
+    ASSERT_EQ(slowEvents.size(), 2);
+    EXPECT_EQ(fast[0].calendarId, QStringLiteral("sub::B"));
+    EXPECT_EQ(slowEvents[0].calendarId, QStringLiteral("sub::A"));
+}
+
+TEST(SubscriptionFeedFetcher, AFailingFeedGivesNoEvents) {
+    struct Case {
+        const char* what;
+        ScriptedResponse response;
+    };
+    ScriptedResponse dropped;
+    dropped.dropConnection = true;
+    ScriptedResponse cutShort = calendarAnswer(kFeed);
+    cutShort.cutOffAfterBytes = 120;  // the status line and part of the body
+    ScriptedResponse redirectToFile = calendarAnswer({}, 302);
+    redirectToFile.headers = {{"Location", "file:///etc/hostname"}};
+    const QList<Case> cases{
+        {"not found", calendarAnswer(kFeed, 404)},
+        {"server error", calendarAnswer(kFeed, 500)},
+        {"Latin-1 body", calendarAnswer(QByteArray(kFeed).replace("\xc3\xa9", "\xe9"))},
+        {"connection dropped", dropped},
+        {"body cut short", cutShort},
+        {"redirect to a local file", redirectToFile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeHttpServer server;
+        server.on("GET", QStringLiteral("/feed.ics"), c.response);
+        SubscriptionFeedFetcher fetcher;
+        EXPECT_TRUE(fetch(fetcher, subscriptionAt(server.url(QStringLiteral("/feed.ics")))).isEmpty());
+        EXPECT_GE(server.connectionCount(), 1);
+    }
+}
+
+TEST(SubscriptionFeedFetcher, OnlyWebAddressesAreFetched) {
+    struct Case {
+        QString urlString;
+        std::optional<QUrl> address;
+    };
+    const QList<Case> cases{
+        {QStringLiteral("https://example.com/a.ics"), QUrl(QStringLiteral("https://example.com/a.ics"))},
+        {QStringLiteral("http://example.com/a.ics"), QUrl(QStringLiteral("http://example.com/a.ics"))},
+        {QStringLiteral(" webcal://example.com/p/a.ics?x=1\t"),
+         QUrl(QStringLiteral("https://example.com/p/a.ics?x=1"))},
+        // Only the lower-case scheme is rewritten; the other stays webcal, which is not fetched.
+        {QStringLiteral("WEBCAL://example.com/a.ics"), std::nullopt},
+        {QStringLiteral("file:///etc/passwd"), std::nullopt},
+        {QStringLiteral("qrc:/symbols/calendar.svg"), std::nullopt},
+        {QStringLiteral("ftp://example.com/a.ics"), std::nullopt},
+        {QStringLiteral("data:text/calendar,BEGIN:VCALENDAR"), std::nullopt},
+        {QStringLiteral("/etc/passwd"), std::nullopt},
+        {QString(), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SubscriptionFeedFetcher::feedAddress(subscriptionAt(c.urlString)), c.address)
+            << c.urlString.toStdString();
+    }
+
+    // A refused address sends nothing anywhere and gives no events.
+    SubscriptionFeedFetcher fetcher;
+    QTemporaryDir folder;
+    QFile local(folder.filePath(QStringLiteral("feed.ics")));
+    ASSERT_TRUE(local.open(QIODevice::WriteOnly));
+    local.write(kFeed);
+    local.close();
+    EXPECT_TRUE(fetch(fetcher, subscriptionAt(QUrl::fromLocalFile(local.fileName()).toString())).isEmpty());
+}
+
+TEST(SubscriptionFeedFetcher, WebcalIsFetchedOverTls) {
+    FakeHttpServer server;  // plain HTTP: it never sees a request, only a TLS handshake it cannot read
+    server.on("GET", QStringLiteral("/feed.ics"), calendarAnswer(kFeed));
+    SubscriptionFeedFetcher fetcher;
+    fetcher.setTransferTimeout(500ms);
+    const QString address = QStringLiteral("webcal://127.0.0.1:%1/feed.ics").arg(server.port());
+    EXPECT_TRUE(fetch(fetcher, subscriptionAt(address)).isEmpty());
+    EXPECT_GE(server.connectionCount(), 1);
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST(SubscriptionFeedFetcher, AFeedThatSendsNothingTimesOut) {
+    FakeHttpServer server;
+    ScriptedResponse silent;
+    silent.hang = true;
+    server.on("GET", QStringLiteral("/feed.ics"), silent);
+    SubscriptionFeedFetcher fetcher;
+    fetcher.setTransferTimeout(300ms);
+    EXPECT_TRUE(fetch(fetcher, subscriptionAt(server.url(QStringLiteral("/feed.ics")))).isEmpty());
+    EXPECT_EQ(server.requests().size(), 1);
+}
+
+TEST(SubscriptionFeedFetcher, ABodyOverTheLimitFailsThatFeedOnly) {
+    FakeHttpServer server;
+    QByteArray padded = kFeed;
+    padded.insert(padded.indexOf("END:VCALENDAR"), QByteArray(400, 'X') + "\r\n");
+    server.on("GET", QStringLiteral("/big.ics"), calendarAnswer(padded));
+    server.on("GET", QStringLiteral("/small.ics"), calendarAnswer(kFeed));
+    SubscriptionFeedFetcher fetcher;
+    fetcher.setMaxBodyBytes(kFeed.size());
+    EXPECT_TRUE(fetch(fetcher, subscriptionAt(server.url(QStringLiteral("/big.ics")))).isEmpty());
+    // A body of exactly the limit is read, and the fetcher goes on serving other feeds.
+    EXPECT_EQ(fetch(fetcher, subscriptionAt(server.url(QStringLiteral("/small.ics")))).size(), 2);
+}
+
+}  // namespace
