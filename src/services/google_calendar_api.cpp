@@ -1,8 +1,9 @@
 #include "services/google_calendar_api.h"
 
-#include "services/calendar_api_error.h"
+#include "foundation/replaceable_shared.h"
+#include "services/google_calendar_rest_client.h"
 
-using SharedGoogleCalendarAPI = ReplaceableShared<GoogleCalendarAPI, UnavailableGoogleCalendarAPI>;
+using SharedGoogleCalendarAPI = ReplaceableShared<GoogleCalendarAPI, GoogleCalendarRestClient>;
 
 GoogleCalendarAPI& GoogleCalendarAPI::shared() {
     return SharedGoogleCalendarAPI::get();
@@ -10,14 +11,4 @@ GoogleCalendarAPI& GoogleCalendarAPI::shared() {
 
 void GoogleCalendarAPI::setShared(GoogleCalendarAPI* api) {
     SharedGoogleCalendarAPI::set(api);
-}
-
-QCoro::Task<QList<CalendarInfo>> UnavailableGoogleCalendarAPI::listCalendars(QString) {
-    throw CalendarAPIError::noResponse();
-    co_return QList<CalendarInfo>();
-}
-
-QCoro::Task<QString> UnavailableGoogleCalendarAPI::createCalendar(QString, QString, QString) {
-    throw CalendarAPIError::noResponse();
-    co_return QString();
 }
