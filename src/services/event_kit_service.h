@@ -1,23 +1,27 @@
 #pragma once
 
 #include "foundation/replaceable_shared.h"
+#include "models/calendar_event.h"
 #include "models/calendar_info.h"
+#include "models/event_draft.h"
+#include "platform/calendar_store.h"
 
+#include <QColor>
 #include <QCoro/QCoroTask>
+#include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
-// The user's answer to the request for access to the local calendars or reminders.
-enum class StoreAccessStatus {
-    notDetermined,
-    denied,
-    fullAccess,
-};
-
 // The local calendar store's events and calendars, as the rest of the application sees them.
-// One shared instance, used on the main thread.
+// One shared instance, used on the main thread. It keeps no cache: every call asks the store again.
+//
+// Reads never fail: without full access (the only status that counts as granted) they give empty
+// lists. Writes throw CalendarStoreError: an unknown calendar or event is a not-found error, so that a
+// change is never reported as saved when it went nowhere; deleting an event that is already gone is
+// nothing to do.
 class EventKitService {
 public:
     virtual ~EventKitService() = default;
@@ -34,19 +38,34 @@ public:
     virtual void createCalendar(const QString& title, const std::optional<QString>& sourceId,
                                 const QString& colorHex) = 0;
 
+    // Every occurrence in the given calendars that overlaps [from, to), in the store's order (callers
+    // sort). Each occurrence of a repeating event is an event of its own with its own identifier;
+    // `recurringEventId` names its series.
+    [[nodiscard]] virtual QList<CalendarEvent> events(const QStringList& calendarIds, const QDateTime& from,
+                                                      const QDateTime& to) const = 0;
+    // Returns the new event's identifier (never empty).
+    virtual QString createEvent(const EventDraft& draft, const QString& calendarId) = 0;
+    // Applies the draft's title, notes, place, times and alerts to the event (an occurrence, for a
+    // repeating event) over the span.
+    virtual void updateEvent(const QString& eventId, const EventDraft& draft, StoreSpan span) = 0;
+    virtual void deleteEvent(const QString& eventId, StoreSpan span) = 0;
+    // Moves the whole event, with all its occurrences, to another calendar.
+    virtual void moveEvent(const QString& eventId, const QString& targetCalendarId) = 0;
+
     static EventKitService& shared();
     static void setShared(EventKitService* service);
 };
 
-// Until the local store is connected: access never asked, no calendars, no sources.
-class UnavailableEventKitService final : public EventKitService {
-public:
-    [[nodiscard]] StoreAccessStatus eventAuthorizationStatus() const override {
-        return StoreAccessStatus::notDetermined;
-    }
-    QCoro::Task<bool> requestAccess() override;
-    [[nodiscard]] QList<CalendarInfo> calendars() const override { return {}; }
-    [[nodiscard]] QList<EventKitSource> sources() const override { return {}; }
-    void createCalendar(const QString& title, const std::optional<QString>& sourceId,
-                        const QString& colorHex) override;
-};
+// The span of a change for the repeat scope the user chose: 0 this event, 1 this and the following
+// events, 2 all events (the whole series, shifted by this occurrence's change).
+[[nodiscard]] StoreSpan storeSpanForRepeatScope(int scope);
+
+// The calendar colour rule: "#" and six upper-case hexadecimal digits of the colour's red, green and
+// blue, each times 255 rounded half away from zero; none without a (valid) colour.
+[[nodiscard]] std::optional<QString> calendarColorHex(const std::optional<QColor>& color);
+
+// The colour of a new calendar: six hexadecimal digits of either case, after at most one "#"; any
+// other text gives none (the store then chooses).
+[[nodiscard]] std::optional<QColor> calendarColorFromHex(const QString& hex);
+
+[[nodiscard]] EventKitSourceKind eventKitSourceKind(const StoreSource& source);

@@ -223,6 +223,20 @@ public:
             throw AppError(QStringLiteral("カレンダーの追加先が見つかりません。"),
                            QStringLiteral("There is no source to add the calendar to."));
         }
+    }  // Event reads and writes: none in the store.
+    [[nodiscard]] QList<CalendarEvent> events(const QStringList&, const QDateTime&,
+                                              const QDateTime&) const override {
+        return {};
+    }
+    QString createEvent(const EventDraft&, const QString&) override {
+        throw CalendarStoreError(CalendarStoreError::Kind::calendarNotFound);
+    }
+    void updateEvent(const QString&, const EventDraft&, StoreSpan) override {
+        throw CalendarStoreError(CalendarStoreError::Kind::eventNotFound);
+    }
+    void deleteEvent(const QString&, StoreSpan) override {}
+    void moveEvent(const QString&, const QString&) override {
+        throw CalendarStoreError(CalendarStoreError::Kind::eventNotFound);
     }
 };
 

@@ -1,0 +1,234 @@
+#include "services/local_event_kit_service.h"
+
+#include "foundation/text_chooser.h"
+#include "platform/calendar_store_error.h"
+#include "platform/vdir_calendar_store.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+QString accountOf(const StoreCalendar& calendar) {
+    return calendar.source ? calendar.source->title : kCalendarWithoutSourceTitle;
+}
+
+AttendeeResponse responseOf(StoreParticipantStatus status) {
+    switch (status) {
+        case StoreParticipantStatus::accepted:
+            return AttendeeResponse::accepted;
+        case StoreParticipantStatus::declined:
+            return AttendeeResponse::declined;
+        case StoreParticipantStatus::tentative:
+            return AttendeeResponse::tentative;
+        default:
+            return AttendeeResponse::needsAction;
+    }
+}
+
+}  // namespace
+
+LocalEventKitService::LocalEventKitService() : LocalEventKitService(std::make_unique<VdirCalendarStore>()) {}
+
+LocalEventKitService::LocalEventKitService(std::unique_ptr<CalendarStore> store)
+    : m_store(std::move(store)) {}
+
+LocalEventKitService::~LocalEventKitService() = default;
+
+StoreAccessStatus LocalEventKitService::eventAuthorizationStatus() const {
+    return m_store->eventAccessStatus();
+}
+
+bool LocalEventKitService::hasFullAccess() const {
+    return m_store->eventAccessStatus() == StoreAccessStatus::fullAccess;
+}
+
+QCoro::Task<bool> LocalEventKitService::requestAccess() {
+    co_return m_store->requestEventAccess() && hasFullAccess();
+}
+
+CalendarInfo LocalEventKitService::calendarInfo(const StoreCalendar& calendar) {
+    CalendarInfo info;
+    info.id = calendar.id;
+    info.accountEmail = accountOf(calendar);
+    info.summary = calendar.title;
+    info.backgroundColorHex = calendarColorHex(calendar.color);
+    info.primary = false;
+    info.selected = true;
+    info.provider = CalendarProvider::eventKit;
+    info.isMutable = calendar.allowsContentModifications;
+    if (calendar.source) {
+        info.eventKitSourceKind = eventKitSourceKind(*calendar.source);
+    }
+    return info;
+}
+
+QList<CalendarInfo> LocalEventKitService::calendars() const {
+    QList<CalendarInfo> found;
+    if (!hasFullAccess()) {
+        return found;
+    }
+    for (const StoreCalendar& calendar : m_store->eventCalendars()) {
+        found.append(calendarInfo(calendar));
+    }
+    return found;
+}
+
+QList<EventKitSource> LocalEventKitService::sources() const {
+    QList<EventKitSource> found;
+    if (!hasFullAccess()) {
+        return found;
+    }
+    QSet<QString> seen;
+    for (const StoreCalendar& calendar : m_store->eventCalendars()) {
+        if (calendar.source && !seen.contains(calendar.source->id)) {
+            seen.insert(calendar.source->id);
+            found.append(EventKitSource{calendar.source->id, calendar.source->title,
+                                        eventKitSourceKind(*calendar.source)});
+        }
+    }
+    return found;
+}
+
+void LocalEventKitService::createCalendar(const QString& title, const std::optional<QString>& sourceId,
+                                          const QString& colorHex) {
+    const QList<StoreSource> known = m_store->sources();
+    const bool found = sourceId && std::any_of(known.cbegin(), known.cend(), [&](const StoreSource& source) {
+                           return source.id == *sourceId;
+                       });
+    if (!found) {
+        throw CalendarStoreError(CalendarStoreError::Kind::sourceNotFound);
+    }
+    (void)m_store->createCalendar(title, *sourceId, calendarColorFromHex(colorHex));
+}
+
+std::optional<QList<qint64>> LocalEventKitService::reminderMinutes(
+    const std::optional<QList<StoreAlarm>>& alarms) {
+    if (!alarms) {
+        return std::nullopt;
+    }
+    QList<qint64> minutes;
+    for (const StoreAlarm& alarm : *alarms) {
+        if (alarm.relativeOffsetSeconds == 0 && alarm.absoluteDate) {
+            continue;  // at a fixed time, not before the start
+        }
+        if (alarm.relativeOffsetSeconds > 0) {
+            continue;  // after the start
+        }
+        minutes.append(-alarm.relativeOffsetSeconds / 60);  // truncated toward zero
+    }
+    if (minutes.isEmpty()) {
+        return std::nullopt;
+    }
+    std::sort(minutes.begin(), minutes.end());
+    minutes.erase(std::unique(minutes.begin(), minutes.end()), minutes.end());
+    return minutes;
+}
+
+QList<Attendee> LocalEventKitService::attendees(const QList<StoreParticipant>& participants) {
+    QList<Attendee> found;
+    for (const StoreParticipant& participant : participants) {
+        QString address = participant.url;
+        address.remove(QStringLiteral("mailto:"), Qt::CaseSensitive);
+        if (!address.contains(QLatin1Char('@'))) {
+            continue;
+        }
+        Attendee attendee;
+        attendee.email = address;
+        attendee.displayName = participant.name;
+        attendee.responseStatus = responseOf(participant.status);
+        attendee.optional = false;
+        attendee.isSelf = participant.isCurrentUser;
+        attendee.organizer = participant.role == StoreParticipantRole::chair;
+        found.append(attendee);
+    }
+    return found;
+}
+
+CalendarEvent LocalEventKitService::calendarEvent(const StoreEvent& event, const StoreCalendar& calendar) {
+    CalendarEvent converted;
+    converted.id = event.id;
+    converted.calendarId = calendar.id;
+    converted.accountEmail = accountOf(calendar);
+    converted.summary =
+        event.title ? *event.title : L(QStringLiteral("(タイトルなし)"), QStringLiteral("(No title)"));
+    converted.description = event.notes;
+    converted.location = event.location;
+    converted.start = event.start;
+    // The store already ends an all-day event at the midnight after its last day.
+    converted.end = event.end;
+    converted.isAllDay = event.isAllDay;
+    if (event.url && event.url->isValid() && !event.url->isEmpty()) {
+        converted.htmlLink = event.url->toString(QUrl::FullyEncoded);
+    }
+    converted.colorHex = calendarColorHex(calendar.color);
+    converted.recurringEventId = event.seriesId;
+    converted.reminderMinutes = reminderMinutes(event.alarms);
+    converted.attendees = attendees(event.attendees);
+    converted.provider = CalendarProvider::eventKit;
+    return converted;
+}
+
+QList<CalendarEvent> LocalEventKitService::events(const QStringList& calendarIds, const QDateTime& from,
+                                                  const QDateTime& to) const {
+    QList<CalendarEvent> found;
+    if (calendarIds.isEmpty() || !hasFullAccess()) {
+        return found;
+    }
+    const QSet<QString> wanted(calendarIds.cbegin(), calendarIds.cend());
+    QHash<QString, StoreCalendar> kept;
+    QStringList keptIds;
+    for (const StoreCalendar& calendar : m_store->eventCalendars()) {
+        if (wanted.contains(calendar.id)) {
+            kept.insert(calendar.id, calendar);
+            keptIds.append(calendar.id);
+        }
+    }
+    if (keptIds.isEmpty()) {
+        return found;
+    }
+    for (const StoreEvent& event : m_store->events(keptIds, from, to)) {
+        const auto calendar = kept.constFind(event.calendarId);
+        if (calendar != kept.constEnd()) {
+            found.append(calendarEvent(event, *calendar));
+        }
+    }
+    return found;
+}
+
+StoreEventDraft LocalEventKitService::storeDraft(const EventDraft& draft) {
+    StoreEventDraft converted;
+    converted.title = draft.summary;
+    converted.notes = draft.description;
+    converted.location = draft.location;
+    converted.isAllDay = draft.isAllDay;
+    converted.start = draft.start;
+    // An all-day draft ends on its last day (inclusive), which is what the store takes.
+    converted.end = draft.end;
+    if (draft.reminderMinutes) {
+        QList<qint64> offsets;
+        for (const qint64 minutes : *draft.reminderMinutes) {
+            offsets.append(-minutes * 60);
+        }
+        converted.alarmOffsetsSeconds = offsets;
+    }
+    return converted;
+}
+
+QString LocalEventKitService::createEvent(const EventDraft& draft, const QString& calendarId) {
+    return m_store->createEvent(calendarId, storeDraft(draft));
+}
+
+void LocalEventKitService::updateEvent(const QString& eventId, const EventDraft& draft, StoreSpan span) {
+    m_store->updateEvent(eventId, storeDraft(draft), span);
+}
+
+void LocalEventKitService::deleteEvent(const QString& eventId, StoreSpan span) {
+    m_store->removeEvent(eventId, span);
+}
+
+void LocalEventKitService::moveEvent(const QString& eventId, const QString& targetCalendarId) {
+    (void)m_store->moveEvent(eventId, targetCalendarId);
+}
