@@ -118,41 +118,149 @@ QString secondsWithPointText(const QDateTime& instant) {
     return QString::number(whole) + u'.' + QString::number(tenths - whole * 10);
 }
 
-std::optional<QString> unescapedValue(const ICSPropertyTable& properties, const QString& name) {
-    const auto found = properties.constFind(name);
-    if (found == properties.constEnd()) {
-        return std::nullopt;
-    }
-    return ICSParser::unescapeText(found->value);
+// The properties an event is built from, in a fixed order; the scan keeps no others.
+enum PropertySlot { dtStart, dtEnd, summary, description, location, url, uid, slotCount };
+using PropertySlots = std::array<const ICSProperty*, slotCount>;
+
+const std::array<QString, slotCount>& slotNames() {
+    static const std::array<QString, slotCount> names{
+        QStringLiteral("DTSTART"),     QStringLiteral("DTEND"),    QStringLiteral("SUMMARY"),
+        QStringLiteral("DESCRIPTION"), QStringLiteral("LOCATION"), QStringLiteral("URL"),
+        QStringLiteral("UID")};
+    return names;
 }
 
-const QString kDtStart = QStringLiteral("DTSTART");
-const QString kDtEnd = QStringLiteral("DTEND");
-const QString kSummary = QStringLiteral("SUMMARY");
-const QString kDescription = QStringLiteral("DESCRIPTION");
-const QString kLocation = QStringLiteral("LOCATION");
-const QString kUrl = QStringLiteral("URL");
-const QString kUid = QStringLiteral("UID");
-
-// The only properties an event is built from; the scan keeps no others.
-bool isReadProperty(QStringView upperName) {
-    static const std::array<QString, 7> names{kDtStart,  kDtEnd, kSummary, kDescription,
-                                              kLocation, kUrl,   kUid};
-    for (const QString& name : names) {
-        if (upperName == name) {
-            return true;
+int slotOf(QStringView name) {
+    const std::array<QString, slotCount>& names = slotNames();
+    for (int slot = 0; slot < slotCount; ++slot) {
+        if (name.compare(names[slot], Qt::CaseInsensitive) == 0) {
+            return slot;
         }
     }
-    return false;
+    return -1;
 }
 
-// The name of a content line (up to its first ";" or ":"), upper-cased.
-QString lineName(QStringView line) {
+// The name of a content line: the text up to its first ";" or ":".
+QStringView lineName(QStringView line) {
     qsizetype end = 0;
     while (end < line.size() && line[end] != u';' && line[end] != u':') {
         ++end;
     }
-    return line.first(end).toString().toUpper();
+    return line.first(end);
+}
+
+struct ContentLineParts {
+    QStringView name;  // as written
+    ICSParameters parameters;
+    QStringView value;
+};
+
+std::optional<ContentLineParts> splitContentLine(QStringView line) {
+    const qsizetype colon = line.indexOf(u':');
+    if (colon < 0) {
+        return std::nullopt;
+    }
+    const QStringView head = line.first(colon);
+    ContentLineParts parts;
+    parts.value = line.sliced(colon + 1);
+    const qsizetype firstSemicolon = head.indexOf(u';');
+    parts.name = firstSemicolon < 0 ? head : head.first(firstSemicolon);
+    if (firstSemicolon < 0) {
+        return parts;
+    }
+    for (const QStringView piece : head.sliced(firstSemicolon + 1).split(u';')) {
+        const qsizetype equals = piece.indexOf(u'=');
+        if (equals < 0 || piece.indexOf(u'=', equals + 1) >= 0) {
+            continue;
+        }
+        parts.parameters.insert(piece.first(equals).toString().toUpper(),
+                                piece.sliced(equals + 1).toString());
+    }
+    return parts;
+}
+
+// Calls `visit` with every unfolded line in order. A line that spans folds is joined in a buffer that
+// the next line reuses: `visit` must not keep the view.
+template <typename Visit>
+void forEachUnfoldedLine(QStringView all, Visit&& visit) {
+    QString joined;
+    QStringView pending;
+    bool hasPending = false;
+    bool pendingIsJoined = false;
+    qsizetype start = 0;
+    while (true) {
+        qsizetype end = start;
+        while (end < all.size() && all[end] != u'\n' && all[end] != u'\r') {
+            ++end;
+        }
+        const QStringView piece = all.sliced(start, end - start);
+        if (!piece.isEmpty() && isSpaceOrTab(piece.front()) && hasPending) {
+            if (!pendingIsJoined) {
+                joined.clear();
+                joined.append(pending);
+                pendingIsJoined = true;
+            }
+            joined.append(piece.sliced(1));
+        } else {
+            if (hasPending) {
+                visit(pendingIsJoined ? QStringView(joined) : pending);
+            }
+            pending = piece;
+            hasPending = true;
+            pendingIsJoined = false;
+        }
+        if (end >= all.size()) {
+            break;
+        }
+        // A carriage return with a line feed after it ends one line, not two.
+        start = (all[end] == u'\r' && end + 1 < all.size() && all[end + 1] == u'\n') ? end + 2 : end + 1;
+    }
+    visit(pendingIsJoined ? QStringView(joined) : pending);
+}
+
+std::optional<QString> unescapedValue(const ICSProperty* property) {
+    if (!property) {
+        return std::nullopt;
+    }
+    return ICSParser::unescapeText(property->value);
+}
+
+std::optional<CalendarEvent> buildEvent(const PropertySlots& properties, const ICSEventContext& context) {
+    const QTimeZone& zone = context.calendar.zone();
+    const ICSProperty* dtStart = properties[PropertySlot::dtStart];
+    if (!dtStart) {
+        return std::nullopt;
+    }
+    const ICSDate start = ICSParser::parseDate(dtStart->value, dtStart->parameters, zone);
+    if (!start.instant) {
+        return std::nullopt;
+    }
+
+    CalendarEvent event;
+    event.start = *start.instant;
+    event.isAllDay = start.isAllDay;
+    std::optional<QDateTime> end;
+    if (const ICSProperty* dtEnd = properties[PropertySlot::dtEnd]) {
+        end = ICSParser::parseDate(dtEnd->value, dtEnd->parameters, zone).instant;
+    }
+    if (!end) {
+        end = event.isAllDay ? context.calendar.addDays(event.start, 1) : event.start.addSecs(3600);
+    }
+    event.end = end->isValid() ? *end : event.start;
+
+    event.summary = unescapedValue(properties[PropertySlot::summary]).value_or(context.untitledSummary);
+    const ICSProperty* uid = properties[PropertySlot::uid];
+    event.id = QStringLiteral("sub::") + (uid ? uid->value : secondsWithPointText(event.start));
+    event.description = unescapedValue(properties[PropertySlot::description]);
+    event.location = unescapedValue(properties[PropertySlot::location]);
+    if (const ICSProperty* url = properties[PropertySlot::url]) {
+        event.htmlLink = url->value;
+    }
+    event.calendarId = context.calendarId;
+    event.accountEmail = context.accountEmail;
+    event.colorHex = context.colorHex;
+    event.provider = CalendarProvider::google;
+    return event;
 }
 
 }  // namespace
@@ -164,51 +272,17 @@ ICSEventContext ICSEventContext::current(QString accountEmail, QString calendarI
 
 QStringList ICSParser::unfoldLines(const QString& text) {
     QStringList lines;
-    const QStringView all(text);
-    qsizetype start = 0;
-    while (start <= all.size()) {
-        qsizetype end = start;
-        while (end < all.size() && all[end] != u'\n' && all[end] != u'\r') {
-            ++end;
-        }
-        const QStringView piece = all.sliced(start, end - start);
-        if (!piece.isEmpty() && isSpaceOrTab(piece.front()) && !lines.isEmpty()) {
-            lines.last().append(piece.sliced(1));
-        } else {
-            lines.append(piece.toString());
-        }
-        if (end >= all.size()) {
-            break;
-        }
-        // A carriage return with a line feed after it ends one line, not two.
-        start = (all[end] == u'\r' && end + 1 < all.size() && all[end + 1] == u'\n') ? end + 2 : end + 1;
-    }
+    forEachUnfoldedLine(text, [&lines](QStringView line) { lines.append(line.toString()); });
     return lines;
 }
 
 std::optional<ICSContentLine> ICSParser::parseProperty(const QString& line) {
-    const qsizetype colon = line.indexOf(u':');
-    if (colon < 0) {
+    std::optional<ContentLineParts> parts = splitContentLine(line);
+    if (!parts) {
         return std::nullopt;
     }
-    const QStringView head = QStringView(line).first(colon);
-    ICSContentLine content;
-    content.value = line.sliced(colon + 1);
-    bool first = true;
-    for (const QStringView piece : head.split(u';')) {
-        if (first) {
-            content.name = piece.toString().toUpper();
-            first = false;
-            continue;
-        }
-        const qsizetype equals = piece.indexOf(u'=');
-        if (equals < 0 || piece.indexOf(u'=', equals + 1) >= 0) {
-            continue;
-        }
-        content.parameters.insert(piece.first(equals).toString().toUpper(),
-                                  piece.sliced(equals + 1).toString());
-    }
-    return content;
+    return ICSContentLine{parts->name.toString().toUpper(), std::move(parts->parameters),
+                          parts->value.toString()};
 }
 
 ICSDate ICSParser::parseDate(const QString& value, const ICSParameters& parameters, const QTimeZone& zone) {
@@ -248,101 +322,84 @@ ICSDate ICSParser::parseDate(const QString& value, const ICSParameters& paramete
 
 std::optional<CalendarEvent> ICSParser::makeEvent(const ICSPropertyTable& properties,
                                                   const ICSEventContext& context) {
-    const QTimeZone& zone = context.calendar.zone();
-    const auto dtStart = properties.constFind(kDtStart);
-    if (dtStart == properties.constEnd()) {
-        return std::nullopt;
+    PropertySlots slots{};
+    for (int slot = 0; slot < slotCount; ++slot) {
+        const auto found = properties.constFind(slotNames()[slot]);
+        slots[slot] = found != properties.constEnd() ? &*found : nullptr;
     }
-    const ICSDate start = parseDate(dtStart->value, dtStart->parameters, zone);
-    if (!start.instant) {
-        return std::nullopt;
-    }
-
-    CalendarEvent event;
-    event.start = *start.instant;
-    event.isAllDay = start.isAllDay;
-    std::optional<QDateTime> end;
-    if (const auto dtEnd = properties.constFind(kDtEnd); dtEnd != properties.constEnd()) {
-        end = parseDate(dtEnd->value, dtEnd->parameters, zone).instant;
-    }
-    if (!end) {
-        end = event.isAllDay ? context.calendar.addDays(event.start, 1) : event.start.addSecs(3600);
-    }
-    event.end = end->isValid() ? *end : event.start;
-
-    event.summary = unescapedValue(properties, kSummary).value_or(context.untitledSummary);
-    const auto uid = properties.constFind(kUid);
-    event.id = QStringLiteral("sub::") +
-               (uid != properties.constEnd() ? uid->value : secondsWithPointText(event.start));
-    event.description = unescapedValue(properties, kDescription);
-    event.location = unescapedValue(properties, kLocation);
-    if (const auto url = properties.constFind(kUrl); url != properties.constEnd()) {
-        event.htmlLink = url->value;
-    }
-    event.calendarId = context.calendarId;
-    event.accountEmail = context.accountEmail;
-    event.colorHex = context.colorHex;
-    event.provider = CalendarProvider::google;
-    return event;
+    return buildEvent(slots, context);
 }
 
 QList<CalendarEvent> ICSParser::parseEvents(const QString& text, const ICSEventContext& context) {
     QList<CalendarEvent> events;
+    // Events are large: growing the list step by step would move them again and again.
+    events.reserve(text.count(QStringLiteral("BEGIN:VEVENT")));
     QSet<QString> usedIds;
-    ICSPropertyTable table;
+    usedIds.reserve(events.capacity());
+    std::array<ICSProperty, slotCount> collected;
+    PropertySlots present{};  // points into `collected` for the properties seen in this event
     bool inEvent = false;
     int nestedDepth = 0;  // components opened inside the event and not yet closed
 
-    for (const QString& line : unfoldLines(text)) {
+    const auto finishEvent = [&] {
+        std::optional<CalendarEvent> event = buildEvent(present, context);
+        if (!event) {
+            return;
+        }
+        // A series and its changed occurrences, or untitled events at one start, share an id: the first
+        // keeps it, later ones get their start, so the ids stay the same on the next fetch.
+        if (usedIds.contains(event->id)) {
+            const QString base = event->id + u'#' + QString::number(event->start.toSecsSinceEpoch());
+            QString id = base;
+            for (int n = 2; usedIds.contains(id); ++n) {
+                id = base + u'#' + QString::number(n);
+            }
+            event->id = id;
+        }
+        usedIds.insert(event->id);
+        events.append(std::move(*event));
+    };
+
+    forEachUnfoldedLine(text, [&](QStringView line) {
         const QStringView trimmed = trimmedSpacesAndTabs(line);
         if (trimmed == u"BEGIN:VEVENT") {
             inEvent = true;
             nestedDepth = 0;
-            table.clear();
-            continue;
+            present = {};
+            return;
         }
         if (trimmed == u"END:VEVENT") {
             if (inEvent) {
-                if (std::optional<CalendarEvent> event = makeEvent(table, context)) {
-                    // A series and its changed occurrences, or untitled events at one start, share an id:
-                    // the first keeps it, later ones get their start, so the ids stay the same next time.
-                    if (usedIds.contains(event->id)) {
-                        const QString base =
-                            event->id + u'#' + QString::number(event->start.toSecsSinceEpoch());
-                        QString id = base;
-                        for (int n = 2; usedIds.contains(id); ++n) {
-                            id = base + u'#' + QString::number(n);
-                        }
-                        event->id = id;
-                    }
-                    usedIds.insert(event->id);
-                    events.append(std::move(*event));
-                }
+                finishEvent();
             }
             inEvent = false;
             nestedDepth = 0;
-            continue;
+            return;
         }
         if (!inEvent) {
-            continue;
+            return;
         }
-        const QString name = lineName(line);
-        if (name == u"BEGIN") {
+        const QStringView name = lineName(line);
+        if (name.compare(u"BEGIN", Qt::CaseInsensitive) == 0) {
             ++nestedDepth;
-            continue;
+            return;
         }
-        if (name == u"END") {
+        if (name.compare(u"END", Qt::CaseInsensitive) == 0) {
             nestedDepth = std::max(0, nestedDepth - 1);
-            continue;
+            return;
         }
-        if (nestedDepth > 0 || !isReadProperty(name)) {
-            continue;
+        if (nestedDepth > 0) {
+            return;
         }
-        if (std::optional<ICSContentLine> content = parseProperty(line)) {
-            table.insert(content->name,
-                         ICSProperty{std::move(content->parameters), std::move(content->value)});
+        const int slot = slotOf(name);
+        if (slot < 0) {
+            return;
         }
-    }
+        if (std::optional<ContentLineParts> parts = splitContentLine(line)) {
+            collected[slot] = ICSProperty{std::move(parts->parameters), parts->value.toString()};
+            present[slot] = &collected[slot];
+        }
+    });
     return events;
 }
 
