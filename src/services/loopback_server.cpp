@@ -93,11 +93,22 @@ LoopbackServer::LoopbackServer(std::optional<QString> expectedState, QObject* pa
 
 LoopbackServer::~LoopbackServer() {
     finish(OAuthError::noCode());
-    // Open connections go before the members their handlers use.
+    // Open connections go before the members their handlers use. An answer still being written (the
+    // sign-in that waited may end, and destroy the server, before the page is out) is let go on its own.
     const QList<QTcpSocket*> sockets = m_listener.findChildren<QTcpSocket*>();
     for (QTcpSocket* socket : sockets) {
         socket->disconnect();
-        delete socket;
+        if (m_pendingRequests.contains(socket) || socket->bytesToWrite() == 0) {
+            delete socket;
+            continue;
+        }
+        socket->setParent(nullptr);
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QTcpSocket::errorOccurred, socket, &QObject::deleteLater);
+        QTimer::singleShot(m_requestTimeLimit, socket, [socket] {
+            socket->abort();
+            socket->deleteLater();
+        });
     }
 }
 

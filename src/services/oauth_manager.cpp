@@ -1,9 +1,11 @@
 #include "services/oauth_manager.h"
 
 #include "services/calendar_api_error.h"
+#include "services/google_oauth_manager.h"
+#include "services/network_error.h"
 #include "services/oauth_error.h"
 
-using SharedOAuthManager = ReplaceableShared<OAuthManager, UnavailableOAuthManager>;
+using SharedOAuthManager = ReplaceableShared<OAuthManager, GoogleOAuthManager>;
 
 OAuthManager& OAuthManager::shared() {
     return SharedOAuthManager::get();
@@ -30,29 +32,15 @@ bool OAuthManager::isInvalidGrant(const std::exception_ptr& error) {
     }
 }
 
-QCoro::Task<> UnavailableOAuthManager::resetIfClientChanged() {
-    co_return;
-}
-
-QCoro::Task<QStringList> UnavailableOAuthManager::allAccounts() {
-    co_return QStringList();
-}
-
-QCoro::Task<QString> UnavailableOAuthManager::signIn(std::optional<QString>) {
-    throw OAuthError::noCode();
-    co_return QString();
-}
-
-QCoro::Task<> UnavailableOAuthManager::deleteToken(QString) {
-    co_return;
-}
-
-QCoro::Task<QString> UnavailableOAuthManager::validAccessToken(QString) {
-    throw OAuthError::noRefreshToken();
-    co_return QString();
-}
-
-QCoro::Task<OAuthManager::Profile> UnavailableOAuthManager::fetchProfile(QString) {
-    throw OAuthError::noRefreshToken();
-    co_return Profile();
+bool OAuthManager::isNetworkError(const std::exception_ptr& error) {
+    if (!error) {
+        return false;
+    }
+    try {
+        std::rethrow_exception(error);
+    } catch (const NetworkError& network) {
+        return network.kind() != NetworkError::Kind::other;
+    } catch (...) {
+        return false;
+    }
 }

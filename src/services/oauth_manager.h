@@ -45,15 +45,7 @@ public:
     // A rejected refresh token ("invalid_grant"), a missing refresh token, or HTTP 401 from the Calendar
     // interface: the account must sign in again.
     [[nodiscard]] static bool isInvalidGrant(const std::exception_ptr& error);
-};
-
-// Until the sign-in is built: no accounts, and every request for a token or a sign-in fails.
-class UnavailableOAuthManager final : public OAuthManager {
-public:
-    QCoro::Task<> resetIfClientChanged() override;
-    QCoro::Task<QStringList> allAccounts() override;
-    QCoro::Task<QString> signIn(std::optional<QString> loginHint) override;
-    QCoro::Task<> deleteToken(QString email) override;
-    QCoro::Task<QString> validAccessToken(QString email) override;
-    QCoro::Task<Profile> fetchProfile(QString email) override;
+    // No answer at all because the connection failed (timed out, host not found, refused or lost, secure
+    // connection failed): the computer is offline. Never true where isInvalidGrant is.
+    [[nodiscard]] static bool isNetworkError(const std::exception_ptr& error);
 };

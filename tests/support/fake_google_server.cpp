@@ -33,7 +33,12 @@ QList<std::pair<QString, QString>> parseQuery(const QByteArray& rawQuery) {
 
 }  // namespace
 
-FakeGoogleServer::FakeGoogleServer() {
+FakeGoogleServer::FakeGoogleServer()
+    : m_oauth([this](const QString& email, const QString& accessToken) {
+          if (accountByEmail(email)) {
+              setAccessToken(email, accessToken);
+          }
+      }) {
     m_http.setHandler([this](const RecordedRequest& request) { return handle(request); });
 }
 
@@ -215,7 +220,7 @@ std::optional<ScriptedResponse> FakeGoogleServer::handle(const RecordedRequest& 
     const qsizetype questionMark = recorded.target.indexOf('?');
     const QByteArray rawPath = questionMark < 0 ? recorded.target : recorded.target.left(questionMark);
     if (!rawPath.startsWith(kApiRoot + '/')) {
-        return std::nullopt;
+        return m_oauth.handle(recorded);
     }
     ApiRequest request;
     request.method = recorded.method;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/fake_google_errors.h"
+#include "support/fake_google_oauth.h"
 #include "support/fake_http_server.h"
 
 #include <QHash>
@@ -45,13 +46,15 @@ struct GoogleRequestMatch {
 //
 // Tests seed and inspect the state directly (addAccount, addCalendar, addEvent, event, storedEvents), inject
 // statuses, raw answers and delays per request, and read the request log of the underlying FakeHttpServer.
-// Requests outside "/calendar/v3" fall through to that server's own script, so further Google endpoints can
-// be added as routes of this same object.
+// Google's sign-in, token and user-info endpoints are `oauth()`; the access tokens it hands out are the
+// calendar accounts' tokens from then on. Other requests outside "/calendar/v3" fall through to the
+// underlying server's own script.
 class FakeGoogleServer {
 public:
     FakeGoogleServer();
 
     [[nodiscard]] FakeHttpServer& http() { return m_http; }
+    [[nodiscard]] FakeGoogleOAuth& oauth() { return m_oauth; }
     // "http://127.0.0.1:<port>/calendar/v3".
     [[nodiscard]] QString apiRoot() const;
     [[nodiscard]] QString url(const QString& path = {}) const { return m_http.url(path); }
@@ -174,6 +177,7 @@ private:
     [[nodiscard]] QString newEtag();
 
     FakeHttpServer m_http;
+    FakeGoogleOAuth m_oauth;
     QMap<QString, Account> m_accounts;  // by e-mail
     QList<Fault> m_faults;
     QList<Delay> m_delays;
