@@ -9,6 +9,7 @@
 #include "services/calendar_api_error.h"
 #include "services/event_kit_service.h"
 #include "services/google_calendar_api.h"
+#include "support/unscripted_calendar_api.h"
 #include "services/oauth_error.h"
 #include "services/oauth_manager.h"
 #include "state/app_state.h"
@@ -120,7 +121,7 @@ public:
     }
 };
 
-class FakeCalendarAPI final : public GoogleCalendarAPI {
+class FakeCalendarAPI final : public UnscriptedCalendarAPI {
 public:
     struct Created {
         QString account;
