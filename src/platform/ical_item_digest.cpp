@@ -138,6 +138,8 @@ DigestedEvent digestEvent(icalcomponent* event, const IcalZoneLookup& zoneOf,
                           const IcalTimeContext& context) {
     DigestedEvent digest;
     digest.times = makeIcalSeries(event, zoneOf, context);
+    digest.startUtc = icalToUtcSeconds(digest.times.start, digest.times.zone, context);
+    digest.endUtc = icalOccurrenceEnd(digest.times, digest.times.start, digest.startUtc, context);
     StoreEvent& fields = digest.fields;
     fields.title = propertyText(event, ICAL_SUMMARY_PROPERTY);
     fields.notes = propertyText(event, ICAL_DESCRIPTION_PROPERTY);
@@ -206,12 +208,57 @@ StoreReminder digestTodo(icalcomponent* todo, const IcalZoneLookup& zoneOf, cons
     return reminder;
 }
 
-QString compactUtcText(qint64 seconds) {
-    const icaltimetype time = icaltime_from_timet_with_zone(seconds, 0, icaltimezone_get_utc_timezone());
-    char buffer[24];
-    std::snprintf(buffer, sizeof buffer, "%04d%02d%02dT%02d%02d%02dZ", time.year, time.month, time.day,
-                  time.hour, time.minute, time.second);
-    return QString::fromLatin1(buffer);
+// The civil date of a day counted from 1970-01-01 (proleptic Gregorian calendar).
+void civilFromDays(qint64 days, int& year, int& month, int& day) {
+    days += 719468;
+    const qint64 era = (days >= 0 ? days : days - 146096) / 146097;
+    const qint64 dayOfEra = days - era * 146097;
+    const qint64 yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const qint64 monthIndex = (5 * dayOfYear + 2) / 153;
+    day = int(dayOfYear - (153 * monthIndex + 2) / 5 + 1);
+    month = int(monthIndex < 10 ? monthIndex + 3 : monthIndex - 9);
+    year = int(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
+}
+
+// Appends `value` with `width` digits (leading zeros); the values here are never negative.
+void appendDigits(QChar*& out, int value, int width) {
+    for (int position = width - 1; position >= 0; --position) {
+        out[position] = QLatin1Char(char('0' + value % 10));
+        value /= 10;
+    }
+    out += width;
+}
+
+// "<item>/20240105T010000Z": written by hand, since this runs for every occurrence of every read.
+QString occurrenceIdWithUtcText(const QString& itemId, qint64 seconds) {
+    const qint64 days = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
+    const int secondOfDay = int(seconds - days * 86400);
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    civilFromDays(days, year, month, day);
+    if (year < 0 || year > 9999) {
+        const icaltimetype time = icaltime_from_timet_with_zone(seconds, 0, icaltimezone_get_utc_timezone());
+        char buffer[40];
+        std::snprintf(buffer, sizeof buffer, "%04d%02d%02dT%02d%02d%02dZ", time.year, time.month, time.day,
+                      time.hour, time.minute, time.second);
+        return itemId + QLatin1Char('/') + QLatin1String(buffer);
+    }
+    QString id(itemId.size() + 17, Qt::Uninitialized);
+    QChar* out = id.data();
+    std::copy(itemId.cbegin(), itemId.cend(), out);
+    out += itemId.size();
+    *out++ = QLatin1Char('/');
+    appendDigits(out, year, 4);
+    appendDigits(out, month, 2);
+    appendDigits(out, day, 2);
+    *out++ = QLatin1Char('T');
+    appendDigits(out, secondOfDay / 3600, 2);
+    appendDigits(out, secondOfDay / 60 % 60, 2);
+    appendDigits(out, secondOfDay % 60, 2);
+    *out++ = QLatin1Char('Z');
+    return id;
 }
 
 }  // namespace
@@ -248,7 +295,7 @@ QString storeOccurrenceId(const QString& itemId, const IcalSeries& series, qint6
                       originalStart.day);
         return itemId + QLatin1Char('/') + QLatin1String(buffer);
     }
-    return itemId + QLatin1Char('/') + compactUtcText(originalStartUtc);
+    return occurrenceIdWithUtcText(itemId, originalStartUtc);
 }
 
 std::vector<DigestedItem> digestCalendarFile(const QByteArray& text, const QString& collection,
@@ -309,12 +356,14 @@ bool overlaps(qint64 start, qint64 end, qint64 fromUtc, qint64 toUtc) {
     return end > fromUtc || (end == start && start >= fromUtc);
 }
 
-StoreEvent placed(const DigestedEvent& event, QString id, qint64 startUtc, qint64 endUtc) {
-    StoreEvent out = event.fields;
-    out.id = std::move(id);
-    out.start = utcSecondsToDateTime(startUtc);
-    out.end = utcSecondsToDateTime(endUtc);
-    return out;
+// Appends one occurrence, made in place in the list (a StoreEvent is large to move).
+StoreEvent& placed(QList<StoreEvent>& out, const DigestedEvent& event, QString id, qint64 startUtc,
+                   qint64 endUtc) {
+    StoreEvent& placedEvent = out.emplaceBack(event.fields);
+    placedEvent.id = std::move(id);
+    placedEvent.start = utcSecondsToDateTime(startUtc);
+    placedEvent.end = utcSecondsToDateTime(endUtc);
+    return placedEvent;
 }
 
 }  // namespace
@@ -343,27 +392,26 @@ void appendItemOccurrences(const DigestedItem& item, qint64 fromUtc, qint64 toUt
     if (!item.master) {
         // Overrides whose series is missing (an invitation to one occurrence) stand on their own.
         for (const DigestedEvent& single : item.overrides) {
-            const qint64 start = icalToUtcSeconds(single.times.start, single.times.zone, context);
-            const qint64 end = icalOccurrenceEnd(single.times, single.times.start, start, context);
+            const qint64 start = single.startUtc;
+            const qint64 end = single.endUtc;
             if (overlaps(start, end, fromUtc, toUtc)) {
-                StoreEvent event = placed(
-                    single,
+                StoreEvent& event = placed(
+                    out, single,
                     storeOccurrenceId(item.itemId, single.times, *single.recurrenceIdUtc, single.times.start),
                     start, end);
                 event.seriesId = item.itemId;
                 event.isDetached = true;
                 event.occurrenceDate = utcSecondsToDateTime(*single.recurrenceIdUtc);
-                out.append(std::move(event));
             }
         }
         return;
     }
     const DigestedEvent& master = *item.master;
     if (!item.repeats()) {
-        const qint64 start = icalToUtcSeconds(master.times.start, master.times.zone, context);
-        const qint64 end = icalOccurrenceEnd(master.times, master.times.start, start, context);
+        const qint64 start = master.startUtc;
+        const qint64 end = master.endUtc;
         if (overlaps(start, end, fromUtc, toUtc)) {
-            out.append(placed(master, item.itemId, start, end));
+            (void)placed(out, master, item.itemId, start, end);
         }
         return;
     }
@@ -375,32 +423,31 @@ void appendItemOccurrences(const DigestedItem& item, qint64 fromUtc, qint64 toUt
         }
         return nullptr;
     };
-    for (const IcalOccurrence& occurrence : expandIcalSeries(master.times, fromUtc, toUtc, context)) {
+    for (const IcalOccurrence& occurrence :
+         expandIcalSeries(master.times, fromUtc, toUtc, context, master.startCache)) {
         if (overriddenAt(occurrence.startUtc)) {
             continue;
         }
-        StoreEvent event = placed(
-            master, storeOccurrenceId(item.itemId, master.times, occurrence.startUtc, occurrence.start),
+        StoreEvent& event = placed(
+            out, master, storeOccurrenceId(item.itemId, master.times, occurrence.startUtc, occurrence.start),
             occurrence.startUtc, occurrence.endUtc);
         event.seriesId = item.itemId;
         event.occurrenceDate = event.start;
-        out.append(std::move(event));
     }
     for (const DigestedEvent& detached : item.overrides) {
-        const qint64 start = icalToUtcSeconds(detached.times.start, detached.times.zone, context);
-        const qint64 end = icalOccurrenceEnd(detached.times, detached.times.start, start, context);
+        const qint64 start = detached.startUtc;
+        const qint64 end = detached.endUtc;
         if (!overlaps(start, end, fromUtc, toUtc)) {
             continue;
         }
         const icaltimetype original = utcSecondsToIcal(*detached.recurrenceIdUtc, master.times.zone, context);
-        StoreEvent event = placed(
-            detached, storeOccurrenceId(item.itemId, master.times, *detached.recurrenceIdUtc, original),
+        StoreEvent& event = placed(
+            out, detached, storeOccurrenceId(item.itemId, master.times, *detached.recurrenceIdUtc, original),
             start, end);
         event.seriesId = item.itemId;
         event.recurrenceRules = master.fields.recurrenceRules;
         event.hasRecurrenceRules = master.fields.hasRecurrenceRules;
         event.isDetached = true;
         event.occurrenceDate = utcSecondsToDateTime(*detached.recurrenceIdUtc);
-        out.append(std::move(event));
     }
 }

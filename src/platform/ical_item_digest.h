@@ -17,6 +17,11 @@ struct DigestedEvent {
     StoreEvent fields;                      // everything but the identifiers and the times of an occurrence
     IcalSeries times;                       // DTSTART, the length and, for a master, the recurrence set
     std::optional<qint64> recurrenceIdUtc;  // an override: the original start it replaces
+    // The instants of DTSTART and of the end of its occurrence, in the time zone of the digest.
+    qint64 startUtc = 0;
+    qint64 endUtc = 0;
+    // A master's occurrences already expanded (reads are const; the cache is not part of the value).
+    mutable IcalSeriesStartCache startCache;
 };
 
 struct DigestedItem {

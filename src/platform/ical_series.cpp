@@ -191,15 +191,71 @@ std::vector<IcalOccurrence> collect(const IcalSeries& series, qint64 fromUtc, qi
 
 }  // namespace
 
+namespace {
+
+bool overlapsWindow(const IcalOccurrence& occurrence, qint64 fromUtc, qint64 toUtc) {
+    if (occurrence.startUtc >= toUtc) {
+        return false;
+    }
+    return occurrence.endUtc > fromUtc ||
+           (occurrence.endUtc == occurrence.startUtc && occurrence.startUtc >= fromUtc);
+}
+
+// No occurrence that starts before this can reach into a window from `fromUtc` on.
+qint64 earliestReachingStart(const IcalSeries& series, qint64 fromUtc) {
+    return fromUtc - longestLength(series) - 2 * 86400;
+}
+
+// A cache never holds more starts than this (a daily series over decades), so that one wide read does
+// not keep megabytes for every series.
+constexpr size_t kMaximumCachedStarts = 8192;
+
+}  // namespace
+
 std::vector<IcalOccurrence> expandIcalSeries(const IcalSeries& series, qint64 fromUtc, qint64 toUtc,
                                              const IcalTimeContext& context) {
     return collect(series, fromUtc, toUtc, context, [&](const IcalOccurrence& occurrence) {
-        if (occurrence.startUtc >= toUtc) {
-            return false;
-        }
-        return occurrence.endUtc > fromUtc ||
-               (occurrence.endUtc == occurrence.startUtc && occurrence.startUtc >= fromUtc);
+        return overlapsWindow(occurrence, fromUtc, toUtc);
     });
+}
+
+std::vector<IcalOccurrence> expandIcalSeries(const IcalSeries& series, qint64 fromUtc, qint64 toUtc,
+                                             const IcalTimeContext& context, IcalSeriesStartCache& cache) {
+    if (toUtc <= fromUtc) {
+        return expandIcalSeries(series, fromUtc, toUtc, context);
+    }
+    // Every occurrence that overlaps the window starts in [needFrom, toUtc).
+    const qint64 needFrom = earliestReachingStart(series, fromUtc);
+    const bool covered = cache.fromUtc < cache.toUtc && cache.fromUtc <= needFrom && toUtc <= cache.toUtc;
+    if (!covered) {
+        // Widen what is remembered to take in this window as well, when that stays small.
+        const bool widen = cache.fromUtc < cache.toUtc;
+        const qint64 wantFrom = widen ? std::min(cache.fromUtc, needFrom) : needFrom;
+        const qint64 wantTo = widen ? std::max(cache.toUtc, toUtc) : toUtc;
+        std::vector<IcalOccurrence> starts = icalSeriesStarts(series, wantFrom, wantTo, context);
+        if (starts.size() <= kMaximumCachedStarts) {
+            cache = IcalSeriesStartCache{wantFrom, wantTo, std::move(starts)};
+        } else if (widen) {
+            starts = icalSeriesStarts(series, needFrom, toUtc, context);
+            if (starts.size() > kMaximumCachedStarts) {
+                return expandIcalSeries(series, fromUtc, toUtc, context);
+            }
+            cache = IcalSeriesStartCache{needFrom, toUtc, std::move(starts)};
+        } else {
+            return expandIcalSeries(series, fromUtc, toUtc, context);
+        }
+    }
+    std::vector<IcalOccurrence> found;
+    auto first = std::lower_bound(
+        cache.starts.cbegin(), cache.starts.cend(), needFrom,
+        [](const IcalOccurrence& occurrence, qint64 start) { return occurrence.startUtc < start; });
+    for (auto occurrence = first; occurrence != cache.starts.cend() && occurrence->startUtc < toUtc;
+         ++occurrence) {
+        if (overlapsWindow(*occurrence, fromUtc, toUtc)) {
+            found.push_back(*occurrence);
+        }
+    }
+    return found;
 }
 
 std::vector<IcalOccurrence> icalSeriesStarts(const IcalSeries& series, qint64 fromUtc, qint64 toUtc,

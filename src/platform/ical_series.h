@@ -46,6 +46,20 @@ using IcalZoneLookup = std::function<icaltimezone*(const QByteArray& tzid)>;
 [[nodiscard]] std::vector<IcalOccurrence> expandIcalSeries(const IcalSeries& series, qint64 fromUtc,
                                                            qint64 toUtc, const IcalTimeContext& context);
 
+// The starts of one series over a range, remembered so that reading the same period again does not walk
+// its rules again (libical's rule iterator is slow, and cannot jump at all in rules with COUNT). Valid
+// for one version of the series and one application time zone: its owner drops it with them.
+struct IcalSeriesStartCache {
+    qint64 fromUtc = 0;
+    qint64 toUtc = 0;  // nothing remembered while equal to fromUtc
+    std::vector<IcalOccurrence> starts;
+};
+
+// The same as expandIcalSeries, through the cache.
+[[nodiscard]] std::vector<IcalOccurrence> expandIcalSeries(const IcalSeries& series, qint64 fromUtc,
+                                                           qint64 toUtc, const IcalTimeContext& context,
+                                                           IcalSeriesStartCache& cache);
+
 // Every occurrence that starts in [fromUtc, toUtc), ignoring lengths: the recurrence set itself.
 [[nodiscard]] std::vector<IcalOccurrence> icalSeriesStarts(const IcalSeries& series, qint64 fromUtc,
                                                            qint64 toUtc, const IcalTimeContext& context);

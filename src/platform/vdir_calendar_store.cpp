@@ -306,8 +306,8 @@ VdirCalendarStore::CachedCollection& VdirCalendarStore::refreshed(const QString&
         return cached;
     }
     const int directoryFd = dirfd(directory);
-    QHash<QByteArray, CachedFile> seen;
-    seen.reserve(cached.files.size());
+    // Files are updated in place; those that no entry names any more are dropped after the listing.
+    const quint64 listing = ++cached.listings;
     while (dirent* entry = readdir(directory)) {
         const QByteArray name(entry->d_name);
         if (name.startsWith('.') || !name.endsWith(kIcsSuffix)) {
@@ -318,14 +318,15 @@ VdirCalendarStore::CachedCollection& VdirCalendarStore::refreshed(const QString&
             continue;
         }
         const qint64 modifiedNs = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
-        auto known = cached.files.find(name);
+        const auto known = cached.files.find(name);
         if (known != cached.files.end() && known->modifiedNs == modifiedNs && known->size == status.st_size) {
-            seen.insert(name, std::move(*known));
+            known->listing = listing;
             continue;
         }
         CachedFile file;
         file.modifiedNs = modifiedNs;
         file.size = status.st_size;
+        file.listing = listing;
         const int fd = openat(directoryFd, entry->d_name, O_RDONLY | O_CLOEXEC);
         if (fd >= 0) {
             QByteArray text(qsizetype(status.st_size), Qt::Uninitialized);
@@ -341,10 +342,11 @@ VdirCalendarStore::CachedCollection& VdirCalendarStore::refreshed(const QString&
             text.truncate(done);
             file.items = digestCalendarFile(text, collection, QFile::decodeName(name), m_zones, context);
         }
-        seen.insert(name, std::move(file));
+        cached.files[name] = std::move(file);
     }
     closedir(directory);
-    cached.files = std::move(seen);
+    cached.files.removeIf(
+        [listing](const QHash<QByteArray, CachedFile>::iterator& file) { return file->listing != listing; });
     return cached;
 }
 

@@ -72,10 +72,12 @@ private:
     struct CachedFile {
         qint64 modifiedNs = 0;
         qint64 size = -1;
+        quint64 listing = 0;  // the last listing of the folder that found the file
         std::vector<DigestedItem> items;
     };
     struct CachedCollection {
         QHash<QByteArray, CachedFile> files;
+        quint64 listings = 0;
     };
     struct Located {
         Collection collection;
