@@ -34,13 +34,19 @@
 #include <memory>
 #include <optional>
 
+class AppearanceController;
+class BackgroundController;
 class EventKitService;
 class EventRefresher;
+class FeedRefresher;
 class GoogleCalendarAPI;
 class NotificationManager;
+class NotificationScheduler;
 class OAuthManager;
+class PictureDownloader;
 class QTimer;
 class QuickEntryController;
+class ReminderRefresher;
 class TravelTimeService;
 class ZoomService;
 
@@ -55,6 +61,15 @@ struct AppStateServices {
     ZoomService* zoom = nullptr;
     TravelTimeService* travelTime = nullptr;
     NotificationManager* notifications = nullptr;
+
+    // The subsystems that the settings hooks and the profile reach; null: the shared instance, looked up
+    // at each use.
+    ReminderRefresher* reminders = nullptr;
+    FeedRefresher* feeds = nullptr;
+    NotificationScheduler* notificationScheduler = nullptr;
+    AppearanceController* appearance = nullptr;
+    BackgroundController* backgrounds = nullptr;
+    PictureDownloader* pictures = nullptr;
 };
 
 // The whole state of the running application: accounts and calendars, loaded events and reminders,
@@ -111,6 +126,12 @@ public:
     [[nodiscard]] ZoomService& zoom() const { return *m_services.zoom; }
     [[nodiscard]] TravelTimeService& travelTime() const { return *m_services.travelTime; }
     [[nodiscard]] NotificationManager& notifications() const { return *m_services.notifications; }
+    [[nodiscard]] ReminderRefresher& reminderRefresher() const;
+    [[nodiscard]] FeedRefresher& feedRefresher() const;
+    [[nodiscard]] NotificationScheduler& notificationScheduler() const;
+    [[nodiscard]] AppearanceController& appearance() const;
+    [[nodiscard]] BackgroundController& backgrounds() const;
+    [[nodiscard]] PictureDownloader& pictureDownloader() const;
 
     // --- Stored properties, in declaration order ----------------------------------------------------
     Published<QList<GoogleAccount>> accounts{*this, StateGroup::accounts};
@@ -296,6 +317,70 @@ public:
     // Starts a refresh in its own main-thread task and returns at once.
     void startRefresh(bool force);
 
+    // --- What the event loader logs after a load ------------------------------------------------------
+    // The events stored in `dayIndex` for the day of `date`; empty when the day has none.
+    [[nodiscard]] QList<CalendarEvent> eventsOnDay(const QDateTime& date) const;
+    // "2026-03=14 2026-04=52": loaded events per month of their start.
+    [[nodiscard]] QString monthlyEventCountsText() const;
+    // "表示グリッド 2026-03-30から42日 合計8件 3/30=2 ...": events per day of the anchor's month grid.
+    [[nodiscard]] QString visibleGridRangeText() const;
+
+    // --- Navigation and history -----------------------------------------------------------------------
+    // Each operation changes what is shown at once and starts the event refresh without waiting for it.
+    void stepPeriod(int direction);
+    void switchViewMode(CalendarViewMode mode);
+    void goToToday();
+    void moveSelection(int days);
+    // Appends the shown position to the history unless the current entry shows the same mode and day.
+    void recordNavigation();
+    // Shows a history entry; the caller has moved `navIndex` to it already.
+    void restoreNavState(const NavState& state);
+    // The back and forward buttons and the history menus: move `navIndex`, then restore that entry.
+    void goBack();
+    void goForward();
+    void goToHistoryEntry(int index);
+    [[nodiscard]] QString navStateLabel(const NavState& state) const;
+    // The back menu: the entries before the current one, nearest first.
+    [[nodiscard]] QList<HistoryEntry> backHistory() const;
+    // The forward menu: the entries after the current one, nearest first.
+    [[nodiscard]] QList<HistoryEntry> forwardHistory() const;
+    // Called by the month view and the time grid when they appear: ends the timing of a view switch and
+    // logs it when it took 250 ms or more until the next turn of the event loop.
+    void finishViewSwitch(const QString& label, int shownCount);
+    // After a change of the first day of the week.
+    QCoro::Task<> reloadEvents();
+
+    // --- Event search ---------------------------------------------------------------------------------
+    // Shows the matches among what is at hand at once, then again over the wider corpus once it is there.
+    void search(const QString& query);
+    // Fetches the events of 180 days before to 360 days after today, unless the visible calendars are
+    // those of the corpus held.
+    QCoro::Task<> rebuildSearchCorpus();
+    // "account::calendar" of every visible calendar, sorted and joined by ",".
+    [[nodiscard]] QString searchCorpusKeyText() const;
+
+    // --- Profile and greeting -------------------------------------------------------------------------
+    // Name and picture from the profile of the default, viewed or first account; silent on failure.
+    QCoro::Task<> refreshProfile();
+    // "Good morning." or, with a name, the greeting with the name; for `greetingClock` when set.
+    [[nodiscard]] QString greetingText() const;
+
+    // --- Operations of other subsystems (forwarded to the services above) ---------------------------
+    QCoro::Task<> refreshReminders();
+    QCoro::Task<> refreshWeather();
+    QCoro::Task<> refreshStocks();
+    QCoro::Task<> refreshNews();
+    QCoro::Task<> loadNewsPreviews();
+    QCoro::Task<> scheduleLeaveNotifications(QList<CalendarEvent> events);
+    QCoro::Task<> scheduleDailySummary();
+    // The light or dark look of the theme `themeId`.
+    void applyAppearance();
+    void updateDockIcon();
+    void loadBackgroundImage();
+    void enterTravelMode();
+    void leaveTravelMode();
+    QCoro::Task<> refreshAutoBackground(bool force);
+
     // Brings the main window to the front; connected by the application entry.
     std::function<void()> activateMainWindow = [] {};
 
@@ -347,6 +432,12 @@ private:
     void travelModeEnabledDidChange(const bool& previous);
 
     [[nodiscard]] QStringList selectedCalendarKeys() const;
+
+    // Runs `operation` in a task of its own on a later turn of the event loop, once the caller has
+    // returned; nobody awaits it, and it does not start when the state is gone by then.
+    void startTask(std::function<QCoro::Task<>(AppState&)> operation);
+    // Loads the year view's busy days (when it is shown) and starts the event refresh.
+    void reloadShownPeriod();
 
     StoredRecordList<CalendarSet> m_calendarSetStore;
 };

@@ -1,23 +1,135 @@
 // What assigning a setting starts. Each hook runs after the new value is saved and receives the value
-// the setting held before. The work they start belongs to subsystems that are connected one by one;
-// until a subsystem is there, its hook has nothing to start.
+// the setting held before; only travel mode compares the two. Work that waits for the network or the
+// notification centre runs in a task of its own, after the assignment has returned; the rest happens
+// before it returns.
+#include "services/quick_entry_controller.h"
 #include "state/app_state.h"
+#include "state/appearance_controller.h"
 
-void AppState::showRemindersDidChange(const bool&) {}
-void AppState::showWeatherDidChange(const bool&) {}
-void AppState::menuBarIconRawDidChange(const QString&) {}
-void AppState::menuBarShowsStocksDidChange(const bool&) {}
-void AppState::showStocksDidChange(const bool&) {}
-void AppState::stockSymbolsDidChange(const QStringList&) {}
-void AppState::newsListDetailedDidChange(const bool&) {}
-void AppState::showNewsDidChange(const bool&) {}
-void AppState::newsFeedURLDidChange(const QString&) {}
-void AppState::globalQuickEntryEnabledDidChange(const bool&) {}
-void AppState::leaveNotificationsEnabledDidChange(const bool&) {}
-void AppState::dailySummaryEnabledDidChange(const bool&) {}
-void AppState::dailySummaryHourDidChange(const int&) {}
-void AppState::dailySummaryMinuteDidChange(const int&) {}
-void AppState::themeIdDidChange(const QString&) {}
-void AppState::fontFamilyIdDidChange(const QString&) {}
-void AppState::backgroundImagePathDidChange(const std::optional<QString>&) {}
-void AppState::travelModeEnabledDidChange(const bool&) {}
+namespace {
+
+// Control-Option-Space in the key code and modifier mask that the hot key speaks.
+constexpr int kQuickEntryKeyCode = 49;
+constexpr int kQuickEntryModifiers = 6144;
+
+const QString kWeatherIcon = QStringLiteral("weather");
+
+}  // namespace
+
+void AppState::showRemindersDidChange(const bool&) {
+    startTask([](AppState& state) { return state.refreshReminders(); });
+}
+
+// The weather is shown in the main window and in the menu-bar label: it stays while either shows it.
+void AppState::showWeatherDidChange(const bool&) {
+    if (showWeather.value()) {
+        startTask([](AppState& state) { return state.refreshWeather(); });
+    } else if (menuBarIconRaw.value() != kWeatherIcon) {
+        weather = std::nullopt;
+    }
+}
+
+void AppState::menuBarIconRawDidChange(const QString&) {
+    if (menuBarIconRaw.value() == kWeatherIcon) {
+        startTask([](AppState& state) { return state.refreshWeather(); });
+    } else if (!showWeather.value()) {
+        weather = std::nullopt;
+    }
+}
+
+// Quotes are shown in the menu bar and in the main window: they stay while either shows them.
+void AppState::menuBarShowsStocksDidChange(const bool&) {
+    if (menuBarShowsStocks.value()) {
+        startTask([](AppState& state) { return state.refreshStocks(); });
+    } else if (!showStocks.value()) {
+        stocks = QList<StockQuote>();
+    }
+}
+
+void AppState::showStocksDidChange(const bool&) {
+    if (showStocks.value()) {
+        startTask([](AppState& state) { return state.refreshStocks(); });
+    } else if (!menuBarShowsStocks.value()) {
+        stocks = QList<StockQuote>();
+    }
+}
+
+// The refresh itself empties the quotes when no symbol is left.
+void AppState::stockSymbolsDidChange(const QStringList&) {
+    if (showStocks.value() || menuBarShowsStocks.value()) {
+        startTask([](AppState& state) { return state.refreshStocks(); });
+    }
+}
+
+// Turning the previews off keeps those loaded.
+void AppState::newsListDetailedDidChange(const bool&) {
+    if (newsListDetailed.value()) {
+        startTask([](AppState& state) { return state.loadNewsPreviews(); });
+    }
+}
+
+void AppState::showNewsDidChange(const bool&) {
+    if (showNews.value()) {
+        startTask([](AppState& state) { return state.refreshNews(); });
+    } else {
+        news = QList<NewsItem>();
+    }
+}
+
+void AppState::newsFeedURLDidChange(const QString&) {
+    if (showNews.value()) {
+        startTask([](AppState& state) { return state.refreshNews(); });
+    }
+}
+
+void AppState::globalQuickEntryEnabledDidChange(const bool&) {
+    if (globalQuickEntryEnabled.value()) {
+        quickEntry().hotKey().registerHotKey(kQuickEntryKeyCode, kQuickEntryModifiers);
+    } else {
+        quickEntry().disable();
+    }
+}
+
+// The events of the moment of the change are the ones scheduled; the scheduler itself removes the old
+// notifications and schedules new ones only while the setting is on.
+void AppState::leaveNotificationsEnabledDidChange(const bool&) {
+    startTask(
+        [current = events.value()](AppState& state) { return state.scheduleLeaveNotifications(current); });
+}
+
+void AppState::dailySummaryEnabledDidChange(const bool&) {
+    startTask([](AppState& state) { return state.scheduleDailySummary(); });
+}
+
+void AppState::dailySummaryHourDidChange(const int&) {
+    startTask([](AppState& state) { return state.scheduleDailySummary(); });
+}
+
+void AppState::dailySummaryMinuteDidChange(const int&) {
+    startTask([](AppState& state) { return state.scheduleDailySummary(); });
+}
+
+void AppState::themeIdDidChange(const QString&) {
+    applyAppearance();
+}
+
+void AppState::fontFamilyIdDidChange(const QString&) {
+    appearance().setFontFamily(fontFamilyId.value());
+}
+
+void AppState::backgroundImagePathDidChange(const std::optional<QString>&) {
+    loadBackgroundImage();
+}
+
+void AppState::travelModeEnabledDidChange(const bool& previous) {
+    if (travelModeEnabled.value() == previous) {
+        return;
+    }
+    if (travelModeEnabled.value()) {
+        enterTravelMode();
+        // Forced: entering travel mode always brings a fresh background, however recent the last one.
+        startTask([](AppState& state) { return state.refreshAutoBackground(true); });
+    } else {
+        leaveTravelMode();
+    }
+}

@@ -1,0 +1,155 @@
+// Event search in the state: results at once from what is at hand, then from the corpus of 180 days
+// before to 360 days after today, fetched once per set of visible calendars.
+#include "behaviour_fakes.h"
+
+namespace {
+
+QStringList ids(const QList<CalendarEvent>& events) {
+    QStringList result;
+    for (const CalendarEvent& e : events) {
+        result.append(e.id);
+    }
+    return result;
+}
+
+class Search : public BehaviourFixture {
+protected:
+    std::unique_ptr<AppState> m_state = makeState();
+
+    Search() {
+        m_state->calendars =
+            QList<CalendarInfo>{googleCalendar(QStringLiteral("me@example.com"), QStringLiteral("primary"))};
+        const QDateTime now = m_clock.now();
+        m_state->events = QList<CalendarEvent>{eventAt("loaded", "Tokyo office", now.addSecs(3600))};
+        m_refresher.corpus = {eventAt("far", "Tokyo trip", now.addDays(100)),
+                              eventAt("near", "Tokyo dinner", now.addDays(-2)),
+                              eventAt("other", "Osaka", now.addDays(1))};
+    }
+};
+
+TEST_F(Search, ResultsComeAtOnceFromTheLoadedEventsThenFromTheCorpus) {
+    m_state->search(QStringLiteral(" tokyo\u3000"));
+
+    EXPECT_EQ(m_state->searchQuery, QStringLiteral("tokyo"));
+    EXPECT_EQ(ids(m_state->searchResults.value()), QStringList{"loaded"});
+    EXPECT_TRUE(m_refresher.ranges.isEmpty());  // the corpus is fetched by the task, after the call
+
+    drainEvents();
+
+    EXPECT_EQ(ids(m_state->searchResults.value()), (QStringList{"near", "far"}));
+    EXPECT_EQ(ids(m_state->searchCorpus), (QStringList{"far", "near", "other"}));
+    EXPECT_EQ(m_state->searchCorpusKey, QStringLiteral("me@example.com::primary"));
+
+    // The corpus is current: the next search uses it at once and fetches nothing.
+    m_state->search(QStringLiteral("osaka"));
+    EXPECT_EQ(ids(m_state->searchResults.value()), QStringList{"other"});
+    drainEvents();
+    EXPECT_EQ(m_refresher.ranges.size(), 1);
+}
+
+TEST_F(Search, AQueryOfBlanksClearsTheResultsAndFetchesNothing) {
+    m_state->search(QStringLiteral("tokyo"));
+    drainEvents();
+    m_refresher.ranges.clear();
+    m_state->searchCorpusKey = std::nullopt;  // a fetch would be due
+
+    m_state->search(QStringLiteral(" \t\u3000"));
+    drainEvents();
+
+    EXPECT_EQ(m_state->searchQuery, QString());
+    EXPECT_TRUE(m_state->searchResults->isEmpty());
+    EXPECT_TRUE(m_refresher.ranges.isEmpty());
+}
+
+TEST_F(Search, TheCorpusCoversCalendarDaysAroundToday) {
+    const struct {
+        const char* zone;
+        QDateTime now;
+        QDate first;
+        QDate last;
+    } cases[] = {
+        {"Asia/Tokyo", at("Asia/Tokyo", 2026, 4, 15, 12), QDate(2025, 10, 17), QDate(2027, 4, 10)},
+        // Half past midnight in summer: 180 days of 24 hours would end on the evening of 1 January.
+        {"Europe/Berlin", at("Europe/Berlin", 2026, 7, 1, 0, 30), QDate(2026, 1, 2), QDate(2027, 6, 26)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zone);
+        const AppZone zone(QString::fromLatin1(c.zone));
+        m_clock.set(c.now);
+        m_refresher.ranges.clear();
+        m_state->searchCorpus.clear();
+
+        awaitTask(m_state->rebuildSearchCorpus());
+
+        EXPECT_EQ(m_refresher.ranges, (QList<CorpusEventRefresher::Range>{{c.first, c.last}}));
+    }
+}
+
+TEST_F(Search, TheCorpusIsFetchedAgainWhenTheVisibleCalendarsChangeOrItIsEmpty) {
+    awaitTask(m_state->rebuildSearchCorpus());
+    awaitTask(m_state->rebuildSearchCorpus());
+    EXPECT_EQ(m_refresher.ranges.size(), 1);
+
+    m_state->calendars.modify([](QList<CalendarInfo>& list) {
+        list.append(googleCalendar(QStringLiteral("me@example.com"), QStringLiteral("team")));
+    });
+    awaitTask(m_state->rebuildSearchCorpus());
+    EXPECT_EQ(m_refresher.ranges.size(), 2);
+    EXPECT_EQ(m_state->searchCorpusKey, QStringLiteral("me@example.com::primary,me@example.com::team"));
+
+    m_refresher.corpus.clear();
+    m_state->searchCorpus.clear();
+    awaitTask(m_state->rebuildSearchCorpus());
+    awaitTask(m_state->rebuildSearchCorpus());
+    EXPECT_EQ(m_refresher.ranges.size(), 4);  // an empty corpus is fetched again every time
+}
+
+// The key is taken before the fetch: calendars shown during the fetch make the next search fetch again.
+TEST_F(Search, TheCorpusKeepsTheKeyOfTheCalendarsItWasFetchedFor) {
+    auto gate = std::make_shared<Gate>();
+    m_refresher.rangeGates.push_back(gate);
+    auto fetch = m_state->rebuildSearchCorpus();
+    m_state->calendars.modify([](QList<CalendarInfo>& list) {
+        list.append(googleCalendar(QStringLiteral("me@example.com"), QStringLiteral("team")));
+    });
+    gate->open();
+    awaitTask(std::move(fetch));
+
+    EXPECT_EQ(m_state->searchCorpusKey, QStringLiteral("me@example.com::primary"));
+    awaitTask(m_state->rebuildSearchCorpus());
+    EXPECT_EQ(m_refresher.ranges.size(), 2);
+}
+
+TEST_F(Search, ALateCorpusDoesNotReplaceTheResultsOfANewerQuery) {
+    auto firstFetch = std::make_shared<Gate>();
+    auto secondFetch = std::make_shared<Gate>();
+    m_refresher.rangeGates = {firstFetch, secondFetch};
+    m_refresher.corpus.append(eventAt("tokai", "Tokai line", m_clock.now()));
+
+    m_state->search(QStringLiteral("tok"));
+    drainEvents();
+    m_state->search(QStringLiteral("tokyo"));
+    drainEvents();
+    ASSERT_EQ(m_refresher.ranges.size(), 2);  // both searches found no corpus yet
+
+    secondFetch->open();
+    EXPECT_EQ(ids(m_state->searchResults.value()), (QStringList{"near", "far"}));
+    firstFetch->open();
+    EXPECT_EQ(ids(m_state->searchResults.value()), (QStringList{"near", "far"}));
+}
+
+TEST_F(Search, TheCorpusKeyNamesTheVisibleCalendarsSorted) {
+    m_state->calendars = QList<CalendarInfo>{
+        googleCalendar(QStringLiteral("zed@example.com"), QStringLiteral("primary")),
+        googleCalendar(QStringLiteral("amy@example.com"), QStringLiteral("work")),
+        googleCalendar(QStringLiteral("amy@example.com"), QStringLiteral("off"), false),
+        googleCalendar(QStringLiteral("amy@example.com"), QStringLiteral("Home")),
+        googleCalendar(QStringLiteral("hidden@example.com"), QStringLiteral("primary")),
+    };
+    m_state->hiddenAccounts = QSet<QString>{QStringLiteral("hidden@example.com")};
+
+    EXPECT_EQ(m_state->searchCorpusKeyText(),
+              QStringLiteral("amy@example.com::Home,amy@example.com::work,zed@example.com::primary"));
+}
+
+}  // namespace
