@@ -1,0 +1,151 @@
+// The day index, the busy days, the next event, the merge of changes and the order of reminders.
+#include "logic/day_index.h"
+#include "foundation/app_time_zone.h"
+#include "logic/event_merge.h"
+#include "logic/reminder_order.h"
+
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QDateTime tokyo(int year, int month, int day, int hour = 0, int minute = 0) {
+    return QDateTime(QDate(year, month, day), QTime(hour, minute), QTimeZone("Asia/Tokyo")).toUTC();
+}
+
+CalendarEvent event(const QString& id, const QDateTime& start, const QDateTime& end, bool allDay = false,
+                    const QString& account = QStringLiteral("a@x.com")) {
+    CalendarEvent e;
+    e.id = id;
+    e.calendarId = QStringLiteral("cal");
+    e.accountEmail = account;
+    e.summary = id;
+    e.start = start;
+    e.end = end;
+    e.isAllDay = allDay;
+    return e;
+}
+
+QStringList ids(const QList<CalendarEvent>& events) {
+    QStringList list;
+    for (const CalendarEvent& e : events) {
+        list.append(e.id);
+    }
+    return list;
+}
+
+class DayIndexTest : public ::testing::Test {
+protected:
+    DayIndexTest() { setAppTimeZone(QStringLiteral("Asia/Tokyo")); }
+    ~DayIndexTest() override { resetAppTimeZoneForTesting(); }
+};
+
+TEST_F(DayIndexTest, EachEventOnTheDaysItOverlaps) {
+    struct Case {
+        const char* name;
+        CalendarEvent event;
+        QList<QDate> days;
+    };
+    const Case cases[] = {
+        {"09:00-10:00", event("e", tokyo(2024, 3, 4, 9), tokyo(2024, 3, 4, 10)), {QDate(2024, 3, 4)}},
+        {"23:00-01:00",
+         event("e", tokyo(2024, 3, 4, 23), tokyo(2024, 3, 5, 1)),
+         {QDate(2024, 3, 4), QDate(2024, 3, 5)}},
+        {"ends at 00:00", event("e", tokyo(2024, 3, 4, 22), tokyo(2024, 3, 5)), {QDate(2024, 3, 4)}},
+        {"three all-day days",
+         event("e", tokyo(2024, 3, 4), tokyo(2024, 3, 7), true),
+         {QDate(2024, 3, 4), QDate(2024, 3, 5), QDate(2024, 3, 6)}},
+        {"no length at 00:00", event("e", tokyo(2024, 3, 4), tokyo(2024, 3, 4)), {QDate(2024, 3, 4)}},
+        {"end before start, same day",
+         event("e", tokyo(2024, 3, 4, 15), tokyo(2024, 3, 4, 14)),
+         {QDate(2024, 3, 4)}},
+        {"end on an earlier day", event("e", tokyo(2024, 3, 4, 15), tokyo(2024, 3, 3, 14)), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DayIndex index = buildDayIndex({c.event});
+        QList<QDate> days;
+        for (auto it = index.cbegin(); it != index.cend(); ++it) {
+            days.append(it.key().toTimeZone(QTimeZone("Asia/Tokyo")).date());
+            EXPECT_EQ(it.key().toTimeZone(QTimeZone("Asia/Tokyo")).time(), QTime(0, 0));
+        }
+        EXPECT_EQ(days, c.days);
+        EXPECT_EQ(busyDays({c.event}).size(), c.days.size());
+    }
+}
+
+TEST_F(DayIndexTest, LongEventsStopAfter400DaysAndAllDayEventsComeFirst) {
+    const CalendarEvent long500 = event("long", tokyo(2024, 1, 1), tokyo(2024, 1, 1).addDays(500), true);
+    const DayIndex index = buildDayIndex({long500});
+    EXPECT_EQ(index.size(), 400);
+    EXPECT_EQ(index.lastKey(), tokyo(2024, 1, 1).addDays(399));
+    EXPECT_EQ(busyDays({long500}).size(), 400);
+
+    const QList<CalendarEvent> day = {
+        event("timed", tokyo(2024, 3, 4, 8), tokyo(2024, 3, 4, 9)),
+        event("allDay1", tokyo(2024, 3, 4), tokyo(2024, 3, 5), true),
+        event("early", tokyo(2024, 3, 4, 7), tokyo(2024, 3, 4, 8)),
+        event("allDay2", tokyo(2024, 3, 4), tokyo(2024, 3, 5), true),
+    };
+    EXPECT_EQ(ids(buildDayIndex(day).value(tokyo(2024, 3, 4))),
+              (QStringList{"allDay1", "allDay2", "early", "timed"}));
+}
+
+TEST_F(DayIndexTest, NextEventPrefersTimedEventsAndSkipsSubscriptions) {
+    const QDateTime now = tokyo(2024, 3, 4, 10, 30);
+    const CalendarEvent meeting = event("meeting", tokyo(2024, 3, 4, 10), tokyo(2024, 3, 4, 11));
+    const CalendarEvent later = event("later", tokyo(2024, 3, 4, 10, 45), tokyo(2024, 3, 4, 11));
+    const CalendarEvent today = event("today", tokyo(2024, 3, 4), tokyo(2024, 3, 5), true);
+    const CalendarEvent tomorrow = event("tomorrow", tokyo(2024, 3, 5, 9), tokyo(2024, 3, 5, 10));
+    const CalendarEvent feed =
+        event("feed", tokyo(2024, 3, 4, 11), tokyo(2024, 3, 4, 12), false, QStringLiteral("subscription"));
+    EXPECT_EQ(nextEventOf({later, meeting}, now)->id, QStringLiteral("meeting")) << "in progress counts";
+    EXPECT_EQ(nextEventOf({today, tomorrow}, now)->id, QStringLiteral("tomorrow"));
+    EXPECT_EQ(nextEventOf({today}, now)->id, QStringLiteral("today"));
+    EXPECT_FALSE(nextEventOf({feed}, now).has_value());
+}
+
+TEST_F(DayIndexTest, MergeMatchesOnlyGoogleEventsOfAccountsByKey) {
+    CalendarEvent local =
+        event("same", tokyo(2024, 3, 4, 9), tokyo(2024, 3, 4, 10), false, QStringLiteral("このコンピュータ"));
+    local.provider = CalendarProvider::eventKit;
+    CalendarEvent feed1 =
+        event("sub::x", tokyo(2024, 3, 5, 9), tokyo(2024, 3, 5, 10), false, QStringLiteral("subscription"));
+    CalendarEvent feed2 = feed1;
+    feed2.start = tokyo(2024, 3, 6, 9);
+    const CalendarEvent kept = event("kept", tokyo(2024, 3, 3, 9), tokyo(2024, 3, 3, 10));
+    const CalendarEvent gone = event("gone", tokyo(2024, 3, 7, 9), tokyo(2024, 3, 7, 10));
+    const CalendarEvent old = event("changed", tokyo(2024, 3, 8, 9), tokyo(2024, 3, 8, 10));
+    CalendarEvent changed = old;
+    changed.start = tokyo(2024, 3, 2, 9);
+    const CalendarEvent added = event("added", tokyo(2024, 3, 9, 9), tokyo(2024, 3, 9, 10));
+    const CalendarEvent revived = event("revived", tokyo(2024, 3, 10, 9), tokyo(2024, 3, 10, 10));
+
+    const QList<CalendarEvent> merged =
+        mergeEvents({kept, local, feed1, feed2, gone, old}, {changed, added, revived},
+                    {gone.eventKey(), revived.eventKey(), QStringLiteral("a@x.com::cal::absent")});
+    EXPECT_EQ(ids(merged), (QStringList{"changed", "kept", "same", "sub::x", "sub::x", "added", "revived"}));
+    EXPECT_EQ(mergeEvents({feed1, feed2}, {}, {}).size(), 2);
+}
+
+TEST_F(DayIndexTest, RemindersOrderByDueThenPriorityClass) {
+    const auto item = [](const char* id, std::optional<QDateTime> due, int priority) {
+        ReminderItem r;
+        r.id = QString::fromLatin1(id);
+        r.due = due;
+        r.priority = priority;
+        return r;
+    };
+    const QDateTime nine = tokyo(2024, 3, 4, 9);
+    const QDateTime eight = tokyo(2024, 3, 4, 8);
+    EXPECT_TRUE(reminderPrecedes(item("a", eight, 9), item("b", nine, 1))) << "time before priority";
+    EXPECT_TRUE(reminderPrecedes(item("a", nine, 1), item("b", nine, 5)));
+    EXPECT_TRUE(reminderPrecedes(item("a", nine, 9), item("b", nine, 0))) << "low before none";
+    EXPECT_TRUE(reminderPrecedes(item("a", nine, 0), item("b", std::nullopt, 1))) << "a due date first";
+    EXPECT_FALSE(reminderPrecedes(item("a", std::nullopt, 1), item("b", nine, 0)));
+    EXPECT_FALSE(reminderPrecedes(item("a", nine, 2), item("b", nine, 4))) << "one class: a tie";
+    EXPECT_TRUE(reminderPrecedes(item("a", std::nullopt, 5), item("b", std::nullopt, 7)));
+}
+
+}  // namespace
