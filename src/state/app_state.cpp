@@ -11,7 +11,7 @@
 #include "services/quick_entry_controller.h"
 #include "services/travel_time_service.h"
 #include "services/zoom_service.h"
-#include "state/event_refresher.h"
+#include "state/event_loader.h"
 
 #include <QDir>
 #include <QPointer>
@@ -24,7 +24,6 @@ const QStringList kDefaultStockSymbols = {
 };
 
 AppStateServices withSharedDefaults(AppStateServices services) {
-    static IdleEventRefresher idleRefresher;
     if (!services.preferences)
         services.preferences = &PreferencesStore::shared();
     if (!services.oauth)
@@ -33,8 +32,6 @@ AppStateServices withSharedDefaults(AppStateServices services) {
         services.calendarAPI = &GoogleCalendarAPI::shared();
     if (!services.eventKit)
         services.eventKit = &EventKitService::shared();
-    if (!services.events)
-        services.events = &idleRefresher;
     if (!services.quickEntry)
         services.quickEntry = &QuickEntryController::shared();
     if (!services.zoom)
@@ -209,7 +206,12 @@ AppState::AppState(AppStateServices services, QObject* parent)
       lastWeatherSync(lastEventSync),
       lastStockSync(lastEventSync),
       lastNewsSync(lastEventSync),
-      m_calendarSetStore(QStringLiteral("calendarSets"), preferences()) {}
+      m_calendarSetStore(QStringLiteral("calendarSets"), preferences()) {
+    // Each state has its own loader: it keeps track of which of the state's loads is the newest.
+    if (!m_services.events) {
+        m_services.events = new EventLoader(this);
+    }
+}
 
 AppState::~AppState() = default;
 

@@ -2,6 +2,7 @@
 
 #include "foundation/stored_record_list.h"
 #include "logic/document_event_extractor.h"
+#include "logic/event_window.h"
 #include "models/account_display_mode.h"
 #include "models/calendar_event.h"
 #include "models/calendar_info.h"
@@ -50,7 +51,8 @@ class ReminderRefresher;
 class TravelTimeService;
 class ZoomService;
 
-// The services the state object calls. Any left null is the process-wide shared instance.
+// The services the state object calls. Any left null is the process-wide shared instance, except the
+// event refresher: without one, each state object loads its events with an EventLoader of its own.
 struct AppStateServices {
     PreferencesStore* preferences = nullptr;
     OAuthManager* oauth = nullptr;
@@ -380,6 +382,42 @@ public:
     void enterTravelMode();
     void leaveTravelMode();
     QCoro::Task<> refreshAutoBackground(bool force);
+
+    // --- Event loading: window, day index, local calendar access and writes, reminders -------------
+    // When the last event load (full or incremental) in which no calendar failed started; invalid
+    // before the first. The incremental refresh asks for the changes made since this time, so that
+    // changes made while a load failed are fetched again.
+    QDateTime lastCompleteEventSync;
+    // The span a full load covers, from the month grid as it is drawn, and the key naming what it loads.
+    [[nodiscard]] EventWindow visibleWindow() const;
+    [[nodiscard]] QString visibleWindowKey() const;
+    // Both run right after every assignment of `events`, in the same turn of the event loop.
+    void rebuildDayIndex();
+    void updateNextEvent();
+    [[nodiscard]] bool isYearEventDay(const QDateTime& date) const;
+
+    // Connecting the local calendars: asks for access when it has not been decided, then loads the
+    // calendars and the events. Failures end in `errorMessage`.
+    QCoro::Task<> requestCalendarAccess();
+    QCoro::Task<> disconnectSystemCalendars();
+    // Opens the folder of the local calendar store.
+    void openCalendarPrivacySettings();
+    // Writes to a local calendar, each followed by a forced refresh; a refused write shows the store's
+    // error and refreshes nothing. Repeat scope: 0 this event, 1 this and the following, 2 all events.
+    QCoro::Task<> createEventKitEvent(CalendarInfo calendar, EventDraft draft);
+    QCoro::Task<> updateEventKitEvent(CalendarEvent event, EventDraft draft, int repeatScope);
+    QCoro::Task<> deleteEventKitEvent(CalendarEvent event, int repeatScope);
+
+    QCoro::Task<> refreshRemindersAuthorization();
+    // Removes the row at once when ticking an open reminder; reloads when the store refuses.
+    QCoro::Task<> setReminderCompleted(ReminderItem reminder);
+    QCoro::Task<> createReminder(QString title, std::optional<QDateTime> due, bool hasTime);
+    // A typed sentence: the parsed title, and the parsed start as due date when a date or time was found.
+    QCoro::Task<> addReminderFromText(QString text);
+    // Reminders due on the day of `day` / overdue now, ordered by due time, then priority class.
+    [[nodiscard]] QList<ReminderItem> remindersDueOnDay(const QDateTime& day) const;
+    [[nodiscard]] QList<ReminderItem> overdueReminders() const;
+    // --- End of event loading -------------------------------------------------------------------------
 
     // Brings the main window to the front; connected by the application entry.
     std::function<void()> activateMainWindow = [] {};

@@ -9,11 +9,11 @@
 #include "services/calendar_api_error.h"
 #include "services/event_kit_service.h"
 #include "services/google_calendar_api.h"
-#include "support/unscripted_calendar_api.h"
 #include "services/oauth_error.h"
 #include "services/oauth_manager.h"
 #include "state/app_state.h"
 #include "state/event_refresher.h"
+#include "support/unscripted_calendar_api.h"
 
 #include <QCoreApplication>
 #include <QHash>

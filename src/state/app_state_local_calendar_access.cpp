@@ -1,0 +1,129 @@
+// The local calendar store in the state: connecting and disconnecting it, and the event writes into its
+// calendars that the event changes hand over. Nothing here throws: failures end in `errorMessage`.
+#include "foundation/app_error.h"
+#include "foundation/text_chooser.h"
+#include "platform/url_opener.h"
+#include "platform/vdir_calendar_store.h"
+#include "services/event_kit_service.h"
+#include "state/app_state.h"
+
+#include <QPointer>
+#include <QUrl>
+
+namespace {
+
+// The store's access status is kept in a file in the store's own folder ("Privacy & Security" has no
+// counterpart here), so the message points there.
+QString notAllowedMessage() {
+    // clang-format off
+    return L(QStringLiteral("このコンピュータのカレンダーへのアクセスが許可されていません。カレンダーの保存フォルダにあるアクセス設定で Daymosaic を許可してください。"),
+             QStringLiteral("Daymosaic is not allowed to use the calendars on this computer. Allow it in the access settings kept in the calendar folder."));
+    // clang-format on
+}
+
+QString noCalendarsMessage() {
+    // clang-format off
+    return L(QStringLiteral("このコンピュータには使えるカレンダーがありませんでした。Daymosaic でカレンダーを作るか、カレンダーの保存フォルダに vdir 形式のカレンダーを置いてください。"),
+             QStringLiteral("No calendars were found on this computer. Create one in Daymosaic, or put a calendar in vdir form into the calendar folder."));
+    // clang-format on
+}
+
+bool isRefused(StoreAccessStatus status) {
+    return status == StoreAccessStatus::restricted || status == StoreAccessStatus::denied;
+}
+
+}  // namespace
+
+QCoro::Task<> AppState::requestCalendarAccess() {
+    QPointer<AppState> self(this);
+    const StoreAccessStatus status = eventKit().eventAuthorizationStatus();
+    if (isRefused(status)) {
+        calendarAccessDenied = true;
+        errorMessage = notAllowedMessage();
+        co_return;
+    }
+    if (status != StoreAccessStatus::fullAccess) {
+        activateMainWindow();  // the front window before the question is asked
+        co_await eventKit().requestAccess();
+        if (!self) {
+            co_return;
+        }
+    }
+    refreshEventKitAuthorization();
+    showSystemCalendars = eventKitAuthorized.value();
+    if (!eventKitAuthorized.value()) {
+        calendarAccessDenied = isRefused(eventKit().eventAuthorizationStatus());
+        errorMessage = notAllowedMessage();
+        co_return;
+    }
+    calendarAccessDenied = false;
+    co_await loadCalendars();
+    if (!self) {
+        co_return;
+    }
+    co_await refresh(true);
+    if (!self) {
+        co_return;
+    }
+    const bool hasLocal = std::any_of(calendars->begin(), calendars->end(), [](const CalendarInfo& calendar) {
+        return calendar.provider == CalendarProvider::eventKit;
+    });
+    if (!hasLocal) {
+        errorMessage = noCalendarsMessage();
+    }
+}
+
+QCoro::Task<> AppState::disconnectSystemCalendars() {
+    showSystemCalendars = false;
+    calendars.modify([](QList<CalendarInfo>& list) {
+        list.removeIf(
+            [](const CalendarInfo& calendar) { return calendar.provider == CalendarProvider::eventKit; });
+    });
+    eventKitSources = QList<EventKitSource>();
+    co_await refresh(true);
+}
+
+void AppState::openCalendarPrivacySettings() {
+    UrlOpener::shared().open(QUrl::fromLocalFile(VdirCalendarStore::defaultRootPath()));
+}
+
+QCoro::Task<> AppState::createEventKitEvent(CalendarInfo calendar, EventDraft draft) {
+    if (!calendar.isMutable) {
+        errorMessage = Lf(QStringLiteral("「%@」は編集できないカレンダーです。"),
+                          QStringLiteral("“%@” is a read-only calendar."), calendar.summary);
+        co_return;
+    }
+    QString identifier;
+    try {
+        identifier = eventKit().createEvent(draft, calendar.id);
+    } catch (...) {
+        errorMessage = errorDescription(std::current_exception());
+        co_return;
+    }
+    if (!identifier.isEmpty()) {
+        lastUndo =
+            UndoAction{UndoAction::Created{calendar.accountEmail, calendar.id, identifier, draft.summary}};
+    }
+    co_await refresh(true);
+}
+
+QCoro::Task<> AppState::updateEventKitEvent(CalendarEvent event, EventDraft draft, int repeatScope) {
+    try {
+        eventKit().updateEvent(event.id, draft, storeSpanForRepeatScope(repeatScope));
+    } catch (...) {
+        errorMessage = errorDescription(std::current_exception());
+        co_return;
+    }
+    co_await refresh(true);
+}
+
+QCoro::Task<> AppState::deleteEventKitEvent(CalendarEvent event, int repeatScope) {
+    try {
+        eventKit().deleteEvent(event.id, storeSpanForRepeatScope(repeatScope));
+    } catch (...) {
+        errorMessage = errorDescription(std::current_exception());
+        co_return;
+    }
+    lastUndo = std::nullopt;
+    co_await refresh(true);
+}

@@ -1,0 +1,104 @@
+// The reminders in the state: access, ticking off, adding, and the two lists the views show.
+#include "foundation/clock.h"
+#include "foundation/date_formatting.h"
+#include "logic/reminder_order.h"
+#include "services/event_text_parser.h"
+#include "services/reminders_service.h"
+#include "state/app_state.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kDefaultParsedDurationMinutes = 60;
+
+QString trimSpacesAndTabs(const QString& text) {
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (first < last && blank(text[first])) {
+        ++first;
+    }
+    while (last > first && blank(text[last - 1])) {
+        --last;
+    }
+    return text.mid(first, last - first);
+}
+
+QList<ReminderItem> ordered(QList<ReminderItem> reminders) {
+    std::stable_sort(reminders.begin(), reminders.end(), reminderPrecedes);
+    return reminders;
+}
+
+}  // namespace
+
+QCoro::Task<> AppState::refreshRemindersAuthorization() {
+    const StoreAccessStatus status = RemindersService::shared().reminderAuthorizationStatus();
+    remindersAuthorized = status == StoreAccessStatus::fullAccess;
+    remindersNotDetermined = status == StoreAccessStatus::notDetermined;
+    if (remindersAuthorized.value()) {
+        co_await refreshReminders();
+    }
+}
+
+QCoro::Task<> AppState::setReminderCompleted(ReminderItem reminder) {
+    QPointer<AppState> self(this);
+    if (!reminder.completed) {
+        // The row goes before the store answers.
+        reminders.modify([&reminder](QList<ReminderItem>& list) {
+            list.removeIf([&reminder](const ReminderItem& item) { return item.id == reminder.id; });
+        });
+    }
+    const bool saved = co_await RemindersService::shared().setCompleted(reminder.id, !reminder.completed);
+    if (self && !saved) {
+        co_await self->refreshReminders();
+    }
+}
+
+QCoro::Task<> AppState::createReminder(QString title, std::optional<QDateTime> due, bool hasTime) {
+    QPointer<AppState> self(this);
+    const bool saved = co_await RemindersService::shared().create(title, due, hasTime);
+    if (self && saved) {
+        co_await self->refreshReminders();
+    }
+}
+
+QCoro::Task<> AppState::addReminderFromText(QString text) {
+    const QString trimmed = trimSpacesAndTabs(text);
+    if (trimmed.isEmpty()) {
+        co_return;
+    }
+    const ParsedEvent parsed = EventTextParser::shared().parse(
+        trimmed, Clock::shared().now(), AppCalendar::current(), kDefaultParsedDurationMinutes);
+    const QString title = parsed.title.isEmpty() ? trimmed : parsed.title;
+    std::optional<QDateTime> due;
+    if (parsed.detectedDate || parsed.detectedTime) {
+        due = parsed.start;
+    }
+    co_await createReminder(title, due, parsed.detectedTime);
+}
+
+QList<ReminderItem> AppState::remindersDueOnDay(const QDateTime& day) const {
+    const AppCalendar calendar = AppCalendar::current();
+    const QDate date = calendar.dateOf(day);
+    QList<ReminderItem> due;
+    for (const ReminderItem& reminder : reminders.value()) {
+        if (reminder.due && calendar.dateOf(*reminder.due) == date) {
+            due.append(reminder);
+        }
+    }
+    return ordered(due);
+}
+
+QList<ReminderItem> AppState::overdueReminders() const {
+    const QDateTime now = Clock::shared().now();
+    QList<ReminderItem> overdue;
+    for (const ReminderItem& reminder : reminders.value()) {
+        if (reminder.due && !reminder.completed && *reminder.due < now) {
+            overdue.append(reminder);
+        }
+    }
+    return ordered(overdue);
+}

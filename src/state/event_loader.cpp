@@ -1,0 +1,285 @@
+// The full and the incremental refresh of the loaded events.
+#include "state/event_loader.h"
+
+#include "foundation/app_error.h"
+#include "foundation/clock.h"
+#include "foundation/date_formatting.h"
+#include "foundation/sync_log.h"
+#include "foundation/text_chooser.h"
+#include "logic/event_merge.h"
+#include "services/event_kit_service.h"
+#include "services/notification_manager.h"
+#include "services/oauth_manager.h"
+#include "state/app_state.h"
+#include "state/google_calendar_fetch.h"
+
+#include <QMetaObject>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace {
+
+constexpr qint64 kIncrementalOverlapSeconds = 180;
+
+void sortByStart(QList<CalendarEvent>& events) {
+    std::stable_sort(events.begin(), events.end(),
+                     [](const CalendarEvent& a, const CalendarEvent& b) { return a.start < b.start; });
+}
+
+QStringList identifiersOf(const QList<CalendarInfo>& calendars) {
+    QStringList ids;
+    for (const CalendarInfo& calendar : calendars) {
+        ids.append(calendar.id);
+    }
+    return ids;
+}
+
+QString calendarKeyOf(const CalendarEvent& event) {
+    return event.accountEmail + QStringLiteral("::") + event.calendarId;
+}
+
+// Hands the published events to the notifications on a later turn of the event loop; the refresh
+// does not wait for it.
+void startNotificationHandOff(AppState& state) {
+    QMetaObject::invokeMethod(
+        &state,
+        [self = QPointer<AppState>(&state), events = state.events.value(),
+         lead = state.notificationLead.value()] {
+            [](QPointer<AppState> state, QList<CalendarEvent> events, int lead) -> QCoro::Task<> {
+                if (!state) {
+                    co_return;
+                }
+                // The manager replaces every pending notification, so the two below follow it again.
+                state->notifications().rescheduleEventNotifications(events, lead);
+                if (state->leaveNotificationsEnabled.value()) {
+                    co_await state->scheduleLeaveNotifications(events);
+                }
+                if (state && state->dailySummaryEnabled.value()) {
+                    co_await state->scheduleDailySummary();
+                }
+            }(self, events, lead);
+        },
+        Qt::QueuedConnection);
+}
+
+}  // namespace
+
+EventLoader::EventLoader(QObject* parent) : QObject(parent) {}
+
+QCoro::Task<> EventLoader::refresh(AppState& stateObject, bool force) {
+    QPointer<AppState> state(&stateObject);
+    if (state->visibleCalendarKeys().isEmpty()) {
+        // Supersedes any load still running: what it found belongs to calendars no longer shown.
+        ++m_generation;
+        if (m_runningKey) {
+            m_runningKey.reset();
+            state->isLoading = false;
+        }
+        QList<CalendarEvent> events = state->subscriptionEvents;
+        sortByStart(events);
+        state->events = events;
+        state->rebuildDayIndex();
+        state->updateNextEvent();
+        state->loadedWindowKey = std::nullopt;
+        state->isOffline = false;
+        co_return;
+    }
+
+    const QString key = state->visibleWindowKey();
+    if (!force) {
+        // A load of this key that is still running publishes it; otherwise the loaded one stands.
+        const bool current = m_runningKey ? *m_runningKey == key
+                                          : (state->loadedWindowKey && *state->loadedWindowKey == key &&
+                                             !state->events->isEmpty());
+        if (current) {
+            co_return;
+        }
+    }
+
+    const quint64 generation = ++m_generation;
+    m_runningKey = key;
+    state->isLoading = true;
+    const QDateTime startedAt = Clock::shared().now();
+    const EventWindow window = state->visibleWindow();
+    const QList<CalendarInfo> googleCalendars =
+        calendarsOf(state->visibleCalendarKeys(), CalendarProvider::google);
+
+    const QList<CalendarListing> listings = co_await listCalendarsConcurrently(
+        state->calendarAPI(), googleCalendars, window.start, window.end, std::nullopt, false);
+    // The loader lives as long as its state: check the state before touching anything of this object.
+    if (!state || generation != m_generation) {
+        co_return;  // a newer load has started; it publishes its own, newer result
+    }
+    m_runningKey.reset();
+
+    QList<CalendarEvent> googleEvents;
+    QStringList successItems;
+    QStringList failureTexts;
+    int networkFailures = 0;
+    QSet<QString> invalidGrantAccounts;
+    QSet<QString> failedCalendars;
+    for (const CalendarListing& listing : listings) {
+        if (!listing.error) {
+            const QList<CalendarEvent> events = convertedEvents(listing);
+            successItems.append(listing.calendar.summary + QLatin1Char('=') + QString::number(events.size()));
+            googleEvents.append(events);
+            continue;
+        }
+        failureTexts.append(listing.calendar.accountEmail + QLatin1Char('/') + listing.calendar.summary +
+                            QStringLiteral(": ") + errorDescription(listing.error));
+        failedCalendars.insert(listing.calendar.calendarKey());
+        if (OAuthManager::isNetworkError(listing.error)) {
+            ++networkFailures;
+        }
+        if (OAuthManager::isInvalidGrant(listing.error)) {
+            invalidGrantAccounts.insert(listing.calendar.accountEmail);
+        }
+    }
+
+    QSet<QString> reauth = state->needsReauth.value();
+    for (const CalendarInfo& calendar : googleCalendars) {
+        reauth.remove(calendar.accountEmail);
+    }
+    reauth.unite(invalidGrantAccounts);
+    state->needsReauth = reauth;
+
+    const QList<CalendarInfo> localCalendars =
+        calendarsOf(state->visibleCalendarKeys(), CalendarProvider::eventKit);
+    QList<CalendarEvent> localEvents;
+    if (!localCalendars.isEmpty()) {
+        localEvents = state->eventKit().events(identifiersOf(localCalendars), window.start, window.end);
+    }
+
+    QStringList sortedItems = successItems;
+    sortedItems.sort();
+    QString line = QStringLiteral("取得 ") + logTimestamp(window.start) + QStringLiteral("〜") +
+                   logTimestamp(window.end) + QStringLiteral(" Google ") +
+                   sortedItems.join(QStringLiteral(", "));
+    if (!localCalendars.isEmpty()) {
+        line += QStringLiteral(" / システム") + QString::number(localCalendars.size()) + QStringLiteral("個");
+    }
+    line += QStringLiteral(" 合計") + QString::number(googleEvents.size() + localEvents.size()) +
+            QStringLiteral("件");
+    if (!failureTexts.isEmpty()) {
+        line += QStringLiteral(" ★失敗 ") + failureTexts.join(QStringLiteral(" | "));
+    }
+    SyncLog::log(line);
+
+    if (successItems.isEmpty() && !failureTexts.isEmpty()) {
+        state->isOffline = networkFailures == failureTexts.size();
+        if (!state->isOffline.value()) {
+            state->errorMessage =
+                Lf(QStringLiteral("カレンダーを取得できませんでした：%@"),
+                   QStringLiteral("The calendars could not be fetched: %@"), failureTexts.first());
+        }
+    } else {
+        state->isOffline = false;
+    }
+
+    // A calendar that failed keeps what it showed before (and with it its pending alerts) until a
+    // load of it succeeds.
+    QList<CalendarEvent> carried;
+    if (!failedCalendars.isEmpty()) {
+        for (const CalendarEvent& event : state->events.value()) {
+            if (isMergeableByKey(event) && failedCalendars.contains(calendarKeyOf(event))) {
+                carried.append(event);
+            }
+        }
+    }
+    QList<CalendarEvent> events = googleEvents;
+    events.append(carried);
+    events.append(localEvents);
+    events.append(state->subscriptionEvents);
+    sortByStart(events);
+    state->events = events;
+    state->rebuildDayIndex();
+    state->updateNextEvent();
+    state->loadedWindowKey = key;
+
+    const QDateTime finishedAt = Clock::shared().now();
+    state->lastEventSync = finishedAt;
+    state->lastFullSync = finishedAt;
+    if (failureTexts.isEmpty()) {
+        state->lastCompleteEventSync = startedAt;
+    }
+    SyncLog::log(QStringLiteral("保持内訳 ") + state->monthlyEventCountsText());
+    SyncLog::log(state->visibleGridRangeText());
+
+    if (state->viewMode.value() == CalendarViewMode::year) {
+        state->loadYearEventDays(force);
+    }
+    startNotificationHandOff(*state);
+    state->isLoading = false;
+}
+
+QCoro::Task<> EventLoader::refreshIncremental(AppState& stateObject, QDateTime since) {
+    QPointer<AppState> state(&stateObject);
+    const QList<CalendarInfo> googleCalendars =
+        calendarsOf(state->visibleCalendarKeys(), CalendarProvider::google);
+    if (googleCalendars.isEmpty() || !state->loadedWindowKey) {
+        co_return;
+    }
+    const QDateTime startedAt = Clock::shared().now();
+    const EventWindow window = state->visibleWindow();
+    // Without a time of a complete load there is nothing to count changes from: list everything.
+    const std::optional<QDateTime> updatedMin =
+        since.isValid() ? std::optional<QDateTime>(since.addSecs(-kIncrementalOverlapSeconds)) : std::nullopt;
+
+    const QList<CalendarListing> listings = co_await listCalendarsConcurrently(
+        state->calendarAPI(), googleCalendars, window.start, window.end, updatedMin, true);
+    if (!state) {
+        co_return;
+    }
+
+    QList<CalendarEvent> upserts;
+    QSet<QString> deletedKeys;
+    QStringList failureTexts;
+    int networkFailures = 0;
+    for (const CalendarListing& listing : listings) {
+        if (listing.error) {
+            failureTexts.append(listing.calendar.summary + QStringLiteral(": ") +
+                                errorDescription(listing.error));
+            if (OAuthManager::isNetworkError(listing.error)) {
+                ++networkFailures;
+            }
+            continue;
+        }
+        for (const GoogleCalendarAPI::GEvent& record : listing.records) {
+            if (auto event = GoogleCalendarAPI::makeCalendarEvent(record, listing.calendar.accountEmail,
+                                                                  listing.calendar)) {
+                upserts.append(std::move(*event));
+            } else {
+                deletedKeys.insert(listing.calendar.accountEmail + QStringLiteral("::") +
+                                   listing.calendar.id + QStringLiteral("::") + record.id);
+            }
+        }
+    }
+
+    if (failureTexts.isEmpty()) {
+        state->isOffline = false;
+    } else if (failureTexts.size() == googleCalendars.size() && networkFailures == failureTexts.size()) {
+        state->isOffline = true;
+    }
+
+    if (!upserts.isEmpty() || !deletedKeys.isEmpty()) {
+        state->events = mergeEvents(state->events.value(), upserts, deletedKeys);
+        state->rebuildDayIndex();
+        state->updateNextEvent();
+        if (state->viewMode.value() == CalendarViewMode::year) {
+            state->loadYearEventDays(true);
+        }
+        startNotificationHandOff(*state);
+    }
+
+    QString line = QStringLiteral("差分 更新") + QString::number(upserts.size()) + QStringLiteral("件 削除") +
+                   QString::number(deletedKeys.size()) + QStringLiteral("件 → 保持") +
+                   QString::number(state->events->size()) + QStringLiteral("件");
+    if (!failureTexts.isEmpty()) {
+        line += QStringLiteral(" ★失敗 ") + failureTexts.join(QStringLiteral(" | "));
+    }
+    SyncLog::log(line);
+    if (failureTexts.isEmpty()) {
+        state->lastCompleteEventSync = startedAt;
+    }
+}

@@ -1,0 +1,348 @@
+// The full and incremental refreshes, the year's busy days and the range fetch, against the fake Google
+// server and a real local store.
+#include "loading_fakes.h"
+
+#include "foundation/date_formatting.h"
+#include "logic/event_window.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+namespace {
+
+class EventLoadingTest : public LoadingFixture {
+protected:
+    // Two accounts: a has its primary calendar and a team calendar, b its primary calendar.
+    void seedTwoAccounts() {
+        m_aPrimary = addGoogleCalendar(kA, kA, QStringLiteral("Work"));
+        m_aTeam =
+            addGoogleCalendar(kA, QStringLiteral("team@group.calendar.google.com"), QStringLiteral("Team"));
+        m_bPrimary = addGoogleCalendar(kB, kB, QStringLiteral("Home"));
+        addGoogleEvent(kA, kA, QStringLiteral("Standup"), tokyo(2024, 3, 4, 9), tokyo(2024, 3, 4, 10));
+        addGoogleEvent(kA, m_aTeam.id, QStringLiteral("Retro"), tokyo(2024, 3, 6, 15), tokyo(2024, 3, 6, 16));
+        addGoogleEvent(kB, kB, QStringLiteral("Dentist"), tokyo(2024, 3, 5, 11), tokyo(2024, 3, 5, 12));
+    }
+
+    static CalendarEvent subscriptionEvent(const QString& uid, const QDateTime& start) {
+        CalendarEvent event;
+        event.id = QStringLiteral("sub::") + uid;
+        event.calendarId = QStringLiteral("sub::holidays");
+        event.accountEmail = QStringLiteral("subscription");
+        event.summary = uid;
+        event.start = start;
+        event.end = start.addSecs(3600);
+        return event;
+    }
+
+    static void waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!condition() && timer.elapsed() < timeoutMs) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+    }
+
+    CalendarInfo m_aPrimary;
+    CalendarInfo m_aTeam;
+    CalendarInfo m_bPrimary;
+};
+
+TEST_F(EventLoadingTest, FullRefreshPublishesEverySourceSortedWithTheDayIndexAndLogs) {
+    seedTwoAccounts();
+    const CalendarInfo local = grantedLocalCalendar();
+    EventDraft draft;
+    draft.summary = QStringLiteral("Yoga");
+    draft.start = tokyo(2024, 3, 5, 7);
+    draft.end = tokyo(2024, 3, 5, 8);
+    m_localService.createEvent(draft, local.id);
+
+    auto state = makeState({m_aPrimary, m_aTeam, m_bPrimary, local});
+    state->subscriptionEvents = {subscriptionEvent(QStringLiteral("Holiday"), tokyo(2024, 3, 4, 9))};
+    awaitTask(state->refresh(false));
+
+    EXPECT_EQ(summariesOf(state->events.value()),
+              (QStringList{"Standup", "Holiday", "Yoga", "Dentist", "Retro"}))
+        << "sorted by start; a Google event before a subscription event of the same start";
+    EXPECT_EQ(summariesOf(state->eventsOnDay(tokyo(2024, 3, 5, 23))), (QStringList{"Yoga", "Dentist"}));
+    EXPECT_EQ(state->loadedWindowKey, state->visibleWindowKey());
+    EXPECT_FALSE(state->isLoading.value());
+    EXPECT_FALSE(state->isOffline.value());
+    EXPECT_EQ(state->lastEventSync, m_clock.now());
+    EXPECT_EQ(state->lastCompleteEventSync, m_clock.now());
+    ASSERT_TRUE(state->nextEvent->has_value());
+    EXPECT_EQ(state->nextEvent.value()->summary, QStringLiteral("Standup"));
+
+    const QStringList fetched = linesStartingWith(QStringLiteral("取得 "));
+    ASSERT_EQ(fetched.size(), 1);
+    const EventWindow window = state->visibleWindow();
+    EXPECT_EQ(fetched.first(), QStringLiteral("取得 ") + logTimestamp(window.start) + QStringLiteral("〜") +
+                                   logTimestamp(window.end) +
+                                   QStringLiteral(" Google Home=1, Team=1, Work=1 / システム1個 合計4件"));
+    EXPECT_EQ(linesStartingWith(QStringLiteral("保持内訳 ")),
+              QStringList{QStringLiteral("保持内訳 2024-03=5")});
+    EXPECT_EQ(linesStartingWith(QStringLiteral("表示グリッド ")).size(), 1);
+
+    drainEvents();
+    ASSERT_EQ(m_notifications.calls.size(), 1);
+    EXPECT_EQ(m_notifications.calls.first().events, state->events.value());
+    EXPECT_EQ(m_notifications.calls.first().lead, 10);
+
+    // Unforced with the same month and calendars: nothing is asked and nothing logged.
+    const qsizetype requests = m_google.requests().size();
+    awaitTask(state->refresh(false));
+    EXPECT_EQ(m_google.requests().size(), requests);
+    EXPECT_EQ(linesStartingWith(QStringLiteral("取得 ")).size(), 1);
+}
+
+TEST_F(EventLoadingTest, AFailedCalendarKeepsItsEventsAndOnlyA401MovesTheAccountToReauthorisation) {
+    seedTwoAccounts();
+    const CalendarInfo failing =
+        addGoogleCalendar(kB, QStringLiteral("fail@group.calendar.google.com"), QStringLiteral("Failing"));
+    const CalendarInfo unauthorised =
+        addGoogleCalendar(kB, QStringLiteral("gone@group.calendar.google.com"), QStringLiteral("Gone"));
+    addGoogleEvent(kB, failing.id, QStringLiteral("Board"), tokyo(2024, 3, 7, 9), tokyo(2024, 3, 7, 10));
+    addGoogleEvent(kB, unauthorised.id, QStringLiteral("Lunch"), tokyo(2024, 3, 8, 12),
+                   tokyo(2024, 3, 8, 13));
+    auto state = makeState({m_aPrimary, m_bPrimary, failing, unauthorised});
+    awaitTask(state->refresh(true));
+    ASSERT_EQ(state->events->size(), 4);
+    const QDateTime firstLoad = m_clock.now();
+
+    m_clock.advance(600);
+    m_google.failNext(GoogleRequestMatch::calendar(failing.id), 500, -1);
+    m_google.failNext(GoogleRequestMatch::calendar(unauthorised.id), 401, -1);
+    awaitTask(state->refresh(true));
+
+    EXPECT_EQ(summariesOf(state->events.value()), (QStringList{"Standup", "Dentist", "Board", "Lunch"}))
+        << "the failed calendars' events are carried over";
+    EXPECT_EQ(summariesOf(state->eventsOnDay(tokyo(2024, 3, 7))), QStringList{"Board"});
+    EXPECT_FALSE(state->isOffline.value());
+    EXPECT_FALSE(state->errorMessage->has_value()) << "other calendars loaded";
+    EXPECT_EQ(state->needsReauth.value(), QSet<QString>{kB});
+    EXPECT_EQ(state->lastEventSync, m_clock.now());
+    EXPECT_EQ(state->lastCompleteEventSync, firstLoad) << "a load with a failure is not complete";
+    const QStringList fetched = linesStartingWith(QStringLiteral("取得 "));
+    ASSERT_EQ(fetched.size(), 2);
+    EXPECT_TRUE(fetched.last().contains(QStringLiteral(" 合計2件 ★失敗 b@example.com/")));
+    EXPECT_TRUE(logText().mid(m_logStart).contains(QStringLiteral(" | b@example.com/")))
+        << "two failure texts joined";
+
+    // The calendars load again: the account leaves the set, the carried events are replaced.
+    m_google.clearFaults();
+    m_clock.advance(600);
+    awaitTask(state->refresh(true));
+    EXPECT_TRUE(state->needsReauth->isEmpty());
+    EXPECT_EQ(state->events->size(), 4);
+    EXPECT_EQ(state->lastCompleteEventSync, m_clock.now());
+}
+
+TEST_F(EventLoadingTest, OfflineOnlyWhenEveryCalendarFailedForWantOfANetwork) {
+    enum class Fault { network, server, invalidGrant };
+    struct Case {
+        const char* name;
+        Fault work;
+        Fault team;
+        bool offline;
+        bool message;
+    };
+    const Case cases[] = {
+        {"both unreachable", Fault::network, Fault::network, true, false},
+        {"unreachable and 500", Fault::network, Fault::server, false, true},
+        {"unreachable and a revoked token", Fault::network, Fault::invalidGrant, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_google.clearFaults();
+        m_tokens.invalidGrant.clear();
+        const CalendarInfo work = addGoogleCalendar(kA, kA, QStringLiteral("Work"));
+        const CalendarInfo home = addGoogleCalendar(kB, kB, QStringLiteral("Home"));
+        const auto inject = [&](const CalendarInfo& calendar, Fault fault) {
+            switch (fault) {
+                case Fault::network:
+                    m_google.answerNext(GoogleRequestMatch::calendar(calendar.id),
+                                        ScriptedResponse{.dropConnection = true}, -1);
+                    break;
+                case Fault::server:
+                    m_google.failNext(GoogleRequestMatch::calendar(calendar.id), 500, -1);
+                    break;
+                case Fault::invalidGrant:
+                    m_tokens.invalidGrant.insert(calendar.accountEmail);
+                    break;
+            }
+        };
+        inject(work, c.work);
+        inject(home, c.team);
+        auto state = makeState({work, home});
+        awaitTask(state->refresh(true));
+        EXPECT_EQ(state->isOffline.value(), c.offline);
+        EXPECT_EQ(state->errorMessage->has_value(), c.message);
+        if (c.message) {
+            EXPECT_TRUE(state->errorMessage.value()->contains(QStringLiteral("@example.com/")));
+        }
+        EXPECT_EQ(state->needsReauth->contains(kB), c.team == Fault::invalidGrant);
+        EXPECT_EQ(state->loadedWindowKey, state->visibleWindowKey()) << "a failed load counts as a load";
+        EXPECT_FALSE(state->isLoading.value());
+    }
+}
+
+TEST_F(EventLoadingTest, ASlowOlderLoadPublishesNothingOverANewerOne) {
+    seedTwoAccounts();
+    auto state = makeState({m_aPrimary, m_bPrimary});
+    m_google.setDelay(GoogleRequestMatch::calendar(kA), 1500);
+    QCoro::Task<> older = state->refresh(true);
+    ASSERT_TRUE(m_google.http().waitForRequests(2));
+    EXPECT_TRUE(state->isLoading.value());
+
+    // The user moves to April while the March load still waits; the new load answers at once.
+    m_google.setDelay(GoogleRequestMatch::calendar(kA), 0);
+    addGoogleEvent(kA, kA, QStringLiteral("Planning"), tokyo(2024, 4, 2, 9), tokyo(2024, 4, 2, 10));
+    state->anchorDate = tokyo(2024, 4, 10, 12);
+    awaitTask(state->refresh(false));
+    const QList<CalendarEvent> newer = state->events.value();
+    const QString aprilKey = state->visibleWindowKey();
+    EXPECT_TRUE(summariesOf(newer).contains(QStringLiteral("Planning")));
+    EXPECT_FALSE(state->isLoading.value());
+
+    awaitTask(std::move(older));
+    EXPECT_EQ(state->events.value(), newer);
+    EXPECT_EQ(state->loadedWindowKey, aprilKey);
+    EXPECT_FALSE(state->isLoading.value());
+    EXPECT_EQ(linesStartingWith(QStringLiteral("取得 ")).size(), 1) << "the superseded load logs nothing";
+    drainEvents();
+    EXPECT_EQ(m_notifications.calls.size(), 1);
+}
+
+TEST_F(EventLoadingTest, HidingEveryCalendarSupersedesARunningLoad) {
+    seedTwoAccounts();
+    auto state = makeState({m_aPrimary});
+    state->subscriptionEvents = {subscriptionEvent(QStringLiteral("Holiday"), tokyo(2024, 3, 4, 9))};
+    m_google.setDelay(GoogleRequestMatch::calendar(kA), 1000);
+    QCoro::Task<> running = state->refresh(true);
+    ASSERT_TRUE(m_google.http().waitForRequests(1));
+
+    state->toggleCalendar(m_aPrimary.calendarKey());
+    awaitTask(state->refresh(false));
+    EXPECT_EQ(summariesOf(state->events.value()), QStringList{"Holiday"});
+    EXPECT_FALSE(state->loadedWindowKey.has_value());
+    EXPECT_FALSE(state->isLoading.value());
+
+    awaitTask(std::move(running));
+    EXPECT_EQ(summariesOf(state->events.value()), QStringList{"Holiday"});
+    EXPECT_FALSE(state->loadedWindowKey.has_value());
+    EXPECT_FALSE(state->isLoading.value());
+}
+
+TEST_F(EventLoadingTest, IncrementalRefreshMergesChangesSinceTheLastCompleteLoad) {
+    seedTwoAccounts();
+    const QString deletedId = addGoogleEvent(kA, kA, QStringLiteral("Cancelled soon"), tokyo(2024, 3, 12, 9),
+                                             tokyo(2024, 3, 12, 10));
+    const QString changedId = addGoogleEvent(kA, m_aTeam.id, QStringLiteral("Old title"),
+                                             tokyo(2024, 3, 13, 9), tokyo(2024, 3, 13, 10));
+    const CalendarInfo local = grantedLocalCalendar();
+    auto state = makeState({m_aPrimary, m_aTeam, m_bPrimary, local});
+    // Two events of one feed that share a UID: they are not the merge's to collapse.
+    state->subscriptionEvents = {subscriptionEvent(QStringLiteral("Twice"), tokyo(2024, 3, 20, 9)),
+                                 subscriptionEvent(QStringLiteral("Twice"), tokyo(2024, 3, 21, 9))};
+    m_clock.advance(3600);
+    awaitTask(state->refresh(true));
+    ASSERT_EQ(state->events->size(), 7);
+    const QDateTime complete = state->lastCompleteEventSync;
+
+    m_clock.advance(3600);
+    awaitTask(m_client.deleteEvent(kA, kA, deletedId));
+    GoogleCalendarAPI::Request patch{"PATCH",
+                                     QStringLiteral("/calendars/") +
+                                         GoogleCalendarAPI::escapePathSegment(m_aTeam.id) +
+                                         QStringLiteral("/events/") + changedId,
+                                     {},
+                                     QByteArray(R"({"summary": "New title"})")};
+    awaitTask(m_client.sendRequest(kA, patch));
+    addGoogleEvent(kB, kB, QStringLiteral("Added"), tokyo(2024, 3, 1, 15), tokyo(2024, 3, 1, 16));
+    m_clock.advance(60);
+
+    // One calendar fails: its changes wait, and the time of the last complete load stays.
+    m_google.failNext(GoogleRequestMatch::calendar(kB), 503, 1);
+    awaitTask(state->refreshIncremental(state->lastCompleteEventSync));
+    EXPECT_EQ(state->lastCompleteEventSync, complete);
+    EXPECT_FALSE(summariesOf(state->events.value()).contains(QStringLiteral("Added")));
+    EXPECT_TRUE(linesStartingWith(QStringLiteral("差分 "))
+                    .last()
+                    .startsWith(QStringLiteral("差分 更新1件 削除1件 → 保持6件 ★失敗 Home: ")))
+        << "the changed event and the deleted one of account a";
+
+    awaitTask(state->refreshIncremental(state->lastCompleteEventSync));
+    const QList<RecordedRequest> lists =
+        m_google.requestsTo("GET", QStringLiteral("/calendars/") + kB + QStringLiteral("/events"));
+    ASSERT_FALSE(lists.isEmpty());
+    const QDateTime asked = QDateTime::fromString(
+        lists.last().query.queryItemValue(QStringLiteral("updatedMin"), QUrl::FullyDecoded), Qt::ISODate);
+    EXPECT_EQ(asked, complete.addSecs(-180))
+        << "asked for the changes since the last complete load, with 180 s of overlap";
+    EXPECT_EQ(summariesOf(state->events.value()),
+              (QStringList{"Added", "Standup", "Dentist", "Retro", "New title", "Twice", "Twice"}));
+    EXPECT_EQ(summariesOf(state->eventsOnDay(tokyo(2024, 3, 12))), QStringList());
+    EXPECT_TRUE(state->lastCompleteEventSync > complete);
+    EXPECT_FALSE(state->isOffline.value());
+}
+
+TEST_F(EventLoadingTest, IncrementalRefreshDoesNothingBeforeAFullLoad) {
+    seedTwoAccounts();
+    auto state = makeState({m_aPrimary});
+    awaitTask(state->refreshIncremental(m_clock.now()));
+    EXPECT_TRUE(m_google.requests().isEmpty());
+    EXPECT_TRUE(linesStartingWith(QStringLiteral("差分 ")).isEmpty());
+}
+
+TEST_F(EventLoadingTest, YearViewMarksTheWindowAtOnceThenTheWholeYear) {
+    seedTwoAccounts();
+    addGoogleEvent(kA, kA, QStringLiteral("January"), tokyo(2024, 1, 10, 9), tokyo(2024, 1, 10, 10));
+    m_google.failNext(GoogleRequestMatch::calendar(kB), 500, -1);
+    auto state = makeState({m_aPrimary, m_bPrimary});
+    state->subscriptionEvents = {subscriptionEvent(QStringLiteral("Only here"), tokyo(2024, 3, 9, 9))};
+    awaitTask(state->refresh(true));
+    m_google.clearFaults();
+    m_google.failNext(GoogleRequestMatch::calendar(kB), 500, -1);
+
+    state->viewMode = CalendarViewMode::year;
+    state->loadYearEventDays(false);
+    EXPECT_TRUE(state->isYearEventDay(tokyo(2024, 3, 9, 18))) << "marked from the loaded window";
+    EXPECT_FALSE(state->isYearEventDay(tokyo(2024, 1, 10)));
+    waitUntil([&] { return state->isYearEventDay(tokyo(2024, 1, 10)); });
+    EXPECT_TRUE(state->isYearEventDay(tokyo(2024, 1, 10, 23)));
+    EXPECT_TRUE(state->isYearEventDay(tokyo(2024, 3, 4)));
+    EXPECT_FALSE(state->isYearEventDay(tokyo(2024, 3, 9))) << "the year load reads no subscription";
+    EXPECT_FALSE(state->isYearEventDay(tokyo(2024, 3, 5))) << "the failed calendar marks nothing";
+    EXPECT_EQ(state->loadedYearKey,
+              QStringLiteral("2024|a@example.com::a@example.com,b@example.com::b@example.com"));
+
+    // Same key, not forced: nothing is asked.
+    const qsizetype requests = m_google.requests().size();
+    state->loadYearEventDays(false);
+    drainEvents();
+    EXPECT_EQ(m_google.requests().size(), requests);
+}
+
+TEST_F(EventLoadingTest, RangeFetchReadsTheVisibleCalendarsAndDropsFailures) {
+    seedTwoAccounts();
+    const CalendarInfo local = grantedLocalCalendar();
+    EventDraft draft;
+    draft.summary = QStringLiteral("Yoga");
+    draft.start = tokyo(2024, 3, 5, 7);
+    draft.end = tokyo(2024, 3, 5, 8);
+    m_localService.createEvent(draft, local.id);
+    m_google.failNext(GoogleRequestMatch::calendar(m_aTeam.id), 500, -1);
+    auto state = makeState({m_aPrimary, m_aTeam, m_bPrimary, local});
+    state->subscriptionEvents = {subscriptionEvent(QStringLiteral("Holiday"), tokyo(2024, 3, 4, 9))};
+
+    const QList<CalendarEvent> found =
+        awaitTask(state->fetchEventsInRange(QDate(2024, 3, 4), QDate(2024, 3, 5)));
+    QStringList summaries = summariesOf(found);
+    EXPECT_EQ(summaries.last(), QStringLiteral("Yoga")) << "the local events after Google's";
+    summaries.sort();
+    EXPECT_EQ(summaries, (QStringList{"Dentist", "Standup", "Yoga"}));
+    EXPECT_TRUE(state->events->isEmpty());
+    EXPECT_FALSE(state->errorMessage->has_value());
+    EXPECT_TRUE(linesStartingWith(QStringLiteral("取得 ")).isEmpty());
+}
+
+}  // namespace

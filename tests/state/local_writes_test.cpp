@@ -1,0 +1,190 @@
+// Writes to the local calendars through the state, connecting them, and the reminders in the state,
+// over a real store in a temporary folder.
+#include "loading_fakes.h"
+
+#include "support/recording_url_opener.h"
+
+namespace {
+
+class LocalWritesTest : public LoadingFixture {
+protected:
+    static QByteArray weeklySeries(const QString& uid, const QString& title) {
+        return QStringLiteral(
+                   "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VEVENT\r\nUID:%1\r\n"
+                   "DTSTAMP:20240101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:20240304T090000\r\n"
+                   "DTEND;TZID=Asia/Tokyo:20240304T100000\r\nRRULE:FREQ=WEEKLY;COUNT=4\r\n"
+                   "SUMMARY:%2\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n")
+            .arg(uid, title)
+            .toUtf8();
+    }
+    static QStringList titlesStartingWith(const AppState& state, const QString& prefix) {
+        QStringList titles;
+        for (const CalendarEvent& event : state.events.value()) {
+            if (event.summary.startsWith(prefix)) {
+                titles.append(event.summary);
+            }
+        }
+        return titles;
+    }
+};
+
+TEST_F(LocalWritesTest, UpdatesReachTheOccurrencesOfEachRepeatScope) {
+    const CalendarInfo local = grantedLocalCalendar();
+    struct Case {
+        int scope;
+        QStringList titles;
+    };
+    const Case cases[] = {
+        {0, {"S0 old", "S0 old", "S0 new", "S0 old"}},
+        {1, {"S1 old", "S1 old", "S1 new", "S1 new"}},
+        {2, {"S2 new", "S2 new", "S2 new", "S2 new"}},
+    };
+    for (const Case& c : cases) {
+        const QString prefix = QStringLiteral("S%1 ").arg(c.scope);
+        SCOPED_TRACE(prefix.toStdString());
+        putFile(local.id, prefix.trimmed() + QStringLiteral(".ics"),
+                weeklySeries(QStringLiteral("series-%1").arg(c.scope), prefix + QStringLiteral("old")));
+        auto state = makeState({local});
+        awaitTask(state->refresh(true));
+        const QList<CalendarEvent> events = state->events.value();
+        std::optional<CalendarEvent> third;
+        for (const CalendarEvent& event : events) {
+            if (event.summary.startsWith(prefix) && event.start == tokyo(2024, 3, 18, 9)) {
+                third = event;
+            }
+        }
+        ASSERT_TRUE(third.has_value());
+        EventDraft draft;
+        draft.summary = prefix + QStringLiteral("new");
+        draft.start = third->start;
+        draft.end = third->end;
+        state->lastUndo = UndoAction{UndoAction::Deleted{*third}};
+        awaitTask(state->updateEventKitEvent(*third, draft, c.scope));
+        EXPECT_EQ(titlesStartingWith(*state, prefix), c.titles);
+        EXPECT_TRUE(state->lastUndo->has_value()) << "an update leaves the undo record";
+    }
+}
+
+TEST_F(LocalWritesTest, CreateRecordsUndoDeleteClearsItRefusalsShowTheMessageAndRefreshNothing) {
+    useLanguage(QStringLiteral("en"));
+    const CalendarInfo local = grantedLocalCalendar();
+    auto state = makeState({local});
+    EventDraft draft;
+    draft.summary = QStringLiteral("Gym");
+    draft.start = tokyo(2024, 3, 5, 18);
+    draft.end = tokyo(2024, 3, 5, 19);
+
+    CalendarInfo readOnly = local;
+    readOnly.summary = QStringLiteral("Work");
+    readOnly.isMutable = false;
+    awaitTask(state->createEventKitEvent(readOnly, draft));
+    EXPECT_EQ(state->errorMessage.value(), QStringLiteral("“Work” is a read-only calendar."));
+    EXPECT_TRUE(state->events->isEmpty());
+
+    awaitTask(state->createEventKitEvent(local, draft));
+    ASSERT_EQ(state->events->size(), 1);
+    const CalendarEvent created = state->events->first();
+    EXPECT_EQ(
+        state->lastUndo.value(),
+        (UndoAction{UndoAction::Created{local.accountEmail, local.id, created.id, QStringLiteral("Gym")}}));
+
+    // An event the store does not know: its own error, and no load follows.
+    const qsizetype loads = linesStartingWith(QStringLiteral("取得 ")).size();
+    CalendarEvent unknown = created;
+    unknown.id = QStringLiteral("no-such-event");
+    state->errorMessage = std::nullopt;
+    awaitTask(state->updateEventKitEvent(unknown, draft, 0));
+    EXPECT_TRUE(state->errorMessage->has_value());
+    EXPECT_EQ(linesStartingWith(QStringLiteral("取得 ")).size(), loads);
+
+    awaitTask(state->deleteEventKitEvent(created, 0));
+    EXPECT_FALSE(state->lastUndo->has_value());
+    EXPECT_TRUE(state->events->isEmpty());
+}
+
+TEST_F(LocalWritesTest, ConnectingAndDisconnectingTheLocalCalendars) {
+    useLanguage(QStringLiteral("en"));
+    const CalendarInfo work = addGoogleCalendar(kA, kA, QStringLiteral("Work"));
+    auto state = makeState({work});
+    EXPECT_EQ(m_localService.eventAuthorizationStatus(), StoreAccessStatus::notDetermined);
+    int activations = 0;
+    state->activateMainWindow = [&activations] { ++activations; };
+
+    awaitTask(state->requestCalendarAccess());
+    EXPECT_EQ(activations, 1) << "brought to the front before asking";
+    EXPECT_TRUE(state->showSystemCalendars.value());
+    EXPECT_TRUE(state->eventKitAuthorized.value());
+    EXPECT_FALSE(state->calendarAccessDenied.value());
+    EXPECT_TRUE(std::any_of(state->calendars->begin(), state->calendars->end(),
+                            [](const CalendarInfo& c) { return c.provider == CalendarProvider::eventKit; }));
+
+    awaitTask(state->requestCalendarAccess());
+    EXPECT_EQ(activations, 1) << "granted access is not asked again";
+
+    awaitTask(state->disconnectSystemCalendars());
+    EXPECT_FALSE(state->showSystemCalendars.value());
+    EXPECT_EQ(keysOf(state->calendars.value()),
+              (QStringList{work.calendarKey(), QStringLiteral("b@example.com::b@example.com")}))
+        << "the Google calendars keep their order";
+    EXPECT_TRUE(state->eventKitSources->isEmpty());
+
+    RecordingUrlOpener opener;
+    UrlOpener::setShared(&opener);
+    state->openCalendarPrivacySettings();
+    UrlOpener::setShared(nullptr);
+    ASSERT_EQ(opener.opened().size(), 1);
+    EXPECT_TRUE(opener.opened().first().isLocalFile());
+}
+
+TEST_F(LocalWritesTest, RemindersReadCompletedCreatedAndOrdered) {
+    auto state = makeState({});
+    awaitTask(state->refreshRemindersAuthorization());
+    EXPECT_FALSE(state->remindersAuthorized.value());
+    EXPECT_TRUE(state->remindersNotDetermined.value());
+
+    ASSERT_TRUE(awaitTask(m_reminderService.requestAccess()));
+    awaitTask(state->refreshRemindersAuthorization());
+    EXPECT_TRUE(state->remindersAuthorized.value());
+    EXPECT_FALSE(state->remindersNotDetermined.value());
+
+    awaitTask(state->createReminder(QStringLiteral("Nine"), tokyo(2024, 3, 1, 9), true));
+    awaitTask(state->createReminder(QStringLiteral("Eight"), tokyo(2024, 3, 1, 8), true));
+    awaitTask(state->createReminder(QStringLiteral("Evening"), tokyo(2024, 3, 1, 20), true));
+    awaitTask(state->addReminderFromText(QStringLiteral(" \tBuy milk tomorrow\t ")));
+    awaitTask(state->addReminderFromText(QStringLiteral(" \t ")));
+    ASSERT_EQ(state->reminders->size(), 4);
+
+    QStringList dueToday;
+    for (const ReminderItem& item : state->remindersDueOnDay(tokyo(2024, 3, 1, 23))) {
+        dueToday.append(item.title);
+    }
+    EXPECT_EQ(dueToday, (QStringList{"Eight", "Nine", "Evening"}));
+    QStringList overdue;  // the clock stands at noon in Tokyo
+    for (const ReminderItem& item : state->overdueReminders()) {
+        overdue.append(item.title);
+    }
+    EXPECT_EQ(overdue, (QStringList{"Eight", "Nine"}));
+    const auto milk =
+        std::find_if(state->reminders->begin(), state->reminders->end(),
+                     [](const ReminderItem& r) { return r.title == QStringLiteral("Buy milk tomorrow"); });
+    ASSERT_NE(milk, state->reminders->end()) << "the whole text is the title until the parser is connected";
+    EXPECT_FALSE(milk->due.has_value());
+
+    const ReminderItem eight = state->remindersDueOnDay(tokyo(2024, 3, 1)).first();
+    awaitTask(state->setReminderCompleted(eight));
+    EXPECT_EQ(state->reminders->size(), 3);
+    awaitTask(state->refreshReminders());
+    EXPECT_EQ(state->reminders->size(), 3) << "the store holds it as done";
+
+    // A reminder the store does not know comes back with the reload.
+    ReminderItem ghost = state->reminders->first();
+    ghost.id = QStringLiteral("no-such-reminder");
+    awaitTask(state->setReminderCompleted(ghost));
+    EXPECT_EQ(state->reminders->size(), 3);
+
+    state->showReminders = false;
+    awaitTask(state->refreshReminders());
+    EXPECT_TRUE(state->reminders->isEmpty());
+}
+
+}  // namespace
