@@ -3,6 +3,7 @@
 #include "foundation/app_error.h"
 #include "foundation/text_chooser.h"
 #include "services/oauth_manager.h"
+#include "state/account_change_steps.h"
 #include "state/app_state.h"
 
 #include <QPointer>
@@ -37,63 +38,31 @@ QCoro::Task<> AppState::loadAccounts() {
 
 QCoro::Task<> AppState::addGoogleAccount() {
     QPointer<AppState> self(this);
-    QString email;
-    try {
-        email = co_await oauth().signIn(std::nullopt);
-    } catch (...) {
-        if (self) {
-            errorMessage = errorDescription(std::current_exception());
-        }
+    const std::optional<QString> email = co_await signInReportingFailure(self, std::nullopt);
+    if (!email) {
         co_return;
     }
-    if (!self) {
-        co_return;
-    }
-    defaultAccount = email;
-    co_await loadAccounts();
-    if (!self) {
-        co_return;
-    }
-    co_await loadCalendars();
-    if (!self) {
-        co_return;
-    }
-    co_await refresh(false);
+    defaultAccount = *email;
+    co_await reloadCalendarsAndEvents(self, true, false);
 }
 
 QCoro::Task<> AppState::reconnectAccount(QString email) {
     QPointer<AppState> self(this);
-    QString signedIn;
-    try {
-        signedIn = co_await oauth().signIn(email);
-    } catch (...) {
-        if (self) {
-            errorMessage = errorDescription(std::current_exception());
-        }
+    const std::optional<QString> signedIn = co_await signInReportingFailure(self, email);
+    if (!signedIn) {
         co_return;
     }
-    if (!self) {
+    const bool alive = co_await reloadCalendarsAndEvents(self, true, true);
+    if (!alive) {
         co_return;
     }
-    co_await loadAccounts();
-    if (!self) {
-        co_return;
-    }
-    co_await loadCalendars();
-    if (!self) {
-        co_return;
-    }
-    co_await refresh(true);
-    if (!self) {
-        co_return;
-    }
-    if (signedIn.compare(email, Qt::CaseInsensitive) != 0) {
+    if (signedIn->compare(email, Qt::CaseInsensitive) != 0) {
         errorMessage =
             Lf(QStringLiteral("「%1$@」を接続し直すつもりが、「%2$@」でサインインされました。もう一度、%1$@ "
                               "を選んでください。"),
                QStringLiteral(
                    "You set out to reconnect “%1$@” but signed in as “%2$@”. Try again and choose %1$@."),
-               email, signedIn);
+               email, *signedIn);
     } else {
         needsReauth.modify([&email](QSet<QString>& set) { set.remove(email); });
     }
@@ -108,15 +77,7 @@ QCoro::Task<> AppState::removeAccount(QString email) {
     calendars.modify([&email](QList<CalendarInfo>& list) {
         list.removeIf([&email](const CalendarInfo& calendar) { return calendar.accountEmail == email; });
     });
-    co_await loadAccounts();
-    if (!self) {
-        co_return;
-    }
-    co_await loadCalendars();
-    if (!self) {
-        co_return;
-    }
-    co_await refresh(true);
+    co_await reloadCalendarsAndEvents(self, true, true);
 }
 
 void AppState::setAccountHidden(const QString& email, bool hidden) {

@@ -3,6 +3,7 @@
 #include "foundation/text_chooser.h"
 #include "services/event_kit_service.h"
 #include "services/google_calendar_api.h"
+#include "state/account_change_steps.h"
 #include "state/app_state.h"
 
 #include <QPointer>
@@ -28,14 +29,9 @@ QCoro::Task<> AppState::createCalendar(QString name, std::optional<QString> goog
         }
         co_return;
     }
-    if (!self) {
-        co_return;
+    if (self) {
+        co_await reloadCalendarsAndEvents(self, false, true);
     }
-    co_await loadCalendars();
-    if (!self) {
-        co_return;
-    }
-    co_await refresh(true);
 }
 
 // Only calendars that accept new events are candidates: a read-only target would make every quick
