@@ -1,0 +1,159 @@
+// A full refresh of 10 Google calendars of 500 events each (from the fake Google server) plus 5,000
+// events of the local store, and the day index rebuilt over the loaded events.
+#include "foundation/clock.h"
+#include "logic/day_index.h"
+#include "platform/preferences_store.h"
+#include "platform/vdir_calendar_store.h"
+#include "services/google_calendar_rest_client.h"
+#include "services/local_event_kit_service.h"
+#include "services/notification_manager.h"
+#include "services/oauth_error.h"
+#include "services/oauth_manager.h"
+#include "state/app_state.h"
+#include "support/await_task.h"
+#include "support/fake_google_server.h"
+
+#include <QApplication>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const QString kAccount = QStringLiteral("bench@example.com");
+const QString kToken = QStringLiteral("bench-token");
+
+class FixedTokens final : public OAuthManager {
+public:
+    QCoro::Task<> resetIfClientChanged() override { co_return; }
+    QCoro::Task<QStringList> allAccounts() override { co_return QStringList{kAccount}; }
+    QCoro::Task<QString> signIn(std::optional<QString>) override {
+        throw OAuthError::noCode();
+        co_return QString();
+    }
+    QCoro::Task<> deleteToken(QString) override { co_return; }
+    QCoro::Task<QString> validAccessToken(QString) override { co_return kToken; }
+    QCoro::Task<Profile> fetchProfile(QString) override {
+        throw OAuthError::noRefreshToken();
+        co_return Profile();
+    }
+};
+
+class NoNotifications final : public NotificationManager {
+public:
+    QCoro::Task<bool> requestAuthorization() override { co_return false; }
+    void rescheduleEventNotifications(const QList<CalendarEvent>&, int) override {}
+};
+
+// Events spread over the loaded window (today to 400 days ahead): one every 90 minutes from now on.
+QDateTime eventStart(int index) {
+    return Clock::shared().now().addSecs(static_cast<qint64>(index) * 90 * 60);
+}
+
+struct LoadingSetup {
+    QTemporaryDir folder;
+    FakeGoogleServer google;
+    FixedTokens tokens;
+    NoNotifications notifications;
+    InMemoryPreferencesStore preferences;
+    std::unique_ptr<GoogleCalendarRestClient> client;
+    std::unique_ptr<LocalEventKitService> local;
+    QList<CalendarInfo> calendars;
+
+    LoadingSetup() {
+        // The client asks the shared token manager for its bearer token.
+        OAuthManager::setShared(&tokens);
+        google.addAccount(kAccount, kToken, QStringLiteral("Asia/Tokyo"));
+        client = std::make_unique<GoogleCalendarRestClient>(google.apiRoot());
+        for (int c = 0; c < 10; ++c) {
+            const QString id = QStringLiteral("cal%1@group.calendar.google.com").arg(c);
+            google.addCalendar(kAccount, QJsonObject{{"id", id}, {"summary", id}});
+            for (int e = 0; e < 500; ++e) {
+                const QDateTime start = eventStart(e * 10 + c);
+                google.addEvent(
+                    kAccount, id,
+                    QJsonObject{
+                        {"summary", QStringLiteral("Google %1-%2").arg(c).arg(e)},
+                        {"start", QJsonObject{{"dateTime", start.toString(Qt::ISODate)}}},
+                        {"end", QJsonObject{{"dateTime", start.addSecs(3600).toString(Qt::ISODate)}}}});
+            }
+            CalendarInfo calendar;
+            calendar.id = id;
+            calendar.accountEmail = kAccount;
+            calendar.summary = id;
+            calendar.selected = true;
+            calendar.isMutable = true;
+            calendars.append(calendar);
+        }
+        local = std::make_unique<LocalEventKitService>(
+            std::make_unique<VdirCalendarStore>(folder.path() + QStringLiteral("/calendars")));
+        awaitTask(local->requestAccess());
+        CalendarInfo localCalendar = local->calendars().first();
+        for (int e = 0; e < 5000; ++e) {
+            EventDraft draft;
+            draft.summary = QStringLiteral("Local %1").arg(e);
+            draft.start = eventStart(e);
+            draft.end = draft.start.addSecs(1800);
+            local->createEvent(draft, localCalendar.id);
+        }
+        calendars.append(localCalendar);
+    }
+
+    std::unique_ptr<AppState> makeState() {
+        AppStateServices services;
+        services.preferences = &preferences;
+        services.oauth = &tokens;
+        services.calendarAPI = client.get();
+        services.eventKit = local.get();
+        services.notifications = &notifications;
+        auto state = std::make_unique<AppState>(services);
+        state->accounts = QList<GoogleAccount>{GoogleAccount{kAccount, kAccount}};
+        state->showSystemCalendars = true;
+        state->calendars = calendars;
+        return state;
+    }
+};
+
+LoadingSetup& setup() {
+    static LoadingSetup shared;
+    return shared;
+}
+
+void BM_FullRefresh(benchmark::State& benchState) {
+    auto state = setup().makeState();
+    for (auto _ : benchState) {
+        awaitTask(state->refresh(true), 120000);
+    }
+    benchState.counters["events"] = static_cast<double>(state->events->size());
+}
+BENCHMARK(BM_FullRefresh)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_DayIndexRebuild(benchmark::State& benchState) {
+    auto state = setup().makeState();
+    awaitTask(state->refresh(true), 120000);
+    const QList<CalendarEvent> events = state->events;
+    for (auto _ : benchState) {
+        benchmark::DoNotOptimize(buildDayIndex(events));
+    }
+    benchState.counters["events"] = static_cast<double>(events.size());
+}
+BENCHMARK(BM_DayIndexRebuild)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
+    InMemoryPreferencesStore preferences;
+    PreferencesStore::setShared(&preferences);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PreferencesStore::setShared(nullptr);
+    return 0;
+}
