@@ -7,7 +7,7 @@
 
 namespace {
 
-struct Spec {
+struct Directive {
     bool leftAlign = false;
     bool plusSign = false;
     bool spaceSign = false;
@@ -41,52 +41,52 @@ qlonglong asInteger(double real) {
     return static_cast<qlonglong>(real);
 }
 
-QString signPrefix(bool negative, const Spec& spec) {
+QString signPrefix(bool negative, const Directive& directive) {
     if (negative) {
         return QStringLiteral("-");
     }
-    if (spec.plusSign) {
+    if (directive.plusSign) {
         return QStringLiteral("+");
     }
-    if (spec.spaceSign) {
+    if (directive.spaceSign) {
         return QStringLiteral(" ");
     }
     return {};
 }
 
 // Pads sign + digits to the width: zeros go between the sign and the digits.
-QString padNumber(const QString& sign, QString digits, const Spec& spec, bool zeroPadAllowed) {
+QString padNumber(const QString& sign, QString digits, const Directive& directive, bool zeroPadAllowed) {
     const int length = sign.size() + digits.size();
-    if (length >= spec.width) {
+    if (length >= directive.width) {
         return sign + digits;
     }
-    const int fill = spec.width - length;
-    if (spec.leftAlign) {
+    const int fill = directive.width - length;
+    if (directive.leftAlign) {
         return sign + digits + QString(fill, QLatin1Char(' '));
     }
-    if (spec.zeroPad && zeroPadAllowed) {
+    if (directive.zeroPad && zeroPadAllowed) {
         return sign + QString(fill, QLatin1Char('0')) + digits;
     }
     return QString(fill, QLatin1Char(' ')) + sign + digits;
 }
 
-QString padText(const QString& text, const Spec& spec) {
-    if (text.size() >= spec.width) {
+QString padText(const QString& text, const Directive& directive) {
+    if (text.size() >= directive.width) {
         return text;
     }
-    const QString fill(spec.width - text.size(), QLatin1Char(' '));
-    return spec.leftAlign ? text + fill : fill + text;
+    const QString fill(directive.width - text.size(), QLatin1Char(' '));
+    return directive.leftAlign ? text + fill : fill + text;
 }
 
-QString formatInteger(qlonglong value, const Spec& spec) {
-    const char c = spec.conversion.toLatin1();
+QString formatInteger(qlonglong value, const Directive& directive) {
+    const char c = directive.conversion.toLatin1();
     QString digits;
     QString sign;
     if (c == 'd' || c == 'i') {
         const bool negative = value < 0;
         const quint64 magnitude = negative ? 0 - static_cast<quint64>(value) : static_cast<quint64>(value);
         digits = QString::number(magnitude);
-        sign = signPrefix(negative, spec);
+        sign = signPrefix(negative, directive);
     } else {
         const auto bits = static_cast<quint64>(value);
         const int base = (c == 'x' || c == 'X') ? 16 : (c == 'o' ? 8 : 10);
@@ -94,34 +94,34 @@ QString formatInteger(qlonglong value, const Spec& spec) {
         if (c == 'X') {
             digits = digits.toUpper();
         }
-        if (spec.alternate && bits != 0 && base == 16) {
+        if (directive.alternate && bits != 0 && base == 16) {
             sign = c == 'X' ? QStringLiteral("0X") : QStringLiteral("0x");
-        } else if (spec.alternate && base == 8 && !digits.startsWith(QLatin1Char('0'))) {
+        } else if (directive.alternate && base == 8 && !digits.startsWith(QLatin1Char('0'))) {
             digits.prepend(QLatin1Char('0'));
         }
     }
-    if (spec.precision >= 0) {
-        if (spec.precision == 0 && value == 0) {
+    if (directive.precision >= 0) {
+        if (directive.precision == 0 && value == 0) {
             digits.clear();
         }
-        if (digits.size() < spec.precision) {
-            digits.prepend(QString(spec.precision - digits.size(), QLatin1Char('0')));
+        if (digits.size() < directive.precision) {
+            digits.prepend(QString(directive.precision - digits.size(), QLatin1Char('0')));
         }
     }
-    return padNumber(sign, digits, spec, spec.precision < 0);
+    return padNumber(sign, digits, directive, directive.precision < 0);
 }
 
-QString formatReal(double value, const Spec& spec) {
-    const char c = spec.conversion.toLatin1();
+QString formatReal(double value, const Directive& directive) {
+    const char c = directive.conversion.toLatin1();
     const bool negative = std::signbit(value);
     const double magnitude = std::fabs(value);
-    const QString sign = signPrefix(negative && !std::isnan(value), spec);
+    const QString sign = signPrefix(negative && !std::isnan(value), directive);
     const bool upper = c == 'F' || c == 'E' || c == 'G';
     if (std::isnan(value) || std::isinf(value)) {
         QString word = std::isnan(value) ? QStringLiteral("nan") : QStringLiteral("inf");
-        return padNumber(sign, upper ? word.toUpper() : word, spec, false);
+        return padNumber(sign, upper ? word.toUpper() : word, directive, false);
     }
-    const int precision = spec.precision < 0 ? 6 : spec.precision;
+    const int precision = directive.precision < 0 ? 6 : directive.precision;
     // std::to_chars rounds the exact binary value like printf ("%.0f" of 2.5 is "2", "%.2f" of 0.125 is
     // "0.12") and, unlike snprintf, never reads the C locale.
     std::chars_format format = std::chars_format::general;
@@ -135,43 +135,43 @@ QString formatReal(double value, const Spec& spec) {
         std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude, format,
                       format == std::chars_format::general && precision == 0 ? 1 : precision);
     if (error != std::errc()) {
-        return padNumber(sign, QStringLiteral("0"), spec, true);
+        return padNumber(sign, QStringLiteral("0"), directive, true);
     }
     QString digits = QString::fromLatin1(buffer.data(), end - buffer.data());
     if (upper) {
         digits = digits.toUpper();
     }
-    return padNumber(sign, digits, spec, true);
+    return padNumber(sign, digits, directive, true);
 }
 
-QString formatArgument(const FormatArg::Value& value, const Spec& spec) {
-    const char c = spec.conversion.toLatin1();
+QString formatArgument(const FormatArg::Value& value, const Directive& directive) {
+    const char c = directive.conversion.toLatin1();
     if (c == '@' || c == 's') {
         QString text = plainText(value);
-        if (c == 's' && spec.precision >= 0) {
-            text.truncate(spec.precision);
+        if (c == 's' && directive.precision >= 0) {
+            text.truncate(directive.precision);
         }
-        return padText(text, spec);
+        return padText(text, directive);
     }
     if (const auto* text = std::get_if<QString>(&value)) {
-        return padText(*text, spec);
+        return padText(*text, directive);
     }
     if (c == 'c') {
         const qlonglong code = std::holds_alternative<qlonglong>(value) ? std::get<qlonglong>(value)
                                                                         : asInteger(std::get<double>(value));
         const char32_t point = (code > 0 && code <= 0x10FFFF) ? static_cast<char32_t>(code) : U'\uFFFD';
-        return padText(QString::fromUcs4(&point, 1), spec);
+        return padText(QString::fromUcs4(&point, 1), directive);
     }
-    const bool realConversion = QStringLiteral("fFeEgG").contains(spec.conversion);
+    const bool realConversion = QStringLiteral("fFeEgG").contains(directive.conversion);
     if (realConversion) {
         const double real = std::holds_alternative<double>(value)
                                 ? std::get<double>(value)
                                 : static_cast<double>(std::get<qlonglong>(value));
-        return formatReal(real, spec);
+        return formatReal(real, directive);
     }
     const qlonglong integer = std::holds_alternative<qlonglong>(value) ? std::get<qlonglong>(value)
                                                                        : asInteger(std::get<double>(value));
-    return formatInteger(integer, spec);
+    return formatInteger(integer, directive);
 }
 
 bool isLengthModifier(QChar c) {
@@ -215,7 +215,7 @@ QString formatPrintf(const QString& format, const QList<FormatArg>& arguments) {
             ++pos;
             continue;
         }
-        Spec spec;
+        Directive directive;
         qsizetype position = -1;
         {
             qsizetype probe = pos;
@@ -228,23 +228,23 @@ QString formatPrintf(const QString& format, const QList<FormatArg>& arguments) {
         for (; pos < format.size(); ++pos) {
             const QChar flag = format[pos];
             if (flag == QLatin1Char('-')) {
-                spec.leftAlign = true;
+                directive.leftAlign = true;
             } else if (flag == QLatin1Char('+')) {
-                spec.plusSign = true;
+                directive.plusSign = true;
             } else if (flag == QLatin1Char(' ')) {
-                spec.spaceSign = true;
+                directive.spaceSign = true;
             } else if (flag == QLatin1Char('0')) {
-                spec.zeroPad = true;
+                directive.zeroPad = true;
             } else if (flag == QLatin1Char('#')) {
-                spec.alternate = true;
+                directive.alternate = true;
             } else {
                 break;
             }
         }
-        spec.width = std::max(readNumber(format, pos), 0);
+        directive.width = std::max(readNumber(format, pos), 0);
         if (pos < format.size() && format[pos] == QLatin1Char('.')) {
             ++pos;
-            spec.precision = std::max(readNumber(format, pos), 0);
+            directive.precision = std::max(readNumber(format, pos), 0);
         }
         while (pos < format.size() && isLengthModifier(format[pos])) {
             ++pos;
@@ -256,14 +256,14 @@ QString formatPrintf(const QString& format, const QList<FormatArg>& arguments) {
             pos = end;
             continue;
         }
-        spec.conversion = format[pos];
+        directive.conversion = format[pos];
         ++pos;
         const qsizetype index = position >= 0 ? position : nextSequential++;
         if (index >= arguments.size()) {
             out.append(QStringView(format).mid(start, pos - start));
             continue;
         }
-        out.append(formatArgument(arguments[index].value(), spec));
+        out.append(formatArgument(arguments[index].value(), directive));
     }
     return out;
 }

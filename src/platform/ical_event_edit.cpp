@@ -395,7 +395,7 @@ QDateTime localView(qint64 utc, const IcalTimeForm& form, const IcalTimeContext&
         const icaltimetype local = utcSecondsToIcal(utc, form.zone, context);
         return QDateTime(QDate(local.year, local.month, local.day),
                          QTime(local.hour, local.minute, local.second),
-                         Qt::UTC);  // a wall time: the spec only keeps fields apart
+                         Qt::UTC);  // a wall time: UTC here only keeps the fields apart
     }
     const QDateTime local = utcSecondsToDateTime(utc).toTimeZone(context.appZone);
     return QDateTime(local.date(), local.time(), Qt::UTC);
