@@ -13,6 +13,7 @@
 #include "services/oauth_manager.h"
 #include "state/app_state.h"
 #include "state/event_refresher.h"
+#include "support/locale_scopes.h"
 #include "support/unscripted_calendar_api.h"
 
 #include <QCoreApplication>
@@ -310,21 +311,6 @@ inline void drainEvents() {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
 }
-
-// Switches the interface language for one test and forgets the choice afterwards.
-class InterfaceLanguage {
-public:
-    explicit InterfaceLanguage(const QString& code) {
-        LocaleSettings::resetForTesting();
-        LocaleSettings::shared().setSelection(code);
-    }
-    ~InterfaceLanguage() {
-        PreferencesStore::shared().remove(QStringLiteral("appLanguage"));
-        LocaleSettings::resetForTesting();
-    }
-    InterfaceLanguage(const InterfaceLanguage&) = delete;
-    InterfaceLanguage& operator=(const InterfaceLanguage&) = delete;
-};
 
 inline CalendarInfo googleCalendar(const QString& account, const QString& id, bool selected = true,
                                    bool primary = false, bool isMutable = true) {
