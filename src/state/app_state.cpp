@@ -206,7 +206,8 @@ AppState::AppState(AppStateServices services, QObject* parent)
       lastWeatherSync(lastEventSync),
       lastStockSync(lastEventSync),
       lastNewsSync(lastEventSync),
-      m_calendarSetStore(QStringLiteral("calendarSets"), preferences()) {
+      m_calendarSetStore(QStringLiteral("calendarSets"), preferences()),
+      m_subscriptionStore(QStringLiteral("calendarSubscriptions"), preferences()) {
     // Each state has its own loader: it keeps track of which of the state's loads is the newest.
     if (!m_services.events) {
         m_services.events = new EventLoader(this);

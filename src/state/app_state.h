@@ -47,6 +47,7 @@ class OAuthManager;
 class PictureDownloader;
 class QTimer;
 class QuickEntryController;
+class SubscriptionFeedFetcher;
 class ReminderRefresher;
 class TravelTimeService;
 class ZoomService;
@@ -72,6 +73,7 @@ struct AppStateServices {
     AppearanceController* appearance = nullptr;
     BackgroundController* backgrounds = nullptr;
     PictureDownloader* pictures = nullptr;
+    SubscriptionFeedFetcher* subscriptionFeeds = nullptr;
 };
 
 // The whole state of the running application: accounts and calendars, loaded events and reminders,
@@ -134,6 +136,7 @@ public:
     [[nodiscard]] AppearanceController& appearance() const;
     [[nodiscard]] BackgroundController& backgrounds() const;
     [[nodiscard]] PictureDownloader& pictureDownloader() const;
+    [[nodiscard]] SubscriptionFeedFetcher& subscriptionFeeds() const;
 
     // --- Stored properties, in declaration order ----------------------------------------------------
     Published<QList<GoogleAccount>> accounts{*this, StateGroup::accounts};
@@ -308,6 +311,21 @@ public:
     void renameCalendarSet(const QString& setId, const QString& name, const QString& symbol);
     void deleteCalendarSet(const QString& setId);
 
+    // --- iCalendar subscriptions ---------------------------------------------------------------------
+    void loadSubscriptions();
+    void saveSubscriptions();
+    // Fetches every enabled feed at once and merges their events into `events`. Only the newest started
+    // refresh publishes, so a feed switched off or removed meanwhile does not come back.
+    QCoro::Task<> refreshSubscriptions();
+    // `events` without its subscription part, then `subscriptionEvents`, sorted by start (stable).
+    void mergeSubscriptionEvents();
+    // Each saves the list and starts a refresh in its own task.
+    void addSubscription(const QString& name, const QString& urlString, const QString& colorHex);
+    void toggleSubscription(const QString& id);
+    void removeSubscription(const QString& id);
+    // Exactly this address text, enabled or not.
+    [[nodiscard]] bool hasSubscription(const QString& urlString) const;
+
     // --- Time zone ----------------------------------------------------------------------------------
     void setAppTimeZone(const QString& identifier);
 
@@ -478,6 +496,8 @@ private:
     void reloadShownPeriod();
 
     StoredRecordList<CalendarSet> m_calendarSetStore;
+    StoredRecordList<CalendarSubscription> m_subscriptionStore;
+    quint64 m_subscriptionRefreshGeneration = 0;
 };
 
 // The calendars that are not of an internet-account source, unless `include`; calendars without a

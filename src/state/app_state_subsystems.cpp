@@ -3,6 +3,7 @@
 #include "foundation/clock.h"
 #include "logic/app_theme.h"
 #include "services/picture_downloader.h"
+#include "services/subscription_feed_fetcher.h"
 #include "state/app_state.h"
 #include "state/appearance_controller.h"
 #include "state/background_controller.h"
@@ -36,6 +37,10 @@ BackgroundController& AppState::backgrounds() const {
 
 PictureDownloader& AppState::pictureDownloader() const {
     return m_services.pictures ? *m_services.pictures : PictureDownloader::shared();
+}
+
+SubscriptionFeedFetcher& AppState::subscriptionFeeds() const {
+    return m_services.subscriptionFeeds ? *m_services.subscriptionFeeds : SubscriptionFeedFetcher::shared();
 }
 
 void AppState::startTask(std::function<QCoro::Task<>(AppState&)> operation) {

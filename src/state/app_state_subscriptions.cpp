@@ -1,0 +1,115 @@
+// The user's iCalendar subscriptions: stored element by element under "calendarSubscriptions", their
+// events fetched apart from the other sources and merged into the published list.
+#include "services/subscription_feed_fetcher.h"
+#include "state/app_state.h"
+
+#include <QPointer>
+#include <QUuid>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const QString kSubscriptionAccount = QStringLiteral("subscription");
+
+QCoro::Task<> fetchInto(SubscriptionFeedFetcher* feeds, CalendarSubscription subscription,
+                        std::shared_ptr<QList<CalendarEvent>> arrivals) {
+    const QList<CalendarEvent> events = co_await feeds->fetchSubscriptionEvents(std::move(subscription));
+    arrivals->append(events);
+}
+
+}  // namespace
+
+void AppState::loadSubscriptions() {
+    subscriptions = m_subscriptionStore.load();
+}
+
+void AppState::saveSubscriptions() {
+    m_subscriptionStore.save(subscriptions.value());
+}
+
+QCoro::Task<> AppState::refreshSubscriptions() {
+    QPointer<AppState> state(this);
+    const quint64 generation = ++m_subscriptionRefreshGeneration;
+    QList<CalendarSubscription> enabled;
+    for (const CalendarSubscription& subscription : subscriptions.value()) {
+        if (subscription.enabled) {
+            enabled.append(subscription);
+        }
+    }
+
+    auto arrivals = std::make_shared<QList<CalendarEvent>>();
+    if (!enabled.isEmpty()) {
+        SubscriptionFeedFetcher* feeds = &subscriptionFeeds();
+        std::vector<QCoro::Task<>> children;
+        children.reserve(static_cast<size_t>(enabled.size()));
+        // All fetches start at once; each feed's events join the list when its fetch finishes.
+        for (const CalendarSubscription& subscription : enabled) {
+            children.push_back(fetchInto(feeds, subscription, arrivals));
+        }
+        for (QCoro::Task<>& child : children) {
+            co_await std::move(child);
+        }
+    }
+    if (!state || generation != state->m_subscriptionRefreshGeneration) {
+        co_return;  // a later refresh holds the current list of feeds
+    }
+    state->subscriptionEvents = std::move(*arrivals);
+    state->mergeSubscriptionEvents();
+}
+
+void AppState::mergeSubscriptionEvents() {
+    QList<CalendarEvent> merged;
+    merged.reserve(events->size() + subscriptionEvents.size());
+    for (const CalendarEvent& event : events.value()) {
+        if (event.accountEmail != kSubscriptionAccount) {
+            merged.append(event);
+        }
+    }
+    merged.append(subscriptionEvents);
+    std::stable_sort(merged.begin(), merged.end(),
+                     [](const CalendarEvent& a, const CalendarEvent& b) { return a.start < b.start; });
+    events = std::move(merged);
+    rebuildDayIndex();
+    updateNextEvent();
+}
+
+void AppState::addSubscription(const QString& name, const QString& urlString, const QString& colorHex) {
+    const CalendarSubscription subscription{QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(),
+                                            name, urlString, colorHex, true};
+    subscriptions.modify([&subscription](QList<CalendarSubscription>& list) { list.append(subscription); });
+    saveSubscriptions();
+    startTask([](AppState& state) { return state.refreshSubscriptions(); });
+}
+
+void AppState::toggleSubscription(const QString& id) {
+    const QList<CalendarSubscription>& list = subscriptions.value();
+    const auto found =
+        std::find_if(list.begin(), list.end(),
+                     [&id](const CalendarSubscription& subscription) { return subscription.id == id; });
+    if (found == list.end()) {
+        return;
+    }
+    const qsizetype index = found - list.begin();
+    subscriptions.modify(
+        [index](QList<CalendarSubscription>& all) { all[index].enabled = !all[index].enabled; });
+    saveSubscriptions();
+    startTask([](AppState& state) { return state.refreshSubscriptions(); });
+}
+
+void AppState::removeSubscription(const QString& id) {
+    subscriptions.modify([&id](QList<CalendarSubscription>& list) {
+        list.removeIf([&id](const CalendarSubscription& subscription) { return subscription.id == id; });
+    });
+    saveSubscriptions();
+    startTask([](AppState& state) { return state.refreshSubscriptions(); });
+}
+
+bool AppState::hasSubscription(const QString& urlString) const {
+    const QList<CalendarSubscription>& list = subscriptions.value();
+    return std::any_of(list.begin(), list.end(), [&urlString](const CalendarSubscription& subscription) {
+        return subscription.urlString == urlString;
+    });
+}

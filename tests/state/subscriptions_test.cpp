@@ -1,0 +1,210 @@
+// iCalendar subscriptions in the state: stored list, refresh of the enabled feeds from a fake feed server,
+// the merge into the published events, and overlapping refreshes.
+#include "behaviour_fakes.h"
+#include "services/subscription_feed_fetcher.h"
+#include "support/await_task.h"
+#include "support/fake_http_server.h"
+#include "support/temp_home.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+const QByteArray kHolidays =
+    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n"
+    "BEGIN:VEVENT\r\nUID:newyear\r\nDTSTART;VALUE=DATE:20260101\r\nSUMMARY:New Year\r\nEND:VEVENT\r\n"
+    "BEGIN:VEVENT\r\nUID:showa\r\nDTSTART:20260429T030000Z\r\nDTEND:20260429T040000Z\r\n"
+    "SUMMARY:Showa Day\r\nEND:VEVENT\r\n"
+    "END:VCALENDAR\r\n";
+
+ScriptedResponse feedAnswer(int delayMs = 0) {
+    ScriptedResponse response;
+    response.body = kHolidays;
+    response.contentType = "text/calendar";
+    response.delayMs = delayMs;
+    return response;
+}
+
+// The real fetcher, counting the fetches under way so that a test ends only once they are over.
+class CountingFeedFetcher final : public SubscriptionFeedFetcher {
+public:
+    int running = 0;
+
+    QCoro::Task<QList<CalendarEvent>> fetchSubscriptionEvents(CalendarSubscription subscription) override {
+        ++running;
+        QList<CalendarEvent> events = co_await SubscriptionFeedFetcher::fetchSubscriptionEvents(subscription);
+        --running;
+        co_return events;
+    }
+};
+
+class SubscriptionsTest : public BehaviourFixture {
+protected:
+    TempHome m_home;
+    FakeHttpServer m_server;
+    CountingFeedFetcher m_feeds;
+    std::unique_ptr<AppState> m_state;
+
+    void SetUp() override {
+        AppStateServices withFeeds = services();
+        withFeeds.subscriptionFeeds = &m_feeds;
+        m_state = std::make_unique<AppState>(withFeeds);
+        m_server.on("GET", QStringLiteral("/holidays.ics"), feedAnswer());
+    }
+    void TearDown() override {
+        QCoreApplication::processEvents();  // refresh tasks queued by the last operation start
+        EXPECT_TRUE(QTest::qWaitFor([this] { return m_feeds.running == 0; }, 5000));
+    }
+
+    [[nodiscard]] QString feedURL(const QString& path = QStringLiteral("/holidays.ics")) const {
+        return m_server.url(path);
+    }
+    [[nodiscard]] QJsonArray stored() const {
+        const std::optional<QVariant> value = m_store.value(QStringLiteral("calendarSubscriptions"));
+        EXPECT_TRUE(value && value->typeId() == QMetaType::QByteArray);
+        return value ? QJsonDocument::fromJson(value->toByteArray()).array() : QJsonArray();
+    }
+    [[nodiscard]] QStringList summaries() const {
+        QStringList list;
+        for (const CalendarEvent& event : m_state->events.value()) {
+            list.append(event.summary);
+        }
+        return list;
+    }
+    // Runs the event loop until the refresh task the operation started has published.
+    void waitForEvents(qsizetype count) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return m_state->events->size() == count; }, 5000))
+            << summaries().join(u',').toStdString();
+    }
+};
+
+TEST_F(SubscriptionsTest, AddingStoresTheSubscriptionAndMergesItsEventsAfterTheOthers) {
+    // An event of another source at the very start of a feed event stays first.
+    const QDateTime showa = at("Asia/Tokyo", 2026, 4, 29, 12);
+    m_state->events = QList<CalendarEvent>{
+        eventAt(QStringLiteral("g1"), QStringLiteral("Lunch"), showa),
+        eventAt(QStringLiteral("g2"), QStringLiteral("Early"), at("Asia/Tokyo", 2025, 12, 31, 9))};
+
+    m_state->addSubscription(QStringLiteral("祝日"), feedURL(), QStringLiteral("#0B84FF"));
+
+    ASSERT_EQ(m_state->subscriptions->size(), 1);
+    const CalendarSubscription& added = m_state->subscriptions->first();
+    EXPECT_TRUE(added.enabled);
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"))
+            .match(added.id)
+            .hasMatch())
+        << added.id.toStdString();
+    const QJsonArray array = stored();
+    ASSERT_EQ(array.size(), 1);
+    const QJsonObject object = array.first().toObject();
+    const QStringList keys = object.keys();
+    EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()),
+              (QSet<QString>{"id", "name", "urlString", "colorHex", "enabled"}));
+    EXPECT_EQ(object.value("name").toString(), QStringLiteral("祝日"));
+    EXPECT_EQ(object.value("urlString").toString(), feedURL());
+    EXPECT_TRUE(object.value("enabled").toBool());
+    // The operation returns before anything is fetched.
+    EXPECT_TRUE(m_server.requests().isEmpty());
+
+    waitForEvents(4);
+    EXPECT_EQ(summaries(), (QStringList{"Early", "New Year", "Lunch", "Showa Day"}));
+    EXPECT_EQ(m_state->subscriptionEvents.size(), 2);
+    EXPECT_EQ(m_state->events->at(3).calendarId, QStringLiteral("sub::") + added.id);
+    // The day index is rebuilt in the same step; a feed event is never the next event.
+    EXPECT_EQ(m_state->eventsOnDay(showa).size(), 2);
+    ASSERT_TRUE(m_state->nextEvent->has_value());
+    EXPECT_EQ(m_state->nextEvent.value()->summary, QStringLiteral("Lunch"));
+}
+
+TEST_F(SubscriptionsTest, SwitchingOffOrRemovingTakesTheEventsAwayWithoutFetching) {
+    m_state->addSubscription(QStringLiteral("Holidays"), feedURL(), QStringLiteral("#0B84FF"));
+    waitForEvents(2);
+    const QString id = m_state->subscriptions->first().id;
+    const qsizetype fetched = m_server.requests().size();
+
+    m_state->toggleSubscription(id);
+    EXPECT_FALSE(m_state->subscriptions->first().enabled);
+    EXPECT_FALSE(stored().first().toObject().value("enabled").toBool());
+    waitForEvents(0);
+    EXPECT_TRUE(m_state->subscriptionEvents.isEmpty());
+    EXPECT_EQ(m_server.requests().size(), fetched);
+
+    m_state->toggleSubscription(id);
+    waitForEvents(2);
+    m_state->removeSubscription(id);
+    EXPECT_TRUE(m_state->subscriptions->isEmpty());
+    EXPECT_TRUE(stored().isEmpty());
+    waitForEvents(0);
+}
+
+TEST_F(SubscriptionsTest, UnknownIdentifiers) {
+    m_state->addSubscription(QStringLiteral("Holidays"), feedURL(), QStringLiteral("#0B84FF"));
+    waitForEvents(2);
+    m_store.setValue(QStringLiteral("calendarSubscriptions"), QByteArray("[]"));  // marks a later save
+
+    // A switch of nothing saves nothing and refreshes nothing.
+    m_state->toggleSubscription(QStringLiteral("missing"));
+    EXPECT_EQ(m_store.value(QStringLiteral("calendarSubscriptions"))->toByteArray(), QByteArray("[]"));
+
+    // Removing nothing still saves the unchanged list and refreshes.
+    const qsizetype fetched = m_server.requests().size();
+    m_state->removeSubscription(QStringLiteral("missing"));
+    EXPECT_EQ(stored().size(), 1);
+    EXPECT_TRUE(m_server.waitForRequests(static_cast<int>(fetched) + 1));
+}
+
+TEST_F(SubscriptionsTest, OnlyTheNewestRefreshPublishes) {
+    m_server.on("GET", QStringLiteral("/slow.ics"), feedAnswer(400));
+    m_state->addSubscription(QStringLiteral("Slow"), feedURL(QStringLiteral("/slow.ics")),
+                             QStringLiteral("#0B84FF"));
+    const QString id = m_state->subscriptions->first().id;
+    ASSERT_TRUE(m_server.waitForRequests(1));
+
+    // Switched off while its fetch is still under way: the finished fetch must not bring the feed back.
+    m_state->toggleSubscription(id);
+    QTest::qWait(700);
+    EXPECT_TRUE(m_state->events->isEmpty()) << summaries().join(u',').toStdString();
+    EXPECT_TRUE(m_state->subscriptionEvents.isEmpty());
+}
+
+TEST_F(SubscriptionsTest, AFeedThatFailsShowsNothingAndLeavesTheOthers) {
+    m_state->addSubscription(QStringLiteral("Holidays"), feedURL(), QStringLiteral("#0B84FF"));
+    m_state->addSubscription(QStringLiteral("Gone"), feedURL(QStringLiteral("/gone.ics")),
+                             QStringLiteral("#FF0000"));
+    m_state->addSubscription(QStringLiteral("Local file"), QStringLiteral("file:///etc/hostname"),
+                             QStringLiteral("#FF0000"));
+    waitForEvents(2);
+    EXPECT_EQ(summaries(), (QStringList{"New Year", "Showa Day"}));
+    EXPECT_FALSE(m_state->errorMessage->has_value());
+}
+
+TEST_F(SubscriptionsTest, HasSubscriptionComparesTheAddressTextAsStored) {
+    m_state->addSubscription(QStringLiteral("Holidays"), QStringLiteral("https://example.com/h.ics"),
+                             QStringLiteral("#0B84FF"));
+    m_state->toggleSubscription(m_state->subscriptions->first().id);
+    EXPECT_TRUE(m_state->hasSubscription(QStringLiteral("https://example.com/h.ics")));
+    EXPECT_FALSE(m_state->hasSubscription(QStringLiteral("webcal://example.com/h.ics")));
+    EXPECT_FALSE(m_state->hasSubscription(QStringLiteral(" https://example.com/h.ics")));
+}
+
+TEST_F(SubscriptionsTest, LoadingKeepsWhatItCannotReadForTheNextSave) {
+    const QByteArray storedList =
+        R"([{"id":"A","name":"Holidays","urlString":"https://example.com/h.ics","colorHex":"#0B84FF","enabled":true},)"
+        R"({"id":"B","name":"No switch","urlString":"https://example.com/b.ics","colorHex":"#0B84FF"}])";
+    m_store.setValue(QStringLiteral("calendarSubscriptions"), storedList);
+    m_state->loadSubscriptions();
+    ASSERT_EQ(m_state->subscriptions->size(), 1);
+    EXPECT_EQ(m_state->subscriptions->first().id, QStringLiteral("A"));
+
+    m_state->removeSubscription(QStringLiteral("A"));
+    const QJsonArray array = stored();
+    ASSERT_EQ(array.size(), 1);
+    EXPECT_EQ(array.first().toObject().value("id").toString(), QStringLiteral("B"));
+}
+
+}  // namespace
