@@ -1,5 +1,8 @@
 #pragma once
 
+#include "foundation/record_coding.h"
+
+#include <QJsonObject>
 #include <QString>
 
 #include <optional>
@@ -17,3 +20,7 @@ struct DesignTemplate {
 
     bool operator==(const DesignTemplate&) const = default;
 };
+
+[[nodiscard]] QJsonObject toJson(const DesignTemplate& designTemplate);
+template <>
+std::optional<DesignTemplate> fromJson<DesignTemplate>(const QJsonObject& object);

@@ -63,6 +63,15 @@ qint64 StrictJsonReader::integer(const QString& key) {
     return orFail(wholeNumber(required(key)));
 }
 
+double StrictJsonReader::number(const QString& key) {
+    const QJsonValue value = required(key);
+    if (!value.isDouble()) {
+        m_ok = false;
+        return 0;
+    }
+    return value.toDouble();
+}
+
 QStringList StrictJsonReader::textList(const QString& key) {
     const QJsonValue value = required(key);
     if (!value.isArray()) {
@@ -90,6 +99,18 @@ std::optional<QString> StrictJsonReader::optionalText(const QString& key) {
         return std::nullopt;
     }
     return value.toString();
+}
+
+std::optional<double> StrictJsonReader::optionalNumber(const QString& key) {
+    const QJsonValue value = present(key);
+    if (value.isUndefined()) {
+        return std::nullopt;
+    }
+    if (!value.isDouble()) {
+        m_ok = false;
+        return std::nullopt;
+    }
+    return value.toDouble();
 }
 
 namespace StrictJsonWriter {

@@ -30,9 +30,11 @@ public:
     QString text(const QString& key);
     bool flag(const QString& key);
     qint64 integer(const QString& key);
+    double number(const QString& key);
     QStringList textList(const QString& key);
 
     std::optional<QString> optionalText(const QString& key);
+    std::optional<double> optionalNumber(const QString& key);
 
     template <RawValueEnum E>
     E rawValue(const QString& key) {

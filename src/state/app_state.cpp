@@ -4,6 +4,7 @@
 #include "foundation/app_time_zone.h"
 #include "foundation/clock.h"
 #include "logic/news_catalog.h"
+#include "platform/lifecycle_events.h"
 #include "services/event_kit_service.h"
 #include "services/google_calendar_api.h"
 #include "services/notification_manager.h"
@@ -279,6 +280,7 @@ void AppState::setAppTimeZone(const QString& identifier) {
     }
     ::setAppTimeZone(identifier);
     timeZoneIdentifier = QString::fromUtf8(appTimeZone().id());
+    lifecycle().timeZoneChanged();
     // Forced: the loaded window did not change, but every day boundary did.
     startRefresh(true);
 }

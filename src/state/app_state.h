@@ -40,6 +40,8 @@ class BackgroundController;
 class EventKitService;
 class EventRefresher;
 class FeedRefresher;
+class LifecycleEvents;
+class MaintenanceController;
 class GoogleCalendarAPI;
 class NotificationManager;
 class NotificationScheduler;
@@ -74,6 +76,8 @@ struct AppStateServices {
     BackgroundController* backgrounds = nullptr;
     PictureDownloader* pictures = nullptr;
     SubscriptionFeedFetcher* subscriptionFeeds = nullptr;
+    LifecycleEvents* lifecycle = nullptr;
+    MaintenanceController* maintenance = nullptr;
 };
 
 // The whole state of the running application: accounts and calendars, loaded events and reminders,
@@ -137,6 +141,8 @@ public:
     [[nodiscard]] BackgroundController& backgrounds() const;
     [[nodiscard]] PictureDownloader& pictureDownloader() const;
     [[nodiscard]] SubscriptionFeedFetcher& subscriptionFeeds() const;
+    [[nodiscard]] LifecycleEvents& lifecycle() const;
+    [[nodiscard]] MaintenanceController& maintenance() const;
 
     // --- Stored properties, in declaration order ----------------------------------------------------
     Published<QList<GoogleAccount>> accounts{*this, StateGroup::accounts};
@@ -270,6 +276,25 @@ public:
 
     // A load of the calendar list that completes publishes only when no later load has started.
     quint64 calendarLoadGeneration = 0;
+
+    // --- Start-up, refresh timer and lifecycle -----------------------------------------------------------
+    // Everything the application needs before it is usable, in a fixed order; every failure is absorbed
+    // and the sequence always runs to its end. Run again each time a main window's content is shown.
+    QCoro::Task<> start();
+    // (Re)starts the 60-second timer and installs the lifecycle observers once.
+    void startRefreshTimer();
+    void installLifecycleObservers();
+    // The work of one timer firing.
+    QCoro::Task<> refreshTick();
+    // Syncs the events when the last sync is at least `minimumInterval` seconds old: fully when the last
+    // full load is 1800 seconds old, else the changes since the last complete load; then the reminders.
+    QCoro::Task<> syncIfStale(double minimumInterval);
+
+    // --- Zoom connection --------------------------------------------------------------------------------
+    QCoro::Task<> refreshZoomStatus();
+    // Both return the failure's message, nothing on success.
+    QCoro::Task<std::optional<QString>> completeZoomHandoff(QString handoff);
+    QCoro::Task<std::optional<QString>> connectZoom();
 
     // --- Folders --------------------------------------------------------------------------------------
     [[nodiscard]] static QString appSupportDirectory();

@@ -2,12 +2,14 @@
 // service that implements it, so that callers stay the same when a subsystem is connected.
 #include "foundation/clock.h"
 #include "logic/app_theme.h"
+#include "platform/lifecycle_events.h"
 #include "services/picture_downloader.h"
 #include "services/subscription_feed_fetcher.h"
 #include "state/app_state.h"
 #include "state/appearance_controller.h"
 #include "state/background_controller.h"
 #include "state/feed_refresher.h"
+#include "state/maintenance_controller.h"
 #include "state/notification_scheduler.h"
 #include "state/reminder_refresher.h"
 
@@ -41,6 +43,14 @@ PictureDownloader& AppState::pictureDownloader() const {
 
 SubscriptionFeedFetcher& AppState::subscriptionFeeds() const {
     return m_services.subscriptionFeeds ? *m_services.subscriptionFeeds : SubscriptionFeedFetcher::shared();
+}
+
+LifecycleEvents& AppState::lifecycle() const {
+    return m_services.lifecycle ? *m_services.lifecycle : LifecycleEvents::shared();
+}
+
+MaintenanceController& AppState::maintenance() const {
+    return m_services.maintenance ? *m_services.maintenance : MaintenanceController::shared();
 }
 
 void AppState::startTask(std::function<QCoro::Task<>(AppState&)> operation) {

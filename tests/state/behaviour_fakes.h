@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <mutex>
+
 // Every call into the subsystems, in call order, as one line of text each ("refreshWeather",
 // "registerHotKey 49 6144", "applyAppearance dark", ...).
 class SubsystemLog final : public ReminderRefresher,
@@ -65,10 +67,31 @@ public:
     QCoro::Task<> refreshAutoBackground(AppState&, bool force) override {
         return record(QStringLiteral("refreshAutoBackground force=%1").arg(force ? "yes" : "no"));
     }
+    // Called off the main thread: recorded apart from `calls`.
+    void cleanBackgroundCache(const QStringList& keep, int maxFiles, qint64 maxBytes) override {
+        const std::lock_guard lock(m_cleanMutex);
+        m_cleanCalls.append(
+            QStringLiteral("cleanBackgroundCache %1 %2 %3").arg(keep.size()).arg(maxFiles).arg(maxBytes));
+    }
+    [[nodiscard]] QStringList cleanCalls() {
+        const std::lock_guard lock(m_cleanMutex);
+        return m_cleanCalls;
+    }
+    void reconcileTravelModeBackground(AppState&) override {
+        calls.append(QStringLiteral("reconcileTravelModeBackground"));
+    }
+    bool dropMissingBackgroundFiles(AppState&) override {
+        calls.append(QStringLiteral("dropMissingBackgroundFiles"));
+        return droppedMissingBackground;
+    }
+    bool droppedMissingBackground = false;
     GlobalHotKey& hotKey() override { return *this; }
     void disable() override { calls.append(QStringLiteral("disable")); }
 
 private:
+    std::mutex m_cleanMutex;
+    QStringList m_cleanCalls;
+
     void registerHotKey(int keyCode, int modifiers) override {
         calls.append(QStringLiteral("registerHotKey %1 %2").arg(keyCode).arg(modifiers));
     }

@@ -202,13 +202,20 @@ public:
     };
 
     StoreAccessStatus status = StoreAccessStatus::fullAccess;
+    // What a request for access leaves behind.
+    StoreAccessStatus statusAfterRequest = StoreAccessStatus::fullAccess;
+    int accessRequests = 0;
     QList<CalendarInfo> storeCalendars;
     QList<EventKitSource> storeSources;
     QList<Created> created;
     mutable int calendarsCalls = 0;
 
     [[nodiscard]] StoreAccessStatus eventAuthorizationStatus() const override { return status; }
-    QCoro::Task<bool> requestAccess() override { co_return status == StoreAccessStatus::fullAccess; }
+    QCoro::Task<bool> requestAccess() override {
+        ++accessRequests;
+        status = statusAfterRequest;
+        co_return status == StoreAccessStatus::fullAccess;
+    }
     [[nodiscard]] QList<CalendarInfo> calendars() const override {
         ++calendarsCalls;
         return storeCalendars;

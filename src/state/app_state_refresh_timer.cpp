@@ -1,0 +1,109 @@
+// The clock that decides when data is fetched again: a 60-second timer, three lifecycle observers and
+// one gate. Every time stamp is written before the refresh it stands for is awaited, so overlapping
+// callers never start the same refresh twice.
+#include "foundation/clock.h"
+#include "platform/lifecycle_events.h"
+#include "state/app_state.h"
+
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+constexpr int kTimerIntervalMs = 60'000;
+constexpr double kTickStaleness = 120.0;
+constexpr double kLifecycleStaleness = 10.0;
+constexpr double kFullLoadInterval = 1800.0;
+constexpr double kWeatherInterval = 1800.0;
+constexpr double kStockInterval = 180.0;
+constexpr double kNewsInterval = 900.0;
+
+// Seconds from `then` to `now`; negative when `then` lies ahead (the clock was set back).
+double secondsSince(const QDateTime& then, const QDateTime& now) {
+    return static_cast<double>(then.msecsTo(now)) / 1000.0;
+}
+
+}  // namespace
+
+void AppState::startRefreshTimer() {
+    delete refreshTimer;
+    refreshTimer = new QTimer(this);
+    refreshTimer->setInterval(kTimerIntervalMs);
+    // Each firing starts its own task and does not wait for earlier ticks.
+    connect(refreshTimer, &QTimer::timeout, this,
+            [this] { startTask([](AppState& state) { return state.refreshTick(); }); });
+    refreshTimer->start();
+    installLifecycleObservers();
+}
+
+void AppState::installLifecycleObservers() {
+    if (!lifecycleObservers.isEmpty()) {
+        return;
+    }
+    LifecycleEvents& events = lifecycle();
+    const auto syncSoon = [this] {
+        startTask([](AppState& state) { return state.syncIfStale(kLifecycleStaleness); });
+    };
+    lifecycleObservers = {
+        connect(&events, &LifecycleEvents::activated, this, syncSoon),
+        connect(&events, &LifecycleEvents::dayChanged, this, syncSoon),
+        connect(&events, &LifecycleEvents::woke, this, syncSoon),
+    };
+}
+
+QCoro::Task<> AppState::refreshTick() {
+    QPointer<AppState> self(this);
+    updateNextEvent();
+    updateDockIcon();
+    if (travelModeEnabled.value()) {
+        co_await refreshAutoBackground(false);
+        if (!self) {
+            co_return;
+        }
+    }
+    co_await syncIfStale(kTickStaleness);
+    if (!self) {
+        co_return;
+    }
+
+    const QDateTime now = Clock::shared().now();
+    if (secondsSince(lastWeatherSync, now) >= kWeatherInterval) {
+        lastWeatherSync = now;
+        co_await refreshWeather();
+        if (!self) {
+            co_return;
+        }
+    }
+    if ((showStocks.value() || menuBarShowsStocks.value()) &&
+        secondsSince(lastStockSync, now) >= kStockInterval) {
+        lastStockSync = now;
+        co_await refreshStocks();
+        if (!self) {
+            co_return;
+        }
+    }
+    if (showNews.value() && secondsSince(lastNewsSync, now) >= kNewsInterval) {
+        lastNewsSync = now;
+        co_await refreshNews();
+    }
+}
+
+QCoro::Task<> AppState::syncIfStale(double minimumInterval) {
+    QPointer<AppState> self(this);
+    const QDateTime now = Clock::shared().now();
+    if (secondsSince(lastEventSync, now) < minimumInterval) {
+        co_return;
+    }
+    lastEventSync = now;
+    if (secondsSince(lastFullSync, now) >= kFullLoadInterval) {
+        lastFullSync = now;
+        co_await refresh(true);
+    } else {
+        // The changes since the last load in which every calendar answered, so that what a failed
+        // calendar missed is asked for again.
+        co_await refreshIncremental(lastCompleteEventSync);
+    }
+    if (self && remindersAuthorized.value()) {
+        co_await refreshReminders();
+    }
+}

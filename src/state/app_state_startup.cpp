@@ -1,0 +1,136 @@
+// The start-up sequence: every input and output the application needs before it is usable, in a fixed
+// order. Nothing here reports an error; each step absorbs its own failures.
+#include "foundation/date_formatting.h"
+#include "foundation/sync_log.h"
+#include "models/calendar_event.h"
+#include "models/design_template.h"
+#include "services/event_kit_service.h"
+#include "services/notification_manager.h"
+#include "services/oauth_manager.h"
+#include "state/app_state.h"
+#include "state/background_controller.h"
+#include "state/maintenance_controller.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+constexpr int kBackgroundCacheFiles = 8;
+constexpr qint64 kBackgroundCacheBytes = 629145600;  // 600 MiB
+
+QString startupLogLine() {
+    QString version = QCoreApplication::applicationVersion();
+    if (version.isEmpty()) {
+        version = QStringLiteral("?");
+    }
+    const QFileInfo executable(QCoreApplication::applicationFilePath());
+    const QDateTime built = executable.exists() ? executable.lastModified() : QDateTime();
+    const QString buildDate = built.isValid() ? logTimestamp(built) : QStringLiteral("不明");
+    return QStringLiteral("起動 v") + version + QStringLiteral(" ビルド日時=") + buildDate;
+}
+
+// A template file read whole: a missing file, unreadable text or any element that is no record gives
+// nothing, and the list in the state stays as it is.
+template <typename T>
+std::optional<QList<T>> readTemplateFile(const QString& fileName) {
+    QFile file(QDir(AppState::appSupportDirectory()).filePath(fileName));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    if (!document.isArray()) {
+        return std::nullopt;
+    }
+    QList<T> records;
+    for (const QJsonValue& element : document.array()) {
+        const std::optional<T> record = element.isObject() ? fromJson<T>(element.toObject()) : std::nullopt;
+        if (!record) {
+            return std::nullopt;
+        }
+        records.append(*record);
+    }
+    return records;
+}
+
+}  // namespace
+
+QCoro::Task<> AppState::start() {
+    QPointer<AppState> self(this);
+    SyncLog::log(startupLogLine());
+    applyAppearance();
+    updateDockIcon();
+
+    co_await oauth().resetIfClientChanged();
+    if (!self) {
+        co_return;
+    }
+    // Desktop notifications need no permission here; the answer is not used either way.
+    co_await notifications().requestAuthorization();
+    if (!self) {
+        co_return;
+    }
+    co_await loadAccounts();
+    if (!self) {
+        co_return;
+    }
+
+    refreshEventKitAuthorization();
+    if (showSystemCalendars.value() &&
+        eventKit().eventAuthorizationStatus() == StoreAccessStatus::notDetermined) {
+        co_await eventKit().requestAccess();
+        if (!self) {
+            co_return;
+        }
+        refreshEventKitAuthorization();
+    }
+
+    co_await loadCalendars();
+    if (!self) {
+        co_return;
+    }
+    co_await refresh(false);
+    if (!self) {
+        co_return;
+    }
+    startRefreshTimer();
+    maintenance().startDebugSnapshotPolling(*this);
+
+    if (auto templates = readTemplateFile<DesignTemplate>(QStringLiteral("design_templates.json"))) {
+        designTemplates = *templates;
+    }
+    if (auto templates = readTemplateFile<EventTemplate>(QStringLiteral("event_templates.json"))) {
+        eventTemplates = *templates;
+    }
+    loadCalendarSets();
+    loadBackgroundImage();
+
+    BackgroundController* background = &backgrounds();
+    (void)QtConcurrent::run(
+        [background] { background->cleanBackgroundCache({}, kBackgroundCacheFiles, kBackgroundCacheBytes); });
+
+    background->reconcileTravelModeBackground(*this);
+    const bool droppedMissingFile = background->dropMissingBackgroundFiles(*this);
+    if (travelModeEnabled.value()) {
+        startTask([droppedMissingFile](AppState& state) {
+            return state.refreshAutoBackground(droppedMissingFile);
+        });
+    }
+
+    startTask([](AppState& state) { return state.refreshWeather(); });
+    startTask([](AppState& state) { return state.refreshStocks(); });
+    startTask([](AppState& state) { return state.refreshNews(); });
+    startTask([](AppState& state) { return state.refreshProfile(); });
+    startTask([](AppState& state) { return state.refreshZoomStatus(); });
+    startTask([](AppState& state) { return state.refreshRemindersAuthorization(); });
+    startTask([](AppState& state) -> QCoro::Task<> {
+        state.loadSubscriptions();
+        return state.refreshSubscriptions();
+    });
+}
