@@ -1,32 +1,33 @@
 #pragma once
 
-#include <QDate>
 #include <QDateTime>
 #include <QList>
+#include <QMap>
 #include <QString>
 
 #include <optional>
 
 // The weather of one day of the forecast.
 struct DailyWeather {
-    QDate date;
-    int code = 0;  // WMO weather code
+    QDateTime date;  // the start of the day in the forecast location's zone, the same as its key in `daily`
+    int code = 0;    // WMO weather code
     double tempMax = 0;
     double tempMin = 0;
-    double humidityMean = 0;
-    double windMax = 0;
+    int humidityMean = 0;  // percent; 0 when the service gave none
+    double windMax = 0;    // metres per second; 0 when the service gave none
 
     bool operator==(const DailyWeather&) const = default;
 };
 
-// The current weather and the daily forecast.
+// The current weather and the daily forecast at the user's place.
 struct WeatherInfo {
-    double currentTemp = 0;
-    int currentCode = 0;  // WMO weather code of the current conditions
-    double currentHumidity = 0;
-    double currentWind = 0;
-    QString todayKey;
-    QList<DailyWeather> daily;
+    double currentTemp = 0;   // degrees Celsius
+    int currentCode = 0;      // WMO weather code of the current conditions
+    int currentHumidity = 0;  // percent
+    double currentWind = 0;   // metres per second
+    QDateTime todayKey;       // the start of today in the forecast location's zone
+    // One entry per forecast day, keyed by the start of that day in the forecast location's zone.
+    QMap<QDateTime, DailyWeather> daily;
 
     bool operator==(const WeatherInfo&) const = default;
 };
@@ -37,6 +38,10 @@ struct StockQuote {
     double price = 0;
     std::optional<double> previousClose;
     QString currency;
+
+    // The price in the interface language's number format with grouping separators: two fraction
+    // digits below 1000, none (rounded) from 1000 up.
+    [[nodiscard]] QString priceText() const;
 
     bool operator==(const StockQuote&) const = default;
 };

@@ -426,6 +426,12 @@ public:
     void leaveTravelMode();
     QCoro::Task<> refreshAutoBackground(bool force);
 
+    // --- Weather and quote lookups --------------------------------------------------------------------
+    // The forecast of the day (application time zone) that holds `date`; nothing outside the forecast.
+    [[nodiscard]] std::optional<DailyWeather> dailyWeather(const QDateTime& date) const;
+    // The quote of `menuBarStockSymbol`, else the first loaded quote; nothing while none is loaded.
+    [[nodiscard]] std::optional<StockQuote> menuBarStockQuote() const;
+
     // --- Event loading: window, day index, local calendar access and writes, reminders -------------
     // When the last event load (full or incremental) in which no calendar failed started; invalid
     // before the first. The incremental refresh asks for the changes made since this time, so that

@@ -6,7 +6,7 @@
 
 namespace {
 
-const WeatherInfo kWeather{21.5, 3, 0.6, 4.0, QStringLiteral("2026-04-15"), {}};
+const WeatherInfo kWeather{21.5, 3, 60, 4.0, at("Asia/Tokyo", 2026, 4, 15, 0), {}};
 const QList<StockQuote> kQuotes{
     {QStringLiteral("AAPL"), QStringLiteral("Apple"), 190.0, 188.0, QStringLiteral("USD")}};
 const QList<NewsItem> kNews{{QStringLiteral("Headline"), QStringLiteral("https://news.example/1"), {}, {}}};

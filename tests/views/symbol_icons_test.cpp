@@ -1,9 +1,11 @@
 #include "views/style/symbol_icons.h"
+#include "logic/weather_symbols.h"
 #include "views/style/app_palette.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QPainter>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -59,6 +61,21 @@ TEST(SymbolIcons, EveryNameTheViewsUseHasADrawing) {
         ASSERT_FALSE(icon.isNull()) << name;
         const QImage image = icon.pixmap(24, 24).toImage();
         EXPECT_GT(opaquePixels(image), 10) << name;
+    }
+}
+
+// Every symbol the weather and the tray's quote can ask for, whatever code the service sends.
+TEST(SymbolIcons, EveryWeatherCodeAndTheQuoteArrowsHaveAnIcon) {
+    QSet<QString> names = {QStringLiteral("arrowtriangle.up.fill"),
+                           QStringLiteral("arrowtriangle.down.fill")};
+    for (int code = -1; code <= 100; ++code) {
+        names.insert(weatherSymbolName(code));
+    }
+    for (const QString& name : names) {
+        EXPECT_TRUE(isKnownSymbol(name)) << name.toStdString();
+        const QIcon icon = symbolIcon(name);
+        ASSERT_FALSE(icon.isNull()) << name.toStdString();
+        EXPECT_GT(opaquePixels(icon.pixmap(22, 22).toImage()), 10) << name.toStdString();
     }
 }
 

@@ -1,8 +1,8 @@
 #include "views/style/dock_icon.h"
 
 #include "foundation/date_formatting.h"
+#include "views/style/drawn_number.h"
 
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLinearGradient>
@@ -142,26 +142,8 @@ void drawShadow(QPainter& painter, const QPainterPath& shape, const QColor& colo
     painter.drawImage(QPointF(area.topLeft()) + offset, shadow);
 }
 
-QFont digitFont() {
-    // Only a face that is installed under exactly this name: fontconfig would silently substitute
-    // another for a missing one, and the page must look the same on every machine.
-    QFont font;
-    const QString face = QStringLiteral("DejaVu Sans");
-    if (QFontDatabase::families().contains(face)) {
-        font.setFamily(face);
-    }
-    font.setWeight(QFont::Bold);
-    font.setPixelSize(300);
-    return font;
-}
-
 void drawDayNumber(QPainter& painter, int dayOfMonth) {
-    QPainterPath digits;
-    digits.addText(0, 0, digitFont(), QString::number(dayOfMonth));
-    const QRectF bounds = digits.boundingRect();
-    const QPointF centre = up(512, 432);
-    painter.fillPath(digits.translated(centre.x() - bounds.width() / 2 - bounds.x(),
-                                       centre.y() - bounds.height() / 2 - bounds.y()),
+    painter.fillPath(centredNumberOutline(dayOfMonth, QStringLiteral("DejaVu Sans"), 300, up(512, 432)),
                      rgba(0.16, 0.2, 0.34));
 }
 
