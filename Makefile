@@ -15,6 +15,7 @@ build: setup
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
+	bash scripts/install-desktop-entry $(BUILD_DIR)/src/daymosaic
 	./$(BUILD_DIR)/src/daymosaic
 
 test: setup

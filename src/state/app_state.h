@@ -296,6 +296,10 @@ public:
     QCoro::Task<std::optional<QString>> completeZoomHandoff(QString handoff);
     QCoro::Task<std::optional<QString>> connectZoom();
 
+    // --- Requests of the menus -----------------------------------------------------------------------------
+    // Asks the main window to show the sheet that imports events from a document or web page.
+    void openImportSheet();
+
     // --- Folders --------------------------------------------------------------------------------------
     [[nodiscard]] static QString appSupportDirectory();
     // <data folder>/avatar.png; creates the folder.

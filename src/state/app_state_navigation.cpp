@@ -256,3 +256,7 @@ void AppState::finishViewSwitch(const QString& label, int shownCount) {
 QCoro::Task<> AppState::reloadEvents() {
     return refresh(false);
 }
+
+void AppState::openImportSheet() {
+    showImportSheet = true;
+}

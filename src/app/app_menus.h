@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class AppState;
+class QAction;
+class QActionGroup;
+class QMenu;
+class QMenuBar;
+
+// The main window's menus: File, View and Help, each command acting on the state object. Every title
+// comes from the text chooser and follows a change of the interface language at once. A command that
+// stands in two menus ("Go to Today") is one action, so that its shortcut stays unambiguous.
+class AppMenus final : public QObject {
+    Q_OBJECT
+
+public:
+    struct Hooks {
+        std::function<void()> openSettings;
+        std::function<void()> quit;
+        // Present only when the desktop has no tray to open the menu-bar window from.
+        std::function<void()> showMenuBarWindow;
+    };
+
+    AppMenus(AppState& state, Hooks hooks, QObject* parent = nullptr);
+
+    // Fills `bar` with the menus.
+    void populate(QMenuBar* bar);
+    // The action of a command by its object name ("newEvent", "goToToday", "viewWeek", ...).
+    [[nodiscard]] QAction* action(const QString& name) const;
+
+private:
+    QAction* addCommand(const char* name, QKeySequence shortcut, std::function<void()> run);
+    void retitle();
+    void chooseWeekStart(bool monday);
+    void stepFontScale(double delta);
+
+    AppState& m_state;
+    Hooks m_hooks;
+    QList<QAction*> m_actions;
+    QPointer<QMenu> m_file;
+    QPointer<QMenu> m_view;
+    QPointer<QMenu> m_weekStart;
+    QPointer<QMenu> m_help;
+    QActionGroup* m_weekStartGroup = nullptr;
+};

@@ -1,0 +1,124 @@
+#include "app/daymosaic_app.h"
+
+#include "app/app_menus.h"
+#include "app/main_window.h"
+#include "app/single_instance.h"
+#include "app/tray_item.h"
+#include "state/maintenance_controller.h"
+#include "views/menu_bar_window.h"
+#include "views/settings_window.h"
+
+#include <QApplication>
+#include <QMenuBar>
+
+namespace {
+
+AppStateServices withApplicationServices(AppStateServices services, AppearanceController* appearance,
+                                         ReminderRefresher* reminders) {
+    if (!services.appearance) {
+        services.appearance = appearance;
+    }
+    if (!services.reminders) {
+        services.reminders = reminders;
+    }
+    return services;
+}
+
+}  // namespace
+
+DaymosaicApp::DaymosaicApp(bool trayAvailable, AppStateServices services, QObject* parent)
+    : QObject(parent),
+      m_state(std::make_unique<AppState>(withApplicationServices(services, &m_appearance, &m_reminders))),
+      m_mainWindow(std::make_unique<MainWindow>(*m_state)) {
+    AppMenus::Hooks menuHooks{[this] { showSettingsWindow(); }, [this] { quit(); }, {}};
+    if (!trayAvailable) {
+        menuHooks.showMenuBarWindow = [this] {
+            const QRect frame = m_mainWindow->geometry();
+            toggleMenuBarWindow(QPoint(frame.center().x(), frame.top()));
+        };
+    }
+    m_menus = std::make_unique<AppMenus>(*m_state, menuHooks);
+    m_menus->populate(m_mainWindow->menuBar());
+    m_urls = std::make_unique<IncomingURLHandler>(*m_state, [this] { showSettingsWindow(); });
+    m_state->activateMainWindow = [this] { showMainWindow(); };
+
+    connect(m_mainWindow.get(), &MainWindow::contentShown, this, &DaymosaicApp::onMainContentShown);
+    if (trayAvailable) {
+        QApplication::setQuitOnLastWindowClosed(false);
+        m_tray = std::make_unique<TrayItem>(
+            *m_state, TrayItem::Hooks{[this](const QPoint& anchor) { toggleMenuBarWindow(anchor); },
+                                      [this] { showMainWindow(); }, [this] { showSettingsWindow(); },
+                                      [this] { quit(); }});
+    } else {
+        // Nothing else would be left to reach the application from.
+        connect(m_mainWindow.get(), &MainWindow::closed, this, &DaymosaicApp::quit);
+    }
+}
+
+DaymosaicApp::~DaymosaicApp() {
+    delete m_settingsWindow;
+}
+
+MenuBarWindow& DaymosaicApp::menuBarWindow() {
+    if (!m_menuBarWindow) {
+        m_menuBarWindow = std::make_unique<MenuBarWindow>(
+            *m_state, MenuBarWindow::Hooks{[this] { showMainWindow(); }, [this] { showSettingsWindow(); },
+                                           [this] { quit(); }});
+    }
+    return *m_menuBarWindow;
+}
+
+void DaymosaicApp::showMainWindow() {
+    m_mainWindow->show();
+    m_mainWindow->raise();
+    m_mainWindow->activateWindow();
+}
+
+void DaymosaicApp::showSettingsWindow() {
+    if (!m_settingsWindow) {
+        m_settingsWindow = new SettingsWindow(*m_state);
+        m_settingsWindow->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_settingsWindow->show();
+    m_settingsWindow->raise();
+    m_settingsWindow->activateWindow();
+}
+
+void DaymosaicApp::toggleMenuBarWindow(const QPoint& anchor) {
+    MenuBarWindow& window = menuBarWindow();
+    if (window.isVisible()) {
+        window.hide();
+    } else {
+        window.popUp(anchor);
+    }
+}
+
+void DaymosaicApp::openURL(const QUrl& url) {
+    m_urls->open(url);
+}
+
+void DaymosaicApp::handleInstanceMessage(const QByteArray& message) {
+    if (message == SingleInstance::kShowMessage) {
+        showMainWindow();
+        return;
+    }
+    openURL(QUrl::fromEncoded(message));
+}
+
+void DaymosaicApp::onMainContentShown() {
+    QPointer<DaymosaicApp> self(this);
+    [](QPointer<DaymosaicApp> app, QPointer<AppState> state) -> QCoro::Task<> {
+        if (!state) {
+            co_return;
+        }
+        co_await state->start();
+        if (app) {
+            Q_EMIT app->startFinished();
+        }
+    }(self, QPointer<AppState>(m_state.get()));
+    m_state->maintenance().checkForUpdates(true);
+}
+
+void DaymosaicApp::quit() {
+    QCoreApplication::quit();
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "app/incoming_url_handler.h"
+#include "app/widget_appearance_controller.h"
+#include "state/app_state.h"
+#include "state/reminders_loader.h"
+#include "views/settings_window.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+#include <memory>
+
+class AppMenus;
+class MainWindow;
+class MenuBarWindow;
+class TrayItem;
+
+// The running application: one state object for the life of the process and the three places that
+// show it: the main window, the settings window and the tray item with its small window. Where the
+// desktop has no tray, closing the main window quits and the small window opens from the View menu.
+class DaymosaicApp final : public QObject {
+    Q_OBJECT
+
+public:
+    // `trayAvailable`: whether the desktop shows tray items (tests decide; the entry asks Qt).
+    explicit DaymosaicApp(bool trayAvailable, AppStateServices services = {}, QObject* parent = nullptr);
+    ~DaymosaicApp() override;
+
+    [[nodiscard]] AppState& state() { return *m_state; }
+    [[nodiscard]] MainWindow& mainWindow() { return *m_mainWindow; }
+    [[nodiscard]] AppMenus& menus() { return *m_menus; }
+    [[nodiscard]] TrayItem* trayItem() { return m_tray.get(); }
+    [[nodiscard]] SettingsWindow* settingsWindowIfOpen() { return m_settingsWindow; }
+    [[nodiscard]] MenuBarWindow& menuBarWindow();
+
+    void showMainWindow();
+    void showSettingsWindow();
+    // Opens the small window below `anchor`, or closes it when it is open.
+    void toggleMenuBarWindow(const QPoint& anchor);
+    void openURL(const QUrl& url);
+    // What a second launch handed over: an address of our scheme, or the wish to see the main window.
+    void handleInstanceMessage(const QByteArray& message);
+
+Q_SIGNALS:
+    // A start-up sequence that the main window's content started has finished.
+    void startFinished();
+
+private:
+    void onMainContentShown();
+    void quit();
+
+    WidgetAppearanceController m_appearance;
+    RemindersLoader m_reminders;
+    std::unique_ptr<AppState> m_state;
+    std::unique_ptr<MainWindow> m_mainWindow;
+    std::unique_ptr<AppMenus> m_menus;
+    QPointer<SettingsWindow> m_settingsWindow;
+    std::unique_ptr<MenuBarWindow> m_menuBarWindow;
+    std::unique_ptr<TrayItem> m_tray;
+    std::unique_ptr<IncomingURLHandler> m_urls;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QLocalServer>
+#include <QObject>
+#include <QString>
+
+// One running application per user and configuration folder. A second launch hands what it was asked
+// (an address to open, or only to show the main window) to the running one over a local socket and
+// exits. The socket lives in the user's runtime folder and only the same user may connect.
+class SingleInstance final : public QObject {
+    Q_OBJECT
+
+public:
+    // The message of a plain launch.
+    static inline const QByteArray kShowMessage = QByteArrayLiteral("show");
+
+    explicit SingleInstance(QObject* parent = nullptr);
+
+    // "<runtime folder>/daymosaic-<hash of the configuration folder>.socket".
+    [[nodiscard]] static QString socketPath(const QString& configDirectory);
+    // Gives `message` to a running instance; false when none answered.
+    [[nodiscard]] static bool handOver(const QString& socketPath, const QByteArray& message,
+                                       int timeoutMs = 2000);
+    // The message for a launch with these arguments: the first address of the scheme given, else show.
+    [[nodiscard]] static QByteArray messageForArguments(const QStringList& arguments);
+
+    // Starts listening; false when another instance answers on the path. A socket file left by a crashed
+    // instance (nobody answers on it) is replaced.
+    bool listen(const QString& socketPath);
+
+Q_SIGNALS:
+    void messageReceived(const QByteArray& message);
+
+private:
+    void onNewConnection();
+
+    QLocalServer m_server;
+};

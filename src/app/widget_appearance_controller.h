@@ -1,0 +1,12 @@
+#pragma once
+
+#include "state/appearance_controller.h"
+
+// What the state asks of the application's look, carried out on the windows: the light or dark
+// palettes, the window icon with today's date and the font family of every view.
+class WidgetAppearanceController final : public AppearanceController {
+public:
+    void applyAppearance(std::optional<ColorScheme> themeScheme) override;
+    void updateDockIcon(const QDateTime& now) override;
+    void setFontFamily(const QString& familyId) override;
+};

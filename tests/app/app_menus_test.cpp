@@ -1,0 +1,178 @@
+// The main window's menus act on the state object, carry the titles of the interface language and keep
+// one action per command.
+#include "app/app_menus.h"
+#include "app/daymosaic_app.h"
+#include "app/main_window.h"
+
+#include "foundation/clock.h"
+#include "foundation/date_formatting.h"
+#include "foundation/locale_settings.h"
+#include "state/maintenance_controller.h"
+#include "state/state_fakes.h"
+#include "support/temp_home.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+// Switches the language of the live settings object, which the windows listen to.
+class LanguageChoice {
+public:
+    explicit LanguageChoice(const QString& code) { LocaleSettings::shared().setSelection(code); }
+    ~LanguageChoice() {
+        LocaleSettings::shared().setSelection(QString());
+        PreferencesStore::shared().remove(QStringLiteral("appLanguage"));
+    }
+    LanguageChoice(const LanguageChoice&) = delete;
+    LanguageChoice& operator=(const LanguageChoice&) = delete;
+};
+
+class RecordingMaintenance final : public MaintenanceController {
+public:
+    QList<bool> checks;  // the silently flag of each check
+    void checkForUpdates(bool silently) override { checks.append(silently); }
+    void startDebugSnapshotPolling(AppState&) override {}
+};
+
+class AppMenusTest : public StateFixture {
+protected:
+    TempHome m_home;
+    HeadlessAppearanceController m_appearance;
+    RecordingMaintenance m_maintenance;
+    std::unique_ptr<DaymosaicApp> m_app;
+
+    void SetUp() override {
+        AppStateServices all = services();
+        all.appearance = &m_appearance;
+        all.maintenance = &m_maintenance;
+        m_app = std::make_unique<DaymosaicApp>(false, all);
+    }
+    [[nodiscard]] AppState& state() { return m_app->state(); }
+    void trigger(const char* name) {
+        QAction* action = m_app->menus().action(QLatin1String(name));
+        ASSERT_NE(action, nullptr) << name;
+        action->trigger();
+    }
+    [[nodiscard]] QStringList menuTitles() const {
+        QStringList titles;
+        for (QAction* action : m_app->mainWindow().menuBar()->actions()) {
+            titles.append(action->text());
+        }
+        return titles;
+    }
+};
+
+TEST_F(AppMenusTest, CommandsChangeTheState) {
+    trigger("newEvent");
+    trigger("newEvent");
+    EXPECT_EQ(state().newEventRequest.value(), 2);
+    trigger("eventFromText");
+    EXPECT_EQ(state().pasteToEventRequest.value(), 1);
+    trigger("importEvents");
+    EXPECT_TRUE(state().showImportSheet.value());
+    trigger("commandPalette");
+    EXPECT_TRUE(state().showCommandPalette.value());
+    trigger("commandPalette");
+    EXPECT_FALSE(state().showCommandPalette.value());
+
+    const std::pair<const char*, CalendarViewMode> modes[] = {
+        {"viewWeek", CalendarViewMode::week},   {"viewDay", CalendarViewMode::day},
+        {"viewYear", CalendarViewMode::year},   {"viewAgenda", CalendarViewMode::agenda},
+        {"viewMonth", CalendarViewMode::month},
+    };
+    for (const auto& [name, mode] : modes) {
+        trigger(name);
+        EXPECT_EQ(state().viewMode.value(), mode) << name;
+    }
+    const QDateTime anchor = state().anchorDate.value();
+    trigger("nextPeriod");
+    EXPECT_GT(state().anchorDate.value(), anchor);
+    trigger("previousPeriod");
+    trigger("previousPeriod");
+    EXPECT_LT(state().anchorDate.value(), anchor);
+
+    trigger("checkForUpdates");
+    EXPECT_EQ(m_maintenance.checks, QList<bool>{false});
+}
+
+TEST_F(AppMenusTest, TextSizeStaysWithinItsBounds) {
+    state().fontScale = 1.95;
+    trigger("largerText");
+    EXPECT_DOUBLE_EQ(state().fontScale.value(), 2.0);
+    trigger("largerText");
+    EXPECT_DOUBLE_EQ(state().fontScale.value(), 2.0);
+    state().fontScale = 0.75;
+    trigger("smallerText");
+    EXPECT_DOUBLE_EQ(state().fontScale.value(), 0.7);
+    trigger("smallerText");
+    EXPECT_DOUBLE_EQ(state().fontScale.value(), 0.7);
+    trigger("actualSize");
+    EXPECT_EQ(state().fontScale.value(), 1.0);
+    EXPECT_TRUE(storedAs(m_store, QStringLiteral("fontScale"), QVariant(1.0)));
+}
+
+TEST_F(AppMenusTest, ChoosingTheCurrentWeekStartDoesNothing) {
+    state().weekStartsMonday = true;
+    drainEvents();
+    m_refresher.refreshes.clear();
+    m_store.remove(QStringLiteral("weekStartsMonday"));
+    trigger("weekStartsMonday");
+    drainEvents();
+    EXPECT_TRUE(m_refresher.refreshes.isEmpty());
+    EXPECT_FALSE(m_store.value(QStringLiteral("weekStartsMonday")).has_value());
+
+    trigger("weekStartsSunday");
+    drainEvents();
+    EXPECT_FALSE(state().weekStartsMonday.value());
+    EXPECT_TRUE(storedAs(m_store, QStringLiteral("weekStartsMonday"), QVariant(false)));
+    EXPECT_EQ(m_refresher.refreshes, QList<bool>{false});
+    EXPECT_TRUE(m_app->menus().action(QStringLiteral("weekStartsSunday"))->isChecked());
+}
+
+TEST_F(AppMenusTest, GoToTodayIsOneActionInBothMenus) {
+    QAction* today = m_app->menus().action(QStringLiteral("goToToday"));
+    ASSERT_NE(today, nullptr);
+    int menusHoldingIt = 0;
+    QSet<QKeySequence> shortcuts;
+    int actionsWithShortcut = 0;
+    for (QMenu* menu : m_app->mainWindow().menuBar()->findChildren<QMenu*>()) {
+        menusHoldingIt += menu->actions().contains(today) ? 1 : 0;
+        for (QAction* action : menu->actions()) {
+            if (!action->shortcut().isEmpty() && !action->menu()) {
+                shortcuts.insert(action->shortcut());
+                ++actionsWithShortcut;
+            }
+        }
+    }
+    EXPECT_EQ(menusHoldingIt, 2);
+    // Counted per menu entry: the shared action stands twice with the same key, every other key once.
+    EXPECT_EQ(actionsWithShortcut, shortcuts.size() + 1);
+    EXPECT_EQ(today->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
+
+    state().anchorDate = state().anchorDate.value().addDays(40);
+    today->trigger();
+    EXPECT_TRUE(AppCalendar::current().isSameDay(state().anchorDate.value(), Clock::shared().now()));
+}
+
+TEST_F(AppMenusTest, TitlesFollowTheInterfaceLanguage) {
+    {
+        LanguageChoice english(QStringLiteral("en"));
+        EXPECT_EQ(menuTitles(), (QStringList{"File", "View", "Help"}));
+        EXPECT_EQ(m_app->menus().action(QStringLiteral("importEvents"))->text(),
+                  QStringLiteral("Import Events from a Document or Web Page…"));
+        // Without a tray the small window opens from the View menu.
+        EXPECT_EQ(m_app->menus().action(QStringLiteral("menuBarWindow"))->text(),
+                  QStringLiteral("Menu Bar Window"));
+    }
+    {
+        LanguageChoice japanese(QStringLiteral("ja"));
+        EXPECT_EQ(menuTitles(), (QStringList{"ファイル", "表示", "ヘルプ"}));
+        EXPECT_EQ(m_app->menus().action(QStringLiteral("viewAgenda"))->text(), QStringLiteral("予定リスト"));
+        EXPECT_EQ(m_app->menus().action(QStringLiteral("checkForUpdates"))->text(),
+                  QStringLiteral("アップデートを確認…"));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+// Addresses of the application's scheme: what is logged, and that a Zoom hand-off is redeemed only
+// for a connection the user started and only once.
+#include "app/incoming_url_handler.h"
+
+#include "foundation/sync_log.h"
+#include "services/zoom_service.h"
+#include "state/state_fakes.h"
+#include "support/await_task.h"
+#include "support/temp_home.h"
+
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+// A Zoom service whose connection waits for a hand-off while `pending`; a redemption ends the wait.
+class HandoffZoom final : public ZoomService {
+public:
+    bool pending = false;
+    std::optional<QString> failure;  // the redemption fails with this description
+    std::shared_ptr<Gate> holdRedemption;
+    QStringList redeemed;
+    int connects = 0;
+
+    QCoro::Task<bool> isConfigured() override { co_return !redeemed.isEmpty(); }
+    [[nodiscard]] std::optional<QString> accountEmail() const override { return std::nullopt; }
+    [[nodiscard]] bool isConnectionPending() const override { return pending; }
+    QCoro::Task<std::optional<QString>> redeemHandoff(QString handoff) override {
+        redeemed.append(handoff);
+        if (const std::shared_ptr<Gate> gate = holdRedemption) {
+            co_await gate->wait();
+        }
+        if (failure) {
+            throw AppError(*failure, *failure);
+        }
+        pending = false;
+        co_return QStringLiteral("zoom.user@example.com");
+    }
+    QCoro::Task<std::optional<QString>> connect() override {
+        ++connects;
+        co_return std::nullopt;
+    }
+    QCoro::Task<Meeting> createMeeting(QString, QDateTime, int) override { co_return Meeting(); }
+    QCoro::Task<> deleteMeeting(QString) override { co_return; }
+};
+
+class IncomingURLTest : public StateFixture {
+protected:
+    TempHome m_home;
+    HandoffZoom m_zoom;
+    std::unique_ptr<AppState> m_state;
+    int m_settingsShown = 0;
+    std::unique_ptr<IncomingURLHandler> m_handler;
+
+    void SetUp() override {
+        AppStateServices all = services();
+        all.zoom = &m_zoom;
+        m_state = std::make_unique<AppState>(all);
+        m_handler = std::make_unique<IncomingURLHandler>(*m_state, [this] { ++m_settingsShown; });
+    }
+    // The log lines written while `url` was handled and its task ran.
+    QStringList open(const QString& url) {
+        SyncLog::waitForIdle();
+        const qsizetype before = logLines().size();
+        m_handler->open(QUrl(url));
+        drainEvents();
+        SyncLog::waitForIdle();
+        return logLines().mid(before);
+    }
+    static QStringList logLines() {
+        QFile file(SyncLog::filePath());
+        if (!file.open(QIODevice::ReadOnly)) {
+            return {};
+        }
+        QStringList lines;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (!line.isEmpty()) {
+                // "[yyyy-MM-dd HH:mm:ss] " before the message
+                lines.append(QString::fromUtf8(line.mid(22)));
+            }
+        }
+        return lines;
+    }
+};
+
+const QString kRefused =
+    QStringLiteral("Zoom 連携の引き継ぎを受け付けませんでした（待機中の接続がありません）");
+const QString kConnected = QStringLiteral("Zoom と繋がりました（案内サイト経由）");
+
+TEST_F(IncomingURLTest, OtherAddressesAreLoggedAtMost) {
+    struct Case {
+        const char* url;
+        QStringList log;
+    };
+    const QList<Case> cases{
+        {"https://example.com/zoom?handoff=abc", {}},
+        {"zoom?handoff=abc", {}},
+        {"daymosaic://open/today", {"外部から呼び出し daymosaic://open/today"}},
+        {"DayMosaic://Calendar/Week?x=1", {"外部から呼び出し daymosaic://calendar/week"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(open(QString::fromLatin1(c.url)), c.log) << c.url;
+    }
+    EXPECT_EQ(m_settingsShown, 0);
+    EXPECT_TRUE(m_zoom.redeemed.isEmpty());
+    EXPECT_EQ(m_zoom.connects, 0);
+}
+
+TEST_F(IncomingURLTest, WithoutAHandoffValueTheSettingsComeForwardAndNothingSignsIn) {
+    for (const char* url : {"daymosaic://zoom", "daymosaic://zoom?handoff=", "daymosaic://zoom?Handoff=abc",
+                            "daymosaic://app/ZOOMconnect?other=1"}) {
+        m_settingsShown = 0;
+        const QStringList log = open(QString::fromLatin1(url));
+        EXPECT_EQ(log.size(), 1) << url;
+        EXPECT_EQ(m_settingsShown, 1) << url;
+    }
+    EXPECT_EQ(m_zoom.connects, 0);
+    EXPECT_TRUE(m_zoom.redeemed.isEmpty());
+}
+
+TEST_F(IncomingURLTest, AHandoffIsRefusedUnlessAConnectionWaits) {
+    const QStringList log = open(QStringLiteral("daymosaic://zoom?handoff=stolen-value"));
+    EXPECT_EQ(log, (QStringList{"外部から呼び出し daymosaic://zoom", kRefused}));
+    EXPECT_TRUE(m_zoom.redeemed.isEmpty());
+    EXPECT_EQ(m_settingsShown, 0);
+    EXPECT_FALSE(m_state->zoomConfigured.value());
+}
+
+TEST_F(IncomingURLTest, AWaitingConnectionTakesTheFirstHandoffOnce) {
+    m_zoom.pending = true;
+    const QStringList log =
+        open(QStringLiteral("daymosaic://zoom/done?handoff=first%20value&handoff=second"));
+    EXPECT_EQ(log, (QStringList{"外部から呼び出し daymosaic://zoom/done", kConnected}));
+    EXPECT_EQ(m_zoom.redeemed, QStringList{"first value"});
+    EXPECT_EQ(m_settingsShown, 1);
+    EXPECT_TRUE(m_state->zoomConfigured.value());
+    EXPECT_EQ(m_state->zoomAccountEmail.value(), QStringLiteral("zoom.user@example.com"));
+    for (const QString& line : logLines()) {
+        EXPECT_FALSE(line.contains(QLatin1String("first"))) << "the value is never logged";
+    }
+
+    // The connection no longer waits: a replay is refused.
+    EXPECT_EQ(open(QStringLiteral("daymosaic://zoom?handoff=first%20value")).last(), kRefused);
+    EXPECT_EQ(m_zoom.redeemed.size(), 1);
+}
+
+TEST_F(IncomingURLTest, ASecondHandoffWhileTheFirstIsRedeemedIsRefused) {
+    m_zoom.pending = true;
+    m_zoom.holdRedemption = std::make_shared<Gate>();
+    open(QStringLiteral("daymosaic://zoom?handoff=one"));
+    EXPECT_TRUE(m_handler->isRedeeming());
+    EXPECT_EQ(open(QStringLiteral("daymosaic://zoom?handoff=two")).last(), kRefused);
+    m_zoom.holdRedemption->open();
+    drainEvents();
+    EXPECT_EQ(m_zoom.redeemed, QStringList{"one"});
+    EXPECT_FALSE(m_handler->isRedeeming());
+}
+
+TEST_F(IncomingURLTest, AFailedRedemptionIsLoggedAndOpensNothing) {
+    m_zoom.pending = true;
+    m_zoom.failure = QStringLiteral("引き継ぎコードの期限が切れています");
+    const QStringList log = open(QStringLiteral("daymosaic://zoom?handoff=old"));
+    EXPECT_EQ(log, (QStringList{"外部から呼び出し daymosaic://zoom",
+                                "Zoom 連携に失敗: 引き継ぎコードの期限が切れています"}));
+    EXPECT_EQ(m_settingsShown, 0);
+    EXPECT_FALSE(m_handler->isRedeeming());
+}
+
+}  // namespace

@@ -1,0 +1,166 @@
+// One running application per user and configuration folder: the socket protocol, a stale socket left by
+// a crash, and the real executable handing a second launch's address to the first.
+#include "app/single_instance.h"
+
+#include "foundation/sync_log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+TEST(SingleInstance, TheSocketIsPerConfigurationFolderInTheRuntimeFolder) {
+    QTemporaryDir runtime;
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    QFile::setPermissions(runtime.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString first = SingleInstance::socketPath(QStringLiteral("/home/a/.config/daymosaic"));
+    const QString second = SingleInstance::socketPath(QStringLiteral("/home/b/.config/daymosaic"));
+    const QString sameWithSlash = SingleInstance::socketPath(QStringLiteral("/home/a/.config/daymosaic/"));
+    qputenv("XDG_RUNTIME_DIR", saved);
+    EXPECT_TRUE(first.startsWith(runtime.path() + QStringLiteral("/daymosaic-")));
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first, sameWithSlash);
+}
+
+TEST(SingleInstance, TheMessageIsTheFirstAddressOfOurSchemeElseShow) {
+    EXPECT_EQ(SingleInstance::messageForArguments({"daymosaic"}), SingleInstance::kShowMessage);
+    EXPECT_EQ(SingleInstance::messageForArguments({"daymosaic", "--flag", "https://example.com/"}),
+              SingleInstance::kShowMessage);
+    EXPECT_EQ(
+        SingleInstance::messageForArguments({"daymosaic", "DAYMOSAIC://zoom?handoff=a%20b", "daymosaic://x"}),
+        QByteArray("daymosaic://zoom?handoff=a%20b"));
+}
+
+TEST(SingleInstance, ALineSentToTheSocketArrivesAsAMessage) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("test.socket"));
+    SingleInstance instance;
+    ASSERT_TRUE(instance.listen(path));
+    // Only the owner may connect.
+    EXPECT_EQ(QFile::permissions(path) & (QFileDevice::ReadOther | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+
+    QSignalSpy received(&instance, &SingleInstance::messageReceived);
+    QLocalSocket client;
+    client.connectToServer(path);
+    client.write("daymosaic://zoom?handoff=x\n");
+    ASSERT_TRUE(received.wait(5000));
+    EXPECT_EQ(received.first().first().toByteArray(), QByteArray("daymosaic://zoom?handoff=x"));
+    EXPECT_FALSE(SingleInstance::handOver(folder.filePath(QStringLiteral("nobody.socket")), "show", 500));
+}
+
+TEST(SingleInstance, ASocketLeftByACrashIsTakenOver) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("stale.socket"));
+    // A bound socket file that nobody listens on any more.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray encoded = QFile::encodeName(path);
+    ASSERT_LT(static_cast<size_t>(encoded.size()), sizeof(address.sun_path));
+    std::memcpy(address.sun_path, encoded.constData(), static_cast<size_t>(encoded.size()));
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ::close(fd);
+    ASSERT_TRUE(QFile::exists(path));
+
+    SingleInstance instance;
+    EXPECT_TRUE(instance.listen(path));
+    // A second instance does not take over a socket that answers.
+    SingleInstance second;
+    EXPECT_FALSE(second.listen(path));
+}
+
+// The real application in two processes sharing one temporary home.
+class TwoProcesses : public ::testing::Test {
+protected:
+    QTemporaryDir m_home;
+    QProcessEnvironment m_environment = QProcessEnvironment::systemEnvironment();
+    QString m_socket;
+
+    void SetUp() override {
+        const QString runtime = m_home.filePath(QStringLiteral("runtime"));
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        m_environment.insert(QStringLiteral("HOME"), m_home.path());
+        m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral(".config")));
+        m_environment.insert(QStringLiteral("XDG_DATA_HOME"),
+                             m_home.filePath(QStringLiteral(".local/share")));
+        m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // No session bus, no keyring; no service is reachable.
+        m_environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                             QStringLiteral("unix:path=/nonexistent"));
+        for (const char* name :
+             {"GOOGLE_CALENDAR", "GOOGLE_ACCOUNTS", "GOOGLE_OAUTH2", "GOOGLE_APIS", "NEWS"}) {
+            m_environment.insert(QStringLiteral("DAYMOSAIC_%1_URL").arg(QLatin1String(name)),
+                                 QStringLiteral("http://127.0.0.1:9"));
+        }
+        const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+        m_socket = SingleInstance::socketPath(m_environment.value(QStringLiteral("XDG_CONFIG_HOME")) +
+                                              QStringLiteral("/daymosaic"));
+        qputenv("XDG_RUNTIME_DIR", saved);
+    }
+    std::unique_ptr<QProcess> launch(const QStringList& arguments) {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(m_environment);
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start(QStringLiteral(DAYMOSAIC_APP_EXECUTABLE), arguments);
+        EXPECT_TRUE(process->waitForStarted(10000));
+        return process;
+    }
+    [[nodiscard]] QString syncLog() const {
+        QFile file(m_home.filePath(QStringLiteral(".local/share/daymosaic/sync.log")));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+    static void stop(QProcess& process) {
+        process.kill();
+        process.waitForFinished(10000);
+    }
+};
+
+TEST_F(TwoProcesses, ASecondLaunchHandsItsAddressToTheFirstAndEnds) {
+    std::unique_ptr<QProcess> first = launch({});
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QFile::exists(m_socket); }, 30000)) << m_socket.toStdString();
+
+    std::unique_ptr<QProcess> second = launch({QStringLiteral("daymosaic://zoom?handoff=secret-value")});
+    ASSERT_TRUE(second->waitForFinished(30000));
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_EQ(first->state(), QProcess::Running);
+    // The first one got the address: logged without its value, and refused since no connection waits.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return syncLog().contains(QStringLiteral("Zoom 連携の引き継ぎを受け付けませんでした")); },
+        10000))
+        << syncLog().toStdString();
+    EXPECT_TRUE(syncLog().contains(QStringLiteral("外部から呼び出し daymosaic://zoom")));
+    EXPECT_FALSE(syncLog().contains(QStringLiteral("secret-value")));
+
+    // A crash leaves the socket behind; the next launch takes it over instead of handing over to nobody.
+    stop(*first);
+    ASSERT_TRUE(QFile::exists(m_socket));
+    std::unique_ptr<QProcess> third = launch({});
+    QTest::qWait(1500);
+    EXPECT_EQ(third->state(), QProcess::Running);
+    QLocalSocket probe;
+    probe.connectToServer(m_socket);
+    EXPECT_TRUE(probe.waitForConnected(5000));
+    stop(*third);
+}
+
+}  // namespace
