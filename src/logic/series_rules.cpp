@@ -209,6 +209,34 @@ bool startsWithName(const QString& line, QLatin1StringView name) {
     return next == QLatin1Char(':') || next == QLatin1Char(';');
 }
 
+// An RDATE line with only its values before the split (an extra date is not bounded by UNTIL); nothing
+// when none is left.
+std::optional<QString> earlierDates(const QString& line, const Split& split) {
+    const qsizetype colon = line.indexOf(QLatin1Char(':'));
+    if (colon < 0) {
+        return line;
+    }
+    QTimeZone zone = split.zone;
+    for (const QString& parameter : line.left(colon).split(QLatin1Char(';'))) {
+        if (isPart(parameter, QLatin1StringView("TZID="))) {
+            const QTimeZone named(parameter.mid(5).toUtf8());
+            zone = named.isValid() ? named : zone;
+        }
+    }
+    QStringList values;
+    for (const QString& text : line.mid(colon + 1).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const std::optional<RuleTime> time =
+            readRuleTime(text.trimmed().section(QLatin1Char('/'), 0, 0), zone);
+        if (!time || time->instant < split.splitStart) {
+            values.append(text);
+        }
+    }
+    if (values.isEmpty()) {
+        return std::nullopt;
+    }
+    return line.left(colon + 1) + values.join(QLatin1Char(','));
+}
+
 }  // namespace
 
 QString untilString(const QDateTime& date, bool allDay, const QTimeZone& zone) {
@@ -242,6 +270,18 @@ QStringList endSeriesRules(const QStringList& lines, const QString& until) {
         ended.append(endSeriesRuleLine(line, until));
     }
     return ended;
+}
+
+QStringList earlierSeriesRules(const Split& split) {
+    QStringList lines;
+    for (const QString& line : split.lines) {
+        const std::optional<QString> kept =
+            startsWithName(line, QLatin1StringView("RDATE")) ? earlierDates(line, split) : line;
+        if (kept) {
+            lines.append(*kept);
+        }
+    }
+    return endSeriesRules(lines, untilString(split.splitStart, split.seriesAllDay, split.zone));
 }
 
 QStringList newSeriesRules(const Split& split) {

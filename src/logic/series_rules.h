@@ -29,6 +29,11 @@ struct Split {
     bool newAllDay = false;
 };
 
+// The rule lines of the earlier half of a split: endSeriesRules with the UNTIL of the split occurrence,
+// and without the RDATE values at or after it (UNTIL does not bound extra dates; they go to the later
+// half).
+[[nodiscard]] QStringList earlierSeriesRules(const Split& split);
+
 // The rule lines of the later half of a split. It ends where the series ended: a kept UNTIL (written as
 // a day or as a UTC time to suit `newAllDay`), or COUNT less the occurrences the rule made before the
 // split (those removed by EXDATE count too). EXDATE and RDATE values at or after the split move along
