@@ -85,10 +85,9 @@ TEST_F(LocalWritesTest, CreateRecordsUndoDeleteClearsItRefusalsShowTheMessageAnd
     awaitTask(state->createEventKitEvent(local, draft));
     ASSERT_EQ(state->events->size(), 1);
     const CalendarEvent created = state->events->first();
-    EXPECT_EQ(
-        state->lastUndo.value(),
-        (UndoAction{UndoAction::Created{local.accountEmail, local.id, created.id, QStringLiteral("Gym"),
-                                        CalendarProvider::eventKit, std::nullopt}}));
+    EXPECT_EQ(state->lastUndo.value(),
+              (UndoAction{UndoAction::Created{local.accountEmail, local.id, created.id, QStringLiteral("Gym"),
+                                              CalendarProvider::eventKit, std::nullopt}}));
 
     // An event the store does not know: its own error, and no load follows.
     const qsizetype loads = linesStartingWith(QStringLiteral("取得 ")).size();
