@@ -41,7 +41,7 @@ QTimeZone seriesZone(const QJsonObject& series) {
 }
 
 // The draft of the later half of a split: it keeps the series' private properties (mirror tags
-// among them; the draft's own win) and its visibility unless the draft names one.
+// among them; the draft's own win) but for its Zoom mark, and its visibility unless the draft names one.
 EventDraft withSeriesProperties(EventDraft draft, const QJsonObject& series) {
     const QJsonObject stored = series.value(QStringLiteral("extendedProperties"))
                                    .toObject()
@@ -52,6 +52,8 @@ EventDraft withSeriesProperties(EventDraft draft, const QJsonObject& series) {
         for (auto it = stored.constBegin(); it != stored.constEnd(); ++it) {
             properties.insert(it.key(), it.value().toString());
         }
+        // The series' Zoom meeting was made for the earlier half, which keeps it.
+        properties.remove(GoogleCalendarAPI::kZoomMeetingIdKey);
         if (draft.privateProps) {
             properties.insert(*draft.privateProps);
         }

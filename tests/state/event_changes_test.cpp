@@ -11,7 +11,7 @@ class EventChangesTest : public EventChangesFixture {
 protected:
     // A weekly meeting in New York on Mondays at 09:00, from 6 October 2025, with the clock and the
     // application in that zone a little before the series.
-    void useNewYorkSeries(const QStringList& recurrence) {
+    void useNewYorkSeries(const QStringList& recurrence, QJsonObject properties = {{"note", "kept"}}) {
         m_clock.set(QDateTime(QDate(2025, 10, 1), QTime(12, 0), Qt::UTC));
         setAppTimeZone(QStringLiteral("America/New_York"));
         m_seriesId = m_google.addEvent(
@@ -23,7 +23,7 @@ protected:
                 {"recurrence", QJsonArray::fromStringList(recurrence)},
                 {"visibility", "private"},
                 {"colorId", "5"},
-                {"extendedProperties", QJsonObject{{"private", QJsonObject{{"note", "kept"}}}}}});
+                {"extendedProperties", QJsonObject{{"private", properties}}}});
     }
     static QDateTime newYork(int month, int day, int hour = 9) {
         return QDateTime(QDate(2025, month, day), QTime(hour, 0), QTimeZone("America/New_York")).toUTC();
@@ -227,7 +227,8 @@ TEST_F(EventChangesTest, ADragPatchesOnlyTheTimesAndAFailedReadWritesNothing) {
 }
 
 TEST_F(EventChangesTest, ThisAndFollowingSplitsAFiniteSeriesAcrossADaylightSavingChange) {
-    useNewYorkSeries({"RRULE:FREQ=WEEKLY;BYDAY=MO;COUNT=10", "EXDATE;TZID=America/New_York:20251117T090000"});
+    useNewYorkSeries({"RRULE:FREQ=WEEKLY;BYDAY=MO;COUNT=10", "EXDATE;TZID=America/New_York:20251117T090000"},
+                     {{"note", "kept"}, {"daymosaicZoomMeetingId", "8100000001"}});
     const CalendarInfo work = addGoogleCalendar(kA, kA, QStringLiteral("Work"));
     auto state = makeChangingState({work});
     awaitTask(state->refresh(true));
@@ -251,7 +252,8 @@ TEST_F(EventChangesTest, ThisAndFollowingSplitsAFiniteSeriesAcrossADaylightSavin
         bodies[1].value("recurrence").toArray(),
         (QJsonArray{"RRULE:FREQ=WEEKLY;BYDAY=MO;COUNT=6", "EXDATE;TZID=America/New_York:20251117T090000"}));
     EXPECT_EQ(bodies[1].value("visibility").toString(), QStringLiteral("private"));
-    EXPECT_EQ(privateOf(bodies[1]), (QJsonObject{{"note", "kept"}}));
+    EXPECT_EQ(privateOf(bodies[1]), (QJsonObject{{"note", "kept"}}))
+        << "the Zoom meeting stays with the earlier half";
     EXPECT_FALSE(state->lastUndo->has_value());
 
     QList<QDateTime> after = startsOf(*state, QStringLiteral("Weekly"));
