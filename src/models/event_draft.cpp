@@ -16,6 +16,7 @@ EventDraft draftFromEvent(const CalendarEvent& event) {
         }
     }
     draft.isAllDay = event.isAllDay;
+    draft.reminderMinutes = event.reminderMinutes;
     draft.attendees = event.attendees;
     return draft;
 }

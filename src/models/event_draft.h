@@ -30,7 +30,7 @@ struct EventDraft {
     bool operator==(const EventDraft&) const = default;
 };
 
-// A draft that writes a stored event back as it is (undo). Recurrence, alerts, visibility and private
-// properties stay absent. An all-day event's exclusive end becomes the inclusive last day in the
-// application time zone.
+// A draft that writes a stored event back as it is (undo, duplicates). It keeps the event's own alerts
+// (absent stays absent: the calendar's defaults); recurrence, visibility and private properties stay
+// absent. An all-day event's exclusive end becomes the inclusive last day in the application time zone.
 [[nodiscard]] EventDraft draftFromEvent(const CalendarEvent& event);

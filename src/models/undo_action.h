@@ -1,24 +1,32 @@
 #pragma once
 
 #include "models/calendar_event.h"
+#include "models/calendar_info.h"
+#include "models/event_draft.h"
 
 #include <QString>
 
+#include <optional>
 #include <variant>
 
 // The last event change that the user can undo.
 struct UndoAction {
-    // Undo deletes the event named by account, calendar and event identifier.
+    // Undo deletes the event named by account, calendar and event identifier (a whole series, for a
+    // repeating event) from the store it was created in, and the mirrored copies of its group.
     struct Created {
         QString account;
         QString calendarId;
         QString eventId;
         QString title;
+        CalendarProvider provider = CalendarProvider::google;
+        std::optional<QString> mirrorGroup;
         bool operator==(const Created&) const = default;
     };
-    // Undo writes this earlier version back over the event.
+    // Undo writes this earlier version back over the event: the fields in which `sent` differs from it
+    // (all of them when nothing was recorded), and moves the mirrored copies of its group back with it.
     struct Updated {
         CalendarEvent before;
+        std::optional<EventDraft> sent;
         bool operator==(const Updated&) const = default;
     };
     // Undo creates the event again from this copy.

@@ -18,6 +18,14 @@ QString GoogleCalendarAPI::escapePathSegment(const QString& segment) {
     return QString::fromLatin1(segment.toUtf8().toPercentEncoding(kPathSegmentKept));
 }
 
+QString GoogleCalendarAPI::eventsPath(const QString& calendarId) {
+    return QStringLiteral("/calendars/") + escapePathSegment(calendarId) + QStringLiteral("/events");
+}
+
+QString GoogleCalendarAPI::eventPath(const QString& calendarId, const QString& eventId) {
+    return eventsPath(calendarId) + QLatin1Char('/') + escapePathSegment(eventId);
+}
+
 GoogleCalendarAPI::QueryItems GoogleCalendarAPI::writeQueryItems(const std::optional<QString>& sendUpdates,
                                                                  bool conferenceDataVersion) {
     QueryItems items;

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -53,6 +54,8 @@ public:
     // Private extended properties that tie mirrored copies of one event together.
     static inline const QString kMirrorGroupKey = QStringLiteral("daymosaicMirrorGroup");
     static inline const QString kMirrorRoleKey = QStringLiteral("daymosaicMirrorRole");
+    // Private extended property naming the Zoom meeting that this application created for the event.
+    static inline const QString kZoomMeetingIdKey = QStringLiteral("daymosaicZoomMeetingId");
 
     virtual ~GoogleCalendarAPI() = default;
 
@@ -77,6 +80,9 @@ public:
                                                   std::optional<QDateTime> updatedMin, bool showDeleted) = 0;
     // The event's series rules and times (the end uncorrected); a time that cannot be read is "now".
     virtual QCoro::Task<RawEvent> getRawEvent(QString accountEmail, QString calendarId, QString eventId) = 0;
+    // The stored event as Google answers it, every key included (a full update lays its body over it so
+    // that nothing the body leaves out is lost). An answer that is no JSON object fails as `decode`.
+    QCoro::Task<QJsonObject> getEventJson(QString accountEmail, QString calendarId, QString eventId);
     // Sends the whole guest list, with the user's reply already set in it.
     virtual QCoro::Task<> setResponseStatus(QString accountEmail, QString calendarId, QString eventId,
                                             QList<Attendee> attendees,
@@ -119,13 +125,27 @@ public:
 
     // The JSON body of an event insert or full update. `recurrence`, when given, replaces the draft's own
     // rule lines (an empty list removes them). A Meet request gets a new request id every time.
+    // The series rules and times of an event answer, as getRawEvent reads them; `now` for a time that
+    // cannot be read. Throws CalendarAPIError::decode for an answer that does not read.
+    [[nodiscard]] static RawEvent readRawEvent(const QByteArray& body, const QDateTime& now);
+
     [[nodiscard]] static QByteArray makeEventBody(
         const EventDraft& draft, const std::optional<QStringList>& recurrence = std::nullopt);
+
+    // The body of a full update (PUT) laid over the event as stored, so that what the body does not
+    // speak of survives (colour, transparency, conference, ...): the body's keys win; notes, place, guests
+    // and rules that the body leaves out are removed, as the body means; private extended properties are
+    // merged key by key with the body's winning; the stored visibility stays unless the body names one.
+    // Keys that Google keeps itself (etag, sequence, creator, ...) are left out.
+    [[nodiscard]] static QJsonObject mergeEventBody(QJsonObject stored, const QJsonObject& body);
 
     // --- Addresses ----------------------------------------------------------------------------------------
 
     // Percent-encodes one path segment: ASCII letters, digits and ! $ & ' ( ) * + , - . : = @ _ ~ stay.
     [[nodiscard]] static QString escapePathSegment(const QString& segment);
+    // "/calendars/{calendarId}/events" and ".../events/{eventId}", identifiers escaped.
+    [[nodiscard]] static QString eventsPath(const QString& calendarId);
+    [[nodiscard]] static QString eventPath(const QString& calendarId, const QString& eventId);
     // "sendUpdates" (when given) then "conferenceDataVersion" = "1" (when asked): the query of event writes.
     [[nodiscard]] static QueryItems writeQueryItems(const std::optional<QString>& sendUpdates,
                                                     bool conferenceDataVersion);

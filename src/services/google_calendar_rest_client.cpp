@@ -35,15 +35,6 @@ QString bodyText(const QByteArray& body) {
     return text;
 }
 
-QString eventsPath(const QString& calendarId) {
-    return QStringLiteral("/calendars/") + GoogleCalendarAPI::escapePathSegment(calendarId) +
-           QStringLiteral("/events");
-}
-
-QString eventPath(const QString& calendarId, const QString& eventId) {
-    return eventsPath(calendarId) + QLatin1Char('/') + GoogleCalendarAPI::escapePathSegment(eventId);
-}
-
 QByteArray compactJson(const QJsonObject& object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
@@ -131,14 +122,7 @@ GoogleCalendarAPI::Request eventsPageRequest(const QString& calendarId, const QD
     if (pageToken) {
         query.append({QStringLiteral("pageToken"), *pageToken});
     }
-    return makeRequest("GET", eventsPath(calendarId), query);
-}
-
-GoogleCalendarAPI::RawEvent rawEventFrom(const GoogleCalendarJson::FullEvent& full, const QDateTime& now) {
-    const auto start = GoogleCalendarAPI::parseGDate(full.start.value_or(GoogleCalendarAPI::GDate()));
-    const auto end = GoogleCalendarAPI::parseGDate(full.end.value_or(GoogleCalendarAPI::GDate()));
-    return {full.recurrence.value_or(QStringList()), start.instant.value_or(now), end.instant.value_or(now),
-            start.isAllDay};
+    return makeRequest("GET", GoogleCalendarAPI::eventsPath(calendarId), query);
 }
 
 GoogleCalendarAPI::Request responseStatusRequest(const QString& calendarId, const QString& eventId,
@@ -160,7 +144,7 @@ GoogleCalendarAPI::Request responseStatusRequest(const QString& calendarId, cons
     if (sendUpdates) {
         query.append({QStringLiteral("sendUpdates"), *sendUpdates});
     }
-    return makeRequest("PATCH", eventPath(calendarId, eventId), query,
+    return makeRequest("PATCH", GoogleCalendarAPI::eventPath(calendarId, eventId), query,
                        compactJson(QJsonObject{{QStringLiteral("attendees"), guests}}));
 }
 
@@ -171,12 +155,13 @@ GoogleCalendarAPI::Request moveRequest(const QString& calendarId, const QString&
     if (sendUpdates) {
         query.append({QStringLiteral("sendUpdates"), *sendUpdates});
     }
-    return makeRequest("POST", eventPath(calendarId, eventId) + QStringLiteral("/move"), query);
+    return makeRequest("POST", GoogleCalendarAPI::eventPath(calendarId, eventId) + QStringLiteral("/move"),
+                       query);
 }
 
 GoogleCalendarAPI::Request propertyLookupRequest(const QString& calendarId, const QString& key,
                                                  const QString& value) {
-    return makeRequest("GET", eventsPath(calendarId),
+    return makeRequest("GET", GoogleCalendarAPI::eventsPath(calendarId),
                        {{QStringLiteral("privateExtendedProperty"), key + QLatin1Char('=') + value},
                         {QStringLiteral("maxResults"), QStringLiteral("250")}});
 }
@@ -338,9 +323,9 @@ QCoro::Task<QList<GoogleCalendarAPI::GEvent>> GoogleCalendarRestClient::listEven
 QCoro::Task<GoogleCalendarAPI::RawEvent> GoogleCalendarRestClient::getRawEvent(QString accountEmail,
                                                                                QString calendarId,
                                                                                QString eventId) {
-    const QByteArray body =
-        co_await sendRequest(accountEmail, makeRequest("GET", eventPath(calendarId, eventId)));
-    co_return rawEventFrom(GoogleCalendarJson::decodeFullEvent(body), Clock::shared().now());
+    const QByteArray body = co_await sendRequest(
+        accountEmail, makeRequest("GET", GoogleCalendarAPI::eventPath(calendarId, eventId)));
+    co_return readRawEvent(body, Clock::shared().now());
 }
 
 QCoro::Task<> GoogleCalendarRestClient::setResponseStatus(QString accountEmail, QString calendarId,
@@ -351,7 +336,8 @@ QCoro::Task<> GoogleCalendarRestClient::setResponseStatus(QString accountEmail, 
 
 QCoro::Task<> GoogleCalendarRestClient::deleteEvent(QString accountEmail, QString calendarId,
                                                     QString eventId) {
-    co_await sendRequest(accountEmail, makeRequest("DELETE", eventPath(calendarId, eventId)));
+    co_await sendRequest(accountEmail,
+                         makeRequest("DELETE", GoogleCalendarAPI::eventPath(calendarId, eventId)));
 }
 
 QCoro::Task<> GoogleCalendarRestClient::moveEvent(QString accountEmail, QString calendarId, QString eventId,

@@ -1,7 +1,5 @@
 // The JSON body of a Google event insert or full update.
-#include "foundation/app_time_zone.h"
-#include "foundation/date_formatting.h"
-#include "services/google_calendar_addressing.h"
+#include "logic/mirror_planner.h"
 #include "services/google_calendar_api.h"
 
 #include <QJsonArray>
@@ -10,15 +8,6 @@
 #include <QUuid>
 
 namespace {
-
-QJsonObject timedValue(const QDateTime& instant, const QString& zoneId) {
-    return {{QStringLiteral("dateTime"), GoogleCalendarAddressing::formatTimestamp(instant)},
-            {QStringLiteral("timeZone"), zoneId}};
-}
-
-QJsonObject dayValue(const QDate& day) {
-    return {{QStringLiteral("date"), day.toString(QStringLiteral("yyyy-MM-dd"))}};
-}
 
 QJsonObject guestValue(const Attendee& attendee) {
     QJsonObject guest{{QStringLiteral("email"), attendee.email}};
@@ -49,17 +38,10 @@ QByteArray GoogleCalendarAPI::makeEventBody(const EventDraft& draft,
         body.insert(QStringLiteral("location"), *draft.location);
     }
 
-    const QTimeZone zone = appTimeZone();
-    if (draft.isAllDay) {
-        // The draft names the last day; Google wants the day after it.
-        const AppCalendar calendar(zone);
-        body.insert(QStringLiteral("start"), dayValue(calendar.dateOf(draft.start)));
-        body.insert(QStringLiteral("end"), dayValue(calendar.dateOf(draft.end).addDays(1)));
-    } else {
-        const QString zoneId = QString::fromUtf8(zone.id());
-        body.insert(QStringLiteral("start"), timedValue(draft.start, zoneId));
-        body.insert(QStringLiteral("end"), timedValue(draft.end, zoneId));
-    }
+    // The same objects the mirrored copies are moved with.
+    const QJsonObject times = MirrorPlanner::googleEventTimes(draft);
+    body.insert(QStringLiteral("start"), times.value(QStringLiteral("start")));
+    body.insert(QStringLiteral("end"), times.value(QStringLiteral("end")));
 
     const QStringList lines = recurrence ? *recurrence : draft.recurrence.value_or(QStringList());
     if (!lines.isEmpty()) {
@@ -110,4 +92,43 @@ QByteArray GoogleCalendarAPI::makeEventBody(const EventDraft& draft,
     }
 
     return QJsonDocument(body).toJson(QJsonDocument::Compact);
+}
+
+QJsonObject GoogleCalendarAPI::mergeEventBody(QJsonObject stored, const QJsonObject& body) {
+    static const QStringList kGoogleKeys = {QStringLiteral("kind"),      QStringLiteral("etag"),
+                                            QStringLiteral("htmlLink"),  QStringLiteral("created"),
+                                            QStringLiteral("updated"),   QStringLiteral("creator"),
+                                            QStringLiteral("organizer"), QStringLiteral("sequence"),
+                                            QStringLiteral("iCalUID"),   QStringLiteral("hangoutLink")};
+    static const QStringList kDraftKeys = {QStringLiteral("description"), QStringLiteral("location"),
+                                           QStringLiteral("attendees"), QStringLiteral("recurrence")};
+    const QString extendedKey = QStringLiteral("extendedProperties");
+    const QString privateKey = QStringLiteral("private");
+
+    for (const QString& key : kGoogleKeys) {
+        stored.remove(key);
+    }
+    for (const QString& key : kDraftKeys) {
+        if (!body.contains(key)) {
+            stored.remove(key);
+        }
+    }
+    for (auto it = body.constBegin(); it != body.constEnd(); ++it) {
+        if (it.key() != extendedKey) {
+            stored.insert(it.key(), it.value());
+        }
+    }
+    QJsonObject extended = stored.value(extendedKey).toObject();
+    QJsonObject properties = extended.value(privateKey).toObject();
+    const QJsonObject given = body.value(extendedKey).toObject().value(privateKey).toObject();
+    for (auto it = given.constBegin(); it != given.constEnd(); ++it) {
+        properties.insert(it.key(), it.value());
+    }
+    if (!properties.isEmpty()) {
+        extended.insert(privateKey, properties);
+    }
+    if (!extended.isEmpty()) {
+        stored.insert(extendedKey, extended);
+    }
+    return stored;
 }

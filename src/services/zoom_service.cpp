@@ -1,5 +1,6 @@
 #include "services/zoom_service.h"
 
+#include "foundation/text_chooser.h"
 #include "services/unavailable_service_error.h"
 
 using SharedZoomService = ReplaceableShared<ZoomService, UnavailableZoomService>;
@@ -34,4 +35,35 @@ QCoro::Task<ZoomService::Meeting> UnavailableZoomService::createMeeting(QString,
 QCoro::Task<> UnavailableZoomService::deleteMeeting(QString) {
     throw UnavailableServiceError();
     co_return;
+}
+
+namespace {
+
+// A long meeting number in groups of 3, 4 and the rest, as people read it out.
+QString groupedMeetingId(const QString& meetingId) {
+    QString digits;
+    for (const QChar character : meetingId) {
+        if (character.isDigit()) {
+            digits.append(character);
+        }
+    }
+    if (digits.size() <= 9) {
+        return meetingId;
+    }
+    return digits.left(3) + QLatin1Char(' ') + digits.mid(3, 4) + QLatin1Char(' ') + digits.mid(7);
+}
+
+}  // namespace
+
+QString zoomInvitationText(const ZoomService::Meeting& meeting, const std::optional<QString>& notes) {
+    QString join = Lf(QStringLiteral("Zoomミーティングに参加する\n%@"),
+                      QStringLiteral("Join the Zoom meeting\n%@"), meeting.joinUrl);
+    if (!meeting.id.isEmpty()) {
+        join += Lf(QStringLiteral("\n\nミーティングID: %@"), QStringLiteral("\n\nMeeting ID: %@"),
+                   groupedMeetingId(meeting.id));
+    }
+    if (!notes || notes->trimmed().isEmpty()) {
+        return join;
+    }
+    return *notes + QStringLiteral("\n\n") + join;
 }

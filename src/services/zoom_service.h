@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <exception>
 #include <optional>
 
 // The user's Zoom connection and meetings. One shared instance; failures throw AppError subclasses.
@@ -31,6 +32,12 @@ public:
     virtual QCoro::Task<std::optional<QString>> connect() = 0;
     virtual QCoro::Task<Meeting> createMeeting(QString topic, QDateTime start, int durationMinutes) = 0;
     virtual QCoro::Task<> deleteMeeting(QString meetingId) = 0;
+    // Whether `error`, raised by this service, says that the stored connection is no longer accepted,
+    // so that the user has to connect Zoom again.
+    [[nodiscard]] virtual bool isConnectionLost(const std::exception_ptr& error) const {
+        (void)error;
+        return false;
+    }
 
     static ZoomService& shared();
     static void setShared(ZoomService* service);
@@ -47,3 +54,8 @@ public:
     QCoro::Task<Meeting> createMeeting(QString topic, QDateTime start, int durationMinutes) override;
     QCoro::Task<> deleteMeeting(QString meetingId) override;
 };
+
+// The notes of an event with a meeting's join text: the join text alone when the notes are absent or
+// blank, else the notes, a blank line and the join text.
+[[nodiscard]] QString zoomInvitationText(const ZoomService::Meeting& meeting,
+                                         const std::optional<QString>& notes);

@@ -3,6 +3,7 @@
 #include "foundation/stored_record_list.h"
 #include "logic/document_event_extractor.h"
 #include "logic/event_window.h"
+#include "logic/mirror_planner.h"
 #include "models/account_display_mode.h"
 #include "models/calendar_event.h"
 #include "models/calendar_info.h"
@@ -12,7 +13,9 @@
 #include "models/design_template.h"
 #include "models/event_draft.h"
 #include "models/feed_records.h"
+#include "models/parsed_event.h"
 #include "models/reminder_item.h"
+#include "models/repeat_scope.h"
 #include "models/undo_action.h"
 #include "platform/locator.h"
 #include "services/feed_providers.h"
@@ -457,9 +460,11 @@ public:
     void openCalendarPrivacySettings();
     // Writes to a local calendar, each followed by a forced refresh; a refused write shows the store's
     // error and refreshes nothing. Repeat scope: 0 this event, 1 this and the following, 2 all events.
-    QCoro::Task<> createEventKitEvent(CalendarInfo calendar, EventDraft draft);
-    QCoro::Task<> updateEventKitEvent(CalendarEvent event, EventDraft draft, int repeatScope);
-    QCoro::Task<> deleteEventKitEvent(CalendarEvent event, int repeatScope);
+    // Each reports whether the store took the change. A creation leaves an undo record; an update or a
+    // deletion clears it.
+    QCoro::Task<bool> createEventKitEvent(CalendarInfo calendar, EventDraft draft);
+    QCoro::Task<bool> updateEventKitEvent(CalendarEvent event, EventDraft draft, int repeatScope);
+    QCoro::Task<bool> deleteEventKitEvent(CalendarEvent event, int repeatScope);
 
     QCoro::Task<> refreshRemindersAuthorization();
     // Removes the row at once when ticking an open reminder; reloads when the store refuses.
@@ -471,6 +476,53 @@ public:
     [[nodiscard]] QList<ReminderItem> remindersDueOnDay(const QDateTime& day) const;
     [[nodiscard]] QList<ReminderItem> overdueReminders() const;
     // --- End of event loading -------------------------------------------------------------------------
+
+    // --- Event changes ----------------------------------------------------------------------------------
+    // Every write reports whether it succeeded, and shows a failure through `errorMessage` as well;
+    // a success ends with a forced refresh. Google writes go through the client's request core.
+
+    // A typed sentence as a new event in the default calendar.
+    QCoro::Task<bool> createEvent(ParsedEvent parsed);
+    // A new event in `calendar`: Google or the local store. A Google creation with an identifier in the
+    // answer leaves the `created` undo record.
+    QCoro::Task<bool> insertEvent(CalendarInfo calendar, EventDraft draft, bool addZoom, bool notifyGuests);
+    // Writes the draft over the event as loaded. Google: `thisEvent` and events that are no occurrence
+    // are written at their own identifier (a full update reads the stored event and keeps what the draft
+    // does not speak of); `thisAndFollowing` on an occurrence splits its series, `allEvents` moves the
+    // series by the occurrence's change. `timesOnly` (a drag) sends nothing but the new start and end.
+    // A plain single-event change leaves the `updated` undo record; every other change clears it.
+    QCoro::Task<bool> updateEvent(CalendarEvent event, EventDraft draft, bool addZoom, RepeatScope scope,
+                                  bool notifyGuests, bool timesOnly = false);
+    // Takes back `lastUndo` and clears it first; false when there was nothing to undo or it failed.
+    QCoro::Task<bool> undo();
+    // The draft with a new Zoom meeting in its notes and its meeting id in the private property
+    // "daymosaicZoomMeetingId", when one is wanted and can be made; else the draft as it was (a failure
+    // is shown through `errorMessage`). Never fails.
+    QCoro::Task<EventDraft> addZoomMeeting(EventDraft draft, bool wanted);
+    // The text "id" of a JSON object answer, else nothing.
+    [[nodiscard]] static std::optional<QString> jsonResponseId(const QByteArray& body);
+
+    // --- Mirrored copies --------------------------------------------------------------------------------
+    // One member of a mirror group as the lookup finds it.
+    struct MirrorMember {
+        CalendarInfo calendar;
+        QString eventId;
+        std::optional<QString> role;  // "daymosaicMirrorRole" of the event, when it has one
+        bool operator==(const MirrorMember&) const = default;
+    };
+    // A new event in `calendar` and a copy in each target calendar, all tagged with one new group.
+    QCoro::Task<bool> createEventWithMirrors(CalendarInfo calendar, EventDraft draft,
+                                             QList<MirrorPlanner::Target> targets, bool addZoom,
+                                             bool notifyGuests);
+    // Every member of the group in the Google calendars of the list, in list order; a calendar whose
+    // lookup fails gives none.
+    QCoro::Task<QList<MirrorMember>> findMirrorCopies(QString group);
+    // Moves the other members to the draft's times; full copies also take its title, notes and place,
+    // unless the edited member is itself a masked copy or only the times changed. Failures are silent.
+    QCoro::Task<> updateMirrorCopies(QString group, CalendarEvent event, EventDraft draft,
+                                     bool timesOnly = false);
+    // Deletes the other members of the group. Failures are silent.
+    QCoro::Task<> deleteMirrorCopies(QString group, CalendarEvent event);
 
     // Brings the main window to the front; connected by the application entry.
     std::function<void()> activateMainWindow = [] {};

@@ -87,43 +87,48 @@ void AppState::openCalendarPrivacySettings() {
     UrlOpener::shared().open(QUrl::fromLocalFile(VdirCalendarStore::defaultRootPath()));
 }
 
-QCoro::Task<> AppState::createEventKitEvent(CalendarInfo calendar, EventDraft draft) {
+QCoro::Task<bool> AppState::createEventKitEvent(CalendarInfo calendar, EventDraft draft) {
     if (!calendar.isMutable) {
         errorMessage = Lf(QStringLiteral("「%@」は編集できないカレンダーです。"),
                           QStringLiteral("“%@” is a read-only calendar."), calendar.summary);
-        co_return;
+        co_return false;
     }
     QString identifier;
     try {
         identifier = eventKit().createEvent(draft, calendar.id);
     } catch (...) {
         errorMessage = errorDescription(std::current_exception());
-        co_return;
+        co_return false;
     }
     if (!identifier.isEmpty()) {
-        lastUndo =
-            UndoAction{UndoAction::Created{calendar.accountEmail, calendar.id, identifier, draft.summary}};
+        lastUndo = UndoAction{UndoAction::Created{calendar.accountEmail, calendar.id, identifier,
+                                                  draft.summary, CalendarProvider::eventKit, std::nullopt}};
     }
     co_await refresh(true);
+    co_return true;
 }
 
-QCoro::Task<> AppState::updateEventKitEvent(CalendarEvent event, EventDraft draft, int repeatScope) {
+QCoro::Task<bool> AppState::updateEventKitEvent(CalendarEvent event, EventDraft draft, int repeatScope) {
     try {
         eventKit().updateEvent(event.id, draft, storeSpanForRepeatScope(repeatScope));
     } catch (...) {
         errorMessage = errorDescription(std::current_exception());
-        co_return;
+        co_return false;
     }
+    // The record may name an event this change has just rewritten (or split under a new identifier).
+    lastUndo = std::nullopt;
     co_await refresh(true);
+    co_return true;
 }
 
-QCoro::Task<> AppState::deleteEventKitEvent(CalendarEvent event, int repeatScope) {
+QCoro::Task<bool> AppState::deleteEventKitEvent(CalendarEvent event, int repeatScope) {
     try {
         eventKit().deleteEvent(event.id, storeSpanForRepeatScope(repeatScope));
     } catch (...) {
         errorMessage = errorDescription(std::current_exception());
-        co_return;
+        co_return false;
     }
     lastUndo = std::nullopt;
     co_await refresh(true);
+    co_return true;
 }

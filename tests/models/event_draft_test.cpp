@@ -6,7 +6,7 @@
 
 namespace {
 
-TEST(DraftFromEvent, TimedEventKeepsItsEnd) {
+TEST(DraftFromEvent, TimedEventKeepsItsEndAndItsOwnAlerts) {
     CalendarEvent event;
     event.summary = "Lunch";
     event.description = QStringLiteral("notes");
@@ -25,8 +25,14 @@ TEST(DraftFromEvent, TimedEventKeepsItsEnd) {
     expected.location = QStringLiteral("Cafe");
     expected.start = event.start;
     expected.end = event.end;
+    expected.reminderMinutes = QList<qint64>{10};
     expected.attendees = event.attendees;
     EXPECT_EQ(draft, expected);
+
+    event.reminderMinutes = std::nullopt;
+    EXPECT_FALSE(draftFromEvent(event).reminderMinutes.has_value()) << "absent: the calendar's defaults";
+    event.reminderMinutes = QList<qint64>{};
+    EXPECT_EQ(draftFromEvent(event).reminderMinutes, QList<qint64>{}) << "no alerts at all stays so";
 }
 
 TEST(DraftFromEvent, AllDayEndMovesBackOneDayInTheApplicationZone) {

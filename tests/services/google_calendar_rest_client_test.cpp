@@ -179,6 +179,34 @@ TEST_F(GoogleCalendarRestClientTest, RawEventOfASeriesAndOfAnAllDayEvent) {
         (GoogleCalendarAPI::RawEvent{{}, tokyoMidnight(2024, 5, 24), tokyoMidnight(2024, 5, 25), true}));
 }
 
+TEST_F(GoogleCalendarRestClientTest, EventJsonIsTheWholeStoredEventThroughTheRequestCore) {
+    const QString id = addTimed(kTeam, QStringLiteral("Plan"), QStringLiteral("2024-05-01T10:00:00+09:00"),
+                                QStringLiteral("2024-05-01T11:00:00+09:00"),
+                                json(R"({"colorId": "5", "visibility": "private",
+                                         "extendedProperties": {"private": {"daymosaicMirrorGroup": "G"}}})"));
+    const QJsonObject event = awaitTask(client.getEventJson(kMe, kTeam, id));
+    EXPECT_EQ(event, *server.event(kMe, kTeam, id));
+    EXPECT_EQ(event.value("colorId").toString(), QStringLiteral("5"));
+    const RecordedRequest request = onlyRequest();
+    EXPECT_EQ(request.method, "GET");
+    EXPECT_EQ(targetOf(request), "/calendars/team@group.calendar.google.com/events/" + id.toUtf8());
+    EXPECT_EQ(request.header("authorization"), "Bearer " + kToken.toUtf8());
+
+    for (const QByteArray& body : {QByteArray("[1, 2]"), QByteArray("not json")}) {
+        ScriptedResponse answer;
+        answer.body = body;
+        server.answerNext(GoogleRequestMatch::any(), answer);
+        EXPECT_THROW(awaitTask(client.getEventJson(kMe, kTeam, id)), CalendarAPIError) << body.constData();
+    }
+    server.failNext(GoogleRequestMatch::any(), 404);
+    try {
+        awaitTask(client.getEventJson(kMe, kTeam, QStringLiteral("gone")));
+        ADD_FAILURE() << "a missing event is an error";
+    } catch (const CalendarAPIError& error) {
+        EXPECT_EQ(error.status(), 404);
+    }
+}
+
 TEST_F(GoogleCalendarRestClientTest, RawEventWithoutTimesTakesNow) {
     SettableClock clock(utc(2024, 5, 5, 5, 5));
     ScriptedResponse answer;

@@ -59,9 +59,10 @@ TEST_F(LocalWritesTest, UpdatesReachTheOccurrencesOfEachRepeatScope) {
         draft.start = third->start;
         draft.end = third->end;
         state->lastUndo = UndoAction{UndoAction::Deleted{*third}};
-        awaitTask(state->updateEventKitEvent(*third, draft, c.scope));
+        EXPECT_TRUE(awaitTask(state->updateEventKitEvent(*third, draft, c.scope)));
         EXPECT_EQ(titlesStartingWith(*state, prefix), c.titles);
-        EXPECT_TRUE(state->lastUndo->has_value()) << "an update leaves the undo record";
+        EXPECT_FALSE(state->lastUndo->has_value())
+            << "a record made before may name an event this update rewrote: an undo must not reach it";
     }
 }
 
@@ -84,9 +85,9 @@ TEST_F(LocalWritesTest, CreateRecordsUndoDeleteClearsItRefusalsShowTheMessageAnd
     awaitTask(state->createEventKitEvent(local, draft));
     ASSERT_EQ(state->events->size(), 1);
     const CalendarEvent created = state->events->first();
-    EXPECT_EQ(
-        state->lastUndo.value(),
-        (UndoAction{UndoAction::Created{local.accountEmail, local.id, created.id, QStringLiteral("Gym")}}));
+    EXPECT_EQ(state->lastUndo.value(),
+              (UndoAction{UndoAction::Created{local.accountEmail, local.id, created.id, QStringLiteral("Gym"),
+                                              CalendarProvider::eventKit, std::nullopt}}));
 
     // An event the store does not know: its own error, and no load follows.
     const qsizetype loads = linesStartingWith(QStringLiteral("取得 ")).size();

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QTimeZone>
+
+// Rewriting the stored rule lines of a repeating event ("RRULE:...", "EXDATE...", "RDATE...") when a
+// series is split in two at one occurrence, and moving a series by the change of one occurrence.
+namespace SeriesRules {
+
+// The UNTIL value that ends a series just before `date`: for timed series the second before it in UTC
+// ("yyyyMMddTHHmmssZ"); for all-day series the day before its day in `zone` ("yyyyMMdd").
+[[nodiscard]] QString untilString(const QDateTime& date, bool allDay, const QTimeZone& zone);
+
+// An "RRULE:" line with its COUNT and UNTIL parts replaced by "UNTIL=" `until` at the end; every other
+// line unchanged.
+[[nodiscard]] QString endSeriesRuleLine(const QString& line, const QString& until);
+[[nodiscard]] QStringList endSeriesRules(const QStringList& lines, const QString& until);
+
+// Where a series is split and how its later half starts.
+struct Split {
+    QStringList lines;      // the series' stored rule lines
+    QDateTime seriesStart;  // the series' first start (all-day: the start of its first day in `zone`)
+    bool seriesAllDay = false;
+    QTimeZone zone;        // the zone the series' rules run in
+    QDateTime splitStart;  // the occurrence the later half begins with, as it was
+    QDateTime newStart;    // where the later half begins now
+    bool newAllDay = false;
+};
+
+// The rule lines of the earlier half of a split: endSeriesRules with the UNTIL of the split occurrence,
+// and without the RDATE values at or after it (UNTIL does not bound extra dates; they go to the later
+// half).
+[[nodiscard]] QStringList earlierSeriesRules(const Split& split);
+
+// The rule lines of the later half of a split. It ends where the series ended: a kept UNTIL (written as
+// a day or as a UTC time to suit `newAllDay`), or COUNT less the occurrences the rule made before the
+// split (those removed by EXDATE count too). EXDATE and RDATE values at or after the split move along
+// with the start; earlier ones stay behind. Lines of other kinds are kept as they are.
+[[nodiscard]] QStringList newSeriesRules(const Split& split);
+
+// The change from one start to another as whole calendar days in a zone plus the clock time left over,
+// so that applying it elsewhere keeps wall-clock times across daylight-saving changes.
+struct TimeShift {
+    int days = 0;
+    qint64 seconds = 0;
+
+    bool operator==(const TimeShift&) const = default;
+};
+
+[[nodiscard]] TimeShift timeShift(const QDateTime& from, const QDateTime& to, const QTimeZone& zone);
+[[nodiscard]] QDateTime shifted(const QDateTime& moment, const TimeShift& shift, const QTimeZone& zone);
+
+}  // namespace SeriesRules

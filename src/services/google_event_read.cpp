@@ -1,0 +1,41 @@
+// Reading one stored event: its whole JSON, and its series rules and times.
+#include "services/calendar_api_error.h"
+#include "services/google_calendar_api.h"
+#include "services/google_calendar_json.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+namespace {
+
+GoogleCalendarAPI::Request eventReadRequest(const QString& calendarId, const QString& eventId) {
+    return {QByteArrayLiteral("GET"), GoogleCalendarAPI::eventPath(calendarId, eventId), {}, std::nullopt};
+}
+
+QJsonObject eventObject(const QByteArray& body) {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError) {
+        throw CalendarAPIError::decode(error.errorString());
+    }
+    if (!document.isObject()) {
+        throw CalendarAPIError::decode(QStringLiteral("expected an object"));
+    }
+    return document.object();
+}
+
+}  // namespace
+
+QCoro::Task<QJsonObject> GoogleCalendarAPI::getEventJson(QString accountEmail, QString calendarId,
+                                                         QString eventId) {
+    const QByteArray body = co_await sendRequest(accountEmail, eventReadRequest(calendarId, eventId));
+    co_return eventObject(body);
+}
+
+GoogleCalendarAPI::RawEvent GoogleCalendarAPI::readRawEvent(const QByteArray& body, const QDateTime& now) {
+    const GoogleCalendarJson::FullEvent full = GoogleCalendarJson::decodeFullEvent(body);
+    const ParsedDate start = parseGDate(full.start.value_or(GDate()));
+    const ParsedDate end = parseGDate(full.end.value_or(GDate()));
+    return {full.recurrence.value_or(QStringList()), start.instant.value_or(now), end.instant.value_or(now),
+            start.isAllDay};
+}

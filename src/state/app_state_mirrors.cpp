@@ -1,0 +1,173 @@
+// Mirrored copies: one event saved into several Google calendars at once, the members tied together by
+// the private properties "daymosaicMirrorGroup" and "daymosaicMirrorRole", and found again by them
+// whenever one member changes or goes.
+#include "foundation/app_error.h"
+#include "foundation/text_chooser.h"
+#include "services/google_calendar_api.h"
+#include "state/app_state.h"
+#include "state/event_write_support.h"
+
+#include <QUuid>
+
+using namespace EventWrites;
+
+namespace {
+
+QMap<QString, QString> mirrorTags(const QString& group, MirrorRole role) {
+    return {{GoogleCalendarAPI::kMirrorGroupKey, group},
+            {GoogleCalendarAPI::kMirrorRoleKey, MirrorPlanner::toRaw(role)}};
+}
+
+bool isMember(const AppState::MirrorMember& member, const CalendarEvent& event) {
+    return member.calendar.accountEmail == event.accountEmail && member.calendar.id == event.calendarId &&
+           member.eventId == event.id;
+}
+
+// A copy carries the times, the rules and only the two tags; no guests, conference or Zoom mark. A masked
+// copy is private, titled "Busy" and without notes, place or alerts.
+EventDraft copyDraft(const EventDraft& meeting, const QString& group, bool masked) {
+    EventDraft copy = meeting;
+    copy.attendees.clear();
+    copy.addGoogleMeet = false;
+    copy.privateProps = mirrorTags(group, masked ? MirrorRole::masked : MirrorRole::full);
+    if (masked) {
+        copy.summary = L(QStringLiteral("予定あり"), QStringLiteral("Busy"));
+        copy.description = std::nullopt;
+        copy.location = std::nullopt;
+        copy.reminderMinutes = QList<qint64>();
+        copy.visibility = QStringLiteral("private");
+    }
+    return copy;
+}
+
+}  // namespace
+
+QCoro::Task<bool> AppState::createEventWithMirrors(CalendarInfo calendar, EventDraft draft,
+                                                   QList<MirrorPlanner::Target> targets, bool addZoom,
+                                                   bool notifyGuests) {
+    if (calendar.provider == CalendarProvider::eventKit) {
+        co_return co_await insertEvent(calendar, draft, false, false);
+    }
+    const QString originKey = calendar.calendarKey();
+    targets.removeIf(
+        [&originKey](const MirrorPlanner::Target& target) { return target.calendarKey == originKey; });
+    if (targets.isEmpty()) {
+        co_return co_await insertEvent(calendar, draft, addZoom, notifyGuests);
+    }
+
+    const QString group = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const EventDraft meeting = co_await addZoomMeeting(draft, addZoom);
+    EventDraft origin = meeting;
+    QMap<QString, QString> properties = meeting.privateProps.value_or(QMap<QString, QString>());
+    properties.insert(mirrorTags(group, MirrorRole::origin));
+    origin.privateProps = properties;
+
+    QByteArray answer;
+    try {
+        answer = co_await calendarAPI().sendRequest(
+            calendar.accountEmail,
+            request("POST", GoogleCalendarAPI::eventsPath(calendar.id), writeQuery(notifyGuests, meeting),
+                    GoogleCalendarAPI::makeEventBody(origin)));
+    } catch (...) {
+        errorMessage = errorDescription(std::current_exception());
+        co_return false;
+    }
+    if (const std::optional<QString> id = jsonResponseId(answer)) {
+        lastUndo = UndoAction{UndoAction::Created{calendar.accountEmail, calendar.id, *id, meeting.summary,
+                                                  CalendarProvider::google, group}};
+    }
+
+    bool allCopied = true;
+    for (const MirrorPlanner::Target& target : targets) {
+        const QList<CalendarInfo> known = calendars.value();
+        const auto found = std::find_if(known.begin(), known.end(), [&target](const CalendarInfo& candidate) {
+            return candidate.calendarKey() == target.calendarKey;
+        });
+        if (found == known.end()) {
+            continue;  // the calendar has left the list since the editor offered it
+        }
+        const CalendarInfo receiver = *found;
+        const EventDraft copy = copyDraft(meeting, group, target.masked);
+        try {
+            co_await calendarAPI().sendRequest(
+                receiver.accountEmail,
+                request("POST", GoogleCalendarAPI::eventsPath(receiver.id),
+                        GoogleCalendarAPI::writeQueryItems(QStringLiteral("none"), false),
+                        GoogleCalendarAPI::makeEventBody(copy)));
+        } catch (...) {
+            allCopied = false;
+            errorMessage = Lf(QStringLiteral("「%1$@」への同時登録に失敗: %2$@"),
+                              QStringLiteral("Adding to “%1$@” failed: %2$@"), receiver.summary,
+                              errorDescription(std::current_exception()));
+        }
+    }
+    co_await refresh(true);
+    co_return allCopied;
+}
+
+QCoro::Task<QList<AppState::MirrorMember>> AppState::findMirrorCopies(QString group) {
+    QList<MirrorMember> members;
+    const QList<CalendarInfo> known = calendars.value();
+    for (const CalendarInfo& calendar : known) {
+        if (calendar.provider != CalendarProvider::google) {
+            continue;  // copies live in Google calendars only
+        }
+        try {
+            const QList<GoogleCalendarAPI::PropertyMatch> matches =
+                co_await calendarAPI().eventIdsWithPrivateProperty(calendar.accountEmail, calendar.id,
+                                                                   GoogleCalendarAPI::kMirrorGroupKey, group,
+                                                                   GoogleCalendarAPI::kMirrorRoleKey);
+            for (const GoogleCalendarAPI::PropertyMatch& match : matches) {
+                members.append({calendar, match.eventId, match.role});
+            }
+        } catch (...) {
+            // A calendar that cannot be asked holds no member we could change.
+        }
+    }
+    co_return members;
+}
+
+QCoro::Task<> AppState::updateMirrorCopies(QString group, CalendarEvent event, EventDraft draft,
+                                           bool timesOnly) {
+    const QJsonObject times = MirrorPlanner::googleEventTimes(draft);
+    const QList<MirrorMember> members = co_await findMirrorCopies(group);
+    // A masked copy knows only "Busy": its text must not reach the others.
+    bool textFromEditedMember = !timesOnly;
+    for (const MirrorMember& member : members) {
+        if (isMember(member, event) && MirrorPlanner::decodeRole(member.role) == MirrorRole::masked) {
+            textFromEditedMember = false;
+        }
+    }
+    for (const MirrorMember& member : members) {
+        if (isMember(member, event)) {
+            continue;
+        }
+        const MirrorRole role =
+            textFromEditedMember ? MirrorPlanner::decodeRole(member.role) : MirrorRole::masked;
+        const QJsonObject body = MirrorPlanner::applyMirrorText(draft, role, times);
+        try {
+            co_await calendarAPI().sendRequest(
+                member.calendar.accountEmail,
+                request("PATCH", GoogleCalendarAPI::eventPath(member.calendar.id, member.eventId),
+                        GoogleCalendarAPI::writeQueryItems(QStringLiteral("none"), false),
+                        compactJson(body)));
+        } catch (...) {
+            // The other members are still worth trying.
+        }
+    }
+}
+
+QCoro::Task<> AppState::deleteMirrorCopies(QString group, CalendarEvent event) {
+    const QList<MirrorMember> members = co_await findMirrorCopies(group);
+    for (const MirrorMember& member : members) {
+        if (isMember(member, event)) {
+            continue;
+        }
+        try {
+            co_await calendarAPI().deleteEvent(member.calendar.accountEmail, member.calendar.id,
+                                               member.eventId);
+        } catch (...) {
+            // The other members are still worth trying.
+        }
+    }
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "models/event_draft.h"
+#include "services/google_calendar_api.h"
+
+#include <QByteArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+// Small pieces shared by the event writes of the state object.
+namespace EventWrites {
+
+// "all" only when guests are to be told and the sent draft has any; "none" otherwise.
+[[nodiscard]] inline QString notifyValue(bool notifyGuests, const EventDraft& sent) {
+    return notifyGuests && !sent.attendees.isEmpty() ? QStringLiteral("all") : QStringLiteral("none");
+}
+
+// The query of an insert or full update of the sent draft.
+[[nodiscard]] inline GoogleCalendarAPI::QueryItems writeQuery(bool notifyGuests, const EventDraft& sent) {
+    return GoogleCalendarAPI::writeQueryItems(notifyValue(notifyGuests, sent), sent.addGoogleMeet);
+}
+
+[[nodiscard]] inline QByteArray compactJson(const QJsonObject& object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+[[nodiscard]] inline QJsonObject jsonObject(const QByteArray& json) {
+    return QJsonDocument::fromJson(json).object();
+}
+
+[[nodiscard]] inline GoogleCalendarAPI::Request request(const char* method, QString path,
+                                                        GoogleCalendarAPI::QueryItems query = {},
+                                                        std::optional<QByteArray> body = std::nullopt) {
+    return {QByteArray(method), std::move(path), std::move(query), std::move(body)};
+}
+
+// The mirror group a draft is tagged with, if any.
+[[nodiscard]] inline std::optional<QString> mirrorGroupOf(const EventDraft& draft) {
+    if (!draft.privateProps || !draft.privateProps->contains(GoogleCalendarAPI::kMirrorGroupKey)) {
+        return std::nullopt;
+    }
+    return draft.privateProps->value(GoogleCalendarAPI::kMirrorGroupKey);
+}
+
+}  // namespace EventWrites

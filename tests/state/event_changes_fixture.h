@@ -1,0 +1,124 @@
+#pragma once
+
+// The event changes of the state object against the fake Google server and a real local store, with
+// the requests each change sent read back from the server's log.
+
+#include "loading_fakes.h"
+
+#include "services/zoom_service.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUrlQuery>
+
+// Makes meetings "8123456789" onwards; fails every creation while `failure` is set.
+class FakeZoomService final : public ZoomService {
+public:
+    struct Asked {
+        QString topic;
+        QDateTime start;
+        int minutes = 0;
+        bool operator==(const Asked&) const = default;
+    };
+    QList<Asked> asked;
+    std::optional<std::exception_ptr> failure;
+    bool connectionLost = false;
+
+    QCoro::Task<bool> isConfigured() override { co_return !connectionLost; }
+    [[nodiscard]] std::optional<QString> accountEmail() const override { return std::nullopt; }
+    [[nodiscard]] bool isConnectionPending() const override { return false; }
+    QCoro::Task<std::optional<QString>> redeemHandoff(QString) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QString>> connect() override { co_return std::nullopt; }
+    QCoro::Task<Meeting> createMeeting(QString topic, QDateTime start, int durationMinutes) override {
+        asked.append({topic, start, durationMinutes});
+        if (failure) {
+            std::rethrow_exception(*failure);
+        }
+        const QString id = QString::number(8123456789LL + asked.size());
+        co_return Meeting{id, QStringLiteral("https://zoom.example/j/") + id};
+    }
+    QCoro::Task<> deleteMeeting(QString) override { co_return; }
+    [[nodiscard]] bool isConnectionLost(const std::exception_ptr&) const override { return connectionLost; }
+};
+
+class EventChangesFixture : public LoadingFixture {
+protected:
+    EventChangesFixture() { useLanguage(QStringLiteral("en")); }
+
+    std::unique_ptr<AppState> makeChangingState(const QList<CalendarInfo>& calendars) {
+        AppStateServices withZoom = services();
+        withZoom.zoom = &m_zoom;
+        auto state = std::make_unique<AppState>(withZoom);
+        state->accounts = QList<GoogleAccount>{account(kA), account(kB)};
+        state->calendars = calendars;
+        return state;
+    }
+
+    // Every request since the last mark except the listings of a refresh, as
+    // "METHOD /path?query" (decoded, below the API root).
+    [[nodiscard]] QStringList writesSinceMark() const {
+        QStringList lines;
+        const QList<RecordedRequest>& all = m_google.requests();
+        for (qsizetype i = m_mark; i < all.size(); ++i) {
+            const RecordedRequest& request = all[i];
+            if (request.method == "GET" && (request.query.hasQueryItem(QStringLiteral("timeMin")) ||
+                                            request.path.endsWith(QLatin1String("calendarList")))) {
+                continue;
+            }
+            QString line = QString::fromLatin1(request.method) + QLatin1Char(' ') +
+                           request.path.mid(QStringLiteral("/calendar/v3").size());
+            const QString query = request.query.toString(QUrl::FullyDecoded);
+            if (!query.isEmpty()) {
+                line += QLatin1Char('?') + query;
+            }
+            lines.append(line);
+        }
+        return lines;
+    }
+    // The bodies of those requests, in the same order.
+    [[nodiscard]] QList<QJsonObject> bodiesSinceMark() const {
+        QList<QJsonObject> bodies;
+        const QList<RecordedRequest>& all = m_google.requests();
+        for (qsizetype i = m_mark; i < all.size(); ++i) {
+            if (!all[i].body.isEmpty()) {
+                bodies.append(QJsonDocument::fromJson(all[i].body).object());
+            }
+        }
+        return bodies;
+    }
+    [[nodiscard]] int listingsSinceMark() const {
+        int count = 0;
+        const QList<RecordedRequest>& all = m_google.requests();
+        for (qsizetype i = m_mark; i < all.size(); ++i) {
+            count += all[i].query.hasQueryItem(QStringLiteral("timeMin")) ? 1 : 0;
+        }
+        return count;
+    }
+    void mark() { m_mark = m_google.requests().size(); }
+
+    static std::optional<CalendarEvent> loaded(const AppState& state, const QString& summary,
+                                               const std::optional<QDateTime>& start = std::nullopt) {
+        for (const CalendarEvent& event : state.events.value()) {
+            if (event.summary == summary && (!start || event.start == *start)) {
+                return event;
+            }
+        }
+        return std::nullopt;
+    }
+    static QList<QDateTime> startsOf(const AppState& state, const QString& summary) {
+        QList<QDateTime> starts;
+        for (const CalendarEvent& event : state.events.value()) {
+            if (event.summary == summary) {
+                starts.append(event.start);
+            }
+        }
+        return starts;
+    }
+    static QStringList keysOf(const QJsonObject& object) { return object.keys(); }
+    static QJsonObject privateOf(const QJsonObject& event) {
+        return event.value("extendedProperties").toObject().value("private").toObject();
+    }
+
+    FakeZoomService m_zoom;
+    qsizetype m_mark = 0;
+};

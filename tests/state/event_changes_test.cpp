@@ -1,0 +1,358 @@
+// Creating and changing events with their repeat scope, and undoing the last change, against the fake
+// Google server and a real local store: what each change sent, in order, and what the server holds.
+#include "event_changes_fixture.h"
+
+#include "foundation/app_time_zone.h"
+#include "support/fake_google_records.h"
+
+namespace {
+
+class EventChangesTest : public EventChangesFixture {
+protected:
+    // A weekly meeting in New York on Mondays at 09:00, from 6 October 2025, with the clock and the
+    // application in that zone a little before the series.
+    void useNewYorkSeries(const QStringList& recurrence, QJsonObject properties = {{"note", "kept"}}) {
+        m_clock.set(QDateTime(QDate(2025, 10, 1), QTime(12, 0), Qt::UTC));
+        setAppTimeZone(QStringLiteral("America/New_York"));
+        m_seriesId = m_google.addEvent(
+            kA, kA,
+            QJsonObject{
+                {"summary", "Weekly"},
+                {"start", QJsonObject{{"dateTime", "2025-10-06T09:00:00"}, {"timeZone", "America/New_York"}}},
+                {"end", QJsonObject{{"dateTime", "2025-10-06T10:00:00"}, {"timeZone", "America/New_York"}}},
+                {"recurrence", QJsonArray::fromStringList(recurrence)},
+                {"visibility", "private"},
+                {"colorId", "5"},
+                {"extendedProperties", QJsonObject{{"private", properties}}}});
+    }
+    static QDateTime newYork(int month, int day, int hour = 9) {
+        return QDateTime(QDate(2025, month, day), QTime(hour, 0), QTimeZone("America/New_York")).toUTC();
+    }
+    QString m_seriesId;
+};
+
+TEST_F(EventChangesTest, ASentenceBecomesAnEventInTheDefaultCalendarThatUndoDeletes) {
+    const CalendarInfo work = addGoogleCalendar(kA, kA, QStringLiteral("Work"));
+    auto state = makeChangingState({});
+    ParsedEvent parsed;
+    parsed.start = tokyo(2024, 3, 4, 9);
+    parsed.end = parsed.start.addSecs(-60);
+    parsed.recurrence = RecurrenceRule::weekly;
+    parsed.isZoom = true;  // Zoom is not connected: no meeting, no message
+    EXPECT_FALSE(awaitTask(state->createEvent(parsed)));
+    EXPECT_EQ(state->errorMessage.value(),
+              QStringLiteral("There is no calendar to create events in. Connect an account."));
+
+    state->calendars = QList<CalendarInfo>{work};
+    state->errorMessage = std::nullopt;
+    mark();
+    EXPECT_TRUE(awaitTask(state->createEvent(parsed)));
+    EXPECT_EQ(writesSinceMark(), QStringList{"POST /calendars/a@example.com/events?sendUpdates=none"});
+    const QJsonObject body = bodiesSinceMark().first();
+    EXPECT_EQ(body.value("summary").toString(), QStringLiteral("予定")) << "in every interface language";
+    EXPECT_EQ(body.value("start"), body.value("end")) << "an end before the start becomes the start";
+    EXPECT_EQ(body.value("recurrence").toArray().size(), 1);
+    EXPECT_TRUE(body.value("recurrence").toArray().first().toString().startsWith("RRULE:FREQ=WEEKLY"));
+    EXPECT_TRUE(m_zoom.asked.isEmpty());
+    EXPECT_FALSE(state->errorMessage->has_value());
+
+    const QList<QJsonObject> stored = m_google.storedEvents(kA, kA);
+    ASSERT_EQ(stored.size(), 1);
+    const QString id = stored.first().value("id").toString();
+    EXPECT_EQ(
+        state->lastUndo.value(),
+        (UndoAction{UndoAction::Created{kA, kA, id, QStringLiteral("予定"), CalendarProvider::google, {}}}));
+    EXPECT_TRUE(loaded(*state, QStringLiteral("予定")).has_value()) << "refreshed after the write";
+
+    mark();
+    EXPECT_TRUE(awaitTask(state->undo()));
+    EXPECT_EQ(writesSinceMark(), QStringList{"DELETE /calendars/a@example.com/events/" + id});
+    EXPECT_TRUE(fake_google::isCancelled(m_google.storedEvents(kA, kA).first()));
+    EXPECT_FALSE(loaded(*state, QStringLiteral("予定")).has_value());
+
+    mark();
+    EXPECT_FALSE(awaitTask(state->undo())) << "nothing left to undo";
+    EXPECT_TRUE(m_google.requests().size() == m_mark);
+}
+
+TEST_F(EventChangesTest, InsertsAskZoomAndGoogleAndStopAtAFailedWrite) {
+    const CalendarInfo work = addGoogleCalendar(kA, kA, QStringLiteral("Work"));
+    auto state = makeChangingState({work});
+    EventDraft draft;
+    draft.summary = QStringLiteral("Review");
+    draft.description = QStringLiteral("Agenda");
+    draft.start = tokyo(2024, 3, 5, 10);
+    draft.end = tokyo(2024, 3, 5, 10, 10);
+    draft.attendees = {
+        Attendee{"guest@example.com", std::nullopt, AttendeeResponse::needsAction, false, false, false}};
+    draft.addGoogleMeet = true;
+
+    mark();
+    EXPECT_TRUE(awaitTask(state->insertEvent(work, draft, true, true)));
+    EXPECT_EQ(writesSinceMark(),
+              QStringList{"POST /calendars/a@example.com/events?sendUpdates=all&conferenceDataVersion=1"});
+    ASSERT_EQ(m_zoom.asked.size(), 1);
+    EXPECT_EQ(m_zoom.asked.first(), (FakeZoomService::Asked{"Review", draft.start, 15}))
+        << "at least 15 minutes";
+    const QJsonObject created = m_google.storedEvents(kA, kA).first();
+    EXPECT_EQ(created.value("description").toString(),
+              QStringLiteral("Agenda\n\nJoin the Zoom meeting\nhttps://zoom.example/j/8123456790\n\nMeeting "
+                             "ID: 812 3456 790"));
+    EXPECT_EQ(privateOf(created).value(GoogleCalendarAPI::kZoomMeetingIdKey).toString(),
+              QStringLiteral("8123456790"));
+    EXPECT_TRUE(created.contains("hangoutLink")) << "the Meet conference was asked for";
+
+    // A Zoom failure saves the event without a meeting and says so; a refused insert records nothing
+    // and loads nothing.
+    m_zoom.failure =
+        std::make_exception_ptr(AppError(QStringLiteral("落ちた"), QStringLiteral("Zoom is down")));
+    const std::optional<UndoAction> before = state->lastUndo.value();
+    m_google.failNext(GoogleRequestMatch::to("POST", "/calendars/a@example.com/events"), 409);
+    mark();
+    draft.attendees.clear();
+    draft.addGoogleMeet = false;
+    EXPECT_FALSE(awaitTask(state->insertEvent(work, draft, true, true)));
+    EXPECT_EQ(writesSinceMark(), QStringList{"POST /calendars/a@example.com/events?sendUpdates=none"});
+    EXPECT_TRUE(state->errorMessage.value()->startsWith(QStringLiteral("API error (409): ")));
+    EXPECT_EQ(state->lastUndo.value(), before);
+    EXPECT_EQ(listingsSinceMark(), 0);
+
+    m_zoom.failure = std::make_exception_ptr(AppError(QStringLiteral("切れた"), QStringLiteral("Expired")));
+    m_zoom.connectionLost = true;
+    state->zoomConfigured = true;
+    EXPECT_TRUE(awaitTask(state->insertEvent(work, draft, true, false)));
+    EXPECT_EQ(
+        state->errorMessage.value(),
+        QStringLiteral("The connection to Zoom has expired, so the event is saved without a Zoom meeting. "
+                       "Reconnect Zoom in Settings."));
+    EXPECT_FALSE(state->zoomConfigured.value());
+}
+
+TEST_F(EventChangesTest, AFullUpdateKeepsWhatTheDraftDoesNotSpeakOfAndUndoPatchesBackWhatChanged) {
+    const CalendarInfo work = addGoogleCalendar(kA, kA, QStringLiteral("Work"));
+    const QString id = m_google.addEvent(
+        kA, kA,
+        QJsonObject{
+            {"summary", "Plan"},
+            {"location", "Room 1"},
+            {"start", QJsonObject{{"dateTime", "2024-03-05T10:00:00+09:00"}}},
+            {"end", QJsonObject{{"dateTime", "2024-03-05T11:00:00+09:00"}}},
+            {"visibility", "private"},
+            {"colorId", "5"},
+            {"transparency", "transparent"},
+            {"reminders",
+             QJsonObject{{"useDefault", false},
+                         {"overrides", QJsonArray{QJsonObject{{"method", "popup"}, {"minutes", 10}}}}}},
+            {"extendedProperties",
+             QJsonObject{{"private", QJsonObject{{"daymosaicMirrorGroup", "G1"}, {"note", "old"}}}}}});
+    auto state = makeChangingState({work});
+    awaitTask(state->refresh(true));
+    const std::optional<CalendarEvent> event = loaded(*state, QStringLiteral("Plan"));
+    ASSERT_TRUE(event.has_value());
+    ASSERT_EQ(event->mirrorGroup, QStringLiteral("G1"));
+
+    EventDraft draft = draftFromEvent(*event);
+    draft.summary = QStringLiteral("Plan B");
+    draft.description = QStringLiteral("Agenda");
+    draft.location = QStringLiteral("Room 2");
+    draft.attendees = {
+        Attendee{"guest@example.com", std::nullopt, AttendeeResponse::needsAction, false, false, false}};
+    draft.privateProps = QMap<QString, QString>{{"note", "new"}};
+    mark();
+    EXPECT_TRUE(awaitTask(state->updateEvent(*event, draft, false, RepeatScope::thisEvent, false)));
+    const QString path = "/calendars/a@example.com/events/" + id;
+    EXPECT_EQ(writesSinceMark(),
+              (QStringList{"GET " + path, "PUT " + path + "?sendUpdates=none",
+                           "GET "
+                           "/calendars/a@example.com/"
+                           "events?privateExtendedProperty=daymosaicMirrorGroup=G1&maxResults=250"}))
+        << "read, merged write, then the lookup of the other members (there are none)";
+    QJsonObject stored = *m_google.event(kA, kA, id);
+    EXPECT_EQ(stored.value("summary").toString(), QStringLiteral("Plan B"));
+    EXPECT_EQ(stored.value("visibility").toString(), QStringLiteral("private"));
+    EXPECT_EQ(stored.value("colorId").toString(), QStringLiteral("5"));
+    EXPECT_EQ(stored.value("transparency").toString(), QStringLiteral("transparent"));
+    EXPECT_EQ(privateOf(stored), (QJsonObject{{"daymosaicMirrorGroup", "G1"}, {"note", "new"}}))
+        << "merged key by key, the draft winning";
+    EXPECT_EQ(stored.value("reminders").toObject().value("overrides").toArray().size(), 1);
+    ASSERT_TRUE(state->lastUndo->has_value());
+    EXPECT_EQ(std::get<UndoAction::Updated>(state->lastUndo.value()->change).sent, draft);
+
+    // Undo sends the changed fields only, a field that was empty before as cleared.
+    mark();
+    EXPECT_TRUE(awaitTask(state->undo()));
+    ASSERT_EQ(writesSinceMark().first(), "PATCH " + path);
+    EXPECT_EQ(
+        bodiesSinceMark().first(),
+        (QJsonObject{
+            {"summary", "Plan"}, {"description", ""}, {"location", "Room 1"}, {"attendees", QJsonArray()}}));
+    stored = *m_google.event(kA, kA, id);
+    EXPECT_EQ(stored.value("summary").toString(), QStringLiteral("Plan"));
+    EXPECT_FALSE(stored.contains("attendees") && !stored.value("attendees").toArray().isEmpty());
+    EXPECT_EQ(stored.value("reminders").toObject().value("overrides").toArray().size(), 1)
+        << "the event's own alert stays";
+    EXPECT_EQ(stored.value("visibility").toString(), QStringLiteral("private"));
+}
+
+TEST_F(EventChangesTest, ADragPatchesOnlyTheTimesAndAFailedReadWritesNothing) {
+    const CalendarInfo work = addGoogleCalendar(kA, kA, QStringLiteral("Work"));
+    const QString id =
+        addGoogleEvent(kA, kA, QStringLiteral("Call"), tokyo(2024, 3, 5, 10), tokyo(2024, 3, 5, 11));
+    auto state = makeChangingState({work});
+    awaitTask(state->refresh(true));
+    const CalendarEvent event = loaded(*state, QStringLiteral("Call")).value();
+    EventDraft draft = draftFromEvent(event);
+    draft.summary = QStringLiteral("ignored by a drag");
+    draft.start = tokyo(2024, 3, 5, 14);
+    draft.end = tokyo(2024, 3, 5, 15);
+
+    mark();
+    EXPECT_TRUE(awaitTask(state->updateEvent(event, draft, false, RepeatScope::thisEvent, false, true)));
+    EXPECT_EQ(writesSinceMark(),
+              QStringList{"PATCH /calendars/a@example.com/events/" + id + "?sendUpdates=none"});
+    EXPECT_EQ(keysOf(bodiesSinceMark().first()), (QStringList{"end", "start"}));
+    EXPECT_EQ(loaded(*state, QStringLiteral("Call")).value().start, tokyo(2024, 3, 5, 14));
+
+    mark();
+    EXPECT_TRUE(awaitTask(state->undo()));
+    EXPECT_EQ(keysOf(bodiesSinceMark().first()), (QStringList{"end", "start"}));
+    EXPECT_EQ(loaded(*state, QStringLiteral("Call")).value().start, tokyo(2024, 3, 5, 10));
+
+    m_google.failNext(GoogleRequestMatch::to("GET", "/calendars/a@example.com/events/" + id), 404);
+    mark();
+    EXPECT_FALSE(awaitTask(state->updateEvent(event, draft, false, RepeatScope::thisEvent, false)));
+    EXPECT_EQ(writesSinceMark(), QStringList{"GET /calendars/a@example.com/events/" + id});
+    EXPECT_TRUE(state->errorMessage.value()->startsWith(QStringLiteral("API error (404): ")));
+    EXPECT_EQ(listingsSinceMark(), 0);
+}
+
+TEST_F(EventChangesTest, ThisAndFollowingSplitsAFiniteSeriesAcrossADaylightSavingChange) {
+    useNewYorkSeries({"RRULE:FREQ=WEEKLY;BYDAY=MO;COUNT=10", "EXDATE;TZID=America/New_York:20251117T090000"},
+                     {{"note", "kept"}, {"daymosaicZoomMeetingId", "8100000001"}});
+    const CalendarInfo work = addGoogleCalendar(kA, kA, QStringLiteral("Work"));
+    auto state = makeChangingState({work});
+    awaitTask(state->refresh(true));
+    const QList<QDateTime> before = startsOf(*state, QStringLiteral("Weekly"));
+    ASSERT_EQ(before.size(), 9) << "ten Mondays less the excluded one";
+    const CalendarEvent occurrence = loaded(*state, QStringLiteral("Weekly"), newYork(11, 3)).value();
+
+    EventDraft draft = draftFromEvent(occurrence);
+    draft.summary = QStringLiteral("Weekly (new)");
+    mark();
+    EXPECT_TRUE(
+        awaitTask(state->updateEvent(occurrence, draft, false, RepeatScope::thisAndFollowing, false)));
+    const QString series = "/calendars/a@example.com/events/" + m_seriesId;
+    EXPECT_EQ(writesSinceMark(), (QStringList{"GET " + series, "PATCH " + series,
+                                              "POST /calendars/a@example.com/events?sendUpdates=none"}));
+    const QList<QJsonObject> bodies = bodiesSinceMark();
+    EXPECT_EQ(bodies[0].value("recurrence").toArray(),
+              (QJsonArray{"RRULE:FREQ=WEEKLY;BYDAY=MO;UNTIL=20251103T135959Z",
+                          "EXDATE;TZID=America/New_York:20251117T090000"}));
+    EXPECT_EQ(
+        bodies[1].value("recurrence").toArray(),
+        (QJsonArray{"RRULE:FREQ=WEEKLY;BYDAY=MO;COUNT=6", "EXDATE;TZID=America/New_York:20251117T090000"}));
+    EXPECT_EQ(bodies[1].value("visibility").toString(), QStringLiteral("private"));
+    EXPECT_EQ(privateOf(bodies[1]), (QJsonObject{{"note", "kept"}}))
+        << "the Zoom meeting stays with the earlier half";
+    EXPECT_FALSE(state->lastUndo->has_value());
+
+    QList<QDateTime> after = startsOf(*state, QStringLiteral("Weekly"));
+    const QList<QDateTime> later = startsOf(*state, QStringLiteral("Weekly (new)"));
+    EXPECT_EQ(after.size(), 4);
+    EXPECT_EQ(later.size(), 5);
+    after.append(later);
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, before) << "the two halves hold the original occurrences";
+}
+
+TEST_F(EventChangesTest, AFailedSplitGivesTheSeriesItsRulesBack) {
+    const QStringList rules{"RRULE:FREQ=WEEKLY;BYDAY=MO;COUNT=10"};
+    useNewYorkSeries(rules);
+    const CalendarInfo work = addGoogleCalendar(kA, kA, QStringLiteral("Work"));
+    auto state = makeChangingState({work});
+    awaitTask(state->refresh(true));
+    const QList<QDateTime> before = startsOf(*state, QStringLiteral("Weekly"));
+    const CalendarEvent occurrence = loaded(*state, QStringLiteral("Weekly"), newYork(11, 3)).value();
+
+    m_google.failNext(GoogleRequestMatch::to("POST", "/calendars/a@example.com/events"), 500);
+    mark();
+    EXPECT_FALSE(awaitTask(state->updateEvent(occurrence, draftFromEvent(occurrence), false,
+                                              RepeatScope::thisAndFollowing, false)));
+    const QString series = "/calendars/a@example.com/events/" + m_seriesId;
+    EXPECT_EQ(writesSinceMark(),
+              (QStringList{"GET " + series, "PATCH " + series,
+                           "POST /calendars/a@example.com/events?sendUpdates=none", "PATCH " + series}));
+    EXPECT_EQ(m_google.event(kA, kA, m_seriesId)->value("recurrence").toArray(),
+              QJsonArray::fromStringList(rules));
+    EXPECT_TRUE(state->errorMessage.value()->startsWith(QStringLiteral("API error (500): ")));
+    EXPECT_EQ(startsOf(*state, QStringLiteral("Weekly")), before) << "refreshed: every occurrence is back";
+}
+
+TEST_F(EventChangesTest, AllEventsMovesTheSeriesByCalendarDays) {
+    useNewYorkSeries({"RRULE:FREQ=WEEKLY;COUNT=6"});
+    const CalendarInfo work = addGoogleCalendar(kA, kA, QStringLiteral("Work"));
+    auto state = makeChangingState({work});
+    awaitTask(state->refresh(true));
+    // The occurrence of Monday 3 November (EST) moved to Tuesday 4 November at 10:30, 90 minutes long.
+    const CalendarEvent occurrence = loaded(*state, QStringLiteral("Weekly"), newYork(11, 3)).value();
+    EventDraft draft = draftFromEvent(occurrence);
+    draft.start = QDateTime(QDate(2025, 11, 4), QTime(10, 30), QTimeZone("America/New_York")).toUTC();
+    draft.end = draft.start.addSecs(5400);
+    draft.recurrence = QStringList{"RRULE:FREQ=DAILY"};  // the editor's choice does not reach the series
+    mark();
+    EXPECT_TRUE(awaitTask(state->updateEvent(occurrence, draft, false, RepeatScope::allEvents, false)));
+    const QString series = "/calendars/a@example.com/events/" + m_seriesId;
+    EXPECT_EQ(writesSinceMark(), (QStringList{"GET " + series, "PUT " + series + "?sendUpdates=none"}));
+    const QJsonObject stored = *m_google.event(kA, kA, m_seriesId);
+    EXPECT_EQ(stored.value("recurrence").toArray(), QJsonArray{"RRULE:FREQ=WEEKLY;COUNT=6"});
+    EXPECT_EQ(privateOf(stored), (QJsonObject{{"note", "kept"}}));
+    EXPECT_EQ(stored.value("colorId").toString(), QStringLiteral("5"));
+    // Tuesday 7 October at 10:30 EDT: whole days and clock time, not 25.5 hours of seconds.
+    QList<QDateTime> starts = startsOf(*state, QStringLiteral("Weekly"));
+    ASSERT_EQ(starts.size(), 6);
+    EXPECT_EQ(starts.first(),
+              QDateTime(QDate(2025, 10, 7), QTime(10, 30), QTimeZone("America/New_York")).toUTC());
+    EXPECT_EQ(starts.last(),
+              QDateTime(QDate(2025, 11, 11), QTime(10, 30), QTimeZone("America/New_York")).toUTC());
+}
+
+TEST_F(EventChangesTest, ThisEventOnAnOccurrenceWritesItAloneAndClearsTheUndoRecord) {
+    useNewYorkSeries({"RRULE:FREQ=WEEKLY;COUNT=3"});
+    const CalendarInfo work = addGoogleCalendar(kA, kA, QStringLiteral("Work"));
+    auto state = makeChangingState({work});
+    awaitTask(state->refresh(true));
+    const CalendarEvent occurrence = loaded(*state, QStringLiteral("Weekly"), newYork(10, 13)).value();
+    state->lastUndo = UndoAction{UndoAction::Deleted{occurrence}};
+    EventDraft draft = draftFromEvent(occurrence);
+    draft.summary = QStringLiteral("Moved");
+    mark();
+    EXPECT_TRUE(awaitTask(state->updateEvent(occurrence, draft, false, RepeatScope::thisEvent, false)));
+    const QString path = "/calendars/a@example.com/events/" + occurrence.id;
+    EXPECT_EQ(writesSinceMark(), (QStringList{"GET " + path, "PUT " + path + "?sendUpdates=none"}));
+    EXPECT_FALSE(state->lastUndo->has_value());
+    EXPECT_EQ(startsOf(*state, QStringLiteral("Moved")), QList<QDateTime>{newYork(10, 13)});
+    EXPECT_EQ(startsOf(*state, QStringLiteral("Weekly")).size(), 2);
+}
+
+TEST_F(EventChangesTest, UndoOfALocalCreationRemovesItFromTheLocalStore) {
+    const CalendarInfo local = grantedLocalCalendar();
+    auto state = makeChangingState({local});
+    EventDraft draft;
+    draft.summary = QStringLiteral("Gym");
+    draft.start = tokyo(2024, 3, 5, 18);
+    draft.end = tokyo(2024, 3, 5, 19);
+    mark();
+    EXPECT_TRUE(awaitTask(state->insertEvent(local, draft, true, true)));
+    EXPECT_EQ(startsOf(*state, QStringLiteral("Gym")).size(), 1);
+    ASSERT_TRUE(state->lastUndo->has_value());
+    EXPECT_EQ(std::get<UndoAction::Created>(state->lastUndo.value()->change).provider,
+              CalendarProvider::eventKit);
+
+    EXPECT_TRUE(awaitTask(state->undo()));
+    EXPECT_TRUE(startsOf(*state, QStringLiteral("Gym")).isEmpty());
+    EXPECT_TRUE(writesSinceMark().isEmpty()) << "nothing went to Google";
+    EXPECT_TRUE(m_zoom.asked.isEmpty());
+    EXPECT_FALSE(state->errorMessage->has_value());
+}
+
+}  // namespace
