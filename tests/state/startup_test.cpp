@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace {
@@ -139,6 +140,8 @@ protected:
         all.lifecycle = &m_lifecycle;
         m_state = std::make_unique<AppState>(all);
     }
+    // The background cache is cleaned off the main thread, through the fake that the fixture owns.
+    void TearDown() override { QThreadPool::globalInstance()->waitForDone(); }
     void runStart() {
         awaitTask(m_state->start());
         drainEvents();
