@@ -28,8 +28,9 @@ AppStateServices withApplicationServices(AppStateServices services, AppearanceCo
 
 DaymosaicApp::DaymosaicApp(bool trayAvailable, AppStateServices services, QObject* parent)
     : QObject(parent),
-      m_state(std::make_unique<AppState>(withApplicationServices(services, &m_appearance, &m_reminders))),
-      m_mainWindow(std::make_unique<MainWindow>(*m_state)) {
+      m_state(std::make_unique<AppState>(withApplicationServices(services, &m_appearance, &m_reminders))) {
+    WidgetAppearanceController::applyApplicationFont();
+    m_mainWindow = std::make_unique<MainWindow>(*m_state);
     AppMenus::Hooks menuHooks{[this] { showSettingsWindow(); }, [this] { quit(); }, {}};
     if (!trayAvailable) {
         menuHooks.showMenuBarWindow = [this] {

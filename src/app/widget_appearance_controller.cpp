@@ -4,6 +4,8 @@
 #include "views/style/dock_icon.h"
 #include "views/style/window_appearance.h"
 
+#include <QApplication>
+
 void WidgetAppearanceController::applyAppearance(std::optional<ColorScheme> themeScheme) {
     WindowAppearance::shared().apply(themeScheme);
 }
@@ -14,4 +16,10 @@ void WidgetAppearanceController::updateDockIcon(const QDateTime& now) {
 
 void WidgetAppearanceController::setFontFamily(const QString& familyId) {
     AppFont::setCurrentFamilyId(familyId);
+    applyApplicationFont();
+}
+
+void WidgetAppearanceController::applyApplicationFont() {
+    static const qreal baseSize = QApplication::font().pointSizeF();
+    QApplication::setFont(AppFont::font(baseSize));
 }

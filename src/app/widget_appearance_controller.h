@@ -9,4 +9,8 @@ public:
     void applyAppearance(std::optional<ColorScheme> themeScheme) override;
     void updateDockIcon(const QDateTime& now) override;
     void setFontFamily(const QString& familyId) override;
+
+    // Widgets that set no font of their own (menus, lists, buttons) take the chosen family too, so that
+    // Japanese text is never left to the desktop's fallback, which may pick a Mincho face for kanji.
+    static void applyApplicationFont();
 };

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSignalSpy>
 
 namespace {
 
@@ -173,6 +174,31 @@ TEST_F(AppMenusTest, TitlesFollowTheInterfaceLanguage) {
         EXPECT_EQ(m_app->menus().action(QStringLiteral("checkForUpdates"))->text(),
                   QStringLiteral("アップデートを確認…"));
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AppMenusTest, TheMainWindowKeepsItsMinimumAndMirrorsForRightToLeftLanguages) {
+    MainWindow& window = m_app->mainWindow();
+    EXPECT_EQ(window.minimumSize(), QSize(900, 600));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Daymosaic"));
+    QSignalSpy shown(&window, &MainWindow::contentShown);
+    window.show();
+    EXPECT_EQ(shown.size(), 1);
+    QWidget* content = window.centralWidget();
+    {
+        LanguageChoice arabic(QStringLiteral("ar"));
+        EXPECT_EQ(window.layoutDirection(), Qt::RightToLeft);
+        // A new language rebuilds the content, which then runs the start-up again.
+        EXPECT_NE(window.centralWidget(), content);
+        EXPECT_EQ(shown.size(), 2);
+    }
+    EXPECT_EQ(window.layoutDirection(), Qt::LeftToRight);
+    window.close();
+    window.show();
+    EXPECT_EQ(shown.size(), 4) << "shown again after closing";
 }
 
 }  // namespace

@@ -1,0 +1,122 @@
+// The whole application in this process: a signed-in account whose token lies in a real keyring (on a
+// private session bus), Google played by the fake server behind the endpoint overrides, the local store
+// in a temporary home. Starting the main window runs the start-up sequence, whose first refresh shows
+// the account's events; then the application ends.
+#include "app/daymosaic_app.h"
+#include "app/main_window.h"
+
+#include "foundation/clock.h"
+#include "platform/libsecret_secret_store.h"
+#include "services/google_oauth_client.h"
+#include "services/google_token_store.h"
+#include "services/oauth_token.h"
+#include "support/await_task.h"
+#include "support/fake_google_server.h"
+#include "support/private_keyring.h"
+#include "support/temp_home.h"
+#include "views/event_list_view.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kAccount = QStringLiteral("smoke@example.com");
+
+// Sets an environment variable for the test's lifetime.
+class EnvironmentValue {
+public:
+    EnvironmentValue(const char* name, const QString& value) : m_name(name), m_saved(qgetenv(name)) {
+        qputenv(name, value.toUtf8());
+    }
+    ~EnvironmentValue() { qputenv(m_name, m_saved); }
+    EnvironmentValue(const EnvironmentValue&) = delete;
+    EnvironmentValue& operator=(const EnvironmentValue&) = delete;
+
+private:
+    const char* m_name;
+    QByteArray m_saved;
+};
+
+QJsonObject timedEvent(const QString& summary, const QDateTime& start) {
+    return QJsonObject{
+        {"summary", summary},
+        {"start", QJsonObject{{"dateTime", start.toString(Qt::ISODate)}}},
+        {"end", QJsonObject{{"dateTime", start.addSecs(3600).toString(Qt::ISODate)}}},
+    };
+}
+
+QStringList listedTitles(const EventListView& list) {
+    QStringList titles;
+    for (int row = 0; row < list.topLevelItemCount(); ++row) {
+        titles.append(list.topLevelItem(row)->text(1));
+    }
+    return titles;
+}
+
+TEST(ApplicationSmoke, StartsShowsTheAccountsEventsAndQuits) {
+    QString whyNot;
+    if (!PrivateKeyring::start(&whyNot)) {
+        if (qEnvironmentVariable("CI") == QLatin1String("true")) {
+            FAIL() << "the private keyring could not start: " << whyNot.toStdString();
+        }
+        GTEST_SKIP() << "the private keyring could not start: " << whyNot.toStdString();
+    }
+    TempHome home;
+    FakeGoogleServer google;
+    google.addAccount(kAccount, QStringLiteral("smoke-token"), QStringLiteral("Asia/Tokyo"));
+    const QDateTime soon = Clock::shared().now().addSecs(2 * 3600);
+    google.addEvent(kAccount, kAccount, timedEvent(QStringLiteral("Smoke review"), soon));
+    google.addEvent(kAccount, kAccount, timedEvent(QStringLiteral("Smoke retro"), soon.addDays(1)));
+    EnvironmentValue calendarRoot("DAYMOSAIC_GOOGLE_CALENDAR_URL", google.apiRoot());
+    EnvironmentValue oauthRoot("DAYMOSAIC_GOOGLE_OAUTH2_URL", google.url(QStringLiteral("/oauth2")));
+    EnvironmentValue apisRoot("DAYMOSAIC_GOOGLE_APIS_URL", google.url());
+    EnvironmentValue accountsRoot("DAYMOSAIC_GOOGLE_ACCOUNTS_URL", google.url());
+    EnvironmentValue newsRoot("DAYMOSAIC_NEWS_URL", google.url(QStringLiteral("/news")));
+
+    LibsecretSecretStore secrets;
+    SecretStore::setShared(&secrets);
+    OAuthToken token;
+    token.access_token = QStringLiteral("smoke-token");
+    token.refresh_token = QStringLiteral("smoke-refresh");
+    token.expiry_date = double(Clock::shared().now().addDays(1).toMSecsSinceEpoch());
+    awaitTask(secrets.save(GoogleTokenStore::kKeychainService, kAccount, encodeTokenRecord(token)));
+    // The tokens were issued for the client in use, so the start-up keeps them.
+    QDir().mkpath(QFileInfo(GoogleTokenStore::clientIdFilePath()).absolutePath());
+    QSaveFile marker(GoogleTokenStore::clientIdFilePath());
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.write(GoogleOAuthClient::current().clientId.toUtf8());
+    ASSERT_TRUE(marker.commit());
+
+    {
+        DaymosaicApp app(false);
+        QSignalSpy started(&app, &DaymosaicApp::startFinished);
+        app.showMainWindow();
+        ASSERT_TRUE(started.wait(30000));
+
+        EXPECT_EQ(app.state().accounts->size(), 1);
+        const auto* list = app.mainWindow().findChild<EventListView*>();
+        ASSERT_NE(list, nullptr);
+        const QStringList titles = listedTitles(*list);
+        EXPECT_TRUE(titles.contains(QStringLiteral("Smoke review"))) << titles.join(u',').toStdString();
+        EXPECT_TRUE(titles.contains(QStringLiteral("Smoke retro"))) << titles.join(u',').toStdString();
+        ASSERT_NE(app.state().refreshTimer, nullptr);
+        EXPECT_TRUE(app.state().refreshTimer->isActive());
+        // The calendar list and the events were asked for with the stored token.
+        const QList<RecordedRequest> lists =
+            google.requestsTo("GET", QStringLiteral("/users/me/calendarList"));
+        ASSERT_FALSE(lists.isEmpty());
+        EXPECT_EQ(lists.first().header("authorization"), QByteArray("Bearer smoke-token"));
+
+        app.mainWindow().close();
+        QCoreApplication::processEvents();
+    }
+    SecretStore::setShared(nullptr);
+}
+
+}  // namespace
