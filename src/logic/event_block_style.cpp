@@ -23,7 +23,8 @@ QColor eventBaseColor(const CalendarEvent& event) {
 }
 
 QColor eventFillColor(const QColor& eventColor, const QColor& background, double fillStrength, double share) {
-    const double strength = fillStrength <= kMinimumFillStrength ? kMinimumFillStrength : std::min(1.0, fillStrength);
+    const double strength =
+        fillStrength <= kMinimumFillStrength ? kMinimumFillStrength : std::min(1.0, fillStrength);
     const double t = std::clamp(strength * share, 0.0, 1.0);
     const Color::Rgba e = Color::rgbaComponents(eventColor);
     const Color::Rgba b = Color::rgbaComponents(background);

@@ -22,10 +22,10 @@ enum class TimeGridDragMode {
 // touches); only its geometry is cut to the day.
 struct TimeGridBlock {
     CalendarEvent event;
-    int column = 0;       // sub-column within the overlap cluster
-    int columnCount = 1;  // sub-columns of the cluster
-    double y = 0;         // from 00:00 of the day to the block's top, without the top padding
-    double height = 0;    // the shown length in points (the canvas applies a minimum when drawing)
+    int column = 0;                // sub-column within the overlap cluster
+    int columnCount = 1;           // sub-columns of the cluster
+    double y = 0;                  // from 00:00 of the day to the block's top, without the top padding
+    double height = 0;             // the shown length in points (the canvas applies a minimum when drawing)
     bool startsBeforeDay = false;  // the top edge is the day's start, not the event's
     bool endsAfterDay = false;     // the bottom edge is the day's end, not the event's
 
@@ -110,8 +110,8 @@ struct VerticalSpan {
 
 // A frame as shown while a gesture is in progress: moved by the drag, or with the grabbed edge
 // following the pointer (the top edge stops when the block reaches the minimum height).
-[[nodiscard]] QRectF displayedFrame(const QRectF& frame, TimeGridDragMode mode, double deltaY,
-                                    int deltaDays, double stride, double minimumHeight);
+[[nodiscard]] QRectF displayedFrame(const QRectF& frame, TimeGridDragMode mode, double deltaY, int deltaDays,
+                                    double stride, double minimumHeight);
 
 // What a press at y on a block grabs: its top or bottom edge (within 8 points, the top tested first),
 // else the whole block. An edge where the block was cut at midnight is not the event's, so a press
@@ -120,7 +120,8 @@ struct VerticalSpan {
 
 // The first instant of `hour`:00 on the day starting at `dayStart`: for an hour the clocks skip, the
 // instant they jump; for an hour they repeat, its first pass.
-[[nodiscard]] std::optional<QDateTime> startOfHour(const QDateTime& dayStart, int hour, const QTimeZone& zone);
+[[nodiscard]] std::optional<QDateTime> startOfHour(const QDateTime& dayStart, int hour,
+                                                   const QTimeZone& zone);
 
 // The hour a grid first scrolls to: one hour before now when today is among the days, else 8.
 [[nodiscard]] int initialScrollHour(const QList<QDateTime>& days, const QDateTime& now,

@@ -39,7 +39,7 @@ TEST(EventBlockStyle, TextTurnsDarkWhereWhiteWouldNotReadAndStripesStandOut) {
     // Strong colours keep white text; a light event colour on a light window takes the dark ink.
     EXPECT_EQ(blockTextColor(QColor(213, 0, 0)), QColor(Qt::white));
     EXPECT_EQ(blockTextColor(QColor(66, 133, 244)), QColor(Qt::white));  // a ratio of about 3.56
-    EXPECT_EQ(blockTextColor(QColor(76, 143, 254)), blockDarkInk());       // a little lighter: below 3.5
+    EXPECT_EQ(blockTextColor(QColor(76, 143, 254)), blockDarkInk());     // a little lighter: below 3.5
     EXPECT_EQ(blockTextColor(blockFillColor(QColor(255, 235, 59), kLightBackground, 1)), blockDarkInk());
     EXPECT_EQ(blockTextColor(blockFillColor(QColor(213, 0, 0), kDarkBackground, 0.15)), QColor(Qt::white));
     EXPECT_EQ(blockDarkInk(), QColor::fromRgbF(0.09f, 0.09f, 0.11f));
@@ -47,7 +47,8 @@ TEST(EventBlockStyle, TextTurnsDarkWhereWhiteWouldNotReadAndStripesStandOut) {
     // A stripe in the fill's own colour is adjusted until it stands out by 2.2.
     for (const QColor& eventColor : {QColor(213, 0, 0), QColor(255, 235, 59), QColor(66, 133, 244)}) {
         const QColor fill = blockFillColor(eventColor, kLightBackground, 1);
-        EXPECT_GE(AppTheme::contrastRatio(blockStripeColor(eventColor, fill), fill), 2.2) << eventColor.name().toStdString();
+        EXPECT_GE(AppTheme::contrastRatio(blockStripeColor(eventColor, fill), fill), 2.2)
+            << eventColor.name().toStdString();
     }
     const QColor paleFill = blockFillColor(QColor(213, 0, 0), kLightBackground, 0.15);
     EXPECT_EQ(blockStripeColor(QColor(213, 0, 0), paleFill), QColor(213, 0, 0));  // already stands out
@@ -60,8 +61,8 @@ TEST(EventBlockStyle, TitleLinesByHeight) {
         std::optional<int> lines;
     };
     const Case cases[] = {
-        {18, 1, std::nullopt}, {32.9, 1, std::nullopt}, {33, 1, 1}, {48, 1, 2},
-        {96, 1, 4},            {400, 1, 4},             {46, 1.5, std::nullopt}, {48, 1.5, 1}, {69, 1.5, 2},
+        {18, 1, std::nullopt}, {32.9, 1, std::nullopt}, {33, 1, 1},   {48, 1, 2},   {96, 1, 4},
+        {400, 1, 4},           {46, 1.5, std::nullopt}, {48, 1.5, 1}, {69, 1.5, 2},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(blockTitleLineCount(c.height, c.scale), c.lines) << c.height << " at " << c.scale;

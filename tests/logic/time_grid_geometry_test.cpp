@@ -1,5 +1,6 @@
 // The arithmetic of the time grid: columns, hours, blocks cut to their day, drags and new-event times.
 #include "logic/time_grid_geometry.h"
+#include "support/event_builder.h"
 
 #include <QTimeZone>
 
@@ -12,18 +13,11 @@ namespace G = TimeGridGeometry;
 const QTimeZone kTokyo("Asia/Tokyo");
 
 QDateTime tokyo(int day, int hour, int minute = 0, int second = 0) {
-    return QDateTime(QDate(2025, 6, day), QTime(hour, minute, second), kTokyo).toUTC();
+    return juneInTokyo(day, hour, minute, second);
 }
 
 CalendarEvent event(const char* id, const QDateTime& start, const QDateTime& end) {
-    CalendarEvent e;
-    e.id = QString::fromLatin1(id);
-    e.calendarId = QStringLiteral("cal");
-    e.accountEmail = QStringLiteral("a@x.com");
-    e.summary = QString::fromLatin1(id);
-    e.start = start;
-    e.end = end;
-    return e;
+    return timedEvent(id, start, end);
 }
 
 TEST(TimeGridGeometry, ColumnArithmetic) {
@@ -31,7 +25,7 @@ TEST(TimeGridGeometry, ColumnArithmetic) {
     EXPECT_NEAR(week.width, 133.857, 0.001);
     EXPECT_NEAR(week.stride(), 134.857, 0.001);
     EXPECT_NEAR(week.left(6) + week.width + 1, 1000, 1e-9);  // the last separator ends at the edge
-    EXPECT_EQ(week.indexAt(55.9), std::nullopt);               // the gutter
+    EXPECT_EQ(week.indexAt(55.9), std::nullopt);             // the gutter
     EXPECT_EQ(week.indexAt(56), 0);
     EXPECT_EQ(week.indexAt(56 + week.width + 0.5), 0);  // a separator belongs to the column on its left
     EXPECT_EQ(week.indexAt(56 + week.stride()), 1);
@@ -80,9 +74,9 @@ TEST(TimeGridGeometry, DayShiftStaysWithinTheShownColumns) {
     };
     const double stride = 100;
     const Case cases[] = {
-        {39, 2, 7, 0},    {50, 2, 7, 1},     {-50, 2, 7, -1},   {-49, 2, 7, 0},
-        {5000, 5, 7, 1},  {-5000, 5, 7, -5}, {5000, 6, 7, 0},   {-5000, 0, 7, 0},
-        {5000, 0, 1, 0},  {260, 3, 7, 3},    {-260, 3, 7, -3},  {301, 3, 7, 3},
+        {39, 2, 7, 0},   {50, 2, 7, 1},     {-50, 2, 7, -1},  {-49, 2, 7, 0},
+        {5000, 5, 7, 1}, {-5000, 5, 7, -5}, {5000, 6, 7, 0},  {-5000, 0, 7, 0},
+        {5000, 0, 1, 0}, {260, 3, 7, 3},    {-260, 3, 7, -3}, {301, 3, 7, 3},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(G::dayShift(c.deltaX, stride, c.pressedColumn, c.columnCount), c.days)
@@ -109,11 +103,15 @@ TEST(TimeGridGeometry, BlockFramesAndTheirDragFeedback) {
 
     const QRectF frame(100, 200, 50, 96);
     EXPECT_EQ(G::displayedFrame(frame, TimeGridDragMode::move, 30, 2, 101, 18), QRectF(302, 230, 50, 96));
-    EXPECT_EQ(G::displayedFrame(frame, TimeGridDragMode::resizeTop, -40, 0, 101, 18), QRectF(100, 160, 50, 136));
+    EXPECT_EQ(G::displayedFrame(frame, TimeGridDragMode::resizeTop, -40, 0, 101, 18),
+              QRectF(100, 160, 50, 136));
     // The top edge follows the pointer down only until the block is at its minimum height.
-    EXPECT_EQ(G::displayedFrame(frame, TimeGridDragMode::resizeTop, 500, 0, 101, 18), QRectF(100, 278, 50, 18));
-    EXPECT_EQ(G::displayedFrame(frame, TimeGridDragMode::resizeBottom, -500, 0, 101, 18), QRectF(100, 200, 50, 18));
-    EXPECT_EQ(G::displayedFrame(frame, TimeGridDragMode::resizeBottom, 24, 3, 101, 18), QRectF(100, 200, 50, 120));
+    EXPECT_EQ(G::displayedFrame(frame, TimeGridDragMode::resizeTop, 500, 0, 101, 18),
+              QRectF(100, 278, 50, 18));
+    EXPECT_EQ(G::displayedFrame(frame, TimeGridDragMode::resizeBottom, -500, 0, 101, 18),
+              QRectF(100, 200, 50, 18));
+    EXPECT_EQ(G::displayedFrame(frame, TimeGridDragMode::resizeBottom, 24, 3, 101, 18),
+              QRectF(100, 200, 50, 120));
 }
 
 TEST(TimeGridGeometry, WhatAPressGrabs) {
@@ -210,11 +208,14 @@ TEST(TimeGridGeometry, NewEventsStartOnTheHourPressed) {
     const QTimeZone newYork("America/New_York");
     const QDateTime march9 = QDate(2025, 3, 9).startOfDay(newYork);
     // 02:00 does not exist that day: the clocks jump from 02:00 EST to 03:00 EDT (07:00 UTC).
-    EXPECT_EQ(G::startOfHour(march9, 2, newYork), QDateTime(QDate(2025, 3, 9), QTime(7, 0), QTimeZone::utc()));
-    EXPECT_EQ(G::startOfHour(march9, 3, newYork), QDateTime(QDate(2025, 3, 9), QTime(7, 0), QTimeZone::utc()));
+    EXPECT_EQ(G::startOfHour(march9, 2, newYork),
+              QDateTime(QDate(2025, 3, 9), QTime(7, 0), QTimeZone::utc()));
+    EXPECT_EQ(G::startOfHour(march9, 3, newYork),
+              QDateTime(QDate(2025, 3, 9), QTime(7, 0), QTimeZone::utc()));
     // 01:00 comes twice on 2 November: the first pass is 01:00 EDT (05:00 UTC).
     const QDateTime november2 = QDate(2025, 11, 2).startOfDay(newYork);
-    EXPECT_EQ(G::startOfHour(november2, 1, newYork), QDateTime(QDate(2025, 11, 2), QTime(5, 0), QTimeZone::utc()));
+    EXPECT_EQ(G::startOfHour(november2, 1, newYork),
+              QDateTime(QDate(2025, 11, 2), QTime(5, 0), QTimeZone::utc()));
 }
 
 TEST(TimeGridGeometry, FirstScrollHour) {

@@ -1,5 +1,6 @@
 // The overlap layout of one day column of the time grid.
 #include "logic/time_grid_layout.h"
+#include "support/event_builder.h"
 
 #include <QTimeZone>
 
@@ -8,17 +9,11 @@
 namespace {
 
 QDateTime at(int hour, int minute = 0) {
-    return QDateTime(QDate(2025, 6, 10), QTime(hour, minute), QTimeZone("Asia/Tokyo")).toUTC();
+    return juneInTokyo(10, hour, minute);
 }
 
 CalendarEvent event(const char* id, const QDateTime& start, const QDateTime& end) {
-    CalendarEvent e;
-    e.id = QString::fromLatin1(id);
-    e.calendarId = QStringLiteral("cal");
-    e.accountEmail = QStringLiteral("a@x.com");
-    e.start = start;
-    e.end = end;
-    return e;
+    return timedEvent(id, start, end);
 }
 
 struct Placed {
