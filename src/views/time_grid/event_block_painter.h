@@ -1,0 +1,46 @@
+#pragma once
+
+#include "models/calendar_event.h"
+
+#include <QColor>
+#include <QFont>
+#include <QRectF>
+#include <QStringList>
+
+class QPainter;
+
+// Draws a timed event as a block of the time grid: a rounded tinted rectangle with a stripe in the
+// event's colour, a bell (alerts) or the user's reply mark, the title and the time range, laid out by
+// the height available. Made once per redraw, so fonts and texts are prepared once for all blocks.
+class EventBlockPainter {
+public:
+    struct Style {
+        QColor windowBackground;  // the colour the event colour is mixed into
+        double fillStrength = 1;
+        double itemOpacity = 1;
+        double fontScale = 1;
+    };
+
+    explicit EventBlockPainter(const Style& style);
+
+    // `visibleTop`: the first y in view; when the block's top is above it, the text slides down with
+    // the visible edge until it reaches the last minimum-block-height points of the block.
+    void paint(QPainter& painter, const CalendarEvent& event, const QRectF& frame, bool dragged,
+               double visibleTop) const;
+
+    // The area the texts are laid out in (the frame, or its part that the rule above keeps in view).
+    [[nodiscard]] QRectF textArea(const QRectF& frame, double visibleTop) const;
+
+private:
+    // The title broken into at most `maximumLines` lines of `width`, the last cut at its tail when the
+    // title goes on.
+    [[nodiscard]] static QStringList wrappedLines(const QString& text, const QFont& font, double width,
+                                                  int maximumLines);
+    // Draws one line centred vertically in a box of the line's height, cut at the tail to its width.
+    static void drawLine(QPainter& painter, const QString& text, const QFont& font, const QRectF& box);
+
+    Style m_style;
+    QFont m_titleFont;
+    QFont m_timeFont;
+    QString m_rangeSeparator;
+};
