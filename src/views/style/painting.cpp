@@ -3,7 +3,6 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QPainterPath>
 
 QColor withAlpha(QColor color, double alpha) {
     color.setAlphaF(float(alpha));
@@ -11,17 +10,21 @@ QColor withAlpha(QColor color, double alpha) {
 }
 
 void fillRoundedRect(QPainter& painter, const QRectF& rect, double radius, const QColor& color) {
-    QPainterPath path;
-    path.addRoundedRect(rect, radius, radius);
-    painter.fillPath(path, color);
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawRoundedRect(rect, radius, radius);
+    painter.restore();
 }
 
-void drawSymbol(QPainter& painter, const QString& symbolName, const QRectF& rect, const QColor& color) {
+bool drawSymbol(QPainter& painter, const QString& symbolName, const QRectF& rect, const QColor& color) {
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const QPixmap symbol = symbolPixmap(symbolName, qRound(rect.width()), color, ratio);
-    if (!symbol.isNull()) {
-        painter.drawPixmap(rect, symbol, QRectF(QPointF(0, 0), QSizeF(symbol.size())));
+    if (symbol.isNull()) {
+        return false;
     }
+    painter.drawPixmap(rect, symbol, QRectF(QPointF(0, 0), QSizeF(symbol.size())));
+    return true;
 }
 
 void drawTextAt(QPainter& painter, const QPointF& topLeft, const QString& text, const QFont& font) {

@@ -15,8 +15,9 @@ class QPainter;
 
 void fillRoundedRect(QPainter& painter, const QRectF& rect, double radius, const QColor& color);
 
-// The symbol in one colour, filling the square rect; nothing for a name the symbol map lacks.
-void drawSymbol(QPainter& painter, const QString& symbolName, const QRectF& rect, const QColor& color);
+// The symbol in one colour, filling the square rect. Returns false, drawing nothing, when there is no
+// image for the name.
+bool drawSymbol(QPainter& painter, const QString& symbolName, const QRectF& rect, const QColor& color);
 
 // Text in the painter's pen with its top-left corner at the point.
 void drawTextAt(QPainter& painter, const QPointF& topLeft, const QString& text, const QFont& font);

@@ -102,6 +102,7 @@ void TimeGridCanvasView::dragTo(const QPointF& point) {
     if (!m_drag) {
         return;
     }
+    const QRegion before = draggedArea();
     m_drag->deltaY = point.y() - m_drag->origin.y();
     if (m_drag->mode == DragMode::move && m_values.allowsDayDrag) {
         // Kept within the shown columns, so a release beyond the view never moves the event to a day
@@ -113,7 +114,24 @@ void TimeGridCanvasView::dragTo(const QPointF& point) {
     if (std::abs(m_drag->deltaY) > TimeGridGeometry::kDragThreshold || m_drag->deltaDays != 0) {
         m_drag->moved = true;
     }
-    update();
+    // Only the grabbed event's pieces change, where they were and where they are now.
+    update(before | draggedArea());
+}
+
+QRegion TimeGridCanvasView::draggedArea() const {
+    QRegion area;
+    if (!m_drag) {
+        return area;
+    }
+    for (int d = 0; d < m_values.columns.size(); ++d) {
+        for (const Block& block : m_values.columns[d].blocks) {
+            if (isDragged(block)) {
+                // A little more than the frame: its edges are drawn smoothed.
+                area |= displayFrameForBlock(d, block).adjusted(-2, -2, 2, 2).toAlignedRect();
+            }
+        }
+    }
+    return area;
 }
 
 void TimeGridCanvasView::release() {

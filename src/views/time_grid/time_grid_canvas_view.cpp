@@ -5,11 +5,13 @@
 #include "views/style/app_font.h"
 #include "views/style/named_colors.h"
 #include "views/style/painting.h"
+#include "views/style/prepared_lines.h"
 #include "views/time_grid/event_block_painter.h"
 
 #include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
@@ -128,26 +130,30 @@ void TimeGridCanvasView::paintHours(QPainter& painter, const QRectF& dirty) cons
         return;
     }
     const QColor separator = namedColor(NamedColor::separator, this);
-    const QFont font = AppFont::pixelFont(10 * m_values.fontScale);
-    const QFontMetricsF metrics(font);
+    const PreparedLines labelLines(AppFont::pixelFont(10 * m_values.fontScale));
     const QStringList labels = hourLabels();
-    painter.setFont(font);
     painter.setPen(namedColor(NamedColor::secondaryLabel, this));
+    painter.setFont(labelLines.font());
     for (int hour = first; hour <= last; ++hour) {
         const double y = TimeGridGeometry::hourLineY(hour, m_values.hourHeight, m_values.topPadding);
         painter.fillRect(QRectF(m_values.gutterWidth, y - 0.5, width() - m_values.gutterWidth, 1), separator);
-        const QString& label = labels.value(hour);
-        const double labelX = m_values.gutterWidth - kLabelGap - metrics.horizontalAdvance(label);
-        painter.drawText(QPointF(labelX, y - metrics.height() / 2 + metrics.ascent()), label);
+        const QStaticText label = labelLines.line(labels.value(hour), m_values.gutterWidth);
+        painter.drawStaticText(QPointF(m_values.gutterWidth - kLabelGap - label.size().width(),
+                                       y - labelLines.metrics().height() / 2),
+                               label);
     }
 }
 
 void TimeGridCanvasView::paintSeparators(QPainter& painter, const QRectF& dirty,
                                          const TimeGridGeometry::Columns& columns) const {
-    const QColor separator = namedColor(NamedColor::separator, this);
+    // One path for all of them: Qt hands every tall blended rectangle fill to its thread pool, which
+    // costs more than filling a 1-point strip.
+    QPainterPath strips;
     for (int d = 0; d < m_values.columns.size(); ++d) {
-        painter.fillRect(QRectF(columns.left(d) + columns.width, dirty.top(), 1, dirty.height()), separator);
+        strips.addRect(QRectF(std::floor(columns.left(d) + columns.width), std::floor(dirty.top()), 1,
+                              std::ceil(dirty.height()) + 1));
     }
+    painter.fillPath(strips, namedColor(NamedColor::separator, this));
 }
 
 void TimeGridCanvasView::paintBlocks(QPainter& painter, const QRectF& dirty) const {

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QPointF>
+#include <QRegion>
 #include <QWidget>
 
 #include <functional>
@@ -90,6 +91,8 @@ public:
     // The frame as drawn, hit and hovered: moved or resized by the gesture in progress.
     [[nodiscard]] QRectF displayFrameForBlock(int column, const Block& block) const;
     [[nodiscard]] std::optional<BlockHit> hitTestBlock(const QPointF& point) const;
+    // Where the pieces of the grabbed event are drawn now; a drag step redraws this before and after.
+    [[nodiscard]] QRegion draggedArea() const;
 
     [[nodiscard]] QSize sizeHint() const override;
 
