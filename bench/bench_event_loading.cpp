@@ -2,6 +2,7 @@
 // events of the local store, and the day index rebuilt over the loaded events.
 #include "foundation/clock.h"
 #include "logic/day_index.h"
+#include "offscreen_benchmark_main.h"
 #include "platform/preferences_store.h"
 #include "platform/vdir_calendar_store.h"
 #include "services/google_calendar_rest_client.h"
@@ -143,17 +144,5 @@ BENCHMARK(BM_DayIndexRebuild)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
-    InMemoryPreferencesStore preferences;
-    PreferencesStore::setShared(&preferences);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    PreferencesStore::setShared(nullptr);
-    return 0;
+    return runBenchmarksInOffscreenApplication(argc, argv);
 }

@@ -9,6 +9,7 @@
 #include <unicode/timezone.h>
 
 #include <optional>
+#include <unordered_map>
 
 namespace {
 
@@ -88,6 +89,22 @@ DateFormatter makeDateFormatter(const QString& templateText) {
 DateFormatter makeDateFormatter(const QString& templateText, const QString& localeCode,
                                 const QTimeZone& zone) {
     return DateFormatter(localizedPattern(templateText, localeCode), localeCode, zone);
+}
+
+const DateFormatter& cachedDateFormatter(const QString& templateText) {
+    static std::unordered_map<QString, std::unique_ptr<DateFormatter>> formatters;
+    const QString code = LocaleSettings::shared().code();
+    const QTimeZone zone = appTimeZone();
+    const QString key =
+        templateText + QLatin1Char('|') + code + QLatin1Char('|') + QString::fromUtf8(zone.id());
+    auto found = formatters.find(key);
+    if (found == formatters.end()) {
+        found =
+            formatters
+                .emplace(key, std::make_unique<DateFormatter>(makeDateFormatter(templateText, code, zone)))
+                .first;
+    }
+    return *found->second;
 }
 
 QString logTimestamp(const QDateTime& moment) {

@@ -37,6 +37,10 @@ private:
 [[nodiscard]] DateFormatter makeDateFormatter(const QString& templateText, const QString& localeCode,
                                               const QTimeZone& zone);
 
+// The same, made once per template, interface language and application time zone and kept: for views
+// that format many dates on every redraw. Main thread only.
+[[nodiscard]] const DateFormatter& cachedDateFormatter(const QString& templateText);
+
 // "yyyy-MM-dd HH:mm:ss" in the application time zone, Western digits, Gregorian calendar. Any thread.
 [[nodiscard]] QString logTimestamp(const QDateTime& moment);
 

@@ -118,6 +118,20 @@ RgbColor brandColor(MeetingProvider provider) {
     return RgbColor{0.0, 0.68, 0.6, 1};
 }
 
+QString providerName(MeetingProvider provider) {
+    switch (provider) {
+        case MeetingProvider::zoom:
+            return QStringLiteral("Zoom");
+        case MeetingProvider::googleMeet:
+            return QStringLiteral("Google Meet");
+        case MeetingProvider::teams:
+            return QStringLiteral("Teams");
+        case MeetingProvider::webex:
+            break;
+    }
+    return QStringLiteral("Webex");
+}
+
 std::optional<MeetingLink> MeetingLink::detect(const std::optional<QString>& description,
                                                const std::optional<QString>& location,
                                                const std::optional<QString>& conferenceUrl) {

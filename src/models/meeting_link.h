@@ -27,6 +27,8 @@ std::optional<MeetingProvider> fromRaw<MeetingProvider>(const QString& raw);
 [[nodiscard]] std::optional<MeetingProvider> meetingProviderForURLText(const QString& text);
 // The colour of the provider's badge.
 [[nodiscard]] RgbColor brandColor(MeetingProvider provider);
+// The service's own name, the same in every language.
+[[nodiscard]] QString providerName(MeetingProvider provider);
 
 // The video meeting of an event.
 struct MeetingLink {

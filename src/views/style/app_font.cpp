@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QMutex>
 
+#include <algorithm>
+
 namespace {
 
 const QString kFamilyKey = QStringLiteral("fontFamilyId");
@@ -141,6 +143,12 @@ QFont font(const std::optional<QString>& familyId, qreal pointSize, QFont::Weigh
 
 QFont font(qreal pointSize, QFont::Weight weight) {
     return font(std::nullopt, pointSize, weight);
+}
+
+QFont pixelFont(qreal pixelSize, QFont::Weight weight) {
+    QFont result = font(std::nullopt, pixelSize, weight);
+    result.setPixelSize(std::max(1, qRound(pixelSize)));
+    return result;
 }
 
 }  // namespace AppFont

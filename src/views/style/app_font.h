@@ -38,6 +38,10 @@ void setCurrentFamilyId(const QString& familyId);
                          QFont::Weight weight = QFont::Normal);
 [[nodiscard]] QFont font(qreal pointSize, QFont::Weight weight = QFont::Normal);
 
+// The same font sized in device-independent pixels (rounded to whole pixels), for painted views whose
+// layout is measured in the same units as their texts: a title line 14 high holds an 11 font.
+[[nodiscard]] QFont pixelFont(qreal pixelSize, QFont::Weight weight = QFont::Normal);
+
 // Tests: forget the current family, so the next read takes it from the store again.
 void resetCurrentFamilyIdForTesting();
 

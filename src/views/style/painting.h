@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+
+class QPainter;
+
+// Small drawing steps shared by the painted views.
+
+// The colour with its opacity replaced.
+[[nodiscard]] QColor withAlpha(QColor color, double alpha);
+
+void fillRoundedRect(QPainter& painter, const QRectF& rect, double radius, const QColor& color);
+
+// The symbol in one colour, filling the square rect. Returns false, drawing nothing, when there is no
+// image for the name.
+bool drawSymbol(QPainter& painter, const QString& symbolName, const QRectF& rect, const QColor& color);
+
+// Text in the painter's pen with its top-left corner at the point.
+void drawTextAt(QPainter& painter, const QPointF& topLeft, const QString& text, const QFont& font);

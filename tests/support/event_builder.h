@@ -1,0 +1,27 @@
+#pragma once
+
+#include "models/calendar_event.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+
+// June 2025 in Tokyo, the weeks of the time-grid tests: the 9th is a Monday.
+inline QDateTime juneInTokyo(int day, int hour = 0, int minute = 0, int second = 0) {
+    return QDateTime(QDate(2025, 6, day), QTime(hour, minute, second), QTimeZone("Asia/Tokyo")).toUTC();
+}
+
+// A timed event of one calendar of one account, titled with its identifier.
+inline CalendarEvent timedEvent(const char* id, const QDateTime& start, const QDateTime& end,
+                                const char* colorHex = nullptr) {
+    CalendarEvent e;
+    e.id = QString::fromLatin1(id);
+    e.calendarId = QStringLiteral("cal");
+    e.accountEmail = QStringLiteral("me@example.com");
+    e.summary = e.id;
+    e.start = start;
+    e.end = end;
+    if (colorHex) {
+        e.colorHex = QString::fromLatin1(colorHex);
+    }
+    return e;
+}
