@@ -6,6 +6,7 @@
 #include "services/zoom_service.h"
 #include "state/state_fakes.h"
 #include "support/await_task.h"
+#include "support/sync_log_messages.h"
 #include "support/temp_home.h"
 
 #include <QFile>
@@ -60,27 +61,12 @@ protected:
     }
     // The log lines written while `url` was handled and its task ran.
     QStringList open(const QString& url) {
-        SyncLog::waitForIdle();
         const qsizetype before = logLines().size();
         m_handler->open(QUrl(url));
         drainEvents();
-        SyncLog::waitForIdle();
         return logLines().mid(before);
     }
-    static QStringList logLines() {
-        QFile file(SyncLog::filePath());
-        if (!file.open(QIODevice::ReadOnly)) {
-            return {};
-        }
-        QStringList lines;
-        for (const QByteArray& line : file.readAll().split('\n')) {
-            if (!line.isEmpty()) {
-                // "[yyyy-MM-dd HH:mm:ss] " before the message
-                lines.append(QString::fromUtf8(line.mid(22)));
-            }
-        }
-        return lines;
-    }
+    static QStringList logLines() { return syncLogMessages(); }
 };
 
 const QString kRefused =
