@@ -4,6 +4,7 @@
 #include "foundation/app_error.h"
 #include "foundation/text_chooser.h"
 #include "services/google_calendar_api.h"
+#include "services/google_calendar_json.h"
 #include "state/app_state.h"
 #include "state/event_write_support.h"
 
@@ -38,6 +39,25 @@ EventDraft copyDraft(const EventDraft& meeting, const QString& group, bool maske
         copy.visibility = QStringLiteral("private");
     }
     return copy;
+}
+
+// A member as undo would create it again; nothing when it cannot be read.
+QCoro::Task<std::optional<UndoAction::Recreation>> readForRecreation(GoogleCalendarAPI& api,
+                                                                     AppState::MirrorMember member) {
+    std::optional<UndoAction::Recreation> recreation;
+    try {
+        const QJsonObject stored =
+            co_await api.getEventJson(member.calendar.accountEmail, member.calendar.id, member.eventId);
+        const std::optional<CalendarEvent> event =
+            GoogleCalendarAPI::makeCalendarEvent(GoogleCalendarJson::decodeEvent(compactJson(stored)),
+                                                 member.calendar.accountEmail, member.calendar);
+        if (event) {
+            recreation = UndoAction::Recreation{member.calendar, mirrorMemberDraft(*event, stored)};
+        }
+    } catch (...) {
+        // Deleted all the same, but undo cannot bring it back.
+    }
+    co_return recreation;
 }
 
 }  // namespace
@@ -157,17 +177,27 @@ QCoro::Task<> AppState::updateMirrorCopies(QString group, CalendarEvent event, E
     }
 }
 
-QCoro::Task<> AppState::deleteMirrorCopies(QString group, CalendarEvent event) {
+QCoro::Task<QList<UndoAction::Recreation>> AppState::deleteMirrorCopies(QString group, CalendarEvent event,
+                                                                        bool keepForUndo) {
+    QList<UndoAction::Recreation> deleted;
     const QList<MirrorMember> members = co_await findMirrorCopies(group);
     for (const MirrorMember& member : members) {
         if (isMember(member, event)) {
             continue;
         }
+        std::optional<UndoAction::Recreation> recreation;
         try {
+            if (keepForUndo) {
+                recreation = co_await readForRecreation(calendarAPI(), member);
+            }
             co_await calendarAPI().deleteEvent(member.calendar.accountEmail, member.calendar.id,
                                                member.eventId);
+            if (recreation) {
+                deleted.append(*recreation);
+            }
         } catch (...) {
             // The other members are still worth trying.
         }
     }
+    co_return deleted;
 }

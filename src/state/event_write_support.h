@@ -4,6 +4,7 @@
 #include "services/google_calendar_api.h"
 
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
@@ -44,5 +45,14 @@ namespace EventWrites {
     }
     return draft.privateProps->value(GoogleCalendarAPI::kMirrorGroupKey);
 }
+
+// A full update of one event: the stored event is read and the draft's body laid over it, so that what
+// the draft does not speak of survives, then sent as a PUT with `query`. Throws what the requests throw.
+QCoro::Task<> putOverStored(GoogleCalendarAPI& api, QString account, QString calendarId, QString eventId,
+                            EventDraft sent, GoogleCalendarAPI::QueryItems query);
+
+// The draft that creates a deleted member of a mirror group again: the event as loaded, with the mirror
+// tags, rules and visibility it was stored with (a masked copy stays private).
+[[nodiscard]] EventDraft mirrorMemberDraft(const CalendarEvent& event, const QJsonObject& stored);
 
 }  // namespace EventWrites
