@@ -11,7 +11,8 @@
 #include <QJsonDocument>
 #include <QUrlQuery>
 
-// Makes meetings "8123456789" onwards; fails every creation while `failure` is set.
+// Makes meetings "8123456790" onwards; fails every creation while `failure` is set and every deletion
+// while `deleteFailure` is.
 class FakeZoomService final : public ZoomService {
 public:
     struct Asked {
@@ -23,6 +24,9 @@ public:
     QList<Asked> asked;
     std::optional<std::exception_ptr> failure;
     bool connectionLost = false;
+    QString joinRoot = QStringLiteral("https://zoom.example/j/");  // zoom.us: a link events are read for
+    QStringList deleted;  // every meeting asked to be deleted, also those that failed
+    std::optional<std::exception_ptr> deleteFailure;
 
     QCoro::Task<bool> isConfigured() override { co_return !connectionLost; }
     [[nodiscard]] std::optional<QString> accountEmail() const override { return std::nullopt; }
@@ -35,9 +39,15 @@ public:
             std::rethrow_exception(*failure);
         }
         const QString id = QString::number(8123456789LL + asked.size());
-        co_return Meeting{id, QStringLiteral("https://zoom.example/j/") + id};
+        co_return Meeting{id, joinRoot + id};
     }
-    QCoro::Task<> deleteMeeting(QString) override { co_return; }
+    QCoro::Task<> deleteMeeting(QString meetingId) override {
+        deleted.append(meetingId);
+        if (deleteFailure) {
+            std::rethrow_exception(*deleteFailure);
+        }
+        co_return;
+    }
     [[nodiscard]] bool isConnectionLost(const std::exception_ptr&) const override { return connectionLost; }
 };
 
