@@ -79,10 +79,8 @@ QCoro::Task<bool> AppState::moveEventToCalendar(CalendarEvent event, CalendarInf
                 co_return false;
             }
         } else {
-            co_await calendarAPI().sendRequest(
-                target.accountEmail,
-                request("POST", GoogleCalendarAPI::eventsPath(target.id), writeQuery(notifyGuests, sent),
-                        GoogleCalendarAPI::makeEventBody(sent)));
+            co_await postEvent(calendarAPI(), target.accountEmail, target.id, sent,
+                               writeQuery(notifyGuests, sent));
         }
     } catch (...) {
         errorMessage = errorDescription(std::current_exception());

@@ -84,10 +84,8 @@ QCoro::Task<bool> AppState::createEventWithMirrors(CalendarInfo calendar, EventD
 
     QByteArray answer;
     try {
-        answer = co_await calendarAPI().sendRequest(
-            calendar.accountEmail,
-            request("POST", GoogleCalendarAPI::eventsPath(calendar.id), writeQuery(notifyGuests, meeting),
-                    GoogleCalendarAPI::makeEventBody(origin)));
+        answer = co_await postEvent(calendarAPI(), calendar.accountEmail, calendar.id, origin,
+                                    writeQuery(notifyGuests, meeting));
     } catch (...) {
         errorMessage = errorDescription(std::current_exception());
         co_return false;
@@ -109,11 +107,8 @@ QCoro::Task<bool> AppState::createEventWithMirrors(CalendarInfo calendar, EventD
         const CalendarInfo receiver = *found;
         const EventDraft copy = copyDraft(meeting, group, target.masked);
         try {
-            co_await calendarAPI().sendRequest(
-                receiver.accountEmail,
-                request("POST", GoogleCalendarAPI::eventsPath(receiver.id),
-                        GoogleCalendarAPI::writeQueryItems(QStringLiteral("none"), false),
-                        GoogleCalendarAPI::makeEventBody(copy)));
+            co_await postEvent(calendarAPI(), receiver.accountEmail, receiver.id, copy,
+                               GoogleCalendarAPI::writeQueryItems(QStringLiteral("none"), false));
         } catch (...) {
             allCopied = false;
             errorMessage = Lf(QStringLiteral("「%1$@」への同時登録に失敗: %2$@"),

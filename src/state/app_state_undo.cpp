@@ -65,9 +65,7 @@ QCoro::Task<bool> recreateMirrorCopies(AppState& state, QList<UndoAction::Recrea
     bool complete = true;
     for (const UndoAction::Recreation& copy : copies) {
         try {
-            co_await state.calendarAPI().sendRequest(
-                copy.calendar.accountEmail, request("POST", GoogleCalendarAPI::eventsPath(copy.calendar.id),
-                                                    {}, GoogleCalendarAPI::makeEventBody(copy.draft)));
+            co_await postEvent(state.calendarAPI(), copy.calendar.accountEmail, copy.calendar.id, copy.draft);
         } catch (...) {
             complete = false;
             state.errorMessage = Lf(QStringLiteral("「%1$@」への同時登録に失敗: %2$@"),
@@ -111,9 +109,7 @@ QCoro::Task<bool> AppState::undo() {
         } else if (const auto* deleted = std::get_if<UndoAction::Deleted>(&action->change)) {
             const CalendarEvent& event = deleted->event;
             const EventDraft restore = deleted->restore.value_or(draftFromEvent(event));
-            co_await calendarAPI().sendRequest(
-                event.accountEmail, request("POST", GoogleCalendarAPI::eventsPath(event.calendarId), {},
-                                            GoogleCalendarAPI::makeEventBody(restore)));
+            co_await postEvent(calendarAPI(), event.accountEmail, event.calendarId, restore);
         }
     } catch (...) {
         errorMessage = errorDescription(std::current_exception());

@@ -4,6 +4,13 @@
 
 namespace EventWrites {
 
+QCoro::Task<QByteArray> postEvent(GoogleCalendarAPI& api, QString account, QString calendarId,
+                                  EventDraft draft, GoogleCalendarAPI::QueryItems query) {
+    co_return co_await api.sendRequest(
+        account, request("POST", GoogleCalendarAPI::eventsPath(calendarId), std::move(query),
+                         GoogleCalendarAPI::makeEventBody(draft)));
+}
+
 QCoro::Task<> putOverStored(GoogleCalendarAPI& api, QString account, QString calendarId, QString eventId,
                             EventDraft sent, GoogleCalendarAPI::QueryItems query) {
     const QJsonObject stored = co_await api.getEventJson(account, calendarId, eventId);

@@ -1,5 +1,7 @@
 #include "logic/overlap_finder.h"
 
+#include "support/event_summaries.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -26,14 +28,6 @@ CalendarEvent withOwnReply(CalendarEvent e, AttendeeResponse response) {
     return e;
 }
 
-QStringList summaries(const QList<CalendarEvent>& events) {
-    QStringList names;
-    for (const CalendarEvent& e : events) {
-        names.append(e.summary);
-    }
-    return names;
-}
-
 TEST(OverlapFinder, CountsOnlyRealClashesOnceInStartOrder) {
     CalendarEvent allDay = event("all-day", at(0), at(0).addDays(1));
     allDay.isAllDay = true;
@@ -54,18 +48,18 @@ TEST(OverlapFinder, CountsOnlyRealClashesOnceInStartOrder) {
         event("origin", at(10, 5), at(10, 50), QStringLiteral("G")),
         event("full copy", at(10), at(10, 50), QStringLiteral("G")),
     };
-    EXPECT_EQ(summaries(findOverlappingEvents(at(10), at(11), std::nullopt, std::nullopt, events)),
+    EXPECT_EQ(summariesOf(findOverlappingEvents(at(10), at(11), std::nullopt, std::nullopt, events)),
               (QStringList{"around", "tentative", "full copy", "waiting", "same", "late-overlap"}))
         << "a mirror group once, by its earliest start; one id and start once, by input order";
 
-    EXPECT_EQ(summaries(findOverlappingEvents(at(10), at(11), QStringLiteral("around"), QStringLiteral("G"),
-                                              events)),
+    EXPECT_EQ(summariesOf(findOverlappingEvents(at(10), at(11), QStringLiteral("around"), QStringLiteral("G"),
+                                                events)),
               (QStringList{"tentative", "waiting", "same", "late-overlap"}))
         << "the hovered event and every member of its group left out";
 
     const QList<CalendarEvent> equalStarts{event("b", at(10), at(11), QStringLiteral("H")),
                                            event("a", at(10), at(10, 30), QStringLiteral("H"))};
-    EXPECT_EQ(summaries(findOverlappingEvents(at(10), at(11), std::nullopt, std::nullopt, equalStarts)),
+    EXPECT_EQ(summariesOf(findOverlappingEvents(at(10), at(11), std::nullopt, std::nullopt, equalStarts)),
               QStringList{"b"});
 
     for (const QDateTime& end : {at(10), at(9)}) {

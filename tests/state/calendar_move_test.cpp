@@ -8,15 +8,8 @@
 
 namespace {
 
-class CalendarMoveTest : public EventChangesFixture {
+class CalendarMoveTest : public TwoAccountsFixture {
 protected:
-    CalendarMoveTest() {
-        m_work = addGoogleCalendar(kA, kA, QStringLiteral("Work"));
-        m_team =
-            addGoogleCalendar(kA, QStringLiteral("team@group.calendar.google.com"), QStringLiteral("Team"));
-        m_home = addGoogleCalendar(kB, kB, QStringLiteral("Home"));
-    }
-
     // A loaded event of Work (of `calendar`'s store when given) and the draft the editor sends for it.
     std::pair<CalendarEvent, EventDraft> editedEvent(AppState& state, const QString& summary,
                                                      const std::optional<CalendarInfo>& calendar = {}) {
@@ -59,10 +52,6 @@ protected:
         ADD_FAILURE() << "no calendar " << title.toStdString();
         return {};
     }
-
-    CalendarInfo m_work;
-    CalendarInfo m_team;
-    CalendarInfo m_home;
 };
 
 TEST_F(CalendarMoveTest, RepeatingAndMirroredEventsAndReadOnlyTargetsAreRefused) {

@@ -17,7 +17,7 @@ protected:
         setAppTimeZone(QString::fromLatin1(zone));
     }
     static QDateTime at(const char* zone, int month, int day, int hour, int minute = 0) {
-        return QDateTime(QDate(2025, month, day), QTime(hour, minute), QTimeZone(zone)).toUTC();
+        return wallTime(zone, 2025, month, day, hour, minute);
     }
     // The stored start and end of a timed Google event.
     [[nodiscard]] std::pair<QDateTime, QDateTime> storedTimes(const QString& id) const {
@@ -37,13 +37,8 @@ protected:
     // A weekly series on Mondays at 09:00 Tokyo time from 3 March 2025, loaded.
     std::unique_ptr<AppState> stateWithSeries(const CalendarInfo& work) {
         m_clock.set(QDateTime(QDate(2025, 3, 1), QTime(0, 0), Qt::UTC));
-        m_seriesId = m_google.addEvent(
-            kA, kA,
-            QJsonObject{
-                {"summary", "Weekly"},
-                {"start", QJsonObject{{"dateTime", "2025-03-03T09:00:00"}, {"timeZone", "Asia/Tokyo"}}},
-                {"end", QJsonObject{{"dateTime", "2025-03-03T10:00:00"}, {"timeZone", "Asia/Tokyo"}}},
-                {"recurrence", QJsonArray{"RRULE:FREQ=WEEKLY;COUNT=4"}}});
+        m_seriesId = addWeeklySeries(QStringLiteral("Asia/Tokyo"), QStringLiteral("2025-03-03T09:00:00"),
+                                     QStringLiteral("2025-03-03T10:00:00"), {"RRULE:FREQ=WEEKLY;COUNT=4"});
         auto state = makeChangingState({work});
         awaitTask(state->refresh(true));
         return state;

@@ -129,6 +129,37 @@ protected:
         return event.value("extendedProperties").toObject().value("private").toObject();
     }
 
+    // A series "Weekly" in the account's primary calendar, from `start` to `end` (wall times in `zone`,
+    // "yyyy-MM-ddTHH:mm:ss") by `recurrence`, with the further keys of `extra`. Returns its id.
+    QString addWeeklySeries(const QString& zone, const QString& start, const QString& end,
+                            const QStringList& recurrence, QJsonObject extra = {}) {
+        extra.insert("summary", "Weekly");
+        extra.insert("start", QJsonObject{{"dateTime", start}, {"timeZone", zone}});
+        extra.insert("end", QJsonObject{{"dateTime", end}, {"timeZone", zone}});
+        extra.insert("recurrence", QJsonArray::fromStringList(recurrence));
+        return m_google.addEvent(kA, kA, extra);
+    }
+
+    // Wall time in `zone` as an instant.
+    static QDateTime wallTime(const char* zone, int year, int month, int day, int hour, int minute = 0) {
+        return QDateTime(QDate(year, month, day), QTime(hour, minute), QTimeZone(zone)).toUTC();
+    }
+
     FakeZoomService m_zoom;
     qsizetype m_mark = 0;
+};
+
+// Work and Team of account A and Home of account B, on the server and as the state lists them.
+class TwoAccountsFixture : public EventChangesFixture {
+protected:
+    TwoAccountsFixture() {
+        m_work = addGoogleCalendar(kA, kA, QStringLiteral("Work"));
+        m_team =
+            addGoogleCalendar(kA, QStringLiteral("team@group.calendar.google.com"), QStringLiteral("Team"));
+        m_home = addGoogleCalendar(kB, kB, QStringLiteral("Home"));
+    }
+
+    CalendarInfo m_work;
+    CalendarInfo m_team;
+    CalendarInfo m_home;
 };

@@ -111,13 +111,9 @@ TEST_F(EventRemovalTest, DuplicatesAreSingleEventsOfTheSameLengthInTheEventsCale
                                               QJsonObject{{"summary", "Holiday"},
                                                           {"start", QJsonObject{{"date", "2024-03-05"}}},
                                                           {"end", QJsonObject{{"date", "2024-03-06"}}}});
-    m_google.addEvent(
-        kA, kA,
-        QJsonObject{{"summary", "Weekly"},
-                    {"start", QJsonObject{{"dateTime", "2024-03-04T09:00:00"}, {"timeZone", "Asia/Tokyo"}}},
-                    {"end", QJsonObject{{"dateTime", "2024-03-04T09:30:00"}, {"timeZone", "Asia/Tokyo"}}},
-                    {"recurrence", QJsonArray{"RRULE:FREQ=WEEKLY;COUNT=2"}},
-                    {"attendees", QJsonArray{QJsonObject{{"email", "guest@example.com"}}}}});
+    addWeeklySeries(QStringLiteral("Asia/Tokyo"), QStringLiteral("2024-03-04T09:00:00"),
+                    QStringLiteral("2024-03-04T09:30:00"), {"RRULE:FREQ=WEEKLY;COUNT=2"},
+                    QJsonObject{{"attendees", QJsonArray{QJsonObject{{"email", "guest@example.com"}}}}});
     auto state = makeChangingState({m_work});
     awaitTask(state->refresh(true));
 

@@ -6,15 +6,8 @@
 
 namespace {
 
-class MirroredCopiesTest : public EventChangesFixture {
+class MirroredCopiesTest : public TwoAccountsFixture {
 protected:
-    MirroredCopiesTest() {
-        m_work = addGoogleCalendar(kA, kA, QStringLiteral("Work"));
-        m_team =
-            addGoogleCalendar(kA, QStringLiteral("team@group.calendar.google.com"), QStringLiteral("Team"));
-        m_home = addGoogleCalendar(kB, kB, QStringLiteral("Home"));
-    }
-
     EventDraft offsite() const {
         EventDraft draft;
         draft.summary = QStringLiteral("Offsite");
@@ -45,10 +38,6 @@ protected:
         EXPECT_EQ(events.size(), 1);
         return events.isEmpty() ? QJsonObject() : events.first();
     }
-
-    CalendarInfo m_work;
-    CalendarInfo m_team;
-    CalendarInfo m_home;
 };
 
 TEST_F(MirroredCopiesTest, TheOriginAndOneCopyPerTargetCarryTheGroup) {
