@@ -132,6 +132,27 @@ std::optional<QString> laterRule(const QString& line, const Split& split) {
     return kRulePrefix + kept.join(QLatin1Char(';'));
 }
 
+// Whether a rule names the days it falls on itself, so that moving its start does not move them.
+bool rulesFixTheDays(const QStringList& lines) {
+    static const QLatin1StringView dayParts[] = {
+        QLatin1StringView("BYDAY="),    QLatin1StringView("BYMONTHDAY="), QLatin1StringView("BYYEARDAY="),
+        QLatin1StringView("BYWEEKNO="), QLatin1StringView("BYSETPOS="),   QLatin1StringView("BYMONTH="),
+    };
+    for (const QString& line : lines) {
+        if (!line.startsWith(kRulePrefix)) {
+            continue;
+        }
+        for (const QString& part : ruleParts(line)) {
+            for (const QLatin1StringView dayPart : dayParts) {
+                if (isPart(part, dayPart)) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
 // An EXDATE or RDATE line with only its values at or after the split, moved with the start; nothing
 // when none is left.
 std::optional<QString> laterDates(const QString& line, const Split& split) {
@@ -152,7 +173,11 @@ std::optional<QString> laterDates(const QString& line, const Split& split) {
             return std::nullopt;  // periods are not moved
         }
     }
-    const TimeShift shift = timeShift(split.splitStart, split.newStart, split.zone);
+    TimeShift shift = timeShift(split.splitStart, split.newStart, split.zone);
+    if (rulesFixTheDays(split.lines)) {
+        // The later rule still picks its own days (BYDAY=MO stays Monday): only the clock time moves.
+        shift.days = 0;
+    }
     const AppCalendar calendar(split.zone);
     QStringList values;
     std::optional<RuleTime::Form> form;
@@ -210,7 +235,7 @@ bool startsWithName(const QString& line, QLatin1StringView name) {
 }
 
 // An RDATE line with only its values before the split (an extra date is not bounded by UNTIL); nothing
-// when none is left.
+// when none is left. Periods are not moved to the later half, so they stay here whole.
 std::optional<QString> earlierDates(const QString& line, const Split& split) {
     const qsizetype colon = line.indexOf(QLatin1Char(':'));
     if (colon < 0) {
@@ -218,6 +243,9 @@ std::optional<QString> earlierDates(const QString& line, const Split& split) {
     }
     QTimeZone zone = split.zone;
     for (const QString& parameter : line.left(colon).split(QLatin1Char(';'))) {
+        if (isPart(parameter, QLatin1StringView("VALUE=PERIOD"))) {
+            return line;
+        }
         if (isPart(parameter, QLatin1StringView("TZID="))) {
             const QTimeZone named(parameter.mid(5).toUtf8());
             zone = named.isValid() ? named : zone;

@@ -558,7 +558,8 @@ public:
         std::optional<QString> role;  // "daymosaicMirrorRole" of the event, when it has one
         bool operator==(const MirrorMember&) const = default;
     };
-    // A new event in `calendar` and a copy in each target calendar, all tagged with one new group.
+    // A new event in `calendar` and a copy in each target calendar, all tagged with one new group. True once
+    // the event itself is saved, also when a copy failed (that failure is in `errorMessage`).
     QCoro::Task<bool> createEventWithMirrors(CalendarInfo calendar, EventDraft draft,
                                              QList<MirrorPlanner::Target> targets, bool addZoom,
                                              bool notifyGuests);

@@ -90,8 +90,10 @@ QCoro::Task<bool> AppState::insertEvent(CalendarInfo calendar, EventDraft draft,
         co_return false;
     }
     if (const std::optional<QString> id = jsonResponseId(answer)) {
+        // No mirror group: undoing this insert must never take other events with it, even when the draft
+        // carries a group's tags.
         lastUndo = UndoAction{UndoAction::Created{calendar.accountEmail, calendar.id, *id, sent.summary,
-                                                  CalendarProvider::google, mirrorGroupOf(sent)}};
+                                                  CalendarProvider::google, std::nullopt}};
     }
     co_await refresh(true);
     co_return true;

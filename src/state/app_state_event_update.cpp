@@ -5,6 +5,7 @@
 #include "foundation/app_time_zone.h"
 #include "foundation/clock.h"
 #include "foundation/date_formatting.h"
+#include "foundation/text_chooser.h"
 #include "logic/mirror_planner.h"
 #include "logic/series_rules.h"
 #include "services/google_calendar_api.h"
@@ -66,6 +67,19 @@ EventDraft withSeriesProperties(EventDraft draft, const QJsonObject& series) {
     return draft;
 }
 
+// The body of the later half with the series' colour, free/busy and guest permissions, which a draft
+// does not hold: the two halves look and behave alike.
+QJsonObject withSeriesLook(QJsonObject body, const QJsonObject& series) {
+    for (const QString key :
+         {QStringLiteral("colorId"), QStringLiteral("transparency"), QStringLiteral("guestsCanModify"),
+          QStringLiteral("guestsCanInviteOthers"), QStringLiteral("guestsCanSeeOtherGuests")}) {
+        if (!body.contains(key) && series.contains(key)) {
+            body.insert(key, series.value(key));
+        }
+    }
+    return body;
+}
+
 // The series moved by the occurrence's change: the same calendar days and clock time, the occurrence's
 // new length.
 EventDraft seriesDraft(EventDraft sent, const CalendarEvent& occurrence,
@@ -116,8 +130,8 @@ QCoro::Task<bool> AppState::updateEvent(CalendarEvent event, EventDraft draft, b
         const QString path = GoogleCalendarAPI::eventPath(event.calendarId, event.id);
         try {
             if (timesOnly) {
-                co_await api.sendRequest(
-                    account, request("PATCH", path, timesQuery, compactJson(timesOnlyBody(sent))));
+                co_await api.sendRequest(account, request("PATCH", path, timesQuery,
+                                                          compactJson(replacingPatch(timesOnlyBody(sent)))));
             } else {
                 co_await putOverStored(api, account, event.calendarId, event.id, sent, query);
             }
@@ -148,8 +162,8 @@ QCoro::Task<bool> AppState::updateEvent(CalendarEvent event, EventDraft draft, b
         const EventDraft moved = seriesDraft(sent, event, raw);
         try {
             if (timesOnly) {
-                co_await api.sendRequest(
-                    account, request("PATCH", seriesPath, timesQuery, compactJson(timesOnlyBody(moved))));
+                co_await api.sendRequest(account, request("PATCH", seriesPath, timesQuery,
+                                                          compactJson(replacingPatch(timesOnlyBody(moved)))));
             } else {
                 const QJsonObject body = GoogleCalendarAPI::mergeEventBody(
                     series, jsonObject(GoogleCalendarAPI::makeEventBody(moved, raw.recurrence)));
@@ -186,20 +200,28 @@ QCoro::Task<bool> AppState::updateEvent(CalendarEvent event, EventDraft draft, b
     }
     std::exception_ptr failure;
     try {
-        co_await api.sendRequest(account,
-                                 request("POST", GoogleCalendarAPI::eventsPath(event.calendarId), query,
-                                         GoogleCalendarAPI::makeEventBody(later, laterLines)));
+        co_await api.sendRequest(
+            account, request("POST", GoogleCalendarAPI::eventsPath(event.calendarId), query,
+                             compactJson(withSeriesLook(
+                                 jsonObject(GoogleCalendarAPI::makeEventBody(later, laterLines)), series))));
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) {
         // Without the new series the later occurrences would be gone: give the old one its rules back.
+        bool restored = true;
         try {
-            const QJsonObject restored{{kRecurrence, QJsonArray::fromStringList(raw.recurrence)}};
-            co_await api.sendRequest(account, request("PATCH", seriesPath, {}, compactJson(restored)));
+            const QJsonObject rules{{kRecurrence, QJsonArray::fromStringList(raw.recurrence)}};
+            co_await api.sendRequest(account, request("PATCH", seriesPath, {}, compactJson(rules)));
         } catch (...) {
+            restored = false;
         }
-        errorMessage = errorDescription(failure);
+        errorMessage = restored
+                           ? errorDescription(failure)
+                           : Lf(QStringLiteral("以降の予定を作れず、元の繰り返しも戻せませんでした: %@"),
+                                QStringLiteral("The following events could not be created, and the series "
+                                               "could not be given back its repeats: %@"),
+                                errorDescription(failure));
         co_await refresh(true);
         co_return false;
     }

@@ -95,7 +95,8 @@ QCoro::Task<bool> AppState::createEventWithMirrors(CalendarInfo calendar, EventD
                                                   CalendarProvider::google, group}};
     }
 
-    bool allCopied = true;
+    // The event exists from here on: a copy that fails is named in `errorMessage`, but the result says
+    // the event was saved, so that nobody saves it a second time.
     for (const MirrorPlanner::Target& target : targets) {
         const QList<CalendarInfo> known = calendars.value();
         const auto found = std::find_if(known.begin(), known.end(), [&target](const CalendarInfo& candidate) {
@@ -110,14 +111,13 @@ QCoro::Task<bool> AppState::createEventWithMirrors(CalendarInfo calendar, EventD
             co_await postEvent(calendarAPI(), receiver.accountEmail, receiver.id, copy,
                                GoogleCalendarAPI::writeQueryItems(QStringLiteral("none"), false));
         } catch (...) {
-            allCopied = false;
             errorMessage = Lf(QStringLiteral("「%1$@」への同時登録に失敗: %2$@"),
                               QStringLiteral("Adding to “%1$@” failed: %2$@"), receiver.summary,
                               errorDescription(std::current_exception()));
         }
     }
     co_await refresh(true);
-    co_return allCopied;
+    co_return true;
 }
 
 QCoro::Task<QList<AppState::MirrorMember>> AppState::findMirrorCopies(QString group) {
@@ -165,7 +165,7 @@ QCoro::Task<> AppState::updateMirrorCopies(QString group, CalendarEvent event, E
                 member.calendar.accountEmail,
                 request("PATCH", GoogleCalendarAPI::eventPath(member.calendar.id, member.eventId),
                         GoogleCalendarAPI::writeQueryItems(QStringLiteral("none"), false),
-                        compactJson(body)));
+                        compactJson(replacingPatch(body))));
         } catch (...) {
             // The other members are still worth trying.
         }

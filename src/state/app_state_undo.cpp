@@ -102,7 +102,7 @@ QCoro::Task<bool> AppState::undo() {
             co_await calendarAPI().sendRequest(
                 before.accountEmail,
                 request("PATCH", GoogleCalendarAPI::eventPath(before.calendarId, before.id), {},
-                        compactJson(restoringPatch(restore, updated->sent))));
+                        compactJson(replacingPatch(restoringPatch(restore, updated->sent)))));
             if (before.mirrorGroup && !before.recurringEventId) {
                 co_await updateMirrorCopies(*before.mirrorGroup, before, restore);
             }

@@ -4,6 +4,29 @@
 
 namespace EventWrites {
 
+QJsonObject replacingPatch(QJsonObject body) {
+    for (const QString key : {QStringLiteral("start"), QStringLiteral("end")}) {
+        if (!body.value(key).isObject()) {
+            continue;
+        }
+        QJsonObject time = body.value(key).toObject();
+        if (time.contains(QStringLiteral("date"))) {
+            time.insert(QStringLiteral("dateTime"), QJsonValue::Null);
+            time.insert(QStringLiteral("timeZone"), QJsonValue::Null);
+        } else if (time.contains(QStringLiteral("dateTime"))) {
+            time.insert(QStringLiteral("date"), QJsonValue::Null);
+        }
+        body.insert(key, time);
+    }
+    QJsonObject reminders = body.value(QStringLiteral("reminders")).toObject();
+    if (reminders.value(QStringLiteral("useDefault")).toBool() &&
+        !reminders.contains(QStringLiteral("overrides"))) {
+        reminders.insert(QStringLiteral("overrides"), QJsonArray());
+        body.insert(QStringLiteral("reminders"), reminders);
+    }
+    return body;
+}
+
 QCoro::Task<QByteArray> postEvent(GoogleCalendarAPI& api, QString account, QString calendarId,
                                   EventDraft draft, GoogleCalendarAPI::QueryItems query) {
     co_return co_await api.sendRequest(

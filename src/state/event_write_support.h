@@ -38,13 +38,10 @@ namespace EventWrites {
     return {QByteArray(method), std::move(path), std::move(query), std::move(body)};
 }
 
-// The mirror group a draft is tagged with, if any.
-[[nodiscard]] inline std::optional<QString> mirrorGroupOf(const EventDraft& draft) {
-    if (!draft.privateProps || !draft.privateProps->contains(GoogleCalendarAPI::kMirrorGroupKey)) {
-        return std::nullopt;
-    }
-    return draft.privateProps->value(GoogleCalendarAPI::kMirrorGroupKey);
-}
+// A PATCH body in which every nested value that must replace the stored one says so: a patch merges
+// objects key by key, so times switching between a date and a date-time clear the other form, and
+// default reminders clear the stored overrides (Google refuses both at once).
+[[nodiscard]] QJsonObject replacingPatch(QJsonObject body);
 
 // A new event in a Google calendar: a POST of the draft's body with `query`. Returns the answer's body;
 // throws what the request throws.

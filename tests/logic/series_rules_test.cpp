@@ -176,6 +176,34 @@ TEST(SeriesRules, TheLaterHalfMovesWithItsStartAcrossADaylightSavingChange) {
     EXPECT_EQ(halves.later.size(), 4U) << "8 less the 3 before, less the excluded one";
 }
 
+TEST(SeriesRules, ARuleThatNamesItsDaysKeepsItsExcludedDaysWhenTheStartMoves) {
+    const ApplicationTimeZone app("America/New_York");
+    // Mondays; the occurrence of 27 October moves to Tuesday 28 October. The later Mondays stay Mondays,
+    // so the excluded Monday 17 November must stay excluded, not move to a Tuesday.
+    const QStringList lines = {"RRULE:FREQ=WEEKLY;BYDAY=MO;COUNT=8",
+                               "EXDATE;TZID=America/New_York:20251117T090000"};
+    const Halves halves =
+        split(newYork(2025, 10, 6), false, kNewYork, lines, newYork(2025, 10, 27), newYork(2025, 10, 28));
+    EXPECT_EQ(halves.later.count(newYork(2025, 11, 17).toSecsSinceEpoch()), 0U)
+        << "the deleted Monday came back";
+    for (const int day : {3, 10, 24}) {
+        EXPECT_EQ(halves.later.count(newYork(2025, 11, day).toSecsSinceEpoch()), 1U) << "Monday " << day;
+    }
+}
+
+TEST(SeriesRules, ExtraPeriodsStayWithTheEarlierHalf) {
+    const ApplicationTimeZone app("America/New_York");
+    const QString period = QStringLiteral("RDATE;VALUE=PERIOD:20251225T140000Z/PT1H");
+    Split split;
+    split.lines = {"RRULE:FREQ=WEEKLY;COUNT=4", period};
+    split.seriesStart = newYork(2025, 10, 6);
+    split.zone = kNewYork;
+    split.splitStart = newYork(2025, 10, 20);
+    split.newStart = split.splitStart;
+    EXPECT_TRUE(earlierSeriesRules(split).contains(period)) << "not lost from both halves";
+    EXPECT_FALSE(newSeriesRules(split).join(u'\n').contains(QLatin1String("PERIOD")));
+}
+
 TEST(SeriesRules, AnAllDaySeriesSplitsByDays) {
     const ApplicationTimeZone app("Asia/Tokyo");
     const QTimeZone tokyo("Asia/Tokyo");

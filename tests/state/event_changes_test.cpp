@@ -190,6 +190,37 @@ TEST_F(EventChangesTest, AFullUpdateKeepsWhatTheDraftDoesNotSpeakOfAndUndoPatche
     EXPECT_EQ(stored.value("visibility").toString(), QStringLiteral("private"));
 }
 
+TEST_F(EventChangesTest, UndoGivesBackTheCalendarsAlertsAndTheAllDayForm) {
+    const CalendarInfo work = addGoogleCalendar(kA, kA, QStringLiteral("Work"));
+    const QString id =
+        addGoogleEvent(kA, kA, QStringLiteral("Review"), tokyo(2024, 3, 5, 10), tokyo(2024, 3, 5, 11));
+    auto state = makeChangingState({work});
+    awaitTask(state->refresh(true));
+    const CalendarEvent event = loaded(*state, QStringLiteral("Review")).value();
+    ASSERT_FALSE(event.reminderMinutes.has_value()) << "the calendar's default alerts";
+
+    // The editor gives the event an alert of its own and makes it an all-day event.
+    EventDraft draft = draftFromEvent(event);
+    draft.reminderMinutes = QList<qint64>{10};
+    draft.isAllDay = true;
+    draft.start = tokyo(2024, 3, 5, 0);
+    draft.end = tokyo(2024, 3, 5, 0);
+    ASSERT_TRUE(awaitTask(state->updateEvent(event, draft, false, RepeatScope::thisEvent, false)));
+    QJsonObject stored = *m_google.event(kA, kA, id);
+    ASSERT_TRUE(stored.value("start").toObject().contains("date"));
+    ASSERT_EQ(stored.value("reminders").toObject().value("overrides").toArray().size(), 1);
+
+    // A patch merges objects: the defaults must clear the overrides, and the time the date.
+    EXPECT_TRUE(awaitTask(state->undo())) << state->errorMessage.value().value_or(QString()).toStdString();
+    stored = *m_google.event(kA, kA, id);
+    const QJsonObject reminders = stored.value("reminders").toObject();
+    EXPECT_TRUE(reminders.value("useDefault").toBool());
+    EXPECT_TRUE(reminders.value("overrides").toArray().isEmpty());
+    EXPECT_FALSE(stored.value("start").toObject().contains("date"));
+    EXPECT_EQ(loaded(*state, QStringLiteral("Review")).value().start, tokyo(2024, 3, 5, 10));
+    EXPECT_FALSE(loaded(*state, QStringLiteral("Review")).value().isAllDay);
+}
+
 TEST_F(EventChangesTest, ADragPatchesOnlyTheTimesAndAFailedReadWritesNothing) {
     const CalendarInfo work = addGoogleCalendar(kA, kA, QStringLiteral("Work"));
     const QString id =
@@ -248,6 +279,7 @@ TEST_F(EventChangesTest, ThisAndFollowingSplitsAFiniteSeriesAcrossADaylightSavin
         bodies[1].value("recurrence").toArray(),
         (QJsonArray{"RRULE:FREQ=WEEKLY;BYDAY=MO;COUNT=6", "EXDATE;TZID=America/New_York:20251117T090000"}));
     EXPECT_EQ(bodies[1].value("visibility").toString(), QStringLiteral("private"));
+    EXPECT_EQ(bodies[1].value("colorId").toString(), QStringLiteral("5")) << "both halves look alike";
     EXPECT_EQ(privateOf(bodies[1]), (QJsonObject{{"note", "kept"}}))
         << "the Zoom meeting stays with the earlier half";
     EXPECT_FALSE(state->lastUndo->has_value());
@@ -282,6 +314,32 @@ TEST_F(EventChangesTest, AFailedSplitGivesTheSeriesItsRulesBack) {
               QJsonArray::fromStringList(rules));
     EXPECT_TRUE(state->errorMessage.value()->startsWith(QStringLiteral("API error (500): ")));
     EXPECT_EQ(startsOf(*state, QStringLiteral("Weekly")), before) << "refreshed: every occurrence is back";
+}
+
+TEST_F(EventChangesTest, ASplitThatCannotBeUndoneSaysSo) {
+    useNewYorkSeries({"RRULE:FREQ=WEEKLY;BYDAY=MO;COUNT=10"});
+    const CalendarInfo work = addGoogleCalendar(kA, kA, QStringLiteral("Work"));
+    auto state = makeChangingState({work});
+    awaitTask(state->refresh(true));
+    const CalendarEvent occurrence = loaded(*state, QStringLiteral("Weekly"), newYork(11, 3)).value();
+    const QString series = "/calendars/a@example.com/events/" + m_seriesId;
+
+    // The series is shortened, the new series refused, and then the old rules refused too.
+    m_google.failNext(GoogleRequestMatch::to("POST", "/calendars/a@example.com/events"), 500);
+    bool restoreRefused = false;
+    QObject::connect(&m_google.http(), &FakeHttpServer::requestReceived, &m_google.http(), [&] {
+        if (!restoreRefused && m_google.requestsTo("PATCH", series).size() == 1) {
+            restoreRefused = true;  // from the second PATCH of the series on
+            m_google.failNext(GoogleRequestMatch::to("PATCH", series), 503);
+        }
+    });
+    EXPECT_FALSE(awaitTask(state->updateEvent(occurrence, draftFromEvent(occurrence), false,
+                                              RepeatScope::thisAndFollowing, false)));
+    EXPECT_EQ(m_google.requestsTo("PATCH", series).size(), 2);
+    EXPECT_TRUE(state->errorMessage.value()->startsWith(QStringLiteral(
+        "The following events could not be created, and the series could not be given back its repeats: API "
+        "error (500): ")))
+        << state->errorMessage.value()->toStdString();
 }
 
 TEST_F(EventChangesTest, AllEventsMovesTheSeriesByCalendarDays) {

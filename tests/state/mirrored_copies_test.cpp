@@ -204,7 +204,8 @@ TEST_F(MirroredCopiesTest, AFailedCopyIsNamedAndTheOthersAreStillWritten) {
     auto state = makeChangingState({m_work, m_team, m_home});
     m_google.failNext(GoogleRequestMatch::to("POST", "/calendars/b@example.com/events"), 500);
     mark();
-    EXPECT_FALSE(awaitTask(state->createEventWithMirrors(m_work, offsite(), targets(), false, false)));
+    // The event is saved, so the result says so; the copy that failed is named.
+    EXPECT_TRUE(awaitTask(state->createEventWithMirrors(m_work, offsite(), targets(), false, false)));
     EXPECT_TRUE(state->errorMessage.value()->startsWith(
         QStringLiteral("Adding to “Home” failed: API error (500): ")));
     EXPECT_EQ(m_google.storedEvents(kA, m_team.id).size(), 1);
