@@ -502,6 +502,15 @@ public:
     // The text "id" of a JSON object answer, else nothing.
     [[nodiscard]] static std::optional<QString> jsonResponseId(const QByteArray& body);
 
+    // --- Travel-time events ------------------------------------------------------------------------------
+    // A travel event of `minutes` ending at `eventStart`: titled with the place when there is one, no
+    // alerts and no guests, created through `insertEvent`. Minutes of 0 or less create nothing.
+    QCoro::Task<bool> createTravelTimeEvent(QDateTime eventStart, int minutes, std::optional<QString> place,
+                                            CalendarInfo calendar);
+    // A travel event before `event` in the event's own calendar, else the default target calendar; with
+    // neither, the message says so and nothing is created.
+    QCoro::Task<bool> addTravelTime(CalendarEvent event, int minutes);
+
     // --- Mirrored copies --------------------------------------------------------------------------------
     // One member of a mirror group as the lookup finds it.
     struct MirrorMember {
