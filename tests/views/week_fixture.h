@@ -22,6 +22,17 @@ protected:
         m_local = grantedLocalCalendar();
     }
 
+    // Refreshes that the views' navigation started end before the state goes.
+    ~WeekFixture() override { settle(); }
+
+    void settle() {
+        drainEvents();
+        if (m_state) {
+            QTest::qWaitFor([this] { return !m_state->isLoading.value(); }, 5000);
+        }
+        drainEvents();
+    }
+
     // Loads what the server and the store hold and shows the week of Wednesday 6 March.
     void showWeek() {
         m_state = makeState({m_work, m_local});
