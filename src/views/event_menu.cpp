@@ -1,0 +1,51 @@
+#include "views/event_menu.h"
+
+#include "views/style/named_colors.h"
+#include "views/style/symbol_icons.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace {
+
+constexpr int kIconSize = 16;
+
+void addItems(QMenu& menu, const QList<EventMenuItem>& items,
+              const std::shared_ptr<std::function<void(const EventMenuItem&)>>& choose) {
+    for (const EventMenuItem& item : items) {
+        if (item.kind == EventMenuItem::Kind::separator) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* action = nullptr;
+        if (item.kind == EventMenuItem::Kind::travelTime) {
+            QMenu* submenu = menu.addMenu(item.title);
+            addItems(*submenu, item.submenu, choose);
+            action = submenu->menuAction();
+        } else {
+            action = menu.addAction(item.title);
+            QObject::connect(action, &QAction::triggered, &menu, [choose, item] { (*choose)(item); });
+        }
+        action->setProperty("symbol", item.symbol);
+        if (item.symbol.isEmpty()) {
+            continue;
+        }
+        if (item.destructive) {
+            // Shown in the warning colour, as a destructive item.
+            action->setIcon(
+                QIcon(symbolPixmap(item.symbol, kIconSize, namedColor(NamedColor::systemRed), 2.0)));
+        } else {
+            action->setIcon(symbolIcon(item.symbol));
+        }
+    }
+}
+
+}  // namespace
+
+QMenu* makeEventMenu(const QList<EventMenuItem>& items, std::function<void(const EventMenuItem&)> choose,
+                     QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("eventMenu"));
+    addItems(*menu, items, std::make_shared<std::function<void(const EventMenuItem&)>>(std::move(choose)));
+    return menu;
+}
