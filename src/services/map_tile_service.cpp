@@ -1,6 +1,5 @@
 #include "services/map_tile_service.h"
 
-#include "foundation/text_chooser.h"
 #include "services/reply_timeout.h"
 
 #include <QCoreApplication>
@@ -44,8 +43,7 @@ QUrl NetworkMapTileService::tileAddress(const QUrl& root, MapTiles::TileKey key)
 QString NetworkMapTileService::attributionFor(const QUrl& root) {
     const QString host = root.host().toLower();
     if (host == QLatin1String("openstreetmap.org") || host.endsWith(QLatin1String(".openstreetmap.org"))) {
-        return L(QStringLiteral("© OpenStreetMap contributors"),
-                 QStringLiteral("© OpenStreetMap contributors"));
+        return QStringLiteral("© OpenStreetMap contributors");  // the licence's own wording, in every language
     }
     return {};
 }
