@@ -14,7 +14,12 @@ void IncomingURLHandler::open(const QUrl& url) {
     if (url.scheme().isEmpty() || url.scheme().toLower() != QLatin1String("daymosaic")) {
         return;
     }
-    const QString callText = (url.host() + url.path()).toLower();
+    // Host and path as written in the address, so that an encoded line break cannot start a line of its own
+    // in the log.
+    const QString callText =
+        QString::fromUtf8(QUrl::toPercentEncoding(url.host(QUrl::FullyDecoded) + url.path(QUrl::FullyDecoded),
+                                                  QByteArrayLiteral("/:@!$&'()*+,;=-._~")))
+            .toLower();
     SyncLog::log(QStringLiteral("外部から呼び出し daymosaic://") + callText);
     if (!callText.contains(QLatin1String("zoom"))) {
         return;

@@ -20,7 +20,8 @@ SingleInstance::SingleInstance(QObject* parent) : QObject(parent) {
 QString SingleInstance::socketPath(const QString& configDirectory) {
     QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (runtime.isEmpty()) {
-        runtime = QDir::tempPath();
+        // Never a folder that other users can write to: they could listen there in our place.
+        runtime = configDirectory;
     }
     const QByteArray hash =
         QCryptographicHash::hash(QDir::cleanPath(configDirectory).toUtf8(), QCryptographicHash::Sha256)

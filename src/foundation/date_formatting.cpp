@@ -145,6 +145,9 @@ bool AppCalendar::isSameDay(const QDateTime& a, const QDateTime& b) const {
 }
 
 QDateTime AppCalendar::addDays(const QDateTime& moment, int days) const {
+    if (days == 0) {
+        return moment.toUTC();  // rebuilt from its clock time, a time of the repeated hour could change
+    }
     const QDateTime local = moment.toTimeZone(m_zone);
     const QDate date = local.date().addDays(days);
     const QDateTime shifted(date, local.time(), m_zone);

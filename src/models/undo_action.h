@@ -4,6 +4,7 @@
 #include "models/calendar_info.h"
 #include "models/event_draft.h"
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -29,9 +30,19 @@ struct UndoAction {
         std::optional<EventDraft> sent;
         bool operator==(const Updated&) const = default;
     };
-    // Undo creates the event again from this copy.
+    // An event that undo creates again: the calendar it goes back to and what is sent there.
+    struct Recreation {
+        CalendarInfo calendar;
+        EventDraft draft;
+        bool operator==(const Recreation&) const = default;
+    };
+    // Undo creates the event again, then every member of its mirror group that was deleted with it.
     struct Deleted {
         CalendarEvent event;
+        // What undo sends for the event when the deletion knew more than the loaded fields (a group
+        // member's mirror tags and visibility); absent: the draft of `event`.
+        std::optional<EventDraft> restore;
+        QList<Recreation> mirrorCopies;
         bool operator==(const Deleted&) const = default;
     };
 

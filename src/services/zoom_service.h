@@ -26,7 +26,8 @@ public:
     // Whether a connection the user started in the browser is waiting for its hand-off.
     [[nodiscard]] virtual bool isConnectionPending() const = 0;
     // Redeems the one-time hand-off value received through the application address; returns the
-    // account's e-mail when known.
+    // account's e-mail when known. Ends the waiting connection whatever the outcome, so that a value is
+    // taken at most once.
     virtual QCoro::Task<std::optional<QString>> redeemHandoff(QString handoff) = 0;
     // Runs the interactive connection in the browser.
     virtual QCoro::Task<std::optional<QString>> connect() = 0;

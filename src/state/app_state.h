@@ -502,6 +502,54 @@ public:
     // The text "id" of a JSON object answer, else nothing.
     [[nodiscard]] static std::optional<QString> jsonResponseId(const QByteArray& body);
 
+    // --- Deleting, duplicating, replying -----------------------------------------------------------------
+    // Deletes the event: a local one from the local store (no undo record), a Google one (of a series,
+    // the one occurrence) leaving the `deleted` undo record. A single Google event takes with it the Zoom
+    // meeting this application made for it (while Zoom is connected, and unless another loaded event
+    // outside its mirror group links to that meeting) and the other members of its mirror group, which
+    // undo brings back with it.
+    QCoro::Task<bool> deleteEvent(CalendarEvent event);
+    // A copy `days` calendar days later (0: at the same time; 1: the next day; 7: the next week) in the
+    // event's own calendar, else the default one: one event without repeat rule, mirror tags or
+    // conference; guests are not told.
+    QCoro::Task<bool> duplicateEvent(CalendarEvent event, int days);
+    // The user's reply to an invitation, sent to Google with the guests told. False when the event has no
+    // guest entry of the user (nothing is sent).
+    QCoro::Task<bool> respondToEvent(CalendarEvent event, AttendeeResponse response);
+
+    // --- Moving to another calendar ---------------------------------------------------------------------
+    // Saves the edited event into `target` in the way calendarMoveKind gives: a plain update for its own
+    // calendar; else Google's move and a full update, the local store's move, or a new event in the
+    // target and the deletion of the original. Refuses repeating and mirrored events and read-only
+    // targets; a move clears the undo record. After a partial success (moved but not updated, or copied
+    // but the original kept) it shows the failure and reloads.
+    QCoro::Task<bool> moveEventToCalendar(CalendarEvent event, CalendarInfo target, EventDraft draft,
+                                          bool addZoom, bool notifyGuests);
+
+    // --- Drag moves and resizes -------------------------------------------------------------------------
+    // The time grid's and the month view's gestures. Each shows the new times in `events` at once (before
+    // it first waits) and then writes only the times, never telling the guests. An occurrence of a
+    // repeating event is parked in `pendingDragMove` instead, for the main window to ask the scope (a
+    // move parked before is dropped and its times put back). A write that fails puts the old times back.
+    // Each returns false when the gesture changes nothing or its write fails; callers need not wait.
+    // Minutes are multiples of 15, positive later; days count day columns, positive to the right. All-day
+    // events do not move on the time grid.
+    QCoro::Task<bool> moveEventBy(CalendarEvent event, int minutes, int days);
+    QCoro::Task<bool> resizeEventEnd(CalendarEvent event, int minutes);
+    QCoro::Task<bool> resizeEventStart(CalendarEvent event, int minutes);
+    // The month view's drop: the event moved by whole days to the day of `day`, clock times kept.
+    QCoro::Task<bool> moveEventToDay(CalendarEvent event, QDateTime day);
+    // The first loaded event whose eventKey() is `key`.
+    [[nodiscard]] std::optional<CalendarEvent> eventForKey(const QString& key) const;
+    // The main window's answer to the scope question: the parked move written with `scope`. False when
+    // nothing is parked or the write fails.
+    QCoro::Task<bool> commitPendingDragMove(RepeatScope scope);
+    // "Cancel" or a dismissed question: the parked move is dropped, its old times shown again at once, and
+    // the period reloaded.
+    QCoro::Task<> cancelPendingDragMove();
+    // Shows new times for the loaded event with the event's id, calendar and account (the first such).
+    void applyLocalEventTimes(const CalendarEvent& event, const QDateTime& start, const QDateTime& end);
+
     // --- Travel-time events ------------------------------------------------------------------------------
     // A travel event of `minutes` ending at `eventStart`: titled with the place when there is one, no
     // alerts and no guests, created through `insertEvent`. Minutes of 0 or less create nothing.
@@ -530,8 +578,11 @@ public:
     // unless the edited member is itself a masked copy or only the times changed. Failures are silent.
     QCoro::Task<> updateMirrorCopies(QString group, CalendarEvent event, EventDraft draft,
                                      bool timesOnly = false);
-    // Deletes the other members of the group. Failures are silent.
-    QCoro::Task<> deleteMirrorCopies(QString group, CalendarEvent event);
+    // Deletes the other members of the group. Failures are silent. With `keepForUndo`, each member is read
+    // before it goes, and those deleted are returned as undo creates them again (a member that could not
+    // be read is deleted all the same).
+    QCoro::Task<QList<UndoAction::Recreation>> deleteMirrorCopies(QString group, CalendarEvent event,
+                                                                  bool keepForUndo = false);
 
     // Brings the main window to the front; connected by the application entry.
     std::function<void()> activateMainWindow = [] {};
@@ -584,6 +635,13 @@ private:
     void travelModeEnabledDidChange(const bool& previous);
 
     [[nodiscard]] QStringList selectedCalendarKeys() const;
+
+    // A drag's new times shown and handed over: parked for an occurrence of a repeating event, else written.
+    QCoro::Task<bool> handOverDragMove(CalendarEvent event, EventDraft draft);
+    // Writes the times of a drag; puts `event`'s times back when that fails.
+    QCoro::Task<bool> writeDragMove(CalendarEvent event, EventDraft draft, RepeatScope scope);
+    // The times `event` had before a drag to `draft`, shown again unless it shows other times by now.
+    void putBackDragMove(const CalendarEvent& event, const EventDraft& draft);
 
     // Runs `operation` in a task of its own on a later turn of the event loop, once the caller has
     // returned; nobody awaits it, and it does not start when the state is gone by then.

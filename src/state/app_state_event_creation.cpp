@@ -83,10 +83,8 @@ QCoro::Task<bool> AppState::insertEvent(CalendarInfo calendar, EventDraft draft,
     const EventDraft sent = co_await addZoomMeeting(draft, addZoom);
     QByteArray answer;
     try {
-        answer = co_await calendarAPI().sendRequest(
-            calendar.accountEmail,
-            request("POST", GoogleCalendarAPI::eventsPath(calendar.id), writeQuery(notifyGuests, sent),
-                    GoogleCalendarAPI::makeEventBody(sent)));
+        answer = co_await postEvent(calendarAPI(), calendar.accountEmail, calendar.id, sent,
+                                    writeQuery(notifyGuests, sent));
     } catch (...) {
         errorMessage = errorDescription(std::current_exception());
         co_return false;

@@ -119,10 +119,7 @@ QCoro::Task<bool> AppState::updateEvent(CalendarEvent event, EventDraft draft, b
                 co_await api.sendRequest(
                     account, request("PATCH", path, timesQuery, compactJson(timesOnlyBody(sent))));
             } else {
-                const QJsonObject stored = co_await api.getEventJson(account, event.calendarId, event.id);
-                const QJsonObject body = GoogleCalendarAPI::mergeEventBody(
-                    stored, jsonObject(GoogleCalendarAPI::makeEventBody(sent)));
-                co_await api.sendRequest(account, request("PUT", path, query, compactJson(body)));
+                co_await putOverStored(api, account, event.calendarId, event.id, sent, query);
             }
         } catch (...) {
             errorMessage = errorDescription(std::current_exception());

@@ -4,6 +4,7 @@
 #include "foundation/app_error.h"
 #include "foundation/text_chooser.h"
 #include "services/google_calendar_api.h"
+#include "services/google_calendar_json.h"
 #include "state/app_state.h"
 #include "state/event_write_support.h"
 
@@ -40,6 +41,25 @@ EventDraft copyDraft(const EventDraft& meeting, const QString& group, bool maske
     return copy;
 }
 
+// A member as undo would create it again; nothing when it cannot be read.
+QCoro::Task<std::optional<UndoAction::Recreation>> readForRecreation(GoogleCalendarAPI& api,
+                                                                     AppState::MirrorMember member) {
+    std::optional<UndoAction::Recreation> recreation;
+    try {
+        const QJsonObject stored =
+            co_await api.getEventJson(member.calendar.accountEmail, member.calendar.id, member.eventId);
+        const std::optional<CalendarEvent> event =
+            GoogleCalendarAPI::makeCalendarEvent(GoogleCalendarJson::decodeEvent(compactJson(stored)),
+                                                 member.calendar.accountEmail, member.calendar);
+        if (event) {
+            recreation = UndoAction::Recreation{member.calendar, mirrorMemberDraft(*event, stored)};
+        }
+    } catch (...) {
+        // Deleted all the same, but undo cannot bring it back.
+    }
+    co_return recreation;
+}
+
 }  // namespace
 
 QCoro::Task<bool> AppState::createEventWithMirrors(CalendarInfo calendar, EventDraft draft,
@@ -64,10 +84,8 @@ QCoro::Task<bool> AppState::createEventWithMirrors(CalendarInfo calendar, EventD
 
     QByteArray answer;
     try {
-        answer = co_await calendarAPI().sendRequest(
-            calendar.accountEmail,
-            request("POST", GoogleCalendarAPI::eventsPath(calendar.id), writeQuery(notifyGuests, meeting),
-                    GoogleCalendarAPI::makeEventBody(origin)));
+        answer = co_await postEvent(calendarAPI(), calendar.accountEmail, calendar.id, origin,
+                                    writeQuery(notifyGuests, meeting));
     } catch (...) {
         errorMessage = errorDescription(std::current_exception());
         co_return false;
@@ -89,11 +107,8 @@ QCoro::Task<bool> AppState::createEventWithMirrors(CalendarInfo calendar, EventD
         const CalendarInfo receiver = *found;
         const EventDraft copy = copyDraft(meeting, group, target.masked);
         try {
-            co_await calendarAPI().sendRequest(
-                receiver.accountEmail,
-                request("POST", GoogleCalendarAPI::eventsPath(receiver.id),
-                        GoogleCalendarAPI::writeQueryItems(QStringLiteral("none"), false),
-                        GoogleCalendarAPI::makeEventBody(copy)));
+            co_await postEvent(calendarAPI(), receiver.accountEmail, receiver.id, copy,
+                               GoogleCalendarAPI::writeQueryItems(QStringLiteral("none"), false));
         } catch (...) {
             allCopied = false;
             errorMessage = Lf(QStringLiteral("「%1$@」への同時登録に失敗: %2$@"),
@@ -157,17 +172,27 @@ QCoro::Task<> AppState::updateMirrorCopies(QString group, CalendarEvent event, E
     }
 }
 
-QCoro::Task<> AppState::deleteMirrorCopies(QString group, CalendarEvent event) {
+QCoro::Task<QList<UndoAction::Recreation>> AppState::deleteMirrorCopies(QString group, CalendarEvent event,
+                                                                        bool keepForUndo) {
+    QList<UndoAction::Recreation> deleted;
     const QList<MirrorMember> members = co_await findMirrorCopies(group);
     for (const MirrorMember& member : members) {
         if (isMember(member, event)) {
             continue;
         }
+        std::optional<UndoAction::Recreation> recreation;
         try {
+            if (keepForUndo) {
+                recreation = co_await readForRecreation(calendarAPI(), member);
+            }
             co_await calendarAPI().deleteEvent(member.calendar.accountEmail, member.calendar.id,
                                                member.eventId);
+            if (recreation) {
+                deleted.append(*recreation);
+            }
         } catch (...) {
             // The other members are still worth trying.
         }
     }
+    co_return deleted;
 }

@@ -1,7 +1,8 @@
 // Taking back the last change: a creation is deleted from the store it went to, a Google update is
-// written back field by field, a Google deletion is created again. Local updates and deletions leave
-// no record.
+// written back field by field, a Google deletion is created again with the members of its mirror group
+// that went with it. Local updates and deletions leave no record.
 #include "foundation/app_error.h"
+#include "foundation/text_chooser.h"
 #include "logic/mirror_planner.h"
 #include "services/event_kit_service.h"
 #include "services/google_calendar_api.h"
@@ -58,6 +59,23 @@ CalendarEvent createdEvent(const UndoAction::Created& created) {
     return event;
 }
 
+// The members of a mirror group deleted with an event, created again one by one; a failure is named
+// and the others are still tried.
+QCoro::Task<bool> recreateMirrorCopies(AppState& state, QList<UndoAction::Recreation> copies) {
+    bool complete = true;
+    for (const UndoAction::Recreation& copy : copies) {
+        try {
+            co_await postEvent(state.calendarAPI(), copy.calendar.accountEmail, copy.calendar.id, copy.draft);
+        } catch (...) {
+            complete = false;
+            state.errorMessage = Lf(QStringLiteral("「%1$@」への同時登録に失敗: %2$@"),
+                                    QStringLiteral("Adding to “%1$@” failed: %2$@"), copy.calendar.summary,
+                                    errorDescription(std::current_exception()));
+        }
+    }
+    co_return complete;
+}
+
 }  // namespace
 
 QCoro::Task<bool> AppState::undo() {
@@ -90,14 +108,17 @@ QCoro::Task<bool> AppState::undo() {
             }
         } else if (const auto* deleted = std::get_if<UndoAction::Deleted>(&action->change)) {
             const CalendarEvent& event = deleted->event;
-            co_await calendarAPI().sendRequest(
-                event.accountEmail, request("POST", GoogleCalendarAPI::eventsPath(event.calendarId), {},
-                                            GoogleCalendarAPI::makeEventBody(draftFromEvent(event))));
+            const EventDraft restore = deleted->restore.value_or(draftFromEvent(event));
+            co_await postEvent(calendarAPI(), event.accountEmail, event.calendarId, restore);
         }
     } catch (...) {
         errorMessage = errorDescription(std::current_exception());
         co_return false;
     }
+    bool complete = true;
+    if (const auto* deleted = std::get_if<UndoAction::Deleted>(&action->change)) {
+        complete = co_await recreateMirrorCopies(*this, deleted->mirrorCopies);
+    }
     co_await refresh(true);
-    co_return true;
+    co_return complete;
 }

@@ -13,40 +13,35 @@ QCoro::Task<> AppState::refreshZoomStatus() {
     }
 }
 
-QCoro::Task<std::optional<QString>> AppState::completeZoomHandoff(QString handoff) {
-    QPointer<AppState> self(this);
+namespace {
+
+// One way of connecting: on success the state shows the account; on failure it asks the service what
+// is configured now and gives the failure's message.
+QCoro::Task<std::optional<QString>> finishConnection(QPointer<AppState> state,
+                                                     QCoro::Task<std::optional<QString>> attempt) {
     std::optional<QString> failure;
     try {
-        const std::optional<QString> email = co_await zoom().redeemHandoff(std::move(handoff));
-        if (self) {
-            zoomConfigured = true;
-            zoomAccountEmail = email;
+        const std::optional<QString> email = co_await std::move(attempt);
+        if (state) {
+            state->zoomConfigured = true;
+            state->zoomAccountEmail = email;
         }
         co_return std::nullopt;
     } catch (...) {
         failure = errorDescription(std::current_exception());
     }
-    if (self) {
-        co_await refreshZoomStatus();
+    if (state) {
+        co_await state->refreshZoomStatus();
     }
     co_return failure;
 }
 
+}  // namespace
+
+QCoro::Task<std::optional<QString>> AppState::completeZoomHandoff(QString handoff) {
+    return finishConnection(QPointer<AppState>(this), zoom().redeemHandoff(std::move(handoff)));
+}
+
 QCoro::Task<std::optional<QString>> AppState::connectZoom() {
-    QPointer<AppState> self(this);
-    std::optional<QString> failure;
-    try {
-        const std::optional<QString> email = co_await zoom().connect();
-        if (self) {
-            zoomConfigured = true;
-            zoomAccountEmail = email;
-        }
-        co_return std::nullopt;
-    } catch (...) {
-        failure = errorDescription(std::current_exception());
-    }
-    if (self) {
-        co_await refreshZoomStatus();
-    }
-    co_return failure;
+    return finishConnection(QPointer<AppState>(this), zoom().connect());
 }

@@ -4,6 +4,7 @@
 #include "services/google_calendar_api.h"
 
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
@@ -44,5 +45,19 @@ namespace EventWrites {
     }
     return draft.privateProps->value(GoogleCalendarAPI::kMirrorGroupKey);
 }
+
+// A new event in a Google calendar: a POST of the draft's body with `query`. Returns the answer's body;
+// throws what the request throws.
+QCoro::Task<QByteArray> postEvent(GoogleCalendarAPI& api, QString account, QString calendarId,
+                                  EventDraft draft, GoogleCalendarAPI::QueryItems query = {});
+
+// A full update of one event: the stored event is read and the draft's body laid over it, so that what
+// the draft does not speak of survives, then sent as a PUT with `query`. Throws what the requests throw.
+QCoro::Task<> putOverStored(GoogleCalendarAPI& api, QString account, QString calendarId, QString eventId,
+                            EventDraft sent, GoogleCalendarAPI::QueryItems query);
+
+// The draft that creates a deleted member of a mirror group again: the event as loaded, with the mirror
+// tags, rules and visibility it was stored with (a masked copy stays private).
+[[nodiscard]] EventDraft mirrorMemberDraft(const CalendarEvent& event, const QJsonObject& stored);
 
 }  // namespace EventWrites

@@ -6,6 +6,7 @@
 #include "services/zoom_service.h"
 #include "state/state_fakes.h"
 #include "support/await_task.h"
+#include "support/sync_log_messages.h"
 #include "support/temp_home.h"
 
 #include <QFile>
@@ -30,10 +31,10 @@ public:
         if (const std::shared_ptr<Gate> gate = holdRedemption) {
             co_await gate->wait();
         }
+        pending = false;  // whatever the outcome
         if (failure) {
             throw AppError(*failure, *failure);
         }
-        pending = false;
         co_return QStringLiteral("zoom.user@example.com");
     }
     QCoro::Task<std::optional<QString>> connect() override {
@@ -60,27 +61,12 @@ protected:
     }
     // The log lines written while `url` was handled and its task ran.
     QStringList open(const QString& url) {
-        SyncLog::waitForIdle();
         const qsizetype before = logLines().size();
         m_handler->open(QUrl(url));
         drainEvents();
-        SyncLog::waitForIdle();
         return logLines().mid(before);
     }
-    static QStringList logLines() {
-        QFile file(SyncLog::filePath());
-        if (!file.open(QIODevice::ReadOnly)) {
-            return {};
-        }
-        QStringList lines;
-        for (const QByteArray& line : file.readAll().split('\n')) {
-            if (!line.isEmpty()) {
-                // "[yyyy-MM-dd HH:mm:ss] " before the message
-                lines.append(QString::fromUtf8(line.mid(22)));
-            }
-        }
-        return lines;
-    }
+    static QStringList logLines() { return syncLogMessages(); }
 };
 
 const QString kRefused =
@@ -97,6 +83,9 @@ TEST_F(IncomingURLTest, OtherAddressesAreLoggedAtMost) {
         {"zoom?handoff=abc", {}},
         {"daymosaic://open/today", {"外部から呼び出し daymosaic://open/today"}},
         {"DayMosaic://Calendar/Week?x=1", {"外部から呼び出し daymosaic://calendar/week"}},
+        // An encoded line break stays encoded: no address writes a line of its own into the log.
+        {"daymosaic://open/x%0A%5B2026-01-01%2000:00:00%5D%20forged",
+         {"外部から呼び出し daymosaic://open/x%0a%5b2026-01-01%2000:00:00%5d%20forged"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(open(QString::fromLatin1(c.url)), c.log) << c.url;

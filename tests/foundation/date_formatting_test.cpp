@@ -12,6 +12,7 @@ namespace {
 const QTimeZone kTokyo("Asia/Tokyo");
 const QTimeZone kBerlin("Europe/Berlin");
 const QTimeZone kSantiago("America/Santiago");  // its clocks skip midnight on 2025-09-07
+const QTimeZone kNewYork("America/New_York");   // 01:00 to 02:00 happens twice on 2025-11-02
 
 QDateTime at(const char* isoWithOffset) {
     return QDateTime::fromString(QString::fromUtf8(isoWithOffset), Qt::ISODate);
@@ -107,6 +108,8 @@ TEST_F(DateFormattingTest, AddingDaysKeepsTheWallClockAcrossDaylightSaving) {
         {kSantiago, "2025-09-01T00:00:00-04:00", 6, "2025-09-07T01:00:00-03:00"},
         {kSantiago, "2025-09-08T00:00:00-03:00", -1, "2025-09-07T01:00:00-03:00"},
         {kTokyo, "2024-12-30T00:00:00+09:00", 6, "2025-01-05T00:00:00+09:00"},
+        // No days: the moment itself, also in an hour that the clocks repeat.
+        {kNewYork, "2025-11-02T01:30:00-04:00", 0, "2025-11-02T01:30:00-04:00"},
     };
     for (const Case& c : cases) {
         const QDateTime result = AppCalendar(c.zone).addDays(at(c.moment), c.days);

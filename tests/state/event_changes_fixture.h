@@ -11,7 +11,8 @@
 #include <QJsonDocument>
 #include <QUrlQuery>
 
-// Makes meetings "8123456789" onwards; fails every creation while `failure` is set.
+// Makes meetings "8123456790" onwards; fails every creation while `failure` is set and every deletion
+// while `deleteFailure` is.
 class FakeZoomService final : public ZoomService {
 public:
     struct Asked {
@@ -23,6 +24,9 @@ public:
     QList<Asked> asked;
     std::optional<std::exception_ptr> failure;
     bool connectionLost = false;
+    QString joinRoot = QStringLiteral("https://zoom.example/j/");  // zoom.us: a link events are read for
+    QStringList deleted;  // every meeting asked to be deleted, also those that failed
+    std::optional<std::exception_ptr> deleteFailure;
 
     QCoro::Task<bool> isConfigured() override { co_return !connectionLost; }
     [[nodiscard]] std::optional<QString> accountEmail() const override { return std::nullopt; }
@@ -35,9 +39,15 @@ public:
             std::rethrow_exception(*failure);
         }
         const QString id = QString::number(8123456789LL + asked.size());
-        co_return Meeting{id, QStringLiteral("https://zoom.example/j/") + id};
+        co_return Meeting{id, joinRoot + id};
     }
-    QCoro::Task<> deleteMeeting(QString) override { co_return; }
+    QCoro::Task<> deleteMeeting(QString meetingId) override {
+        deleted.append(meetingId);
+        if (deleteFailure) {
+            std::rethrow_exception(*deleteFailure);
+        }
+        co_return;
+    }
     [[nodiscard]] bool isConnectionLost(const std::exception_ptr&) const override { return connectionLost; }
 };
 
@@ -119,6 +129,37 @@ protected:
         return event.value("extendedProperties").toObject().value("private").toObject();
     }
 
+    // A series "Weekly" in the account's primary calendar, from `start` to `end` (wall times in `zone`,
+    // "yyyy-MM-ddTHH:mm:ss") by `recurrence`, with the further keys of `extra`. Returns its id.
+    QString addWeeklySeries(const QString& zone, const QString& start, const QString& end,
+                            const QStringList& recurrence, QJsonObject extra = {}) {
+        extra.insert("summary", "Weekly");
+        extra.insert("start", QJsonObject{{"dateTime", start}, {"timeZone", zone}});
+        extra.insert("end", QJsonObject{{"dateTime", end}, {"timeZone", zone}});
+        extra.insert("recurrence", QJsonArray::fromStringList(recurrence));
+        return m_google.addEvent(kA, kA, extra);
+    }
+
+    // Wall time in `zone` as an instant.
+    static QDateTime wallTime(const char* zone, int year, int month, int day, int hour, int minute = 0) {
+        return QDateTime(QDate(year, month, day), QTime(hour, minute), QTimeZone(zone)).toUTC();
+    }
+
     FakeZoomService m_zoom;
     qsizetype m_mark = 0;
+};
+
+// Work and Team of account A and Home of account B, on the server and as the state lists them.
+class TwoAccountsFixture : public EventChangesFixture {
+protected:
+    TwoAccountsFixture() {
+        m_work = addGoogleCalendar(kA, kA, QStringLiteral("Work"));
+        m_team =
+            addGoogleCalendar(kA, QStringLiteral("team@group.calendar.google.com"), QStringLiteral("Team"));
+        m_home = addGoogleCalendar(kB, kB, QStringLiteral("Home"));
+    }
+
+    CalendarInfo m_work;
+    CalendarInfo m_team;
+    CalendarInfo m_home;
 };

@@ -14,19 +14,15 @@ protected:
     void useNewYorkSeries(const QStringList& recurrence, QJsonObject properties = {{"note", "kept"}}) {
         m_clock.set(QDateTime(QDate(2025, 10, 1), QTime(12, 0), Qt::UTC));
         setAppTimeZone(QStringLiteral("America/New_York"));
-        m_seriesId = m_google.addEvent(
-            kA, kA,
-            QJsonObject{
-                {"summary", "Weekly"},
-                {"start", QJsonObject{{"dateTime", "2025-10-06T09:00:00"}, {"timeZone", "America/New_York"}}},
-                {"end", QJsonObject{{"dateTime", "2025-10-06T10:00:00"}, {"timeZone", "America/New_York"}}},
-                {"recurrence", QJsonArray::fromStringList(recurrence)},
-                {"visibility", "private"},
-                {"colorId", "5"},
-                {"extendedProperties", QJsonObject{{"private", properties}}}});
+        m_seriesId =
+            addWeeklySeries(QStringLiteral("America/New_York"), QStringLiteral("2025-10-06T09:00:00"),
+                            QStringLiteral("2025-10-06T10:00:00"), recurrence,
+                            QJsonObject{{"visibility", "private"},
+                                        {"colorId", "5"},
+                                        {"extendedProperties", QJsonObject{{"private", properties}}}});
     }
     static QDateTime newYork(int month, int day, int hour = 9) {
-        return QDateTime(QDate(2025, month, day), QTime(hour, 0), QTimeZone("America/New_York")).toUTC();
+        return wallTime("America/New_York", 2025, month, day, hour);
     }
     QString m_seriesId;
 };

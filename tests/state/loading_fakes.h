@@ -12,6 +12,7 @@
 #include "services/reminders_service.h"
 #include "state/reminders_loader.h"
 #include "support/await_task.h"
+#include "support/event_summaries.h"
 #include "support/fake_google_server.h"
 
 #include "services/local_store_service_fixture.h"
@@ -145,14 +146,6 @@ protected:
             }
         }
         return found;
-    }
-
-    static QStringList summariesOf(const QList<CalendarEvent>& events) {
-        QStringList summaries;
-        for (const CalendarEvent& event : events) {
-            summaries.append(event.summary);
-        }
-        return summaries;
     }
 
     FakeGoogleServer m_google;

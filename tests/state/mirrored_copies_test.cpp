@@ -6,15 +6,8 @@
 
 namespace {
 
-class MirroredCopiesTest : public EventChangesFixture {
+class MirroredCopiesTest : public TwoAccountsFixture {
 protected:
-    MirroredCopiesTest() {
-        m_work = addGoogleCalendar(kA, kA, QStringLiteral("Work"));
-        m_team =
-            addGoogleCalendar(kA, QStringLiteral("team@group.calendar.google.com"), QStringLiteral("Team"));
-        m_home = addGoogleCalendar(kB, kB, QStringLiteral("Home"));
-    }
-
     EventDraft offsite() const {
         EventDraft draft;
         draft.summary = QStringLiteral("Offsite");
@@ -45,10 +38,6 @@ protected:
         EXPECT_EQ(events.size(), 1);
         return events.isEmpty() ? QJsonObject() : events.first();
     }
-
-    CalendarInfo m_work;
-    CalendarInfo m_team;
-    CalendarInfo m_home;
 };
 
 TEST_F(MirroredCopiesTest, TheOriginAndOneCopyPerTargetCarryTheGroup) {
@@ -156,6 +145,59 @@ TEST_F(MirroredCopiesTest, EditingTheOriginRewritesTheFullCopiesText) {
     EXPECT_EQ(only(kA, m_team.id).value("summary").toString(), QStringLiteral("Offsite (moved)"));
     EXPECT_EQ(only(kA, m_team.id).value("location").toString(), QString());
     EXPECT_EQ(only(kB, kB).value("summary").toString(), QStringLiteral("Busy"));
+}
+
+TEST_F(MirroredCopiesTest, DeletingTheMaskedCopyDeletesTheGroupAndUndoBringsEveryMemberBack) {
+    auto state = stateWithGroup();
+    const QString group = privateOf(only(kA, kA)).value("daymosaicMirrorGroup").toString();
+    const CalendarEvent busy = loaded(*state, QStringLiteral("Busy")).value();
+    mark();
+    EXPECT_TRUE(awaitTask(state->deleteEvent(busy)));
+    EXPECT_EQ(writesSinceMark().filter(QStringLiteral("DELETE ")).size(), 3);
+    for (const QJsonObject& member : {only(kA, kA), only(kA, m_team.id), only(kB, kB)}) {
+        EXPECT_TRUE(fake_google::isCancelled(member)) << member.value("summary").toString().toStdString();
+    }
+    ASSERT_TRUE(state->lastUndo->has_value());
+    const auto& record = std::get<UndoAction::Deleted>(state->lastUndo.value()->change);
+    EXPECT_EQ(record.mirrorCopies.size(), 2);
+
+    EXPECT_TRUE(awaitTask(state->undo()));
+    const auto live = [this](const QString& account, const QString& calendarId) {
+        QList<QJsonObject> found;
+        for (const QJsonObject& event : m_google.storedEvents(account, calendarId)) {
+            if (!fake_google::isCancelled(event)) {
+                found.append(event);
+            }
+        }
+        EXPECT_EQ(found.size(), 1) << calendarId.toStdString();
+        return found.value(0);
+    };
+    const QJsonObject origin = live(kA, kA);
+    const QJsonObject full = live(kA, m_team.id);
+    const QJsonObject masked = live(kB, kB);
+    EXPECT_EQ(privateOf(origin),
+              (QJsonObject{{"daymosaicMirrorGroup", group}, {"daymosaicMirrorRole", "origin"}}));
+    EXPECT_EQ(origin.value("summary").toString(), QStringLiteral("Offsite"));
+    EXPECT_EQ(privateOf(full),
+              (QJsonObject{{"daymosaicMirrorGroup", group}, {"daymosaicMirrorRole", "full"}}));
+    EXPECT_EQ(full.value("description").toString(), QStringLiteral("Plan"));
+    EXPECT_EQ(privateOf(masked),
+              (QJsonObject{{"daymosaicMirrorGroup", group}, {"daymosaicMirrorRole", "masked"}}));
+    EXPECT_EQ(masked.value("summary").toString(), QStringLiteral("Busy"));
+    EXPECT_EQ(masked.value("visibility").toString(), QStringLiteral("private"));
+    EXPECT_EQ(masked.value("reminders").toObject(),
+              (QJsonObject{{"useDefault", false}, {"overrides", QJsonArray()}}));
+    for (const QJsonObject& member : {origin, full, masked}) {
+        EXPECT_EQ(member.value("start").toObject().value("dateTime").toString(),
+                  QStringLiteral("2024-03-06T10:00:00+09:00"));
+    }
+
+    // The group is whole again: a change of one member reaches the others.
+    const CalendarEvent restored = loaded(*state, QStringLiteral("Offsite"), tokyo(2024, 3, 6, 10)).value();
+    EXPECT_EQ(restored.mirrorGroup, group);
+    EXPECT_TRUE(awaitTask(state->moveEventBy(restored, 60, 0)));
+    EXPECT_EQ(live(kB, kB).value("start").toObject().value("dateTime").toString(),
+              QStringLiteral("2024-03-06T11:00:00+09:00"));
 }
 
 TEST_F(MirroredCopiesTest, AFailedCopyIsNamedAndTheOthersAreStillWritten) {

@@ -2,6 +2,7 @@
 // its menu texts, and the timing line of slow view switches.
 #include "behaviour_fakes.h"
 #include "foundation/sync_log.h"
+#include "support/sync_log_messages.h"
 #include "support/temp_home.h"
 
 #include <QFile>
@@ -346,20 +347,7 @@ protected:
             QList<CalendarEvent>{eventAt("a", "A", m_clock.now()), eventAt("b", "B", m_clock.now())};
     }
 
-    [[nodiscard]] QStringList logLines() const {
-        SyncLog::waitForIdle();
-        QFile file(SyncLog::filePath());
-        if (!file.open(QIODevice::ReadOnly)) {
-            return {};
-        }
-        QStringList lines;
-        for (const QByteArray& line : file.readAll().split('\n')) {
-            if (!line.isEmpty()) {
-                lines.append(QString::fromUtf8(line).mid(22));  // after "[yyyy-MM-dd HH:mm:ss] "
-            }
-        }
-        return lines;
-    }
+    [[nodiscard]] static QStringList logLines() { return syncLogMessages(); }
 };
 
 TEST_F(ViewSwitchTiming, ASlowSwitchIsLoggedOnceMeasuredOnTheNextTurnOfTheLoop) {

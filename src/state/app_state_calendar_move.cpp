@@ -1,0 +1,105 @@
+// Saving an edited event into another calendar: Google's own move within one account, the local
+// store's move between local calendars, or a new event in the target and the original deleted.
+// Nothing here throws: failures end in `errorMessage`.
+#include "foundation/app_error.h"
+#include "foundation/text_chooser.h"
+#include "logic/calendar_choice_groups.h"
+#include "services/event_kit_service.h"
+#include "services/google_calendar_api.h"
+#include "state/app_state.h"
+#include "state/event_write_support.h"
+
+using namespace EventWrites;
+
+QCoro::Task<bool> AppState::moveEventToCalendar(CalendarEvent event, CalendarInfo target, EventDraft draft,
+                                                bool addZoom, bool notifyGuests) {
+    if (event.recurringEventId || event.mirrorGroup) {
+        errorMessage = L(QStringLiteral("この予定はカレンダーを変更できません。"),
+                         QStringLiteral("This event cannot be moved to another calendar."));
+        co_return false;
+    }
+    if (!target.isMutable) {
+        errorMessage = Lf(QStringLiteral("「%@」は書き込めないカレンダーです。"),
+                          QStringLiteral("“%@” is a read-only calendar."), target.summary);
+        co_return false;
+    }
+    const CalendarMoveKind kind = calendarMoveKind(event, target);
+    if (kind == CalendarMoveKind::sameCalendar) {
+        co_return co_await updateEvent(event, draft, addZoom, RepeatScope::thisEvent, notifyGuests);
+    }
+    lastUndo = std::nullopt;
+
+    if (kind == CalendarMoveKind::eventKitMove) {
+        try {
+            eventKit().updateEvent(event.id, draft, StoreSpan::thisEvent);
+        } catch (...) {
+            errorMessage = errorDescription(std::current_exception());
+            co_return false;
+        }
+        bool moved = true;
+        try {
+            eventKit().moveEvent(event.id, target.id);
+        } catch (...) {
+            // The new values are saved in the old calendar: show what is stored.
+            errorMessage = errorDescription(std::current_exception());
+            moved = false;
+        }
+        co_await refresh(true);
+        co_return moved;
+    }
+
+    const EventDraft sent = co_await addZoomMeeting(draft, addZoom);
+    if (kind == CalendarMoveKind::googleMove) {
+        try {
+            co_await calendarAPI().moveEvent(event.accountEmail, event.calendarId, event.id, target.id,
+                                             notifyValue(notifyGuests, sent));
+        } catch (...) {
+            errorMessage = errorDescription(std::current_exception());
+            co_return false;
+        }
+        bool updated = true;
+        try {
+            co_await putOverStored(calendarAPI(), target.accountEmail, target.id, event.id, sent,
+                                   writeQuery(notifyGuests, sent));
+        } catch (...) {
+            // The event is in the target calendar with its old values: show it there.
+            errorMessage = errorDescription(std::current_exception());
+            updated = false;
+        }
+        co_await refresh(true);
+        co_return updated;
+    }
+
+    // A new event in the target, then the original deleted.
+    try {
+        if (target.provider == CalendarProvider::eventKit) {
+            if (eventKit().createEvent(sent, target.id).isEmpty()) {
+                errorMessage = Lf(QStringLiteral("「%@」に予定を作成できませんでした。"),
+                                  QStringLiteral("The event could not be created in “%@”."), target.summary);
+                co_return false;
+            }
+        } else {
+            co_await postEvent(calendarAPI(), target.accountEmail, target.id, sent,
+                               writeQuery(notifyGuests, sent));
+        }
+    } catch (...) {
+        errorMessage = errorDescription(std::current_exception());
+        co_return false;
+    }
+    bool deleted = true;
+    try {
+        if (event.provider == CalendarProvider::eventKit) {
+            eventKit().deleteEvent(event.id, StoreSpan::thisEvent);
+        } else {
+            co_await calendarAPI().deleteEvent(event.accountEmail, event.calendarId, event.id);
+        }
+    } catch (...) {
+        errorMessage =
+            Lf(QStringLiteral("「%1$@」に移しましたが、元の予定を削除できませんでした: %2$@"),
+               QStringLiteral("The event was added to “%1$@”, but the original could not be deleted: %2$@"),
+               target.summary, errorDescription(std::current_exception()));
+        deleted = false;
+    }
+    co_await refresh(true);
+    co_return deleted;
+}

@@ -1,0 +1,143 @@
+// Deleting an event (with the Zoom meeting made for it and its mirrored copies), duplicating one and
+// replying to an invitation. Nothing here throws: failures end in `errorMessage`.
+#include "foundation/app_error.h"
+#include "foundation/date_formatting.h"
+#include "foundation/sync_log.h"
+#include "foundation/text_chooser.h"
+#include "models/meeting_link.h"
+#include "services/google_calendar_api.h"
+#include "services/zoom_service.h"
+#include "state/app_state.h"
+#include "state/event_write_support.h"
+
+using namespace EventWrites;
+
+namespace {
+
+std::optional<QString> zoomMeetingIdOf(const CalendarEvent& event) {
+    const std::optional<MeetingLink> link =
+        MeetingLink::detect(event.description, event.location, event.conferenceUrl);
+    return link ? link->zoomMeetingId() : std::nullopt;
+}
+
+QString privateProperty(const QJsonObject& stored, const QString& key) {
+    return stored.value(QStringLiteral("extendedProperties"))
+        .toObject()
+        .value(QStringLiteral("private"))
+        .toObject()
+        .value(key)
+        .toString();
+}
+
+// Whether a loaded event other than `event` and the members of its mirror group links to the meeting.
+bool meetingUsedElsewhere(const QList<CalendarEvent>& loaded, const CalendarEvent& event,
+                          const QString& meetingId) {
+    for (const CalendarEvent& other : loaded) {
+        const bool sameGroup = event.mirrorGroup && other.mirrorGroup == event.mirrorGroup;
+        if (other.eventKey() == event.eventKey() || sameGroup) {
+            continue;
+        }
+        if (zoomMeetingIdOf(other) == meetingId) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+QCoro::Task<bool> AppState::deleteEvent(CalendarEvent event) {
+    if (event.provider == CalendarProvider::eventKit) {
+        co_return co_await deleteEventKitEvent(event, static_cast<int>(RepeatScope::thisEvent));
+    }
+    const bool single = !event.recurringEventId;
+    // What the loaded fields do not tell: the mark of a Zoom meeting made for this event, and a group
+    // member's tags. Unreadable: the deletion goes ahead without them.
+    QJsonObject stored;
+    if (single && (zoomConfigured.value() || event.mirrorGroup)) {
+        try {
+            stored = co_await calendarAPI().getEventJson(event.accountEmail, event.calendarId, event.id);
+        } catch (...) {
+        }
+    }
+    try {
+        co_await calendarAPI().deleteEvent(event.accountEmail, event.calendarId, event.id);
+    } catch (...) {
+        errorMessage = errorDescription(std::current_exception());
+        co_return false;
+    }
+    UndoAction::Deleted record{event, std::nullopt, {}};
+    if (event.mirrorGroup && !stored.isEmpty()) {
+        record.restore = mirrorMemberDraft(event, stored);
+    }
+    lastUndo = UndoAction{record};
+
+    const std::optional<QString> meetingId = zoomMeetingIdOf(event);
+    if (single && zoomConfigured.value() && meetingId &&
+        privateProperty(stored, GoogleCalendarAPI::kZoomMeetingIdKey) == *meetingId &&
+        !meetingUsedElsewhere(events.value(), event, *meetingId)) {
+        try {
+            co_await zoom().deleteMeeting(*meetingId);
+        } catch (...) {
+            SyncLog::log(QStringLiteral("zoom: 会議 ") + *meetingId +
+                         QStringLiteral(" を消せませんでした: ") +
+                         errorDescription(std::current_exception()));
+        }
+    }
+
+    if (single && event.mirrorGroup) {
+        const QList<UndoAction::Recreation> copies =
+            co_await deleteMirrorCopies(*event.mirrorGroup, event, true);
+        // Only while the record is still this deletion's: a change made meanwhile has replaced it.
+        if (lastUndo.value() == UndoAction{record} && !copies.isEmpty()) {
+            record.mirrorCopies = copies;
+            lastUndo = UndoAction{record};
+        }
+    }
+    co_await refresh(true);
+    co_return true;
+}
+
+QCoro::Task<bool> AppState::duplicateEvent(CalendarEvent event, int days) {
+    std::optional<CalendarInfo> calendar;
+    for (const CalendarInfo& candidate : calendars.value()) {
+        if (candidate.accountEmail == event.accountEmail && candidate.id == event.calendarId) {
+            calendar = candidate;
+            break;
+        }
+    }
+    if (!calendar) {
+        calendar = defaultTargetCalendar();
+    }
+    if (!calendar) {
+        errorMessage = L(QStringLiteral("複製先のカレンダーが見つかりません。"),
+                         QStringLiteral("The calendar to copy into was not found."));
+        co_return false;
+    }
+    const AppCalendar appCalendar = AppCalendar::current();
+    CalendarEvent shifted = event;
+    shifted.start = appCalendar.addDays(event.start, days);
+    shifted.end = appCalendar.addDays(event.end, days);
+    // The draft of an event ends an all-day event on its last day, not on the stored day after it.
+    const EventDraft draft = draftFromEvent(shifted);
+    co_return co_await insertEvent(*calendar, draft, false, false);
+}
+
+QCoro::Task<bool> AppState::respondToEvent(CalendarEvent event, AttendeeResponse response) {
+    QList<Attendee> attendees = event.attendees;
+    const auto self = std::find_if(attendees.begin(), attendees.end(),
+                                   [](const Attendee& attendee) { return attendee.isSelf; });
+    if (self == attendees.end()) {
+        co_return false;
+    }
+    self->responseStatus = response;
+    try {
+        co_await calendarAPI().setResponseStatus(event.accountEmail, event.calendarId, event.id, attendees,
+                                                 QStringLiteral("all"));
+    } catch (...) {
+        errorMessage = errorDescription(std::current_exception());
+        co_return false;
+    }
+    co_await refresh(true);
+    co_return true;
+}

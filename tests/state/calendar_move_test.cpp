@@ -1,0 +1,193 @@
+// Saving an edited event into another calendar through the state: within one Google account, across
+// accounts, between Google and a real local store and between local calendars, with the partial failures
+// that leave the event in two places or in a calendar it was meant to leave.
+#include "event_changes_fixture.h"
+
+#include "platform/calendar_store_error.h"
+#include "support/fake_google_records.h"
+
+namespace {
+
+class CalendarMoveTest : public TwoAccountsFixture {
+protected:
+    // A loaded event of Work (of `calendar`'s store when given) and the draft the editor sends for it.
+    std::pair<CalendarEvent, EventDraft> editedEvent(AppState& state, const QString& summary,
+                                                     const std::optional<CalendarInfo>& calendar = {}) {
+        EventDraft draft;
+        draft.summary = summary;
+        draft.start = tokyo(2024, 3, 5, 10);
+        draft.end = tokyo(2024, 3, 5, 11);
+        EXPECT_TRUE(awaitTask(state.insertEvent(calendar.value_or(m_work), draft, false, false)));
+        const CalendarEvent event = loaded(state, summary).value_or(CalendarEvent());
+        draft.summary = summary + QStringLiteral(" (moved)");
+        return {event, draft};
+    }
+    [[nodiscard]] QList<QJsonObject> live(const QString& account, const QString& calendarId) const {
+        QList<QJsonObject> found;
+        for (const QJsonObject& event : m_google.storedEvents(account, calendarId)) {
+            if (!fake_google::isCancelled(event)) {
+                found.append(event);
+            }
+        }
+        return found;
+    }
+    // Every loaded event with this title, as "calendar id: title".
+    static QStringList placesOf(const AppState& state, const QString& summary) {
+        QStringList places;
+        for (const CalendarEvent& event : state.events.value()) {
+            if (event.summary.startsWith(summary)) {
+                places.append(event.calendarId + QStringLiteral(": ") + event.summary);
+            }
+        }
+        return places;
+    }
+    // A second local calendar beside the first.
+    CalendarInfo secondLocalCalendar(const QString& title) {
+        m_localService.createCalendar(title, m_localService.sources().value(0).id, QStringLiteral("#FF0000"));
+        for (const CalendarInfo& calendar : m_localService.calendars()) {
+            if (calendar.summary == title) {
+                return calendar;
+            }
+        }
+        ADD_FAILURE() << "no calendar " << title.toStdString();
+        return {};
+    }
+};
+
+TEST_F(CalendarMoveTest, RepeatingAndMirroredEventsAndReadOnlyTargetsAreRefused) {
+    auto state = makeChangingState({m_work, m_team});
+    const auto [event, draft] = editedEvent(*state, QStringLiteral("Plan"));
+    CalendarInfo readOnly = m_team;
+    readOnly.isMutable = false;
+    readOnly.summary = QStringLiteral("Holidays");
+    CalendarEvent occurrence = event;
+    occurrence.recurringEventId = QStringLiteral("series");
+    CalendarEvent mirrored = event;
+    mirrored.mirrorGroup = QStringLiteral("G");
+    const std::optional<UndoAction> before = state->lastUndo.value();
+
+    mark();
+    const QString cannot = QStringLiteral("This event cannot be moved to another calendar.");
+    EXPECT_FALSE(awaitTask(state->moveEventToCalendar(occurrence, readOnly, draft, false, false)));
+    EXPECT_EQ(state->errorMessage.value(), cannot) << "the repeating refusal comes first";
+    EXPECT_FALSE(awaitTask(state->moveEventToCalendar(mirrored, m_team, draft, false, false)));
+    EXPECT_EQ(state->errorMessage.value(), cannot);
+    EXPECT_FALSE(awaitTask(state->moveEventToCalendar(event, readOnly, draft, false, false)));
+    EXPECT_EQ(state->errorMessage.value(), QStringLiteral("“Holidays” is a read-only calendar."));
+    EXPECT_EQ(m_google.requests().size(), m_mark);
+    EXPECT_EQ(state->lastUndo.value(), before);
+
+    // Its own calendar: a plain update, which leaves its undo record.
+    EXPECT_TRUE(awaitTask(state->moveEventToCalendar(event, m_work, draft, false, false)));
+    const QString path = "/calendars/a@example.com/events/" + event.id;
+    EXPECT_EQ(writesSinceMark(), (QStringList{"GET " + path, "PUT " + path + "?sendUpdates=none"}));
+    EXPECT_EQ(state->lastUndo.value(), (UndoAction{UndoAction::Updated{event, draft}}));
+}
+
+TEST_F(CalendarMoveTest, WithinOneAccountGoogleMovesTheEventAndTheUpdateFollowsItThere) {
+    auto state = makeChangingState({m_work, m_team});
+    const auto [event, draft] = editedEvent(*state, QStringLiteral("Plan"));
+    mark();
+    EXPECT_TRUE(awaitTask(state->moveEventToCalendar(event, m_team, draft, false, true)));
+    const QString moved = "/calendars/team@group.calendar.google.com/events/" + event.id;
+    EXPECT_EQ(writesSinceMark(),
+              (QStringList{"POST /calendars/a@example.com/events/" + event.id +
+                               "/move?destination=team@group.calendar.google.com&sendUpdates=none",
+                           "GET " + moved, "PUT " + moved + "?sendUpdates=none"}))
+        << "no guests: nobody is told";
+    EXPECT_TRUE(live(kA, kA).isEmpty());
+    EXPECT_EQ(live(kA, m_team.id).value(0).value("summary").toString(), QStringLiteral("Plan (moved)"));
+    EXPECT_EQ(placesOf(*state, QStringLiteral("Plan")), QStringList{m_team.id + ": Plan (moved)"});
+    EXPECT_FALSE(state->lastUndo->has_value());
+
+    // Moved, but the update refused: shown where it now is, with its old values.
+    const auto [second, secondDraft] = editedEvent(*state, QStringLiteral("Sync"));
+    m_google.failNext(
+        GoogleRequestMatch::to("PUT", "/calendars/team@group.calendar.google.com/events/" + second.id), 500);
+    mark();
+    EXPECT_FALSE(awaitTask(state->moveEventToCalendar(second, m_team, secondDraft, false, false)));
+    EXPECT_TRUE(state->errorMessage.value()->startsWith(QStringLiteral("API error (500): ")));
+    EXPECT_EQ(placesOf(*state, QStringLiteral("Sync")), QStringList{m_team.id + ": Sync"});
+
+    // The move refused: nothing else is sent and nothing reloaded.
+    const auto [third, thirdDraft] = editedEvent(*state, QStringLiteral("Call"));
+    m_google.failNext(GoogleRequestMatch::to("POST", "/calendars/a@example.com/events/" + third.id + "/move"),
+                      403);
+    mark();
+    EXPECT_FALSE(awaitTask(state->moveEventToCalendar(third, m_team, thirdDraft, false, false)));
+    EXPECT_EQ(writesSinceMark().size(), 1);
+    EXPECT_EQ(listingsSinceMark(), 0);
+    EXPECT_EQ(live(kA, kA).size(), 1);
+}
+
+TEST_F(CalendarMoveTest, AcrossAccountsAndStoresTheEventIsMadeAnewAndTheOriginalDeleted) {
+    const CalendarInfo local = grantedLocalCalendar();
+    auto state = makeChangingState({m_work, m_home, local});
+
+    // Google to Google in another account: the copy with that account's token, the deletion with the
+    // event's own.
+    const auto [plan, planDraft] = editedEvent(*state, QStringLiteral("Plan"));
+    mark();
+    EXPECT_TRUE(awaitTask(state->moveEventToCalendar(plan, m_home, planDraft, false, false)));
+    EXPECT_EQ(writesSinceMark(), (QStringList{"POST /calendars/b@example.com/events?sendUpdates=none",
+                                              "DELETE /calendars/a@example.com/events/" + plan.id}));
+    EXPECT_EQ(live(kB, kB).value(0).value("summary").toString(), QStringLiteral("Plan (moved)"));
+    EXPECT_TRUE(live(kA, kA).isEmpty());
+    EXPECT_EQ(placesOf(*state, QStringLiteral("Plan")), QStringList{kB + ": Plan (moved)"});
+
+    // The original refused to go: both are shown, and the message says so.
+    const auto [call, callDraft] = editedEvent(*state, QStringLiteral("Call"));
+    m_google.failNext(GoogleRequestMatch::to("DELETE", "/calendars/a@example.com/events/" + call.id), 403);
+    EXPECT_FALSE(awaitTask(state->moveEventToCalendar(call, m_home, callDraft, false, false)));
+    EXPECT_TRUE(state->errorMessage.value()->startsWith(QStringLiteral(
+        "The event was added to “Home”, but the original could not be deleted: API error (403): ")));
+    EXPECT_EQ(placesOf(*state, QStringLiteral("Call")).size(), 2);
+
+    // Google to the local store, and back.
+    const auto [gym, gymDraft] = editedEvent(*state, QStringLiteral("Gym"));
+    mark();
+    EXPECT_TRUE(awaitTask(state->moveEventToCalendar(gym, local, gymDraft, false, false)));
+    EXPECT_EQ(writesSinceMark(), QStringList{"DELETE /calendars/a@example.com/events/" + gym.id});
+    EXPECT_EQ(placesOf(*state, QStringLiteral("Gym")), QStringList{local.id + ": Gym (moved)"});
+    const CalendarEvent localGym = loaded(*state, QStringLiteral("Gym (moved)")).value();
+    EventDraft back = draftFromEvent(localGym);
+    back.summary = QStringLiteral("Gym (back)");
+    mark();
+    EXPECT_TRUE(awaitTask(state->moveEventToCalendar(localGym, m_work, back, false, false)));
+    EXPECT_EQ(writesSinceMark(), QStringList{"POST /calendars/a@example.com/events?sendUpdates=none"});
+    EXPECT_EQ(placesOf(*state, QStringLiteral("Gym")), QStringList{kA + ": Gym (back)"});
+    EXPECT_FALSE(state->lastUndo->has_value());
+}
+
+TEST_F(CalendarMoveTest, BetweenLocalCalendarsTheStoreMovesItAndAVanishedEventOrCalendarIsShown) {
+    const CalendarInfo home = grantedLocalCalendar();
+    const CalendarInfo gym = secondLocalCalendar(QStringLiteral("Gym"));
+    auto state = makeChangingState({home, gym});
+    const auto [run, runDraft] = editedEvent(*state, QStringLiteral("Run"), home);
+    mark();
+    EXPECT_TRUE(awaitTask(state->moveEventToCalendar(run, gym, runDraft, false, false)));
+    EXPECT_EQ(placesOf(*state, QStringLiteral("Run")), QStringList{gym.id + ": Run (moved)"});
+    EXPECT_TRUE(writesSinceMark().isEmpty());
+
+    // The event vanished behind the store's back: the store's not-found error, nothing else.
+    const auto [swim, swimDraft] = editedEvent(*state, QStringLiteral("Swim"), home);
+    for (const QString& name : QDir(root() + QLatin1Char('/') + home.id).entryList({"*.ics"}, QDir::Files)) {
+        ASSERT_TRUE(QFile::remove(root() + QLatin1Char('/') + home.id + QLatin1Char('/') + name));
+    }
+    mark();
+    EXPECT_FALSE(awaitTask(state->moveEventToCalendar(swim, gym, swimDraft, false, false)));
+    EXPECT_EQ(state->errorMessage.value(), errorDescription(std::make_exception_ptr(
+                                               CalendarStoreError(CalendarStoreError::Kind::eventNotFound))));
+    EXPECT_EQ(listingsSinceMark(), 0);
+
+    // The target vanished: the new values are saved where the event is, which the reload shows.
+    const auto [walk, walkDraft] = editedEvent(*state, QStringLiteral("Walk"), home);
+    ASSERT_TRUE(QDir(root() + QLatin1Char('/') + gym.id).removeRecursively());
+    state->errorMessage = std::nullopt;
+    EXPECT_FALSE(awaitTask(state->moveEventToCalendar(walk, gym, walkDraft, false, false)));
+    EXPECT_EQ(state->errorMessage.value(), errorDescription(std::make_exception_ptr(CalendarStoreError(
+                                               CalendarStoreError::Kind::calendarNotFound))));
+    EXPECT_EQ(placesOf(*state, QStringLiteral("Walk")), QStringList{home.id + ": Walk (moved)"});
+}
+
+}  // namespace
