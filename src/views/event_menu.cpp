@@ -1,10 +1,15 @@
 #include "views/event_menu.h"
 
+#include "platform/url_opener.h"
+#include "state/app_state.h"
+#include "views/map/mini_map_view.h"
+
 #include "views/style/named_colors.h"
 #include "views/style/symbol_icons.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QPointer>
 
 namespace {
 
@@ -48,4 +53,41 @@ QMenu* makeEventMenu(const QList<EventMenuItem>& items, std::function<void(const
     menu->setObjectName(QStringLiteral("eventMenu"));
     addItems(*menu, items, std::make_shared<std::function<void(const EventMenuItem&)>>(std::move(choose)));
     return menu;
+}
+
+QMenu* eventMenu(const CalendarEvent& event, AppState& state,
+                 std::function<void(const CalendarEvent&)> onOpen, EventMenuStyle style, QWidget* parent) {
+    const bool offersOpen = bool(onOpen);
+    QPointer<AppState> target(&state);
+    const auto choose = [event, target, onOpen = std::move(onOpen)](const EventMenuItem& item) {
+        if (!target) {
+            return;
+        }
+        switch (item.kind) {
+            case EventMenuItem::Kind::open:
+                if (onOpen) {
+                    onOpen(event);
+                }
+                break;
+            case EventMenuItem::Kind::duplicate:
+                target->duplicateEvent(event, item.amount);  // failures reach the error alert
+                break;
+            case EventMenuItem::Kind::openInMaps:
+                openInMaps(item.text);
+                break;
+            case EventMenuItem::Kind::addTravelTime:
+                target->addTravelTime(event, item.amount);
+                break;
+            case EventMenuItem::Kind::joinMeeting:
+                UrlOpener::shared().open(item.url);
+                break;
+            case EventMenuItem::Kind::remove:
+                target->deleteEvent(event);
+                break;
+            case EventMenuItem::Kind::travelTime:
+            case EventMenuItem::Kind::separator:
+                break;
+        }
+    };
+    return makeEventMenu(eventMenuItems(event, offersOpen, style), choose, parent);
 }

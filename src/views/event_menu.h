@@ -13,3 +13,10 @@ class QWidget;
 [[nodiscard]] QMenu* makeEventMenu(const QList<EventMenuItem>& items,
                                    std::function<void(const EventMenuItem&)> choose,
                                    QWidget* parent = nullptr);
+
+// The menu of an event wired to the state's operations, each started without waiting for it: open through
+// `onOpen` (none: no Open entry in a context menu), the copies, the web map, travel time, the meeting
+// and deletion (which asks nothing).
+[[nodiscard]] QMenu* eventMenu(const CalendarEvent& event, AppState& state,
+                               std::function<void(const CalendarEvent&)> onOpen, EventMenuStyle style,
+                               QWidget* parent = nullptr);

@@ -49,6 +49,7 @@ TEST_F(TimeGridViewTest, AWeekOfBothSourcesLandsInItsColumnsWithTheOvernightEven
 
     // The state's changes reach the grid: a new anchor moves the week.
     m_state->anchorDate = tokyo(2024, 3, 12);
+    drainEvents();
     EXPECT_EQ(m_view->grid()->days().first(), tokyo(2024, 3, 11));
     EXPECT_EQ(blocksByColumn().first(), QStringList{QStringLiteral("Next week")});
 }

@@ -5,9 +5,12 @@
 #include "logic/time_grid_geometry.h"
 #include "logic/weather_symbols.h"
 #include "state/app_state.h"
+#include "views/event_menu.h"
 #include "views/hover/event_hover_preview.h"
+#include "views/hover/make_hover_info.h"
 #include "views/style/state_view_style.h"
 
+#include <QMenu>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -42,6 +45,13 @@ TimeGridView::TimeGridView(AppState& state, QList<QDateTime> days, OpenEvent onO
           &AppState::settingsChanged, &AppState::feedsChanged, &AppState::calendarsChanged}) {
         connect(&m_state, signal, this, &TimeGridView::reloadWhenShown);
     }
+    m_reloadSoon.setSingleShot(true);
+    m_reloadSoon.setInterval(0);
+    connect(&m_reloadSoon, &QTimer::timeout, this, [this] {
+        if (m_stale) {
+            reload();
+        }
+    });
     m_minuteTick.setSingleShot(true);
     connect(&m_minuteTick, &QTimer::timeout, this, [this] {
         reloadWhenShown();
@@ -106,7 +116,35 @@ TimeGridPane::Callbacks TimeGridView::callbacks() const {
             m_onCreateOn(date);
         }
     };
+    // The gestures show their new times at once and write in the background; failures reach the alert.
+    callbacks.moveEvent = [this](const CalendarEvent& event, int minutes, int days) {
+        m_state.moveEventBy(event, minutes, days);
+    };
+    callbacks.resizeEnd = [this](const CalendarEvent& event, int minutes) {
+        m_state.resizeEventEnd(event, minutes);
+    };
+    callbacks.resizeStart = [this](const CalendarEvent& event, int minutes) {
+        m_state.resizeEventStart(event, minutes);
+    };
+    callbacks.contextMenu = [this](const CalendarEvent& event, const QPoint& globalPosition) {
+        m_hoverPreview.hide();
+        QMenu* menu = eventMenu(event, m_state, m_onOpenEvent, EventMenuStyle::timeGrid, m_pane);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(globalPosition);
+    };
+    callbacks.hover = [this](const std::optional<CalendarEvent>& event, const QPoint&) { hover(event); };
     return callbacks;
+}
+
+void TimeGridView::hover(const std::optional<CalendarEvent>& event) const {
+    if (!event) {
+        m_hoverPreview.hide();
+        return;
+    }
+    const AppState* state = &m_state;
+    m_hoverPreview.show(*event, [state, shown = *event] {
+        return makeHoverInfo(shown, *state, state->fontScale.value());  // the scale when the card shows
+    });
 }
 
 void TimeGridView::reload() {
@@ -114,11 +152,12 @@ void TimeGridView::reload() {
     m_pane->apply(paneValues());
 }
 
+// The state announces a change of its events before it has indexed them by day (in the same turn), and
+// often several changes in a row: the grid takes them all on the next turn.
 void TimeGridView::reloadWhenShown() {
-    if (isVisible()) {
-        reload();
-    } else {
-        m_stale = true;
+    m_stale = true;
+    if (isVisible() && !m_reloadSoon.isActive()) {
+        m_reloadSoon.start();
     }
 }
 
@@ -149,5 +188,6 @@ void TimeGridView::hideEvent(QHideEvent* event) {
         return;
     }
     m_minuteTick.stop();
+    m_reloadSoon.stop();
     m_hoverPreview.hide();
 }

@@ -38,7 +38,8 @@ public:
     [[nodiscard]] static QList<TimeGridDay> dayBundles(const AppState& state, const QList<QDateTime>& days);
     // The values handed to the grid.
     [[nodiscard]] TimeGridPane::Values paneValues() const;
-    // Hands the grid the state as it is now.
+    // Hands the grid the state as it is now. Changes of the state reach the grid on the next turn of the
+    // event loop.
     void reload();
 
 protected:
@@ -47,7 +48,7 @@ protected:
 
 private:
     [[nodiscard]] TimeGridPane::Callbacks callbacks() const;
-    void hover(const std::optional<CalendarEvent>& event);
+    void hover(const std::optional<CalendarEvent>& event) const;
     void reloadWhenShown();
     void scheduleMinuteTick();
 
@@ -58,5 +59,6 @@ private:
     CreateOn m_onCreateOn;
     TimeGridPane* m_pane;
     QTimer m_minuteTick;
-    bool m_stale = false;  // the state changed while the grid was hidden
+    QTimer m_reloadSoon;
+    bool m_stale = false;  // the state changed since the grid last took it
 };
