@@ -96,8 +96,7 @@ TEST_F(MainWindowViewsTest, TheErrorAlertShowsTheMessageUntilOkAndFollowsTheStat
     QPointer<QMessageBox> second = m_window->modals().errorAlert();
     m_state->errorMessage = std::nullopt;
     EXPECT_EQ(m_window->modals().errorAlert(), nullptr);
-    QTest::qWaitFor([&second] { return second.isNull(); }, 1000);
-    EXPECT_TRUE(second.isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&second] { return second.isNull(); }, 1000));
 
     // Closing the alert without its button clears the message too.
     m_state->errorMessage = QStringLiteral("Again");

@@ -3,27 +3,18 @@
 #include "services/map_tile_service.h"
 #include "support/await_task.h"
 #include "support/fake_http_server.h"
+#include "support/png_bytes.h"
 
-#include <QBuffer>
 #include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-QByteArray pngOf(const QColor& color) {
-    QImage image(256, 256, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 TEST(NetworkMapTileService, FetchesZxyTilesWithTheApplicationsUserAgentAndKeepsThem) {
     FakeHttpServer server;
-    server.on("GET", QStringLiteral("/tiles/14/14552/6451.png"), {200, pngOf(Qt::green), "image/png"});
+    server.on("GET", QStringLiteral("/tiles/14/14552/6451.png"),
+              {200, pngBytes(Qt::green, QSize(256, 256)), "image/png"});
     server.on("GET", QStringLiteral("/tiles/14/14553/6451.png"), {404, "no such tile", "text/plain"});
     server.on("GET", QStringLiteral("/tiles/14/14554/6451.png"), {200, "not a picture", "image/png"});
     qputenv("DAYMOSAIC_MAP_TILES_URL", server.url(QStringLiteral("/tiles/")).toUtf8());

@@ -4,9 +4,9 @@
 #include "services/travel_time_service.h"
 #include "support/fake_http_server.h"
 #include "support/locale_scopes.h"
+#include "support/png_bytes.h"
 #include "support/recording_url_opener.h"
 
-#include <QBuffer>
 #include <QCoro/QCoroTimer>
 #include <QScopeGuard>
 #include <QTest>
@@ -32,22 +32,12 @@ public:
     QStringList asked;
 };
 
-QByteArray tilePng() {
-    QImage image(256, 256, QImage::Format_RGB32);
-    image.fill(QColor(0, 160, 0));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 class MiniMapViewTest : public ::testing::Test {
 protected:
     MiniMapViewTest() {
         m_tiles.setHandler([](const RecordedRequest& request) -> std::optional<ScriptedResponse> {
             if (request.path.endsWith(QLatin1String(".png"))) {
-                return ScriptedResponse{200, tilePng(), "image/png"};
+                return ScriptedResponse{200, pngBytes(QColor(0, 160, 0), QSize(256, 256)), "image/png"};
             }
             return std::nullopt;
         });

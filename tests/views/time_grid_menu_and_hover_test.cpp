@@ -123,7 +123,7 @@ protected:
     }
     ~TimeGridHoverTest() override {
         EventHoverPreview::shared().hide();
-        QTest::qWaitFor([] { return !EventHoverPreview::shared().isPanelVisible(); }, 1000);
+        EXPECT_TRUE(QTest::qWaitFor([] { return !EventHoverPreview::shared().isPanelVisible(); }, 1000));
         EventHoverPreview::shared().pointerPosition = [] { return QCursor::pos(); };
     }
 };

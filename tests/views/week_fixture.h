@@ -114,16 +114,6 @@ protected:
         time_grid_test::drag(canvas(), from, to);
         drainEvents();  // the grid takes the state's change on the next turn
     }
-    // The stored start and end of a timed event of account A's primary calendar.
-    [[nodiscard]] std::pair<QDateTime, QDateTime> storedTimes(const QString& id) const {
-        const QJsonObject stored = m_google.event(kA, kA, id).value_or(QJsonObject());
-        const auto instant = [&stored](const char* key) {
-            return QDateTime::fromString(stored.value(key).toObject().value("dateTime").toString(),
-                                         Qt::ISODate)
-                .toUTC();
-        };
-        return {instant("start"), instant("end")};
-    }
 
     CalendarInfo m_work;
     CalendarInfo m_local;
