@@ -6,12 +6,15 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QPainterPath>
+#include <QRegion>
 #include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr QRect kFallbackArea(0, 0, 1440, 900);
+constexpr double kCornerRadius = 12;  // the card's own
 
 }  // namespace
 
@@ -110,6 +113,10 @@ void EventHoverPreview::putOnScreen(const EventHoverInfo& info) {
     const QSize fitting = card->size();
     if (fitting.height() > 0) {
         m_panel->setFixedSize(fitting);
+        // Without a compositor the translucent corners would show black: cut them off.
+        QPainterPath rounded;
+        rounded.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(fitting)), kCornerRadius, kCornerRadius);
+        m_panel->setMask(QRegion(rounded.toFillPolygon().toPolygon()));
     }
     placePanel();
     m_panel->show();
