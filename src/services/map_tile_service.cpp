@@ -43,7 +43,8 @@ QUrl NetworkMapTileService::tileAddress(const QUrl& root, MapTiles::TileKey key)
 QString NetworkMapTileService::attributionFor(const QUrl& root) {
     const QString host = root.host().toLower();
     if (host == QLatin1String("openstreetmap.org") || host.endsWith(QLatin1String(".openstreetmap.org"))) {
-        return QStringLiteral("© OpenStreetMap contributors");  // the licence's own wording, in every language
+        return QStringLiteral(
+            "© OpenStreetMap contributors");  // the licence's own wording, in every language
     }
     return {};
 }
