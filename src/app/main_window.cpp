@@ -1,9 +1,12 @@
 #include "app/main_window.h"
 
+#include "app/main_window_modals.h"
 #include "foundation/app_language.h"
 #include "foundation/locale_settings.h"
 #include "state/app_state.h"
 #include "views/event_list_view.h"
+#include "views/nav_gesture_monitor.h"
+#include "views/time_grid/day_and_week_views.h"
 
 #include <QCloseEvent>
 #include <QShowEvent>
@@ -15,11 +18,17 @@ constexpr int kMinimumHeight = 600;
 
 }  // namespace
 
-MainWindow::MainWindow(AppState& state, QWidget* parent) : QMainWindow(parent), m_state(state) {
+MainWindow::MainWindow(AppState& state, QWidget* parent)
+    : QMainWindow(parent),
+      m_state(state),
+      m_modals(new MainWindowModals(state, this)),
+      m_navGestures(new NavGestureMonitor(this)) {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral("Daymosaic"));
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     resize(1200, 800);
+    m_navGestures->onBack = [this] { m_state.goBack(); };
+    m_navGestures->onForward = [this] { m_state.goForward(); };
     rebuildContent();
     connect(&LocaleSettings::shared(), &LocaleSettings::codeChanged, this, [this] {
         rebuildContent();
@@ -27,21 +36,70 @@ MainWindow::MainWindow(AppState& state, QWidget* parent) : QMainWindow(parent), 
             Q_EMIT contentShown();
         }
     });
+    connect(&m_state, &AppState::navigationChanged, this, [this] {
+        if (m_shownMode != m_state.viewMode.value()) {
+            showViewMode();
+        }
+    });
 }
+
+MainWindow::~MainWindow() = default;
 
 void MainWindow::rebuildContent() {
     const bool rightToLeft = isRightToLeftLanguage(LocaleSettings::shared().code());
     setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    showViewMode();
+}
+
+// Each view mode is a view of its own, made afresh when the mode changes.
+void MainWindow::showViewMode() {
+    const CalendarViewMode mode = m_state.viewMode.value();
+    const auto open = [this](const CalendarEvent& event) { presentEventEditor(event); };
+    const auto create = [this](const QDateTime& date) { presentNewEventEditor(date); };
+    QWidget* area = nullptr;
+    switch (mode) {
+        case CalendarViewMode::week:
+            area = new WeekView(m_state, open, create, this);
+            break;
+        case CalendarViewMode::day:
+            area = new DayView(m_state, open, create, this);
+            break;
+        case CalendarViewMode::month:
+        case CalendarViewMode::year:
+        case CalendarViewMode::agenda:
+            area = new EventListView(m_state, this);
+            break;
+    }
     QWidget* previous = takeCentralWidget();
-    setCentralWidget(new EventListView(m_state, this));
-    delete previous;
+    setCentralWidget(area);
+    m_shownMode = mode;
+    if (previous) {
+        previous->hide();
+        previous->deleteLater();  // a view may be switching away from inside its own handler
+    }
+}
+
+void MainWindow::presentEventEditor(const CalendarEvent& event) {
+    Q_EMIT eventEditorRequested(event);
+}
+
+void MainWindow::presentNewEventEditor(const QDateTime& date) {
+    Q_EMIT newEventEditorRequested(date);
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    m_navGestures->start();
     if (!m_contentOnScreen) {
         m_contentOnScreen = true;
         Q_EMIT contentShown();
+    }
+}
+
+void MainWindow::hideEvent(QHideEvent* event) {
+    QMainWindow::hideEvent(event);
+    if (!event->spontaneous()) {
+        m_navGestures->stop();
     }
 }
 

@@ -1,30 +1,56 @@
 #pragma once
 
+#include "models/calendar_event.h"
+#include "models/calendar_view_mode.h"
+
+#include <QDateTime>
 #include <QMainWindow>
 
+#include <optional>
+
 class AppState;
+class MainWindowModals;
+class NavGestureMonitor;
 
 // The main window ("main"): at least 900 by 600, titled with the product name, mirrored for
-// right-to-left languages. Its content is built anew when the interface language changes; each time
-// the content comes on screen (first shown, shown again after closing, rebuilt) it says so, and the
-// application then runs its start-up sequence and a silent update check.
+// right-to-left languages. Its calendar area shows the view of the state's view mode: the time grid
+// for the week and day, the plain event list for the others. Its content is built anew when the
+// interface language changes; each time the content comes on screen (first shown, shown again after
+// closing, rebuilt) it says so, and the application then runs its start-up sequence and a silent update
+// check. While it is on screen, the mouse's side buttons and horizontal swipes step through the history.
 class MainWindow final : public QMainWindow {
     Q_OBJECT
 
 public:
     explicit MainWindow(AppState& state, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Opens the event editor for the event, or for a new event starting at the date. The editor is not
+    // there yet: both only announce the request.
+    void presentEventEditor(const CalendarEvent& event);
+    void presentNewEventEditor(const QDateTime& date);
+
+    [[nodiscard]] MainWindowModals& modals() const { return *m_modals; }
+    [[nodiscard]] NavGestureMonitor& navGestures() const { return *m_navGestures; }
 
 Q_SIGNALS:
     void contentShown();
     void closed();
+    void eventEditorRequested(const CalendarEvent& event);
+    void newEventEditorRequested(const QDateTime& date);
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void rebuildContent();
+    void showViewMode();
 
     AppState& m_state;
     bool m_contentOnScreen = false;
+    std::optional<CalendarViewMode> m_shownMode;
+    MainWindowModals* m_modals;
+    NavGestureMonitor* m_navGestures;
 };

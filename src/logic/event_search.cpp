@@ -1,5 +1,7 @@
 #include "logic/event_search.h"
 
+#include "foundation/blank_trimming.h"
+
 #include <QRegularExpression>
 #include <QSet>
 
@@ -7,10 +9,6 @@
 #include <cstdlib>
 
 namespace {
-
-bool isBlank(QChar c) {
-    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
-}
 
 // Notes often come as HTML: tags become spaces and the common entities their characters. Only this
 // much: the search needs the words, not the layout.
@@ -53,15 +51,7 @@ QStringList queryWords(const QString& query) {
 }  // namespace
 
 QString trimSearchQuery(const QString& query) {
-    qsizetype first = 0;
-    qsizetype last = query.size();
-    while (first < last && isBlank(query[first])) {
-        ++first;
-    }
-    while (last > first && isBlank(query[last - 1])) {
-        --last;
-    }
-    return query.mid(first, last - first);
+    return trimmedOfSpacesAndTabs(query);
 }
 
 QString searchableText(const CalendarEvent& event) {

@@ -550,6 +550,15 @@ public:
     // Shows new times for the loaded event with the event's id, calendar and account (the first such).
     void applyLocalEventTimes(const CalendarEvent& event, const QDateTime& start, const QDateTime& end);
 
+    // --- Travel-time events ------------------------------------------------------------------------------
+    // A travel event of `minutes` ending at `eventStart`: titled with the place when there is one, no
+    // alerts and no guests, created through `insertEvent`. Minutes of 0 or less create nothing.
+    QCoro::Task<bool> createTravelTimeEvent(QDateTime eventStart, int minutes, std::optional<QString> place,
+                                            CalendarInfo calendar);
+    // A travel event before `event` in the event's own calendar, else the default target calendar; with
+    // neither, the message says so and nothing is created.
+    QCoro::Task<bool> addTravelTime(CalendarEvent event, int minutes);
+
     // --- Mirrored copies --------------------------------------------------------------------------------
     // One member of a mirror group as the lookup finds it.
     struct MirrorMember {

@@ -19,16 +19,6 @@ protected:
     static QDateTime at(const char* zone, int month, int day, int hour, int minute = 0) {
         return wallTime(zone, 2025, month, day, hour, minute);
     }
-    // The stored start and end of a timed Google event.
-    [[nodiscard]] std::pair<QDateTime, QDateTime> storedTimes(const QString& id) const {
-        const QJsonObject stored = m_google.event(kA, kA, id).value_or(QJsonObject());
-        const auto instant = [&stored](const char* key) {
-            return QDateTime::fromString(stored.value(key).toObject().value("dateTime").toString(),
-                                         Qt::ISODate)
-                .toUTC();
-        };
-        return {instant("start"), instant("end")};
-    }
     [[nodiscard]] std::pair<QString, QString> storedDates(const QString& id) const {
         const QJsonObject stored = m_google.event(kA, kA, id).value_or(QJsonObject());
         return {stored.value("start").toObject().value("date").toString(),

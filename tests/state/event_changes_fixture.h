@@ -140,6 +140,17 @@ protected:
         return m_google.addEvent(kA, kA, extra);
     }
 
+    // The stored start and end of a timed event of account A's primary calendar.
+    [[nodiscard]] std::pair<QDateTime, QDateTime> storedTimes(const QString& id) const {
+        const QJsonObject stored = m_google.event(kA, kA, id).value_or(QJsonObject());
+        const auto instant = [&stored](const char* key) {
+            return QDateTime::fromString(stored.value(key).toObject().value("dateTime").toString(),
+                                         Qt::ISODate)
+                .toUTC();
+        };
+        return {instant("start"), instant("end")};
+    }
+
     // Wall time in `zone` as an instant.
     static QDateTime wallTime(const char* zone, int year, int month, int day, int hour, int minute = 0) {
         return QDateTime(QDate(year, month, day), QTime(hour, minute), QTimeZone(zone)).toUTC();

@@ -1,24 +1,14 @@
 // The user's name and picture from the profile, the avatar file, and the greeting by time of day.
 #include "behaviour_fakes.h"
+#include "support/png_bytes.h"
 #include "support/temp_home.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QImage>
 
 namespace {
 
 const QUrl kPicture(QStringLiteral("https://lh3.googleusercontent.example/a/photo"));
-
-QByteArray pngBytes(QColor color) {
-    QImage image(4, 4, QImage::Format_ARGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 QByteArray fileBytes(const QString& path) {
     QFile file(path);

@@ -1,0 +1,89 @@
+#include "views/hover/line_limited_label.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <cmath>
+
+LineLimitedLabel::LineLimitedLabel(const QString& text, const QFont& font, const QColor& color,
+                                   int maximumLines, double extraLineSpacing, QWidget* parent)
+    : QWidget(parent),
+      m_text(text),
+      m_font(font),
+      m_color(color),
+      m_maximumLines(std::max(1, maximumLines)),
+      m_extraLineSpacing(extraLineSpacing) {
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+QStringList LineLimitedLabel::linesFor(double width) const {
+    QStringList lines;
+    const QString text = QString(m_text).replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(text, m_font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    bool cut = false;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(1.0, width));
+        if (lines.size() == m_maximumLines) {
+            cut = true;
+            break;
+        }
+        QString piece = text.mid(line.textStart(), line.textLength());
+        while (piece.endsWith(QChar::LineSeparator)) {
+            piece.chop(1);
+        }
+        lines.append(piece);
+    }
+    layout.endLayout();
+    if (cut && !lines.isEmpty()) {
+        const QFontMetricsF metrics(m_font);
+        lines.last() = metrics.elidedText(lines.last() + QStringLiteral("…"), Qt::ElideRight, width);
+        if (!lines.last().endsWith(QStringLiteral("…"))) {
+            lines.last() += QStringLiteral("…");
+        }
+    }
+    return lines;
+}
+
+int LineLimitedLabel::heightForWidth(int width) const {
+    const QFontMetricsF metrics(m_font);
+    const qsizetype count = std::max<qsizetype>(1, linesFor(width).size());
+    return int(std::ceil(count * metrics.height() + (count - 1) * m_extraLineSpacing));
+}
+
+QSize LineLimitedLabel::sizeHint() const {
+    const QFontMetricsF metrics(m_font);
+    double widest = 0;
+    for (const QString& line : m_text.split(QLatin1Char('\n'))) {
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    }
+    const int width = int(std::ceil(widest)) + 1;
+    return {width, heightForWidth(width)};
+}
+
+QSize LineLimitedLabel::minimumSizeHint() const {
+    return {1, QFontMetricsF(m_font).height() > 0 ? int(std::ceil(QFontMetricsF(m_font).height())) : 1};
+}
+
+void LineLimitedLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setFont(m_font);
+    const QFontMetricsF metrics(m_font);
+    double y = metrics.ascent();
+    for (const QString& line : linesFor(width())) {
+        painter.setPen(m_color);
+        painter.drawText(QPointF(0, y), line);
+        if (m_strikeColor) {
+            const double middle = y - metrics.strikeOutPos();
+            painter.setPen(QPen(*m_strikeColor, std::max(1.0, metrics.lineWidth())));
+            painter.drawLine(QPointF(0, middle), QPointF(metrics.horizontalAdvance(line), middle));
+        }
+        y += metrics.height() + m_extraLineSpacing;
+    }
+}

@@ -1,0 +1,244 @@
+// The main window's calendar area, editor hooks, error alert and navigation gestures over a state loaded
+// from the fake Google server and a real local store.
+#include "app/main_window.h"
+#include "app/main_window_modals.h"
+#include "views/event_list_view.h"
+#include "views/nav_gesture_monitor.h"
+#include "views/week_fixture.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QWindow>
+
+namespace {
+
+class MainWindowViewsTest : public WeekFixture {
+protected:
+    void openWindow(const QDateTime& anchor = tokyo(2024, 3, 6, 12)) {
+        loadState(anchor);
+        m_window = std::make_unique<MainWindow>(*m_state);
+        m_window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+    // The window in the week mode, with the fixture's helpers pointed at its grid.
+    void openWeek(const QDateTime& anchor = tokyo(2024, 3, 6, 12)) {
+        openWindow(anchor);
+        m_state->switchViewMode(CalendarViewMode::week);
+        ASSERT_NE(shown<WeekView>(), nullptr);
+        m_grid = shown<WeekView>()->grid();
+        settle();
+    }
+    template <typename View>
+    View* shown() const {
+        return qobject_cast<View*>(m_window->centralWidget());
+    }
+
+    std::unique_ptr<MainWindow> m_window;
+};
+
+TEST_F(MainWindowViewsTest, TheWeekAndDayModesShowTheTimeGridAndOpenAndCreateReachTheEditorHooks) {
+    addTimed(QStringLiteral("Standup"), tokyo(2024, 3, 5, 9), tokyo(2024, 3, 5, 9, 30));
+    openWindow();
+    EXPECT_NE(shown<EventListView>(), nullptr) << "month keeps the list for now";
+
+    m_state->switchViewMode(CalendarViewMode::week);
+    WeekView* week = shown<WeekView>();
+    ASSERT_NE(week, nullptr);
+    QSignalSpy opened(m_window.get(), &MainWindow::eventEditorRequested);
+    QSignalSpy created(m_window.get(), &MainWindow::newEventEditorRequested);
+    TimeGridCanvasView& grid = *week->grid()->pane()->canvas();
+    grid.setFixedHeight(int(grid.contentHeight()));
+    const auto standup =
+        std::find_if(grid.values().columns[1].blocks.begin(), grid.values().columns[1].blocks.end(),
+                     [](const TimeGridBlock& b) { return b.event.summary == "Standup"; });
+    ASSERT_NE(standup, grid.values().columns[1].blocks.end());
+    time_grid_test::doubleClick(grid, grid.frameForBlock(1, *standup).center());
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first().first().value<CalendarEvent>().summary, QStringLiteral("Standup"));
+    const double hour = grid.values().hourHeight;
+    time_grid_test::doubleClick(
+        grid, QPointF(grid.columnGeometry().left(4) + 5, grid.values().topPadding + 10.2 * hour));
+    ASSERT_EQ(created.size(), 1);
+    EXPECT_EQ(created.first().first().toDateTime(), tokyo(2024, 3, 8, 10));
+
+    m_state->switchViewMode(CalendarViewMode::day);
+    ASSERT_NE(shown<DayView>(), nullptr);
+    EXPECT_EQ(shown<DayView>()->grid()->days(), QList<QDateTime>{tokyo(2024, 3, 6)});
+    m_state->switchViewMode(CalendarViewMode::agenda);
+    EXPECT_NE(shown<EventListView>(), nullptr);
+}
+
+TEST_F(MainWindowViewsTest, TheErrorAlertShowsTheMessageUntilOkAndFollowsTheState) {
+    openWindow();
+    EXPECT_EQ(m_window->modals().errorAlert(), nullptr);
+    m_state->errorMessage = QStringLiteral("API error (500): <b>boom</b>");
+    QMessageBox* alert = m_window->modals().errorAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_TRUE(alert->isVisible());
+    EXPECT_EQ(alert->windowTitle(), QStringLiteral("Error"));
+    EXPECT_EQ(alert->text(), QStringLiteral("API error (500): <b>boom</b>"));
+    EXPECT_EQ(alert->textFormat(), Qt::PlainText) << "shown verbatim";
+    ASSERT_EQ(alert->buttons().size(), 1);
+    EXPECT_EQ(alert->buttons().first()->text(), QStringLiteral("OK"));
+
+    m_state->errorMessage = QStringLiteral("A later failure");
+    EXPECT_EQ(m_window->modals().errorAlert(), alert) << "one alert, its message replaced";
+    EXPECT_EQ(alert->text(), QStringLiteral("A later failure"));
+
+    QTest::mouseClick(alert->buttons().first(), Qt::LeftButton);
+    EXPECT_FALSE(m_state->errorMessage->has_value());
+    EXPECT_EQ(m_window->modals().errorAlert(), nullptr);
+
+    // Shown again for a new message; closed by anyone clearing it.
+    m_state->errorMessage = QString();
+    ASSERT_NE(m_window->modals().errorAlert(), nullptr) << "an empty message still shows the alert";
+    QPointer<QMessageBox> second = m_window->modals().errorAlert();
+    m_state->errorMessage = std::nullopt;
+    EXPECT_EQ(m_window->modals().errorAlert(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&second] { return second.isNull(); }, 1000));
+
+    // Closing the alert without its button clears the message too.
+    m_state->errorMessage = QStringLiteral("Again");
+    m_window->modals().errorAlert()->reject();
+    EXPECT_FALSE(m_state->errorMessage->has_value());
+}
+
+TEST_F(MainWindowViewsTest, TheMousesSideButtonsStepThroughTheHistoryWhileTheWindowIsShown) {
+    openWindow();
+    m_state->switchViewMode(CalendarViewMode::week);
+    m_state->switchViewMode(CalendarViewMode::day);
+    ASSERT_EQ(m_state->viewMode.value(), CalendarViewMode::day);
+    const auto click = [this](Qt::MouseButton button) {
+        QWindow* window = m_window->windowHandle();
+        const QPointF at(300, 300);
+        QMouseEvent press(QEvent::MouseButtonPress, at, m_window->mapToGlobal(at), button, button,
+                          Qt::NoModifier);
+        QApplication::sendEvent(window, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, m_window->mapToGlobal(at), button, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(window, &release);
+    };
+    click(Qt::BackButton);
+    EXPECT_EQ(m_state->viewMode.value(), CalendarViewMode::week);
+    EXPECT_NE(shown<WeekView>(), nullptr);
+    click(Qt::ForwardButton);
+    EXPECT_EQ(m_state->viewMode.value(), CalendarViewMode::day);
+
+    m_window->hide();
+    EXPECT_FALSE(m_window->navGestures().isStarted());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainWindowViewsTest, AFailedDragWriteShowsTheAlertAndPutsTheBlockBack) {
+    const QString standup =
+        addTimed(QStringLiteral("Standup"), tokyo(2024, 3, 5, 9), tokyo(2024, 3, 5, 9, 30));
+    openWeek();
+    m_google.failNext(
+        GoogleRequestMatch::to("PATCH", QStringLiteral("/calendars/a@example.com/events/") + standup), 500);
+    dragBlock(QStringLiteral("Standup"), 1, 1, 0);
+    EXPECT_TRUE(blockOf(QStringLiteral("Standup"), 2).has_value())
+        << "shown at its new place while it is written";
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_window->modals().errorAlert() != nullptr; }, 5000));
+    EXPECT_TRUE(m_window->modals().errorAlert()->text().startsWith(QStringLiteral("API error (500)")))
+        << m_window->modals().errorAlert()->text().toStdString();
+    drainEvents();
+    EXPECT_TRUE(blockOf(QStringLiteral("Standup"), 1).has_value()) << "back at its old place";
+    EXPECT_EQ(storedTimes(standup), std::make_pair(tokyo(2024, 3, 5, 9), tokyo(2024, 3, 5, 9, 30)));
+}
+
+// The repeat-scope question of a dragged occurrence, for each way of answering it.
+enum class Answer { thisEvent, following, all, cancelButton, closed };
+
+class RepeatScopeQuestionTest : public MainWindowViewsTest, public ::testing::WithParamInterface<Answer> {
+protected:
+    // Mondays at 09:00 from 4 March 2024, four times; the week of the second Monday is shown.
+    void dragSecondMonday() {
+        addWeeklySeries(QStringLiteral("Asia/Tokyo"), QStringLiteral("2024-03-04T09:00:00"),
+                        QStringLiteral("2024-03-04T10:00:00"), {"RRULE:FREQ=WEEKLY;COUNT=4"});
+        openWeek(tokyo(2024, 3, 13, 12));
+        mark();
+        dragBlock(QStringLiteral("Weekly"), 0, 0, 60);
+    }
+    [[nodiscard]] QList<int> startHours() const {
+        QList<int> hours;
+        for (const QDateTime& start : startsOf(*m_state, QStringLiteral("Weekly"))) {
+            hours.append(start.toTimeZone(QTimeZone("Asia/Tokyo")).time().hour());
+        }
+        return hours;
+    }
+    QAbstractButton* button(const QString& title) const {
+        for (QAbstractButton* candidate : m_window->modals().scopeQuestion()->buttons()) {
+            if (candidate->text() == title) {
+                return candidate;
+            }
+        }
+        ADD_FAILURE() << "no button " << title.toStdString();
+        return nullptr;
+    }
+};
+
+TEST_P(RepeatScopeQuestionTest, EachAnswerEndsTheParkedMoveOnce) {
+    dragSecondMonday();
+    ASSERT_TRUE(m_state->pendingDragMove->has_value());
+    QMessageBox* question = m_window->modals().scopeQuestion();
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(question->isVisible());
+    EXPECT_EQ(question->windowTitle(), QStringLiteral("Change repeating event"));
+    EXPECT_EQ(question->informativeText(), QStringLiteral("Which events should this move apply to?"));
+    QStringList titles;
+    for (QAbstractButton* candidate : question->buttons()) {
+        titles.append(candidate->text());
+    }
+    titles.sort();
+    EXPECT_EQ(titles, (QStringList{"All events", "Cancel", "This and all future events", "This event only"}));
+    EXPECT_EQ(blockOf(QStringLiteral("Weekly"), 0)->second.y, 10 * canvas().values().hourHeight)
+        << "shown at its new time while the question is open";
+    EXPECT_TRUE(writesSinceMark().isEmpty()) << "nothing is written before the answer";
+
+    QList<int> expected;
+    switch (GetParam()) {
+        case Answer::thisEvent:
+            QTest::mouseClick(button(QStringLiteral("This event only")), Qt::LeftButton);
+            expected = {9, 10, 9, 9};
+            break;
+        case Answer::following:
+            QTest::mouseClick(button(QStringLiteral("This and all future events")), Qt::LeftButton);
+            expected = {9, 10, 10, 10};
+            break;
+        case Answer::all:
+            QTest::mouseClick(button(QStringLiteral("All events")), Qt::LeftButton);
+            expected = {10, 10, 10, 10};
+            break;
+        case Answer::cancelButton:
+            QTest::mouseClick(button(QStringLiteral("Cancel")), Qt::LeftButton);
+            EXPECT_FALSE(m_state->pendingDragMove->has_value()) << "cleared at once";
+            expected = {9, 9, 9, 9};
+            break;
+        case Answer::closed:
+            question->close();
+            expected = {9, 9, 9, 9};
+            break;
+    }
+    EXPECT_EQ(m_window->modals().scopeQuestion(), nullptr);
+    settle();
+    EXPECT_FALSE(m_state->pendingDragMove->has_value());
+    EXPECT_FALSE(m_state->errorMessage->has_value());
+    const bool cancelled = GetParam() == Answer::cancelButton || GetParam() == Answer::closed;
+    EXPECT_EQ(writesSinceMark().isEmpty(), cancelled) << writesSinceMark().join(" | ").toStdString();
+    if (cancelled) {
+        EXPECT_EQ(listingsSinceMark(), 1) << "one cancellation, one reload";
+        EXPECT_EQ(blockOf(QStringLiteral("Weekly"), 0)->second.y, 9 * canvas().values().hourHeight);
+    }
+    awaitTask(m_state->refresh(true));
+    EXPECT_EQ(startHours(), expected) << "what the server holds";
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, RepeatScopeQuestionTest,
+                         ::testing::Values(Answer::thisEvent, Answer::following, Answer::all,
+                                           Answer::cancelButton, Answer::closed));
+
+}  // namespace

@@ -1,0 +1,75 @@
+// Drags on the week view ending in the state's writes: what the grid shows at once and what the fake
+// Google server holds afterwards, for whole blocks, the second piece of an overnight event and edges.
+#include "week_fixture.h"
+
+namespace {
+
+class TimeGridDragTest : public WeekFixture {
+protected:
+    // Waits until the server holds the times.
+    bool storedAt(const QString& id, const QDateTime& start, const QDateTime& end) {
+        return QTest::qWaitFor([&] { return storedTimes(id) == std::make_pair(start, end); }, 5000);
+    }
+};
+
+TEST_F(TimeGridDragTest, DraggedBlocksShowTheirNewPlaceAtOnceAndReachTheServer) {
+    const QString standup =
+        addTimed(QStringLiteral("Standup"), tokyo(2024, 3, 5, 9), tokyo(2024, 3, 5, 9, 30));
+    showWeek();
+
+    // A day to the right and an hour later.
+    mark();
+    dragBlock(QStringLiteral("Standup"), 1, 1, 60);
+    EXPECT_EQ(blocksByColumn()[1], QStringList()) << "moved at once, before the server answers";
+    ASSERT_TRUE(blockOf(QStringLiteral("Standup"), 2).has_value());
+    EXPECT_DOUBLE_EQ(blockOf(QStringLiteral("Standup"), 2)->second.y, 10 * canvas().values().hourHeight);
+    ASSERT_TRUE(storedAt(standup, tokyo(2024, 3, 6, 10), tokyo(2024, 3, 6, 10, 30)));
+    ASSERT_FALSE(bodiesSinceMark().isEmpty());
+    EXPECT_EQ(keysOf(bodiesSinceMark().first()), (QStringList{"end", "start"}))
+        << "a drag writes only the times";
+    EXPECT_TRUE(
+        writesSinceMark().first().startsWith(QStringLiteral("PATCH /calendars/a@example.com/events/")));
+    EXPECT_TRUE(writesSinceMark().first().contains(QStringLiteral("sendUpdates=none")))
+        << "guests are not told";
+
+    // The bottom edge half an hour down: only the end moves.
+    settle();
+    dragBlock(QStringLiteral("Standup"), 2, 0, 30,
+              canvas().frameForBlock(2, blockOf("Standup", 2)->second).height() - 3);
+    EXPECT_TRUE(storedAt(standup, tokyo(2024, 3, 6, 10), tokyo(2024, 3, 6, 11)));
+
+    // The top edge a quarter of an hour up: only the start moves.
+    settle();
+    dragBlock(QStringLiteral("Standup"), 2, 0, -15, 3);
+    EXPECT_TRUE(storedAt(standup, tokyo(2024, 3, 6, 9, 45), tokyo(2024, 3, 6, 11)));
+    EXPECT_FALSE(m_state->errorMessage->has_value());
+}
+
+TEST_F(TimeGridDragTest, ThePieceAfterMidnightMovesTheWholeEventAlsoFromItsCutEdge) {
+    const QString release = addTimed(QStringLiteral("Release"), tokyo(2024, 3, 6, 22), tokyo(2024, 3, 7, 2));
+    showWeek();
+    ASSERT_TRUE(blockOf(QStringLiteral("Release"), 3)->second.startsBeforeDay);
+
+    // Grabbed just below the top of Thursday's piece, where it was cut at midnight: that edge is not the
+    // event's, so the press moves the event instead of resizing it.
+    dragBlock(QStringLiteral("Release"), 3, 0, 60, 3);
+    EXPECT_TRUE(blockOf(QStringLiteral("Release"), 2).has_value());
+    EXPECT_DOUBLE_EQ(blockOf(QStringLiteral("Release"), 3)->second.height, 3 * canvas().values().hourHeight);
+    ASSERT_TRUE(storedAt(release, tokyo(2024, 3, 6, 23), tokyo(2024, 3, 7, 3)));
+
+    // Moved by the second piece to the next day: both pieces shift one column.
+    settle();
+    dragBlock(QStringLiteral("Release"), 3, 1, 0);
+    EXPECT_EQ(blocksByColumn()[2], QStringList());
+    EXPECT_EQ(blocksByColumn()[3], QStringList{QStringLiteral("Release")});
+    EXPECT_EQ(blocksByColumn()[4], QStringList{QStringLiteral("Release")});
+    EXPECT_TRUE(storedAt(release, tokyo(2024, 3, 7, 23), tokyo(2024, 3, 8, 3)));
+
+    // The bottom edge of the later piece is the event's end: it resizes.
+    settle();
+    const double height = canvas().frameForBlock(4, blockOf("Release", 4)->second).height();
+    dragBlock(QStringLiteral("Release"), 4, 0, 60, height - 3);
+    EXPECT_TRUE(storedAt(release, tokyo(2024, 3, 7, 23), tokyo(2024, 3, 8, 4)));
+}
+
+}  // namespace

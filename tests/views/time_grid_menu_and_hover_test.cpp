@@ -1,0 +1,177 @@
+// The time grid's event menu with each entry reaching its operation (the fake Google server receives the
+// copies, the travel event and the deletion), and the hover card of a block with what the state knows.
+#include "week_fixture.h"
+
+#include "support/recording_url_opener.h"
+#include "views/hover/event_hover_card.h"
+#include "views/hover/event_hover_preview.h"
+#include "views/hover/make_hover_info.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QMenu>
+
+namespace {
+
+class TimeGridMenuTest : public WeekFixture {
+protected:
+    // The menu of a block, as a right click opens it.
+    QMenu* menuOf(const QString& summary, int column) {
+        time_grid_test::contextMenu(canvas(), centreOf(summary, column).toPoint());
+        QMenu* menu = m_grid->pane()->findChild<QMenu*>(QStringLiteral("eventMenu"));
+        EXPECT_NE(menu, nullptr);
+        return menu;
+    }
+    // Chooses an entry ("Add travel time/45 min before" for one inside a submenu) of a new menu of the
+    // block, then lets the started operation finish.
+    void choose(const QString& summary, int column, const QString& path) {
+        QMenu* menu = menuOf(summary, column);
+        ASSERT_NE(menu, nullptr);
+        QAction* found = nullptr;
+        QList<QAction*> actions = menu->actions();
+        for (const QString& title : path.split(QLatin1Char('/'))) {
+            found = nullptr;
+            for (QAction* action : actions) {
+                if (action->text() == title) {
+                    found = action;
+                }
+            }
+            ASSERT_NE(found, nullptr) << title.toStdString();
+            if (found->menu()) {
+                actions = found->menu()->actions();
+            }
+        }
+        found->trigger();
+        menu->close();
+        settle();
+    }
+    // "summary HH:mm-HH:mm" of the stored events that are not cancelled, by start.
+    [[nodiscard]] QStringList stored() const {
+        QList<std::pair<QDateTime, QString>> lines;
+        for (const QJsonObject& event : m_google.storedEvents(kA, kA)) {
+            if (event.value("status").toString() == QLatin1String("cancelled")) {
+                continue;
+            }
+            const auto wall = [&event](const char* key) {
+                return QDateTime::fromString(event.value(key).toObject().value("dateTime").toString(),
+                                             Qt::ISODate)
+                    .toTimeZone(QTimeZone("Asia/Tokyo"));
+            };
+            lines.append({wall("start"), event.value("summary").toString() +
+                                             wall("start").toString(" d HH:mm") +
+                                             wall("end").toString("-HH:mm")});
+        }
+        std::sort(lines.begin(), lines.end());
+        QStringList texts;
+        for (const auto& line : lines) {
+            texts.append(line.second);
+        }
+        return texts;
+    }
+};
+
+TEST_F(TimeGridMenuTest, EveryEntryReachesItsOperation) {
+    RecordingUrlOpener opener;
+    const QString standup =
+        m_google.addEvent(kA, kA,
+                          QJsonObject{{"summary", "Standup"},
+                                      {"location", "Shibuya"},
+                                      {"description", "Join https://zoom.us/j/123456789"},
+                                      {"start", QJsonObject{{"dateTime", "2024-03-05T09:00:00+09:00"}}},
+                                      {"end", QJsonObject{{"dateTime", "2024-03-05T09:30:00+09:00"}}}});
+    showWeek();
+
+    QMenu* menu = menuOf(QStringLiteral("Standup"), 1);
+    ASSERT_NE(menu, nullptr);
+    QStringList titles;
+    for (const QAction* action : menu->actions()) {
+        titles.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    }
+    EXPECT_EQ(titles, (QStringList{"Open", "-", "Duplicate", "Copy to next week", "Copy to next day",
+                                   "Open in Maps", "Add travel time", "-", "Join Zoom", "-", "Delete"}));
+    EXPECT_EQ(menu->actions().first()->property("symbol").toString(), QStringLiteral("square.and.pencil"));
+    menu->close();
+
+    choose(QStringLiteral("Standup"), 1, QStringLiteral("Open"));
+    ASSERT_EQ(m_opened.size(), 1);
+    EXPECT_EQ(m_opened.first().id, standup);
+
+    choose(QStringLiteral("Standup"), 1, QStringLiteral("Open in Maps"));
+    choose(QStringLiteral("Standup"), 1, QStringLiteral("Join Zoom"));
+    EXPECT_EQ(opener.opened(),
+              (QList<QUrl>{QUrl(QStringLiteral("https://www.openstreetmap.org/search?query=Shibuya")),
+                           QUrl(QStringLiteral("https://zoom.us/j/123456789"))}));
+
+    choose(QStringLiteral("Standup"), 1, QStringLiteral("Add travel time/45 min before"));
+    choose(QStringLiteral("Standup"), 1, QStringLiteral("Copy to next day"));
+    choose(QStringLiteral("Standup"), 1, QStringLiteral("Copy to next week"));
+    EXPECT_EQ(stored(), (QStringList{"Travel: Shibuya 5 08:15-09:00", "Standup 5 09:00-09:30",
+                                     "Standup 6 09:00-09:30", "Standup 12 09:00-09:30"}));
+
+    choose(QStringLiteral("Standup"), 1, QStringLiteral("Delete"));
+    EXPECT_EQ(stored(), (QStringList{"Travel: Shibuya 5 08:15-09:00", "Standup 6 09:00-09:30",
+                                     "Standup 12 09:00-09:30"}))
+        << "deleted without a question";
+    EXPECT_FALSE(m_state->errorMessage->has_value());
+    EXPECT_EQ(blocksByColumn()[1], QStringList{QStringLiteral("Travel: Shibuya")});
+}
+
+class TimeGridHoverTest : public WeekFixture {
+protected:
+    TimeGridHoverTest() {
+        EventHoverPreview::shared().pointerPosition = [] { return QPoint(300, 300); };
+    }
+    ~TimeGridHoverTest() override {
+        EventHoverPreview::shared().hide();
+        EXPECT_TRUE(QTest::qWaitFor([] { return !EventHoverPreview::shared().isPanelVisible(); }, 1000));
+        EventHoverPreview::shared().pointerPosition = [] { return QCursor::pos(); };
+    }
+};
+
+TEST_F(TimeGridHoverTest, ABlockUnderThePointerShowsItsCardAndLeavingTheViewHidesIt) {
+    addTimed(QStringLiteral("Standup"), tokyo(2024, 3, 5, 9), tokyo(2024, 3, 5, 10));
+    addLocal(QStringLiteral("Dentist"), tokyo(2024, 3, 5, 9, 30), tokyo(2024, 3, 5, 10, 30));
+    showWeek();
+    EventHoverPreview& preview = EventHoverPreview::shared();
+    time_grid_test::moveTo(canvas(), centreOf(QStringLiteral("Standup"), 1), Qt::NoButton);
+    EXPECT_TRUE(preview.isWaiting());
+    ASSERT_TRUE(QTest::qWaitFor([&preview] { return preview.isPanelVisible(); }, 3000));
+    const auto* card = preview.panel()->findChild<EventHoverCard*>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->info().event.summary, QStringLiteral("Standup"));
+    EXPECT_EQ(card->info().calendarName, QStringLiteral("Work"));
+    EXPECT_EQ(card->info().conflictCount, 1) << "the local Dentist overlaps it";
+
+    // Leaving the week view hides it.
+    m_view->hide();
+    ASSERT_TRUE(QTest::qWaitFor([&preview] { return !preview.isPanelVisible(); }, 1000));
+}
+
+TEST_F(TimeGridHoverTest, TheCardsRecordComesFromTheStateWhenItShows) {
+    addTimed(QStringLiteral("Standup"), tokyo(2024, 3, 5, 9), tokyo(2024, 3, 5, 10));
+    addTimed(QStringLiteral("Review"), tokyo(2024, 3, 5, 9, 45), tokyo(2024, 3, 5, 11));
+    loadState(tokyo(2024, 3, 6));
+    WeatherInfo weather;
+    weather.daily.insert(tokyo(2024, 3, 5), DailyWeather{tokyo(2024, 3, 5), 61, 12.4, 4.5, 70, 3});
+    m_state->weather = weather;
+    const CalendarEvent standup = *loaded(*m_state, QStringLiteral("Standup"));
+
+    EventHoverInfo info = makeHoverInfo(standup, *m_state, 1.3);
+    EXPECT_EQ(info.event, standup);
+    EXPECT_EQ(info.fontScale, 1.3);
+    EXPECT_EQ(info.calendarName, QStringLiteral("Work"));
+    EXPECT_EQ(info.conflictCount, 1);
+    ASSERT_TRUE(info.weather.has_value());
+    EXPECT_EQ(info.weather->code, 61);
+
+    m_state->showWeather = false;
+    CalendarEvent allDay = standup;
+    allDay.isAllDay = true;
+    allDay.calendarId = QStringLiteral("gone");
+    info = makeHoverInfo(allDay, *m_state, 1);
+    EXPECT_EQ(info.conflictCount, 0) << "an all-day event never warns";
+    EXPECT_FALSE(info.calendarName.has_value());
+    EXPECT_FALSE(info.weather.has_value());
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+#pragma once
+
+// A week of events on the fake Google server and in a real local store, loaded by a state object, and
+// the week view of that state on screen: Monday 4 to Sunday 10 March 2024 in Tokyo.
+
+#include "state/event_changes_fixture.h"
+
+#include "logic/time_grid_geometry.h"
+#include "views/time_grid/day_and_week_views.h"
+#include "views/time_grid/time_grid_canvas_view.h"
+#include "views/time_grid/time_grid_header_view.h"
+#include "views/time_grid_test_support.h"
+
+#include <QTest>
+
+class WeekFixture : public EventChangesFixture {
+protected:
+    WeekFixture() {
+        m_clock.set(tokyo(2024, 3, 4, 8));
+        m_work = addGoogleCalendar(kA, kA, QStringLiteral("Work"));
+        m_local = grantedLocalCalendar();
+    }
+
+    // Refreshes that the views' navigation started end before the state goes.
+    ~WeekFixture() override { settle(); }
+
+    // Until the server has heard nothing new for a while and no load runs: a write's task goes on to its
+    // reload after the server has stored the change.
+    void settle() {
+        qsizetype heard = -1;
+        for (int round = 0; round < 80; ++round) {
+            drainEvents();
+            QTest::qWait(50);
+            const qsizetype now = m_google.requests().size();
+            if (now == heard && !(m_state && m_state->isLoading.value())) {
+                return;
+            }
+            heard = now;
+        }
+    }
+
+    // Loads what the server and the store hold and shows the week of Wednesday 6 March.
+    void showWeek(const QDateTime& anchor = tokyo(2024, 3, 6, 12)) {
+        loadState(anchor);
+        m_view = std::make_unique<WeekView>(
+            *m_state, [this](const CalendarEvent& event) { m_opened.append(event); },
+            [this](const QDateTime& date) { m_created.append(date); });
+        m_view->resize(1000, 700);
+        m_view->show();
+        m_grid = m_view->grid();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
+    }
+    void loadState(const QDateTime& anchor) {
+        m_state = makeChangingState({m_work, m_local});
+        m_state->anchorDate = anchor;
+        awaitTask(m_state->refresh(true));
+    }
+
+    QString addTimed(const QString& summary, const QDateTime& start, const QDateTime& end) {
+        return addGoogleEvent(kA, kA, summary, start, end);
+    }
+    void addLocal(const QString& summary, const QDateTime& start, const QDateTime& end) {
+        EventDraft draft;
+        draft.summary = summary;
+        draft.start = start;
+        draft.end = end;
+        m_localService.createEvent(draft, m_local.id);
+    }
+
+    [[nodiscard]] TimeGridCanvasView& canvas() const { return *m_grid->pane()->canvas(); }
+    [[nodiscard]] TimeGridHeaderView& header() const { return *m_grid->pane()->header(); }
+
+    // "summary" of each block per day column, in drawing order.
+    [[nodiscard]] QList<QStringList> blocksByColumn() const {
+        QList<QStringList> columns;
+        for (const TimeGridCanvasView::DayColumn& column : canvas().values().columns) {
+            QStringList titles;
+            for (const TimeGridBlock& block : column.blocks) {
+                titles.append(block.event.summary);
+            }
+            columns.append(titles);
+        }
+        return columns;
+    }
+    [[nodiscard]] std::optional<std::pair<int, TimeGridBlock>> blockOf(const QString& summary,
+                                                                       int column) const {
+        const auto& columns = canvas().values().columns;
+        if (column < 0 || column >= columns.size()) {
+            return std::nullopt;
+        }
+        for (const TimeGridBlock& block : columns[column].blocks) {
+            if (block.event.summary == summary) {
+                return std::make_pair(column, block);
+            }
+        }
+        return std::nullopt;
+    }
+    // The middle of a block as drawn.
+    [[nodiscard]] QPointF centreOf(const QString& summary, int column) const {
+        const auto found = blockOf(summary, column);
+        EXPECT_TRUE(found.has_value()) << summary.toStdString();
+        return found ? canvas().frameForBlock(column, found->second).center() : QPointF();
+    }
+
+    // Drags the block of `summary` in `column` by whole day columns and a number of minutes, from the
+    // point `grab` points below its top (its middle when negative).
+    void dragBlock(const QString& summary, int column, int days, int minutes, double grab = -1) {
+        const auto found = blockOf(summary, column);
+        ASSERT_TRUE(found.has_value()) << summary.toStdString() << " in column " << column;
+        const QRectF frame = canvas().frameForBlock(column, found->second);
+        const QPointF from = grab < 0 ? frame.center() : QPointF(frame.center().x(), frame.top() + grab);
+        const QPointF to = from + QPointF(days * canvas().columnGeometry().stride(),
+                                          minutes / 60.0 * canvas().values().hourHeight);
+        time_grid_test::drag(canvas(), from, to);
+        drainEvents();  // the grid takes the state's change on the next turn
+    }
+
+    CalendarInfo m_work;
+    CalendarInfo m_local;
+    std::unique_ptr<AppState> m_state;
+    std::unique_ptr<WeekView> m_view;
+    TimeGridView* m_grid = nullptr;
+    QList<CalendarEvent> m_opened;
+    QList<QDateTime> m_created;
+};
