@@ -113,7 +113,10 @@ TEST_F(TimeGridMenuTest, EveryEntryReachesItsOperation) {
                                      "Standup 12 09:00-09:30"}))
         << "deleted without a question";
     EXPECT_FALSE(m_state->errorMessage->has_value());
-    EXPECT_EQ(blocksByColumn()[1], QStringList{QStringLiteral("Travel: Shibuya")});
+    // The grid takes the state's change on a later turn of the event loop.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] { return blocksByColumn()[1] == QStringList{QStringLiteral("Travel: Shibuya")}; }, 5000))
+        << blocksByColumn()[1].join(u',').toStdString();
 }
 
 class TimeGridHoverTest : public WeekFixture {
