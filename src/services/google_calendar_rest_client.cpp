@@ -7,8 +7,8 @@
 #include "services/network_error.h"
 #include "services/oauth_manager.h"
 #include "services/reply_timeout.h"
+#include "services/service_network.h"
 
-#include <QCoreApplication>
 #include <QCoro/QCoroNetworkReply>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -203,7 +203,7 @@ GoogleCalendarRestClient::~GoogleCalendarRestClient() {
 
 QNetworkAccessManager& GoogleCalendarRestClient::network() {
     if (!m_network) {
-        m_network = new QNetworkAccessManager(QCoreApplication::instance());
+        serviceNetworkManager(m_network);
         // Google does not redirect these requests; following a redirect would carry the bearer token
         // elsewhere, so a 3xx fails like any other status outside 200..299.
         m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);

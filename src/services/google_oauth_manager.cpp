@@ -10,8 +10,8 @@
 #include "services/network_error.h"
 #include "services/oauth_error.h"
 #include "services/reply_timeout.h"
+#include "services/service_network.h"
 
-#include <QCoreApplication>
 #include <QCoro/QCoroNetworkReply>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -150,8 +150,7 @@ GoogleOAuthManager::~GoogleOAuthManager() {
 
 QNetworkAccessManager& GoogleOAuthManager::network() {
     if (!m_network) {
-        // Owned by the application object, so the process-wide manager never outlives it.
-        m_network = new QNetworkAccessManager(QCoreApplication::instance());
+        serviceNetworkManager(m_network);
         // Google does not redirect these requests; following one would carry a token or a code elsewhere.
         m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     }

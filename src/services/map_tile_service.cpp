@@ -1,8 +1,8 @@
 #include "services/map_tile_service.h"
 
 #include "services/reply_timeout.h"
+#include "services/service_network.h"
 
-#include <QCoreApplication>
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -26,10 +26,7 @@ QString cacheKey(const QUrl& address) {
 }  // namespace
 
 QNetworkAccessManager& NetworkMapTileService::network() {
-    if (!m_network) {
-        m_network = new QNetworkAccessManager(QCoreApplication::instance());
-    }
-    return *m_network;
+    return serviceNetworkManager(m_network);
 }
 
 QUrl NetworkMapTileService::tileAddress(const QUrl& root, MapTiles::TileKey key) {

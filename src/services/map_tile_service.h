@@ -50,7 +50,7 @@ public:
 private:
     QNetworkAccessManager& network();
 
-    QPointer<QNetworkAccessManager> m_network;   // owned by the application object
+    QPointer<QNetworkAccessManager> m_network;
     QCache<QString, QImage> m_tiles{16 * 1024};  // cost in KiB
 };
 

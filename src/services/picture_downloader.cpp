@@ -1,8 +1,8 @@
 #include "services/picture_downloader.h"
 
 #include "foundation/app_error.h"
+#include "services/service_network.h"
 
-#include <QCoreApplication>
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -26,10 +26,7 @@ AppError unavailable() {
 }  // namespace
 
 QNetworkAccessManager& NetworkPictureDownloader::network() {
-    if (!m_network) {
-        m_network = new QNetworkAccessManager(QCoreApplication::instance());
-    }
-    return *m_network;
+    return serviceNetworkManager(m_network);
 }
 
 QCoro::Task<QByteArray> NetworkPictureDownloader::download(QUrl address) {

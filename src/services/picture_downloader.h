@@ -29,7 +29,6 @@ public:
 private:
     QNetworkAccessManager& network();
 
-    // Owned by the application object, which outlives every download.
     QPointer<QNetworkAccessManager> m_network;
 };
 
