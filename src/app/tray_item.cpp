@@ -65,7 +65,11 @@ MenuBarLabel TrayItem::label() const {
 }
 
 void TrayItem::refresh() {
-    const MenuBarLabel current = label();
+    MenuBarLabel current = label();
+    // The state announces many changes that leave the label as it is (every load, every setting).
+    if (m_shown == current) {
+        return;
+    }
     if (const auto* day = std::get_if<MenuBarLabel::DayImage>(&current.icon)) {
         m_trayIcon.setIcon(makeDayIcon(day->day));
     } else {
@@ -73,6 +77,7 @@ void TrayItem::refresh() {
     }
     const QString text = current.tooltipText();
     m_trayIcon.setToolTip(text.isEmpty() ? QStringLiteral("Daymosaic") : text);
+    m_shown = std::move(current);
 }
 
 void TrayItem::retitle() {

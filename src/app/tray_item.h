@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 class AppState;
 
@@ -48,4 +49,5 @@ private:
     QAction* m_openMain;
     QAction* m_openSettings;
     QAction* m_quit;
+    std::optional<MenuBarLabel> m_shown;
 };

@@ -130,8 +130,7 @@ QCoro::Task<bool> AppState::updateEvent(CalendarEvent event, EventDraft draft, b
         const QString path = GoogleCalendarAPI::eventPath(event.calendarId, event.id);
         try {
             if (timesOnly) {
-                co_await api.sendRequest(account, request("PATCH", path, timesQuery,
-                                                          compactJson(replacingPatch(timesOnlyBody(sent)))));
+                co_await patchEvent(api, account, path, timesQuery, timesOnlyBody(sent));
             } else {
                 co_await putOverStored(api, account, event.calendarId, event.id, sent, query);
             }
@@ -162,8 +161,7 @@ QCoro::Task<bool> AppState::updateEvent(CalendarEvent event, EventDraft draft, b
         const EventDraft moved = seriesDraft(sent, event, raw);
         try {
             if (timesOnly) {
-                co_await api.sendRequest(account, request("PATCH", seriesPath, timesQuery,
-                                                          compactJson(replacingPatch(timesOnlyBody(moved)))));
+                co_await patchEvent(api, account, seriesPath, timesQuery, timesOnlyBody(moved));
             } else {
                 const QJsonObject body = GoogleCalendarAPI::mergeEventBody(
                     series, jsonObject(GoogleCalendarAPI::makeEventBody(moved, raw.recurrence)));
@@ -193,7 +191,7 @@ QCoro::Task<bool> AppState::updateEvent(CalendarEvent event, EventDraft draft, b
     try {
         const QJsonObject ended{
             {kRecurrence, QJsonArray::fromStringList(SeriesRules::earlierSeriesRules(split))}};
-        co_await api.sendRequest(account, request("PATCH", seriesPath, {}, compactJson(ended)));
+        co_await patchEvent(api, account, seriesPath, {}, ended);
     } catch (...) {
         errorMessage = errorDescription(std::current_exception());
         co_return false;
@@ -212,7 +210,7 @@ QCoro::Task<bool> AppState::updateEvent(CalendarEvent event, EventDraft draft, b
         bool restored = true;
         try {
             const QJsonObject rules{{kRecurrence, QJsonArray::fromStringList(raw.recurrence)}};
-            co_await api.sendRequest(account, request("PATCH", seriesPath, {}, compactJson(rules)));
+            co_await patchEvent(api, account, seriesPath, {}, rules);
         } catch (...) {
             restored = false;
         }

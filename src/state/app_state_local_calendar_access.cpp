@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <functional>
+
 namespace {
 
 // The store's access status is kept in a file in the store's own folder ("Privacy & Security" has no
@@ -30,6 +32,21 @@ QString noCalendarsMessage() {
 
 bool isRefused(StoreAccessStatus status) {
     return status == StoreAccessStatus::restricted || status == StoreAccessStatus::denied;
+}
+
+// A change of an existing local event: a refused write shows the store's error; otherwise the undo
+// record goes (it may name an event this change has just rewritten, or split under a new identifier)
+// and the events are loaded again.
+QCoro::Task<bool> changeLocalEvent(AppState& state, std::function<void()> write) {
+    try {
+        write();
+    } catch (...) {
+        state.errorMessage = errorDescription(std::current_exception());
+        co_return false;
+    }
+    state.lastUndo = std::nullopt;
+    co_await state.refresh(true);
+    co_return true;
 }
 
 }  // namespace
@@ -109,26 +126,13 @@ QCoro::Task<bool> AppState::createEventKitEvent(CalendarInfo calendar, EventDraf
 }
 
 QCoro::Task<bool> AppState::updateEventKitEvent(CalendarEvent event, EventDraft draft, int repeatScope) {
-    try {
+    return changeLocalEvent(*this, [this, event, draft, repeatScope] {
         eventKit().updateEvent(event.id, draft, storeSpanForRepeatScope(repeatScope));
-    } catch (...) {
-        errorMessage = errorDescription(std::current_exception());
-        co_return false;
-    }
-    // The record may name an event this change has just rewritten (or split under a new identifier).
-    lastUndo = std::nullopt;
-    co_await refresh(true);
-    co_return true;
+    });
 }
 
 QCoro::Task<bool> AppState::deleteEventKitEvent(CalendarEvent event, int repeatScope) {
-    try {
+    return changeLocalEvent(*this, [this, event, repeatScope] {
         eventKit().deleteEvent(event.id, storeSpanForRepeatScope(repeatScope));
-    } catch (...) {
-        errorMessage = errorDescription(std::current_exception());
-        co_return false;
-    }
-    lastUndo = std::nullopt;
-    co_await refresh(true);
-    co_return true;
+    });
 }

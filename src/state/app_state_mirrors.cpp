@@ -161,11 +161,9 @@ QCoro::Task<> AppState::updateMirrorCopies(QString group, CalendarEvent event, E
             textFromEditedMember ? MirrorPlanner::decodeRole(member.role) : MirrorRole::masked;
         const QJsonObject body = MirrorPlanner::applyMirrorText(draft, role, times);
         try {
-            co_await calendarAPI().sendRequest(
-                member.calendar.accountEmail,
-                request("PATCH", GoogleCalendarAPI::eventPath(member.calendar.id, member.eventId),
-                        GoogleCalendarAPI::writeQueryItems(QStringLiteral("none"), false),
-                        compactJson(replacingPatch(body))));
+            co_await patchEvent(calendarAPI(), member.calendar.accountEmail,
+                                GoogleCalendarAPI::eventPath(member.calendar.id, member.eventId),
+                                GoogleCalendarAPI::writeQueryItems(QStringLiteral("none"), false), body);
         } catch (...) {
             // The other members are still worth trying.
         }

@@ -99,10 +99,9 @@ QCoro::Task<bool> AppState::undo() {
         } else if (const auto* updated = std::get_if<UndoAction::Updated>(&action->change)) {
             const CalendarEvent& before = updated->before;
             const EventDraft restore = draftFromEvent(before);
-            co_await calendarAPI().sendRequest(
-                before.accountEmail,
-                request("PATCH", GoogleCalendarAPI::eventPath(before.calendarId, before.id), {},
-                        compactJson(replacingPatch(restoringPatch(restore, updated->sent)))));
+            co_await patchEvent(calendarAPI(), before.accountEmail,
+                                GoogleCalendarAPI::eventPath(before.calendarId, before.id), {},
+                                restoringPatch(restore, updated->sent));
             if (before.mirrorGroup && !before.recurringEventId) {
                 co_await updateMirrorCopies(*before.mirrorGroup, before, restore);
             }

@@ -4,6 +4,11 @@
 
 namespace EventWrites {
 
+namespace {
+
+// A patch merges objects key by key: every nested value that must replace the stored one says so. Times
+// switching between a date and a date-time clear the other form, and default reminders clear the
+// stored overrides (Google refuses both at once).
 QJsonObject replacingPatch(QJsonObject body) {
     for (const QString key : {QStringLiteral("start"), QStringLiteral("end")}) {
         if (!body.value(key).isObject()) {
@@ -25,6 +30,14 @@ QJsonObject replacingPatch(QJsonObject body) {
         body.insert(QStringLiteral("reminders"), reminders);
     }
     return body;
+}
+
+}  // namespace
+
+QCoro::Task<> patchEvent(GoogleCalendarAPI& api, QString account, QString path,
+                         GoogleCalendarAPI::QueryItems query, QJsonObject body) {
+    co_await api.sendRequest(account, request("PATCH", std::move(path), std::move(query),
+                                              compactJson(replacingPatch(std::move(body)))));
 }
 
 QCoro::Task<QByteArray> postEvent(GoogleCalendarAPI& api, QString account, QString calendarId,

@@ -38,10 +38,11 @@ namespace EventWrites {
     return {QByteArray(method), std::move(path), std::move(query), std::move(body)};
 }
 
-// A PATCH body in which every nested value that must replace the stored one says so: a patch merges
-// objects key by key, so times switching between a date and a date-time clear the other form, and
-// default reminders clear the stored overrides (Google refuses both at once).
-[[nodiscard]] QJsonObject replacingPatch(QJsonObject body);
+// A PATCH of the event at `path` with the fields of `body`. A patch merges nested objects, so the body
+// is sent saying what it replaces: a date clears the stored date-time (and the reverse), default
+// reminders clear the stored overrides. Throws what the request throws.
+QCoro::Task<> patchEvent(GoogleCalendarAPI& api, QString account, QString path,
+                         GoogleCalendarAPI::QueryItems query, QJsonObject body);
 
 // A new event in a Google calendar: a POST of the draft's body with `query`. Returns the answer's body;
 // throws what the request throws.

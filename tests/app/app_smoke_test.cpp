@@ -60,13 +60,7 @@ QStringList listedTitles(const EventListView& list) {
 }
 
 TEST(ApplicationSmoke, StartsShowsTheAccountsEventsAndQuits) {
-    QString whyNot;
-    if (!PrivateKeyring::start(&whyNot)) {
-        if (qEnvironmentVariable("CI") == QLatin1String("true")) {
-            FAIL() << "the private keyring could not start: " << whyNot.toStdString();
-        }
-        GTEST_SKIP() << "the private keyring could not start: " << whyNot.toStdString();
-    }
+    START_PRIVATE_KEYRING_OR_SKIP();
     TempHome home;
     FakeGoogleServer google;
     google.addAccount(kAccount, QStringLiteral("smoke-token"), QStringLiteral("Asia/Tokyo"));

@@ -19,18 +19,6 @@ namespace {
 const QString kService = QStringLiteral("com.kesuno.daymosaic.oauth");
 const QString kOtherService = QStringLiteral("com.kesuno.daymosaic.zoom");
 
-// CI must run the keyring tests; elsewhere a machine without the daemons skips them with the reason.
-#define START_PRIVATE_KEYRING_OR_SKIP()                                                      \
-    do {                                                                                     \
-        QString whyNot;                                                                      \
-        if (!PrivateKeyring::start(&whyNot)) {                                               \
-            if (qEnvironmentVariable("CI") == QLatin1String("true")) {                       \
-                FAIL() << "the private keyring could not start: " << whyNot.toStdString();   \
-            }                                                                                \
-            GTEST_SKIP() << "the private keyring could not start: " << whyNot.toStdString(); \
-        }                                                                                    \
-    } while (false)
-
 // How many items the keyring itself holds for (service, account), asked over D-Bus without our store.
 int itemCountOnBus(const QString& service, const QString& account) {
     QDBusConnection bus = QDBusConnection::sessionBus();

@@ -10,6 +10,7 @@
 #include "services/oauth_manager.h"
 #include "support/await_task.h"
 #include "support/fake_http_server.h"
+#include "support/locale_scopes.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,14 +78,11 @@ Error failureOf(QCoro::Task<T> task) {
 class GoogleCalendarRequestTest : public ::testing::Test {
 protected:
     GoogleCalendarRequestTest() : client(server.url(QStringLiteral("/calendar/v3"))) {}
-    void TearDown() override {
-        LocaleSettings::resetForTesting();
-        PreferencesStore::shared().remove(QStringLiteral("appLanguage"));
+    void useLanguage(const QString& code) {
+        m_language.reset();
+        m_language.emplace(code);
     }
-    static void useLanguage(const QString& code) {
-        LocaleSettings::resetForTesting();
-        LocaleSettings::shared().setSelection(code);
-    }
+    std::optional<InterfaceLanguage> m_language;
     QCoro::Task<QList<GoogleCalendarAPI::GEvent>> listMay() {
         return client.listEvents(kMe, primaryCalendar(), utc(2024, 5, 1), utc(2024, 6, 1), std::nullopt,
                                  false);

@@ -14,18 +14,6 @@ namespace {
 
 using GoogleTokenKeyringTest = GoogleOAuthTest;
 
-// CI must run the keyring tests; elsewhere a machine without the daemons skips them with the reason.
-#define START_PRIVATE_KEYRING_OR_SKIP()                                                      \
-    do {                                                                                     \
-        QString whyNot;                                                                      \
-        if (!PrivateKeyring::start(&whyNot)) {                                               \
-            if (qEnvironmentVariable("CI") == QLatin1String("true")) {                       \
-                FAIL() << "the private keyring could not start: " << whyNot.toStdString();   \
-            }                                                                                \
-            GTEST_SKIP() << "the private keyring could not start: " << whyNot.toStdString(); \
-        }                                                                                    \
-    } while (false)
-
 TEST_F(GoogleTokenKeyringTest, MigratesRenewsSignsInAndRemovesTokensInTheKeyring) {
     START_PRIVATE_KEYRING_OR_SKIP();
     LibsecretSecretStore secrets;

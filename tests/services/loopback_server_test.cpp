@@ -4,6 +4,7 @@
 #include "foundation/locale_settings.h"
 #include "platform/preferences_store.h"
 #include "support/await_task.h"
+#include "support/locale_scopes.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -122,14 +123,11 @@ Answer browse(quint16 port, const QByteArray& target) {
 class LoopbackServerTest : public ::testing::Test {
 protected:
     void SetUp() override { useLanguage(QStringLiteral("en")); }
-    void TearDown() override {
-        LocaleSettings::resetForTesting();
-        PreferencesStore::shared().remove(QStringLiteral("appLanguage"));
+    void useLanguage(const QString& code) {
+        m_language.reset();
+        m_language.emplace(code);
     }
-    static void useLanguage(const QString& code) {
-        LocaleSettings::resetForTesting();
-        LocaleSettings::shared().setSelection(code);
-    }
+    std::optional<InterfaceLanguage> m_language;
 
     // A started listener and its wait, begun before the browser arrives, as the sign-in does.
     struct Started {

@@ -4,6 +4,7 @@
 #include "platform/preferences_store.h"
 #include "services/reply_timeout.h"
 #include "support/fake_http_server.h"
+#include "support/locale_scopes.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -17,14 +18,11 @@ using Kind = NetworkError::Kind;
 
 class NetworkErrorTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        LocaleSettings::resetForTesting();
-        PreferencesStore::shared().remove(QStringLiteral("appLanguage"));
+    void useLanguage(const QString& code) {
+        m_language.reset();
+        m_language.emplace(code);
     }
-    static void useLanguage(const QString& code) {
-        LocaleSettings::resetForTesting();
-        LocaleSettings::shared().setSelection(code);
-    }
+    std::optional<InterfaceLanguage> m_language;
 
     // A request to a server that never answers.
     QNetworkReply* startHanging() {

@@ -23,6 +23,17 @@ protected:
         addGoogleEvent(kB, kB, QStringLiteral("Dentist"), tokyo(2024, 3, 5, 11), tokyo(2024, 3, 5, 12));
     }
 
+    // A local calendar, access granted, holding "Yoga" on 5 March 2024 from 7 to 8 in Tokyo.
+    CalendarInfo localCalendarWithYoga() {
+        const CalendarInfo local = grantedLocalCalendar();
+        EventDraft draft;
+        draft.summary = QStringLiteral("Yoga");
+        draft.start = tokyo(2024, 3, 5, 7);
+        draft.end = tokyo(2024, 3, 5, 8);
+        m_localService.createEvent(draft, local.id);
+        return local;
+    }
+
     static CalendarEvent subscriptionEvent(const QString& uid, const QDateTime& start) {
         CalendarEvent event;
         event.id = QStringLiteral("sub::") + uid;
@@ -49,12 +60,7 @@ protected:
 
 TEST_F(EventLoadingTest, FullRefreshPublishesEverySourceSortedWithTheDayIndexAndLogs) {
     seedTwoAccounts();
-    const CalendarInfo local = grantedLocalCalendar();
-    EventDraft draft;
-    draft.summary = QStringLiteral("Yoga");
-    draft.start = tokyo(2024, 3, 5, 7);
-    draft.end = tokyo(2024, 3, 5, 8);
-    m_localService.createEvent(draft, local.id);
+    const CalendarInfo local = localCalendarWithYoga();
 
     auto state = makeState({m_aPrimary, m_aTeam, m_bPrimary, local});
     state->subscriptionEvents = {subscriptionEvent(QStringLiteral("Holiday"), tokyo(2024, 3, 4, 9))};
@@ -324,12 +330,7 @@ TEST_F(EventLoadingTest, YearViewMarksTheWindowAtOnceThenTheWholeYear) {
 
 TEST_F(EventLoadingTest, RangeFetchReadsTheVisibleCalendarsAndDropsFailures) {
     seedTwoAccounts();
-    const CalendarInfo local = grantedLocalCalendar();
-    EventDraft draft;
-    draft.summary = QStringLiteral("Yoga");
-    draft.start = tokyo(2024, 3, 5, 7);
-    draft.end = tokyo(2024, 3, 5, 8);
-    m_localService.createEvent(draft, local.id);
+    const CalendarInfo local = localCalendarWithYoga();
     m_google.failNext(GoogleRequestMatch::calendar(m_aTeam.id), 500, -1);
     auto state = makeState({m_aPrimary, m_aTeam, m_bPrimary, local});
     state->subscriptionEvents = {subscriptionEvent(QStringLiteral("Holiday"), tokyo(2024, 3, 4, 9))};

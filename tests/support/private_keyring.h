@@ -28,3 +28,16 @@ private:
     QString m_busAddress;
     QString m_homePath;
 };
+
+// Starts the private keyring or ends the test: CI must run the keyring tests, so there it fails; elsewhere a
+// machine without the daemons skips with the reason.
+#define START_PRIVATE_KEYRING_OR_SKIP()                                                      \
+    do {                                                                                     \
+        QString whyNot;                                                                      \
+        if (!PrivateKeyring::start(&whyNot)) {                                               \
+            if (qEnvironmentVariable("CI") == QLatin1String("true")) {                       \
+                FAIL() << "the private keyring could not start: " << whyNot.toStdString();   \
+            }                                                                                \
+            GTEST_SKIP() << "the private keyring could not start: " << whyNot.toStdString(); \
+        }                                                                                    \
+    } while (false)
