@@ -160,6 +160,37 @@ QDateTime AppCalendar::addDays(const QDateTime& moment, int days) const {
     return startOfDay(date).addMSecs(local.time().msecsSinceStartOfDay());
 }
 
+QDateTime AppCalendar::wallClockTime(const QDate& date, int hour, int minute) const {
+    if (!date.isValid() || hour < 0 || hour > 23 || minute < 0 || minute > 59) {
+        return {};
+    }
+    // The wall time read as if it were UTC; each offset the zone uses around that day gives one
+    // candidate instant, kept when the zone shows exactly that wall time at it.
+    const QDateTime asUtc(date, QTime(hour, minute), Qt::UTC);
+    constexpr qint64 kDaySeconds = 24 * 60 * 60;
+    std::optional<QDateTime> earliest;
+    for (const qint64 probe : {-kDaySeconds, qint64{0}, kDaySeconds}) {
+        const int offset = m_zone.offsetFromUtc(asUtc.addSecs(probe));
+        const QDateTime candidate = asUtc.addSecs(-offset);
+        const QDateTime shown = candidate.toTimeZone(m_zone);
+        if (shown.date() == date && shown.time() == QTime(hour, minute) &&
+            (!earliest || candidate < *earliest)) {
+            earliest = candidate;
+        }
+    }
+    if (earliest) {
+        return earliest->toUTC();
+    }
+    // Skipped: the clocks jumped over it. The transition is the first instant after the gap.
+    const int offsetBefore = m_zone.offsetFromUtc(asUtc.addSecs(-kDaySeconds));
+    const QDateTime pastTheGap = asUtc.addSecs(-offsetBefore);
+    const QTimeZone::OffsetData transition = m_zone.previousTransition(pastTheGap.addSecs(1));
+    if (transition.atUtc.isValid()) {
+        return transition.atUtc.toUTC();
+    }
+    return pastTheGap.toUTC();
+}
+
 QStringList shortWeekdaySymbols(bool mondayFirst) {
     UErrorCode status = U_ZERO_ERROR;
     icu::DateFormatSymbols symbols(icuLocale(LocaleSettings::shared().code()), status);

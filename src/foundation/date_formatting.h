@@ -61,6 +61,10 @@ public:
     [[nodiscard]] bool isSameDay(const QDateTime& a, const QDateTime& b) const;
     // Adds calendar days keeping the wall-clock time (shifted forward when it falls in a gap).
     [[nodiscard]] QDateTime addDays(const QDateTime& moment, int days) const;
+    // The instant of a wall-clock time on a day, in UTC: a time the clocks skip gives the first instant
+    // after the gap, a time they pass twice its first occurrence. Invalid for an invalid date or an
+    // hour or minute out of range.
+    [[nodiscard]] QDateTime wallClockTime(const QDate& date, int hour, int minute) const;
 
 private:
     QTimeZone m_zone;

@@ -1,25 +1,19 @@
 #include "services/subscription_feed_fetcher.h"
 
 #include "logic/ics_parser.h"
+#include "services/capped_download.h"
 
 #include <QCoro/QCoroFuture>
-#include <QCoro/QCoroNetworkReply>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QStringDecoder>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
-#include <memory>
 
 namespace {
 
 std::atomic<SubscriptionFeedFetcher*> s_replacement{nullptr};
-
-struct ReplyDeleter {
-    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
-};
 
 // The events of a feed body, or none when the body is not UTF-8.
 QList<CalendarEvent> eventsOfBody(const QByteArray& body, const ICSEventContext& context) {
@@ -85,39 +79,10 @@ QCoro::Task<QList<CalendarEvent>> SubscriptionFeedFetcher::fetchSubscriptionEven
 QCoro::Task<std::optional<QByteArray>> SubscriptionFeedFetcher::download(QUrl address) {
     QNetworkRequest request(address);
     request.setTransferTimeout(static_cast<int>(m_transferTimeout.count()));
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(m_network.get(request));
-
-    auto tooLarge = std::make_shared<bool>(false);
-    const qint64 limit = m_maxBodyBytes;
-    QNetworkReply* rawReply = reply.get();
-    const auto stopWhenTooLarge = [rawReply, tooLarge, limit](qint64 size) {
-        if (size > limit && !*tooLarge) {
-            *tooLarge = true;
-            rawReply->abort();
-        }
-    };
-    connect(rawReply, &QNetworkReply::metaDataChanged, rawReply, [rawReply, stopWhenTooLarge] {
-        const QVariant declared = rawReply->header(QNetworkRequest::ContentLengthHeader);
-        if (declared.isValid()) {
-            stopWhenTooLarge(declared.toLongLong());
-        }
-    });
-    connect(rawReply, &QNetworkReply::downloadProgress, rawReply,
-            [stopWhenTooLarge](qint64 received, qint64) { stopWhenTooLarge(received); });
-
-    if (!rawReply->isFinished()) {
-        co_await rawReply;
-    }
-    if (*tooLarge || rawReply->error() != QNetworkReply::NoError) {
+    const CappedDownload download = co_await cappedDownload(m_network, request, m_maxBodyBytes);
+    // A feed answered with an error page gives nothing, whatever its body.
+    if (!download.isSuccess()) {
         co_return std::nullopt;
     }
-    const QVariant status = rawReply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid() || status.toInt() < 200 || status.toInt() > 299) {
-        co_return std::nullopt;
-    }
-    QByteArray body = rawReply->readAll();
-    if (body.size() > limit) {
-        co_return std::nullopt;
-    }
-    co_return body;
+    co_return download.body;
 }

@@ -118,6 +118,42 @@ TEST_F(DateFormattingTest, AddingDaysKeepsTheWallClockAcrossDaylightSaving) {
     }
 }
 
+TEST_F(DateFormattingTest, WallClockTimesOfADayThroughDaylightSaving) {
+    struct Case {
+        const QTimeZone& zone;
+        QDate date;
+        int hour;
+        int minute;
+        const char* expected;  // empty: invalid
+    };
+    const Case cases[] = {
+        {kTokyo, QDate(2026, 3, 5), 9, 30, "2026-03-05T09:30:00+09:00"},
+        // Skipped: the first instant after the gap, not the time moved by the gap's length.
+        {kNewYork, QDate(2026, 3, 8), 2, 30, "2026-03-08T03:00:00-04:00"},
+        {kSantiago, QDate(2025, 9, 7), 0, 0, "2025-09-07T01:00:00-03:00"},
+        {kSantiago, QDate(2025, 9, 7), 0, 59, "2025-09-07T01:00:00-03:00"},
+        // Repeated: the first pass.
+        {kNewYork, QDate(2025, 11, 2), 1, 30, "2025-11-02T01:30:00-04:00"},
+        {kBerlin, QDate(2025, 10, 26), 2, 15, "2025-10-26T02:15:00+02:00"},
+        {kNewYork, QDate(2025, 11, 2), 2, 0, "2025-11-02T02:00:00-05:00"},
+        {kTokyo, QDate(2026, 3, 5), 24, 0, ""},
+        {kTokyo, QDate(2026, 3, 5), 9, 60, ""},
+        {kTokyo, QDate(), 9, 0, ""},
+    };
+    for (const Case& c : cases) {
+        const QDateTime result = AppCalendar(c.zone).wallClockTime(c.date, c.hour, c.minute);
+        const std::string label = c.date.toString(Qt::ISODate).toStdString() + " " + std::to_string(c.hour) +
+                                  ":" + std::to_string(c.minute);
+        if (*c.expected == '\0') {
+            EXPECT_FALSE(result.isValid()) << label;
+            continue;
+        }
+        ASSERT_TRUE(result.isValid()) << label;
+        EXPECT_EQ(result.timeSpec(), Qt::UTC) << label;
+        EXPECT_EQ(iso(result), iso(at(c.expected))) << label;
+    }
+}
+
 TEST_F(DateFormattingTest, ShortWeekdaySymbols) {
     language("en");
     EXPECT_EQ(shortWeekdaySymbols(true).join(' ').toStdString(), "Mon Tue Wed Thu Fri Sat Sun");

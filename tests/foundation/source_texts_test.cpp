@@ -1,6 +1,8 @@
 // "_source.json" lists every English text given to the text chooser; translation coverage is measured
 // against it. This test finds the Japanese/English pairs in src/ and fails when one is missing from the
 // list. Run it with DAYMOSAIC_UPDATE_SOURCE_TEXTS=1 to rewrite the list from the sources.
+#include "support/source_tree.h"
+
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonDocument>
@@ -12,7 +14,7 @@
 
 namespace {
 
-const QString kSourceRoot = QStringLiteral(DAYMOSAIC_SOURCE_DIR);
+const QString kSourceRoot = sourceTreePath();
 const QString kSourceList = kSourceRoot + QStringLiteral("/resources/localizations/_source.json");
 
 struct Literal {

@@ -3,6 +3,7 @@
 #include "foundation/app_time_zone.h"
 #include "logic/ics_parser.h"
 #include "platform/ical_zones.h"
+#include "support/source_tree.h"
 
 #include <QFile>
 
@@ -141,7 +142,7 @@ class ICSParserAgainstLibical : public testing::TestWithParam<FixtureCase> {};
 
 TEST_P(ICSParserAgainstLibical, AgreesButForOurOwnRules) {
     const FixtureCase& fixture = GetParam();
-    QFile file(QStringLiteral(DAYMOSAIC_SOURCE_DIR "/tests/logic/fixtures/ics/") + fixture.file);
+    QFile file(sourceTreePath(QStringLiteral("tests/logic/fixtures/ics/")) + fixture.file);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     QByteArray bytesForLibical = bytes;

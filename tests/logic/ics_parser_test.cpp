@@ -1,4 +1,5 @@
 #include "logic/ics_parser.h"
+#include "support/source_tree.h"
 
 #include <QFile>
 #include <QTimeZone>
@@ -29,7 +30,7 @@ QList<CalendarEvent> parse(const QString& text, const QTimeZone& zone = kTokyo) 
 }
 
 QString fixture(const QString& name) {
-    QFile file(QStringLiteral(DAYMOSAIC_SOURCE_DIR "/tests/logic/fixtures/ics/") + name);
+    QFile file(sourceTreePath(QStringLiteral("tests/logic/fixtures/ics/")) + name);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
     return QString::fromUtf8(file.readAll());
 }

@@ -3,6 +3,7 @@
 #include "foundation/app_time_zone.h"
 #include "platform/vdir_calendar_store.h"
 #include "support/settable_clock.h"
+#include "support/source_tree.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,7 +41,7 @@ protected:
     }
 
     void putFixture(const QString& calendarId, const QString& fixture) {
-        QFile source(QStringLiteral(DAYMOSAIC_SOURCE_DIR "/tests/platform/fixtures/") + fixture);
+        QFile source(sourceTreePath(QStringLiteral("tests/platform/fixtures/")) + fixture);
         ASSERT_TRUE(source.open(QIODevice::ReadOnly)) << fixture.toStdString();
         putFile(calendarId, fixture, source.readAll());
     }

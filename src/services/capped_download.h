@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QString>
+#include <QUrl>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+// What a request read with a body limit gave. A reply whose declared length or streamed body passes
+// the limit is aborted at once and gives no body.
+struct CappedDownload {
+    // The HTTP status, when the reply carried one (then the body of any status is here).
+    std::optional<int> status;
+    QByteArray body;
+    // The Content-Type header as the server sent it ("text/calendar; charset=ISO-8859-1"), or empty.
+    QString contentType;
+    // The address the body came from, after any redirect the request's policy followed.
+    QUrl finalUrl;
+    bool tooLarge = false;
+    // The transport failure of a reply without a status (NoError otherwise).
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    // The reply's own text for that failure.
+    QString errorText;
+
+    [[nodiscard]] bool isSuccess() const { return !tooLarge && status && *status >= 200 && *status <= 299; }
+};
+
+// GETs `request` through `network`, reading at most `maxBytes` of body. `onStarted` sees the reply
+// before it is awaited, e.g. to arm a ReplyTimeout or a total time limit; an abort from there leaves
+// `error` set (and no status). The reply is deleted when the task ends.
+[[nodiscard]] QCoro::Task<CappedDownload> cappedDownload(QNetworkAccessManager& network,
+                                                         QNetworkRequest request, qint64 maxBytes,
+                                                         std::function<void(QNetworkReply&)> onStarted = {});
+
+// The charset parameter of a Content-Type value ("text/html; charset=Shift_JIS" gives "Shift_JIS"),
+// without quotes, or empty.
+[[nodiscard]] QString charsetOfContentType(const QString& contentType);
