@@ -558,6 +558,9 @@ public:
     // A travel event before `event` in the event's own calendar, else the default target calendar; with
     // neither, the message says so and nothing is created.
     QCoro::Task<bool> addTravelTime(CalendarEvent event, int minutes);
+    // A travel event before `eventStart` as long as the way from the home base (`travelHomeBase`) to
+    // `place` takes; without a home base or a route, the message says so and nothing is created.
+    QCoro::Task<bool> addAutomaticTravelTime(QDateTime eventStart, QString place, CalendarInfo calendar);
 
     // --- Mirrored copies --------------------------------------------------------------------------------
     // One member of a mirror group as the lookup finds it.

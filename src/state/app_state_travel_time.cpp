@@ -1,4 +1,5 @@
 // Travel-time events: ordinary events that block the way to another event and end when it starts.
+#include "foundation/blank_trimming.h"
 #include "foundation/text_chooser.h"
 #include "state/app_state.h"
 
@@ -36,4 +37,23 @@ QCoro::Task<bool> AppState::addTravelTime(CalendarEvent event, int minutes) {
         co_return false;
     }
     co_return co_await createTravelTimeEvent(event.start, minutes, event.location, *target);
+}
+
+QCoro::Task<bool> AppState::addAutomaticTravelTime(QDateTime eventStart, QString place,
+                                                   CalendarInfo calendar) {
+    Q_UNUSED(eventStart);
+    Q_UNUSED(place);
+    Q_UNUSED(calendar);
+    if (trimmedOfSpacesAndTabs(travelHomeBase.value()).isEmpty()) {
+        errorMessage =
+            L(QStringLiteral("自動の移動時間には、設定の「移動時間」で自宅/拠点の住所を登録してください。"),
+              QStringLiteral("For automatic travel time, set your home or base address under Travel time "
+                             "in Settings."));
+        co_return false;
+    }
+    // No route service is wired in yet: every place is one whose travel time cannot be worked out.
+    errorMessage =
+        L(QStringLiteral("移動時間を取得できませんでした。場所の表記を確認してください。"),
+          QStringLiteral("The travel time could not be worked out. Check how the place is written."));
+    co_return false;
 }
