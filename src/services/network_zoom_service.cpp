@@ -15,11 +15,6 @@
 #include <QNetworkRequest>
 #include <QStringDecoder>
 
-std::optional<QString> NetworkZoomService::replyString(const QByteArray& body, const QString& key) {
-    const QJsonValue value = QJsonDocument::fromJson(body).object().value(key);
-    return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
-}
-
 NetworkZoomService::NetworkZoomService() : NetworkZoomService(Options{}) {}
 
 NetworkZoomService::NetworkZoomService(Options options) : m_options(options) {}
@@ -171,13 +166,9 @@ QCoro::Task<std::optional<QString>> NetworkZoomService::currentRelaySession() {
     try {
         // A named local: g++ 12 cannot keep an initializer list alive across a co_await.
         const QJsonObject body{{QStringLiteral("refresh_token"), legacy->refreshToken}};
-        const QByteArray reply =
-            co_await relayRequest(QByteArrayLiteral("POST"), QStringLiteral("import"), std::nullopt, body);
-        const std::optional<QString> session = replyString(reply, QStringLiteral("session"));
-        if (!session) {
-            throw ZoomError::decode(utf8TextOrEmpty(reply));
-        }
-        co_await storeRelaySession(*session);
+        const QString session =
+            co_await relayAnswerMember(QStringLiteral("import"), body, QStringLiteral("session"));
+        co_await storeRelaySession(session);
         SyncLog::log(QStringLiteral("Zoom: 以前の版の接続を中継サービスのセッションに移しました"));
         co_return session;
     } catch (...) {
@@ -220,6 +211,15 @@ QCoro::Task<QByteArray> NetworkZoomService::relayRequest(QByteArray method, QStr
         co_await forgetUserConnection();
     }
     throw ZoomError::http(answer.status, text);
+}
+
+QCoro::Task<QString> NetworkZoomService::relayAnswerMember(QString operation, QJsonObject body, QString key) {
+    const QByteArray reply = co_await relayRequest(QByteArrayLiteral("POST"), operation, std::nullopt, body);
+    const QJsonValue value = QJsonDocument::fromJson(reply).object().value(key);
+    if (!value.isString()) {
+        throw ZoomError::decode(utf8TextOrEmpty(reply));
+    }
+    co_return value.toString();
 }
 
 // --- Server-to-server -----------------------------------------------------------------------------------

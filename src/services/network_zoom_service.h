@@ -99,8 +99,9 @@ public:
     // An access token made from the stored credentials; throws ZoomError::notConfigured without complete
     // ones.
     QCoro::Task<QString> serverToServerToken();
-    // The string member `key` of a JSON object answer; nothing when there is none.
-    [[nodiscard]] static std::optional<QString> replyString(const QByteArray& body, const QString& key);
+    // The string member `key` of the answer to a POST of `body` to the relay without a bearer; throws
+    // ZoomError::decode with the answer's text when it has none.
+    QCoro::Task<QString> relayAnswerMember(QString operation, QJsonObject body, QString key);
     [[nodiscard]] const std::optional<CachedToken>& cachedToken() const { return m_cachedToken; }
     void setCachedToken(std::optional<CachedToken> token) { m_cachedToken = std::move(token); }
 

@@ -124,25 +124,17 @@ QCoro::Task<> NetworkZoomService::connect() {
 
     // Named locals: g++ 12 cannot keep an initializer list alive across a co_await.
     const QJsonObject exchange{{QStringLiteral("code"), *code}, {QStringLiteral("code_verifier"), verifier}};
-    const QByteArray reply =
-        co_await relayRequest(QByteArrayLiteral("POST"), QStringLiteral("exchange"), std::nullopt, exchange);
-    const std::optional<QString> handoff = replyString(reply, QStringLiteral("handoff"));
-    if (!handoff) {
-        throw ZoomError::decode(utf8TextOrEmpty(reply));
-    }
-    co_await redeem(*handoff);
+    const QString handoff =
+        co_await relayAnswerMember(QStringLiteral("exchange"), exchange, QStringLiteral("handoff"));
+    co_await redeem(handoff);
     SyncLog::log(QStringLiteral("Zoom: サインインしました"));
 }
 
 QCoro::Task<> NetworkZoomService::redeem(QString handoff) {
     const QJsonObject body{{QStringLiteral("handoff"), handoff}};
-    const QByteArray reply =
-        co_await relayRequest(QByteArrayLiteral("POST"), QStringLiteral("redeem"), std::nullopt, body);
-    const std::optional<QString> session = replyString(reply, QStringLiteral("session"));
-    if (!session) {
-        throw ZoomError::decode(utf8TextOrEmpty(reply));
-    }
-    co_await storeRelaySession(*session);
+    const QString session =
+        co_await relayAnswerMember(QStringLiteral("redeem"), body, QStringLiteral("session"));
+    co_await storeRelaySession(session);
 }
 
 QCoro::Task<> NetworkZoomService::redeemHandoff(QString handoff) {

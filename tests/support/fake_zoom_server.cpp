@@ -10,14 +10,6 @@ namespace {
 
 const QString kRelayPrefix = QStringLiteral("/api/zoom/");
 
-ScriptedResponse json(int status, const QJsonObject& body) {
-    ScriptedResponse response;
-    response.status = status;
-    response.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    response.contentType = "application/json;charset=UTF-8";
-    return response;
-}
-
 ScriptedResponse redirect(const QByteArray& location) {
     ScriptedResponse response;
     response.status = 302;
@@ -36,17 +28,17 @@ ScriptedResponse noContent() {
 
 // The relay's error shape (an OAuth-style error word).
 ScriptedResponse relayError(int status, const QString& error) {
-    return json(status, {{QStringLiteral("error"), error}});
+    return jsonAnswer(status, {{QStringLiteral("error"), error}});
 }
 
 // The REST interface's error shape.
 ScriptedResponse apiError(int status, int code, const QString& message) {
-    return json(status, {{QStringLiteral("code"), code}, {QStringLiteral("message"), message}});
+    return jsonAnswer(status, {{QStringLiteral("code"), code}, {QStringLiteral("message"), message}});
 }
 
 // The token endpoint's error shape.
 ScriptedResponse tokenError(const QString& error, const QString& reason) {
-    return json(400, {{QStringLiteral("reason"), reason}, {QStringLiteral("error"), error}});
+    return jsonAnswer(400, {{QStringLiteral("reason"), reason}, {QStringLiteral("error"), error}});
 }
 
 std::optional<QJsonObject> jsonBody(const RecordedRequest& request) {
@@ -169,18 +161,18 @@ ScriptedResponse FakeZoomServer::authorize(const RecordedRequest& request) {
         return request.query.queryItemValue(QLatin1String(name), QUrl::FullyDecoded);
     };
     if (value("response_type") != QLatin1String("code") || value("client_id") != kClientId) {
-        return json(400,
-                    {{QStringLiteral("reason"), QStringLiteral("Invalid client_id: ") + value("client_id")},
-                     {QStringLiteral("errorCode"), 4700}});
+        return jsonAnswer(
+            400, {{QStringLiteral("reason"), QStringLiteral("Invalid client_id: ") + value("client_id")},
+                  {QStringLiteral("errorCode"), 4700}});
     }
     if (value("redirect_uri") != url(QStringLiteral("/zoom/callback"))) {
-        return json(400,
-                    {{QStringLiteral("reason"), QStringLiteral("Invalid redirect: ") + value("redirect_uri")},
-                     {QStringLiteral("errorCode"), 4700}});
+        return jsonAnswer(
+            400, {{QStringLiteral("reason"), QStringLiteral("Invalid redirect: ") + value("redirect_uri")},
+                  {QStringLiteral("errorCode"), 4700}});
     }
     if (value("code_challenge_method") != QLatin1String("S256") || value("code_challenge").size() != 43) {
-        return json(400, {{QStringLiteral("reason"), QStringLiteral("Invalid code_challenge")},
-                          {QStringLiteral("errorCode"), 4700}});
+        return jsonAnswer(400, {{QStringLiteral("reason"), QStringLiteral("Invalid code_challenge")},
+                                {QStringLiteral("errorCode"), 4700}});
     }
     QByteArray location = url(QStringLiteral("/zoom/callback")).toUtf8() + '?';
     if (m_refuseNextConsent) {
@@ -222,7 +214,7 @@ ScriptedResponse FakeZoomServer::relay(const RecordedRequest& request, const QSt
             return relayError(400, QStringLiteral("invalid_grant"));
         }
         issued->used = true;
-        return json(200, {{QStringLiteral("handoff"), issueHandoff(issued->email)}});
+        return jsonAnswer(200, {{QStringLiteral("handoff"), issueHandoff(issued->email)}});
     }
     if (request.method == "POST" && operation == QLatin1String("redeem")) {
         const QString handoff = text("handoff");
@@ -230,7 +222,7 @@ ScriptedResponse FakeZoomServer::relay(const RecordedRequest& request, const QSt
             return relayError(400, QStringLiteral("invalid_grant"));
         }
         const QString email = m_handoffs.take(handoff);
-        return json(200, {{QStringLiteral("session"), grantSession(email)}});
+        return jsonAnswer(200, {{QStringLiteral("session"), grantSession(email)}});
     }
     if (request.method == "POST" && operation == QLatin1String("import")) {
         const QString refreshToken = text("refresh_token");
@@ -238,7 +230,7 @@ ScriptedResponse FakeZoomServer::relay(const RecordedRequest& request, const QSt
             return relayError(400, QStringLiteral("invalid_grant"));
         }
         const QString email = m_legacyTokens.take(refreshToken);
-        return json(200, {{QStringLiteral("session"), grantSession(email)}});
+        return jsonAnswer(200, {{QStringLiteral("session"), grantSession(email)}});
     }
 
     const std::optional<QString> session = bearerOf(request);
@@ -248,10 +240,10 @@ ScriptedResponse FakeZoomServer::relay(const RecordedRequest& request, const QSt
     const QString owner = m_sessions.value(*session);
     if (request.method == "POST" && operation == QLatin1String("disconnect")) {
         m_sessions.remove(*session);
-        return json(200, {{QStringLiteral("ok"), true}});
+        return jsonAnswer(200, {{QStringLiteral("ok"), true}});
     }
     if (request.method == "GET" && operation == QLatin1String("me")) {
-        return json(200, {{QStringLiteral("email"), owner}});
+        return jsonAnswer(200, {{QStringLiteral("email"), owner}});
     }
     if (request.method == "POST" && operation == QLatin1String("meetings")) {
         if (!body || !isMeetingRequest(*body)) {
@@ -269,7 +261,7 @@ ScriptedResponse FakeZoomServer::relay(const RecordedRequest& request, const QSt
 
 ScriptedResponse FakeZoomServer::token(const RecordedRequest& request) {
     if (request.method != "POST") {
-        return json(405, {{QStringLiteral("reason"), QStringLiteral("Method Not Allowed")}});
+        return jsonAnswer(405, {{QStringLiteral("reason"), QStringLiteral("Method Not Allowed")}});
     }
     if (!request.body.isEmpty()) {
         return tokenError(QStringLiteral("invalid_request"), QStringLiteral("The request must have no body"));
@@ -291,10 +283,11 @@ ScriptedResponse FakeZoomServer::token(const RecordedRequest& request) {
     const QString accessToken = newSecret(QStringLiteral("access"));
     m_accessTokens.insert(accessToken, app->email);
     m_accessTokensIssued.append(accessToken);
-    return json(200, {{QStringLiteral("access_token"), accessToken},
-                      {QStringLiteral("token_type"), QStringLiteral("bearer")},
-                      {QStringLiteral("expires_in"), kExpiresInSeconds},
-                      {QStringLiteral("scope"), QStringLiteral("meeting:write:admin user:read:admin")}});
+    return jsonAnswer(200,
+                      {{QStringLiteral("access_token"), accessToken},
+                       {QStringLiteral("token_type"), QStringLiteral("bearer")},
+                       {QStringLiteral("expires_in"), kExpiresInSeconds},
+                       {QStringLiteral("scope"), QStringLiteral("meeting:write:admin user:read:admin")}});
 }
 
 ScriptedResponse FakeZoomServer::api(const RecordedRequest& request) {
@@ -309,7 +302,7 @@ ScriptedResponse FakeZoomServer::api(const RecordedRequest& request) {
         if (!m_hidesEmail) {
             user.insert(QStringLiteral("email"), owner);
         }
-        return json(200, user);
+        return jsonAnswer(200, user);
     }
     if (request.method == "POST" && request.path == QLatin1String("/v2/users/me/meetings")) {
         const std::optional<QJsonObject> body = jsonBody(request);
@@ -329,7 +322,7 @@ ScriptedResponse FakeZoomServer::createMeeting(const QString& owner, const QJson
     const qint64 id = m_nextMeetingId++;
     m_meetings.insert(id, Meeting{id, owner, body});
     if (m_nextMeetingAnswer) {
-        ScriptedResponse response = json(201, {});
+        ScriptedResponse response = jsonAnswer(201, {});
         response.body = *std::exchange(m_nextMeetingAnswer, std::nullopt);
         return response;
     }
@@ -340,7 +333,7 @@ ScriptedResponse FakeZoomServer::createMeeting(const QString& owner, const QJson
     answer.insert(QStringLiteral("join_url"),
                   QStringLiteral("https://us05web.zoom.us/j/%1?pwd=fake").arg(id));
     answer.insert(QStringLiteral("password"), QStringLiteral("x7Yq2p"));
-    return json(201, answer);
+    return jsonAnswer(201, answer);
 }
 
 ScriptedResponse FakeZoomServer::deleteMeeting(const QString& owner, const QString& idText, bool fromRelay) {
