@@ -21,7 +21,9 @@
 
 namespace {
 
-constexpr qreal kCaptionPointSize = 11;
+constexpr qreal kCaptionPointSize = 10;
+constexpr qreal kBodyPointSize = 13;
+constexpr qreal kHeaderPointSize = 11;
 constexpr qreal kInlineProgressScale = 0.6;
 constexpr int kStatusIconSize = 18;
 
@@ -87,9 +89,9 @@ ZoomPane::ZoomPane(AppState& state, QWidget* parent)
     m_saveProgress->setObjectName(QStringLiteral("saveProgress"));
     m_removeButton->setObjectName(QStringLiteral("removeButton"));
 
-    QFont headerFont = AppFont::font(kCaptionPointSize, QFont::DemiBold);
-    m_connectionHeader->setFont(headerFont);
-    m_disclosure->setFont(AppFont::font(13));
+    m_connectionHeader->setFont(AppFont::font(kHeaderPointSize, QFont::DemiBold));
+    m_statusText->setFont(AppFont::font(kBodyPointSize));
+    m_disclosure->setFont(AppFont::font(kBodyPointSize));
     m_disclosure->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_disclosure->setAutoRaise(true);
     m_disclosure->setCheckable(true);
