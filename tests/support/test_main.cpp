@@ -19,6 +19,10 @@ extern "C" const char* __lsan_default_suppressions() {
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // No test reaches the user's own display: the key grab tests start an X server of their own.
+    qunsetenv("DISPLAY");
+    qunsetenv("WAYLAND_DISPLAY");
+    qunsetenv("XDG_SESSION_TYPE");
     // The same system locale everywhere: tests that need a language set it themselves.
     qputenv("LANG", "C.UTF-8");
     qunsetenv("LC_ALL");

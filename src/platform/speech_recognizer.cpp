@@ -1,0 +1,27 @@
+#include "platform/speech_recognizer.h"
+
+#include "platform/pocketsphinx_recognizer.h"
+
+namespace {
+
+SpeechRecognizer::Maker& maker() {
+    static SpeechRecognizer::Maker current;
+    return current;
+}
+
+}  // namespace
+
+std::unique_ptr<SpeechRecognizer> SpeechRecognizer::forLanguage(const QString& languageTag) {
+    if (maker()) {
+        return maker()(languageTag);
+    }
+    // The only offline model Debian ships is US English.
+    if (languageTag == QLatin1String("en-US")) {
+        return std::make_unique<PocketsphinxRecognizer>(PocketsphinxRecognizer::installedEnglishModel());
+    }
+    return nullptr;
+}
+
+void SpeechRecognizer::setMaker(Maker newMaker) {
+    maker() = std::move(newMaker);
+}

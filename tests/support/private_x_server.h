@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// An X server of the test's own (Xvfb, on a display number it picks itself among the free ones, since
+// other test runs start servers too), with xdotool to type on it. Ended with the object, or with the test
+// process when that dies.
+class PrivateXServer {
+public:
+    // A running server; nullptr with the reason in `whyNot` when it cannot run here.
+    static std::unique_ptr<PrivateXServer> start(QString* whyNot);
+    ~PrivateXServer();
+    PrivateXServer(const PrivateXServer&) = delete;
+    PrivateXServer& operator=(const PrivateXServer&) = delete;
+
+    // ":<number>".
+    [[nodiscard]] const QByteArray& displayName() const { return m_displayName; }
+    // Runs xdotool on this display with the arguments ("key", "ctrl+alt+space"); true when it succeeded.
+    bool xdotool(const QStringList& arguments) const;
+
+private:
+    PrivateXServer() = default;
+
+    std::unique_ptr<QProcess> m_server;
+    QByteArray m_displayName;
+};
+
+// Starts a private X server into `variable` or ends the test: CI must run these tests, so there it fails;
+// elsewhere a machine without Xvfb or xdotool skips with the reason.
+#define START_PRIVATE_X_SERVER_OR_SKIP(variable)                                              \
+    std::unique_ptr<PrivateXServer> variable;                                                 \
+    do {                                                                                      \
+        QString whyNot;                                                                       \
+        variable = PrivateXServer::start(&whyNot);                                            \
+        if (!variable) {                                                                      \
+            if (qEnvironmentVariable("CI") == QLatin1String("true")) {                        \
+                FAIL() << "the private X server could not start: " << whyNot.toStdString();   \
+            }                                                                                 \
+            GTEST_SKIP() << "the private X server could not start: " << whyNot.toStdString(); \
+        }                                                                                     \
+    } while (false)
