@@ -1,21 +1,25 @@
 #pragma once
 
 #include "foundation/replaceable_shared.h"
+#include "platform/hot_key_registrar.h"
+#include "platform/window_activation.h"
+#include "services/global_hot_key.h"
 
-// The system-wide hot key that opens the quick-entry panel.
-class GlobalHotKey {
-public:
-    virtual ~GlobalHotKey() = default;
-    // Replaces the registered key. `keyCode` and `modifiers` use the desktop-neutral pair the settings
-    // speak of (key code 49 with mask 6144: Space with Control and Option/Alt).
-    virtual void registerHotKey(int keyCode, int modifiers) = 0;
-};
+#include <memory>
 
-// The quick-entry panel and its hot key. One shared instance.
+class AppState;
+
+// The quick-entry panel and its system-wide key. One shared instance, made before the state object.
 class QuickEntryController {
 public:
     virtual ~QuickEntryController() = default;
     virtual GlobalHotKey& hotKey() = 0;
+    // Attaches the state object; only the first call has an effect. Called each time the main window's
+    // content is shown.
+    virtual void configure(AppState& state) = 0;
+    // Shows the panel, or hides it when it is shown. `token` is the user's action that asked for it,
+    // when it came from outside the application.
+    virtual void toggle(const ActivationToken& token = {}) = 0;
     // Unregisters the hot key and hides the panel.
     virtual void disable() = 0;
 
@@ -23,14 +27,24 @@ public:
     static void setShared(QuickEntryController* controller);
 };
 
-// Until the quick-entry panel is built: registering and disabling change nothing.
-class InactiveQuickEntryController final : public QuickEntryController, private GlobalHotKey {
+// For tests without windows: no panel, and a key that registers without reaching any display.
+class InactiveQuickEntryController final : public QuickEntryController {
 public:
-    GlobalHotKey& hotKey() override { return *this; }
-    void disable() override {}
+    InactiveQuickEntryController() : m_hotKey(std::make_unique<Registrar>()) {}
+
+    GlobalHotKey& hotKey() override { return m_hotKey; }
+    void configure(AppState&) override {}
+    void toggle(const ActivationToken&) override {}
+    void disable() override { m_hotKey.unregister(); }
 
 private:
-    void registerHotKey(int, int) override {}
+    class Registrar final : public HotKeyRegistrar {
+    public:
+        Grab grab(quint32, quint32) override { return {Grab::Outcome::grabbed, {}}; }
+        void release() override {}
+    };
+
+    GlobalHotKey m_hotKey;
 };
 
 inline QuickEntryController& QuickEntryController::shared() {

@@ -482,9 +482,12 @@ public:
     QCoro::Task<> refreshRemindersAuthorization();
     // Removes the row at once when ticking an open reminder; reloads when the store refuses.
     QCoro::Task<> setReminderCompleted(ReminderItem reminder);
-    QCoro::Task<> createReminder(QString title, std::optional<QDateTime> due, bool hasTime);
+    // True when the store saved it (the reminders are then reloaded).
+    QCoro::Task<bool> createReminder(QString title, std::optional<QDateTime> due, bool hasTime);
     // A typed sentence: the parsed title, and the parsed start as due date when a date or time was found.
-    QCoro::Task<> addReminderFromText(QString text);
+    // False when the store did not save it, with the message in `errorMessage`; a blank text creates
+    // nothing and is no failure.
+    QCoro::Task<bool> addReminderFromText(QString text);
     // Reminders due on the day of `day` / overdue now, ordered by due time, then priority class.
     [[nodiscard]] QList<ReminderItem> remindersDueOnDay(const QDateTime& day) const;
     [[nodiscard]] QList<ReminderItem> overdueReminders() const;
@@ -600,6 +603,13 @@ public:
     // be read is deleted all the same).
     QCoro::Task<QList<UndoAction::Recreation>> deleteMirrorCopies(QString group, CalendarEvent event,
                                                                   bool keepForUndo = false);
+
+    // --- Quick-entry key ---------------------------------------------------------------------------------
+    // After the quick-entry key was registered: a refused or impossible key is logged each time and shown
+    // through `errorMessage` when the user turned the setting on (`turnedOnByUser`), or else only the
+    // first time it fails (remembered under "quickEntryHotKeyAlertShown" until a registration succeeds).
+    // The setting stays on.
+    void reportQuickEntryHotKey(bool turnedOnByUser);
 
     // Brings the main window to the front; connected by the application entry.
     std::function<void()> activateMainWindow = [] {};

@@ -8,10 +8,6 @@
 
 namespace {
 
-// Control-Option-Space in the key code and modifier mask that the hot key speaks.
-constexpr int kQuickEntryKeyCode = 49;
-constexpr int kQuickEntryModifiers = 6144;
-
 const QString kWeatherIcon = QStringLiteral("weather");
 
 }  // namespace
@@ -84,7 +80,9 @@ void AppState::newsFeedURLDidChange(const QString&) {
 
 void AppState::globalQuickEntryEnabledDidChange(const bool&) {
     if (globalQuickEntryEnabled.value()) {
-        quickEntry().hotKey().registerHotKey(kQuickEntryKeyCode, kQuickEntryModifiers);
+        quickEntry().hotKey().registerHotKey(GlobalHotKey::kQuickEntryKeyCode,
+                                             GlobalHotKey::kQuickEntryModifiers);
+        reportQuickEntryHotKey(true);
     } else {
         quickEntry().disable();
     }

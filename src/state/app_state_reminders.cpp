@@ -1,6 +1,7 @@
 // The reminders in the state: access, ticking off, adding, and the two lists the views show.
 #include "foundation/clock.h"
 #include "foundation/date_formatting.h"
+#include "foundation/text_chooser.h"
 #include "logic/reminder_order.h"
 #include "services/event_text_parser.h"
 #include "services/reminders_service.h"
@@ -57,18 +58,19 @@ QCoro::Task<> AppState::setReminderCompleted(ReminderItem reminder) {
     }
 }
 
-QCoro::Task<> AppState::createReminder(QString title, std::optional<QDateTime> due, bool hasTime) {
+QCoro::Task<bool> AppState::createReminder(QString title, std::optional<QDateTime> due, bool hasTime) {
     QPointer<AppState> self(this);
     const bool saved = co_await RemindersService::shared().create(title, due, hasTime);
     if (self && saved) {
         co_await self->refreshReminders();
     }
+    co_return saved;
 }
 
-QCoro::Task<> AppState::addReminderFromText(QString text) {
+QCoro::Task<bool> AppState::addReminderFromText(QString text) {
     const QString trimmed = trimSpacesAndTabs(text);
     if (trimmed.isEmpty()) {
-        co_return;
+        co_return true;
     }
     const ParsedEvent parsed = EventTextParser::shared().parse(
         trimmed, Clock::shared().now(), AppCalendar::current(), kDefaultParsedDurationMinutes);
@@ -77,7 +79,13 @@ QCoro::Task<> AppState::addReminderFromText(QString text) {
     if (parsed.detectedDate || parsed.detectedTime) {
         due = parsed.start;
     }
-    co_await createReminder(title, due, parsed.detectedTime);
+    QPointer<AppState> self(this);
+    const bool saved = co_await createReminder(title, due, parsed.detectedTime);
+    if (self && !saved) {
+        self->errorMessage = L(QStringLiteral("タスクを保存できませんでした。"),
+                               QStringLiteral("The task could not be saved."));
+    }
+    co_return saved;
 }
 
 QList<ReminderItem> AppState::remindersDueOnDay(const QDateTime& day) const {

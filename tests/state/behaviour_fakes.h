@@ -14,6 +14,7 @@
 #include "state/reminder_refresher.h"
 #include "state_fakes.h"
 #include "support/await_task.h"
+#include "support/fake_hot_key_registrar.h"
 #include "support/settable_clock.h"
 
 #include <QHash>
@@ -30,10 +31,15 @@ class SubsystemLog final : public ReminderRefresher,
                            public NotificationScheduler,
                            public AppearanceController,
                            public BackgroundController,
-                           public QuickEntryController,
-                           private GlobalHotKey {
+                           public QuickEntryController {
 public:
     QStringList calls;
+
+    SubsystemLog() {
+        registrar->onGrab = [this](quint32 keyCode, quint32 modifiers) {
+            calls.append(QStringLiteral("registerHotKey %1 %2").arg(keyCode).arg(modifiers));
+        };
+    }
 
     QCoro::Task<> refreshReminders(AppState&) override { return record(QStringLiteral("refreshReminders")); }
     QCoro::Task<> refreshWeather(AppState&) override { return record(QStringLiteral("refreshWeather")); }
@@ -85,16 +91,21 @@ public:
         return droppedMissingBackground;
     }
     bool droppedMissingBackground = false;
-    GlobalHotKey& hotKey() override { return *this; }
-    void disable() override { calls.append(QStringLiteral("disable")); }
+    GlobalHotKey& hotKey() override { return m_hotKey; }
+    void configure(AppState&) override { calls.append(QStringLiteral("configure")); }
+    void toggle(const ActivationToken&) override { calls.append(QStringLiteral("toggle")); }
+    void disable() override {
+        calls.append(QStringLiteral("disable"));
+        m_hotKey.unregister();
+    }
+    // The display behind the hot key; owned by the hot key.
+    FakeHotKeyRegistrar* const registrar = new FakeHotKeyRegistrar;
 
 private:
     std::mutex m_cleanMutex;
     QStringList m_cleanCalls;
 
-    void registerHotKey(int keyCode, int modifiers) override {
-        calls.append(QStringLiteral("registerHotKey %1 %2").arg(keyCode).arg(modifiers));
-    }
+    GlobalHotKey m_hotKey{std::unique_ptr<HotKeyRegistrar>(registrar)};
     QCoro::Task<> record(QString call) {
         calls.append(call);
         co_return;
