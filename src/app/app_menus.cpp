@@ -2,6 +2,7 @@
 
 #include "foundation/locale_settings.h"
 #include "foundation/text_chooser.h"
+#include "services/quick_entry_controller.h"
 #include "state/app_state.h"
 #include "state/maintenance_controller.h"
 
@@ -29,6 +30,7 @@ constexpr Title kTitles[] = {
     {"checkForUpdates", u"アップデートを確認…", u"Check for Updates…"},
     {"newEvent", u"新しい予定", u"New Event"},
     {"eventFromText", u"テキストから予定を作成…", u"Create Event from Text…"},
+    {"quickEntry", u"クイック入力…", u"Quick Entry…"},
     {"importEvents", u"書類・Webから予定をインポート…", u"Import Events from a Document or Web Page…"},
     {"goToToday", u"今日へ", u"Go to Today"},
     {"settings", u"設定…", u"Settings…"},
@@ -96,6 +98,7 @@ void AppMenus::populate(QMenuBar* bar) {
     m_file->addAction(addCommand("eventFromText", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), [&state] {
         state.pasteToEventRequest = state.pasteToEventRequest.value() + 1;
     }));
+    m_file->addAction(addCommand("quickEntry", QKeySequence(), [&state] { state.quickEntry().toggle(); }));
     m_file->addSeparator();
     m_file->addAction(addCommand("importEvents", QKeySequence(Qt::CTRL | Qt::Key_I),
                                  [&state] { state.openImportSheet(); }));

@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "app/single_instance.h"
 #include "app/tray_item.h"
+#include "services/quick_entry_controller.h"
 #include "state/maintenance_controller.h"
 #include "views/menu_bar_window.h"
 #include "views/settings_window.h"
@@ -99,6 +100,10 @@ void DaymosaicApp::openURL(const QUrl& url) {
 }
 
 void DaymosaicApp::handleInstanceMessage(const QByteArray& message) {
+    if (const std::optional<ActivationToken> token = SingleInstance::quickEntryRequest(message)) {
+        m_state->quickEntry().toggle(*token);
+        return;
+    }
     if (message == SingleInstance::kShowMessage) {
         showMainWindow();
         return;

@@ -40,7 +40,8 @@ public:
     // Opens the small window below `anchor`, or closes it when it is open.
     void toggleMenuBarWindow(const QPoint& anchor);
     void openURL(const QUrl& url);
-    // What a second launch handed over: an address of our scheme, or the wish to see the main window.
+    // What a second launch handed over: an address of our scheme, the wish to see the main window, or
+    // the quick-entry panel (toggled, with the launch's activation token).
     void handleInstanceMessage(const QByteArray& message);
 
 Q_SIGNALS:

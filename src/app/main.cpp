@@ -1,5 +1,6 @@
 #include "app/daymosaic_app.h"
 #include "app/main_window.h"
+#include "app/panel_quick_entry_controller.h"
 #include "app/single_instance.h"
 #include "foundation/app_paths.h"
 #include "foundation/locale_settings.h"
@@ -10,6 +11,8 @@
 #include <QSystemTrayIcon>
 
 int main(int argc, char* argv[]) {
+    // Before the display connection takes it out of the environment.
+    const ActivationToken launchToken = ActivationToken::ofLaunch();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("daymosaic"));
     QApplication::setApplicationDisplayName(QStringLiteral("Daymosaic"));
@@ -17,9 +20,9 @@ int main(int argc, char* argv[]) {
     QApplication::setDesktopFileName(QStringLiteral("daymosaic"));
     QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
 
-    // One instance per user and configuration: a second launch hands its address over and ends.
+    // One instance per user and configuration: a second launch hands its request over and ends.
     const QString socketPath = SingleInstance::socketPath(AppPaths::configDirectory());
-    const QByteArray message = SingleInstance::messageForArguments(QApplication::arguments());
+    const QByteArray message = SingleInstance::messageForArguments(QApplication::arguments(), launchToken);
     if (SingleInstance::handOver(socketPath, message)) {
         return 0;
     }
@@ -29,12 +32,21 @@ int main(int argc, char* argv[]) {
     LocaleSettings::shared();
     PreferencesMigration().run();
 
+    // Made before the state object, whose settings hook registers its key.
+    PanelQuickEntryController quickEntry(HotKeyRegistrar::forThisSession());
+    QuickEntryController::setShared(&quickEntry);
+
     DaymosaicApp daymosaic(QSystemTrayIcon::isSystemTrayAvailable());
     QObject::connect(&instance, &SingleInstance::messageReceived, &daymosaic,
                      &DaymosaicApp::handleInstanceMessage);
     daymosaic.showMainWindow();
-    if (message != SingleInstance::kShowMessage) {
+    if (SingleInstance::quickEntryRequest(message)) {
+        // A fresh start from the key binding: the main window took the launch's token; the panel follows.
+        quickEntry.toggle();
+    } else if (message != SingleInstance::kShowMessage) {
         daymosaic.openURL(QUrl::fromEncoded(message));
     }
-    return QApplication::exec();
+    const int result = QApplication::exec();
+    QuickEntryController::setShared(nullptr);
+    return result;
 }

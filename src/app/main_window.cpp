@@ -3,6 +3,7 @@
 #include "app/main_window_modals.h"
 #include "foundation/app_language.h"
 #include "foundation/locale_settings.h"
+#include "services/quick_entry_controller.h"
 #include "state/app_state.h"
 #include "views/event_list_view.h"
 #include "views/nav_gesture_monitor.h"
@@ -33,7 +34,7 @@ MainWindow::MainWindow(AppState& state, QWidget* parent)
     connect(&LocaleSettings::shared(), &LocaleSettings::codeChanged, this, [this] {
         rebuildContent();
         if (isVisible()) {
-            Q_EMIT contentShown();
+            announceContentShown();
         }
     });
     connect(&m_state, &AppState::navigationChanged, this, [this] {
@@ -79,6 +80,13 @@ void MainWindow::showViewMode() {
     }
 }
 
+// The content's appearance: the quick-entry panel is attached to the state (only the first time has an
+// effect), then the application runs its start-up sequence.
+void MainWindow::announceContentShown() {
+    m_state.quickEntry().configure(m_state);
+    Q_EMIT contentShown();
+}
+
 void MainWindow::presentEventEditor(const CalendarEvent& event) {
     Q_EMIT eventEditorRequested(event);
 }
@@ -92,7 +100,7 @@ void MainWindow::showEvent(QShowEvent* event) {
     m_navGestures->start();
     if (!m_contentOnScreen) {
         m_contentOnScreen = true;
-        Q_EMIT contentShown();
+        announceContentShown();
     }
 }
 

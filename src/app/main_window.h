@@ -45,6 +45,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void announceContentShown();
     void rebuildContent();
     void showViewMode();
 

@@ -9,6 +9,7 @@
 namespace {
 
 constexpr qsizetype kMaxMessageBytes = 64 * 1024;
+const QByteArray kQuickEntryMessage = QByteArrayLiteral("quick-entry");
 
 }  // namespace
 
@@ -46,7 +47,12 @@ bool SingleInstance::handOver(const QString& socketPath, const QByteArray& messa
     return true;
 }
 
-QByteArray SingleInstance::messageForArguments(const QStringList& arguments) {
+QByteArray SingleInstance::messageForArguments(const QStringList& arguments,
+                                               const ActivationToken& launchToken) {
+    if (arguments.indexOf(kQuickEntryArgument, 1) > 0) {
+        const QByteArray token = launchToken.encoded();
+        return token.isEmpty() ? kQuickEntryMessage : kQuickEntryMessage + ' ' + token;
+    }
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QUrl url(arguments[i]);
         if (url.isValid() && url.scheme().compare(QLatin1String("daymosaic"), Qt::CaseInsensitive) == 0) {
@@ -54,6 +60,16 @@ QByteArray SingleInstance::messageForArguments(const QStringList& arguments) {
         }
     }
     return kShowMessage;
+}
+
+std::optional<ActivationToken> SingleInstance::quickEntryRequest(const QByteArray& message) {
+    if (message == kQuickEntryMessage) {
+        return ActivationToken();
+    }
+    if (message.startsWith(kQuickEntryMessage + ' ')) {
+        return ActivationToken::decoded(message.mid(kQuickEntryMessage.size() + 1));
+    }
+    return std::nullopt;
 }
 
 bool SingleInstance::listen(const QString& socketPath) {

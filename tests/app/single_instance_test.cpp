@@ -44,6 +44,23 @@ TEST(SingleInstance, TheMessageIsTheFirstAddressOfOurSchemeElseShow) {
         QByteArray("daymosaic://zoom?handoff=a%20b"));
 }
 
+TEST(SingleInstance, QuickEntryTravelsWithTheLaunchsActivationToken) {
+    ActivationToken x11;
+    x11.startupId = QByteArray("host;1234 daymosaic,x_TIME777");
+    ActivationToken wayland;
+    wayland.waylandToken = QByteArray("tok/en=1");
+    for (const ActivationToken& token : {ActivationToken(), x11, wayland}) {
+        const QByteArray message =
+            SingleInstance::messageForArguments({"daymosaic", "daymosaic://x", "--quick-entry"}, token);
+        EXPECT_FALSE(message.contains('\n'));
+        EXPECT_FALSE(message.contains(' ') && token == ActivationToken()) << message.constData();
+        EXPECT_EQ(SingleInstance::quickEntryRequest(message), token) << message.constData();
+    }
+    EXPECT_EQ(x11.effectiveXTime(), 777u) << "the time a startup id carries";
+    EXPECT_EQ(SingleInstance::quickEntryRequest(SingleInstance::kShowMessage), std::nullopt);
+    EXPECT_EQ(SingleInstance::quickEntryRequest("daymosaic://quick-entry"), std::nullopt);
+}
+
 TEST(SingleInstance, ALineSentToTheSocketArrivesAsAMessage) {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("test.socket"));

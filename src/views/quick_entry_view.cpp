@@ -1,0 +1,324 @@
+#include "views/quick_entry_view.h"
+
+#include "foundation/blank_trimming.h"
+#include "foundation/clock.h"
+#include "foundation/date_formatting.h"
+#include "foundation/locale_settings.h"
+#include "foundation/text_chooser.h"
+#include "services/event_text_parser.h"
+#include "services/reminders_service.h"
+#include "services/speech_dictation.h"
+#include "state/app_state.h"
+#include "views/style/app_font.h"
+#include "views/style/named_colors.h"
+#include "views/style/symbol_icons.h"
+
+#include <QButtonGroup>
+#include <QFrame>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPropertyAnimation>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr double kCornerRadius = 16;
+constexpr int kFocusDelayMs = 50;
+constexpr int kPulseMs = 1000;
+
+QFont systemFont(qreal pointSize) {
+    return AppFont::font(QStringLiteral("system"), pointSize);
+}
+
+QString symbolOf(QuickEntryView::Mode mode) {
+    return mode == QuickEntryView::Mode::event ? QStringLiteral("calendar.badge.plus")
+                                               : QStringLiteral("checklist");
+}
+
+QCoro::Task<bool> createTask(QPointer<AppState> state, QString text) {
+    if (!state->remindersAuthorized.value()) {
+        RemindersService& reminders = RemindersService::shared();
+        const bool granted = co_await reminders.requestAccess();
+        if (!state) {
+            co_return false;
+        }
+        state->remindersAuthorized = granted;
+        state->remindersNotDetermined =
+            reminders.reminderAuthorizationStatus() == StoreAccessStatus::notDetermined;
+        if (granted) {
+            state->showReminders = true;
+            co_await state->refreshReminders();
+            if (!state) {
+                co_return false;
+            }
+        }
+    }
+    co_return co_await state->addReminderFromText(text);
+}
+
+// Runs one creation and tells the view how it went, when the view is still there.
+QCoro::Task<> awaitCreation(QPointer<QuickEntryView> view, QCoro::Task<bool> creation, QString sentence,
+                            std::function<void(QuickEntryView&, const QString&, bool)> ended) {
+    const bool succeeded = co_await std::move(creation);
+    if (view) {
+        ended(*view, sentence, succeeded);
+    }
+}
+
+}  // namespace
+
+QuickEntryView::QuickEntryView(AppState& state, std::function<void()> onClose,
+                               std::unique_ptr<SpeechDictation> dictation, QWidget* parent)
+    : QWidget(parent),
+      m_state(state),
+      m_onClose(std::move(onClose)),
+      m_modeIcon(new QLabel(this)),
+      m_field(new QLineEdit(this)),
+      m_micButton(new QToolButton(this)),
+      m_micOpacity(new QGraphicsOpacityEffect(m_micButton)),
+      m_micPulse(new QPropertyAnimation(m_micOpacity, "opacity", this)),
+      m_modes(new QButtonGroup(this)),
+      m_eventButton(new QToolButton(this)),
+      m_taskButton(new QToolButton(this)),
+      m_listening(new QLabel(this)),
+      m_keyHint(new QLabel(this)) {
+    setObjectName(QStringLiteral("quickEntryView"));
+    setFixedWidth(kWidth);
+    setAttribute(Qt::WA_TranslucentBackground);
+
+    m_modeIcon->setObjectName(QStringLiteral("modeIcon"));
+    m_field->setObjectName(QStringLiteral("textField"));
+    m_field->setFrame(false);
+    m_field->setFont(systemFont(20));
+    m_field->setAttribute(Qt::WA_MacShowFocusRect, false);
+    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+    m_micButton->setObjectName(QStringLiteral("micButton"));
+    m_micButton->setAutoRaise(true);
+    m_micButton->setFocusPolicy(Qt::NoFocus);
+    m_micButton->setGraphicsEffect(m_micOpacity);
+    m_micPulse->setDuration(kPulseMs);
+    m_micPulse->setKeyValues({{0.0, 1.0}, {0.5, 0.35}, {1.0, 1.0}});
+    m_micPulse->setLoopCount(-1);
+
+    auto* input = new QHBoxLayout;
+    input->setContentsMargins(20, 18, 20, 18);
+    input->setSpacing(12);
+    input->addWidget(m_modeIcon);
+    input->addWidget(m_field, 1);
+    input->addWidget(m_micButton);
+
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setObjectName(QStringLiteral("divider"));
+
+    for (QToolButton* button : {m_eventButton, m_taskButton}) {
+        button->setCheckable(true);
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    }
+    m_eventButton->setObjectName(QStringLiteral("modeEvent"));
+    m_taskButton->setObjectName(QStringLiteral("modeTask"));
+    m_modes->setExclusive(true);
+    m_modes->addButton(m_eventButton, int(Mode::event));
+    m_modes->addButton(m_taskButton, int(Mode::task));
+    m_eventButton->setChecked(true);
+    auto* picker = new QFrame(this);
+    picker->setObjectName(QStringLiteral("modePicker"));
+    picker->setFrameShape(QFrame::StyledPanel);
+    auto* segments = new QHBoxLayout(picker);
+    segments->setContentsMargins(1, 1, 1, 1);
+    segments->setSpacing(0);
+    segments->addWidget(m_eventButton);
+    segments->addWidget(m_taskButton);
+    picker->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+
+    m_listening->setObjectName(QStringLiteral("listeningLabel"));
+    m_listening->setFont(systemFont(12));
+    m_keyHint->setObjectName(QStringLiteral("keyHint"));
+    m_keyHint->setFont(systemFont(11));
+
+    auto* footer = new QHBoxLayout;
+    footer->setContentsMargins(20, 10, 20, 10);
+    footer->setSpacing(10);
+    footer->addWidget(picker);
+    footer->addWidget(m_listening);
+    footer->addStretch(1);
+    footer->addWidget(m_keyHint);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addLayout(input);
+    column->addWidget(divider);
+    column->addLayout(footer);
+
+    connect(m_field, &QLineEdit::returnPressed, this, &QuickEntryView::submit);
+    connect(m_micButton, &QToolButton::clicked, this, [this] { m_dictation->toggle(); });
+    connect(m_modes, &QButtonGroup::idClicked, this, [this](int id) { setMode(Mode(id)); });
+    connect(&LocaleSettings::shared(), &LocaleSettings::changed, this, &QuickEntryView::retitle);
+    connect(&LocaleSettings::shared(), &LocaleSettings::codeChanged, this, [this] {
+        if (m_ownDefaultDictation) {
+            m_dictation->stop();
+            useDictation(nullptr);
+        }
+    });
+
+    useDictation(std::move(dictation));
+    restyle();
+    retitle();
+}
+
+QuickEntryView::~QuickEntryView() = default;
+
+void QuickEntryView::useDictation(std::unique_ptr<SpeechDictation> dictation) {
+    m_ownDefaultDictation = !dictation;
+    m_dictation = dictation ? std::move(dictation) : std::make_unique<SpeechDictation>();
+    // A partial text replaces what was typed; an empty one (a recording starting) leaves the field.
+    connect(m_dictation.get(), &SpeechDictation::transcriptChanged, this, [this] {
+        if (!m_dictation->transcript().isEmpty()) {
+            m_field->setText(m_dictation->transcript());
+        }
+    });
+    connect(m_dictation.get(), &SpeechDictation::isRecordingChanged, this, &QuickEntryView::showRecording);
+    connect(m_dictation.get(), &SpeechDictation::unavailableChanged, this, &QuickEntryView::showRecording);
+    showRecording();
+}
+
+void QuickEntryView::setMode(Mode mode) {
+    m_mode = mode;
+    m_modes->button(int(mode))->setChecked(true);
+    showMode();
+}
+
+QString QuickEntryView::text() const {
+    return m_field->text();
+}
+
+void QuickEntryView::retitle() {
+    m_eventButton->setText(L(QStringLiteral("予定"), QStringLiteral("Event")));
+    m_taskButton->setText(L(QStringLiteral("タスク"), QStringLiteral("Task")));
+    m_listening->setText(L(QStringLiteral("聞き取り中…"), QStringLiteral("Listening…")));
+    m_keyHint->setText(L(QStringLiteral("⏎ 作成   esc 閉じる"), QStringLiteral("⏎ Create   esc Close")));
+    showMode();
+    showRecording();
+}
+
+void QuickEntryView::showMode() {
+    m_modeIcon->setPixmap(symbolPixmap(symbolOf(m_mode), 20, mutedTextColor(this), devicePixelRatioF()));
+    m_field->setPlaceholderText(
+        m_mode == Mode::event
+            ? L(QStringLiteral("予定を入力（例: 明日15時 会議 @渋谷 zoom）"),
+                QStringLiteral("Type an event (for example: tomorrow 3pm review @Shibuya zoom)"))
+            : L(QStringLiteral("タスクを入力（例: 金曜 資料提出、明日18時 電話）"),
+                QStringLiteral("Type a task (for example: Friday send the deck, tomorrow 6pm call)")));
+}
+
+void QuickEntryView::showRecording() {
+    const bool recording = m_dictation->isRecording();
+    m_micButton->setVisible(!m_dictation->unavailable());
+    const QColor color = recording ? namedColor(NamedColor::systemRed, this) : mutedTextColor(this);
+    const int size = 18;
+    m_micButton->setIcon(QIcon(symbolPixmap(recording ? QStringLiteral("mic.fill") : QStringLiteral("mic"),
+                                            size, color, devicePixelRatioF())));
+    m_micButton->setIconSize(QSize(size, size));
+    m_micButton->setToolTip(recording ? L(QStringLiteral("録音を停止"), QStringLiteral("Stop recording"))
+                                      : L(QStringLiteral("音声で入力"), QStringLiteral("Dictate")));
+    if (recording && m_micPulse->state() != QAbstractAnimation::Running) {
+        m_micPulse->start();
+    } else if (!recording) {
+        m_micPulse->stop();
+        m_micOpacity->setOpacity(1.0);
+    }
+    m_listening->setVisible(recording);
+}
+
+void QuickEntryView::restyle() {
+    QPalette listening = m_listening->palette();
+    listening.setColor(QPalette::WindowText, namedColor(NamedColor::systemRed, this));
+    m_listening->setPalette(listening);
+    QPalette hint = m_keyHint->palette();
+    hint.setColor(QPalette::WindowText, faintTextColor(this));
+    m_keyHint->setPalette(hint);
+    showMode();
+    showRecording();
+}
+
+void QuickEntryView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        restyle();
+    }
+}
+
+void QuickEntryView::submit() {
+    const QString sentence = trimmedOfSpacesAndTabs(m_field->text());
+    if (sentence.isEmpty()) {
+        return;
+    }
+    m_dictation->stop();
+    std::optional<ParsedEvent> parsed;
+    if (m_mode == Mode::event) {
+        parsed = EventTextParser::shared().parse(sentence, Clock::shared().now(), AppCalendar::current(),
+                                                 m_state.defaultEventDurationMinutes.value());
+    }
+    // Closed at once; the creation starts on the next turn of the event loop, so that a failure it reports
+    // always finds the panel closed and the sentence is kept for the next showing.
+    m_onClose();
+    QTimer::singleShot(
+        0, &m_state, [view = QPointer<QuickEntryView>(this), state = &m_state, sentence, parsed] {
+            QCoro::Task<bool> creation =
+                parsed ? state->createEvent(*parsed) : createTask(QPointer<AppState>(state), sentence);
+            awaitCreation(view, std::move(creation), sentence,
+                          [](QuickEntryView& ended, const QString& text, bool succeeded) {
+                              ended.creationEnded(text, succeeded);
+                          });
+        });
+}
+
+void QuickEntryView::creationEnded(const QString& sentence, bool succeeded) {
+    if (!succeeded) {
+        // Back in the field, unless the user is typing something new there.
+        if (!isVisible()) {
+            m_keptSentence = sentence;
+        } else if (m_field->text().isEmpty()) {
+            m_field->setText(sentence);
+        }
+    }
+    Q_EMIT creationFinished(succeeded);
+}
+
+void QuickEntryView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    m_field->setText(m_keptSentence.value_or(QString()));
+    m_keptSentence.reset();
+    QTimer::singleShot(kFocusDelayMs, this, [this] { m_field->setFocus(Qt::OtherFocusReason); });
+}
+
+void QuickEntryView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        m_onClose();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void QuickEntryView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius, kCornerRadius);
+    painter.fillPath(shape, palette().color(QPalette::Window));
+    QColor outline = namedColor(NamedColor::label, this);
+    outline.setAlphaF(0.1);
+    painter.setPen(QPen(outline, 1));
+    painter.drawPath(shape);
+}

@@ -1,0 +1,283 @@
+// The quick-entry view over a state object with the real local store in a temporary folder, a fixed
+// clock, and dictation played by fakes: what a submitted sentence creates, what the field shows, and the
+// sentence kept when its creation fails.
+#include "views/quick_entry_view.h"
+
+#include "services/speech_dictation.h"
+#include "state/loading_fakes.h"
+#include "support/fake_speech.h"
+#include "support/locale_scopes.h"
+#include "support/settable_clock.h"
+#include "views/style/symbol_icons.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+// Reminders in front of the real local service that count the access requests, or, when told, refuse
+// access and every save; a save can be made to wait for a gate.
+class ScriptedReminders final : public RemindersService {
+public:
+    explicit ScriptedReminders(RemindersService& real) : m_real(real) {}
+
+    bool refuse = false;
+    std::shared_ptr<Gate> saveGate;
+    int accessRequests = 0;
+    QStringList created;
+
+    [[nodiscard]] StoreAccessStatus reminderAuthorizationStatus() const override {
+        return refuse ? StoreAccessStatus::denied : m_real.reminderAuthorizationStatus();
+    }
+    QCoro::Task<bool> requestAccess() override {
+        ++accessRequests;
+        co_return refuse ? false : co_await m_real.requestAccess();
+    }
+    QCoro::Task<QList<ReminderItem>> fetch() override { return m_real.fetch(); }
+    QCoro::Task<bool> setCompleted(const QString& id, bool completed) override {
+        return m_real.setCompleted(id, completed);
+    }
+    QCoro::Task<bool> create(const QString& title, const std::optional<QDateTime>& due,
+                             bool hasTime) override {
+        created.append(title);
+        if (const std::shared_ptr<Gate> gate = saveGate) {
+            co_await gate->wait();
+        }
+        co_return refuse ? false : co_await m_real.create(title, due, hasTime);
+    }
+
+private:
+    RemindersService& m_real;
+};
+
+class QuickEntryViewTest : public LoadingFixture {
+protected:
+    SettableClock m_clock{tokyo(2024, 3, 4, 10)};  // a Monday morning
+    InterfaceLanguage m_language{QStringLiteral("ja")};
+    std::shared_ptr<FakeSpeechRecognizer::Script> m_recognizer =
+        std::make_shared<FakeSpeechRecognizer::Script>();
+    std::shared_ptr<FakeAudioInput::Script> m_microphone = std::make_shared<FakeAudioInput::Script>();
+    FakeAudioInput* m_input = nullptr;
+    std::unique_ptr<AppState> m_state;
+    std::unique_ptr<QuickEntryView> m_view;
+    int m_closes = 0;
+    ScriptedReminders m_reminders{m_reminderService};
+
+    QuickEntryViewTest() { RemindersService::setShared(&m_reminders); }
+
+    // The view as the panel holds it: shown, and hidden by its close action.
+    void makeView(const QList<CalendarInfo>& calendars) {
+        m_state = makeState(calendars);
+        auto input = std::make_unique<FakeAudioInput>(m_microphone);
+        m_input = input.get();
+        m_view = std::make_unique<QuickEntryView>(
+            *m_state,
+            [this] {
+                ++m_closes;
+                m_view->hide();
+            },
+            std::make_unique<SpeechDictation>(std::make_unique<FakeSpeechRecognizer>(m_recognizer),
+                                              std::move(input)));
+        m_view->show();
+    }
+    [[nodiscard]] QLineEdit& field() const {
+        return *m_view->findChild<QLineEdit*>(QStringLiteral("textField"));
+    }
+    [[nodiscard]] QToolButton& mic() const {
+        return *m_view->findChild<QToolButton*>(QStringLiteral("micButton"));
+    }
+    [[nodiscard]] QLabel& label(const char* name) const {
+        return *m_view->findChild<QLabel*>(QLatin1String(name));
+    }
+    void type(const QString& text) {
+        field().setText(text);
+        QTest::keyClick(&field(), Qt::Key_Return);
+    }
+    // Submits and waits until the creation it started has ended; returns how it ended.
+    bool submitAndWait(const QString& text) {
+        QSignalSpy finished(m_view.get(), &QuickEntryView::creationFinished);
+        type(text);
+        EXPECT_TRUE(finished.wait(10000)) << text.toStdString();
+        return !finished.isEmpty() && finished.first().first().toBool();
+    }
+    void showAgain() {
+        m_view->show();
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(QuickEntryViewTest, ASentenceBecomesAnEventInTheDefaultCalendarAndThePanelClosesAtOnce) {
+    const CalendarInfo local = grantedLocalCalendar();
+    makeView({local});
+    QSignalSpy finished(m_view.get(), &QuickEntryView::creationFinished);
+    type(QStringLiteral("明日15時 会議 @渋谷"));
+    EXPECT_EQ(m_closes, 1) << "closed before the creation ends";
+    EXPECT_TRUE(finished.isEmpty());
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_TRUE(finished.first().first().toBool());
+
+    ASSERT_EQ(m_state->events->size(), 1);
+    const CalendarEvent created = m_state->events->first();
+    EXPECT_EQ(created.summary, QStringLiteral("会議"));
+    EXPECT_EQ(created.location, QStringLiteral("渋谷"));
+    EXPECT_EQ(created.start, tokyo(2024, 3, 5, 15));
+    EXPECT_EQ(created.end, tokyo(2024, 3, 5, 16)) << "the default length of an hour";
+    EXPECT_EQ(created.calendarId, local.id);
+
+    EXPECT_EQ(field().text(), QStringLiteral("明日15時 会議 @渋谷")) << "a submit does not clear the field";
+    showAgain();
+    EXPECT_TRUE(field().text().isEmpty()) << "the next showing does";
+}
+
+TEST_F(QuickEntryViewTest, BlankTextCreatesNothingAndEscapeClosesKeepingTheTextUntilTheNextShowing) {
+    makeView({grantedLocalCalendar()});
+    type(QStringLiteral(" \t\u3000 "));
+    EXPECT_EQ(m_closes, 0) << "stays open";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_state->events->isEmpty());
+
+    field().setText(QStringLiteral("明日 歯医者"));
+    QTest::keyClick(&field(), Qt::Key_Escape);
+    EXPECT_EQ(m_closes, 1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_state->events->isEmpty());
+    EXPECT_EQ(field().text(), QStringLiteral("明日 歯医者"));
+    field().clearFocus();
+    showAgain();
+    EXPECT_TRUE(field().text().isEmpty());
+    // The offscreen platform activates no window: the view's own focus is what it decides.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_view->focusWidget() == &field(); }, 5000))
+        << "the field takes the focus";
+}
+
+TEST_F(QuickEntryViewTest, ATaskAsksForAccessOnlyWhileItIsNotGrantedAndIsCreatedInTheStore) {
+    makeView({});
+    m_view->setMode(QuickEntryView::Mode::task);
+    EXPECT_FALSE(m_state->remindersAuthorized.value());
+    EXPECT_TRUE(submitAndWait(QStringLiteral("金曜 資料提出")));
+    EXPECT_EQ(m_reminders.accessRequests, 1);
+    EXPECT_TRUE(m_state->remindersAuthorized.value()) << "asked and granted first";
+    EXPECT_FALSE(m_state->remindersNotDetermined.value());
+    EXPECT_TRUE(m_state->showReminders.value());
+    ASSERT_EQ(m_state->reminders->size(), 1);
+    EXPECT_EQ(m_state->reminders->first().title, QStringLiteral("資料提出"));
+    EXPECT_EQ(m_state->reminders->first().due, tokyo(2024, 3, 8));
+
+    // Granted now: no request, and the next one is created as well.
+    showAgain();
+    EXPECT_TRUE(submitAndWait(QStringLiteral("明日18時 電話")));
+    EXPECT_EQ(m_reminders.accessRequests, 1);
+    EXPECT_EQ(m_state->reminders->size(), 2);
+}
+
+TEST_F(QuickEntryViewTest, AFailedCreationKeepsTheSentenceForTheNextShowing) {
+    struct Case {
+        const char* name;
+        QuickEntryView::Mode mode;
+        const char* sentence;
+    };
+    // No calendar to create events in; reminders that refuse access and saving.
+    m_reminders.refuse = true;
+    makeView({});
+    for (const Case& c :
+         {Case{"event without a calendar", QuickEntryView::Mode::event, "明日10時 打ち合わせ"},
+          Case{"task refused", QuickEntryView::Mode::task, "牛乳を買う"}}) {
+        m_view->setMode(c.mode);
+        m_state->errorMessage = std::nullopt;
+        EXPECT_FALSE(submitAndWait(QString::fromUtf8(c.sentence))) << c.name;
+        EXPECT_TRUE(m_state->errorMessage->has_value()) << c.name << ": the state tells why";
+        showAgain();
+        EXPECT_EQ(field().text(), QString::fromUtf8(c.sentence)) << c.name;
+    }
+    EXPECT_EQ(m_reminders.accessRequests, 1) << "asked, refused, and the creation still requested";
+    EXPECT_EQ(m_reminders.created, QStringList{QStringLiteral("牛乳を買う")});
+    EXPECT_FALSE(m_state->remindersAuthorized.value());
+
+    // The failure comes while the panel is shown again: back into an empty field, never over new typing.
+    for (const bool typedMeanwhile : {false, true}) {
+        m_reminders.saveGate = std::make_shared<Gate>();
+        QSignalSpy finished(m_view.get(), &QuickEntryView::creationFinished);
+        type(QStringLiteral("来週 旅行"));
+        showAgain();
+        ASSERT_TRUE(field().text().isEmpty());
+        if (typedMeanwhile) {
+            field().setText(QStringLiteral("新しい文"));
+        }
+        m_reminders.saveGate->open();  // the waiting save resumes in here
+        ASSERT_TRUE(!finished.isEmpty() || finished.wait(10000));
+        EXPECT_EQ(field().text(), typedMeanwhile ? QStringLiteral("新しい文") : QStringLiteral("来週 旅行"));
+    }
+}
+
+TEST_F(QuickEntryViewTest, TheModeSwitchChangesIconAndPlaceholderAtOnceAndStays) {
+    InterfaceLanguage english(QStringLiteral("en"));
+    makeView({});
+    const QImage eventIcon = label("modeIcon").pixmap().toImage();
+    EXPECT_EQ(field().placeholderText(),
+              QStringLiteral("Type an event (for example: tomorrow 3pm review @Shibuya zoom)"));
+    QTest::mouseClick(m_view->findChild<QToolButton*>(QStringLiteral("modeTask")), Qt::LeftButton);
+    EXPECT_EQ(m_view->mode(), QuickEntryView::Mode::task);
+    EXPECT_EQ(field().placeholderText(),
+              QStringLiteral("Type a task (for example: Friday send the deck, tomorrow 6pm call)"));
+    EXPECT_NE(label("modeIcon").pixmap().toImage(), eventIcon);
+    m_view->hide();
+    showAgain();
+    EXPECT_EQ(m_view->mode(), QuickEntryView::Mode::task);
+    EXPECT_EQ(label("keyHint").text(), QStringLiteral("⏎ Create   esc Close"));
+}
+
+TEST_F(QuickEntryViewTest, DictatedTextReplacesTypedTextAndASubmitStopsTheRecording) {
+    InterfaceLanguage english(QStringLiteral("en"));
+    makeView({grantedLocalCalendar()});
+    EXPECT_TRUE(mic().isVisible());
+    EXPECT_EQ(mic().toolTip(), QStringLiteral("Dictate"));
+    EXPECT_FALSE(label("listeningLabel").isVisible());
+
+    field().setText(QStringLiteral("typed"));
+    QTest::mouseClick(&mic(), Qt::LeftButton);
+    ASSERT_TRUE(m_view->dictation().isRecording());
+    EXPECT_TRUE(label("listeningLabel").isVisible());
+    EXPECT_EQ(label("listeningLabel").text(), QStringLiteral("Listening…"));
+    EXPECT_EQ(mic().toolTip(), QStringLiteral("Stop recording"));
+    EXPECT_EQ(field().text(), QStringLiteral("typed")) << "an empty transcript leaves the field";
+
+    FakeRecognition& recognition = *m_recognizer->recognitions.first();
+    recognition.report(QStringLiteral("lunch"), false);
+    EXPECT_EQ(field().text(), QStringLiteral("lunch"));
+    recognition.report(QStringLiteral("lunch tomorrow at noon"), false);
+    EXPECT_EQ(field().text(), QStringLiteral("lunch tomorrow at noon"));
+
+    field().setText(QStringLiteral("lunch tomorrow at 1pm"));  // corrected by hand while still recording
+    QSignalSpy finished(m_view.get(), &QuickEntryView::creationFinished);
+    QTest::keyClick(&field(), Qt::Key_Return);
+    EXPECT_FALSE(m_view->dictation().isRecording()) << "stopped first";
+    EXPECT_TRUE(recognition.cancelled);
+    ASSERT_TRUE(finished.wait(10000));
+    ASSERT_EQ(m_state->events->size(), 1);
+    EXPECT_EQ(m_state->events->first().start, tokyo(2024, 3, 5, 13)) << "the field's text at that moment";
+
+    // A final text stays in the field after the recording ends.
+    showAgain();
+    QTest::mouseClick(&mic(), Qt::LeftButton);
+    m_recognizer->recognitions.last()->report(QStringLiteral("call mom"), true);
+    EXPECT_FALSE(m_view->dictation().isRecording());
+    EXPECT_FALSE(label("listeningLabel").isVisible());
+    EXPECT_EQ(field().text(), QStringLiteral("call mom"));
+}
+
+TEST_F(QuickEntryViewTest, WithoutARecognizerTheFirstClickHidesTheMicrophoneForGood) {
+    m_recognizer->available = false;  // Japanese: no model on this system
+    makeView({});
+    ASSERT_TRUE(mic().isVisible());
+    QTest::mouseClick(&mic(), Qt::LeftButton);
+    EXPECT_FALSE(mic().isVisible());
+    m_view->hide();
+    showAgain();
+    EXPECT_FALSE(mic().isVisible());
+    EXPECT_FALSE(m_state->errorMessage->has_value()) << "no message";
+}
+
+}  // namespace
