@@ -117,6 +117,8 @@ QuickEntryView::QuickEntryView(AppState& state, std::function<void()> onClose,
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Plain);
+    divider->setFixedHeight(1);
+    divider->setForegroundRole(QPalette::Mid);
     divider->setObjectName(QStringLiteral("divider"));
 
     for (QToolButton* button : {m_eventButton, m_taskButton}) {
