@@ -155,11 +155,15 @@ TEST_F(TwoProcesses, ASecondLaunchHandsItsAddressToTheFirstAndEnds) {
     stop(*first);
     ASSERT_TRUE(QFile::exists(m_socket));
     std::unique_ptr<QProcess> third = launch({});
-    QTest::qWait(1500);
+    // Until it listens, the probe finds the dead socket; a process that handed over would have ended.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] {
+            QLocalSocket probe;
+            probe.connectToServer(m_socket);
+            return probe.waitForConnected(500);
+        },
+        30000));
     EXPECT_EQ(third->state(), QProcess::Running);
-    QLocalSocket probe;
-    probe.connectToServer(m_socket);
-    EXPECT_TRUE(probe.waitForConnected(5000));
     stop(*third);
 }
 

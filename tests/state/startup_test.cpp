@@ -51,6 +51,11 @@ public:
         co_return false;
     }
     void rescheduleEventNotifications(const QList<CalendarEvent>&, int) override {}
+    void scheduleDailySummary(const QString&, const QString&, const QDateTime&) override {}
+    void removeDailySummary() override {}
+    void removeLeaveNotifications() override {}
+    void scheduleLeaveNotification(const QString&, const QString&, const QString&,
+                                   const std::optional<QString>&, const QDateTime&) override {}
 
 private:
     QStringList& m_log;
@@ -149,7 +154,8 @@ protected:
     [[nodiscard]] int timers() const { return static_cast<int>(m_state->findChildren<QTimer*>().size()); }
     // Event loads of either kind.
     [[nodiscard]] qsizetype eventSyncs() const {
-        return callsTo(QStringLiteral("refresh force")).size() + callsTo(QStringLiteral("refreshIncremental")).size();
+        return callsTo(QStringLiteral("refresh force")).size() +
+               callsTo(QStringLiteral("refreshIncremental")).size();
     }
     [[nodiscard]] QStringList callsTo(const QString& prefix) const {
         QStringList matching;
