@@ -40,7 +40,7 @@ private:
 };
 
 // A square in the meeting service's colour with a white camera, naming the service in its tooltip.
-class MeetingBadge final : public QWidget {
+class MeetingBadge : public QWidget {
     Q_OBJECT
 
 public:
@@ -58,4 +58,13 @@ protected:
 private:
     MeetingProvider m_provider;
     double m_size;
+};
+
+// The Zoom mark that forms show beside their Zoom switches: the meeting badge of Zoom.
+class ZoomBadge final : public MeetingBadge {
+    Q_OBJECT
+
+public:
+    explicit ZoomBadge(double size, QWidget* parent = nullptr)
+        : MeetingBadge(MeetingProvider::zoom, size, parent) {}
 };
