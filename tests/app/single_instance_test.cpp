@@ -155,11 +155,15 @@ TEST_F(TwoProcesses, ASecondLaunchHandsItsAddressToTheFirstAndEnds) {
     stop(*first);
     ASSERT_TRUE(QFile::exists(m_socket));
     std::unique_ptr<QProcess> third = launch({});
-    QTest::qWait(1500);
+    // Until it listens on the socket (a start under load takes a while); one that handed over ends instead.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] {
+            QLocalSocket probe;
+            probe.connectToServer(m_socket);
+            return probe.waitForConnected(200);
+        },
+        15000));
     EXPECT_EQ(third->state(), QProcess::Running);
-    QLocalSocket probe;
-    probe.connectToServer(m_socket);
-    EXPECT_TRUE(probe.waitForConnected(5000));
     stop(*third);
 }
 
