@@ -13,10 +13,10 @@ QList<AgendaSection> agendaSections(const QList<CalendarEvent>& events, const QL
     const QDate firstDay = calendar.dateOf(anchor);
     const QDateTime start = calendar.startOfDay(firstDay);
 
-    QMap<QDate, QList<CalendarEvent>> byDay;
-    for (const CalendarEvent& event : events) {
-        if (event.end >= start) {
-            byDay[calendar.dateOf(event.start)].append(event);
+    QMap<QDate, QList<qsizetype>> byDay;
+    for (qsizetype i = 0; i < events.size(); ++i) {
+        if (events[i].end >= start) {
+            byDay[calendar.dateOf(events[i].start)].append(i);
         }
     }
     QMap<QDate, QList<ReminderItem>> dueByDay;
@@ -38,7 +38,9 @@ QList<AgendaSection> agendaSections(const QList<CalendarEvent>& events, const QL
     for (auto day = byDay.begin(); day != byDay.end(); ++day) {
         AgendaSection section{calendar.startOfDay(day.key()), std::move(day.value()), {}};
         std::stable_sort(section.events.begin(), section.events.end(),
-                         [](const CalendarEvent& a, const CalendarEvent& b) {
+                         [&events](qsizetype left, qsizetype right) {
+                             const CalendarEvent& a = events[left];
+                             const CalendarEvent& b = events[right];
                              if (a.isAllDay != b.isAllDay) {
                                  return a.isAllDay;
                              }

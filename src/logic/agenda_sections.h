@@ -8,8 +8,10 @@
 
 // One day of the agenda: the events that start on it and the reminders due on it.
 struct AgendaSection {
-    QDateTime day;                  // 00:00 of the day in the application time zone
-    QList<CalendarEvent> events;    // all-day first, then by start; ties keep the order of the input
+    QDateTime day;  // 00:00 of the day in the application time zone
+    // Positions in the list of events the sections were made from (thousands of events are listed:
+    // they are not copied): all-day first, then by start; ties keep the order of that list.
+    QList<qsizetype> events;
     QList<ReminderItem> reminders;  // by due time, then priority; empty when reminders are not shown
 
     bool operator==(const AgendaSection&) const = default;

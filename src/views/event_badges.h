@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logic/event_marks.h"
 #include "models/calendar_event.h"
 #include "models/meeting_link.h"
 
@@ -68,3 +69,9 @@ public:
     explicit ZoomBadge(double size, QWidget* parent = nullptr)
         : MeetingBadge(MeetingProvider::zoom, size, parent) {}
 };
+
+// The meeting badge and then the reply mark of an event, each where it has one, drawn from `x` on, centred
+// on `centerY`, each followed by `spacing`. Returns where the title begins.
+double paintTitleMarks(QPainter& painter, double x, double centerY, const CalendarEvent& event,
+                       const EventMarks& marks, double meetingSize, double statusSize, double spacing,
+                       const QWidget* widget);

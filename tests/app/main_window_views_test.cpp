@@ -16,6 +16,13 @@
 
 namespace {
 
+// The grid index of a day of the month shown.
+int cellOf(const MonthView& month, const QDateTime& day) {
+    const auto found = std::find_if(month.cells().begin(), month.cells().end(),
+                                    [&day](const MonthView::Cell& cell) { return cell.day == day; });
+    return int(found - month.cells().begin());
+}
+
 class MainWindowViewsTest : public WeekFixture {
 protected:
     void openWindow(const QDateTime& anchor = tokyo(2024, 3, 6, 12)) {
@@ -78,12 +85,7 @@ TEST_F(MainWindowViewsTest, MonthYearAndAgendaReachTheWindowsActions) {
     MonthView* month = shown<MonthView>();
     ASSERT_NE(month, nullptr);
     drainEvents();
-    const auto cellOf = [&month](const QDateTime& day) {
-        return int(std::find_if(month->cells().begin(), month->cells().end(),
-                                [&day](const MonthView::Cell& cell) { return cell.day == day; }) -
-                   month->cells().begin());
-    };
-    const QPointF free = month->cellRect(cellOf(tokyo(2024, 3, 21))).bottomRight() - QPointF(10, 10);
+    const QPointF free = month->cellRect(cellOf(*month, tokyo(2024, 3, 21))).bottomRight() - QPointF(10, 10);
     time_grid_test::press(*month, free);
     time_grid_test::release(*month, free);
     EXPECT_EQ(m_state->selectedDate.value(), tokyo(2024, 3, 21));
@@ -91,7 +93,7 @@ TEST_F(MainWindowViewsTest, MonthYearAndAgendaReachTheWindowsActions) {
     time_grid_test::doubleClick(*month, free);
     ASSERT_EQ(created.size(), 1);
     EXPECT_EQ(created.first().first().toDateTime(), tokyo(2024, 3, 21));
-    time_grid_test::doubleClick(*month, month->chipRect(cellOf(tokyo(2024, 3, 5)), 0).center());
+    time_grid_test::doubleClick(*month, month->chipRect(cellOf(*month, tokyo(2024, 3, 5)), 0).center());
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened.first().first().value<CalendarEvent>().summary, QStringLiteral("Standup"));
 
@@ -311,15 +313,11 @@ TEST_F(MainWindowViewsTest, AnOccurrenceDroppedOnAnotherDayAsksForTheScope) {
     MonthView* month = shown<MonthView>();
     ASSERT_NE(month, nullptr);
     drainEvents();
-    const auto cellOf = [&month](const QDateTime& day) {
-        return int(std::find_if(month->cells().begin(), month->cells().end(),
-                                [&day](const MonthView::Cell& cell) { return cell.day == day; }) -
-                   month->cells().begin());
-    };
-    const int second = cellOf(tokyo(2024, 3, 11));
+    const int second = cellOf(*month, tokyo(2024, 3, 11));
     ASSERT_FALSE(month->cells()[second].chips.isEmpty());
     std::unique_ptr<QMimeData> data(MonthView::dragData(month->cells()[second].chips.first().event));
-    const QPointF target = month->cellRect(cellOf(tokyo(2024, 3, 14))).bottomRight() - QPointF(10, 10);
+    const QPointF target =
+        month->cellRect(cellOf(*month, tokyo(2024, 3, 14))).bottomRight() - QPointF(10, 10);
     // Qt hands a drop only to the widget that took the drag's entry.
     QDragEnterEvent enter(target.toPoint(), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(month, &enter);

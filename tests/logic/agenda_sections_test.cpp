@@ -36,12 +36,12 @@ ReminderItem reminder(const QString& title, std::optional<QDateTime> due, int pr
 }
 
 // "day: events | reminders" per section, days as "M/d".
-QStringList outline(const QList<AgendaSection>& sections) {
+QStringList outline(const QList<AgendaSection>& sections, const QList<CalendarEvent>& listed) {
     QStringList lines;
     for (const AgendaSection& section : sections) {
         QStringList events;
-        for (const CalendarEvent& e : section.events) {
-            events.append(e.summary);
+        for (const qsizetype i : section.events) {
+            events.append(listed[i].summary);
         }
         QStringList reminders;
         for (const ReminderItem& r : section.reminders) {
@@ -68,7 +68,7 @@ TEST_F(AgendaSectionsTest, EventsAreListedOnceUnderTheDayTheyStart) {
         event("last week, still running", tokyo(3), tokyo(20), true),
         event("next month", tokyo(31, 23, 30), tokyo(31, 23, 45)),
     };
-    EXPECT_EQ(outline(agendaSections(events, {}, true, m_anchor)),
+    EXPECT_EQ(outline(agendaSections(events, {}, true, m_anchor), events),
               (QStringList{"3/3: last week, still running | ", "3/9: yesterday all day,overnight | ",
                            "3/10: three days | ", "3/31: next month | "}));
 }
@@ -82,7 +82,7 @@ TEST_F(AgendaSectionsTest, AllDayFirstThenByStartKeepingTheInputOrderOfTies) {
         event("tie second", tokyo(11, 9), tokyo(11, 9, 30)),
         event("second all day", tokyo(11), tokyo(13), true),
     };
-    EXPECT_EQ(outline(agendaSections(events, {}, false, m_anchor)),
+    EXPECT_EQ(outline(agendaSections(events, {}, false, m_anchor), events),
               (QStringList{"3/11: all day,second all day,midnight timed,tie first,tie second,late | "}));
 }
 
@@ -101,10 +101,10 @@ TEST_F(AgendaSectionsTest, RemindersAddTheirDaysFromTheAnchorOn) {
         reminder("undated", std::nullopt),
         reminder("today, later", tokyo(10, 20)),
     };
-    EXPECT_EQ(outline(agendaSections(events, reminders, true, m_anchor)),
+    EXPECT_EQ(outline(agendaSections(events, reminders, true, m_anchor), events),
               (QStringList{"3/9: overnight | with yesterday's event", "3/10:  | today, later",
                            "3/12: review | morning, high,morning, low,evening call", "3/14:  | buy milk"}));
-    EXPECT_EQ(outline(agendaSections(events, reminders, false, m_anchor)),
+    EXPECT_EQ(outline(agendaSections(events, reminders, false, m_anchor), events),
               (QStringList{"3/9: overnight | ", "3/12: review | "}))
         << "reminders hidden: no rows and no days of their own";
 }

@@ -41,7 +41,7 @@ protected:
                     lines.append(QStringLiteral("R ") + section.reminders[row.index].title);
                     break;
                 case AgendaView::RowKind::event:
-                    lines.append(QStringLiteral("E ") + section.events[row.index].summary);
+                    lines.append(QStringLiteral("E ") + m_agenda->event(row.section, row.index).summary);
                     break;
             }
         }

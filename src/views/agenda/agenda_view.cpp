@@ -111,25 +111,17 @@ AgendaView::AgendaView(AppState& state, OpenEvent onOpenEvent, EventHoverPreview
       m_state(state),
       m_hoverPreview(hoverPreview),
       m_onOpenEvent(std::move(onOpenEvent)),
-      m_pinnedHeader(new PinnedHeader(*this, viewport())) {
+      m_pinnedHeader(new PinnedHeader(*this, viewport())),
+      m_reloads(*this, [this] { reload(); }) {
     setObjectName(QStringLiteral("agendaView"));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
-    for (const auto signal :
-         {&AppState::eventsChanged, &AppState::remindersChanged, &AppState::navigationChanged,
-          &AppState::appearanceChanged, &AppState::settingsChanged, &AppState::calendarsChanged}) {
-        connect(&m_state, signal, this, &AgendaView::reloadWhenShown);
-    }
-    m_reloadSoon.setSingleShot(true);
-    m_reloadSoon.setInterval(0);
-    connect(&m_reloadSoon, &QTimer::timeout, this, [this] {
-        if (m_stale) {
-            reload();
-        }
-    });
+    m_reloads.follow(m_state,
+                     {&AppState::eventsChanged, &AppState::remindersChanged, &AppState::navigationChanged,
+                      &AppState::appearanceChanged, &AppState::settingsChanged, &AppState::calendarsChanged});
     reload();
 }
 
@@ -140,7 +132,7 @@ QString AgendaView::emptyText() {
 }
 
 void AgendaView::reload() {
-    m_stale = false;
+    m_reloads.reloaded();
     const ViewStyle style = viewStyleOf(m_state);
     const bool restyled = style.fontScale != m_style.fontScale || m_fonts.title == QFont();
     m_style = style;
@@ -155,6 +147,12 @@ void AgendaView::reload() {
         m_fonts.title = AppFont::pixelFont(14 * s, QFont::Medium);
         m_fonts.detail = AppFont::pixelFont(12 * s);
         m_fonts.empty = AppFont::pixelFont(12);
+        m_fonts.headerLine = lineHeight(m_fonts.header);
+        m_fonts.allDayLine = lineHeight(m_fonts.allDay);
+        m_fonts.startLine = lineHeight(m_fonts.start);
+        m_fonts.endLine = lineHeight(m_fonts.end);
+        m_fonts.titleLine = lineHeight(m_fonts.title);
+        m_fonts.detailLine = lineHeight(m_fonts.detail);
     }
     const QDateTime anchor = m_state.anchorDate.value();
     const bool moved = !AppCalendar::current().isSameDay(anchor, m_anchor);
@@ -172,8 +170,8 @@ void AgendaView::reload() {
         const Row& row = m_rows[first];
         kept = Kept{m_sections[row.section].day, row.kind, row.index, verticalScrollBar()->value() - row.top};
     }
-    m_sections = agendaSections(m_state.events.value(), m_state.reminders.value(),
-                                m_state.showReminders.value(), anchor);
+    m_events = m_state.events.value();
+    m_sections = agendaSections(m_events, m_state.reminders.value(), m_state.showReminders.value(), anchor);
     m_headings.clear();
     for (const QPointer<ReminderRow>& row : std::as_const(m_reminderRows)) {
         if (row) {
@@ -194,13 +192,6 @@ void AgendaView::reload() {
     verticalScrollBar()->setValue(scroll);
     layoutVisible();
     viewport()->update();
-}
-
-void AgendaView::reloadWhenShown() {
-    m_stale = true;
-    if (isVisible() && !m_reloadSoon.isActive()) {
-        m_reloadSoon.start();
-    }
 }
 
 void AgendaView::buildRows() {
@@ -243,7 +234,7 @@ int AgendaView::measuredRowCount() const {
 }
 
 double AgendaView::headerHeight() const {
-    return 2 * kHeaderPaddingY + lineHeight(m_fonts.header);
+    return 2 * kHeaderPaddingY + m_fonts.headerLine;
 }
 
 double AgendaView::detailsWidth() const {
@@ -256,8 +247,8 @@ const CalendarEvent* AgendaView::eventOf(const Row& row) const {
     if (row.kind != RowKind::event || row.section >= m_sections.size()) {
         return nullptr;
     }
-    const QList<CalendarEvent>& events = m_sections[row.section].events;
-    return row.index < events.size() ? &events[row.index] : nullptr;
+    const QList<qsizetype>& events = m_sections[row.section].events;
+    return row.index < events.size() ? &m_events[events[row.index]] : nullptr;
 }
 
 double AgendaView::estimateHeight(const Row& row) const {
@@ -266,19 +257,20 @@ double AgendaView::estimateHeight(const Row& row) const {
         case RowKind::header:
             return headerHeight();
         case RowKind::reminder:
-            return 2 * kReminderPaddingY + std::max(15 * s, lineHeight(m_fonts.title)) + kDivider;
+            return 2 * kReminderPaddingY + std::max(15 * s, m_fonts.titleLine) + kDivider;
         case RowKind::event:
             break;
     }
     const CalendarEvent& event = *eventOf(row);
-    const double time = event.isAllDay ? lineHeight(m_fonts.allDay)
-                                       : lineHeight(m_fonts.start) + kTimeSpacing + lineHeight(m_fonts.end);
-    double details = std::max(lineHeight(m_fonts.title), kMeetingBadge * s);
-    if (hasVisibleText(event.location)) {
-        details += kDetailSpacing + lineHeight(m_fonts.detail);
+    const double time =
+        event.isAllDay ? m_fonts.allDayLine : m_fonts.startLine + kTimeSpacing + m_fonts.endLine;
+    double details = std::max(m_fonts.titleLine, kMeetingBadge * s);
+    // Reading the texts is left to the measuring: a guess from their presence will do.
+    if (event.location && !event.location->isEmpty()) {
+        details += kDetailSpacing + m_fonts.detailLine;
     }
-    if (hasVisibleText(event.description)) {
-        details += kDetailSpacing + lineHeight(m_fonts.detail);
+    if (event.description && !event.description->isEmpty()) {
+        details += kDetailSpacing + m_fonts.detailLine;
     }
     return 2 * kRowPaddingY + std::max(time, details) + kDivider;
 }
@@ -286,22 +278,16 @@ double AgendaView::estimateHeight(const Row& row) const {
 AgendaView::EventLines AgendaView::eventLines(const CalendarEvent& event) const {
     const double s = m_style.fontScale;
     EventLines lines;
-    if (const std::optional<MeetingLink> link =
-            MeetingLink::detect(event.description, event.location, event.conferenceUrl)) {
-        lines.meeting = link->provider;
-    }
-    lines.hasStatusMark = event.responseStatusMark().has_value();
-    const std::optional<Attendee> self = event.selfAttendee();
-    lines.declined = self && self->responseStatus == AttendeeResponse::declined;
-    const double badges = (lines.meeting ? kMeetingBadge * s + kTitleSpacing : 0) +
-                          (lines.hasStatusMark ? kStatusBadge * s + kTitleSpacing : 0);
+    lines.marks = eventMarks(event);
+    const double badges = (lines.marks.meeting ? kMeetingBadge * s + kTitleSpacing : 0) +
+                          (lines.marks.hasStatusMark ? kStatusBadge * s + kTitleSpacing : 0);
     const double width = detailsWidth();
     QString title = event.summary;
     lines.title = limitedLines(title.isEmpty() ? QStringLiteral(" ") : title, m_fonts.title,
                                std::max(10.0, width - badges), kManyLines);
     lines.titleLineHeight =
-        std::max({lines.title.size() * lineHeight(m_fonts.title), lines.meeting ? kMeetingBadge * s : 0.0,
-                  lines.hasStatusMark ? kStatusBadge * s : 0.0});
+        std::max({lines.title.size() * m_fonts.titleLine, lines.marks.meeting ? kMeetingBadge * s : 0.0,
+                  lines.marks.hasStatusMark ? kStatusBadge * s : 0.0});
     if (hasVisibleText(event.location)) {
         lines.location = limitedLines(*event.location, m_fonts.detail,
                                       std::max(10.0, width - kLocationSymbol * s - 4), kManyLines);
@@ -338,14 +324,14 @@ double AgendaView::measure(int index) {
     }
     const CalendarEvent& event = *eventOf(row);
     const EventLines lines = eventLines(event);
-    const double time = event.isAllDay ? lineHeight(m_fonts.allDay)
-                                       : lineHeight(m_fonts.start) + kTimeSpacing + lineHeight(m_fonts.end);
+    const double time =
+        event.isAllDay ? m_fonts.allDayLine : m_fonts.startLine + kTimeSpacing + m_fonts.endLine;
     double details = lines.titleLineHeight;
     if (!lines.location.isEmpty()) {
-        details += kDetailSpacing + lines.location.size() * lineHeight(m_fonts.detail);
+        details += kDetailSpacing + lines.location.size() * m_fonts.detailLine;
     }
     if (!lines.description.isEmpty()) {
-        details += kDetailSpacing + lines.description.size() * lineHeight(m_fonts.detail);
+        details += kDetailSpacing + lines.description.size() * m_fonts.detailLine;
     }
     m_eventLines.insert(index, lines);
     return std::ceil(2 * kRowPaddingY + std::max(time, details)) + kDivider;
@@ -592,7 +578,7 @@ void AgendaView::paintEventRow(QPainter& painter, const QRectF& rect, int row) c
         painter.setPen(label);
         drawRight(lines.start, m_fonts.start, timeRight, top);
         painter.setPen(muted);
-        drawRight(lines.end, m_fonts.end, timeRight, top + lineHeight(m_fonts.start) + kTimeSpacing);
+        drawRight(lines.end, m_fonts.end, timeRight, top + m_fonts.startLine + kTimeSpacing);
     }
 
     const double barLeft = timeRight + kColumnSpacing;
@@ -604,23 +590,14 @@ void AgendaView::paintEventRow(QPainter& painter, const QRectF& rect, int row) c
 
     double x = barLeft + kBarWidth + kColumnSpacing;
     const double titleCenter = top + lines.titleLineHeight / 2;
-    if (lines.meeting) {
-        const double side = kMeetingBadge * s;
-        MeetingBadge::paint(painter, QRectF(x, titleCenter - side / 2, side, side), *lines.meeting);
-        x += side + kTitleSpacing;
-    }
-    if (lines.hasStatusMark) {
-        const double side = kStatusBadge * s;
-        EventStatusBadge::paint(painter, QRectF(x, titleCenter - side / 2, side, side), *event, std::nullopt,
-                                this);
-        x += side + kTitleSpacing;
-    }
+    x = paintTitleMarks(painter, x, titleCenter, *event, lines.marks, kMeetingBadge * s, kStatusBadge * s,
+                        kTitleSpacing, this);
     const QFontMetricsF titleMetrics(m_fonts.title);
     double y = titleCenter - lines.title.size() * titleMetrics.height() / 2;
     for (const QString& line : lines.title) {
         painter.setPen(label);
         drawTextAt(painter, QPointF(x, y), line, m_fonts.title);
-        if (lines.declined) {
+        if (lines.marks.declined) {
             const double middle = y + titleMetrics.ascent() - titleMetrics.strikeOutPos();
             painter.fillRect(
                 QRectF(x, middle - titleMetrics.lineWidth() / 2, titleMetrics.horizontalAdvance(line),
@@ -631,7 +608,7 @@ void AgendaView::paintEventRow(QPainter& painter, const QRectF& rect, int row) c
     }
 
     const double detailsLeft = barLeft + kBarWidth + kColumnSpacing;
-    const double detailHeight = lineHeight(m_fonts.detail);
+    const double detailHeight = m_fonts.detailLine;
     y = top + lines.titleLineHeight;
     painter.setPen(muted);
     if (!lines.location.isEmpty()) {
@@ -712,15 +689,15 @@ void AgendaView::contextMenuEvent(QContextMenuEvent* event) {
 
 void AgendaView::showEvent(QShowEvent* event) {
     QAbstractScrollArea::showEvent(event);
-    if (!event->spontaneous() && m_stale) {
-        reload();
+    if (!event->spontaneous()) {
+        m_reloads.shown();
     }
 }
 
 void AgendaView::hideEvent(QHideEvent* event) {
     QAbstractScrollArea::hideEvent(event);
     if (!event->spontaneous()) {
-        m_reloadSoon.stop();
+        m_reloads.hidden();
         m_hoverPreview.hide();
     }
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "logic/agenda_sections.h"
+#include "logic/event_marks.h"
 #include "logic/view_style.h"
-#include "models/meeting_link.h"
+#include "views/next_turn_reload.h"
 
 #include <QAbstractScrollArea>
 #include <QFont>
@@ -10,7 +11,6 @@
 #include <QList>
 #include <QPointer>
 #include <QStringList>
-#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -48,6 +48,10 @@ public:
     ~AgendaView() override;
 
     [[nodiscard]] const QList<AgendaSection>& sections() const { return m_sections; }
+    // The event of a section's row.
+    [[nodiscard]] const CalendarEvent& event(int section, int index) const {
+        return m_events[m_sections[section].events[index]];
+    }
     [[nodiscard]] const QList<Row>& rows() const { return m_rows; }
     [[nodiscard]] double contentHeight() const;
     [[nodiscard]] int measuredRowCount() const;
@@ -86,9 +90,7 @@ private:
         QStringList description;
         QString start;
         QString end;
-        std::optional<MeetingProvider> meeting;
-        bool hasStatusMark = false;
-        bool declined = false;
+        EventMarks marks;
         double titleLineHeight = 0;
     };
 
@@ -100,9 +102,15 @@ private:
         QFont title;
         QFont detail;
         QFont empty;
+        // Line heights of the fonts above, measured once: rows are estimated by the thousand.
+        double headerLine = 0;
+        double allDayLine = 0;
+        double startLine = 0;
+        double endLine = 0;
+        double titleLine = 0;
+        double detailLine = 0;
     };
 
-    void reloadWhenShown();
     void buildRows();
     [[nodiscard]] double estimateHeight(const Row& row) const;
     [[nodiscard]] double measure(int row);
@@ -124,6 +132,7 @@ private:
     AppState& m_state;
     EventHoverPreview& m_hoverPreview;
     OpenEvent m_onOpenEvent;
+    QList<CalendarEvent> m_events;  // the state's events the sections point into
     QList<AgendaSection> m_sections;
     QList<Row> m_rows;
     QHash<int, EventLines> m_eventLines;                   // by row, for the rows measured
@@ -134,6 +143,5 @@ private:
     Fonts m_fonts;
     QDateTime m_anchor;
     double m_layoutWidth = -1;
-    QTimer m_reloadSoon;
-    bool m_stale = false;
+    NextTurnReload m_reloads;
 };

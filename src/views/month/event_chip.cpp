@@ -32,6 +32,8 @@ constexpr double kTimeContrast = 4.5;
 // Brightness added to every channel of a chip under the pointer.
 constexpr int kHoverBrightness = 15;  // 0.06 × 255
 
+constexpr qsizetype kMaximumStoredBackgrounds = 512;
+
 double centeredTextTop(const QFontMetricsF& metrics, double centerY) {
     return centerY - (metrics.ascent() + metrics.descent()) / 2;
 }
@@ -42,13 +44,7 @@ EventChipInfo EventChipInfo::of(const CalendarEvent& event) {
     EventChipInfo info;
     info.event = event;
     info.color = eventBaseColor(event);
-    if (const std::optional<MeetingLink> link =
-            MeetingLink::detect(event.description, event.location, event.conferenceUrl)) {
-        info.meeting = link->provider;
-    }
-    info.hasStatusMark = event.responseStatusMark().has_value();
-    const std::optional<Attendee> self = event.selfAttendee();
-    info.declined = self && self->responseStatus == AttendeeResponse::declined;
+    info.marks = eventMarks(event);
     if (!event.isAllDay) {
         info.timeText = cachedDateFormatter(QStringLiteral("jmm")).format(event.start);
     }
@@ -103,8 +99,8 @@ const EventChip::Shapes& EventChip::shapesFor(const QSizeF& size) const {
 
 double EventChip::badgesWidth(const EventChipInfo& chip) const {
     const double s = m_style.fontScale;
-    return (chip.meeting ? kMeetingBadge * s + kSpacing : 0) +
-           (chip.hasStatusMark ? kStatusBadge * s + kSpacing : 0);
+    return (chip.marks.meeting ? kMeetingBadge * s + kSpacing : 0) +
+           (chip.marks.hasStatusMark ? kStatusBadge * s + kSpacing : 0);
 }
 
 double EventChip::titleLeft(const EventChipInfo& chip, double width) const {
@@ -129,7 +125,7 @@ void EventChip::drawTitle(QPainter& painter, const PreparedLines& lines, const E
     painter.setPen(m_label);
     painter.setFont(lines.font());
     painter.drawStaticText(QPointF(x, top), line);
-    if (chip.declined) {
+    if (chip.marks.declined) {
         const QFontMetricsF& metrics = lines.metrics();
         const double y = top + metrics.ascent() - metrics.strikeOutPos();
         painter.fillRect(QRectF(x, y - metrics.lineWidth() / 2, line.size().width(), metrics.lineWidth()),
@@ -137,15 +133,46 @@ void EventChip::drawTitle(QPainter& painter, const PreparedLines& lines, const E
     }
 }
 
+QPixmap EventChip::background(const QSizeF& size, const EventChipInfo& chip, qreal devicePixelRatio) const {
+    // Filling two rounded shapes costs more than drawing them once made: a month draws hundreds of
+    // chips of one size in a few colours.
+    static QHash<QString, QPixmap> stored;
+    const QColor fill = fillColor(chip);
+    const QString key = QStringLiteral("%1x%2@%3:%4:%5")
+                            .arg(qRound(size.width() * 64))
+                            .arg(qRound(size.height() * 64))
+                            .arg(devicePixelRatio)
+                            .arg(fill.rgba())
+                            .arg(chip.color.rgba());
+    if (const auto found = stored.constFind(key); found != stored.cend()) {
+        return *found;
+    }
+    const Shapes& shapes = shapesFor(size);
+    QPixmap picture((size * devicePixelRatio).toSize());
+    picture.setDevicePixelRatio(devicePixelRatio);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(shapes.fill, fill);
+        painter.fillPath(shapes.stripe, chip.color);
+    }
+    if (stored.size() >= kMaximumStoredBackgrounds) {
+        stored.clear();
+    }
+    stored.insert(key, picture);
+    return picture;
+}
+
 void EventChip::paint(QPainter& painter, const QRectF& rect, const EventChipInfo& chip, bool hovered) const {
     const double s = m_style.fontScale;
     const Shapes& shapes = shapesFor(rect.size());
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     painter.save();
     painter.translate(rect.topLeft());
     painter.setOpacity(painter.opacity() * m_style.itemOpacity);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(shapes.fill, fillColor(chip));
-    painter.fillPath(shapes.stripe, chip.color);
+    painter.drawPixmap(QPointF(0, 0), background(rect.size(), chip, ratio));
 
     const double width = rect.width();
     const double centerY = rect.height() / 2;
@@ -164,17 +191,8 @@ void EventChip::paint(QPainter& painter, const QRectF& rect, const EventChipInfo
             time);
         x += m_timeWidth + kSpacing;
     }
-    if (chip.meeting) {
-        const double side = kMeetingBadge * s;
-        MeetingBadge::paint(painter, QRectF(x, centerY - side / 2, side, side), *chip.meeting);
-        x += side + kSpacing;
-    }
-    if (chip.hasStatusMark) {
-        const double side = kStatusBadge * s;
-        EventStatusBadge::paint(painter, QRectF(x, centerY - side / 2, side, side), chip.event, std::nullopt,
-                                m_widget);
-        x += side + kSpacing;
-    }
+    x = paintTitleMarks(painter, x, centerY, chip.event, chip.marks, kMeetingBadge * s, kStatusBadge * s,
+                        kSpacing, m_widget);
     drawTitle(painter, *titleLines, chip, x, centerY, right - x);
 
     if (hovered) {

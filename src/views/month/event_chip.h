@@ -1,7 +1,7 @@
 #pragma once
 
+#include "logic/event_marks.h"
 #include "models/calendar_event.h"
-#include "models/meeting_link.h"
 #include "views/style/prepared_lines.h"
 
 #include <QColor>
@@ -22,9 +22,7 @@ class QWidget;
 struct EventChipInfo {
     CalendarEvent event;
     QColor color;
-    std::optional<MeetingProvider> meeting;
-    bool hasStatusMark = false;
-    bool declined = false;
+    EventMarks marks;
     QString timeText;  // the start on the interface language's clock; empty for all-day events
 
     [[nodiscard]] static EventChipInfo of(const CalendarEvent& event);
@@ -68,6 +66,9 @@ private:
         QPainterPath outline;
     };
     [[nodiscard]] const Shapes& shapesFor(const QSizeF& size) const;
+    // The chip's fill and stripe, drawn once per size and colours and kept.
+    [[nodiscard]] QPixmap background(const QSizeF& size, const EventChipInfo& chip,
+                                     qreal devicePixelRatio) const;
     [[nodiscard]] double badgesWidth(const EventChipInfo& chip) const;
     void drawTitle(QPainter& painter, const PreparedLines& lines, const EventChipInfo& chip, double x,
                    double centerY, double width) const;

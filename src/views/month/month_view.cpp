@@ -40,6 +40,38 @@ constexpr double kDropRadius = 4;
 
 }  // namespace
 
+// Fonts and colours of the cells, made once per paint.
+struct MonthView::CellPainting {
+    CellPainting(const MonthView& view, double s)
+        : chips(view.chipPainter()),
+          number(AppFont::pixelFont(12 * s)),
+          todayNumber(AppFont::pixelFont(12 * s, QFont::Bold)),
+          temperature(AppFont::pixelFont(10 * s, QFont::Medium)),
+          more(AppFont::pixelFont(10 * s)),
+          label(namedColor(NamedColor::label, &view)),
+          faint(faintTextColor(&view)),
+          muted(mutedTextColor(&view)),
+          blue(namedColor(NamedColor::systemBlue, &view)),
+          red(namedColor(NamedColor::systemRed, &view)),
+          accent(view.accentColor()),
+          selection(withAlpha(accent, kSelectionOpacity)),
+          shade(withAlpha(namedColor(NamedColor::secondaryLabel, &view), kNeighbourShade)) {}
+
+    EventChip chips;
+    PreparedLines number;
+    PreparedLines todayNumber;
+    PreparedLines temperature;
+    PreparedLines more;
+    QColor label;
+    QColor faint;
+    QColor muted;
+    QColor blue;
+    QColor red;
+    QColor accent;
+    QColor selection;
+    QColor shade;
+};
+
 MonthView::MonthView(AppState& state, SelectDate onSelectDate, OpenEvent onOpenEvent, CreateOn onCreateOn,
                      QWidget* parent)
     : MonthView(state, std::move(onSelectDate), std::move(onOpenEvent), std::move(onCreateOn),
@@ -52,27 +84,19 @@ MonthView::MonthView(AppState& state, SelectDate onSelectDate, OpenEvent onOpenE
       m_hoverPreview(hoverPreview),
       m_onSelectDate(std::move(onSelectDate)),
       m_onOpenEvent(std::move(onOpenEvent)),
-      m_onCreateOn(std::move(onCreateOn)) {
+      m_onCreateOn(std::move(onCreateOn)),
+      m_reloads(*this, [this] { reload(); }) {
     setObjectName(QStringLiteral("monthView"));
     setMouseTracking(true);
     setAcceptDrops(true);
-    for (const auto signal :
-         {&AppState::eventsChanged, &AppState::navigationChanged, &AppState::appearanceChanged,
-          &AppState::settingsChanged, &AppState::feedsChanged, &AppState::calendarsChanged}) {
-        connect(&m_state, signal, this, &MonthView::reloadWhenShown);
-    }
-    m_reloadSoon.setSingleShot(true);
-    m_reloadSoon.setInterval(0);
-    connect(&m_reloadSoon, &QTimer::timeout, this, [this] {
-        if (m_stale) {
-            reload();
-        }
-    });
+    m_reloads.follow(m_state,
+                     {&AppState::eventsChanged, &AppState::navigationChanged, &AppState::appearanceChanged,
+                      &AppState::settingsChanged, &AppState::feedsChanged, &AppState::calendarsChanged});
     reload();
 }
 
 void MonthView::reload() {
-    m_stale = false;
+    m_reloads.reloaded();
     m_style = viewStyleOf(m_state);
     m_weekStartsMonday = m_state.weekStartsMonday.value();
     const AppCalendar calendar = AppCalendar::current();
@@ -111,15 +135,6 @@ void MonthView::reload() {
     update();
 }
 
-// The state announces a change of its events before it has indexed them by day (in the same turn), and
-// often several changes in a row: the grid takes them all on the next turn.
-void MonthView::reloadWhenShown() {
-    m_stale = true;
-    if (isVisible() && !m_reloadSoon.isActive()) {
-        m_reloadSoon.start();
-    }
-}
-
 int MonthView::shownEventCount() const {
     int count = 0;
     for (const Cell& cell : m_cells) {
@@ -133,9 +148,7 @@ void MonthView::showEvent(QShowEvent* event) {
     if (event->spontaneous()) {
         return;
     }
-    if (m_stale) {
-        reload();
-    }
+    m_reloads.shown();
     m_state.finishViewSwitch(QStringLiteral("月"), shownEventCount());
 }
 
@@ -144,7 +157,7 @@ void MonthView::hideEvent(QHideEvent* event) {
     if (event->spontaneous()) {
         return;
     }
-    m_reloadSoon.stop();
+    m_reloads.hidden();
     m_hoveredChip.reset();
     m_dropTarget.reset();
     m_hoverPreview.hide();
@@ -216,10 +229,24 @@ void MonthView::paintEvent(QPaintEvent* event) {
     if (dirty.intersects(headerRect())) {
         paintHeader(painter);
     }
-    const EventChip chips = chipPainter();
+    const CellPainting with(*this, m_style.fontScale);
+    // The shaded and selected cells as one path each: Qt hands every tall translucent rectangle fill to
+    // its thread pool, which costs more than the fill.
+    QPainterPath shaded;
+    QPainterPath selected;
+    for (int i = 0; i < m_cells.size(); ++i) {
+        const QRectF rect = cellRect(i);
+        if (m_cells[i].isSelected) {
+            selected.addRect(rect);
+        } else if (!m_cells[i].inMonth) {
+            shaded.addRect(rect);
+        }
+    }
+    painter.fillPath(shaded, with.shade);
+    painter.fillPath(selected, with.selection);
     for (int i = 0; i < m_cells.size(); ++i) {
         if (cellRect(i).intersects(dirty)) {
-            paintCell(painter, i, chips);
+            paintCell(painter, i, with);
         }
     }
     paintGridLines(painter);
@@ -244,45 +271,39 @@ void MonthView::paintHeader(QPainter& painter) const {
     }
 }
 
-void MonthView::paintCell(QPainter& painter, int index, const EventChip& chips) const {
+void MonthView::paintCell(QPainter& painter, int index, const CellPainting& with) const {
     const Cell& cell = m_cells[index];
     const QRectF rect = cellRect(index);
-    const double s = m_style.fontScale;
-    if (cell.isSelected) {
-        painter.fillRect(rect, withAlpha(accentColor(), kSelectionOpacity));
-    } else if (!cell.inMonth) {
-        painter.fillRect(rect, withAlpha(namedColor(NamedColor::secondaryLabel, this), kNeighbourShade));
-    }
-    paintCellHeader(painter, cell, rect);
+    paintCellHeader(painter, cell, rect, with);
 
     painter.save();
     painter.setClipRect(rect);
     const MonthCellChips shown = chipsShown(index);
     for (int chip = 0; chip < shown.shown; ++chip) {
-        chips.paint(painter, chipRect(index, chip), cell.chips[chip], m_hoveredChip == Hit{index, chip});
+        with.chips.paint(painter, chipRect(index, chip), cell.chips[chip], m_hoveredChip == Hit{index, chip});
     }
     if (shown.more > 0) {
-        const PreparedLines more(AppFont::pixelFont(10 * s));
         const QRectF line = chipRect(index, shown.shown);
-        painter.setPen(mutedTextColor(this));
-        more.draw(painter,
-                  QPointF(line.left() + kMoreIndent,
-                          line.center().y() - (more.metrics().ascent() + more.metrics().descent()) / 2),
-                  Lf(QStringLiteral("他 %d 件"), QStringLiteral("%d more"), shown.more),
-                  std::max(0.0, line.width() - kMoreIndent));
+        const QFontMetricsF& metrics = with.more.metrics();
+        painter.setPen(with.muted);
+        with.more.draw(painter,
+                       QPointF(line.left() + kMoreIndent,
+                               line.center().y() - (metrics.ascent() + metrics.descent()) / 2),
+                       Lf(QStringLiteral("他 %d 件"), QStringLiteral("%d more"), shown.more),
+                       std::max(0.0, line.width() - kMoreIndent));
     }
     painter.restore();
 }
 
-void MonthView::paintCellHeader(QPainter& painter, const Cell& cell, const QRectF& rect) const {
+void MonthView::paintCellHeader(QPainter& painter, const Cell& cell, const QRectF& rect,
+                                const CellPainting& with) const {
     const double s = m_style.fontScale;
     const QRectF header(rect.left() + kCellPadding, rect.top() + kCellPadding,
                         std::max(0.0, rect.width() - 2 * kCellPadding), kCellHeaderHeight * s);
     const double centerY = header.center().y();
 
-    const PreparedLines number(AppFont::pixelFont(12 * s, cell.isToday ? QFont::Bold : QFont::Normal));
-    const QString digits = QString::number(cell.dayNumber);
-    const QStaticText numberText = number.line(digits, header.width());
+    const PreparedLines& number = cell.isToday ? with.todayNumber : with.number;
+    const QStaticText numberText = number.line(QString::number(cell.dayNumber), header.width());
     const double diameter = std::max(kCellHeaderHeight * s, numberText.size().width());
     const QRectF circle(header.right() - diameter, centerY - diameter / 2, diameter, diameter);
     QColor numberColor;
@@ -290,15 +311,16 @@ void MonthView::paintCellHeader(QPainter& painter, const Cell& cell, const QRect
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(accentColor());
+        painter.setBrush(with.accent);
         painter.drawEllipse(circle);
         painter.restore();
         numberColor = Qt::white;
     } else if (!cell.inMonth) {
-        numberColor = faintTextColor(this);
+        numberColor = with.faint;
     } else {
-        const std::optional<NamedColor> weekend = weekendColor(cell.dayOfWeek);
-        numberColor = namedColor(weekend.value_or(NamedColor::label), this);
+        numberColor = cell.dayOfWeek == Qt::Saturday ? with.blue
+                      : cell.dayOfWeek == Qt::Sunday ? with.red
+                                                     : with.label;
     }
     painter.setPen(numberColor);
     painter.setFont(number.font());
@@ -315,14 +337,13 @@ void MonthView::paintCellHeader(QPainter& painter, const Cell& cell, const QRect
         return;
     }
     drawSymbol(painter, cell.weatherSymbol, QRectF(header.left(), centerY - symbol / 2, symbol, symbol),
-               namedColor(NamedColor::label, this));
-    const PreparedLines temperature(AppFont::pixelFont(10 * s, QFont::Medium));
-    painter.setPen(mutedTextColor(this));
-    temperature.draw(
-        painter,
-        QPointF(header.left() + symbol + kWeatherSpacing,
-                centerY - (temperature.metrics().ascent() + temperature.metrics().descent()) / 2),
-        *cell.weatherText, std::max(0.0, room - symbol - kWeatherSpacing));
+               with.label);
+    const QFontMetricsF& metrics = with.temperature.metrics();
+    painter.setPen(with.muted);
+    with.temperature.draw(painter,
+                          QPointF(header.left() + symbol + kWeatherSpacing,
+                                  centerY - (metrics.ascent() + metrics.descent()) / 2),
+                          *cell.weatherText, std::max(0.0, room - symbol - kWeatherSpacing));
 }
 
 void MonthView::paintGridLines(QPainter& painter) const {
@@ -349,7 +370,9 @@ void MonthView::paintDropHighlight(QPainter& painter) const {
     const QColor accent = accentColor();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect, withAlpha(accent, kDropWash));
+    QPainterPath wash;
+    wash.addRect(rect);
+    painter.fillPath(wash, withAlpha(accent, kDropWash));
     // The border lies inside the cell.
     painter.setPen(QPen(accent, kDropBorder));
     painter.setBrush(Qt::NoBrush);

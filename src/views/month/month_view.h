@@ -3,11 +3,11 @@
 #include "logic/month_grid.h"
 #include "logic/view_style.h"
 #include "views/month/event_chip.h"
+#include "views/next_turn_reload.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QPointF>
-#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -90,17 +90,20 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void reloadWhenShown();
     [[nodiscard]] EventChip chipPainter() const;
     [[nodiscard]] QColor accentColor() const;
     [[nodiscard]] int shownEventCount() const;
 
+    struct CellPainting;
     void paintHeader(QPainter& painter) const;
-    void paintCell(QPainter& painter, int index, const EventChip& chips) const;
-    void paintCellHeader(QPainter& painter, const Cell& cell, const QRectF& rect) const;
+    void paintCell(QPainter& painter, int index, const CellPainting& with) const;
+    void paintCellHeader(QPainter& painter, const Cell& cell, const QRectF& rect,
+                         const CellPainting& with) const;
     void paintGridLines(QPainter& painter) const;
     void paintDropHighlight(QPainter& painter) const;
 
+    // A press of the left button (else none, the event ignored): the card goes, and what is under it.
+    [[nodiscard]] std::optional<Hit> leftPress(QMouseEvent* event);
     void hoverAt(const QPointF& point);
     void setHoveredChip(const std::optional<Hit>& hit);
     void startDrag(const Hit& hit);
@@ -116,8 +119,7 @@ private:
     QList<Cell> m_cells;
     ViewStyle m_style;
     bool m_weekStartsMonday = false;
-    QTimer m_reloadSoon;
-    bool m_stale = false;  // the state changed since the grid last took it
+    NextTurnReload m_reloads;
     std::optional<Hit> m_hoveredChip;
     std::optional<Hit> m_pressedChip;
     QPointF m_pressPosition;

@@ -22,14 +22,18 @@ constexpr double kDragPictureWidth = 150;
 
 }  // namespace
 
-void MonthView::mousePressEvent(QMouseEvent* event) {
+std::optional<MonthView::Hit> MonthView::leftPress(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         event->ignore();
-        return;
+        return std::nullopt;
     }
     m_hoverPreview.hide();
     m_pressedChip.reset();
-    const std::optional<Hit> hit = hitTest(event->position());
+    return hitTest(event->position());
+}
+
+void MonthView::mousePressEvent(QMouseEvent* event) {
+    const std::optional<Hit> hit = leftPress(event);
     if (!hit) {
         return;
     }
@@ -47,13 +51,7 @@ void MonthView::mousePressEvent(QMouseEvent* event) {
 }
 
 void MonthView::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    m_hoverPreview.hide();
-    m_pressedChip.reset();
-    const std::optional<Hit> hit = hitTest(event->position());
+    const std::optional<Hit> hit = leftPress(event);
     if (!hit) {
         return;
     }

@@ -47,7 +47,7 @@ double lineHeight(double size, QFont::Weight weight) {
 }  // namespace
 
 YearView::YearView(AppState& state, SelectDate onSelectDay, SelectDate onSelectMonth, QWidget* parent)
-    : QWidget(parent), m_state(state) {
+    : QWidget(parent), m_state(state), m_reloads(*this, [this] { reload(); }) {
     setObjectName(QStringLiteral("yearView"));
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(kOuterPadding, kOuterPadding, kOuterPadding, kOuterPadding);
@@ -64,39 +64,36 @@ YearView::YearView(AppState& state, SelectDate onSelectDay, SelectDate onSelectM
     for (int column = 0; column < kColumns; ++column) {
         grid->setColumnStretch(column, 1);
     }
-    for (const auto signal : {&AppState::eventsChanged, &AppState::navigationChanged,
-                              &AppState::appearanceChanged, &AppState::settingsChanged}) {
-        connect(&m_state, signal, this, &YearView::reloadWhenShown);
-    }
-    m_reloadSoon.setSingleShot(true);
-    m_reloadSoon.setInterval(0);
-    connect(&m_reloadSoon, &QTimer::timeout, this, [this] {
-        if (m_stale) {
-            reload();
-        }
-    });
+    m_reloads.follow(m_state, {&AppState::eventsChanged, &AppState::navigationChanged,
+                               &AppState::appearanceChanged, &AppState::settingsChanged});
     reload();
 }
 
 void YearView::reload() {
-    m_stale = false;
+    m_reloads.reloaded();
     const AppCalendar calendar = AppCalendar::current();
     const QDate today = calendar.dateOf(Clock::shared().now());
     const bool monday = m_state.weekStartsMonday.value();
     const ViewStyle style = viewStyleOf(m_state);
     const QList<QDateTime> months = yearMonths(m_state.anchorDate.value());
+    const QStringList weekdayNames = shortWeekdaySymbols(monday);
+    const DateFormatter& monthName = cachedDateFormatter(QStringLiteral("MMMM"));
     for (int i = 0; i < m_months.size(); ++i) {
         MiniMonth::Values values;
         values.weekStartsMonday = monday;
         values.style = style;
         if (i < months.size()) {
             values.month = months[i];
+            values.title = monthName.format(months[i]);
+            values.weekdayNames = weekdayNames;
             const QDate first = calendar.dateOf(months[i]);
             values.isCurrentMonth = first.year() == today.year() && first.month() == today.month();
             values.days = monthGridDays(months[i], monday);
             for (int k = 0; k < values.days.size(); ++k) {
                 const QDate date = calendar.dateOf(values.days[k]);
                 const bool inMonth = date.year() == first.year() && date.month() == first.month();
+                values.dayNumbers.append(date.day());
+                values.weekdays.append(date.dayOfWeek());
                 values.inMonth.append(inMonth);
                 // Days of the neighbouring months never carry a dot here: they do in their own month.
                 values.marked.append(inMonth && m_state.isYearEventDay(values.days[k]));
@@ -109,36 +106,35 @@ void YearView::reload() {
     }
 }
 
-void YearView::reloadWhenShown() {
-    m_stale = true;
-    if (isVisible() && !m_reloadSoon.isActive()) {
-        m_reloadSoon.start();
-    }
-}
-
 void YearView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!event->spontaneous() && m_stale) {
-        reload();
+    if (!event->spontaneous()) {
+        m_reloads.shown();
     }
 }
 
 void YearView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     if (!event->spontaneous()) {
-        m_reloadSoon.stop();
+        m_reloads.hidden();
     }
 }
 
 MiniMonth::MiniMonth(YearView::SelectDate onSelectDay, YearView::SelectDate onSelectMonth, QWidget* parent)
     : QWidget(parent), m_onSelectDay(std::move(onSelectDay)), m_onSelectMonth(std::move(onSelectMonth)) {
     setMouseTracking(true);
+    m_titleHeight = lineHeight(13, QFont::Bold);
+    m_weekdayHeight = lineHeight(8, QFont::Medium);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
 void MiniMonth::setValues(Values values) {
     const bool resized = values.style.fontScale != m_values.style.fontScale;
     m_values = std::move(values);
+    if (resized) {
+        m_titleHeight = lineHeight(13 * m_values.style.fontScale, QFont::Bold);
+        m_weekdayHeight = lineHeight(8 * m_values.style.fontScale, QFont::Medium);
+    }
     if (m_hovered && *m_hovered >= m_values.days.size()) {
         m_hovered.reset();
     }
@@ -148,16 +144,8 @@ void MiniMonth::setValues(Values values) {
     update();
 }
 
-double MiniMonth::titleHeight() const {
-    return lineHeight(13 * m_values.style.fontScale, QFont::Bold);
-}
-
-double MiniMonth::weekdayHeight() const {
-    return lineHeight(8 * m_values.style.fontScale, QFont::Medium);
-}
-
 double MiniMonth::fixedHeight() const {
-    return 2 * kCardPadding + titleHeight() + kStackSpacing + weekdayHeight() + kStackSpacing;
+    return 2 * kCardPadding + m_titleHeight + kStackSpacing + m_weekdayHeight + kStackSpacing;
 }
 
 double MiniMonth::idealGridHeight() const {
@@ -181,13 +169,13 @@ QRectF MiniMonth::cardRect() const {
 
 QRectF MiniMonth::titleRect() const {
     const QRectF card = cardRect();
-    return QRectF(card.left(), card.top(), card.width(), kCardPadding + titleHeight() + kStackSpacing / 2);
+    return QRectF(card.left(), card.top(), card.width(), kCardPadding + m_titleHeight + kStackSpacing / 2);
 }
 
 QRectF MiniMonth::gridRect() const {
     const QRectF card = cardRect();
     const double top =
-        card.top() + kCardPadding + titleHeight() + kStackSpacing + weekdayHeight() + kStackSpacing;
+        card.top() + kCardPadding + m_titleHeight + kStackSpacing + m_weekdayHeight + kStackSpacing;
     return QRectF(card.left() + kCardPadding, top, std::max(0.0, card.width() - 2 * kCardPadding),
                   std::max(0.0, card.bottom() - kCardPadding - top));
 }
@@ -225,14 +213,13 @@ void MiniMonth::paintEvent(QPaintEvent*) {
 
     const PreparedLines title(AppFont::pixelFont(13 * s, QFont::Bold));
     painter.setPen(m_values.isCurrentMonth ? accent : label);
-    title.draw(painter, QPointF(card.left() + kCardPadding, card.top() + kCardPadding),
-               cachedDateFormatter(QStringLiteral("MMMM")).format(m_values.month),
+    title.draw(painter, QPointF(card.left() + kCardPadding, card.top() + kCardPadding), m_values.title,
                std::max(0.0, card.width() - 2 * kCardPadding));
 
     const PreparedLines names(AppFont::pixelFont(8 * s, QFont::Medium));
-    const QStringList symbols = shortWeekdaySymbols(m_values.weekStartsMonday);
+    const QStringList& symbols = m_values.weekdayNames;
     const double columnWidth = std::max(0.0, card.width() - 2 * kCardPadding) / kWeekColumns;
-    const double namesTop = card.top() + kCardPadding + titleHeight() + kStackSpacing;
+    const double namesTop = card.top() + kCardPadding + m_titleHeight + kStackSpacing;
     painter.setFont(names.font());
     for (int column = 0; column < std::min<qsizetype>(kWeekColumns, symbols.size()); ++column) {
         const std::optional<NamedColor> weekend =
@@ -256,7 +243,11 @@ void MiniMonth::paintGrid(QPainter& painter) const {
     const double w = grid.width() / kWeekColumns;
     const double h = grid.height() / kGridWeeks;
     const QColor accent = palette().color(QPalette::Highlight);
-    const AppCalendar calendar = AppCalendar::current();
+    const QColor hover = withAlpha(accent, kHoverOpacity);
+    const QColor dot = withAlpha(accent, kDotOpacity);
+    const QColor label = namedColor(NamedColor::label, this);
+    const QColor blue = namedColor(NamedColor::systemBlue, this);
+    const QColor red = namedColor(NamedColor::systemRed, this);
     const PreparedLines plain(AppFont::pixelFont(9 * s));
     const PreparedLines bold(AppFont::pixelFont(9 * s, QFont::Bold));
     painter.setPen(Qt::NoPen);
@@ -267,7 +258,7 @@ void MiniMonth::paintGrid(QPainter& painter) const {
         const bool isToday = m_values.today == i;
         const bool inMonth = m_values.inMonth.value(i);
         if (m_hovered == i && !isToday) {
-            painter.setBrush(withAlpha(accent, kHoverOpacity));
+            painter.setBrush(hover);
             painter.drawRoundedRect(QRectF(x + 2, y + 1, std::max(0.0, w - 4), std::max(0.0, h - 2)), 4, 4);
         }
         QColor number;
@@ -277,12 +268,11 @@ void MiniMonth::paintGrid(QPainter& painter) const {
             painter.drawEllipse(center, radius, radius);
             number = Qt::white;
         } else {
-            const int weekday = calendar.dateOf(m_values.days[i]).dayOfWeek();
-            number = namedColor(weekendColor(weekday).value_or(NamedColor::label), this);
+            const int weekday = m_values.weekdays.value(i);
+            number = weekday == Qt::Saturday ? blue : weekday == Qt::Sunday ? red : label;
         }
         const PreparedLines& lines = isToday ? bold : plain;
-        const QDate date = calendar.dateOf(m_values.days[i]);
-        const QStaticText text = lines.line(QString::number(date.day()), w + 20);
+        const QStaticText text = lines.line(QString::number(m_values.dayNumbers.value(i)), w + 20);
         painter.setPen(withAlpha(number, number.alphaF() * (inMonth ? 1.0 : kOutsideOpacity)));
         painter.setFont(lines.font());
         painter.drawStaticText(
@@ -291,7 +281,7 @@ void MiniMonth::paintGrid(QPainter& painter) const {
             text);
         painter.setPen(Qt::NoPen);
         if (m_values.marked.value(i)) {
-            painter.setBrush(withAlpha(accent, kDotOpacity));
+            painter.setBrush(dot);
             painter.drawEllipse(dotCenter(i), kDotDiameter / 2, kDotDiameter / 2);
         }
     }

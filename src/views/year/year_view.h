@@ -1,10 +1,11 @@
 #pragma once
 
 #include "logic/view_style.h"
+#include "views/next_turn_reload.h"
 
 #include <QDateTime>
 #include <QList>
-#include <QTimer>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -35,12 +36,9 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void reloadWhenShown();
-
     AppState& m_state;
     QList<MiniMonth*> m_months;
-    QTimer m_reloadSoon;
-    bool m_stale = false;
+    NextTurnReload m_reloads;
 };
 
 // One month of the year: its name, the weekday names and six weeks of day numbers drawn on one surface,
@@ -51,9 +49,13 @@ class MiniMonth final : public QWidget {
 
 public:
     struct Values {
-        QDateTime month;        // 00:00 of the 1st
+        QDateTime month;  // 00:00 of the 1st
+        QString title;    // the month's name
+        QStringList weekdayNames;
         QList<QDateTime> days;  // the 42 days of the grid
-        QList<bool> marked;     // per day: a day of this month with events
+        QList<int> dayNumbers;
+        QList<int> weekdays;  // Qt::Monday 1 ... Qt::Sunday 7
+        QList<bool> marked;   // per day: a day of this month with events
         QList<bool> inMonth;
         std::optional<int> today;  // the grid index of today
         bool isCurrentMonth = false;
@@ -86,8 +88,6 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    [[nodiscard]] double titleHeight() const;
-    [[nodiscard]] double weekdayHeight() const;
     [[nodiscard]] double fixedHeight() const;
     [[nodiscard]] double idealGridHeight() const;
     void setHovered(std::optional<int> index);
@@ -96,5 +96,7 @@ private:
     YearView::SelectDate m_onSelectDay;
     YearView::SelectDate m_onSelectMonth;
     Values m_values;
+    double m_titleHeight = 0;  // line heights of the fonts at the text scale
+    double m_weekdayHeight = 0;
     std::optional<int> m_hovered;
 };
