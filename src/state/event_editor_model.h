@@ -175,8 +175,10 @@ private:
     void announce(void (EventEditorModel::*signal)());
     [[nodiscard]] bool targetIsLocal() const;
     [[nodiscard]] int defaultDurationMinutes() const;
-    // Ends a save or deletion that wrote something: the editor closes.
-    void dismiss();
+    // Shows the refusal of a read-only event; true when there is one.
+    bool refuseReadOnly();
+    // Ends a save or deletion: the editor closes once anything was written, else it stays open.
+    void finishWrite(bool wroteAnything);
 
     AppState& m_app;
     std::optional<CalendarEvent> m_event;

@@ -78,7 +78,19 @@ std::optional<QString> EventEditorModel::readOnlyRefusal() const {
     return std::nullopt;
 }
 
-void EventEditorModel::dismiss() {
+bool EventEditorModel::refuseReadOnly() {
+    const std::optional<QString> refusal = readOnlyRefusal();
+    if (refusal) {
+        m_app.errorMessage = *refusal;
+    }
+    return refusal.has_value();
+}
+
+void EventEditorModel::finishWrite(bool wroteAnything) {
+    if (!wroteAnything) {
+        saving = false;  // nothing was written: the editor stays open as typed
+        return;
+    }
     QPointer<EventEditorModel> self(this);
     Q_EMIT dismissRequested();
     if (self) {
@@ -91,8 +103,7 @@ void EventEditorModel::requestSave() {
         return;
     }
     commitParsedTitle();
-    if (const std::optional<QString> refusal = readOnlyRefusal()) {
-        m_app.errorMessage = *refusal;
+    if (refuseReadOnly()) {
         return;
     }
     if (needsInviteConfirm()) {
@@ -104,8 +115,7 @@ void EventEditorModel::requestSave() {
 
 QCoro::Task<> EventEditorModel::save(bool notifyGuests) {
     QPointer<EventEditorModel> self(this);
-    if (const std::optional<QString> refusal = readOnlyRefusal()) {
-        m_app.errorMessage = *refusal;
+    if (refuseReadOnly()) {
         co_return;
     }
     sendInvites = notifyGuests;
@@ -131,13 +141,11 @@ QCoro::Task<> EventEditorModel::save(bool notifyGuests) {
         if (!self) {
             co_return;
         }
-        if (!created) {
-            saving = false;  // nothing was written: the editor stays open as typed
-            co_return;
+        if (created) {
+            co_await addTravelTime(*calendar);  // only once the event exists
         }
-        co_await addTravelTime(*calendar);
         if (self) {
-            dismiss();
+            finishWrite(created);
         }
         co_return;
     }
@@ -151,14 +159,9 @@ QCoro::Task<> EventEditorModel::save(bool notifyGuests) {
         outcome = co_await m_actions.updateEvent(*m_event, buildDraft(), zoom, RepeatScope::thisEvent,
                                                  notifyGuests);
     }
-    if (!self) {
-        co_return;
-    }
     // After a partial write the editor closes all the same: saving again would make the event twice.
-    if (outcome.wroteAnything()) {
-        dismiss();
-    } else {
-        saving = false;
+    if (self) {
+        finishWrite(outcome.wroteAnything());
     }
 }
 
@@ -167,20 +170,14 @@ QCoro::Task<> EventEditorModel::saveWithScope(RepeatScope scope) {
         co_return;
     }
     QPointer<EventEditorModel> self(this);
-    if (const std::optional<QString> refusal = readOnlyRefusal()) {
-        m_app.errorMessage = *refusal;
+    if (refuseReadOnly()) {
         co_return;
     }
     saving = true;
     const EventWriteOutcome outcome =
         co_await m_actions.updateEvent(*m_event, buildDraft(), zoomRequested(), scope, sendInvites.value());
-    if (!self) {
-        co_return;
-    }
-    if (outcome.wroteAnything()) {
-        dismiss();
-    } else {
-        saving = false;
+    if (self) {
+        finishWrite(outcome.wroteAnything());
     }
 }
 
@@ -200,11 +197,7 @@ QCoro::Task<> EventEditorModel::addTravelTime(CalendarInfo calendar) {
 }
 
 void EventEditorModel::requestDelete() {
-    if (!m_event) {
-        return;
-    }
-    if (const std::optional<QString> refusal = readOnlyRefusal()) {
-        m_app.errorMessage = *refusal;
+    if (!m_event || refuseReadOnly()) {
         return;
     }
     showDeleteConfirm = true;
@@ -215,19 +208,13 @@ QCoro::Task<> EventEditorModel::deleteEvent() {
         co_return;
     }
     QPointer<EventEditorModel> self(this);
-    if (const std::optional<QString> refusal = readOnlyRefusal()) {
-        m_app.errorMessage = *refusal;
+    if (refuseReadOnly()) {
         co_return;
     }
     saving = true;
     const bool deleted = co_await m_actions.deleteEvent(*m_event);
-    if (!self) {
-        co_return;
-    }
-    if (deleted) {
-        dismiss();
-    } else {
-        saving = false;
+    if (self) {
+        finishWrite(deleted);
     }
 }
 
