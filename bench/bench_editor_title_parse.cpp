@@ -1,8 +1,7 @@
 // A new event's title is parsed on every committed keystroke, with no delay: a 40-character Japanese
-// sentence typed one character at a time into a new-event editor, against the parser alone on the same
-// prefixes. The editor's own share of a keystroke (applying what the parser found) should stay under
-// 0.5 ms. Until the sentence parser is connected, a stand-in that finds a date, a place, a guest, an
-// alert and a repetition in every prefix makes the editor do all of its work.
+// sentence typed one character at a time into a new-event editor, against the sentence parser alone on
+// the same prefixes. The editor's own share of a keystroke (applying what the parser found) should stay
+// under 0.5 ms.
 #include "foundation/clock.h"
 #include "foundation/date_formatting.h"
 #include "offscreen_benchmark_main.h"
@@ -24,25 +23,6 @@ namespace {
 const QString kSentence =
     QStringLiteral("来週火曜14時から渋谷のカフェで田中さんと企画の打ち合わせ、30分前に通知、毎週");
 
-class StandInParser final : public EventTextParser {
-public:
-    [[nodiscard]] ParsedEvent parse(const QString& text, const QDateTime& reference, const AppCalendar&,
-                                    int defaultDurationMinutes) const override {
-        ParsedEvent parsed;
-        // Each keystroke finds something a little different, as a real parse of a growing sentence does.
-        parsed.title = text.left(text.size() / 2);
-        parsed.start = reference.addDays(6).addSecs(qint64(text.size()) * 60);
-        parsed.end = parsed.start.addSecs(qint64(defaultDurationMinutes) * 60);
-        parsed.detectedDate = true;
-        parsed.detectedTime = text.size() > 6;
-        parsed.location = text.mid(8, 6);
-        parsed.recurrence = text.size() % 2 ? RecurrenceRule::weekly : RecurrenceRule::daily;
-        parsed.alertMinutes = QList<qint64>{text.size() % 3 ? 30 : 10};
-        parsed.attendees = {QStringLiteral("ken@example.jp")};
-        return parsed;
-    }
-};
-
 QStringList prefixes() {
     QStringList typed;
     for (qsizetype length = 1; length <= kSentence.size(); ++length) {
@@ -53,14 +33,10 @@ QStringList prefixes() {
 
 struct EditorSetup {
     InMemoryPreferencesStore preferences;
-    StandInParser standIn;
     RecordingEditorActions actions;
     std::unique_ptr<AppState> app;
 
     EditorSetup() {
-        if (dynamic_cast<TitleOnlyTextParser*>(&EventTextParser::shared())) {
-            EventTextParser::setShared(&standIn);
-        }
         AppStateServices services;
         services.preferences = &preferences;
         app = std::make_unique<AppState>(services);
@@ -140,17 +116,13 @@ void printEditorShare() {
     const double whole = median(editorRounds) / 1e3;
     setup().app.reset();  // while the application object is still there
     std::printf(
-        "per keystroke (%lld characters, %s): parser %.2f us, applyTitleParse %.2f us, "
+        "per keystroke (%lld characters): parser %.2f us, applyTitleParse %.2f us, "
         "editor's share %.2f us (aim: under 500 us)\n",
-        static_cast<long long>(kSentence.size()),
-        dynamic_cast<StandInParser*>(&EventTextParser::shared()) ? "stand-in parser" : "sentence parser",
-        parser, whole, whole - parser);
+        static_cast<long long>(kSentence.size()), parser, whole, whole - parser);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int result = runBenchmarksInOffscreenApplication(argc, argv, [] { printEditorShare(); });
-    EventTextParser::setShared(nullptr);
-    return result;
+    return runBenchmarksInOffscreenApplication(argc, argv, [] { printEditorShare(); });
 }

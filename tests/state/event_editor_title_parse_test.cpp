@@ -283,4 +283,28 @@ TEST_F(EventEditorTitleParseTest, SavingCommitsTheParsedTitleFirst) {
     EXPECT_EQ(m_actions.calls[0].draft->start, at("Asia/Tokyo", 2026, 4, 16, 12));
 }
 
+// The sentence parser itself, fed one keystroke at a time as the title field reports them.
+class EventEditorSentenceTest : public EventEditorFixture {};
+
+TEST_F(EventEditorSentenceTest, ASentenceTypedKeyByKeyFillsTheFormAndLeavesItsTitle) {
+    m_state->zoomConfigured = true;
+    const QString sentence = QStringLiteral("tomorrow 3pm review @Shibuya zoom");
+    const auto model = openNew();
+    const QDateTime openedAt = model->start.value();
+    for (qsizetype length = 1; length <= sentence.size(); ++length) {
+        model->summary = sentence.left(length);
+        model->applyTitleParse(model->summary.value());
+        if (length == 3) {
+            EXPECT_EQ(model->start.value(), openedAt) << "\"tom\" names nothing yet";
+        }
+    }
+    EXPECT_EQ(model->start.value(), at("Asia/Tokyo", 2026, 4, 16, 15));
+    EXPECT_EQ(model->end.value(), at("Asia/Tokyo", 2026, 4, 16, 16));
+    EXPECT_EQ(model->location.value(), QStringLiteral("Shibuya"));
+    EXPECT_TRUE(model->isZoomMeeting.value());
+    EXPECT_EQ(model->summary.value(), sentence);
+    model->commitParsedTitle();
+    EXPECT_EQ(model->summary.value(), QStringLiteral("review"));
+}
+
 }  // namespace
