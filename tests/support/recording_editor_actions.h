@@ -51,9 +51,7 @@ public:
         call.targets = targets;
         call.addZoom = addZoom;
         call.notifyGuests = notifyGuests;
-        calls.append(call);
-        co_await waitIfHeld();
-        co_return createAnswer;
+        return answered(call, createAnswer);
     }
     QCoro::Task<EventWriteOutcome> updateEvent(CalendarEvent event, EventDraft draft, bool addZoom,
                                                RepeatScope scope, bool notifyGuests) override {
@@ -63,9 +61,7 @@ public:
         call.addZoom = addZoom;
         call.scope = scope;
         call.notifyGuests = notifyGuests;
-        calls.append(call);
-        co_await waitIfHeld();
-        co_return updateAnswer;
+        return answered(call, updateAnswer);
     }
     QCoro::Task<EventWriteOutcome> moveEventToCalendar(CalendarEvent event, CalendarInfo target,
                                                        EventDraft draft, bool addZoom,
@@ -76,16 +72,12 @@ public:
         call.draft = draft;
         call.addZoom = addZoom;
         call.notifyGuests = notifyGuests;
-        calls.append(call);
-        co_await waitIfHeld();
-        co_return moveAnswer;
+        return answered(call, moveAnswer);
     }
     QCoro::Task<bool> deleteEvent(CalendarEvent event) override {
         Call call{QStringLiteral("delete")};
         call.event = event;
-        calls.append(call);
-        co_await waitIfHeld();
-        co_return deleteAnswer;
+        return answered(call, deleteAnswer);
     }
     QCoro::Task<bool> addAutomaticTravelTime(QDateTime eventStart, QString place,
                                              CalendarInfo calendar) override {
@@ -93,9 +85,7 @@ public:
         call.start = eventStart;
         call.place = place;
         call.calendar = calendar;
-        calls.append(call);
-        co_await waitIfHeld();
-        co_return true;
+        return answered(call, true);
     }
     QCoro::Task<bool> createTravelTimeEvent(QDateTime eventStart, int minutes, std::optional<QString> place,
                                             CalendarInfo calendar) override {
@@ -104,15 +94,16 @@ public:
         call.minutes = minutes;
         call.place = place;
         call.calendar = calendar;
-        calls.append(call);
-        co_await waitIfHeld();
-        co_return true;
+        return answered(call, true);
     }
 
 private:
-    QCoro::Task<> waitIfHeld() {
+    template <typename Answer>
+    QCoro::Task<Answer> answered(Call call, Answer answer) {
+        calls.append(std::move(call));
         if (const std::shared_ptr<Gate> gate = hold) {
             co_await gate->wait();
         }
+        co_return answer;
     }
 };
