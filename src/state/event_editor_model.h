@@ -152,9 +152,8 @@ public:
     // A button of a dialog: closes the dialog and runs its action.
     QCoro::Task<> perform(EditorDialog::Action action);
 
-    // --- The title read as a sentence
-    // ----------------------------------------------------------------------- A committed change of a new
-    // event's title: what the parser finds fills the form.
+    // --- The title read as a sentence -------------------------------------------------------------------
+    // A committed change of a new event's title: what the parser finds fills the form.
     void applyTitleParse(const QString& text);
     // The end of title editing and every save: the title loses the words the parser consumed.
     void commitParsedTitle();
