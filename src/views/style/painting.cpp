@@ -9,6 +9,14 @@ QColor withAlpha(QColor color, double alpha) {
     return color;
 }
 
+QString styleSheetColor(const QColor& color) {
+    return QStringLiteral("rgba(%1,%2,%3,%4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alphaF());
+}
+
 void fillRoundedRect(QPainter& painter, const QRectF& rect, double radius, const QColor& color) {
     painter.save();
     painter.setPen(Qt::NoPen);

@@ -13,6 +13,9 @@ class QPainter;
 // The colour with its opacity replaced.
 [[nodiscard]] QColor withAlpha(QColor color, double alpha);
 
+// The colour as a style sheet writes it: "rgba(r,g,b,alpha)".
+[[nodiscard]] QString styleSheetColor(const QColor& color);
+
 void fillRoundedRect(QPainter& painter, const QRectF& rect, double radius, const QColor& color);
 
 // The symbol in one colour, filling the square rect. Returns false, drawing nothing, when there is no
