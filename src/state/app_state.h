@@ -18,7 +18,7 @@
 #include "models/reminder_item.h"
 #include "models/repeat_scope.h"
 #include "models/undo_action.h"
-#include "platform/locator.h"
+#include "platform/position_locator.h"
 #include "services/feed_providers.h"
 #include "state/published.h"
 
@@ -280,6 +280,9 @@ public:
 
     // A load of the calendar list that completes publishes only when no later load has started.
     quint64 calendarLoadGeneration = 0;
+    // Likewise a weather or quote refresh; emptying `weather` or `stocks` also starts a new generation.
+    quint64 weatherRefreshGeneration = 0;
+    quint64 stockRefreshGeneration = 0;
     // Each run of the "Time to leave" scheduling takes the next number; a run that finds a later number
     // after waiting for a travel time stops.
     quint64 leaveNotificationGeneration = 0;
@@ -660,6 +663,8 @@ private:
     void newsListDetailedDidChange(const bool& previous);
     void showNewsDidChange(const bool& previous);
     void newsFeedURLDidChange(const QString& previous);
+    void clearWeather();
+    void clearStocks();
     void globalQuickEntryEnabledDidChange(const bool& previous);
     void leaveNotificationsEnabledDidChange(const bool& previous);
     void dailySummaryEnabledDidChange(const bool& previous);
