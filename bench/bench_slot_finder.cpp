@@ -2,7 +2,8 @@
 // slots exist and the whole candidate grid is scanned. The slot finder sheet's widest settings (30 days,
 // 0:00 to 23:00, step 30) and step 5 as the worst case, each with the plain scan of the busy list and
 // with the busy intervals sorted and merged once; both must give the same slots. Prints the time per
-// search and the ratio scan/merged.
+// search and the ratio scan/merged. The aim: under 4 ms per search at step 30 (it runs on the GUI
+// thread at every change of a setting).
 #include "logic/slot_finder.h"
 
 #include <QRandomGenerator>
@@ -69,7 +70,7 @@ QList<TimeInterval> search(int step, BusyLookup lookup) {
 
 void BM_FindFreeSlots(benchmark::State& state) {
     const int step = static_cast<int>(state.range(0));
-    const auto lookup = static_cast<BusyLookup>(state.range(1));
+    const BusyLookup lookup = state.range(1) != 0 ? BusyLookup::merged : BusyLookup::scan;
     qsizetype found = 0;
     for (auto _ : state) {
         const QList<TimeInterval> slots = search(step, lookup);
@@ -79,11 +80,11 @@ void BM_FindFreeSlots(benchmark::State& state) {
     state.counters["slots"] = static_cast<double>(found);
 }
 BENCHMARK(BM_FindFreeSlots)
-    ->ArgNames({"step", "scan"})
-    ->Args({30, static_cast<int>(BusyLookup::merged)})
-    ->Args({30, static_cast<int>(BusyLookup::scan)})
-    ->Args({5, static_cast<int>(BusyLookup::merged)})
-    ->Args({5, static_cast<int>(BusyLookup::scan)})
+    ->ArgNames({"step", "merged"})
+    ->Args({30, 0})
+    ->Args({30, 1})
+    ->Args({5, 0})
+    ->Args({5, 1})
     ->Unit(benchmark::kMillisecond);
 
 // Keeps each run's time per search for the ratios.
@@ -118,11 +119,11 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto& times = reporter.milliseconds();
     for (const int step : {30, 5}) {
-        const auto merged = times.find("BM_FindFreeSlots/step:" + std::to_string(step) + "/scan:0");
-        const auto scan = times.find("BM_FindFreeSlots/step:" + std::to_string(step) + "/scan:1");
+        const auto scan = times.find("BM_FindFreeSlots/step:" + std::to_string(step) + "/merged:0");
+        const auto merged = times.find("BM_FindFreeSlots/step:" + std::to_string(step) + "/merged:1");
         if (merged != times.end() && scan != times.end() && merged->second > 0) {
-            std::printf("step %d: merged %.3f ms, scan %.3f ms per search, ratio scan/merged %.1f\n", step,
-                        merged->second, scan->second, scan->second / merged->second);
+            std::printf("step %d: scan %.3f ms, merged %.3f ms per search, ratio scan/merged %.1f\n", step,
+                        scan->second, merged->second, scan->second / merged->second);
         }
     }
     benchmark::Shutdown();

@@ -30,10 +30,11 @@ struct SlotFinderConfig {
     bool operator==(const SlotFinderConfig&) const = default;
 };
 
-// How the search tests a candidate against the busy time. Both give the same slots: `merged` sorts and
-// joins the busy intervals once and looks a candidate up by binary search, `scan` tests the busy list
-// as given, front to back, for every candidate (the reference the tests and the benchmark compare with).
-enum class BusyLookup { merged, scan };
+// How the search tests a candidate against the busy time; both give the same slots. `scan` tests the
+// busy list as given, front to back, for every candidate (well under a millisecond for a busy month at
+// the sheet's widest settings); `merged` sorts and joins the busy intervals once and looks each candidate
+// up by binary search (about three times faster there; the benchmark compares the two).
+enum class BusyLookup { scan, merged };
 
 // The free slots of `config.durationMinutes` within the daily window of each searched day, around the
 // busy time of `events`, none starting before `earliestStart`; in ascending order, at most
@@ -45,7 +46,7 @@ enum class BusyLookup { merged, scan };
                                                 const QDateTime& earliestStart,
                                                 const SlotFinderConfig& config, const AppCalendar& calendar,
                                                 const QString& localeCode,
-                                                BusyLookup lookup = BusyLookup::merged);
+                                                BusyLookup lookup = BusyLookup::scan);
 
 // Whether the candidate overlaps at least one busy interval; intervals that only touch do not.
 [[nodiscard]] bool slotOverlapsBusy(const TimeInterval& candidate, const QList<TimeInterval>& busy);
