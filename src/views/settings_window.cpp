@@ -4,6 +4,7 @@
 #include "foundation/locale_settings.h"
 #include "foundation/text_chooser.h"
 #include "state/app_state.h"
+#include "views/settings/booking_pane.h"
 #include "views/style/symbol_icons.h"
 
 #include <QGuiApplication>
@@ -44,6 +45,11 @@ SettingsWindow::SettingsWindow(AppState& state, QWidget* parent)
     for (const Pane& pane : kPanes) {
         auto* content = new QWidget(m_tabs);
         content->setObjectName(QLatin1String(pane.name));
+        if (QLatin1String(pane.name) == QLatin1String("booking")) {
+            auto* bookingLayout = new QVBoxLayout(content);
+            bookingLayout->setContentsMargins(0, 0, 0, 0);
+            bookingLayout->addWidget(new BookingPane(m_state, nullptr, content));
+        }
         m_tabs->addTab(content, symbolIcon(QLatin1String(pane.symbol)), QString());
     }
     int height = kPreferredHeight;
