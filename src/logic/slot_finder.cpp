@@ -42,8 +42,9 @@ std::vector<Millis> merged(std::vector<Millis> busy) {
 
 bool overlapsMerged(const Millis& candidate, const std::vector<Millis>& joined) {
     // The first interval that ends after the candidate starts is the only one that can overlap it.
-    const auto next = std::upper_bound(joined.begin(), joined.end(), candidate.start,
-                                       [](qint64 start, const Millis& interval) { return start < interval.end; });
+    const auto next =
+        std::upper_bound(joined.begin(), joined.end(), candidate.start,
+                         [](qint64 start, const Millis& interval) { return start < interval.end; });
     return next != joined.end() && next->start < candidate.end;
 }
 
@@ -66,7 +67,8 @@ std::vector<Millis> busyIntervals(const QList<CalendarEvent>& events, const Slot
             !event.end.isValid()) {
             continue;
         }
-        const Millis interval{event.start.toMSecsSinceEpoch() - buffer, event.end.toMSecsSinceEpoch() + buffer};
+        const Millis interval{event.start.toMSecsSinceEpoch() - buffer,
+                              event.end.toMSecsSinceEpoch() + buffer};
         if (interval.end > interval.start) {
             busy.push_back(interval);
         }

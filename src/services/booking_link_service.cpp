@@ -144,10 +144,11 @@ QMap<QString, QString> tokenMapOf(const std::optional<QByteArray>& data) {
 BookingLinkService::Registration BookingLinkService::decodeRegisterResponse(const QByteArray& body) {
     StrictJsonReader reader(topLevelObject(body));
     Registration registration{reader.flag(QStringLiteral("ok")), reader.text(QStringLiteral("ownerId")),
-                              reader.text(QStringLiteral("email")), reader.text(QStringLiteral("ownerToken"))};
+                              reader.text(QStringLiteral("email")),
+                              reader.text(QStringLiteral("ownerToken"))};
     if (!reader.ok()) {
-        throw BookingError::decode(
-            QStringLiteral("\"ok\", \"ownerId\", \"email\" or \"ownerToken\" is missing or has the wrong type"));
+        throw BookingError::decode(QStringLiteral(
+            "\"ok\", \"ownerId\", \"email\" or \"ownerToken\" is missing or has the wrong type"));
     }
     return registration;
 }
@@ -184,8 +185,7 @@ std::optional<QUrl> BookingLinkService::defaultBase() {
     return Endpoints::secureRoot(bookingEndpoint());
 }
 
-BookingLinkService::BookingLinkService(std::optional<QUrl> base, SecretStore* secrets)
-    : m_secrets(secrets) {
+BookingLinkService::BookingLinkService(std::optional<QUrl> base, SecretStore* secrets) : m_secrets(secrets) {
     if (base) {
         QString text = base->toString(QUrl::FullyEncoded);
         if (text.endsWith(QLatin1Char('/'))) {
@@ -236,8 +236,8 @@ QCoro::Task<> BookingLinkService::saveOwnerTokens(QMap<QString, QString> tokens)
 }
 
 QCoro::Task<> BookingLinkService::registerAccount(QString account, QString refreshToken) {
-    const QByteArray body =
-        QJsonDocument(QJsonObject{{QStringLiteral("refreshToken"), refreshToken}}).toJson(QJsonDocument::Compact);
+    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("refreshToken"), refreshToken}})
+                                .toJson(QJsonDocument::Compact);
     const QByteArray reply = co_await publicRequest("POST", QStringLiteral("/api/register"), body);
     const Registration registration = decodeRegisterResponse(reply);
     // Registrations answered together would otherwise both start from the old map.
@@ -260,7 +260,8 @@ QCoro::Task<QByteArray> BookingLinkService::publicRequest(QByteArray method, QSt
     co_return reply;
 }
 
-QCoro::Task<QByteArray> BookingLinkService::authorizedRequest(QByteArray method, QString path, QString account,
+QCoro::Task<QByteArray> BookingLinkService::authorizedRequest(QByteArray method, QString path,
+                                                              QString account,
                                                               std::optional<QByteArray> body) {
     if (!m_base) {
         throw BookingError::noService();
@@ -274,12 +275,33 @@ QCoro::Task<QByteArray> BookingLinkService::authorizedRequest(QByteArray method,
     co_return reply;
 }
 
+QCoro::Task<QList<BackendCalendar>> BookingLinkService::listCalendars(QString account) {
+    const QByteArray reply =
+        co_await authorizedRequest("GET", QStringLiteral("/api/calendars"), account, std::nullopt);
+    co_return decodeCalendarsResponse(reply);
+}
+
+QCoro::Task<QList<BookingLink>> BookingLinkService::listLinks(QString account) {
+    const QByteArray reply =
+        co_await authorizedRequest("GET", QStringLiteral("/api/links"), account, std::nullopt);
+    co_return decodeLinksResponse(reply);
+}
+
+QCoro::Task<BookingLink> BookingLinkService::createLink(QString account, BookingLinkDraft draft) {
+    const QByteArray body = QJsonDocument(draft.requestBody()).toJson(QJsonDocument::Compact);
+    const QByteArray reply = co_await authorizedRequest("POST", QStringLiteral("/api/links"), account, body);
+    co_return decodeLinkResponse(reply);
+}
+
+QCoro::Task<> BookingLinkService::deleteLink(QString account, QString linkId) {
+    co_await authorizedRequest("DELETE", linkPath(linkId), account, std::nullopt);
+}
+
 QCoro::Task<> BookingLinkService::deleteAllLinks(QString account) {
-    const QList<BookingLink> links =
-        decodeLinksResponse(co_await authorizedRequest("GET", QStringLiteral("/api/links"), account, std::nullopt));
+    const QList<BookingLink> links = co_await listLinks(account);
     for (const BookingLink& link : links) {
         try {
-            co_await authorizedRequest("DELETE", linkPath(link.id), account, std::nullopt);
+            co_await deleteLink(account, link.id);
         } catch (const BookingError& error) {
             if (!error.isStatus(404)) {
                 throw;
@@ -292,7 +314,8 @@ QString BookingLinkService::linkPath(const QString& linkId) {
     return QStringLiteral("/api/links/") + QString::fromLatin1(QUrl::toPercentEncoding(linkId));
 }
 
-QCoro::Task<QByteArray> BookingLinkService::send(QByteArray method, QString path, std::optional<QString> ownerToken,
+QCoro::Task<QByteArray> BookingLinkService::send(QByteArray method, QString path,
+                                                 std::optional<QString> ownerToken,
                                                  std::optional<QByteArray> body) {
     if (!m_base) {
         throw BookingError::noService();

@@ -109,6 +109,12 @@ public:
     // The same with the account's owner token; BookingError::notEnabled without one (nothing is sent).
     QCoro::Task<QByteArray> authorizedRequest(QByteArray method, QString path, QString account,
                                               std::optional<QByteArray> body);
+    // The account's calendars and links as the service lists them, a new link, a deletion: the
+    // authorised requests with their replies decoded.
+    QCoro::Task<QList<BackendCalendar>> listCalendars(QString account);
+    QCoro::Task<QList<BookingLink>> listLinks(QString account);
+    QCoro::Task<BookingLink> createLink(QString account, BookingLinkDraft draft);
+    QCoro::Task<> deleteLink(QString account, QString linkId);
     // Deletes every link the service lists for the account; a link already gone (404) counts as deleted.
     // Throws the first other failure.
     QCoro::Task<> deleteAllLinks(QString account);

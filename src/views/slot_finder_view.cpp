@@ -141,7 +141,7 @@ SlotFinderView::SlotFinderView(AppState& state, std::function<void()> onDismiss,
     buildForm(formColumn);
     formColumn->addStretch(1);
     formArea->setWidget(form);
-    body->addWidget(formArea, 0, Qt::AlignTop);
+    body->addWidget(formArea);
     body->addWidget(divider(Qt::Vertical, 0.3, this));
 
     auto* results = new QVBoxLayout;
@@ -250,12 +250,14 @@ void SlotFinderView::buildForm(QVBoxLayout* column) {
             setConfig(config);
         };
     };
-    connect(m_durationMenu, &QComboBox::activated, this,
-            changed([this](SlotFinderConfig& c) { c.durationMinutes = m_durationMenu->currentData().toInt(); }));
+    connect(m_durationMenu, &QComboBox::activated, this, changed([this](SlotFinderConfig& c) {
+                c.durationMinutes = m_durationMenu->currentData().toInt();
+            }));
     connect(m_daysMenu, &QComboBox::activated, this,
             changed([this](SlotFinderConfig& c) { c.days = m_daysMenu->currentData().toInt(); }));
-    connect(m_startHourMenu, &QComboBox::activated, this,
-            changed([this](SlotFinderConfig& c) { c.workStartHour = m_startHourMenu->currentData().toInt(); }));
+    connect(m_startHourMenu, &QComboBox::activated, this, changed([this](SlotFinderConfig& c) {
+                c.workStartHour = m_startHourMenu->currentData().toInt();
+            }));
     connect(m_endHourMenu, &QComboBox::activated, this,
             changed([this](SlotFinderConfig& c) { c.workEndHour = m_endHourMenu->currentData().toInt(); }));
     connect(m_weekdaysOnly, &QCheckBox::toggled, this,
@@ -272,9 +274,10 @@ void SlotFinderView::fillMenus() {
     refill(m_durationMenu, durations, m_config.durationMinutes);
     QList<std::pair<int, QString>> dayCounts;
     for (const int days : kDayCounts) {
-        dayCounts.append({days, formatPrintf(Lplural(QStringLiteral("今日から%d日"), QStringLiteral("%d day from today"),
-                                                     QStringLiteral("%d days from today"), days),
-                                             {days})});
+        dayCounts.append(
+            {days, formatPrintf(Lplural(QStringLiteral("今日から%d日"), QStringLiteral("%d day from today"),
+                                        QStringLiteral("%d days from today"), days),
+                                {days})});
     }
     refill(m_daysMenu, dayCounts, m_config.days);
     QList<std::pair<int, QString>> starts;
@@ -285,8 +288,9 @@ void SlotFinderView::fillMenus() {
     fillEndHourMenu();
     QList<std::pair<int, QString>> buffers;
     for (const int minutes : kBuffers) {
-        buffers.append({minutes, minutes == 0 ? L(QStringLiteral("なし"), QStringLiteral("None"))
-                                              : Lf(QStringLiteral("%d分"), QStringLiteral("%d min"), minutes)});
+        buffers.append({minutes, minutes == 0
+                                     ? L(QStringLiteral("なし"), QStringLiteral("None"))
+                                     : Lf(QStringLiteral("%d分"), QStringLiteral("%d min"), minutes)});
     }
     refill(m_bufferMenu, buffers, m_config.bufferMinutes);
     const QSignalBlocker blocker(m_weekdaysOnly);
@@ -304,7 +308,8 @@ void SlotFinderView::fillEndHourMenu() {
 }
 
 void SlotFinderView::retitle() {
-    setWindowTitle(L(QStringLiteral("日程調整（空き時間を共有）"), QStringLiteral("Find a time (share your open slots)")));
+    setWindowTitle(L(QStringLiteral("日程調整（空き時間を共有）"),
+                     QStringLiteral("Find a time (share your open slots)")));
     m_title->setText(windowTitle());
     m_subtitle->setText(L(QStringLiteral("既存の予定を避けた空き枠を作って、そのまま相手に送れます"),
                           QStringLiteral("Builds open slots around your existing events so you can send them "
@@ -314,13 +319,15 @@ void SlotFinderView::retitle() {
             L(QString::fromUtf16(kSections[index].japanese), QString::fromUtf16(kSections[index].english)));
     }
     m_hoursSeparator->setText(L(QStringLiteral("〜"), QStringLiteral("–")));
-    m_weekdaysOnly->setText(L(QStringLiteral("平日のみ（土日を除く）"), QStringLiteral("Weekdays only (no weekends)")));
+    m_weekdaysOnly->setText(
+        L(QStringLiteral("平日のみ（土日を除く）"), QStringLiteral("Weekdays only (no weekends)")));
     m_emptyTitle->setText(L(QStringLiteral("この条件では空きが見つかりませんでした"),
                             QStringLiteral("No open slots match these settings")));
     m_emptyHint->setText(L(QStringLiteral("期間を延ばす・時間帯を広げるとヒットしやすくなります"),
                            QStringLiteral("Try a longer date range or wider hours")));
-    m_footerNote->setText(L(QStringLiteral("送信先の環境を問わず、テキストとして貼り付けて共有できます"),
-                            QStringLiteral("Paste it as plain text anywhere, whatever the other person uses")));
+    m_footerNote->setText(
+        L(QStringLiteral("送信先の環境を問わず、テキストとして貼り付けて共有できます"),
+          QStringLiteral("Paste it as plain text anywhere, whatever the other person uses")));
     m_close->setText(L(QStringLiteral("閉じる"), QStringLiteral("Close")));
     fillMenus();
     restyle();
@@ -336,7 +343,8 @@ void SlotFinderView::restyle() {
     const QColor muted = mutedTextColor(this);
     const QColor accentColor = accent();
     const qreal ratio = devicePixelRatioF();
-    m_symbol->setPixmap(symbolPixmap(QStringLiteral("calendar.badge.clock"), qRound(18 * scale), accentColor, ratio));
+    m_symbol->setPixmap(
+        symbolPixmap(QStringLiteral("calendar.badge.clock"), qRound(18 * scale), accentColor, ratio));
     m_title->setFont(AppFont::pixelFont(16 * scale, QFont::DemiBold));
     m_subtitle->setFont(AppFont::pixelFont(11 * scale));
     setTextColor(m_subtitle, muted);
@@ -348,7 +356,8 @@ void SlotFinderView::restyle() {
     }
     setTextColor(m_hoursSeparator, muted);
     m_weekdaysOnly->setFont(AppFont::pixelFont(13 * scale));
-    m_status->setFont(AppFont::pixelFont((m_loading ? 12 : 13) * scale, m_loading ? QFont::Normal : QFont::DemiBold));
+    m_status->setFont(
+        AppFont::pixelFont((m_loading ? 12 : 13) * scale, m_loading ? QFont::Normal : QFont::DemiBold));
     setTextColor(m_status, m_loading ? muted : palette().color(QPalette::WindowText));
     m_limitNote->setFont(AppFont::pixelFont(11 * scale));
     setTextColor(m_limitNote, muted);
@@ -369,8 +378,12 @@ void SlotFinderView::restyle() {
     // The copy button is the prominent one, filled with the accent colour.
     QPalette copyPalette = m_copy->palette();
     copyPalette.setColor(QPalette::Button, accentColor);
-    copyPalette.setColor(QPalette::ButtonText,
-                         AppTheme::relativeLuminance(accentColor) > 0.45 ? QColor(Qt::black) : QColor(Qt::white));
+    const QColor white(Qt::white);
+    const QColor black(Qt::black);
+    copyPalette.setColor(QPalette::ButtonText, AppTheme::contrastRatio(accentColor, white) >=
+                                                       AppTheme::contrastRatio(accentColor, black)
+                                                   ? white
+                                                   : black);
     m_copy->setPalette(copyPalette);
     render();
 }
@@ -451,14 +464,15 @@ void SlotFinderView::render() {
     m_spinner->setVisible(m_loading);
     m_limitNote->setVisible(!m_loading && m_slots.size() >= m_config.maxSlots);
     if (m_loading) {
-        m_status->setText(L(QStringLiteral("空き時間を計算中…"), QStringLiteral("Working out your open time…")));
+        m_status->setText(
+            L(QStringLiteral("空き時間を計算中…"), QStringLiteral("Working out your open time…")));
     } else {
         const auto count = static_cast<int>(m_slots.size());
-        m_status->setText(formatPrintf(
-            Lplural(QStringLiteral("%d件の候補"), QStringLiteral("%d slot"), QStringLiteral("%d slots"), count),
-            {count}));
-        m_limitNote->setText(
-            Lf(QStringLiteral("（上限%d件まで表示）"), QStringLiteral("(showing up to %d)"), m_config.maxSlots));
+        m_status->setText(formatPrintf(Lplural(QStringLiteral("%d件の候補"), QStringLiteral("%d slot"),
+                                               QStringLiteral("%d slots"), count),
+                                       {count}));
+        m_limitNote->setText(Lf(QStringLiteral("（上限%d件まで表示）"), QStringLiteral("(showing up to %d)"),
+                                m_config.maxSlots));
     }
     m_results->setCurrentIndex(m_slots.isEmpty() && !m_loading ? 0 : 1);
     renderList();
@@ -487,7 +501,8 @@ void SlotFinderView::renderList() {
     QList<std::pair<QString, QList<TimeInterval>>> groups;
     for (const TimeInterval& slot : m_slots) {
         const QString label = dayFormat.format(slot.start);
-        auto group = std::find_if(groups.begin(), groups.end(), [&label](const auto& g) { return g.first == label; });
+        auto group =
+            std::find_if(groups.begin(), groups.end(), [&label](const auto& g) { return g.first == label; });
         if (group == groups.end()) {
             groups.append({label, {}});
             group = groups.end() - 1;
@@ -503,7 +518,8 @@ void SlotFinderView::renderList() {
         setTextColor(day, accentColor);
         column->addWidget(day);
         for (const TimeInterval& slot : slots) {
-            auto* row = new QLabel(timeFormat.format(slot.start) + separator + timeFormat.format(slot.end), m_list);
+            auto* row =
+                new QLabel(timeFormat.format(slot.start) + separator + timeFormat.format(slot.end), m_list);
             row->setObjectName(QStringLiteral("slotRow"));
             row->setFont(AppFont::pixelFont(14 * scale));
             row->setContentsMargins(8, 0, 0, 0);

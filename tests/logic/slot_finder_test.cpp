@@ -77,8 +77,8 @@ TEST_P(FreeSlots, AreFoundAroundTheBusyTime) {
     config.weekdaysOnly = false;
     c.configure(config);
     for (const BusyLookup lookup : {BusyLookup::merged, BusyLookup::scan}) {
-        const QList<TimeInterval> slots =
-            findFreeSlots(c.events, c.earliest, config, AppCalendar(QTimeZone(c.zone)), QStringLiteral("en"), lookup);
+        const QList<TimeInterval> slots = findFreeSlots(
+            c.events, c.earliest, config, AppCalendar(QTimeZone(c.zone)), QStringLiteral("en"), lookup);
         EXPECT_EQ(clock(slots, c.zone, c.withOffset).join(QStringLiteral(", ")).toStdString(),
                   c.slots.join(QStringLiteral(", ")).toStdString())
             << (lookup == BusyLookup::merged ? "merged" : "scan");
@@ -99,8 +99,12 @@ INSTANTIATE_TEST_SUITE_P(
                    [](SlotFinderConfig& c) { c.durationMinutes = 0; },
                    {},
                    {}},
-        FinderCase{"zero days give nothing", kTokyo, at(kTokyo, 4, 13, 8), [](SlotFinderConfig& c) { c.days = 0; },
-                   {}, {}},
+        FinderCase{"zero days give nothing",
+                   kTokyo,
+                   at(kTokyo, 4, 13, 8),
+                   [](SlotFinderConfig& c) { c.days = 0; },
+                   {},
+                   {}},
         FinderCase{"touching the busy time is free",
                    kTokyo,
                    at(kTokyo, 4, 13, 8),
@@ -301,13 +305,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FreeSlotsDay, AnEmptyDayFromNineToSixGivesEighteenHalfHours) {
     SlotFinderConfig config;
     config.days = 1;
-    const QList<TimeInterval> slots = findFreeSlots({}, at(kTokyo, 4, 13, 8), config,
-                                                    AppCalendar(QTimeZone(kTokyo)), QStringLiteral("ja"));
+    const QList<TimeInterval> slots =
+        findFreeSlots({}, at(kTokyo, 4, 13, 8), config, AppCalendar(QTimeZone(kTokyo)), QStringLiteral("ja"));
     QStringList expected;
     for (int half = 0; half < 18; ++half) {
         const QTime start = QTime(9, 0).addSecs(half * 1800);
-        expected.append(QStringLiteral("04-13 ") + start.toString(QStringLiteral("HH:mm")) + QStringLiteral("–") +
-                        start.addSecs(1800).toString(QStringLiteral("HH:mm")));
+        expected.append(QStringLiteral("04-13 ") + start.toString(QStringLiteral("HH:mm")) +
+                        QStringLiteral("–") + start.addSecs(1800).toString(QStringLiteral("HH:mm")));
     }
     EXPECT_EQ(clock(slots, kTokyo).join(QStringLiteral(", ")).toStdString(),
               expected.join(QStringLiteral(", ")).toStdString());
@@ -355,8 +359,10 @@ TEST(SlotOverlap, OnlyARealOverlapCounts) {
     EXPECT_FALSE(slotOverlapsBusy(candidate, {}));
     EXPECT_FALSE(slotOverlapsBusy(candidate, {span(9, 10), span(11, 12)})) << "touching on either side";
     EXPECT_TRUE(slotOverlapsBusy(candidate, {span(8, 9), span(9, 12)})) << "around it, not first";
-    EXPECT_TRUE(slotOverlapsBusy(candidate, {TimeInterval{at(kTokyo, 4, 13, 10, 59), at(kTokyo, 4, 13, 13)}}));
-    EXPECT_TRUE(slotOverlapsBusy(candidate, {TimeInterval{at(kTokyo, 4, 13, 10, 15), at(kTokyo, 4, 13, 10, 45)}}));
+    EXPECT_TRUE(
+        slotOverlapsBusy(candidate, {TimeInterval{at(kTokyo, 4, 13, 10, 59), at(kTokyo, 4, 13, 13)}}));
+    EXPECT_TRUE(
+        slotOverlapsBusy(candidate, {TimeInterval{at(kTokyo, 4, 13, 10, 15), at(kTokyo, 4, 13, 10, 45)}}));
 }
 
 TEST(SlotTexts, LengthsInBothLanguages) {
@@ -365,8 +371,9 @@ TEST(SlotTexts, LengthsInBothLanguages) {
         const char* english;
         const char* japanese;
     };
-    const Case cases[] = {{-5, "-5 min", "-5分"},  {0, "0 min", "0分"},        {45, "45 min", "45分"},
-                          {60, "1 hr", "1時間"},   {90, "1 hr 30 min", "1時間30分"}, {120, "2 hr", "2時間"},
+    const Case cases[] = {{-5, "-5 min", "-5分"},           {0, "0 min", "0分"},
+                          {45, "45 min", "45分"},           {60, "1 hr", "1時間"},
+                          {90, "1 hr 30 min", "1時間30分"}, {120, "2 hr", "2時間"},
                           {125, "2 hr 5 min", "2時間5分"}};
     for (const Case& c : cases) {
         {
@@ -385,16 +392,18 @@ TEST(SlotTexts, TheProposalListsEverySlotInTheApplicationZone) {
     {
         InterfaceLanguage english(QStringLiteral("en"));
         EXPECT_EQ(slotProposalText({}, 30), QString());
-        EXPECT_EQ(slotProposalText(slots, 30), QStringLiteral("Would any of these times work for you? (30 min, "
-                                                              "Asia/Tokyo)\n\n"
-                                                              "Thu, Apr 16 9:00\u202fAM–9:30\u202fAM\n"
-                                                              "Fri, Apr 17 2:30\u202fPM–3:00\u202fPM"));
+        EXPECT_EQ(slotProposalText(slots, 30),
+                  QStringLiteral("Would any of these times work for you? (30 min, "
+                                 "Asia/Tokyo)\n\n"
+                                 "Thu, Apr 16 9:00\u202fAM–9:30\u202fAM\n"
+                                 "Fri, Apr 17 2:30\u202fPM–3:00\u202fPM"));
         EXPECT_EQ(slotProposalText(slots.first(1), 90).split(QLatin1Char('\n')).size(), 3);
     }
     InterfaceLanguage japanese(QStringLiteral("ja"));
-    EXPECT_EQ(slotProposalText(slots, 90), QStringLiteral("以下の日程でご都合いかがでしょうか。（所要1時間30分／Asia/Tokyo）\n\n"
-                                                          "4月16日(木) 9:00〜9:30\n"
-                                                          "4月17日(金) 14:30〜15:00"));
+    EXPECT_EQ(slotProposalText(slots, 90),
+              QStringLiteral("以下の日程でご都合いかがでしょうか。（所要1時間30分／Asia/Tokyo）\n\n"
+                             "4月16日(木) 9:00〜9:30\n"
+                             "4月17日(金) 14:30〜15:00"));
 }
 
 }  // namespace

@@ -20,43 +20,28 @@ using namespace std::chrono_literals;
 const QString kAlice = QStringLiteral("alice@example.com");
 const QString kBob = QStringLiteral("bob@example.com");
 
-BookingLink link(const QString& id) {
-    BookingLink link;
-    link.id = id;
-    link.url = QStringLiteral("https://book.example.test/b/") + id;
-    link.ownerName = QStringLiteral("Alice");
-    link.meetingTitle = QStringLiteral("Meeting");
-    link.durationMinutes = 30;
-    link.calId = QStringLiteral("primary");
-    link.busyCalIds = {QStringLiteral("primary")};
-    link.workStartHour = 10;
-    link.workEndHour = 17;
-    link.daysAhead = 14;
-    link.weekdaysOnly = true;
-    link.createdAt = QStringLiteral("2026-04-01T00:00:00Z");
-    return link;
-}
-
 class BookingClient : public ::testing::Test {
 protected:
     BookingClient() {
-        m_server.addGoogleConnection(kAlice, QStringLiteral("rt-alice"),
-                                     {{QStringLiteral("primary"), QStringLiteral("Alice"), true, QStringLiteral("#33AA55")},
-                                      {QStringLiteral("team"), QStringLiteral("Team & Co"), false, std::nullopt}});
+        m_server.addGoogleConnection(
+            kAlice, QStringLiteral("rt-alice"),
+            {{QStringLiteral("primary"), QStringLiteral("Alice"), true, QStringLiteral("#33AA55")},
+             {QStringLiteral("team"), QStringLiteral("Team & Co"), false, std::nullopt}});
         m_server.addGoogleConnection(kBob, QStringLiteral("rt-bob"), {});
     }
 
     // The stored map as a JSON object, or nothing without an item.
     [[nodiscard]] std::optional<QJsonObject> storedMap() {
-        const std::optional<QByteArray> item =
-            m_keyring.items().item(BookingLinkService::kKeychainService, BookingLinkService::kKeychainAccount);
+        const std::optional<QByteArray> item = m_keyring.items().item(BookingLinkService::kKeychainService,
+                                                                      BookingLinkService::kKeychainAccount);
         if (!item) {
             return std::nullopt;
         }
         return QJsonDocument::fromJson(*item).object();
     }
     void storeItem(const QByteArray& data) {
-        m_keyring.items().setItem(BookingLinkService::kKeychainService, BookingLinkService::kKeychainAccount, data);
+        m_keyring.items().setItem(BookingLinkService::kKeychainService, BookingLinkService::kKeychainAccount,
+                                  data);
     }
 
     // Runs a request and returns the error's English description; fails the test when it succeeds.
@@ -87,24 +72,27 @@ TEST_F(BookingClient, RegisteringSendsTheRefreshTokenAndKeepsTheOwnerTokenOfEach
     EXPECT_TRUE(registrations[0].header("Authorization").isEmpty());
 
     awaitTask(m_service.registerAccount(kBob, QStringLiteral("rt-bob")));
-    EXPECT_EQ(storedMap(), (QJsonObject{{kAlice, m_server.ownerToken(kAlice)}, {kBob, m_server.ownerToken(kBob)}}));
+    EXPECT_EQ(storedMap(),
+              (QJsonObject{{kAlice, m_server.ownerToken(kAlice)}, {kBob, m_server.ownerToken(kBob)}}));
     // Registering again replaces the account's token and keeps the other.
     const QString first = m_server.ownerToken(kAlice);
     awaitTask(m_service.registerAccount(kAlice, QStringLiteral("rt-alice")));
     EXPECT_NE(m_server.ownerToken(kAlice), first);
-    EXPECT_EQ(storedMap(), (QJsonObject{{kAlice, m_server.ownerToken(kAlice)}, {kBob, m_server.ownerToken(kBob)}}));
+    EXPECT_EQ(storedMap(),
+              (QJsonObject{{kAlice, m_server.ownerToken(kAlice)}, {kBob, m_server.ownerToken(kBob)}}));
     EXPECT_EQ(awaitTask(m_service.enabledAccounts()), (QStringList{kAlice, kBob}));
 
     // A refresh token the service does not accept stores nothing.
-    EXPECT_EQ(failureOf(m_service.registerAccount(QStringLiteral("carol@example.com"), QStringLiteral("rt-x"))),
-              "Authentication failed. Turn the booking page off and on again.");
+    EXPECT_EQ(
+        failureOf(m_service.registerAccount(QStringLiteral("carol@example.com"), QStringLiteral("rt-x"))),
+        "Authentication failed. Turn the booking page off and on again.");
     EXPECT_EQ(storedMap()->size(), 2);
 }
 
 TEST_F(BookingClient, AuthorisedRequestsCarryTheOwnerTokenAndABodyItsType) {
     awaitTask(m_service.registerAccount(kAlice, QStringLiteral("rt-alice")));
-    const QList<BackendCalendar> calendars = BookingLinkService::decodeCalendarsResponse(
-        awaitTask(m_service.authorizedRequest("GET", QStringLiteral("/api/calendars"), kAlice, std::nullopt)));
+    const QList<BackendCalendar> calendars = BookingLinkService::decodeCalendarsResponse(awaitTask(
+        m_service.authorizedRequest("GET", QStringLiteral("/api/calendars"), kAlice, std::nullopt)));
     ASSERT_EQ(calendars.size(), 2);
     EXPECT_EQ(calendars[0].backgroundColor, QStringLiteral("#33AA55"));
     EXPECT_EQ(calendars[1].backgroundColor, std::nullopt);
@@ -134,12 +122,14 @@ TEST_F(BookingClient, AuthorisedRequestsCarryTheOwnerTokenAndABodyItsType) {
 }
 
 TEST_F(BookingClient, AnAccountWithoutOwnerTokenIsRefusedBeforeAnyRequest) {
-    EXPECT_EQ(failureOf(m_service.authorizedRequest("GET", QStringLiteral("/api/links"), kAlice, std::nullopt)),
-              "The booking page is not turned on for this account.");
+    EXPECT_EQ(
+        failureOf(m_service.authorizedRequest("GET", QStringLiteral("/api/links"), kAlice, std::nullopt)),
+        "The booking page is not turned on for this account.");
     awaitTask(m_service.registerAccount(kBob, QStringLiteral("rt-bob")));
     const qsizetype sent = m_server.requests().size();
-    EXPECT_EQ(failureOf(m_service.authorizedRequest("GET", QStringLiteral("/api/links"), kAlice, std::nullopt)),
-              "The booking page is not turned on for this account.");
+    EXPECT_EQ(
+        failureOf(m_service.authorizedRequest("GET", QStringLiteral("/api/links"), kAlice, std::nullopt)),
+        "The booking page is not turned on for this account.");
     EXPECT_EQ(m_server.requests().size(), sent);
 }
 
@@ -151,7 +141,8 @@ TEST_F(BookingClient, FailedRepliesReadAsTheServiceWroteThem) {
         const char* description;
     };
     const Case cases[] = {
-        {401, R"({"error":"token expired"})", "Authentication failed. Turn the booking page off and on again."},
+        {401, R"({"error":"token expired"})",
+         "Authentication failed. Turn the booking page off and on again."},
         {500, R"({"error":"database down"})", "Server error (500): database down"},
         {500, R"({"detail":"database down"})", R"(Server error (500): {"detail":"database down"})"},
         {502, R"({"error":42})", R"(Server error (502): {"error":42})"},
@@ -162,8 +153,9 @@ TEST_F(BookingClient, FailedRepliesReadAsTheServiceWroteThem) {
     };
     for (const Case& c : cases) {
         m_server.failNext("GET", QStringLiteral("/api/links"), c.status, c.body);
-        EXPECT_EQ(failureOf(m_service.authorizedRequest("GET", QStringLiteral("/api/links"), kAlice, std::nullopt)),
-                  c.description)
+        EXPECT_EQ(
+            failureOf(m_service.authorizedRequest("GET", QStringLiteral("/api/links"), kAlice, std::nullopt)),
+            c.description)
             << c.status << " " << c.body.toStdString();
     }
     // No answer at all is the network's failure.
@@ -183,16 +175,19 @@ TEST_F(BookingClient, RepliesMustHoldEveryKey) {
     awaitTask(m_service.registerAccount(kAlice, QStringLiteral("rt-alice")));
     EXPECT_EQ(storedMap(), (QJsonObject{{kAlice, "tok"}}));
 
-    m_server.failNext("POST", QStringLiteral("/api/register"), 200, R"({"ok":true,"ownerId":"o","email":"b"})");
-    EXPECT_EQ(failureOf(m_service.registerAccount(kBob, QStringLiteral("rt-bob"))),
-              "The response could not be read: \"ok\", \"ownerId\", \"email\" or \"ownerToken\" is missing or has "
-              "the wrong type");
+    m_server.failNext("POST", QStringLiteral("/api/register"), 200,
+                      R"({"ok":true,"ownerId":"o","email":"b"})");
+    EXPECT_EQ(
+        failureOf(m_service.registerAccount(kBob, QStringLiteral("rt-bob"))),
+        "The response could not be read: \"ok\", \"ownerId\", \"email\" or \"ownerToken\" is missing or has "
+        "the wrong type");
     EXPECT_EQ(storedMap(), (QJsonObject{{kAlice, "tok"}})) << "the keyring stays as it was";
 
-    QJsonObject withoutCreation = toJson(link(QStringLiteral("l2")));
+    QJsonObject withoutCreation = toJson(sampleBookingLink(QStringLiteral("l2")));
     withoutCreation.remove(QStringLiteral("createdAt"));
     const QByteArray links =
-        QJsonDocument(QJsonObject{{"links", QJsonArray({toJson(link(QStringLiteral("l1"))), withoutCreation})}})
+        QJsonDocument(QJsonObject{{"links", QJsonArray({toJson(sampleBookingLink(QStringLiteral("l1"))),
+                                                        withoutCreation})}})
             .toJson(QJsonDocument::Compact);
     EXPECT_EQ(failureOf([](QByteArray body) -> QCoro::Task<> {
                   (void)BookingLinkService::decodeLinksResponse(body);
@@ -208,8 +203,9 @@ TEST_F(BookingClient, RepliesMustHoldEveryKey) {
     // A reply past the limit is not read.
     m_server.failNext("GET", QStringLiteral("/api/calendars"), 200,
                       QByteArray(BookingLinkService::kMaxReplyBytes + 1, ' '));
-    EXPECT_EQ(failureOf(m_service.authorizedRequest("GET", QStringLiteral("/api/calendars"), kAlice, std::nullopt)),
-              "The response could not be read: the reply is larger than 4194304 bytes");
+    EXPECT_EQ(
+        failureOf(m_service.authorizedRequest("GET", QStringLiteral("/api/calendars"), kAlice, std::nullopt)),
+        "The response could not be read: the reply is larger than 4194304 bytes");
 }
 
 TEST_F(BookingClient, TwoRegistrationsAnsweredTogetherKeepBothTokens) {
@@ -218,7 +214,8 @@ TEST_F(BookingClient, TwoRegistrationsAnsweredTogetherKeepBothTokens) {
     QCoro::Task<> bob = m_service.registerAccount(kBob, QStringLiteral("rt-bob"));
     awaitTask(std::move(alice));
     awaitTask(std::move(bob));
-    EXPECT_EQ(storedMap(), (QJsonObject{{kAlice, m_server.ownerToken(kAlice)}, {kBob, m_server.ownerToken(kBob)}}));
+    EXPECT_EQ(storedMap(),
+              (QJsonObject{{kAlice, m_server.ownerToken(kAlice)}, {kBob, m_server.ownerToken(kBob)}}));
 
     // A removal that overlaps a registration keeps the registration.
     QCoro::Task<> again = m_service.registerAccount(kAlice, QStringLiteral("rt-alice"));
@@ -236,7 +233,8 @@ TEST_F(BookingClient, AKeyringThatCannotBeReadChangesNothing) {
     for (const std::string& failure :
          {failureOf(m_service.registerAccount(kBob, QStringLiteral("rt-bob"))),
           failureOf(m_service.removeOwnerToken(kAlice)), failureOf(m_service.enabledAccounts()),
-          failureOf(m_service.authorizedRequest("GET", QStringLiteral("/api/links"), kAlice, std::nullopt))}) {
+          failureOf(
+              m_service.authorizedRequest("GET", QStringLiteral("/api/links"), kAlice, std::nullopt))}) {
         EXPECT_EQ(failure, "The keyring operation failed.");
     }
     EXPECT_EQ(m_keyring.saves, saves) << "nothing is written over the other accounts' tokens";
@@ -249,7 +247,8 @@ TEST_F(BookingClient, AKeyringThatCannotBeReadChangesNothing) {
 }
 
 TEST_F(BookingClient, StoredDataThatIsNoMapOfTextsReadsAsNone) {
-    for (const QByteArray& data : {QByteArray("not json"), QByteArray(R"({"a@example.com": 5})"), QByteArray("[]")}) {
+    for (const QByteArray& data :
+         {QByteArray("not json"), QByteArray(R"({"a@example.com": 5})"), QByteArray("[]")}) {
         storeItem(data);
         EXPECT_EQ(awaitTask(m_service.enabledAccounts()), QStringList()) << data.toStdString();
     }
@@ -266,9 +265,9 @@ TEST_F(BookingClient, StoredDataThatIsNoMapOfTextsReadsAsNone) {
 TEST_F(BookingClient, DeletingEveryLinkListsThemAnewAndTakesAMissingOneAsDeleted) {
     awaitTask(m_service.registerAccount(kAlice, QStringLiteral("rt-alice")));
     awaitTask(m_service.registerAccount(kBob, QStringLiteral("rt-bob")));
-    m_server.addLink(kAlice, link(QStringLiteral("a/1?x y")));
-    m_server.addLink(kAlice, link(QStringLiteral("a2")));
-    m_server.addLink(kBob, link(QStringLiteral("b1")));
+    m_server.addLink(kAlice, sampleBookingLink(QStringLiteral("a/1?x y")));
+    m_server.addLink(kAlice, sampleBookingLink(QStringLiteral("a2")));
+    m_server.addLink(kBob, sampleBookingLink(QStringLiteral("b1")));
     // The first link goes between the list and its deletion.
     m_server.failNext("DELETE", QStringLiteral("/api/links/a/1?x y"), 404, R"({"error":"link not found"})");
 
@@ -281,8 +280,10 @@ TEST_F(BookingClient, DeletingEveryLinkListsThemAnewAndTakesAMissingOneAsDeleted
             targets.append(request.target);
         }
     }
-    EXPECT_EQ(targets, (QByteArrayList{"/api/links/a%2F1%3Fx%20y", "/api/links/a2"})) << "one path segment each";
-    EXPECT_TRUE(m_server.links(kAlice).size() == 1 && m_server.links(kAlice)[0].id == QStringLiteral("a/1?x y"));
+    EXPECT_EQ(targets, (QByteArrayList{"/api/links/a%2F1%3Fx%20y", "/api/links/a2"}))
+        << "one path segment each";
+    EXPECT_TRUE(m_server.links(kAlice).size() == 1 &&
+                m_server.links(kAlice)[0].id == QStringLiteral("a/1?x y"));
     EXPECT_EQ(m_server.links(kBob).size(), 1);
 
     // Any other failure stops at once.
@@ -294,7 +295,8 @@ TEST_F(BookingClient, DeletingEveryLinkListsThemAnewAndTakesAMissingOneAsDeleted
 TEST_F(BookingClient, ABuildWithoutServiceFailsAtOnce) {
     BookingLinkService none(std::nullopt, &m_keyring);
     EXPECT_FALSE(none.hasService());
-    EXPECT_EQ(failureOf(none.registerAccount(kAlice, QStringLiteral("rt-alice"))), "This build has no booking service.");
+    EXPECT_EQ(failureOf(none.registerAccount(kAlice, QStringLiteral("rt-alice"))),
+              "This build has no booking service.");
     storeItem(R"({"alice@example.com":"tok"})");
     EXPECT_EQ(failureOf(none.authorizedRequest("GET", QStringLiteral("/api/links"), kAlice, std::nullopt)),
               "This build has no booking service.");

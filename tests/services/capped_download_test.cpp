@@ -94,9 +94,8 @@ TEST(CappedDownload, AnyMethodSendsItsBodyUnderTheSameLimit) {
     ASSERT_EQ(server.requestsTo("POST", "/items").size(), 1);
     EXPECT_EQ(server.requestsTo("POST", "/items")[0].body, R"({"a":1})");
 
-    const CappedDownload deleted =
-        awaitTask(cappedRequest(network, "DELETE", QNetworkRequest(QUrl(server.url(QStringLiteral("/items/1")))),
-                                {}, 10));
+    const CappedDownload deleted = awaitTask(cappedRequest(
+        network, "DELETE", QNetworkRequest(QUrl(server.url(QStringLiteral("/items/1")))), {}, 10));
     EXPECT_EQ(server.requestsTo("DELETE", "/items/1").size(), 1);
     EXPECT_TRUE(deleted.tooLarge);
 }

@@ -150,7 +150,8 @@ protected:
     [[nodiscard]] int timers() const { return static_cast<int>(m_state->findChildren<QTimer*>().size()); }
     // Event loads of either kind.
     [[nodiscard]] qsizetype eventSyncs() const {
-        return callsTo(QStringLiteral("refresh force")).size() + callsTo(QStringLiteral("refreshIncremental")).size();
+        return callsTo(QStringLiteral("refresh force")).size() +
+               callsTo(QStringLiteral("refreshIncremental")).size();
     }
     [[nodiscard]] QStringList callsTo(const QString& prefix) const {
         QStringList matching;

@@ -22,7 +22,8 @@ const QString kLinksPrefix = QStringLiteral("/api/links/");
 // The ten keys of a link to create, each of its JSON type.
 bool isLinkDraft(const QJsonObject& body) {
     const QStringList texts{"ownerName", "meetingTitle", "calId"};
-    const QStringList integers{"durationMinutes", "workStartHour", "workEndHour", "daysAhead", "bufferMinutes"};
+    const QStringList integers{"durationMinutes", "workStartHour", "workEndHour", "daysAhead",
+                               "bufferMinutes"};
     if (body.size() != 10 || !body.value(QStringLiteral("weekdaysOnly")).isBool() ||
         !body.value(QStringLiteral("busyCalIds")).isArray()) {
         return false;
@@ -47,6 +48,23 @@ bool isLinkDraft(const QJsonObject& body) {
 }
 
 }  // namespace
+
+BookingLink sampleBookingLink(const QString& id, const QString& meetingTitle) {
+    BookingLink link;
+    link.id = id;
+    link.url = QStringLiteral("https://book.example.test/b/") + id;
+    link.ownerName = QStringLiteral("Owner");
+    link.meetingTitle = meetingTitle;
+    link.durationMinutes = 30;
+    link.calId = QStringLiteral("primary");
+    link.busyCalIds = {QStringLiteral("primary")};
+    link.workStartHour = 9;
+    link.workEndHour = 18;
+    link.daysAhead = 14;
+    link.weekdaysOnly = true;
+    link.createdAt = QStringLiteral("2026-04-01T00:00:00Z");
+    return link;
+}
 
 FakeBookingServer::FakeBookingServer() {
     m_http.setHandler([this](const RecordedRequest& request) { return handle(request); });
@@ -79,7 +97,8 @@ void FakeBookingServer::revokeOwnerToken(const QString& email) {
     m_accounts[email].ownerToken.clear();
 }
 
-void FakeBookingServer::failNext(const QByteArray& method, const QString& path, int status, const QByteArray& body) {
+void FakeBookingServer::failNext(const QByteArray& method, const QString& path, int status,
+                                 const QByteArray& body) {
     ScriptedResponse response;
     response.status = status;
     response.body = body;
@@ -132,8 +151,7 @@ std::optional<ScriptedResponse> FakeBookingServer::handle(const RecordedRequest&
     } else if (request.method == "DELETE" && request.path.startsWith(kLinksPrefix)) {
         const QString id = request.path.mid(kLinksPrefix.size());
         QList<BookingLink>& links = m_accounts[email].links;
-        const qsizetype removed =
-            links.removeIf([&id](const BookingLink& link) { return link.id == id; });
+        const qsizetype removed = links.removeIf([&id](const BookingLink& link) { return link.id == id; });
         response = removed > 0 ? json(200, QJsonObject{{QStringLiteral("ok"), true}})
                                : error(404, QStringLiteral("link not found"));
     } else {
@@ -183,7 +201,8 @@ ScriptedResponse FakeBookingServer::createLink(const QString& email, const Recor
             return error(400, QStringLiteral("unknown calendar: ") + id);
         }
     }
-    if (body.value(QStringLiteral("workStartHour")).toInteger() >= body.value(QStringLiteral("workEndHour")).toInteger()) {
+    if (body.value(QStringLiteral("workStartHour")).toInteger() >=
+        body.value(QStringLiteral("workEndHour")).toInteger()) {
         return error(400, QStringLiteral("the hours close before they open"));
     }
     BookingLink link;

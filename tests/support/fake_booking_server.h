@@ -8,6 +8,11 @@
 #include <QString>
 #include <QUrl>
 
+// A link as the service stores it: 30 minutes on weekdays from 9 to 18, 14 days ahead, booked into and
+// checked against "primary".
+[[nodiscard]] BookingLink sampleBookingLink(const QString& id,
+                                            const QString& meetingTitle = QStringLiteral("Meeting"));
+
 // The product's booking service on 127.0.0.1, holding its state:
 // - "POST /api/register" trades a Google refresh token it knows for a new owner token of that account
 //   (the account's earlier owner token stops working); an unknown refresh token gets 401.

@@ -11,7 +11,8 @@
 // fail like a locked keyring whose unlock prompt was dismissed.
 class SlowSecretStore final : public SecretStore {
 public:
-    explicit SlowSecretStore(std::chrono::milliseconds delay = std::chrono::milliseconds(20)) : m_delay(delay) {}
+    explicit SlowSecretStore(std::chrono::milliseconds delay = std::chrono::milliseconds(20))
+        : m_delay(delay) {}
 
     QCoro::Task<void> save(QString service, QString account, QByteArray secret) override {
         const InFlight call(m_inFlight);

@@ -30,23 +30,6 @@ using namespace std::chrono_literals;
 const QString kAlice = QStringLiteral("alice@example.com");
 const QString kBob = QStringLiteral("bob@example.com");
 
-BookingLink serverLink(const QString& id, const QString& title) {
-    BookingLink link;
-    link.id = id;
-    link.url = QStringLiteral("https://book.example.test/b/") + id;
-    link.ownerName = QStringLiteral("Owner");
-    link.meetingTitle = title;
-    link.durationMinutes = 30;
-    link.calId = QStringLiteral("primary");
-    link.busyCalIds = {QStringLiteral("primary")};
-    link.workStartHour = 9;
-    link.workEndHour = 18;
-    link.daysAhead = 14;
-    link.weekdaysOnly = true;
-    link.createdAt = QStringLiteral("2026-04-01T00:00:00Z");
-    return link;
-}
-
 OAuthToken googleToken(std::optional<QString> refreshToken) {
     OAuthToken token;
     token.access_token = QStringLiteral("access");
@@ -81,8 +64,8 @@ protected:
             kBob, QStringLiteral("rt-bob"),
             {{QStringLiteral("bob-side"), QStringLiteral("Side"), false, QStringLiteral("#AA3355")},
              {QStringLiteral("bob-main"), QStringLiteral("Bob"), true, std::nullopt}});
-        m_server.addLink(kAlice, serverLink(QStringLiteral("a1"), QStringLiteral("Alice's intro")));
-        m_server.addLink(kBob, serverLink(QStringLiteral("b1"), QStringLiteral("Bob's intro")));
+        m_server.addLink(kAlice, sampleBookingLink(QStringLiteral("a1"), QStringLiteral("Alice's intro")));
+        m_server.addLink(kBob, sampleBookingLink(QStringLiteral("b1"), QStringLiteral("Bob's intro")));
         m_state->accounts = {{kAlice, QStringLiteral("Alice")}, {kBob, QStringLiteral("Bob")}};
         m_oauth.storedTokens.insert(kAlice, googleToken(QStringLiteral("rt-alice")));
         m_oauth.storedTokens.insert(kBob, googleToken(QStringLiteral("rt-bob")));
@@ -94,7 +77,8 @@ protected:
     }
 
     void enableOnService(const QString& account) {
-        awaitTask(m_booking.registerAccount(account, m_oauth.storedTokens.value(account).refresh_token.value()));
+        awaitTask(
+            m_booking.registerAccount(account, m_oauth.storedTokens.value(account).refresh_token.value()));
     }
     void showPane() {
         m_pane = std::make_unique<BookingPane>(*m_state, &m_booking);
@@ -160,8 +144,8 @@ protected:
         return posts.isEmpty() ? QJsonObject() : QJsonDocument::fromJson(posts.last().body).object();
     }
     [[nodiscard]] std::optional<QJsonObject> storedTokens() {
-        const std::optional<QByteArray> item =
-            m_keyring.items().item(BookingLinkService::kKeychainService, BookingLinkService::kKeychainAccount);
+        const std::optional<QByteArray> item = m_keyring.items().item(BookingLinkService::kKeychainService,
+                                                                      BookingLinkService::kKeychainAccount);
         return item ? std::optional(QJsonDocument::fromJson(*item).object()) : std::nullopt;
     }
 
@@ -177,11 +161,13 @@ TEST_F(BookingPaneTest, WithoutAccountsOnlyAsksToConnectOne) {
     m_state->accounts = {};
     showPane();
     EXPECT_TRUE(child<QLabel>("bookingNoAccounts").isVisible());
-    EXPECT_EQ(child<QLabel>("bookingNoAccounts").text(), QStringLiteral("Connect a Google account in the Accounts tab first."));
+    EXPECT_EQ(child<QLabel>("bookingNoAccounts").text(),
+              QStringLiteral("Connect a Google account in the Accounts tab first."));
     EXPECT_EQ(row(kAlice), nullptr);
     EXPECT_FALSE(child<QGroupBox>("newBookingLink").isVisible());
     EXPECT_FALSE(child<QGroupBox>("bookingLinks").isVisible());
-    EXPECT_TRUE(child<QLabel>("bookingAccountsFooter").text().contains(QStringLiteral("booking page (127.0.0.1).")));
+    EXPECT_TRUE(
+        child<QLabel>("bookingAccountsFooter").text().contains(QStringLiteral("booking page (127.0.0.1).")));
 }
 
 TEST_F(BookingPaneTest, TurningOnWithoutARefreshTokenSaysSoAndLeavesThePageOff) {
@@ -190,8 +176,9 @@ TEST_F(BookingPaneTest, TurningOnWithoutARefreshTokenSaysSoAndLeavesThePageOff) 
     ASSERT_TRUE(waitUntil([&] { return inRow(kAlice, "turnOnBooking") != nullptr; }));
     inRow(kAlice, "turnOnBooking")->click();
     ASSERT_TRUE(waitUntil([&] { return !state().bookingWorking; }));
-    EXPECT_EQ(errorLine(), QStringLiteral("No Google connection was found for “alice@example.com”. Reconnect it in the "
-                                          "Accounts tab."));
+    EXPECT_EQ(errorLine(),
+              QStringLiteral("No Google connection was found for “alice@example.com”. Reconnect it in the "
+                             "Accounts tab."));
     EXPECT_EQ(state().bookingSelectedAccount, kAlice);
     EXPECT_TRUE(state().bookingEnabledAccounts.isEmpty());
     EXPECT_TRUE(m_server.requestsTo("POST", QStringLiteral("/api/register")).isEmpty());
@@ -225,12 +212,14 @@ TEST_F(BookingPaneTest, TurningOnRegistersLoadsAndManagesTheAccount) {
 
     // The form of the managed account: outside texts as they stand.
     EXPECT_TRUE(child<QGroupBox>("newBookingLink").isVisible());
-    EXPECT_EQ(child<QGroupBox>("newBookingLink").title(), QStringLiteral("New booking link (alice@example.com)"));
+    EXPECT_EQ(child<QGroupBox>("newBookingLink").title(),
+              QStringLiteral("New booking link (alice@example.com)"));
     EXPECT_EQ(child<QComboBox>("newLinkCalendar").currentText(), QStringLiteral("Alice (main)"));
     ASSERT_NE(conflictToggle(QStringLiteral("team")), nullptr);
     EXPECT_EQ(conflictToggle(QStringLiteral("team"))->text(), QStringLiteral("Team && Co"));
     EXPECT_FALSE(conflictToggle(QStringLiteral("team"))->isChecked());
-    EXPECT_EQ(conflictToggle(QStringLiteral("primary"))->text(), QStringLiteral("Alice (booking target, required)"));
+    EXPECT_EQ(conflictToggle(QStringLiteral("primary"))->text(),
+              QStringLiteral("Alice (booking target, required)"));
     EXPECT_TRUE(conflictToggle(QStringLiteral("primary"))->isChecked());
     EXPECT_FALSE(conflictToggle(QStringLiteral("primary"))->isEnabled());
     const QList<QLabel*> summaries = m_pane->findChildren<QLabel*>(QStringLiteral("bookingLinkSummary"));
@@ -245,7 +234,8 @@ TEST_F(BookingPaneTest, ARefusedLoadShowsTheServiceError) {
     ASSERT_TRUE(waitUntil([&] { return !errorLine().isEmpty(); }));
     EXPECT_EQ(errorLine(), QStringLiteral("Authentication failed. Turn the booking page off and on again."));
     EXPECT_TRUE(state().backendCalendars.isEmpty());
-    EXPECT_TRUE(m_server.requestsTo("GET", QStringLiteral("/api/links")).isEmpty()) << "a failed first step stops";
+    EXPECT_TRUE(m_server.requestsTo("GET", QStringLiteral("/api/links")).isEmpty())
+        << "a failed first step stops";
 }
 
 TEST_F(BookingPaneTest, ManageSwitchesAccountAndForgetsTheOtherAccountsTicks) {
@@ -291,7 +281,7 @@ TEST_F(BookingPaneTest, ALoadThatEndsAfterASwitchChangesNothing) {
 }
 
 TEST_F(BookingPaneTest, TurningOffAsksThenDeletesTheLinksBeforeForgettingTheToken) {
-    m_server.addLink(kAlice, serverLink(QStringLiteral("a2"), QStringLiteral("Second")));
+    m_server.addLink(kAlice, sampleBookingLink(QStringLiteral("a2"), QStringLiteral("Second")));
     enableOnService(kAlice);
     enableOnService(kBob);
     showPane();
@@ -300,8 +290,9 @@ TEST_F(BookingPaneTest, TurningOffAsksThenDeletesTheLinksBeforeForgettingTheToke
     inRow(kAlice, "turnOffBooking")->click();
     QMessageBox* question = m_pane->turnOffQuestion();
     ASSERT_NE(question, nullptr);
-    EXPECT_EQ(question->text(), QStringLiteral("Turn off the booking page of “alice@example.com”? Its booking links are "
-                                               "deleted from the server."));
+    EXPECT_EQ(question->text(),
+              QStringLiteral("Turn off the booking page of “alice@example.com”? Its booking links are "
+                             "deleted from the server."));
     question->escapeButton()->click();
     drainEvents();
     EXPECT_EQ(m_server.links(kAlice).size(), 2) << "Cancel changes nothing";
@@ -336,7 +327,8 @@ TEST_F(BookingPaneTest, ARefusedTokenOnTurnOffIsForgottenWithAWarning) {
     m_server.revokeOwnerToken(kAlice);
     inRow(kAlice, "turnOffBooking")->click();
     confirmTurnOff();
-    ASSERT_TRUE(waitUntil([&] { return state().bookingEnabledAccounts.isEmpty() && state().turningOff.isEmpty(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return state().bookingEnabledAccounts.isEmpty() && state().turningOff.isEmpty(); }));
     EXPECT_EQ(errorLine(), QStringLiteral("The booking links could not be deleted and may still work."));
     EXPECT_EQ(storedTokens(), QJsonObject());
     EXPECT_TRUE(state().bookingSelectedAccount.isEmpty());
@@ -379,7 +371,8 @@ TEST_F(BookingPaneTest, ACreatedLinkIsShownCopiedListedAndDeletable) {
     ASSERT_TRUE(waitUntil([&] { return !state().creatingLink; }));
     EXPECT_EQ(errorLine(), QString());
     const QJsonObject body = lastCreationBody();
-    EXPECT_EQ(body.value("meetingTitle").toString(), QStringLiteral("Meeting")) << "an empty title falls back";
+    EXPECT_EQ(body.value("meetingTitle").toString(), QStringLiteral("Meeting"))
+        << "an empty title falls back";
     EXPECT_EQ(body.value("ownerName").toString(), kAlice) << "so does an empty display name";
     EXPECT_EQ(body.value("busyCalIds").toArray(), (QJsonArray{"primary"}));
     EXPECT_EQ(body.value("workStartHour").toInt(), 23);

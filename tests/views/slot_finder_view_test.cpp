@@ -21,8 +21,8 @@ const char* const kTokyo = "Asia/Tokyo";
 
 // A busy stretch between two moments of April 2026 in Tokyo.
 CalendarEvent busyBetween(int fromDay, int fromHour, int fromMinute, int toDay, int toHour, int toMinute) {
-    CalendarEvent event = eventAt(QStringLiteral("busy-%1-%2").arg(fromDay).arg(fromHour), QStringLiteral("Busy"),
-                                  at(kTokyo, 2026, 4, fromDay, fromHour, fromMinute));
+    CalendarEvent event = eventAt(QStringLiteral("busy-%1-%2").arg(fromDay).arg(fromHour),
+                                  QStringLiteral("Busy"), at(kTokyo, 2026, 4, fromDay, fromHour, fromMinute));
     event.end = at(kTokyo, 2026, 4, toDay, toHour, toMinute);
     return event;
 }
@@ -79,12 +79,15 @@ protected:
     }
     [[nodiscard]] QString status() const { return child<QLabel>("slotStatus").text(); }
     [[nodiscard]] bool showsEmptyNotice() const {
-        return child<QStackedWidget>("slotResults").currentWidget()->objectName() == QLatin1String("slotEmptyNotice");
+        return child<QStackedWidget>("slotResults").currentWidget()->objectName() ==
+               QLatin1String("slotEmptyNotice");
     }
     [[nodiscard]] QStringList dayLabels() const {
         return texts(m_sheet->findChildren<QLabel*>(QStringLiteral("slotDay")));
     }
-    [[nodiscard]] QStringList rows() const { return texts(m_sheet->findChildren<QLabel*>(QStringLiteral("slotRow"))); }
+    [[nodiscard]] QStringList rows() const {
+        return texts(m_sheet->findChildren<QLabel*>(QStringLiteral("slotRow")));
+    }
 };
 
 TEST_F(SlotFinderSheet, OpensWithItsInitialSettingsAndSearchesAtOnce) {
@@ -110,7 +113,8 @@ TEST_F(SlotFinderSheet, OpensWithItsInitialSettingsAndSearchesAtOnce) {
     EXPECT_FALSE(showsEmptyNotice());
     EXPECT_TRUE(rows().isEmpty());
     EXPECT_FALSE(child<QPushButton>("copySlots").isEnabled());
-    EXPECT_EQ(m_refresher.ranges, (QList<CorpusEventRefresher::Range>{{QDate(2026, 4, 15), QDate(2026, 4, 21)}}))
+    EXPECT_EQ(m_refresher.ranges,
+              (QList<CorpusEventRefresher::Range>{{QDate(2026, 4, 15), QDate(2026, 4, 21)}}))
         << "today and the six days after it, the last one included";
 
     fetch->open();
@@ -157,7 +161,8 @@ TEST_F(SlotFinderSheet, GroupsTheSlotsByDayInJapanese) {
               (QStringList{"今日から3日", "今日から7日", "今日から14日", "今日から30日"}));
     EXPECT_EQ(status(), QStringLiteral("5件の候補"));
     EXPECT_EQ(dayLabels(), (QStringList{"4月16日(木)", "4月17日(金)"}));
-    EXPECT_EQ(rows(), (QStringList{"9:00〜9:30", "9:30〜10:00", "9:00〜9:30", "9:30〜10:00", "10:00〜10:30"}));
+    EXPECT_EQ(rows(),
+              (QStringList{"9:00〜9:30", "9:30〜10:00", "9:00〜9:30", "9:30〜10:00", "10:00〜10:30"}));
     EXPECT_FALSE(child<QLabel>("slotLimitNote").isVisible());
 }
 

@@ -63,7 +63,8 @@ QPixmap dot(const std::optional<QString>& colorHex, qreal ratio) {
     return pixmap;
 }
 
-QToolButton* symbolButton(QWidget* parent, const QString& objectName, const QString& symbol, const QString& help) {
+QToolButton* symbolButton(QWidget* parent, const QString& objectName, const QString& symbol,
+                          const QString& help) {
     auto* button = new QToolButton(parent);
     button->setObjectName(objectName);
     button->setAutoRaise(true);
@@ -214,8 +215,9 @@ void BookingPane::setConflictChecked(const QString& calendarId, bool checked) {
 BookingLinkDraft BookingPane::newLinkDraft() const {
     BookingLinkDraft draft;
     draft.ownerName = m_s.newLinkOwner.isEmpty() ? m_s.bookingSelectedAccount : m_s.newLinkOwner;
-    draft.meetingTitle =
-        m_s.newLinkTitle.isEmpty() ? L(QStringLiteral("打ち合わせ"), QStringLiteral("Meeting")) : m_s.newLinkTitle;
+    draft.meetingTitle = m_s.newLinkTitle.isEmpty()
+                             ? L(QStringLiteral("打ち合わせ"), QStringLiteral("Meeting"))
+                             : m_s.newLinkTitle;
     draft.durationMinutes = m_s.newLinkDuration;
     draft.calId = m_s.newLinkCalId;
     // Only calendars of the managed account: ticks left from another account's calendars never go out
@@ -238,8 +240,9 @@ BookingLinkDraft BookingPane::newLinkDraft() const {
 
 void BookingPane::renderNewLinkSection() {
     const QColor muted = mutedTextColor(this);
-    m_newLinkSection->setTitle(PaneWidgets::literalMnemonicText(
-        Lf(QStringLiteral("新しい予約リンク（%@）"), QStringLiteral("New booking link (%@)"), m_s.bookingSelectedAccount)));
+    m_newLinkSection->setTitle(PaneWidgets::literalMnemonicText(Lf(QStringLiteral("新しい予約リンク（%@）"),
+                                                                   QStringLiteral("New booking link (%@)"),
+                                                                   m_s.bookingSelectedAccount)));
     m_titleLabel->setText(L(QStringLiteral("タイトル（予定名）"), QStringLiteral("Title (event name)")));
     m_ownerLabel->setText(L(QStringLiteral("あなたの表示名"), QStringLiteral("Your display name")));
     m_durationLabel->setText(L(QStringLiteral("所要時間"), QStringLiteral("Duration")));
@@ -247,17 +250,20 @@ void BookingPane::renderNewLinkSection() {
     m_hoursSeparator->setText(L(QStringLiteral("〜"), QStringLiteral("–")));
     m_weekdaysOnly->setText(L(QStringLiteral("平日のみ"), QStringLiteral("Weekdays only")));
     m_daysLabel->setText(L(QStringLiteral("公開する期間"), QStringLiteral("Booking window")));
-    m_calendarLabel->setText(L(QStringLiteral("予約の作成先カレンダー"), QStringLiteral("Calendar for new bookings")));
+    m_calendarLabel->setText(
+        L(QStringLiteral("予約の作成先カレンダー"), QStringLiteral("Calendar for new bookings")));
     m_conflictHeading->setText(
         L(QStringLiteral("空き判定に含めるカレンダー"), QStringLiteral("Calendars checked for conflicts")));
     m_conflictHeading->setFont(AppFont::pixelFont(13));
     setTextColor(m_conflictHeading, muted);
     m_newLinkFooter->setText(
-        L(QStringLiteral("「予約の作成先」に予約が入ります。「空き判定に含めるカレンダー」で内部用など非公開カレンダーも選ぶと、"
+        L(QStringLiteral("「予約の作成先」に予約が入ります。「空き判定に含めるカレンダー」で内部用など非公開"
+                         "カレンダーも選ぶと、"
                          "そこで埋まっている時間は予約できなくなります（ダブルブッキング防止）。"),
-          QStringLiteral("Bookings are created in the calendar you choose. If you also tick private calendars under "
-                         "“Calendars checked for conflicts”, times that are busy there cannot be booked, so you never "
-                         "get double booked.")));
+          QStringLiteral(
+              "Bookings are created in the calendar you choose. If you also tick private calendars under "
+              "“Calendars checked for conflicts”, times that are busy there cannot be booked, so you never "
+              "get double booked.")));
     PaneWidgets::caption(m_newLinkFooter, muted);
 
     if (m_title->text() != m_s.newLinkTitle) {
@@ -296,7 +302,7 @@ void BookingPane::renderNewLinkSection() {
     QList<std::pair<QVariant, QString>> calendars;
     for (const BackendCalendar& calendar : m_s.backendCalendars) {
         calendars.append({calendar.id, calendar.primary ? calendar.summary + L(QStringLiteral("（メイン）"),
-                                                                                QStringLiteral(" (main)"))
+                                                                               QStringLiteral(" (main)"))
                                                         : calendar.summary});
     }
     refill(m_calendar, calendars, m_s.newLinkCalId);
@@ -304,19 +310,23 @@ void BookingPane::renderNewLinkSection() {
     PaneWidgets::clear(m_conflictRows->layout());
     for (const BackendCalendar& calendar : m_s.backendCalendars) {
         const bool isTarget = calendar.id == m_s.newLinkCalId;
-        const QString text =
-            isTarget ? calendar.summary + L(QStringLiteral("（作成先・必須）"), QStringLiteral(" (booking target, required)"))
-                     : calendar.summary;
+        const QString text = isTarget ? calendar.summary + L(QStringLiteral("（作成先・必須）"),
+                                                             QStringLiteral(" (booking target, required)"))
+                                      : calendar.summary;
         auto* toggle = new QCheckBox(PaneWidgets::literalMnemonicText(text), m_conflictRows);
         toggle->setObjectName(QStringLiteral("conflictCalendar"));
         toggle->setProperty("calendarId", calendar.id);
         toggle->setFont(AppFont::pixelFont(13));
-        toggle->setIcon(QIcon(dot(calendar.backgroundColor, devicePixelRatioF())));
+        // The calendar's colour also on the booking calendar's row, which is disabled.
+        QIcon colour(dot(calendar.backgroundColor, devicePixelRatioF()));
+        colour.addPixmap(dot(calendar.backgroundColor, devicePixelRatioF()), QIcon::Disabled);
+        toggle->setIcon(colour);
         toggle->setIconSize(QSize(8, 8));
         toggle->setChecked(m_s.newLinkBusyIds.contains(calendar.id) || isTarget);
         toggle->setEnabled(!isTarget);
         const QString id = calendar.id;
-        connect(toggle, &QCheckBox::toggled, this, [this, id](bool checked) { setConflictChecked(id, checked); });
+        connect(toggle, &QCheckBox::toggled, this,
+                [this, id](bool checked) { setConflictChecked(id, checked); });
         m_conflictRows->layout()->addWidget(toggle);
     }
 
@@ -334,8 +344,9 @@ void BookingPane::renderNewLinkSection() {
     m_createdUrl->setFont(AppFont::pixelFont(12));
     m_copyCreated->setIcon(symbolIcon(QStringLiteral("doc.on.doc")));
     m_copyCreated->setToolTip(L(QStringLiteral("URLをコピー"), QStringLiteral("Copy URL")));
-    m_createdNote->setText(L(QStringLiteral("URLをコピーしました。相手に送ると、空き枠から予約してもらえます。"),
-                             QStringLiteral("URL copied. Send it to someone and they can book an open slot.")));
+    m_createdNote->setText(
+        L(QStringLiteral("URLをコピーしました。相手に送ると、空き枠から予約してもらえます。"),
+          QStringLiteral("URL copied. Send it to someone and they can book an open slot.")));
     PaneWidgets::caption(m_createdNote, muted);
 }
 

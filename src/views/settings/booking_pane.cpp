@@ -104,7 +104,8 @@ void BookingPane::renderNow() {
 }
 
 void BookingPane::renderAccounts() {
-    m_accountSection->setTitle(L(QStringLiteral("予約ページを使うアカウント"), QStringLiteral("Accounts with a booking page")));
+    m_accountSection->setTitle(
+        L(QStringLiteral("予約ページを使うアカウント"), QStringLiteral("Accounts with a booking page")));
     m_noAccounts->setText(L(QStringLiteral("先に「アカウント」タブでGoogleアカウントを接続してください。"),
                             QStringLiteral("Connect a Google account in the Accounts tab first.")));
     PaneWidgets::caption(m_noAccounts, mutedTextColor(this));
@@ -122,9 +123,9 @@ void BookingPane::renderAccounts() {
         line->setSpacing(10);
         auto* seal = new QLabel(row);
         seal->setObjectName(enabled ? QStringLiteral("enabledSeal") : QStringLiteral("seal"));
-        seal->setPixmap(symbolPixmap(enabled ? QStringLiteral("checkmark.seal.fill") : QStringLiteral("seal"), 16,
-                                     enabled ? namedColor(NamedColor::systemGreen, this) : mutedTextColor(this),
-                                     devicePixelRatioF()));
+        seal->setPixmap(symbolPixmap(
+            enabled ? QStringLiteral("checkmark.seal.fill") : QStringLiteral("seal"), 16,
+            enabled ? namedColor(NamedColor::systemGreen, this) : mutedTextColor(this), devicePixelRatioF()));
         auto* address = PaneWidgets::plainLabel(row);
         address->setText(email);
         line->addWidget(seal);
@@ -148,13 +149,15 @@ void BookingPane::renderAccounts() {
                 PaneWidgets::caption(managing, mutedTextColor(this));
                 line->addWidget(managing);
             } else {
-                auto* manage = PaneWidgets::borderlessButton(row, QStringLiteral("manageBooking"),
-                                                                  L(QStringLiteral("管理"), QStringLiteral("Manage")));
+                auto* manage =
+                    PaneWidgets::borderlessButton(row, QStringLiteral("manageBooking"),
+                                                  L(QStringLiteral("管理"), QStringLiteral("Manage")));
                 connect(manage, &QPushButton::clicked, this, [this, email] { selectBookingAccount(email); });
                 line->addWidget(manage);
             }
-            auto* turnOff = PaneWidgets::borderlessButton(row, QStringLiteral("turnOffBooking"),
-                                                               L(QStringLiteral("無効化"), QStringLiteral("Turn Off")));
+            auto* turnOff =
+                PaneWidgets::borderlessButton(row, QStringLiteral("turnOffBooking"),
+                                              L(QStringLiteral("無効化"), QStringLiteral("Turn Off")));
             setTextColor(turnOff, namedColor(NamedColor::systemRed, this));
             connect(turnOff, &QPushButton::clicked, this, [this, email] { disableBookingPage(email); });
             line->addWidget(turnOff);
@@ -171,10 +174,12 @@ void BookingPane::renderAccounts() {
         L(QStringLiteral("有効にしたGoogleアカウントごとに予約ページ（"),
           QStringLiteral("Each Google account you turn on gets its own booking page (")) +
         host +
-        L(QStringLiteral("）を作れます。予約はそのアカウントのカレンダーにだけ入り、他のアカウントとは完全に分離されます。"
+        L(QStringLiteral("）を作れます。予約はそのアカウントのカレンダーにだけ入り、他のアカウントとは完全に"
+                         "分離されます。"
                          "有効化するとき、そのアカウントのGoogle接続をサーバーに登録します。"),
-          QStringLiteral("). Bookings go only into that account’s calendar and stay completely separate from your "
-                         "other accounts. Turning it on registers that account’s Google connection with the server.")));
+          QStringLiteral(
+              "). Bookings go only into that account’s calendar and stay completely separate from your "
+              "other accounts. Turning it on registers that account’s Google connection with the server.")));
     PaneWidgets::caption(m_accountFooter, mutedTextColor(this));
 }
 
@@ -186,16 +191,18 @@ void BookingPane::disableBookingPage(const QString& account) {
     question->setObjectName(QStringLiteral("turnOffBookingQuestion"));
     question->setAttribute(Qt::WA_DeleteOnClose);
     question->setIcon(QMessageBox::Warning);
-    question->setWindowTitle(L(QStringLiteral("予約ページを無効にする"), QStringLiteral("Turn Off Booking Page")));
+    question->setWindowTitle(
+        L(QStringLiteral("予約ページを無効にする"), QStringLiteral("Turn Off Booking Page")));
     question->setTextFormat(Qt::PlainText);  // the address is shown as it stands
-    question->setText(Lf(QStringLiteral("「%@」の予約ページを無効にしますか？予約リンクはサーバーから削除されます。"),
-                         QStringLiteral("Turn off the booking page of “%@”? Its booking links are deleted from the "
-                                        "server."),
-                         account));
+    question->setText(
+        Lf(QStringLiteral("「%@」の予約ページを無効にしますか？予約リンクはサーバーから削除されます。"),
+           QStringLiteral("Turn off the booking page of “%@”? Its booking links are deleted from the "
+                          "server."),
+           account));
     QPushButton* turnOff = question->addButton(L(QStringLiteral("無効化"), QStringLiteral("Turn Off")),
                                                QMessageBox::DestructiveRole);
-    QPushButton* cancel =
-        question->addButton(L(QStringLiteral("キャンセル"), QStringLiteral("Cancel")), QMessageBox::RejectRole);
+    QPushButton* cancel = question->addButton(L(QStringLiteral("キャンセル"), QStringLiteral("Cancel")),
+                                              QMessageBox::RejectRole);
     question->setDefaultButton(cancel);
     question->setEscapeButton(cancel);
     connect(turnOff, &QPushButton::clicked, this, [this, account] { turnOffBookingPage(account); });

@@ -38,9 +38,9 @@ class BookingPane final : public QWidget {
 
 public:
     struct State {
-        QStringList bookingEnabledAccounts;  // accounts with an owner token, as the client last said
-        QString bookingSelectedAccount;      // the account being managed; empty for none
-        bool bookingWorking = false;         // a page is being turned on
+        QStringList bookingEnabledAccounts;   // accounts with an owner token, as the client last said
+        QString bookingSelectedAccount;       // the account being managed; empty for none
+        bool bookingWorking = false;          // a page is being turned on
         std::optional<QString> bookingError;  // the pane's error line
         QList<BackendCalendar> backendCalendars;
         QList<BookingLink> bookingLinks;

@@ -10,12 +10,38 @@
 #include "views/plain_text_clipboard.h"
 #include "views/settings/booking_pane.h"
 
-#include <QJsonDocument>
-
 namespace {
 
-const QString kCalendarsPath = QStringLiteral("/api/calendars");
-const QString kLinksPath = QStringLiteral("/api/links");
+// What an awaited call gave: its value, or the error it threw.
+template <typename T>
+struct Outcome {
+    std::optional<T> value;
+    std::exception_ptr error;
+};
+
+template <typename T>
+QCoro::Task<Outcome<T>> attempt(QCoro::Task<T> task) {
+    try {
+        T value = co_await std::move(task);
+        co_return Outcome<T>{std::move(value), nullptr};
+    } catch (...) {
+        co_return Outcome<T>{std::nullopt, std::current_exception()};
+    }
+}
+
+// The error a call without a value threw, or none.
+struct Failure {
+    std::exception_ptr error;
+};
+
+QCoro::Task<Failure> attempt(QCoro::Task<> task) {
+    try {
+        co_await std::move(task);
+        co_return Failure{};
+    } catch (...) {
+        co_return Failure{std::current_exception()};
+    }
+}
 
 }  // namespace
 
@@ -25,27 +51,21 @@ void BookingPane::showError(const std::exception_ptr& error) {
 
 QCoro::Task<> BookingPane::appear() {
     const QPointer<BookingPane> self(this);
-    QStringList enabled;
-    std::exception_ptr failure;
-    try {
-        enabled = co_await service().enabledAccounts();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const Outcome<QStringList> enabled = co_await attempt(service().enabledAccounts());
     if (!self) {
         co_return;
     }
-    if (failure) {
-        showError(failure);
+    if (enabled.error) {
+        showError(enabled.error);
         render();
         co_return;
     }
-    m_s.bookingEnabledAccounts = enabled;
+    m_s.bookingEnabledAccounts = *enabled.value;
     render();
-    if (!m_s.bookingSelectedAccount.isEmpty() && enabled.contains(m_s.bookingSelectedAccount)) {
+    if (isManaged(m_s.bookingSelectedAccount)) {
         co_await loadBackendCalendars();
-    } else if (!enabled.isEmpty()) {
-        co_await selectBookingAccount(enabled.first());
+    } else if (!enabled.value->isEmpty()) {
+        co_await selectBookingAccount(enabled.value->first());
     }
 }
 
@@ -72,25 +92,23 @@ QCoro::Task<> BookingPane::enableBookingPage(QString account) {
     }
     if (!token || !token->refresh_token || token->refresh_token->isEmpty()) {
         stop(Lf(QStringLiteral("「%@」のGoogle接続が見つかりません。アカウントタブで再接続してください。"),
-                QStringLiteral("No Google connection was found for “%@”. Reconnect it in the Accounts tab."), account));
+                QStringLiteral("No Google connection was found for “%@”. Reconnect it in the Accounts tab."),
+                account));
         co_return;
     }
-    std::exception_ptr failure;
-    QStringList enabled;
-    try {
-        co_await booking.registerAccount(account, *token->refresh_token);
-        enabled = co_await booking.enabledAccounts();
-    } catch (...) {
-        failure = std::current_exception();
+    Outcome<QStringList> enabled;
+    enabled.error = (co_await attempt(booking.registerAccount(account, *token->refresh_token))).error;
+    if (!enabled.error) {
+        enabled = co_await attempt(booking.enabledAccounts());
     }
     if (!self) {
         co_return;
     }
-    if (failure) {
-        stop(errorDescription(failure));
+    if (enabled.error) {
+        stop(errorDescription(enabled.error));
         co_return;
     }
-    m_s.bookingEnabledAccounts = enabled;
+    m_s.bookingEnabledAccounts = *enabled.value;
     if (m_s.newLinkOwner.isEmpty()) {
         m_s.newLinkOwner = account;
     }
@@ -154,8 +172,9 @@ QCoro::Task<> BookingPane::turnOffBookingPage(QString account) {
         co_return;
     }
     if (refused) {
-        m_s.bookingError = L(QStringLiteral("予約リンクを削除できませんでした。サーバーに残っている可能性があります。"),
-                             QStringLiteral("The booking links could not be deleted and may still work."));
+        m_s.bookingError =
+            L(QStringLiteral("予約リンクを削除できませんでした。サーバーに残っている可能性があります。"),
+              QStringLiteral("The booking links could not be deleted and may still work."));
     }
     m_s.bookingEnabledAccounts = enabled;
     if (m_s.bookingSelectedAccount != account) {
@@ -179,28 +198,23 @@ QCoro::Task<> BookingPane::loadBackendCalendars() {
     if (account.isEmpty()) {
         co_return;
     }
-    QList<BackendCalendar> calendars;
-    std::exception_ptr failure;
-    try {
-        calendars = BookingLinkService::decodeCalendarsResponse(
-            co_await service().authorizedRequest("GET", kCalendarsPath, account, std::nullopt));
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const Outcome<QList<BackendCalendar>> loaded = co_await attempt(service().listCalendars(account));
     if (!self || !isManaged(account)) {
         co_return;
     }
-    if (failure) {
-        showError(failure);
+    if (loaded.error) {
+        showError(loaded.error);
         render();
         co_return;
     }
+    const QList<BackendCalendar>& calendars = *loaded.value;
     m_s.backendCalendars = calendars;
     if (m_s.newLinkCalId.isEmpty()) {
         const auto primary = std::find_if(calendars.cbegin(), calendars.cend(),
                                           [](const BackendCalendar& calendar) { return calendar.primary; });
-        setNewLinkCalId(primary != calendars.cend() ? primary->id
-                                                    : (calendars.isEmpty() ? QString() : calendars.first().id));
+        setNewLinkCalId(primary != calendars.cend()
+                            ? primary->id
+                            : (calendars.isEmpty() ? QString() : calendars.first().id));
     }
     render();
     co_await loadBookingLinks(account);
@@ -208,21 +222,14 @@ QCoro::Task<> BookingPane::loadBackendCalendars() {
 
 QCoro::Task<> BookingPane::loadBookingLinks(QString account) {
     const QPointer<BookingPane> self(this);
-    QList<BookingLink> links;
-    std::exception_ptr failure;
-    try {
-        links = BookingLinkService::decodeLinksResponse(
-            co_await service().authorizedRequest("GET", kLinksPath, account, std::nullopt));
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const Outcome<QList<BookingLink>> links = co_await attempt(service().listLinks(account));
     if (!self || !isManaged(account)) {
         co_return;
     }
-    if (failure) {
-        showError(failure);
+    if (links.error) {
+        showError(links.error);
     } else {
-        m_s.bookingLinks = links;
+        m_s.bookingLinks = *links.value;
     }
     render();
 }
@@ -238,31 +245,28 @@ QCoro::Task<> BookingPane::createBookingLink() {
     const QString account = m_s.bookingSelectedAccount;
     BookingLinkService& booking = service();
 
-    std::exception_ptr failure;
-    QList<BookingLink> links;
-    try {
-        const QByteArray body = QJsonDocument(draft.requestBody()).toJson(QJsonDocument::Compact);
-        const BookingLink created = BookingLinkService::decodeLinkResponse(
-            co_await booking.authorizedRequest("POST", kLinksPath, account, body));
-        copyPlainText(created.url);
+    const Outcome<BookingLink> created = co_await attempt(booking.createLink(account, draft));
+    if (created.value) {
+        copyPlainText(created.value->url);
         if (self && isManaged(account)) {
-            m_s.lastCreatedURL = created.url;
+            m_s.lastCreatedURL = created.value->url;
             render();
         }
-        links = BookingLinkService::decodeLinksResponse(
-            co_await booking.authorizedRequest("GET", kLinksPath, account, std::nullopt));
-    } catch (...) {
-        failure = std::current_exception();
+    }
+    // The list with the new link in it; a failure of either step shows in the error line.
+    Outcome<QList<BookingLink>> links{std::nullopt, created.error};
+    if (created.value) {
+        links = co_await attempt(booking.listLinks(account));
     }
     if (!self) {
         co_return;
     }
     m_s.creatingLink = false;
     if (isManaged(account)) {
-        if (failure) {
-            showError(failure);
+        if (links.error) {
+            showError(links.error);
         } else {
-            m_s.bookingLinks = links;
+            m_s.bookingLinks = *links.value;
         }
     }
     render();
@@ -272,22 +276,12 @@ QCoro::Task<> BookingPane::deleteBookingLink(QString linkId) {
     const QPointer<BookingPane> self(this);
     const QString account = m_s.bookingSelectedAccount;
     BookingLinkService& booking = service();
-    try {
-        co_await booking.authorizedRequest("DELETE", BookingLinkService::linkPath(linkId), account, std::nullopt);
-    } catch (...) {
-        // Said nowhere: the reload shows the link again when it is still there.
-    }
-    QList<BookingLink> links;
-    bool reloaded = true;
-    try {
-        links = BookingLinkService::decodeLinksResponse(
-            co_await booking.authorizedRequest("GET", kLinksPath, account, std::nullopt));
-    } catch (...) {
-        reloaded = false;
-    }
-    if (!self || !reloaded || !isManaged(account)) {
+    // A failed deletion is said nowhere: the reload shows the link again when it is still there.
+    co_await attempt(booking.deleteLink(account, linkId));
+    const Outcome<QList<BookingLink>> links = co_await attempt(booking.listLinks(account));
+    if (!self || !links.value || !isManaged(account)) {
         co_return;
     }
-    m_s.bookingLinks = links;
+    m_s.bookingLinks = *links.value;
     render();
 }
