@@ -56,8 +56,11 @@ QCoro::Task<> BookingPane::appear() {
         co_return;
     }
     if (enabled.error) {
-        showError(enabled.error);
-        render();
+        // Without a Google account there is no page to show, nor a keyring to complain about.
+        if (!m_state.accounts->isEmpty()) {
+            showError(enabled.error);
+            render();
+        }
         co_return;
     }
     m_s.bookingEnabledAccounts = *enabled.value;
