@@ -5,6 +5,7 @@
 #include "foundation/text_chooser.h"
 #include "state/app_state.h"
 #include "views/settings/booking_pane.h"
+#include "views/settings/zoom_pane.h"
 #include "views/style/symbol_icons.h"
 
 #include <QGuiApplication>
@@ -43,13 +44,16 @@ SettingsWindow::SettingsWindow(AppState& state, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_tabs);
     for (const Pane& pane : kPanes) {
-        auto* content = new QWidget(m_tabs);
-        content->setObjectName(QLatin1String(pane.name));
-        if (QLatin1String(pane.name) == QLatin1String("booking")) {
-            auto* bookingLayout = new QVBoxLayout(content);
-            bookingLayout->setContentsMargins(0, 0, 0, 0);
-            bookingLayout->addWidget(new BookingPane(m_state, nullptr, content));
+        const QLatin1String name(pane.name);
+        QWidget* content = nullptr;
+        if (name == QLatin1String("zoom")) {
+            content = new ZoomPane(m_state, m_tabs);
+        } else if (name == QLatin1String("booking")) {
+            content = new BookingPane(m_state, nullptr, m_tabs);
+        } else {
+            content = new QWidget(m_tabs);
         }
+        content->setObjectName(name);
         m_tabs->addTab(content, symbolIcon(QLatin1String(pane.symbol)), QString());
     }
     int height = kPreferredHeight;
