@@ -5,6 +5,7 @@
 #include "models/strict_json.h"
 #include "platform/secret_store.h"
 #include "services/capped_download.h"
+#include "services/http_answer.h"
 #include "services/network_error.h"
 #include "services/reply_timeout.h"
 #include "services/service_network.h"
@@ -14,7 +15,6 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
-#include <QStringDecoder>
 
 // --- Errors ---------------------------------------------------------------------------------------------
 
@@ -105,11 +105,7 @@ QList<Record> recordsAt(const QJsonObject& object, const QString& key) {
 // The body as UTF-8 text, or empty when it is not valid UTF-8; a JSON object's "error" text instead
 // when it has one.
 QString errorMessage(const QByteArray& body) {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString message = utf8.decode(body);
-    if (utf8.hasError()) {
-        message.clear();
-    }
+    QString message = utf8TextOrEmpty(body);
     const QJsonDocument document = QJsonDocument::fromJson(body);
     if (document.isObject()) {
         const QJsonValue error = document.object().value(QStringLiteral("error"));

@@ -7,6 +7,7 @@
 #include "state/app_state.h"
 #include "views/plain_text_clipboard.h"
 #include "views/style/app_font.h"
+#include "views/style/busy_indicator.h"
 #include "views/style/named_colors.h"
 #include "views/style/state_view_style.h"
 #include "views/style/symbol_icons.h"
@@ -18,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -87,7 +87,7 @@ SlotFinderView::SlotFinderView(AppState& state, std::function<void()> onDismiss,
       m_hoursSeparator(new QLabel(this)),
       m_weekdaysOnly(new QCheckBox(this)),
       m_bufferMenu(new QComboBox(this)),
-      m_spinner(new QProgressBar(this)),
+      m_spinner(new BusyIndicator(0.8, this)),
       m_status(new QLabel(this)),
       m_limitNote(new QLabel(this)),
       m_results(new QStackedWidget(this)),
@@ -150,9 +150,6 @@ SlotFinderView::SlotFinderView(AppState& state, std::function<void()> onDismiss,
     statusRow->setContentsMargins(18, 12, 18, 12);
     statusRow->setSpacing(8);
     m_spinner->setObjectName(QStringLiteral("slotSpinner"));
-    m_spinner->setRange(0, 0);
-    m_spinner->setTextVisible(false);
-    m_spinner->setFixedSize(16, 16);
     m_status->setObjectName(QStringLiteral("slotStatus"));
     m_limitNote->setObjectName(QStringLiteral("slotLimitNote"));
     m_results->setObjectName(QStringLiteral("slotResults"));

@@ -13,7 +13,7 @@ class AppState;
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QProgressBar;
+class BusyIndicator;
 class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
@@ -84,7 +84,7 @@ private:
     QLabel* m_hoursSeparator;
     QCheckBox* m_weekdaysOnly;
     QComboBox* m_bufferMenu;
-    QProgressBar* m_spinner;
+    BusyIndicator* m_spinner;
     QLabel* m_status;
     QLabel* m_limitNote;
     QStackedWidget* m_results;

@@ -6,6 +6,7 @@
 #include "views/settings/booking_pane.h"
 #include "views/settings/pane_widgets.h"
 #include "views/style/app_font.h"
+#include "views/style/busy_indicator.h"
 #include "views/style/named_colors.h"
 #include "views/style/symbol_icons.h"
 
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -106,7 +106,8 @@ void BookingPane::buildNewLinkForm() {
     m_conflictRows->setObjectName(QStringLiteral("conflictCalendars"));
     m_create = new QPushButton(this);
     m_create->setObjectName(QStringLiteral("createBookingLink"));
-    m_creating = PaneWidgets::spinner(this, QStringLiteral("creatingBookingLink"));
+    m_creating = new BusyIndicator(kInlineProgressScale, this);
+    m_creating->setObjectName(QStringLiteral("creatingBookingLink"));
     m_created = new QWidget(this);
     m_created->setObjectName(QStringLiteral("createdBookingLink"));
     m_createdIcon = new QLabel(m_created);

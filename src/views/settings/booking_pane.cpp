@@ -5,13 +5,13 @@
 #include "services/booking_link_service.h"
 #include "state/app_state.h"
 #include "views/settings/pane_widgets.h"
+#include "views/style/busy_indicator.h"
 #include "views/style/named_colors.h"
 #include "views/style/symbol_icons.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -133,7 +133,9 @@ void BookingPane::renderAccounts() {
         line->addStretch(1);
 
         if ((m_s.bookingWorking && m_s.bookingSelectedAccount == email) || m_s.turningOff.contains(email)) {
-            line->addWidget(PaneWidgets::spinner(row, QStringLiteral("bookingRowProgress")));
+            auto* progress = new BusyIndicator(kInlineProgressScale, row);
+            progress->setObjectName(QStringLiteral("bookingRowProgress"));
+            line->addWidget(progress);
         } else if (!enabled) {
             auto* turnOn = PaneWidgets::borderlessButton(
                 row, QStringLiteral("turnOnBooking"),

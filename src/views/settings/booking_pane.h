@@ -20,7 +20,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QProgressBar;
+class BusyIndicator;
 class QPushButton;
 class QVBoxLayout;
 
@@ -57,6 +57,9 @@ public:
         std::optional<QString> lastCreatedURL;
         QSet<QString> turningOff;  // accounts whose page is being turned off
     };
+
+    // The progress indicators of the account rows and the create row, beside their controls.
+    static constexpr qreal kInlineProgressScale = 0.6;
 
     // `service`: the shared booking client unless given.
     explicit BookingPane(AppState& state, BookingLinkService* service = nullptr, QWidget* parent = nullptr);
@@ -131,7 +134,7 @@ private:
     QLabel* m_conflictHeading;
     QWidget* m_conflictRows;
     QPushButton* m_create;
-    QProgressBar* m_creating;
+    BusyIndicator* m_creating;
     QWidget* m_created;
     QLabel* m_createdIcon;
     QLabel* m_createdUrl;

@@ -5,7 +5,6 @@
 
 #include <QLabel>
 #include <QLayout>
-#include <QProgressBar>
 #include <QPushButton>
 
 namespace PaneWidgets {
@@ -20,15 +19,6 @@ QLabel* plainLabel(QWidget* parent) {
 void caption(QLabel* label, const QColor& color) {
     label->setFont(AppFont::pixelFont(11));
     setTextColor(label, color);
-}
-
-QProgressBar* spinner(QWidget* parent, const QString& objectName) {
-    auto* bar = new QProgressBar(parent);
-    bar->setObjectName(objectName);
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setFixedSize(28, 10);
-    return bar;
 }
 
 QPushButton* borderlessButton(QWidget* parent, const QString& objectName, const QString& text) {

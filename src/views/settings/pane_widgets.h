@@ -5,7 +5,6 @@
 
 class QLabel;
 class QLayout;
-class QProgressBar;
 class QPushButton;
 class QWidget;
 
@@ -16,8 +15,6 @@ namespace PaneWidgets {
 [[nodiscard]] QLabel* plainLabel(QWidget* parent);
 // Caption size in the given colour.
 void caption(QLabel* label, const QColor& color);
-// A small spinning indicator.
-[[nodiscard]] QProgressBar* spinner(QWidget* parent, const QString& objectName);
 // A button drawn as text only.
 [[nodiscard]] QPushButton* borderlessButton(QWidget* parent, const QString& objectName, const QString& text);
 // Deletes every item of the layout and its widgets at once (never from a handler of one of them).
