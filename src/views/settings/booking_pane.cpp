@@ -42,6 +42,9 @@ BookingPane::BookingPane(AppState& state, BookingLinkService* service, QWidget* 
     sections->setContentsMargins(20, 16, 20, 16);
     sections->setSpacing(16);
     scroll->setWidget(content);
+    // The tab's own background shows through, as on the other panes.
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
 
     m_accountSection->setObjectName(QStringLiteral("bookingAccounts"));
     auto* accounts = new QVBoxLayout(m_accountSection);
