@@ -91,6 +91,7 @@ public:
         }
         co_return email;
     }
+    QCoro::Task<std::optional<OAuthToken>> loadToken(QString) override { co_return std::nullopt; }
     QCoro::Task<> deleteToken(QString email) override {
         deletedTokens.append(email);
         storedAccounts.removeAll(email);
