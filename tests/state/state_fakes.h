@@ -39,6 +39,14 @@ inline void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
 }
 
+inline void PrintTo(const EventWriteOutcome& outcome, std::ostream* out) {
+    const char* const extents[] = {"nothing", "part", "all"};
+    *out << extents[static_cast<int>(outcome.written)] << " written";
+    if (outcome.laterHalfId) {
+        *out << ", later half " << outcome.laterHalfId->toStdString();
+    }
+}
+
 template <typename Error>
 std::exception_ptr errorOf(const Error& error) {
     return std::make_exception_ptr(error);
@@ -83,6 +91,7 @@ public:
         }
         co_return email;
     }
+    QCoro::Task<std::optional<OAuthToken>> loadToken(QString) override { co_return std::nullopt; }
     QCoro::Task<> deleteToken(QString email) override {
         deletedTokens.append(email);
         storedAccounts.removeAll(email);
@@ -213,7 +222,7 @@ public:
     QString createEvent(const EventDraft&, const QString&) override {
         throw CalendarStoreError(CalendarStoreError::Kind::calendarNotFound);
     }
-    void updateEvent(const QString&, const EventDraft&, StoreSpan) override {
+    std::optional<QString> updateEvent(const QString&, const EventDraft&, StoreSpan) override {
         throw CalendarStoreError(CalendarStoreError::Kind::eventNotFound);
     }
     void deleteEvent(const QString&, StoreSpan) override {}
