@@ -14,6 +14,7 @@
 #include "state/app_state.h"
 #include "state/event_refresher.h"
 #include "support/locale_scopes.h"
+#include "support/qstring_printer.h"
 #include "support/unscripted_calendar_api.h"
 
 #include <QCoreApplication>
@@ -33,10 +34,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 // A suspension point that the test releases by hand: a request waiting on it resumes inside open(),
 // so a test decides exactly what runs while a load is waiting.
