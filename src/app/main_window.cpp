@@ -4,6 +4,7 @@
 #include "foundation/app_language.h"
 #include "foundation/locale_settings.h"
 #include "state/app_state.h"
+#include "views/document_import/document_drop_target.h"
 #include "views/event_list_view.h"
 #include "views/nav_gesture_monitor.h"
 #include "views/time_grid/day_and_week_views.h"
@@ -29,6 +30,8 @@ MainWindow::MainWindow(AppState& state, QWidget* parent)
     resize(1200, 800);
     m_navGestures->onBack = [this] { m_state.goBack(); };
     m_navGestures->onForward = [this] { m_state.goForward(); };
+    // A document dropped on the window is imported.
+    new DocumentDropTarget(m_state, this);
     rebuildContent();
     connect(&LocaleSettings::shared(), &LocaleSettings::codeChanged, this, [this] {
         rebuildContent();

@@ -2,16 +2,70 @@
 
 #include "foundation/text_chooser.h"
 #include "state/app_state.h"
+#include "views/document_import/document_import_view.h"
+#include "views/paste_to_event/paste_to_event_view.h"
 
 #include <QMessageBox>
 #include <QPushButton>
 
 MainWindowModals::MainWindowModals(AppState& state, QWidget* window)
-    : QObject(window), m_state(state), m_window(window) {
+    : QObject(window),
+      m_state(state),
+      m_window(window),
+      m_seenPasteRequest(state.pasteToEventRequest.value()) {
     connect(&m_state, &AppState::statusChanged, this, &MainWindowModals::showErrorMessage);
     connect(&m_state, &AppState::eventsChanged, this, &MainWindowModals::askScopeOfPendingMove);
+    connect(&m_state, &AppState::importChanged, this, &MainWindowModals::followImportSheet);
+    connect(&m_state, &AppState::requestsChanged, this, &MainWindowModals::followPasteRequest);
     showErrorMessage();
     askScopeOfPendingMove();
+    followImportSheet();
+}
+
+void MainWindowModals::followImportSheet() {
+    if (!m_state.showImportSheet.value()) {
+        if (m_importSheet) {
+            std::exchange(m_importSheet, nullptr)->done(QDialog::Rejected);  // no dismissal: nothing to clear
+        }
+        return;
+    }
+    if (m_importSheet) {
+        return;
+    }
+    auto* sheet = new DocumentImportView(
+        m_state,
+        [this] {
+            m_state.showImportSheet = false;
+            m_state.importCandidates = QList<DocumentEventExtractor::Candidate>();
+            m_state.importError = std::nullopt;
+        },
+        m_window);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_importSheet = sheet;
+    sheet->open();
+}
+
+void MainWindowModals::followPasteRequest() {
+    const int request = m_state.pasteToEventRequest.value();
+    if (request == m_seenPasteRequest) {
+        return;
+    }
+    m_seenPasteRequest = request;
+    if (m_pasteSheet) {
+        return;  // the sheet is up already
+    }
+    auto* sheet = new PasteToEventView(
+        m_state,
+        [this](const ParsedEvent& prefill) {
+            if (m_pasteSheet) {
+                std::exchange(m_pasteSheet, nullptr)->done(QDialog::Rejected);
+            }
+            Q_EMIT prefilledEditorRequested(prefill);
+        },
+        [this] { m_pasteSheet = nullptr; }, m_window);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_pasteSheet = sheet;
+    sheet->open();
 }
 
 void MainWindowModals::showErrorMessage() {
