@@ -3,9 +3,9 @@
 #include "foundation/sync_log.h"
 #include "platform/lifecycle_events.h"
 #include "services/notification_manager.h"
-#include "services/zoom_service.h"
 #include "state/maintenance_controller.h"
 #include "support/temp_home.h"
+#include "support/zoom_service_stub.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,7 +70,7 @@ private:
     QStringList& m_log;
 };
 
-class LoggingZoom final : public ZoomService {
+class LoggingZoom final : public ZoomServiceStub {
 public:
     explicit LoggingZoom(QStringList& log) : m_log(log) {}
     bool configured = false;
@@ -78,12 +78,6 @@ public:
         m_log.append(QStringLiteral("zoomIsConfigured"));
         co_return configured;
     }
-    [[nodiscard]] std::optional<QString> accountEmail() const override { return std::nullopt; }
-    [[nodiscard]] bool isConnectionPending() const override { return false; }
-    QCoro::Task<std::optional<QString>> redeemHandoff(QString) override { co_return std::nullopt; }
-    QCoro::Task<std::optional<QString>> connect() override { co_return std::nullopt; }
-    QCoro::Task<Meeting> createMeeting(QString, QDateTime, int) override { co_return Meeting(); }
-    QCoro::Task<> deleteMeeting(QString) override { co_return; }
 
 private:
     QStringList& m_log;
@@ -149,7 +143,8 @@ protected:
     [[nodiscard]] int timers() const { return static_cast<int>(m_state->findChildren<QTimer*>().size()); }
     // Event loads of either kind.
     [[nodiscard]] qsizetype eventSyncs() const {
-        return callsTo(QStringLiteral("refresh force")).size() + callsTo(QStringLiteral("refreshIncremental")).size();
+        return callsTo(QStringLiteral("refresh force")).size() +
+               callsTo(QStringLiteral("refreshIncremental")).size();
     }
     [[nodiscard]] QStringList callsTo(const QString& prefix) const {
         QStringList matching;
