@@ -88,9 +88,8 @@ std::optional<QString> askForFile(QWidget* parent) {
 }  // namespace
 
 DocumentImportView::DocumentImportView(AppState& state, std::function<void()> onDismiss, QWidget* parent)
-    : QDialog(parent),
+    : SheetDialog(std::move(onDismiss), parent),
       m_state(state),
-      m_onDismiss(std::move(onDismiss)),
       m_content(new QStackedWidget(this)),
       m_webAddress(new QLineEdit(this)),
       m_webImport(new QPushButton(L(QStringLiteral("取り込む"), QStringLiteral("Import")), this)),
@@ -106,7 +105,6 @@ DocumentImportView::DocumentImportView(AppState& state, std::function<void()> on
     setObjectName(QStringLiteral("documentImportSheet"));
     setWindowTitle(L(QStringLiteral("書類・Webから予定を取り込む"),
                      QStringLiteral("Import events from a document or web page")));
-    setWindowModality(Qt::WindowModal);
     setFixedSize(620, 640);
     const QColor accent = themeAccentColor(m_state, this);
     const QColor muted = mutedTextColor(this);
@@ -299,24 +297,4 @@ QCoro::Task<> DocumentImportView::addThenDismiss(AppState& state, QPointer<Docum
     if (ran && view) {
         view->dismiss();
     }
-}
-
-void DocumentImportView::dismiss() {
-    if (m_dismissed) {
-        return;
-    }
-    m_dismissed = true;
-    if (m_onDismiss) {
-        m_onDismiss();
-    }
-    QDialog::done(QDialog::Rejected);
-}
-
-void DocumentImportView::reject() {
-    dismiss();
-}
-
-void DocumentImportView::closeEvent(QCloseEvent* event) {
-    dismiss();
-    QDialog::closeEvent(event);
 }

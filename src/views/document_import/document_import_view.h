@@ -1,7 +1,8 @@
 #pragma once
 
+#include "views/sheet_dialog.h"
+
 #include <QCoro/QCoroTask>
-#include <QDialog>
 #include <QPointer>
 
 #include <functional>
@@ -23,7 +24,7 @@ class QStackedWidget;
 // (once), which the presenter uses to close the sheet and clear the candidates and the message. Only
 // "Add the selected events" is a default button (Return); it and the web "Import" keep the sheet open
 // when the add did not run, so its message shows.
-class DocumentImportView final : public QDialog {
+class DocumentImportView final : public SheetDialog {
     Q_OBJECT
 
 public:
@@ -40,20 +41,13 @@ public:
 
     [[nodiscard]] QLineEdit* webAddressField() const { return m_webAddress; }
 
-protected:
-    void reject() override;
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     void followState();
     void addSelected();
     // The sheet closes once an add that ran has ended, when it is still there.
     static QCoro::Task<> addThenDismiss(AppState& state, QPointer<DocumentImportView> view);
-    void dismiss();
 
     AppState& m_state;
-    std::function<void()> m_onDismiss;
-    bool m_dismissed = false;
     QStackedWidget* m_content;
     QLineEdit* m_webAddress;
     QPushButton* m_webImport;

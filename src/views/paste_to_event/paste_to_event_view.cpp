@@ -68,10 +68,9 @@ QString placeholderText() {
 
 PasteToEventView::PasteToEventView(AppState& state, std::function<void(const ParsedEvent&)> onOpenEditor,
                                    std::function<void()> onDismiss, QWidget* parent)
-    : QDialog(parent),
+    : SheetDialog(std::move(onDismiss), parent),
       m_state(state),
       m_onOpenEditor(std::move(onOpenEditor)),
-      m_onDismiss(std::move(onDismiss)),
       m_editor(new QPlainTextEdit(this)),
       m_placeholder(new QLabel(m_editor->viewport())),
       m_clear(button(L(QStringLiteral("クリア"), QStringLiteral("Clear")), "clear", this)),
@@ -81,7 +80,6 @@ PasteToEventView::PasteToEventView(AppState& state, std::function<void(const Par
       m_create(button(L(QStringLiteral("予定を作成"), QStringLiteral("Create Event")), "createEvent", this)) {
     setObjectName(QStringLiteral("pasteToEventSheet"));
     setWindowTitle(L(QStringLiteral("テキストから予定を作成"), QStringLiteral("Create an event from text")));
-    setWindowModality(Qt::WindowModal);
     setFixedSize(760, 560);
     const QColor accent = themeAccentColor(m_state, this);
     const QColor muted = mutedTextColor(this);
@@ -280,24 +278,4 @@ void PasteToEventView::openEditor() {
     if (m_onOpenEditor) {
         m_onOpenEditor(parse());
     }
-}
-
-void PasteToEventView::dismiss() {
-    if (m_dismissed) {
-        return;
-    }
-    m_dismissed = true;
-    if (m_onDismiss) {
-        m_onDismiss();
-    }
-    QDialog::done(QDialog::Rejected);
-}
-
-void PasteToEventView::reject() {
-    dismiss();
-}
-
-void PasteToEventView::closeEvent(QCloseEvent* event) {
-    dismiss();
-    QDialog::closeEvent(event);
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "models/parsed_event.h"
+#include "views/sheet_dialog.h"
 
 #include <QCoro/QCoroTask>
-#include <QDialog>
 #include <QPointer>
 
 #include <functional>
@@ -20,7 +20,7 @@ class QPushButton;
 // sheet; "Edit details" hands the parsed event to `onOpenEditor`. After either, both stay disabled, so
 // a second press cannot make a second event. A window-modal dialog: Escape, closing the window and
 // "Close" call `onDismiss` (once).
-class PasteToEventView final : public QDialog {
+class PasteToEventView final : public SheetDialog {
     Q_OBJECT
 
 public:
@@ -37,8 +37,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void reject() override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void followText();
@@ -48,14 +46,11 @@ private:
     static QCoro::Task<> createThenDismiss(AppState& state, ParsedEvent event,
                                            QPointer<PasteToEventView> view);
     void openEditor();
-    void dismiss();
 
     AppState& m_state;
     std::function<void(const ParsedEvent&)> m_onOpenEditor;
-    std::function<void()> m_onDismiss;
     bool m_prefilled = false;
     bool m_handedOver = false;  // "Create Event" or "Edit details" was pressed
-    bool m_dismissed = false;
     QPlainTextEdit* m_editor;
     QLabel* m_placeholder;
     QPushButton* m_clear;
