@@ -4,12 +4,27 @@
 
 #include "services/document_text_reader.h"
 
+#include <QCoro/QCoroTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
 
 namespace {
+
+// Reads files as the real reader does, but only once `released` is set: a read stays under way for as
+// long as a test needs, however fast the worker is.
+class HeldReader final : public DocumentTextReader {
+public:
+    QCoro::Task<QString> readDocumentText(QString path) override {
+        while (!released) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        }
+        co_return co_await DocumentTextReader::readDocumentText(path);
+    }
+    bool released = false;
+};
 
 const QString kNoEvents = QStringLiteral("No dated events were found. Try another file or page.");
 
@@ -241,8 +256,11 @@ TEST_F(DocumentImportTest, OneRunAtATime) {
     const CalendarInfo work = addGoogleCalendar(kA, kA, QStringLiteral("Work"));
     auto state = makeChangingState({work});
     state->importError = u"earlier"_qs;
+    HeldReader reader;
+    DocumentTextReader::setShared(&reader);
+    const auto restoreReader = qScopeGuard([] { DocumentTextReader::setShared(nullptr); });
     QCoro::Task<> first = state->importDocumentFile(file(u"first.txt"_qs, "3/20 First\n3/21 Second"));
-    ASSERT_TRUE(state->importing.value()) << "the read waits for its worker";
+    ASSERT_TRUE(state->importing.value()) << "the read is held";
     EXPECT_FALSE(state->importError->has_value());
 
     awaitTask(state->importDocumentFile(file(u"other.txt"_qs, "3/22 Other")));
@@ -253,6 +271,7 @@ TEST_F(DocumentImportTest, OneRunAtATime) {
     EXPECT_FALSE(awaitTask(state->addImportCandidates()));
     EXPECT_TRUE(writesSinceMark().isEmpty());
 
+    reader.released = true;
     awaitTask(std::move(first));
     EXPECT_EQ(titles(state->importCandidates), (QStringList{u"First"_qs, u"Second"_qs}));
     EXPECT_FALSE(state->importing.value());
