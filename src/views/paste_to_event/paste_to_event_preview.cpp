@@ -14,16 +14,6 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-namespace {
-
-void setTextColor(QWidget* widget, const QColor& color) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    widget->setPalette(palette);
-}
-
-}  // namespace
-
 PasteToEventPreview::PasteToEventPreview(QWidget* parent)
     : QWidget(parent), m_pages(new QStackedWidget(this)), m_rowsBox(new QWidget()), m_note(new QLabel()) {
     setObjectName(QStringLiteral("pastePreview"));
