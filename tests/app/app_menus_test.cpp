@@ -183,16 +183,16 @@ namespace {
 TEST_F(AppMenusTest, TheMainWindowKeepsItsMinimumAndMirrorsForRightToLeftLanguages) {
     MainWindow& window = m_app->mainWindow();
     EXPECT_EQ(window.minimumSize(), QSize(900, 600));
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("Daymosaic"));
+    EXPECT_EQ(window.windowTitle(), state().greetingText()) << "the greeting, as the state last changed";
     QSignalSpy shown(&window, &MainWindow::contentShown);
     window.show();
     EXPECT_EQ(shown.size(), 1);
-    QWidget* content = window.centralWidget();
+    QWidget* content = window.calendarView();
     {
         LanguageChoice arabic(QStringLiteral("ar"));
         EXPECT_EQ(window.layoutDirection(), Qt::RightToLeft);
         // A new language rebuilds the content, which then runs the start-up again.
-        EXPECT_NE(window.centralWidget(), content);
+        EXPECT_NE(window.calendarView(), content);
         EXPECT_EQ(shown.size(), 2);
     }
     EXPECT_EQ(window.layoutDirection(), Qt::LeftToRight);
