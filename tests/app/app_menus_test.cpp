@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QTest>
 
 namespace {
 
@@ -96,6 +97,22 @@ TEST_F(AppMenusTest, CommandsChangeTheState) {
 
     trigger("checkForUpdates");
     EXPECT_EQ(m_maintenance.checks, QList<bool>{false});
+}
+
+TEST_F(AppMenusTest, CtrlEqualsEnlargesTheTextUpToTwiceEvenWhileTheEditorIsUp) {
+    MainWindow& window = m_app->mainWindow();
+    window.show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window)) {
+        GTEST_SKIP() << "this platform gives no active window for key clicks";
+    }
+    window.presentNewEventEditor(state().selectedDate.value());
+    state().fontScale = 1.95;
+    QTest::keyClick(&window, Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(state().fontScale.value(), 2.0);
+    QTest::keyClick(&window, Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(state().fontScale.value(), 2.0);
+    window.close();
 }
 
 TEST_F(AppMenusTest, TextSizeStaysWithinItsBounds) {
