@@ -15,6 +15,32 @@ QString accountOf(const StoreCalendar& calendar) {
     return calendar.source ? calendar.source->title : kCalendarWithoutSourceTitle;
 }
 
+StoreParticipantStatus statusOf(AttendeeResponse response) {
+    switch (response) {
+        case AttendeeResponse::accepted:
+            return StoreParticipantStatus::accepted;
+        case AttendeeResponse::declined:
+            return StoreParticipantStatus::declined;
+        case AttendeeResponse::tentative:
+            return StoreParticipantStatus::tentative;
+        case AttendeeResponse::needsAction:
+            break;
+    }
+    return StoreParticipantStatus::pending;
+}
+
+// A guest as the store writes it; the reader gives the same guest back (the store knows no "self").
+StoreParticipant participantOf(const Attendee& attendee) {
+    StoreParticipant participant;
+    participant.url = QStringLiteral("mailto:") + attendee.email;
+    participant.name = attendee.displayName;
+    participant.status = statusOf(attendee.responseStatus);
+    participant.role = attendee.organizer  ? StoreParticipantRole::chair
+                       : attendee.optional ? StoreParticipantRole::optional
+                                           : StoreParticipantRole::required;
+    return participant;
+}
+
 AttendeeResponse responseOf(StoreParticipantStatus status) {
     switch (status) {
         case StoreParticipantStatus::accepted:
@@ -139,7 +165,7 @@ QList<Attendee> LocalEventKitService::attendees(const QList<StoreParticipant>& p
         attendee.email = address;
         attendee.displayName = participant.name;
         attendee.responseStatus = responseOf(participant.status);
-        attendee.optional = false;
+        attendee.optional = participant.role == StoreParticipantRole::optional;
         attendee.isSelf = participant.isCurrentUser;
         attendee.organizer = participant.role == StoreParticipantRole::chair;
         found.append(attendee);
@@ -178,21 +204,30 @@ QList<CalendarEvent> LocalEventKitService::events(const QStringList& calendarIds
         return found;
     }
     const QSet<QString> wanted(calendarIds.cbegin(), calendarIds.cend());
-    QHash<QString, StoreCalendar> kept;
+    // The calendar's colour text made once and shared by its events, as their calendar and account
+    // texts are: thousands of loaded events need not each hold a copy.
+    struct Kept {
+        StoreCalendar calendar;
+        std::optional<QString> colorHex;
+    };
+    QHash<QString, Kept> kept;
     QStringList keptIds;
     for (const StoreCalendar& calendar : m_store->eventCalendars()) {
         if (wanted.contains(calendar.id)) {
-            kept.insert(calendar.id, calendar);
+            kept.insert(calendar.id, Kept{calendar, calendarColorHex(calendar.color)});
             keptIds.append(calendar.id);
         }
     }
     if (keptIds.isEmpty()) {
         return found;
     }
-    for (const StoreEvent& event : m_store->events(keptIds, from, to)) {
+    const QList<StoreEvent> events = m_store->events(keptIds, from, to);
+    found.reserve(events.size());
+    for (const StoreEvent& event : events) {
         const auto calendar = kept.constFind(event.calendarId);
         if (calendar != kept.constEnd()) {
-            found.append(calendarEvent(event, *calendar));
+            found.append(calendarEvent(event, calendar->calendar));
+            found.last().colorHex = calendar->colorHex;
         }
     }
     return found;
@@ -214,6 +249,10 @@ StoreEventDraft LocalEventKitService::storeDraft(const EventDraft& draft) {
         }
         converted.alarmOffsetsSeconds = offsets;
     }
+    converted.recurrenceRules = draft.recurrence.value_or(QStringList());
+    for (const Attendee& attendee : draft.attendees) {
+        converted.attendees.append(participantOf(attendee));
+    }
     return converted;
 }
 
@@ -221,8 +260,9 @@ QString LocalEventKitService::createEvent(const EventDraft& draft, const QString
     return m_store->createEvent(calendarId, storeDraft(draft));
 }
 
-void LocalEventKitService::updateEvent(const QString& eventId, const EventDraft& draft, StoreSpan span) {
-    m_store->updateEvent(eventId, storeDraft(draft), span);
+std::optional<QString> LocalEventKitService::updateEvent(const QString& eventId, const EventDraft& draft,
+                                                         StoreSpan span) {
+    return m_store->updateEvent(eventId, storeDraft(draft), span);
 }
 
 void LocalEventKitService::deleteEvent(const QString& eventId, StoreSpan span) {
