@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/main_window_modals.h"
+#include "app/main_window_overlays.h"
 #include "foundation/app_language.h"
 #include "foundation/app_time_zone.h"
 #include "foundation/locale_settings.h"
@@ -12,6 +13,9 @@
 #include "views/agenda/agenda_view.h"
 #include "views/month/month_view.h"
 #include "views/nav_gesture_monitor.h"
+#include "views/stocks/stock_chart_panel.h"
+#include "views/style/state_view_style.h"
+#include "views/style/view_environment.h"
 #include "views/time_grid/day_and_week_views.h"
 #include "views/year/year_view.h"
 
@@ -35,10 +39,7 @@ constexpr int kSidebarMaximumWidth = 320;
 }  // namespace
 
 MainWindow::MainWindow(AppState& state, QWidget* parent)
-    : QMainWindow(parent),
-      m_state(state),
-      m_modals(new MainWindowModals(state, this)),
-      m_navGestures(new NavGestureMonitor(this)) {
+    : QMainWindow(parent), m_state(state), m_navGestures(new NavGestureMonitor(this)) {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral("Daymosaic"));
     setMinimumSize(kMinimumWidth, kMinimumHeight);
@@ -47,6 +48,9 @@ MainWindow::MainWindow(AppState& state, QWidget* parent)
     m_navGestures->onForward = [this] { m_state.goForward(); };
     m_editor.draftDate = QDateTime::currentDateTime();
     buildFrame();
+    m_modals = new MainWindowModals(state, *this);
+    m_overlays = new MainWindowOverlays(state, *this, *m_modals);
+    connect(m_modals, &MainWindowModals::makersInstalled, m_overlays, &MainWindowOverlays::follow);
     addShortcuts();
     rebuildContent();
     stateChanged();
@@ -247,6 +251,10 @@ void MainWindow::answerRequests() {
         m_answeredNewEventRequest = m_state.newEventRequest.value();
         presentNewEventEditor(m_state.selectedDate.value());
     }
+    if (m_state.pasteToEventRequest.value() != m_answeredPasteRequest) {
+        m_answeredPasteRequest = m_state.pasteToEventRequest.value();
+        setShowingPasteToEvent(true);
+    }
     if (const std::optional<CalendarEvent> request = m_state.editRequest.value()) {
         m_state.editRequest = std::nullopt;  // a change to none, which answers nothing
         m_editor.editingEvent = *request;
@@ -257,7 +265,27 @@ void MainWindow::answerRequests() {
 
 void MainWindow::stateChanged() {
     setWindowTitle(m_state.greetingText());
+    applyStyle();
     updateShortcuts();
+}
+
+// The split view carries the style of the settings; the overlays the same at text scale 1. The theme's
+// accent is the window's highlight; a theme without one leaves the desktop's.
+void MainWindow::applyStyle() {
+    const ViewStyle style = viewStyleOf(m_state);
+    setViewStyle(m_split, style);
+    m_overlays->setViewStyle(style);
+    const std::optional<QColor>& accent = style.theme.accent;
+    if (m_styleApplied && accent == m_appliedAccent) {
+        return;
+    }
+    m_styleApplied = true;
+    m_appliedAccent = accent;
+    QPalette palette;  // resolves nothing of its own: every other role comes from the application
+    if (accent) {
+        palette.setColor(QPalette::Highlight, *accent);
+    }
+    setPalette(palette);
 }
 
 void MainWindow::addShortcuts() {
@@ -333,6 +361,7 @@ void MainWindow::showEvent(QShowEvent* event) {
     if (!m_everShown) {
         m_everShown = true;
         m_answeredNewEventRequest = m_state.newEventRequest.value();
+        m_answeredPasteRequest = m_state.pasteToEventRequest.value();
     }
     if (!m_contentOnScreen) {
         m_contentOnScreen = true;

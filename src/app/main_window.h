@@ -4,6 +4,7 @@
 #include "models/calendar_view_mode.h"
 #include "models/parsed_event.h"
 
+#include <QColor>
 #include <QDateTime>
 #include <QMainWindow>
 
@@ -11,6 +12,7 @@
 
 class AppState;
 class MainWindowModals;
+class MainWindowOverlays;
 class NavGestureMonitor;
 class QAction;
 class QSplitter;
@@ -77,7 +79,9 @@ public:
     [[nodiscard]] QWidget* headerArea() const { return m_header; }
     [[nodiscard]] QWidget* calendarArea() const { return m_calendarArea; }
 
+    // The sheets, alerts and overlays, and the makers of their contents.
     [[nodiscard]] MainWindowModals& modals() const { return *m_modals; }
+    [[nodiscard]] MainWindowOverlays& overlays() const { return *m_overlays; }
     [[nodiscard]] NavGestureMonitor& navGestures() const { return *m_navGestures; }
 
 Q_SIGNALS:
@@ -104,11 +108,15 @@ private:
     void addShortcuts();
     void updateShortcuts();
     void stateChanged();
+    void applyStyle();
 
     AppState& m_state;
     bool m_contentOnScreen = false;
     bool m_everShown = false;
     int m_answeredNewEventRequest = 0;
+    int m_answeredPasteRequest = 0;
+    std::optional<QColor> m_appliedAccent;
+    bool m_styleApplied = false;
     std::optional<CalendarViewMode> m_shownMode;
     EditorPresentation m_editor;
     bool m_showingSlotFinder = false;
@@ -123,6 +131,7 @@ private:
     QAction* m_undoAction = nullptr;
     QAction* m_backAction = nullptr;
     QAction* m_forwardAction = nullptr;
-    MainWindowModals* m_modals;
+    MainWindowModals* m_modals = nullptr;
+    MainWindowOverlays* m_overlays = nullptr;
     NavGestureMonitor* m_navGestures;
 };

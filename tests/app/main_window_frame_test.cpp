@@ -1,5 +1,6 @@
 // The main window's frame: its columns, the editor presentation and the state's requests, the window's
 // own shortcuts and the web calendar, over a state loaded from the fake Google server.
+#include "app/fake_window_contents.h"
 #include "app/main_window.h"
 #include "support/recording_url_opener.h"
 #include "views/week_fixture.h"
@@ -16,6 +17,7 @@ protected:
     void openWindow() {
         loadState(tokyo(2024, 3, 6, 12));
         m_window = std::make_unique<MainWindow>(*m_state);
+        m_window->modals().setMakers(m_contents.makers());
         m_window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
     }
@@ -23,6 +25,7 @@ protected:
         return m_window->findChild<QAction*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
     }
 
+    FakeWindowContents m_contents;
     std::unique_ptr<MainWindow> m_window;
 };
 
@@ -89,6 +92,7 @@ TEST_F(MainWindowFrameTest, RequestsAfterTheFirstShowOpenTheEditorAndTheEditRequ
     loadState(tokyo(2024, 3, 6, 12));
     m_state->newEventRequest = 5;  // present at the first show: answers nothing
     m_window = std::make_unique<MainWindow>(*m_state);
+    m_window->modals().setMakers(m_contents.makers());
     QSignalSpy created(m_window.get(), &MainWindow::newEventEditorRequested);
     m_window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
