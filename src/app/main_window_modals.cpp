@@ -4,6 +4,7 @@
 #include "foundation/text_chooser.h"
 #include "state/app_state.h"
 
+#include <QAction>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -50,6 +51,10 @@ void MainWindowModals::setMakers(Makers makers) {
     m_makers = std::move(makers);
     followSheets();
     Q_EMIT makersInstalled();
+}
+
+void MainWindowModals::addSheetAction(QAction* action) {
+    m_sheetActions.append(action);
 }
 
 std::optional<MainWindowModals::Sheet> MainWindowModals::shownSheet() const {
@@ -134,6 +139,11 @@ void MainWindowModals::followSheets() {
                 dismissal->ended = true;
                 sheetEnded();
             });
+            for (const QPointer<QAction>& action : std::as_const(m_sheetActions)) {
+                if (action) {
+                    sheet->addAction(action);
+                }
+            }
             sheet->setWindowModality(Qt::WindowModal);
             sheet->open();
             break;

@@ -14,6 +14,7 @@
 
 class AppState;
 class MainWindow;
+class QAction;
 class QWidget;
 
 // The main window's window-wide sheets, questions and alerts, shown as window-modal dialogs opened with
@@ -67,6 +68,9 @@ public:
 
     void setMakers(Makers makers);
     [[nodiscard]] const Makers& makers() const { return m_makers; }
+    // An application command that keeps its shortcut while a sheet is up (a window-modal sheet blocks
+    // the window's menus, and with them their shortcuts).
+    void addSheetAction(QAction* action);
 
     // The sheet on screen, or null, and which it is.
     [[nodiscard]] QDialog* sheet() const { return m_sheet; }
@@ -99,6 +103,7 @@ private:
     AppState& m_state;
     MainWindow& m_window;
     Makers m_makers;
+    QList<QPointer<QAction>> m_sheetActions;
     QPointer<QDialog> m_sheet;
     Sheet m_sheetKind = Sheet::editor;
     bool m_closingSheet = false;     // the sheet on screen is being closed because its flag went down

@@ -2,6 +2,7 @@
 // one action per command.
 #include "app/app_menus.h"
 #include "app/daymosaic_app.h"
+#include "app/fake_window_contents.h"
 #include "app/main_window.h"
 
 #include "foundation/clock.h"
@@ -67,6 +68,8 @@ protected:
 };
 
 TEST_F(AppMenusTest, CommandsChangeTheState) {
+    FakeWindowContents contents;  // sheets and the palette to show
+    m_app->mainWindow().modals().setMakers(contents.makers());
     trigger("newEvent");
     trigger("newEvent");
     EXPECT_EQ(state().newEventRequest.value(), 2);
@@ -106,11 +109,18 @@ TEST_F(AppMenusTest, CtrlEqualsEnlargesTheTextUpToTwiceEvenWhileTheEditorIsUp) {
     if (!QTest::qWaitForWindowActive(&window)) {
         GTEST_SKIP() << "this platform gives no active window for key clicks";
     }
+    FakeWindowContents contents;
+    window.modals().setMakers(contents.makers());
     window.presentNewEventEditor(state().selectedDate.value());
+    QDialog* editor = window.modals().sheet();
+    ASSERT_NE(editor, nullptr);
+    if (!QTest::qWaitForWindowActive(editor)) {
+        GTEST_SKIP() << "this platform gives no active window for key clicks";
+    }
     state().fontScale = 1.95;
-    QTest::keyClick(&window, Qt::Key_Equal, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Equal, Qt::ControlModifier);
     EXPECT_DOUBLE_EQ(state().fontScale.value(), 2.0);
-    QTest::keyClick(&window, Qt::Key_Equal, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Equal, Qt::ControlModifier);
     EXPECT_DOUBLE_EQ(state().fontScale.value(), 2.0);
     window.close();
 }

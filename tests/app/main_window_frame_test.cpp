@@ -2,6 +2,7 @@
 // own shortcuts and the web calendar, over a state loaded from the fake Google server.
 #include "app/fake_window_contents.h"
 #include "app/main_window.h"
+#include "support/fake_google_records.h"
 #include "support/recording_url_opener.h"
 #include "views/week_fixture.h"
 
@@ -163,6 +164,45 @@ TEST_F(MainWindowFrameTest, ArrowKeysMoveTheSelectionButAFocusedTextFieldKeepsTh
     EXPECT_EQ(m_state->selectedDate.value(), tokyo(2024, 3, 14, 0)) << "the field took the arrow";
     EXPECT_EQ(field->cursorPosition(), 2);
     settle();
+}
+
+TEST_F(MainWindowFrameTest, CtrlZUndoesTheLastChangeOnTheServerButAFocusedFieldKeepsIt) {
+    openWindow();
+    m_window->activateWindow();
+    if (!QTest::qWaitForWindowActive(m_window.get())) {
+        GTEST_SKIP() << "this platform gives no active window for key clicks";
+    }
+    ParsedEvent parsed;
+    parsed.title = QStringLiteral("Undo me");
+    parsed.start = tokyo(2024, 3, 6, 15);
+    parsed.end = tokyo(2024, 3, 6, 16);
+    ASSERT_TRUE(awaitTask(m_state->createEvent(parsed)));
+    ASSERT_TRUE(m_state->lastUndo->has_value());
+    const auto created = [this] {
+        for (const QJsonObject& stored : m_google.storedEvents(kA, kA)) {
+            if (stored.value("summary").toString() == QStringLiteral("Undo me")) {
+                return stored;
+            }
+        }
+        return QJsonObject();
+    };
+    ASSERT_FALSE(created().isEmpty());
+
+    auto* field = new QLineEdit(QStringLiteral("abc"), m_window->headerArea());
+    field->show();
+    field->setFocus();
+    field->end(false);
+    QTest::keyClicks(field, QStringLiteral("d"));
+    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), QStringLiteral("abc")) << "the field undid its typing";
+    EXPECT_TRUE(m_state->lastUndo->has_value()) << "and the event stays";
+    delete field;
+
+    m_window->calendarView()->setFocus();
+    QTest::keyClick(m_window.get(), Qt::Key_Z, Qt::ControlModifier);
+    settle();
+    EXPECT_TRUE(fake_google::isCancelled(created()));
+    EXPECT_FALSE(m_state->lastUndo->has_value());
 }
 
 TEST_F(MainWindowFrameTest, TheWebCalendarOpensOnTheShownDayOfTheApplicationZone) {
