@@ -13,6 +13,7 @@
 #include "views/agenda/agenda_view.h"
 #include "views/month/month_view.h"
 #include "views/nav_gesture_monitor.h"
+#include "views/no_calendar_notice.h"
 #include "views/stocks/stock_chart_panel.h"
 #include "views/style/state_view_style.h"
 #include "views/style/view_environment.h"
@@ -56,6 +57,8 @@ MainWindow::MainWindow(AppState& state, QWidget* parent)
     stateChanged();
     connect(&m_state, &AppState::changed, this, &MainWindow::stateChanged);
     connect(&m_state, &AppState::requestsChanged, this, &MainWindow::answerRequests);
+    connect(&m_state, &AppState::calendarsChanged, this, &MainWindow::followCalendars);
+    followCalendars();
     connect(this, &MainWindow::presentationChanged, this, &MainWindow::updateShortcuts);
     connect(&LocaleSettings::shared(), &LocaleSettings::codeChanged, this, [this] {
         rebuildContent();
@@ -104,6 +107,8 @@ void MainWindow::buildFrame() {
     m_calendarArea->setObjectName(QStringLiteral("calendarArea"));
     auto* areaLayout = new QVBoxLayout(m_calendarArea);
     areaLayout->setContentsMargins(0, 0, 0, 0);
+    m_calendarArea->installEventFilter(this);
+    m_notice = new NoCalendarNotice(m_state, m_calendarArea);
     detailLayout->addWidget(m_header);
     detailLayout->addWidget(divider);
     detailLayout->addWidget(m_calendarArea, 1);
@@ -117,6 +122,9 @@ void MainWindow::buildFrame() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_calendarArea && event->type() == QEvent::Resize) {
+        placeNotice();
+    }
     if (watched == m_header && event->type() == QEvent::Resize) {
         const double measured = static_cast<QResizeEvent*>(event)->size().width();
         if (measured != m_toolbarWidth) {
@@ -164,10 +172,30 @@ void MainWindow::showViewMode() {
     m_calendarArea->layout()->addWidget(area);
     m_calendarView = area;
     m_shownMode = mode;
+    m_notice->raise();  // over the view, which stays visible beneath it
     if (previous) {
         previous->hide();
         previous->deleteLater();  // a view may be switching away from inside its own handler
     }
+}
+
+// The notice lies over the view once the calendar list has been loaded and holds no calendar.
+void MainWindow::followCalendars() {
+    const bool noCalendar = m_state.didLoadCalendars.value() && m_state.calendars->isEmpty();
+    m_notice->setVisible(noCalendar);
+    if (noCalendar) {
+        m_notice->raise();
+        placeNotice();
+    }
+}
+
+void MainWindow::placeNotice() {
+    const int width = std::min(m_notice->maximumWidth(), m_calendarArea->width());
+    const QSize size(width, m_notice->hasHeightForWidth() ? m_notice->heightForWidth(width)
+                                                          : m_notice->sizeHint().height());
+    m_notice->setGeometry(QRect(
+        QPoint((m_calendarArea->width() - size.width()) / 2, (m_calendarArea->height() - size.height()) / 2),
+        size));
 }
 
 void MainWindow::selectDate(const QDateTime& date) {

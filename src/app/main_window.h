@@ -14,6 +14,7 @@ class AppState;
 class MainWindowModals;
 class MainWindowOverlays;
 class NavGestureMonitor;
+class NoCalendarNotice;
 class QAction;
 class QSplitter;
 
@@ -78,6 +79,8 @@ public:
     [[nodiscard]] QWidget* sidebarColumn() const { return m_sidebarColumn; }
     [[nodiscard]] QWidget* headerArea() const { return m_header; }
     [[nodiscard]] QWidget* calendarArea() const { return m_calendarArea; }
+    // The card centred over the calendar view while the calendar list has been loaded and is empty.
+    [[nodiscard]] NoCalendarNotice* noCalendarNotice() const { return m_notice; }
 
     // The sheets, alerts and overlays, and the makers of their contents.
     [[nodiscard]] MainWindowModals& modals() const { return *m_modals; }
@@ -109,6 +112,8 @@ private:
     void updateShortcuts();
     void stateChanged();
     void applyStyle();
+    void followCalendars();
+    void placeNotice();
 
     AppState& m_state;
     bool m_contentOnScreen = false;
@@ -127,6 +132,7 @@ private:
     QWidget* m_header = nullptr;
     QWidget* m_calendarArea = nullptr;
     QWidget* m_calendarView = nullptr;
+    NoCalendarNotice* m_notice = nullptr;
     QAction* m_arrowActions[4] = {};
     QAction* m_undoAction = nullptr;
     QAction* m_backAction = nullptr;

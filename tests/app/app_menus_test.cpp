@@ -4,6 +4,8 @@
 #include "app/daymosaic_app.h"
 #include "app/fake_window_contents.h"
 #include "app/main_window.h"
+#include "app/main_window_modals.h"
+#include "views/slot_finder_view.h"
 
 #include "foundation/clock.h"
 #include "foundation/date_formatting.h"
@@ -122,6 +124,19 @@ TEST_F(AppMenusTest, CtrlEqualsEnlargesTheTextUpToTwiceEvenWhileTheEditorIsUp) {
     EXPECT_DOUBLE_EQ(state().fontScale.value(), 2.0);
     QTest::keyClick(editor, Qt::Key_Equal, Qt::ControlModifier);
     EXPECT_DOUBLE_EQ(state().fontScale.value(), 2.0);
+    window.close();
+}
+
+TEST_F(AppMenusTest, TheApplicationShowsTheSlotFinderAsASheetThatEscapeCloses) {
+    MainWindow& window = m_app->mainWindow();
+    window.show();
+    window.setShowingSlotFinder(true);
+    auto* finder = qobject_cast<SlotFinderView*>(window.modals().sheet());
+    ASSERT_NE(finder, nullptr);
+    EXPECT_TRUE(finder->isVisible());
+    QTest::keyClick(finder, Qt::Key_Escape);
+    EXPECT_FALSE(window.showingSlotFinder());
+    EXPECT_EQ(window.modals().sheet(), nullptr);
     window.close();
 }
 
