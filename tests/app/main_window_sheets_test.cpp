@@ -1,7 +1,9 @@
-// The import and paste-to-event sheets as today's main window presents them, and a file dropped on it.
+// The import and paste-to-event sheets with their real contents in the main window, and a file dropped
+// on the window's detail column.
 #include "app/main_window.h"
 #include "app/main_window_modals.h"
 #include "state/event_changes_fixture.h"
+#include "views/document_import/document_import_view.h"
 #include "views/paste_to_event/paste_to_event_view.h"
 
 #include <QApplication>
@@ -9,7 +11,6 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,19 +22,33 @@ protected:
         m_state = makeChangingState({addGoogleCalendar(kA, kA, QStringLiteral("Work"))});
         m_state->pasteToEventRequest = 4;  // from before the window
         m_window = std::make_unique<MainWindow>(*m_state);
+        MainWindowModals::Makers makers;
+        makers.documentImport = [](AppState& state, MainWindowModals::Dismissal onDismiss, QWidget* parent) {
+            return new DocumentImportView(state, std::move(onDismiss), parent);
+        };
+        makers.pasteToEvent = [](AppState& state, std::function<void(const ParsedEvent&)> onOpenEditor,
+                                 MainWindowModals::Dismissal onDismiss, QWidget* parent) {
+            return new PasteToEventView(state, std::move(onOpenEditor), std::move(onDismiss), parent);
+        };
+        modals().setMakers(std::move(makers));
         m_window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
     }
     MainWindowModals& modals() { return m_window->modals(); }
+    QDialog* shown(MainWindowModals::Sheet kind) {
+        return modals().shownSheet() == kind ? modals().sheet() : nullptr;
+    }
+    QDialog* importSheet() { return shown(MainWindowModals::Sheet::documentImport); }
+    QDialog* pasteSheet() { return shown(MainWindowModals::Sheet::pasteToEvent); }
 
     std::unique_ptr<AppState> m_state;
     std::unique_ptr<MainWindow> m_window;
 };
 
 TEST_F(MainWindowSheetsTest, TheImportSheetFollowsItsFlagAndItsDismissalClearsTheImport) {
-    EXPECT_EQ(modals().importSheet(), nullptr);
+    EXPECT_EQ(importSheet(), nullptr);
     m_state->openImportSheet();
-    QPointer<QDialog> sheet = modals().importSheet();
+    QPointer<QDialog> sheet = importSheet();
     ASSERT_NE(sheet, nullptr);
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
@@ -56,7 +71,7 @@ TEST_F(MainWindowSheetsTest, TheImportSheetFollowsItsFlagAndItsDismissalClearsTh
 
     // A flag put back by someone else closes the sheet without clearing anything.
     m_state->openImportSheet();
-    sheet = modals().importSheet();
+    sheet = importSheet();
     m_state->importError = QStringLiteral("still here");
     m_state->showImportSheet = false;
     QTest::qWait(0);
@@ -65,28 +80,30 @@ TEST_F(MainWindowSheetsTest, TheImportSheetFollowsItsFlagAndItsDismissalClearsTh
 }
 
 TEST_F(MainWindowSheetsTest, EveryLaterPasteRequestOpensThePasteSheet) {
-    EXPECT_EQ(modals().pasteSheet(), nullptr) << "the request from before the window opens nothing";
+    EXPECT_EQ(pasteSheet(), nullptr) << "the request from before the window opens nothing";
     QGuiApplication::clipboard()->setText(QStringLiteral("Subject: Budget review\nTomorrow 3pm"));
     m_state->pasteToEventRequest = m_state->pasteToEventRequest.value() + 1;
-    QPointer<QDialog> sheet = modals().pasteSheet();
+    QPointer<QDialog> sheet = pasteSheet();
     ASSERT_NE(sheet, nullptr);
     EXPECT_TRUE(sheet->isVisible());
 
-    QSignalSpy editor(&modals(), &MainWindowModals::prefilledEditorRequested);
     QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("editDetails")), Qt::LeftButton);
-    ASSERT_EQ(editor.size(), 1);
-    EXPECT_EQ(editor.first().first().value<ParsedEvent>().title, QStringLiteral("Budget review"));
-    EXPECT_EQ(modals().pasteSheet(), nullptr) << "the sheet closed before the editor was asked for";
+    EXPECT_EQ(pasteSheet(), nullptr) << "the sheet closes before the editor is asked for";
+    ASSERT_TRUE(m_window->editor().prefill.has_value());
+    EXPECT_EQ(m_window->editor().prefill->title, QStringLiteral("Budget review"));
+    EXPECT_TRUE(m_window->editor().showingEditor);
     QTest::qWait(0);
     EXPECT_TRUE(sheet.isNull());
+    // Without an editor maker the editor's flag goes back down once it may open.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !m_window->editor().showingEditor; }, 1000));
 
     m_state->pasteToEventRequest = m_state->pasteToEventRequest.value() + 1;
-    sheet = modals().pasteSheet();
+    sheet = pasteSheet();
     ASSERT_NE(sheet, nullptr);
     QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("close")), Qt::LeftButton);
     QTest::qWait(0);
     EXPECT_TRUE(sheet.isNull());
-    EXPECT_EQ(modals().pasteSheet(), nullptr);
+    EXPECT_EQ(pasteSheet(), nullptr);
 }
 
 TEST_F(MainWindowSheetsTest, ADocumentDroppedOnTheWindowIsImportedInTheSheet) {
@@ -97,15 +114,18 @@ TEST_F(MainWindowSheetsTest, ADocumentDroppedOnTheWindowIsImportedInTheSheet) {
     schedule.close();
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(schedule.fileName())});
+    QWidget* detail = m_window->findChild<QWidget*>(QStringLiteral("detailColumn"));
+    ASSERT_NE(detail, nullptr);
+    EXPECT_TRUE(detail->acceptDrops());
     QDragEnterEvent enter(QPoint(200, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(m_window.get(), &enter);
+    QCoreApplication::sendEvent(detail, &enter);
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(200, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(m_window.get(), &drop);
+    QCoreApplication::sendEvent(detail, &drop);
     EXPECT_TRUE(drop.isAccepted());
     ASSERT_TRUE(QTest::qWaitFor([this] { return m_state->importCandidates->size() == 2; }, 10000));
-    ASSERT_NE(modals().importSheet(), nullptr);
-    EXPECT_TRUE(modals().importSheet()->findChild<QWidget*>(QStringLiteral("importReviewList"))->isVisible());
+    ASSERT_NE(importSheet(), nullptr);
+    EXPECT_TRUE(importSheet()->findChild<QWidget*>(QStringLiteral("importReviewList"))->isVisible());
 }
 
 }  // namespace
