@@ -99,7 +99,7 @@ void EventEditorModel::finishWrite(bool wroteAnything) {
 }
 
 void EventEditorModel::requestSave() {
-    if (saving.value()) {
+    if (!canSave()) {
         return;
     }
     commitParsedTitle();
