@@ -18,7 +18,9 @@ bool EventEditorModel::canSave() const {
 
 void EventEditorModel::submitFromTitle() {
     commitParsedTitle();
-    requestSave();  // refuses a blank title and a save that runs
+    if (canSave()) {
+        requestSave();
+    }
 }
 
 QString EventEditorModel::trimmedLocation() const {

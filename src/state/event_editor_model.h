@@ -134,8 +134,8 @@ public:
     // The message that refuses to save or delete an event of a subscription or a read-only calendar.
     [[nodiscard]] std::optional<QString> readOnlyRefusal() const;
 
-    // "Create" / "Save" and Return: commits the parsed title, then asks the invitation question or saves
-    // without telling the guests. Ignored while a save runs.
+    // "Create" / "Save" (enabled while canSave()) and Return: commits the parsed title, then asks the
+    // invitation question or saves without telling the guests. Ignored while a save runs.
     void requestSave();
     // The editor closes (dismissRequested) once anything was written; when nothing was, it stays open
     // as typed and the state's error message says why.

@@ -99,7 +99,7 @@ void EventEditorModel::finishWrite(bool wroteAnything) {
 }
 
 void EventEditorModel::requestSave() {
-    if (!canSave()) {
+    if (saving.value()) {
         return;
     }
     commitParsedTitle();
