@@ -87,7 +87,7 @@ QWidget* EventEditView::dateTimeRow() {
     fields->addWidget(m_endField);
     fields->addStretch();
     stack->addLayout(fields);
-    return row(QStringLiteral("clock"), inner, Qt::AlignTop, 12);
+    return formRow(QStringLiteral("clock"), inner, Qt::AlignTop, 12);
 }
 
 void EventEditView::showSchedule() {
@@ -109,7 +109,7 @@ QWidget* EventEditView::repeatRow() {
     auto* stack = new QVBoxLayout(m_repeatRows);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(8);
-    return row(QStringLiteral("repeat"), m_repeatRows, Qt::AlignTop, 12);
+    return formRow(QStringLiteral("repeat"), m_repeatRows, Qt::AlignTop, 12);
 }
 
 // The rows are made afresh on the next turn: a menu's action may be running inside the button that a
@@ -182,8 +182,7 @@ void EventEditView::showRepeatRules() {
             add->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
             add->setText(L(QStringLiteral("繰り返しを追加"), QStringLiteral("Add a repeat")));
             add->setFont(AppFont::font(13, QFont::Medium));
-            const std::optional<QString> hex = m_model->calendarColorHex();
-            const QColor tint = hex ? colorFromHex(*hex).toQColor() : palette().color(QPalette::Highlight);
+            const QColor tint = calendarTint();
             setTextColor(add, tint);
             add->setIcon(QIcon(symbolPixmap(QStringLiteral("plus.circle"), 12, tint, devicePixelRatioF())));
             auto* menu = new QMenu(add);
@@ -208,7 +207,7 @@ QWidget* EventEditView::alertRow() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_alertButton);
     layout->addStretch();
-    return row(QStringLiteral("bell"), holder, Qt::AlignVCenter, 12);
+    return formRow(QStringLiteral("bell"), holder, Qt::AlignVCenter, 12);
 }
 
 void EventEditView::fillAlertMenu() {
@@ -263,14 +262,14 @@ QWidget* EventEditView::locationRow() {
     m_openInMaps->setFont(AppFont::font(11));
     connect(m_openInMaps, &QToolButton::clicked, this, [this] { openInMaps(m_model->location.value()); });
     layout->addWidget(m_openInMaps);
-    return row(QStringLiteral("mappin.and.ellipse"), holder, Qt::AlignVCenter, 12);
+    return formRow(QStringLiteral("mappin.and.ellipse"), holder, Qt::AlignVCenter, 12);
 }
 
 QWidget* EventEditView::mapRow() {
     m_mapHolder = new QWidget(this);
     auto* layout = new QVBoxLayout(m_mapHolder);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* frame = row(QString(), m_mapHolder, Qt::AlignTop, 8);  // the symbol's column stays empty
+    auto* frame = formRow(QString(), m_mapHolder, Qt::AlignTop, 8);  // the symbol's column stays empty
     return frame;
 }
 
@@ -326,7 +325,7 @@ QWidget* EventEditView::calendarRow() {
         setTextColor(m_recreationWarning, mutedTextColor(this));
         stack->addWidget(m_recreationWarning);
     }
-    return row(QStringLiteral("calendar"), holder, Qt::AlignVCenter, 12);
+    return formRow(QStringLiteral("calendar"), holder, Qt::AlignVCenter, 12);
 }
 
 void EventEditView::fillCalendarMenu() {
@@ -351,8 +350,7 @@ void EventEditView::fillCalendarMenu() {
 
 void EventEditView::showCalendar() {
     tint();
-    const std::optional<QString> hex = m_model->calendarColorHex();
-    const QColor color = hex ? colorFromHex(*hex).toQColor() : palette().color(QPalette::Highlight);
+    const QColor color = calendarTint();
     for (EventDateField* field : {m_startField, m_endField}) {
         field->setAccent(color);
     }
@@ -385,7 +383,7 @@ QWidget* EventEditView::notesRow() {
     plainField(m_notes);
     m_notes->viewport()->setAutoFillBackground(false);
     connect(m_notes, &QPlainTextEdit::textChanged, m_model, [this] { m_model->notes = m_notes->toPlainText(); });
-    return row(QStringLiteral("text.alignleft"), m_notes, Qt::AlignTop, 12);
+    return formRow(QStringLiteral("text.alignleft"), m_notes, Qt::AlignTop, 12);
 }
 
 // ---- following the model's details

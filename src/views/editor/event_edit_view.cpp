@@ -286,7 +286,7 @@ QWidget* EventEditView::buildFooter() {
     return footer;
 }
 
-QWidget* EventEditView::row(const QString& symbol, QWidget* content, Qt::Alignment alignment, int padding) {
+QWidget* EventEditView::formRow(const QString& symbol, QWidget* content, Qt::Alignment alignment, int padding) {
     auto* frame = new QWidget(this);
     auto* layout = new QHBoxLayout(frame);
     layout->setContentsMargins(0, padding, 0, padding);
@@ -296,6 +296,7 @@ QWidget* EventEditView::row(const QString& symbol, QWidget* content, Qt::Alignme
     icon->setAlignment(Qt::AlignCenter);
     if (!symbol.isEmpty()) {
         m_symbols.append({icon, symbol});
+        icon->setPixmap(symbolPixmap(symbol, 15, calendarTint(), devicePixelRatioF()));
     }
     layout->addWidget(icon, 0, alignment);
     if (content) {
@@ -328,29 +329,35 @@ QWidget* EventEditView::addSlot(QVBoxLayout* form, int slot, QWidget* content, b
 
 void EventEditView::buildSlots(QVBoxLayout* form) {
     using namespace EditorSlots;
-    // The slots of the meeting link, overlaps, meetings, travel time, reply, guests and copies are frames
-    // that their rows fill; their show rules hold already.
-    auto emptyRow = [this](int padding) { return row(QString(), nullptr, Qt::AlignVCenter, padding); };
-    addSlot(form, meetingLink, emptyRow(10), true);
+    // The slots of the meeting link, overlaps, meetings, travel time, reply, guests and copies are empty
+    // frames that their own rows fill (with formRow); their show rules hold already.
+    addSlot(form, meetingLink, nullptr, true);
     addSlot(form, dateTime, dateTimeRow(), false);
     addSlot(form, dateTimeDivider, nullptr, true);
-    addSlot(form, conflicts, emptyRow(10), true);
+    addSlot(form, conflicts, nullptr, true);
     addSlot(form, alert, alertRow(), false);
     addSlot(form, alertDivider, nullptr, true);
     addSlot(form, repeat, repeatRow(), true);
-    addSlot(form, zoom, emptyRow(12), true);
-    addSlot(form, googleMeet, emptyRow(12), true);
+    addSlot(form, zoom, nullptr, true);
+    addSlot(form, googleMeet, nullptr, true);
     addSlot(form, location, locationRow(), false);
     addSlot(form, locationDivider, nullptr, true);
     addSlot(form, map, mapRow(), true);
-    addSlot(form, travelTime, emptyRow(12), true);
+    addSlot(form, travelTime, nullptr, true);
     addSlot(form, reply, nullptr, true);
-    addSlot(form, guests, row(QStringLiteral("person.2"), nullptr, Qt::AlignTop, 12), false);
+    addSlot(form, guests, nullptr, false);
     addSlot(form, guestsDivider, nullptr, true);
     addSlot(form, calendar, calendarRow(), false);
     addSlot(form, calendarDivider, nullptr, true);
     addSlot(form, mirrors, nullptr, true);
     addSlot(form, notes, notesRow(), false);
+}
+
+bool EventEditView::slotHasContent(int slot) const {
+    static const QList<int> dividers{EditorSlots::dateTimeDivider, EditorSlots::alertDivider,
+                                     EditorSlots::locationDivider, EditorSlots::guestsDivider,
+                                     EditorSlots::calendarDivider};
+    return dividers.contains(slot) || m_slotBodies.value(slot)->count() > 0;
 }
 
 QList<int> EventEditView::visibleSlots() const {
@@ -402,13 +409,18 @@ void EventEditView::showSaving() {
 void EventEditView::showSlots() {
     const EditorSlotConditions conditions = m_model->slotConditions();
     for (int slot = 1; slot <= EditorSlots::kCount; ++slot) {
-        m_slots.value(slot)->setHidden(!EditorSlots::isShown(slot, conditions));
+        // A frame whose row is not there yet stays out of sight, divider and all.
+        m_slots.value(slot)->setHidden(!EditorSlots::isShown(slot, conditions) || !slotHasContent(slot));
     }
 }
 
-void EventEditView::tint() {
+QColor EventEditView::calendarTint() const {
     const std::optional<QString> hex = m_model->calendarColorHex();
-    const QColor color = hex ? colorFromHex(*hex).toQColor() : palette().color(QPalette::Highlight);
+    return hex ? colorFromHex(*hex).toQColor() : palette().color(QPalette::Highlight);
+}
+
+void EventEditView::tint() {
+    const QColor color = calendarTint();
     static_cast<HeaderBand*>(m_header)->setColor(color);
     m_headerDot->setPixmap(dotPixmap(color, 7, devicePixelRatioF()));
     setTextColor(m_headerLabel, color);

@@ -77,8 +77,13 @@ public:
     // Where a slot's content goes; the slots of the guests, conflicts, meetings, travel time and copies
     // are empty frames that their own rows fill.
     [[nodiscard]] QVBoxLayout* slotBody(int slot) const { return m_slotBodies.value(slot); }
-    // The slots shown now, in order.
+    // The slots shown now, in order: those whose rule holds and whose row is there.
     [[nodiscard]] QList<int> visibleSlots() const;
+    // Re-applies the show rules, after a row was put into an empty slot.
+    void showSlots();
+    // A form row: the symbol (tinted with the calendar's colour), the content, then space; padded
+    // `padding` at the top and the bottom. An empty symbol keeps its column.
+    QWidget* formRow(const QString& symbol, QWidget* content, Qt::Alignment alignment, int padding);
 
     // --- Rows ----------------------------------------------------------------------------------------------
     [[nodiscard]] SegmentedPicker* allDayPicker() const { return m_allDayPicker; }
@@ -116,8 +121,7 @@ private:
     QWidget* buildFooter();
     void buildSlots(QVBoxLayout* form);
     QWidget* addSlot(QVBoxLayout* form, int slot, QWidget* content, bool divider);
-    // A form row: the symbol in the calendar's colour, the content, then space.
-    QWidget* row(const QString& symbol, QWidget* content, Qt::Alignment alignment, int padding);
+    [[nodiscard]] bool slotHasContent(int slot) const;
     QWidget* dateTimeRow();
     QWidget* repeatRow();
     QWidget* alertRow();
@@ -137,9 +141,10 @@ private:
     void showCalendar();
     void fillCalendarMenu();
     void showSaving();
-    void showSlots();
     void showDialogs();
     void tint();
+    // The calendar's colour; the accent for a new event without a calendar.
+    [[nodiscard]] QColor calendarTint() const;
     void passLocationToMap();
     QMessageBox* openQuestion(const EditorDialog& dialog, const QString& objectName, QPointer<QMessageBox>* shown);
 
