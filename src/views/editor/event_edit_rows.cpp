@@ -182,6 +182,7 @@ void EventEditView::showRepeatRules() {
             add->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
             add->setText(L(QStringLiteral("繰り返しを追加"), QStringLiteral("Add a repeat")));
             add->setFont(AppFont::font(13, QFont::Medium));
+            add->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
             const QColor tint = calendarTint();
             setTextColor(add, tint);
             add->setIcon(QIcon(symbolPixmap(QStringLiteral("plus.circle"), 12, tint, devicePixelRatioF())));

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QHash>
+#include <QMessageBox>
 #include <QPointer>
 
 #include <functional>
@@ -21,7 +22,6 @@ class EventTitleField;
 class MiniMapView;
 class QLabel;
 class QLineEdit;
-class QMessageBox;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
