@@ -29,7 +29,8 @@ struct EditorSetup {
             calendar.id = QStringLiteral("calendar-%1").arg(i);
             calendar.accountEmail = QStringLiteral("user%1@example.com").arg(i % 3);
             calendar.summary = QStringLiteral("Calendar %1").arg(i);
-            calendar.backgroundColorHex = QStringLiteral("#%1").arg(0x203040 + i * 0x101010, 6, 16, QLatin1Char('0'));
+            calendar.backgroundColorHex =
+                QStringLiteral("#%1").arg(0x203040 + i * 0x101010, 6, 16, QLatin1Char('0'));
             calendar.isMutable = true;
             calendars.append(calendar);
         }

@@ -67,8 +67,8 @@ QList<TimeChoice> timeChoices() {
     for (int i = 0; i < 96; ++i) {
         const int hour = i / 4;
         const int minute = (i % 4) * 15;
-        choices.append(TimeChoice{hour, minute,
-                                  QStringLiteral("%1:%2").arg(hour).arg(minute, 2, 10, QLatin1Char('0'))});
+        choices.append(
+            TimeChoice{hour, minute, QStringLiteral("%1:%2").arg(hour).arg(minute, 2, 10, QLatin1Char('0'))});
     }
     return choices;
 }

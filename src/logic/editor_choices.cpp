@@ -8,7 +8,7 @@ namespace EditorChoices {
 
 const QList<RecurrenceRule>& repeatChoices() {
     static const QList<RecurrenceRule> choices{
-        RecurrenceRule::daily,   RecurrenceRule::weekly,            RecurrenceRule::biweekly,
+        RecurrenceRule::daily,    RecurrenceRule::weekly,  RecurrenceRule::biweekly,
         RecurrenceRule::weekdays, RecurrenceRule::monthly, RecurrenceRule::monthlyNthWeekday,
         RecurrenceRule::yearly,
     };
@@ -48,14 +48,14 @@ QList<RecurrenceRule> withRuleRemoved(QList<RecurrenceRule> rules, qsizetype ind
 
 const QList<EventAlert>& alertChoices(bool isAllDay) {
     static const QList<EventAlert> timed{
-        EventAlert::calendarDefault(), EventAlert::none(),       EventAlert::minutes(0),
-        EventAlert::minutes(5),        EventAlert::minutes(10),  EventAlert::minutes(15),
-        EventAlert::minutes(30),       EventAlert::minutes(60),  EventAlert::minutes(120),
+        EventAlert::calendarDefault(), EventAlert::none(),        EventAlert::minutes(0),
+        EventAlert::minutes(5),        EventAlert::minutes(10),   EventAlert::minutes(15),
+        EventAlert::minutes(30),       EventAlert::minutes(60),   EventAlert::minutes(120),
         EventAlert::minutes(1440),     EventAlert::minutes(2880),
     };
     static const QList<EventAlert> allDay{
-        EventAlert::calendarDefault(), EventAlert::none(),        EventAlert::minutes(0),
-        EventAlert::minutes(360),      EventAlert::minutes(900),  EventAlert::minutes(2340),
+        EventAlert::calendarDefault(), EventAlert::none(),       EventAlert::minutes(0),
+        EventAlert::minutes(360),      EventAlert::minutes(900), EventAlert::minutes(2340),
         EventAlert::minutes(9540),
     };
     return isAllDay ? allDay : timed;

@@ -6,10 +6,10 @@
 // What decides them is gathered here so that the rules live in one place and the form just follows.
 struct EditorSlotConditions {
     bool isNew = true;
-    bool hasMeetingLink = false;       // the edited event links to a meeting
+    bool hasMeetingLink = false;  // the edited event links to a meeting
     bool isAllDay = false;
-    bool hasConflicts = false;         // the last overlap check found events
-    bool isOccurrence = false;         // the edited event belongs to a repeating series
+    bool hasConflicts = false;  // the last overlap check found events
+    bool isOccurrence = false;  // the edited event belongs to a repeating series
     bool canCreateZoomMeeting = false;
     bool canAddGoogleMeet = false;
     bool hasLocation = false;          // the place, trimmed of spaces and tabs, is not empty

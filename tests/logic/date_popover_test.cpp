@@ -10,11 +10,14 @@
 namespace {
 
 QDateTime at(const char* zone, int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
-    return QDateTime(QDate(year, month, day), QTime(hour, minute, second), QTimeZone(QByteArray(zone))).toUTC();
+    return QDateTime(QDate(year, month, day), QTime(hour, minute, second), QTimeZone(QByteArray(zone)))
+        .toUTC();
 }
 
 std::string onClock(const QDateTime& moment, const char* zone) {
-    return moment.toTimeZone(QTimeZone(QByteArray(zone))).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+    return moment.toTimeZone(QTimeZone(QByteArray(zone)))
+        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+        .toStdString();
 }
 
 TEST(DatePopoverGrid, SixWeeksFromTheSundayOnOrBeforeTheFirst) {
@@ -27,7 +30,8 @@ TEST(DatePopoverGrid, SixWeeksFromTheSundayOnOrBeforeTheFirst) {
     const Case cases[] = {
         // February 2026 begins on a Sunday and fits four rows; the grid still shows six.
         {"first on a Sunday", at("Asia/Tokyo", 2026, 2, 14, 9), "2026-02-01 00:00:00", "2026-03-14 00:00:00"},
-        {"first on a Saturday", at("Asia/Tokyo", 2026, 8, 31, 23), "2026-07-26 00:00:00", "2026-09-05 00:00:00"},
+        {"first on a Saturday", at("Asia/Tokyo", 2026, 8, 31, 23), "2026-07-26 00:00:00",
+         "2026-09-05 00:00:00"},
     };
     for (const Case& c : cases) {
         const QList<QDateTime> days = DatePopover::gridDays(c.visible);
@@ -61,7 +65,8 @@ TEST(DatePopoverChoice, AMidnightTheClocksSkipBecomesTheFirstMomentAfterIt) {
     ApplicationTimeZone zone(QStringLiteral("America/Sao_Paulo"));
     const QDateTime bound = at("America/Sao_Paulo", 2018, 11, 1, 0, 10);
     const QDateTime skippedDay = at("America/Sao_Paulo", 2018, 11, 4, 12);
-    EXPECT_EQ(onClock(DatePopover::selectDay(bound, skippedDay, true), "America/Sao_Paulo"), "2018-11-04 01:00:00");
+    EXPECT_EQ(onClock(DatePopover::selectDay(bound, skippedDay, true), "America/Sao_Paulo"),
+              "2018-11-04 01:00:00");
     EXPECT_EQ(onClock(DatePopover::setTime(skippedDay, 0, 30), "America/Sao_Paulo"), "2018-11-04 01:00:00");
 }
 
@@ -76,8 +81,8 @@ TEST(DatePopoverHover, ALateExitOfThePreviousCellKeepsTheNewMark) {
     const QDateTime second = at("Asia/Tokyo", 2026, 4, 2);
     std::optional<QDateTime> hover = DatePopover::updateHover(std::nullopt, true, first, false);
     EXPECT_EQ(hover, first);
-    hover = DatePopover::updateHover(hover, true, second, false);     // entry of the next cell first
-    hover = DatePopover::updateHover(hover, false, first, false);     // then the old cell's exit
+    hover = DatePopover::updateHover(hover, true, second, false);  // entry of the next cell first
+    hover = DatePopover::updateHover(hover, false, first, false);  // then the old cell's exit
     EXPECT_EQ(hover, second);
     EXPECT_EQ(DatePopover::updateHover(hover, false, second, true), std::nullopt);
 }
@@ -107,8 +112,8 @@ TEST(DatePopoverMarks, TodayAndTheSelectedDayFollowTheApplicationZone) {
     const DatePopover::DayMarks sixteenth =
         DatePopover::dayMarks(at("Asia/Tokyo", 2026, 4, 16), bound, visible, std::nullopt, now);
     EXPECT_EQ(sixteenth, (DatePopover::DayMarks{true, true, false, true}));
-    const DatePopover::DayMarks fifteenth =
-        DatePopover::dayMarks(at("Asia/Tokyo", 2026, 4, 15), bound, visible, at("Asia/Tokyo", 2026, 4, 15, 5), now);
+    const DatePopover::DayMarks fifteenth = DatePopover::dayMarks(
+        at("Asia/Tokyo", 2026, 4, 15), bound, visible, at("Asia/Tokyo", 2026, 4, 15, 5), now);
     EXPECT_EQ(fifteenth, (DatePopover::DayMarks{false, true, true, false}));
     const DatePopover::DayMarks may =
         DatePopover::dayMarks(at("Asia/Tokyo", 2026, 5, 1), bound, visible, std::nullopt, now);
@@ -130,7 +135,8 @@ TEST(DatePopoverTexts, FieldAndTitleInEachLanguage) {
     for (const Case& c : cases) {
         InterfaceLanguage language{QString::fromLatin1(c.language)};
         EXPECT_EQ(DatePopover::fieldLabel(moment, false).replace(QChar(0x202F), QLatin1Char(' ')),
-                  QString::fromUtf8(c.timed)) << c.language;
+                  QString::fromUtf8(c.timed))
+            << c.language;
         EXPECT_EQ(DatePopover::fieldLabel(moment, true), QString::fromUtf8(c.allDay)) << c.language;
         EXPECT_EQ(DatePopover::monthTitle(moment), QString::fromUtf8(c.title)) << c.language;
     }

@@ -23,8 +23,12 @@ TEST(RepeatRuleList, AddReplaceAndRemoveKeepTheOrderAndIgnoreStalePositions) {
     };
     const QList<R> three{R::weekly, R::monthly, R::daily};
     const Case cases[] = {
-        {"add goes last", EditorChoices::withRuleAdded(three, R::yearly), {R::weekly, R::monthly, R::daily, R::yearly}},
-        {"replace keeps the place", EditorChoices::withRuleReplaced(three, 1, R::daily), {R::weekly, R::daily, R::daily}},
+        {"add goes last",
+         EditorChoices::withRuleAdded(three, R::yearly),
+         {R::weekly, R::monthly, R::daily, R::yearly}},
+        {"replace keeps the place",
+         EditorChoices::withRuleReplaced(three, 1, R::daily),
+         {R::weekly, R::daily, R::daily}},
         {"remove the middle", EditorChoices::withRuleRemoved(three, 1), {R::weekly, R::daily}},
         {"replace past the end", EditorChoices::withRuleReplaced(three, 3, R::yearly), three},
         {"remove past the end", EditorChoices::withRuleRemoved(three, 3), three},
@@ -37,8 +41,8 @@ TEST(RepeatRuleList, AddReplaceAndRemoveKeepTheOrderAndIgnoreStalePositions) {
 }
 
 TEST(RepeatRuleList, TheAddMenuOffersWhatIsMissingInChoiceOrderAndNothingOnceAllSevenAreIn) {
-    EXPECT_EQ(EditorChoices::repeatChoices(),
-              (QList<R>{R::daily, R::weekly, R::biweekly, R::weekdays, R::monthly, R::monthlyNthWeekday, R::yearly}));
+    EXPECT_EQ(EditorChoices::repeatChoices(), (QList<R>{R::daily, R::weekly, R::biweekly, R::weekdays,
+                                                        R::monthly, R::monthlyNthWeekday, R::yearly}));
     EXPECT_EQ(EditorChoices::addableRepeatRules({R::yearly, R::weekly}),
               (QList<R>{R::daily, R::biweekly, R::weekdays, R::monthly, R::monthlyNthWeekday}));
     EXPECT_TRUE(EditorChoices::addableRepeatRules(EditorChoices::repeatChoices()).isEmpty());
@@ -50,16 +54,18 @@ TEST(AlertChoices, ElevenTimedAndSevenAllDayItemsLabelledForTheKindOfEvent) {
     for (const EventAlert& alert : EditorChoices::alertChoices(false)) {
         timed.append(alert.id());
     }
-    EXPECT_EQ(timed, (QStringList{"default", "none", "m0", "m5", "m10", "m15", "m30", "m60", "m120", "m1440", "m2880"}));
+    EXPECT_EQ(timed, (QStringList{"default", "none", "m0", "m5", "m10", "m15", "m30", "m60", "m120", "m1440",
+                                  "m2880"}));
     QStringList allDay;
     for (const EventAlert& alert : EditorChoices::alertChoices(true)) {
         allDay.append(spaced(EditorChoices::alertLabel(alert, true)));
     }
     EXPECT_EQ(allDay, (QStringList{"Default notification", "No alert", "On the day at 12:00 AM",
-                                   "The day before at 6:00 PM", "The day before at 9:00 AM", "2 days before at 9:00 AM",
-                                   "7 days before at 9:00 AM"}));
+                                   "The day before at 6:00 PM", "The day before at 9:00 AM",
+                                   "2 days before at 9:00 AM", "7 days before at 9:00 AM"}));
     // A five-minute alert kept when the event turns all-day is told the all-day way.
-    EXPECT_EQ(spaced(EditorChoices::alertLabel(EventAlert::minutes(5), true)), QStringLiteral("The day before at 11:55 PM"));
+    EXPECT_EQ(spaced(EditorChoices::alertLabel(EventAlert::minutes(5), true)),
+              QStringLiteral("The day before at 11:55 PM"));
     EXPECT_EQ(EditorChoices::alertLabel(EventAlert::minutes(0), false), QStringLiteral("At start time"));
 }
 

@@ -42,43 +42,62 @@ TEST_F(EventEditorFormTest, TheSlotsShownFollowTheEventThePlaceTheMeetingsAndThe
     };
     const Case cases[] = {
         {"new, no place", newWith([](EventEditorModel&) {}), false, newBase},
-        {"new, Zoom connected", newWith([](EventEditorModel&) {}), true,
+        {"new, Zoom connected",
+         newWith([](EventEditorModel&) {}),
+         true,
          {2, 3, 5, 6, 7, 8, 9, 10, 11, 15, 16, 17, 18, 20}},
         {"new with a place: map and travel time",
-         newWith([](EventEditorModel& m) { m.location = QStringLiteral("Kyoto"); }), false,
+         newWith([](EventEditorModel& m) { m.location = QStringLiteral("Kyoto"); }),
+         false,
          {2, 3, 5, 6, 7, 9, 10, 11, 12, 13, 15, 16, 17, 18, 20}},
-        {"new with a place of blanks", newWith([](EventEditorModel& m) { m.location = QStringLiteral(" \t\u3000"); }),
-         false, newBase},
+        {"new with a place of blanks",
+         newWith([](EventEditorModel& m) { m.location = QStringLiteral(" \t\u3000"); }), false, newBase},
         {"new all-day with a place: no travel time",
          newWith([](EventEditorModel& m) {
              m.location = QStringLiteral("Kyoto");
              m.isAllDay = true;
          }),
-         false, {2, 3, 5, 6, 7, 9, 10, 11, 12, 15, 16, 17, 18, 20}},
-        {"new, Zoom connected and Meet on", newWith([](EventEditorModel& m) { m.addGoogleMeet = true; }), true,
+         false,
+         {2, 3, 5, 6, 7, 9, 10, 11, 12, 15, 16, 17, 18, 20}},
+        {"new, Zoom connected and Meet on",
+         newWith([](EventEditorModel& m) { m.addGoogleMeet = true; }),
+         true,
          {2, 3, 5, 6, 7, 9, 10, 11, 15, 16, 17, 18, 20}},
-        {"new, Zoom on: no Meet", newWith([](EventEditorModel& m) { m.isZoomMeeting = true; }), true,
+        {"new, Zoom on: no Meet",
+         newWith([](EventEditorModel& m) { m.isZoomMeeting = true; }),
+         true,
          {2, 3, 5, 6, 7, 8, 10, 11, 15, 16, 17, 18, 20}},
         {"new for a local calendar: no meetings",
-         newWith([this](EventEditorModel& m) { m.targetCalendarKey = m_local.calendarKey(); }), true,
+         newWith([this](EventEditorModel& m) { m.targetCalendarKey = m_local.calendarKey(); }),
+         true,
          {2, 3, 5, 6, 7, 10, 11, 15, 16, 17, 18, 20}},
         {"existing with a place: map, never travel time",
-         existing([](CalendarEvent& e) { e.location = QStringLiteral("Kyoto"); }), false,
+         existing([](CalendarEvent& e) { e.location = QStringLiteral("Kyoto"); }),
+         false,
          {2, 3, 5, 6, 7, 9, 10, 11, 12, 15, 16, 17, 18, 20}},
         {"an occurrence of a series: no repeat row",
-         existing([](CalendarEvent& e) { e.recurringEventId = QStringLiteral("series"); }), false,
+         existing([](CalendarEvent& e) { e.recurringEventId = QStringLiteral("series"); }),
+         false,
          {2, 3, 5, 6, 9, 10, 11, 15, 16, 17, 18, 20}},
         {"a meeting link: its row and no switches",
-         existing([](CalendarEvent& e) { e.description = QStringLiteral("Join https://meet.google.com/abc-defg-hij"); }),
-         true, {1, 2, 3, 5, 6, 7, 10, 11, 15, 16, 17, 18, 20}},
+         existing([](CalendarEvent& e) {
+             e.description = QStringLiteral("Join https://meet.google.com/abc-defg-hij");
+         }),
+         true,
+         {1, 2, 3, 5, 6, 7, 10, 11, 15, 16, 17, 18, 20}},
         {"own entry as a guest: the reply row",
-         existing([](CalendarEvent& e) { e.attendees = {guest(QStringLiteral("boss@example.com")), own(false)}; }),
-         false, {2, 3, 5, 6, 7, 9, 10, 11, 14, 15, 16, 17, 18, 20}},
-        {"own entry as the organizer: no reply row",
-         existing([](CalendarEvent& e) { e.attendees = {own(true), guest(QStringLiteral("x@example.com"))}; }),
+         existing([](CalendarEvent& e) {
+             e.attendees = {guest(QStringLiteral("boss@example.com")), own(false)};
+         }),
+         false,
+         {2, 3, 5, 6, 7, 9, 10, 11, 14, 15, 16, 17, 18, 20}},
+        {"own entry as the organizer: no reply row", existing([](CalendarEvent& e) {
+             e.attendees = {own(true), guest(QStringLiteral("x@example.com"))};
+         }),
          false, newBase},
         {"a mirrored copy: the notice",
-         existing([](CalendarEvent& e) { e.mirrorGroup = QStringLiteral("group-1"); }), false,
+         existing([](CalendarEvent& e) { e.mirrorGroup = QStringLiteral("group-1"); }),
+         false,
          {2, 3, 5, 6, 7, 9, 10, 11, 15, 16, 17, 18, 19, 20}},
     };
     for (const Case& c : cases) {
@@ -113,7 +132,8 @@ TEST_F(EventEditorFormTest, ABlankTitleOrARunningSaveRefusesTheButtonAndReturn) 
         bool canSave;
     };
     const Case cases[] = {
-        {"", false}, {"   ", false}, {"\u3000\u3000", false}, {"\t \u00A0", false}, {"\n", true}, {" Plan ", true},
+        {"", false},          {"   ", false}, {"\u3000\u3000", false},
+        {"\t \u00A0", false}, {"\n", true},   {" Plan ", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
@@ -204,7 +224,8 @@ TEST_F(EventEditorFormTest, RepeatEditsKeepOrderIgnoreStaleRowsAndLeaveTheSchedu
     model->removeRepeatRule(1);
     model->removeRepeatRule(5);
     model->replaceRepeatRule(2, RecurrenceRule::weekly);
-    EXPECT_EQ(model->recurrences.value(), (QList<RecurrenceRule>{RecurrenceRule::yearly, RecurrenceRule::daily}));
+    EXPECT_EQ(model->recurrences.value(),
+              (QList<RecurrenceRule>{RecurrenceRule::yearly, RecurrenceRule::daily}));
     model->setOnlyRepeatRule(RecurrenceRule::biweekly);
     EXPECT_EQ(model->recurrences.value(), QList<RecurrenceRule>{RecurrenceRule::biweekly});
     EXPECT_EQ(schedule.size(), 0);

@@ -3,7 +3,10 @@
 #include "state/event_editor_fixture.h"
 
 #include "foundation/color_text.h"
+#include "foundation/date_formatting.h"
+#include "logic/editor_slots.h"
 #include "services/travel_time_service.h"
+#include "support/locale_scopes.h"
 #include "support/recording_url_opener.h"
 #include "views/editor/chevron_menu_button.h"
 #include "views/editor/event_date_field.h"
@@ -12,9 +15,6 @@
 #include "views/map/mini_map_view.h"
 #include "views/segmented_picker.h"
 #include "views/style/color_dot.h"
-#include "foundation/date_formatting.h"
-#include "logic/editor_slots.h"
-#include "support/locale_scopes.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -40,7 +40,9 @@ public:
         asked.append(place);
         co_return std::nullopt;
     }
-    QCoro::Task<std::optional<double>> travelTime(QString, QString, TravelMode) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<double>> travelTime(QString, QString, TravelMode) override {
+        co_return std::nullopt;
+    }
     [[nodiscard]] bool hasRoute(TravelMode) const override { return false; }
     QStringList asked;
 };
@@ -95,7 +97,6 @@ protected:
     int m_dismissals = 0;
 };
 
-
 // Types text that QTest's key table does not know (ideographic spaces).
 void typeText(QWidget* widget, const QString& text) {
     for (const QChar c : text) {
@@ -126,7 +127,8 @@ TEST(EventEditSheet, TheSheetIs750HighButFitsTheScreenWithItsFrame) {
     };
     const Case cases[] = {{1040, 30, 750}, {780, 30, 750}, {736, 28, 708}, {400, 0, 400}, {736, -5, 736}};
     for (const Case& c : cases) {
-        EXPECT_EQ(EventEditView::sheetHeight(c.available, c.frame), c.height) << c.available << " less " << c.frame;
+        EXPECT_EQ(EventEditView::sheetHeight(c.available, c.frame), c.height)
+            << c.available << " less " << c.frame;
     }
 }
 
@@ -228,10 +230,12 @@ TEST_F(EventEditViewTest, ACalendarChangeRecoloursTheBandStripeRuleAndCreate) {
     auto probe = [&](const QColor& color) {
         const QImage image = picture();
         const int bottom = view.header()->height() - 1;
-        const QPoint createInside = view.saveButton()->mapTo(&view, QPoint(3, view.saveButton()->height() / 2));
+        const QPoint createInside =
+            view.saveButton()->mapTo(&view, QPoint(3, view.saveButton()->height() / 2));
         EXPECT_TRUE(near(image.pixelColor(2, 40), color)) << "stripe";
         EXPECT_TRUE(near(image.pixelColor(400, 10), blend(window, color, 0.1))) << "band";
-        EXPECT_TRUE(near(image.pixelColor(400, bottom), blend(blend(window, color, 0.1), color, 0.22))) << "rule";
+        EXPECT_TRUE(near(image.pixelColor(400, bottom), blend(blend(window, color, 0.1), color, 0.22)))
+            << "rule";
         EXPECT_TRUE(near(image.pixelColor(createInside), color)) << "Create";
     };
     probe(QColor(0xD5, 0x00, 0x00));
@@ -361,7 +365,8 @@ TEST_F(EventEditViewTest, TheAlertMenuOffersTheListOfTheKindOfEvent) {
     EXPECT_TRUE(view.model().scheduleEdited.value());
     const QStringList allDay = itemsOf(alerts);
     EXPECT_EQ(allDay.size(), 7);
-    EXPECT_FALSE(allDay.join(QString()).contains(QStringLiteral("✓"))) << "five minutes is not an all-day item";
+    EXPECT_FALSE(allDay.join(QString()).contains(QStringLiteral("✓")))
+        << "five minutes is not an all-day item";
     EXPECT_EQ(QString(view.alertMenuButton()->label()).replace(QChar(0x202F), QLatin1Char(' ')),
               QStringLiteral("The day before at 11:55 PM"));
 }
@@ -449,7 +454,8 @@ TEST_F(EventEditViewTest, ThePopoverChoosesDaysAndTimesWhileItsMonthStays) {
     popover->close();
     drainEvents();
     EXPECT_FALSE(field->isShowing());
-    EXPECT_FALSE(near(field->grab().toImage().pixelColor(field->width() / 2, 0), accent, 40)) << "outline gone";
+    EXPECT_FALSE(near(field->grab().toImage().pixelColor(field->width() / 2, 0), accent, 40))
+        << "outline gone";
 }
 
 TEST_F(EventEditViewTest, AnAllDayPopoverHasNoTimeRowAndChoosesMidnight) {

@@ -9,6 +9,7 @@
 #include "logic/month_grid.h"
 #include "views/style/app_font.h"
 #include "views/style/named_colors.h"
+#include "views/style/painting.h"
 #include "views/style/symbol_icons.h"
 
 #include <QFrame>
@@ -24,11 +25,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QColor withAlpha(QColor color, qreal alpha) {
-    color.setAlphaF(color.alphaF() * alpha);
-    return color;
-}
 
 QToolButton* borderlessButton(QWidget* parent) {
     auto* button = new QToolButton(parent);
@@ -85,8 +81,9 @@ void TimeDropdown::paintEvent(QPaintEvent*) {
     painter.setPen(namedColor(NamedColor::label, this));
     const int textWidth = QFontMetrics(font).horizontalAdvance(text());
     painter.drawText(QRect(10, 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
-    painter.drawPixmap(QRect(10 + textWidth + 5, (height() - 9) / 2, 9, 9),
-                       symbolPixmap(QStringLiteral("chevron.down"), 9, mutedTextColor(this), devicePixelRatioF()));
+    painter.drawPixmap(
+        QRect(10 + textWidth + 5, (height() - 9) / 2, 9, 9),
+        symbolPixmap(QStringLiteral("chevron.down"), 9, mutedTextColor(this), devicePixelRatioF()));
 }
 
 // ---- PopoverMonthGrid
@@ -102,8 +99,9 @@ QSize PopoverMonthGrid::sizeHint() const {
             kGridWeeks * kCellHeight + (kGridWeeks - 1) * kSpacing};
 }
 
-void PopoverMonthGrid::show(const QList<QDateTime>& days, const QDateTime& bound, const QDateTime& visibleMonth,
-                            const std::optional<QDateTime>& hoverDay, const QColor& accent) {
+void PopoverMonthGrid::show(const QList<QDateTime>& days, const QDateTime& bound,
+                            const QDateTime& visibleMonth, const std::optional<QDateTime>& hoverDay,
+                            const QColor& accent) {
     m_days = days;
     m_bound = bound;
     m_visibleMonth = visibleMonth;
@@ -174,7 +172,8 @@ void PopoverMonthGrid::paintEvent(QPaintEvent*) {
     const QFont bold = AppFont::font(13, QFont::Bold);
     for (int index = 0; index < m_days.size(); ++index) {
         const QDateTime& day = m_days[index];
-        const DatePopover::DayMarks marks = DatePopover::dayMarks(day, m_bound, m_visibleMonth, m_hoverDay, now);
+        const DatePopover::DayMarks marks =
+            DatePopover::dayMarks(day, m_bound, m_visibleMonth, m_hoverDay, now);
         const QRect cell = cellRect(index);
         const QRectF circle(cell.center().x() - 14.5, cell.center().y() - 14.5, 30, 30);
         switch (DatePopover::dayCircle(marks)) {
@@ -279,7 +278,8 @@ CalendarPopover::CalendarPopover(DateBinding binding, bool isAllDay, QColor acce
         auto* timeRow = new QHBoxLayout;
         timeRow->setSpacing(8);
         auto* clock = new QLabel(this);
-        clock->setPixmap(symbolPixmap(QStringLiteral("clock"), 12, mutedTextColor(this), devicePixelRatioF()));
+        clock->setPixmap(
+            symbolPixmap(QStringLiteral("clock"), 12, mutedTextColor(this), devicePixelRatioF()));
         timeRow->addWidget(clock);
         const DateBinding own{m_binding.get, [this](const QDateTime& date) { write(date); }};
         m_time = new TimeDropdown(own, this);
@@ -354,7 +354,8 @@ void CalendarPopover::paintEvent(QPaintEvent*) {
 
 // ---- EventDateField
 
-EventDateField::EventDateField(DateBinding binding, bool isAllDay, QColor accent, bool autoOpen, QWidget* parent)
+EventDateField::EventDateField(DateBinding binding, bool isAllDay, QColor accent, bool autoOpen,
+                               QWidget* parent)
     : QAbstractButton(parent),
       m_binding(std::move(binding)),
       m_isAllDay(isAllDay),
@@ -454,7 +455,8 @@ void EventDateField::openPopover() {
     QPoint below = mapToGlobal(QPoint(0, height() + 4));
     if (const QScreen* screen = this->screen()) {
         const QRect available = screen->availableGeometry();
-        below.setX(std::clamp(below.x(), available.left(), std::max(available.left(), available.right() - popover->width())));
+        below.setX(std::clamp(below.x(), available.left(),
+                              std::max(available.left(), available.right() - popover->width())));
     }
     popover->move(below);
     popover->show();

@@ -139,7 +139,8 @@ class EventDateField final : public QAbstractButton {
     Q_OBJECT
 
 public:
-    EventDateField(DateBinding binding, bool isAllDay, QColor accent, bool autoOpen, QWidget* parent = nullptr);
+    EventDateField(DateBinding binding, bool isAllDay, QColor accent, bool autoOpen,
+                   QWidget* parent = nullptr);
 
     void setAllDay(bool isAllDay);
     void setAccent(const QColor& accent);

@@ -33,17 +33,6 @@ namespace {
 const QString kTimed = QStringLiteral("timed");
 const QString kAllDay = QStringLiteral("allDay");
 
-QIcon dotIcon(const QColor& color) {
-    QPixmap pixmap(20, 20);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(color);
-    painter.drawEllipse(QRectF(0, 0, 20, 20));
-    return QIcon(pixmap);
-}
-
 void plainField(QWidget* field) {
     QPalette colors = field->palette();
     colors.setColor(QPalette::Base, Qt::transparent);
@@ -61,9 +50,10 @@ QWidget* EventEditView::dateTimeRow() {
     auto* stack = new QVBoxLayout(inner);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(10);
-    m_allDayPicker = new SegmentedPicker({{L(QStringLiteral("時間指定"), QStringLiteral("At a set time")), kTimed},
-                                          {L(QStringLiteral("終日"), QStringLiteral("All day")), kAllDay}},
-                                         inner);
+    m_allDayPicker =
+        new SegmentedPicker({{L(QStringLiteral("時間指定"), QStringLiteral("At a set time")), kTimed},
+                             {L(QStringLiteral("終日"), QStringLiteral("All day")), kAllDay}},
+                            inner);
     m_allDayPicker->setObjectName(QStringLiteral("allDayPicker"));
     connect(m_allDayPicker, &SegmentedPicker::picked, m_model,
             [this](const QString& tag) { m_model->editAllDay(tag == kAllDay); });
@@ -76,12 +66,13 @@ QWidget* EventEditView::dateTimeRow() {
                                        [this](const QDateTime& date) { m_model->editStart(date); }},
                                       m_model->isAllDay.value(), accent, false, inner);
     m_startField->setObjectName(QStringLiteral("startField"));
-    m_endField = new EventDateField({[this] { return m_model->end.value(); },
-                                     [this](const QDateTime& date) { m_model->editEnd(date); }},
-                                    m_model->isAllDay.value(), accent, false, inner);
+    m_endField = new EventDateField(
+        {[this] { return m_model->end.value(); }, [this](const QDateTime& date) { m_model->editEnd(date); }},
+        m_model->isAllDay.value(), accent, false, inner);
     m_endField->setObjectName(QStringLiteral("endField"));
     auto* arrow = new QLabel(inner);
-    arrow->setPixmap(symbolPixmap(QStringLiteral("arrow.right"), 11, mutedTextColor(this), devicePixelRatioF()));
+    arrow->setPixmap(
+        symbolPixmap(QStringLiteral("arrow.right"), 11, mutedTextColor(this), devicePixelRatioF()));
     fields->addWidget(m_startField);
     fields->addWidget(arrow);
     fields->addWidget(m_endField);
@@ -131,7 +122,8 @@ void EventEditView::showRepeatRules() {
         const QList<RecurrenceRule> rules = m_model->recurrences.value();
         const QDateTime start = m_model->start.value();
         auto menuOf = [this](ChevronMenuButton* button, const QList<RecurrenceRule>& items,
-                             std::optional<RecurrenceRule> checked, const std::function<void(RecurrenceRule)>& pick) {
+                             std::optional<RecurrenceRule> checked,
+                             const std::function<void(RecurrenceRule)>& pick) {
             for (RecurrenceRule rule : items) {
                 QAction* action = button->choices()->addAction(labelForStart(rule, m_model->start.value()));
                 if (checked == rule) {
@@ -167,7 +159,8 @@ void EventEditView::showRepeatRules() {
                                                devicePixelRatioF())));
             remove->setToolTip(L(QStringLiteral("この繰り返しを削除"), QStringLiteral("Remove this repeat")));
             remove->setAccessibleName(remove->toolTip());
-            connect(remove, &QToolButton::clicked, m_model, [this, index] { m_model->removeRepeatRule(index); });
+            connect(remove, &QToolButton::clicked, m_model,
+                    [this, index] { m_model->removeRepeatRule(index); });
             layout->addWidget(menu);
             layout->addWidget(remove);
             layout->addStretch();
@@ -306,7 +299,6 @@ QWidget* EventEditView::calendarRow() {
         auto* dot = new QLabel(holder);
         dot->setObjectName(QStringLiteral("fixedCalendarDot"));
         dot->setFixedSize(10, 10);
-        dot->setScaledContents(true);
         line->addWidget(dot);
         line->addWidget(m_fixedCalendar);
         line->addStretch();
@@ -316,10 +308,10 @@ QWidget* EventEditView::calendarRow() {
         m_calendarButton->setObjectName(QStringLiteral("calendarMenu"));
         connect(m_calendarButton->choices(), &QMenu::aboutToShow, this, &EventEditView::fillCalendarMenu);
         stack->addWidget(m_calendarButton, 0, Qt::AlignLeading);
-        m_recreationWarning =
-            new QLabel(L(QStringLiteral("別のカレンダーへ作り直して移します。予定のURLは新しくなります。"),
-                         QStringLiteral("The event will be recreated in the other calendar, so its link will change.")),
-                       holder);
+        m_recreationWarning = new QLabel(
+            L(QStringLiteral("別のカレンダーへ作り直して移します。予定のURLは新しくなります。"),
+              QStringLiteral("The event will be recreated in the other calendar, so its link will change.")),
+            holder);
         m_recreationWarning->setObjectName(QStringLiteral("recreationWarning"));
         m_recreationWarning->setWordWrap(true);
         m_recreationWarning->setFont(AppFont::font(12));
@@ -337,7 +329,8 @@ void EventEditView::fillCalendarMenu() {
          CalendarChoiceGroups::groups(writableCalendars(m_state.calendars.value()))) {
         menu->addSection(menuText(group.account));
         for (const CalendarInfo& calendar : group.calendars) {
-            QAction* action = menu->addAction(ColorDot::image(calendar.backgroundColorHex), menuText(calendar.summary));
+            QAction* action =
+                menu->addAction(ColorDot::image(calendar.backgroundColorHex), menuText(calendar.summary));
             const QString key = calendar.calendarKey();
             action->setData(key);
             action->setCheckable(true);
@@ -357,12 +350,13 @@ void EventEditView::showCalendar() {
     }
     if (m_fixedCalendar) {
         m_fixedCalendar->setText(m_model->calendarName());
-        if (auto* dot = m_fixedCalendar->parentWidget()->findChild<QLabel*>(QStringLiteral("fixedCalendarDot"))) {
-            dot->setPixmap(dotIcon(color).pixmap(10, 10));
+        if (auto* dot =
+                m_fixedCalendar->parentWidget()->findChild<QLabel*>(QStringLiteral("fixedCalendarDot"))) {
+            dot->setPixmap(dotPixmap(color, 10, devicePixelRatioF()));
         }
     }
     if (m_calendarButton) {
-        m_calendarButton->setLeadingIcon(dotIcon(color), 10);
+        m_calendarButton->setLeadingIcon(QIcon(dotPixmap(color, 10, devicePixelRatioF())), 10);
         m_calendarButton->setLabel(m_model->calendarName());
         m_calendarButton->setNote(m_model->calendarAddressNote().value_or(QString()));
         m_recreationWarning->setVisible(m_model->showsRecreationWarning());
@@ -383,7 +377,8 @@ QWidget* EventEditView::notesRow() {
     m_notes->setTabChangesFocus(true);
     plainField(m_notes);
     m_notes->viewport()->setAutoFillBackground(false);
-    connect(m_notes, &QPlainTextEdit::textChanged, m_model, [this] { m_model->notes = m_notes->toPlainText(); });
+    connect(m_notes, &QPlainTextEdit::textChanged, m_model,
+            [this] { m_model->notes = m_notes->toPlainText(); });
     return formRow(QStringLiteral("text.alignleft"), m_notes, Qt::AlignTop, 12);
 }
 

@@ -8,10 +8,11 @@
 #include "logic/editor_slots.h"
 #include "state/app_state.h"
 #include "state/event_editor_model.h"
-#include "views/editor/event_title_field.h"
 #include "views/editor/chevron_menu_button.h"
+#include "views/editor/event_title_field.h"
 #include "views/style/app_font.h"
 #include "views/style/named_colors.h"
+#include "views/style/painting.h"
 #include "views/style/symbol_icons.h"
 
 #include <QGridLayout>
@@ -32,11 +33,6 @@
 #include <algorithm>
 
 namespace {
-
-QColor withAlpha(QColor color, qreal alpha) {
-    color.setAlphaF(color.alphaF() * alpha);
-    return color;
-}
 
 // The header's background: the calendar's colour faintly over the window, a stripe along the leading
 // edge and a rule along the bottom.
@@ -66,7 +62,8 @@ private:
 // The thin line between two rows, inset from the leading edge so that it starts under the contents.
 class RowDivider final : public QWidget {
 public:
-    RowDivider(qreal opacity, int inset, QWidget* parent) : QWidget(parent), m_opacity(opacity), m_inset(inset) {
+    RowDivider(qreal opacity, int inset, QWidget* parent)
+        : QWidget(parent), m_opacity(opacity), m_inset(inset) {
         setFixedHeight(1);
     }
 
@@ -107,7 +104,9 @@ protected:
     }
 };
 
-QPixmap dotPixmap(const QColor& color, int size, qreal ratio) {
+}  // namespace
+
+QPixmap EventEditView::dotPixmap(const QColor& color, int size, qreal ratio) {
     QPixmap pixmap(QSize(size, size) * ratio);
     pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
@@ -118,6 +117,8 @@ QPixmap dotPixmap(const QColor& color, int size, qreal ratio) {
     painter.drawEllipse(QRectF(0, 0, size, size));
     return pixmap;
 }
+
+namespace {
 
 QMessageBox::ButtonRole boxRole(EditorDialog::Role role) {
     switch (role) {
@@ -206,8 +207,9 @@ QWidget* EventEditView::buildHeader() {
     QFont labelFont = AppFont::font(11, QFont::DemiBold);
     labelFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
     m_headerLabel->setFont(labelFont);
-    m_headerLabel->setText(m_model->isEditing() ? L(QStringLiteral("予定を編集"), QStringLiteral("Edit event"))
-                                                : L(QStringLiteral("新しい予定"), QStringLiteral("New event")));
+    m_headerLabel->setText(m_model->isEditing()
+                               ? L(QStringLiteral("予定を編集"), QStringLiteral("Edit event"))
+                               : L(QStringLiteral("新しい予定"), QStringLiteral("New event")));
     headerRow->addWidget(m_headerLabel);
     headerRow->addStretch();
     // The templates menu: filled by the templates' own code; hidden while it has nothing to offer.
@@ -224,7 +226,8 @@ QWidget* EventEditView::buildHeader() {
     auto* titleStack = new QWidget(band);
     auto* layered = new QGridLayout(titleStack);
     layered->setContentsMargins(0, 0, 0, 0);
-    m_titlePlaceholder = new QLabel(L(QStringLiteral("タイトルを入力"), QStringLiteral("Enter a title")), titleStack);
+    m_titlePlaceholder =
+        new QLabel(L(QStringLiteral("タイトルを入力"), QStringLiteral("Enter a title")), titleStack);
     m_titlePlaceholder->setFont(AppFont::font(22, QFont::DemiBold));
     setTextColor(m_titlePlaceholder, faintTextColor(this));
     m_titlePlaceholder->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -238,9 +241,8 @@ QWidget* EventEditView::buildHeader() {
     m_titleField->raise();
     stack->addWidget(titleStack);
 
-    connect(m_titleField, &EventTitleField::textWritten, this, [this](const QString& text) {
-        m_model->summary = text;
-    });
+    connect(m_titleField, &EventTitleField::textWritten, this,
+            [this](const QString& text) { m_model->summary = text; });
     connect(m_titleField, &EventTitleField::committedChange, m_model, &EventEditorModel::applyTitleParse);
     connect(m_titleField, &EventTitleField::editingEnded, m_model, &EventEditorModel::commitParsedTitle);
     connect(m_titleField, &EventTitleField::submitted, m_model, &EventEditorModel::submitFromTitle);
@@ -257,8 +259,8 @@ QWidget* EventEditView::buildFooter() {
         m_deleteButton->setObjectName(QStringLiteral("deleteButton"));
         m_deleteButton->setAutoRaise(true);
         m_deleteButton->setIconSize(QSize(18, 18));
-        m_deleteButton->setIcon(QIcon(symbolPixmap(QStringLiteral("trash"), 18,
-                                                   namedColor(NamedColor::systemRed, this), devicePixelRatioF())));
+        m_deleteButton->setIcon(QIcon(symbolPixmap(
+            QStringLiteral("trash"), 18, namedColor(NamedColor::systemRed, this), devicePixelRatioF())));
         m_deleteButton->setToolTip(L(QStringLiteral("削除"), QStringLiteral("Delete")));
         m_deleteButton->setAccessibleName(m_deleteButton->toolTip());
         connect(m_deleteButton, &QToolButton::clicked, m_model, &EventEditorModel::requestDelete);
@@ -286,7 +288,8 @@ QWidget* EventEditView::buildFooter() {
     return footer;
 }
 
-QWidget* EventEditView::formRow(const QString& symbol, QWidget* content, Qt::Alignment alignment, int padding) {
+QWidget* EventEditView::formRow(const QString& symbol, QWidget* content, Qt::Alignment alignment,
+                                int padding) {
     auto* frame = new QWidget(this);
     auto* layout = new QHBoxLayout(frame);
     layout->setContentsMargins(0, padding, 0, padding);
@@ -401,7 +404,8 @@ void EventEditView::showSaving() {
     m_savingOverlay->setVisible(m_model->saving.value());
     if (m_savingOverlay->isVisible()) {
         m_savingOverlay->adjustSize();
-        m_savingOverlay->move((width() - m_savingOverlay->width()) / 2, (height() - m_savingOverlay->height()) / 2);
+        m_savingOverlay->move((width() - m_savingOverlay->width()) / 2,
+                              (height() - m_savingOverlay->height()) / 2);
         m_savingOverlay->raise();
     }
 }
@@ -427,29 +431,22 @@ void EventEditView::tint() {
     for (const auto& [label, symbol] : std::as_const(m_symbols)) {
         label->setPixmap(symbolPixmap(symbol, 15, color, devicePixelRatioF()));
     }
-    const QColor faded = withAlpha(color, 0.45);
     m_saveButton->setStyleSheet(
         QStringLiteral("QPushButton { background-color: %1; color: white; border: none; border-radius: 6px;"
                        " padding: 5px 18px; }"
-                       "QPushButton:disabled { background-color: rgba(%2, %3, %4, %5);"
-                       " color: rgba(255, 255, 255, 170); }")
-            .arg(color.name(QColor::HexRgb))
-            .arg(faded.red())
-            .arg(faded.green())
-            .arg(faded.blue())
-            .arg(faded.alpha()));
+                       "QPushButton:disabled { background-color: %2; color: rgba(255, 255, 255, 170); }")
+            .arg(color.name(QColor::HexRgb), styleSheetColor(withAlpha(color, 0.45))));
 }
 
 void EventEditView::dismiss() {
-    if (m_dismissed) {
-        return;
-    }
-    m_dismissed = true;
     QPointer<EventEditView> self(this);
-    if (m_onDismiss) {
-        m_onDismiss();
+    if (!m_dismissed) {
+        m_dismissed = true;  // the owner hears of it once, however the editor ends
+        if (m_onDismiss) {
+            m_onDismiss();
+        }
     }
-    if (self) {
+    if (self && isVisible()) {
         QDialog::reject();
     }
 }

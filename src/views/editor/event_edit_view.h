@@ -71,8 +71,9 @@ public:
     [[nodiscard]] QWidget* savingOverlay() const { return m_savingOverlay; }
     [[nodiscard]] QScrollArea* scrollArea() const { return m_scroll; }
 
-    // --- Slots: 1 to 20, top to bottom -----------------------------------------------------------------------
-    // The slot's frame (its content and trailing divider); hidden while its rule says so.
+    // --- Slots: 1 to 20, top to bottom
+    // ----------------------------------------------------------------------- The slot's frame (its content
+    // and trailing divider); hidden while its rule says so.
     [[nodiscard]] QWidget* slotFrame(int slot) const { return m_slots.value(slot); }
     // Where a slot's content goes; the slots of the guests, conflicts, meetings, travel time and copies
     // are empty frames that their own rows fill.
@@ -99,7 +100,8 @@ public:
     [[nodiscard]] QLabel* recreationWarning() const { return m_recreationWarning; }
     [[nodiscard]] QPlainTextEdit* notesEdit() const { return m_notes; }
 
-    // --- Questions: the box on screen, or null ---------------------------------------------------------------
+    // --- Questions: the box on screen, or null
+    // ---------------------------------------------------------------
     [[nodiscard]] QMessageBox* deleteConfirmBox() const { return m_deleteBox; }
     [[nodiscard]] QMessageBox* inviteConfirmBox() const { return m_inviteBox; }
     [[nodiscard]] QMessageBox* recurrenceScopeBox() const { return m_scopeBox; }
@@ -143,10 +145,13 @@ private:
     void showSaving();
     void showDialogs();
     void tint();
+    // A filled circle of the calendar's colour.
+    [[nodiscard]] static QPixmap dotPixmap(const QColor& color, int size, qreal ratio);
     // The calendar's colour; the accent for a new event without a calendar.
     [[nodiscard]] QColor calendarTint() const;
     void passLocationToMap();
-    QMessageBox* openQuestion(const EditorDialog& dialog, const QString& objectName, QPointer<QMessageBox>* shown);
+    QMessageBox* openQuestion(const EditorDialog& dialog, const QString& objectName,
+                              QPointer<QMessageBox>* shown);
 
     AppState& m_state;
     EventEditorModel* m_model;
