@@ -9,6 +9,7 @@
 #include "state/maintenance_controller.h"
 #include "views/menu_bar_window.h"
 #include "views/settings_window.h"
+#include "views/editor/event_edit_view.h"
 #include "views/slot_finder_view.h"
 #include "views/stocks/stock_chart_view.h"
 
@@ -31,6 +32,7 @@ AppStateServices withApplicationServices(AppStateServices services, AppearanceCo
 // What the main window's sheets and overlays show.
 MainWindowModals::Makers contentMakers() {
     MainWindowModals::Makers makers;
+    makers.editor = &EventEditView::make;
     makers.slotFinder = [](AppState& state, MainWindowModals::Dismissal onDismiss, QWidget* parent) {
         return new SlotFinderView(state, std::move(onDismiss), parent);
     };

@@ -157,6 +157,12 @@ EventEditView::EventEditView(AppState& state, Inputs inputs, QWidget* parent, Ev
 
 EventEditView::~EventEditView() = default;
 
+QDialog* EventEditView::make(AppState& state, const std::optional<CalendarEvent>& event, const QDateTime& initialDate,
+                             const std::optional<ParsedEvent>& prefill, std::function<void()> onDismiss,
+                             QWidget* parent) {
+    return new EventEditView(state, {event, initialDate, prefill, std::move(onDismiss)}, parent);
+}
+
 int EventEditView::sheetHeight(int availableHeight, int frameHeight) {
     return std::max(0, std::min(kHeight, availableHeight - std::max(0, frameHeight)));
 }

@@ -52,6 +52,12 @@ public:
                   EventEditorActions* actions = nullptr);
     ~EventEditView() override;
 
+    // The main window's maker of the editor sheet: the editor of `event`, or of a new event at
+    // `initialDate` filled from `prefill`; `onDismiss` runs once when it is done.
+    [[nodiscard]] static QDialog* make(AppState& state, const std::optional<CalendarEvent>& event,
+                                       const QDateTime& initialDate, const std::optional<ParsedEvent>& prefill,
+                                       std::function<void()> onDismiss, QWidget* parent);
+
     [[nodiscard]] EventEditorModel& model() const { return *m_model; }
 
     // The sheet's height: 750, but never more than the screen's available height less the window frame.
