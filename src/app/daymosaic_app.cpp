@@ -7,9 +7,9 @@
 #include "app/tray_item.h"
 #include "platform/notifier.h"
 #include "state/maintenance_controller.h"
+#include "views/editor/event_edit_view.h"
 #include "views/menu_bar_window.h"
 #include "views/settings_window.h"
-#include "views/editor/event_edit_view.h"
 #include "views/slot_finder_view.h"
 #include "views/stocks/stock_chart_view.h"
 

@@ -45,8 +45,8 @@ TEST_F(EditorFromWeekViewTest, AnEmptyHourOpensANewEventThereAndABlockItsEvent) 
     addTimed(QStringLiteral("Standup"), tokyo(2024, 3, 5, 9), tokyo(2024, 3, 5, 9, 30));
     openWeek();
     const double hour = canvas().values().hourHeight;
-    time_grid_test::doubleClick(canvas(),
-                                QPointF(canvas().columnGeometry().left(4) + 5, canvas().values().topPadding + 10.2 * hour));
+    time_grid_test::doubleClick(
+        canvas(), QPointF(canvas().columnGeometry().left(4) + 5, canvas().values().topPadding + 10.2 * hour));
     ASSERT_TRUE(QTest::qWaitFor([&] { return editor() != nullptr; }, 3000));
     EXPECT_FALSE(editor()->model().isEditing());
     EXPECT_EQ(editor()->model().start.value(), tokyo(2024, 3, 8, 10));
