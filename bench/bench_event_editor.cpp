@@ -9,6 +9,7 @@
 #include "views/editor/event_edit_view.h"
 
 #include <QImage>
+#include <QLayout>
 #include <QPainter>
 
 namespace {
