@@ -14,6 +14,7 @@
 #include "views/editor/event_title_field.h"
 #include "views/map/mini_map_view.h"
 #include "views/segmented_picker.h"
+#include "views/style/color_dot.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -388,6 +389,7 @@ TEST_F(EventEditViewTest, TheCalendarMenuListsWritableCalendarsByAccountWithThei
                                     "[このコンピュータ]", "Local"}));
     QAction* rndItem = item(menu, QStringLiteral("R&&D"));
     ASSERT_NE(rndItem, nullptr);
+    EXPECT_EQ(rndItem->icon().cacheKey(), ColorDot::image(QStringLiteral("#F4511E")).cacheKey());
     const QImage dot = rndItem->icon().pixmap(12, 12).toImage();
     EXPECT_TRUE(near(dot.pixelColor(6, 6), QColor(0xF4, 0x51, 0x1E))) << "the calendar's own colour";
     rndItem->trigger();

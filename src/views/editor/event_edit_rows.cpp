@@ -13,6 +13,7 @@
 #include "views/map/mini_map_view.h"
 #include "views/segmented_picker.h"
 #include "views/style/app_font.h"
+#include "views/style/color_dot.h"
 #include "views/style/named_colors.h"
 #include "views/style/symbol_icons.h"
 
@@ -328,12 +329,8 @@ void EventEditView::fillCalendarMenu() {
          CalendarChoiceGroups::groups(writableCalendars(m_state.calendars.value()))) {
         menu->addSection(menuText(group.account));
         for (const CalendarInfo& calendar : group.calendars) {
-            // The calendar's colour as a dot (the shared colour dot of calendar choosers takes its place
-            // once it is in the tree).
-            const QColor color =
-                colorFromHex(calendar.backgroundColorHex.value_or(kDefaultEventColorHex)).toQColor();
             QAction* action =
-                menu->addAction(QIcon(dotPixmap(color, 12, devicePixelRatioF())), menuText(calendar.summary));
+                menu->addAction(ColorDot::image(calendar.backgroundColorHex), menuText(calendar.summary));
             const QString key = calendar.calendarKey();
             action->setData(key);
             action->setCheckable(true);
