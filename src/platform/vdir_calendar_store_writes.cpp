@@ -172,9 +172,12 @@ void VdirCalendarStore::updateEvent(const QString& eventId, const StoreEventDraf
     icalcomponent* master = icalMasterOf(components);
     const std::vector<icalcomponent*> overrides = overridesOf(components);
 
-    auto applyWhole = [&](icalcomponent* event) {
+    // Times the user did not change stay as written, in the event's own zone.
+    auto applyWhole = [&](icalcomponent* event, const IcalZoneLookup& lookup) {
         applyIcalDraftFields(event, draft);
-        applyIcalDraftTimes(calendar.get(), event, draft, context);
+        if (!icalTimesMatchDraft(event, draft, lookup, context)) {
+            applyIcalDraftTimes(calendar.get(), event, draft, context);
+        }
         touchIcalComponent(event, now);
     };
 
@@ -187,7 +190,7 @@ void VdirCalendarStore::updateEvent(const QString& eventId, const StoreEventDraf
         if (!target) {
             fail(CalendarStoreError::Kind::eventNotFound);
         }
-        applyWhole(target);
+        applyWhole(target, zoneOf);
         writeCalendarFile(path, calendar.get());
         forget(located->collection.name, located->fileName);
         return;
@@ -221,7 +224,7 @@ void VdirCalendarStore::updateEvent(const QString& eventId, const StoreEventDraf
         if (icalcomponent* edited = overrideAt(seriesOverrides, occurrence.startUtc, lookup, context)) {
             const IcalSeries own = makeIcalSeries(edited, lookup, context);
             changed.startUtc = icalToUtcSeconds(own.start, own.zone, context);
-            applyWhole(edited);
+            applyWhole(edited, lookup);
         }
         applyIcalDraftFields(seriesMaster, draft);
         shiftIcalSeries(file, seriesMaster, seriesOverrides, changed, draft, lookup, context);
@@ -235,7 +238,7 @@ void VdirCalendarStore::updateEvent(const QString& eventId, const StoreEventDraf
                 target = newIcalOverride(master, series, occurrence, form, context);
                 icalcomponent_add_component(calendar.get(), target);
             }
-            applyWhole(target);
+            applyWhole(target, zoneOf);
             break;
         }
         case StoreSpan::allEvents:
