@@ -5,6 +5,8 @@
 #include "services/notification_manager.h"
 #include "services/zoom_service.h"
 #include "state/maintenance_controller.h"
+#include "support/locale_scopes.h"
+#include "support/sync_log_messages.h"
 #include "support/temp_home.h"
 
 #include <QDir>
@@ -149,7 +151,8 @@ protected:
     [[nodiscard]] int timers() const { return static_cast<int>(m_state->findChildren<QTimer*>().size()); }
     // Event loads of either kind.
     [[nodiscard]] qsizetype eventSyncs() const {
-        return callsTo(QStringLiteral("refresh force")).size() + callsTo(QStringLiteral("refreshIncremental")).size();
+        return callsTo(QStringLiteral("refresh force")).size() +
+               callsTo(QStringLiteral("refreshIncremental")).size();
     }
     [[nodiscard]] QStringList callsTo(const QString& prefix) const {
         QStringList matching;
@@ -395,6 +398,53 @@ TEST_F(RefreshGateTest, EachLifecycleEventSyncsAfterTenSeconds) {
     Q_EMIT m_lifecycle.activated();
     drainEvents();
     EXPECT_EQ(eventSyncs(), 0);
+}
+
+TEST_F(StartupTest, AnUnreadableSettingsFileIsLoggedAndToldOnce) {
+    const QString path = JsonFilePreferencesStore::defaultFilePath();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    const auto startWith = [&](const QByteArray& content) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+        file.close();
+        JsonFilePreferencesStore preferences(path);
+        AppStateServices all = services();
+        all.preferences = &preferences;
+        all.oauth = &m_loggingOAuth;
+        all.notifications = &m_notifications;
+        all.maintenance = &m_maintenance;
+        all.zoom = &m_zoom;
+        all.events = &m_loggingRefresher;
+        all.eventKit = &m_eventKit;
+        all.calendarAPI = &m_api;
+        all.lifecycle = &m_lifecycle;
+        AppState state(all);
+        awaitTask(state.start());
+        drainEvents();
+        QThreadPool::globalInstance()->waitForDone();
+        return std::pair{state.errorMessage.value(), preferences.readProblem()};
+    };
+    const qsizetype logged = syncLogMessages().filter(QStringLiteral("設定ファイル")).size();
+
+    const InterfaceLanguage japanese(QStringLiteral("ja"));
+    const auto [notice, problem] = startWith("{ broken");
+    ASSERT_TRUE(problem && !problem->copyPath.isEmpty());
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(*notice,
+              QStringLiteral("設定ファイルを読み込めなかったため、初期設定で起動しました。元のファイルは ") +
+                  problem->copyPath + QStringLiteral(" に保存しました。"));
+    QStringList lines = syncLogMessages().filter(QStringLiteral("設定ファイル"));
+    ASSERT_EQ(lines.size(), logged + 1);
+    EXPECT_TRUE(lines.last().contains(problem->copyPath));
+
+    // One unreadable key: the log line only.
+    const auto [quiet, partial] = startWith(R"({"good": {"int": 5}, "bad": {"int": "five"}})");
+    ASSERT_TRUE(partial && !partial->wholeFile);
+    EXPECT_FALSE(quiet);
+    lines = syncLogMessages().filter(QStringLiteral("設定ファイル"));
+    ASSERT_EQ(lines.size(), logged + 2);
+    EXPECT_TRUE(lines.last().contains(partial->copyPath));
 }
 
 }  // namespace
