@@ -5,13 +5,5 @@ bool isSpaceOrTab(QChar c) {
 }
 
 QString trimmedOfSpacesAndTabs(const QString& text) {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && isSpaceOrTab(text[first])) {
-        ++first;
-    }
-    while (last > first && isSpaceOrTab(text[last - 1])) {
-        --last;
-    }
-    return text.mid(first, last - first);
+    return trimmedWhere(text, isSpaceOrTab);
 }

@@ -154,10 +154,60 @@ QDateTime AppCalendar::addDays(const QDateTime& moment, int days) const {
     if (shifted.isValid()) {
         return shifted.toUTC();
     }
+    return countedFromStartOfDay(date, local.time());
+}
+
+QDateTime AppCalendar::addMonths(const QDateTime& moment, int months) const {
+    const QDateTime local = moment.toTimeZone(m_zone);
+    const QDate date = local.date().addMonths(months);
+    if (!date.isValid()) {
+        return {};
+    }
+    const QDateTime shifted(date, local.time(), m_zone);
+    if (shifted.isValid()) {
+        return shifted.toUTC();
+    }
+    return countedFromStartOfDay(date, local.time());
+}
+
+QDateTime AppCalendar::countedFromStartOfDay(const QDate& date, const QTime& time) const {
     // The clocks skip that wall-clock time on that day (Qt gives an invalid value, whose UTC form can
     // even fall on the previous day): count the time from the day's first instant instead, which moves
     // it forward by the length of the gap.
-    return startOfDay(date).addMSecs(local.time().msecsSinceStartOfDay());
+    const QDateTime dayStart = startOfDay(date);
+    if (!dayStart.isValid()) {
+        return {};
+    }
+    return dayStart.addMSecs(time.msecsSinceStartOfDay());
+}
+
+QDateTime AppCalendar::formDateTime(const QDate& date, int hour, int minute) const {
+    const QDateTime instant = wallClockTime(date, hour, minute);
+    if (!instant.isValid()) {
+        return {};
+    }
+    const QDateTime shown = instant.toTimeZone(m_zone);
+    if (shown.date() == date && shown.time() == QTime(hour, minute)) {
+        return instant;
+    }
+    return countedFromStartOfDay(date, QTime(hour, minute));
+}
+
+QDate AppCalendar::lenientDate(int year, int month, int day) {
+    const QDate first(year, month, 1);
+    if (!first.isValid()) {
+        return {};
+    }
+    return first.addDays(qint64(day) - 1);
+}
+
+int AppCalendar::daysInMonth(int year, int month) {
+    const QDate first(year, month, 1);
+    return first.isValid() ? first.daysInMonth() : 0;
+}
+
+int AppCalendar::weekday(const QDate& date) {
+    return date.dayOfWeek() % 7 + 1;  // Qt counts Monday = 1 ... Sunday = 7
 }
 
 QDateTime AppCalendar::wallClockTime(const QDate& date, int hour, int minute) const {

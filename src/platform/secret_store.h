@@ -36,7 +36,8 @@ class SecretStore {
 public:
     virtual ~SecretStore() = default;
 
-    // Creates the item of `account` in `service`, or replaces its secret in place.
+    // Creates the item of `account` in `service`, or replaces its secret in place: never by removing the
+    // item first, so a save that fails leaves an earlier item as it was.
     virtual QCoro::Task<void> save(QString service, QString account, QByteArray secret) = 0;
     // The secret of the item; nothing when there is no such item.
     virtual QCoro::Task<std::optional<QByteArray>> load(QString service, QString account) = 0;

@@ -22,23 +22,18 @@ public:
     static void setShared(EventTextParser* parser);
 };
 
-// Until the sentence parser is connected: the whole text is the title, and no date or time is found.
-class TitleOnlyTextParser final : public EventTextParser {
+// The sentence parser with what it reads from outside: the week start stored under "weekStartsMonday"
+// (absent or not a Boolean: weeks start on Monday), read on every call, and today from the shared clock.
+class NaturalLanguageTextParser final : public EventTextParser {
 public:
-    [[nodiscard]] ParsedEvent parse(const QString& text, const QDateTime& reference, const AppCalendar&,
-                                    int defaultDurationMinutes) const override {
-        ParsedEvent parsed;
-        parsed.title = text;
-        parsed.start = reference;
-        parsed.end = reference.addSecs(qint64(defaultDurationMinutes) * 60);
-        return parsed;
-    }
+    [[nodiscard]] ParsedEvent parse(const QString& text, const QDateTime& reference,
+                                    const AppCalendar& calendar, int defaultDurationMinutes) const override;
 };
 
 inline EventTextParser& EventTextParser::shared() {
-    return ReplaceableShared<EventTextParser, TitleOnlyTextParser>::get();
+    return ReplaceableShared<EventTextParser, NaturalLanguageTextParser>::get();
 }
 
 inline void EventTextParser::setShared(EventTextParser* parser) {
-    ReplaceableShared<EventTextParser, TitleOnlyTextParser>::set(parser);
+    ReplaceableShared<EventTextParser, NaturalLanguageTextParser>::set(parser);
 }

@@ -6,6 +6,7 @@
 #include "logic/pkce.h"
 #include "platform/url_opener.h"
 #include "services/calendar_api_error.h"
+#include "services/http_answer.h"
 #include "services/loopback_server.h"
 #include "services/network_error.h"
 #include "services/oauth_error.h"
@@ -30,34 +31,6 @@ namespace {
 const QString kAuthorizationPath = QStringLiteral("/o/oauth2/v2/auth");
 const QString kTokenPath = QStringLiteral("/token");
 const QString kUserInfoPath = QStringLiteral("/oauth2/v2/userinfo");
-
-struct DeleteLater {
-    void operator()(QNetworkReply* reply) const {
-        if (reply) {
-            reply->deleteLater();
-        }
-    }
-};
-using ReplyPtr = std::unique_ptr<QNetworkReply, DeleteLater>;
-
-struct HttpAnswer {
-    int status = 0;
-    QByteArray body;
-};
-
-// The answer of a finished request; NetworkError when no HTTP answer came.
-QCoro::Task<HttpAnswer> answerOf(QNetworkReply* started) {
-    const ReplyPtr reply(started);
-    co_await reply.get();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid()) {
-        co_return HttpAnswer{status.toInt(), reply->readAll()};
-    }
-    if (std::optional<NetworkError> failure = NetworkError::fromReply(*reply)) {
-        throw *failure;
-    }
-    throw NetworkError(NetworkError::Kind::other, QStringLiteral("no response"));
-}
 
 // The body as UTF-8 text, or "unknown" when it is not valid UTF-8.
 QString bodyTextOrUnknown(const QByteArray& body) {
@@ -294,7 +267,7 @@ QCoro::Task<OAuthToken> GoogleOAuthManager::refresh(QString email, OAuthToken to
         {QStringLiteral("grant_type"), QStringLiteral("refresh_token")},
     };
     QNetworkReply* reply = postForm(Endpoints::url(kGoogleOAuth2Endpoint, kTokenPath), form);
-    const HttpAnswer answer = co_await answerOf(reply);
+    const HttpAnswer answer = co_await httpAnswerOf(reply);
     if (answer.status != 200) {
         throw OAuthError::tokenRefreshFailed(bodyTextOrUnknown(answer.body));
     }
@@ -362,7 +335,7 @@ QCoro::Task<OAuthToken> GoogleOAuthManager::exchange(QString code, QString redir
         {QStringLiteral("code_verifier"), codeVerifier},
     };
     QNetworkReply* reply = postForm(Endpoints::url(kGoogleOAuth2Endpoint, kTokenPath), form);
-    const HttpAnswer answer = co_await answerOf(reply);
+    const HttpAnswer answer = co_await httpAnswerOf(reply);
     if (answer.status != 200) {
         throw OAuthError::badResponse(bodyTextOrUnknown(answer.body));
     }
@@ -378,14 +351,14 @@ QCoro::Task<OAuthToken> GoogleOAuthManager::exchange(QString code, QString redir
 QCoro::Task<QString> GoogleOAuthManager::fetchEmail(QString accessToken) {
     // The status is not looked at: an error answer has no "email" and fails as unreadable.
     QNetworkReply* reply = getUserInfo(accessToken);
-    const HttpAnswer answer = co_await answerOf(reply);
+    const HttpAnswer answer = co_await httpAnswerOf(reply);
     co_return requiredText(answerObject(answer.body), QStringLiteral("email"));
 }
 
 QCoro::Task<OAuthManager::Profile> GoogleOAuthManager::fetchProfile(QString email) {
     const QString accessToken = co_await validAccessToken(email);
     QNetworkReply* reply = getUserInfo(accessToken);
-    const HttpAnswer answer = co_await answerOf(reply);
+    const HttpAnswer answer = co_await httpAnswerOf(reply);
     const QJsonObject object = answerObject(answer.body);
     co_return Profile{
         optionalText(object, QStringLiteral("email")).value_or(email),

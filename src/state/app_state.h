@@ -304,10 +304,23 @@ public:
     QCoro::Task<> syncIfStale(double minimumInterval);
 
     // --- Zoom connection --------------------------------------------------------------------------------
+    // Sets `zoomConfigured` from the service: a user connection, else complete credentials.
     QCoro::Task<> refreshZoomStatus();
-    // Both return the failure's message, nothing on success.
+    // The browser sign-in, and its completion by a hand-off value from the application's address. Both
+    // return the failure's message, nothing on success; a success leaves `zoomAccountEmail` absent.
     QCoro::Task<std::optional<QString>> completeZoomHandoff(QString handoff);
     QCoro::Task<std::optional<QString>> connectZoom();
+    // Ends the user connection; complete credentials keep the application configured.
+    QCoro::Task<> disconnectZoom();
+    // Stores the three texts, trimmed, and tests them by fetching the account. Returns the validation text
+    // (nothing stored), the keyring's refusal (nothing changed) or the test's failure (the credentials stay);
+    // nothing on success.
+    QCoro::Task<std::optional<QString>> saveZoomCredentials(QString accountId, QString clientId,
+                                                            QString clientSecret);
+    QCoro::Task<> removeZoomCredentials();
+    // The draft with a new meeting's join text in its notes and the meeting's number in the private
+    // property "daymosaicZoomMeetingId"; fails with the service's error.
+    QCoro::Task<EventDraft> defaultZoomDraftMaker(EventDraft draft);
 
     // --- Requests of the menus -----------------------------------------------------------------------------
     // Asks the main window to show the sheet that imports events from a document or web page.

@@ -19,21 +19,6 @@ namespace {
 constexpr qsizetype kHistoryLimit = 100;
 constexpr qint64 kSlowViewSwitchMs = 250;
 
-// Adds whole months keeping the wall-clock time; a day the target month lacks becomes its last day,
-// and a time the clocks skip that day moves forward by the gap.
-QDateTime addMonths(const AppCalendar& calendar, const QDateTime& moment, int months) {
-    const QDateTime local = moment.toTimeZone(calendar.zone());
-    const QDate date = local.date().addMonths(months);
-    if (!date.isValid()) {
-        return {};
-    }
-    const QDateTime shifted(date, local.time(), calendar.zone());
-    if (shifted.isValid()) {
-        return shifted.toUTC();
-    }
-    return calendar.startOfDay(date).addMSecs(local.time().msecsSinceStartOfDay());
-}
-
 double clockSeconds() {
     return static_cast<double>(Clock::shared().now().toMSecsSinceEpoch()) / 1000.0;
 }
@@ -57,7 +42,7 @@ void AppState::stepPeriod(int direction) {
     QDateTime moved;
     switch (viewMode.value()) {
         case CalendarViewMode::month:
-            moved = addMonths(calendar, anchor, direction);
+            moved = calendar.addMonths(anchor, direction);
             break;
         case CalendarViewMode::week:
             moved = calendar.addDays(anchor, 7 * direction);
@@ -66,7 +51,7 @@ void AppState::stepPeriod(int direction) {
             moved = calendar.addDays(anchor, direction);
             break;
         case CalendarViewMode::year:
-            moved = addMonths(calendar, anchor, 12 * direction);
+            moved = calendar.addMonths(anchor, 12 * direction);
             break;
         case CalendarViewMode::agenda:
             moved = calendar.addDays(anchor, 14 * direction);

@@ -4,6 +4,7 @@
 #include "foundation/locale_settings.h"
 #include "foundation/text_chooser.h"
 #include "state/app_state.h"
+#include "views/settings/zoom_pane.h"
 #include "views/style/symbol_icons.h"
 
 #include <QGuiApplication>
@@ -42,8 +43,10 @@ SettingsWindow::SettingsWindow(AppState& state, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_tabs);
     for (const Pane& pane : kPanes) {
-        auto* content = new QWidget(m_tabs);
-        content->setObjectName(QLatin1String(pane.name));
+        const QLatin1String name(pane.name);
+        QWidget* content =
+            name == QLatin1String("zoom") ? new ZoomPane(m_state, m_tabs) : new QWidget(m_tabs);
+        content->setObjectName(name);
         m_tabs->addTab(content, symbolIcon(QLatin1String(pane.symbol)), QString());
     }
     int height = kPreferredHeight;

@@ -3,11 +3,11 @@
 #include "app/incoming_url_handler.h"
 
 #include "foundation/sync_log.h"
-#include "services/zoom_service.h"
 #include "state/state_fakes.h"
 #include "support/await_task.h"
 #include "support/sync_log_messages.h"
 #include "support/temp_home.h"
+#include "support/zoom_service_stub.h"
 
 #include <QFile>
 #include <QTest>
@@ -15,7 +15,7 @@
 namespace {
 
 // A Zoom service whose connection waits for a hand-off while `pending`; a redemption ends the wait.
-class HandoffZoom final : public ZoomService {
+class HandoffZoom final : public ZoomServiceStub {
 public:
     bool pending = false;
     std::optional<QString> failure;  // the redemption fails with this description
@@ -24,9 +24,8 @@ public:
     int connects = 0;
 
     QCoro::Task<bool> isConfigured() override { co_return !redeemed.isEmpty(); }
-    [[nodiscard]] std::optional<QString> accountEmail() const override { return std::nullopt; }
     [[nodiscard]] bool isConnectionPending() const override { return pending; }
-    QCoro::Task<std::optional<QString>> redeemHandoff(QString handoff) override {
+    QCoro::Task<> redeemHandoff(QString handoff) override {
         redeemed.append(handoff);
         if (const std::shared_ptr<Gate> gate = holdRedemption) {
             co_await gate->wait();
@@ -35,14 +34,11 @@ public:
         if (failure) {
             throw AppError(*failure, *failure);
         }
-        co_return QStringLiteral("zoom.user@example.com");
     }
-    QCoro::Task<std::optional<QString>> connect() override {
+    QCoro::Task<> connect() override {
         ++connects;
-        co_return std::nullopt;
+        co_return;
     }
-    QCoro::Task<Meeting> createMeeting(QString, QDateTime, int) override { co_return Meeting(); }
-    QCoro::Task<> deleteMeeting(QString) override { co_return; }
 };
 
 class IncomingURLTest : public StateFixture {
@@ -123,7 +119,7 @@ TEST_F(IncomingURLTest, AWaitingConnectionTakesTheFirstHandoffOnce) {
     EXPECT_EQ(m_zoom.redeemed, QStringList{"first value"});
     EXPECT_EQ(m_settingsShown, 1);
     EXPECT_TRUE(m_state->zoomConfigured.value());
-    EXPECT_EQ(m_state->zoomAccountEmail.value(), QStringLiteral("zoom.user@example.com"));
+    EXPECT_EQ(m_state->zoomAccountEmail.value(), std::nullopt) << "the account is fetched by the settings";
     for (const QString& line : logLines()) {
         EXPECT_FALSE(line.contains(QLatin1String("first"))) << "the value is never logged";
     }

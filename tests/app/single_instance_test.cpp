@@ -146,7 +146,7 @@ TEST_F(TwoProcesses, ASecondLaunchHandsItsAddressToTheFirstAndEnds) {
     // The first one got the address: logged without its value, and refused since no connection waits.
     ASSERT_TRUE(QTest::qWaitFor(
         [this] { return syncLog().contains(QStringLiteral("Zoom 連携の引き継ぎを受け付けませんでした")); },
-        10000))
+        30000))
         << syncLog().toStdString();
     EXPECT_TRUE(syncLog().contains(QStringLiteral("外部から呼び出し daymosaic://zoom")));
     EXPECT_FALSE(syncLog().contains(QStringLiteral("secret-value")));
@@ -155,11 +155,19 @@ TEST_F(TwoProcesses, ASecondLaunchHandsItsAddressToTheFirstAndEnds) {
     stop(*first);
     ASSERT_TRUE(QFile::exists(m_socket));
     std::unique_ptr<QProcess> third = launch({});
-    QTest::qWait(1500);
+    // It answers on the socket once it has taken it over (a slow start under load must not fail this).
+    const bool answered = QTest::qWaitFor(
+        [this, &third] {
+            if (third->state() != QProcess::Running) {
+                return true;
+            }
+            QLocalSocket probe;
+            probe.connectToServer(m_socket);
+            return probe.waitForConnected(200);
+        },
+        30000);
+    EXPECT_TRUE(answered);
     EXPECT_EQ(third->state(), QProcess::Running);
-    QLocalSocket probe;
-    probe.connectToServer(m_socket);
-    EXPECT_TRUE(probe.waitForConnected(5000));
     stop(*third);
 }
 

@@ -124,14 +124,16 @@ TEST_F(DateFormattingTest, WallClockTimesOfADayThroughDaylightSaving) {
         QDate date;
         int hour;
         int minute;
-        const char* expected;  // empty: invalid
+        const char* expected;          // empty: invalid
+        const char* formed = nullptr;  // formDateTime's, where it differs
     };
     const Case cases[] = {
         {kTokyo, QDate(2026, 3, 5), 9, 30, "2026-03-05T09:30:00+09:00"},
-        // Skipped: the first instant after the gap, not the time moved by the gap's length.
-        {kNewYork, QDate(2026, 3, 8), 2, 30, "2026-03-08T03:00:00-04:00"},
+        // Skipped: the first instant after the gap, not the time moved by the gap's length (which is what
+        // formDateTime gives, as a calendar forms a date from its fields).
+        {kNewYork, QDate(2026, 3, 8), 2, 30, "2026-03-08T03:00:00-04:00", "2026-03-08T03:30:00-04:00"},
         {kSantiago, QDate(2025, 9, 7), 0, 0, "2025-09-07T01:00:00-03:00"},
-        {kSantiago, QDate(2025, 9, 7), 0, 59, "2025-09-07T01:00:00-03:00"},
+        {kSantiago, QDate(2025, 9, 7), 0, 59, "2025-09-07T01:00:00-03:00", "2025-09-07T01:59:00-03:00"},
         // Repeated: the first pass.
         {kNewYork, QDate(2025, 11, 2), 1, 30, "2025-11-02T01:30:00-04:00"},
         {kBerlin, QDate(2025, 10, 26), 2, 15, "2025-10-26T02:15:00+02:00"},
@@ -141,17 +143,75 @@ TEST_F(DateFormattingTest, WallClockTimesOfADayThroughDaylightSaving) {
         {kTokyo, QDate(), 9, 0, ""},
     };
     for (const Case& c : cases) {
-        const QDateTime result = AppCalendar(c.zone).wallClockTime(c.date, c.hour, c.minute);
+        const AppCalendar calendar(c.zone);
+        const QDateTime result = calendar.wallClockTime(c.date, c.hour, c.minute);
+        const QDateTime formed = calendar.formDateTime(c.date, c.hour, c.minute);
         const std::string label = c.date.toString(Qt::ISODate).toStdString() + " " + std::to_string(c.hour) +
                                   ":" + std::to_string(c.minute);
         if (*c.expected == '\0') {
             EXPECT_FALSE(result.isValid()) << label;
+            EXPECT_FALSE(formed.isValid()) << label;
             continue;
         }
         ASSERT_TRUE(result.isValid()) << label;
         EXPECT_EQ(result.timeSpec(), Qt::UTC) << label;
         EXPECT_EQ(iso(result), iso(at(c.expected))) << label;
+        EXPECT_EQ(iso(formed), iso(at(c.formed ? c.formed : c.expected))) << label;
     }
+}
+
+TEST_F(DateFormattingTest, AddingMonthsClampsToTheMonthsEnd) {
+    struct Case {
+        const QTimeZone& zone;
+        const char* moment;
+        int months;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {kTokyo, "2026-01-31T10:00:00+09:00", 1, "2026-02-28T10:00:00+09:00"},
+        {kTokyo, "2024-02-29T00:00:00+09:00", 12, "2025-02-28T00:00:00+09:00"},
+        {kTokyo, "2025-03-31T08:15:00+09:00", -1, "2025-02-28T08:15:00+09:00"},
+        {kTokyo, "2025-12-10T00:00:00+09:00", 14, "2027-02-10T00:00:00+09:00"},
+        // A month later the wall time falls in the spring gap: moved forward by it.
+        {kNewYork, "2026-02-08T02:30:00-05:00", 1, "2026-03-08T03:30:00-04:00"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(iso(AppCalendar(c.zone).addMonths(at(c.moment), c.months)), iso(at(c.expected)))
+            << c.moment << " + " << c.months;
+    }
+}
+
+TEST_F(DateFormattingTest, LenientDatesDaysInMonthAndWeekdays) {
+    struct Case {
+        int year;
+        int month;
+        int day;
+        QDate expected;
+    };
+    const Case cases[] = {
+        {2025, 4, 31, QDate(2025, 5, 1)},
+        {2025, 2, 30, QDate(2025, 3, 2)},
+        {2024, 2, 30, QDate(2024, 3, 1)},
+        {2025, 12, 45, QDate(2026, 1, 14)},
+        {2025, 3, 0, QDate(2025, 2, 28)},
+        {2025, 4, 1, QDate(2025, 4, 1)},
+        {0, 4, 1, QDate()},
+        {2025, 13, 1, QDate()},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(AppCalendar::lenientDate(c.year, c.month, c.day), c.expected)
+            << c.year << "-" << c.month << "-" << c.day;
+    }
+    EXPECT_EQ(AppCalendar::daysInMonth(2024, 2), 29);
+    EXPECT_EQ(AppCalendar::daysInMonth(2025, 2), 28);
+    EXPECT_EQ(AppCalendar::daysInMonth(2025, 12), 31);
+    EXPECT_EQ(AppCalendar::daysInMonth(2025, 0), 0);
+    // Sunday = 1 ... Saturday = 7; the day is the zone's.
+    EXPECT_EQ(AppCalendar::weekday(QDate(2025, 12, 7)), 1);
+    EXPECT_EQ(AppCalendar::weekday(QDate(2025, 12, 10)), 4);
+    EXPECT_EQ(AppCalendar::weekday(QDate(2025, 12, 13)), 7);
+    EXPECT_EQ(AppCalendar(kTokyo).weekday(at("2025-12-09T16:00:00Z")), 4);
+    EXPECT_EQ(AppCalendar(kNewYork).weekday(at("2025-12-09T16:00:00Z")), 3);
 }
 
 TEST_F(DateFormattingTest, ShortWeekdaySymbols) {

@@ -6,6 +6,7 @@
 #include "services/google_token_store.h"
 #include "support/fake_google_server.h"
 #include "support/in_memory_secret_store.h"
+#include "support/scoped_environment.h"
 #include "support/settable_clock.h"
 #include "support/temp_home.h"
 
@@ -20,30 +21,6 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-
-// Sets an environment variable for its lifetime and restores the previous value.
-class ScopedEnvironmentVariable {
-public:
-    ScopedEnvironmentVariable(QByteArray name, const QString& value) : m_name(std::move(name)) {
-        if (qEnvironmentVariableIsSet(m_name.constData())) {
-            m_previous = qgetenv(m_name.constData());
-        }
-        qputenv(m_name.constData(), value.toUtf8());
-    }
-    ~ScopedEnvironmentVariable() {
-        if (m_previous) {
-            qputenv(m_name.constData(), *m_previous);
-        } else {
-            qunsetenv(m_name.constData());
-        }
-    }
-    ScopedEnvironmentVariable(const ScopedEnvironmentVariable&) = delete;
-    ScopedEnvironmentVariable& operator=(const ScopedEnvironmentVariable&) = delete;
-
-private:
-    QByteArray m_name;
-    std::optional<QByteArray> m_previous;
-};
 
 // --- The test as the browser ---------------------------------------------------------------------------
 

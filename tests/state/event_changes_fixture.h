@@ -5,7 +5,7 @@
 
 #include "loading_fakes.h"
 
-#include "services/zoom_service.h"
+#include "support/zoom_service_stub.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,12 +13,13 @@
 
 // Makes meetings "8123456790" onwards; fails every creation while `failure` is set and every deletion
 // while `deleteFailure` is.
-class FakeZoomService final : public ZoomService {
+class FakeZoomService final : public ZoomServiceStub {
 public:
     struct Asked {
         QString topic;
         QDateTime start;
         int minutes = 0;
+        QString timeZone;
         bool operator==(const Asked&) const = default;
     };
     QList<Asked> asked;
@@ -29,17 +30,14 @@ public:
     std::optional<std::exception_ptr> deleteFailure;
 
     QCoro::Task<bool> isConfigured() override { co_return !connectionLost; }
-    [[nodiscard]] std::optional<QString> accountEmail() const override { return std::nullopt; }
-    [[nodiscard]] bool isConnectionPending() const override { return false; }
-    QCoro::Task<std::optional<QString>> redeemHandoff(QString) override { co_return std::nullopt; }
-    QCoro::Task<std::optional<QString>> connect() override { co_return std::nullopt; }
-    QCoro::Task<Meeting> createMeeting(QString topic, QDateTime start, int durationMinutes) override {
-        asked.append({topic, start, durationMinutes});
+    QCoro::Task<ZoomMeeting> createMeeting(QString topic, QDateTime start, int durationMinutes,
+                                           QString timeZone) override {
+        asked.append({topic, start, durationMinutes, timeZone});
         if (failure) {
             std::rethrow_exception(*failure);
         }
         const QString id = QString::number(8123456789LL + asked.size());
-        co_return Meeting{id, joinRoot + id};
+        co_return ZoomMeeting{joinRoot + id, id, std::nullopt};
     }
     QCoro::Task<> deleteMeeting(QString meetingId) override {
         deleted.append(meetingId);

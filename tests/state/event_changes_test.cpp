@@ -88,8 +88,9 @@ TEST_F(EventChangesTest, InsertsAskZoomAndGoogleAndStopAtAFailedWrite) {
     EXPECT_EQ(writesSinceMark(),
               QStringList{"POST /calendars/a@example.com/events?sendUpdates=all&conferenceDataVersion=1"});
     ASSERT_EQ(m_zoom.asked.size(), 1);
-    EXPECT_EQ(m_zoom.asked.first(), (FakeZoomService::Asked{"Review", draft.start, 15}))
-        << "at least 15 minutes";
+    EXPECT_EQ(m_zoom.asked.first(),
+              (FakeZoomService::Asked{"Review", draft.start, 15, state->timeZoneIdentifier.value()}))
+        << "at least 15 minutes, in the application's zone";
     const QJsonObject created = m_google.storedEvents(kA, kA).first();
     EXPECT_EQ(created.value("description").toString(),
               QStringLiteral("Agenda\n\nJoin the Zoom meeting\nhttps://zoom.example/j/8123456790\n\nMeeting "

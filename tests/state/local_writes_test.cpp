@@ -2,6 +2,7 @@
 // over a real store in a temporary folder.
 #include "loading_fakes.h"
 
+#include "foundation/date_formatting.h"
 #include "support/recording_url_opener.h"
 
 namespace {
@@ -167,9 +168,11 @@ TEST_F(LocalWritesTest, RemindersReadCompletedCreatedAndOrdered) {
     EXPECT_EQ(overdue, (QStringList{"Eight", "Nine"}));
     const auto milk =
         std::find_if(state->reminders->begin(), state->reminders->end(),
-                     [](const ReminderItem& r) { return r.title == QStringLiteral("Buy milk tomorrow"); });
-    ASSERT_NE(milk, state->reminders->end()) << "the whole text is the title until the parser is connected";
-    EXPECT_FALSE(milk->due.has_value());
+                     [](const ReminderItem& r) { return r.title == QStringLiteral("Buy milk"); });
+    ASSERT_NE(milk, state->reminders->end()) << "the day word leaves the title";
+    ASSERT_TRUE(milk->due.has_value());
+    EXPECT_EQ(AppCalendar::current().dateOf(*milk->due), QDate(2024, 3, 2));
+    EXPECT_FALSE(milk->hasTime);
 
     const ReminderItem eight = state->remindersDueOnDay(tokyo(2024, 3, 1)).first();
     awaitTask(state->setReminderCompleted(eight));

@@ -3,11 +3,11 @@
 #include "foundation/sync_log.h"
 #include "platform/lifecycle_events.h"
 #include "services/notification_manager.h"
-#include "services/zoom_service.h"
 #include "state/maintenance_controller.h"
 #include "support/locale_scopes.h"
 #include "support/sync_log_messages.h"
 #include "support/temp_home.h"
+#include "support/zoom_service_stub.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,7 +72,7 @@ private:
     QStringList& m_log;
 };
 
-class LoggingZoom final : public ZoomService {
+class LoggingZoom final : public ZoomServiceStub {
 public:
     explicit LoggingZoom(QStringList& log) : m_log(log) {}
     bool configured = false;
@@ -80,12 +80,6 @@ public:
         m_log.append(QStringLiteral("zoomIsConfigured"));
         co_return configured;
     }
-    [[nodiscard]] std::optional<QString> accountEmail() const override { return std::nullopt; }
-    [[nodiscard]] bool isConnectionPending() const override { return false; }
-    QCoro::Task<std::optional<QString>> redeemHandoff(QString) override { co_return std::nullopt; }
-    QCoro::Task<std::optional<QString>> connect() override { co_return std::nullopt; }
-    QCoro::Task<Meeting> createMeeting(QString, QDateTime, int) override { co_return Meeting(); }
-    QCoro::Task<> deleteMeeting(QString) override { co_return; }
 
 private:
     QStringList& m_log;

@@ -31,18 +31,10 @@ QList<std::pair<QString, QString>> formPairs(const QByteArray& encoded) {
     return pairs;
 }
 
-ScriptedResponse json(int status, const QJsonObject& body) {
-    ScriptedResponse response;
-    response.status = status;
-    response.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    response.contentType = "application/json; charset=utf-8";
-    return response;
-}
-
 // The token endpoint's error shape.
 ScriptedResponse tokenError(int status, const QString& error, const QString& description) {
-    return json(status,
-                {{QStringLiteral("error"), error}, {QStringLiteral("error_description"), description}});
+    return jsonAnswer(status,
+                      {{QStringLiteral("error"), error}, {QStringLiteral("error_description"), description}});
 }
 
 ScriptedResponse page(int status, const QByteArray& text) {
@@ -254,15 +246,16 @@ ScriptedResponse FakeGoogleOAuth::exchangeCode(const QMap<QString, QString>& for
         }
     }
     const QString refreshToken = grantRefreshToken(issued.email);
-    return json(200, {{QStringLiteral("access_token"), issueAccessToken(issued.email)},
-                      {QStringLiteral("expires_in"), kExpiresInSeconds},
-                      {QStringLiteral("refresh_token"), refreshToken},
-                      {QStringLiteral("scope"),
-                       QStringLiteral("https://www.googleapis.com/auth/calendar "
-                                      "https://www.googleapis.com/auth/userinfo.email "
-                                      "https://www.googleapis.com/auth/userinfo.profile openid")},
-                      {QStringLiteral("token_type"), QStringLiteral("Bearer")},
-                      {QStringLiteral("id_token"), QStringLiteral("eyJhbGciOiJSUzI1NiJ9.fake.signature")}});
+    return jsonAnswer(
+        200,
+        {{QStringLiteral("access_token"), issueAccessToken(issued.email)},
+         {QStringLiteral("expires_in"), kExpiresInSeconds},
+         {QStringLiteral("refresh_token"), refreshToken},
+         {QStringLiteral("scope"), QStringLiteral("https://www.googleapis.com/auth/calendar "
+                                                  "https://www.googleapis.com/auth/userinfo.email "
+                                                  "https://www.googleapis.com/auth/userinfo.profile openid")},
+         {QStringLiteral("token_type"), QStringLiteral("Bearer")},
+         {QStringLiteral("id_token"), QStringLiteral("eyJhbGciOiJSUzI1NiJ9.fake.signature")}});
 }
 
 ScriptedResponse FakeGoogleOAuth::refresh(const QMap<QString, QString>& form) {
@@ -284,7 +277,7 @@ ScriptedResponse FakeGoogleOAuth::refresh(const QMap<QString, QString>& form) {
         m_refreshTokens.remove(refreshToken);
         answer.insert(QStringLiteral("refresh_token"), grantRefreshToken(email));
     }
-    return json(200, answer);
+    return jsonAnswer(200, answer);
 }
 
 ScriptedResponse FakeGoogleOAuth::userInfo(const RecordedRequest& request) {
@@ -293,7 +286,7 @@ ScriptedResponse FakeGoogleOAuth::userInfo(const RecordedRequest& request) {
         authorization.toLower().startsWith("bearer ") ? QString::fromUtf8(authorization.mid(7)) : QString();
     const auto found = m_accessTokens.constFind(accessToken);
     if (accessToken.isEmpty() || found == m_accessTokens.cend() || !m_users.contains(found.value())) {
-        ScriptedResponse response = json(
+        ScriptedResponse response = jsonAnswer(
             401, {{QStringLiteral("error"),
                    QJsonObject{{QStringLiteral("code"), 401},
                                {QStringLiteral("message"),
@@ -319,5 +312,5 @@ ScriptedResponse FakeGoogleOAuth::userInfo(const RecordedRequest& request) {
     put("given_name", user.givenName);
     put("family_name", user.familyName);
     put("picture", user.picture);
-    return json(200, answer);
+    return jsonAnswer(200, answer);
 }

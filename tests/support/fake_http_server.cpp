@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QJsonDocument>
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -10,22 +11,38 @@ namespace {
 
 QByteArray reasonPhrase(int status) {
     switch (status) {
-        case 200: return "OK";
-        case 201: return "Created";
-        case 204: return "No Content";
-        case 302: return "Found";
-        case 304: return "Not Modified";
-        case 400: return "Bad Request";
-        case 401: return "Unauthorized";
-        case 403: return "Forbidden";
-        case 404: return "Not Found";
-        case 409: return "Conflict";
-        case 410: return "Gone";
-        case 412: return "Precondition Failed";
-        case 429: return "Too Many Requests";
-        case 500: return "Internal Server Error";
-        case 503: return "Service Unavailable";
-        default: return "Status";
+        case 200:
+            return "OK";
+        case 201:
+            return "Created";
+        case 204:
+            return "No Content";
+        case 302:
+            return "Found";
+        case 304:
+            return "Not Modified";
+        case 400:
+            return "Bad Request";
+        case 401:
+            return "Unauthorized";
+        case 403:
+            return "Forbidden";
+        case 404:
+            return "Not Found";
+        case 409:
+            return "Conflict";
+        case 410:
+            return "Gone";
+        case 412:
+            return "Precondition Failed";
+        case 429:
+            return "Too Many Requests";
+        case 500:
+            return "Internal Server Error";
+        case 503:
+            return "Service Unavailable";
+        default:
+            return "Status";
     }
 }
 
@@ -38,7 +55,9 @@ FakeHttpServer::FakeHttpServer() {
 
 FakeHttpServer::~FakeHttpServer() = default;
 
-quint16 FakeHttpServer::port() const { return m_server.serverPort(); }
+quint16 FakeHttpServer::port() const {
+    return m_server.serverPort();
+}
 
 QString FakeHttpServer::url(const QString& path) const {
     return QStringLiteral("http://127.0.0.1:%1").arg(port()) + path;
@@ -52,7 +71,8 @@ void FakeHttpServer::enqueue(const QByteArray& method, const QString& path, Scri
     m_queued[{method, path}].append(std::move(response));
 }
 
-void FakeHttpServer::setHandler(std::function<std::optional<ScriptedResponse>(const RecordedRequest&)> handler) {
+void FakeHttpServer::setHandler(
+    std::function<std::optional<ScriptedResponse>(const RecordedRequest&)> handler) {
     m_handler = std::move(handler);
 }
 
@@ -168,7 +188,8 @@ ScriptedResponse FakeHttpServer::answerFor(const RecordedRequest& request) {
 }
 
 void FakeHttpServer::send(QTcpSocket* socket, const ScriptedResponse& response, bool closeAfter) {
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
+    QByteArray out =
+        "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     if (!response.contentType.isEmpty()) {
         out += "Content-Type: " + response.contentType + "\r\n";
     }
@@ -185,4 +206,12 @@ void FakeHttpServer::send(QTcpSocket* socket, const ScriptedResponse& response, 
     if (closeAfter || response.cutOffAfterBytes >= 0) {
         socket->disconnectFromHost();
     }
+}
+
+ScriptedResponse jsonAnswer(int status, const QJsonObject& body) {
+    ScriptedResponse response;
+    response.status = status;
+    response.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    response.contentType = "application/json; charset=utf-8";
+    return response;
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -19,7 +20,7 @@ class QTcpSocket;
 struct RecordedRequest {
     QByteArray method;
     QByteArray target;  // the request target as sent (path and query, still percent-encoded)
-    QString path;  // decoded path without the query
+    QString path;       // decoded path without the query
     QUrlQuery query;
     QMap<QByteArray, QByteArray> headers;  // names in lower case
     QByteArray body;
@@ -33,14 +34,17 @@ struct ScriptedResponse {
     QByteArray body;
     QByteArray contentType = "application/json";
     QList<std::pair<QByteArray, QByteArray>> headers;
-    int delayMs = 0;             // answer after this delay
-    bool hang = false;           // never answer (the client's timeout must act)
+    int delayMs = 0;              // answer after this delay
+    bool hang = false;            // never answer (the client's timeout must act)
     bool dropConnection = false;  // close the connection without answering
     // When >= 0: send only this many bytes of the answer, then close the connection. Cut inside the body,
     // the client gets the status and an error; Qt resends a request whose connection closes before the
     // headers are complete (as with dropConnection).
     int cutOffAfterBytes = -1;
 };
+
+// A JSON answer: the object in compact form as "application/json; charset=utf-8".
+[[nodiscard]] ScriptedResponse jsonAnswer(int status, const QJsonObject& body);
 
 // An HTTP/1.1 server on 127.0.0.1 with a free port. Answers per method and path from a script, records
 // every request, keeps connections alive and serves several requests on each. Unscripted requests get 404.

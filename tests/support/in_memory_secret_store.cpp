@@ -9,6 +9,10 @@ void InMemorySecretStore::throwIfUnavailable() const {
 
 QCoro::Task<void> InMemorySecretStore::save(QString service, QString account, QByteArray secret) {
     throwIfUnavailable();
+    if (m_refusesSaves) {
+        throw SecretStoreError(SecretStoreError::Kind::failed,
+                               QStringLiteral("in-memory store refuses saves"));
+    }
     setItem(service, account, secret);
     co_return;
 }

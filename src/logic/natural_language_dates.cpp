@@ -1,0 +1,261 @@
+// The date stage of the sentence parser: relative words ("明日", «3日後»), weekdays («来週水曜», "(金)")
+// and calendar dates («2025/4/1», «4月1日», «4/1», "1日"), each resolved to the midnight of its day.
+#include "logic/natural_language_event_parser.h"
+#include "logic/natural_language_patterns.h"
+
+namespace NaturalLanguageEventParser {
+
+namespace {
+
+const Pattern kBracketedWeekday(QStringLiteral("[（(]\\s*([日月火水木金土])(?:曜日?)?\\s*[)）]"),
+                                kCaseInsensitive);
+const Pattern kDaysLater(QStringLiteral("(\\d{1,3})\\s*日後"), kCaseInsensitive);
+const Pattern kWeeksLater(QStringLiteral("(\\d{1,2})\\s*週間後"), kCaseInsensitive);
+const Pattern kMonthsLater(QStringLiteral("(\\d{1,2})\\s*(?:ヶ月|か月|カ月)後"), kCaseInsensitive);
+const Pattern kWeekAndWeekday(QStringLiteral("(来週|再来週|今週|次の?)\\s*([日月火水木金土])曜日?"),
+                              kCaseInsensitive);
+const Pattern kWeekday(QStringLiteral("([日月火水木金土])曜日?"), kCaseInsensitive);
+const Pattern kWeekAfterNext(QStringLiteral("再来週"), kCaseInsensitive);
+const Pattern kNextWeek(QStringLiteral("来週"), kCaseInsensitive);
+const Pattern kFullDate(QStringLiteral("(\\d{4})[/／年.\\-](\\d{1,2})[/／月.\\-](\\d{1,2})日?"),
+                        kCaseInsensitive);
+const Pattern kMonthDayInKanji(QStringLiteral("(\\d{1,2})月(\\d{1,2})日"), kCaseInsensitive);
+const Pattern kMonthSlashDay(QStringLiteral("(?<!\\d)(\\d{1,2})[/／](\\d{1,2})(?!\\d)"), kCaseInsensitive);
+const Pattern kDayOfMonth(QStringLiteral("(?<!\\d)(\\d{1,2})日(?!間|後)"), kCaseInsensitive);
+
+using RelativeDay = PatternFor<int>;  // days from today
+
+RelativeDay relativeDay(const char16_t* word, int days) {
+    return {Pattern(QRegularExpression::escape(QString::fromUtf16(word)), kCaseInsensitive), days};
+}
+
+// A longer word comes before a shorter one inside it ("明後日" before "明日").
+const RelativeDay kRelativeDays[] = {
+    relativeDay(u"明々後日", 3), relativeDay(u"明明後日", 3), relativeDay(u"しあさって", 3),
+    relativeDay(u"明後日", 2),   relativeDay(u"あさって", 2), relativeDay(u"明日", 1),
+    relativeDay(u"あした", 1),   relativeDay(u"あす", 1),     relativeDay(u"tomorrow", 1),
+    relativeDay(u"今日", 0),     relativeDay(u"本日", 0),     relativeDay(u"きょう", 0),
+    relativeDay(u"today", 0),    relativeDay(u"昨日", -1),    relativeDay(u"きのう", -1),
+};
+
+using DateResult = std::optional<QDateTime>;
+
+DateResult validOrNone(const QDateTime& moment) {
+    return moment.isValid() ? DateResult(moment) : std::nullopt;
+}
+
+void blankMatch(const QRegularExpressionMatch& match, WorkingText& text) {
+    blankOut(match.capturedStart(), match.capturedEnd(), text);
+}
+
+QDateTime addDaysOrSame(const AppCalendar& calendar, const QDateTime& day, int days) {
+    const QDateTime moved = calendar.addDays(day, days);
+    return moved.isValid() ? moved : day;
+}
+
+// The next day with that weekday, counting `from` itself.
+QDateTime nextWeekday(const AppCalendar& calendar, const QDateTime& from, int weekday) {
+    const int delta = ((weekday - calendar.weekday(from)) + 7) % 7;
+    return addDaysOrSame(calendar, from, delta);
+}
+
+// Forms 1 to 3: a count of days, weeks or months from today.
+DateResult countFromToday(const Pattern& pattern, WorkingText& text, const QDateTime& today,
+                          const AppCalendar& calendar, int daysPerUnit, bool months) {
+    const QRegularExpressionMatch match = pattern.firstMatch(text.text());
+    const std::optional<int> count = readInteger(captureGroup(match, 1));
+    if (!match.hasMatch() || !count) {
+        return std::nullopt;
+    }
+    blankMatch(match, text);
+    return validOrNone(months ? calendar.addMonths(today, *count)
+                              : calendar.addDays(today, *count * daysPerUnit));
+}
+
+DateResult relativeWord(WorkingText& text, const QDateTime& today, const AppCalendar& calendar) {
+    for (const RelativeDay& word : kRelativeDays) {
+        const QRegularExpressionMatch match = word.pattern.firstMatch(text.text());
+        if (match.hasMatch()) {
+            blankMatch(match, text);
+            return validOrNone(calendar.addDays(today, word.value));
+        }
+    }
+    return std::nullopt;
+}
+
+DateResult weekAndWeekday(WorkingText& text, const QDateTime& today, const AppCalendar& calendar,
+                          bool weekStartsMonday) {
+    const QRegularExpressionMatch match = kWeekAndWeekday.firstMatch(text.text());
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    blankMatch(match, text);
+    const QString prefix = captureGroup(match, 1).value_or(QString());
+    const int target = weekdayNumber(captureGroup(match, 2).value_or(QString()));
+    int weekOffset = 0;
+    if (prefix.contains(QStringLiteral("再来"))) {
+        weekOffset = 14;
+    } else if (prefix.contains(QStringLiteral("来")) || prefix.contains(QStringLiteral("次"))) {
+        weekOffset = 7;
+    }
+    const QDateTime base = addDaysOrSame(calendar, calendar.startOfWeek(today, weekStartsMonday), weekOffset);
+    return nextWeekday(calendar, base, target);
+}
+
+DateResult weekdayAlone(WorkingText& text, const QDateTime& today, const AppCalendar& calendar) {
+    const QRegularExpressionMatch match = kWeekday.firstMatch(text.text());
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    blankMatch(match, text);
+    return nextWeekday(calendar, today, weekdayNumber(captureGroup(match, 1).value_or(QString())));
+}
+
+DateResult daysFromToday(const Pattern& pattern, int days, WorkingText& text, const QDateTime& today,
+                         const AppCalendar& calendar) {
+    const QRegularExpressionMatch match = pattern.firstMatch(text.text());
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    blankMatch(match, text);
+    return validOrNone(calendar.addDays(today, days));
+}
+
+// The midnight of a day of a month, the day carried into the next month past the month's end; absent
+// when Qt cannot form it (year 0).
+DateResult formedDay(const AppCalendar& calendar, int year, int month, int day) {
+    const QDate date = AppCalendar::lenientDate(year, month, day);
+    return date.isValid() ? validOrNone(calendar.startOfDay(date)) : std::nullopt;
+}
+
+bool inRanges(int month, int day) {
+    return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
+DateResult fullDate(WorkingText& text, const AppCalendar& calendar) {
+    const QRegularExpressionMatch match = kFullDate.firstMatch(text.text());
+    const std::optional<int> year = readInteger(captureGroup(match, 1));
+    const std::optional<int> month = readInteger(captureGroup(match, 2));
+    const std::optional<int> day = readInteger(captureGroup(match, 3));
+    if (!match.hasMatch() || !year || !month || !day || !inRanges(*month, *day)) {
+        return std::nullopt;
+    }
+    const DateResult date = formedDay(calendar, *year, *month, *day);
+    if (date) {
+        blankMatch(match, text);
+    }
+    return date;
+}
+
+// Forms 10 and 11: a month and a day of this year, or of the next when it has passed.
+DateResult monthAndDay(const Pattern& pattern, WorkingText& text, const QDateTime& today,
+                       const AppCalendar& calendar) {
+    const QRegularExpressionMatch match = pattern.firstMatch(text.text());
+    const std::optional<int> month = readInteger(captureGroup(match, 1));
+    const std::optional<int> day = readInteger(captureGroup(match, 2));
+    if (!match.hasMatch() || !month || !day || !inRanges(*month, *day)) {
+        return std::nullopt;
+    }
+    DateResult date = formedDay(calendar, calendar.dateOf(today).year(), *month, *day);
+    if (!date) {
+        return std::nullopt;
+    }
+    if (*date < today) {
+        const QDateTime nextYear = calendar.addMonths(*date, 12);
+        if (nextYear.isValid()) {
+            date = nextYear;
+        }
+    }
+    blankMatch(match, text);
+    return date;
+}
+
+DateResult dayOfThisMonth(WorkingText& text, const QDateTime& today, const AppCalendar& calendar) {
+    const QRegularExpressionMatch match = kDayOfMonth.firstMatch(text.text());
+    const std::optional<int> day = readInteger(captureGroup(match, 1));
+    if (!match.hasMatch() || !day) {
+        return std::nullopt;
+    }
+    const QDate todayDate = calendar.dateOf(today);
+    DateResult date = formedDay(calendar, todayDate.year(), todayDate.month(), *day);
+    if (!date) {
+        return std::nullopt;
+    }
+    blankMatch(match, text);
+    if (*date < today) {
+        const QDateTime nextMonth = calendar.addMonths(*date, 1);
+        if (nextMonth.isValid()) {
+            date = nextMonth;
+        }
+    }
+    return date;
+}
+
+}  // namespace
+
+int weekdayNumber(const QString& character) {
+    static const QString kWeekdays = QStringLiteral("日月火水木金土");
+    const qsizetype index = character.size() == 1 ? kWeekdays.indexOf(character[0]) : -1;
+    return index >= 0 ? int(index) + 1 : 2;
+}
+
+std::optional<QDateTime> matchDateExpression(WorkingText& text, const QDateTime& now,
+                                             const AppCalendar& calendar, bool weekStartsMonday) {
+    const QDateTime today = calendar.startOfDay(now);
+    if (!today.isValid()) {
+        return std::nullopt;
+    }
+    if (DateResult date = countFromToday(kDaysLater, text, today, calendar, 1, false)) {
+        return date;
+    }
+    if (DateResult date = countFromToday(kWeeksLater, text, today, calendar, 7, false)) {
+        return date;
+    }
+    if (DateResult date = countFromToday(kMonthsLater, text, today, calendar, 0, true)) {
+        return date;
+    }
+    if (DateResult date = relativeWord(text, today, calendar)) {
+        return date;
+    }
+    if (DateResult date = weekAndWeekday(text, today, calendar, weekStartsMonday)) {
+        return date;
+    }
+    if (DateResult date = weekdayAlone(text, today, calendar)) {
+        return date;
+    }
+    if (DateResult date = daysFromToday(kWeekAfterNext, 14, text, today, calendar)) {
+        return date;
+    }
+    if (DateResult date = daysFromToday(kNextWeek, 7, text, today, calendar)) {
+        return date;
+    }
+    if (DateResult date = fullDate(text, calendar)) {
+        return date;
+    }
+    if (DateResult date = monthAndDay(kMonthDayInKanji, text, today, calendar)) {
+        return date;
+    }
+    if (DateResult date = monthAndDay(kMonthSlashDay, text, today, calendar)) {
+        return date;
+    }
+    return dayOfThisMonth(text, today, calendar);
+}
+
+std::optional<QDateTime> extractDate(WorkingText& text, const QDateTime& now, const AppCalendar& calendar,
+                                     bool weekStartsMonday) {
+    std::optional<int> bracketedWeekday;
+    const QRegularExpressionMatch bracket = kBracketedWeekday.firstMatch(text.text());
+    if (bracket.hasMatch()) {
+        bracketedWeekday = weekdayNumber(captureGroup(bracket, 1).value_or(QString()));
+        blankMatch(bracket, text);
+    }
+    if (DateResult date = matchDateExpression(text, now, calendar, weekStartsMonday)) {
+        return date;
+    }
+    if (bracketedWeekday) {
+        return validOrNone(nextWeekday(calendar, calendar.startOfDay(now), *bracketedWeekday));
+    }
+    return std::nullopt;
+}
+
+}  // namespace NaturalLanguageEventParser

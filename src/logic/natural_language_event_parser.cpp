@@ -1,0 +1,294 @@
+// The entry of the sentence parser: the order of the stages, the all-day and Zoom words, start and end
+// from the date and time found, and the title made of what is left.
+#include "logic/natural_language_event_parser.h"
+
+#include "foundation/regular_expression.h"
+#include "logic/natural_language_patterns.h"
+
+#include <algorithm>
+
+namespace NaturalLanguageEventParser {
+
+namespace {
+
+const Pattern kAllDayWords(QStringLiteral("終日|一日中|1日中|all[- ]?day"), kCaseInsensitive);
+const Pattern kZoomWords(
+    QStringLiteral(
+        "(?:と|で|にて)?\\s*(?:zoom|ズーム|ｚｏｏｍ)(?:\\s*(?:ミーティング|会議|mtg|meeting))?(?:で|にて)?"),
+    kCaseInsensitive);
+
+constexpr int kMinimumDurationMinutes = 5;
+constexpr int kEarliestPlacedHour = 9;
+constexpr int kLatestPlacedHour = 22;
+constexpr int kHourWithoutClockTime = 10;
+
+// ---- title clean-up
+
+// Punctuation and blanks left at the title's ends by the phrases taken out.
+bool isEdgePunctuation(QChar c) {
+    switch (c.unicode()) {
+        case u'、':
+        case u'。':
+        case u'・':
+        case u'-':
+        case u'〜':
+        case u'～':
+        case u':':
+        case u'：':
+        case u'@':
+        case u'＠':
+            return true;
+        default:
+            return c.isSpace();
+    }
+}
+
+// Particles that joined a phrase to the rest of the sentence, longest first. Each is stripped from an
+// end of the title only as a whole and only where it touched a phrase that was taken out, so the kana of
+// a word stay («でんわ», «会議から»).
+const char16_t* const kParticles[] = {u"からの", u"までの", u"から", u"まで", u"での", u"への",
+                                      u"に",     u"で",     u"の",   u"へ",   u"を"};
+
+// Whether a removal is reachable from `index` going by `step` over blanks and edge punctuation only.
+bool removalReachable(const WorkingText& working, qsizetype index, qsizetype step) {
+    const QString& text = working.text();
+    for (qsizetype i = index; i >= 0 && i < text.size() && isEdgePunctuation(text[i]); i += step) {
+        if (working.isRemoval(i)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A particle at [first, last) touched a removal: the character beside it is one, or the particle stands
+// alone between blanks and punctuation with a removal beyond them.
+bool touchesRemoval(const WorkingText& working, qsizetype first, qsizetype last) {
+    const QString& text = working.text();
+    if ((first > 0 && working.isRemoval(first - 1)) || (last < text.size() && working.isRemoval(last))) {
+        return true;
+    }
+    const bool aloneBefore = first == 0 || isEdgePunctuation(text[first - 1]);
+    const bool aloneAfter = last == text.size() || isEdgePunctuation(text[last]);
+    return aloneBefore && aloneAfter &&
+           (removalReachable(working, first - 1, -1) || removalReachable(working, last, +1));
+}
+
+// The length of a particle that stands at `first` (reading forward) or ends at `last` (reading back).
+qsizetype particleAt(const WorkingText& working, qsizetype first, qsizetype last, bool atStart) {
+    const QStringView text(working.text());
+    for (const char16_t* particle : kParticles) {
+        const QStringView word(particle);
+        if (last - first < word.size()) {
+            continue;
+        }
+        const qsizetype from = atStart ? first : last - word.size();
+        if (text.mid(from, word.size()) == word && touchesRemoval(working, from, from + word.size())) {
+            return word.size();
+        }
+    }
+    return 0;
+}
+
+// ---- start and end
+
+QDateTime formedOrDay(const AppCalendar& calendar, const QDateTime& day, int hour, int minute) {
+    const QDateTime formed = calendar.formDateTime(calendar.dateOf(day), hour, minute);
+    return formed.isValid() ? formed : day;
+}
+
+QDateTime nextDayOrSame(const AppCalendar& calendar, const QDateTime& moment) {
+    const QDateTime next = calendar.addDays(moment, 1);
+    return next.isValid() ? next : moment;
+}
+
+struct Span {
+    QDateTime start;
+    QDateTime end;
+};
+
+Span assembleStartAndEnd(const std::optional<QDateTime>& date, const std::optional<TimeResult>& time,
+                         bool isAllDay, qint64 defaultLengthSeconds, const QDateTime& now,
+                         const AppCalendar& calendar, const QDateTime& today, ParsedEvent& parsed) {
+    parsed.detectedDate = date.has_value();
+    QDateTime day = calendar.startOfDay(date.value_or(now));
+    if (!day.isValid()) {
+        day = now.toUTC();  // a zone whose midnight Qt cannot place: the day is at least not lost
+    }
+    if (isAllDay) {
+        parsed.detectedTime = false;
+        return {day, day};
+    }
+    if (!time) {
+        int hour = kHourWithoutClockTime;
+        if (calendar.isSameDay(day, today)) {
+            hour = std::clamp(now.toTimeZone(calendar.zone()).time().hour() + 1, kEarliestPlacedHour,
+                              kLatestPlacedHour);
+        }
+        const QDateTime start = formedOrDay(calendar, day, hour, 0);
+        parsed.detectedTime = false;
+        return {start, start.addSecs(defaultLengthSeconds)};
+    }
+    QDateTime start = formedOrDay(calendar, day, time->startHour, time->startMinute);
+    if (!date && start <= now) {
+        start = nextDayOrSame(calendar, start);
+        parsed.detectedDate = true;
+    }
+    QDateTime end;
+    if (time->endHour) {
+        const QDateTime startDay = calendar.startOfDay(start);
+        end = formedOrDay(calendar, startDay.isValid() ? startDay : start, *time->endHour,
+                          time->endMinute.value_or(0));
+        if (end <= start) {
+            end = nextDayOrSame(calendar, end);
+        }
+    } else if (time->durationMinutes) {
+        end = start.addSecs(qint64(*time->durationMinutes) * 60);
+    } else {
+        end = start.addSecs(defaultLengthSeconds);
+    }
+    parsed.detectedTime = true;
+    return {start, end};
+}
+
+}  // namespace
+
+// ---- working text
+
+WorkingText::WorkingText(QString text) : m_text(std::move(text)), m_removals(size_t(m_text.size()), false) {}
+
+void WorkingText::replaceRanges(const std::vector<std::pair<qsizetype, qsizetype>>& ranges) {
+    if (ranges.empty()) {
+        return;
+    }
+    QString text;
+    std::vector<bool> removals;
+    text.reserve(m_text.size());
+    removals.reserve(m_removals.size());
+    qsizetype kept = 0;
+    for (const auto& [first, last] : ranges) {
+        text.append(QStringView(m_text).mid(kept, first - kept));
+        removals.insert(removals.end(), m_removals.begin() + kept, m_removals.begin() + first);
+        text.append(QLatin1Char(' '));
+        removals.push_back(true);
+        kept = last;
+    }
+    text.append(QStringView(m_text).mid(kept));
+    removals.insert(removals.end(), m_removals.begin() + kept, m_removals.end());
+    m_text = std::move(text);
+    m_removals = std::move(removals);
+}
+
+void blankOut(qsizetype lower, qsizetype upper, WorkingText& text) {
+    if (lower < 0 || upper > text.text().size() || upper <= lower) {
+        return;
+    }
+    text.replaceRanges({{lower, upper}});
+}
+
+// ---- shared readers
+
+QString normalizeWidth(const QString& text) {
+    QString result = withoutUnpairedSurrogates(text);
+    for (QChar& c : result) {
+        const char16_t u = c.unicode();
+        if (u >= u'０' && u <= u'９') {
+            c = QChar(char16_t(u - 0xFEE0));
+        } else if (u == u'－') {
+            c = QLatin1Char('-');
+        } else if (u == u'．') {
+            c = QLatin1Char('.');
+        } else if (u == u'／') {
+            c = QLatin1Char('/');
+        } else if (u == u'：') {
+            c = QLatin1Char(':');
+        } else if (u == u'～') {
+            c = QChar(u'〜');
+        }
+    }
+    return result;
+}
+
+std::optional<QString> captureGroup(const QRegularExpressionMatch& match, int index) {
+    if (index < 0 || index > match.lastCapturedIndex() || match.capturedStart(index) < 0 ||
+        match.capturedLength(index) < 1) {
+        return std::nullopt;
+    }
+    return match.captured(index);
+}
+
+QString cleanTitle(const WorkingText& working) {
+    const QString& text = working.text();
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    const auto skipEdges = [&] {
+        while (first < last && isEdgePunctuation(text[first])) {
+            ++first;
+        }
+        while (last > first && isEdgePunctuation(text[last - 1])) {
+            --last;
+        }
+    };
+    skipEdges();
+    first += particleAt(working, first, last, true);
+    last -= particleAt(working, first, last, false);
+    skipEdges();
+    // Every run of white space inside becomes one space.
+    QString title;
+    title.reserve(last - first);
+    bool inBlank = false;
+    for (qsizetype i = first; i < last; ++i) {
+        if (text[i].isSpace()) {
+            inBlank = true;
+            continue;
+        }
+        if (inBlank) {
+            title.append(QLatin1Char(' '));
+            inBlank = false;
+        }
+        title.append(text[i]);
+    }
+    return title;
+}
+
+// ---- the entry
+
+ParsedEvent parse(const QString& text, const QDateTime& now, const AppCalendar& calendar,
+                  int defaultDurationMinutes, const Environment& environment) {
+    WorkingText working(normalizeWidth(text));
+    const qint64 defaultLengthSeconds =
+        qint64(std::max(defaultDurationMinutes, kMinimumDurationMinutes)) * 60;
+    ParsedEvent parsed;
+
+    const RecurrenceResult recurrence = extractRecurrence(working, now, calendar);
+    parsed.recurrence = recurrence.rule;
+    parsed.attendees = extractAttendees(working);
+    parsed.location = extractLocation(working);
+
+    const QRegularExpressionMatch allDay = kAllDayWords.firstMatch(working.text());
+    parsed.isAllDay = allDay.hasMatch();
+    if (parsed.isAllDay) {
+        blankOut(allDay.capturedStart(), allDay.capturedEnd(), working);
+    }
+    const QRegularExpressionMatch zoom = kZoomWords.firstMatch(working.text());
+    parsed.isZoom = zoom.hasMatch();
+    if (parsed.isZoom) {
+        blankOut(zoom.capturedStart(), zoom.capturedEnd(), working);
+    }
+
+    parsed.alertMinutes = extractAlerts(working);
+    const std::optional<TimeResult> time = extractTimeAndDuration(working);
+    std::optional<QDateTime> date = extractDate(working, now, calendar, environment.weekStartsMonday);
+    if (!date) {
+        date = recurrence.firstDate;
+    }
+
+    const QDateTime today = environment.today.isValid() ? environment.today : now;
+    const Span span =
+        assembleStartAndEnd(date, time, parsed.isAllDay, defaultLengthSeconds, now, calendar, today, parsed);
+    parsed.start = span.start;
+    parsed.end = span.end;
+    parsed.title = cleanTitle(working);
+    return parsed;
+}
+
+}  // namespace NaturalLanguageEventParser

@@ -1,0 +1,136 @@
+#pragma once
+
+#include "foundation/date_formatting.h"
+#include "models/parsed_event.h"
+#include "models/recurrence_rule.h"
+
+#include <QDateTime>
+#include <QRegularExpressionMatch>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+// Reads one sentence of everyday Japanese or English, such as «明日15時 会議 @渋谷 zoom» or «weekly sync
+// 3pm-4pm», into a proposed event. Pure functions: the caller hands in everything read from outside (the
+// time, the calendar, the week start, the clock that says which day is today). Each stage takes the phrase it
+// recognised out of one shared working text, in a fixed order; what no stage claimed is the title.
+namespace NaturalLanguageEventParser {
+
+// The working text the stages share. A recognised phrase is replaced by one space, which is remembered
+// as a removal so that the title clean-up can tell where words were taken out. Offsets are UTF-16 units.
+class WorkingText {
+public:
+    explicit WorkingText(QString text);
+
+    [[nodiscard]] const QString& text() const { return m_text; }
+    // Whether the character at `index` is the space left by a removal.
+    [[nodiscard]] bool isRemoval(qsizetype index) const { return m_removals[size_t(index)]; }
+    // Replaces each range [first, second) by one space; the ranges ascend and do not overlap.
+    void replaceRanges(const std::vector<std::pair<qsizetype, qsizetype>>& ranges);
+
+private:
+    QString m_text;
+    std::vector<bool> m_removals;
+};
+
+// What the parser reads from outside its arguments proper.
+struct Environment {
+    bool weekStartsMonday = true;
+    // The instant whose day counts as today when an event without a time is placed (the system clock);
+    // when invalid, `now` counts.
+    QDateTime today;
+};
+
+// `now` is the reference for relative words; `calendar` carries the zone of every day computation; an
+// event naming neither an end nor a length lasts `defaultDurationMinutes` (below 5 counts as 5). Never
+// fails: what is not understood stays in the title, and start and end are always valid.
+[[nodiscard]] ParsedEvent parse(const QString& text, const QDateTime& now, const AppCalendar& calendar,
+                                int defaultDurationMinutes, const Environment& environment = {});
+
+// Full-width digits and the full-width "-./:" become ASCII, "～" becomes "〜"; an unpaired surrogate
+// becomes U+FFFD.
+[[nodiscard]] QString normalizeWidth(const QString& text);
+
+// The text of capture group `index`; absent when the group is beyond the pattern, took no part in the
+// match or matched nothing.
+[[nodiscard]] std::optional<QString> captureGroup(const QRegularExpressionMatch& match, int index);
+
+// Replaces the range [lower, upper) of the working text by one space; nothing for a range outside it.
+void blankOut(qsizetype lower, qsizetype upper, WorkingText& text);
+
+// The title made of what the stages left.
+[[nodiscard]] QString cleanTitle(const WorkingText& text);
+
+// ---- dates
+
+[[nodiscard]] std::optional<QDateTime> extractDate(WorkingText& text, const QDateTime& now,
+                                                   const AppCalendar& calendar, bool weekStartsMonday);
+[[nodiscard]] std::optional<QDateTime> matchDateExpression(WorkingText& text, const QDateTime& now,
+                                                           const AppCalendar& calendar,
+                                                           bool weekStartsMonday);
+// "日" = 1 (Sunday) ... "土" = 7; anything else 2 (Monday).
+[[nodiscard]] int weekdayNumber(const QString& character);
+
+// ---- clock times and durations
+
+struct TimeHit {
+    int hour = 0;  // 0 to 23, after a period word or am/pm
+    int minute = 0;
+    qsizetype location = 0;  // the whole phrase in the text
+    qsizetype length = 0;
+
+    bool operator==(const TimeHit&) const = default;
+};
+
+struct TimeResult {
+    int startHour = 0;
+    int startMinute = 0;
+    std::optional<int> endHour;  // end hour and minute are both present or both absent
+    std::optional<int> endMinute;
+    std::optional<int> durationMinutes;
+
+    bool operator==(const TimeResult&) const = default;
+};
+
+[[nodiscard]] std::optional<TimeResult> extractTimeAndDuration(WorkingText& text);
+[[nodiscard]] QList<TimeHit> findTimes(const QString& text);
+[[nodiscard]] QList<TimeHit> findAmPmTimes(const QString& text, const QList<TimeHit>& found);
+void sortTimeHits(QList<TimeHit>& hits);
+[[nodiscard]] int adjustHourForPeriod(int hour, const std::optional<QString>& period);
+
+// ---- repeat words
+
+struct RecurrenceResult {
+    RecurrenceRule rule = RecurrenceRule::none;
+    std::optional<QDateTime> firstDate;  // the first day of a monthly weekday rule only, a midnight
+};
+
+[[nodiscard]] RecurrenceResult extractRecurrence(WorkingText& text, const QDateTime& now,
+                                                 const AppCalendar& calendar);
+// The first day at or after `from` that is the `ordinal`-th (-1: last) such weekday of its month, within
+// fourteen months.
+[[nodiscard]] std::optional<QDateTime> nthWeekdayDate(int ordinal, int weekday, const QDateTime& from,
+                                                      const AppCalendar& calendar);
+[[nodiscard]] int ordinalNumber(const std::optional<QString>& text);
+
+// ---- alert words: absent for none named, empty for "no alert", else one entry of minutes before
+
+[[nodiscard]] std::optional<QList<qint64>> extractAlerts(WorkingText& text);
+
+// ---- guests and place
+
+[[nodiscard]] QStringList extractAttendees(WorkingText& text);
+[[nodiscard]] std::optional<QString> extractLocation(WorkingText& text);
+
+// ---- title guess for pasted text
+
+// Quote marks, bullets, rules and brackets around the text of a message line.
+[[nodiscard]] bool isTitleTrimCharacter(QChar c);
+// A title from a pasted message: the text after the subject line's colon, else the first line that is
+// neither empty, a bare web address nor only decoration; empty when none qualifies.
+[[nodiscard]] QString guessTitle(const QStringList& lines, const std::optional<QString>& subjectLine);
+
+}  // namespace NaturalLanguageEventParser

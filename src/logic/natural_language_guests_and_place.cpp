@@ -1,0 +1,120 @@
+// The guests and place stages of the sentence parser: every e-mail address becomes a guest and leaves
+// the text with its lead-in ("with", «参加者:», "招待"); then one place, "@渋谷", «＠本社» or «場所:
+// 会議室A».
+#include "foundation/blank_trimming.h"
+#include "logic/natural_language_event_parser.h"
+#include "logic/natural_language_patterns.h"
+
+#include <QSet>
+
+namespace NaturalLanguageEventParser {
+
+namespace {
+
+const Pattern kAddress(QStringLiteral("[A-Za-z0-9._%+\\-]+@[A-Za-z0-9.\\-]+\\.[A-Za-z]{2,}"), kNoOptions);
+const Pattern kLeadIn(QStringLiteral("(?i)(?:\\s*(?:with|参加者|出席者|招待)\\s*[:：]?\\s*)?$"), kNoOptions);
+const Pattern kAtPlace(QStringLiteral("[@＠]\\s*([^\\s、,]+)"), kCaseInsensitive);
+const Pattern kPlaceLabel(QStringLiteral("場所\\s*[:：]\\s*([^\\s、,]+)"), kCaseInsensitive);
+
+constexpr qsizetype kLongestLeadInWord = 4;  // "with"
+
+bool isColon(QChar c) {
+    return c == QLatin1Char(':') || c == QChar(u'：');
+}
+
+bool isSeparator(QChar c) {
+    return c == QLatin1Char(',') || c == QChar(u'、') || c == QLatin1Char(' ') || c == QChar(u'\u3000');
+}
+
+// Where the removal of the address at `address` begins: at its lead-in (blanks, a word, a colon,
+// blanks, ending at the address) when it has one, else at the address. The lead-in is looked for only
+// after `after`, the end of the previous address: searching the whole text before each address would
+// scan a pasted mail once per address, and could reach into the previous address («…@example.with»).
+qsizetype removalStart(const QString& text, qsizetype after, qsizetype address) {
+    qsizetype wordEnd = address;
+    while (wordEnd > after && text[wordEnd - 1].isSpace()) {
+        --wordEnd;
+    }
+    if (wordEnd > after && isColon(text[wordEnd - 1])) {
+        --wordEnd;
+        while (wordEnd > after && text[wordEnd - 1].isSpace()) {
+            --wordEnd;
+        }
+    }
+    const qsizetype window = std::max(after, wordEnd - kLongestLeadInWord);
+    const QStringView before = QStringView(text).mid(window, address - window);
+    const QRegularExpressionMatch match = kLeadIn.firstMatch(before);
+    if (!match.hasMatch()) {
+        return address;
+    }
+    qsizetype start = window + match.capturedStart();
+    const QStringView leadIn = match.capturedView();
+    const bool hasWord = std::any_of(leadIn.begin(), leadIn.end(), [](QChar c) { return !c.isSpace(); });
+    if (hasWord) {
+        // The blanks before the word belong to the lead-in, however many there are.
+        while (start > after && text[start - 1].isSpace()) {
+            --start;
+        }
+    }
+    return start;
+}
+
+std::optional<QString> placeFrom(const Pattern& pattern, WorkingText& text) {
+    const QRegularExpressionMatch match = pattern.firstMatch(text.text());
+    const std::optional<QString> place = captureGroup(match, 1);
+    if (!match.hasMatch() || !place) {
+        return std::nullopt;
+    }
+    blankOut(match.capturedStart(), match.capturedEnd(), text);
+    return trimmedOfSpacesAndTabs(*place);
+}
+
+}  // namespace
+
+QStringList extractAttendees(WorkingText& text) {
+    const QString& source = text.text();
+    const QList<QRegularExpressionMatch> addresses = kAddress.allMatches(source);
+    if (addresses.isEmpty()) {
+        return {};
+    }
+    QStringList guests;
+    QSet<QString> seen;
+    for (const QRegularExpressionMatch& address : addresses) {
+        const QString guest = address.captured().toLower();
+        if (!seen.contains(guest)) {
+            seen.insert(guest);
+            guests.append(guest);
+        }
+    }
+    // Removed from the last address to the first, each with the separators after it. A removal that runs
+    // up to the space left by the next one's takes that space along: both become one space.
+    std::vector<std::pair<qsizetype, qsizetype>> removals;
+    for (qsizetype i = addresses.size() - 1; i >= 0; --i) {
+        const qsizetype after = i > 0 ? addresses[i - 1].capturedEnd() : 0;
+        const qsizetype start = removalStart(source, after, addresses[i].capturedStart());
+        qsizetype end = addresses[i].capturedEnd();
+        for (;;) {
+            if (!removals.empty() && end == removals.back().first) {
+                end = removals.back().second;
+                removals.pop_back();
+            } else if (end < source.size() && isSeparator(source[end])) {
+                ++end;
+            } else {
+                break;
+            }
+        }
+        removals.emplace_back(start, end);
+    }
+    std::reverse(removals.begin(), removals.end());
+    text.replaceRanges(removals);
+    return guests;
+}
+
+std::optional<QString> extractLocation(WorkingText& text) {
+    if (std::optional<QString> place = placeFrom(kAtPlace, text)) {
+        return place;
+    }
+    return placeFrom(kPlaceLabel, text);
+}
+
+}  // namespace NaturalLanguageEventParser

@@ -1,0 +1,26 @@
+#include "services/event_text_parser.h"
+
+#include "foundation/clock.h"
+#include "logic/natural_language_event_parser.h"
+#include "platform/preferences_store.h"
+
+namespace {
+
+bool storedWeekStartsMonday() {
+    const std::optional<QVariant> stored =
+        PreferencesStore::shared().value(QStringLiteral("weekStartsMonday"));
+    if (stored && stored->typeId() == QMetaType::Bool) {
+        return stored->toBool();
+    }
+    return true;
+}
+
+}  // namespace
+
+ParsedEvent NaturalLanguageTextParser::parse(const QString& text, const QDateTime& reference,
+                                             const AppCalendar& calendar, int defaultDurationMinutes) const {
+    NaturalLanguageEventParser::Environment environment;
+    environment.weekStartsMonday = storedWeekStartsMonday();
+    environment.today = Clock::shared().now();
+    return NaturalLanguageEventParser::parse(text, reference, calendar, defaultDurationMinutes, environment);
+}

@@ -1,0 +1,173 @@
+// The browser sign-in to Zoom through the product's relay, the hand-off that completes it, and signing out.
+#include "foundation/sync_log.h"
+#include "logic/pkce.h"
+#include "platform/url_opener.h"
+#include "services/network_zoom_service.h"
+#include "services/zoom_oauth_client.h"
+
+#include <QTimer>
+
+#include <coroutine>
+#include <variant>
+
+// One browser sign-in waiting for its answer: the code that the listener receives, or the end that a
+// hand-off or a newer sign-in gives it. Whatever comes first counts; the rest is ignored.
+struct NetworkZoomService::SignIn {
+    // The code to trade, or how the sign-in ended (a null pointer: connected by a hand-off).
+    using Outcome = std::variant<QString, std::exception_ptr>;
+
+    std::unique_ptr<LoopbackServer> listener;
+    // A hand-off is being redeemed for it: the listener's answer no longer counts.
+    bool claimedByHandoff = false;
+    std::optional<Outcome> outcome;
+    std::coroutine_handle<> waiting;
+
+    void settle(Outcome result) {
+        if (outcome) {
+            return;
+        }
+        outcome = std::move(result);
+        if (waiting) {
+            // From the event loop, never from inside the caller that settles it.
+            QTimer::singleShot(0, [handle = waiting] { handle.resume(); });
+        }
+    }
+
+    struct Awaitable {
+        std::shared_ptr<SignIn> signIn;
+        [[nodiscard]] bool await_ready() const noexcept { return signIn->outcome.has_value(); }
+        void await_suspend(std::coroutine_handle<> handle) noexcept { signIn->waiting = handle; }
+        // The code, or nothing when a hand-off connected; rethrows a failure.
+        std::optional<QString> await_resume() const {
+            if (const auto* code = std::get_if<QString>(&*signIn->outcome)) {
+                return *code;
+            }
+            if (const std::exception_ptr failure = std::get<std::exception_ptr>(*signIn->outcome)) {
+                std::rethrow_exception(failure);
+            }
+            return std::nullopt;
+        }
+    };
+};
+
+bool NetworkZoomService::isConnectionPending() const {
+    return m_signIn && !m_signIn->outcome && !m_signIn->claimedByHandoff;
+}
+
+QCoro::Task<> NetworkZoomService::forwardListenerAnswer(std::shared_ptr<SignIn> signIn,
+                                                        LoopbackServer* listener) {
+    // The wait is registered before this first suspends; afterwards only the shared sign-in is touched, since
+    // the listener and the service may be gone by then.
+    SignIn::Outcome result;
+    try {
+        result = co_await listener->waitForCode();
+    } catch (...) {
+        result = std::current_exception();
+    }
+    if (!signIn->claimedByHandoff) {
+        signIn->settle(std::move(result));
+    }
+}
+
+void NetworkZoomService::endSignIn(std::shared_ptr<SignIn> signIn, std::exception_ptr outcome) {
+    if (m_signIn == signIn) {
+        m_signIn.reset();
+    }
+    signIn->settle(outcome);
+    // Closes the port at once (it is fixed) and frees the listener's wait.
+    signIn->listener.reset();
+}
+
+QCoro::Task<> NetworkZoomService::connect() {
+    const QString clientId = ZoomOAuthClient::clientId();
+    if (ZoomOAuthClient::relayRoot().isEmpty() || clientId.isEmpty()) {
+        throw ZoomError::noRelay();
+    }
+    if (m_signIn) {
+        endSignIn(m_signIn, std::make_exception_ptr(OAuthError::noCode()));
+    }
+    const QString verifier = pkceRandomString(64);
+    const QString state = pkceRandomString(32);
+
+    auto signIn = std::make_shared<SignIn>();
+    signIn->listener = std::make_unique<LoopbackServer>(state);
+    signIn->listener->setWaitLimit(m_options.signInWaitLimit);
+    co_await signIn->listener->start(m_options.loopbackPort);
+    m_signIn = signIn;
+    forwardListenerAnswer(signIn, signIn->listener.get());
+
+    const QString redirectUri =
+        Endpoints::url(kZoomRelayEndpoint, QStringLiteral("/zoom/callback")).toString();
+    UrlOpener::shared().open(
+        zoomAuthorizeURL(Endpoints::url(kZoomOAuthEndpoint, QStringLiteral("/oauth/authorize")), clientId,
+                         redirectUri, Pkce::codeChallengeS256(verifier), state));
+
+    SignIn::Awaitable answer{signIn};
+    std::optional<QString> code;
+    std::exception_ptr failure;
+    try {
+        code = co_await answer;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (m_signIn == signIn) {
+        m_signIn.reset();
+    }
+    signIn->listener.reset();
+    if (failure) {
+        SyncLog::log(QStringLiteral("Zoom: サインインは完了しませんでした"));
+        std::rethrow_exception(failure);
+    }
+    if (!code) {
+        co_return;  // a hand-off through the application's address completed it
+    }
+
+    // Named locals: g++ 12 cannot keep an initializer list alive across a co_await.
+    const QJsonObject exchange{{QStringLiteral("code"), *code}, {QStringLiteral("code_verifier"), verifier}};
+    const QString handoff =
+        co_await relayAnswerMember(QStringLiteral("exchange"), exchange, QStringLiteral("handoff"));
+    co_await redeem(handoff);
+    SyncLog::log(QStringLiteral("Zoom: サインインしました"));
+}
+
+QCoro::Task<> NetworkZoomService::redeem(QString handoff) {
+    const QJsonObject body{{QStringLiteral("handoff"), handoff}};
+    const QString session =
+        co_await relayAnswerMember(QStringLiteral("redeem"), body, QStringLiteral("session"));
+    co_await storeRelaySession(session);
+}
+
+QCoro::Task<> NetworkZoomService::redeemHandoff(QString handoff) {
+    // A sign-in waiting here is answered by this hand-off: its listener stops, and it ends as this ends.
+    std::shared_ptr<SignIn> waiting;
+    if (isConnectionPending()) {
+        waiting = m_signIn;
+        waiting->claimedByHandoff = true;
+        waiting->listener.reset();
+    }
+    std::exception_ptr failure;
+    try {
+        co_await redeem(std::move(handoff));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (waiting) {
+        endSignIn(waiting, failure);
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    SyncLog::log(QStringLiteral("Zoom: 引き継ぎでサインインしました"));
+}
+
+QCoro::Task<> NetworkZoomService::disconnect() {
+    if (const std::optional<QString> session = co_await relaySession()) {
+        try {
+            co_await relayRequest(QByteArrayLiteral("POST"), QStringLiteral("disconnect"), *session,
+                                  std::nullopt);
+        } catch (...) {
+            // Forgotten here whether or not the relay could be told.
+        }
+    }
+    co_await forgetUserConnection();
+}

@@ -1,0 +1,543 @@
+// Whole sentences through the parser, each with the whole expected result. Unless a row says otherwise
+// it is Wednesday 10 December 2025, 10:00 in Tokyo, weeks start on Monday and events last an hour.
+#include "logic/natural_language_event_parser.h"
+#include "logic/natural_language_patterns.h"
+
+#include <QRandomGenerator>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace {
+
+namespace Parser = NaturalLanguageEventParser;
+using Rule = RecurrenceRule;
+
+struct Row {
+    const char16_t* in = u"";
+    const char16_t* title = u"";
+    const char* start = "";  // "yyyy-MM-dd HH:mm" on the row's clock
+    const char* end = "";
+    const char* flags = "";  // a: all-day, d: detected date, t: detected time, z: Zoom
+    Rule rule = Rule::none;
+    const char16_t* location = nullptr;
+    std::optional<QList<qint64>> alerts = std::nullopt;
+    QStringList attendees = {};
+    const char* now = "2025-12-10 10:00";
+    const char* today = nullptr;  // the system clock, when it differs from `now`
+    bool mondayFirst = true;
+    int duration = 60;
+    const char* zone = "Asia/Tokyo";
+};
+
+std::ostream& operator<<(std::ostream& out, const Row& row) {
+    return out << QString::fromUtf16(row.in).toStdString();
+}
+
+QDateTime onClock(const char* text, const char* zone) {
+    const QDateTime local =
+        QDateTime::fromString(QString::fromLatin1(text), QStringLiteral("yyyy-MM-dd HH:mm"));
+    return QDateTime(local.date(), local.time(), QTimeZone(zone)).toUTC();
+}
+
+ParsedEvent expected(const Row& row) {
+    const QString flags = QString::fromLatin1(row.flags);
+    ParsedEvent event;
+    event.title = QString::fromUtf16(row.title);
+    event.start = onClock(row.start, row.zone);
+    event.end = onClock(row.end, row.zone);
+    event.isAllDay = flags.contains('a');
+    if (row.location) {
+        event.location = QString::fromUtf16(row.location);
+    }
+    event.recurrence = row.rule;
+    event.isZoom = flags.contains('z');
+    event.alertMinutes = row.alerts;
+    event.attendees = row.attendees;
+    event.detectedDate = flags.contains('d');
+    event.detectedTime = flags.contains('t');
+    return event;
+}
+
+std::string describe(const ParsedEvent& event, const char* zone) {
+    const auto clock = [zone](const QDateTime& t) {
+        return t.isValid() ? t.toTimeZone(QTimeZone(zone)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                           : QStringLiteral("invalid");
+    };
+    QStringList alerts;
+    for (const qint64 minutes : event.alertMinutes.value_or(QList<qint64>())) {
+        alerts << QString::number(minutes);
+    }
+    return QStringLiteral(
+               "title «%1» %2 – %3 allDay=%4 place=%5 rule=%6 zoom=%7 alerts=%8 guests=[%9] date=%10 "
+               "time=%11")
+        .arg(event.title, clock(event.start), clock(event.end), QString::number(event.isAllDay),
+             event.location.value_or(QStringLiteral("-")), toRaw(event.recurrence),
+             QString::number(event.isZoom),
+             event.alertMinutes ? QStringLiteral("[") + alerts.join(',') + QStringLiteral("]")
+                                : QStringLiteral("-"),
+             event.attendees.join(','), QString::number(event.detectedDate),
+             QString::number(event.detectedTime))
+        .toStdString();
+}
+
+ParsedEvent parseRow(const Row& row) {
+    Parser::Environment environment;
+    environment.weekStartsMonday = row.mondayFirst;
+    environment.today = row.today ? onClock(row.today, row.zone) : onClock(row.now, row.zone);
+    return Parser::parse(QString::fromUtf16(row.in), onClock(row.now, row.zone),
+                         AppCalendar(QTimeZone(row.zone)), row.duration, environment);
+}
+
+class Sentences : public ::testing::TestWithParam<Row> {};
+
+TEST_P(Sentences, GiveTheWholeEvent) {
+    const Row& row = GetParam();
+    const ParsedEvent actual = parseRow(row);
+    EXPECT_EQ(actual, expected(row)) << "got      " << describe(actual, row.zone) << "\nexpected "
+                                     << describe(expected(row), row.zone);
+}
+
+const QList<qint64> kNoAlert{};
+
+// One row a line where it fits: the table reads as a table.
+// clang-format off
+
+// ---- the entry: all-day and Zoom words, start and end, the title clean-up
+INSTANTIATE_TEST_SUITE_P(
+    Entry, Sentences,
+    ::testing::Values(
+        Row{.in = u"終日 研修", .title = u"研修", .start = "2025-12-10 00:00", .end = "2025-12-10 00:00", .flags = "a"},
+        Row{.in = u"１日中 研修", .title = u"研修", .start = "2025-12-10 00:00", .end = "2025-12-10 00:00", .flags = "a"},
+        Row{.in = u"終日 研修 終日",
+            .title = u"研修 終日",
+            .start = "2025-12-10 00:00",
+            .end = "2025-12-10 00:00",
+            .flags = "a"},
+        // The time words of an all-day text go, but place no time.
+        Row{.in = u"終日 15時 研修", .title = u"研修", .start = "2025-12-10 00:00", .end = "2025-12-10 00:00", .flags = "a"},
+        // Without a time: the next hour today, from 09:00 to 22:00; 10:00 on another day.
+        Row{.in = u"研修", .title = u"研修", .start = "2025-12-10 09:00", .end = "2025-12-10 10:00", .now = "2025-12-10 08:30"},
+        Row{.in = u"研修", .title = u"研修", .start = "2025-12-10 15:00", .end = "2025-12-10 16:00", .now = "2025-12-10 14:10"},
+        Row{.in = u"研修", .title = u"研修", .start = "2025-12-10 22:00", .end = "2025-12-10 23:00", .now = "2025-12-10 21:40"},
+        Row{.in = u"研修", .title = u"研修", .start = "2025-12-10 22:00", .end = "2025-12-10 23:00", .now = "2025-12-10 23:10"},
+        Row{.in = u"明日 研修", .title = u"研修", .start = "2025-12-11 10:00", .end = "2025-12-11 11:00", .flags = "d"},
+        // "Today" is the system clock's day, not the reference's.
+        Row{.in = u"研修",
+            .title = u"研修",
+            .start = "2025-12-10 10:00",
+            .end = "2025-12-10 11:00",
+            .today = "2025-12-11 09:00"},
+        Row{.in = u"研修 2時間",
+            .title = u"研修",
+            .start = "2025-12-11 10:00",
+            .end = "2025-12-11 12:00",
+            .flags = "dt",
+            .now = "2025-12-10 14:00"},
+        Row{.in = u"研修", .title = u"研修", .start = "2025-12-10 11:00", .end = "2025-12-10 11:05", .duration = 0},
+        Row{.in = u"研修", .title = u"研修", .start = "2025-12-10 11:00", .end = "2025-12-10 11:05", .duration = 3},
+        Row{.in = u"15時 打ち合わせ",
+            .title = u"打ち合わせ",
+            .start = "2025-12-11 15:00",
+            .end = "2025-12-11 16:00",
+            .flags = "dt",
+            .now = "2025-12-10 16:00"},
+        Row{.in = u"15時 打ち合わせ",
+            .title = u"打ち合わせ",
+            .start = "2025-12-10 15:00",
+            .end = "2025-12-10 16:00",
+            .flags = "t",
+            .now = "2025-12-10 14:00"},
+        Row{.in = u"15時 打ち合わせ",
+            .title = u"打ち合わせ",
+            .start = "2025-12-11 15:00",
+            .end = "2025-12-11 16:00",
+            .flags = "dt",
+            .now = "2025-12-10 15:00"},
+        // An explicit date is never moved.
+        Row{.in = u"昨日 15時", .start = "2025-12-09 15:00", .end = "2025-12-09 16:00", .flags = "dt"},
+        Row{.in = u"22時〜1時 飲み会", .title = u"飲み会", .start = "2025-12-10 22:00", .end = "2025-12-11 01:00", .flags = "t"},
+        Row{.in = u"22時〜22時 飲み会", .title = u"飲み会", .start = "2025-12-10 22:00", .end = "2025-12-11 22:00", .flags = "t"},
+        Row{.in = u"zoomで打ち合わせ", .title = u"打ち合わせ", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .flags = "z"},
+        Row{.in = u"ｚｏｏｍ会議", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .flags = "z"},
+        Row{.in = u"ZOOM MTG 定例 zoom",
+            .title = u"定例 zoom",
+            .start = "2025-12-10 11:00",
+            .end = "2025-12-10 12:00",
+            .flags = "z"},
+        // The clean-up strips particles that joined a removed phrase, never the kana of a word.
+        Row{.in = u"明日に会議を15時", .title = u"会議", .start = "2025-12-11 15:00", .end = "2025-12-11 16:00", .flags = "dt"},
+        Row{.in = u"10時から会議", .title = u"会議", .start = "2025-12-11 10:00", .end = "2025-12-11 11:00", .flags = "dt"},
+        Row{.in = u"明日、から 会議", .title = u"会議", .start = "2025-12-11 10:00", .end = "2025-12-11 11:00", .flags = "d"},
+        Row{.in = u"会議　　資料", .title = u"会議 資料", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"},
+        Row{.in = u"会議から", .title = u"会議から", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"},
+        Row{.in = u"でんわ", .title = u"でんわ", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"},
+        Row{.in = u"明日 でんわ", .title = u"でんわ", .start = "2025-12-11 10:00", .end = "2025-12-11 11:00", .flags = "d"},
+        Row{.in = u"明日にでんわ", .title = u"でんわ", .start = "2025-12-11 10:00", .end = "2025-12-11 11:00", .flags = "d"},
+        Row{.in = u"明日での打ち合わせ", .title = u"打ち合わせ", .start = "2025-12-11 10:00", .end = "2025-12-11 11:00", .flags = "d"},
+        Row{.in = u"15時からのミーティング",
+            .title = u"ミーティング",
+            .start = "2025-12-10 15:00",
+            .end = "2025-12-10 16:00",
+            .flags = "t"},
+        Row{.in = u"", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"}));
+
+// ---- dates (today is a Wednesday)
+INSTANTIATE_TEST_SUITE_P(
+    Dates, Sentences,
+    ::testing::Values(
+        Row{.in = u"来週月曜", .start = "2025-12-15 10:00", .end = "2025-12-15 11:00", .flags = "d"},
+        Row{.in = u"来週日曜", .start = "2025-12-21 10:00", .end = "2025-12-21 11:00", .flags = "d"},
+        Row{.in = u"来週日曜", .start = "2025-12-14 10:00", .end = "2025-12-14 11:00", .flags = "d", .mondayFirst = false},
+        Row{.in = u"再来週水曜", .start = "2025-12-24 10:00", .end = "2025-12-24 11:00", .flags = "d"},
+        Row{.in = u"今週月曜", .start = "2025-12-08 10:00", .end = "2025-12-08 11:00", .flags = "d"},
+        Row{.in = u"今週金曜", .start = "2025-12-12 10:00", .end = "2025-12-12 11:00", .flags = "d"},
+        Row{.in = u"次の金曜", .start = "2025-12-19 10:00", .end = "2025-12-19 11:00", .flags = "d"},
+        Row{.in = u"金曜", .start = "2025-12-12 10:00", .end = "2025-12-12 11:00", .flags = "d"},
+        Row{.in = u"水曜日", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .flags = "d"},
+        Row{.in = u"来週の月曜", .title = u"来週", .start = "2025-12-15 10:00", .end = "2025-12-15 11:00", .flags = "d"},
+        Row{.in = u"来週", .start = "2025-12-17 10:00", .end = "2025-12-17 11:00", .flags = "d"},
+        Row{.in = u"再来週", .start = "2025-12-24 10:00", .end = "2025-12-24 11:00", .flags = "d"},
+        Row{.in = u"明後日", .start = "2025-12-12 10:00", .end = "2025-12-12 11:00", .flags = "d"},
+        Row{.in = u"しあさって", .start = "2025-12-13 10:00", .end = "2025-12-13 11:00", .flags = "d"},
+        Row{.in = u"Tomorrow", .start = "2025-12-11 10:00", .end = "2025-12-11 11:00", .flags = "d"},
+        Row{.in = u"TODAY", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .flags = "d"},
+        Row{.in = u"昨日", .start = "2025-12-09 10:00", .end = "2025-12-09 11:00", .flags = "d"},
+        Row{.in = u"明日と明後日", .title = u"明日と", .start = "2025-12-12 10:00", .end = "2025-12-12 11:00", .flags = "d"},
+        Row{.in = u"3日後 明日", .title = u"明日", .start = "2025-12-13 10:00", .end = "2025-12-13 11:00", .flags = "d"},
+        Row{.in = u"2週間後", .start = "2025-12-24 10:00", .end = "2025-12-24 11:00", .flags = "d"},
+        Row{.in = u"1ヶ月後", .start = "2026-01-10 10:00", .end = "2026-01-10 11:00", .flags = "d"},
+        Row{.in = u"1か月後", .start = "2026-01-10 10:00", .end = "2026-01-10 11:00", .flags = "d"},
+        Row{.in = u"1カ月後", .start = "2026-01-10 10:00", .end = "2026-01-10 11:00", .flags = "d"},
+        // A month later clamps to the month's end.
+        Row{.in = u"1ヶ月後", .start = "2026-02-28 10:00", .end = "2026-02-28 11:00", .flags = "d", .now = "2026-01-31 10:00"},
+        Row{.in = u"2025/4/1", .start = "2025-04-01 10:00", .end = "2025-04-01 11:00", .flags = "d"},
+        Row{.in = u"2025年4月1日", .start = "2025-04-01 10:00", .end = "2025-04-01 11:00", .flags = "d"},
+        Row{.in = u"2025.4.1", .start = "2025-04-01 10:00", .end = "2025-04-01 11:00", .flags = "d"},
+        Row{.in = u"2025-04-01", .start = "2025-04-01 10:00", .end = "2025-04-01 11:00", .flags = "d"},
+        Row{.in = u"1/5", .start = "2026-01-05 10:00", .end = "2026-01-05 11:00", .flags = "d"},
+        Row{.in = u"1月5日", .start = "2026-01-05 10:00", .end = "2026-01-05 11:00", .flags = "d"},
+        Row{.in = u"12/10", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .flags = "d"},
+        Row{.in = u"12/9", .start = "2026-12-09 10:00", .end = "2026-12-09 11:00", .flags = "d"},
+        Row{.in = u"5日", .start = "2026-01-05 10:00", .end = "2026-01-05 11:00", .flags = "d"},
+        Row{.in = u"10日", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .flags = "d"},
+        Row{.in = u"3日間", .title = u"3日間", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"},
+        Row{.in = u"3日後", .start = "2025-12-13 10:00", .end = "2025-12-13 11:00", .flags = "d"},
+        Row{.in = u"13/40", .title = u"13/40", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"},
+        Row{.in = u"5/12(火)", .start = "2026-05-12 10:00", .end = "2026-05-12 11:00", .flags = "d"},
+        Row{.in = u"(金)", .start = "2025-12-12 10:00", .end = "2025-12-12 11:00", .flags = "d"},
+        Row{.in = u"（水曜日）", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .flags = "d"},
+        // Days past the month's end carry over; what is not a date stays in the title.
+        Row{.in = u"2月30日", .start = "2026-03-02 10:00", .end = "2026-03-02 11:00", .flags = "d"},
+        Row{.in = u"4/31 会議", .title = u"会議", .start = "2026-05-01 10:00", .end = "2026-05-01 11:00", .flags = "d"},
+        Row{.in = u"13月", .title = u"13月", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"},
+        Row{.in = u"0000/4/1", .title = u"0000/", .start = "2026-04-01 10:00", .end = "2026-04-01 11:00", .flags = "d"}));
+
+// ---- clock times and lengths
+INSTANTIATE_TEST_SUITE_P(
+    Times, Sentences,
+    ::testing::Values(
+        Row{.in = u"15時", .start = "2025-12-10 15:00", .end = "2025-12-10 16:00", .flags = "t"},
+        Row{.in = u"9:30", .start = "2025-12-11 09:30", .end = "2025-12-11 10:30", .flags = "dt"},
+        Row{.in = u"午後3時半", .start = "2025-12-10 15:30", .end = "2025-12-10 16:30", .flags = "t"},
+        Row{.in = u"10時15分", .start = "2025-12-10 10:15", .end = "2025-12-10 11:15", .flags = "t"},
+        Row{.in = u"10時 15分", .title = u"15分", .start = "2025-12-11 10:00", .end = "2025-12-11 11:00", .flags = "dt"},
+        Row{.in = u"午前12時", .start = "2025-12-11 00:00", .end = "2025-12-11 01:00", .flags = "dt"},
+        Row{.in = u"12am", .start = "2025-12-11 00:00", .end = "2025-12-11 01:00", .flags = "dt"},
+        Row{.in = u"午後12時", .start = "2025-12-10 12:00", .end = "2025-12-10 13:00", .flags = "t"},
+        Row{.in = u"夜12時", .start = "2025-12-10 12:00", .end = "2025-12-10 13:00", .flags = "t"},
+        Row{.in = u"12pm", .start = "2025-12-10 12:00", .end = "2025-12-10 13:00", .flags = "t"},
+        Row{.in = u"夜9時", .start = "2025-12-10 21:00", .end = "2025-12-10 22:00", .flags = "t"},
+        Row{.in = u"9pm", .start = "2025-12-10 21:00", .end = "2025-12-10 22:00", .flags = "t"},
+        Row{.in = u"朝7時", .start = "2025-12-11 07:00", .end = "2025-12-11 08:00", .flags = "dt"},
+        Row{.in = u"昼1時", .start = "2025-12-11 01:00", .end = "2025-12-11 02:00", .flags = "dt"},
+        Row{.in = u"深夜2時", .start = "2025-12-11 02:00", .end = "2025-12-11 03:00", .flags = "dt"},
+        Row{.in = u"10:30pm", .start = "2025-12-10 22:30", .end = "2025-12-10 23:30", .flags = "t"},
+        Row{.in = u"3PM", .start = "2025-12-10 15:00", .end = "2025-12-10 16:00", .flags = "t"},
+        Row{.in = u"3Pm", .title = u"3Pm", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"},
+        Row{.in = u"25時", .title = u"25時", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"},
+        Row{.in = u"24:00", .title = u"24:00", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"},
+        Row{.in = u"10:75", .title = u"10:75", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"},
+        Row{.in = u"10:75pm", .title = u"10:75pm", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"},
+        Row{.in = u"0時", .start = "2025-12-11 00:00", .end = "2025-12-11 01:00", .flags = "dt"},
+        Row{.in = u"3pm-5pm", .start = "2025-12-10 15:00", .end = "2025-12-10 17:00", .flags = "t"},
+        Row{.in = u"10時から12時 会議", .title = u"会議", .start = "2025-12-11 10:00", .end = "2025-12-11 12:00", .flags = "dt"},
+        Row{.in = u"10:00〜12:00 会議", .title = u"会議", .start = "2025-12-11 10:00", .end = "2025-12-11 12:00", .flags = "dt"},
+        Row{.in = u"10時から12時まで 定例", .title = u"定例", .start = "2025-12-11 10:00", .end = "2025-12-11 12:00", .flags = "dt"},
+        Row{.in = u"定例 10時から12時まで", .title = u"定例", .start = "2025-12-11 10:00", .end = "2025-12-11 12:00", .flags = "dt"},
+        Row{.in = u"10時 会議 14時", .title = u"会議 14時", .start = "2025-12-11 10:00", .end = "2025-12-11 11:00", .flags = "dt"},
+        Row{.in = u"2時間", .start = "2025-12-11 10:00", .end = "2025-12-11 12:00", .flags = "dt"},
+        Row{.in = u"1時間半", .start = "2025-12-11 10:00", .end = "2025-12-11 11:30", .flags = "dt"},
+        Row{.in = u"45分間", .start = "2025-12-11 10:00", .end = "2025-12-11 10:45", .flags = "dt"},
+        Row{.in = u"2時間30分間", .start = "2025-12-11 10:00", .end = "2025-12-11 12:30", .flags = "dt"},
+        Row{.in = u"14時から2時間", .start = "2025-12-10 14:00", .end = "2025-12-10 16:00", .flags = "t"},
+        Row{.in = u"14時間", .start = "2025-12-11 10:00", .end = "2025-12-12 00:00", .flags = "dt"},
+        Row{.in = u"明日 夜 飲み会", .title = u"飲み会", .start = "2025-12-11 19:00", .end = "2025-12-11 20:00", .flags = "dt"},
+        Row{.in = u"今夜飲み会", .title = u"今夜飲み会", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"},
+        Row{.in = u"正午 ランチ", .title = u"ランチ", .start = "2025-12-10 12:00", .end = "2025-12-10 13:00", .flags = "t"},
+        Row{.in = u"夜 8時 会食", .title = u"会食", .start = "2025-12-10 20:00", .end = "2025-12-10 21:00", .flags = "t"},
+        Row{.in = u"10時 1時間", .start = "2025-12-11 10:00", .end = "2025-12-11 11:00", .flags = "dt"},
+        Row{.in = u"０９：３０－１０：００　会議", .title = u"会議", .start = "2025-12-11 09:30", .end = "2025-12-11 10:00", .flags = "dt"},
+        // Digits of other scripts are no number: the phrase stays.
+        Row{.in = u"٣時 会議", .title = u"٣時 会議", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"},
+        // A time the clocks skip moves forward by the gap (New York springs forward on 8 March 2026).
+        Row{.in = u"3/8 2:30 call",
+            .title = u"call",
+            .start = "2026-03-08 03:30",
+            .end = "2026-03-08 04:30",
+            .flags = "dt",
+            .now = "2026-03-01 10:00",
+            .zone = "America/New_York"}));
+
+// ---- repeat words
+INSTANTIATE_TEST_SUITE_P(
+    Repeats, Sentences,
+    ::testing::Values(
+        Row{.in = u"毎週 定例", .title = u"定例", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .rule = Rule::weekly},
+        Row{.in = u"WEEKLY sync", .title = u"sync", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .rule = Rule::weekly},
+        Row{.in = u"隔週 1on1", .title = u"1on1", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .rule = Rule::biweekly},
+        Row{.in = u"隔週間", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .rule = Rule::biweekly},
+        Row{.in = u"平日 朝会", .title = u"朝会", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .rule = Rule::weekdays},
+        Row{.in = u"毎日平日", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .rule = Rule::weekdays},
+        Row{.in = u"毎週平日", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .rule = Rule::weekdays},
+        Row{.in = u"毎日 ジョギング", .title = u"ジョギング", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .rule = Rule::daily},
+        Row{.in = u"run everyday", .title = u"run", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .rule = Rule::daily},
+        Row{.in = u"run every day", .title = u"run", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .rule = Rule::daily},
+        Row{.in = u"毎年 誕生日", .title = u"誕生日", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .rule = Rule::yearly},
+        Row{.in = u"review annually", .title = u"review", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .rule = Rule::yearly},
+        Row{.in = u"biweekly", .title = u"bi", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .rule = Rule::weekly},
+        // This month's second Tuesday (9 December) has passed.
+        Row{.in = u"毎月第2火曜 定例",
+            .title = u"定例",
+            .start = "2026-01-13 10:00",
+            .end = "2026-01-13 11:00",
+            .flags = "d",
+            .rule = Rule::monthlyNthWeekday},
+        Row{.in = u"毎月 第 二 火曜日", .start = "2026-01-13 10:00", .end = "2026-01-13 11:00", .flags = "d", .rule = Rule::monthlyNthWeekday},
+        Row{.in = u"毎月第２火曜", .start = "2026-01-13 10:00", .end = "2026-01-13 11:00", .flags = "d", .rule = Rule::monthlyNthWeekday},
+        Row{.in = u"毎月第二火曜", .start = "2026-01-13 10:00", .end = "2026-01-13 11:00", .flags = "d", .rule = Rule::monthlyNthWeekday},
+        // The second Wednesday is today.
+        Row{.in = u"毎月第2水曜", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .flags = "d", .rule = Rule::monthlyNthWeekday},
+        Row{.in = u"毎月最終金曜", .start = "2025-12-26 10:00", .end = "2025-12-26 11:00", .flags = "d", .rule = Rule::monthlyNthWeekday},
+        Row{.in = u"毎月最後の金曜", .title = u"最後", .start = "2025-12-12 10:00", .end = "2025-12-12 11:00", .flags = "d", .rule = Rule::monthly},
+        // December 2025 has four Thursdays; January 2026 five.
+        Row{.in = u"毎月第5木曜", .start = "2026-01-29 10:00", .end = "2026-01-29 11:00", .flags = "d", .rule = Rule::monthlyNthWeekday},
+        // A date in the text wins over the rule's first day.
+        Row{.in = u"毎月第2火曜 1/20", .start = "2026-01-20 10:00", .end = "2026-01-20 11:00", .flags = "d", .rule = Rule::monthlyNthWeekday},
+        Row{.in = u"毎月 定例", .title = u"定例", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .rule = Rule::monthly},
+        Row{.in = u"毎週 毎月", .title = u"毎月", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .rule = Rule::weekly}));
+
+// ---- alert words
+INSTANTIATE_TEST_SUITE_P(
+    Alerts, Sentences,
+    ::testing::Values(
+        Row{.in = u"会議 通知なし", .title = u"会議", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .alerts = kNoAlert},
+        Row{.in = u"アラートはオフ", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .alerts = kNoAlert},
+        Row{.in = u"リマインダー不要", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .alerts = kNoAlert},
+        Row{.in = u"会議 30分前に通知", .title = u"会議", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .alerts = QList<qint64>{30}},
+        Row{.in = u"15分前", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .alerts = QList<qint64>{15}},
+        Row{.in = u"0分前", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .alerts = QList<qint64>{0}},
+        Row{.in = u"1時間前にアラート", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .alerts = QList<qint64>{60}},
+        Row{.in = u"2時間前", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .alerts = QList<qint64>{120}},
+        Row{.in = u"1日前にリマインド", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .alerts = QList<qint64>{1440}},
+        Row{.in = u"3日前 お知らせ", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .alerts = QList<qint64>{4320}},
+        Row{.in = u"開始時刻に通知", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .alerts = QList<qint64>{0}},
+        Row{.in = u"開始ちょうどに通知", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .alerts = QList<qint64>{0}},
+        Row{.in = u"定刻にリマインド", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .alerts = QList<qint64>{0}},
+        Row{.in = u"開始", .title = u"開始", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"},
+        Row{.in = u"通知なし 10分前", .title = u"10分前", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .alerts = kNoAlert},
+        Row{.in = u"1日前 10分前", .title = u"10分前", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .alerts = QList<qint64>{1440}},
+        Row{.in = u"14時 30分前", .start = "2025-12-10 14:00", .end = "2025-12-10 15:00", .flags = "t", .alerts = QList<qint64>{30}}));
+
+// ---- guests and place
+INSTANTIATE_TEST_SUITE_P(
+    GuestsAndPlace, Sentences,
+    ::testing::Values(
+        Row{.in = u"打ち合わせ with Ken@Example.COM",
+            .title = u"打ち合わせ",
+            .start = "2025-12-10 11:00",
+            .end = "2025-12-10 12:00",
+            .attendees = {"ken@example.com"}},
+        Row{.in = u"打ち合わせ WITH ken@example.com",
+            .title = u"打ち合わせ",
+            .start = "2025-12-10 11:00",
+            .end = "2025-12-10 12:00",
+            .attendees = {"ken@example.com"}},
+        Row{.in = u"参加者: a@example.com, b@example.com 定例",
+            .title = u"定例",
+            .start = "2025-12-10 11:00",
+            .end = "2025-12-10 12:00",
+            .attendees = {"a@example.com", "b@example.com"}},
+        Row{.in = u"a@example.com 定例 A@EXAMPLE.COM",
+            .title = u"定例",
+            .start = "2025-12-10 11:00",
+            .end = "2025-12-10 12:00",
+            .attendees = {"a@example.com"}},
+        Row{.in = u"会議 招待　c@example.com",
+            .title = u"会議",
+            .start = "2025-12-10 11:00",
+            .end = "2025-12-10 12:00",
+            .attendees = {"c@example.com"}},
+        // The lead-in of the second address cannot reach into the first one, which ends in ".with".
+        Row{.in = u"a@example.with b@example.com 会議",
+            .title = u"会議",
+            .start = "2025-12-10 11:00",
+            .end = "2025-12-10 12:00",
+            .attendees = {"a@example.with", "b@example.com"}},
+        Row{.in = u"連絡 ken@host 会議", .title = u"連絡 ken 会議", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .location = u"host"},
+        Row{.in = u"会議 @渋谷 スクランブル",
+            .title = u"会議 スクランブル",
+            .start = "2025-12-10 11:00",
+            .end = "2025-12-10 12:00",
+            .location = u"渋谷"},
+        Row{.in = u"会議 ＠本社、午後", .title = u"会議 、午後", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .location = u"本社"},
+        Row{.in = u"会議 @本社。", .title = u"会議", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .location = u"本社。"},
+        Row{.in = u"場所: 会議室A 定例", .title = u"定例", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .location = u"会議室A"},
+        Row{.in = u"場所：会議室A 定例", .title = u"定例", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .location = u"会議室A"},
+        Row{.in = u"場所: 会議室A @本社", .title = u"場所: 会議室A", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .location = u"本社"}));
+
+// ---- English sentences
+INSTANTIATE_TEST_SUITE_P(
+    English, Sentences,
+    ::testing::Values(
+        Row{.in = u"tomorrow 3pm review @Shibuya zoom",
+            .title = u"review",
+            .start = "2025-12-11 15:00",
+            .end = "2025-12-11 16:00",
+            .flags = "dtz",
+            .location = u"Shibuya"},
+        Row{.in = u"Lunch with KEN@Example.com today 12pm",
+            .title = u"Lunch",
+            .start = "2025-12-10 12:00",
+            .end = "2025-12-10 13:00",
+            .flags = "dt",
+            .attendees = {"ken@example.com"}},
+        Row{.in = u"weekly sync 3pm-4pm", .title = u"sync", .start = "2025-12-10 15:00", .end = "2025-12-10 16:00", .flags = "t", .rule = Rule::weekly},
+        Row{.in = u"All-day offsite tomorrow", .title = u"offsite", .start = "2025-12-11 00:00", .end = "2025-12-11 00:00", .flags = "ad"},
+        Row{.in = u"standup daily 9:30am", .title = u"standup", .start = "2025-12-11 09:30", .end = "2025-12-11 10:30", .flags = "dt", .rule = Rule::daily},
+        Row{.in = u"3Pm call", .title = u"3Pm call", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"}));
+
+// clang-format on
+
+// ---- the title guess for pasted messages
+
+TEST(GuessTitle, PicksTheSubjectOrTheFirstLineThatSaysSomething) {
+    const QString combiningGa = QStringLiteral("か\u3099");  // two code units, one character
+    struct Case {
+        const char* name;
+        QStringList lines;
+        std::optional<QString> subject;
+        QString title;
+    };
+    const Case cases[] = {
+        {"subject",
+         {"件名: 打ち合わせのご案内", "本文"},
+         QStringLiteral("件名: 打ち合わせのご案内"),
+         "打ち合わせのご案内"},
+        {"full-width colon", {}, QStringLiteral("Subject：  週次定例"), "週次定例"},
+        {"one character after the colon is enough", {}, QStringLiteral("件名:x"), "x"},
+        {"a subject with nothing after the colon is no title",
+         {"Subject:", "明日の会議"},
+         QStringLiteral("Subject:"),
+         "明日の会議"},
+        {"nor with only blanks", {"件名:   ", "", "定例"}, QStringLiteral("件名:   "), "定例"},
+        {"a subject without a colon falls to the lines",
+         {"件名 週次"},
+         QStringLiteral("件名 週次"),
+         "件名 週次"},
+        {"empty line, bare address, decoration",
+         {"", "https://example.com/a/b", "> 【重要】 来週の件 —"},
+         std::nullopt,
+         "重要】 来週の件"},
+        {"an address among words",
+         {"詳細は https://example.com/a を参照"},
+         std::nullopt,
+         "詳細は https://example.com/a を参照"},
+        {"decoration alone and one character are skipped", {"・", "----", "a", "定例"}, std::nullopt, "定例"},
+        {"at most 80 characters", {combiningGa.repeated(200)}, std::nullopt, combiningGa.repeated(80)},
+        {"nothing", {}, std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Parser::guessTitle(c.lines, c.subject), c.title) << c.name;
+    }
+}
+
+// ---- every pattern, and text of any kind
+
+TEST(ParserPatterns, EveryOneCompiles) {
+    const auto& patterns = Parser::Pattern::all();
+    ASSERT_GE(patterns.size(), 40u) << "the parser's patterns are not all registered";
+    for (const Parser::Pattern* pattern : patterns) {
+        EXPECT_TRUE(pattern->compiles()) << pattern->source().toStdString();
+    }
+}
+
+TEST(ParserRobustness, AnyTextGivesAValidSpan) {
+    const QStringList fragments = {
+        "明日15時",
+        "会議",
+        "@渋谷",
+        "zoom",
+        "毎月第二火曜",
+        "2月30日",
+        "25時",
+        "٣時",
+        "0000/4/1",
+        "3pm-4pm",
+        "a@example.com,",
+        "with",
+        "参加者:",
+        "通知なし",
+        "30分前に",
+        "（水）",
+        "終日",
+        "10時から12時まで",
+        "2時間半",
+        "朝",
+        "／",
+        "１２：３０",
+        "〜",
+        "から",
+        "の",
+    };
+    const QStringList blanks = {
+        " ", "\u3000", "\t", "\u0085", "\u2028", "\n", QString(300, ' '), QString(2000, u'\u3000')};
+    QRandomGenerator random(2025'12'10);
+    const AppCalendar calendar(QTimeZone("Asia/Tokyo"));
+    const QDateTime now = onClock("2025-12-10 10:00", "Asia/Tokyo");
+    for (int round = 0; round < 200; ++round) {
+        QString text;
+        const int pieces = 1 + int(random.bounded(12));
+        for (int i = 0; i < pieces; ++i) {
+            text += random.bounded(3) == 0 ? blanks[random.bounded(blanks.size())]
+                                           : fragments[random.bounded(fragments.size())];
+        }
+        if (round % 50 == 0) {
+            text.append(QChar(0xDC00));  // an unpaired low surrogate
+        }
+        const ParsedEvent parsed = Parser::parse(text, now, calendar, 60);
+        ASSERT_TRUE(parsed.start.isValid()) << text.toStdString();
+        ASSERT_TRUE(parsed.end.isValid()) << text.toStdString();
+        EXPECT_GE(parsed.end, parsed.start) << text.toStdString();
+    }
+}
+
+TEST(ParserRobustness, ALongTextStillReadsItsPhrases) {
+    QString text = QStringLiteral("明日15時 定例 a@example.com ");
+    while (text.size() < 10'000) {
+        text += QStringLiteral("本文の行 \u2028 b%1@example.com, ").arg(text.size());
+    }
+    text.append(QChar(0xD800));  // unpaired: without the mend the engine would find nothing at all
+    const ParsedEvent parsed = Parser::parse(text, onClock("2025-12-10 10:00", "Asia/Tokyo"),
+                                             AppCalendar(QTimeZone("Asia/Tokyo")), 60);
+    EXPECT_EQ(parsed.start, onClock("2025-12-11 15:00", "Asia/Tokyo"));
+    EXPECT_EQ(parsed.end, onClock("2025-12-11 16:00", "Asia/Tokyo"));
+    EXPECT_GT(parsed.attendees.size(), 100);
+    EXPECT_EQ(parsed.attendees.first(), "a@example.com");
+    EXPECT_FALSE(parsed.title.contains('@'));
+    EXPECT_TRUE(parsed.title.startsWith(QStringLiteral("定例 本文の行")));
+}
+
+}  // namespace
