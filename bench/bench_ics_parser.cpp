@@ -22,20 +22,21 @@ namespace {
 
 constexpr int kEventCount = 20'000;
 
+const QByteArray kBerlinZone =
+    "BEGIN:VTIMEZONE\r\nTZID:Europe/Berlin\r\n"
+    "BEGIN:DAYLIGHT\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\nTZNAME:CEST\r\n"
+    "DTSTART:19700329T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU\r\nEND:DAYLIGHT\r\n"
+    "BEGIN:STANDARD\r\nTZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nTZNAME:CET\r\n"
+    "DTSTART:19701025T030000\r\nRRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\r\nEND:STANDARD\r\n"
+    "END:VTIMEZONE\r\n";
+
 // A feed like a busy shared calendar: zoned and UTC times, all-day events, folded and escaped text,
 // alarms, a series now and then.
 const QByteArray& feedText() {
     static const QByteArray text = [] {
         QByteArray out;
         out.reserve(5'500'000);
-        out +=
-            "BEGIN:VCALENDAR\r\nPRODID:-//Bench//Feed//EN\r\nVERSION:2.0\r\n"
-            "BEGIN:VTIMEZONE\r\nTZID:Europe/Berlin\r\n"
-            "BEGIN:DAYLIGHT\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\nTZNAME:CEST\r\n"
-            "DTSTART:19700329T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU\r\nEND:DAYLIGHT\r\n"
-            "BEGIN:STANDARD\r\nTZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nTZNAME:CET\r\n"
-            "DTSTART:19701025T030000\r\nRRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\r\nEND:STANDARD\r\n"
-            "END:VTIMEZONE\r\n";
+        out += "BEGIN:VCALENDAR\r\nPRODID:-//Bench//Feed//EN\r\nVERSION:2.0\r\n" + kBerlinZone;
         for (int i = 0; i < kEventCount; ++i) {
             const int day = 1 + i % 28;
             const int month = 1 + (i / 28) % 12;
@@ -125,14 +126,6 @@ void BM_Libical(benchmark::State& state) {
 BENCHMARK(BM_Libical)->Unit(benchmark::kMillisecond);
 
 constexpr int kSeriesCount = 2'000;
-
-const QByteArray kBerlinZone =
-    "BEGIN:VTIMEZONE\r\nTZID:Europe/Berlin\r\n"
-    "BEGIN:DAYLIGHT\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\nTZNAME:CEST\r\n"
-    "DTSTART:19700329T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU\r\nEND:DAYLIGHT\r\n"
-    "BEGIN:STANDARD\r\nTZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nTZNAME:CET\r\n"
-    "DTSTART:19701025T030000\r\nRRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\r\nEND:STANDARD\r\n"
-    "END:VTIMEZONE\r\n";
 
 // A shared team calendar of weekly meetings begun over the last three years, some with an end (COUNT or
 // UNTIL), some with an excluded date.
