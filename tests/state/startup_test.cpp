@@ -124,7 +124,8 @@ protected:
     LifecycleEvents m_lifecycle;
     std::unique_ptr<AppState> m_state;
 
-    void SetUp() override {
+    // The shared services with the logging fakes of this fixture.
+    AppStateServices loggingServices() {
         AppStateServices all = services();
         all.oauth = &m_loggingOAuth;
         all.notifications = &m_notifications;
@@ -134,8 +135,9 @@ protected:
         all.eventKit = &m_eventKit;
         all.calendarAPI = &m_api;
         all.lifecycle = &m_lifecycle;
-        m_state = std::make_unique<AppState>(all);
+        return all;
     }
+    void SetUp() override { m_state = std::make_unique<AppState>(loggingServices()); }
     // The background cache is cleaned off the main thread, through the fake that the fixture owns.
     void TearDown() override { QThreadPool::globalInstance()->waitForDone(); }
     void runStart() {
@@ -403,16 +405,8 @@ TEST_F(StartupTest, AnUnreadableSettingsFileIsLoggedAndToldOnce) {
         file.write(content);
         file.close();
         JsonFilePreferencesStore preferences(path);
-        AppStateServices all = services();
+        AppStateServices all = loggingServices();
         all.preferences = &preferences;
-        all.oauth = &m_loggingOAuth;
-        all.notifications = &m_notifications;
-        all.maintenance = &m_maintenance;
-        all.zoom = &m_zoom;
-        all.events = &m_loggingRefresher;
-        all.eventKit = &m_eventKit;
-        all.calendarAPI = &m_api;
-        all.lifecycle = &m_lifecycle;
         AppState state(all);
         awaitTask(state.start());
         drainEvents();
