@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "app/single_instance.h"
 #include "app/tray_item.h"
+#include "platform/notifier.h"
 #include "state/maintenance_controller.h"
 #include "views/menu_bar_window.h"
 #include "views/settings_window.h"
@@ -42,6 +43,8 @@ DaymosaicApp::DaymosaicApp(bool trayAvailable, AppStateServices services, QObjec
     m_menus->populate(m_mainWindow->menuBar());
     m_urls = std::make_unique<IncomingURLHandler>(*m_state, [this] { showSettingsWindow(); });
     m_state->activateMainWindow = [this] { showMainWindow(); };
+    // A click on one of our notifications brings the calendar forward.
+    connect(&Notifier::shared(), &Notifier::activated, this, [this] { m_state->activateMainWindow(); });
 
     connect(m_mainWindow.get(), &MainWindow::contentShown, this, &DaymosaicApp::onMainContentShown);
     if (trayAvailable) {

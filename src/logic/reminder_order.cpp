@@ -1,5 +1,7 @@
 #include "logic/reminder_order.h"
 
+#include <QSet>
+
 int reminderPriorityClass(int priority) {
     if (priority >= 1 && priority <= 4) {
         return 0;
@@ -21,4 +23,14 @@ bool reminderPrecedes(const ReminderItem& a, const ReminderItem& b) {
         return reminderPriorityClass(a.priority) < reminderPriorityClass(b.priority);
     }
     return a.due.has_value();
+}
+
+qsizetype uniqueReminderCount(const QList<ReminderItem>& first, const QList<ReminderItem>& second) {
+    QSet<QString> ids;
+    for (const QList<ReminderItem>* list : {&first, &second}) {
+        for (const ReminderItem& item : *list) {
+            ids.insert(item.id);
+        }
+    }
+    return ids.size();
 }

@@ -289,6 +289,9 @@ public:
 
     // A load of the calendar list that completes publishes only when no later load has started.
     quint64 calendarLoadGeneration = 0;
+    // Each run of the "Time to leave" scheduling takes the next number; a run that finds a later number
+    // after waiting for a travel time stops.
+    quint64 leaveNotificationGeneration = 0;
 
     // --- Start-up, refresh timer and lifecycle -----------------------------------------------------------
     // Everything the application needs before it is usable, in a fixed order; every failure is absorbed
@@ -452,6 +455,17 @@ public:
     QCoro::Task<> loadNewsPreviews();
     QCoro::Task<> scheduleLeaveNotifications(QList<CalendarEvent> events);
     QCoro::Task<> scheduleDailySummary();
+
+    // --- The day's summary (daily notification and the tray's small window) --------------------------
+    // The events of the day that holds `date`, in the day index's order, without those of subscriptions.
+    [[nodiscard]] QList<CalendarEvent> summaryEvents(const QDateTime& date) const;
+    // The earliest timed one of them (the first in index order among equal starts).
+    [[nodiscard]] std::optional<CalendarEvent> summaryTimedEvents(const QDateTime& date) const;
+    // The tasks due on the day, and for today also the overdue ones, each task counted once; 0 while
+    // tasks are hidden or not allowed.
+    [[nodiscard]] qsizetype summaryTaskCount(const QDateTime& day) const;
+    // "3 events・1 task · first 9:00 AM Standup（Room A） · weather 25°/18°".
+    [[nodiscard]] QString summaryBody(const QDateTime& day) const;
     // The light or dark look of the theme `themeId`.
     void applyAppearance();
     void updateDockIcon();

@@ -1,7 +1,20 @@
 // Travel-time events: ordinary events that block the way to another event and end when it starts.
 #include "foundation/blank_trimming.h"
 #include "foundation/text_chooser.h"
+#include "models/travel_mode.h"
+#include "services/travel_time_service.h"
 #include "state/app_state.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr qint64 kShortestAutomaticTravelMinutes = 5;
+
+}  // namespace
 
 QCoro::Task<bool> AppState::createTravelTimeEvent(QDateTime eventStart, int minutes,
                                                   std::optional<QString> place, CalendarInfo calendar) {
@@ -41,19 +54,29 @@ QCoro::Task<bool> AppState::addTravelTime(CalendarEvent event, int minutes) {
 
 QCoro::Task<bool> AppState::addAutomaticTravelTime(QDateTime eventStart, QString place,
                                                    CalendarInfo calendar) {
-    Q_UNUSED(eventStart);
-    Q_UNUSED(place);
-    Q_UNUSED(calendar);
-    if (trimmedOfSpacesAndTabs(travelHomeBase.value()).isEmpty()) {
+    const QString homeBase = trimmedOfSpacesAndTabs(travelHomeBase.value());
+    if (homeBase.isEmpty()) {
         errorMessage =
             L(QStringLiteral("自動の移動時間には、設定の「移動時間」で自宅/拠点の住所を登録してください。"),
               QStringLiteral("For automatic travel time, set your home or base address under Travel time "
                              "in Settings."));
         co_return false;
     }
-    // No route service is wired in yet: every place is one whose travel time cannot be worked out.
-    errorMessage =
-        L(QStringLiteral("移動時間を取得できませんでした。場所の表記を確認してください。"),
-          QStringLiteral("The travel time could not be worked out. Check how the place is written."));
-    co_return false;
+    QPointer<AppState> self(this);
+    const std::optional<double> seconds =
+        co_await travelTime().travelTime(homeBase, place, travelModeOrDefault(travelModeRaw.value()));
+    if (!self) {
+        co_return false;
+    }
+    if (!seconds) {
+        errorMessage =
+            L(QStringLiteral("移動時間を取得できませんでした。場所の表記を確認してください。"),
+              QStringLiteral("The travel time could not be worked out. Check how the place is written."));
+        co_return false;
+    }
+    // Rounded to whole minutes, halves away from zero, and never shorter than the shortest travel event.
+    const int minutes =
+        static_cast<int>(std::max<qint64>(std::llround(*seconds / 60.0), kShortestAutomaticTravelMinutes));
+    co_return co_await createTravelTimeEvent(std::move(eventStart), minutes, std::move(place),
+                                             std::move(calendar));
 }

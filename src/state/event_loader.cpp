@@ -40,25 +40,31 @@ QString calendarKeyOf(const CalendarEvent& event) {
 }
 
 // Hands the published events to the notifications on a later turn of the event loop; the refresh
-// does not wait for it.
-void startNotificationHandOff(AppState& state) {
+// does not wait for it. Every refresh replaces the event alerts; only a full one also the "Time to
+// leave" notifications and the daily summary, whose pending requests the alerts leave alone.
+enum class HandOff { alertsOnly, everything };
+
+void startNotificationHandOff(AppState& state, HandOff handOff) {
     QMetaObject::invokeMethod(
         &state,
         [self = QPointer<AppState>(&state), events = state.events.value(),
-         lead = state.notificationLead.value()] {
-            [](QPointer<AppState> state, QList<CalendarEvent> events, int lead) -> QCoro::Task<> {
+         lead = state.notificationLead.value(), handOff] {
+            [](QPointer<AppState> state, QList<CalendarEvent> events, int lead,
+               HandOff handOff) -> QCoro::Task<> {
                 if (!state) {
                     co_return;
                 }
-                // The manager replaces every pending notification, so the two below follow it again.
                 state->notifications().rescheduleEventNotifications(events, lead);
+                if (handOff == HandOff::alertsOnly) {
+                    co_return;
+                }
                 if (state->leaveNotificationsEnabled.value()) {
                     co_await state->scheduleLeaveNotifications(events);
                 }
                 if (state && state->dailySummaryEnabled.value()) {
                     co_await state->scheduleDailySummary();
                 }
-            }(self, events, lead);
+            }(self, events, lead, handOff);
         },
         Qt::QueuedConnection);
 }
@@ -209,7 +215,7 @@ QCoro::Task<> EventLoader::refresh(AppState& stateObject, bool force) {
     if (state->viewMode.value() == CalendarViewMode::year) {
         state->loadYearEventDays(force);
     }
-    startNotificationHandOff(*state);
+    startNotificationHandOff(*state, HandOff::everything);
     state->isLoading = false;
 }
 
@@ -269,7 +275,7 @@ QCoro::Task<> EventLoader::refreshIncremental(AppState& stateObject, QDateTime s
         if (state->viewMode.value() == CalendarViewMode::year) {
             state->loadYearEventDays(true);
         }
-        startNotificationHandOff(*state);
+        startNotificationHandOff(*state, HandOff::alertsOnly);
     }
 
     QString line = QStringLiteral("差分 更新") + QString::number(upserts.size()) + QStringLiteral("件 削除") +

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "foundation/replaceable_shared.h"
 #include "models/calendar_event.h"
 
 #include <QCoro/QCoroTask>
@@ -18,20 +17,27 @@ public:
     virtual QCoro::Task<> scheduleDailySummary(AppState& state) = 0;
 
     static NotificationScheduler& shared();
+    // Tests; nullptr restores the default. Does not take ownership.
     static void setShared(NotificationScheduler* scheduler);
 };
 
-// Until these notifications are built: nothing is scheduled.
-class IdleNotificationScheduler final : public NotificationScheduler {
+// Through the state's notification manager and travel-time service.
+//
+// "Time to leave": for each of the five earliest timed events with a place in the next 24 hours (not of
+// subscriptions), the travel time from the place of the event that ends last before it (ended less than
+// six hours ago), else from the home base; the notification comes five minutes before setting off. A run
+// started later supersedes one still waiting for travel times, and a run stops when the setting has gone
+// off meanwhile, so the last run alone decides what stays pending.
+//
+// The daily summary: at the chosen time of today while it lies ahead, else of tomorrow; a time that the
+// clocks skip gives the first instant after the gap.
+class StateNotificationScheduler final : public NotificationScheduler {
 public:
-    QCoro::Task<> scheduleLeaveNotifications(AppState&, QList<CalendarEvent>) override { co_return; }
-    QCoro::Task<> scheduleDailySummary(AppState&) override { co_return; }
+    static constexpr int kLeaveCandidates = 5;
+    static constexpr qint64 kLeaveWindowSeconds = 24 * 60 * 60;
+    static constexpr qint64 kLeaveMarginSeconds = 300;
+    static constexpr qint64 kPreviousEventWindowSeconds = 6 * 60 * 60;
+
+    QCoro::Task<> scheduleLeaveNotifications(AppState& state, QList<CalendarEvent> events) override;
+    QCoro::Task<> scheduleDailySummary(AppState& state) override;
 };
-
-inline NotificationScheduler& NotificationScheduler::shared() {
-    return ReplaceableShared<NotificationScheduler, IdleNotificationScheduler>::get();
-}
-
-inline void NotificationScheduler::setShared(NotificationScheduler* scheduler) {
-    ReplaceableShared<NotificationScheduler, IdleNotificationScheduler>::set(scheduler);
-}

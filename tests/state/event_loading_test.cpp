@@ -292,6 +292,30 @@ TEST_F(EventLoadingTest, IncrementalRefreshMergesChangesSinceTheLastCompleteLoad
     EXPECT_FALSE(state->isOffline.value());
 }
 
+TEST_F(EventLoadingTest, AFullRefreshHandsOverEveryNotificationAnIncrementalOneOnlyTheAlerts) {
+    seedTwoAccounts();
+    auto state = makeState({m_aPrimary});
+    state->leaveNotificationsEnabled = true;
+    state->dailySummaryEnabled = true;
+    drainEvents();
+    m_notifications.steps.clear();
+
+    awaitTask(state->refresh(true));
+    drainEvents();
+    const qsizetype loaded = state->events->size();
+    EXPECT_EQ(m_notifications.steps, (QStringList{QStringLiteral("alerts %1 lead 10").arg(loaded),
+                                                  QStringLiteral("leave %1").arg(loaded), "summary"}))
+        << "in this order, the alerts first";
+
+    // The summary and "Time to leave" stay as they are after an incremental refresh.
+    m_notifications.steps.clear();
+    m_clock.advance(600);
+    addGoogleEvent(kA, kA, QStringLiteral("Added"), tokyo(2024, 3, 8, 15), tokyo(2024, 3, 8, 16));
+    awaitTask(state->refreshIncremental(state->lastCompleteEventSync));
+    drainEvents();
+    EXPECT_EQ(m_notifications.steps, QStringList{QStringLiteral("alerts %1 lead 10").arg(loaded + 1)});
+}
+
 TEST_F(EventLoadingTest, IncrementalRefreshDoesNothingBeforeAFullLoad) {
     seedTwoAccounts();
     auto state = makeState({m_aPrimary});

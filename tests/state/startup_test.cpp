@@ -53,6 +53,11 @@ public:
         co_return false;
     }
     void rescheduleEventNotifications(const QList<CalendarEvent>&, int) override {}
+    void scheduleDailySummary(const QString&, const QString&, const QDateTime&) override {}
+    void removeDailySummary() override {}
+    void removeLeaveNotifications() override {}
+    void scheduleLeaveNotification(const QString&, const QString&, const QString&,
+                                   const std::optional<QString>&, const QDateTime&) override {}
 
 private:
     QStringList& m_log;

@@ -2,10 +2,39 @@
 // store, in which calendar, and what is shown when no calendar can take it.
 #include "event_changes_fixture.h"
 
+#include "services/travel_time_service.h"
+
 namespace {
+
+// Seconds for every way while set; records each question.
+class FixedTravelTimes final : public TravelTimeService {
+public:
+    std::optional<double> seconds;
+    QStringList asked;  // "origin=>destination#mode"
+
+    QCoro::Task<std::optional<Coordinate>> geocode(QString) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<double>> travelTime(QString origin, QString destination,
+                                                  TravelMode mode) override {
+        asked.append(origin + QStringLiteral("=>") + destination + QLatin1Char('#') + toRaw(mode));
+        co_return seconds;
+    }
+    [[nodiscard]] bool hasRoute(TravelMode) const override { return true; }
+};
 
 class TravelTimeEventsTest : public EventChangesFixture {
 protected:
+    std::unique_ptr<AppState> makeTravellingState(const QList<CalendarInfo>& calendars) {
+        AppStateServices all = services();
+        all.zoom = &m_zoom;
+        all.travelTime = &m_travel;
+        auto state = std::make_unique<AppState>(all);
+        state->accounts = QList<GoogleAccount>{account(kA), account(kB)};
+        state->calendars = calendars;
+        return state;
+    }
+
+    FixedTravelTimes m_travel;
+
     // An event of account A's primary calendar on the server, as it was loaded.
     CalendarEvent shibuyaMeeting(std::optional<QString> location = QStringLiteral("Shibuya")) {
         CalendarEvent event;
@@ -87,6 +116,54 @@ TEST_F(TravelTimeEventsTest, ACalendarLeftOutOfTheListFallsBackToTheDefaultAndNo
     EXPECT_FALSE(awaitTask(state->addTravelTime(shibuyaMeeting(), 30)));
     EXPECT_EQ(state->errorMessage.value(),
               QStringLiteral("No calendar was found to add the travel time to."));
+}
+
+TEST_F(TravelTimeEventsTest, AutomaticTravelTimeIsTheWayFromHomeInWholeMinutesAtLeastFive) {
+    const CalendarInfo work = addGoogleCalendar(kA, kA, QStringLiteral("Work"));
+    auto state = makeTravellingState({work});
+
+    // Without a home base nothing is asked.
+    state->travelHomeBase = QStringLiteral(" \t");
+    EXPECT_FALSE(
+        awaitTask(state->addAutomaticTravelTime(tokyo(2024, 3, 5, 10), QStringLiteral("Shibuya"), work)));
+    EXPECT_EQ(state->errorMessage.value(),
+              QStringLiteral(
+                  "For automatic travel time, set your home or base address under Travel time in Settings."));
+    EXPECT_TRUE(m_travel.asked.isEmpty());
+
+    // No way found: the message says so and nothing is created.
+    state->errorMessage = std::nullopt;
+    state->travelHomeBase = QStringLiteral("  Home Street 1\t");
+    mark();
+    EXPECT_FALSE(
+        awaitTask(state->addAutomaticTravelTime(tokyo(2024, 3, 5, 10), QStringLiteral("Shibuya"), work)));
+    EXPECT_EQ(state->errorMessage.value(),
+              QStringLiteral("The travel time could not be worked out. Check how the place is written."));
+    EXPECT_EQ(m_travel.asked, QStringList{"Home Street 1=>Shibuya#automobile"})
+        << "from the trimmed home base";
+    EXPECT_TRUE(writesSinceMark().isEmpty());
+
+    state->errorMessage = std::nullopt;
+    state->travelModeRaw = QStringLiteral("walking");
+    const std::pair<double, int> cases[] = {{120, 5}, {450, 8}, {2700, 45}, {89, 5}, {2730, 46}};
+    for (const auto& [seconds, minutes] : cases) {
+        m_travel.seconds = seconds;
+        mark();
+        EXPECT_TRUE(
+            awaitTask(state->addAutomaticTravelTime(tokyo(2024, 3, 5, 10), QStringLiteral("Shibuya"), work)));
+        ASSERT_EQ(bodiesSinceMark().size(), 1) << seconds;
+        const QJsonObject body = bodiesSinceMark().first();
+        EXPECT_EQ(body.value("summary").toString(), QStringLiteral("Travel: Shibuya"));
+        EXPECT_EQ(
+            QDateTime::fromString(body.value("start").toObject().value("dateTime").toString(), Qt::ISODate),
+            tokyo(2024, 3, 5, 10).addSecs(-60LL * minutes))
+            << seconds << " s";
+        EXPECT_EQ(
+            QDateTime::fromString(body.value("end").toObject().value("dateTime").toString(), Qt::ISODate),
+            tokyo(2024, 3, 5, 10));
+    }
+    EXPECT_TRUE(m_travel.asked.last().endsWith(QLatin1String("#walking")));
+    EXPECT_FALSE(state->errorMessage->has_value());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "support/private_keyring.h"
 
+#include "support/private_session_bus.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -7,17 +9,11 @@
 #include <QDBusObjectPath>
 #include <QDBusReply>
 #include <QDeadlineTimer>
-#include <QDir>
-#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <memory>
-
-#include <signal.h>
-#include <sys/prctl.h>
 
 namespace {
 
@@ -27,8 +23,6 @@ constexpr char kKeyringPassword[] = "daymosaic-test-keyring";
 constexpr int kStartTimeoutMs = 15000;
 
 struct Processes {
-    QTemporaryDir home;
-    QProcess bus;
     QProcess keyring;
     std::unique_ptr<PrivateKeyring> instance;
 };
@@ -41,56 +35,23 @@ void stopProcesses() {
     if (!g_processes) {
         return;
     }
-    for (QProcess* process : {&g_processes->keyring, &g_processes->bus}) {
-        if (process->state() != QProcess::NotRunning) {
-            process->terminate();
-            if (!process->waitForFinished(3000)) {
-                process->kill();
-                process->waitForFinished(3000);
-            }
+    if (g_processes->keyring.state() != QProcess::NotRunning) {
+        g_processes->keyring.terminate();
+        if (!g_processes->keyring.waitForFinished(3000)) {
+            g_processes->keyring.kill();
+            g_processes->keyring.waitForFinished(3000);
         }
     }
     delete g_processes;
     g_processes = nullptr;
 }
 
-// The daemons end with this process even when it crashes and its clean-up never runs.
-void endWithParent() {
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-}
-
-QProcessEnvironment daemonEnvironment(const QString& home, const QString& busAddress) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home);
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/.runtime"));
-    // No display: the daemon must never try to show a prompt.
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    if (busAddress.isEmpty()) {
-        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-    } else {
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
-    }
-    return environment;
-}
-
-QString logTail(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return QStringLiteral("(no log)");
-    }
-    return QString::fromUtf8(file.readAll().right(600)).trimmed();
-}
-
 // Waits until the keyring daemon serves the Secret Service on the bus with a default collection.
-bool waitForDefaultCollection(const QString& busAddress, QString* whyNot) {
+bool waitForDefaultCollection(const PrivateSessionBus& privateBus, QString* whyNot) {
     const QString connectionName = QStringLiteral("daymosaic-private-keyring-probe");
     bool ready = false;
     {
-        QDBusConnection bus = QDBusConnection::connectToBus(busAddress, connectionName);
+        QDBusConnection bus = privateBus.connect(connectionName);
         if (!bus.isConnected()) {
             *whyNot = QStringLiteral("cannot connect to the private bus: ") + bus.lastError().message();
         } else {
@@ -123,58 +84,21 @@ bool waitForDefaultCollection(const QString& busAddress, QString* whyNot) {
 }
 
 bool startProcesses(QString* whyNot) {
-    for (const char* program : {"dbus-daemon", "gnome-keyring-daemon"}) {
-        if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty()) {
-            *whyNot =
-                QStringLiteral("%1 is not installed (scripts/setup installs it)").arg(QLatin1String(program));
-            return false;
-        }
+    if (QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty()) {
+        *whyNot = QStringLiteral("gnome-keyring-daemon is not installed (scripts/setup installs it)");
+        return false;
+    }
+    PrivateSessionBus* bus = PrivateSessionBus::start(whyNot);
+    if (!bus) {
+        return false;
     }
     auto processes = std::make_unique<Processes>();
-    if (!processes->home.isValid()) {
-        *whyNot = QStringLiteral("cannot create a temporary folder");
-        return false;
-    }
-    const QString home = processes->home.path();
-    for (const char* folder : {"/.local/share", "/.config", "/.cache", "/.runtime"}) {
-        QDir().mkpath(home + QLatin1String(folder));
-    }
-    QFile::setPermissions(home + QStringLiteral("/.runtime"),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-
-    // The bus: the standard session configuration (so the keyring could also be activated by name), on a
-    // socket inside the temporary folder, printing its address on standard output.
-    const QString socketAddress = QStringLiteral("unix:path=") + home + QStringLiteral("/.runtime/bus");
-    processes->bus.setProcessEnvironment(daemonEnvironment(home, {}));
-    processes->bus.setChildProcessModifier(endWithParent);
-    processes->bus.setStandardErrorFile(home + QStringLiteral("/dbus-daemon.log"));
-    processes->bus.start(
-        QStringLiteral("dbus-daemon"),
-        {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
-         QStringLiteral("--print-address=1"), QStringLiteral("--address=") + socketAddress});
-    if (!processes->bus.waitForStarted(kStartTimeoutMs)) {
-        *whyNot = QStringLiteral("dbus-daemon did not start: ") + processes->bus.errorString();
-        return false;
-    }
-    QByteArray printed;
-    const QDeadlineTimer deadline(kStartTimeoutMs);
-    while (!printed.contains('\n') && !deadline.hasExpired() && processes->bus.state() == QProcess::Running) {
-        processes->bus.waitForReadyRead(static_cast<int>(qMax<qint64>(1, deadline.remainingTime())));
-        printed += processes->bus.readAllStandardOutput();
-    }
-    const QString busAddress = QString::fromUtf8(printed.left(printed.indexOf('\n'))).trimmed();
-    if (busAddress.isEmpty()) {
-        *whyNot = QStringLiteral("dbus-daemon printed no address: ") +
-                  logTail(home + QStringLiteral("/dbus-daemon.log"));
-        return false;
-    }
 
     // The keyring daemon in the foreground (so it stays our child), only the secrets component, reading
     // the login keyring's password from standard input: the keyring is created and unlocked at once.
-    processes->keyring.setProcessEnvironment(daemonEnvironment(home, busAddress));
-    processes->keyring.setChildProcessModifier(endWithParent);
+    const QString log = QStringLiteral("gnome-keyring-daemon.log");
+    bus->prepareDaemon(processes->keyring, log);
     processes->keyring.setStandardOutputFile(QProcess::nullDevice());
-    processes->keyring.setStandardErrorFile(home + QStringLiteral("/gnome-keyring-daemon.log"));
     processes->keyring.start(
         QStringLiteral("gnome-keyring-daemon"),
         {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
@@ -186,14 +110,13 @@ bool startProcesses(QString* whyNot) {
     processes->keyring.closeWriteChannel();
     processes->keyring.waitForBytesWritten(kStartTimeoutMs);
 
-    if (!waitForDefaultCollection(busAddress, whyNot)) {
-        *whyNot += QStringLiteral("; gnome-keyring-daemon said: ") +
-                   logTail(home + QStringLiteral("/gnome-keyring-daemon.log"));
+    if (!waitForDefaultCollection(*bus, whyNot)) {
+        *whyNot += QStringLiteral("; gnome-keyring-daemon said: ") + bus->logTail(log);
         return false;
     }
 
-    qputenv("DBUS_SESSION_BUS_ADDRESS", busAddress.toUtf8());
-    processes->instance.reset(new PrivateKeyring(busAddress, home));
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus->address().toUtf8());
+    processes->instance.reset(new PrivateKeyring(bus->address(), bus->homePath()));
     g_processes = processes.release();
     qAddPostRoutine(stopProcesses);
     return true;

@@ -2,9 +2,9 @@
 
 #include <QString>
 
-// A Secret Service for tests: a private D-Bus session bus with gnome-keyring's secrets component on it,
-// whose fresh login keyring lives in a temporary folder and is unlocked without a prompt. Starting it
-// points DBUS_SESSION_BUS_ADDRESS of this process at the private bus.
+// A Secret Service for tests: gnome-keyring's secrets component on the private session bus
+// (PrivateSessionBus), whose fresh login keyring lives in the bus's temporary home and is unlocked without
+// a prompt. Starting it points DBUS_SESSION_BUS_ADDRESS of this process at the private bus.
 //
 // It is started once per process and kept until the application object is destroyed: GDBus and libsecret
 // keep their session-bus connection for the life of the process, so a second bus could never be reached.

@@ -1,7 +1,9 @@
-// The main of every test executable: offscreen widgets, a fixed process time zone, a throwaway home
-// and in-memory preferences and keyring, so that no test reads or writes the user's own files.
+// The main of every test executable: offscreen widgets, a fixed process time zone, a throwaway home,
+// in-memory preferences and keyring and a notifier that shows nothing, so that no test reads or writes
+// the user's own files or posts to their desktop.
 #include "platform/preferences_store.h"
 #include "support/in_memory_secret_store.h"
+#include "support/recording_notifier.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -39,8 +41,11 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+    RecordingNotifier notifier;
+    Notifier::setShared(&notifier);
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
+    Notifier::setShared(nullptr);
     SecretStore::setShared(nullptr);
     PreferencesStore::setShared(nullptr);
     return result;

@@ -29,6 +29,10 @@ public:
         }
         co_return std::nullopt;
     }
+    QCoro::Task<std::optional<double>> travelTime(QString, QString, TravelMode) override {
+        co_return std::nullopt;
+    }
+    [[nodiscard]] bool hasRoute(TravelMode) const override { return false; }
     QStringList asked;
 };
 
