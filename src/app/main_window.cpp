@@ -4,9 +4,11 @@
 #include "foundation/app_language.h"
 #include "foundation/locale_settings.h"
 #include "state/app_state.h"
-#include "views/event_list_view.h"
+#include "views/agenda/agenda_view.h"
+#include "views/month/month_view.h"
 #include "views/nav_gesture_monitor.h"
 #include "views/time_grid/day_and_week_views.h"
+#include "views/year/year_view.h"
 
 #include <QCloseEvent>
 #include <QShowEvent>
@@ -58,16 +60,23 @@ void MainWindow::showViewMode() {
     const auto create = [this](const QDateTime& date) { presentNewEventEditor(date); };
     QWidget* area = nullptr;
     switch (mode) {
+        case CalendarViewMode::month:
+            area = new MonthView(
+                m_state, [this](const QDateTime& date) { selectDate(date); }, open, create, this);
+            break;
         case CalendarViewMode::week:
             area = new WeekView(m_state, open, create, this);
             break;
         case CalendarViewMode::day:
             area = new DayView(m_state, open, create, this);
             break;
-        case CalendarViewMode::month:
         case CalendarViewMode::year:
+            area = new YearView(
+                m_state, [this](const QDateTime& date) { openDateInView(date, CalendarViewMode::day); },
+                [this](const QDateTime& date) { openDateInView(date, CalendarViewMode::month); }, this);
+            break;
         case CalendarViewMode::agenda:
-            area = new EventListView(m_state, this);
+            area = new AgendaView(m_state, open, this);
             break;
     }
     QWidget* previous = takeCentralWidget();
@@ -77,6 +86,16 @@ void MainWindow::showViewMode() {
         previous->hide();
         previous->deleteLater();  // a view may be switching away from inside its own handler
     }
+}
+
+void MainWindow::selectDate(const QDateTime& date) {
+    m_state.selectedDate = date;
+}
+
+void MainWindow::openDateInView(const QDateTime& date, CalendarViewMode mode) {
+    m_state.anchorDate = date;
+    m_state.selectedDate = date;
+    m_state.switchViewMode(mode);
 }
 
 void MainWindow::presentEventEditor(const CalendarEvent& event) {

@@ -80,3 +80,19 @@ void MeetingBadge::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     paint(painter, QRectF(0, 0, m_size, m_size), m_provider);
 }
+
+double paintTitleMarks(QPainter& painter, double x, double centerY, const CalendarEvent& event,
+                       const EventMarks& marks, double meetingSize, double statusSize, double spacing,
+                       const QWidget* widget) {
+    if (marks.meeting) {
+        MeetingBadge::paint(painter, QRectF(x, centerY - meetingSize / 2, meetingSize, meetingSize),
+                            *marks.meeting);
+        x += meetingSize + spacing;
+    }
+    if (marks.hasStatusMark) {
+        EventStatusBadge::paint(painter, QRectF(x, centerY - statusSize / 2, statusSize, statusSize), event,
+                                std::nullopt, widget);
+        x += statusSize + spacing;
+    }
+    return x;
+}

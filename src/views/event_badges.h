@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logic/event_marks.h"
 #include "models/calendar_event.h"
 #include "models/meeting_link.h"
 
@@ -40,7 +41,7 @@ private:
 };
 
 // A square in the meeting service's colour with a white camera, naming the service in its tooltip.
-class MeetingBadge final : public QWidget {
+class MeetingBadge : public QWidget {
     Q_OBJECT
 
 public:
@@ -59,3 +60,18 @@ private:
     MeetingProvider m_provider;
     double m_size;
 };
+
+// The Zoom mark that forms show beside their Zoom switches: the meeting badge of Zoom.
+class ZoomBadge final : public MeetingBadge {
+    Q_OBJECT
+
+public:
+    explicit ZoomBadge(double size, QWidget* parent = nullptr)
+        : MeetingBadge(MeetingProvider::zoom, size, parent) {}
+};
+
+// The meeting badge and then the reply mark of an event, each where it has one, drawn from `x` on, centred
+// on `centerY`, each followed by `spacing`. Returns where the title begins.
+double paintTitleMarks(QPainter& painter, double x, double centerY, const CalendarEvent& event,
+                       const EventMarks& marks, double meetingSize, double statusSize, double spacing,
+                       const QWidget* widget);

@@ -14,7 +14,7 @@
 #include "support/fake_google_server.h"
 #include "support/private_keyring.h"
 #include "support/temp_home.h"
-#include "views/event_list_view.h"
+#include "views/month/month_view.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -51,10 +51,12 @@ QJsonObject timedEvent(const QString& summary, const QDateTime& start) {
     };
 }
 
-QStringList listedTitles(const EventListView& list) {
+QStringList chipTitles(const MonthView& month) {
     QStringList titles;
-    for (int row = 0; row < list.topLevelItemCount(); ++row) {
-        titles.append(list.topLevelItem(row)->text(1));
+    for (const MonthView::Cell& cell : month.cells()) {
+        for (const EventChipInfo& chip : cell.chips) {
+            titles.append(chip.event.summary);
+        }
     }
     return titles;
 }
@@ -94,9 +96,11 @@ TEST(ApplicationSmoke, StartsShowsTheAccountsEventsAndQuits) {
         ASSERT_TRUE(started.wait(30000));
 
         EXPECT_EQ(app.state().accounts->size(), 1);
-        const auto* list = app.mainWindow().findChild<EventListView*>();
-        ASSERT_NE(list, nullptr);
-        const QStringList titles = listedTitles(*list);
+        auto* month = app.mainWindow().findChild<MonthView*>();
+        ASSERT_NE(month, nullptr);
+        // The month would take the loaded events on the next turn; the application ends before that.
+        month->reload();
+        const QStringList titles = chipTitles(*month);
         EXPECT_TRUE(titles.contains(QStringLiteral("Smoke review"))) << titles.join(u',').toStdString();
         EXPECT_TRUE(titles.contains(QStringLiteral("Smoke retro"))) << titles.join(u',').toStdString();
         ASSERT_NE(app.state().refreshTimer, nullptr);

@@ -2,16 +2,26 @@
 // from the fake Google server and a real local store.
 #include "app/main_window.h"
 #include "app/main_window_modals.h"
-#include "views/event_list_view.h"
+#include "views/agenda/agenda_view.h"
+#include "views/month/month_view.h"
 #include "views/nav_gesture_monitor.h"
 #include "views/week_fixture.h"
+#include "views/year/year_view.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QWindow>
 
 namespace {
+
+// The grid index of a day of the month shown.
+int cellOf(const MonthView& month, const QDateTime& day) {
+    const auto found = std::find_if(month.cells().begin(), month.cells().end(),
+                                    [&day](const MonthView::Cell& cell) { return cell.day == day; });
+    return int(found - month.cells().begin());
+}
 
 class MainWindowViewsTest : public WeekFixture {
 protected:
@@ -40,7 +50,7 @@ protected:
 TEST_F(MainWindowViewsTest, TheWeekAndDayModesShowTheTimeGridAndOpenAndCreateReachTheEditorHooks) {
     addTimed(QStringLiteral("Standup"), tokyo(2024, 3, 5, 9), tokyo(2024, 3, 5, 9, 30));
     openWindow();
-    EXPECT_NE(shown<EventListView>(), nullptr) << "month keeps the list for now";
+    EXPECT_NE(shown<MonthView>(), nullptr) << "the month first";
 
     m_state->switchViewMode(CalendarViewMode::week);
     WeekView* week = shown<WeekView>();
@@ -65,8 +75,67 @@ TEST_F(MainWindowViewsTest, TheWeekAndDayModesShowTheTimeGridAndOpenAndCreateRea
     m_state->switchViewMode(CalendarViewMode::day);
     ASSERT_NE(shown<DayView>(), nullptr);
     EXPECT_EQ(shown<DayView>()->grid()->days(), QList<QDateTime>{tokyo(2024, 3, 6)});
+}
+
+TEST_F(MainWindowViewsTest, MonthYearAndAgendaReachTheWindowsActions) {
+    addTimed(QStringLiteral("Standup"), tokyo(2024, 3, 5, 9), tokyo(2024, 3, 5, 9, 30));
+    openWindow();
+    QSignalSpy opened(m_window.get(), &MainWindow::eventEditorRequested);
+    QSignalSpy created(m_window.get(), &MainWindow::newEventEditorRequested);
+    MonthView* month = shown<MonthView>();
+    ASSERT_NE(month, nullptr);
+    drainEvents();
+    const QPointF free = month->cellRect(cellOf(*month, tokyo(2024, 3, 21))).bottomRight() - QPointF(10, 10);
+    time_grid_test::press(*month, free);
+    time_grid_test::release(*month, free);
+    EXPECT_EQ(m_state->selectedDate.value(), tokyo(2024, 3, 21));
+    EXPECT_EQ(m_state->anchorDate.value(), tokyo(2024, 3, 6, 12)) << "the month shown stays";
+    time_grid_test::doubleClick(*month, free);
+    ASSERT_EQ(created.size(), 1);
+    EXPECT_EQ(created.first().first().toDateTime(), tokyo(2024, 3, 21));
+    time_grid_test::doubleClick(*month, month->chipRect(cellOf(*month, tokyo(2024, 3, 5)), 0).center());
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first().first().value<CalendarEvent>().summary, QStringLiteral("Standup"));
+
+    // The year: a month's name opens that month, a day opens the day view, each with it selected.
+    m_state->switchViewMode(CalendarViewMode::year);
+    drainEvents();  // laid out
+    YearView* year = shown<YearView>();
+    ASSERT_NE(year, nullptr);
+    MiniMonth* june = year->months()[5];
+    QTest::mouseClick(june, Qt::LeftButton, Qt::NoModifier, june->titleRect().center().toPoint());
+    EXPECT_EQ(m_state->viewMode.value(), CalendarViewMode::month);
+    EXPECT_EQ(m_state->anchorDate.value(), tokyo(2024, 6, 1));
+    EXPECT_EQ(m_state->selectedDate.value(), tokyo(2024, 6, 1));
+    ASSERT_NE(shown<MonthView>(), nullptr);
+    m_state->switchViewMode(CalendarViewMode::year);
+    drainEvents();
+    year = shown<YearView>();
+    MiniMonth* march = year->months()[2];
+    const int fifth = int(march->values().days.indexOf(tokyo(2024, 3, 5)));
+    QTest::mouseClick(march, Qt::LeftButton, Qt::NoModifier, march->dayCenter(fifth).toPoint());
+    EXPECT_EQ(m_state->viewMode.value(), CalendarViewMode::day);
+    ASSERT_NE(shown<DayView>(), nullptr);
+    EXPECT_EQ(shown<DayView>()->grid()->days(), QList<QDateTime>{tokyo(2024, 3, 5)});
+    EXPECT_EQ(m_state->selectedDate.value(), tokyo(2024, 3, 5));
+    m_state->goBack();
+    EXPECT_NE(shown<YearView>(), nullptr) << "the jump is a step of the history";
+
+    m_state->goToToday();
     m_state->switchViewMode(CalendarViewMode::agenda);
-    EXPECT_NE(shown<EventListView>(), nullptr);
+    AgendaView* agenda = shown<AgendaView>();
+    ASSERT_NE(agenda, nullptr);
+    settle();
+    int standup = -1;
+    for (int row = 0; row < agenda->rows().size(); ++row) {
+        if (agenda->rows()[row].kind == AgendaView::RowKind::event) {
+            standup = row;
+        }
+    }
+    ASSERT_GE(standup, 0);
+    time_grid_test::doubleClick(*agenda->viewport(), agenda->rowRect(standup).center());
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened.last().first().value<CalendarEvent>().summary, QStringLiteral("Standup"));
 }
 
 TEST_F(MainWindowViewsTest, TheErrorAlertShowsTheMessageUntilOkAndFollowsTheState) {
@@ -235,6 +304,32 @@ TEST_P(RepeatScopeQuestionTest, EachAnswerEndsTheParkedMoveOnce) {
     }
     awaitTask(m_state->refresh(true));
     EXPECT_EQ(startHours(), expected) << "what the server holds";
+}
+
+TEST_F(MainWindowViewsTest, AnOccurrenceDroppedOnAnotherDayAsksForTheScope) {
+    addWeeklySeries(QStringLiteral("Asia/Tokyo"), QStringLiteral("2024-03-04T09:00:00"),
+                    QStringLiteral("2024-03-04T10:00:00"), {"RRULE:FREQ=WEEKLY;COUNT=4"});
+    openWindow(tokyo(2024, 3, 13, 12));
+    MonthView* month = shown<MonthView>();
+    ASSERT_NE(month, nullptr);
+    drainEvents();
+    const int second = cellOf(*month, tokyo(2024, 3, 11));
+    ASSERT_FALSE(month->cells()[second].chips.isEmpty());
+    std::unique_ptr<QMimeData> data(MonthView::dragData(month->cells()[second].chips.first().event));
+    const QPointF target =
+        month->cellRect(cellOf(*month, tokyo(2024, 3, 14))).bottomRight() - QPointF(10, 10);
+    // Qt hands a drop only to the widget that took the drag's entry.
+    QDragEnterEvent enter(target.toPoint(), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(month, &enter);
+    QDropEvent drop(target, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(month, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    drainEvents();
+    ASSERT_NE(m_window->modals().scopeQuestion(), nullptr);
+    EXPECT_TRUE(m_window->modals().scopeQuestion()->isVisible());
+    m_window->modals().scopeQuestion()->close();
+    settle();
+    EXPECT_FALSE(m_state->pendingDragMove->has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, RepeatScopeQuestionTest,

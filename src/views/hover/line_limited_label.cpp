@@ -19,10 +19,11 @@ LineLimitedLabel::LineLimitedLabel(const QString& text, const QFont& font, const
     setSizePolicy(policy);
 }
 
-QStringList LineLimitedLabel::linesFor(double width) const {
+QStringList limitedLines(const QString& source, const QFont& font, double width, int maximumLines) {
     QStringList lines;
-    const QString text = QString(m_text).replace(QLatin1Char('\n'), QChar::LineSeparator);
-    QTextLayout layout(text, m_font);
+    const int most = std::max(1, maximumLines);
+    const QString text = QString(source).replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -30,7 +31,7 @@ QStringList LineLimitedLabel::linesFor(double width) const {
     bool cut = false;
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(std::max(1.0, width));
-        if (lines.size() == m_maximumLines) {
+        if (lines.size() == most) {
             cut = true;
             break;
         }
@@ -42,13 +43,17 @@ QStringList LineLimitedLabel::linesFor(double width) const {
     }
     layout.endLayout();
     if (cut && !lines.isEmpty()) {
-        const QFontMetricsF metrics(m_font);
+        const QFontMetricsF metrics(font);
         lines.last() = metrics.elidedText(lines.last() + QStringLiteral("…"), Qt::ElideRight, width);
         if (!lines.last().endsWith(QStringLiteral("…"))) {
             lines.last() += QStringLiteral("…");
         }
     }
     return lines;
+}
+
+QStringList LineLimitedLabel::linesFor(double width) const {
+    return limitedLines(m_text, m_font, width, m_maximumLines);
 }
 
 int LineLimitedLabel::heightForWidth(int width) const {

@@ -3,9 +3,15 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <optional>
+
+// The text wrapped to `width` in `font`, at most `maximumLines` lines, the last ending in "…" when text
+// was left out. Line feeds break lines.
+[[nodiscard]] QStringList limitedLines(const QString& text, const QFont& font, double width,
+                                       int maximumLines);
 
 // Text wrapped to the widget's width and cut to at most a number of lines, the last one ending in
 // "…" when text was left out. Its height follows its width.

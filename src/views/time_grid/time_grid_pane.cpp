@@ -2,7 +2,9 @@
 #include "foundation/app_time_zone.h"
 #include "foundation/clock.h"
 #include "foundation/date_formatting.h"
+#include "logic/rounding.h"
 #include "logic/time_grid_geometry.h"
+#include "views/style/weekend_color.h"
 #include "views/time_grid/time_grid_scroll_view.h"
 
 #include <QBoxLayout>
@@ -11,27 +13,11 @@
 #include <QScrollBar>
 
 #include <cmath>
-#include <limits>
 
 namespace {
 
-std::optional<int> roundedToInt(double value) {
-    const double rounded = std::round(value);
-    if (!std::isfinite(rounded) || std::abs(rounded) > double(std::numeric_limits<int>::max())) {
-        return std::nullopt;
-    }
-    return int(rounded);
-}
-
 NamedColor weekdayColor(const QDate& date) {
-    switch (date.dayOfWeek()) {
-        case Qt::Saturday:
-            return NamedColor::systemBlue;
-        case Qt::Sunday:
-            return NamedColor::systemRed;
-        default:
-            return NamedColor::secondaryLabel;
-    }
+    return weekendColor(date.dayOfWeek()).value_or(NamedColor::secondaryLabel);
 }
 
 }  // namespace

@@ -34,27 +34,19 @@ TimeGridView::TimeGridView(AppState& state, QList<QDateTime> days, OpenEvent onO
       m_onOpenEvent(std::move(onOpenEvent)),
       m_onCreateOn(std::move(onCreateOn)),
       m_pane(new TimeGridPane(
-          TimeGridGeometry::initialScrollHour(m_days, Clock::shared().now(), appTimeZone()))) {
+          TimeGridGeometry::initialScrollHour(m_days, Clock::shared().now(), appTimeZone()))),
+      m_reloads(*this, [this] { reload(); }) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_pane);
 
-    for (const auto signal :
-         {&AppState::eventsChanged, &AppState::navigationChanged, &AppState::appearanceChanged,
-          &AppState::settingsChanged, &AppState::feedsChanged, &AppState::calendarsChanged}) {
-        connect(&m_state, signal, this, &TimeGridView::reloadWhenShown);
-    }
-    m_reloadSoon.setSingleShot(true);
-    m_reloadSoon.setInterval(0);
-    connect(&m_reloadSoon, &QTimer::timeout, this, [this] {
-        if (m_stale) {
-            reload();
-        }
-    });
+    m_reloads.follow(m_state,
+                     {&AppState::eventsChanged, &AppState::navigationChanged, &AppState::appearanceChanged,
+                      &AppState::settingsChanged, &AppState::feedsChanged, &AppState::calendarsChanged});
     m_minuteTick.setSingleShot(true);
     connect(&m_minuteTick, &QTimer::timeout, this, [this] {
-        reloadWhenShown();
+        m_reloads.schedule();
         scheduleMinuteTick();
     });
     reload();
@@ -65,7 +57,7 @@ void TimeGridView::setDays(QList<QDateTime> days) {
         return;
     }
     m_days = std::move(days);
-    reloadWhenShown();
+    m_reloads.schedule();
 }
 
 QList<TimeGridDay> TimeGridView::dayBundles(const AppState& state, const QList<QDateTime>& days) {
@@ -148,17 +140,8 @@ void TimeGridView::hover(const std::optional<CalendarEvent>& event) const {
 }
 
 void TimeGridView::reload() {
-    m_stale = false;
+    m_reloads.reloaded();
     m_pane->apply(paneValues());
-}
-
-// The state announces a change of its events before it has indexed them by day (in the same turn), and
-// often several changes in a row: the grid takes them all on the next turn.
-void TimeGridView::reloadWhenShown() {
-    m_stale = true;
-    if (isVisible() && !m_reloadSoon.isActive()) {
-        m_reloadSoon.start();
-    }
 }
 
 void TimeGridView::scheduleMinuteTick() {
@@ -171,9 +154,7 @@ void TimeGridView::showEvent(QShowEvent* event) {
     if (event->spontaneous()) {
         return;
     }
-    if (m_stale) {
-        reload();
-    }
+    m_reloads.shown();
     scheduleMinuteTick();
     int shown = 0;
     for (const TimeGridDay& day : dayBundles(m_state, m_days)) {
@@ -188,6 +169,6 @@ void TimeGridView::hideEvent(QHideEvent* event) {
         return;
     }
     m_minuteTick.stop();
-    m_reloadSoon.stop();
+    m_reloads.hidden();
     m_hoverPreview.hide();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/calendar_event.h"
+#include "views/next_turn_reload.h"
 #include "views/time_grid/time_grid_pane.h"
 
 #include <QDateTime>
@@ -49,7 +50,6 @@ protected:
 private:
     [[nodiscard]] TimeGridPane::Callbacks callbacks() const;
     void hover(const std::optional<CalendarEvent>& event) const;
-    void reloadWhenShown();
     void scheduleMinuteTick();
 
     AppState& m_state;
@@ -59,6 +59,5 @@ private:
     CreateOn m_onCreateOn;
     TimeGridPane* m_pane;
     QTimer m_minuteTick;
-    QTimer m_reloadSoon;
-    bool m_stale = false;  // the state changed since the grid last took it
+    NextTurnReload m_reloads;
 };

@@ -1,0 +1,349 @@
+// The month grid over a loaded state: what each cell holds, the picture (probed where the pixels carry
+// meaning), and every gesture: clicks, double clicks, menus, the hover card and drops.
+#include "month_fixture.h"
+
+#include "views/hover/event_hover_preview.h"
+#include "views/style/app_palette.h"
+#include "views/style/named_colors.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QDropEvent>
+#include <QMenu>
+#include <QMimeData>
+
+namespace {
+
+QColor over(const QColor& top, double alpha, const QColor& bottom) {
+    return QColor::fromRgbF(float(top.redF() * alpha + bottom.redF() * (1 - alpha)),
+                            float(top.greenF() * alpha + bottom.greenF() * (1 - alpha)),
+                            float(top.blueF() * alpha + bottom.blueF() * (1 - alpha)));
+}
+
+void expectNear(const QColor& actual, const QColor& expected, int tolerance, const char* what) {
+    EXPECT_NEAR(actual.red(), expected.red(), tolerance) << what;
+    EXPECT_NEAR(actual.green(), expected.green(), tolerance) << what;
+    EXPECT_NEAR(actual.blue(), expected.blue(), tolerance) << what;
+}
+
+class MonthViewTest : public MonthFixture {
+protected:
+    QImage picture() const {
+        const QImage image = m_month->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        image.save(QCoreApplication::applicationDirPath() + QStringLiteral("/month-view.png"));
+        return image;
+    }
+    // The first column right of `from` in the row whose pixel is dark (text on a pale chip).
+    static int firstDarkColumn(const QImage& image, int from, int to, int top, int bottom) {
+        for (int x = from; x < to; ++x) {
+            for (int y = top; y <= bottom; ++y) {
+                const QColor c = image.pixelColor(x, y);
+                if (std::min({c.red(), c.green(), c.blue()}) < 110) {
+                    return x;
+                }
+            }
+        }
+        return -1;
+    }
+};
+
+TEST_F(MonthViewTest, SixWeeksOfCellsWithTheDayIndexsEventsInItsOrder) {
+    addTimed(QStringLiteral("Late"), tokyo(2024, 3, 5, 18), tokyo(2024, 3, 5, 19));
+    addTimed(QStringLiteral("Early"), tokyo(2024, 3, 5, 9), tokyo(2024, 3, 5, 10));
+    addAllDay(QStringLiteral("Trip"), QDate(2024, 3, 5), QDate(2024, 3, 7));
+    addLocal(QStringLiteral("Overnight"), tokyo(2024, 3, 7, 22), tokyo(2024, 3, 8, 2));
+    showMonth();
+
+    const QList<MonthView::Cell>& cells = m_month->cells();
+    ASSERT_EQ(cells.size(), 42);
+    EXPECT_EQ(cells.first().day, tokyo(2024, 2, 26)) << "the Monday before the 1st";
+    EXPECT_FALSE(cells.first().inMonth);
+    EXPECT_TRUE(cells[cellOf(tokyo(2024, 3, 31))].inMonth);
+    EXPECT_FALSE(cells.last().inMonth);
+    EXPECT_TRUE(cells[cellOf(tokyo(2024, 3, 4))].isToday);
+    EXPECT_EQ(titlesOn(tokyo(2024, 3, 5)), (QStringList{"Trip", "Early", "Late"})) << "all-day first";
+    EXPECT_EQ(titlesOn(tokyo(2024, 3, 6)), (QStringList{"Trip"})) << "one chip on each day it covers";
+    EXPECT_EQ(titlesOn(tokyo(2024, 3, 8)), (QStringList{"Overnight"}));
+    const EventChipInfo& overnight = m_month->cells()[cellOf(tokyo(2024, 3, 8))].chips.first();
+    EXPECT_EQ(overnight.timeText, QStringLiteral("10:00\u202FPM")) << "its own start on every day";
+
+    // The first weekday moves the grid.
+    m_state->weekStartsMonday = false;
+    drainEvents();
+    EXPECT_EQ(m_month->cells().first().day, tokyo(2024, 2, 25));
+}
+
+TEST_F(MonthViewTest, ChipsAsFarAsTheyFitThenHowManyMore) {
+    for (int i = 0; i < 6; ++i) {
+        addTimed(QStringLiteral("Busy %1").arg(i), tokyo(2024, 3, 13, 9 + i), tokyo(2024, 3, 13, 10 + i));
+    }
+    showMonth();
+    const int busy = cellOf(tokyo(2024, 3, 13));
+    m_month->resize(1000, 16 + 28 + 6 * 100);  // rows of 100: three chips fit
+    EXPECT_DOUBLE_EQ(m_month->rowHeight(), 100);
+    EXPECT_EQ(m_month->chipsShown(busy), (MonthCellChips{2, 4}));
+    // The hidden chips are not hit; the more line's place is free space.
+    EXPECT_EQ(m_month->hitTest(m_month->chipRect(busy, 1).center()), (MonthView::Hit{busy, 1}));
+    EXPECT_EQ(m_month->hitTest(m_month->chipRect(busy, 2).center()), (MonthView::Hit{busy, std::nullopt}));
+    m_month->resize(1000, 16 + 28 + 6 * 40);
+    EXPECT_EQ(m_month->chipsShown(busy), (MonthCellChips{1, 5}));
+}
+
+TEST_F(MonthViewTest, PixelProbesOnALightTheme) {
+    addAllDay(QStringLiteral("Holiday"), QDate(2024, 3, 20), QDate(2024, 3, 21));
+    addTimed(QStringLiteral("Alpha"), tokyo(2024, 3, 13, 9), tokyo(2024, 3, 13, 10));
+    addTimed(QStringLiteral("Alpha"), tokyo(2024, 3, 14, 11, 30), tokyo(2024, 3, 14, 12));
+    m_work.backgroundColorHex = QStringLiteral("#4285F4");
+    loadState(tokyo(2024, 3, 6, 12));
+    m_state->themeId = QStringLiteral("github-light");  // a white background
+    m_state->selectedDate = tokyo(2024, 2, 28);         // a day of the month before
+    m_month = std::make_unique<MonthView>(*m_state, nullptr, nullptr, nullptr);
+    m_month->setPalette(appPalette(ColorScheme::light));
+    m_month->resize(1000, 760);
+    const QColor accent = appPalette(ColorScheme::light).color(QPalette::Highlight);
+    const QColor blue(0x42, 0x85, 0xF4);
+    const QColor white(Qt::white);
+
+    QImage image = picture();
+    const QColor plain = image.pixelColor(freePoint(tokyo(2024, 3, 12)).toPoint());
+    // Shaded neighbouring days, and the selection tinted also in the neighbouring month.
+    expectNear(image.pixelColor(freePoint(tokyo(2024, 4, 2)).toPoint()),
+               over(namedColor(NamedColor::secondaryLabel, ColorScheme::light), 0.04, plain), 2,
+               "a day of April is shaded");
+    expectNear(image.pixelColor(freePoint(tokyo(2024, 2, 28)).toPoint()), over(accent, 0.12, plain), 2,
+               "the selected day of February");
+    // Today's number on an accent circle: the circle's edge, left of the number.
+    const QRectF today = m_month->cellRect(cellOf(tokyo(2024, 3, 4)));
+    expectNear(image.pixelColor(QPoint(int(today.right() - 4 - 17), int(today.top() + 4 + 10))), accent, 3,
+               "today's circle");
+
+    // An all-day chip is 34 % of the way to the event colour, a timed one 20 %; probed right of their
+    // titles, where the chip shows only its fill.
+    ASSERT_EQ(m_month->cells()[cellOf(tokyo(2024, 3, 20))].chips.first().color, blue);
+    const auto fillAt = [&](const QImage& picture, const QDateTime& day) {
+        const QRectF chip = m_month->chipRect(cellOf(day), 0);
+        return picture.pixelColor(QPoint(int(chip.right() - 10), int(chip.center().y())));
+    };
+    expectNear(fillAt(image, tokyo(2024, 3, 20)), over(blue, 0.34, white), 2, "all-day chip");
+    expectNear(fillAt(image, tokyo(2024, 3, 13)), over(blue, 0.2, white), 2, "timed chip");
+
+    // The titles of timed chips start at one x, whatever the width of their times.
+    const QRectF nine = m_month->chipRect(cellOf(tokyo(2024, 3, 13)), 0);
+    const QRectF half = m_month->chipRect(cellOf(tokyo(2024, 3, 14)), 0);
+    const double timeEnd = 5 + eventChipTimeWidth(1) + 1;
+    const int nineTitle = firstDarkColumn(image, int(nine.left() + timeEnd), int(nine.right()),
+                                          int(nine.top() + 2), int(nine.bottom() - 2));
+    const int halfTitle = firstDarkColumn(image, int(half.left() + timeEnd), int(half.right()),
+                                          int(half.top() + 2), int(half.bottom() - 2));
+    ASSERT_GE(nineTitle, 0);
+    // "9:00 AM" is a digit narrower than "11:30 AM"; the cells' left edges lie at fractions of a pixel.
+    EXPECT_NEAR(nineTitle - nine.left(), halfTitle - half.left(), 1);
+
+    // The item opacity makes the whole chip half transparent over its cell.
+    m_state->itemOpacity = 0.5;
+    m_month->reload();
+    image = picture();
+    expectNear(fillAt(image, tokyo(2024, 3, 13)), over(over(blue, 0.2, white), 0.5, plain), 2,
+               "timed chip at opacity 0.5");
+    expectNear(fillAt(image, tokyo(2024, 3, 20)), over(over(blue, 0.34, white), 0.5, plain), 2,
+               "all-day chip at opacity 0.5");
+}
+
+TEST_F(MonthViewTest, TheDragPictureIsTheChip150Wide) {
+    addTimed(QStringLiteral("Standup"), tokyo(2024, 3, 5, 9), tokyo(2024, 3, 5, 9, 30));
+    showMonth();
+    const EventChipInfo& chip = m_month->cells()[cellOf(tokyo(2024, 3, 5))].chips.first();
+    const EventChip painter({QColor(Qt::white), 1, 1, 1.5}, m_month.get());
+    const QImage drawn = painter.picture(chip, 150, 1).toImage();
+    EXPECT_EQ(drawn.size(), QSize(150, 24)) << "16 points at the text scale";
+    const QColor fill = drawn.pixelColor(140, 12);
+    expectNear(fill, painter.fillColor(chip), 1, "the chip's fill");
+    EXPECT_EQ(drawn.pixelColor(149, 0).alpha(), 0) << "rounded corners stay clear";
+
+    std::unique_ptr<QMimeData> data(MonthView::dragData(chip.event));
+    EXPECT_TRUE(data->hasFormat(QStringLiteral("text/plain")));
+    EXPECT_EQ(data->text(), chip.event.eventKey());
+}
+
+TEST_F(MonthViewTest, ClicksSelectCreateAndOpen) {
+    addTimed(QStringLiteral("Standup"), tokyo(2024, 3, 5, 9), tokyo(2024, 3, 5, 9, 30));
+    showMonth();
+    using namespace time_grid_test;
+
+    press(*m_month, freePoint(tokyo(2024, 3, 7)));
+    release(*m_month, freePoint(tokyo(2024, 3, 7)));
+    EXPECT_EQ(m_selected, QList<QDateTime>{tokyo(2024, 3, 7)});
+
+    doubleClick(*m_month, freePoint(tokyo(2024, 4, 2)));
+    EXPECT_EQ(m_created, QList<QDateTime>{tokyo(2024, 4, 2)}) << "a neighbouring month's day too";
+    EXPECT_EQ(m_selected.last(), tokyo(2024, 4, 2)) << "its first click selected the day";
+
+    const qsizetype selections = m_selected.size();
+    press(*m_month, chipCentre(tokyo(2024, 3, 5), QStringLiteral("Standup")));
+    release(*m_month, chipCentre(tokyo(2024, 3, 5), QStringLiteral("Standup")));
+    EXPECT_EQ(m_selected.size(), selections) << "a single click on a chip does nothing";
+    EXPECT_TRUE(m_opened.isEmpty());
+
+    doubleClick(*m_month, chipCentre(tokyo(2024, 3, 5), QStringLiteral("Standup")));
+    ASSERT_EQ(m_opened.size(), 1);
+    EXPECT_EQ(m_opened.first().summary, QStringLiteral("Standup"));
+    EXPECT_EQ(m_created.size(), 1) << "opening creates nothing";
+
+    // Outside the grid (the weekday row) nothing answers.
+    doubleClick(*m_month, m_month->headerRect().center());
+    EXPECT_EQ(m_created.size(), 1);
+}
+
+TEST_F(MonthViewTest, TheChipsMenuAndTheCellsMenu) {
+    addTimed(QStringLiteral("Standup"), tokyo(2024, 3, 5, 9), tokyo(2024, 3, 5, 9, 30));
+    showMonth();
+    time_grid_test::contextMenu(*m_month, chipCentre(tokyo(2024, 3, 5), QStringLiteral("Standup")).toPoint());
+    auto* menu = m_month->findChild<QMenu*>(QStringLiteral("eventMenu"));
+    ASSERT_NE(menu, nullptr);
+    QStringList titles;
+    for (const QAction* action : menu->actions()) {
+        titles.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    }
+    EXPECT_EQ(titles, (QStringList{"Open", "-", "Duplicate", "Copy to next week", "Copy to next day", "-",
+                                   "Delete"}));
+    menu->actions().first()->trigger();
+    menu->close();
+    ASSERT_EQ(m_opened.size(), 1);
+    EXPECT_EQ(m_opened.first().summary, QStringLiteral("Standup"));
+    drainEvents();
+
+    time_grid_test::contextMenu(*m_month, freePoint(tokyo(2024, 3, 9)).toPoint());
+    auto* cellMenu = m_month->findChild<QMenu*>(QStringLiteral("cellMenu"));
+    ASSERT_NE(cellMenu, nullptr);
+    ASSERT_EQ(cellMenu->actions().size(), 1);
+    EXPECT_EQ(cellMenu->actions().first()->text(), QStringLiteral("Create an event on this day"));
+    cellMenu->actions().first()->trigger();
+    cellMenu->close();
+    EXPECT_EQ(m_created, QList<QDateTime>{tokyo(2024, 3, 9)});
+}
+
+TEST_F(MonthViewTest, TheHoverCardFollowsThePointerAndTheChipBrightens) {
+    EventHoverPreview::shared().pointerPosition = [] { return QPoint(300, 300); };
+    addTimed(QStringLiteral("Standup"), tokyo(2024, 3, 5, 9), tokyo(2024, 3, 5, 9, 30));
+    showMonth();
+    const QPointF chip = chipCentre(tokyo(2024, 3, 5), QStringLiteral("Standup"));
+    const QRectF rect = m_month->chipRect(cellOf(tokyo(2024, 3, 5)), 0);
+    const QPoint probe(int(rect.right() - 10), int(rect.center().y()));
+    const QColor before = m_month->grab().toImage().pixelColor(probe);
+
+    time_grid_test::moveTo(*m_month, chip, Qt::NoButton);
+    EventHoverPreview& preview = EventHoverPreview::shared();
+    EXPECT_TRUE(preview.isWaiting());
+    const QColor lit = m_month->grab().toImage().pixelColor(probe);
+    EXPECT_NEAR(lit.red(), std::min(255, before.red() + 15), 2);
+    EXPECT_NEAR(lit.green(), std::min(255, before.green() + 15), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&preview] { return preview.isPanelVisible(); }, 3000));
+
+    time_grid_test::moveTo(*m_month, freePoint(tokyo(2024, 3, 5)), Qt::NoButton);
+    EXPECT_TRUE(preview.isHiding() || !preview.isPanelVisible());
+    EXPECT_EQ(m_month->grab().toImage().pixelColor(probe), before);
+
+    time_grid_test::moveTo(*m_month, chip, Qt::NoButton);
+    ASSERT_TRUE(QTest::qWaitFor([&preview] { return preview.isPanelVisible(); }, 3000));
+    m_month->hide();
+    EXPECT_TRUE(QTest::qWaitFor([&preview] { return !preview.isPanelVisible(); }, 1000))
+        << "leaving the month hides the card";
+    EventHoverPreview::shared().pointerPosition = [] { return QCursor::pos(); };
+}
+
+class MonthDropTest : public MonthFixture {
+protected:
+    // A drop of the data on the day's free space; whether the view took it.
+    bool drop(const QMimeData& data, const QDateTime& day) {
+        const QPointF at = freePoint(day);
+        QDragEnterEvent enter(at.toPoint(), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_month.get(), &enter);
+        m_enterAccepted = enter.isAccepted();
+        m_highlighted = m_month->dropTarget();
+        QDropEvent dropped(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_month.get(), &dropped);
+        EXPECT_FALSE(m_month->dropTarget().has_value()) << "the highlight goes with the drop";
+        return dropped.isAccepted();
+    }
+    bool m_enterAccepted = false;
+    std::optional<int> m_highlighted;
+};
+
+TEST_F(MonthDropTest, AChipsKeyMovesTheEventToTheDayOnTheServer) {
+    const QString standup =
+        addTimed(QStringLiteral("Standup"), tokyo(2024, 3, 5, 9), tokyo(2024, 3, 5, 9, 30));
+    showMonth();
+    const CalendarEvent event = m_month->cells()[cellOf(tokyo(2024, 3, 5))].chips.first().event;
+    std::unique_ptr<QMimeData> data(MonthView::dragData(event));
+    mark();
+    EXPECT_TRUE(drop(*data, tokyo(2024, 3, 8)));
+    EXPECT_TRUE(m_enterAccepted);
+    EXPECT_EQ(m_highlighted, cellOf(tokyo(2024, 3, 8)));
+    drainEvents();
+    EXPECT_EQ(titlesOn(tokyo(2024, 3, 8)), QStringList{"Standup"}) << "shown on its new day at once";
+    EXPECT_TRUE(titlesOn(tokyo(2024, 3, 5)).isEmpty());
+    settle();
+    EXPECT_EQ(storedTimes(standup), std::make_pair(tokyo(2024, 3, 8, 9), tokyo(2024, 3, 8, 9, 30)));
+
+    // Onto its own day: nothing is written.
+    mark();
+    std::unique_ptr<QMimeData> again(MonthView::dragData(*loaded(*m_state, QStringLiteral("Standup"))));
+    drop(*again, tokyo(2024, 3, 8));
+    settle();
+    EXPECT_TRUE(writesSinceMark().isEmpty()) << writesSinceMark().join(" | ").toStdString();
+}
+
+TEST_F(MonthDropTest, TextThatIsNoKeyAndFileDragsAreRefused) {
+    addTimed(QStringLiteral("Standup"), tokyo(2024, 3, 5, 9), tokyo(2024, 3, 5, 9, 30));
+    showMonth();
+    mark();
+    QMimeData text;
+    text.setText(QStringLiteral("a@example.com::a@example.com::no-such-event"));
+    EXPECT_FALSE(drop(text, tokyo(2024, 3, 8)));
+    EXPECT_TRUE(m_enterAccepted) << "text is welcome until it is read";
+    EXPECT_TRUE(m_highlighted.has_value());
+
+    // A file manager's drag carries the path as text too.
+    QMimeData files;
+    const CalendarEvent event = m_month->cells()[cellOf(tokyo(2024, 3, 5))].chips.first().event;
+    files.setText(event.eventKey());
+    files.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/agenda.pdf"))});
+    EXPECT_FALSE(drop(files, tokyo(2024, 3, 8)));
+    EXPECT_FALSE(m_enterAccepted);
+    EXPECT_FALSE(m_highlighted.has_value());
+
+    settle();
+    EXPECT_TRUE(writesSinceMark().isEmpty());
+    EXPECT_EQ(titlesOn(tokyo(2024, 3, 5)), QStringList{"Standup"});
+}
+
+TEST_F(MonthDropTest, AnOccurrenceOfARepeatingEventWaitsForTheScope) {
+    addWeeklySeries(QStringLiteral("Asia/Tokyo"), QStringLiteral("2024-03-04T09:00:00"),
+                    QStringLiteral("2024-03-04T10:00:00"), {"RRULE:FREQ=WEEKLY;COUNT=4"});
+    showMonth();
+    mark();
+    const CalendarEvent second = m_month->cells()[cellOf(tokyo(2024, 3, 11))].chips.first().event;
+    std::unique_ptr<QMimeData> data(MonthView::dragData(second));
+    EXPECT_TRUE(drop(*data, tokyo(2024, 3, 13)));
+    ASSERT_TRUE(m_state->pendingDragMove->has_value());
+    EXPECT_EQ(m_state->pendingDragMove.value()->draft.start, tokyo(2024, 3, 13, 9));
+    EXPECT_TRUE(writesSinceMark().isEmpty()) << "nothing is written before the answer";
+    awaitTask(m_state->cancelPendingDragMove());
+}
+
+TEST_F(MonthViewTest, StateChangesArriveOnTheNextTurn) {
+    addTimed(QStringLiteral("Standup"), tokyo(2024, 3, 5, 9), tokyo(2024, 3, 5, 9, 30));
+    showMonth();
+    m_state->events.modify(
+        [](QList<CalendarEvent>& events) { events.first().summary = QStringLiteral("Renamed"); });
+    m_state->rebuildDayIndex();
+    EXPECT_EQ(titlesOn(tokyo(2024, 3, 5)), QStringList{"Standup"}) << "not in the same turn";
+    drainEvents();
+    EXPECT_EQ(titlesOn(tokyo(2024, 3, 5)), QStringList{"Renamed"});
+
+    m_state->anchorDate = tokyo(2024, 5, 20);
+    drainEvents();
+    EXPECT_EQ(m_month->cells().first().day, tokyo(2024, 4, 29));
+}
+
+}  // namespace
