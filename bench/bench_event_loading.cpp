@@ -15,10 +15,13 @@
 #include "support/fake_google_server.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -45,6 +48,11 @@ class NoNotifications final : public NotificationManager {
 public:
     QCoro::Task<bool> requestAuthorization() override { co_return false; }
     void rescheduleEventNotifications(const QList<CalendarEvent>&, int) override {}
+    void scheduleDailySummary(const QString&, const QString&, const QDateTime&) override {}
+    void removeDailySummary() override {}
+    void removeLeaveNotifications() override {}
+    void scheduleLeaveNotification(const QString&, const QString&, const QString&,
+                                   const std::optional<QString>&, const QDateTime&) override {}
 };
 
 // Events spread over the loaded window (today to 400 days ahead): one every 90 minutes from now on.
@@ -120,6 +128,31 @@ LoadingSetup& setup() {
     static LoadingSetup shared;
     return shared;
 }
+
+// Resident memory in megabytes, from the kernel's count of the process's pages.
+double residentMegabytes() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+}
+
+// What the loaded events hold: the resident memory of a state with the 10,000 events loaded, less that
+// of the same state before its first refresh.
+void BM_LoadedEventsMemory(benchmark::State& benchState) {
+    LoadingSetup& shared = setup();
+    for (auto _ : benchState) {
+        auto state = shared.makeState();
+        const double before = residentMegabytes();
+        awaitTask(state->refresh(true), 120000);
+        benchState.counters["resident_MB"] = residentMegabytes() - before;
+        benchState.counters["events"] = static_cast<double>(state->events->size());
+    }
+}
+// First, before other states have grown the heap.
+BENCHMARK(BM_LoadedEventsMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_FullRefresh(benchmark::State& benchState) {
     auto state = setup().makeState();

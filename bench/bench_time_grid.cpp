@@ -1,6 +1,7 @@
 // The time grid of a week with 300 events, 40 of them overlapping in one afternoon: the layout pass
 // that turns each day's events into placed blocks, and the paint of the visible grid and of the whole
 // day into an image. A drag repaints on every pointer move, so a paint should take a few milliseconds.
+// The paints count the CPU time of the whole process: Qt's raster engine may hand fills to its threads.
 #include "foundation/clock.h"
 #include "offscreen_benchmark_main.h"
 #include "support/event_builder.h"
@@ -99,12 +100,12 @@ void paintCanvas(benchmark::State& state, int top, int height) {
 void BM_TimeGridPaintVisible(benchmark::State& state) {
     paintCanvas(state, int(11 * kHourHeight), 800);
 }
-BENCHMARK(BM_TimeGridPaintVisible)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TimeGridPaintVisible)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_TimeGridPaintWholeDay(benchmark::State& state) {
     paintCanvas(state, 0, int(24 * kHourHeight + 28));
 }
-BENCHMARK(BM_TimeGridPaintWholeDay)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TimeGridPaintWholeDay)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void sendMouse(QWidget& widget, QEvent::Type type, const QPointF& at, Qt::MouseButtons buttons) {
     QMouseEvent event(type, at, widget.mapToGlobal(at),
@@ -144,7 +145,7 @@ void BM_TimeGridDragStep(benchmark::State& state) {
     sendMouse(canvas, QEvent::MouseButtonRelease, grab, Qt::NoButton);
     Clock::setShared(nullptr);
 }
-BENCHMARK(BM_TimeGridDragStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TimeGridDragStep)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace
 

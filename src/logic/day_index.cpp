@@ -5,32 +5,89 @@
 #include <QHash>
 
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <vector>
 
 namespace {
 
-// Day starts of one run, looked up once per date: converting an instant into the zone is the
-// costly step, and the events of a window share a few hundred dates.
+constexpr qint64 kJulianDayOfEpoch = 2440588;
+constexpr qint64 kMsPerDay = 24 * 3600 * 1000;
+
+qint64 floorDays(qint64 ms) {
+    return ms >= 0 ? ms / kMsPerDay : -((-ms + kMsPerDay - 1) / kMsPerDay);
+}
+
+// Day starts of one run, each worked out once per date. Converting an instant into the zone is the
+// costly step, so the date of an instant is found from the cached day starts around a first guess
+// made with the offset of the last lookup; a guess a day off (a change of offset) is corrected by
+// comparing with the neighbouring day starts, which holds for any zone whose days follow each other.
 class DayStarts {
 public:
     explicit DayStarts(AppCalendar calendar) : m_calendar(std::move(calendar)) {}
 
-    [[nodiscard]] QDate dateOf(const QDateTime& moment) const { return m_calendar.dateOf(moment); }
+    [[nodiscard]] QDate dateOf(const QDateTime& moment) {
+        if (!moment.isValid()) {
+            return {};
+        }
+        const qint64 at = moment.toMSecsSinceEpoch();
+        if (!m_offsetKnown) {
+            m_offsetMs = qint64(m_calendar.zone().offsetFromUtc(moment)) * 1000;
+            m_offsetKnown = true;
+        }
+        QDate date = QDate::fromJulianDay(floorDays(at + m_offsetMs) + kJulianDayOfEpoch);
+        // A zone's offset moves a guess by at most a day or two; further off, ask the zone.
+        for (int step = 0; step < 4 && date.isValid(); ++step) {
+            // Copies: looking up the next day may move the stored days.
+            const std::optional<qint64> dayStart = startMsOf(date);
+            const std::optional<qint64> nextStart = startMsOf(date.addDays(1));
+            if (!dayStart || !nextStart) {
+                break;
+            }
+            if (at < *dayStart) {
+                date = date.addDays(-1);
+            } else if (at >= *nextStart) {
+                date = date.addDays(1);
+            } else {
+                return date;
+            }
+        }
+        const QDate exact = m_calendar.dateOf(moment);
+        m_offsetMs = qint64(m_calendar.zone().offsetFromUtc(moment)) * 1000;
+        return exact;
+    }
 
-    const QDateTime& startOf(const QDate& date) {
-        auto found = m_starts.find(date);
-        if (found == m_starts.end()) {
-            found = m_starts.insert(date, m_calendar.startOfDay(date));
+    const QDateTime& startOf(const QDate& date) { return dayOf(date).start; }
+    // Milliseconds since the epoch; nullopt where the zone holds no such day.
+    std::optional<qint64> startMsOf(const QDate& date) {
+        const Day& day = dayOf(date);
+        return day.start.isValid() ? std::optional<qint64>(day.startMs) : std::nullopt;
+    }
+
+private:
+    struct Day {
+        QDateTime start;
+        qint64 startMs = 0;
+    };
+
+    const Day& dayOf(const QDate& date) {
+        auto found = m_days.find(date);
+        if (found == m_days.end()) {
+            Day day;
+            day.start = m_calendar.startOfDay(date);
+            day.startMs = day.start.isValid() ? day.start.toMSecsSinceEpoch() : 0;
+            found = m_days.insert(date, day);
         }
         return found.value();
     }
 
-private:
     AppCalendar m_calendar;
-    QHash<QDate, QDateTime> m_starts;
+    QHash<QDate, Day> m_days;
+    qint64 m_offsetMs = 0;
+    bool m_offsetKnown = false;
 };
 
-// Calls `visit(dayStart)` for each day the event takes place on, at most its first 400 days.
+// Calls `visit(date)` for each day the event takes place on, at most its first 400 days.
 template <typename Visit>
 void forEachDayOf(const CalendarEvent& event, DayStarts& days, Visit visit) {
     const QDate firstDay = days.dateOf(event.start);
@@ -38,21 +95,24 @@ void forEachDayOf(const CalendarEvent& event, DayStarts& days, Visit visit) {
     if (!firstDay.isValid() || !lastDay.isValid() || firstDay > lastDay) {
         return;
     }
-    const bool hasLength = event.end > event.start;
+    const qint64 start = event.start.toMSecsSinceEpoch();
+    const qint64 end = event.end.toMSecsSinceEpoch();
+    const bool hasLength = end > start;
     QDate day = firstDay;
+    std::optional<qint64> dayStart = days.startMsOf(day);
     for (int visited = 0; visited < kMaxIndexedDaysPerEvent && day <= lastDay; ++visited) {
-        const QDateTime dayStart = days.startOf(day);
         const QDate nextDay = day.addDays(1);
-        const QDateTime& dayEnd = days.startOf(nextDay);
-        if (!dayStart.isValid() || !dayEnd.isValid()) {
+        const std::optional<qint64> dayEnd = days.startMsOf(nextDay);
+        if (!dayStart || !dayEnd) {
             return;
         }
-        const bool belongs = hasLength ? (event.start < dayEnd && event.end > dayStart)
-                                       : (dayStart <= event.start && event.start < dayEnd);
+        const bool belongs =
+            hasLength ? (start < *dayEnd && end > *dayStart) : (*dayStart <= start && start < *dayEnd);
         if (belongs) {
-            visit(dayStart);
+            visit(day);
         }
         day = nextDay;
+        dayStart = dayEnd;
     }
 }
 
@@ -60,29 +120,31 @@ void forEachDayOf(const CalendarEvent& event, DayStarts& days, Visit visit) {
 
 DayIndex buildDayIndex(const QList<CalendarEvent>& events) {
     DayStarts days(AppCalendar::current());
-    // Positions first: sorting and copying each day's events once at the end is far cheaper than
-    // keeping copies sorted while they arrive.
-    QMap<QDateTime, std::vector<qsizetype>> positions;
+    // Positions by date first: sorting and copying each day's events once at the end is far cheaper
+    // than keeping copies sorted while they arrive, and a date compares far faster than an instant.
+    std::map<QDate, std::vector<qsizetype>> positions;
+    std::vector<qint64> starts(static_cast<size_t>(events.size()));
     for (qsizetype i = 0; i < events.size(); ++i) {
-        forEachDayOf(events[i], days, [&](const QDateTime& dayStart) { positions[dayStart].push_back(i); });
+        starts[static_cast<size_t>(i)] = events[i].start.toMSecsSinceEpoch();
+        forEachDayOf(events[i], days, [&](const QDate& day) { positions[day].push_back(i); });
     }
     DayIndex index;
     for (auto it = positions.begin(); it != positions.end(); ++it) {
-        std::vector<qsizetype>& list = it.value();
-        std::stable_sort(list.begin(), list.end(), [&events](qsizetype a, qsizetype b) {
-            const CalendarEvent& left = events[a];
-            const CalendarEvent& right = events[b];
-            if (left.isAllDay != right.isAllDay) {
-                return left.isAllDay;
+        std::vector<qsizetype>& list = it->second;
+        std::stable_sort(list.begin(), list.end(), [&](qsizetype a, qsizetype b) {
+            const bool leftAllDay = events[a].isAllDay;
+            if (leftAllDay != events[b].isAllDay) {
+                return leftAllDay;
             }
-            return left.start < right.start;
+            return starts[static_cast<size_t>(a)] < starts[static_cast<size_t>(b)];
         });
         QList<CalendarEvent> dayEvents;
         dayEvents.reserve(static_cast<qsizetype>(list.size()));
         for (const qsizetype position : list) {
             dayEvents.append(events[position]);
         }
-        index.insert(it.key(), std::move(dayEvents));
+        // Dates and their day starts rise together, so each day goes in at the end.
+        index.insert(index.cend(), days.startOf(it->first), std::move(dayEvents));
     }
     return index;
 }
@@ -91,7 +153,7 @@ QSet<QDateTime> busyDays(const QList<CalendarEvent>& events) {
     DayStarts days(AppCalendar::current());
     QSet<QDateTime> busy;
     for (const CalendarEvent& event : events) {
-        forEachDayOf(event, days, [&busy](const QDateTime& dayStart) { busy.insert(dayStart); });
+        forEachDayOf(event, days, [&](const QDate& day) { busy.insert(days.startOf(day)); });
     }
     return busy;
 }

@@ -105,6 +105,15 @@ std::pair<QString, std::optional<QString>> splitEventId(const QString& id) {
     return {id.left(slash), id.mid(slash + 1)};
 }
 
+// Grows a list of occurrences ahead of an item's occurrences by doubling its room: QList's own growth,
+// one occurrence at a time, made long reads take time in the square of their length.
+void reserveRoom(QList<StoreEvent>& list) {
+    constexpr qsizetype kLeastRoom = 4096;
+    if (list.capacity() - list.size() < kLeastRoom) {
+        list.reserve(std::max(2 * list.capacity(), list.size() + 2 * kLeastRoom));
+    }
+}
+
 }  // namespace
 
 VdirCalendarStore::VdirCalendarStore(QString rootPath)
@@ -311,11 +320,18 @@ VdirCalendarStore::CachedCollection& VdirCalendarStore::refreshed(const QString&
     checkTimeContext(context);
     CachedCollection& cached = m_cache[collection];
     const QByteArray path = QFile::encodeName(m_root + QLatin1Char('/') + collection);
+    // Asked before the listing, so that a change made while it runs counts for the next read.
+    const bool changed = m_folderChanges.takeChanged(path);
+    if (!changed && cached.complete) {
+        return cached;
+    }
+    cached.complete = false;
     DIR* directory = opendir(path.constData());
     if (!directory) {
         cached.files.clear();
         return cached;
     }
+    bool complete = true;
     const int directoryFd = dirfd(directory);
     // Files are updated in place; those that no entry names any more are dropped after the listing.
     const quint64 listing = ++cached.listings;
@@ -324,6 +340,8 @@ VdirCalendarStore::CachedCollection& VdirCalendarStore::refreshed(const QString&
         if (name.startsWith('.') || !name.endsWith(kIcsSuffix)) {
             continue;
         }
+        // Notices tell of the folder's own entries, not of what a link points to.
+        complete = complete && entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN;
         struct stat status {};
         if (fstatat(directoryFd, entry->d_name, &status, 0) != 0 || !S_ISREG(status.st_mode)) {
             continue;
@@ -345,6 +363,7 @@ VdirCalendarStore::CachedCollection& VdirCalendarStore::refreshed(const QString&
         const int fd = openat(directoryFd, entry->d_name, O_RDONLY | O_CLOEXEC);
         file.openFailed = fd < 0;
         file.unreadable = file.openFailed;
+        complete = complete && fd >= 0;  // tried again at the next read
         if (fd >= 0) {
             QByteArray text(qsizetype(status.st_size), Qt::Uninitialized);
             qsizetype done = 0;
@@ -371,6 +390,7 @@ VdirCalendarStore::CachedCollection& VdirCalendarStore::refreshed(const QString&
         cached.files[name] = std::move(file);
     }
     closedir(directory);
+    cached.complete = complete;
     cached.files.removeIf(
         [listing](const QHash<QByteArray, CachedFile>::iterator& file) { return file->listing != listing; });
     return cached;
@@ -380,6 +400,7 @@ void VdirCalendarStore::forget(const QString& collection, const QByteArray& file
     auto found = m_cache.find(collection);
     if (found != m_cache.end()) {
         found->files.remove(fileName);
+        found->complete = false;
     }
 }
 
@@ -425,6 +446,7 @@ QList<StoreEvent> VdirCalendarStore::events(const QStringList& calendarIds, cons
         for (auto file = cached.files.begin(); file != cached.files.end(); ++file) {
             bool cut = false;
             for (const DigestedItem& item : file->items) {
+                reserveRoom(found);
                 cut = appendItemOccurrences(item, fromUtc, toUtc, context, found) || cut;
             }
             if (cut && !file->cutLogged) {

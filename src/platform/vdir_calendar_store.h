@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/calendar_store.h"
+#include "platform/folder_changes.h"
 #include "platform/ical_item_digest.h"
 #include "platform/ical_zones.h"
 #include "platform/reminder_store.h"
@@ -19,7 +20,8 @@
 //
 // Identifiers are made from what was read and only ever compared with what the folders list, so no
 // identifier or text of a file can name a path. Files are parsed once per version (path, size and
-// modification time); reads stat every file so that changes by other tools show at once.
+// modification time); a collection is listed and its files stat-ed again only after the kernel told of
+// a change in its folder, so that changes by other tools show at the next read.
 class VdirCalendarStore final : public CalendarStore, public ReminderStore {
 public:
     // `rootPath` empty: <data folder>/calendars.
@@ -81,6 +83,8 @@ private:
     struct CachedCollection {
         QHash<QByteArray, CachedFile> files;
         quint64 listings = 0;
+        // The files as the last listing found them, each read: kept until the folder changes.
+        bool complete = false;
     };
     struct Located {
         Collection collection;
@@ -106,4 +110,5 @@ private:
     mutable IcalZoneRegistry m_zones;  // before the cache: cached items point into its zones
     mutable QHash<QString, CachedCollection> m_cache;
     mutable QByteArray m_cacheZoneId;
+    mutable FolderChanges m_folderChanges;
 };

@@ -178,21 +178,30 @@ QList<CalendarEvent> LocalEventKitService::events(const QStringList& calendarIds
         return found;
     }
     const QSet<QString> wanted(calendarIds.cbegin(), calendarIds.cend());
-    QHash<QString, StoreCalendar> kept;
+    // The calendar's colour text made once and shared by its events, as their calendar and account
+    // texts are: thousands of loaded events need not each hold a copy.
+    struct Kept {
+        StoreCalendar calendar;
+        std::optional<QString> colorHex;
+    };
+    QHash<QString, Kept> kept;
     QStringList keptIds;
     for (const StoreCalendar& calendar : m_store->eventCalendars()) {
         if (wanted.contains(calendar.id)) {
-            kept.insert(calendar.id, calendar);
+            kept.insert(calendar.id, Kept{calendar, calendarColorHex(calendar.color)});
             keptIds.append(calendar.id);
         }
     }
     if (keptIds.isEmpty()) {
         return found;
     }
-    for (const StoreEvent& event : m_store->events(keptIds, from, to)) {
+    const QList<StoreEvent> events = m_store->events(keptIds, from, to);
+    found.reserve(events.size());
+    for (const StoreEvent& event : events) {
         const auto calendar = kept.constFind(event.calendarId);
         if (calendar != kept.constEnd()) {
-            found.append(calendarEvent(event, *calendar));
+            found.append(calendarEvent(event, calendar->calendar));
+            found.last().colorHex = calendar->colorHex;
         }
     }
     return found;

@@ -92,6 +92,56 @@ TEST_F(DayIndexTest, LongEventsStopAfter400DaysAndAllDayEventsComeFirst) {
               (QStringList{"allDay1", "allDay2", "early", "timed"}));
 }
 
+// The index finds an event's days from the day starts it has seen; across changes of offset (summer
+// time, half-hour shifts, days starting at 01:00) it must still match a plain conversion of each
+// instant into the zone.
+TEST(DayIndexZones, DaysMatchAPlainConversionAcrossOffsetChanges) {
+    struct Case {
+        const char* zone;
+        QDate around;
+    };
+    const Case cases[] = {
+        {"Europe/Berlin", QDate(2024, 3, 31)},     {"Europe/Berlin", QDate(2024, 10, 27)},
+        {"America/Sao_Paulo", QDate(2018, 11, 4)}, {"Australia/Lord_Howe", QDate(2024, 4, 7)},
+        {"America/St_Johns", QDate(2024, 3, 10)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zone);
+        setAppTimeZone(QString::fromLatin1(c.zone));
+        const QTimeZone zone(c.zone);
+        QList<CalendarEvent> events;
+        const QDateTime first = QDateTime(c.around.addDays(-3), QTime(0, 0), zone).toUTC();
+        // Every 37 minutes for six days, of lengths from none to two days.
+        for (int i = 0; i < 6 * 24 * 60 / 37; ++i) {
+            const QDateTime start = first.addSecs(qint64(i) * 37 * 60);
+            events.append(
+                event(QString::number(i), start, start.addSecs(qint64(i % 5) * 47 * 60 * (i % 3 ? 1 : 13))));
+        }
+        const DayIndex index = buildDayIndex(events);
+        QMap<QDateTime, QStringList> expected;
+        for (const CalendarEvent& e : events) {
+            const QDate firstDay = e.start.toTimeZone(zone).date();
+            const QDate lastDay = e.end.toTimeZone(zone).date();
+            for (QDate day = firstDay; day <= lastDay; day = day.addDays(1)) {
+                const QDateTime dayStart = day.startOfDay(zone).toUTC();
+                const QDateTime dayEnd = day.addDays(1).startOfDay(zone).toUTC();
+                const bool on = e.end > e.start ? (e.start < dayEnd && e.end > dayStart)
+                                                : (dayStart <= e.start && e.start < dayEnd);
+                if (on) {
+                    expected[dayStart].append(e.id);
+                }
+            }
+        }
+        QMap<QDateTime, QStringList> found;
+        for (auto it = index.cbegin(); it != index.cend(); ++it) {
+            found.insert(it.key(), ids(it.value()));
+        }
+        EXPECT_EQ(found, expected);
+        EXPECT_EQ(busyDays(events), QSet<QDateTime>(expected.keyBegin(), expected.keyEnd()));
+    }
+    resetAppTimeZoneForTesting();
+}
+
 TEST_F(DayIndexTest, NextEventPrefersTimedEventsAndSkipsSubscriptions) {
     const QDateTime now = tokyo(2024, 3, 4, 10, 30);
     const CalendarEvent meeting = event("meeting", tokyo(2024, 3, 4, 10), tokyo(2024, 3, 4, 11));

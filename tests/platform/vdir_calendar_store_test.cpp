@@ -3,6 +3,7 @@
 #include "support/sync_log_messages.h"
 #include "vdir_store_fixture.h"
 
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -347,6 +348,75 @@ TEST_F(VdirStoreTest, FolderLinksBackToTheRootOrAboveAreNoCalendars) {
     QStringList expected{calendarId, QStringLiteral("shared")};
     expected.sort();
     EXPECT_EQ(ids, expected) << "a linked collection elsewhere is still one";
+}
+
+// The store keeps what it read of a folder until the folder changes; whatever another program does
+// there must still show at the next read, also a rewrite in place that keeps the size and the time.
+TEST_F(VdirStoreTest, WhatOtherProgramsDoInAFolderShowsAtTheNextRead) {
+    const QString calendarId = grantedCalendar();
+    const QString folder = root() + QLatin1Char('/') + calendarId + QLatin1Char('/');
+    const auto fileWith = [](const QByteArray& uid, const QByteArray& summary) {
+        return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\nBEGIN:VEVENT\r\nUID:" + uid +
+               "\r\nDTSTART:20240305T010000Z\r\nDTEND:20240305T020000Z\r\nSUMMARY:" + summary +
+               "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    };
+    const auto titles = [&] {
+        QStringList found;
+        for (const StoreEvent& event : eventsIn(calendarId, tokyo(2024, 3, 1), tokyo(2024, 4, 1))) {
+            found.append(event.title.value_or(QString()));
+        }
+        found.sort();
+        return found;
+    };
+    putFile(calendarId, QStringLiteral("u1.ics"), fileWith("u1", "first"));
+    EXPECT_EQ(titles(), QStringList{"first"});
+    EXPECT_EQ(titles(), QStringList{"first"}) << "a second read of an unchanged folder";
+
+    // Rewritten in place (no new entry in the folder), same size, its old modification time put back.
+    const QDateTime modified = QFileInfo(folder + QStringLiteral("u1.ics")).lastModified();
+    {
+        QFile file(folder + QStringLiteral("u1.ics"));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.write(fileWith("u1", "fir2t"));
+        ASSERT_TRUE(file.flush());
+        ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
+    EXPECT_EQ(titles(), QStringList{"fir2t"});
+
+    putFile(calendarId, QStringLiteral("u2.ics"), fileWith("u2", "added"));
+    EXPECT_EQ(titles(), (QStringList{"added", "fir2t"}));
+    ASSERT_TRUE(QFile::rename(folder + QStringLiteral("u2.ics"), folder + QStringLiteral("renamed.ics")));
+    EXPECT_EQ(titles(), (QStringList{"added", "fir2t"}));
+    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("u1.ics")));
+    EXPECT_EQ(titles(), QStringList{"added"});
+
+    // The whole collection replaced by another of the same name.
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(folder));
+    putFile(calendarId, QStringLiteral("u3.ics"), fileWith("u3", "anew"));
+    EXPECT_EQ(titles(), QStringList{"anew"});
+}
+
+// Floating times and dates are placed in the application time zone; a new zone places them anew.
+TEST_F(VdirStoreTest, AChangedTimeZonePlacesFloatingTimesAnew) {
+    const QString calendarId = grantedCalendar();
+    putFile(calendarId, QStringLiteral("f.ics"),
+            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\nBEGIN:VEVENT\r\nUID:f\r\n"
+            "DTSTART:20240305T100000\r\nDTEND:20240305T110000\r\nRRULE:FREQ=DAILY;COUNT=3\r\n"
+            "SUMMARY:floating\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    const auto starts = [&] {
+        QList<QDateTime> found;
+        for (const StoreEvent& event : eventsIn(calendarId, tokyo(2024, 3, 1), tokyo(2024, 4, 1))) {
+            found.append(event.start.toUTC());
+        }
+        return found;
+    };
+    const QDateTime utc(QDate(2024, 3, 5), QTime(1, 0), Qt::UTC);
+    EXPECT_EQ(starts(), (QList<QDateTime>{utc, utc.addDays(1), utc.addDays(2)}));
+    setAppTimeZone(QStringLiteral("Europe/Berlin"));
+    const QDateTime berlin(QDate(2024, 3, 5), QTime(9, 0), Qt::UTC);
+    EXPECT_EQ(starts(), (QList<QDateTime>{berlin, berlin.addDays(1), berlin.addDays(2)}));
+    setAppTimeZone(QStringLiteral("Asia/Tokyo"));
 }
 
 }  // namespace

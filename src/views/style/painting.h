@@ -14,6 +14,8 @@ class QPainter;
 [[nodiscard]] QColor withAlpha(QColor color, double alpha);
 
 void fillRoundedRect(QPainter& painter, const QRectF& rect, double radius, const QColor& color);
+// painter.fillRect, drawn in bands when the rect is tall (see painting.cpp).
+void fillInBands(QPainter& painter, const QRectF& rect, const QColor& color);
 
 // The symbol in one colour, filling the square rect. Returns false, drawing nothing, when there is no
 // image for the name.

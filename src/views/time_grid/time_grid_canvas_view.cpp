@@ -11,7 +11,6 @@
 #include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
@@ -19,8 +18,9 @@
 namespace {
 
 constexpr double kTodayTintOpacity = 0.1;
-// Blocks this far outside the redrawn rect are still drawn: their text may reach into it.
-constexpr double kBlockDrawMargin = 200;
+// Blocks this far (times the font scale) outside the redrawn rect are still drawn: the one text line
+// of a short block may reach below it.
+constexpr double kBlockDrawMargin = 40;
 constexpr double kNowLineMargin = 10;
 constexpr double kNowDotDiameter = 9;
 constexpr double kLabelGap = 6;
@@ -116,9 +116,9 @@ void TimeGridCanvasView::paintTodayTint(QPainter& painter, const QRectF& dirty,
                                         const TimeGridGeometry::Columns& columns) const {
     const QColor tint = withAlpha(accentColor(), kTodayTintOpacity);
     for (int d = 0; d < m_values.columns.size(); ++d) {
-        const QRectF rect(columns.left(d), 0, columns.width, height());
-        if (m_values.columns[d].isToday && rect.intersects(dirty)) {
-            painter.fillRect(rect, tint);
+        const QRectF rect = QRectF(columns.left(d), 0, columns.width, height()).intersected(dirty);
+        if (m_values.columns[d].isToday && !rect.isEmpty()) {
+            fillInBands(painter, rect, tint);
         }
     }
 }
@@ -146,14 +146,13 @@ void TimeGridCanvasView::paintHours(QPainter& painter, const QRectF& dirty) cons
 
 void TimeGridCanvasView::paintSeparators(QPainter& painter, const QRectF& dirty,
                                          const TimeGridGeometry::Columns& columns) const {
-    // One path for all of them: Qt hands every tall blended rectangle fill to its thread pool, which
-    // costs more than filling a 1-point strip.
-    QPainterPath strips;
+    const QColor color = namedColor(NamedColor::separator, this);
     for (int d = 0; d < m_values.columns.size(); ++d) {
-        strips.addRect(QRectF(std::floor(columns.left(d) + columns.width), std::floor(dirty.top()), 1,
-                              std::ceil(dirty.height()) + 1));
+        fillInBands(painter,
+                    QRectF(std::floor(columns.left(d) + columns.width), std::floor(dirty.top()), 1,
+                           std::ceil(dirty.height()) + 1),
+                    color);
     }
-    painter.fillPath(strips, namedColor(NamedColor::separator, this));
 }
 
 void TimeGridCanvasView::paintBlocks(QPainter& painter, const QRectF& dirty) const {
@@ -161,8 +160,8 @@ void TimeGridCanvasView::paintBlocks(QPainter& painter, const QRectF& dirty) con
         {windowBackground(), m_values.fillStrength, m_values.itemOpacity, m_values.fontScale});
     const QRect visible = visibleRegion().boundingRect();
     const double visibleTop = visible.isEmpty() ? 0 : visible.top();
-    const QRectF reach =
-        dirty.adjusted(-kBlockDrawMargin, -kBlockDrawMargin, kBlockDrawMargin, kBlockDrawMargin);
+    const double margin = kBlockDrawMargin * std::max(1.0, m_values.fontScale);
+    const QRectF reach = dirty.adjusted(-margin, -margin, margin, margin);
     painter.save();
     // Nothing is drawn over the hour labels, not even a block moved by a drag.
     painter.setClipRect(QRectF(m_values.gutterWidth, 0, width() - m_values.gutterWidth, height()));

@@ -1,0 +1,208 @@
+// A whole start of the application with a big local calendar: a throwaway home whose local store holds
+// 5,000 events (a tenth of them repeating) with the local calendars shown, the application started in a
+// process of its own on the offscreen platform. Prints (a) the time from launch until the month view
+// first paints events, (b) the CPU time the process uses in the 10 seconds after that with no input,
+// (c) its peak resident memory.
+//
+// Run without arguments. The started process is this program again with "--app", which starts the
+// application as its entry does and reports on its standard output.
+#include "app/daymosaic_app.h"
+#include "foundation/app_paths.h"
+#include "foundation/app_time_zone.h"
+#include "foundation/locale_settings.h"
+#include "foundation/preferences_migration.h"
+#include "platform/preferences_store.h"
+#include "platform/vdir_calendar_store.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <random>
+
+#include <sys/resource.h>
+
+namespace {
+
+constexpr int kSingleEvents = 4500;
+constexpr int kSeries = 500;
+constexpr int kIdleMs = 10000;
+const char* const kAppArgument = "--app";
+const char* const kMonthViewName = "monthView";
+
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double peakResidentMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+// The store filled as a user of a few years would have it: single events around today, weekly, monthly
+// and yearly series, written through the store itself.
+void fillStore(const QString& root) {
+    VdirCalendarStore store(root);
+    store.requestEventAccess();
+    const QString calendar = store.eventCalendars().first().id;
+    const QTimeZone zone = appTimeZone();
+    const QDate today = QDate::currentDate();
+    std::mt19937 random(20241213);
+    const auto at = [&zone](const QDate& day, int hour, int minute) {
+        return QDateTime(day, QTime(hour, minute), zone).toUTC();
+    };
+    for (int i = 0; i < kSingleEvents; ++i) {
+        const QDate day = today.addDays(int(random() % 1460) - 1000);
+        StoreEventDraft draft;
+        draft.title = QStringLiteral("予定 %1").arg(i);
+        draft.location = QStringLiteral("Room %1").arg(i % 17);
+        draft.isAllDay = i % 10 == 0;
+        draft.start = at(day, 8 + int(random() % 10), int(random() % 4) * 15);
+        draft.end = draft.isAllDay ? draft.start : draft.start.addSecs(3600);
+        draft.alarmOffsetsSeconds = QList<qint64>{-600};
+        store.createEvent(calendar, draft);
+    }
+    const char* const rules[] = {"FREQ=WEEKLY;BYDAY=MO,TH", "FREQ=WEEKLY;COUNT=300", "FREQ=MONTHLY;BYDAY=2TU",
+                                 "FREQ=DAILY;COUNT=200", "FREQ=YEARLY"};
+    // The series as another vdir tool writes them: one file each, times in UTC.
+    const QString folder = root + QLatin1Char('/') + calendar;
+    for (int i = 0; i < kSeries; ++i) {
+        const QDateTime start = at(today.addDays(-int(random() % 2000)), 9 + i % 8, 0);
+        const QByteArray stamp = start.toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toLatin1();
+        const QByteArray end =
+            start.addSecs(3600).toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toLatin1();
+        QFile file(folder + QStringLiteral("/series-%1.ics").arg(i));
+        file.open(QIODevice::WriteOnly);
+        file.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//bench//EN\r\nBEGIN:VEVENT\r\nUID:series-" +
+                   QByteArray::number(i) + "\r\nDTSTAMP:20240101T000000Z\r\nDTSTART:" + stamp +
+                   "\r\nDTEND:" + end + "\r\nRRULE:" + rules[i % 5] + "\r\nSUMMARY:Series " +
+                   QByteArray::number(i) + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    }
+}
+
+// The application as its entry starts it, watched for the month view's first paint with events.
+int runApplication(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("daymosaic"));
+    LocaleSettings::shared();
+    PreferencesMigration().run();
+    DaymosaicApp daymosaic(false);
+
+    struct PaintWatch final : QObject {
+        DaymosaicApp* daymosaic = nullptr;
+        bool seen = false;
+        double cpuAtPaint = 0;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (!seen && event->type() == QEvent::Paint &&
+                watched->objectName() == QLatin1String(kMonthViewName) &&
+                !daymosaic->state().events->isEmpty()) {
+                seen = true;
+                cpuAtPaint = cpuSeconds();
+                std::printf("painted %lld\n", static_cast<long long>(daymosaic->state().events->size()));
+                std::fflush(stdout);
+                QTimer::singleShot(kIdleMs, qApp, [this] {
+                    std::printf("idle-cpu %.3f\npeak-rss %.1f\n", cpuSeconds() - cpuAtPaint,
+                                peakResidentMegabytes());
+                    std::fflush(stdout);
+                    QCoreApplication::quit();
+                });
+            }
+            return false;
+        }
+    } watch;
+    watch.daymosaic = &daymosaic;
+    app.installEventFilter(&watch);
+    daymosaic.showMainWindow();
+    // Give up after a minute: a start that never shows events is a result too.
+    QTimer::singleShot(60000, &app, [] {
+        std::printf("no paint with events within 60 s\n");
+        QCoreApplication::exit(1);
+    });
+    return QApplication::exec();
+}
+
+QString lineValue(const QByteArray& output, const QByteArray& key) {
+    for (const QByteArray& line : output.split('\n')) {
+        if (line.startsWith(key + ' ')) {
+            return QString::fromUtf8(line.mid(key.size() + 1)).trimmed();
+        }
+    }
+    return {};
+}
+
+int measure(const QString& program) {
+    QTemporaryDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/.local/share"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
+    for (const QString& name :
+         {QStringLiteral("HOME"), QStringLiteral("XDG_DATA_HOME"), QStringLiteral("XDG_CONFIG_HOME")}) {
+        qputenv(name.toUtf8().constData(), environment.value(name).toUtf8());
+    }
+    {
+        JsonFilePreferencesStore preferences(JsonFilePreferencesStore::defaultFilePath());
+        preferences.setValue(QStringLiteral("showSystemCalendars"), true);
+    }
+    QElapsedTimer filling;
+    filling.start();
+    fillStore(VdirCalendarStore::defaultRootPath());
+    std::printf("store of %d events (%d repeating) written in %.1f s\n", kSingleEvents + kSeries, kSeries,
+                double(filling.elapsed()) / 1000);
+
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QByteArray output;
+    qint64 paintedMs = -1;
+    QElapsedTimer launch;
+    QObject::connect(&process, &QProcess::readyReadStandardOutput, [&] {
+        output += process.readAllStandardOutput();
+        if (paintedMs < 0 && output.contains("painted ")) {
+            paintedMs = launch.elapsed();
+        }
+    });
+    launch.start();
+    process.start(program, {QString::fromLatin1(kAppArgument)});
+    if (!process.waitForStarted(30000)) {
+        std::printf("the application did not start\n");
+        return 1;
+    }
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    output += process.readAllStandardOutput();
+    if (paintedMs < 0) {
+        std::printf("%s", output.constData());
+        return 1;
+    }
+    std::printf("(a) launch to the month view's first paint with events: %lld ms (%s events loaded)\n",
+                static_cast<long long>(paintedMs), qPrintable(lineValue(output, "painted")));
+    std::printf("(b) CPU time in the %d s after it, no input:            %s s\n", kIdleMs / 1000,
+                qPrintable(lineValue(output, "idle-cpu")));
+    std::printf("(c) peak resident memory:                                 %s MB\n",
+                qPrintable(lineValue(output, "peak-rss")));
+    return process.exitCode();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && qstrcmp(argv[1], kAppArgument) == 0) {
+        return runApplication(argc, argv);
+    }
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("daymosaic"));
+    return measure(QCoreApplication::applicationFilePath());
+}
