@@ -9,7 +9,11 @@
 
 #include <benchmark/benchmark.h>
 
-inline int runBenchmarksInOffscreenApplication(int argc, char** argv) {
+#include <functional>
+
+// `afterwards` runs once the benchmarks are done, while the application object is still there.
+inline int runBenchmarksInOffscreenApplication(int argc, char** argv,
+                                               const std::function<void()>& afterwards = {}) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
@@ -20,6 +24,9 @@ inline int runBenchmarksInOffscreenApplication(int argc, char** argv) {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    if (afterwards) {
+        afterwards();
+    }
     benchmark::Shutdown();
     PreferencesStore::setShared(nullptr);
     return 0;

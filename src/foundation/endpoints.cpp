@@ -1,5 +1,16 @@
 #include "foundation/endpoints.h"
 
+#include <QHostAddress>
+
+#ifndef DAYMOSAIC_BOOKING_ROOT
+#define DAYMOSAIC_BOOKING_ROOT ""
+#endif
+
+const Endpoint& bookingEndpoint() {
+    static const Endpoint endpoint{QStringLiteral("BOOKING"), QStringLiteral(DAYMOSAIC_BOOKING_ROOT)};
+    return endpoint;
+}
+
 namespace Endpoints {
 
 QString overrideVariable(const Endpoint& endpoint) {
@@ -20,6 +31,22 @@ QUrl url(const Endpoint& endpoint, const QString& path) {
         return QUrl(base);
     }
     return QUrl(path.startsWith(QLatin1Char('/')) ? base + path : base + QLatin1Char('/') + path);
+}
+
+std::optional<QUrl> secureRoot(const Endpoint& endpoint) {
+    const QUrl address = root(endpoint);
+    if (!address.isValid() || address.host().isEmpty()) {
+        return std::nullopt;
+    }
+    if (address.scheme() == u"https") {
+        return address;
+    }
+    const QString host = address.host();
+    const bool loopback = host == u"localhost" || QHostAddress(host).isLoopback();
+    if (address.scheme() == u"http" && loopback) {
+        return address;
+    }
+    return std::nullopt;
 }
 
 }  // namespace Endpoints

@@ -7,6 +7,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 QString EventAlert::id() const {
     if (const auto* before = std::get_if<MinutesBefore>(&kind)) {
         return QStringLiteral("m") + QString::number(before->minutes);
@@ -15,6 +17,26 @@ QString EventAlert::id() const {
         return QStringLiteral("default");
     }
     return QStringLiteral("none");
+}
+
+EventAlert EventAlert::forReminderMinutes(const std::optional<QList<qint64>>& minutes) {
+    if (!minutes) {
+        return calendarDefault();
+    }
+    if (minutes->isEmpty()) {
+        return none();
+    }
+    return EventAlert::minutes(*std::max_element(minutes->cbegin(), minutes->cend()));
+}
+
+std::optional<QList<qint64>> EventAlert::reminderMinutes() const {
+    if (std::holds_alternative<CalendarDefault>(kind)) {
+        return std::nullopt;
+    }
+    if (const auto* before = std::get_if<MinutesBefore>(&kind)) {
+        return QList<qint64>{before->minutes};
+    }
+    return QList<qint64>();
 }
 
 size_t qHash(const EventAlert& alert, size_t seed) {

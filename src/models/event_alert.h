@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QHashFunctions>
+#include <QList>
 #include <QString>
 
+#include <optional>
 #include <variant>
 
 // One alert choice of the editor.
@@ -28,6 +30,12 @@ struct EventAlert {
 
     // "m15" for fifteen minutes, "default", "none".
     [[nodiscard]] QString id() const;
+
+    // The choice a reminder list shows: the calendar's default without a list, none for an empty one,
+    // else the earliest alert (the most minutes before the start).
+    [[nodiscard]] static EventAlert forReminderMinutes(const std::optional<QList<qint64>>& minutes);
+    // The reminder list the choice saves: none for the calendar's default, empty for no alert.
+    [[nodiscard]] std::optional<QList<qint64>> reminderMinutes() const;
 };
 
 [[nodiscard]] size_t qHash(const EventAlert& alert, size_t seed = 0);

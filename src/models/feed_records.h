@@ -26,8 +26,11 @@ struct WeatherInfo {
     int currentHumidity = 0;  // percent
     double currentWind = 0;   // metres per second
     QDateTime todayKey;       // the start of today in the forecast location's zone
-    // One entry per forecast day, keyed by the start of that day in the forecast location's zone.
+    // One entry per forecast day, keyed by the start of that day in the forecast location's zone (the
+    // keys carry that zone, so each key's date() is the forecast's own date of the day).
     QMap<QDateTime, DailyWeather> daily;
+    // The computer's place was not known: this is the weather of the fallback place (Tokyo).
+    bool locationFallback = false;
 
     bool operator==(const WeatherInfo&) const = default;
 };
@@ -44,6 +47,17 @@ struct StockQuote {
     [[nodiscard]] QString priceText() const;
 
     bool operator==(const StockQuote&) const = default;
+};
+
+// One candle of a price history.
+struct StockPoint {
+    QDateTime date;  // start of the candle
+    double open = 0;
+    double high = 0;
+    double low = 0;
+    double close = 0;
+
+    bool operator==(const StockPoint&) const = default;
 };
 
 // One headline of the news feed.

@@ -109,6 +109,13 @@ struct StoreEventDraft {
     bool isAllDay = false;
     // Absent keeps the alarms as they are; otherwise one alarm per entry, seconds relative to the start.
     std::optional<QList<qint64>> alarmOffsetsSeconds;
+    // Rule lines ("RRULE:FREQ=WEEKLY;BYDAY=TU"), several allowed. A new event repeats by them, and so does
+    // an event that did not repeat before; a series keeps its own rules. A line that is no readable RRULE
+    // refuses the write.
+    QStringList recurrenceRules;
+    // The guests, as ATTENDEE lines. A guest the event lists already keeps its line as written; the lines
+    // of guests left out go; lines that name no mail address are never touched.
+    QList<StoreParticipant> attendees;
 
     bool operator==(const StoreEventDraft&) const = default;
 };
@@ -141,10 +148,13 @@ public:
                                                    const QDateTime& to) const = 0;
     [[nodiscard]] virtual std::optional<StoreEvent> event(const QString& eventId) const = 0;
 
-    // The writes throw CalendarStoreError: calendarNotFound, eventNotFound or writeFailed.
-    // Returns the new event's identifier.
+    // The writes throw CalendarStoreError: calendarNotFound, eventNotFound, invalidRecurrence or
+    // writeFailed. Returns the new event's identifier.
     virtual QString createEvent(const QString& calendarId, const StoreEventDraft& draft) = 0;
-    virtual void updateEvent(const QString& eventId, const StoreEventDraft& draft, StoreSpan span) = 0;
+    // Returns the identifier of the later half when the change split a series in two (the series that
+    // starts at the occurrence); none for every other change.
+    virtual std::optional<QString> updateEvent(const QString& eventId, const StoreEventDraft& draft,
+                                               StoreSpan span) = 0;
     // An event that is already gone is nothing to do.
     virtual void removeEvent(const QString& eventId, StoreSpan span) = 0;
     // Moves the whole event (all its occurrences) to another calendar; returns its new identifier.

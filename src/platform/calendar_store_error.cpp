@@ -19,6 +19,9 @@ std::pair<QString, QString> texts(CalendarStoreError::Kind kind) {
         case CalendarStoreError::Kind::sourceNotFound:
             return {QStringLiteral("カレンダーの追加先が見つかりません。"),
                     QStringLiteral("There is no source to add the calendar to.")};
+        case CalendarStoreError::Kind::invalidRecurrence:
+            return {QStringLiteral("繰り返しの規則を読み取れませんでした。"),
+                    QStringLiteral("The repeat rule could not be read.")};
         case CalendarStoreError::Kind::writeFailed:
             break;
     }

@@ -12,6 +12,7 @@ public:
         reminderNotFound,
         listNotFound,
         sourceNotFound,
+        invalidRecurrence,
         writeFailed
     };
 

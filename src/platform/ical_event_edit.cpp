@@ -1,5 +1,7 @@
 #include "platform/ical_event_edit.h"
 
+#include "platform/ical_event_guests_and_rules.h"
+
 #include <QDate>
 
 namespace {
@@ -209,6 +211,7 @@ void applyIcalDraftFields(icalcomponent* event, const StoreEventDraft& draft) {
     setText(event, ICAL_SUMMARY_PROPERTY, draft.title);
     setText(event, ICAL_DESCRIPTION_PROPERTY, draft.notes);
     setText(event, ICAL_LOCATION_PROPERTY, draft.location);
+    applyIcalGuests(event, draft.attendees);
     if (!draft.alarmOffsetsSeconds) {
         return;
     }

@@ -54,7 +54,7 @@ void setIcalTime(icalcomponent* component, icalproperty_kind kind, icaltimetype 
 // Adds the VTIMEZONE a TZID needs when the file has none for it.
 void ensureIcalVTimezone(icalcomponent* calendar, const QByteArray& tzid);
 
-// Title, notes, location and alarms of a draft.
+// Title, notes, location, guests and alarms of a draft.
 void applyIcalDraftFields(icalcomponent* event, const StoreEventDraft& draft);
 // Start and end of a draft, in the application's form (all-day: the draft's days, DTEND exclusive).
 void applyIcalDraftTimes(icalcomponent* calendar, icalcomponent* event, const StoreEventDraft& draft,

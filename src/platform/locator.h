@@ -14,12 +14,6 @@ struct Coordinate {
 class LocationOnce {
 public:
     virtual ~LocationOnce() = default;
-    // Nothing when the location cannot be had (no service, no permission, time-out).
+    // Nothing when the location cannot be had (no service, no permission, an error, no fix in time).
     virtual QCoro::Task<std::optional<Coordinate>> current() = 0;
-};
-
-// Until location is built: the location is never known.
-class UnknownLocation final : public LocationOnce {
-public:
-    QCoro::Task<std::optional<Coordinate>> current() override { co_return std::nullopt; }
 };

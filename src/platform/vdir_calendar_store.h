@@ -44,7 +44,8 @@ public:
                                            const QDateTime& to) const override;
     [[nodiscard]] std::optional<StoreEvent> event(const QString& eventId) const override;
     QString createEvent(const QString& calendarId, const StoreEventDraft& draft) override;
-    void updateEvent(const QString& eventId, const StoreEventDraft& draft, StoreSpan span) override;
+    std::optional<QString> updateEvent(const QString& eventId, const StoreEventDraft& draft,
+                                       StoreSpan span) override;
     void removeEvent(const QString& eventId, StoreSpan span) override;
     QString moveEvent(const QString& eventId, const QString& targetCalendarId) override;
 

@@ -5,6 +5,7 @@
 
 #include "foundation/clock.h"
 #include "platform/ical_event_edit.h"
+#include "platform/ical_event_guests_and_rules.h"
 
 #include <QFile>
 #include <QJsonObject>
@@ -137,6 +138,7 @@ QString VdirCalendarStore::createEvent(const QString& calendarId, const StoreEve
     if (!collection || collection->kind != CollectionKind::events) {
         fail(CalendarStoreError::Kind::calendarNotFound);
     }
+    std::vector<IcalPropertyPtr> rules = icalRuleProperties(draft.recurrenceRules);
     const IcalTimeContext context = IcalTimeContext::current();
     IcalComponentPtr calendar = newIcalCalendar();
     icalcomponent* event = icalcomponent_new(ICAL_VEVENT_COMPONENT);
@@ -145,6 +147,7 @@ QString VdirCalendarStore::createEvent(const QString& calendarId, const StoreEve
     stampNew(event, Clock::shared().now());
     applyIcalDraftFields(event, draft);
     applyIcalDraftTimes(calendar.get(), event, draft, context);
+    addIcalProperties(event, std::move(rules));
     icalcomponent_add_component(calendar.get(), event);
     // Our own new UID also names the file; nothing read from a file ever does.
     writeCalendarFile(collectionPath(*collection) + QLatin1Char('/') + uid + QStringLiteral(".ics"),
@@ -152,7 +155,8 @@ QString VdirCalendarStore::createEvent(const QString& calendarId, const StoreEve
     return storeItemId(collection->name, uid);
 }
 
-void VdirCalendarStore::updateEvent(const QString& eventId, const StoreEventDraft& draft, StoreSpan span) {
+std::optional<QString> VdirCalendarStore::updateEvent(const QString& eventId, const StoreEventDraft& draft,
+                                                      StoreSpan span) {
     const std::optional<Located> located = locate(eventId, false);
     if (!located) {
         fail(CalendarStoreError::Kind::eventNotFound);
@@ -190,10 +194,15 @@ void VdirCalendarStore::updateEvent(const QString& eventId, const StoreEventDraf
         if (!target) {
             fail(CalendarStoreError::Kind::eventNotFound);
         }
+        // A single event takes the draft's rules and becomes a series; an occurrence of a series kept
+        // in another file cannot.
+        std::vector<IcalPropertyPtr> rules =
+            target == master ? icalRuleProperties(draft.recurrenceRules) : std::vector<IcalPropertyPtr>();
         applyWhole(target, zoneOf);
+        addIcalProperties(target, std::move(rules));
         writeCalendarFile(path, calendar.get());
         forget(located->collection.name, located->fileName);
-        return;
+        return std::nullopt;
     }
 
     const IcalSeries series = makeIcalSeries(master, zoneOf, context);
@@ -231,6 +240,7 @@ void VdirCalendarStore::updateEvent(const QString& eventId, const StoreEventDraf
         touchIcalComponent(seriesMaster, now);
     };
 
+    std::optional<QString> laterHalf;
     switch (span) {
         case StoreSpan::thisEvent: {
             icalcomponent* target = overrideAt(overrides, occurrence.startUtc, zoneOf, context);
@@ -268,11 +278,13 @@ void VdirCalendarStore::updateEvent(const QString& eventId, const StoreEventDraf
             writeCalendarFile(
                 collectionPath(located->collection) + QLatin1Char('/') + restUid + QStringLiteral(".ics"),
                 rest.get());
+            laterHalf = storeItemId(located->collection.name, restUid);
             break;
         }
     }
     writeCalendarFile(path, calendar.get());
     forget(located->collection.name, located->fileName);
+    return laterHalf;
 }
 
 void VdirCalendarStore::removeEvent(const QString& eventId, StoreSpan span) {

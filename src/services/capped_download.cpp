@@ -1,5 +1,7 @@
 #include "services/capped_download.h"
 
+#include "services/reply_timeout.h"
+
 #include <QCoro/QCoroNetworkReply>
 #include <QRegularExpression>
 
@@ -11,11 +13,35 @@ struct ReplyDeleter {
     void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
 };
 
+QNetworkReply* start(QNetworkAccessManager& network, const QByteArray& method, const QNetworkRequest& request,
+                     const QByteArray& body) {
+    if (method == "GET") {
+        return network.get(request);
+    }
+    if (method == "POST") {
+        return network.post(request, body);
+    }
+    if (method == "PUT") {
+        return network.put(request, body);
+    }
+    if (method == "DELETE" && body.isEmpty()) {
+        return network.deleteResource(request);
+    }
+    return network.sendCustomRequest(request, method, body);
+}
+
 }  // namespace
 
 QCoro::Task<CappedDownload> cappedDownload(QNetworkAccessManager& network, QNetworkRequest request,
                                            qint64 maxBytes, std::function<void(QNetworkReply&)> onStarted) {
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(network.get(request));
+    return cappedRequest(network, QByteArrayLiteral("GET"), std::move(request), {}, maxBytes,
+                         std::move(onStarted));
+}
+
+QCoro::Task<CappedDownload> cappedRequest(QNetworkAccessManager& network, QByteArray method,
+                                          QNetworkRequest request, QByteArray body, qint64 maxBytes,
+                                          std::function<void(QNetworkReply&)> onStarted) {
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(start(network, method, request, body));
     QNetworkReply* rawReply = reply.get();
 
     auto tooLarge = std::make_shared<bool>(false);
@@ -61,6 +87,7 @@ QCoro::Task<CappedDownload> cappedDownload(QNetworkAccessManager& network, QNetw
         result.error = rawReply->error() == QNetworkReply::NoError ? QNetworkReply::UnknownNetworkError
                                                                    : rawReply->error();
         result.errorText = rawReply->errorString();
+        result.timedOut = ReplyTimeout::expired(*rawReply);
         co_return result;
     }
     result.body = rawReply->readAll();

@@ -27,6 +27,8 @@ struct CappedDownload {
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     // The reply's own text for that failure.
     QString errorText;
+    // The failure was the abort of a ReplyTimeout armed in `onStarted`.
+    bool timedOut = false;
 
     [[nodiscard]] bool isSuccess() const { return !tooLarge && status && *status >= 200 && *status <= 299; }
 };
@@ -37,6 +39,13 @@ struct CappedDownload {
 [[nodiscard]] QCoro::Task<CappedDownload> cappedDownload(QNetworkAccessManager& network,
                                                          QNetworkRequest request, qint64 maxBytes,
                                                          std::function<void(QNetworkReply&)> onStarted = {});
+
+// The same for any method, sending `body` with POST, PUT and other methods (a DELETE only when the body
+// is not empty).
+[[nodiscard]] QCoro::Task<CappedDownload> cappedRequest(QNetworkAccessManager& network, QByteArray method,
+                                                        QNetworkRequest request, QByteArray body,
+                                                        qint64 maxBytes,
+                                                        std::function<void(QNetworkReply&)> onStarted = {});
 
 // The charset parameter of a Content-Type value ("text/html; charset=Shift_JIS" gives "Shift_JIS"),
 // without quotes, or empty.

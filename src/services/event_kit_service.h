@@ -45,9 +45,11 @@ public:
                                                       const QDateTime& to) const = 0;
     // Returns the new event's identifier (never empty).
     virtual QString createEvent(const EventDraft& draft, const QString& calendarId) = 0;
-    // Applies the draft's title, notes, place, times and alerts to the event (an occurrence, for a
-    // repeating event) over the span.
-    virtual void updateEvent(const QString& eventId, const EventDraft& draft, StoreSpan span) = 0;
+    // Applies the draft's title, notes, place, times, alerts and guests to the event (an occurrence, for
+    // a repeating event) over the span, and its rules to an event that does not repeat yet. Returns the
+    // identifier of the later half when the change split a series in two.
+    virtual std::optional<QString> updateEvent(const QString& eventId, const EventDraft& draft,
+                                               StoreSpan span) = 0;
     virtual void deleteEvent(const QString& eventId, StoreSpan span) = 0;
     // Moves the whole event, with all its occurrences, to another calendar.
     virtual void moveEvent(const QString& eventId, const QString& targetCalendarId) = 0;

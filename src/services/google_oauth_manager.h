@@ -46,6 +46,7 @@ public:
     // Fails at once with GoogleClientNotConfiguredError without a client identifier, and with
     // SecretStoreError when the keyring cannot be used (nothing could be stored).
     QCoro::Task<QString> signIn(std::optional<QString> loginHint) override;
+    QCoro::Task<std::optional<OAuthToken>> loadToken(QString email) override;
     QCoro::Task<> deleteToken(QString email) override;
     // Throws OAuthError::noRefreshToken without a stored token, OAuthError::tokenRefreshFailed when Google
     // refuses the renewal, NetworkError when no answer came and CalendarAPIError::decode for an unreadable
@@ -53,7 +54,6 @@ public:
     QCoro::Task<QString> validAccessToken(QString email) override;
     QCoro::Task<Profile> fetchProfile(QString email) override;
 
-    QCoro::Task<std::optional<OAuthToken>> loadToken(QString email);
     // Renews `token` at the token endpoint and stores the renewed record.
     QCoro::Task<OAuthToken> refresh(QString email, OAuthToken token);
     // Trades an authorisation code for a new token record. Throws OAuthError::badResponse for any status

@@ -15,6 +15,32 @@ QString accountOf(const StoreCalendar& calendar) {
     return calendar.source ? calendar.source->title : kCalendarWithoutSourceTitle;
 }
 
+StoreParticipantStatus statusOf(AttendeeResponse response) {
+    switch (response) {
+        case AttendeeResponse::accepted:
+            return StoreParticipantStatus::accepted;
+        case AttendeeResponse::declined:
+            return StoreParticipantStatus::declined;
+        case AttendeeResponse::tentative:
+            return StoreParticipantStatus::tentative;
+        case AttendeeResponse::needsAction:
+            break;
+    }
+    return StoreParticipantStatus::pending;
+}
+
+// A guest as the store writes it; the reader gives the same guest back (the store knows no "self").
+StoreParticipant participantOf(const Attendee& attendee) {
+    StoreParticipant participant;
+    participant.url = QStringLiteral("mailto:") + attendee.email;
+    participant.name = attendee.displayName;
+    participant.status = statusOf(attendee.responseStatus);
+    participant.role = attendee.organizer  ? StoreParticipantRole::chair
+                       : attendee.optional ? StoreParticipantRole::optional
+                                           : StoreParticipantRole::required;
+    return participant;
+}
+
 AttendeeResponse responseOf(StoreParticipantStatus status) {
     switch (status) {
         case StoreParticipantStatus::accepted:
@@ -139,7 +165,7 @@ QList<Attendee> LocalEventKitService::attendees(const QList<StoreParticipant>& p
         attendee.email = address;
         attendee.displayName = participant.name;
         attendee.responseStatus = responseOf(participant.status);
-        attendee.optional = false;
+        attendee.optional = participant.role == StoreParticipantRole::optional;
         attendee.isSelf = participant.isCurrentUser;
         attendee.organizer = participant.role == StoreParticipantRole::chair;
         found.append(attendee);
@@ -223,6 +249,10 @@ StoreEventDraft LocalEventKitService::storeDraft(const EventDraft& draft) {
         }
         converted.alarmOffsetsSeconds = offsets;
     }
+    converted.recurrenceRules = draft.recurrence.value_or(QStringList());
+    for (const Attendee& attendee : draft.attendees) {
+        converted.attendees.append(participantOf(attendee));
+    }
     return converted;
 }
 
@@ -230,8 +260,9 @@ QString LocalEventKitService::createEvent(const EventDraft& draft, const QString
     return m_store->createEvent(calendarId, storeDraft(draft));
 }
 
-void LocalEventKitService::updateEvent(const QString& eventId, const EventDraft& draft, StoreSpan span) {
-    m_store->updateEvent(eventId, storeDraft(draft), span);
+std::optional<QString> LocalEventKitService::updateEvent(const QString& eventId, const EventDraft& draft,
+                                                         StoreSpan span) {
+    return m_store->updateEvent(eventId, storeDraft(draft), span);
 }
 
 void LocalEventKitService::deleteEvent(const QString& eventId, StoreSpan span) {

@@ -23,7 +23,8 @@ public:
     [[nodiscard]] QList<CalendarEvent> events(const QStringList& calendarIds, const QDateTime& from,
                                               const QDateTime& to) const override;
     QString createEvent(const EventDraft& draft, const QString& calendarId) override;
-    void updateEvent(const QString& eventId, const EventDraft& draft, StoreSpan span) override;
+    std::optional<QString> updateEvent(const QString& eventId, const EventDraft& draft,
+                                       StoreSpan span) override;
     void deleteEvent(const QString& eventId, StoreSpan span) override;
     void moveEvent(const QString& eventId, const QString& targetCalendarId) override;
 

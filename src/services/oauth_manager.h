@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/replaceable_shared.h"
+#include "services/oauth_token.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -33,6 +34,8 @@ public:
     // Runs the browser sign-in; stores the token under the e-mail that signed in and returns it.
     // Throws OAuthError, the listener's and network errors.
     virtual QCoro::Task<QString> signIn(std::optional<QString> loginHint) = 0;
+    // The account's stored token record; nothing when none is stored or it cannot be read. Never fails.
+    virtual QCoro::Task<std::optional<OAuthToken>> loadToken(QString email) = 0;
     // Removes the account's stored token; never fails, also when nothing was stored.
     virtual QCoro::Task<> deleteToken(QString email) = 0;
     // A valid access token for the account, refreshed when needed. Throws OAuthError.

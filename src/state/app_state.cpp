@@ -119,7 +119,7 @@ AppState::AppState(AppStateServices services, QObject* parent)
       showWeather(*this, StateGroup::settings,
                   persisted(QStringLiteral("showWeather"), true, &AppState::showWeatherDidChange)),
       weatherProvider(std::make_unique<OpenMeteoProvider>()),
-      locator(std::make_unique<UnknownLocation>()),
+      locator(std::make_unique<PositionLocator>()),
       menuBarIconRaw(*this, StateGroup::settings,
                      persisted(QStringLiteral("menuBarIcon"), QStringLiteral("date"),
                                &AppState::menuBarIconRawDidChange)),

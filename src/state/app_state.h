@@ -12,12 +12,13 @@
 #include "models/calendar_view_mode.h"
 #include "models/design_template.h"
 #include "models/event_draft.h"
+#include "models/event_write_outcome.h"
 #include "models/feed_records.h"
 #include "models/parsed_event.h"
 #include "models/reminder_item.h"
 #include "models/repeat_scope.h"
 #include "models/undo_action.h"
-#include "platform/locator.h"
+#include "platform/position_locator.h"
 #include "services/feed_providers.h"
 #include "state/published.h"
 
@@ -289,6 +290,9 @@ public:
 
     // A load of the calendar list that completes publishes only when no later load has started.
     quint64 calendarLoadGeneration = 0;
+    // Likewise a weather or quote refresh; emptying `weather` or `stocks` also starts a new generation.
+    quint64 weatherRefreshGeneration = 0;
+    quint64 stockRefreshGeneration = 0;
     // Each run of the "Time to leave" scheduling takes the next number; a run that finds a later number
     // after waiting for a travel time stops.
     quint64 leaveNotificationGeneration = 0;
@@ -501,10 +505,11 @@ public:
     void openCalendarPrivacySettings();
     // Writes to a local calendar, each followed by a forced refresh; a refused write shows the store's
     // error and refreshes nothing. Repeat scope: 0 this event, 1 this and the following, 2 all events.
-    // Each reports whether the store took the change. A creation leaves an undo record; an update or a
-    // deletion clears it.
+    // Each reports whether the store took the change (an update: all or nothing, with the later half's
+    // identifier after a split). A creation leaves an undo record; an update or a deletion clears it.
     QCoro::Task<bool> createEventKitEvent(CalendarInfo calendar, EventDraft draft);
-    QCoro::Task<bool> updateEventKitEvent(CalendarEvent event, EventDraft draft, int repeatScope);
+    QCoro::Task<EventWriteOutcome> updateEventKitEvent(CalendarEvent event, EventDraft draft,
+                                                       int repeatScope);
     QCoro::Task<bool> deleteEventKitEvent(CalendarEvent event, int repeatScope);
 
     QCoro::Task<> refreshRemindersAuthorization();
@@ -532,8 +537,10 @@ public:
     // does not speak of); `thisAndFollowing` on an occurrence splits its series, `allEvents` moves the
     // series by the occurrence's change. `timesOnly` (a drag) sends nothing but the new start and end.
     // A plain single-event change leaves the `updated` undo record; every other change clears it.
-    QCoro::Task<bool> updateEvent(CalendarEvent event, EventDraft draft, bool addZoom, RepeatScope scope,
-                                  bool notifyGuests, bool timesOnly = false);
+    // Reports what was written: all (after a split, with the later half's identifier), nothing, or part
+    // (a split whose earlier half was ended and could not be given its rules back).
+    QCoro::Task<EventWriteOutcome> updateEvent(CalendarEvent event, EventDraft draft, bool addZoom,
+                                               RepeatScope scope, bool notifyGuests, bool timesOnly = false);
     // Takes back `lastUndo` and clears it first; false when there was nothing to undo or it failed.
     QCoro::Task<bool> undo();
     // The draft with a new Zoom meeting in its notes and its meeting id in the private property
@@ -561,11 +568,12 @@ public:
     // --- Moving to another calendar ---------------------------------------------------------------------
     // Saves the edited event into `target` in the way calendarMoveKind gives: a plain update for its own
     // calendar; else Google's move and a full update, the local store's move, or a new event in the
-    // target and the deletion of the original. Refuses repeating and mirrored events and read-only
-    // targets; a move clears the undo record. After a partial success (moved but not updated, or copied
-    // but the original kept) it shows the failure and reloads.
-    QCoro::Task<bool> moveEventToCalendar(CalendarEvent event, CalendarInfo target, EventDraft draft,
-                                          bool addZoom, bool notifyGuests);
+    // target and the deletion of the original, which keeps the original's visibility and private
+    // properties. Refuses repeating and mirrored events and read-only targets; a move clears the undo
+    // record. A partial success (moved but not updated, copied but the original kept) shows the failure,
+    // reloads and reports part written.
+    QCoro::Task<EventWriteOutcome> moveEventToCalendar(CalendarEvent event, CalendarInfo target,
+                                                       EventDraft draft, bool addZoom, bool notifyGuests);
 
     // --- Drag moves and resizes -------------------------------------------------------------------------
     // The time grid's and the month view's gestures. Each shows the new times in `events` at once (before
@@ -669,6 +677,8 @@ private:
     void newsListDetailedDidChange(const bool& previous);
     void showNewsDidChange(const bool& previous);
     void newsFeedURLDidChange(const QString& previous);
+    void clearWeather();
+    void clearStocks();
     void globalQuickEntryEnabledDidChange(const bool& previous);
     void leaveNotificationsEnabledDidChange(const bool& previous);
     void dailySummaryEnabledDidChange(const bool& previous);

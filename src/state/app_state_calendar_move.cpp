@@ -11,17 +11,18 @@
 
 using namespace EventWrites;
 
-QCoro::Task<bool> AppState::moveEventToCalendar(CalendarEvent event, CalendarInfo target, EventDraft draft,
-                                                bool addZoom, bool notifyGuests) {
+QCoro::Task<EventWriteOutcome> AppState::moveEventToCalendar(CalendarEvent event, CalendarInfo target,
+                                                             EventDraft draft, bool addZoom,
+                                                             bool notifyGuests) {
     if (event.recurringEventId || event.mirrorGroup) {
         errorMessage = L(QStringLiteral("この予定はカレンダーを変更できません。"),
                          QStringLiteral("This event cannot be moved to another calendar."));
-        co_return false;
+        co_return EventWriteOutcome::nothing();
     }
     if (!target.isMutable) {
         errorMessage = Lf(QStringLiteral("「%@」は書き込めないカレンダーです。"),
                           QStringLiteral("“%@” is a read-only calendar."), target.summary);
-        co_return false;
+        co_return EventWriteOutcome::nothing();
     }
     const CalendarMoveKind kind = calendarMoveKind(event, target);
     if (kind == CalendarMoveKind::sameCalendar) {
@@ -34,7 +35,7 @@ QCoro::Task<bool> AppState::moveEventToCalendar(CalendarEvent event, CalendarInf
             eventKit().updateEvent(event.id, draft, StoreSpan::thisEvent);
         } catch (...) {
             errorMessage = errorDescription(std::current_exception());
-            co_return false;
+            co_return EventWriteOutcome::nothing();
         }
         bool moved = true;
         try {
@@ -45,17 +46,17 @@ QCoro::Task<bool> AppState::moveEventToCalendar(CalendarEvent event, CalendarInf
             moved = false;
         }
         co_await refresh(true);
-        co_return moved;
+        co_return moved ? EventWriteOutcome::all() : EventWriteOutcome::part();
     }
 
-    const EventDraft sent = co_await addZoomMeeting(draft, addZoom);
+    EventDraft sent = co_await addZoomMeeting(draft, addZoom);
     if (kind == CalendarMoveKind::googleMove) {
         try {
             co_await calendarAPI().moveEvent(event.accountEmail, event.calendarId, event.id, target.id,
                                              notifyValue(notifyGuests, sent));
         } catch (...) {
             errorMessage = errorDescription(std::current_exception());
-            co_return false;
+            co_return EventWriteOutcome::nothing();
         }
         bool updated = true;
         try {
@@ -67,16 +68,23 @@ QCoro::Task<bool> AppState::moveEventToCalendar(CalendarEvent event, CalendarInf
             updated = false;
         }
         co_await refresh(true);
-        co_return updated;
+        co_return updated ? EventWriteOutcome::all() : EventWriteOutcome::part();
     }
 
-    // A new event in the target, then the original deleted.
+    // A new event in the target, then the original deleted. The new one is the same event to its
+    // guests and the people who share the calendar: a private event stays private, and the private
+    // properties (the mark of its Zoom meeting among them) go with it.
     try {
+        if (event.provider == CalendarProvider::google) {
+            const QJsonObject stored =
+                co_await calendarAPI().getEventJson(event.accountEmail, event.calendarId, event.id);
+            sent = withStoredProperties(sent, stored);
+        }
         if (target.provider == CalendarProvider::eventKit) {
             if (eventKit().createEvent(sent, target.id).isEmpty()) {
                 errorMessage = Lf(QStringLiteral("「%@」に予定を作成できませんでした。"),
                                   QStringLiteral("The event could not be created in “%@”."), target.summary);
-                co_return false;
+                co_return EventWriteOutcome::nothing();
             }
         } else {
             co_await postEvent(calendarAPI(), target.accountEmail, target.id, sent,
@@ -84,7 +92,7 @@ QCoro::Task<bool> AppState::moveEventToCalendar(CalendarEvent event, CalendarInf
         }
     } catch (...) {
         errorMessage = errorDescription(std::current_exception());
-        co_return false;
+        co_return EventWriteOutcome::nothing();
     }
     bool deleted = true;
     try {
@@ -101,5 +109,5 @@ QCoro::Task<bool> AppState::moveEventToCalendar(CalendarEvent event, CalendarInf
         deleted = false;
     }
     co_await refresh(true);
-    co_return deleted;
+    co_return deleted ? EventWriteOutcome::all() : EventWriteOutcome::part();
 }

@@ -124,7 +124,8 @@ QCoro::Task<bool> AppState::handOverDragMove(CalendarEvent event, EventDraft dra
 }
 
 QCoro::Task<bool> AppState::writeDragMove(CalendarEvent event, EventDraft draft, RepeatScope scope) {
-    const bool written = co_await updateEvent(event, draft, false, scope, false, true);
+    const EventWriteOutcome outcome = co_await updateEvent(event, draft, false, scope, false, true);
+    const bool written = outcome.wroteAll();
     if (!written) {
         putBackDragMove(event, draft);
     }

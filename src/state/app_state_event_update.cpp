@@ -42,29 +42,9 @@ QTimeZone seriesZone(const QJsonObject& series) {
 }
 
 // The draft of the later half of a split: it keeps the series' private properties (mirror tags
-// among them; the draft's own win) but for its Zoom mark, and its visibility unless the draft names one.
+// among them) but for its Zoom mark, which stays with the earlier half the meeting was made for.
 EventDraft withSeriesProperties(EventDraft draft, const QJsonObject& series) {
-    const QJsonObject stored = series.value(QStringLiteral("extendedProperties"))
-                                   .toObject()
-                                   .value(QStringLiteral("private"))
-                                   .toObject();
-    if (!stored.isEmpty()) {
-        QMap<QString, QString> properties;
-        for (auto it = stored.constBegin(); it != stored.constEnd(); ++it) {
-            properties.insert(it.key(), it.value().toString());
-        }
-        // The series' Zoom meeting was made for the earlier half, which keeps it.
-        properties.remove(GoogleCalendarAPI::kZoomMeetingIdKey);
-        if (draft.privateProps) {
-            properties.insert(*draft.privateProps);
-        }
-        draft.privateProps = properties;
-    }
-    const QJsonValue visibility = series.value(QStringLiteral("visibility"));
-    if (!draft.visibility && visibility.isString()) {
-        draft.visibility = visibility.toString();
-    }
-    return draft;
+    return withStoredProperties(std::move(draft), series, {GoogleCalendarAPI::kZoomMeetingIdKey});
 }
 
 // The body of the later half with the series' colour, free/busy and guest permissions, which a draft
@@ -101,8 +81,8 @@ EventDraft seriesDraft(EventDraft sent, const CalendarEvent& occurrence,
 
 }  // namespace
 
-QCoro::Task<bool> AppState::updateEvent(CalendarEvent event, EventDraft draft, bool addZoom,
-                                        RepeatScope scope, bool notifyGuests, bool timesOnly) {
+QCoro::Task<EventWriteOutcome> AppState::updateEvent(CalendarEvent event, EventDraft draft, bool addZoom,
+                                                     RepeatScope scope, bool notifyGuests, bool timesOnly) {
     if (event.provider == CalendarProvider::eventKit) {
         co_return co_await updateEventKitEvent(event, draft, static_cast<int>(scope));
     }
@@ -136,13 +116,13 @@ QCoro::Task<bool> AppState::updateEvent(CalendarEvent event, EventDraft draft, b
             }
         } catch (...) {
             errorMessage = errorDescription(std::current_exception());
-            co_return false;
+            co_return EventWriteOutcome::nothing();
         }
         if (plainSingle && event.mirrorGroup) {
             co_await updateMirrorCopies(*event.mirrorGroup, event, sent, timesOnly);
         }
         co_await refresh(true);
-        co_return true;
+        co_return EventWriteOutcome::all();
     }
 
     const QString seriesId = *event.recurringEventId;
@@ -154,7 +134,7 @@ QCoro::Task<bool> AppState::updateEvent(CalendarEvent event, EventDraft draft, b
         raw = GoogleCalendarAPI::readRawEvent(compactJson(series), Clock::shared().now());
     } catch (...) {
         errorMessage = errorDescription(std::current_exception());
-        co_return false;
+        co_return EventWriteOutcome::nothing();
     }
 
     if (scope == RepeatScope::allEvents) {
@@ -169,10 +149,10 @@ QCoro::Task<bool> AppState::updateEvent(CalendarEvent event, EventDraft draft, b
             }
         } catch (...) {
             errorMessage = errorDescription(std::current_exception());
-            co_return false;
+            co_return EventWriteOutcome::nothing();
         }
         co_await refresh(true);
-        co_return true;
+        co_return EventWriteOutcome::all();
     }
 
     // This and the following occurrences: the series ends before the occurrence, and a new series
@@ -194,11 +174,12 @@ QCoro::Task<bool> AppState::updateEvent(CalendarEvent event, EventDraft draft, b
         co_await patchEvent(api, account, seriesPath, {}, ended);
     } catch (...) {
         errorMessage = errorDescription(std::current_exception());
-        co_return false;
+        co_return EventWriteOutcome::nothing();
     }
     std::exception_ptr failure;
+    QByteArray answer;
     try {
-        co_await api.sendRequest(
+        answer = co_await api.sendRequest(
             account, request("POST", GoogleCalendarAPI::eventsPath(event.calendarId), query,
                              compactJson(withSeriesLook(
                                  jsonObject(GoogleCalendarAPI::makeEventBody(later, laterLines)), series))));
@@ -221,8 +202,8 @@ QCoro::Task<bool> AppState::updateEvent(CalendarEvent event, EventDraft draft, b
                                                "could not be given back its repeats: %@"),
                                 errorDescription(failure));
         co_await refresh(true);
-        co_return false;
+        co_return restored ? EventWriteOutcome::nothing() : EventWriteOutcome::part();
     }
     co_await refresh(true);
-    co_return true;
+    co_return EventWriteOutcome::all(jsonResponseId(answer));
 }

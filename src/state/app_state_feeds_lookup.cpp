@@ -7,13 +7,15 @@ std::optional<DailyWeather> AppState::dailyWeather(const QDateTime& date) const 
     if (!loaded) {
         return std::nullopt;
     }
-    // The forecast keys its days at midnight where it was made; a day whose midnight differs in the
-    // application time zone is not found.
-    const auto found = loaded->daily.constFind(AppCalendar::current().startOfDay(date));
-    if (found == loaded->daily.constEnd()) {
-        return std::nullopt;
+    // The forecast keys its days at their start where it was made, and the application's zone may start
+    // its days at other moments: the two are matched by calendar date, each in its own zone.
+    const QDate day = AppCalendar::current().dateOf(date);
+    for (auto entry = loaded->daily.constBegin(); entry != loaded->daily.constEnd(); ++entry) {
+        if (entry.key().date() == day) {
+            return entry.value();
+        }
     }
-    return found.value();
+    return std::nullopt;
 }
 
 std::optional<StockQuote> AppState::menuBarStockQuote() const {

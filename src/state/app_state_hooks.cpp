@@ -16,6 +16,17 @@ const QString kWeatherIcon = QStringLiteral("weather");
 
 }  // namespace
 
+// Emptying a feed outdates every refresh of it under way: none of them may bring the data back.
+void AppState::clearWeather() {
+    ++weatherRefreshGeneration;
+    weather = std::nullopt;
+}
+
+void AppState::clearStocks() {
+    ++stockRefreshGeneration;
+    stocks = QList<StockQuote>();
+}
+
 void AppState::showRemindersDidChange(const bool&) {
     startTask([](AppState& state) { return state.refreshReminders(); });
 }
@@ -25,7 +36,7 @@ void AppState::showWeatherDidChange(const bool&) {
     if (showWeather.value()) {
         startTask([](AppState& state) { return state.refreshWeather(); });
     } else if (menuBarIconRaw.value() != kWeatherIcon) {
-        weather = std::nullopt;
+        clearWeather();
     }
 }
 
@@ -33,7 +44,7 @@ void AppState::menuBarIconRawDidChange(const QString&) {
     if (menuBarIconRaw.value() == kWeatherIcon) {
         startTask([](AppState& state) { return state.refreshWeather(); });
     } else if (!showWeather.value()) {
-        weather = std::nullopt;
+        clearWeather();
     }
 }
 
@@ -42,7 +53,7 @@ void AppState::menuBarShowsStocksDidChange(const bool&) {
     if (menuBarShowsStocks.value()) {
         startTask([](AppState& state) { return state.refreshStocks(); });
     } else if (!showStocks.value()) {
-        stocks = QList<StockQuote>();
+        clearStocks();
     }
 }
 
@@ -50,7 +61,7 @@ void AppState::showStocksDidChange(const bool&) {
     if (showStocks.value()) {
         startTask([](AppState& state) { return state.refreshStocks(); });
     } else if (!menuBarShowsStocks.value()) {
-        stocks = QList<StockQuote>();
+        clearStocks();
     }
 }
 

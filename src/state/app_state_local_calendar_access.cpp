@@ -125,10 +125,13 @@ QCoro::Task<bool> AppState::createEventKitEvent(CalendarInfo calendar, EventDraf
     co_return true;
 }
 
-QCoro::Task<bool> AppState::updateEventKitEvent(CalendarEvent event, EventDraft draft, int repeatScope) {
-    return changeLocalEvent(*this, [this, event, draft, repeatScope] {
-        eventKit().updateEvent(event.id, draft, storeSpanForRepeatScope(repeatScope));
+QCoro::Task<EventWriteOutcome> AppState::updateEventKitEvent(CalendarEvent event, EventDraft draft,
+                                                             int repeatScope) {
+    std::optional<QString> laterHalf;
+    const bool written = co_await changeLocalEvent(*this, [this, &event, &draft, repeatScope, &laterHalf] {
+        laterHalf = eventKit().updateEvent(event.id, draft, storeSpanForRepeatScope(repeatScope));
     });
+    co_return written ? EventWriteOutcome::all(laterHalf) : EventWriteOutcome::nothing();
 }
 
 QCoro::Task<bool> AppState::deleteEventKitEvent(CalendarEvent event, int repeatScope) {

@@ -56,6 +56,30 @@ QCoro::Task<> putOverStored(GoogleCalendarAPI& api, QString account, QString cal
                                               std::move(query), compactJson(body)));
 }
 
+EventDraft withStoredProperties(EventDraft draft, const QJsonObject& stored, const QStringList& leftOut) {
+    const QJsonObject kept = stored.value(QStringLiteral("extendedProperties"))
+                                 .toObject()
+                                 .value(QStringLiteral("private"))
+                                 .toObject();
+    if (!kept.isEmpty()) {
+        QMap<QString, QString> properties;
+        for (auto it = kept.constBegin(); it != kept.constEnd(); ++it) {
+            if (!leftOut.contains(it.key())) {
+                properties.insert(it.key(), it.value().toString());
+            }
+        }
+        if (draft.privateProps) {
+            properties.insert(*draft.privateProps);
+        }
+        draft.privateProps = properties;
+    }
+    const QJsonValue visibility = stored.value(QStringLiteral("visibility"));
+    if (!draft.visibility && visibility.isString()) {
+        draft.visibility = visibility.toString();
+    }
+    return draft;
+}
+
 EventDraft mirrorMemberDraft(const CalendarEvent& event, const QJsonObject& stored) {
     EventDraft draft = draftFromEvent(event);
     const QJsonObject properties = stored.value(QStringLiteral("extendedProperties"))

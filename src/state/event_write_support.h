@@ -54,6 +54,11 @@ QCoro::Task<QByteArray> postEvent(GoogleCalendarAPI& api, QString account, QStri
 QCoro::Task<> putOverStored(GoogleCalendarAPI& api, QString account, QString calendarId, QString eventId,
                             EventDraft sent, GoogleCalendarAPI::QueryItems query);
 
+// The draft with the stored event's private properties (but those of `leftOut`; the draft's own win)
+// and, unless the draft names one, its visibility: what a new event made from a stored one keeps.
+[[nodiscard]] EventDraft withStoredProperties(EventDraft draft, const QJsonObject& stored,
+                                              const QStringList& leftOut = {});
+
 // The draft that creates a deleted member of a mirror group again: the event as loaded, with the mirror
 // tags, rules and visibility it was stored with (a masked copy stays private).
 [[nodiscard]] EventDraft mirrorMemberDraft(const CalendarEvent& event, const QJsonObject& stored);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "foundation/replaceable_shared.h"
-
 #include <QCoro/QCoroTask>
 
 class AppState;
@@ -16,23 +14,8 @@ public:
     virtual QCoro::Task<> refreshNews(AppState& state) = 0;
     virtual QCoro::Task<> loadNewsPreviews(AppState& state) = 0;
 
+    // The process-wide refresher: a StateFeedRefresher unless replaced. setShared does not take
+    // ownership; nullptr restores the default.
     static FeedRefresher& shared();
     static void setShared(FeedRefresher* refresher);
 };
-
-// Until the feeds are built: nothing is loaded.
-class IdleFeedRefresher final : public FeedRefresher {
-public:
-    QCoro::Task<> refreshWeather(AppState&) override { co_return; }
-    QCoro::Task<> refreshStocks(AppState&) override { co_return; }
-    QCoro::Task<> refreshNews(AppState&) override { co_return; }
-    QCoro::Task<> loadNewsPreviews(AppState&) override { co_return; }
-};
-
-inline FeedRefresher& FeedRefresher::shared() {
-    return ReplaceableShared<FeedRefresher, IdleFeedRefresher>::get();
-}
-
-inline void FeedRefresher::setShared(FeedRefresher* refresher) {
-    ReplaceableShared<FeedRefresher, IdleFeedRefresher>::set(refresher);
-}

@@ -4,6 +4,7 @@
 #include "foundation/locale_settings.h"
 #include "foundation/text_chooser.h"
 #include "state/app_state.h"
+#include "views/settings/booking_pane.h"
 #include "views/settings/zoom_pane.h"
 #include "views/style/symbol_icons.h"
 
@@ -44,8 +45,14 @@ SettingsWindow::SettingsWindow(AppState& state, QWidget* parent)
     layout->addWidget(m_tabs);
     for (const Pane& pane : kPanes) {
         const QLatin1String name(pane.name);
-        QWidget* content =
-            name == QLatin1String("zoom") ? new ZoomPane(m_state, m_tabs) : new QWidget(m_tabs);
+        QWidget* content = nullptr;
+        if (name == QLatin1String("zoom")) {
+            content = new ZoomPane(m_state, m_tabs);
+        } else if (name == QLatin1String("booking")) {
+            content = new BookingPane(m_state, nullptr, m_tabs);
+        } else {
+            content = new QWidget(m_tabs);
+        }
         content->setObjectName(name);
         m_tabs->addTab(content, symbolIcon(QLatin1String(pane.symbol)), QString());
     }

@@ -49,12 +49,20 @@ QString unescape(const QString& body) {
     return out;
 }
 
+// Adjacent literals with only white space between them are one text, as the compiler joins them.
 QList<Literal> literalsIn(const QString& code) {
     static const QRegularExpression literal(QStringLiteral(R"re("((?:[^"\\\n]|\\.)*)")re"));
     QList<Literal> found;
     for (auto it = literal.globalMatch(code); it.hasNext();) {
         const auto match = it.next();
-        found.append({match.capturedStart(), match.capturedEnd(), unescape(match.captured(1))});
+        const Literal next{match.capturedStart(), match.capturedEnd(), unescape(match.captured(1))};
+        if (!found.isEmpty() &&
+            code.mid(found.last().end, next.start - found.last().end).trimmed().isEmpty()) {
+            found.last().end = next.end;
+            found.last().text += next.text;
+        } else {
+            found.append(next);
+        }
     }
     return found;
 }
@@ -106,10 +114,11 @@ TEST(SourceTexts, PairsAreFoundInCallsAndErrorTables) {
         "return {QStringLiteral(\"見つかりません。\"),\n        QStringLiteral(\"Not found.\")};\n"
         "{QStringLiteral(\"ja\"), QStringLiteral(\"日本語\")}, {QStringLiteral(\"en\"), "
         "QStringLiteral(\"English\")},\n"
-        "log(QStringLiteral(\"接続切れ \") + email + QStringLiteral(\": \"));\n");
+        "log(QStringLiteral(\"接続切れ \") + email + QStringLiteral(\": \"));\n"
+        "L(QStringLiteral(\"長い文\"), QStringLiteral(\"A text too long \"\n    \"for one line\"));\n");
     EXPECT_EQ(englishTextsIn(code),
               (QSet<QString>{QStringLiteral("Starting soon"), QStringLiteral("in %d days"),
-                             QStringLiteral("Not found.")}));
+                             QStringLiteral("Not found."), QStringLiteral("A text too long for one line")}));
 }
 
 TEST(SourceTexts, EveryEnglishTextIsListed) {

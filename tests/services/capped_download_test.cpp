@@ -77,6 +77,27 @@ TEST(CappedDownload, ABodyCutShortOrAbortedHasNoStatus) {
     EXPECT_FALSE(silent.status.has_value());
     EXPECT_EQ(silent.error, QNetworkReply::OperationCanceledError);
     EXPECT_TRUE(timedOut);
+    EXPECT_TRUE(silent.timedOut) << "the result says so too";
+    EXPECT_FALSE(cutShort.timedOut);
+}
+
+TEST(CappedDownload, AnyMethodSendsItsBodyUnderTheSameLimit) {
+    FakeHttpServer server;
+    server.on("POST", "/items", answer(201, "created"));
+    server.on("DELETE", "/items/1", answer(200, QByteArray(50, 'x')));
+    QNetworkAccessManager network;
+    QNetworkRequest request(QUrl(server.url(QStringLiteral("/items"))));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    const CappedDownload created = awaitTask(cappedRequest(network, "POST", request, R"({"a":1})", 100));
+    EXPECT_EQ(created.status, 201);
+    EXPECT_EQ(created.body, "created");
+    ASSERT_EQ(server.requestsTo("POST", "/items").size(), 1);
+    EXPECT_EQ(server.requestsTo("POST", "/items")[0].body, R"({"a":1})");
+
+    const CappedDownload deleted = awaitTask(cappedRequest(
+        network, "DELETE", QNetworkRequest(QUrl(server.url(QStringLiteral("/items/1")))), {}, 10));
+    EXPECT_EQ(server.requestsTo("DELETE", "/items/1").size(), 1);
+    EXPECT_TRUE(deleted.tooLarge);
 }
 
 TEST(CappedDownload, CharsetOfContentTypes) {

@@ -27,6 +27,7 @@ public:
         throw OAuthError::noCode();
         co_return QString();
     }
+    QCoro::Task<std::optional<OAuthToken>> loadToken(QString) override { co_return std::nullopt; }
     QCoro::Task<> deleteToken(QString email) override {
         tokens.remove(email);
         co_return;

@@ -184,8 +184,9 @@ TEST_F(LocalEventKitServiceTest, EventsCarryTheirCalendarAlarmsAndGuests) {
     EXPECT_EQ(review.attendees, (QList<Attendee>{
                                     {QStringLiteral("boss@example.com"), QStringLiteral("Boss"),
                                      AttendeeResponse::accepted, false, false, true},
+                                    // OPT-PARTICIPANT: an optional guest.
                                     {QStringLiteral("ann@example.com"), std::nullopt,
-                                     AttendeeResponse::tentative, false, false, false},
+                                     AttendeeResponse::tentative, true, false, false},
                                     // "MAILTO:" in capitals is not the prefix that is removed.
                                     {QStringLiteral("MAILTO:bob@example.com"), std::nullopt,
                                      AttendeeResponse::declined, false, false, false},
@@ -262,12 +263,10 @@ TEST_F(LocalEventKitServiceTest, NotesAndPlaceOfADraftAreSetAndCleared) {
     EventDraft draft = timedDraft(QStringLiteral("Lunch"), tokyo(2024, 3, 5, 12), tokyo(2024, 3, 5, 13));
     draft.description = QStringLiteral("with Ann");
     draft.location = QStringLiteral("Cafe");
-    draft.recurrence = QStringList{QStringLiteral("RRULE:FREQ=DAILY")};  // not applied to local events
     const QString id = service().createEvent(draft, calendarId);
     CalendarEvent read = eventsIn(calendarId, tokyo(2024, 3, 1), tokyo(2024, 4, 1)).value(0);
     EXPECT_EQ(read.description, QStringLiteral("with Ann"));
     EXPECT_EQ(read.location, QStringLiteral("Cafe"));
-    EXPECT_EQ(read.recurringEventId, std::nullopt);
 
     draft.description = std::nullopt;
     draft.location = std::nullopt;

@@ -145,10 +145,11 @@ public:
     void loadYearEventDays(AppState&, bool force) override { yearLoads.append(force); }
 };
 
-// A token manager whose only use here is the profile.
+// A token manager whose uses here are the profile and the stored token records.
 class ProfileOAuthManager final : public OAuthManager {
 public:
     std::optional<Profile> profile;  // nothing: the request fails
+    QHash<QString, OAuthToken> storedTokens;
     QStringList profileRequests;
 
     QCoro::Task<> resetIfClientChanged() override { co_return; }
@@ -156,6 +157,11 @@ public:
     QCoro::Task<QString> signIn(std::optional<QString>) override {
         throw OAuthError::noCode();
         co_return QString();
+    }
+    QCoro::Task<std::optional<OAuthToken>> loadToken(QString email) override {
+        const std::optional<OAuthToken> token =
+            storedTokens.contains(email) ? std::optional(storedTokens.value(email)) : std::nullopt;
+        co_return token;
     }
     QCoro::Task<> deleteToken(QString) override { co_return; }
     QCoro::Task<QString> validAccessToken(QString) override { co_return QStringLiteral("token"); }

@@ -68,17 +68,21 @@ TEST_F(CalendarMoveTest, RepeatingAndMirroredEventsAndReadOnlyTargetsAreRefused)
 
     mark();
     const QString cannot = QStringLiteral("This event cannot be moved to another calendar.");
-    EXPECT_FALSE(awaitTask(state->moveEventToCalendar(occurrence, readOnly, draft, false, false)));
+    EXPECT_EQ(awaitTask(state->moveEventToCalendar(occurrence, readOnly, draft, false, false)),
+              EventWriteOutcome::nothing());
     EXPECT_EQ(state->errorMessage.value(), cannot) << "the repeating refusal comes first";
-    EXPECT_FALSE(awaitTask(state->moveEventToCalendar(mirrored, m_team, draft, false, false)));
+    EXPECT_EQ(awaitTask(state->moveEventToCalendar(mirrored, m_team, draft, false, false)),
+              EventWriteOutcome::nothing());
     EXPECT_EQ(state->errorMessage.value(), cannot);
-    EXPECT_FALSE(awaitTask(state->moveEventToCalendar(event, readOnly, draft, false, false)));
+    EXPECT_EQ(awaitTask(state->moveEventToCalendar(event, readOnly, draft, false, false)),
+              EventWriteOutcome::nothing());
     EXPECT_EQ(state->errorMessage.value(), QStringLiteral("“Holidays” is a read-only calendar."));
     EXPECT_EQ(m_google.requests().size(), m_mark);
     EXPECT_EQ(state->lastUndo.value(), before);
 
     // Its own calendar: a plain update, which leaves its undo record.
-    EXPECT_TRUE(awaitTask(state->moveEventToCalendar(event, m_work, draft, false, false)));
+    EXPECT_EQ(awaitTask(state->moveEventToCalendar(event, m_work, draft, false, false)),
+              EventWriteOutcome::all());
     const QString path = "/calendars/a@example.com/events/" + event.id;
     EXPECT_EQ(writesSinceMark(), (QStringList{"GET " + path, "PUT " + path + "?sendUpdates=none"}));
     EXPECT_EQ(state->lastUndo.value(), (UndoAction{UndoAction::Updated{event, draft}}));
@@ -88,7 +92,8 @@ TEST_F(CalendarMoveTest, WithinOneAccountGoogleMovesTheEventAndTheUpdateFollowsI
     auto state = makeChangingState({m_work, m_team});
     const auto [event, draft] = editedEvent(*state, QStringLiteral("Plan"));
     mark();
-    EXPECT_TRUE(awaitTask(state->moveEventToCalendar(event, m_team, draft, false, true)));
+    EXPECT_EQ(awaitTask(state->moveEventToCalendar(event, m_team, draft, false, true)),
+              EventWriteOutcome::all());
     const QString moved = "/calendars/team@group.calendar.google.com/events/" + event.id;
     EXPECT_EQ(writesSinceMark(),
               (QStringList{"POST /calendars/a@example.com/events/" + event.id +
@@ -105,7 +110,8 @@ TEST_F(CalendarMoveTest, WithinOneAccountGoogleMovesTheEventAndTheUpdateFollowsI
     m_google.failNext(
         GoogleRequestMatch::to("PUT", "/calendars/team@group.calendar.google.com/events/" + second.id), 500);
     mark();
-    EXPECT_FALSE(awaitTask(state->moveEventToCalendar(second, m_team, secondDraft, false, false)));
+    EXPECT_EQ(awaitTask(state->moveEventToCalendar(second, m_team, secondDraft, false, false)),
+              EventWriteOutcome::part());
     EXPECT_TRUE(state->errorMessage.value()->startsWith(QStringLiteral("API error (500): ")));
     EXPECT_EQ(placesOf(*state, QStringLiteral("Sync")), QStringList{m_team.id + ": Sync"});
 
@@ -114,7 +120,8 @@ TEST_F(CalendarMoveTest, WithinOneAccountGoogleMovesTheEventAndTheUpdateFollowsI
     m_google.failNext(GoogleRequestMatch::to("POST", "/calendars/a@example.com/events/" + third.id + "/move"),
                       403);
     mark();
-    EXPECT_FALSE(awaitTask(state->moveEventToCalendar(third, m_team, thirdDraft, false, false)));
+    EXPECT_EQ(awaitTask(state->moveEventToCalendar(third, m_team, thirdDraft, false, false)),
+              EventWriteOutcome::nothing());
     EXPECT_EQ(writesSinceMark().size(), 1);
     EXPECT_EQ(listingsSinceMark(), 0);
     EXPECT_EQ(live(kA, kA).size(), 1);
@@ -128,8 +135,10 @@ TEST_F(CalendarMoveTest, AcrossAccountsAndStoresTheEventIsMadeAnewAndTheOriginal
     // event's own.
     const auto [plan, planDraft] = editedEvent(*state, QStringLiteral("Plan"));
     mark();
-    EXPECT_TRUE(awaitTask(state->moveEventToCalendar(plan, m_home, planDraft, false, false)));
-    EXPECT_EQ(writesSinceMark(), (QStringList{"POST /calendars/b@example.com/events?sendUpdates=none",
+    EXPECT_EQ(awaitTask(state->moveEventToCalendar(plan, m_home, planDraft, false, false)),
+              EventWriteOutcome::all());
+    EXPECT_EQ(writesSinceMark(), (QStringList{"GET /calendars/a@example.com/events/" + plan.id,
+                                              "POST /calendars/b@example.com/events?sendUpdates=none",
                                               "DELETE /calendars/a@example.com/events/" + plan.id}));
     EXPECT_EQ(live(kB, kB).value(0).value("summary").toString(), QStringLiteral("Plan (moved)"));
     EXPECT_TRUE(live(kA, kA).isEmpty());
@@ -138,7 +147,8 @@ TEST_F(CalendarMoveTest, AcrossAccountsAndStoresTheEventIsMadeAnewAndTheOriginal
     // The original refused to go: both are shown, and the message says so.
     const auto [call, callDraft] = editedEvent(*state, QStringLiteral("Call"));
     m_google.failNext(GoogleRequestMatch::to("DELETE", "/calendars/a@example.com/events/" + call.id), 403);
-    EXPECT_FALSE(awaitTask(state->moveEventToCalendar(call, m_home, callDraft, false, false)));
+    EXPECT_EQ(awaitTask(state->moveEventToCalendar(call, m_home, callDraft, false, false)),
+              EventWriteOutcome::part());
     EXPECT_TRUE(state->errorMessage.value()->startsWith(QStringLiteral(
         "The event was added to “Home”, but the original could not be deleted: API error (403): ")));
     EXPECT_EQ(placesOf(*state, QStringLiteral("Call")).size(), 2);
@@ -146,14 +156,17 @@ TEST_F(CalendarMoveTest, AcrossAccountsAndStoresTheEventIsMadeAnewAndTheOriginal
     // Google to the local store, and back.
     const auto [gym, gymDraft] = editedEvent(*state, QStringLiteral("Gym"));
     mark();
-    EXPECT_TRUE(awaitTask(state->moveEventToCalendar(gym, local, gymDraft, false, false)));
-    EXPECT_EQ(writesSinceMark(), QStringList{"DELETE /calendars/a@example.com/events/" + gym.id});
+    EXPECT_EQ(awaitTask(state->moveEventToCalendar(gym, local, gymDraft, false, false)),
+              EventWriteOutcome::all());
+    EXPECT_EQ(writesSinceMark(), (QStringList{"GET /calendars/a@example.com/events/" + gym.id,
+                                              "DELETE /calendars/a@example.com/events/" + gym.id}));
     EXPECT_EQ(placesOf(*state, QStringLiteral("Gym")), QStringList{local.id + ": Gym (moved)"});
     const CalendarEvent localGym = loaded(*state, QStringLiteral("Gym (moved)")).value();
     EventDraft back = draftFromEvent(localGym);
     back.summary = QStringLiteral("Gym (back)");
     mark();
-    EXPECT_TRUE(awaitTask(state->moveEventToCalendar(localGym, m_work, back, false, false)));
+    EXPECT_EQ(awaitTask(state->moveEventToCalendar(localGym, m_work, back, false, false)),
+              EventWriteOutcome::all());
     EXPECT_EQ(writesSinceMark(), QStringList{"POST /calendars/a@example.com/events?sendUpdates=none"});
     EXPECT_EQ(placesOf(*state, QStringLiteral("Gym")), QStringList{kA + ": Gym (back)"});
     EXPECT_FALSE(state->lastUndo->has_value());
@@ -165,7 +178,8 @@ TEST_F(CalendarMoveTest, BetweenLocalCalendarsTheStoreMovesItAndAVanishedEventOr
     auto state = makeChangingState({home, gym});
     const auto [run, runDraft] = editedEvent(*state, QStringLiteral("Run"), home);
     mark();
-    EXPECT_TRUE(awaitTask(state->moveEventToCalendar(run, gym, runDraft, false, false)));
+    EXPECT_EQ(awaitTask(state->moveEventToCalendar(run, gym, runDraft, false, false)),
+              EventWriteOutcome::all());
     EXPECT_EQ(placesOf(*state, QStringLiteral("Run")), QStringList{gym.id + ": Run (moved)"});
     EXPECT_TRUE(writesSinceMark().isEmpty());
 
@@ -175,7 +189,8 @@ TEST_F(CalendarMoveTest, BetweenLocalCalendarsTheStoreMovesItAndAVanishedEventOr
         ASSERT_TRUE(QFile::remove(root() + QLatin1Char('/') + home.id + QLatin1Char('/') + name));
     }
     mark();
-    EXPECT_FALSE(awaitTask(state->moveEventToCalendar(swim, gym, swimDraft, false, false)));
+    EXPECT_EQ(awaitTask(state->moveEventToCalendar(swim, gym, swimDraft, false, false)),
+              EventWriteOutcome::nothing());
     EXPECT_EQ(state->errorMessage.value(), errorDescription(std::make_exception_ptr(
                                                CalendarStoreError(CalendarStoreError::Kind::eventNotFound))));
     EXPECT_EQ(listingsSinceMark(), 0);
@@ -184,7 +199,8 @@ TEST_F(CalendarMoveTest, BetweenLocalCalendarsTheStoreMovesItAndAVanishedEventOr
     const auto [walk, walkDraft] = editedEvent(*state, QStringLiteral("Walk"), home);
     ASSERT_TRUE(QDir(root() + QLatin1Char('/') + gym.id).removeRecursively());
     state->errorMessage = std::nullopt;
-    EXPECT_FALSE(awaitTask(state->moveEventToCalendar(walk, gym, walkDraft, false, false)));
+    EXPECT_EQ(awaitTask(state->moveEventToCalendar(walk, gym, walkDraft, false, false)),
+              EventWriteOutcome::part());
     EXPECT_EQ(state->errorMessage.value(), errorDescription(std::make_exception_ptr(CalendarStoreError(
                                                CalendarStoreError::Kind::calendarNotFound))));
     EXPECT_EQ(placesOf(*state, QStringLiteral("Walk")), QStringList{home.id + ": Walk (moved)"});

@@ -106,8 +106,9 @@ TEST_F(DailySummaryTest, TheBodyCountsTheDaysOwnEventsAndEachTaskOnce) {
                                            task("next", tokyoTime(6, 9))};
     state->remindersAuthorized = true;
     WeatherInfo weather;
-    weather.daily.insert(AppCalendar::current().startOfDay(tokyoTime(5, 0)),
-                         DailyWeather{tokyoTime(5, 0), 1, 24.5, -2.5, 50, 3});
+    // Keyed as the forecast keys its days: at their start, in the forecast's zone.
+    const QDateTime dayKey = tokyoTime(5, 0).toTimeZone(QTimeZone("Asia/Tokyo"));
+    weather.daily.insert(dayKey, DailyWeather{dayKey, 1, 24.5, -2.5, 50, 3});
     state->weather = weather;
 
     const QDateTime today = AppCalendar::current().startOfDay(tokyoTime(5, 0));

@@ -156,7 +156,8 @@ TEST_F(EventChangesTest, AFullUpdateKeepsWhatTheDraftDoesNotSpeakOfAndUndoPatche
         Attendee{"guest@example.com", std::nullopt, AttendeeResponse::needsAction, false, false, false}};
     draft.privateProps = QMap<QString, QString>{{"note", "new"}};
     mark();
-    EXPECT_TRUE(awaitTask(state->updateEvent(*event, draft, false, RepeatScope::thisEvent, false)));
+    EXPECT_EQ(awaitTask(state->updateEvent(*event, draft, false, RepeatScope::thisEvent, false)),
+              EventWriteOutcome::all());
     const QString path = "/calendars/a@example.com/events/" + id;
     EXPECT_EQ(writesSinceMark(),
               (QStringList{"GET " + path, "PUT " + path + "?sendUpdates=none",
@@ -206,7 +207,8 @@ TEST_F(EventChangesTest, UndoGivesBackTheCalendarsAlertsAndTheAllDayForm) {
     draft.isAllDay = true;
     draft.start = tokyo(2024, 3, 5, 0);
     draft.end = tokyo(2024, 3, 5, 0);
-    ASSERT_TRUE(awaitTask(state->updateEvent(event, draft, false, RepeatScope::thisEvent, false)));
+    ASSERT_EQ(awaitTask(state->updateEvent(event, draft, false, RepeatScope::thisEvent, false)),
+              EventWriteOutcome::all());
     QJsonObject stored = *m_google.event(kA, kA, id);
     ASSERT_TRUE(stored.value("start").toObject().contains("date"));
     ASSERT_EQ(stored.value("reminders").toObject().value("overrides").toArray().size(), 1);
@@ -235,7 +237,8 @@ TEST_F(EventChangesTest, ADragPatchesOnlyTheTimesAndAFailedReadWritesNothing) {
     draft.end = tokyo(2024, 3, 5, 15);
 
     mark();
-    EXPECT_TRUE(awaitTask(state->updateEvent(event, draft, false, RepeatScope::thisEvent, false, true)));
+    EXPECT_EQ(awaitTask(state->updateEvent(event, draft, false, RepeatScope::thisEvent, false, true)),
+              EventWriteOutcome::all());
     EXPECT_EQ(writesSinceMark(),
               QStringList{"PATCH /calendars/a@example.com/events/" + id + "?sendUpdates=none"});
     EXPECT_EQ(keysOf(bodiesSinceMark().first()), (QStringList{"end", "start"}));
@@ -248,7 +251,8 @@ TEST_F(EventChangesTest, ADragPatchesOnlyTheTimesAndAFailedReadWritesNothing) {
 
     m_google.failNext(GoogleRequestMatch::to("GET", "/calendars/a@example.com/events/" + id), 404);
     mark();
-    EXPECT_FALSE(awaitTask(state->updateEvent(event, draft, false, RepeatScope::thisEvent, false)));
+    EXPECT_EQ(awaitTask(state->updateEvent(event, draft, false, RepeatScope::thisEvent, false)),
+              EventWriteOutcome::nothing());
     EXPECT_EQ(writesSinceMark(), QStringList{"GET /calendars/a@example.com/events/" + id});
     EXPECT_TRUE(state->errorMessage.value()->startsWith(QStringLiteral("API error (404): ")));
     EXPECT_EQ(listingsSinceMark(), 0);
@@ -267,8 +271,9 @@ TEST_F(EventChangesTest, ThisAndFollowingSplitsAFiniteSeriesAcrossADaylightSavin
     EventDraft draft = draftFromEvent(occurrence);
     draft.summary = QStringLiteral("Weekly (new)");
     mark();
-    EXPECT_TRUE(
-        awaitTask(state->updateEvent(occurrence, draft, false, RepeatScope::thisAndFollowing, false)));
+    const EventWriteOutcome outcome =
+        awaitTask(state->updateEvent(occurrence, draft, false, RepeatScope::thisAndFollowing, false));
+    EXPECT_TRUE(outcome.wroteAll());
     const QString series = "/calendars/a@example.com/events/" + m_seriesId;
     EXPECT_EQ(writesSinceMark(), (QStringList{"GET " + series, "PATCH " + series,
                                               "POST /calendars/a@example.com/events?sendUpdates=none"}));
@@ -289,6 +294,9 @@ TEST_F(EventChangesTest, ThisAndFollowingSplitsAFiniteSeriesAcrossADaylightSavin
     const QList<QDateTime> later = startsOf(*state, QStringLiteral("Weekly (new)"));
     EXPECT_EQ(after.size(), 4);
     EXPECT_EQ(later.size(), 5);
+    ASSERT_TRUE(outcome.laterHalfId.has_value()) << "the new series' id from Google's answer";
+    EXPECT_EQ(loaded(*state, QStringLiteral("Weekly (new)"))->recurringEventId, outcome.laterHalfId);
+    EXPECT_NE(outcome.laterHalfId, m_seriesId);
     after.append(later);
     std::sort(after.begin(), after.end());
     EXPECT_EQ(after, before) << "the two halves hold the original occurrences";
@@ -305,8 +313,10 @@ TEST_F(EventChangesTest, AFailedSplitGivesTheSeriesItsRulesBack) {
 
     m_google.failNext(GoogleRequestMatch::to("POST", "/calendars/a@example.com/events"), 500);
     mark();
-    EXPECT_FALSE(awaitTask(state->updateEvent(occurrence, draftFromEvent(occurrence), false,
-                                              RepeatScope::thisAndFollowing, false)));
+    EXPECT_EQ(awaitTask(state->updateEvent(occurrence, draftFromEvent(occurrence), false,
+                                           RepeatScope::thisAndFollowing, false)),
+              EventWriteOutcome::nothing())
+        << "the series has its rules back";
     const QString series = "/calendars/a@example.com/events/" + m_seriesId;
     EXPECT_EQ(writesSinceMark(),
               (QStringList{"GET " + series, "PATCH " + series,
@@ -334,8 +344,10 @@ TEST_F(EventChangesTest, ASplitThatCannotBeUndoneSaysSo) {
             m_google.failNext(GoogleRequestMatch::to("PATCH", series), 503);
         }
     });
-    EXPECT_FALSE(awaitTask(state->updateEvent(occurrence, draftFromEvent(occurrence), false,
-                                              RepeatScope::thisAndFollowing, false)));
+    EXPECT_EQ(awaitTask(state->updateEvent(occurrence, draftFromEvent(occurrence), false,
+                                           RepeatScope::thisAndFollowing, false)),
+              EventWriteOutcome::part())
+        << "the series stays ended before the occurrence";
     EXPECT_EQ(m_google.requestsTo("PATCH", series).size(), 2);
     EXPECT_TRUE(state->errorMessage.value()->startsWith(QStringLiteral(
         "The following events could not be created, and the series could not be given back its repeats: API "
@@ -355,7 +367,8 @@ TEST_F(EventChangesTest, AllEventsMovesTheSeriesByCalendarDays) {
     draft.end = draft.start.addSecs(5400);
     draft.recurrence = QStringList{"RRULE:FREQ=DAILY"};  // the editor's choice does not reach the series
     mark();
-    EXPECT_TRUE(awaitTask(state->updateEvent(occurrence, draft, false, RepeatScope::allEvents, false)));
+    EXPECT_EQ(awaitTask(state->updateEvent(occurrence, draft, false, RepeatScope::allEvents, false)),
+              EventWriteOutcome::all());
     const QString series = "/calendars/a@example.com/events/" + m_seriesId;
     EXPECT_EQ(writesSinceMark(), (QStringList{"GET " + series, "PUT " + series + "?sendUpdates=none"}));
     const QJsonObject stored = *m_google.event(kA, kA, m_seriesId);
@@ -381,7 +394,8 @@ TEST_F(EventChangesTest, ThisEventOnAnOccurrenceWritesItAloneAndClearsTheUndoRec
     EventDraft draft = draftFromEvent(occurrence);
     draft.summary = QStringLiteral("Moved");
     mark();
-    EXPECT_TRUE(awaitTask(state->updateEvent(occurrence, draft, false, RepeatScope::thisEvent, false)));
+    EXPECT_EQ(awaitTask(state->updateEvent(occurrence, draft, false, RepeatScope::thisEvent, false)),
+              EventWriteOutcome::all());
     const QString path = "/calendars/a@example.com/events/" + occurrence.id;
     EXPECT_EQ(writesSinceMark(), (QStringList{"GET " + path, "PUT " + path + "?sendUpdates=none"}));
     EXPECT_FALSE(state->lastUndo->has_value());

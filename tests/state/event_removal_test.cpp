@@ -51,7 +51,8 @@ TEST_F(EventRemovalTest, AZoomMeetingGoesOnlyWithTheEventItWasMadeForAndNoOtherU
     const CalendarEvent invited = created(*state, QStringLiteral("Invited"), 6, false);
     EventDraft withLink = draftFromEvent(invited);
     withLink.description = QStringLiteral("https://zoom.us/j/5550001111");
-    ASSERT_TRUE(awaitTask(state->updateEvent(invited, withLink, false, RepeatScope::thisEvent, false)));
+    ASSERT_TRUE(
+        awaitTask(state->updateEvent(invited, withLink, false, RepeatScope::thisEvent, false)).wroteAll());
     EXPECT_TRUE(awaitTask(state->deleteEvent(loaded(*state, QStringLiteral("Invited")).value())));
     EXPECT_TRUE(m_zoom.deleted.isEmpty());
 

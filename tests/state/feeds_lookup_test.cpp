@@ -13,13 +13,15 @@ DailyWeather dayOf(const QDateTime& key, int code) {
     return day;
 }
 
-// A forecast made where `zone` keeps its midnights, for 15 and 16 April 2026.
+// A forecast made where `zone` keeps its midnights, for 15 and 16 April 2026, keyed as the forecast
+// client keys it: at the start of each day, in that zone.
 WeatherInfo forecastIn(const char* zone) {
+    const QTimeZone there{QByteArray(zone)};
     WeatherInfo info;
     info.currentTemp = 18;
-    info.todayKey = at(zone, 2026, 4, 15, 0);
+    info.todayKey = QDate(2026, 4, 15).startOfDay(there);
     for (const auto& [day, code] : {std::pair{15, 1}, std::pair{16, 61}}) {
-        const QDateTime key = at(zone, 2026, 4, day, 0);
+        const QDateTime key = QDate(2026, 4, day).startOfDay(there);
         info.daily.insert(key, dayOf(key, code));
     }
     return info;
@@ -50,12 +52,26 @@ TEST_F(FeedsLookupTest, DailyWeatherFindsTheDayHoldingTheMomentInTheApplicationZ
     EXPECT_EQ(state->dailyWeather(at("Asia/Tokyo", 2026, 4, 14, 23, 59)), std::nullopt);
 }
 
-TEST_F(FeedsLookupTest, AForecastMadeWhereMidnightFallsElsewhereFindsNoDay) {
+// The days of a forecast made in London are found by their date in the application's zone, from its
+// first minute to its last, and still after the application's zone changes.
+TEST_F(FeedsLookupTest, AForecastMadeWhereMidnightFallsElsewhereIsFoundByDate) {
     ApplicationTimeZone zone(QStringLiteral("Asia/Tokyo"));
     const auto state = makeState();
-    state->weather = forecastIn("America/New_York");
-    EXPECT_EQ(state->dailyWeather(at("Asia/Tokyo", 2026, 4, 15)), std::nullopt);
-    EXPECT_EQ(state->dailyWeather(at("America/New_York", 2026, 4, 15)), std::nullopt);
+    state->weather = forecastIn("Europe/London");
+    for (const QDateTime& moment :
+         {at("Asia/Tokyo", 2026, 4, 15, 0, 0), at("Asia/Tokyo", 2026, 4, 15, 23, 59)}) {
+        const std::optional<DailyWeather> found = state->dailyWeather(moment);
+        ASSERT_TRUE(found.has_value()) << moment.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(found->code, 1);
+    }
+    EXPECT_EQ(state->dailyWeather(at("Asia/Tokyo", 2026, 4, 16, 23, 59))->code, 61);
+    EXPECT_EQ(state->dailyWeather(at("Asia/Tokyo", 2026, 4, 17, 0, 0)), std::nullopt);
+
+    // 07:30 on the 16th in Tokyo is still the 15th in Los Angeles.
+    state->setAppTimeZone(QStringLiteral("America/Los_Angeles"));
+    EXPECT_EQ(state->dailyWeather(at("Asia/Tokyo", 2026, 4, 16, 7, 30))->code, 1);
+    EXPECT_EQ(state->dailyWeather(at("America/Los_Angeles", 2026, 4, 16, 0, 0))->code, 61);
+    EXPECT_EQ(state->dailyWeather(at("America/Los_Angeles", 2026, 4, 14, 23, 59)), std::nullopt);
 }
 
 TEST_F(FeedsLookupTest, MenuBarQuoteIsThePreferredSymbolElseTheFirstLoaded) {

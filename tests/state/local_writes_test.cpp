@@ -60,8 +60,18 @@ TEST_F(LocalWritesTest, UpdatesReachTheOccurrencesOfEachRepeatScope) {
         draft.start = third->start;
         draft.end = third->end;
         state->lastUndo = UndoAction{UndoAction::Deleted{*third}};
-        EXPECT_TRUE(awaitTask(state->updateEventKitEvent(*third, draft, c.scope)));
+        const EventWriteOutcome outcome = awaitTask(state->updateEventKitEvent(*third, draft, c.scope));
+        EXPECT_TRUE(outcome.wroteAll());
         EXPECT_EQ(titlesStartingWith(*state, prefix), c.titles);
+        // Only the split makes a later half: the series of the changed occurrences, named in the outcome.
+        std::optional<QString> laterSeries;
+        for (const CalendarEvent& event : state->events.value()) {
+            if (c.scope == 1 && event.summary == draft.summary) {
+                laterSeries = event.recurringEventId;
+            }
+        }
+        EXPECT_EQ(outcome.laterHalfId, laterSeries);
+        EXPECT_EQ(outcome.laterHalfId.has_value(), c.scope == 1);
         EXPECT_FALSE(state->lastUndo->has_value())
             << "a record made before may name an event this update rewrote: an undo must not reach it";
     }
@@ -95,7 +105,7 @@ TEST_F(LocalWritesTest, CreateRecordsUndoDeleteClearsItRefusalsShowTheMessageAnd
     CalendarEvent unknown = created;
     unknown.id = QStringLiteral("no-such-event");
     state->errorMessage = std::nullopt;
-    awaitTask(state->updateEventKitEvent(unknown, draft, 0));
+    EXPECT_EQ(awaitTask(state->updateEventKitEvent(unknown, draft, 0)), EventWriteOutcome::nothing());
     EXPECT_TRUE(state->errorMessage->has_value());
     EXPECT_EQ(linesStartingWith(QStringLiteral("取得 ")).size(), loads);
 

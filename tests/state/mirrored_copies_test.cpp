@@ -110,7 +110,7 @@ TEST_F(MirroredCopiesTest, EditingTheMaskedCopyMovesTheOthersWithoutItsTextAndUn
     draft.start = tokyo(2024, 3, 6, 13);
     draft.end = tokyo(2024, 3, 6, 15);
     mark();
-    EXPECT_TRUE(awaitTask(state->updateEvent(busy, draft, false, RepeatScope::thisEvent, false)));
+    EXPECT_TRUE(awaitTask(state->updateEvent(busy, draft, false, RepeatScope::thisEvent, false)).wroteAll());
     const QStringList patches = writesSinceMark().filter(QStringLiteral("PATCH "));
     EXPECT_EQ(patches.size(), 2);
     for (const QJsonObject& body : bodiesSinceMark().mid(1)) {
@@ -141,7 +141,8 @@ TEST_F(MirroredCopiesTest, EditingTheOriginRewritesTheFullCopiesText) {
     EventDraft draft = draftFromEvent(origin);
     draft.summary = QStringLiteral("Offsite (moved)");
     draft.location = std::nullopt;
-    EXPECT_TRUE(awaitTask(state->updateEvent(origin, draft, false, RepeatScope::thisEvent, false)));
+    EXPECT_TRUE(
+        awaitTask(state->updateEvent(origin, draft, false, RepeatScope::thisEvent, false)).wroteAll());
     EXPECT_EQ(only(kA, m_team.id).value("summary").toString(), QStringLiteral("Offsite (moved)"));
     EXPECT_EQ(only(kA, m_team.id).value("location").toString(), QString());
     EXPECT_EQ(only(kB, kB).value("summary").toString(), QStringLiteral("Busy"));

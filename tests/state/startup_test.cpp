@@ -34,6 +34,7 @@ public:
         throw OAuthError::noCode();
         co_return QString();
     }
+    QCoro::Task<std::optional<OAuthToken>> loadToken(QString) override { co_return std::nullopt; }
     QCoro::Task<> deleteToken(QString) override { co_return; }
     QCoro::Task<QString> validAccessToken(QString) override { co_return QStringLiteral("token"); }
     QCoro::Task<Profile> fetchProfile(QString) override {

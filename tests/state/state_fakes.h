@@ -13,6 +13,7 @@
 #include "services/oauth_manager.h"
 #include "state/app_state.h"
 #include "state/event_refresher.h"
+#include "support/gate.h"
 #include "support/locale_scopes.h"
 #include "support/unscripted_calendar_api.h"
 
@@ -38,33 +39,13 @@ inline void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
 }
 
-// A suspension point that the test releases by hand: a request waiting on it resumes inside open(),
-// so a test decides exactly what runs while a load is waiting.
-class Gate {
-public:
-    void open() {
-        m_open = true;
-        const std::vector<std::coroutine_handle<>> waiting = std::move(m_waiting);
-        m_waiting.clear();
-        for (const std::coroutine_handle<> handle : waiting) {
-            handle.resume();
-        }
+inline void PrintTo(const EventWriteOutcome& outcome, std::ostream* out) {
+    const char* const extents[] = {"nothing", "part", "all"};
+    *out << extents[static_cast<int>(outcome.written)] << " written";
+    if (outcome.laterHalfId) {
+        *out << ", later half " << outcome.laterHalfId->toStdString();
     }
-    [[nodiscard]] bool isOpen() const { return m_open; }
-    [[nodiscard]] bool hasWaiter() const { return !m_waiting.empty(); }
-
-    struct Awaiter {
-        Gate& gate;
-        [[nodiscard]] bool await_ready() const noexcept { return gate.m_open; }
-        void await_suspend(std::coroutine_handle<> handle) { gate.m_waiting.push_back(handle); }
-        void await_resume() const noexcept {}
-    };
-    [[nodiscard]] Awaiter wait() { return Awaiter{*this}; }
-
-private:
-    bool m_open = false;
-    std::vector<std::coroutine_handle<>> m_waiting;
-};
+}
 
 template <typename Error>
 std::exception_ptr errorOf(const Error& error) {
@@ -110,6 +91,7 @@ public:
         }
         co_return email;
     }
+    QCoro::Task<std::optional<OAuthToken>> loadToken(QString) override { co_return std::nullopt; }
     QCoro::Task<> deleteToken(QString email) override {
         deletedTokens.append(email);
         storedAccounts.removeAll(email);
@@ -240,7 +222,7 @@ public:
     QString createEvent(const EventDraft&, const QString&) override {
         throw CalendarStoreError(CalendarStoreError::Kind::calendarNotFound);
     }
-    void updateEvent(const QString&, const EventDraft&, StoreSpan) override {
+    std::optional<QString> updateEvent(const QString&, const EventDraft&, StoreSpan) override {
         throw CalendarStoreError(CalendarStoreError::Kind::eventNotFound);
     }
     void deleteEvent(const QString&, StoreSpan) override {}

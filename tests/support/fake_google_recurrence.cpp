@@ -48,7 +48,6 @@ std::optional<IcalTime> readIcalTime(const QString& text) {
 
 std::optional<Recurrence> Recurrence::parse(const QJsonArray& lines, QString* error) {
     Recurrence recurrence;
-    bool hasRule = false;
     const auto fail = [error](const QString& why) {
         if (error) {
             *error = why;
@@ -65,10 +64,7 @@ std::optional<Recurrence> Recurrence::parse(const QJsonArray& lines, QString* er
         const QString name = head.value(0).toUpper();
         const QString body = colon < 0 ? QString() : line.mid(colon + 1);
         if (name == QLatin1String("RRULE")) {
-            if (hasRule) {
-                return fail(QStringLiteral("more than one RRULE"));
-            }
-            hasRule = true;
+            Rule rule;
             bool hasFrequency = false;
             for (const QString& part : body.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
                 const QString key = part.section(QLatin1Char('='), 0, 0).toUpper();
@@ -77,30 +73,30 @@ std::optional<Recurrence> Recurrence::parse(const QJsonArray& lines, QString* er
                 if (key == QLatin1String("FREQ")) {
                     hasFrequency = true;
                     if (item == QLatin1String("DAILY")) {
-                        recurrence.m_frequency = Frequency::Daily;
+                        rule.frequency = Frequency::Daily;
                     } else if (item == QLatin1String("WEEKLY")) {
-                        recurrence.m_frequency = Frequency::Weekly;
+                        rule.frequency = Frequency::Weekly;
                     } else if (item == QLatin1String("MONTHLY")) {
-                        recurrence.m_frequency = Frequency::Monthly;
+                        rule.frequency = Frequency::Monthly;
                     } else if (item == QLatin1String("YEARLY")) {
-                        recurrence.m_frequency = Frequency::Yearly;
+                        rule.frequency = Frequency::Yearly;
                     } else {
                         return fail(QStringLiteral("unsupported FREQ ") + item);
                     }
                 } else if (key == QLatin1String("INTERVAL")) {
-                    recurrence.m_interval = item.toInt(&ok);
-                    ok = ok && recurrence.m_interval > 0;
+                    rule.interval = item.toInt(&ok);
+                    ok = ok && rule.interval > 0;
                 } else if (key == QLatin1String("COUNT")) {
-                    recurrence.m_count = item.toInt(&ok);
-                    ok = ok && *recurrence.m_count > 0;
+                    rule.count = item.toInt(&ok);
+                    ok = ok && *rule.count > 0;
                 } else if (key == QLatin1String("UNTIL")) {
                     const auto until = readIcalTime(item);
                     ok = until.has_value();
                     if (ok && until->time && until->utc) {
-                        recurrence.m_untilInstant = QDateTime(until->date, *until->time, QTimeZone::utc());
+                        rule.untilInstant = QDateTime(until->date, *until->time, QTimeZone::utc());
                     } else if (ok) {
-                        recurrence.m_untilDate = until->date;
-                        recurrence.m_untilFloatingTime = until->time;
+                        rule.untilDate = until->date;
+                        rule.untilFloatingTime = until->time;
                     }
                 } else if (key == QLatin1String("BYDAY")) {
                     static const QRegularExpression dayPattern(
@@ -113,7 +109,7 @@ std::optional<Recurrence> Recurrence::parse(const QJsonArray& lines, QString* er
                         if (weekday == 0 || ordinal < -5 || ordinal > 5) {
                             return fail(QStringLiteral("bad BYDAY ") + item);
                         }
-                        recurrence.m_byDay.append({ordinal, weekday});
+                        rule.byDay.append({ordinal, weekday});
                     }
                 } else if (key == QLatin1String("BYMONTHDAY")) {
                     for (const QString& number : item.split(QLatin1Char(','))) {
@@ -121,7 +117,7 @@ std::optional<Recurrence> Recurrence::parse(const QJsonArray& lines, QString* er
                         if (!ok || day == 0 || day < -31 || day > 31) {
                             return fail(QStringLiteral("bad BYMONTHDAY ") + item);
                         }
-                        recurrence.m_byMonthDay.append(day);
+                        rule.byMonthDay.append(day);
                     }
                 } else if (key == QLatin1String("WKST")) {
                     ok = item == QLatin1String("MO");
@@ -135,6 +131,18 @@ std::optional<Recurrence> Recurrence::parse(const QJsonArray& lines, QString* er
             if (!hasFrequency) {
                 return fail(QStringLiteral("RRULE without FREQ"));
             }
+            if (rule.count && (rule.untilDate || rule.untilInstant)) {
+                return fail(QStringLiteral("COUNT and UNTIL together"));
+            }
+            const bool ordinals = std::any_of(rule.byDay.cbegin(), rule.byDay.cend(),
+                                              [](const auto& day) { return day.first != 0; });
+            if ((ordinals || !rule.byMonthDay.isEmpty()) && rule.frequency != Frequency::Monthly) {
+                return fail(QStringLiteral("BYMONTHDAY or an ordinal BYDAY outside FREQ=MONTHLY"));
+            }
+            if (!rule.byDay.isEmpty() && rule.frequency == Frequency::Yearly) {
+                return fail(QStringLiteral("BYDAY with FREQ=YEARLY"));
+            }
+            recurrence.m_rules.append(rule);
         } else if (name == QLatin1String("EXDATE")) {
             QString zoneName;
             bool dateValue = false;
@@ -173,25 +181,32 @@ std::optional<Recurrence> Recurrence::parse(const QJsonArray& lines, QString* er
             return fail(QStringLiteral("unsupported recurrence line ") + line);
         }
     }
-    if (!hasRule) {
+    if (recurrence.m_rules.isEmpty()) {
         return fail(QStringLiteral("no RRULE"));
-    }
-    if (recurrence.m_count && (recurrence.m_untilDate || recurrence.m_untilInstant)) {
-        return fail(QStringLiteral("COUNT and UNTIL together"));
-    }
-    const bool ordinals = std::any_of(recurrence.m_byDay.cbegin(), recurrence.m_byDay.cend(),
-                                      [](const auto& day) { return day.first != 0; });
-    if ((ordinals || !recurrence.m_byMonthDay.isEmpty()) && recurrence.m_frequency != Frequency::Monthly) {
-        return fail(QStringLiteral("BYMONTHDAY or an ordinal BYDAY outside FREQ=MONTHLY"));
-    }
-    if (!recurrence.m_byDay.isEmpty() && recurrence.m_frequency == Frequency::Yearly) {
-        return fail(QStringLiteral("BYDAY with FREQ=YEARLY"));
     }
     return recurrence;
 }
 
 QList<Occurrence> Recurrence::occurrences(const QDateTime& first, bool allDay, const QTimeZone& zone,
                                           const QDateTime& before) const {
+    QList<Occurrence> all;
+    for (const Rule& rule : m_rules) {
+        all.append(rule.occurrences(first, allDay, zone, before));
+    }
+    std::sort(all.begin(), all.end(),
+              [](const Occurrence& a, const Occurrence& b) { return a.instant < b.instant; });
+    all.erase(std::unique(all.begin(), all.end()), all.end());  // a start two rules give is one occurrence
+    QList<Occurrence> result;
+    for (const Occurrence& occurrence : all) {
+        if (!isExcluded(occurrence, zone)) {
+            result.append(occurrence);
+        }
+    }
+    return result;
+}
+
+QList<Occurrence> Recurrence::Rule::occurrences(const QDateTime& first, bool allDay, const QTimeZone& zone,
+                                                const QDateTime& before) const {
     QList<Occurrence> result;
     const QDateTime firstLocal = first.toTimeZone(zone);
     const QDate firstDay = firstLocal.date();
@@ -211,46 +226,44 @@ QList<Occurrence> Recurrence::occurrences(const QDateTime& first, bool allDay, c
             break;
         }
         ++generated;
-        if (!isExcluded(occurrence, zone)) {
-            result.append(occurrence);
-        }
-        if (m_count && generated >= *m_count) {
+        result.append(occurrence);
+        if (count && generated >= *count) {
             break;
         }
     }
     return result;
 }
 
-bool Recurrence::matchesDay(const QDate& day, const QDate& firstDay) const {
+bool Recurrence::Rule::matchesDay(const QDate& day, const QDate& firstDay) const {
     const auto weekdayListed = [this](const QDate& date) {
-        return std::any_of(m_byDay.cbegin(), m_byDay.cend(),
+        return std::any_of(byDay.cbegin(), byDay.cend(),
                            [&date](const auto& entry) { return entry.second == date.dayOfWeek(); });
     };
-    switch (m_frequency) {
+    switch (frequency) {
         case Frequency::Daily:
-            return firstDay.daysTo(day) % m_interval == 0 && (m_byDay.isEmpty() || weekdayListed(day));
+            return firstDay.daysTo(day) % interval == 0 && (byDay.isEmpty() || weekdayListed(day));
         case Frequency::Weekly: {
             const qint64 weeks = mondayOf(firstDay).daysTo(mondayOf(day)) / 7;
-            if (weeks % m_interval != 0) {
+            if (weeks % interval != 0) {
                 return false;
             }
-            return m_byDay.isEmpty() ? day.dayOfWeek() == firstDay.dayOfWeek() : weekdayListed(day);
+            return byDay.isEmpty() ? day.dayOfWeek() == firstDay.dayOfWeek() : weekdayListed(day);
         }
         case Frequency::Monthly: {
             const int months = (day.year() - firstDay.year()) * 12 + day.month() - firstDay.month();
-            if (months % m_interval != 0) {
+            if (months % interval != 0) {
                 return false;
             }
-            if (m_byDay.isEmpty() && m_byMonthDay.isEmpty()) {
+            if (byDay.isEmpty() && byMonthDay.isEmpty()) {
                 return day.day() == firstDay.day();
             }
             const bool monthDayMatches =
-                m_byMonthDay.isEmpty() ||
-                std::any_of(m_byMonthDay.cbegin(), m_byMonthDay.cend(), [&day](int wanted) {
+                byMonthDay.isEmpty() ||
+                std::any_of(byMonthDay.cbegin(), byMonthDay.cend(), [&day](int wanted) {
                     return wanted > 0 ? day.day() == wanted : day.day() == day.daysInMonth() + wanted + 1;
                 });
             const bool weekdayMatches =
-                m_byDay.isEmpty() || std::any_of(m_byDay.cbegin(), m_byDay.cend(), [&day](const auto& entry) {
+                byDay.isEmpty() || std::any_of(byDay.cbegin(), byDay.cend(), [&day](const auto& entry) {
                     const auto [ordinal, weekday] = entry;
                     if (day.dayOfWeek() != weekday) {
                         return false;
@@ -266,21 +279,21 @@ bool Recurrence::matchesDay(const QDate& day, const QDate& firstDay) const {
             return monthDayMatches && weekdayMatches;
         }
         case Frequency::Yearly:
-            return (day.year() - firstDay.year()) % m_interval == 0 && day.month() == firstDay.month() &&
+            return (day.year() - firstDay.year()) % interval == 0 && day.month() == firstDay.month() &&
                    day.day() == firstDay.day();
     }
     return false;
 }
 
-bool Recurrence::isPastUntil(const Occurrence& occurrence, const QTimeZone& zone) const {
-    if (m_untilInstant) {
-        return occurrence.instant > *m_untilInstant;
+bool Recurrence::Rule::isPastUntil(const Occurrence& occurrence, const QTimeZone& zone) const {
+    if (untilInstant) {
+        return occurrence.instant > *untilInstant;
     }
-    if (m_untilDate && m_untilFloatingTime) {
-        return occurrence.instant > QDateTime(*m_untilDate, *m_untilFloatingTime, zone);
+    if (untilDate && untilFloatingTime) {
+        return occurrence.instant > QDateTime(*untilDate, *untilFloatingTime, zone);
     }
-    if (m_untilDate) {
-        return occurrence.date > *m_untilDate;
+    if (untilDate) {
+        return occurrence.date > *untilDate;
     }
     return false;
 }

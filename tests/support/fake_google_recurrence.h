@@ -12,10 +12,11 @@
 
 // Expansion of a Google event's "recurrence" lines into occurrences, for the fake Google server.
 //
-// Understood: one "RRULE" with FREQ=DAILY, WEEKLY, MONTHLY or YEARLY, INTERVAL, COUNT, UNTIL (a date, a UTC
-// time or a floating time), BYDAY (with an ordinal for MONTHLY, such as 2TU or -1FR) and BYMONTHDAY; WKST is
-// accepted with the default Monday; any number of "EXDATE" lines (VALUE=DATE, TZID=..., UTC or floating,
-// comma-separated lists). Anything else is refused, so a test never silently gets a wrong expansion.
+// Understood: "RRULE" lines (several give the union of their occurrences, each rule counted on its own)
+// with FREQ=DAILY, WEEKLY, MONTHLY or YEARLY, INTERVAL, COUNT, UNTIL (a date, a UTC time or a floating
+// time), BYDAY (with an ordinal for MONTHLY, such as 2TU or -1FR) and BYMONTHDAY; WKST is accepted with the
+// default Monday; any number of "EXDATE" lines (VALUE=DATE, TZID=..., UTC or floating, comma-separated
+// lists). Anything else is refused, so a test never silently gets a wrong expansion.
 namespace fake_google {
 
 struct Occurrence {
@@ -45,18 +46,26 @@ private:
         QTime floatingTime;  // set for a floating time, read in the series' zone
     };
 
-    [[nodiscard]] bool matchesDay(const QDate& day, const QDate& firstDay) const;
-    [[nodiscard]] bool isExcluded(const Occurrence& occurrence, const QTimeZone& zone) const;
-    [[nodiscard]] bool isPastUntil(const Occurrence& occurrence, const QTimeZone& zone) const;
+    struct Rule {
+        Frequency frequency = Frequency::Daily;
+        int interval = 1;
+        std::optional<int> count;
+        std::optional<QDate> untilDate;
+        std::optional<QDateTime> untilInstant;
+        std::optional<QTime> untilFloatingTime;  // with untilDate, a floating UNTIL time in the series' zone
+        QList<std::pair<int, int>> byDay;        // (ordinal or 0, weekday 1 = Monday)
+        QList<int> byMonthDay;
 
-    Frequency m_frequency = Frequency::Daily;
-    int m_interval = 1;
-    std::optional<int> m_count;
-    std::optional<QDate> m_untilDate;
-    std::optional<QDateTime> m_untilInstant;
-    std::optional<QTime> m_untilFloatingTime;  // with m_untilDate, a floating UNTIL time in the series' zone
-    QList<std::pair<int, int>> m_byDay;        // (ordinal or 0, weekday 1 = Monday)
-    QList<int> m_byMonthDay;
+        [[nodiscard]] bool matchesDay(const QDate& day, const QDate& firstDay) const;
+        [[nodiscard]] bool isPastUntil(const Occurrence& occurrence, const QTimeZone& zone) const;
+        // Every occurrence of this rule, excluded ones too, while their start is before `before`.
+        [[nodiscard]] QList<Occurrence> occurrences(const QDateTime& first, bool allDay,
+                                                    const QTimeZone& zone, const QDateTime& before) const;
+    };
+
+    [[nodiscard]] bool isExcluded(const Occurrence& occurrence, const QTimeZone& zone) const;
+
+    QList<Rule> m_rules;
     QList<ExcludedTime> m_excluded;
 };
 

@@ -11,7 +11,7 @@ class PrivateSessionBus;
 
 // A desktop notification server (org.freedesktop.Notifications) for tests, on a connection of its own to
 // a private bus: it lists the capabilities it is given, records every Notify, and sends ActionInvoked and
-// NotificationClosed when a test says so. Ids count from 1, as the specification wants them non-zero.
+// NotificationClosed when a test says so. Ids count from 1, since the notification protocol reserves 0.
 class FakeNotificationServer : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")

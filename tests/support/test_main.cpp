@@ -34,6 +34,13 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
     qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/.cache")).toUtf8());
 
+    // The weather and finance services are never asked from a test: a client that no test pointed at
+    // a fake server finds its connection refused here at once.
+    for (const char* service : {"DAYMOSAIC_WEATHER_URL", "DAYMOSAIC_STOCK_QUOTES_PRIMARY_URL",
+                                "DAYMOSAIC_STOCK_QUOTES_SECONDARY_URL", "DAYMOSAIC_STOCK_QUOTES_CSV_URL"}) {
+        qputenv(service, "http://127.0.0.1:9");
+    }
+
     InMemoryPreferencesStore preferences;
     PreferencesStore::setShared(&preferences);
     InMemorySecretStore secrets;

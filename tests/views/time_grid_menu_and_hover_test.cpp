@@ -155,7 +155,9 @@ TEST_F(TimeGridHoverTest, TheCardsRecordComesFromTheStateWhenItShows) {
     addTimed(QStringLiteral("Review"), tokyo(2024, 3, 5, 9, 45), tokyo(2024, 3, 5, 11));
     loadState(tokyo(2024, 3, 6));
     WeatherInfo weather;
-    weather.daily.insert(tokyo(2024, 3, 5), DailyWeather{tokyo(2024, 3, 5), 61, 12.4, 4.5, 70, 3});
+    // Keyed as the forecast keys its days: at their start, in the forecast's zone.
+    const QDateTime dayKey = tokyo(2024, 3, 5).toTimeZone(QTimeZone("Asia/Tokyo"));
+    weather.daily.insert(dayKey, DailyWeather{dayKey, 61, 12.4, 4.5, 70, 3});
     m_state->weather = weather;
     const CalendarEvent standup = *loaded(*m_state, QStringLiteral("Standup"));
 

@@ -53,14 +53,6 @@ QLabel* oneLineLabel(const QString& text, const QFont& font, const QColor& color
     return label;
 }
 
-QString rgba(const QColor& color) {
-    return QStringLiteral("rgba(%1,%2,%3,%4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(color.alphaF());
-}
-
 QHBoxLayout* row(int spacing) {
     auto* layout = new QHBoxLayout;
     layout->setContentsMargins(0, 0, 0, 0);
@@ -84,7 +76,7 @@ QWidget* infoRow(const QString& symbol, const QString& text, const std::optional
         const int height = qRound(QFontMetricsF(capsule->font()).height() + 4);
         capsule->setStyleSheet(
             QStringLiteral("QLabel { background: %1; border-radius: %2px; padding: 2px 7px; }")
-                .arg(rgba(withAlpha(namedColor(NamedColor::label, context), 0.08)))
+                .arg(styleSheetColor(withAlpha(namedColor(NamedColor::label, context), 0.08)))
                 .arg(height / 2));
         capsule->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         layout->addWidget(capsule, 0, Qt::AlignTop);
@@ -173,7 +165,7 @@ QWidget* overlapWarning(int count, const Fonts& fonts, const QWidget* context) {
     auto* frame = new QFrame;
     frame->setObjectName(QStringLiteral("overlapWarning"));
     frame->setStyleSheet(QStringLiteral("QFrame#overlapWarning { background: %1; border-radius: 7px; }")
-                             .arg(rgba(withAlpha(kOrange, 0.14))));
+                             .arg(styleSheetColor(withAlpha(kOrange, 0.14))));
     QHBoxLayout* layout = row(6);
     layout->setContentsMargins(8, 5, 8, 5);
     frame->setLayout(layout);

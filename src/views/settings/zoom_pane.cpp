@@ -42,12 +42,6 @@ QFrame* section(QWidget* parent) {
     return frame;
 }
 
-void setTextColor(QWidget* widget, const QColor& color) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    widget->setPalette(palette);
-}
-
 }  // namespace
 
 ZoomPane::ZoomPane(AppState& state, QWidget* parent)

@@ -100,3 +100,11 @@ QColor faintTextColor(const QWidget* widget) {
 QColor faintTextColor() {
     return faintTextColor(schemeOf(nullptr));
 }
+
+void setTextColor(QWidget* widget, const QColor& color) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::Text, color);
+    palette.setColor(QPalette::ButtonText, color);
+    widget->setPalette(palette);
+}

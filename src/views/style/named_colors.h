@@ -43,3 +43,7 @@ enum class NamedColor {
 [[nodiscard]] QColor faintTextColor(ColorScheme scheme);
 [[nodiscard]] QColor faintTextColor(const QWidget* widget);
 [[nodiscard]] QColor faintTextColor();
+
+// Sets the colour a widget writes its text in (labels, check boxes, frames' lines), leaving the rest of
+// its palette alone.
+void setTextColor(QWidget* widget, const QColor& color);

@@ -13,6 +13,14 @@ QColor withAlpha(QColor color, double alpha) {
     return color;
 }
 
+QString styleSheetColor(const QColor& color) {
+    return QStringLiteral("rgba(%1,%2,%3,%4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alphaF());
+}
+
 namespace {
 
 // Qt's raster engine splits a fill of more than about a hundred spans (a span per line and edge) among

@@ -13,6 +13,9 @@ class QPainter;
 // The colour with its opacity replaced.
 [[nodiscard]] QColor withAlpha(QColor color, double alpha);
 
+// The colour as a style sheet writes it: "rgba(r,g,b,alpha)".
+[[nodiscard]] QString styleSheetColor(const QColor& color);
+
 void fillRoundedRect(QPainter& painter, const QRectF& rect, double radius, const QColor& color);
 // painter.fillRect, drawn in bands when the rect is tall (see painting.cpp).
 void fillInBands(QPainter& painter, const QRectF& rect, const QColor& color);

@@ -1,0 +1,191 @@
+#pragma once
+
+#include "logic/mirror_planner.h"
+#include "models/calendar_event.h"
+#include "models/calendar_info.h"
+#include "models/event_alert.h"
+#include "models/event_draft.h"
+#include "models/meeting_link.h"
+#include "models/parsed_event.h"
+#include "models/recurrence_rule.h"
+#include "models/repeat_scope.h"
+#include "state/editor_dialog.h"
+#include "state/model_field.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class AppState;
+class EventEditorActions;
+
+// The event editor without its widgets: what it was opened on, the form's state, the values derived
+// from it, and the operations that fill the state, turn it into a draft and save or delete the event
+// through the application state. One model per opening of the editor; the form reads and writes its
+// fields and listens to its signals. Main thread only.
+class EventEditorModel final : public QObject {
+    Q_OBJECT
+
+    template <typename Owner, typename T>
+    friend class ModelField;
+    template <typename T>
+    using Field = ModelField<EventEditorModel, T>;
+
+public:
+    // `actions` null: the model carries out its changes through `app` itself. The model starts with the
+    // initial values of its fields; the form runs loadInitialState() when it is first shown.
+    EventEditorModel(AppState& app, std::optional<CalendarEvent> event, QDateTime initialDate,
+                     std::optional<ParsedEvent> prefill, EventEditorActions* actions = nullptr,
+                     QObject* parent = nullptr);
+    ~EventEditorModel() override;
+
+    // --- What the editor was opened on -----------------------------------------------------------------
+    [[nodiscard]] AppState& app() const { return m_app; }
+    [[nodiscard]] const std::optional<CalendarEvent>& event() const { return m_event; }
+    [[nodiscard]] const QDateTime& initialDate() const { return m_initialDate; }
+    [[nodiscard]] const std::optional<ParsedEvent>& prefill() const { return m_prefill; }
+
+    // --- The form's state, by group ---------------------------------------------------------------------
+    // titleChanged
+    Field<QString> summary{*this, &EventEditorModel::titleChanged};  // the title as typed
+    Field<std::optional<ParsedEvent>> titleParsed{*this, &EventEditorModel::titleChanged};
+    Field<QString> titleParsedFrom{*this, &EventEditorModel::titleChanged};  // the text of `titleParsed`
+    // scheduleChanged
+    Field<bool> isAllDay{*this, &EventEditorModel::scheduleChanged, false};
+    Field<QDateTime> start;  // all-day: the first day
+    Field<QDateTime> end;    // all-day: the last day, inclusive
+    // The end was set on purpose (end field, template, prefill, parsed title): a new start keeps the length.
+    Field<bool> endEdited{*this, &EventEditorModel::scheduleChanged, false};
+    // The user changed all-day, start or end by hand: a parsed title no longer moves the schedule.
+    Field<bool> scheduleEdited{*this, &EventEditorModel::scheduleChanged, false};
+    // detailsChanged
+    Field<QString> location{*this, &EventEditorModel::detailsChanged};
+    Field<QString> notes{*this, &EventEditorModel::detailsChanged};                      // plain text
+    Field<QList<RecurrenceRule>> recurrences{*this, &EventEditorModel::detailsChanged};  // never `none`
+    Field<EventAlert> alert{*this, &EventEditorModel::detailsChanged, EventAlert::calendarDefault()};
+    // Travel time before a new event: 0 none, -1 measured from the home base, else fixed minutes.
+    Field<int> travelMinutes{*this, &EventEditorModel::detailsChanged, 0};
+    // calendarChanged
+    Field<QString> targetCalendarKey{*this, &EventEditorModel::calendarChanged};  // "account::calendar"
+    // Calendar key to a flag that makes the copy private; a calendar without an entry gets no copy.
+    Field<QMap<QString, bool>> mirrorSelections{*this, &EventEditorModel::calendarChanged};
+    // meetingChanged
+    Field<bool> isZoomMeeting{*this, &EventEditorModel::meetingChanged, false};
+    Field<bool> addGoogleMeet{*this, &EventEditorModel::meetingChanged, false};
+    // attendeesChanged
+    Field<QList<Attendee>> attendees{*this, &EventEditorModel::attendeesChanged};
+    Field<QString> newAttendeeEmail{*this, &EventEditorModel::attendeesChanged};
+    // dialogsChanged
+    Field<bool> saving{*this, &EventEditorModel::dialogsChanged, false};  // a save or deletion runs
+    Field<bool> showDeleteConfirm{*this, &EventEditorModel::dialogsChanged, false};
+    Field<bool> showRecurrenceScope{*this, &EventEditorModel::dialogsChanged, false};
+    Field<bool> showInviteConfirm{*this, &EventEditorModel::dialogsChanged, false};
+    // The answer to the invitation question, kept for the repeat question that may follow.
+    Field<bool> sendInvites{*this, &EventEditorModel::dialogsChanged, false};
+    Field<bool> showSaveTemplate{*this, &EventEditorModel::dialogsChanged, false};
+    Field<QString> templateName{*this, &EventEditorModel::dialogsChanged};
+
+    // --- Derived values, computed when read ---------------------------------------------------------------
+    [[nodiscard]] bool isEditing() const { return m_event.has_value(); }
+    // The meeting the edited event links to; none for a new event.
+    [[nodiscard]] std::optional<MeetingLink> existingMeetingLink() const;
+    // Google Meet and Zoom are offered for Google calendars only: a local calendar keeps neither.
+    [[nodiscard]] bool canAddGoogleMeet() const;
+    [[nodiscard]] bool canCreateZoomMeeting() const;
+    // The first calendar of the state whose key is `targetCalendarKey`, writable or not.
+    [[nodiscard]] std::optional<CalendarInfo> targetCalendar() const;
+    // The tint of the form: "#RRGGBB"; none for a new event without a calendar, which takes the accent
+    // colour (Highlight).
+    [[nodiscard]] std::optional<QString> calendarColorHex() const;
+    [[nodiscard]] QString calendarName() const;
+
+    // --- Filling the state, the schedule and the draft ----------------------------------------------------
+    // Fills the state from the event, else the prefill, else the initial date.
+    void loadInitialState();
+    // The key of the calendar for a new event: the default account's primary calendar, else the first
+    // calendar, among the writable ones; empty when there is none.
+    [[nodiscard]] QString defaultTargetCalendar() const;
+    // Sets the start and moves the end: an all-day end never before the start; a timed end by the old
+    // length once the end was set or the event exists, else by the default duration.
+    void startChanged(const QDateTime& newStart);
+    // The date and time controls' setters: each marks the schedule as edited by hand.
+    void editStart(const QDateTime& newStart);
+    void editEnd(const QDateTime& newEnd);
+    void editAllDay(bool allDay);
+    // The event as it is saved. Notes and alert the user left as loaded go out as stored, so that HTML
+    // notes and several alerts survive a save.
+    [[nodiscard]] EventDraft buildDraft() const;
+
+    // --- Saving and deleting ------------------------------------------------------------------------------
+    // Whether the set of guest addresses (ignoring case) differs from the event's.
+    [[nodiscard]] bool guestsChanged() const;
+    // Whether saving asks if the guests are to be told: never without guests or for a local calendar.
+    [[nodiscard]] bool needsInviteConfirm() const;
+    [[nodiscard]] bool zoomRequested() const;
+    // The copies to make, ordered by calendar key.
+    [[nodiscard]] QList<MirrorPlanner::Target> mirrorTargets() const;
+    // The message that refuses to save or delete an event of a subscription or a read-only calendar.
+    [[nodiscard]] std::optional<QString> readOnlyRefusal() const;
+
+    // "Create" / "Save" and Return: commits the parsed title, then asks the invitation question or saves
+    // without telling the guests. Ignored while a save runs.
+    void requestSave();
+    // The editor closes (dismissRequested) once anything was written; when nothing was, it stays open
+    // as typed and the state's error message says why.
+    QCoro::Task<> save(bool notifyGuests);
+    QCoro::Task<> saveWithScope(RepeatScope scope);
+    // Books travel time before a new event in `calendar`, when a place and a travel time are set.
+    QCoro::Task<> addTravelTime(CalendarInfo calendar);
+    // "Delete": refuses a read-only event at once, else asks for confirmation.
+    void requestDelete();
+    QCoro::Task<> deleteEvent();
+
+    [[nodiscard]] EditorDialog deleteConfirmDialog() const;
+    [[nodiscard]] EditorDialog inviteConfirmDialog() const;
+    [[nodiscard]] EditorDialog recurrenceScopeDialog() const;
+    // A button of a dialog: closes the dialog and runs its action.
+    QCoro::Task<> perform(EditorDialog::Action action);
+
+    // --- The title read as a sentence -------------------------------------------------------------------
+    // A committed change of a new event's title: what the parser finds fills the form.
+    void applyTitleParse(const QString& text);
+    // The end of title editing and every save: the title loses the words the parser consumed.
+    void commitParsedTitle();
+
+Q_SIGNALS:
+    void changed();  // after any of the groups below
+    void titleChanged();
+    void scheduleChanged();
+    void detailsChanged();
+    void calendarChanged();  // also when the state's calendars change
+    void meetingChanged();   // also when the Zoom connection changes
+    void attendeesChanged();
+    void dialogsChanged();
+    // The editor is done: its owner closes it.
+    void dismissRequested();
+
+private:
+    void announce(void (EventEditorModel::*signal)());
+    [[nodiscard]] bool targetIsLocal() const;
+    [[nodiscard]] int defaultDurationMinutes() const;
+    // Shows the refusal of a read-only event; true when there is one.
+    bool refuseReadOnly();
+    // Ends a save or deletion: the editor closes once anything was written, else it stays open.
+    void finishWrite(bool wroteAnything);
+
+    AppState& m_app;
+    std::optional<CalendarEvent> m_event;
+    QDateTime m_initialDate;
+    std::optional<ParsedEvent> m_prefill;
+    std::unique_ptr<EventEditorActions> m_ownActions;
+    EventEditorActions& m_actions;
+    // The notes and alert as loaded from the event, to tell whether the user changed them.
+    QString m_loadedNotes;
+    EventAlert m_loadedAlert = EventAlert::calendarDefault();
+};

@@ -1,0 +1,291 @@
+// Saving and deleting in the event editor: the questions a change needs, the one operation of the
+// application state that carries it out, travel time after a new event, and closing once something
+// was written. Every step that waits checks that the editor is still there when it resumes.
+#include "foundation/blank_trimming.h"
+#include "foundation/text_chooser.h"
+#include "logic/calendar_choice_groups.h"
+#include "state/app_state.h"
+#include "state/event_editor_actions.h"
+#include "state/event_editor_model.h"
+
+#include <QPointer>
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+QSet<QString> lowerCasedAddresses(const QList<Attendee>& attendees) {
+    QSet<QString> addresses;
+    for (const Attendee& attendee : attendees) {
+        addresses.insert(attendee.email.toLower());
+    }
+    return addresses;
+}
+
+const QString kSubscriptionPrefix = QStringLiteral("sub::");
+
+}  // namespace
+
+bool EventEditorModel::guestsChanged() const {
+    const QList<Attendee> before = m_event ? m_event->attendees : QList<Attendee>();
+    return lowerCasedAddresses(attendees.value()) != lowerCasedAddresses(before);
+}
+
+bool EventEditorModel::needsInviteConfirm() const {
+    if (attendees->isEmpty() || targetIsLocal()) {
+        return false;  // a local calendar sends no invitations
+    }
+    return !isEditing() || guestsChanged();
+}
+
+bool EventEditorModel::zoomRequested() const {
+    return isZoomMeeting.value() && canCreateZoomMeeting();
+}
+
+QList<MirrorPlanner::Target> EventEditorModel::mirrorTargets() const {
+    QList<MirrorPlanner::Target> targets;
+    // QMap iterates its keys in ascending order.
+    for (auto it = mirrorSelections->constBegin(); it != mirrorSelections->constEnd(); ++it) {
+        targets.append(MirrorPlanner::Target{it.key(), it.value()});
+    }
+    return targets;
+}
+
+std::optional<QString> EventEditorModel::readOnlyRefusal() const {
+    if (!m_event) {
+        return std::nullopt;
+    }
+    auto refusal = [](const QString& name) {
+        return Lf(QStringLiteral("「%@」は書き込めないカレンダーです。"),
+                  QStringLiteral("“%@” is a read-only calendar."), name);
+    };
+    if (m_event->calendarId.startsWith(kSubscriptionPrefix)) {
+        const QString id = m_event->calendarId.mid(kSubscriptionPrefix.size());
+        for (const CalendarSubscription& subscription : m_app.subscriptions.value()) {
+            if (subscription.id == id) {
+                return refusal(subscription.name);
+            }
+        }
+        return refusal(L(QStringLiteral("カレンダー"), QStringLiteral("Calendar")));
+    }
+    const QString key = m_event->accountEmail + QStringLiteral("::") + m_event->calendarId;
+    for (const CalendarInfo& calendar : m_app.calendars.value()) {
+        if (calendar.calendarKey() == key) {
+            return calendar.isMutable ? std::nullopt : std::optional<QString>(refusal(calendar.summary));
+        }
+    }
+    return std::nullopt;
+}
+
+bool EventEditorModel::refuseReadOnly() {
+    const std::optional<QString> refusal = readOnlyRefusal();
+    if (refusal) {
+        m_app.errorMessage = *refusal;
+    }
+    return refusal.has_value();
+}
+
+void EventEditorModel::finishWrite(bool wroteAnything) {
+    if (!wroteAnything) {
+        saving = false;  // nothing was written: the editor stays open as typed
+        return;
+    }
+    QPointer<EventEditorModel> self(this);
+    Q_EMIT dismissRequested();
+    if (self) {
+        saving = false;
+    }
+}
+
+void EventEditorModel::requestSave() {
+    if (saving.value()) {
+        return;
+    }
+    commitParsedTitle();
+    if (refuseReadOnly()) {
+        return;
+    }
+    if (needsInviteConfirm()) {
+        showInviteConfirm = true;
+        return;
+    }
+    (void)save(false);  // runs on by itself; the editor follows it through `saving`
+}
+
+QCoro::Task<> EventEditorModel::save(bool notifyGuests) {
+    QPointer<EventEditorModel> self(this);
+    if (refuseReadOnly()) {
+        co_return;
+    }
+    sendInvites = notifyGuests;
+    if (m_event && m_event->recurringEventId) {
+        showRecurrenceScope = true;
+        co_return;
+    }
+    saving = true;
+    const bool zoom = zoomRequested();
+
+    if (!m_event) {
+        const std::optional<CalendarInfo> calendar = targetCalendar();
+        if (!calendar) {
+            // clang-format off
+            m_app.errorMessage = L(QStringLiteral("予定を入れるカレンダーがありません。左下の「アカウントを追加」から Google のアカウントを繋ぐか、設定の「アカウント」でこのコンピュータのカレンダーを使えるようにしてください。"),
+                                   QStringLiteral("There is no calendar to put this event in. Connect a Google account from “Add Account” at the bottom of the sidebar, or turn on this computer’s calendars under Accounts in Settings."));
+            // clang-format on
+            saving = false;
+            co_return;
+        }
+        const bool created = co_await m_actions.createEventWithMirrors(*calendar, buildDraft(),
+                                                                       mirrorTargets(), zoom, notifyGuests);
+        if (!self) {
+            co_return;
+        }
+        if (created) {
+            co_await addTravelTime(*calendar);  // only once the event exists
+        }
+        if (self) {
+            finishWrite(created);
+        }
+        co_return;
+    }
+
+    EventWriteOutcome outcome;
+    const std::optional<CalendarInfo> calendar = targetCalendar();
+    if (calendar && calendarMoveKind(*m_event, *calendar) != CalendarMoveKind::sameCalendar) {
+        outcome =
+            co_await m_actions.moveEventToCalendar(*m_event, *calendar, buildDraft(), zoom, notifyGuests);
+    } else {
+        outcome = co_await m_actions.updateEvent(*m_event, buildDraft(), zoom, RepeatScope::thisEvent,
+                                                 notifyGuests);
+    }
+    // After a partial write the editor closes all the same: saving again would make the event twice.
+    if (self) {
+        finishWrite(outcome.wroteAnything());
+    }
+}
+
+QCoro::Task<> EventEditorModel::saveWithScope(RepeatScope scope) {
+    if (!m_event) {
+        co_return;
+    }
+    QPointer<EventEditorModel> self(this);
+    if (refuseReadOnly()) {
+        co_return;
+    }
+    saving = true;
+    const EventWriteOutcome outcome =
+        co_await m_actions.updateEvent(*m_event, buildDraft(), zoomRequested(), scope, sendInvites.value());
+    if (self) {
+        finishWrite(outcome.wroteAnything());
+    }
+}
+
+QCoro::Task<> EventEditorModel::addTravelTime(CalendarInfo calendar) {
+    if (m_event) {
+        co_return;  // an existing event never gets travel time from the editor
+    }
+    const QString place = trimmedOfSpacesAndTabs(location.value());
+    if (place.isEmpty()) {
+        co_return;
+    }
+    if (travelMinutes.value() == -1) {
+        co_await m_actions.addAutomaticTravelTime(start.value(), place, calendar);
+    } else if (travelMinutes.value() > 0) {
+        co_await m_actions.createTravelTimeEvent(start.value(), travelMinutes.value(), place, calendar);
+    }
+}
+
+void EventEditorModel::requestDelete() {
+    if (!m_event || refuseReadOnly()) {
+        return;
+    }
+    showDeleteConfirm = true;
+}
+
+QCoro::Task<> EventEditorModel::deleteEvent() {
+    if (!m_event) {
+        co_return;
+    }
+    QPointer<EventEditorModel> self(this);
+    if (refuseReadOnly()) {
+        co_return;
+    }
+    saving = true;
+    const bool deleted = co_await m_actions.deleteEvent(*m_event);
+    if (self) {
+        finishWrite(deleted);
+    }
+}
+
+// ---- the dialogs
+
+EditorDialog EventEditorModel::deleteConfirmDialog() const {
+    using Role = EditorDialog::Role;
+    using Action = EditorDialog::Action;
+    return EditorDialog{
+        L(QStringLiteral("この予定を削除しますか？"), QStringLiteral("Delete this event?")),
+        m_event ? m_event->summary : QString(),
+        {{L(QStringLiteral("削除する"), QStringLiteral("Delete")), Role::destructive, Action::deleteEvent},
+         {L(QStringLiteral("キャンセル"), QStringLiteral("Cancel")), Role::cancel, Action::cancel}}};
+}
+
+EditorDialog EventEditorModel::inviteConfirmDialog() const {
+    using Role = EditorDialog::Role;
+    using Action = EditorDialog::Action;
+    return EditorDialog{
+        L(QStringLiteral("出席者に招待を送りますか？"), QStringLiteral("Send invitations to the guests?")),
+        Lf(QStringLiteral("出席者（%d名）に Google から招待/更新メールが届きます。"),
+           QStringLiteral("Google will email an invitation or update to the %d guests."),
+           qint64(attendees->size())),
+        {{L(QStringLiteral("招待メールを送る"), QStringLiteral("Send invitations")), Role::none,
+          Action::sendInvitations},
+         {L(QStringLiteral("送らずに保存"), QStringLiteral("Save without sending")), Role::none,
+          Action::saveWithoutSending},
+         {L(QStringLiteral("キャンセル"), QStringLiteral("Cancel")), Role::cancel, Action::cancel}}};
+}
+
+EditorDialog EventEditorModel::recurrenceScopeDialog() const {
+    using Role = EditorDialog::Role;
+    using Action = EditorDialog::Action;
+    return EditorDialog{
+        L(QStringLiteral("繰り返しの予定の変更"), QStringLiteral("Change repeating event")),
+        L(QStringLiteral("この変更をどの範囲に適用しますか？"),
+          QStringLiteral("Which events should this change apply to?")),
+        {{L(QStringLiteral("この予定のみ"), QStringLiteral("This event only")), Role::none,
+          Action::thisEventOnly},
+         {L(QStringLiteral("これ以降のすべての予定"), QStringLiteral("This and all future events")),
+          Role::none, Action::thisAndFollowing},
+         {L(QStringLiteral("すべての予定"), QStringLiteral("All events")), Role::none, Action::allEvents},
+         {L(QStringLiteral("キャンセル"), QStringLiteral("Cancel")), Role::cancel, Action::cancel}}};
+}
+
+QCoro::Task<> EventEditorModel::perform(EditorDialog::Action action) {
+    using Action = EditorDialog::Action;
+    switch (action) {
+        case Action::cancel:
+            showDeleteConfirm = false;
+            showInviteConfirm = false;
+            showRecurrenceScope = false;
+            co_return;
+        case Action::deleteEvent:
+            showDeleteConfirm = false;
+            co_await deleteEvent();
+            co_return;
+        case Action::sendInvitations:
+        case Action::saveWithoutSending:
+            showInviteConfirm = false;
+            co_await save(action == Action::sendInvitations);
+            co_return;
+        case Action::thisEventOnly:
+        case Action::thisAndFollowing:
+        case Action::allEvents: {
+            showRecurrenceScope = false;
+            const RepeatScope scope = action == Action::thisEventOnly      ? RepeatScope::thisEvent
+                                      : action == Action::thisAndFollowing ? RepeatScope::thisAndFollowing
+                                                                           : RepeatScope::allEvents;
+            co_await saveWithScope(scope);
+            co_return;
+        }
+    }
+}

@@ -1,0 +1,263 @@
+// What the editor's saves leave in the calendars: the editor model over the real state, the fake Google
+// server and a real local store. Repeat rules, guests, private events and failed writes.
+#include "event_changes_fixture.h"
+
+#include "platform/ical_event_edit.h"
+#include "state/event_editor_model.h"
+#include "support/fake_google_records.h"
+
+#include <QSignalSpy>
+
+#include <set>
+
+namespace {
+
+class EditorSavesTest : public TwoAccountsFixture {
+protected:
+    std::unique_ptr<EventEditorModel> editor(AppState& state, std::optional<CalendarEvent> event) {
+        auto model =
+            std::make_unique<EventEditorModel>(state, std::move(event), tokyo(2024, 3, 4), std::nullopt);
+        model->loadInitialState();
+        return model;
+    }
+    // Saves through the form's road and waits for its end; true when the editor closed.
+    static bool saveAndClose(EventEditorModel& model) {
+        QSignalSpy dismissed(&model, &EventEditorModel::dismissRequested);
+        model.requestSave();
+        if (model.showInviteConfirm.value()) {
+            awaitTask(model.perform(EditorDialog::Action::saveWithoutSending));
+        }
+        return dismissed.size() == 1 || dismissed.wait(5000);
+    }
+    // The live stored event of the calendar with this title; empty when there is none.
+    [[nodiscard]] QJsonObject stored(const QString& account, const QString& calendarId,
+                                     const QString& summary) const {
+        for (const QJsonObject& event : m_google.storedEvents(account, calendarId)) {
+            if (!fake_google::isCancelled(event) && event.value("summary").toString() == summary) {
+                return event;
+            }
+        }
+        return {};
+    }
+    static QList<QDateTime> startsOf(const AppState& state, const QString& summary) {
+        QList<QDateTime> starts = EventChangesFixture::startsOf(state, summary);
+        std::sort(starts.begin(), starts.end());
+        return starts;
+    }
+    // The starts libical itself gives the stored event over [from, to), each once.
+    static QList<QDateTime> libicalStarts(const QByteArray& file, const QDateTime& from,
+                                          const QDateTime& to) {
+        IcalComponentPtr calendar = parseIcalCalendar(file);
+        std::set<qint64> seconds;
+        icalcomponent* event = icalcomponent_get_first_component(calendar.get(), ICAL_VEVENT_COMPONENT);
+        icaltime_span span;
+        span.start = from.toSecsSinceEpoch();
+        span.end = to.toSecsSinceEpoch();
+        span.is_busy = 1;
+        icalcomponent_foreach_recurrence(
+            event, icaltime_from_timet_with_zone(span.start, 0, icaltimezone_get_utc_timezone()),
+            icaltime_from_timet_with_zone(span.end, 0, icaltimezone_get_utc_timezone()),
+            [](icalcomponent*, struct icaltime_span* occurrence, void* data) {
+                static_cast<std::set<qint64>*>(data)->insert(occurrence->start);
+            },
+            &seconds);
+        QList<QDateTime> starts;
+        for (const qint64 start : seconds) {
+            if (start >= span.start && start < span.end) {
+                starts.append(QDateTime::fromSecsSinceEpoch(start, Qt::UTC));
+            }
+        }
+        return starts;
+    }
+};
+
+TEST_F(EditorSavesTest, TwoRepeatRulesReachTheLocalStoreAndGoogleAndReadBackAsBothExpand) {
+    const CalendarInfo local = grantedLocalCalendar();
+    auto state = makeChangingState({m_work, local});
+    for (const CalendarInfo& calendar : {local, m_work}) {
+        SCOPED_TRACE(calendar.summary.toStdString());
+        auto model = editor(*state, std::nullopt);
+        model->summary = QStringLiteral("Club ") + calendar.summary;
+        model->targetCalendarKey = calendar.calendarKey();
+        model->editAllDay(false);
+        model->editStart(tokyo(2024, 3, 5, 19));  // a Tuesday; the first Tuesday of the month
+        model->recurrences = QList<RecurrenceRule>{RecurrenceRule::weekly, RecurrenceRule::monthlyNthWeekday};
+        mark();
+        EXPECT_TRUE(saveAndClose(*model));
+        EXPECT_FALSE(state->errorMessage->has_value())
+            << state->errorMessage->value_or(QString()).toStdString();
+        // Every Tuesday, and the first Tuesday of each month once more: once each where the rules meet.
+        const QList<QDateTime> expected{tokyo(2024, 3, 5, 19), tokyo(2024, 3, 12, 19), tokyo(2024, 3, 19, 19),
+                                        tokyo(2024, 3, 26, 19), tokyo(2024, 4, 2, 19)};
+        QList<QDateTime> shown = startsOf(*state, model->summary.value());
+        shown.removeIf([](const QDateTime& start) { return start >= tokyo(2024, 4, 3); });
+        EXPECT_EQ(shown, expected);
+        if (calendar.provider == CalendarProvider::eventKit) {
+            const QByteArray file = filesText(local.id);
+            EXPECT_TRUE(file.contains("RRULE:FREQ=WEEKLY;BYDAY=TU\r\n")) << file.toStdString();
+            EXPECT_TRUE(file.contains("RRULE:FREQ=MONTHLY;BYDAY=1TU\r\n"));
+            EXPECT_EQ(libicalStarts(file, tokyo(2024, 3, 1), tokyo(2024, 4, 3)), expected);
+        } else {
+            EXPECT_EQ(bodiesSinceMark().value(0).value("recurrence").toArray(),
+                      (QJsonArray{"RRULE:FREQ=WEEKLY;BYDAY=TU", "RRULE:FREQ=MONTHLY;BYDAY=1TU"}));
+        }
+    }
+}
+
+TEST_F(EditorSavesTest, TheLocalStoreRefusesARuleItCannotReadAndGivesRulesToASingleEvent) {
+    useLanguage(QStringLiteral("en"));
+    const CalendarInfo local = grantedLocalCalendar();
+    auto state = makeChangingState({local});
+    EventDraft draft;
+    draft.summary = QStringLiteral("Odd");
+    draft.start = tokyo(2024, 3, 5, 9);
+    draft.end = tokyo(2024, 3, 5, 10);
+    draft.recurrence =
+        QStringList{QStringLiteral("RRULE:FREQ=WEEKLY"), QStringLiteral("RRULE:FREQ=SOMETIMES")};
+    EXPECT_FALSE(awaitTask(state->createEventKitEvent(local, draft)));
+    EXPECT_EQ(state->errorMessage.value(), QStringLiteral("The repeat rule could not be read."));
+    EXPECT_TRUE(filesText(local.id).isEmpty()) << "nothing is written";
+
+    draft.recurrence = std::nullopt;
+    ASSERT_TRUE(awaitTask(state->createEventKitEvent(local, draft)));
+    auto model = editor(*state, loaded(*state, QStringLiteral("Odd")));
+    model->recurrences = QList<RecurrenceRule>{RecurrenceRule::weekly};
+    EXPECT_TRUE(saveAndClose(*model));
+    EXPECT_EQ(startsOf(*state, QStringLiteral("Odd")).mid(0, 3),
+              (QList<QDateTime>{tokyo(2024, 3, 5, 9), tokyo(2024, 3, 12, 9), tokyo(2024, 3, 19, 9)}))
+        << "the single event became a weekly series";
+}
+
+TEST_F(EditorSavesTest, LocalGuestsAreWrittenAsTheyAreReadAndOtherToolsLinesStay) {
+    const CalendarInfo local = grantedLocalCalendar();
+    putFile(local.id, QStringLiteral("planning.ics"),
+            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//other//EN\r\nBEGIN:VEVENT\r\nUID:planning-1\r\n"
+            "DTSTAMP:20240101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:20240306T090000\r\n"
+            "DTEND;TZID=Asia/Tokyo:20240306T100000\r\nSUMMARY:Planning\r\n"
+            "ATTENDEE;CN=Ken;PARTSTAT=ACCEPTED;RSVP=TRUE;X-OTHER=1:mailto:ken@example.com\r\n"
+            "ATTENDEE;CN=Room 4:urn:uuid:room-4\r\n"
+            "ATTENDEE;PARTSTAT=TENTATIVE:MAILTO:bob@example.com\r\n"
+            "ATTENDEE;PARTSTAT=DECLINED:mailto:old@example.com\r\n"
+            "END:VEVENT\r\nEND:VCALENDAR\r\n");
+    auto state = makeChangingState({local});
+    awaitTask(state->refresh(true));
+
+    // Created with guests: they read back as they were given.
+    auto created = editor(*state, std::nullopt);
+    created->summary = QStringLiteral("Dinner");
+    created->targetCalendarKey = local.calendarKey();
+    Attendee amy;
+    amy.email = QStringLiteral("amy@example.com");
+    amy.displayName = QStringLiteral("Amy");
+    amy.responseStatus = AttendeeResponse::tentative;
+    amy.optional = true;
+    Attendee lee;
+    lee.email = QStringLiteral("lee@example.com");
+    lee.organizer = true;
+    created->attendees = QList<Attendee>{amy, lee};
+    EXPECT_FALSE(created->needsInviteConfirm()) << "a local calendar sends no invitations";
+    EXPECT_TRUE(saveAndClose(*created));
+    EXPECT_EQ(loaded(*state, QStringLiteral("Dinner"))->attendees, (QList<Attendee>{amy, lee}));
+
+    // Edited: a kept guest's line stays as the other tool wrote it, a removed one goes, a new one comes.
+    auto edited = editor(*state, loaded(*state, QStringLiteral("Planning")));
+    QList<Attendee> guests = edited->attendees.value();
+    ASSERT_EQ(guests.size(), 3);
+    guests.removeIf(
+        [](const Attendee& attendee) { return attendee.email == QStringLiteral("old@example.com"); });
+    Attendee sam;
+    sam.email = QStringLiteral("Sam@Example.com");
+    guests.append(sam);
+    edited->attendees = guests;
+    EXPECT_TRUE(saveAndClose(*edited));
+    const QString file = QString::fromUtf8(filesText(local.id)).remove(QStringLiteral("\r\n "));
+    EXPECT_TRUE(file.contains(
+        QStringLiteral("ATTENDEE;CN=Ken;PARTSTAT=ACCEPTED;RSVP=TRUE;X-OTHER=1:mailto:ken@example.com")))
+        << file.toStdString();
+    EXPECT_TRUE(file.contains(QStringLiteral("urn:uuid:room-4"))) << "a line that names no address stays";
+    EXPECT_TRUE(file.contains(QStringLiteral("ATTENDEE;PARTSTAT=TENTATIVE:MAILTO:bob@example.com")))
+        << "read as \"MAILTO:bob@...\", still the same guest";
+    EXPECT_FALSE(file.contains(QStringLiteral("old@example.com")));
+    QStringList addresses;
+    const CalendarEvent planning = loaded(*state, QStringLiteral("Planning")).value_or(CalendarEvent());
+    for (const Attendee& attendee : planning.attendees) {
+        addresses.append(attendee.email);
+    }
+    addresses.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(addresses, (QStringList{"ken@example.com", "MAILTO:bob@example.com", "Sam@Example.com"}));
+}
+
+TEST_F(EditorSavesTest, PrivateEventsStayPrivateThroughAnEditAndACopyToAnotherAccount) {
+    auto state = makeChangingState({m_work, m_home});
+    const QJsonObject tags{{GoogleCalendarAPI::kMirrorGroupKey, "G1"},
+                           {GoogleCalendarAPI::kMirrorRoleKey, "origin"},
+                           {GoogleCalendarAPI::kZoomMeetingIdKey, "8100000001"}};
+    for (const QString& summary : {QStringLiteral("Therapy"), QStringLiteral("Doctor")}) {
+        QJsonObject properties = tags;
+        if (summary == QStringLiteral("Doctor")) {
+            properties.remove(GoogleCalendarAPI::kMirrorGroupKey);  // a mirrored event cannot move
+            properties.remove(GoogleCalendarAPI::kMirrorRoleKey);
+        }
+        m_google.addEvent(kA, kA,
+                          QJsonObject{{"summary", summary},
+                                      {"start", QJsonObject{{"dateTime", "2024-03-06T09:00:00+09:00"}}},
+                                      {"end", QJsonObject{{"dateTime", "2024-03-06T10:00:00+09:00"}}},
+                                      {"visibility", "private"},
+                                      {"extendedProperties", QJsonObject{{"private", properties}}}});
+    }
+    awaitTask(state->refresh(true));
+
+    // An edit in place: the read-and-merge update keeps what the editor's draft does not speak of.
+    auto therapy = editor(*state, loaded(*state, QStringLiteral("Therapy")));
+    therapy->summary = QStringLiteral("Therapy (moved)");
+    EXPECT_TRUE(saveAndClose(*therapy));
+    const QJsonObject kept = stored(kA, kA, QStringLiteral("Therapy (moved)"));
+    EXPECT_EQ(kept.value("visibility").toString(), QStringLiteral("private"));
+    EXPECT_EQ(privateOf(kept), tags);
+
+    // A copy into another account: it stays private and keeps its private properties.
+    auto doctor = editor(*state, loaded(*state, QStringLiteral("Doctor")));
+    doctor->targetCalendarKey = m_home.calendarKey();
+    EXPECT_TRUE(saveAndClose(*doctor));
+    const QJsonObject copied = stored(kB, kB, QStringLiteral("Doctor"));
+    EXPECT_EQ(copied.value("visibility").toString(), QStringLiteral("private"));
+    EXPECT_EQ(privateOf(copied), (QJsonObject{{GoogleCalendarAPI::kZoomMeetingIdKey, "8100000001"}}));
+    EXPECT_TRUE(stored(kA, kA, QStringLiteral("Doctor")).isEmpty()) << "the original is gone";
+}
+
+TEST_F(EditorSavesTest, AWriteThatFailsKeepsTheEditorOpenWithNothingWritten) {
+    useLanguage(QStringLiteral("en"));
+    auto state = makeChangingState({m_work, m_home});
+    const QString id =
+        addGoogleEvent(kA, kA, QStringLiteral("Standup"), tokyo(2024, 3, 6, 9), tokyo(2024, 3, 6, 10));
+    awaitTask(state->refresh(true));
+
+    auto created = editor(*state, std::nullopt);
+    created->summary = QStringLiteral("Retro");
+    created->location = QStringLiteral("Room 4");
+    created->travelMinutes = 15;
+    m_google.failNext(GoogleRequestMatch::to("POST", "/calendars/a@example.com/events"), 500);
+    EXPECT_FALSE(saveAndClose(*created));
+    EXPECT_TRUE(state->errorMessage.value()->startsWith(QStringLiteral("API error (500): ")));
+    EXPECT_FALSE(created->saving.value());
+    EXPECT_EQ(created->summary.value(), QStringLiteral("Retro"));
+    EXPECT_EQ(m_google.storedEvents(kA, kA).size(), 1) << "neither the event nor its travel time";
+
+    auto standup = editor(*state, loaded(*state, QStringLiteral("Standup")));
+    QSignalSpy dismissed(standup.get(), &EventEditorModel::dismissRequested);
+    standup->requestDelete();
+    m_google.failNext(GoogleRequestMatch::to("DELETE", "/calendars/a@example.com/events/" + id), 403);
+    awaitTask(standup->perform(EditorDialog::Action::deleteEvent));
+    EXPECT_TRUE(dismissed.isEmpty());
+    EXPECT_TRUE(m_google.event(kA, kA, id).has_value());
+    EXPECT_FALSE(fake_google::isCancelled(m_google.event(kA, kA, id).value()));
+
+    // Moved into the other account, but the original would not go: closed, since saving again would
+    // copy it twice.
+    standup->targetCalendarKey = m_home.calendarKey();
+    m_google.failNext(GoogleRequestMatch::to("DELETE", "/calendars/a@example.com/events/" + id), 403);
+    EXPECT_TRUE(saveAndClose(*standup));
+    EXPECT_TRUE(state->errorMessage.value()->startsWith(QStringLiteral("The event was added to “Home”")));
+}
+
+}  // namespace
