@@ -8,6 +8,7 @@
 #include "platform/notifier.h"
 #include "state/maintenance_controller.h"
 #include "views/document_import/document_import_view.h"
+#include "views/editor/event_edit_view.h"
 #include "views/menu_bar_window.h"
 #include "views/paste_to_event/paste_to_event_view.h"
 #include "views/settings_window.h"
@@ -33,6 +34,7 @@ AppStateServices withApplicationServices(AppStateServices services, AppearanceCo
 // What the main window's sheets and overlays show.
 MainWindowModals::Makers contentMakers() {
     MainWindowModals::Makers makers;
+    makers.editor = &EventEditView::make;
     makers.slotFinder = [](AppState& state, MainWindowModals::Dismissal onDismiss, QWidget* parent) {
         return new SlotFinderView(state, std::move(onDismiss), parent);
     };
