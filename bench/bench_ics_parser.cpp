@@ -1,6 +1,9 @@
-// Reading a large subscription feed (5 MB, 20,000 events): our reader against libical on the same text,
-// in one process, with the ratio printed at the end.
+// Reading a large subscription feed (5 MB, 20,000 events), and a feed of 2,000 weekly series expanded
+// over the loaded period: our reader against libical on the same text, in one process, with the ratios
+// printed at the end.
 #include "foundation/app_time_zone.h"
+#include "foundation/date_formatting.h"
+#include "logic/event_window.h"
 #include "logic/ics_parser.h"
 #include "platform/ical_zones.h"
 #include "platform/preferences_store.h"
@@ -19,20 +22,21 @@ namespace {
 
 constexpr int kEventCount = 20'000;
 
+const QByteArray kBerlinZone =
+    "BEGIN:VTIMEZONE\r\nTZID:Europe/Berlin\r\n"
+    "BEGIN:DAYLIGHT\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\nTZNAME:CEST\r\n"
+    "DTSTART:19700329T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU\r\nEND:DAYLIGHT\r\n"
+    "BEGIN:STANDARD\r\nTZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nTZNAME:CET\r\n"
+    "DTSTART:19701025T030000\r\nRRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\r\nEND:STANDARD\r\n"
+    "END:VTIMEZONE\r\n";
+
 // A feed like a busy shared calendar: zoned and UTC times, all-day events, folded and escaped text,
 // alarms, a series now and then.
 const QByteArray& feedText() {
     static const QByteArray text = [] {
         QByteArray out;
         out.reserve(5'500'000);
-        out +=
-            "BEGIN:VCALENDAR\r\nPRODID:-//Bench//Feed//EN\r\nVERSION:2.0\r\n"
-            "BEGIN:VTIMEZONE\r\nTZID:Europe/Berlin\r\n"
-            "BEGIN:DAYLIGHT\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\nTZNAME:CEST\r\n"
-            "DTSTART:19700329T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU\r\nEND:DAYLIGHT\r\n"
-            "BEGIN:STANDARD\r\nTZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nTZNAME:CET\r\n"
-            "DTSTART:19701025T030000\r\nRRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\r\nEND:STANDARD\r\n"
-            "END:VTIMEZONE\r\n";
+        out += "BEGIN:VCALENDAR\r\nPRODID:-//Bench//Feed//EN\r\nVERSION:2.0\r\n" + kBerlinZone;
         for (int i = 0; i < kEventCount; ++i) {
             const int day = 1 + i % 28;
             const int month = 1 + (i / 28) % 12;
@@ -78,9 +82,9 @@ void BM_ICSParser(benchmark::State& state) {
     qsizetype events = 0;
     for (auto _ : state) {
         // The fetch decodes the body before reading it; so does this.
-        const QList<CalendarEvent> read = ICSParser::parseEvents(QString::fromUtf8(bytes), context);
-        events = read.size();
-        benchmark::DoNotOptimize(read.data());
+        const ICSFeed read = ICSParser::parseFeed(QString::fromUtf8(bytes), context);
+        events = read.events.size() + (read.series ? qsizetype(read.series->series().size()) : 0);
+        benchmark::DoNotOptimize(read.events.data());
     }
     if (events != kEventCount) {
         state.SkipWithError("wrong event count");
@@ -121,6 +125,170 @@ void BM_Libical(benchmark::State& state) {
 }
 BENCHMARK(BM_Libical)->Unit(benchmark::kMillisecond);
 
+constexpr int kSeriesCount = 2'000;
+
+// A shared team calendar of weekly meetings begun over the last three years, some with an end (COUNT or
+// UNTIL), some with an excluded date.
+const QByteArray& seriesFeedText() {
+    static const QByteArray text = [] {
+        QByteArray out = "BEGIN:VCALENDAR\r\nPRODID:-//Bench//Series//EN\r\nVERSION:2.0\r\n" + kBerlinZone;
+        for (int i = 0; i < kSeriesCount; ++i) {
+            const QDate first = QDate(2022, 1, 3).addDays(i % 1000);
+            const QByteArray day = first.toString(QStringLiteral("yyyyMMdd")).toLatin1();
+            const QByteArray hour = QByteArray::number(8 + i % 10).rightJustified(2, '0');
+            out += "BEGIN:VEVENT\r\nUID:s" + QByteArray::number(i) +
+                   "@b.example\r\nDTSTAMP:20240101T000000Z\r\n";
+            out += "DTSTART;TZID=Europe/Berlin:" + day + "T" + hour + "0000\r\n";
+            out += "DTEND;TZID=Europe/Berlin:" + day + "T" + hour + "4500\r\n";
+            if (i % 7 == 0) {
+                out += "RRULE:FREQ=WEEKLY;COUNT=150\r\n";
+            } else if (i % 7 == 1) {
+                out += "RRULE:FREQ=WEEKLY;UNTIL=20250301T000000Z\r\n";
+            } else {
+                out += "RRULE:FREQ=WEEKLY\r\n";
+            }
+            if (i % 5 == 0) {
+                out += "EXDATE;TZID=Europe/Berlin:" +
+                       first.addDays(7 * 120).toString(QStringLiteral("yyyyMMdd")).toLatin1() + "T" + hour +
+                       "0000\r\n";
+            }
+            out += "SUMMARY:Team meeting " + QByteArray::number(i) + "\r\nLOCATION:Room " +
+                   QByteArray::number(i % 7) + "\r\nEND:VEVENT\r\n";
+        }
+        out += "END:VCALENDAR\r\n";
+        return out;
+    }();
+    return text;
+}
+
+// The period a full refresh loads for a month view of March 2024 on 1 March 2024.
+EventWindow loadedWindow() {
+    const QDateTime now = AppCalendar(appTimeZone()).wallClockTime(QDate(2024, 3, 1), 9, 0);
+    return visibleEventWindow(now, true, now);
+}
+
+ICSEventContext seriesContext() {
+    return ICSEventContext{QStringLiteral("subscription"), QStringLiteral("sub::bench"),
+                           QStringLiteral("#0B84FF"), AppCalendar(appTimeZone()),
+                           QStringLiteral("(No title)")};
+}
+
+// Ours: the feed read, and its series placed over the period as the application's events.
+void BM_ICSParserSeries(benchmark::State& state) {
+    const QByteArray& bytes = seriesFeedText();
+    const ICSEventContext context = seriesContext();
+    const EventWindow window = loadedWindow();
+    qsizetype occurrences = 0;
+    for (auto _ : state) {
+        const ICSFeed read = ICSParser::parseFeed(QString::fromUtf8(bytes), context);
+        const QList<CalendarEvent> events = read.eventsIn(window.start, window.end);
+        occurrences = events.size();
+        benchmark::DoNotOptimize(events.data());
+    }
+    state.counters["occurrences"] = double(occurrences);
+    state.SetItemsProcessed(state.iterations() * kSeriesCount);
+}
+BENCHMARK(BM_ICSParserSeries)->Unit(benchmark::kMillisecond);
+
+// Ours, times only: the feed read and every occurrence's start and end placed.
+void BM_ICSParserSeriesTimes(benchmark::State& state) {
+    const QByteArray& bytes = seriesFeedText();
+    const ICSEventContext context = seriesContext();
+    const EventWindow window = loadedWindow();
+    const qint64 from = window.start.toSecsSinceEpoch();
+    const qint64 to = window.end.toSecsSinceEpoch();
+    size_t occurrences = 0;
+    for (auto _ : state) {
+        const ICSFeed read = ICSParser::parseFeed(QString::fromUtf8(bytes), context);
+        const IcalTimeContext& times = IcalTimeContext::current();
+        occurrences = 0;
+        for (const ICSFeedSeries::Series& series : read.series->series()) {
+            occurrences +=
+                placeIcalSeries(series.times, series.overrideTimes, from, to, times).occurrences.size();
+        }
+        benchmark::DoNotOptimize(occurrences);
+    }
+    state.counters["occurrences"] = double(occurrences);
+    state.SetItemsProcessed(state.iterations() * kSeriesCount);
+}
+BENCHMARK(BM_ICSParserSeriesTimes)->Unit(benchmark::kMillisecond);
+
+struct LibicalSeriesRead {
+    const CalendarEvent* master = nullptr;  // null: times only
+    QString idPrefix;
+    QList<CalendarEvent>* events = nullptr;
+    qsizetype count = 0;
+};
+
+void takeOccurrence(icalcomponent*, icaltime_span* span, void* data) {
+    auto* read = static_cast<LibicalSeriesRead*>(data);
+    ++read->count;
+    benchmark::DoNotOptimize(span->start);
+    if (read->master) {
+        CalendarEvent& event = read->events->emplaceBack(*read->master);
+        const QString seconds = QString::number(span->start);
+        event.id.reserve(read->idPrefix.size() + 1 + seconds.size());
+        event.id = read->idPrefix;
+        event.id += u'#';
+        event.id += seconds;
+        event.start = QDateTime::fromSecsSinceEpoch(span->start, Qt::UTC);
+        event.end = QDateTime::fromSecsSinceEpoch(span->end, Qt::UTC);
+    }
+}
+
+// libical parsing the same text and expanding every series over the same period, into the same events
+// when `records` is set (each series' fields read once, as an application would), else times only.
+void libicalSeries(benchmark::State& state, bool records) {
+    const QByteArray& bytes = seriesFeedText();
+    const ICSEventContext context = seriesContext();
+    const EventWindow window = loadedWindow();
+    icaltimezone* utc = icaltimezone_get_utc_timezone();
+    const icaltimetype from = icaltime_from_timet_with_zone(window.start.toSecsSinceEpoch(), 0, utc);
+    const icaltimetype to = icaltime_from_timet_with_zone(window.end.toSecsSinceEpoch(), 0, utc);
+    qsizetype occurrences = 0;
+    for (auto _ : state) {
+        icalcomponent* calendar = icalparser_parse_string(bytes.constData());
+        QList<CalendarEvent> events;
+        // As many as the last read gave: the list does not grow step by step (ours counts first).
+        events.reserve(occurrences);
+        occurrences = 0;
+        for (icalcomponent* event = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT); event;
+             event = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT)) {
+            CalendarEvent master;
+            LibicalSeriesRead read;
+            if (records) {
+                master.summary = QString::fromUtf8(icalcomponent_get_summary(event));
+                master.location = QString::fromUtf8(icalcomponent_get_location(event));
+                master.calendarId = context.calendarId;
+                master.accountEmail = context.accountEmail;
+                master.colorHex = context.colorHex;
+                read = LibicalSeriesRead{
+                    &master, QStringLiteral("sub::") + QString::fromUtf8(icalcomponent_get_uid(event)),
+                    &events};
+            } else {
+                benchmark::DoNotOptimize(icalcomponent_get_summary(event));
+                benchmark::DoNotOptimize(icalcomponent_get_location(event));
+            }
+            icalcomponent_foreach_recurrence(event, from, to, takeOccurrence, &read);
+            occurrences += read.count;
+        }
+        benchmark::DoNotOptimize(events.data());
+        icalcomponent_free(calendar);
+    }
+    state.counters["occurrences"] = double(occurrences);
+    state.SetItemsProcessed(state.iterations() * kSeriesCount);
+}
+
+void BM_LibicalSeries(benchmark::State& state) {
+    libicalSeries(state, true);
+}
+BENCHMARK(BM_LibicalSeries)->Unit(benchmark::kMillisecond);
+
+void BM_LibicalSeriesTimes(benchmark::State& state) {
+    libicalSeries(state, false);
+}
+BENCHMARK(BM_LibicalSeriesTimes)->Unit(benchmark::kMillisecond);
+
 // Keeps each run's events per second for the ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -149,12 +317,17 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto& rates = reporter.eventsPerSecond();
-    const auto ours = rates.find("BM_ICSParser");
-    const auto theirs = rates.find("BM_Libical");
-    if (ours != rates.end() && theirs != rates.end() && theirs->second > 0) {
-        std::printf("events per second: ours %.0f, libical %.0f, ratio ours/libical %.2f\n", ours->second,
-                    theirs->second, ours->second / theirs->second);
-    }
+    const auto printRatio = [&rates](const char* what, const char* ours, const char* libical) {
+        const auto mine = rates.find(ours);
+        const auto theirs = rates.find(libical);
+        if (mine != rates.end() && theirs != rates.end() && theirs->second > 0) {
+            std::printf("%s per second: ours %.0f, libical %.0f, ratio ours/libical %.2f\n", what,
+                        mine->second, theirs->second, mine->second / theirs->second);
+        }
+    };
+    printRatio("events", "BM_ICSParser", "BM_Libical");
+    printRatio("series (into events)", "BM_ICSParserSeries", "BM_LibicalSeries");
+    printRatio("series (times only)", "BM_ICSParserSeriesTimes", "BM_LibicalSeriesTimes");
     benchmark::Shutdown();
     PreferencesStore::setShared(nullptr);
     return 0;

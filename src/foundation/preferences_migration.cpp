@@ -30,9 +30,10 @@ QString PreferencesMigration::defaultLegacyFolder() {
 }
 
 QVariantMap PreferencesMigration::legacyValues(const QString& domain) const {
-    // Only read: the store writes its file on a change, and nothing here changes it.
-    const JsonFilePreferencesStore legacy(m_legacyFolder + QLatin1Char('/') + domain +
-                                          QStringLiteral(".json"));
+    // Only read: neither written nor copied aside when it cannot be read.
+    const JsonFilePreferencesStore legacy(
+        m_legacyFolder + QLatin1Char('/') + domain + QStringLiteral(".json"),
+        JsonFilePreferencesStore::Access::readOnly);
     QVariantMap values;
     for (const QString& key : legacy.keys()) {
         if (auto value = legacy.value(key)) {

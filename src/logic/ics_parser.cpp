@@ -4,12 +4,12 @@
 
 #include <QSet>
 #include <QStringView>
-#include <QTimeZone>
 
-#include <unicode/timezone.h>
-#include <unicode/unistr.h>
+#include <libical/ical.h>
 
+#include <algorithm>
 #include <array>
+#include <memory>
 
 namespace {
 
@@ -67,47 +67,71 @@ std::optional<std::pair<QDate, QTime>> readDateTime(QStringView text) {
     return std::pair{*date, QTime(hour, minute, second)};
 }
 
-// A wall-clock time of `zone` as an instant. A time that the clocks skip (a daylight-saving gap) is
-// counted from the day's first instant, which moves it forward by the length of the gap.
-QDateTime instantOf(const QDate& date, const QTime& time, const QTimeZone& zone) {
-    const QDateTime local(date, time, zone);
-    if (local.isValid()) {
-        return local.toUTC();
-    }
-    return date.startOfDay(zone).toUTC().addMSecs(time.msecsSinceStartOfDay());
+// A DATE or DATE-TIME value as written.
+struct TimeValue {
+    QDate date;
+    std::optional<QTime> time;  // none for a date
+    bool utc = false;
+};
+
+const QString* tzidOf(const ICSParameters& parameters) {
+    const auto found = parameters.constFind(QStringLiteral("TZID"));
+    return found != parameters.constEnd() ? &*found : nullptr;
 }
 
-QTimeZone zoneNamed(const QString& name) {
-    const QTimeZone iana(name.toUtf8());
-    if (iana.isValid()) {
-        return iana;
-    }
-    // Exchange and Outlook write Windows zone names ("Pacific Standard Time").
-    UErrorCode status = U_ZERO_ERROR;
-    icu::UnicodeString ianaId;
-    icu::TimeZone::getIDForWindowsID(
-        icu::UnicodeString(reinterpret_cast<const UChar*>(name.utf16()), static_cast<int32_t>(name.size())),
-        nullptr, ianaId, status);
-    if (U_FAILURE(status) || ianaId.isEmpty()) {
-        return {};
-    }
-    return QTimeZone(QString(reinterpret_cast<const QChar*>(ianaId.getBuffer()), ianaId.length()).toUtf8());
+// VALUE=DATE, or else eight characters without "T".
+bool isDateValue(const QString& value, const ICSParameters& parameters) {
+    const auto valueType = parameters.constFind(QStringLiteral("VALUE"));
+    return valueType != parameters.constEnd() ? valueType->compare(u"DATE", Qt::CaseInsensitive) == 0
+                                              : value.size() == 8 && !value.contains(u'T');
 }
 
-// Zone lookups repeat for every event of a feed; the answers never change within a process.
-QTimeZone cachedZoneNamed(const QString& tzid) {
-    thread_local QHash<QString, QTimeZone> cache;
-    const auto found = cache.constFind(tzid);
-    if (found != cache.constEnd()) {
-        return *found;
+std::optional<TimeValue> readTimeValue(const QString& value, bool dateOnly) {
+    if (dateOnly) {
+        const std::optional<QDate> date = value.size() == 8 ? readDate(value) : std::nullopt;
+        if (!date) {
+            return std::nullopt;
+        }
+        return TimeValue{*date, std::nullopt, false};
     }
-    QString name = tzid;
-    if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"')) {
-        name = name.sliced(1, name.size() - 2);
+    const bool utc = value.endsWith(u'Z');
+    const auto dateTime = readDateTime(utc ? QStringView(value).chopped(1) : QStringView(value));
+    if (!dateTime) {
+        return std::nullopt;
     }
-    const QTimeZone zone = zoneNamed(name);
-    cache.insert(tzid, zone);
-    return zone;
+    return TimeValue{dateTime->first, dateTime->second, utc};
+}
+
+QDateTime instantOf(const TimeValue& time, const ICSParameters& parameters, const ICSTimeZones& zones) {
+    if (!time.time) {
+        return time.date.startOfDay(zones.appZone()).toUTC();
+    }
+    if (time.utc) {
+        return QDateTime(time.date, *time.time, Qt::UTC);
+    }
+    return zones.instantOf(time.date, *time.time, tzidOf(parameters));
+}
+
+// The end a DURATION gives (RFC 5545): weeks and days on the calendar, the rest exact. None for a bad
+// or negative duration, and for a date start without whole days.
+std::optional<QDateTime> endAfter(const TimeValue& start, const QDateTime& startInstant,
+                                  const ICSParameters& startParameters, const QString& duration,
+                                  const ICSTimeZones& zones) {
+    const QByteArray text = duration.trimmed().toUpper().toLatin1();
+    const icaldurationtype length = icaldurationtype_from_string(text.constData());
+    if (icaldurationtype_is_bad_duration(length) || length.is_neg) {
+        return std::nullopt;
+    }
+    const int days = static_cast<int>(length.weeks * 7 + length.days);
+    const qint64 seconds = qint64(length.hours) * 3600 + qint64(length.minutes) * 60 + length.seconds;
+    if (!start.time) {
+        return days > 0 ? std::optional(start.date.addDays(days).startOfDay(zones.appZone()).toUTC())
+                        : std::nullopt;
+    }
+    if (start.utc) {
+        return startInstant.addSecs(qint64(days) * 86400 + seconds);
+    }
+    return zones.instantOf(start.date.addDays(days), *start.time, tzidOf(startParameters)).addSecs(seconds);
 }
 
 // Seconds since 1970 as a decimal with one fractional digit ("1714554000.0").
@@ -118,26 +142,60 @@ QString secondsWithPointText(const QDateTime& instant) {
     return QString::number(whole) + u'.' + QString::number(tenths - whole * 10);
 }
 
-// The properties an event is built from, in a fixed order; the scan keeps no others.
-enum PropertySlot { dtStart, dtEnd, summary, description, location, url, uid, slotCount };
+// The properties an event is built from, in a fixed order; the scan keeps no others but the lines of
+// its recurrence (kRepeatLine).
+enum PropertySlot {
+    dtStart,
+    dtEnd,
+    duration,
+    summary,
+    description,
+    location,
+    url,
+    uid,
+    status,
+    recurrenceId,
+    slotCount
+};
+constexpr int kRepeatLine = slotCount;  // RRULE, RDATE or EXDATE
 using PropertySlots = std::array<const ICSProperty*, slotCount>;
 
 const std::array<QString, slotCount>& slotNames() {
     static const std::array<QString, slotCount> names{
-        QStringLiteral("DTSTART"),     QStringLiteral("DTEND"),    QStringLiteral("SUMMARY"),
-        QStringLiteral("DESCRIPTION"), QStringLiteral("LOCATION"), QStringLiteral("URL"),
-        QStringLiteral("UID")};
+        QStringLiteral("DTSTART"),      QStringLiteral("DTEND"),       QStringLiteral("DURATION"),
+        QStringLiteral("SUMMARY"),      QStringLiteral("DESCRIPTION"), QStringLiteral("LOCATION"),
+        QStringLiteral("URL"),          QStringLiteral("UID"),         QStringLiteral("STATUS"),
+        QStringLiteral("RECURRENCE-ID")};
     return names;
 }
 
+// The slot of a property name in any case, kRepeatLine, or -1. By its first letter, since this runs for
+// every line of a feed.
 int slotOf(QStringView name) {
-    const std::array<QString, slotCount>& names = slotNames();
-    for (int slot = 0; slot < slotCount; ++slot) {
-        if (name.compare(names[slot], Qt::CaseInsensitive) == 0) {
-            return slot;
-        }
+    if (name.isEmpty()) {
+        return -1;
     }
-    return -1;
+    const auto is = [name](QStringView known) { return name.compare(known, Qt::CaseInsensitive) == 0; };
+    switch (name.front().toUpper().unicode()) {
+        case u'D':
+            return is(u"DTSTART")       ? dtStart
+                   : is(u"DTEND")       ? dtEnd
+                   : is(u"DURATION")    ? duration
+                   : is(u"DESCRIPTION") ? description
+                                        : -1;
+        case u'S':
+            return is(u"SUMMARY") ? summary : is(u"STATUS") ? status : -1;
+        case u'L':
+            return is(u"LOCATION") ? location : -1;
+        case u'U':
+            return is(u"UID") ? uid : is(u"URL") ? url : -1;
+        case u'R':
+            return is(u"RECURRENCE-ID") ? recurrenceId : (is(u"RRULE") || is(u"RDATE")) ? kRepeatLine : -1;
+        case u'E':
+            return is(u"EXDATE") ? kRepeatLine : -1;
+        default:
+            return -1;
+    }
 }
 
 // The name of a content line: the text up to its first ";" or ":".
@@ -155,28 +213,58 @@ struct ContentLineParts {
     QStringView value;
 };
 
+// RFC 5545: parameters end at ";" and the value starts after ":", each outside double quotes; a quoted
+// parameter value loses its quotes.
 std::optional<ContentLineParts> splitContentLine(QStringView line) {
-    const qsizetype colon = line.indexOf(u':');
-    if (colon < 0) {
+    const qsizetype size = line.size();
+    qsizetype at = lineName(line).size();
+    if (at == size) {
         return std::nullopt;
     }
-    const QStringView head = line.first(colon);
     ContentLineParts parts;
-    parts.value = line.sliced(colon + 1);
-    const qsizetype firstSemicolon = head.indexOf(u';');
-    parts.name = firstSemicolon < 0 ? head : head.first(firstSemicolon);
-    if (firstSemicolon < 0) {
-        return parts;
-    }
-    for (const QStringView piece : head.sliced(firstSemicolon + 1).split(u';')) {
-        const qsizetype equals = piece.indexOf(u'=');
-        if (equals < 0 || piece.indexOf(u'=', equals + 1) >= 0) {
-            continue;
+    parts.name = line.first(at);
+    while (line[at] == u';') {
+        const qsizetype pieceStart = ++at;
+        bool quoted = false;
+        while (at < size && (quoted || (line[at] != u';' && line[at] != u':'))) {
+            if (line[at] == u'"') {
+                quoted = !quoted;
+            }
+            ++at;
         }
-        parts.parameters.insert(piece.first(equals).toString().toUpper(),
-                                piece.sliced(equals + 1).toString());
+        if (at == size) {
+            return std::nullopt;
+        }
+        const QStringView piece = line.sliced(pieceStart, at - pieceStart);
+        const qsizetype equals = piece.indexOf(u'=');
+        if (equals > 0) {
+            QString value = piece.sliced(equals + 1).toString();
+            value.remove(u'"');
+            parts.parameters.insert(piece.first(equals).toString().toUpper(), value);
+        }
     }
+    parts.value = line.sliced(at + 1);
     return parts;
+}
+
+// A content line as libical reads it: the name upper-cased, parameter values quoted where they need it.
+void appendNormalizedLine(QByteArray& out, QStringView name, const ICSParameters& parameters,
+                          QStringView value) {
+    out += name.toString().toUpper().toUtf8();
+    for (auto parameter = parameters.constBegin(); parameter != parameters.constEnd(); ++parameter) {
+        const bool quote =
+            parameter->contains(u':') || parameter->contains(u';') || parameter->contains(u',');
+        out += ';';
+        out += parameter.key().toUtf8();
+        out += quote ? "=\"" : "=";
+        out += parameter->toUtf8();
+        if (quote) {
+            out += '"';
+        }
+    }
+    out += ':';
+    out += value.toUtf8();
+    out += "\r\n";
 }
 
 // Calls `visit` with every unfolded line in order. A line that spans folds is joined in a buffer that
@@ -225,23 +313,27 @@ std::optional<QString> unescapedValue(const ICSProperty* property) {
     return ICSParser::unescapeText(property->value);
 }
 
-std::optional<CalendarEvent> buildEvent(const PropertySlots& properties, const ICSEventContext& context) {
-    const QTimeZone& zone = context.calendar.zone();
+std::optional<CalendarEvent> buildEvent(const PropertySlots& properties, const ICSEventContext& context,
+                                        const ICSTimeZones& zones) {
     const ICSProperty* dtStart = properties[PropertySlot::dtStart];
     if (!dtStart) {
         return std::nullopt;
     }
-    const ICSDate start = ICSParser::parseDate(dtStart->value, dtStart->parameters, zone);
-    if (!start.instant) {
+    const bool dateOnly = isDateValue(dtStart->value, dtStart->parameters);
+    const std::optional<TimeValue> startValue = readTimeValue(dtStart->value, dateOnly);
+    if (!startValue) {
         return std::nullopt;
     }
 
     CalendarEvent event;
-    event.start = *start.instant;
-    event.isAllDay = start.isAllDay;
+    event.start = instantOf(*startValue, dtStart->parameters, zones);
+    event.isAllDay = dateOnly;
     std::optional<QDateTime> end;
     if (const ICSProperty* dtEnd = properties[PropertySlot::dtEnd]) {
-        end = ICSParser::parseDate(dtEnd->value, dtEnd->parameters, zone).instant;
+        end = ICSParser::parseDate(dtEnd->value, dtEnd->parameters, zones).instant;
+    }
+    if (const ICSProperty* length = properties[PropertySlot::duration]; !end && length) {
+        end = endAfter(*startValue, event.start, dtStart->parameters, length->value, zones);
     }
     if (!end) {
         end = event.isAllDay ? context.calendar.addDays(event.start, 1) : event.start.addSecs(3600);
@@ -262,6 +354,285 @@ std::optional<CalendarEvent> buildEvent(const PropertySlots& properties, const I
     event.provider = CalendarProvider::google;
     return event;
 }
+
+struct IcalComponentFree {
+    void operator()(icalcomponent* component) const { icalcomponent_free(component); }
+};
+using OwnedComponent = std::unique_ptr<icalcomponent, IcalComponentFree>;
+
+// One pass over the lines of a feed.
+class FeedScan {
+public:
+    FeedScan(const ICSEventContext& context, ICSTimeZones& zones, qsizetype expectedEvents)
+        : m_context(context), m_zones(zones) {
+        m_feed.events.reserve(expectedEvents);  // events are large: growing step by step moves them often
+        m_usedIds.reserve(expectedEvents);
+    }
+
+    void line(QStringView line) {
+        const QStringView name = lineName(line);
+        if (name.size() == 5 && name.compare(u"BEGIN", Qt::CaseInsensitive) == 0) {
+            begin(componentName(line), line);
+        } else if (name.size() == 3 && name.compare(u"END", Qt::CaseInsensitive) == 0) {
+            end(componentName(line), line);
+        } else if (m_where == Where::event && m_nestedDepth == 0) {
+            property(line, name);
+        } else if (m_where == Where::timeZone) {
+            appendTimeZoneLine(line);
+        }
+    }
+
+    // A VTIMEZONE came after an event that named its TZID: the events must be read again.
+    [[nodiscard]] bool metZoneTooLate() const { return m_zoneTooLate; }
+
+    ICSFeed finish(std::unique_ptr<ICSTimeZones> zones) {
+        for (PendingOverride& pending : m_overrides) {
+            const auto series = m_seriesOfUid.constFind(pending.uid);
+            if (series != m_seriesOfUid.constEnd()) {
+                ICSFeedSeries::Series& owner = m_series[*series];
+                owner.overrides.push_back(std::move(pending.detached));
+                owner.overrideTimes.push_back(pending.times);
+                continue;
+            }
+            // Of an event that does not repeat it stands for nothing; without its series, for itself.
+            if (m_singleUids.contains(pending.uid) || pending.detached.cancelled) {
+                continue;
+            }
+            CalendarEvent event = std::move(pending.detached.event);
+            event.id += u'#' + QString::number(pending.times.originalStartUtc);
+            addSingle(std::move(event));
+        }
+        if (!m_series.empty()) {
+            m_feed.series = std::make_shared<const ICSFeedSeries>(std::move(zones), std::move(m_series));
+        }
+        return std::move(m_feed);
+    }
+
+private:
+    enum class Where { outside, event, timeZone };
+    struct RepeatLine {
+        QString name;
+        ICSParameters parameters;
+        QString value;
+    };
+    struct PendingOverride {
+        QString uid;
+        ICSFeedSeries::Override detached;
+        IcalOverrideTimes times;
+    };
+
+    static QStringView componentName(QStringView line) {
+        const qsizetype colon = line.indexOf(u':');
+        return colon < 0 ? QStringView() : trimmedSpacesAndTabs(line.sliced(colon + 1));
+    }
+
+    void begin(QStringView component, QStringView line) {
+        if (component.compare(u"VEVENT", Qt::CaseInsensitive) == 0) {
+            // A BEGIN inside an open event starts it afresh.
+            m_where = Where::event;
+            m_nestedDepth = 0;
+            m_present = {};
+            m_repeatLines.clear();
+        } else if (m_where == Where::event) {
+            ++m_nestedDepth;
+        } else if (m_where == Where::timeZone) {
+            appendTimeZoneLine(line);
+        } else if (component.compare(u"VTIMEZONE", Qt::CaseInsensitive) == 0) {
+            m_where = Where::timeZone;
+            m_timeZoneText = "BEGIN:VTIMEZONE\r\n";
+        }
+    }
+
+    void end(QStringView component, QStringView line) {
+        if (m_where == Where::event) {
+            if (component.compare(u"VEVENT", Qt::CaseInsensitive) == 0) {
+                finishEvent();
+                m_where = Where::outside;
+                m_nestedDepth = 0;
+            } else {
+                m_nestedDepth = std::max(0, m_nestedDepth - 1);
+            }
+        } else if (m_where == Where::timeZone) {
+            if (component.compare(u"VTIMEZONE", Qt::CaseInsensitive) == 0) {
+                finishTimeZone();
+            } else {
+                appendTimeZoneLine(line);
+            }
+        }
+    }
+
+    void property(QStringView line, QStringView name) {
+        const int slot = slotOf(name);
+        if (slot < 0) {
+            return;
+        }
+        std::optional<ContentLineParts> parts = splitContentLine(line);
+        if (!parts) {
+            return;
+        }
+        if (slot == kRepeatLine) {
+            m_repeatLines.push_back(
+                RepeatLine{name.toString(), std::move(parts->parameters), parts->value.toString()});
+            return;
+        }
+        m_collected[slot] = ICSProperty{std::move(parts->parameters), parts->value.toString()};
+        m_present[slot] = &m_collected[slot];
+    }
+
+    void appendTimeZoneLine(QStringView line) {
+        std::optional<ContentLineParts> parts = splitContentLine(line);
+        if (!parts) {
+            return;
+        }
+        const QStringView name = parts->name;
+        const bool boundary = name.compare(u"BEGIN", Qt::CaseInsensitive) == 0 ||
+                              name.compare(u"END", Qt::CaseInsensitive) == 0;
+        const QString upperValue =
+            boundary ? trimmedSpacesAndTabs(parts->value).toString().toUpper() : QString();
+        appendNormalizedLine(m_timeZoneText, name, parts->parameters, boundary ? upperValue : parts->value);
+    }
+
+    void finishTimeZone() {
+        m_where = Where::outside;
+        m_timeZoneText += "END:VTIMEZONE\r\n";
+        const OwnedComponent component(icalparser_parse_string(m_timeZoneText.constData()));
+        if (!component || icalcomponent_isa(component.get()) != ICAL_VTIMEZONE_COMPONENT) {
+            return;
+        }
+        icalproperty* tzid = icalcomponent_get_first_property(component.get(), ICAL_TZID_PROPERTY);
+        if (tzid && icalproperty_get_tzid(tzid) &&
+            m_unknownZones.contains(QString::fromUtf8(icalproperty_get_tzid(tzid)))) {
+            m_zoneTooLate = true;
+        }
+        m_zones.addDefinition(component.get());
+    }
+
+    // Remembers the TZIDs of this event that name no zone yet: a VTIMEZONE may still define them.
+    void noteUnknownZones() {
+        const auto note = [this](const ICSParameters& parameters) {
+            if (const QString* tzid = tzidOf(parameters); tzid && !m_zones.zoneNamed(*tzid)) {
+                m_unknownZones.insert(*tzid);
+            }
+        };
+        for (const int slot : {PropertySlot::dtStart, PropertySlot::dtEnd, PropertySlot::recurrenceId}) {
+            if (m_present[slot]) {
+                note(m_present[slot]->parameters);
+            }
+        }
+        for (const RepeatLine& repeat : m_repeatLines) {
+            note(repeat.parameters);
+        }
+    }
+
+    [[nodiscard]] bool repeats() const {
+        return std::any_of(m_repeatLines.begin(), m_repeatLines.end(), [](const RepeatLine& repeat) {
+            return repeat.name.compare(u"RRULE", Qt::CaseInsensitive) == 0 ||
+                   repeat.name.compare(u"RDATE", Qt::CaseInsensitive) == 0;
+        });
+    }
+
+    void finishEvent() {
+        ++m_feed.eventComponents;
+        noteUnknownZones();
+        std::optional<CalendarEvent> event = buildEvent(m_present, m_context, m_zones);
+        if (!event) {
+            return;
+        }
+        const ICSProperty* statusProperty = m_present[PropertySlot::status];
+        const bool cancelled =
+            statusProperty &&
+            trimmedSpacesAndTabs(statusProperty->value).compare(u"CANCELLED", Qt::CaseInsensitive) == 0;
+        const ICSProperty* uidProperty = m_present[PropertySlot::uid];
+        if (const ICSProperty* original = m_present[PropertySlot::recurrenceId]; original && uidProperty) {
+            const ICSDate originalStart =
+                ICSParser::parseDate(original->value, original->parameters, m_zones);
+            if (originalStart.instant) {
+                const IcalOverrideTimes times{originalStart.instant->toSecsSinceEpoch(),
+                                              event->start.toSecsSinceEpoch(), event->end.toSecsSinceEpoch()};
+                m_overrides.push_back(PendingOverride{
+                    uidProperty->value, ICSFeedSeries::Override{std::move(*event), cancelled}, times});
+                return;
+            }
+        }
+        if (repeats() && addSeries(*event, cancelled, uidProperty)) {
+            return;
+        }
+        if (uidProperty) {
+            m_singleUids.insert(uidProperty->value);
+        }
+        if (!cancelled) {
+            addSingle(std::move(*event));
+        }
+    }
+
+    // libical reads the times of the series from its DTSTART, end and recurrence lines.
+    bool addSeries(const CalendarEvent& master, bool cancelled, const ICSProperty* uidProperty) {
+        QByteArray text = "BEGIN:VEVENT\r\n";
+        for (const int slot : {PropertySlot::dtStart, PropertySlot::dtEnd, PropertySlot::duration}) {
+            if (const ICSProperty* property = m_present[slot]) {
+                appendNormalizedLine(text, slotNames()[slot], property->parameters, property->value);
+            }
+        }
+        for (const RepeatLine& repeat : m_repeatLines) {
+            appendNormalizedLine(text, repeat.name, repeat.parameters, repeat.value);
+        }
+        text += "END:VEVENT\r\n";
+        const OwnedComponent component(icalparser_parse_string(text.constData()));
+        if (!component || icalcomponent_isa(component.get()) != ICAL_VEVENT_COMPONENT) {
+            return false;
+        }
+        ICSFeedSeries::Series series;
+        series.times = makeIcalSeries(component.get(), m_zones.icalLookup(), m_zones.timeContext());
+        if (icaltime_is_null_time(series.times.start)) {
+            return false;
+        }
+        if (!m_present[PropertySlot::dtEnd] && !m_present[PropertySlot::duration] &&
+            !series.times.isAllDay()) {
+            series.times.durationSeconds = 3600;  // as a single event without an end lasts
+        }
+        series.master = master;
+        series.idPrefix = master.id;
+        series.cancelled = cancelled;
+        if (uidProperty && !m_seriesOfUid.contains(uidProperty->value)) {
+            m_seriesOfUid.insert(uidProperty->value, m_series.size());
+        }
+        m_series.push_back(std::move(series));
+        return true;
+    }
+
+    // A series and its changed occurrences, or untitled events at one start, share an id: the first
+    // keeps it, later ones get their start, so the ids stay the same on the next fetch.
+    void addSingle(CalendarEvent event) {
+        if (m_usedIds.contains(event.id)) {
+            const QString base = event.id + u'#' + QString::number(event.start.toSecsSinceEpoch());
+            QString id = base;
+            for (int n = 2; m_usedIds.contains(id); ++n) {
+                id = base + u'#' + QString::number(n);
+            }
+            event.id = id;
+        }
+        m_usedIds.insert(event.id);
+        m_feed.events.append(std::move(event));
+    }
+
+    const ICSEventContext& m_context;
+    ICSTimeZones& m_zones;
+    Where m_where = Where::outside;
+    int m_nestedDepth = 0;  // components opened inside the event and not yet closed
+    std::array<ICSProperty, slotCount> m_collected;
+    PropertySlots m_present{};  // points into `m_collected` for the properties seen in this event
+    std::vector<RepeatLine> m_repeatLines;
+    QByteArray m_timeZoneText;
+    QSet<QString> m_unknownZones;
+    bool m_zoneTooLate = false;
+
+    ICSFeed m_feed;
+    QSet<QString> m_usedIds;
+    std::vector<ICSFeedSeries::Series> m_series;
+    QHash<QString, size_t> m_seriesOfUid;
+    QSet<QString> m_singleUids;
+    std::vector<PendingOverride> m_overrides;
+};
 
 }  // namespace
 
@@ -285,39 +656,14 @@ std::optional<ICSContentLine> ICSParser::parseProperty(const QString& line) {
                           parts->value.toString()};
 }
 
-ICSDate ICSParser::parseDate(const QString& value, const ICSParameters& parameters, const QTimeZone& zone) {
-    const auto valueType = parameters.constFind(QStringLiteral("VALUE"));
-    const bool dateOnly = valueType != parameters.constEnd() ? valueType->toUpper() == u"DATE"
-                                                             : value.size() == 8 && !value.contains(u'T');
-    if (dateOnly) {
-        if (value.size() != 8) {
-            return {std::nullopt, true};
-        }
-        const std::optional<QDate> date = readDate(value);
-        if (!date) {
-            return {std::nullopt, true};
-        }
-        return {date->startOfDay(zone).toUTC(), true};
+ICSDate ICSParser::parseDate(const QString& value, const ICSParameters& parameters,
+                             const ICSTimeZones& zones) {
+    const bool dateOnly = isDateValue(value, parameters);
+    const std::optional<TimeValue> time = readTimeValue(value, dateOnly);
+    if (!time) {
+        return {std::nullopt, dateOnly};
     }
-    if (value.endsWith(u'Z')) {
-        const auto dateTime = readDateTime(QStringView(value).chopped(1));
-        if (!dateTime) {
-            return {std::nullopt, false};
-        }
-        return {QDateTime(dateTime->first, dateTime->second, Qt::UTC), false};
-    }
-    const auto dateTime = readDateTime(value);
-    if (!dateTime) {
-        return {std::nullopt, false};
-    }
-    QTimeZone timeZone = zone;
-    const auto tzid = parameters.constFind(QStringLiteral("TZID"));
-    if (tzid != parameters.constEnd()) {
-        if (QTimeZone named = cachedZoneNamed(*tzid); named.isValid()) {
-            timeZone = std::move(named);
-        }
-    }
-    return {instantOf(dateTime->first, dateTime->second, timeZone), false};
+    return {instantOf(*time, parameters, zones), dateOnly};
 }
 
 std::optional<CalendarEvent> ICSParser::makeEvent(const ICSPropertyTable& properties,
@@ -327,80 +673,22 @@ std::optional<CalendarEvent> ICSParser::makeEvent(const ICSPropertyTable& proper
         const auto found = properties.constFind(slotNames()[slot]);
         slots[slot] = found != properties.constEnd() ? &*found : nullptr;
     }
-    return buildEvent(slots, context);
+    const ICSTimeZones zones(context.calendar.zone());
+    return buildEvent(slots, context, zones);
 }
 
-QList<CalendarEvent> ICSParser::parseEvents(const QString& text, const ICSEventContext& context) {
-    QList<CalendarEvent> events;
-    // Events are large: growing the list step by step would move them again and again.
-    events.reserve(text.count(QStringLiteral("BEGIN:VEVENT")));
-    QSet<QString> usedIds;
-    usedIds.reserve(events.capacity());
-    std::array<ICSProperty, slotCount> collected;
-    PropertySlots present{};  // points into `collected` for the properties seen in this event
-    bool inEvent = false;
-    int nestedDepth = 0;  // components opened inside the event and not yet closed
-
-    const auto finishEvent = [&] {
-        std::optional<CalendarEvent> event = buildEvent(present, context);
-        if (!event) {
-            return;
-        }
-        // A series and its changed occurrences, or untitled events at one start, share an id: the first
-        // keeps it, later ones get their start, so the ids stay the same on the next fetch.
-        if (usedIds.contains(event->id)) {
-            const QString base = event->id + u'#' + QString::number(event->start.toSecsSinceEpoch());
-            QString id = base;
-            for (int n = 2; usedIds.contains(id); ++n) {
-                id = base + u'#' + QString::number(n);
-            }
-            event->id = id;
-        }
-        usedIds.insert(event->id);
-        events.append(std::move(*event));
-    };
-
-    forEachUnfoldedLine(text, [&](QStringView line) {
-        const QStringView trimmed = trimmedSpacesAndTabs(line);
-        if (trimmed == u"BEGIN:VEVENT") {
-            inEvent = true;
-            nestedDepth = 0;
-            present = {};
-            return;
-        }
-        if (trimmed == u"END:VEVENT") {
-            if (inEvent) {
-                finishEvent();
-            }
-            inEvent = false;
-            nestedDepth = 0;
-            return;
-        }
-        if (!inEvent) {
-            return;
-        }
-        const QStringView name = lineName(line);
-        if (name.compare(u"BEGIN", Qt::CaseInsensitive) == 0) {
-            ++nestedDepth;
-            return;
-        }
-        if (name.compare(u"END", Qt::CaseInsensitive) == 0) {
-            nestedDepth = std::max(0, nestedDepth - 1);
-            return;
-        }
-        if (nestedDepth > 0) {
-            return;
-        }
-        const int slot = slotOf(name);
-        if (slot < 0) {
-            return;
-        }
-        if (std::optional<ContentLineParts> parts = splitContentLine(line)) {
-            collected[slot] = ICSProperty{std::move(parts->parameters), parts->value.toString()};
-            present[slot] = &collected[slot];
-        }
-    });
-    return events;
+ICSFeed ICSParser::parseFeed(const QString& text, const ICSEventContext& context) {
+    auto zones = std::make_unique<ICSTimeZones>(context.calendar.zone());
+    const qsizetype expectedEvents = text.count(QStringLiteral("BEGIN:VEVENT"));
+    FeedScan scan(context, *zones, expectedEvents);
+    forEachUnfoldedLine(text, [&scan](QStringView line) { scan.line(line); });
+    if (!scan.metZoneTooLate()) {
+        return scan.finish(std::move(zones));
+    }
+    // Every zone is known now: read the events again.
+    FeedScan again(context, *zones, expectedEvents);
+    forEachUnfoldedLine(text, [&again](QStringView line) { again.line(line); });
+    return again.finish(std::move(zones));
 }
 
 QString ICSParser::unescapeText(const QString& value) {

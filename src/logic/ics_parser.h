@@ -1,6 +1,8 @@
 #pragma once
 
 #include "foundation/date_formatting.h"
+#include "logic/ics_feed.h"
+#include "logic/ics_time_zones.h"
 #include "models/calendar_event.h"
 
 #include <QDateTime>
@@ -12,7 +14,8 @@
 
 #include <optional>
 
-// Parameters of one content line: upper-cased name to the value as written (quotes included).
+// Parameters of one content line: upper-cased name to the value, without the quotes around a quoted
+// value.
 using ICSParameters = QMap<QString, QString>;
 
 // One entry of a property table.
@@ -30,7 +33,7 @@ using ICSPropertyTable = QHash<QString, ICSProperty>;
 struct ICSContentLine {
     QString name;  // upper-cased
     ICSParameters parameters;
-    QString value;  // everything after the first colon, untrimmed
+    QString value;  // everything after the first colon outside quotes, untrimmed
 
     bool operator==(const ICSContentLine&) const = default;
 };
@@ -52,27 +55,26 @@ struct ICSEventContext {
     [[nodiscard]] static ICSEventContext current(QString accountEmail, QString calendarId, QString colorHex);
 };
 
-// The small part of iCalendar (RFC 5545) that calendar subscriptions read: VEVENTs with their start,
-// end, title, description, location, link and UID. Recurrence, durations, alarms and VTIMEZONE
-// definitions have no effect: a series shows once, at its DTSTART. Pure; any thread.
+// The part of iCalendar (RFC 5545) that calendar subscriptions read: VEVENTs with their start, end
+// (DTEND or DURATION), title, description, location, link, UID and status, their recurrence (RRULE,
+// RDATE, EXDATE, RECURRENCE-ID), and the feed's VTIMEZONEs. Pure; any thread.
 class ICSParser {
 public:
     // Content lines with folding undone, in order; CRLF, LF and CR line ends alike.
     [[nodiscard]] static QStringList unfoldLines(const QString& text);
-    // None when the line holds no colon.
+    // None when the line holds no colon outside a quoted parameter value.
     [[nodiscard]] static std::optional<ICSContentLine> parseProperty(const QString& line);
-    // DTSTART or DTEND value. Dates and floating times are read in `zone`; a TZID names an IANA zone
-    // or a Windows zone (quotes around it are allowed); an unknown TZID falls back to `zone`.
+    // DTSTART or DTEND value. Dates and floating times are read in the application zone of `zones`;
+    // a TZID names a zone as ICSTimeZones looks it up, else the application zone.
     [[nodiscard]] static ICSDate parseDate(const QString& value, const ICSParameters& parameters,
-                                           const QTimeZone& zone);
-    // None when DTSTART is missing or unreadable.
+                                           const ICSTimeZones& zones);
+    // None when DTSTART is missing or unreadable. Zones only from the system's database.
     [[nodiscard]] static std::optional<CalendarEvent> makeEvent(const ICSPropertyTable& properties,
                                                                 const ICSEventContext& context);
-    // Every VEVENT of a feed, in feed order. Lines of components nested in an event (alarms) are not
-    // the event's; END:VEVENT closes the event at any depth. Events sharing an id get distinct ids
-    // that stay the same for the same feed.
-    [[nodiscard]] static QList<CalendarEvent> parseEvents(const QString& text,
-                                                          const ICSEventContext& context);
+    // Every VEVENT of a feed. Lines of components nested in an event (alarms) are not the event's;
+    // END:VEVENT closes the event at any depth. Events that do not repeat come in feed order, and those
+    // sharing an id get distinct ids that stay the same for the same feed; cancelled ones are left out.
+    [[nodiscard]] static ICSFeed parseFeed(const QString& text, const ICSEventContext& context);
     // RFC 5545 text unescaping: \n \N \, \; \\ read once, left to right.
     [[nodiscard]] static QString unescapeText(const QString& value);
 };

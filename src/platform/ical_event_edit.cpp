@@ -256,6 +256,20 @@ void applyIcalDraftTimes(icalcomponent* calendar, icalcomponent* event, const St
     setIcalTime(event, ICAL_DTEND_PROPERTY, icalTimeInForm(end, form, context), form);
 }
 
+bool icalTimesMatchDraft(icalcomponent* event, const StoreEventDraft& draft, const IcalZoneLookup& zoneOf,
+                         const IcalTimeContext& context) {
+    if (draft.isAllDay) {
+        return false;
+    }
+    const IcalSeries times = makeIcalSeries(event, zoneOf, context);
+    if (icaltime_is_null_time(times.start) || times.isAllDay()) {
+        return false;
+    }
+    const qint64 start = icalToUtcSeconds(times.start, times.zone, context);
+    return start == draft.start.toSecsSinceEpoch() &&
+           icalOccurrenceEnd(times, times.start, start, context) == draft.end.toSecsSinceEpoch();
+}
+
 void touchIcalComponent(icalcomponent* component, const QDateTime& now) {
     const icaltimetype stamp = utcTime(now.toSecsSinceEpoch());
     removeProperties(component, ICAL_DTSTAMP_PROPERTY);

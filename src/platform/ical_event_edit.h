@@ -59,6 +59,10 @@ void applyIcalDraftFields(icalcomponent* event, const StoreEventDraft& draft);
 // Start and end of a draft, in the application's form (all-day: the draft's days, DTEND exclusive).
 void applyIcalDraftTimes(icalcomponent* calendar, icalcomponent* event, const StoreEventDraft& draft,
                          const IcalTimeContext& context);
+// Whether a timed draft keeps the instants a timed event starts and ends at: a change that keeps them
+// keeps the event's own zone too.
+[[nodiscard]] bool icalTimesMatchDraft(icalcomponent* event, const StoreEventDraft& draft,
+                                       const IcalZoneLookup& zoneOf, const IcalTimeContext& context);
 // DTSTAMP and LAST-MODIFIED now, SEQUENCE one more.
 void touchIcalComponent(icalcomponent* component, const QDateTime& now);
 

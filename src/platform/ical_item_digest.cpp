@@ -298,14 +298,14 @@ QString storeOccurrenceId(const QString& itemId, const IcalSeries& series, qint6
     return occurrenceIdWithUtcText(itemId, originalStartUtc);
 }
 
-std::vector<DigestedItem> digestCalendarFile(const QByteArray& text, const QString& collection,
-                                             const QString& fileName, IcalZoneRegistry& zones,
-                                             const IcalTimeContext& context) {
+std::optional<std::vector<DigestedItem>> digestCalendarFile(const QByteArray& text, const QString& collection,
+                                                            const QString& fileName, IcalZoneRegistry& zones,
+                                                            const IcalTimeContext& context) {
     std::vector<DigestedItem> items;
     std::unique_ptr<icalcomponent, decltype(&icalcomponent_free)> calendar(
         icalparser_parse_string(text.constData()), &icalcomponent_free);
     if (!calendar || icalcomponent_isa(calendar.get()) != ICAL_VCALENDAR_COMPONENT) {
-        return items;
+        return std::nullopt;
     }
     const IcalZoneLookup zoneOf = fileZoneLookup(calendar.get(), zones);
     QHash<QString, size_t> indexOfKey;
@@ -387,7 +387,7 @@ std::optional<qint64> occurrenceKeyInstant(const QString& key, const IcalTimeCon
     return std::nullopt;
 }
 
-void appendItemOccurrences(const DigestedItem& item, qint64 fromUtc, qint64 toUtc,
+bool appendItemOccurrences(const DigestedItem& item, qint64 fromUtc, qint64 toUtc,
                            const IcalTimeContext& context, QList<StoreEvent>& out) {
     if (!item.master) {
         // Overrides whose series is missing (an invitation to one occurrence) stand on their own.
@@ -404,7 +404,7 @@ void appendItemOccurrences(const DigestedItem& item, qint64 fromUtc, qint64 toUt
                 event.occurrenceDate = utcSecondsToDateTime(*single.recurrenceIdUtc);
             }
         }
-        return;
+        return false;
     }
     const DigestedEvent& master = *item.master;
     if (!item.repeats()) {
@@ -413,41 +413,28 @@ void appendItemOccurrences(const DigestedItem& item, qint64 fromUtc, qint64 toUt
         if (overlaps(start, end, fromUtc, toUtc)) {
             (void)placed(out, master, item.itemId, start, end);
         }
-        return;
+        return false;
     }
-    auto overriddenAt = [&](qint64 originalStartUtc) -> const DigestedEvent* {
-        for (const DigestedEvent& detached : item.overrides) {
-            if (*detached.recurrenceIdUtc == originalStartUtc) {
-                return &detached;
-            }
-        }
-        return nullptr;
-    };
-    for (const IcalOccurrence& occurrence :
-         expandIcalSeries(master.times, fromUtc, toUtc, context, master.startCache)) {
-        if (overriddenAt(occurrence.startUtc)) {
-            continue;
-        }
-        StoreEvent& event = placed(
-            out, master, storeOccurrenceId(item.itemId, master.times, occurrence.startUtc, occurrence.start),
-            occurrence.startUtc, occurrence.endUtc);
-        event.seriesId = item.itemId;
-        event.occurrenceDate = event.start;
-    }
+    std::vector<IcalOverrideTimes> overrides;
+    overrides.reserve(item.overrides.size());
     for (const DigestedEvent& detached : item.overrides) {
-        const qint64 start = detached.startUtc;
-        const qint64 end = detached.endUtc;
-        if (!overlaps(start, end, fromUtc, toUtc)) {
-            continue;
-        }
-        const icaltimetype original = utcSecondsToIcal(*detached.recurrenceIdUtc, master.times.zone, context);
-        StoreEvent& event = placed(
-            out, detached, storeOccurrenceId(item.itemId, master.times, *detached.recurrenceIdUtc, original),
-            start, end);
-        event.seriesId = item.itemId;
-        event.recurrenceRules = master.fields.recurrenceRules;
-        event.hasRecurrenceRules = master.fields.hasRecurrenceRules;
-        event.isDetached = true;
-        event.occurrenceDate = utcSecondsToDateTime(*detached.recurrenceIdUtc);
+        overrides.push_back(IcalOverrideTimes{*detached.recurrenceIdUtc, detached.startUtc, detached.endUtc});
     }
+    const IcalPlacement placement =
+        placeIcalSeries(master.times, overrides, fromUtc, toUtc, context, &master.startCache);
+    for (const IcalPlacedOccurrence& occurrence : placement.occurrences) {
+        const bool detached = occurrence.overrideIndex >= 0;
+        StoreEvent& event = placed(out, detached ? item.overrides[size_t(occurrence.overrideIndex)] : master,
+                                   storeOccurrenceId(item.itemId, master.times, occurrence.originalStartUtc,
+                                                     occurrence.originalStart),
+                                   occurrence.startUtc, occurrence.endUtc);
+        event.seriesId = item.itemId;
+        event.occurrenceDate = utcSecondsToDateTime(occurrence.originalStartUtc);
+        if (detached) {
+            event.recurrenceRules = master.fields.recurrenceRules;
+            event.hasRecurrenceRules = master.fields.hasRecurrenceRules;
+            event.isDetached = true;
+        }
+    }
+    return placement.cut;
 }

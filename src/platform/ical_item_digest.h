@@ -36,10 +36,12 @@ struct DigestedItem {
     }
 };
 
-// The items of one file of a collection; unreadable text gives none.
-[[nodiscard]] std::vector<DigestedItem> digestCalendarFile(const QByteArray& text, const QString& collection,
-                                                           const QString& fileName, IcalZoneRegistry& zones,
-                                                           const IcalTimeContext& context);
+// The items of one file of a collection; none when the text is no calendar libical can read.
+[[nodiscard]] std::optional<std::vector<DigestedItem>> digestCalendarFile(const QByteArray& text,
+                                                                          const QString& collection,
+                                                                          const QString& fileName,
+                                                                          IcalZoneRegistry& zones,
+                                                                          const IcalTimeContext& context);
 
 // The identifier of the item `key` in `collection`: a name-based UUID, never a path.
 [[nodiscard]] QString storeItemId(const QString& collection, const QString& key);
@@ -52,8 +54,9 @@ struct DigestedItem {
 // The original start that the last part of an occurrence identifier names.
 [[nodiscard]] std::optional<qint64> occurrenceKeyInstant(const QString& key, const IcalTimeContext& context);
 
-// The occurrences of an item over [fromUtc, toUtc), overrides placed and cancelled ones left out.
-void appendItemOccurrences(const DigestedItem& item, qint64 fromUtc, qint64 toUtc,
+// The occurrences of an item over [fromUtc, toUtc), overrides placed and cancelled ones left out. True
+// when its series had more occurrences in the window than a read places.
+bool appendItemOccurrences(const DigestedItem& item, qint64 fromUtc, qint64 toUtc,
                            const IcalTimeContext& context, QList<StoreEvent>& out);
 
 // The zone lookup of one parsed file: its own VTIMEZONEs first, then the system's zones.

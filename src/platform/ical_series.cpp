@@ -3,6 +3,7 @@
 #include <QDate>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -67,7 +68,11 @@ IcalSeries makeIcalSeries(icalcomponent* master, const IcalZoneLookup& zoneOf,
 
     for (icalproperty* rule = icalcomponent_get_first_property(master, ICAL_RRULE_PROPERTY); rule;
          rule = icalcomponent_get_next_property(master, ICAL_RRULE_PROPERTY)) {
-        series.rules.push_back(icalproperty_get_rrule(rule));
+        icalrecurrencetype recurrence = icalproperty_get_rrule(rule);
+        // The calendar scale's name belongs to the component, which goes before the series does; the
+        // rule is then walked in the Gregorian calendar.
+        recurrence.rscale = nullptr;
+        series.rules.push_back(recurrence);
     }
     for (icalproperty* rdate = icalcomponent_get_first_property(master, ICAL_RDATE_PROPERTY); rdate;
          rdate = icalcomponent_get_next_property(master, ICAL_RDATE_PROPERTY)) {
@@ -114,25 +119,31 @@ qint64 longestLength(const IcalSeries& series) {
                              : series.durationSeconds;
 }
 
+// The kept occurrences in order of start; past `limit` of them, the first `limit` and `cut` set.
 template <typename Keep>
-std::vector<IcalOccurrence> collect(const IcalSeries& series, qint64 fromUtc, qint64 toUtc,
-                                    const IcalTimeContext& context, Keep keep) {
-    std::vector<IcalOccurrence> found;
+IcalExpansion collect(const IcalSeries& series, qint64 fromUtc, qint64 toUtc, const IcalTimeContext& context,
+                      size_t limit, Keep keep) {
+    IcalExpansion expansion;
+    std::vector<IcalOccurrence>& found = expansion.occurrences;
     if (icaltime_is_null_time(series.start)) {
-        return found;
+        return expansion;
     }
+    found.reserve(std::min<size_t>(limit, 64));  // a weekly series over the loaded period, without growing
     const qint64 seriesStartUtc = icalToUtcSeconds(series.start, series.zone, context);
-    auto consider = [&](const icaltimetype& start) {
-        const qint64 startUtc = start.is_date || icaltime_is_utc(start)
-                                    ? icalToUtcSeconds(start, nullptr, context)
-                                    : icalToUtcSeconds(start, series.zone, context);
+    auto startUtcOf = [&](const icaltimetype& start) {
+        return start.is_date || icaltime_is_utc(start) ? icalToUtcSeconds(start, nullptr, context)
+                                                       : icalToUtcSeconds(start, series.zone, context);
+    };
+    auto consider = [&](const icaltimetype& start, qint64 startUtc) {
         if (std::binary_search(series.excludedStarts.begin(), series.excludedStarts.end(), startUtc)) {
-            return;
+            return false;
         }
         IcalOccurrence occurrence{start, startUtc, icalOccurrenceEnd(series, start, startUtc, context)};
-        if (keep(occurrence)) {
-            found.push_back(occurrence);
+        if (!keep(occurrence)) {
+            return false;
         }
+        found.push_back(occurrence);
+        return true;
     };
 
     // Jump to a little before the window: no occurrence that starts earlier can reach into it.
@@ -144,7 +155,7 @@ std::vector<IcalOccurrence> collect(const IcalSeries& series, qint64 fromUtc, qi
     }
 
     if (series.rules.empty()) {
-        consider(series.start);  // a series made of RDATEs alone starts with DTSTART
+        consider(series.start, startUtcOf(series.start));  // a series of RDATEs alone starts with DTSTART
     }
     for (const icalrecurrencetype& rule : series.rules) {
         if (!icaltime_is_null_time(rule.until) &&
@@ -158,26 +169,28 @@ std::vector<IcalOccurrence> collect(const IcalSeries& series, qint64 fromUtc, qi
         if (rule.count == 0 && jumpUtc > seriesStartUtc) {
             icalrecur_iterator_set_start(iterator, jump);
         }
-        for (int step = 0; step < kMaximumSteps; ++step) {
+        // Each rule gives its starts in order, so the first `limit` of all rules are among the first
+        // `limit` of each.
+        size_t kept = 0;
+        for (int step = 0; step < kMaximumSteps && kept <= limit; ++step) {
             const icaltimetype next = icalrecur_iterator_next(iterator);
             if (icaltime_is_null_time(next)) {
                 break;
             }
             icaltimetype start = next;
             start.zone = series.start.zone;
-            const qint64 startUtc = start.is_date ? icalToUtcSeconds(start, nullptr, context)
-                                                  : icalToUtcSeconds(start, series.zone, context);
+            const qint64 startUtc = startUtcOf(start);
             if (startUtc >= toUtc) {
                 break;
             }
-            if (startUtc >= jumpUtc) {
-                consider(start);
+            if (startUtc >= jumpUtc && consider(start, startUtc)) {
+                ++kept;
             }
         }
         icalrecur_iterator_free(iterator);
     }
     for (const icaltimetype& extra : series.extraDates) {
-        consider(extra);
+        consider(extra, startUtcOf(extra));
     }
     std::sort(found.begin(), found.end(),
               [](const IcalOccurrence& a, const IcalOccurrence& b) { return a.startUtc < b.startUtc; });
@@ -186,7 +199,11 @@ std::vector<IcalOccurrence> collect(const IcalSeries& series, qint64 fromUtc, qi
                                 return a.startUtc == b.startUtc;
                             }),
                 found.end());
-    return found;
+    if (found.size() > limit) {
+        found.resize(limit);
+        expansion.cut = true;
+    }
+    return expansion;
 }
 
 }  // namespace
@@ -210,17 +227,26 @@ qint64 earliestReachingStart(const IcalSeries& series, qint64 fromUtc) {
 // not keep megabytes for every series.
 constexpr size_t kMaximumCachedStarts = 8192;
 
-}  // namespace
-
-std::vector<IcalOccurrence> expandIcalSeries(const IcalSeries& series, qint64 fromUtc, qint64 toUtc,
-                                             const IcalTimeContext& context) {
-    return collect(series, fromUtc, toUtc, context, [&](const IcalOccurrence& occurrence) {
-        return overlapsWindow(occurrence, fromUtc, toUtc);
-    });
+// The starts in [fromUtc, toUtc) for a cache: `cut` when there are more than it keeps.
+IcalExpansion cachedStarts(const IcalSeries& series, qint64 fromUtc, qint64 toUtc,
+                           const IcalTimeContext& context) {
+    return collect(series, fromUtc, toUtc, context, kMaximumCachedStarts,
+                   [&](const IcalOccurrence& occurrence) {
+                       return occurrence.startUtc >= fromUtc && occurrence.startUtc < toUtc;
+                   });
 }
 
-std::vector<IcalOccurrence> expandIcalSeries(const IcalSeries& series, qint64 fromUtc, qint64 toUtc,
-                                             const IcalTimeContext& context, IcalSeriesStartCache& cache) {
+}  // namespace
+
+IcalExpansion expandIcalSeries(const IcalSeries& series, qint64 fromUtc, qint64 toUtc,
+                               const IcalTimeContext& context) {
+    return collect(
+        series, fromUtc, toUtc, context, kMaximumOccurrencesPerSeries,
+        [&](const IcalOccurrence& occurrence) { return overlapsWindow(occurrence, fromUtc, toUtc); });
+}
+
+IcalExpansion expandIcalSeries(const IcalSeries& series, qint64 fromUtc, qint64 toUtc,
+                               const IcalTimeContext& context, IcalSeriesStartCache& cache) {
     if (toUtc <= fromUtc) {
         return expandIcalSeries(series, fromUtc, toUtc, context);
     }
@@ -232,35 +258,72 @@ std::vector<IcalOccurrence> expandIcalSeries(const IcalSeries& series, qint64 fr
         const bool widen = cache.fromUtc < cache.toUtc;
         const qint64 wantFrom = widen ? std::min(cache.fromUtc, needFrom) : needFrom;
         const qint64 wantTo = widen ? std::max(cache.toUtc, toUtc) : toUtc;
-        std::vector<IcalOccurrence> starts = icalSeriesStarts(series, wantFrom, wantTo, context);
-        if (starts.size() <= kMaximumCachedStarts) {
-            cache = IcalSeriesStartCache{wantFrom, wantTo, std::move(starts)};
+        IcalExpansion starts = cachedStarts(series, wantFrom, wantTo, context);
+        if (!starts.cut) {
+            cache = IcalSeriesStartCache{wantFrom, wantTo, std::move(starts.occurrences)};
         } else if (widen) {
-            starts = icalSeriesStarts(series, needFrom, toUtc, context);
-            if (starts.size() > kMaximumCachedStarts) {
+            starts = cachedStarts(series, needFrom, toUtc, context);
+            if (starts.cut) {
                 return expandIcalSeries(series, fromUtc, toUtc, context);
             }
-            cache = IcalSeriesStartCache{needFrom, toUtc, std::move(starts)};
+            cache = IcalSeriesStartCache{needFrom, toUtc, std::move(starts.occurrences)};
         } else {
             return expandIcalSeries(series, fromUtc, toUtc, context);
         }
     }
-    std::vector<IcalOccurrence> found;
+    IcalExpansion expansion;
     auto first = std::lower_bound(
         cache.starts.cbegin(), cache.starts.cend(), needFrom,
         [](const IcalOccurrence& occurrence, qint64 start) { return occurrence.startUtc < start; });
     for (auto occurrence = first; occurrence != cache.starts.cend() && occurrence->startUtc < toUtc;
          ++occurrence) {
         if (overlapsWindow(*occurrence, fromUtc, toUtc)) {
-            found.push_back(*occurrence);
+            expansion.occurrences.push_back(*occurrence);
         }
     }
-    return found;
+    return expansion;
 }
 
 std::vector<IcalOccurrence> icalSeriesStarts(const IcalSeries& series, qint64 fromUtc, qint64 toUtc,
                                              const IcalTimeContext& context) {
-    return collect(series, fromUtc, toUtc, context, [&](const IcalOccurrence& occurrence) {
-        return occurrence.startUtc >= fromUtc && occurrence.startUtc < toUtc;
-    });
+    return collect(series, fromUtc, toUtc, context, std::numeric_limits<size_t>::max(),
+                   [&](const IcalOccurrence& occurrence) {
+                       return occurrence.startUtc >= fromUtc && occurrence.startUtc < toUtc;
+                   })
+        .occurrences;
+}
+
+IcalPlacement placeIcalSeries(const IcalSeries& series, const std::vector<IcalOverrideTimes>& overrides,
+                              qint64 fromUtc, qint64 toUtc, const IcalTimeContext& context,
+                              IcalSeriesStartCache* cache) {
+    IcalPlacement placement;
+    IcalExpansion own = cache ? expandIcalSeries(series, fromUtc, toUtc, context, *cache)
+                              : expandIcalSeries(series, fromUtc, toUtc, context);
+    placement.cut = own.cut;
+    // The original starts that an override stands for, sorted for lookup.
+    std::vector<qint64> replaced;
+    replaced.reserve(overrides.size());
+    for (const IcalOverrideTimes& detached : overrides) {
+        replaced.push_back(detached.originalStartUtc);
+    }
+    std::sort(replaced.begin(), replaced.end());
+    placement.occurrences.reserve(own.occurrences.size() + overrides.size());
+    for (const IcalOccurrence& occurrence : own.occurrences) {
+        if (std::binary_search(replaced.begin(), replaced.end(), occurrence.startUtc)) {
+            continue;
+        }
+        placement.occurrences.push_back(IcalPlacedOccurrence{occurrence.start, occurrence.startUtc,
+                                                             occurrence.startUtc, occurrence.endUtc});
+    }
+    for (size_t index = 0; index < overrides.size(); ++index) {
+        const IcalOverrideTimes& detached = overrides[index];
+        if (!overlapsWindow(IcalOccurrence{icaltime_null_time(), detached.startUtc, detached.endUtc}, fromUtc,
+                            toUtc)) {
+            continue;
+        }
+        placement.occurrences.push_back(IcalPlacedOccurrence{
+            utcSecondsToIcal(detached.originalStartUtc, series.zone, context), detached.originalStartUtc,
+            detached.startUtc, detached.endUtc, static_cast<int>(index)});
+    }
+    return placement;
 }

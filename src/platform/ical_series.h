@@ -28,6 +28,15 @@ struct IcalOccurrence {
     qint64 endUtc = 0;
 };
 
+// No read places more occurrences of one series than this in its window: a rule that repeats every
+// second would otherwise give hundreds of thousands. The first ones are kept and the read says so.
+inline constexpr size_t kMaximumOccurrencesPerSeries = 10000;
+
+struct IcalExpansion {
+    std::vector<IcalOccurrence> occurrences;  // in order of start
+    bool cut = false;                         // occurrences past kMaximumOccurrencesPerSeries were left out
+};
+
 // Resolves a TZID to a zone (nullptr when unknown: the time is then read as floating).
 using IcalZoneLookup = std::function<icaltimezone*(const QByteArray& tzid)>;
 
@@ -42,9 +51,9 @@ using IcalZoneLookup = std::function<icaltimezone*(const QByteArray& tzid)>;
 [[nodiscard]] qint64 icalOccurrenceEnd(const IcalSeries& series, const icaltimetype& start, qint64 startUtc,
                                        const IcalTimeContext& context);
 
-// Every occurrence whose time overlaps [fromUtc, toUtc), in order of start.
-[[nodiscard]] std::vector<IcalOccurrence> expandIcalSeries(const IcalSeries& series, qint64 fromUtc,
-                                                           qint64 toUtc, const IcalTimeContext& context);
+// Every occurrence whose time overlaps [fromUtc, toUtc), in order of start, up to the cap.
+[[nodiscard]] IcalExpansion expandIcalSeries(const IcalSeries& series, qint64 fromUtc, qint64 toUtc,
+                                             const IcalTimeContext& context);
 
 // The starts of one series over a range, remembered so that reading the same period again does not walk
 // its rules again (libical's rule iterator is slow, and cannot jump at all in rules with COUNT). Valid
@@ -56,10 +65,38 @@ struct IcalSeriesStartCache {
 };
 
 // The same as expandIcalSeries, through the cache.
-[[nodiscard]] std::vector<IcalOccurrence> expandIcalSeries(const IcalSeries& series, qint64 fromUtc,
-                                                           qint64 toUtc, const IcalTimeContext& context,
-                                                           IcalSeriesStartCache& cache);
+[[nodiscard]] IcalExpansion expandIcalSeries(const IcalSeries& series, qint64 fromUtc, qint64 toUtc,
+                                             const IcalTimeContext& context, IcalSeriesStartCache& cache);
 
 // Every occurrence that starts in [fromUtc, toUtc), ignoring lengths: the recurrence set itself.
 [[nodiscard]] std::vector<IcalOccurrence> icalSeriesStarts(const IcalSeries& series, qint64 fromUtc,
                                                            qint64 toUtc, const IcalTimeContext& context);
+
+// An occurrence that a component of its own replaces (RECURRENCE-ID): the original start it stands for
+// and its own times.
+struct IcalOverrideTimes {
+    qint64 originalStartUtc = 0;
+    qint64 startUtc = 0;
+    qint64 endUtc = 0;
+};
+
+struct IcalPlacedOccurrence {
+    icaltimetype originalStart;  // in the series' zone and form: what names the occurrence
+    qint64 originalStartUtc = 0;
+    qint64 startUtc = 0;
+    qint64 endUtc = 0;
+    int overrideIndex = -1;  // the override that stands in its place; -1: the series' own times
+};
+
+struct IcalPlacement {
+    std::vector<IcalPlacedOccurrence> occurrences;
+    bool cut = false;  // the series' own occurrences passed kMaximumOccurrencesPerSeries
+};
+
+// The occurrences of a series that overlap [fromUtc, toUtc): first those of its recurrence set that no
+// override replaces, in order of start, then every override whose own times overlap the window (one
+// moved in from outside it too), in the given order.
+[[nodiscard]] IcalPlacement placeIcalSeries(const IcalSeries& series,
+                                            const std::vector<IcalOverrideTimes>& overrides, qint64 fromUtc,
+                                            qint64 toUtc, const IcalTimeContext& context,
+                                            IcalSeriesStartCache* cache = nullptr);

@@ -1,6 +1,7 @@
 #include "platform/preferences_store.h"
 
 #include "foundation/app_paths.h"
+#include "foundation/clock.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -238,32 +239,48 @@ std::optional<QVariant> decode(const QJsonValue& json) {
 
 }  // namespace PreferencesJson
 
-JsonFilePreferencesStore::JsonFilePreferencesStore(QString filePath) : m_filePath(std::move(filePath)) {
+JsonFilePreferencesStore::JsonFilePreferencesStore(QString filePath, Access access)
+    : m_filePath(std::move(filePath)), m_savesRefused(access == Access::readOnly) {
     QFile file(m_filePath);
     if (!file.exists()) {
         return;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        m_unreadableOnDisk = true;
+        copyAside(true);
         return;
     }
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        m_unreadableOnDisk = true;
+        copyAside(true);
         return;
     }
     QVariantMap tree;
+    bool keysLost = false;
     const QJsonObject root = document.object();
     for (auto it = root.begin(); it != root.end(); ++it) {
         if (auto decoded = PreferencesJson::decode(it.value())) {
             tree.insert(it.key(), *decoded);
         } else {
-            // One unreadable key must not cost the others; keep the file's copy before we rewrite it.
-            m_unreadableOnDisk = true;
+            keysLost = true;  // one unreadable key must not cost the others
         }
     }
     replaceTree(std::move(tree));
+    if (keysLost) {
+        copyAside(false);
+    }
+}
+
+void JsonFilePreferencesStore::copyAside(bool wholeFile) {
+    if (m_savesRefused) {
+        return;  // read-only: the file stays as it is anyway
+    }
+    const QString aside = m_filePath + QStringLiteral(".unreadable-") +
+                          Clock::shared().now().toUTC().toString(QStringLiteral("yyyyMMddHHmmss"));
+    const bool copied = QFile::copy(m_filePath, aside);
+    m_readProblem = PreferencesReadProblem{wholeFile, copied ? aside : QString()};
+    // Without a copy, the file stays as it is: what could not be read is not lost.
+    m_savesRefused = !copied;
 }
 
 QString JsonFilePreferencesStore::defaultFilePath() {
@@ -271,13 +288,10 @@ QString JsonFilePreferencesStore::defaultFilePath() {
 }
 
 void JsonFilePreferencesStore::persist(const QVariantMap& tree) {
-    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
-    if (m_unreadableOnDisk) {
-        const QString aside = m_filePath + QStringLiteral(".unreadable-") +
-                              QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss"));
-        QFile::copy(m_filePath, aside);
-        m_unreadableOnDisk = false;
+    if (m_savesRefused) {
+        return;
     }
+    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
     QJsonObject root;
     for (auto it = tree.begin(); it != tree.end(); ++it) {
         root.insert(it.key(), PreferencesJson::encode(it.value()));

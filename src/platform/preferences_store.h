@@ -8,6 +8,12 @@
 
 #include <optional>
 
+// What reading a stored preferences file met when it could not be read as it was.
+struct PreferencesReadProblem {
+    bool wholeFile = false;  // nothing could be read (else only some keys)
+    QString copyPath;        // where the file was copied aside; empty when that failed
+};
+
 // The user-defaults store. Each key holds a JSON-like tree whose value types stay apart:
 // bool, integer (qlonglong), real (double), text (QString), bytes (QByteArray), lists (QVariantList)
 // and maps (QVariantMap) of any of these. Readers can therefore tell a stored number from a stored
@@ -25,6 +31,9 @@ public:
     // Integers of every width are stored as qlonglong; a value of another type is refused (returns false).
     bool setValue(const QString& key, const QVariant& value);
     void remove(const QString& key);
+
+    // Set when the stored file could not be read as it was: the start-up reports it.
+    [[nodiscard]] virtual std::optional<PreferencesReadProblem> readProblem() const { return std::nullopt; }
 
     // Whether a value is made only of the types above, with finite reals only.
     [[nodiscard]] static bool isStorable(const QVariant& value);
@@ -54,20 +63,28 @@ protected:
 };
 
 // preferences.json under the config folder, written atomically. A file that cannot be read as a
-// preferences tree is copied aside once ("<name>.unreadable-<time>") before the first save over it.
+// preferences tree, whole or in part, is copied aside ("<name>.unreadable-<time>") when it is read; when
+// that copy fails, nothing is saved over it while this store lives.
 class JsonFilePreferencesStore final : public PreferencesStore {
 public:
-    explicit JsonFilePreferencesStore(QString filePath);
+    // A read-only store (an older file read for its values) neither copies nor writes its file.
+    enum class Access { readWrite, readOnly };
+
+    explicit JsonFilePreferencesStore(QString filePath, Access access = Access::readWrite);
 
     [[nodiscard]] const QString& filePath() const { return m_filePath; }
     [[nodiscard]] static QString defaultFilePath();
+    [[nodiscard]] std::optional<PreferencesReadProblem> readProblem() const override { return m_readProblem; }
 
 protected:
     void persist(const QVariantMap& tree) override;
 
 private:
+    void copyAside(bool wholeFile);
+
     QString m_filePath;
-    bool m_unreadableOnDisk = false;
+    std::optional<PreferencesReadProblem> m_readProblem;
+    bool m_savesRefused = false;  // read-only, or an unreadable file that could not be copied aside
 };
 
 // The tagged JSON form of a stored value, used by the file store: {"bool": true}, {"int": 3},

@@ -2,6 +2,7 @@
 
 #include "foundation/app_paths.h"
 #include "foundation/clock.h"
+#include "foundation/sync_log.h"
 #include "foundation/text_chooser.h"
 #include "platform/ical_event_edit.h"
 
@@ -209,10 +210,20 @@ QString VdirCalendarStore::collectionPath(const Collection& collection) const {
 QList<VdirCalendarStore::Collection> VdirCalendarStore::collections() const {
     QList<Collection> found;
     const QDir root(m_root);
+    const QString canonicalRoot = QFileInfo(m_root).canonicalFilePath();
     for (const QString& name : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
         Collection collection;
         collection.name = name;
         const QString path = m_root + QLatin1Char('/') + name;
+        if (const QFileInfo info(path); info.isSymLink()) {
+            // A link back to the root or above it holds the collections themselves, not a calendar.
+            const QString target = info.canonicalFilePath();
+            if (target.isEmpty() || target == canonicalRoot ||
+                canonicalRoot.startsWith(target.endsWith(QLatin1Char('/')) ? target
+                                                                           : target + QLatin1Char('/'))) {
+                continue;
+            }
+        }
         const QString title =
             QString::fromUtf8(readSmallFile(path + QStringLiteral("/displayname"))).trimmed();
         collection.title = title.isEmpty() ? name : title;
@@ -337,15 +348,21 @@ VdirCalendarStore::CachedCollection& VdirCalendarStore::refreshed(const QString&
         }
         const qint64 modifiedNs = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
         const auto known = cached.files.find(name);
-        if (known != cached.files.end() && known->modifiedNs == modifiedNs && known->size == status.st_size) {
+        const bool sameVersion =
+            known != cached.files.end() && known->modifiedNs == modifiedNs && known->size == status.st_size;
+        // A file that could not be opened is tried again: its permissions may have changed since.
+        if (sameVersion && !known->openFailed) {
             known->listing = listing;
             continue;
         }
+        const bool namedBefore = sameVersion && known->unreadable;
         CachedFile file;
         file.modifiedNs = modifiedNs;
         file.size = status.st_size;
         file.listing = listing;
         const int fd = openat(directoryFd, entry->d_name, O_RDONLY | O_CLOEXEC);
+        file.openFailed = fd < 0;
+        file.unreadable = file.openFailed;
         complete = complete && fd >= 0;  // tried again at the next read
         if (fd >= 0) {
             QByteArray text(qsizetype(status.st_size), Qt::Uninitialized);
@@ -359,7 +376,16 @@ VdirCalendarStore::CachedCollection& VdirCalendarStore::refreshed(const QString&
             }
             ::close(fd);
             text.truncate(done);
-            file.items = digestCalendarFile(text, collection, QFile::decodeName(name), m_zones, context);
+            std::optional<std::vector<DigestedItem>> items =
+                digestCalendarFile(text, collection, QFile::decodeName(name), m_zones, context);
+            file.unreadable = !items;
+            if (items) {
+                file.items = std::move(*items);
+            }
+        }
+        if (file.unreadable && !namedBefore) {
+            SyncLog::log(QStringLiteral("ローカルカレンダーの読めないファイルを飛ばしました: ") + collection +
+                         QLatin1Char('/') + QFile::decodeName(name));
         }
         cached.files[name] = std::move(file);
     }
@@ -416,10 +442,19 @@ QList<StoreEvent> VdirCalendarStore::events(const QStringList& calendarIds, cons
             continue;
         }
         const qsizetype first = found.size();
-        for (const CachedFile& file : std::as_const(refreshed(collection.name).files)) {
-            for (const DigestedItem& item : file.items) {
+        CachedCollection& cached = refreshed(collection.name);
+        for (auto file = cached.files.begin(); file != cached.files.end(); ++file) {
+            bool cut = false;
+            for (const DigestedItem& item : file->items) {
                 reserveRoom(found);
-                appendItemOccurrences(item, fromUtc, toUtc, context, found);
+                cut = appendItemOccurrences(item, fromUtc, toUtc, context, found) || cut;
+            }
+            if (cut && !file->cutLogged) {
+                file->cutLogged = true;
+                SyncLog::log(QStringLiteral("ローカルカレンダーの繰り返し予定が多すぎるため、表示期間の") +
+                             QString::number(kMaximumOccurrencesPerSeries) +
+                             QStringLiteral("件で打ち切りました: ") + collection.name + QLatin1Char('/') +
+                             QFile::decodeName(file.key()));
             }
         }
         for (qsizetype i = first; i < found.size(); ++i) {

@@ -77,6 +77,9 @@ private:
         qint64 size = -1;
         quint64 listing = 0;  // the last listing of the folder that found the file
         std::vector<DigestedItem> items;
+        bool unreadable = false;  // named in the sync log; opened again while it could not be opened
+        bool openFailed = false;
+        bool cutLogged = false;  // a series of it was cut to the most a read places, and the log says so
     };
     struct CachedCollection {
         QHash<QByteArray, CachedFile> files;

@@ -176,9 +176,12 @@ std::optional<QString> VdirCalendarStore::updateEvent(const QString& eventId, co
     icalcomponent* master = icalMasterOf(components);
     const std::vector<icalcomponent*> overrides = overridesOf(components);
 
-    auto applyWhole = [&](icalcomponent* event) {
+    // Times the user did not change stay as written, in the event's own zone.
+    auto applyWhole = [&](icalcomponent* event, const IcalZoneLookup& lookup) {
         applyIcalDraftFields(event, draft);
-        applyIcalDraftTimes(calendar.get(), event, draft, context);
+        if (!icalTimesMatchDraft(event, draft, lookup, context)) {
+            applyIcalDraftTimes(calendar.get(), event, draft, context);
+        }
         touchIcalComponent(event, now);
     };
 
@@ -195,7 +198,7 @@ std::optional<QString> VdirCalendarStore::updateEvent(const QString& eventId, co
         // in another file cannot.
         std::vector<IcalPropertyPtr> rules =
             target == master ? icalRuleProperties(draft.recurrenceRules) : std::vector<IcalPropertyPtr>();
-        applyWhole(target);
+        applyWhole(target, zoneOf);
         addIcalProperties(target, std::move(rules));
         writeCalendarFile(path, calendar.get());
         forget(located->collection.name, located->fileName);
@@ -230,7 +233,7 @@ std::optional<QString> VdirCalendarStore::updateEvent(const QString& eventId, co
         if (icalcomponent* edited = overrideAt(seriesOverrides, occurrence.startUtc, lookup, context)) {
             const IcalSeries own = makeIcalSeries(edited, lookup, context);
             changed.startUtc = icalToUtcSeconds(own.start, own.zone, context);
-            applyWhole(edited);
+            applyWhole(edited, lookup);
         }
         applyIcalDraftFields(seriesMaster, draft);
         shiftIcalSeries(file, seriesMaster, seriesOverrides, changed, draft, lookup, context);
@@ -245,7 +248,7 @@ std::optional<QString> VdirCalendarStore::updateEvent(const QString& eventId, co
                 target = newIcalOverride(master, series, occurrence, form, context);
                 icalcomponent_add_component(calendar.get(), target);
             }
-            applyWhole(target);
+            applyWhole(target, zoneOf);
             break;
         }
         case StoreSpan::allEvents:

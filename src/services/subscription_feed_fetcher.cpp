@@ -1,7 +1,7 @@
 #include "services/subscription_feed_fetcher.h"
 
+#include "foundation/sync_log.h"
 #include "logic/ics_parser.h"
-#include "services/capped_download.h"
 
 #include <QCoro/QCoroFuture>
 #include <QNetworkRequest>
@@ -15,15 +15,10 @@ namespace {
 
 std::atomic<SubscriptionFeedFetcher*> s_replacement{nullptr};
 
-// The events of a feed body, or none when the body is not UTF-8.
-QList<CalendarEvent> eventsOfBody(const QByteArray& body, const ICSEventContext& context) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder(body);
-    if (decoder.hasError()) {
-        return {};
-    }
-    return ICSParser::parseEvents(text, context);
-}
+struct ReadFeed {
+    ICSFeed feed;
+    QString charset;  // set when the body was not UTF-8
+};
 
 }  // namespace
 
@@ -56,33 +51,71 @@ std::optional<QUrl> SubscriptionFeedFetcher::feedAddress(const CalendarSubscript
     return address;
 }
 
-QCoro::Task<QList<CalendarEvent>> SubscriptionFeedFetcher::fetchSubscriptionEvents(
-    CalendarSubscription subscription) {
+QString SubscriptionFeedFetcher::decodedFeed(const QByteArray& body, const QString& contentType,
+                                             QString* charset) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(body);
+    if (!utf8.hasError()) {
+        return text;
+    }
+    const QString named = charsetOfContentType(contentType);
+    if (!named.isEmpty()) {
+        QStringDecoder decoder(named.toLatin1().constData(), QStringDecoder::Flag::Stateless);
+        if (decoder.isValid() && qstrcmp(decoder.name(), "UTF-8") != 0) {
+            QString decoded = decoder(body);
+            if (!decoder.hasError()) {
+                if (charset) {
+                    *charset = QString::fromLatin1(decoder.name());
+                }
+                return decoded;
+            }
+        }
+    }
+    if (charset) {
+        *charset = QStringLiteral("ISO-8859-1");
+    }
+    return QString::fromLatin1(body);
+}
+
+QCoro::Task<ICSFeed> SubscriptionFeedFetcher::fetchSubscriptionEvents(CalendarSubscription subscription) {
     const std::optional<QUrl> address = feedAddress(subscription);
     if (!address) {
-        co_return QList<CalendarEvent>{};
+        co_return ICSFeed{};
     }
-    const std::optional<QByteArray> body = co_await download(*address);
-    if (!body) {
-        co_return QList<CalendarEvent>{};
+    const std::optional<CappedDownload> answer = co_await download(*address);
+    if (!answer) {
+        co_return ICSFeed{};
     }
     // The title of untitled events and the zone are those of the main thread at this moment.
     ICSEventContext context = ICSEventContext::current(
         QStringLiteral("subscription"), QStringLiteral("sub::") + subscription.id, subscription.colorHex);
     // Large feeds take a while to read; the main thread goes on meanwhile.
-    QFuture<QList<CalendarEvent>> parsing = QtConcurrent::run(
-        [body = *body, context = std::move(context)] { return eventsOfBody(body, context); });
-    QList<CalendarEvent> events = co_await parsing;
-    co_return events;
+    QFuture<ReadFeed> parsing = QtConcurrent::run(
+        [body = answer->body, contentType = answer->contentType, context = std::move(context)] {
+            ReadFeed read;
+            read.feed = ICSParser::parseFeed(decodedFeed(body, contentType, &read.charset), context);
+            return read;
+        });
+    ReadFeed read = co_await parsing;
+    const QString feedName = QStringLiteral("購読「") + subscription.name + QStringLiteral("」");
+    if (!read.charset.isEmpty()) {
+        SyncLog::log(feedName + QStringLiteral("は UTF-8 ではないため ") + read.charset +
+                     QStringLiteral(" として読みました"));
+    }
+    if (!read.feed.hasEvents() && read.feed.eventComponents > 0) {
+        SyncLog::log(feedName + QStringLiteral("の VEVENT ") + QString::number(read.feed.eventComponents) +
+                     QStringLiteral("件から予定を読み取れませんでした"));
+    }
+    co_return std::move(read.feed);
 }
 
-QCoro::Task<std::optional<QByteArray>> SubscriptionFeedFetcher::download(QUrl address) {
+QCoro::Task<std::optional<CappedDownload>> SubscriptionFeedFetcher::download(QUrl address) {
     QNetworkRequest request(address);
     request.setTransferTimeout(static_cast<int>(m_transferTimeout.count()));
-    const CappedDownload download = co_await cappedDownload(m_network, request, m_maxBodyBytes);
+    CappedDownload download = co_await cappedDownload(m_network, request, m_maxBodyBytes);
     // A feed answered with an error page gives nothing, whatever its body.
     if (!download.isSuccess()) {
         co_return std::nullopt;
     }
-    co_return download.body;
+    co_return std::move(download);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
-#include "models/calendar_event.h"
+#include "logic/ics_feed.h"
 #include "models/calendar_subscription.h"
+
+#include "services/capped_download.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -13,7 +15,9 @@
 #include <optional>
 
 // Downloads the iCalendar feed of a subscription and reads its events. Never fails: a feed that cannot
-// be fetched or read gives no events. Main thread; several fetches may run at once.
+// be fetched gives no events. A body that is not UTF-8 is read in the charset its Content-Type names,
+// else as Latin-1; that, and a feed whose events all fail to read, go to the sync log. Main thread;
+// several fetches may run at once.
 class SubscriptionFeedFetcher : public QObject {
     Q_OBJECT
 
@@ -24,9 +28,14 @@ public:
     explicit SubscriptionFeedFetcher(QObject* parent = nullptr);
     ~SubscriptionFeedFetcher() override;
 
-    // The feed's events in feed order, each with the calendar "sub::<id>", the account "subscription"
-    // and the subscription's colour.
-    virtual QCoro::Task<QList<CalendarEvent>> fetchSubscriptionEvents(CalendarSubscription subscription);
+    // The feed's events (single ones in feed order, and its series), each with the calendar "sub::<id>",
+    // the account "subscription" and the subscription's colour.
+    virtual QCoro::Task<ICSFeed> fetchSubscriptionEvents(CalendarSubscription subscription);
+
+    // The text of a feed body: UTF-8 when it is that, else in the charset of `contentType`, else Latin-1.
+    // `charset` is set to the one used when that was not UTF-8.
+    [[nodiscard]] static QString decodedFeed(const QByteArray& body, const QString& contentType,
+                                             QString* charset = nullptr);
 
     // The address that is fetched: the subscription's normalized address when it is http or https
     // (a "webcal://" address becomes "https://"); none for any other scheme, so that no feed reads
@@ -43,8 +52,8 @@ public:
     static void setShared(SubscriptionFeedFetcher* fetcher);
 
 private:
-    // The body of a successful answer, or none.
-    QCoro::Task<std::optional<QByteArray>> download(QUrl address);
+    // A successful answer, or none.
+    QCoro::Task<std::optional<CappedDownload>> download(QUrl address);
 
     QNetworkAccessManager m_network;
     std::chrono::milliseconds m_transferTimeout = kDefaultTransferTimeout;

@@ -47,6 +47,7 @@ class FeedRefresher;
 class LifecycleEvents;
 class MaintenanceController;
 class GoogleCalendarAPI;
+class ICSFeedSeries;
 class NotificationManager;
 class NotificationScheduler;
 class OAuthManager;
@@ -57,6 +58,13 @@ class SubscriptionFeedFetcher;
 class ReminderRefresher;
 class TravelTimeService;
 class ZoomService;
+
+// The repeating events of one subscription's feed, as its last fetch read them.
+struct SubscriptionSeries {
+    QString subscriptionName;
+    std::shared_ptr<const ICSFeedSeries> series;
+    bool cutLogged = false;  // a series had more occurrences in a window than are placed, and the log says so
+};
 
 // The services the state object calls. Any left null is the process-wide shared instance, except the
 // event refresher: without one, each state object loads its events with an EventLoader of its own.
@@ -174,7 +182,9 @@ public:
     Setting<bool> showSystemCalendars;
     Published<QList<CalendarSet>> calendarSets{*this, StateGroup::calendars};
     Published<QList<CalendarSubscription>> subscriptions{*this, StateGroup::calendars};
-    QList<CalendarEvent> subscriptionEvents;
+    QList<CalendarEvent> subscriptionEvents;  // the feeds' events that do not repeat
+    // Their series, placed into the visible window at every merge.
+    QList<SubscriptionSeries> subscriptionSeries;
     Published<QList<ReminderItem>> reminders{*this, StateGroup::reminders};
     Published<bool> remindersAuthorized{*this, StateGroup::reminders, false};
     Published<bool> remindersNotDetermined{*this, StateGroup::reminders, true};
@@ -383,8 +393,12 @@ public:
     // Fetches every enabled feed at once and merges their events into `events`. Only the newest started
     // refresh publishes, so a feed switched off or removed meanwhile does not come back.
     QCoro::Task<> refreshSubscriptions();
-    // `events` without its subscription part, then `subscriptionEvents`, sorted by start (stable).
+    // `events` without its subscription part, then the subscription events of the visible window,
+    // sorted by start (stable).
     void mergeSubscriptionEvents();
+    // `subscriptionEvents` and the occurrences of `subscriptionSeries` in the visible window. A feed
+    // whose series had more occurrences in it than are placed is logged once.
+    [[nodiscard]] QList<CalendarEvent> subscriptionEventsInWindow();
     // Each saves the list and starts a refresh in its own task.
     void addSubscription(const QString& name, const QString& urlString, const QString& colorHex);
     void toggleSubscription(const QString& id);

@@ -2,8 +2,10 @@
 // order. Nothing here reports an error; each step absorbs its own failures.
 #include "foundation/date_formatting.h"
 #include "foundation/sync_log.h"
+#include "foundation/text_chooser.h"
 #include "models/calendar_event.h"
 #include "models/design_template.h"
+#include "platform/preferences_store.h"
 #include "services/event_kit_service.h"
 #include "services/notification_manager.h"
 #include "services/oauth_manager.h"
@@ -59,11 +61,37 @@ std::optional<QList<T>> readTemplateFile(const QString& fileName) {
     return records;
 }
 
+// A settings file that could not be read: named in the log, and, when none of it could be read and the
+// original was kept, told to the user.
+void reportUnreadablePreferences(AppState& state) {
+    const std::optional<PreferencesReadProblem> problem = state.preferences().readProblem();
+    if (!problem) {
+        return;
+    }
+    if (problem->copyPath.isEmpty()) {
+        SyncLog::log(QStringLiteral(
+            "設定ファイルを読み込めず、元のファイルを退避できなかったため、この起動中は設定を保存しません"));
+        return;
+    }
+    SyncLog::log((problem->wholeFile ? QStringLiteral("設定ファイルを読み込めませんでした")
+                                     : QStringLiteral("設定ファイルの一部の値を読み込めませんでした")) +
+                 QStringLiteral("。元のファイルを ") + problem->copyPath + QStringLiteral(" に保存しました"));
+    if (problem->wholeFile) {
+        state.errorMessage = Lf(
+            QStringLiteral("設定ファイルを読み込めなかったため、初期設定で起動しました。元のファイルは %@ "
+                           "に保存しました。"),
+            QStringLiteral("The settings file could not be read, so Daymosaic started with its defaults. The "
+                           "original was saved as %@."),
+            problem->copyPath);
+    }
+}
+
 }  // namespace
 
 QCoro::Task<> AppState::start() {
     QPointer<AppState> self(this);
     SyncLog::log(startupLogLine());
+    reportUnreadablePreferences(*this);
     applyAppearance();
     updateDockIcon();
 

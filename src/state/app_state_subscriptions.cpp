@@ -1,5 +1,8 @@
 // The user's iCalendar subscriptions: stored element by element under "calendarSubscriptions", their
 // events fetched apart from the other sources and merged into the published list.
+#include "foundation/sync_log.h"
+#include "logic/event_window.h"
+#include "logic/ics_feed.h"
 #include "services/subscription_feed_fetcher.h"
 #include "state/app_state.h"
 
@@ -14,10 +17,20 @@ namespace {
 
 const QString kSubscriptionAccount = QStringLiteral("subscription");
 
+// What the fetches of one refresh gave, in the order they finished.
+struct FeedArrivals {
+    QList<CalendarEvent> events;
+    QList<SubscriptionSeries> series;
+};
+
 QCoro::Task<> fetchInto(SubscriptionFeedFetcher* feeds, CalendarSubscription subscription,
-                        std::shared_ptr<QList<CalendarEvent>> arrivals) {
-    const QList<CalendarEvent> events = co_await feeds->fetchSubscriptionEvents(std::move(subscription));
-    arrivals->append(events);
+                        std::shared_ptr<FeedArrivals> arrivals) {
+    const QString name = subscription.name;
+    ICSFeed feed = co_await feeds->fetchSubscriptionEvents(std::move(subscription));
+    arrivals->events.append(feed.events);
+    if (feed.series) {
+        arrivals->series.append(SubscriptionSeries{name, std::move(feed.series)});
+    }
 }
 
 }  // namespace
@@ -40,7 +53,7 @@ QCoro::Task<> AppState::refreshSubscriptions() {
         }
     }
 
-    auto arrivals = std::make_shared<QList<CalendarEvent>>();
+    auto arrivals = std::make_shared<FeedArrivals>();
     if (!enabled.isEmpty()) {
         SubscriptionFeedFetcher* feeds = &subscriptionFeeds();
         std::vector<QCoro::Task<>> children;
@@ -56,8 +69,28 @@ QCoro::Task<> AppState::refreshSubscriptions() {
     if (!state || generation != state->m_subscriptionRefreshGeneration) {
         co_return;  // a later refresh holds the current list of feeds
     }
-    state->subscriptionEvents = std::move(*arrivals);
+    state->subscriptionEvents = std::move(arrivals->events);
+    state->subscriptionSeries = std::move(arrivals->series);
     state->mergeSubscriptionEvents();
+}
+
+QList<CalendarEvent> AppState::subscriptionEventsInWindow() {
+    QList<CalendarEvent> found = subscriptionEvents;
+    if (subscriptionSeries.isEmpty()) {
+        return found;
+    }
+    const EventWindow window = visibleWindow();
+    for (SubscriptionSeries& feed : subscriptionSeries) {
+        const QStringList cutTitles = feed.series->appendOccurrences(window.start, window.end, found);
+        if (!cutTitles.isEmpty() && !feed.cutLogged) {
+            feed.cutLogged = true;
+            SyncLog::log(QStringLiteral("購読「") + feed.subscriptionName +
+                         QStringLiteral("」の繰り返し予定「") + cutTitles.join(QStringLiteral("」「")) +
+                         QStringLiteral("」は表示期間の") + QString::number(kMaximumOccurrencesPerSeries) +
+                         QStringLiteral("件で打ち切りました"));
+        }
+    }
+    return found;
 }
 
 void AppState::mergeSubscriptionEvents() {
@@ -68,7 +101,7 @@ void AppState::mergeSubscriptionEvents() {
             merged.append(event);
         }
     }
-    merged.append(subscriptionEvents);
+    merged.append(subscriptionEventsInWindow());
     std::stable_sort(merged.begin(), merged.end(),
                      [](const CalendarEvent& a, const CalendarEvent& b) { return a.start < b.start; });
     events = std::move(merged);

@@ -82,7 +82,7 @@ QCoro::Task<> EventLoader::refresh(AppState& stateObject, bool force) {
             m_runningKey.reset();
             state->isLoading = false;
         }
-        QList<CalendarEvent> events = state->subscriptionEvents;
+        QList<CalendarEvent> events = state->subscriptionEventsInWindow();
         sortByStart(events);
         state->events = events;
         state->rebuildDayIndex();
@@ -196,7 +196,7 @@ QCoro::Task<> EventLoader::refresh(AppState& stateObject, bool force) {
     QList<CalendarEvent> events = googleEvents;
     events.append(carried);
     events.append(localEvents);
-    events.append(state->subscriptionEvents);
+    events.append(state->subscriptionEventsInWindow());
     sortByStart(events);
     state->events = events;
     state->rebuildDayIndex();

@@ -17,8 +17,6 @@ namespace {
 
 enum class Difference {
     timedWithoutEnd,  // RFC 5545: it ends at its start; here it lasts one hour
-    durationIgnored,  // DURATION gives libical the end; here it lasts one hour
-    seriesShownOnce,  // RRULE: libical has a series; here the event shows once, at DTSTART
 };
 
 struct ExpectedDifference {
@@ -28,7 +26,8 @@ struct ExpectedDifference {
 
 struct FixtureCase {
     QString file;
-    int eventCount;
+    int singleCount;  // events that do not repeat
+    int seriesCount;
     QList<ExpectedDifference> differences;
     // A component left open: libical reads nothing of the file, while END:VEVENT closes it here. libical
     // then reads the file with this line closed where its writer forgot to.
@@ -41,23 +40,18 @@ void PrintTo(const FixtureCase& fixture, std::ostream* out) {
 }
 
 const QList<FixtureCase> kFixtures{
-    {QStringLiteral("google_market_east.ics"),
-     1,
-     {{QStringLiteral("Market East Live!"), Difference::seriesShownOnce}}},
-    {QStringLiteral("google_structured_location.ics"),
-     1,
-     {{QStringLiteral("Daily Sync"), Difference::seriesShownOnce}}},
-    {QStringLiteral("exchange_pacific_standard_time.ics"), 1, {}},
-    {QStringLiteral("exchange_tokyo_standard_time.ics"), 1, {}},
-    {QStringLiteral("meetup_devopsdc.ics"), 3, {}},
+    {QStringLiteral("google_market_east.ics"), 0, 1, {}},
+    {QStringLiteral("google_structured_location.ics"), 0, 1, {}},
+    {QStringLiteral("exchange_pacific_standard_time.ics"), 1, 0, {}},
+    {QStringLiteral("exchange_tokyo_standard_time.ics"), 1, 0, {}},
+    {QStringLiteral("meetup_devopsdc.ics"), 3, 0, {}},
     {QStringLiteral("rfc5545_feed.ics"),
-     12,
-     {{QStringLiteral("Our Blissful Anniversary"), Difference::seriesShownOnce},
-      {QStringLiteral("Duration instead of an end"), Difference::durationIgnored},
-      {QStringLiteral("Timed without an end"), Difference::timedWithoutEnd},
-      {QStringLiteral("Weekly meeting"), Difference::seriesShownOnce}}},
+     9,
+     2,
+     {{QStringLiteral("Timed without an end"), Difference::timedWithoutEnd}}},
     {QStringLiteral("rfc5545_alarm_without_end.ics"),
      2,
+     0,
      {},
      "DESCRIPTION:Reminder text\r\n",
      "END:VALARM\r\n"},
@@ -70,8 +64,8 @@ struct LibicalEvent {
     qint64 start = 0;
     qint64 end = 0;  // DTEND, else DTSTART + DURATION, else as RFC 5545 says (a day, or no time)
     bool isAllDay = false;
-    bool hasDuration = false;
-    int occurrences = 1;  // up to 2: enough to tell a series
+    // A series: the starts of its occurrences in the compared years, its overrides in their place.
+    std::optional<std::set<qint64>> occurrenceStarts;
 };
 
 std::optional<QString> textProperty(icalcomponent* event, icalproperty_kind kind) {
@@ -93,6 +87,19 @@ icaltimezone* zoneOf(icalproperty* property, icalcomponent* calendar) {
     return zone;
 }
 
+// The years whose occurrences are compared: from a series' start on.
+constexpr qint64 kComparedSeconds = 3LL * 366 * 86400;
+
+void collectStart(icalcomponent*, icaltime_span* span, void* data) {
+    static_cast<std::set<qint64>*>(data)->insert(span->start);
+}
+
+qint64 recurrenceIdOf(icalcomponent* event, icalcomponent* calendar, const IcalTimeContext& context) {
+    icalproperty* property = icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY);
+    return icalToUtcSeconds(icalproperty_get_recurrenceid(property), zoneOf(property, calendar), context);
+}
+
+// The events libical reads, in feed order, with each series' overrides folded into it.
 QList<LibicalEvent> readWithLibical(const QByteArray& text) {
     const IcalTimeContext context = IcalTimeContext::current();
     icalcomponent* calendar = icalparser_parse_string(text.constData());
@@ -101,8 +108,18 @@ QList<LibicalEvent> readWithLibical(const QByteArray& text) {
         ADD_FAILURE() << "libical read nothing";
         return events;
     }
+    std::vector<icalcomponent*> overrides;
     for (icalcomponent* event = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT); event;
          event = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT)) {
+        if (icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY)) {
+            overrides.push_back(event);
+        }
+    }
+    for (icalcomponent* event = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT); event;
+         event = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT)) {
+        if (icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY)) {
+            continue;
+        }
         LibicalEvent read;
         read.summary = textProperty(event, ICAL_SUMMARY_PROPERTY).value_or(QString());
         read.description = textProperty(event, ICAL_DESCRIPTION_PROPERTY);
@@ -116,7 +133,6 @@ QList<LibicalEvent> readWithLibical(const QByteArray& text) {
         if (dtEnd) {
             read.end = icalToUtcSeconds(icalproperty_get_dtend(dtEnd), zoneOf(dtEnd, calendar), context);
         } else if (duration) {
-            read.hasDuration = true;
             read.end = read.start + icaldurationtype_as_int(icalproperty_get_duration(duration));
         } else if (start.is_date) {
             read.end =
@@ -124,13 +140,32 @@ QList<LibicalEvent> readWithLibical(const QByteArray& text) {
         } else {
             read.end = read.start;
         }
-        if (icalproperty* rule = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY)) {
-            icalrecur_iterator* iterator = icalrecur_iterator_new(icalproperty_get_rrule(rule), start);
-            read.occurrences = 0;
-            while (read.occurrences < 2 && !icaltime_is_null_time(icalrecur_iterator_next(iterator))) {
-                ++read.occurrences;
+        if (icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY)) {
+            std::set<qint64> starts;
+            icalcomponent_foreach_recurrence(
+                event, icaltime_from_timet_with_zone(read.start, 0, icaltimezone_get_utc_timezone()),
+                icaltime_from_timet_with_zone(read.start + kComparedSeconds, 0,
+                                              icaltimezone_get_utc_timezone()),
+                collectStart, &starts);
+            const char* uid = icalcomponent_get_uid(event);
+            for (icalcomponent* detached : overrides) {
+                if (uid && qstrcmp(icalcomponent_get_uid(detached), uid) == 0 &&
+                    starts.erase(recurrenceIdOf(detached, calendar, context)) > 0) {
+                    icalproperty* own = icalcomponent_get_first_property(detached, ICAL_DTSTART_PROPERTY);
+                    starts.insert(
+                        icalToUtcSeconds(icalproperty_get_dtstart(own), zoneOf(own, calendar), context));
+                }
             }
-            icalrecur_iterator_free(iterator);
+            if (start.is_date) {
+                // libical places dates at midnight UTC; here they are days of the application time zone.
+                std::set<qint64> days;
+                for (const qint64 day : starts) {
+                    days.insert(
+                        utcSecondsToDateTime(day).date().startOfDay(context.appZone).toSecsSinceEpoch());
+                }
+                starts = days;
+            }
+            read.occurrenceStarts = starts;
         }
         events.append(read);
     }
@@ -160,10 +195,18 @@ TEST_P(ICSParserAgainstLibical, AgreesButForOurOwnRules) {
     const QTimeZone zone = appTimeZone();
     const ICSEventContext context{QStringLiteral("subscription"), QStringLiteral("sub::feed"),
                                   QStringLiteral("#112233"), AppCalendar(zone), QString()};
-    const QList<CalendarEvent> ours = ICSParser::parseEvents(QString::fromUtf8(bytes), context);
+    const ICSFeed feed = ICSParser::parseFeed(QString::fromUtf8(bytes), context);
     const QList<LibicalEvent> theirs = readWithLibical(bytesForLibical);
-    ASSERT_EQ(ours.size(), fixture.eventCount);
-    ASSERT_EQ(theirs.size(), fixture.eventCount);
+    QList<LibicalEvent> theirSingles;
+    QList<LibicalEvent> theirSeries;
+    for (const LibicalEvent& event : theirs) {
+        (event.occurrenceStarts ? theirSeries : theirSingles).append(event);
+    }
+    ASSERT_EQ(feed.events.size(), fixture.singleCount);
+    ASSERT_EQ(theirSingles.size(), fixture.singleCount);
+    const qsizetype seriesCount = feed.series ? qsizetype(feed.series->series().size()) : 0;
+    ASSERT_EQ(seriesCount, fixture.seriesCount);
+    ASSERT_EQ(theirSeries.size(), fixture.seriesCount);
 
     const auto expects = [&](const QString& summary, Difference difference) {
         return std::any_of(
@@ -171,28 +214,38 @@ TEST_P(ICSParserAgainstLibical, AgreesButForOurOwnRules) {
             [&](const ExpectedDifference& d) { return d.summary == summary && d.difference == difference; });
     };
     std::set<std::pair<QString, Difference>> seen;
-    for (qsizetype i = 0; i < ours.size(); ++i) {
-        const CalendarEvent& event = ours[i];
-        const LibicalEvent& other = theirs[i];
+    const auto compare = [&](const CalendarEvent& event, const LibicalEvent& other) {
         SCOPED_TRACE(fixture.file.toStdString() + ": " + other.summary.toStdString());
         EXPECT_EQ(event.summary, other.summary);
         EXPECT_EQ(event.description, other.description);
         EXPECT_EQ(event.location, other.location);
         EXPECT_EQ(event.isAllDay, other.isAllDay);
         EXPECT_EQ(event.start.toSecsSinceEpoch(), other.start);
-
         const qint64 end = event.end.toSecsSinceEpoch();
         if (end != other.end) {
-            const Difference kind =
-                other.hasDuration ? Difference::durationIgnored : Difference::timedWithoutEnd;
-            EXPECT_TRUE(expects(other.summary, kind)) << "end " << end << " against libical's " << other.end;
+            EXPECT_TRUE(expects(other.summary, Difference::timedWithoutEnd))
+                << "end " << end << " against libical's " << other.end;
             EXPECT_EQ(end, other.start + 3600);
-            seen.insert({other.summary, kind});
+            seen.insert({other.summary, Difference::timedWithoutEnd});
         }
-        if (other.occurrences > 1) {
-            EXPECT_TRUE(expects(other.summary, Difference::seriesShownOnce)) << "an unlisted series";
-            seen.insert({other.summary, Difference::seriesShownOnce});
+    };
+    for (qsizetype i = 0; i < feed.events.size(); ++i) {
+        compare(feed.events[i], theirSingles[i]);
+    }
+    for (qsizetype i = 0; i < seriesCount; ++i) {
+        const ICSFeedSeries::Series& series = feed.series->series()[size_t(i)];
+        const LibicalEvent& other = theirSeries[i];
+        compare(series.master, other);
+        const QDateTime from = utcSecondsToDateTime(other.start);
+        std::set<qint64> starts;
+        for (const CalendarEvent& occurrence :
+             feed.series->occurrences(from, from.addSecs(kComparedSeconds)).events) {
+            if (occurrence.id.startsWith(series.idPrefix + u'#')) {
+                starts.insert(occurrence.start.toSecsSinceEpoch());
+            }
         }
+        EXPECT_EQ(starts, *other.occurrenceStarts) << other.summary.toStdString();
+        EXPECT_GT(starts.size(), 1u);
     }
     // Every listed difference was met: the list says what really differs.
     for (const ExpectedDifference& d : fixture.differences) {

@@ -1,38 +1,9 @@
-#include "logic/ics_parser.h"
-#include "support/source_tree.h"
-
-#include <QFile>
-#include <QTimeZone>
-
-#include <gtest/gtest.h>
+#include "ics_test_support.h"
 
 namespace {
 
-const QTimeZone kTokyo("Asia/Tokyo");
-const QTimeZone kBerlin("Europe/Berlin");
-
-QDateTime utc(int year, int month, int day, int hour = 0, int minute = 0) {
-    return QDateTime(QDate(year, month, day), QTime(hour, minute), Qt::UTC);
-}
-
-ICSEventContext contextIn(const QTimeZone& zone) {
-    return ICSEventContext{QStringLiteral("subscription"), QStringLiteral("sub::feed"),
-                           QStringLiteral("#112233"), AppCalendar(zone), QStringLiteral("(No title)")};
-}
-
-QString feed(const QString& events) {
-    return QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:2.0\r\n") + events +
-           QStringLiteral("END:VCALENDAR\r\n");
-}
-
 QList<CalendarEvent> parse(const QString& text, const QTimeZone& zone = kTokyo) {
-    return ICSParser::parseEvents(text, contextIn(zone));
-}
-
-QString fixture(const QString& name) {
-    QFile file(sourceTreePath(QStringLiteral("tests/logic/fixtures/ics/")) + name);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
-    return QString::fromUtf8(file.readAll());
+    return ICSParser::parseFeed(text, contextIn(zone)).events;
 }
 
 TEST(ICSParserUnfold, JoinsContinuationsAndKeepsEmptyLines) {
@@ -77,15 +48,22 @@ TEST(ICSParserProperty, SplitsNameParametersAndValue) {
         // Further colons belong to the value.
         {QStringLiteral("URL:https://example.com:8443/a"),
          ICSContentLine{QStringLiteral("URL"), {}, QStringLiteral("https://example.com:8443/a")}},
-        // Quotes stay; pieces without exactly one "=" are ignored; the later of two wins.
+        // Quotes go; a piece without "=" is ignored; a value may hold "="; the later of two wins.
         {QStringLiteral("DTSTART;TZID=\"Asia/Tokyo\";X;A=b=c;TZID=\"UTC\":1"),
-         ICSContentLine{QStringLiteral("DTSTART"),
-                        {{QStringLiteral("TZID"), QStringLiteral("\"UTC\"")}},
-                        QStringLiteral("1")}},
-        // A colon inside a quoted parameter ends the head early.
-        {QStringLiteral("X;P=\"a:b\":v"),
          ICSContentLine{
-             QStringLiteral("X"), {{QStringLiteral("P"), QStringLiteral("\"a")}}, QStringLiteral("b\":v")}},
+             QStringLiteral("DTSTART"),
+             {{QStringLiteral("TZID"), QStringLiteral("UTC")}, {QStringLiteral("A"), QStringLiteral("b=c")}},
+             QStringLiteral("1")}},
+        // A colon or semicolon inside a quoted parameter value belongs to it.
+        {QStringLiteral("X;P=\"a:b;c\":v"),
+         ICSContentLine{
+             QStringLiteral("X"), {{QStringLiteral("P"), QStringLiteral("a:b;c")}}, QStringLiteral("v")}},
+        {QStringLiteral("DESCRIPTION;ALTREP=\"http://example.com:8080/a;b\":Meet: at noon"),
+         ICSContentLine{QStringLiteral("DESCRIPTION"),
+                        {{QStringLiteral("ALTREP"), QStringLiteral("http://example.com:8080/a;b")}},
+                        QStringLiteral("Meet: at noon")}},
+        // A quote left open holds the rest of the line: no value.
+        {QStringLiteral("X;P=\"a:b"), std::nullopt},
         {QStringLiteral("SUMMARY:"), ICSContentLine{QStringLiteral("SUMMARY"), {}, QString()}},
         {QStringLiteral("no colon here"), std::nullopt},
     };
@@ -123,23 +101,29 @@ TEST(ICSParserDate, ReadsDatesTimesAndZones) {
          utc(2024, 5, 1, 0),
          false},
         {QStringLiteral("20240501T090000"), {}, utc(2024, 5, 1, 7), false},
-        // Quotes around the zone name and Windows zone names (Exchange, Outlook).
+        // Windows zone names (Exchange, Outlook).
         {QStringLiteral("20240501T090000"),
-         {{QStringLiteral("TZID"), QStringLiteral("\"Asia/Tokyo\"")}},
-         utc(2024, 5, 1, 0),
-         false},
-        {QStringLiteral("20240501T090000"),
-         {{QStringLiteral("TZID"), QStringLiteral("\"Pacific Standard Time\"")}},
+         {{QStringLiteral("TZID"), QStringLiteral("Pacific Standard Time")}},
          utc(2024, 5, 1, 16),
          false},
         {QStringLiteral("20240115T090000"),
          {{QStringLiteral("TZID"), QStringLiteral("Tokyo Standard Time")}},
          utc(2024, 1, 15, 0),
          false},
-        // An unknown zone falls back to the given one.
+        // An unknown zone falls back to the application's, also a name that could pass for a POSIX
+        // rule (which would read as UTC).
         {QStringLiteral("20240501T090000"),
          {{QStringLiteral("TZID"), QStringLiteral("Mars/Olympus_Mons")}},
          utc(2024, 5, 1, 7),
+         false},
+        {QStringLiteral("20240501T090000"),
+         {{QStringLiteral("TZID"), QStringLiteral("Office")}},
+         utc(2024, 5, 1, 7),
+         false},
+        // Aliases of the zone database that Qt does not list.
+        {QStringLiteral("20240115T090000"),
+         {{QStringLiteral("TZID"), QStringLiteral("US/Eastern")}},
+         utc(2024, 1, 15, 14),
          false},
         // 02:30 does not exist in Berlin on 31 March 2024: it moves forward by the gap.
         {QStringLiteral("20240331T023000"), {}, utc(2024, 3, 31, 1, 30), false},
@@ -148,8 +132,9 @@ TEST(ICSParserDate, ReadsDatesTimesAndZones) {
         {QStringLiteral("20240501T090000z"), {}, std::nullopt, false},
         {QString(), {}, std::nullopt, false},
     };
+    const ICSTimeZones berlin(kBerlin);
     for (const Case& c : cases) {
-        const ICSDate date = ICSParser::parseDate(c.value, c.parameters, kBerlin);
+        const ICSDate date = ICSParser::parseDate(c.value, c.parameters, berlin);
         EXPECT_EQ(date.instant, c.instant) << c.value.toStdString();
         EXPECT_EQ(date.isAllDay, c.allDay) << c.value.toStdString();
     }
@@ -266,11 +251,11 @@ TEST(ICSParserFeed, EndOfEventClosesAnUnclosedAlarm) {
     EXPECT_EQ(events[1].start, utc(2024, 5, 2, 9));
 }
 
-TEST(ICSParserFeed, SplitsEventsByTheirExactBeginAndEndLines) {
+TEST(ICSParserFeed, SplitsEventsByTheirBeginAndEndLinesInAnyCase) {
     const QString text = feed(QStringLiteral(
         "BEGIN:VEVENT \t\r\nUID:a\r\nDTSTART:20240501T090000Z\r\nEND:VEVENT\t\r\n"
-        // Lower case is not an event; its properties are not collected.
-        "begin:vevent\r\nUID:b\r\nDTSTART:20240502T090000Z\r\nend:vevent\r\n"
+        // Names of components, properties and parameters are case-insensitive.
+        "begin:vevent\r\nuid:b\r\ndtstart;value=date:20240502\r\nSummary:lower\r\nEnd:VEvent\r\n"
         // A stray END builds nothing again.
         "END:VEVENT\r\n"
         // An event without a usable start is skipped; the next still reads.
@@ -281,21 +266,27 @@ TEST(ICSParserFeed, SplitsEventsByTheirExactBeginAndEndLines) {
         "END:VEVENT\r\n"
         // An event that never ends is dropped.
         "BEGIN:VEVENT\r\nUID:g\r\nDTSTART:20240506T090000Z\r\n"));
-    const QList<CalendarEvent> events = parse(text);
+    const ICSFeed read = ICSParser::parseFeed(text, contextIn(kTokyo));
+    const QList<CalendarEvent>& events = read.events;
     QStringList ids;
     for (const CalendarEvent& event : events) {
         ids << event.id;
     }
-    EXPECT_EQ(ids,
-              (QStringList{QStringLiteral("sub::a"), QStringLiteral("sub::d"), QStringLiteral("sub::f")}));
-    EXPECT_EQ(events[2].summary, QStringLiteral("(No title)"));
+    EXPECT_EQ(ids, (QStringList{QStringLiteral("sub::a"), QStringLiteral("sub::b"), QStringLiteral("sub::d"),
+                                QStringLiteral("sub::f")}));
+    EXPECT_EQ(events[1].summary, QStringLiteral("lower"));
+    EXPECT_TRUE(events[1].isAllDay);
+    EXPECT_EQ(events[3].summary, QStringLiteral("(No title)"));
+    EXPECT_EQ(read.eventComponents, 5);
 }
 
 TEST(ICSParserFeed, EventsSharingAnIdGetDistinctStableIds) {
     const QString text =
-        feed(QStringLiteral("BEGIN:VEVENT\r\nUID:series\r\nDTSTART:20240501T090000Z\r\nEND:VEVENT\r\n"
-                            "BEGIN:VEVENT\r\nUID:series\r\nRECURRENCE-ID:20240508T090000Z\r\nDTSTART:"
-                            "20240509T090000Z\r\nEND:VEVENT\r\n"
+        feed(QStringLiteral("BEGIN:VEVENT\r\nUID:twice\r\nDTSTART:20240501T090000Z\r\nEND:VEVENT\r\n"
+                            "BEGIN:VEVENT\r\nUID:twice\r\nDTSTART:20240509T090000Z\r\nEND:VEVENT\r\n"
+                            // A changed occurrence of an event that does not repeat stands for nothing.
+                            "BEGIN:VEVENT\r\nUID:twice\r\nRECURRENCE-ID:20240508T090000Z\r\nDTSTART:"
+                            "20240510T090000Z\r\nEND:VEVENT\r\n"
                             "BEGIN:VEVENT\r\nDTSTART:20240601T000000Z\r\nSUMMARY:one\r\nEND:VEVENT\r\n"
                             "BEGIN:VEVENT\r\nDTSTART:20240601T000000Z\r\nSUMMARY:two\r\nEND:VEVENT\r\n"
                             "BEGIN:VEVENT\r\nDTSTART:20240601T000000Z\r\nSUMMARY:three\r\nEND:VEVENT\r\n"));
@@ -305,7 +296,7 @@ TEST(ICSParserFeed, EventsSharingAnIdGetDistinctStableIds) {
         ids << event.id;
     }
     EXPECT_EQ(
-        ids, (QStringList{QStringLiteral("sub::series"), QStringLiteral("sub::series#1715245200"),
+        ids, (QStringList{QStringLiteral("sub::twice"), QStringLiteral("sub::twice#1715245200"),
                           QStringLiteral("sub::1717200000.0"), QStringLiteral("sub::1717200000.0#1717200000"),
                           QStringLiteral("sub::1717200000.0#1717200000#2")}));
     const QList<CalendarEvent> again = parse(text);
@@ -321,22 +312,24 @@ TEST(ICSParserFeed, LineEndsDoNotChangeTheEvents) {
     lf.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QString cr = crlf;
     cr.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
-    const QList<CalendarEvent> events = parse(crlf);
-    EXPECT_EQ(events.size(), 12);
-    EXPECT_EQ(parse(lf), events);
-    EXPECT_EQ(parse(cr), events);
+    const QDateTime from = utc(1997, 1, 1);
+    const QDateTime to = utc(2000, 1, 1);
+    const QList<CalendarEvent> events = ICSParser::parseFeed(crlf, contextIn(kTokyo)).eventsIn(from, to);
+    EXPECT_EQ(events.size(), 9 + 3 + 4);  // single events, three anniversaries and four meetings
+    EXPECT_EQ(ICSParser::parseFeed(lf, contextIn(kTokyo)).eventsIn(from, to), events);
+    EXPECT_EQ(ICSParser::parseFeed(cr, contextIn(kTokyo)).eventsIn(from, to), events);
 }
 
 TEST(ICSParserFeed, FoldedAndEscapedTextOfTheRfcExamples) {
     const QList<CalendarEvent> events = parse(fixture(QStringLiteral("rfc5545_feed.ics")));
-    ASSERT_GE(events.size(), 4);
+    ASSERT_GE(events.size(), 3);
     EXPECT_EQ(events[0].description,
               QStringLiteral("This is a long description that exists on a long line."));
-    EXPECT_EQ(events[3].summary,
+    EXPECT_EQ(events[2].summary,
               QStringLiteral("Project XYZ Final Review\nConference Room - 3B\nCome Prepared."));
-    EXPECT_EQ(events[3].location, QStringLiteral("Conference Room - F123, Bldg. 002"));  // folded with a tab
-    EXPECT_EQ(events[3].description, QStringLiteral("Budget; Q3, Q4\\n review"));
-    EXPECT_EQ(events[3].htmlLink, QStringLiteral("http://example.com:8080/pub/calendars/jsmith/mytime.ics"));
+    EXPECT_EQ(events[2].location, QStringLiteral("Conference Room - F123, Bldg. 002"));  // folded with a tab
+    EXPECT_EQ(events[2].description, QStringLiteral("Budget; Q3, Q4\\n review"));
+    EXPECT_EQ(events[2].htmlLink, QStringLiteral("http://example.com:8080/pub/calendars/jsmith/mytime.ics"));
 }
 
 }  // namespace

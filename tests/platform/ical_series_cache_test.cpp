@@ -14,9 +14,10 @@ qint64 utc(int year, int month, int day) {
     return QDateTime(QDate(year, month, day), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
 }
 
-std::vector<std::pair<qint64, qint64>> timesOf(const std::vector<IcalOccurrence>& occurrences) {
+std::vector<std::pair<qint64, qint64>> timesOf(const IcalExpansion& expansion) {
+    EXPECT_FALSE(expansion.cut);
     std::vector<std::pair<qint64, qint64>> times;
-    for (const IcalOccurrence& occurrence : occurrences) {
+    for (const IcalOccurrence& occurrence : expansion.occurrences) {
         times.emplace_back(occurrence.startUtc, occurrence.endUtc);
     }
     return times;

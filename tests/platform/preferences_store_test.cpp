@@ -1,5 +1,6 @@
 #include "platform/preferences_store.h"
 
+#include "support/settable_clock.h"
 #include "support/temp_home.h"
 
 #include <QDate>
@@ -181,20 +182,26 @@ TEST_F(PreferencesStoreTest, SavesReplaceTheFileAtomically) {
                                   QStringLiteral("preferences.json.other-name")}));
 }
 
-TEST_F(PreferencesStoreTest, UnreadableFileIsCopiedAsideOnceBeforeTheFirstSave) {
+TEST_F(PreferencesStoreTest, UnreadableFileIsCopiedAsideWhenRead) {
     const QByteArray broken = "{\"k\": {\"int\": 1}, ";
     writeFile(broken);
     {
         auto store = open();
         EXPECT_TRUE(store->keys().isEmpty());
-        EXPECT_TRUE(asideCopies().isEmpty());  // reading alone changes nothing
+        const QStringList copies = asideCopies();
+        ASSERT_EQ(copies.size(), 1);
+        const QString copy = QFileInfo(filePath()).absolutePath() + QLatin1Char('/') + copies.first();
+        EXPECT_EQ(read(copy), broken);
+        ASSERT_TRUE(store->readProblem());
+        EXPECT_TRUE(store->readProblem()->wholeFile);
+        EXPECT_EQ(store->readProblem()->copyPath, copy);
         store->setValue(QStringLiteral("a"), 1);
         store->setValue(QStringLiteral("b"), 2);
     }
-    const QStringList copies = asideCopies();
-    ASSERT_EQ(copies.size(), 1);
-    EXPECT_EQ(read(QFileInfo(filePath()).absolutePath() + QLatin1Char('/') + copies.first()), broken);
-    EXPECT_EQ(open()->keys(), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(asideCopies().size(), 1) << "saves copy nothing more";
+    auto reopened = open();
+    EXPECT_EQ(reopened->keys(), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_FALSE(reopened->readProblem());
 }
 
 TEST_F(PreferencesStoreTest, OneUnreadableKeyKeepsTheOthersAndIsCopiedAside) {
@@ -202,10 +209,26 @@ TEST_F(PreferencesStoreTest, OneUnreadableKeyKeepsTheOthersAndIsCopiedAside) {
     writeFile(content);
     auto store = open();
     EXPECT_EQ(store->keys(), QStringList{QStringLiteral("good")});
-    store->setValue(QStringLiteral("more"), true);
     ASSERT_EQ(asideCopies().size(), 1);
     EXPECT_EQ(read(QFileInfo(filePath()).absolutePath() + QLatin1Char('/') + asideCopies().first()), content);
+    ASSERT_TRUE(store->readProblem());
+    EXPECT_FALSE(store->readProblem()->wholeFile);
+    store->setValue(QStringLiteral("more"), true);
     EXPECT_EQ(describe(open()->value(QStringLiteral("good")).value_or(QVariant())), "int:5");
+}
+
+TEST_F(PreferencesStoreTest, WithoutACopyNothingIsSavedOverTheFile) {
+    const SettableClock clock(QDateTime(QDate(2024, 5, 1), QTime(9, 30, 15), Qt::UTC));
+    const QByteArray broken = "not json";
+    writeFile(broken);
+    // The copy's name is taken: the copy fails.
+    ASSERT_TRUE(QDir().mkpath(filePath() + QStringLiteral(".unreadable-20240501093015")));
+    auto store = open();
+    ASSERT_TRUE(store->readProblem());
+    EXPECT_TRUE(store->readProblem()->copyPath.isEmpty());
+    EXPECT_TRUE(store->setValue(QStringLiteral("a"), 1));
+    EXPECT_EQ(describe(store->value(QStringLiteral("a")).value_or(QVariant())), "int:1") << "kept in memory";
+    EXPECT_EQ(read(filePath()), broken);
 }
 
 TEST(PreferencesStoreShared, InstalledStoreIsTheSharedOne) {

@@ -1,6 +1,8 @@
 // Repeating events in the local store: expansion (checked against libical walking each series from its
 // start), overrides and exceptions, and the three spans of a change.
+#include "platform/ical_event_edit.h"
 #include "platform/vdir_calendar_store.h"
+#include "support/sync_log_messages.h"
 #include "vdir_store_fixture.h"
 
 #include <libical/ical.h>
@@ -368,6 +370,90 @@ TEST_F(VdirSeriesTest, UnknownPropertiesSurviveOurEdits) {
         "X-APPLE-RADIUS=49.91305866584698;X-APPLE-REFERENCEFRAME=1;X-TITLE=\"\":geo:52.382762,7.528319"));
     EXPECT_TRUE(unfolded.contains("X-WR-CALNAME:ITC"));
     EXPECT_TRUE(unfolded.contains("BEGIN:VTIMEZONE"));
+}
+
+TEST_F(VdirSeriesTest, ASeriesThatRepeatsEverySecondIsCutAndNamedOnce) {
+    putFile(m_calendar, QStringLiteral("seconds-3f9a.ics"),
+            seriesFile("seconds@other", ":20240301T000000Z", ":20240301T000001Z", "FREQ=SECONDLY"));
+    putFile(m_calendar, QStringLiteral("lunch.ics"),
+            seriesFile("lunch@other", ":20240305T030000Z", ":20240305T040000Z", "FREQ=DAILY;COUNT=3"));
+    const auto namings = [] { return syncLogMessages().filter(QStringLiteral("seconds-3f9a.ics")).size(); };
+    const int before = namings();
+    for (int read = 0; read < 2; ++read) {
+        const QList<StoreEvent> found = eventsIn(m_calendar, tokyo(2024, 3, 1), tokyo(2024, 4, 1));
+        ASSERT_EQ(found.size(), qsizetype(kMaximumOccurrencesPerSeries) + 3);
+        const QDateTime first(QDate(2024, 3, 1), QTime(0, 0), Qt::UTC);
+        EXPECT_EQ(found.first().start, first);
+        // The first ones of the window are kept, the other series whole.
+        EXPECT_EQ(found[qsizetype(kMaximumOccurrencesPerSeries) - 1].start,
+                  first.addSecs(qint64(kMaximumOccurrencesPerSeries) - 1));
+        EXPECT_EQ(found.last().title, QStringLiteral("series"));
+        EXPECT_EQ(found.last().start, QDateTime(QDate(2024, 3, 7), QTime(3, 0), Qt::UTC));
+    }
+    EXPECT_EQ(namings(), before + 1);
+}
+
+// A change that keeps the times keeps the event's own zone; read back with libical.
+TEST_F(VdirSeriesTest, ATitleOnlyChangeKeepsTheEventsOwnZone) {
+    putFile(m_calendar, QStringLiteral("ny-series.ics"),
+            seriesFile("ny-series@other", ";TZID=America/New_York:20240108T090000",
+                       ";TZID=America/New_York:20240108T100000", "FREQ=WEEKLY;COUNT=10"));
+    putFile(m_calendar, QStringLiteral("ny-single.ics"),
+            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other tool//EN\r\nBEGIN:VEVENT\r\nUID:ny-single\r\n"
+            "DTSTAMP:20230101T000000Z\r\nDTSTART;TZID=America/New_York:20240110T150000\r\n"
+            "DURATION:PT45M\r\nSUMMARY:single\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    const QTimeZone newYork("America/New_York");
+    const auto ny = [&](int day, int hour, int minute = 0) {
+        return QDateTime(QDate(2024, 1, day), QTime(hour, minute), newYork).toUTC();
+    };
+    const QList<StoreEvent> before = eventsIn(m_calendar, ny(1, 0), ny(31, 0));
+    const std::optional<StoreEvent> third = at(before, ny(22, 9));
+    const std::optional<StoreEvent> single = at(before, ny(10, 15));
+    ASSERT_TRUE(third && single);
+    store().updateEvent(third->id, draftFrom(*third, QStringLiteral("renamed")), StoreSpan::thisEvent);
+    store().updateEvent(single->id, draftFrom(*single, QStringLiteral("renamed single")),
+                        StoreSpan::thisEvent);
+
+    struct Written {
+        QByteArray tzid;
+        icaltimetype start;
+    };
+    // The zone and wall time DTSTART of the component with this title is written in.
+    const auto written = [&](const QString& fileName, const char* title) -> std::optional<Written> {
+        IcalComponentPtr calendar = parseIcalCalendar(fileText(m_calendar, fileName));
+        for (icalcomponent* event = icalcomponent_get_first_component(calendar.get(), ICAL_VEVENT_COMPONENT);
+             event; event = icalcomponent_get_next_component(calendar.get(), ICAL_VEVENT_COMPONENT)) {
+            if (qstrcmp(icalcomponent_get_summary(event), title) != 0) {
+                continue;
+            }
+            icalproperty* start = icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY);
+            icalparameter* tzid = icalproperty_get_first_parameter(start, ICAL_TZID_PARAMETER);
+            return Written{tzid ? QByteArray(icalparameter_get_tzid(tzid)) : QByteArray(),
+                           icalproperty_get_dtstart(start)};
+        }
+        return std::nullopt;
+    };
+    const std::optional<Written> occurrence = written(QStringLiteral("ny-series.ics"), "renamed");
+    ASSERT_TRUE(occurrence);
+    EXPECT_EQ(occurrence->tzid, "America/New_York");
+    EXPECT_EQ(occurrence->start.hour, 9);
+    const std::optional<Written> alone = written(QStringLiteral("ny-single.ics"), "renamed single");
+    ASSERT_TRUE(alone);
+    EXPECT_EQ(alone->tzid, "America/New_York");
+    EXPECT_EQ(alone->start.hour, 15);
+    EXPECT_TRUE(fileText(m_calendar, QStringLiteral("ny-single.ics")).contains("DURATION:PT45M"));
+
+    const QList<StoreEvent> after = eventsIn(m_calendar, ny(1, 0), ny(31, 0));
+    EXPECT_EQ(at(after, ny(22, 9))->title, QStringLiteral("renamed"));
+    EXPECT_EQ(at(after, ny(22, 9))->timeZoneId, QStringLiteral("America/New_York"));
+    EXPECT_EQ(at(after, ny(10, 15))->end, ny(10, 15, 45));
+
+    // A change of the times by the user writes the application's zone, as before.
+    StoreEventDraft moved = draftFrom(*at(after, ny(10, 15)), QStringLiteral("moved single"));
+    moved.start = ny(10, 16);
+    moved.end = ny(10, 17);
+    store().updateEvent(single->id, moved, StoreSpan::thisEvent);
+    EXPECT_EQ(written(QStringLiteral("ny-single.ics"), "moved single")->tzid, "Asia/Tokyo");
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // The local store's layout, access status and single events, against real files.
 #include "platform/vdir_calendar_store.h"
+#include "support/sync_log_messages.h"
 #include "vdir_store_fixture.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <unistd.h>
 
 namespace {
 
@@ -292,6 +295,59 @@ TEST_F(VdirStoreTest, ChangesByOtherToolsShowAtTheNextRead) {
               QStringLiteral("second, longer"));
     QFile::remove(root() + QLatin1Char('/') + calendarId + QStringLiteral("/u1.ics"));
     EXPECT_TRUE(eventsIn(calendarId, tokyo(2024, 3, 1), tokyo(2024, 4, 1)).isEmpty());
+}
+
+TEST_F(VdirStoreTest, FilesThatCannotBeReadAreSkippedAndNamedOncePerVersion) {
+    const QString calendarId = grantedCalendar();
+    putFile(calendarId, QStringLiteral("good.ics"),
+            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\nBEGIN:VEVENT\r\nUID:good\r\n"
+            "DTSTART:20240305T010000Z\r\nSUMMARY:good\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    putFile(calendarId, QStringLiteral("broken-7c1e.ics"), "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:cut off");
+    const auto namings = [] { return syncLogMessages().filter(QStringLiteral("broken-7c1e.ics")).size(); };
+    const int before = namings();
+    for (int read = 0; read < 3; ++read) {
+        const QList<StoreEvent> found = eventsIn(calendarId, tokyo(2024, 3, 1), tokyo(2024, 4, 1));
+        ASSERT_EQ(found.size(), 1);
+        EXPECT_EQ(found.first().title, QStringLiteral("good"));
+    }
+    EXPECT_EQ(namings(), before + 1) << "named once, not at every read";
+    const QStringList lines = syncLogMessages().filter(QStringLiteral("broken-7c1e.ics"));
+    EXPECT_TRUE(lines.last().contains(calendarId + QStringLiteral("/broken-7c1e.ics")))
+        << lines.last().toStdString();
+
+    putFile(calendarId, QStringLiteral("broken-7c1e.ics"), "still not a calendar, but another one");
+    (void)eventsIn(calendarId, tokyo(2024, 3, 1), tokyo(2024, 4, 1));
+    (void)store().eventCalendars();
+    EXPECT_EQ(namings(), before + 2) << "named again once it changed";
+
+    if (geteuid() != 0) {  // root reads any file
+        putFile(calendarId, QStringLiteral("locked-7c1e.ics"), "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
+        QFile::setPermissions(root() + QLatin1Char('/') + calendarId + QStringLiteral("/locked-7c1e.ics"),
+                              {});
+        (void)eventsIn(calendarId, tokyo(2024, 3, 1), tokyo(2024, 4, 1));
+        (void)eventsIn(calendarId, tokyo(2024, 3, 1), tokyo(2024, 4, 1));
+        EXPECT_EQ(syncLogMessages().filter(QStringLiteral("locked-7c1e.ics")).size(), 1);
+    }
+}
+
+TEST_F(VdirStoreTest, FolderLinksBackToTheRootOrAboveAreNoCalendars) {
+    const QString calendarId = grantedCalendar();
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QDir(elsewhere.path()).mkpath(QStringLiteral("shared")));
+    ASSERT_TRUE(QFile::link(root(), root() + QStringLiteral("/loop")));
+    ASSERT_TRUE(QFile::link(m_dir.path(), root() + QStringLiteral("/parent")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/"), root() + QStringLiteral("/top")));
+    ASSERT_TRUE(
+        QFile::link(elsewhere.path() + QStringLiteral("/shared"), root() + QStringLiteral("/shared")));
+
+    QStringList ids;
+    for (const StoreCalendar& calendar : store().eventCalendars()) {
+        ids.append(calendar.id);
+    }
+    ids.sort();
+    QStringList expected{calendarId, QStringLiteral("shared")};
+    expected.sort();
+    EXPECT_EQ(ids, expected) << "a linked collection elsewhere is still one";
 }
 
 // The store keeps what it read of a folder until the folder changes; whatever another program does

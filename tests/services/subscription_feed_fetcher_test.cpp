@@ -2,6 +2,7 @@
 
 #include "support/await_task.h"
 #include "support/fake_http_server.h"
+#include "support/sync_log_messages.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -33,7 +34,7 @@ ScriptedResponse calendarAnswer(QByteArray body, int status = 200) {
 }
 
 QList<CalendarEvent> fetch(SubscriptionFeedFetcher& fetcher, const CalendarSubscription& subscription) {
-    return awaitTask(fetcher.fetchSubscriptionEvents(subscription));
+    return awaitTask(fetcher.fetchSubscriptionEvents(subscription)).events;
 }
 
 TEST(SubscriptionFeedFetcher, ReadsTheFeedWithTheSubscriptionsCalendarAccountAndColour) {
@@ -68,12 +69,12 @@ TEST(SubscriptionFeedFetcher, FeedsFetchedAtOnceKeepTheirOwnCalendars) {
     server.on("GET", QStringLiteral("/slow.ics"), slow);
     server.on("GET", QStringLiteral("/fast.ics"), calendarAnswer(kFeed));
     SubscriptionFeedFetcher fetcher;
-    QCoro::Task<QList<CalendarEvent>> first = fetcher.fetchSubscriptionEvents(
+    QCoro::Task<ICSFeed> first = fetcher.fetchSubscriptionEvents(
         subscriptionAt(server.url(QStringLiteral("/slow.ics")), QStringLiteral("A")));
-    QCoro::Task<QList<CalendarEvent>> second = fetcher.fetchSubscriptionEvents(
+    QCoro::Task<ICSFeed> second = fetcher.fetchSubscriptionEvents(
         subscriptionAt(server.url(QStringLiteral("/fast.ics")), QStringLiteral("B")));
-    const QList<CalendarEvent> fast = awaitTask(std::move(second));
-    const QList<CalendarEvent> slowEvents = awaitTask(std::move(first));
+    const QList<CalendarEvent> fast = awaitTask(std::move(second)).events;
+    const QList<CalendarEvent> slowEvents = awaitTask(std::move(first)).events;
     ASSERT_EQ(fast.size(), 2);
     ASSERT_EQ(slowEvents.size(), 2);
     EXPECT_EQ(fast[0].calendarId, QStringLiteral("sub::B"));
@@ -94,7 +95,6 @@ TEST(SubscriptionFeedFetcher, AFailingFeedGivesNoEvents) {
     const QList<Case> cases{
         {"not found", calendarAnswer(kFeed, 404)},
         {"server error", calendarAnswer(kFeed, 500)},
-        {"Latin-1 body", calendarAnswer(QByteArray(kFeed).replace("\xc3\xa9", "\xe9"))},
         {"connection dropped", dropped},
         {"body cut short", cutShort},
         {"redirect to a local file", redirectToFile},
@@ -176,6 +176,64 @@ TEST(SubscriptionFeedFetcher, ABodyOverTheLimitFailsThatFeedOnly) {
     EXPECT_TRUE(fetch(fetcher, subscriptionAt(server.url(QStringLiteral("/big.ics")))).isEmpty());
     // A body of exactly the limit is read, and the fetcher goes on serving other feeds.
     EXPECT_EQ(fetch(fetcher, subscriptionAt(server.url(QStringLiteral("/small.ics")))).size(), 2);
+}
+
+TEST(SubscriptionFeedFetcher, ABodyThatIsNotUtf8IsReadInItsCharsetOrLatin1AndLogged) {
+    struct Case {
+        const char* what;
+        QByteArray contentType;
+        QByteArray summary;  // as sent
+        QString read;
+        QString charsetLogged;
+    };
+    const QList<Case> cases{
+        {"charset of the Content-Type", "text/calendar; charset=\"windows-1252\"", "Caf\xe9 \x80 5",
+         QStringLiteral("Café € 5"), QStringLiteral("windows-1252")},
+        {"no charset", "text/calendar", "Caf\xe9", QStringLiteral("Café"), QStringLiteral("ISO-8859-1")},
+        {"a charset no decoder knows", "text/calendar; charset=x-unknown", "Caf\xe9", QStringLiteral("Café"),
+         QStringLiteral("ISO-8859-1")},
+        {"UTF-8 named but broken", "text/calendar; charset=utf-8", "Caf\xe9", QStringLiteral("Café"),
+         QStringLiteral("ISO-8859-1")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeHttpServer server;
+        ScriptedResponse answer = calendarAnswer(QByteArray(kFeed).replace("Caf\xc3\xa9 meeting", c.summary));
+        answer.contentType = c.contentType;
+        server.on("GET", QStringLiteral("/feed.ics"), answer);
+        SubscriptionFeedFetcher fetcher;
+        CalendarSubscription subscription = subscriptionAt(server.url(QStringLiteral("/feed.ics")));
+        subscription.name = QStringLiteral("Old feed 81c4");
+        const int logged = syncLogMessages().filter(QStringLiteral("Old feed 81c4")).size();
+        const QList<CalendarEvent> events = fetch(fetcher, subscription);
+        ASSERT_EQ(events.size(), 2);
+        EXPECT_EQ(events[0].summary, c.read);
+        const QStringList lines = syncLogMessages().filter(QStringLiteral("Old feed 81c4"));
+        ASSERT_EQ(lines.size(), logged + 1);
+        EXPECT_TRUE(lines.last().contains(c.charsetLogged)) << lines.last().toStdString();
+    }
+}
+
+TEST(SubscriptionFeedFetcher, AFeedWhoseEventsAllFailToReadIsLoggedOnce) {
+    FakeHttpServer server;
+    server.on("GET", QStringLiteral("/feed.ics"),
+              calendarAnswer(
+                  "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:a\r\nDTSTART:2024-05-01 09:00\r\nEND:VEVENT\r\n"
+                  "BEGIN:VEVENT\r\nUID:b\r\nSUMMARY:no start\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"));
+    server.on("GET", QStringLiteral("/empty.ics"), calendarAnswer("BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n"));
+    SubscriptionFeedFetcher fetcher;
+    CalendarSubscription subscription = subscriptionAt(server.url(QStringLiteral("/feed.ics")));
+    subscription.name = QStringLiteral("Broken feed 6e0f");
+    EXPECT_TRUE(fetch(fetcher, subscription).isEmpty());
+    const QStringList lines = syncLogMessages().filter(QStringLiteral("Broken feed 6e0f"));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.first().contains(QStringLiteral("VEVENT 2件"))) << lines.first().toStdString();
+
+    // A feed without events says nothing.
+    subscription = subscriptionAt(server.url(QStringLiteral("/empty.ics")));
+    subscription.name = QStringLiteral("Empty feed 6e0f");
+    EXPECT_TRUE(fetch(fetcher, subscription).isEmpty());
+    EXPECT_TRUE(syncLogMessages().filter(QStringLiteral("Empty feed 6e0f")).isEmpty());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "foundation/date_formatting.h"
 #include "logic/event_window.h"
+#include "logic/ics_parser.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -368,6 +369,45 @@ TEST_F(EventLoadingTest, RangeFetchReadsTheVisibleCalendarsAndDropsFailures) {
     EXPECT_TRUE(state->events->isEmpty());
     EXPECT_FALSE(state->errorMessage->has_value());
     EXPECT_TRUE(linesStartingWith(QStringLiteral("取得 ")).isEmpty());
+}
+
+TEST_F(EventLoadingTest, SubscriptionSeriesArePlacedInTheWindowOfEveryFullRefresh) {
+    // A weekly meeting on Mondays at 09:00 in Tokyo since 2020.
+    const ICSFeed feed = ICSParser::parseFeed(
+        QStringLiteral(
+            "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:weekly\r\nDTSTART;TZID=Asia/Tokyo:20200106T090000\r\n"
+            "RRULE:FREQ=WEEKLY\r\nSUMMARY:Weekly\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"),
+        ICSEventContext::current(QStringLiteral("subscription"), QStringLiteral("sub::S"),
+                                 QStringLiteral("#0B84FF")));
+    ASSERT_TRUE(feed.series);
+    const auto weekliesOf = [](const AppState& state) {
+        QList<QDateTime> starts;
+        for (const CalendarEvent& event : state.events.value()) {
+            if (event.summary == u"Weekly") {
+                starts.append(event.start);
+            }
+        }
+        return starts;
+    };
+    seedTwoAccounts();
+    for (const bool withCalendars : {false, true}) {
+        SCOPED_TRACE(withCalendars);
+        auto state = makeState(withCalendars ? QList<CalendarInfo>{m_aPrimary} : QList<CalendarInfo>{});
+        state->subscriptionSeries = {SubscriptionSeries{QStringLiteral("Feed"), feed.series}};
+        awaitTask(state->refresh(true));
+        const EventWindow window = state->visibleWindow();
+        const QList<QDateTime> starts = weekliesOf(*state);
+        ASSERT_FALSE(starts.isEmpty());
+        EXPECT_EQ(starts.first(), tokyo(2024, 2, 26, 9)) << "the first Monday of the window's grid";
+        EXPECT_GE(starts.first(), window.start);
+        EXPECT_LT(starts.last(), window.end);
+        EXPECT_EQ(summariesOf(state->events.value()).contains(QStringLiteral("Standup")), withCalendars);
+
+        // Another year is there at its refresh, from the series held in memory.
+        state->anchorDate = tokyo(2031, 7, 1);
+        awaitTask(state->refresh(true));
+        EXPECT_TRUE(weekliesOf(*state).contains(tokyo(2031, 7, 7, 9)));
+    }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include "platform/lifecycle_events.h"
 #include "services/notification_manager.h"
 #include "state/maintenance_controller.h"
+#include "support/locale_scopes.h"
+#include "support/sync_log_messages.h"
 #include "support/temp_home.h"
 #include "support/zoom_service_stub.h"
 
@@ -128,7 +130,8 @@ protected:
     LifecycleEvents m_lifecycle;
     std::unique_ptr<AppState> m_state;
 
-    void SetUp() override {
+    // The shared services with the logging fakes of this fixture.
+    AppStateServices loggingServices() {
         AppStateServices all = services();
         all.oauth = &m_loggingOAuth;
         all.notifications = &m_notifications;
@@ -138,8 +141,9 @@ protected:
         all.eventKit = &m_eventKit;
         all.calendarAPI = &m_api;
         all.lifecycle = &m_lifecycle;
-        m_state = std::make_unique<AppState>(all);
+        return all;
     }
+    void SetUp() override { m_state = std::make_unique<AppState>(loggingServices()); }
     // The background cache is cleaned off the main thread, through the fake that the fixture owns.
     void TearDown() override { QThreadPool::globalInstance()->waitForDone(); }
     void runStart() {
@@ -396,6 +400,45 @@ TEST_F(RefreshGateTest, EachLifecycleEventSyncsAfterTenSeconds) {
     Q_EMIT m_lifecycle.activated();
     drainEvents();
     EXPECT_EQ(eventSyncs(), 0);
+}
+
+TEST_F(StartupTest, AnUnreadableSettingsFileIsLoggedAndToldOnce) {
+    const QString path = JsonFilePreferencesStore::defaultFilePath();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    const auto startWith = [&](const QByteArray& content) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+        file.close();
+        JsonFilePreferencesStore preferences(path);
+        AppStateServices all = loggingServices();
+        all.preferences = &preferences;
+        AppState state(all);
+        awaitTask(state.start());
+        drainEvents();
+        QThreadPool::globalInstance()->waitForDone();
+        return std::pair{state.errorMessage.value(), preferences.readProblem()};
+    };
+    const qsizetype logged = syncLogMessages().filter(QStringLiteral("設定ファイル")).size();
+
+    const InterfaceLanguage japanese(QStringLiteral("ja"));
+    const auto [notice, problem] = startWith("{ broken");
+    ASSERT_TRUE(problem && !problem->copyPath.isEmpty());
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(*notice,
+              QStringLiteral("設定ファイルを読み込めなかったため、初期設定で起動しました。元のファイルは ") +
+                  problem->copyPath + QStringLiteral(" に保存しました。"));
+    QStringList lines = syncLogMessages().filter(QStringLiteral("設定ファイル"));
+    ASSERT_EQ(lines.size(), logged + 1);
+    EXPECT_TRUE(lines.last().contains(problem->copyPath));
+
+    // One unreadable key: the log line only.
+    const auto [quiet, partial] = startWith(R"({"good": {"int": 5}, "bad": {"int": "five"}})");
+    ASSERT_TRUE(partial && !partial->wholeFile);
+    EXPECT_FALSE(quiet);
+    lines = syncLogMessages().filter(QStringLiteral("設定ファイル"));
+    ASSERT_EQ(lines.size(), logged + 2);
+    EXPECT_TRUE(lines.last().contains(partial->copyPath));
 }
 
 }  // namespace

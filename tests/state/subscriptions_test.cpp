@@ -4,6 +4,7 @@
 #include "services/subscription_feed_fetcher.h"
 #include "support/await_task.h"
 #include "support/fake_http_server.h"
+#include "support/sync_log_messages.h"
 #include "support/temp_home.h"
 
 #include <QJsonArray>
@@ -34,11 +35,11 @@ class CountingFeedFetcher final : public SubscriptionFeedFetcher {
 public:
     int running = 0;
 
-    QCoro::Task<QList<CalendarEvent>> fetchSubscriptionEvents(CalendarSubscription subscription) override {
+    QCoro::Task<ICSFeed> fetchSubscriptionEvents(CalendarSubscription subscription) override {
         ++running;
-        QList<CalendarEvent> events = co_await SubscriptionFeedFetcher::fetchSubscriptionEvents(subscription);
+        ICSFeed feed = co_await SubscriptionFeedFetcher::fetchSubscriptionEvents(subscription);
         --running;
-        co_return events;
+        co_return feed;
     }
 };
 
@@ -205,6 +206,46 @@ TEST_F(SubscriptionsTest, LoadingKeepsWhatItCannotReadForTheNextSave) {
     const QJsonArray array = stored();
     ASSERT_EQ(array.size(), 1);
     EXPECT_EQ(array.first().toObject().value("id").toString(), QStringLiteral("B"));
+}
+
+TEST_F(SubscriptionsTest, SeriesArePlacedInTheVisibleWindowAtEveryMerge) {
+    ScriptedResponse series = feedAnswer();
+    series.body =
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n"
+        "BEGIN:VEVENT\r\nUID:weekly\r\nDTSTART;TZID=Asia/Tokyo:20250106T090000\r\nDTEND;TZID=Asia/Tokyo:"
+        "20250106T100000\r\nRRULE:FREQ=WEEKLY\r\nSUMMARY:Weekly\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:ticker\r\nDTSTART:20250101T000000Z\r\nRRULE:FREQ=MINUTELY\r\nSUMMARY:Ticker\r\n"
+        "END:VEVENT\r\n"
+        "END:VCALENDAR\r\n";
+    m_server.on("GET", QStringLiteral("/series-5d2b.ics"), series);
+    const auto cutLines = [] {
+        return syncLogMessages().filter(QStringLiteral("購読「Series 5d2b」の繰り返し予定「Ticker」")).size();
+    };
+    const int cutBefore = cutLines();
+    m_state->addSubscription(QStringLiteral("Series 5d2b"), feedURL(QStringLiteral("/series-5d2b.ics")),
+                             QStringLiteral("#0B84FF"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_state->events->isEmpty(); }, 5000));
+    const auto mondayAtNine = [this](int year, int month, int day) {
+        const QDateTime start = at("Asia/Tokyo", year, month, day, 9);
+        return std::any_of(m_state->events->begin(), m_state->events->end(), [&](const CalendarEvent& event) {
+            return event.summary == u"Weekly" && event.start == start &&
+                   event.id == QStringLiteral("sub::weekly#%1").arg(start.toSecsSinceEpoch());
+        });
+    };
+    EXPECT_TRUE(mondayAtNine(2026, 4, 13));
+    EXPECT_FALSE(mondayAtNine(2028, 4, 10)) << "beyond the window";
+    const qsizetype tickers =
+        std::count_if(m_state->events->begin(), m_state->events->end(),
+                      [](const CalendarEvent& event) { return event.summary == u"Ticker"; });
+    EXPECT_EQ(tickers, qsizetype(kMaximumOccurrencesPerSeries));
+
+    // Another year, merged again without a download; the cut is logged once for the feed.
+    const qsizetype fetched = m_server.requests().size();
+    m_state->anchorDate = at("Asia/Tokyo", 2028, 4, 1);
+    m_state->mergeSubscriptionEvents();
+    EXPECT_TRUE(mondayAtNine(2028, 4, 10));
+    EXPECT_EQ(m_server.requests().size(), fetched);
+    EXPECT_EQ(cutLines(), cutBefore + 1);
 }
 
 }  // namespace

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/ical_series.h"
+#include "platform/ical_zones.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QTime>
+#include <QTimeZone>
+
+#include <libical/ical.h>
+
+#include <optional>
+
+// The zones that the TZIDs of one feed name, looked up in this order: a zone of the system's time-zone
+// database (aliases such as US/Eastern too), a Windows zone name, the feed's own VTIMEZONE of that TZID.
+// A TZID that names none of them is read in the application time zone. Single events and series use
+// the same lookup. One feed's read on one thread at a time; it owns the zones of the feed's VTIMEZONEs.
+class ICSTimeZones {
+public:
+    explicit ICSTimeZones(const QTimeZone& appZone);
+    ICSTimeZones(const ICSTimeZones&) = delete;
+    ICSTimeZones& operator=(const ICSTimeZones&) = delete;
+
+    struct Zone {
+        QTimeZone system;              // invalid for a zone that only the feed defines
+        icaltimezone* ical = nullptr;  // the zone for libical; nullptr when libical lacks a system zone
+    };
+
+    // Takes in a VTIMEZONE component (libical's, not kept); the first definition of a TZID stands.
+    void addDefinition(icalcomponent* vtimezone);
+
+    // None when the TZID names no zone.
+    [[nodiscard]] std::optional<Zone> zoneNamed(const QString& tzid) const;
+
+    // The instant of a wall-clock time in the zone `tzid` names (none or unknown: the application zone).
+    // A time that the clocks skip is counted from the day's first instant, which moves it forward by the
+    // length of the gap.
+    [[nodiscard]] QDateTime instantOf(const QDate& date, const QTime& time, const QString* tzid) const;
+
+    [[nodiscard]] const QTimeZone& appZone() const { return m_appZone; }
+    [[nodiscard]] const IcalTimeContext& timeContext() const { return m_context; }
+    // The same lookup for libical's reading of a series. Valid while this object lives.
+    [[nodiscard]] IcalZoneLookup icalLookup() const;
+
+    // A zone of the system's time-zone database by its name, or an invalid zone. Never a zone made up
+    // from a POSIX rule, which is what the name of no zone would otherwise become.
+    [[nodiscard]] static QTimeZone systemZoneNamed(const QString& name);
+
+private:
+    QTimeZone m_appZone;
+    IcalTimeContext m_context;
+    IcalZoneRegistry m_definitions;
+    QHash<QString, icaltimezone*> m_defined;
+    mutable QHash<QString, std::optional<Zone>> m_found;
+};
