@@ -59,8 +59,6 @@ QString titleOf(const QString& name) {
     return name;
 }
 
-constexpr double kLargestFontScale = 2.0;
-constexpr double kSmallestFontScale = 0.7;
 constexpr double kFontScaleStep = 0.1;
 
 }  // namespace
@@ -134,9 +132,9 @@ void AppMenus::populate(QMenuBar* bar) {
     }
     m_view->addSeparator();
     m_view->addAction(addCommand("largerText", QKeySequence(Qt::CTRL | Qt::Key_Plus),
-                                 [this] { stepFontScale(kFontScaleStep); }));
+                                 [&state] { state.stepFontScale(kFontScaleStep); }));
     m_view->addAction(addCommand("smallerText", QKeySequence(Qt::CTRL | Qt::Key_Minus),
-                                 [this] { stepFontScale(-kFontScaleStep); }));
+                                 [&state] { state.stepFontScale(-kFontScaleStep); }));
     m_view->addAction(
         addCommand("actualSize", QKeySequence(Qt::CTRL | Qt::Key_0), [&state] { state.fontScale = 1.0; }));
     m_view->addSeparator();
@@ -145,7 +143,7 @@ void AppMenus::populate(QMenuBar* bar) {
     m_weekStartGroup = new QActionGroup(this);
     for (const bool monday : {true, false}) {
         QAction* choice = addCommand(monday ? "weekStartsMonday" : "weekStartsSunday", QKeySequence(),
-                                     [this, monday] { chooseWeekStart(monday); });
+                                     [&state, monday] { state.chooseWeekStart(monday); });
         choice->setCheckable(true);
         choice->setChecked(state.weekStartsMonday.value() == monday);
         m_weekStartGroup->addAction(choice);
@@ -176,23 +174,4 @@ void AppMenus::retitle() {
             menu->setTitle(titleOf(menu->objectName()));
         }
     }
-}
-
-void AppMenus::chooseWeekStart(bool monday) {
-    if (m_state.weekStartsMonday.value() == monday) {
-        return;
-    }
-    m_state.weekStartsMonday = monday;
-    QPointer<AppState> state(&m_state);
-    [](QPointer<AppState> target) -> QCoro::Task<> {
-        if (target) {
-            co_await target->reloadEvents();
-        }
-    }(state);
-}
-
-void AppMenus::stepFontScale(double delta) {
-    const double current = m_state.fontScale.value();
-    m_state.fontScale = delta > 0 ? std::min(current + delta, kLargestFontScale)
-                                  : std::max(current + delta, kSmallestFontScale);
 }

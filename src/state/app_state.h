@@ -197,7 +197,10 @@ public:
     Published<bool> showCommandPalette{*this, StateGroup::requests, false};
     Published<QList<CalendarEvent>> searchResults{*this, StateGroup::search};
     QList<CalendarEvent> searchCorpus;
+    // The calendars the corpus was fetched for; set also when it holds no event.
     std::optional<QString> searchCorpusKey;
+    // The calendars of the corpus fetch under way, if any: searches meanwhile wait for it.
+    std::optional<QString> searchCorpusLoadingKey;
     QString searchQuery;
     Setting<std::optional<QString>> userDisplayName;
     Published<std::optional<QImage>> userAvatar;
@@ -322,6 +325,10 @@ public:
     // --- Requests of the menus -----------------------------------------------------------------------------
     // Asks the main window to show the sheet that imports events from a document or web page.
     void openImportSheet();
+    // The text scale one step larger (delta > 0) or smaller, kept within 0.7 to 2.0.
+    void stepFontScale(double delta);
+    // Weeks start on Monday or on Sunday; a change reloads the events in a task of its own.
+    void chooseWeekStart(bool monday);
 
     // --- Folders --------------------------------------------------------------------------------------
     [[nodiscard]] static QString appSupportDirectory();
@@ -424,9 +431,11 @@ public:
 
     // --- Event search ---------------------------------------------------------------------------------
     // Shows the matches among what is at hand at once, then again over the wider corpus once it is there.
+    // While the corpus of the visible calendars is being fetched, no second fetch starts: the one under
+    // way shows its matches for the query of the moment it ends.
     void search(const QString& query);
     // Fetches the events of 180 days before to 360 days after today, unless the visible calendars are
-    // those of the corpus held.
+    // those of the corpus held (an empty corpus counts as held) or of the fetch under way.
     QCoro::Task<> rebuildSearchCorpus();
     // "account::calendar" of every visible calendar, sorted and joined by ",".
     [[nodiscard]] QString searchCorpusKeyText() const;
