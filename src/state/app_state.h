@@ -702,6 +702,10 @@ private:
     StoredRecordList<CalendarSet> m_calendarSetStore;
     StoredRecordList<CalendarSubscription> m_subscriptionStore;
     quint64 m_subscriptionRefreshGeneration = 0;
+    // Corpus fetches take increasing numbers; one that ends after a later one has stored its corpus is
+    // dropped.
+    quint64 m_searchCorpusFetches = 0;
+    quint64 m_storedSearchCorpusFetch = 0;
 };
 
 // The calendars that are not of an internet-account source, unless `include`; calendars without a

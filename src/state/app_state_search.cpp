@@ -53,6 +53,7 @@ QCoro::Task<> AppState::rebuildSearchCorpus() {
     }
     QPointer<AppState> self(this);
     searchCorpusLoadingKey = key;
+    const quint64 fetch = ++m_searchCorpusFetches;
     QList<CalendarEvent> fetched;
     try {
         fetched = co_await fetchEventsInRange(calendar.dateOf(first), calendar.dateOf(last));
@@ -68,6 +69,10 @@ QCoro::Task<> AppState::rebuildSearchCorpus() {
     if (searchCorpusLoadingKey == key) {
         searchCorpusLoadingKey.reset();
     }
+    if (fetch < m_storedSearchCorpusFetch) {
+        co_return;  // a later fetch has stored a newer corpus
+    }
+    m_storedSearchCorpusFetch = fetch;
     searchCorpus = std::move(fetched);
     searchCorpusKey = key;
 }

@@ -31,11 +31,9 @@ void PaletteTextField::setQuery(const QString& query) {
     if (isComposing() || query == text()) {
         return;
     }
-    const int insertion = hasFocus() ? cursorPosition() : 0;
+    const int insertion = cursorPosition();
     setText(query);
-    if (hasFocus()) {
-        setCursorPosition(std::min<int>(insertion, int(query.size())));
-    }
+    setCursorPosition(std::min<int>(insertion, int(query.size())));
 }
 
 void PaletteTextField::keyPressEvent(QKeyEvent* event) {
