@@ -232,7 +232,6 @@ CalendarSetNameSheet::CalendarSetNameSheet(bool editing, const QString& name, co
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(16);
-    column->setSizeConstraint(QLayout::SetFixedSize);
 
     m_title = new QLabel(editing ? L(QStringLiteral("セットを変更"), QStringLiteral("Edit set"))
                                  : L(QStringLiteral("カレンダーセットを保存"), QStringLiteral("Save calendar set")),

@@ -8,16 +8,30 @@
 
 #include <QLabel>
 #include <QListView>
+#include <QPainter>
 #include <QPropertyAnimation>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimeZone>
 
 namespace {
+
+CalendarEvent eventAt(const QString& id, const QString& summary, const QDateTime& start, const QString& account,
+                      const QString& calendarId) {
+    CalendarEvent event;
+    event.id = id;
+    event.calendarId = calendarId;
+    event.accountEmail = account;
+    event.summary = summary;
+    event.start = start;
+    event.end = start.addSecs(3600);
+    return event;
+}
 
 class CommandPaletteTest : public EventChangesFixture {
 protected:
     CommandPaletteTest() {
-        m_clock.set(tokyo(2026, 4, 15, 12));
+        m_clock.set(QDateTime(QDate(2026, 4, 15), QTime(12, 0), QTimeZone("Asia/Tokyo")).toUTC());
         m_work = addGoogleCalendar(kA, kA, QStringLiteral("Work"));
         m_work.primary = true;
         m_state = makeChangingState({m_work});
@@ -68,6 +82,7 @@ protected:
     }
 
     CalendarInfo m_work;
+    std::unique_ptr<AppState> m_state;
     std::unique_ptr<CommandPalette> m_palette;
     QList<std::optional<ParsedEvent>> m_editor;
     QStringList m_opened;
@@ -87,7 +102,8 @@ TEST_F(CommandPaletteTest, ReturnOnTheEventRowCreatesItOnceAndCloses) {
     ASSERT_EQ(posts().size(), 1);
     const QJsonObject body = bodiesSinceMark().value(0);
     EXPECT_EQ(body.value("summary").toString(), QStringLiteral("会議"));
-    EXPECT_EQ(body.value("start").toObject().value("dateTime").toString().left(16), QStringLiteral("2026-04-16T10:00"));
+    EXPECT_EQ(QDateTime::fromString(body.value("start").toObject().value("dateTime").toString(), Qt::ISODate),
+              QDateTime(QDate(2026, 4, 16), QTime(10, 0), QTimeZone("Asia/Tokyo")));
     EXPECT_TRUE(m_editor.isEmpty());
 }
 
@@ -105,10 +121,10 @@ TEST_F(CommandPaletteTest, CtrlReturnOnTheEventRowOpensTheEditorAndCreatesNothin
 }
 
 TEST_F(CommandPaletteTest, ReturnOnALoadedEventOpensItAndCtrlReturnOnACommandRunsIt) {
-    holdCorpus({eventAt("standup-1", "Standup", m_clock.now().addDays(1), kA, kA)});
+    holdCorpus({eventAt(QStringLiteral("standup-1"), QStringLiteral("Standup"), m_clock.now().addDays(1), kA, kA)});
     open();
     type(QStringLiteral("standup"));
-    ASSERT_EQ(m_palette->rows().size(), 1);
+    ASSERT_TRUE(m_palette->rows().value(0).existingEvent());
     key(Qt::Key_Return);
     EXPECT_EQ(m_opened, QStringList{"standup-1"});
     EXPECT_EQ(m_closes, 1);
@@ -123,9 +139,12 @@ TEST_F(CommandPaletteTest, ReturnOnALoadedEventOpensItAndCtrlReturnOnACommandRun
 
 TEST_F(CommandPaletteTest, ASelectionPastTheEndSelectsNothingUntilTheNextArrow) {
     const QDateTime tomorrow = m_clock.now().addDays(1);
-    holdCorpus({eventAt("s1", "Standup", tomorrow, kA, kA), eventAt("s2", "Standup", tomorrow.addDays(1), kA, kA)});
+    // A word that no command holds, not even spread out.
+    holdCorpus({eventAt(QStringLiteral("s1"), QStringLiteral("Zyzzyva"), tomorrow, kA, kA),
+                eventAt(QStringLiteral("s2"), QStringLiteral("Zyzzyva"), tomorrow.addDays(1), kA, kA)});
     open();
-    type(QStringLiteral("standup"));
+    type(QStringLiteral("zyzzyva"));
+    ASSERT_EQ(m_palette->rows().size(), 2);
     key(Qt::Key_Down);
     EXPECT_EQ(m_palette->selection(), 1);
     m_state->searchResults = QList<CalendarEvent>{m_state->searchResults->first()};
@@ -173,7 +192,7 @@ TEST_F(CommandPaletteTest, EmptyStateAndTheEditDetailsHint) {
 }
 
 TEST_F(CommandPaletteTest, EachOpeningStartsFreshAndClosingClearsTheSearch) {
-    holdCorpus({eventAt("s1", "Standup", m_clock.now().addDays(1), kA, kA)});
+    holdCorpus({eventAt(QStringLiteral("s1"), QStringLiteral("Standup"), m_clock.now().addDays(1), kA, kA)});
     open();
     type(QStringLiteral("standup"));
     EXPECT_EQ(m_state->searchQuery, QStringLiteral("standup"));

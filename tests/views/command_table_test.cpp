@@ -61,7 +61,7 @@ TEST_F(CommandTable, FixedCommandsThenCalendarsThenAccountsWhenThereAreTwo) {
     hidden.summary = QStringLiteral("Work");
     m_state->calendars = QList<CalendarInfo>{googleCalendar(QStringLiteral("a@example.com"), QStringLiteral("primary")),
                                              hidden};
-    EXPECT_EQ(ids(), fixed + QStringList{"cal-a@example.com::primary", "cal-a@example.com::work"});
+    EXPECT_EQ(ids(), fixed + QStringList({"cal-a@example.com::primary", "cal-a@example.com::work"}));
 
     m_state->accounts = accounts({"a@example.com", "b+x@example.com"});
     m_state->defaultAccount = QStringLiteral("b+x@example.com");

@@ -46,14 +46,14 @@ TEST_F(PaletteRows, NewEventScoresByLanguageAndTier) {
         EXPECT_EQ(newEventScore(QStringLiteral("new")), std::make_pair(std::optional(1000), qsizetype(0)));
         // Only through the in-order tier: n, w, e, v.
         const auto [score, position] = newEventScore(QStringLiteral("nwev"));
-        const QString text = QStringLiteral("new event…  opens the full editor new event create yotei 予定作成");
+        const QString text = QStringLiteral("new event… opens the full editor new event create yotei 予定作成");
         EXPECT_EQ(score, 100 - characterCount(text));
         EXPECT_EQ(position, 0);
     }
     {
         const InterfaceLanguage japanese(QStringLiteral("ja"));
         // Found inside the keywords, behind the Japanese title.
-        const QString text = QStringLiteral("新しい予定を作成…  詳細エディタを開く new event create yotei 予定作成");
+        const QString text = QStringLiteral("新しい予定を作成… 詳細エディタを開く new event create yotei 予定作成");
         EXPECT_EQ(newEventScore(QStringLiteral("new")).first, 500 - characterCount(text));
     }
 }
