@@ -55,7 +55,7 @@ TEST_F(PaletteTextFieldTest, ReportsArrowsReturnAndEscape) {
 }
 
 TEST_F(PaletteTextFieldTest, TheCompositionIsInTheQueryAndKeepsTheKeys) {
-    QTest::keyClicks(&m_field, QStringLiteral("明日"));
+    m_field.setText(QStringLiteral("明日"));
     compose(QStringLiteral("かいぎ"));
     EXPECT_TRUE(m_field.isComposing());
     EXPECT_EQ(lastQuery(), QStringLiteral("明日かいぎ"));
