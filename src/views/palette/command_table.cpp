@@ -2,6 +2,7 @@
 
 #include "foundation/endpoints.h"
 #include "foundation/text_chooser.h"
+#include "logic/google_calendar_web_address.h"
 #include "platform/url_opener.h"
 #include "state/app_state.h"
 
@@ -183,15 +184,13 @@ QList<AppCommand> paletteCommands(AppState& state, const PaletteActions& actions
 }
 
 QUrl paletteWebCalendarAddress(const AppState& state) {
-    // Stand-in until the web calendar's endpoint row lands with the main window.
-    static const Endpoint webCalendar{QStringLiteral("GOOGLE_CALENDAR_WEB"),
-                                      QStringLiteral("https://calendar.google.com")};
-    std::optional<QString> account = state.viewingAccount.value();
-    if ((!account || account->isEmpty()) && !state.accounts->isEmpty()) {
-        account = state.accounts->first().email;
+    QStringList emails;
+    for (const GoogleAccount& account : state.accounts.value()) {
+        emails.append(account.email);
     }
-    QUrl address = Endpoints::url(webCalendar, QStringLiteral("/calendar/r"));
-    if (account && !account->isEmpty()) {
+    const std::optional<QString> account = googleCalendarWebAccount(state.viewingAccount.value(), emails);
+    QUrl address = Endpoints::url(kGoogleCalendarWebEndpoint, QStringLiteral("/calendar/r"));
+    if (account) {
         // "+" written as %2B, or the server would read it as a space.
         address.setQuery(QStringLiteral("authuser=") + QString::fromLatin1(QUrl::toPercentEncoding(*account, "@")),
                          QUrl::StrictMode);
