@@ -15,7 +15,8 @@ namespace {
 
 QStringList typedPrefixes() {
     QStringList typed;
-    for (const QString& query : {QStringLiteral("明日10時 会議 @渋谷"), QStringLiteral("cal"), QStringLiteral("nwev")}) {
+    for (const QString& query :
+         {QStringLiteral("明日10時 会議 @渋谷"), QStringLiteral("cal"), QStringLiteral("nwev")}) {
         for (qsizetype length = 1; length <= query.size(); ++length) {
             typed.append(query.left(length));
         }
@@ -26,7 +27,8 @@ QStringList typedPrefixes() {
 struct PaletteSetup {
     InMemoryPreferencesStore preferences;
     std::unique_ptr<AppState> app;
-    PaletteActions actions{[](const std::optional<ParsedEvent>&) {}, [](const CalendarEvent&) {}, [] {}, [] {}};
+    PaletteActions actions{[](const std::optional<ParsedEvent>&) {}, [](const CalendarEvent&) {}, [] {},
+                           [] {}};
 
     PaletteSetup() {
         AppStateServices services;

@@ -41,12 +41,14 @@ MainWindowModals::Makers contentMakers(std::function<void()> openSettings) {
         return new StockChartView(state, symbol, std::move(onDismiss), parent);
     };
     makers.commandPalette = [openSettings = std::move(openSettings)](
-                                AppState& state, std::function<void(const std::optional<ParsedEvent>&)> onOpenEditor,
+                                AppState& state,
+                                std::function<void(const std::optional<ParsedEvent>&)> onOpenEditor,
                                 std::function<void(const CalendarEvent&)> onOpenExistingEvent,
                                 MainWindowModals::Dismissal onClose, QWidget* parent) -> QWidget* {
-        return new CommandPalette(
-            state, PaletteActions{std::move(onOpenEditor), std::move(onOpenExistingEvent), std::move(onClose), openSettings},
-            parent);
+        return new CommandPalette(state,
+                                  PaletteActions{std::move(onOpenEditor), std::move(onOpenExistingEvent),
+                                                 std::move(onClose), openSettings},
+                                  parent);
     };
     return makers;
 }

@@ -32,8 +32,8 @@ void AppState::search(const QString& query) {
             // The query of this moment: typing on during the fetch has changed it, and its matches are
             // the ones to show. A query cleared meanwhile (the palette closed) stays without results.
             if (self && !self->searchQuery.isEmpty()) {
-                self->searchResults = searchEvents(self->searchCorpus, self->searchQuery, Clock::shared().now(),
-                                                   kSearchResultLimit);
+                self->searchResults = searchEvents(self->searchCorpus, self->searchQuery,
+                                                   Clock::shared().now(), kSearchResultLimit);
             }
         }(&state);
     });

@@ -67,8 +67,8 @@ protected:
         painter.drawRoundedRect(plate, 7, 7);
         const int size = 15;
         const QRect target((width() - size) / 2, (height() - size) / 2, size, size);
-        painter.drawPixmap(target, symbolPixmap(m_symbol, size, namedColor(NamedColor::label, this),
-                                                devicePixelRatioF()));
+        painter.drawPixmap(
+            target, symbolPixmap(m_symbol, size, namedColor(NamedColor::label, this), devicePixelRatioF()));
     }
 
 private:
@@ -79,12 +79,11 @@ private:
 }  // namespace
 
 const QStringList& CalendarSetMenu::symbolChoices() {
-    static const QStringList symbols{kDefaultSymbol,          QStringLiteral("briefcase"),
-                                     QStringLiteral("house"), QStringLiteral("person"),
-                                     QStringLiteral("person.2"), QStringLiteral("heart"),
-                                     QStringLiteral("star"),  QStringLiteral("airplane"),
-                                     QStringLiteral("graduationcap"), QStringLiteral("cart"),
-                                     QStringLiteral("figure.run"), QStringLiteral("leaf")};
+    static const QStringList symbols{
+        kDefaultSymbol,           QStringLiteral("briefcase"),  QStringLiteral("house"),
+        QStringLiteral("person"), QStringLiteral("person.2"),   QStringLiteral("heart"),
+        QStringLiteral("star"),   QStringLiteral("airplane"),   QStringLiteral("graduationcap"),
+        QStringLiteral("cart"),   QStringLiteral("figure.run"), QStringLiteral("leaf")};
     return symbols;
 }
 
@@ -121,8 +120,9 @@ std::optional<CalendarSet> CalendarSetMenu::activeSet() const {
 void CalendarSetMenu::updateButton() {
     const std::optional<CalendarSet> active = activeSet();
     setIcon(setSymbolIcon(active ? active->symbol : kDefaultSymbol));
-    setToolTip(active ? Lf(QStringLiteral("カレンダーセット: %@"), QStringLiteral("Calendar set: %@"), active->name)
-                      : L(QStringLiteral("カレンダーセット"), QStringLiteral("Calendar sets")));
+    setToolTip(
+        active ? Lf(QStringLiteral("カレンダーセット: %@"), QStringLiteral("Calendar set: %@"), active->name)
+               : L(QStringLiteral("カレンダーセット"), QStringLiteral("Calendar sets")));
 }
 
 void CalendarSetMenu::rebuildMenu() {
@@ -132,29 +132,30 @@ void CalendarSetMenu::rebuildMenu() {
     AppState& state = m_state;
     for (const CalendarSet& set : sets) {
         const bool isActive = active && active->id == set.id;
-        QAction* apply = m_menu->addAction(isActive ? symbolIcon(QStringLiteral("checkmark")) : setSymbolIcon(set.symbol),
-                                           menuText(set.name));
+        QAction* apply =
+            m_menu->addAction(isActive ? symbolIcon(QStringLiteral("checkmark")) : setSymbolIcon(set.symbol),
+                              menuText(set.name));
         connect(apply, &QAction::triggered, this, [&state, set] { state.applyCalendarSet(set); });
     }
     if (!sets.isEmpty()) {
         m_menu->addSeparator();
     }
-    QAction* save = m_menu->addAction(
-        symbolIcon(QStringLiteral("plus")),
-        menuText(L(QStringLiteral("現在の表示をセットとして保存…"), QStringLiteral("Save the current view as a set…"))));
+    QAction* save = m_menu->addAction(symbolIcon(QStringLiteral("plus")),
+                                      menuText(L(QStringLiteral("現在の表示をセットとして保存…"),
+                                                 QStringLiteral("Save the current view as a set…"))));
     connect(save, &QAction::triggered, this, &CalendarSetMenu::startNewSet);
     if (active) {
         m_menu->addSeparator();
         const QString id = active->id;
         QAction* update = m_menu->addAction(
             symbolIcon(QStringLiteral("arrow.triangle.2.circlepath")),
-            menuText(Lf(QStringLiteral("「%@」を現在の表示で更新"), QStringLiteral("Update “%@” with the current view"),
-                        active->name)));
+            menuText(Lf(QStringLiteral("「%@」を現在の表示で更新"),
+                        QStringLiteral("Update “%@” with the current view"), active->name)));
         connect(update, &QAction::triggered, this, [&state, id] { state.updateCalendarSet(id); });
-        QAction* rename = m_menu->addAction(
-            symbolIcon(QStringLiteral("pencil")),
-            menuText(Lf(QStringLiteral("「%@」の名前・アイコンを変更…"),
-                        QStringLiteral("Rename “%@” or change its icon…"), active->name)));
+        QAction* rename =
+            m_menu->addAction(symbolIcon(QStringLiteral("pencil")),
+                              menuText(Lf(QStringLiteral("「%@」の名前・アイコンを変更…"),
+                                          QStringLiteral("Rename “%@” or change its icon…"), active->name)));
         connect(rename, &QAction::triggered, this, [this, set = *active] { startEditing(set); });
         QAction* remove = m_menu->addAction(
             symbolIcon(QStringLiteral("trash")),
@@ -185,9 +186,10 @@ void CalendarSetMenu::showSheet() {
     const auto shown = int(std::count_if(calendars.begin(), calendars.end(),
                                          [](const CalendarInfo& calendar) { return calendar.selected; }));
     auto* sheet = new CalendarSetNameSheet(m_editingSetId.has_value(), m_draftName, m_draftSymbol, shown,
-                                          accentOf(m_state, this), window());
+                                           accentOf(m_state, this), window());
     sheet->setAttribute(Qt::WA_DeleteOnClose);
-    connect(sheet, &CalendarSetNameSheet::nameEdited, this, [this](const QString& name) { m_draftName = name; });
+    connect(sheet, &CalendarSetNameSheet::nameEdited, this,
+            [this](const QString& name) { m_draftName = name; });
     connect(sheet, &CalendarSetNameSheet::symbolChosen, this,
             [this](const QString& symbol) { m_draftSymbol = symbol; });
     connect(sheet, &CalendarSetNameSheet::saveRequested, this, &CalendarSetMenu::saveSheet);
@@ -233,15 +235,17 @@ CalendarSetNameSheet::CalendarSetNameSheet(bool editing, const QString& name, co
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(16);
 
-    m_title = new QLabel(editing ? L(QStringLiteral("セットを変更"), QStringLiteral("Edit set"))
-                                 : L(QStringLiteral("カレンダーセットを保存"), QStringLiteral("Save calendar set")),
-                         this);
+    m_title =
+        new QLabel(editing ? L(QStringLiteral("セットを変更"), QStringLiteral("Edit set"))
+                           : L(QStringLiteral("カレンダーセットを保存"), QStringLiteral("Save calendar set")),
+                   this);
     m_title->setFont(AppFont::pixelFont(15, QFont::DemiBold));
     setWindowTitle(m_title->text());
     column->addWidget(m_title);
 
     m_name = new QLineEdit(name, this);
-    m_name->setPlaceholderText(L(QStringLiteral("名前（例: 仕事、個人）"), QStringLiteral("Name (for example: Work, Personal)")));
+    m_name->setPlaceholderText(
+        L(QStringLiteral("名前（例: 仕事、個人）"), QStringLiteral("Name (for example: Work, Personal)")));
     m_name->setFont(AppFont::pixelFont(13));
     column->addWidget(m_name);
 
@@ -257,7 +261,8 @@ CalendarSetNameSheet::CalendarSetNameSheet(bool editing, const QString& name, co
         m_symbols->addButton(cell);
         grid->addWidget(cell, i / 6, i % 6, Qt::AlignCenter);
         grid->setColumnMinimumWidth(i % 6, 36);
-        connect(cell, &QToolButton::clicked, this, [this, chosen = choices[i]] { Q_EMIT symbolChosen(chosen); });
+        connect(cell, &QToolButton::clicked, this,
+                [this, chosen = choices[i]] { Q_EMIT symbolChosen(chosen); });
     }
     auto* gridRow = new QHBoxLayout();
     gridRow->addStretch(1);

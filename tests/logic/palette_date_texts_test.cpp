@@ -29,7 +29,8 @@ TEST(PaletteDateTexts, ProposalsAndLoadedEvents) {
         {"ja", tokyo(16, 10), tokyo(16, 11), false, "4月16日(木)  10:00\u301C11:00", "4月16日(木) 10:00"},
         {"en", tokyo(16, 23), tokyo(17, 1), false, "Thu, Apr 16 11:00\u202FPM \u2013 Apr 17 1:00\u202FAM",
          "Thu, Apr 16 11:00\u202FPM"},
-        {"ja", tokyo(16, 23), tokyo(17, 1), false, "4月16日(木) 23:00 \u301C 4月17日 1:00", "4月16日(木) 23:00"},
+        {"ja", tokyo(16, 23), tokyo(17, 1), false, "4月16日(木) 23:00 \u301C 4月17日 1:00",
+         "4月16日(木) 23:00"},
         {"en", tokyo(16, 0), tokyo(17, 0), true, "All day \u00B7 Thu, Apr 16", "All day \u00B7 Thu, Apr 16"},
         {"ja", tokyo(16, 0), tokyo(17, 0), true, "終日 \u00B7 4月16日(木)", "終日 \u00B7 4月16日(木)"},
     };

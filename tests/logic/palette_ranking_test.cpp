@@ -34,7 +34,8 @@ TEST(PaletteRanking, ScoresEachTierByTheLengthOfTheText) {
 }
 
 TEST(PaletteRanking, AVeryLongTextScoresBelowZero) {
-    EXPECT_EQ(fuzzyScore(QStringLiteral("z"), QStringLiteral("a").repeated(150) + QLatin1Char('z')), 500 - 151);
+    EXPECT_EQ(fuzzyScore(QStringLiteral("z"), QStringLiteral("a").repeated(150) + QLatin1Char('z')),
+              500 - 151);
     EXPECT_EQ(fuzzyScore(QStringLiteral("az"), QStringLiteral("a").repeated(150) + QStringLiteral("bz")),
               100 - 152);
 }
@@ -47,12 +48,12 @@ TEST(PaletteRanking, SearchTextJoinsTitleSubtitleAndKeywordsLowerCased) {
 
 TEST(PaletteRanking, RanksBestFirstAndKeepsTheOrderOfTies) {
     const QStringList texts{
-        QStringLiteral("xx sync"),       // substring: 500 - 7
-        QStringLiteral("sync events"),   // prefix
-        QStringLiteral("yy sync"),       // substring, same length: stays after "xx sync"
-        QStringLiteral("s y n c words"), // in order
+        QStringLiteral("xx sync"),        // substring: 500 - 7
+        QStringLiteral("sync events"),    // prefix
+        QStringLiteral("yy sync"),        // substring, same length: stays after "xx sync"
+        QStringLiteral("s y n c words"),  // in order
         QStringLiteral("nothing"),
-        QStringLiteral("sync"),          // prefix, after the first prefix
+        QStringLiteral("sync"),  // prefix, after the first prefix
     };
     EXPECT_EQ(rankedPositions(QStringLiteral("SYNC"), texts), (QList<qsizetype>{1, 5, 0, 2, 3}));
     EXPECT_EQ(rankedPositions(QString(), texts), (QList<qsizetype>{0, 1, 2, 3, 4, 5}));

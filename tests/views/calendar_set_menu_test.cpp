@@ -27,8 +27,9 @@ protected:
     CalendarSetMenu* m_menu = nullptr;
 
     CalendarSetMenuTest() {
-        m_state->calendars = QList<CalendarInfo>{googleCalendar(kAlice, "work"), googleCalendar(kAlice, "home"),
-                                                 googleCalendar(kAlice, "gym", false)};
+        m_state->calendars =
+            QList<CalendarInfo>{googleCalendar(kAlice, "work"), googleCalendar(kAlice, "home"),
+                                googleCalendar(kAlice, "gym", false)};
         m_menu = new CalendarSetMenu(*m_state, m_window.get());
         m_window->show();
     }
@@ -64,7 +65,9 @@ protected:
         return value ? QJsonDocument::fromJson(value->toByteArray()).array() : QJsonArray();
     }
     static QImage picture(const QIcon& icon) { return icon.pixmap(16, 16).toImage(); }
-    void toggle(const char* id) { m_state->toggleCalendar(kAlice + QStringLiteral("::") + QLatin1String(id)); }
+    void toggle(const char* id) {
+        m_state->toggleCalendar(kAlice + QStringLiteral("::") + QLatin1String(id));
+    }
 };
 
 TEST_F(CalendarSetMenuTest, WithoutSetsOnlySavingIsOffered) {
@@ -104,15 +107,17 @@ TEST_F(CalendarSetMenuTest, SavingANewSetClosesTheSheetOnTheFirstReturn) {
 
     // It is active now: checkmark, its icon and name, and the three entries that name it.
     EXPECT_EQ(entries(), (QStringList{"R&&D", "-", "Save the current view as a set…", "-",
-                                      "Update “R&&D” with the current view", "Rename “R&&D” or change its icon…",
-                                      "Delete “R&&D”"}));
-    EXPECT_EQ(picture(entry(QStringLiteral("R&&D"))->icon()), picture(symbolIcon(QStringLiteral("checkmark"))));
+                                      "Update “R&&D” with the current view",
+                                      "Rename “R&&D” or change its icon…", "Delete “R&&D”"}));
+    EXPECT_EQ(picture(entry(QStringLiteral("R&&D"))->icon()),
+              picture(symbolIcon(QStringLiteral("checkmark"))));
     EXPECT_EQ(m_menu->toolTip(), QStringLiteral("Calendar set: R&D"));
     EXPECT_EQ(picture(m_menu->icon()), picture(symbolIcon(QStringLiteral("briefcase"))));
 }
 
 TEST_F(CalendarSetMenuTest, RenamingKeepsTheCalendarsAndTheNextNewSetStartsEmpty) {
-    const CalendarSet set = m_state->saveViewAsCalendarSet(QStringLiteral("Work"), QStringLiteral("briefcase"));
+    const CalendarSet set =
+        m_state->saveViewAsCalendarSet(QStringLiteral("Work"), QStringLiteral("briefcase"));
     entry(QStringLiteral("Rename “Work” or change its icon…"))->trigger();
     ASSERT_TRUE(sheet());
     EXPECT_EQ(sheet()->title()->text(), QStringLiteral("Edit set"));
@@ -142,7 +147,8 @@ TEST_F(CalendarSetMenuTest, RenamingKeepsTheCalendarsAndTheNextNewSetStartsEmpty
 }
 
 TEST_F(CalendarSetMenuTest, ApplyingUpdatingAndDeletingThroughTheMenu) {
-    const CalendarSet both = m_state->saveViewAsCalendarSet(QStringLiteral("Both"), QStringLiteral("person.2"));
+    const CalendarSet both =
+        m_state->saveViewAsCalendarSet(QStringLiteral("Both"), QStringLiteral("person.2"));
     toggle("home");
     toggle("gym");
     // A stored symbol the map does not know shows the default one and is kept as stored.
@@ -150,8 +156,10 @@ TEST_F(CalendarSetMenuTest, ApplyingUpdatingAndDeletingThroughTheMenu) {
     toggle("gym");  // now neither set matches
     EXPECT_EQ(entries().mid(0, 3), (QStringList{"Both", "Odd", "-"}));
     EXPECT_EQ(entries().size(), 4);
-    EXPECT_EQ(picture(entry(QStringLiteral("Odd"))->icon()), picture(symbolIcon(QStringLiteral("square.stack.3d.up"))));
-    EXPECT_EQ(picture(entry(QStringLiteral("Both"))->icon()), picture(symbolIcon(QStringLiteral("person.2"))));
+    EXPECT_EQ(picture(entry(QStringLiteral("Odd"))->icon()),
+              picture(symbolIcon(QStringLiteral("square.stack.3d.up"))));
+    EXPECT_EQ(picture(entry(QStringLiteral("Both"))->icon()),
+              picture(symbolIcon(QStringLiteral("person.2"))));
 
     m_refresher.refreshes.clear();
     entry(QStringLiteral("Both"))->trigger();

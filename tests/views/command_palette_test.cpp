@@ -16,8 +16,8 @@
 
 namespace {
 
-CalendarEvent eventAt(const QString& id, const QString& summary, const QDateTime& start, const QString& account,
-                      const QString& calendarId) {
+CalendarEvent eventAt(const QString& id, const QString& summary, const QDateTime& start,
+                      const QString& account, const QString& calendarId) {
     CalendarEvent event;
     event.id = id;
     event.calendarId = calendarId;
@@ -121,7 +121,8 @@ TEST_F(CommandPaletteTest, CtrlReturnOnTheEventRowOpensTheEditorAndCreatesNothin
 }
 
 TEST_F(CommandPaletteTest, ReturnOnALoadedEventOpensItAndCtrlReturnOnACommandRunsIt) {
-    holdCorpus({eventAt(QStringLiteral("standup-1"), QStringLiteral("Standup"), m_clock.now().addDays(1), kA, kA)});
+    holdCorpus(
+        {eventAt(QStringLiteral("standup-1"), QStringLiteral("Standup"), m_clock.now().addDays(1), kA, kA)});
     open();
     type(QStringLiteral("standup"));
     ASSERT_TRUE(m_palette->rows().value(0).existingEvent());
@@ -237,7 +238,8 @@ TEST_F(CommandPaletteTest, TheSelectedRowEndsInTheMiddleOfTheList) {
     for (int i = 0; i < 10; ++i) {
         key(Qt::Key_Down);
     }
-    QTest::qWaitFor([this] { return m_palette->scrollAnimation()->state() == QAbstractAnimation::Stopped; }, 2000);
+    QTest::qWaitFor([this] { return m_palette->scrollAnimation()->state() == QAbstractAnimation::Stopped; },
+                    2000);
     const QRect row = rowRect(10);
     EXPECT_NEAR(row.center().y(), list->viewport()->height() / 2, 2);
 }
@@ -277,8 +279,13 @@ protected:
 };
 
 TEST_F(PaletteRowPaint, HighlightOpacityAccentIconAndDefaultBadge) {
-    const AppCommand command{QStringLiteral("sync"), QStringLiteral("Reload"), std::nullopt, QStringLiteral("arrow.clockwise"),
-                             std::nullopt, {}, [] {}};
+    const AppCommand command{QStringLiteral("sync"),
+                             QStringLiteral("Reload"),
+                             std::nullopt,
+                             QStringLiteral("arrow.clockwise"),
+                             std::nullopt,
+                             {},
+                             [] {}};
     CalendarEvent event;
     event.summary = QStringLiteral("Standup");
     event.start = QDateTime(QDate(2026, 4, 16), QTime(1, 0), QTimeZone::utc());
@@ -290,7 +297,8 @@ TEST_F(PaletteRowPaint, HighlightOpacityAccentIconAndDefaultBadge) {
         const char* kind;
         PaletteRow row;
         double opacity;
-    } cases[] = {{"command", PaletteRow{command}, 0.14}, {"event", PaletteRow{event}, 0.16},
+    } cases[] = {{"command", PaletteRow{command}, 0.14},
+                 {"event", PaletteRow{event}, 0.16},
                  {"proposal", PaletteRow{parsed}, 0.16}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);

@@ -14,8 +14,9 @@ protected:
     std::unique_ptr<AppState> m_state = makeState();
     QList<std::optional<ParsedEvent>> m_editorOpenings;
     int m_settingsOpenings = 0;
-    PaletteActions m_actions{[this](const std::optional<ParsedEvent>& parsed) { m_editorOpenings.append(parsed); },
-                             [](const CalendarEvent&) {}, [] {}, [this] { ++m_settingsOpenings; }};
+    PaletteActions m_actions{
+        [this](const std::optional<ParsedEvent>& parsed) { m_editorOpenings.append(parsed); },
+        [](const CalendarEvent&) {}, [] {}, [this] { ++m_settingsOpenings; }};
     const InterfaceLanguage m_english{QStringLiteral("en")};
 
     QList<AppCommand> table() { return paletteCommands(*m_state, m_actions); }
@@ -42,11 +43,11 @@ protected:
 };
 
 TEST_F(CommandTable, FixedCommandsThenCalendarsThenAccountsWhenThereAreTwo) {
-    const QStringList fixed{"new-event",  "paste-to-event", "today",     "next",        "prev",
-                            "view-月",    "view-週",        "view-日",   "view-年",     "view-予定リスト",
-                            "sync",       "import-doc",     "open-gcal", "settings",    "font-up",
-                            "font-down",  "font-reset",     "hour-taller", "hour-shorter", "hour-reset",
-                            "weather",    "weekstart"};
+    const QStringList fixed{"new-event", "paste-to-event", "today",       "next",         "prev",
+                            "view-月",   "view-週",        "view-日",     "view-年",      "view-予定リスト",
+                            "sync",      "import-doc",     "open-gcal",   "settings",     "font-up",
+                            "font-down", "font-reset",     "hour-taller", "hour-shorter", "hour-reset",
+                            "weather",   "weekstart"};
     const auto ids = [this] {
         QStringList result;
         for (const AppCommand& command : table()) {
@@ -59,8 +60,8 @@ TEST_F(CommandTable, FixedCommandsThenCalendarsThenAccountsWhenThereAreTwo) {
     m_state->accounts = accounts({"a@example.com"});
     CalendarInfo hidden = googleCalendar(QStringLiteral("a@example.com"), QStringLiteral("work"), false);
     hidden.summary = QStringLiteral("Work");
-    m_state->calendars = QList<CalendarInfo>{googleCalendar(QStringLiteral("a@example.com"), QStringLiteral("primary")),
-                                             hidden};
+    m_state->calendars = QList<CalendarInfo>{
+        googleCalendar(QStringLiteral("a@example.com"), QStringLiteral("primary")), hidden};
     EXPECT_EQ(ids(), fixed + QStringList({"cal-a@example.com::primary", "cal-a@example.com::work"}));
 
     m_state->accounts = accounts({"a@example.com", "b+x@example.com"});
@@ -68,7 +69,8 @@ TEST_F(CommandTable, FixedCommandsThenCalendarsThenAccountsWhenThereAreTwo) {
     EXPECT_EQ(ids().mid(24), (QStringList{"default-a@example.com", "default-b+x@example.com"}));
     EXPECT_EQ(command(QStringLiteral("default-a@example.com"))->subtitle,
               QStringLiteral("Create new events in this account"));
-    EXPECT_EQ(command(QStringLiteral("default-b+x@example.com"))->subtitle, QStringLiteral("Current default"));
+    EXPECT_EQ(command(QStringLiteral("default-b+x@example.com"))->subtitle,
+              QStringLiteral("Current default"));
     run("default-a@example.com");
     EXPECT_EQ(m_state->defaultAccount.value(), QStringLiteral("a@example.com"));
     EXPECT_EQ(m_store.value(QStringLiteral("defaultAccount")), QVariant(QStringLiteral("a@example.com")));
@@ -103,9 +105,9 @@ TEST_F(CommandTable, TextSizeAndHourHeightStopAtTheirBounds) {
         double before;
         double after;
     } cases[] = {
-        {"font-up", true, 1.95, 2.0},     {"font-up", true, 2.0, 2.0},       {"font-down", true, 0.75, 0.7},
-        {"font-down", true, 1.0, 0.9},    {"font-reset", true, 1.4, 1.0},    {"hour-taller", false, 156, 160},
-        {"hour-taller", false, 96, 104},  {"hour-shorter", false, 44, 40},   {"hour-reset", false, 130, 96},
+        {"font-up", true, 1.95, 2.0},    {"font-up", true, 2.0, 2.0},     {"font-down", true, 0.75, 0.7},
+        {"font-down", true, 1.0, 0.9},   {"font-reset", true, 1.4, 1.0},  {"hour-taller", false, 156, 160},
+        {"hour-taller", false, 96, 104}, {"hour-shorter", false, 44, 40}, {"hour-reset", false, 130, 96},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.id) + " from " + std::to_string(c.before));
@@ -113,8 +115,9 @@ TEST_F(CommandTable, TextSizeAndHourHeightStopAtTheirBounds) {
         setting = c.before;
         run(c.id);
         EXPECT_DOUBLE_EQ(setting.value(), c.after);
-        EXPECT_DOUBLE_EQ(m_store.value(QString::fromLatin1(c.fontScale ? "fontScale" : "hourHeight"))->toDouble(),
-                         c.after);
+        EXPECT_DOUBLE_EQ(
+            m_store.value(QString::fromLatin1(c.fontScale ? "fontScale" : "hourHeight"))->toDouble(),
+            c.after);
     }
 }
 
@@ -143,10 +146,12 @@ TEST_F(CommandTable, OpenGoogleCalendarNamesTheViewedOrFirstAccount) {
     run("open-gcal");
     m_state->viewingAccount = QStringLiteral("second@example.com");
     run("open-gcal");
-    EXPECT_EQ(opener.opened(),
-              (QList<QUrl>{QUrl(QStringLiteral("https://calendar.google.com/calendar/r")),
-                           QUrl(QStringLiteral("https://calendar.google.com/calendar/r?authuser=first%2Btag@example.com")),
-                           QUrl(QStringLiteral("https://calendar.google.com/calendar/r?authuser=second@example.com"))}));
+    EXPECT_EQ(
+        opener.opened(),
+        (QList<QUrl>{
+            QUrl(QStringLiteral("https://calendar.google.com/calendar/r")),
+            QUrl(QStringLiteral("https://calendar.google.com/calendar/r?authuser=first%2Btag@example.com")),
+            QUrl(QStringLiteral("https://calendar.google.com/calendar/r?authuser=second@example.com"))}));
 }
 
 TEST_F(CommandTable, EditorAndSettingsGoThroughTheOwnersActions) {
@@ -162,10 +167,11 @@ TEST_F(CommandTable, EditorAndSettingsGoThroughTheOwnersActions) {
 
 TEST_F(CommandTable, EverySymbolIsKnown) {
     m_state->accounts = accounts({"a@example.com", "b@example.com"});
-    m_state->calendars = QList<CalendarInfo>{googleCalendar(QStringLiteral("a@example.com"), QStringLiteral("primary")),
-                                             googleCalendar(QStringLiteral("a@example.com"), QStringLiteral("x"), false)};
-    QStringList symbols{"sparkles", "magnifyingglass", "clock", "calendar", "mappin.and.ellipse", "repeat",
-                        "video.fill", "bell.fill"};
+    m_state->calendars =
+        QList<CalendarInfo>{googleCalendar(QStringLiteral("a@example.com"), QStringLiteral("primary")),
+                            googleCalendar(QStringLiteral("a@example.com"), QStringLiteral("x"), false)};
+    QStringList symbols{"sparkles",           "magnifyingglass", "clock",      "calendar",
+                        "mappin.and.ellipse", "repeat",          "video.fill", "bell.fill"};
     for (const AppCommand& command : table()) {
         symbols.append(command.icon);
     }

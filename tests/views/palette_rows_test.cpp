@@ -13,11 +13,12 @@ namespace {
 class PaletteRows : public BehaviourFixture {
 protected:
     std::unique_ptr<AppState> m_state = makeState();
-    PaletteActions m_actions{[](const std::optional<ParsedEvent>&) {}, [](const CalendarEvent&) {}, [] {}, [] {}};
+    PaletteActions m_actions{[](const std::optional<ParsedEvent>&) {}, [](const CalendarEvent&) {}, [] {},
+                             [] {}};
 
     PaletteRows() {
-        m_state->calendars = QList<CalendarInfo>{googleCalendar(QStringLiteral("me@example.com"),
-                                                                QStringLiteral("primary"))};
+        m_state->calendars =
+            QList<CalendarInfo>{googleCalendar(QStringLiteral("me@example.com"), QStringLiteral("primary"))};
     }
 
     QList<PaletteRow> rows(const QString& query) {
@@ -46,14 +47,16 @@ TEST_F(PaletteRows, NewEventScoresByLanguageAndTier) {
         EXPECT_EQ(newEventScore(QStringLiteral("new")), std::make_pair(std::optional(1000), qsizetype(0)));
         // Only through the in-order tier: n, w, e, v.
         const auto [score, position] = newEventScore(QStringLiteral("nwev"));
-        const QString text = QStringLiteral("new event… opens the full editor new event create yotei 予定作成");
+        const QString text =
+            QStringLiteral("new event… opens the full editor new event create yotei 予定作成");
         EXPECT_EQ(score, 100 - characterCount(text));
         EXPECT_EQ(position, 0);
     }
     {
         const InterfaceLanguage japanese(QStringLiteral("ja"));
         // Found inside the keywords, behind the Japanese title.
-        const QString text = QStringLiteral("新しい予定を作成… 詳細エディタを開く new event create yotei 予定作成");
+        const QString text =
+            QStringLiteral("新しい予定を作成… 詳細エディタを開く new event create yotei 予定作成");
         EXPECT_EQ(newEventScore(QStringLiteral("new")).first, 500 - characterCount(text));
     }
 }
@@ -85,11 +88,8 @@ TEST_F(PaletteRows, ADateTimeWholeDayOrRepeatMakesTheEventRow) {
         bool proposal;
         const char* title;
     } cases[] = {
-        {"会議", false, ""},
-        {"明日10時 会議", true, "会議"},
-        {"毎週 ヨガ", true, "ヨガ"},
-        {"@渋谷", false, ""},
-        {"ランチ 終日", true, "ランチ"},
+        {"会議", false, ""},  {"明日10時 会議", true, "会議"}, {"毎週 ヨガ", true, "ヨガ"},
+        {"@渋谷", false, ""}, {"ランチ 終日", true, "ランチ"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.query);
@@ -117,7 +117,7 @@ TEST_F(PaletteRows, SearchResultsFollowTheEventRowWithDistinctIdentities) {
     const QStringList list = ids(rows(QStringLiteral("tomorrow standup")));
     ASSERT_GE(list.size(), 3);
     EXPECT_EQ(list.mid(0, 3), (QStringList{"__event__", "ev::me@example.com::primary::same",
-                                            "ev::me@example.com::team::same"}));
+                                           "ev::me@example.com::team::same"}));
 }
 
 TEST_F(PaletteRows, TheYearViewIsFoundByItsLabelOnlyInEnglish) {

@@ -27,7 +27,9 @@ protected:
     [[nodiscard]] int keySignals() const {
         return int(m_ups.size() + m_downs.size() + m_submits.size() + m_cancels.size());
     }
-    [[nodiscard]] QString lastQuery() const { return m_queries.isEmpty() ? QString() : m_queries.last().at(0).toString(); }
+    [[nodiscard]] QString lastQuery() const {
+        return m_queries.isEmpty() ? QString() : m_queries.last().at(0).toString();
+    }
 };
 
 TEST_F(PaletteTextFieldTest, ReportsArrowsReturnAndEscape) {

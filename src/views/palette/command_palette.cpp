@@ -64,10 +64,12 @@ void boxBlurAlpha(QImage& image, int radius) {
         }
     };
     for (int round = 0; round < 3; ++round) {
-        pass(height, width, [&](int y, int x) { return qAlpha(image.pixel(x, y)); },
-             [&](int y, int x, int a) { image.setPixel(x, y, qRgba(0, 0, 0, a)); });
-        pass(width, height, [&](int x, int y) { return qAlpha(image.pixel(x, y)); },
-             [&](int x, int y, int a) { image.setPixel(x, y, qRgba(0, 0, 0, a)); });
+        pass(
+            height, width, [&](int y, int x) { return qAlpha(image.pixel(x, y)); },
+            [&](int y, int x, int a) { image.setPixel(x, y, qRgba(0, 0, 0, a)); });
+        pass(
+            width, height, [&](int x, int y) { return qAlpha(image.pixel(x, y)); },
+            [&](int x, int y, int a) { image.setPixel(x, y, qRgba(0, 0, 0, a)); });
     }
 }
 
@@ -144,12 +146,14 @@ CommandPalette::CommandPalette(AppState& state, PaletteActions actions, QWidget*
     searchRow->setContentsMargins(18, 16, 18, 16);
     searchRow->setSpacing(12);
     auto* glass = new QLabel(m_card);
-    glass->setPixmap(symbolPixmap(QStringLiteral("magnifyingglass"), 17, mutedTextColor(this), devicePixelRatioF()));
+    glass->setPixmap(
+        symbolPixmap(QStringLiteral("magnifyingglass"), 17, mutedTextColor(this), devicePixelRatioF()));
     searchRow->addWidget(glass);
     m_field = new PaletteTextField(m_card);
-    m_field->setPlaceholderText(L(QStringLiteral("予定を検索・作成、コマンド実行（例: 打ち合わせ／明日15時 会議 @渋谷）"),
-                                  QStringLiteral("Search or create events, or run a command (for example: Meeting / "
-                                                 "tomorrow 3pm review @Shibuya)")));
+    m_field->setPlaceholderText(
+        L(QStringLiteral("予定を検索・作成、コマンド実行（例: 打ち合わせ／明日15時 会議 @渋谷）"),
+          QStringLiteral("Search or create events, or run a command (for example: Meeting / "
+                         "tomorrow 3pm review @Shibuya)")));
     searchRow->addWidget(m_field, 1);
     column->addLayout(searchRow);
 
@@ -181,7 +185,8 @@ CommandPalette::CommandPalette(AppState& state, PaletteActions actions, QWidget*
     m_scroll->setDuration(120);
     m_scroll->setEasingCurve(QEasingCurve::OutCubic);
 
-    m_empty = new QLabel(L(QStringLiteral("該当するコマンドはありません"), QStringLiteral("No matching commands")), m_card);
+    m_empty = new QLabel(
+        L(QStringLiteral("該当するコマンドはありません"), QStringLiteral("No matching commands")), m_card);
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setFont(AppFont::pixelFont(13));
     m_empty->setContentsMargins(0, 26, 0, 26);
@@ -234,7 +239,8 @@ QWidget* CommandPalette::buildHintBar() {
     };
     row->addWidget(hint(QStringLiteral("↑↓"), L(QStringLiteral("選択"), QStringLiteral("Select"))));
     row->addWidget(hint(QStringLiteral("⏎"), L(QStringLiteral("実行"), QStringLiteral("Run"))));
-    m_editDetailsHint = hint(QStringLiteral("Ctrl+⏎"), L(QStringLiteral("詳細を編集"), QStringLiteral("Edit details")));
+    m_editDetailsHint =
+        hint(QStringLiteral("Ctrl+⏎"), L(QStringLiteral("詳細を編集"), QStringLiteral("Edit details")));
     row->addWidget(m_editDetailsHint);
     row->addStretch(1);
     row->addWidget(hint(QStringLiteral("esc"), L(QStringLiteral("閉じる"), QStringLiteral("Close"))));
@@ -363,8 +369,8 @@ void CommandPalette::scrollToSelection() {
     }
     QScrollBar* bar = m_list->verticalScrollBar();
     const QRect row = m_list->visualRect(m_model->index(m_selection));
-    const int target =
-        std::clamp(bar->value() + row.center().y() - m_list->viewport()->height() / 2, bar->minimum(), bar->maximum());
+    const int target = std::clamp(bar->value() + row.center().y() - m_list->viewport()->height() / 2,
+                                  bar->minimum(), bar->maximum());
     m_scroll->stop();
     if (target == bar->value()) {
         return;
@@ -401,7 +407,8 @@ void CommandPalette::paintEvent(QPaintEvent*) {
             shape.setRenderHint(QPainter::Antialiasing);
             shape.setPen(Qt::NoPen);
             shape.setBrush(QColor::fromRgbF(0, 0, 0, float(kShadowOpacity)));
-            shape.drawRoundedRect(QRectF(margin, margin, card.width(), card.height()), kCardRadius, kCardRadius);
+            shape.drawRoundedRect(QRectF(margin, margin, card.width(), card.height()), kCardRadius,
+                                  kCardRadius);
         }
         boxBlurAlpha(image, kShadowRadius);
         m_shadow = QPixmap::fromImage(image);

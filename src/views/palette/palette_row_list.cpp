@@ -30,11 +30,21 @@ struct Chip {
     std::optional<QColor> color;
 };
 
-QFont titleFont() { return AppFont::pixelFont(15, QFont::DemiBold); }
-QFont detailFont() { return AppFont::pixelFont(12); }
-QFont hintFont() { return AppFont::pixelFont(11, QFont::Medium); }
-QFont commandTitleFont() { return AppFont::pixelFont(14, QFont::Medium); }
-QFont subtitleFont() { return AppFont::pixelFont(11); }
+QFont titleFont() {
+    return AppFont::pixelFont(15, QFont::DemiBold);
+}
+QFont detailFont() {
+    return AppFont::pixelFont(12);
+}
+QFont hintFont() {
+    return AppFont::pixelFont(11, QFont::Medium);
+}
+QFont commandTitleFont() {
+    return AppFont::pixelFont(14, QFont::Medium);
+}
+QFont subtitleFont() {
+    return AppFont::pixelFont(11);
+}
 
 QColor withAlpha(QColor color, double opacity) {
     color.setAlphaF(float(color.alphaF() * opacity));
@@ -42,8 +52,8 @@ QColor withAlpha(QColor color, double opacity) {
 }
 
 // A rounded plate of the badge's colour with a white symbol on it.
-void paintBadge(QPainter& painter, const QRect& rect, const QColor& fill, const QString& symbol, int symbolSize,
-                qreal ratio) {
+void paintBadge(QPainter& painter, const QRect& rect, const QColor& fill, const QString& symbol,
+                int symbolSize, qreal ratio) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawRoundedRect(rect, 9, 9);
@@ -53,7 +63,8 @@ void paintBadge(QPainter& painter, const QRect& rect, const QColor& fill, const 
 }
 
 // Chips left to right until the width runs out; each a symbol then its text.
-void paintChips(QPainter& painter, const QRect& line, const QList<Chip>& chips, const QColor& muted, qreal ratio) {
+void paintChips(QPainter& painter, const QRect& line, const QList<Chip>& chips, const QColor& muted,
+                qreal ratio) {
     painter.setFont(detailFont());
     const QFontMetrics metrics(painter.font());
     const int symbolSize = 12;
@@ -69,8 +80,8 @@ void paintChips(QPainter& painter, const QRect& line, const QList<Chip>& chips, 
         x += symbolSize + 4;
         const QString text = metrics.elidedText(chip.text, Qt::ElideRight, std::max(0, line.right() - x));
         painter.setPen(color);
-        painter.drawText(QRect(x, line.top(), line.right() - x, line.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         text);
+        painter.drawText(QRect(x, line.top(), line.right() - x, line.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, text);
         x += metrics.horizontalAdvance(text) + 8;
     }
 }
@@ -89,9 +100,10 @@ int twoLineHeight(const QFont& first, const QFont& second, int spacing) {
     return QFontMetrics(first).height() + spacing + QFontMetrics(second).height();
 }
 
-void paintEventRow(QPainter& painter, const QRect& content, const QColor& badgeColor, const QString& badgeSymbol,
-                   int badgeSymbolSize, const QString& title, const QColor& titleColor,
-                   const QList<Chip>& chips, const QString& hint, const QColor& muted, qreal ratio) {
+void paintEventRow(QPainter& painter, const QRect& content, const QColor& badgeColor,
+                   const QString& badgeSymbol, int badgeSymbolSize, const QString& title,
+                   const QColor& titleColor, const QList<Chip>& chips, const QString& hint,
+                   const QColor& muted, qreal ratio) {
     const QRect badge(content.left(), content.center().y() - kBadge / 2, kBadge, kBadge);
     paintBadge(painter, badge, badgeColor, badgeSymbol, badgeSymbolSize, ratio);
     const int hintLeft = paintHint(painter, content, hint, muted);
@@ -105,7 +117,8 @@ void paintEventRow(QPainter& painter, const QRect& content, const QColor& badgeC
     painter.setPen(titleColor);
     painter.drawText(titleLine, Qt::AlignLeft | Qt::AlignVCenter,
                      metrics.elidedText(title, Qt::ElideRight, titleLine.width()));
-    const QRect chipLine(left, titleLine.bottom() + 1 + 3, titleLine.width(), QFontMetrics(detailFont()).height());
+    const QRect chipLine(left, titleLine.bottom() + 1 + 3, titleLine.width(),
+                         QFontMetrics(detailFont()).height());
     paintChips(painter, chipLine, chips, muted, ratio);
 }
 
@@ -154,7 +167,8 @@ void paintCommandRow(QPainter& painter, const QRect& content, const AppCommand& 
     const int left = iconFrame.right() + 1 + kSpacing;
     const int width = std::max(0, right - left);
     const QFontMetrics titleMetrics(commandTitleFont());
-    const int height = command.subtitle ? twoLineHeight(commandTitleFont(), subtitleFont(), 2) : titleMetrics.height();
+    const int height =
+        command.subtitle ? twoLineHeight(commandTitleFont(), subtitleFont(), 2) : titleMetrics.height();
     const int top = content.center().y() - height / 2;
     painter.setFont(commandTitleFont());
     painter.setPen(primary);
@@ -165,7 +179,8 @@ void paintCommandRow(QPainter& painter, const QRect& content, const AppCommand& 
         const QFontMetrics metrics(painter.font());
         painter.setPen(muted);
         painter.drawText(QRect(left, top + titleMetrics.height() + 2, width, metrics.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(*command.subtitle, Qt::ElideRight, width));
+                         Qt::AlignLeft | Qt::AlignVCenter,
+                         metrics.elidedText(*command.subtitle, Qt::ElideRight, width));
     }
 }
 
@@ -225,7 +240,8 @@ QSize PaletteRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
     return QSize(option.rect.width(), content + 2 * kPaddingY);
 }
 
-void PaletteRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void PaletteRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) const {
     const auto* model = qobject_cast<const PaletteRowModel*>(index.model());
     if (!model || index.row() >= model->rows().size()) {
         return;
@@ -249,7 +265,8 @@ void PaletteRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     if (const ParsedEvent* parsed = row.proposal()) {
         const bool untitled = parsed->title.isEmpty();
         paintEventRow(*painter, content, accent, QStringLiteral("sparkles"), 16,
-                      untitled ? L(QStringLiteral("（タイトル未入力）"), QStringLiteral("(no title yet)")) : parsed->title,
+                      untitled ? L(QStringLiteral("（タイトル未入力）"), QStringLiteral("(no title yet)"))
+                               : parsed->title,
                       untitled ? muted : primary, proposalChips(*parsed),
                       L(QStringLiteral("⏎ 作成"), QStringLiteral("⏎ Create")), muted, ratio);
     } else if (const CalendarEvent* event = row.existingEvent()) {
@@ -258,7 +275,8 @@ void PaletteRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         if (event->location && !event->location->isEmpty()) {
             chips.append({QStringLiteral("mappin.and.ellipse"), *event->location, std::nullopt});
         }
-        paintEventRow(*painter, content, colorFromHex(event->colorHex.value_or(QStringLiteral("#4285F4"))).toQColor(),
+        paintEventRow(*painter, content,
+                      colorFromHex(event->colorHex.value_or(QStringLiteral("#4285F4"))).toQColor(),
                       QStringLiteral("magnifyingglass"), 15, event->summary, primary, chips,
                       L(QStringLiteral("⏎ 開く"), QStringLiteral("⏎ Open")), muted, ratio);
     } else {
