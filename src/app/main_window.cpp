@@ -173,6 +173,7 @@ void MainWindow::showViewMode() {
     m_calendarView = area;
     m_shownMode = mode;
     m_notice->raise();  // over the view, which stays visible beneath it
+    placeNotice();      // its texts may have changed with the language
     if (previous) {
         previous->hide();
         previous->deleteLater();  // a view may be switching away from inside its own handler
@@ -190,7 +191,7 @@ void MainWindow::followCalendars() {
 }
 
 void MainWindow::placeNotice() {
-    const int width = std::min(m_notice->maximumWidth(), m_calendarArea->width());
+    const int width = m_notice->widthIn(m_calendarArea->width());
     const QSize size(width, m_notice->hasHeightForWidth() ? m_notice->heightForWidth(width)
                                                           : m_notice->sizeHint().height());
     m_notice->setGeometry(QRect(
@@ -298,22 +299,27 @@ void MainWindow::stateChanged() {
 }
 
 // The split view carries the style of the settings; the overlays the same at text scale 1. The theme's
-// accent is the window's highlight; a theme without one leaves the desktop's.
+// accent is the window's highlight and its background backs the header; a theme without them leaves
+// the desktop's colours.
 void MainWindow::applyStyle() {
     const ViewStyle style = viewStyleOf(m_state);
     setViewStyle(m_split, style);
     m_overlays->setViewStyle(style);
-    const std::optional<QColor>& accent = style.theme.accent;
-    if (m_styleApplied && accent == m_appliedAccent) {
+    if (m_appliedTheme == style.theme) {
         return;
     }
-    m_styleApplied = true;
-    m_appliedAccent = accent;
+    m_appliedTheme = style.theme;
     QPalette palette;  // resolves nothing of its own: every other role comes from the application
-    if (accent) {
-        palette.setColor(QPalette::Highlight, *accent);
+    if (style.theme.accent) {
+        palette.setColor(QPalette::Highlight, *style.theme.accent);
     }
     setPalette(palette);
+    // Behind the header: the theme's background, else the window colour.
+    QPalette header;
+    if (style.theme.background) {
+        header.setColor(QPalette::Window, *style.theme.background);
+    }
+    m_header->setPalette(header);
 }
 
 void MainWindow::addShortcuts() {

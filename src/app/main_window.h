@@ -1,10 +1,10 @@
 #pragma once
 
+#include "logic/app_theme.h"
 #include "models/calendar_event.h"
 #include "models/calendar_view_mode.h"
 #include "models/parsed_event.h"
 
-#include <QColor>
 #include <QDateTime>
 #include <QMainWindow>
 
@@ -120,8 +120,7 @@ private:
     bool m_everShown = false;
     int m_answeredNewEventRequest = 0;
     int m_answeredPasteRequest = 0;
-    std::optional<QColor> m_appliedAccent;
-    bool m_styleApplied = false;
+    std::optional<AppTheme> m_appliedTheme;
     std::optional<CalendarViewMode> m_shownMode;
     EditorPresentation m_editor;
     bool m_showingSlotFinder = false;

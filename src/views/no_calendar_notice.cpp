@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kMaximumWidth = 460;
+constexpr int kPreferredWidth = 460;
 constexpr int kPadding = 40;
 constexpr double kCornerRadius = 14;
 constexpr int kSymbolSize = 40;
@@ -65,7 +65,6 @@ NoCalendarNotice::NoCalendarNotice(AppState& state, QWidget* parent)
       m_openFolder(new QPushButton(m_denied)) {
     setObjectName(QStringLiteral("noCalendarNotice"));
     setAttribute(Qt::WA_TranslucentBackground);
-    setMaximumWidth(kMaximumWidth);
 
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
@@ -112,6 +111,10 @@ NoCalendarNotice::NoCalendarNotice(AppState& state, QWidget* parent)
     retitle();
     recolour();
     followAccess();
+}
+
+int NoCalendarNotice::widthIn(int areaWidth) const {
+    return std::min(areaWidth, std::max(kPreferredWidth, minimumSizeHint().width()));
 }
 
 void NoCalendarNotice::retitle() {

@@ -17,6 +17,10 @@ class NoCalendarNotice final : public QWidget {
 public:
     explicit NoCalendarNotice(AppState& state, QWidget* parent = nullptr);
 
+    // The card's width over an area of the given width: 460 pixels, or more where its buttons need it,
+    // never more than the area.
+    [[nodiscard]] int widthIn(int areaWidth) const;
+
     [[nodiscard]] QPushButton* connectGoogleButton() const { return m_connectGoogle; }
     [[nodiscard]] QPushButton* useLocalCalendarsButton() const { return m_useLocal; }
     [[nodiscard]] QPushButton* openFolderButton() const { return m_openFolder; }

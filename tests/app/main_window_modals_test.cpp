@@ -269,14 +269,17 @@ TEST_F(MainWindowModalsTest, TheChartLiesInACardOverABackdropThatClosesItWhenCli
     m_state->showCommandPalette = false;
 }
 
-TEST_F(MainWindowModalsTest, TheThemesAccentIsTheWindowsHighlight) {
+TEST_F(MainWindowModalsTest, TheThemesAccentIsTheWindowsHighlightAndItsBackgroundBacksTheHeader) {
     const QColor desktop = QApplication::palette().color(QPalette::Highlight);
     m_state->themeId = QStringLiteral("dracula");
     EXPECT_EQ(m_window->palette().color(QPalette::Highlight), QColor(QStringLiteral("#bd93f9")));
     EXPECT_EQ(m_window->calendarView()->palette().color(QPalette::Highlight),
               QColor(QStringLiteral("#bd93f9")));
+    EXPECT_EQ(m_window->headerArea()->palette().color(QPalette::Window), QColor(QStringLiteral("#282a36")));
     m_state->themeId = QStringLiteral("system");
     EXPECT_EQ(m_window->palette().color(QPalette::Highlight), desktop);
+    EXPECT_EQ(m_window->headerArea()->palette().color(QPalette::Window),
+              QApplication::palette().color(QPalette::Window));
 }
 
 }  // namespace

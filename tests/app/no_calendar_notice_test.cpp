@@ -33,7 +33,10 @@ TEST_F(NoCalendarNoticeTest, ShowsOverTheViewOnlyOnceAnEmptyListHasBeenLoaded) {
     EXPECT_TRUE(m_window->calendarView()->isVisible()) << "the view stays beneath";
     const QWidget* area = m_window->calendarArea();
     EXPECT_EQ(notice().parentWidget(), area);
-    EXPECT_LE(notice().width(), 460);
+    EXPECT_EQ(notice().width(), std::max(460, notice().minimumSizeHint().width()));
+    EXPECT_GE(notice().useLocalCalendarsButton()->width(),
+              notice().useLocalCalendarsButton()->sizeHint().width())
+        << "the buttons keep their whole titles";
     EXPECT_GT(notice().height(), 0);
     EXPECT_LE(std::abs(notice().geometry().center().x() - area->rect().center().x()), 1);
     EXPECT_LE(std::abs(notice().geometry().center().y() - area->rect().center().y()), 1);
