@@ -8,6 +8,7 @@
 #include "platform/notifier.h"
 #include "state/maintenance_controller.h"
 #include "views/document_import/document_import_view.h"
+#include "views/editor/event_edit_view.h"
 #include "views/menu_bar_window.h"
 #include "views/palette/command_palette.h"
 #include "views/paste_to_event/paste_to_event_view.h"
@@ -35,6 +36,7 @@ AppStateServices withApplicationServices(AppStateServices services, AppearanceCo
 // window as the menus do.
 MainWindowModals::Makers contentMakers(std::function<void()> openSettings) {
     MainWindowModals::Makers makers;
+    makers.editor = &EventEditView::make;
     makers.slotFinder = [](AppState& state, MainWindowModals::Dismissal onDismiss, QWidget* parent) {
         return new SlotFinderView(state, std::move(onDismiss), parent);
     };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logic/editor_slots.h"
 #include "logic/mirror_planner.h"
 #include "models/calendar_event.h"
 #include "models/calendar_info.h"
@@ -133,8 +134,8 @@ public:
     // The message that refuses to save or delete an event of a subscription or a read-only calendar.
     [[nodiscard]] std::optional<QString> readOnlyRefusal() const;
 
-    // "Create" / "Save" and Return: commits the parsed title, then asks the invitation question or saves
-    // without telling the guests. Ignored while a save runs.
+    // "Create" / "Save" (enabled while canSave()) and Return: commits the parsed title, then asks the
+    // invitation question or saves without telling the guests. Ignored while a save runs.
     void requestSave();
     // The editor closes (dismissRequested) once anything was written; when nothing was, it stays open
     // as typed and the state's error message says why.
@@ -151,6 +152,30 @@ public:
     [[nodiscard]] EditorDialog recurrenceScopeDialog() const;
     // A button of a dialog: closes the dialog and runs its action.
     QCoro::Task<> perform(EditorDialog::Action action);
+
+    // --- The rules of the form -------------------------------------------------------------------------
+    // The title holds nothing but spaces and tabs (the ideographic space too); a line break is text.
+    [[nodiscard]] bool isTitleBlank() const;
+    // "Create" / "Save" is enabled: the title is not blank and no save runs.
+    [[nodiscard]] bool canSave() const;
+    // Return in the title field: commits the parsed title, then saves as the button does, under the
+    // same conditions.
+    void submitFromTitle();
+    // The place without spaces and tabs at either end.
+    [[nodiscard]] QString trimmedLocation() const;
+    // What decides which slots of the form are shown.
+    [[nodiscard]] EditorSlotConditions slotConditions() const;
+    // The calendar of an occurrence of a series or of a mirrored copy is shown, not chosen.
+    [[nodiscard]] bool calendarIsFixed() const;
+    // The target's account, shown beside a name that another writable calendar shares.
+    [[nodiscard]] std::optional<QString> calendarAddressNote() const;
+    // The edited event would be made anew in the chosen calendar (its link changes).
+    [[nodiscard]] bool showsRecreationWarning() const;
+    // The repeat row's edits; none touches the schedule or its flags.
+    void setOnlyRepeatRule(RecurrenceRule rule);
+    void addRepeatRule(RecurrenceRule rule);
+    void replaceRepeatRule(qsizetype index, RecurrenceRule rule);
+    void removeRepeatRule(qsizetype index);
 
     // --- The title read as a sentence -------------------------------------------------------------------
     // A committed change of a new event's title: what the parser finds fills the form.

@@ -1,0 +1,505 @@
+// The event editor's window on screen: its frame, the questions of a save, the rows of its form and the
+// date popover, driven with the mouse and the keyboard. Changes are recorded, not carried out.
+#include "state/event_editor_fixture.h"
+
+#include "foundation/color_text.h"
+#include "foundation/date_formatting.h"
+#include "logic/editor_slots.h"
+#include "services/travel_time_service.h"
+#include "support/locale_scopes.h"
+#include "support/recording_url_opener.h"
+#include "views/editor/chevron_menu_button.h"
+#include "views/editor/event_date_field.h"
+#include "views/editor/event_edit_view.h"
+#include "views/editor/event_title_field.h"
+#include "views/map/mini_map_view.h"
+#include "views/segmented_picker.h"
+#include "views/style/color_dot.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+// Knows no place: the map shows "not found"; records what it was asked.
+class RecordingGeocoder final : public TravelTimeService {
+public:
+    RecordingGeocoder() { TravelTimeService::setShared(this); }
+    ~RecordingGeocoder() override { TravelTimeService::setShared(nullptr); }
+    QCoro::Task<std::optional<Coordinate>> geocode(QString place) override {
+        asked.append(place);
+        co_return std::nullopt;
+    }
+    QCoro::Task<std::optional<double>> travelTime(QString, QString, TravelMode) override {
+        co_return std::nullopt;
+    }
+    [[nodiscard]] bool hasRoute(TravelMode) const override { return false; }
+    QStringList asked;
+};
+
+class EventEditViewTest : public EventEditorFixture {
+protected:
+    EventEditViewTest() {
+        m_work.backgroundColorHex = QStringLiteral("#D50000");
+        m_home.backgroundColorHex = QStringLiteral("#0B8043");
+        m_state->calendars = QList<CalendarInfo>{m_work, m_team, m_home, m_local};
+    }
+
+    EventEditView& show(std::optional<CalendarEvent> event = std::nullopt) {
+        EventEditView::Inputs inputs;
+        inputs.event = std::move(event);
+        inputs.initialDate = at("Asia/Tokyo", 2026, 4, 20, 0);
+        inputs.onDismiss = [this] { ++m_dismissals; };
+        m_view = std::make_unique<EventEditView>(*m_state, std::move(inputs), nullptr, &m_actions);
+        m_view->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
+        drainEvents();
+        return *m_view;
+    }
+
+    // The texts of a menu's items ("✓" before a checked one).
+    static QStringList itemsOf(QMenu* menu) {
+        Q_EMIT menu->aboutToShow();
+        QStringList items;
+        for (const QAction* action : menu->actions()) {
+            if (!action->isSeparator()) {
+                items.append((action->isChecked() ? QStringLiteral("✓") : QString()) + action->text());
+            }
+        }
+        return items;
+    }
+    static QAction* item(QMenu* menu, const QString& text) {
+        Q_EMIT menu->aboutToShow();
+        for (QAction* action : menu->actions()) {
+            if (action->text() == text) {
+                return action;
+            }
+        }
+        return nullptr;
+    }
+
+    QImage picture() const { return m_view->grab().toImage(); }
+
+    CalendarInfo m_work = EventEditorFixture::m_work;
+    CalendarInfo m_home = EventEditorFixture::m_home;
+    RecordingGeocoder m_geocoder;
+    std::unique_ptr<EventEditView> m_view;
+    int m_dismissals = 0;
+};
+
+// Types text that QTest's key table does not know (ideographic spaces).
+void typeText(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+// The colour of a pixel of a picture, for comparisons within a small tolerance.
+bool near(const QColor& a, const QColor& b, int tolerance = 3) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+QColor blend(const QColor& under, const QColor& over, double alpha) {
+    return QColor::fromRgbF(under.redF() * (1 - alpha) + over.redF() * alpha,
+                            under.greenF() * (1 - alpha) + over.greenF() * alpha,
+                            under.blueF() * (1 - alpha) + over.blueF() * alpha);
+}
+
+TEST(EventEditSheet, TheSheetIs750HighButFitsTheScreenWithItsFrame) {
+    struct Case {
+        int available;
+        int frame;
+        int height;
+    };
+    const Case cases[] = {{1040, 30, 750}, {780, 30, 750}, {736, 28, 708}, {400, 0, 400}, {736, -5, 736}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(EventEditView::sheetHeight(c.available, c.frame), c.height)
+            << c.available << " less " << c.frame;
+    }
+}
+
+TEST_F(EventEditViewTest, TheFrameNamesWhatIsDoneAndOffersDeleteOnlyWhenEditing) {
+    struct Case {
+        const char* language;
+        bool editing;
+        const char* header;
+        const char* save;
+    };
+    const Case cases[] = {
+        {"en", false, "New event", "Create"},
+        {"en", true, "Edit event", "Save"},
+        {"ja", false, "新しい予定", "作成"},
+        {"ja", true, "予定を編集", "保存"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + c.header);
+        InterfaceLanguage language{QString::fromLatin1(c.language)};
+        EventEditView& view = show(c.editing ? std::optional<CalendarEvent>(workEvent()) : std::nullopt);
+        EXPECT_EQ(view.headerLabel()->text(), QString::fromUtf8(c.header));
+        EXPECT_EQ(view.saveButton()->text(), QString::fromUtf8(c.save));
+        EXPECT_EQ(view.deleteButton() != nullptr, c.editing);
+        EXPECT_EQ(view.width(), 600);
+    }
+}
+
+TEST_F(EventEditViewTest, CreateIsDisabledForABlankTitleAndWhileSaving) {
+    EventEditView& view = show();
+    EXPECT_TRUE(view.titlePlaceholder()->isVisible());
+    EXPECT_FALSE(view.saveButton()->isEnabled());
+    typeText(view.titleField(), QStringLiteral("\u3000 \u3000"));
+    EXPECT_EQ(view.model().summary.value(), QStringLiteral("\u3000 \u3000"));
+    EXPECT_FALSE(view.titlePlaceholder()->isVisible()) << "spaces hide the placeholder";
+    EXPECT_FALSE(view.saveButton()->isEnabled());
+    QTest::keyClick(view.titleField(), Qt::Key_Return);
+    drainEvents();
+    EXPECT_TRUE(m_actions.calls.isEmpty());
+
+    QTest::keyClicks(view.titleField(), QStringLiteral("Plan"));
+    EXPECT_TRUE(view.saveButton()->isEnabled());
+    m_actions.hold = std::make_shared<Gate>();
+    QTest::mouseClick(view.saveButton(), Qt::LeftButton);
+    drainEvents();
+    EXPECT_TRUE(view.model().saving.value());
+    EXPECT_FALSE(view.saveButton()->isEnabled());
+    EXPECT_TRUE(view.savingOverlay()->isVisible());
+    QTest::keyClick(view.titleField(), Qt::Key_Return);
+    drainEvents();
+    EXPECT_EQ(m_actions.operations(), QStringList{"create"});
+    m_actions.hold->open();
+    drainEvents();
+    EXPECT_EQ(m_dismissals, 1);
+    EXPECT_FALSE(view.savingOverlay()->isVisible());
+}
+
+TEST_F(EventEditViewTest, EscapeCancelAndTheWindowsCloseDismissWithoutSaving) {
+    const std::function<void(EventEditView&)> ways[] = {
+        [](EventEditView& view) { QTest::keyClick(view.titleField(), Qt::Key_Escape); },
+        [](EventEditView& view) { QTest::mouseClick(view.cancelButton(), Qt::LeftButton); },
+        [](EventEditView& view) { QTest::keyClick(view.notesEdit(), Qt::Key_Escape); },
+        [](EventEditView& view) { view.close(); },
+    };
+    int expected = 0;
+    for (const auto& way : ways) {
+        EventEditView& view = show(workEvent());
+        view.model().summary = QStringLiteral("Changed");
+        way(view);
+        drainEvents();
+        EXPECT_EQ(m_dismissals, ++expected);
+        EXPECT_FALSE(view.isVisible());
+    }
+    EXPECT_TRUE(m_actions.calls.isEmpty());
+}
+
+TEST_F(EventEditViewTest, ReturnSavesFromTheTitleButNotFromThePlaceOrTheNotes) {
+    EventEditView& view = show();
+    QTest::keyClicks(view.titleField(), QStringLiteral("Plan"));
+    QTest::keyClicks(view.locationField(), QStringLiteral("Kyoto"));
+    QTest::keyClick(view.locationField(), Qt::Key_Return);
+    QTest::keyClicks(view.notesEdit(), QStringLiteral("one"));
+    QTest::keyClick(view.notesEdit(), Qt::Key_Return);
+    QTest::keyClicks(view.notesEdit(), QStringLiteral("two"));
+    drainEvents();
+    EXPECT_TRUE(m_actions.calls.isEmpty());
+    EXPECT_EQ(view.model().notes.value(), QStringLiteral("one\ntwo"));
+    EXPECT_EQ(m_dismissals, 0);
+    QTest::keyClick(view.titleField(), Qt::Key_Return);
+    drainEvents();
+    ASSERT_EQ(m_actions.operations(), QStringList{"create"});
+    EXPECT_EQ(m_actions.calls.first().draft->location, QStringLiteral("Kyoto"));
+    EXPECT_EQ(m_dismissals, 1);
+}
+
+TEST_F(EventEditViewTest, ACalendarChangeRecoloursTheBandStripeRuleAndCreate) {
+    EventEditView& view = show();
+    QTest::keyClicks(view.titleField(), QStringLiteral("Plan"));
+    const QColor window = view.palette().color(QPalette::Window);
+    auto probe = [&](const QColor& color) {
+        const QImage image = picture();
+        const int bottom = view.header()->height() - 1;
+        const QPoint createInside =
+            view.saveButton()->mapTo(&view, QPoint(3, view.saveButton()->height() / 2));
+        EXPECT_TRUE(near(image.pixelColor(2, 40), color)) << "stripe";
+        EXPECT_TRUE(near(image.pixelColor(400, 10), blend(window, color, 0.1))) << "band";
+        EXPECT_TRUE(near(image.pixelColor(400, bottom), blend(blend(window, color, 0.1), color, 0.22)))
+            << "rule";
+        EXPECT_TRUE(near(image.pixelColor(createInside), color)) << "Create";
+    };
+    probe(QColor(0xD5, 0x00, 0x00));
+    QAction* home = item(view.calendarMenuButton()->choices(), QStringLiteral("Home"));
+    ASSERT_NE(home, nullptr);
+    home->trigger();
+    drainEvents();
+    EXPECT_EQ(view.model().targetCalendarKey.value(), m_home.calendarKey());
+    probe(QColor(0x0B, 0x80, 0x43));
+}
+
+TEST_F(EventEditViewTest, TheQuestionsAreAnsweredThroughTheirBoxes) {
+    CalendarEvent event = workEvent(QStringLiteral("<b>R&D</b> review"));
+    EventEditView& view = show(event);
+    QTest::mouseClick(view.deleteButton(), Qt::LeftButton);
+    QMessageBox* question = view.deleteConfirmBox();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->text(), QStringLiteral("Delete this event?"));
+    const auto* message = question->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->text(), event.summary);
+    EXPECT_EQ(message->textFormat(), Qt::PlainText);
+    question->button(QMessageBox::NoButton);
+    auto press = [](QMessageBox* box, const QString& text) {
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text() == text) {
+                button->click();
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(press(question, QStringLiteral("Cancel")));
+    drainEvents();
+    EXPECT_EQ(view.deleteConfirmBox(), nullptr);
+    EXPECT_TRUE(m_actions.calls.isEmpty());
+    EXPECT_EQ(m_dismissals, 0);
+    EXPECT_FALSE(view.model().showDeleteConfirm.value());
+
+    QTest::mouseClick(view.deleteButton(), Qt::LeftButton);
+    ASSERT_NE(view.deleteConfirmBox(), nullptr);
+    ASSERT_TRUE(press(view.deleteConfirmBox(), QStringLiteral("Delete")));
+    drainEvents();
+    EXPECT_EQ(m_actions.operations(), QStringList{"delete"});
+    EXPECT_EQ(m_dismissals, 1);
+
+    // A changed guest list of an occurrence: first the invitation question, then the scope.
+    m_actions.calls.clear();
+    CalendarEvent occurrence = workEvent();
+    occurrence.recurringEventId = QStringLiteral("series");
+    EventEditView& repeating = show(occurrence);
+    repeating.model().attendees = QList<Attendee>{guest(QStringLiteral("x@example.com"))};
+    QTest::mouseClick(repeating.saveButton(), Qt::LeftButton);
+    ASSERT_NE(repeating.inviteConfirmBox(), nullptr);
+    EXPECT_EQ(repeating.inviteConfirmBox()->buttons().size(), 3);
+    ASSERT_TRUE(press(repeating.inviteConfirmBox(), QStringLiteral("Send invitations")));
+    drainEvents();
+    ASSERT_NE(repeating.recurrenceScopeBox(), nullptr);
+    EXPECT_EQ(repeating.recurrenceScopeBox()->buttons().size(), 4);
+    ASSERT_TRUE(press(repeating.recurrenceScopeBox(), QStringLiteral("All events")));
+    drainEvents();
+    ASSERT_EQ(m_actions.operations(), QStringList{"update"});
+    EXPECT_EQ(m_actions.calls.first().scope, RepeatScope::allEvents);
+    EXPECT_TRUE(m_actions.calls.first().notifyGuests);
+    EXPECT_EQ(m_dismissals, 2);
+}
+
+TEST_F(EventEditViewTest, RepeatMenusFollowTheStartAndTheAddMenuGoesOnceAllSevenAreIn) {
+    InterfaceLanguage language{QStringLiteral("en")};
+    EventEditView& view = show();
+    view.model().startChanged(at("Asia/Tokyo", 2024, 7, 16, 10));  // a Tuesday
+    drainEvents();
+    auto none = view.repeatRows()->findChild<ChevronMenuButton*>(QStringLiteral("repeatNone"));
+    ASSERT_NE(none, nullptr);
+    EXPECT_TRUE(none->isSecondary());
+    EXPECT_EQ(itemsOf(none->choices()),
+              (QStringList{"Every day", "Every week", "Every 2 weeks", "Every weekday", "Monthly on day 16",
+                           "Monthly on the third Tue", "Every year"}));
+    item(none->choices(), QStringLiteral("Every week"))->trigger();
+    drainEvents();
+    auto* add = view.repeatRows()->findChild<QToolButton*>(QStringLiteral("addRepeat"));
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(itemsOf(add->menu()).size(), 6);
+    item(add->menu(), QStringLiteral("Monthly on day 16"))->trigger();
+    drainEvents();
+
+    view.model().startChanged(at("Asia/Tokyo", 2024, 7, 30, 10));  // the last Tuesday
+    drainEvents();
+    auto* second = view.repeatRows()->findChild<QWidget*>(QStringLiteral("repeatRule1"));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->findChild<ChevronMenuButton*>()->label(), QStringLiteral("Monthly on day 30"));
+    EXPECT_TRUE(itemsOf(second->findChild<ChevronMenuButton*>()->choices()).contains("✓Monthly on day 30"));
+    add = view.repeatRows()->findChild<QToolButton*>(QStringLiteral("addRepeat"));
+    EXPECT_TRUE(itemsOf(add->menu()).contains("Monthly on the last Tue"));
+
+    for (RecurrenceRule rule : {RecurrenceRule::daily, RecurrenceRule::biweekly, RecurrenceRule::weekdays,
+                                RecurrenceRule::monthlyNthWeekday, RecurrenceRule::yearly}) {
+        view.model().addRepeatRule(rule);
+    }
+    drainEvents();
+    EXPECT_EQ(view.repeatRows()->findChild<QToolButton*>(QStringLiteral("addRepeat")), nullptr);
+    auto* removeFirst = view.repeatRows()
+                            ->findChild<QWidget*>(QStringLiteral("repeatRule0"))
+                            ->findChild<QToolButton*>(QStringLiteral("removeRepeat"));
+    QTest::mouseClick(removeFirst, Qt::LeftButton);
+    drainEvents();
+    add = view.repeatRows()->findChild<QToolButton*>(QStringLiteral("addRepeat"));
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(itemsOf(add->menu()), QStringList{"Every week"});
+    EXPECT_FALSE(view.model().scheduleEdited.value());
+}
+
+TEST_F(EventEditViewTest, TheAlertMenuOffersTheListOfTheKindOfEvent) {
+    InterfaceLanguage language{QStringLiteral("en")};
+    EventEditView& view = show();
+    QMenu* alerts = view.alertMenuButton()->choices();
+    QStringList timed = itemsOf(alerts);
+    ASSERT_EQ(timed.size(), 11);
+    EXPECT_EQ(timed.first(), QStringLiteral("✓Default notification"));
+    EXPECT_TRUE(view.alertMenuButton()->isSecondary());
+    item(alerts, QStringLiteral("5 min before"))->trigger();
+    EXPECT_EQ(view.model().alert.value(), EventAlert::minutes(5));
+    EXPECT_FALSE(view.alertMenuButton()->isSecondary());
+
+    QTest::mouseClick(view.allDayPicker()->button(1), Qt::LeftButton);
+    EXPECT_TRUE(view.model().isAllDay.value());
+    EXPECT_TRUE(view.model().scheduleEdited.value());
+    const QStringList allDay = itemsOf(alerts);
+    EXPECT_EQ(allDay.size(), 7);
+    EXPECT_FALSE(allDay.join(QString()).contains(QStringLiteral("✓")))
+        << "five minutes is not an all-day item";
+    EXPECT_EQ(QString(view.alertMenuButton()->label()).replace(QChar(0x202F), QLatin1Char(' ')),
+              QStringLiteral("The day before at 11:55 PM"));
+}
+
+TEST_F(EventEditViewTest, TheCalendarMenuListsWritableCalendarsByAccountWithTheirDots) {
+    CalendarInfo readOnly = calendar(kB, QStringLiteral("holidays"), QStringLiteral("Holidays"), false);
+    readOnly.isMutable = false;
+    CalendarInfo rnd = calendar(kB, QStringLiteral("rnd"), QStringLiteral("R&D"), false);
+    rnd.backgroundColorHex = QStringLiteral("#F4511E");
+    m_state->calendars = QList<CalendarInfo>{m_work, m_team, m_home, readOnly, rnd, m_local};
+    EventEditView& view = show();
+    QMenu* menu = view.calendarMenuButton()->choices();
+    Q_EMIT menu->aboutToShow();
+    QStringList entries;
+    for (const QAction* action : menu->actions()) {
+        entries.append(action->isSeparator() ? QStringLiteral("[%1]").arg(action->text())
+                                             : (action->isChecked() ? "✓" : "") + action->text());
+    }
+    EXPECT_EQ(entries, (QStringList{"[a@example.com]", "✓Work", "Team", "[b@example.com]", "Home", "R&&D",
+                                    "[このコンピュータ]", "Local"}));
+    QAction* rndItem = item(menu, QStringLiteral("R&&D"));
+    ASSERT_NE(rndItem, nullptr);
+    EXPECT_EQ(rndItem->icon().cacheKey(), ColorDot::image(QStringLiteral("#F4511E")).cacheKey());
+    const QImage dot = rndItem->icon().pixmap(12, 12).toImage();
+    EXPECT_TRUE(near(dot.pixelColor(6, 6), QColor(0xF4, 0x51, 0x1E))) << "the calendar's own colour";
+    rndItem->trigger();
+    EXPECT_EQ(view.calendarMenuButton()->label(), QStringLiteral("R&D"));
+    EXPECT_TRUE(view.calendarMenuButton()->note().isEmpty());
+    // Choosing the chosen one again changes nothing.
+    QSignalSpy calendarChanges(&view.model(), &EventEditorModel::calendarChanged);
+    item(menu, QStringLiteral("R&&D"))->trigger();
+    EXPECT_EQ(calendarChanges.size(), 0);
+
+    CalendarEvent occurrence = workEvent();
+    occurrence.recurringEventId = QStringLiteral("series");
+    EventEditView& fixed = show(occurrence);
+    EXPECT_EQ(fixed.calendarMenuButton(), nullptr);
+    ASSERT_NE(fixed.fixedCalendarLabel(), nullptr);
+    EXPECT_EQ(fixed.fixedCalendarLabel()->text(), QStringLiteral("Work"));
+}
+
+TEST_F(EventEditViewTest, TheRecreationWarningShowsForAnotherAccountOrTheLocalStore) {
+    EventEditView& view = show(workEvent());
+    EXPECT_FALSE(view.recreationWarning()->isVisible());
+    view.model().targetCalendarKey = m_home.calendarKey();
+    EXPECT_TRUE(view.recreationWarning()->isVisible());
+    view.model().targetCalendarKey = m_team.calendarKey();
+    EXPECT_FALSE(view.recreationWarning()->isVisible());
+}
+
+TEST_F(EventEditViewTest, ThePopoverChoosesDaysAndTimesWhileItsMonthStays) {
+    m_clock.set(at("Asia/Tokyo", 2026, 4, 15, 12));
+    EventEditView& view = show();
+    EventDateField* field = view.startField();
+    const QColor accent = field->accent();
+    QTest::mouseClick(field, Qt::LeftButton);
+    CalendarPopover* popover = field->popover();
+    ASSERT_NE(popover, nullptr);
+    EXPECT_TRUE(field->isShowing());
+    EXPECT_TRUE(near(field->grab().toImage().pixelColor(field->width() / 2, 0), accent, 40)) << "outlined";
+    const QDateTime visible = popover->visibleMonth();
+    EXPECT_EQ(AppCalendar::current().dateOf(visible), QDate(2026, 4, 20));
+
+    // The grid of April 2026 runs from 29 March to 9 May: its last cell lies in May.
+    QTest::mouseClick(popover->grid(), Qt::LeftButton, {}, popover->grid()->cellRect(41).center());
+    EXPECT_EQ(view.model().start.value(), at("Asia/Tokyo", 2026, 5, 9, 10));
+    EXPECT_EQ(popover->visibleMonth(), visible);
+    EXPECT_TRUE(view.model().scheduleEdited.value());
+
+    popover->shiftMonth(3);
+    popover->showToday();
+    EXPECT_EQ(AppCalendar::current().dateOf(popover->visibleMonth()), QDate(2026, 4, 15));
+    EXPECT_EQ(view.model().start.value(), at("Asia/Tokyo", 2026, 5, 9, 10)) << "Today only shows the month";
+
+    QMenu* times = popover->timeDropdown()->menu();
+    ASSERT_EQ(times->actions().size(), 96);
+    times->actions().at(38)->trigger();
+    EXPECT_EQ(view.model().start.value(), at("Asia/Tokyo", 2026, 5, 9, 9, 30));
+    times->actions().at(95)->trigger();
+    for (int press = 0; press < 15; ++press) {
+        QTest::mouseClick(popover->stepUpButton(), Qt::LeftButton);
+    }
+    EXPECT_EQ(view.model().start.value(), at("Asia/Tokyo", 2026, 5, 10, 0)) << "past 23:59 into the next day";
+    EXPECT_EQ(AppCalendar::current().dateOf(popover->visibleMonth()), QDate(2026, 4, 15)) << "the grid stays";
+    EXPECT_EQ(field->labelText(), QStringLiteral("Sun, May 10  12:00\u202FAM"));
+
+    popover->close();
+    drainEvents();
+    EXPECT_FALSE(field->isShowing());
+    EXPECT_FALSE(near(field->grab().toImage().pixelColor(field->width() / 2, 0), accent, 40))
+        << "outline gone";
+}
+
+TEST_F(EventEditViewTest, AnAllDayPopoverHasNoTimeRowAndChoosesMidnight) {
+    EventEditView& view = show();
+    QTest::mouseClick(view.allDayPicker()->button(1), Qt::LeftButton);
+    QTest::mouseClick(view.endField(), Qt::LeftButton);
+    CalendarPopover* popover = view.endField()->popover();
+    ASSERT_NE(popover, nullptr);
+    EXPECT_EQ(popover->timeDropdown(), nullptr);
+    QTest::mouseClick(popover->grid(), Qt::LeftButton, {}, popover->grid()->cellRect(30).center());
+    EXPECT_EQ(view.model().end.value(), at("Asia/Tokyo", 2026, 4, 28, 0));
+    EXPECT_TRUE(view.model().endEdited.value());
+    EXPECT_EQ(view.endField()->labelText(), QStringLiteral("Tue, Apr 28"));
+}
+
+TEST_F(EventEditViewTest, ThePlaceReachesTheMapWhenTypingPausesAndOpensInMaps) {
+    RecordingUrlOpener opener;
+    EventEditView& view = show();
+    EXPECT_FALSE(view.openInMapsButton()->isVisible());
+    QTest::keyClicks(view.locationField(), QStringLiteral(" "));
+    EXPECT_FALSE(view.openInMapsButton()->isVisible());
+    EXPECT_FALSE(view.slotFrame(EditorSlots::map)->isVisible());
+    QTest::keyClicks(view.locationField(), QStringLiteral("Kyoto"));
+    EXPECT_TRUE(view.openInMapsButton()->isVisible());
+    EXPECT_TRUE(view.slotFrame(EditorSlots::map)->isVisible());
+    EXPECT_TRUE(m_geocoder.asked.isEmpty()) << "no look-up per keystroke";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_geocoder.asked.isEmpty(); }, 3000));
+    EXPECT_EQ(m_geocoder.asked, QStringList{"Kyoto"}) << "once, trimmed by the map";
+    ASSERT_NE(view.miniMap(), nullptr);
+    EXPECT_EQ(view.miniMap()->query(), QStringLiteral(" Kyoto"));
+    QTest::mouseClick(view.openInMapsButton(), Qt::LeftButton);
+    ASSERT_EQ(opener.opened().size(), 1);
+    EXPECT_TRUE(opener.opened().first().toString().contains(QStringLiteral("Kyoto")));
+}
+
+TEST_F(EventEditViewTest, TheNotesPlaceholderShowsOnlyWhileTheNotesAreEmpty) {
+    EventEditView& view = show();
+    EXPECT_EQ(view.notesEdit()->placeholderText(), QStringLiteral("Add notes"));
+    QTest::keyClicks(view.notesEdit(), QStringLiteral(" "));
+    EXPECT_EQ(view.model().notes.value(), QStringLiteral(" "));
+    view.model().notes = QString();
+    EXPECT_TRUE(view.notesEdit()->toPlainText().isEmpty());
+}
+
+}  // namespace
