@@ -61,8 +61,6 @@ QString titleOf(const QString& name) {
     return name;
 }
 
-constexpr double kLargestFontScale = 2.0;
-constexpr double kSmallestFontScale = 0.7;
 constexpr double kFontScaleStep = 0.1;
 
 }  // namespace
@@ -137,12 +135,12 @@ void AppMenus::populate(QMenuBar* bar) {
     }
     m_view->addSeparator();
     QAction* larger = addCommand("largerText", QKeySequence(Qt::CTRL | Qt::Key_Plus),
-                                 [this] { stepFontScale(kFontScaleStep); });
+                                 [&state] { state.stepFontScale(kFontScaleStep); });
     // Ctrl+= too: the key that carries "+" without Shift on most layouts.
     larger->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
     m_view->addAction(larger);
     m_view->addAction(addCommand("smallerText", QKeySequence(Qt::CTRL | Qt::Key_Minus),
-                                 [this] { stepFontScale(-kFontScaleStep); }));
+                                 [&state] { state.stepFontScale(-kFontScaleStep); }));
     m_view->addAction(
         addCommand("actualSize", QKeySequence(Qt::CTRL | Qt::Key_0), [&state] { state.fontScale = 1.0; }));
     m_view->addSeparator();
@@ -151,7 +149,7 @@ void AppMenus::populate(QMenuBar* bar) {
     m_weekStartGroup = new QActionGroup(this);
     for (const bool monday : {true, false}) {
         QAction* choice = addCommand(monday ? "weekStartsMonday" : "weekStartsSunday", QKeySequence(),
-                                     [this, monday] { chooseWeekStart(monday); });
+                                     [&state, monday] { state.chooseWeekStart(monday); });
         choice->setCheckable(true);
         choice->setChecked(state.weekStartsMonday.value() == monday);
         m_weekStartGroup->addAction(choice);
@@ -182,23 +180,4 @@ void AppMenus::retitle() {
             menu->setTitle(titleOf(menu->objectName()));
         }
     }
-}
-
-void AppMenus::chooseWeekStart(bool monday) {
-    if (m_state.weekStartsMonday.value() == monday) {
-        return;
-    }
-    m_state.weekStartsMonday = monday;
-    QPointer<AppState> state(&m_state);
-    [](QPointer<AppState> target) -> QCoro::Task<> {
-        if (target) {
-            co_await target->reloadEvents();
-        }
-    }(state);
-}
-
-void AppMenus::stepFontScale(double delta) {
-    const double current = m_state.fontScale.value();
-    m_state.fontScale = delta > 0 ? std::min(current + delta, kLargestFontScale)
-                                  : std::max(current + delta, kSmallestFontScale);
 }

@@ -36,8 +36,6 @@ public:
 private:
     QAction* addCommand(const char* name, QKeySequence shortcut, std::function<void()> run);
     void retitle();
-    void chooseWeekStart(bool monday);
-    void stepFontScale(double delta);
 
     AppState& m_state;
     Hooks m_hooks;

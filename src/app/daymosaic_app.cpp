@@ -11,6 +11,7 @@
 #include "views/document_import/document_import_view.h"
 #include "views/editor/event_edit_view.h"
 #include "views/menu_bar_window.h"
+#include "views/palette/command_palette.h"
 #include "views/paste_to_event/paste_to_event_view.h"
 #include "views/settings_window.h"
 #include "views/slot_finder_view.h"
@@ -32,8 +33,9 @@ AppStateServices withApplicationServices(AppStateServices services, AppearanceCo
     return services;
 }
 
-// What the main window's sheets and overlays show.
-MainWindowModals::Makers contentMakers() {
+// What the main window's sheets and overlays show. The palette's settings command opens the settings
+// window as the menus do.
+MainWindowModals::Makers contentMakers(std::function<void()> openSettings) {
     MainWindowModals::Makers makers;
     makers.editor = &EventEditView::make;
     makers.slotFinder = [](AppState& state, MainWindowModals::Dismissal onDismiss, QWidget* parent) {
@@ -50,6 +52,16 @@ MainWindowModals::Makers contentMakers() {
                              MainWindowModals::Dismissal onDismiss, QWidget* parent) {
         return new PasteToEventView(state, std::move(onOpenEditor), std::move(onDismiss), parent);
     };
+    makers.commandPalette = [openSettings = std::move(openSettings)](
+                                AppState& state,
+                                std::function<void(const std::optional<ParsedEvent>&)> onOpenEditor,
+                                std::function<void(const CalendarEvent&)> onOpenExistingEvent,
+                                MainWindowModals::Dismissal onClose, QWidget* parent) -> QWidget* {
+        return new CommandPalette(state,
+                                  PaletteActions{std::move(onOpenEditor), std::move(onOpenExistingEvent),
+                                                 std::move(onClose), openSettings},
+                                  parent);
+    };
     return makers;
 }
 
@@ -60,7 +72,7 @@ DaymosaicApp::DaymosaicApp(bool trayAvailable, AppStateServices services, QObjec
       m_state(std::make_unique<AppState>(withApplicationServices(services, &m_appearance, &m_reminders))) {
     WidgetAppearanceController::applyApplicationFont();
     m_mainWindow = std::make_unique<MainWindow>(*m_state);
-    m_mainWindow->modals().setMakers(contentMakers());
+    m_mainWindow->modals().setMakers(contentMakers([this] { showSettingsWindow(); }));
     AppMenus::Hooks menuHooks{[this] { showSettingsWindow(); }, [this] { quit(); }, {}};
     if (!trayAvailable) {
         menuHooks.showMenuBarWindow = [this] {

@@ -207,7 +207,10 @@ public:
     Published<bool> showCommandPalette{*this, StateGroup::requests, false};
     Published<QList<CalendarEvent>> searchResults{*this, StateGroup::search};
     QList<CalendarEvent> searchCorpus;
+    // The calendars the corpus was fetched for; set also when it holds no event.
     std::optional<QString> searchCorpusKey;
+    // The calendars of the corpus fetch under way, if any: searches meanwhile wait for it.
+    std::optional<QString> searchCorpusLoadingKey;
     QString searchQuery;
     Setting<std::optional<QString>> userDisplayName;
     Published<std::optional<QImage>> userAvatar;
@@ -332,6 +335,10 @@ public:
     // --- Requests of the menus -----------------------------------------------------------------------------
     // Asks the main window to show the sheet that imports events from a document or web page.
     void openImportSheet();
+    // The text scale one step larger (delta > 0) or smaller, kept within 0.7 to 2.0.
+    void stepFontScale(double delta);
+    // Weeks start on Monday or on Sunday; a change reloads the events in a task of its own.
+    void chooseWeekStart(bool monday);
 
     // --- Document import --------------------------------------------------------------------------------
     // A read replaces `importCandidates` with the dated lines of a file or web page (at most 300) and sets
@@ -452,9 +459,11 @@ public:
 
     // --- Event search ---------------------------------------------------------------------------------
     // Shows the matches among what is at hand at once, then again over the wider corpus once it is there.
+    // While the corpus of the visible calendars is being fetched, no second fetch starts: the one under
+    // way shows its matches for the query of the moment it ends.
     void search(const QString& query);
     // Fetches the events of 180 days before to 360 days after today, unless the visible calendars are
-    // those of the corpus held.
+    // those of the corpus held (an empty corpus counts as held) or of the fetch under way.
     QCoro::Task<> rebuildSearchCorpus();
     // "account::calendar" of every visible calendar, sorted and joined by ",".
     [[nodiscard]] QString searchCorpusKeyText() const;
@@ -736,6 +745,10 @@ private:
     StoredRecordList<CalendarSet> m_calendarSetStore;
     StoredRecordList<CalendarSubscription> m_subscriptionStore;
     quint64 m_subscriptionRefreshGeneration = 0;
+    // Corpus fetches take increasing numbers; one that ends after a later one has stored its corpus is
+    // dropped.
+    quint64 m_searchCorpusFetches = 0;
+    quint64 m_storedSearchCorpusFetch = 0;
 };
 
 // The calendars that are not of an internet-account source, unless `include`; calendars without a

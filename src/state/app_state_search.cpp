@@ -23,21 +23,25 @@ void AppState::search(const QString& query) {
     }
     const QList<CalendarEvent>& source = searchCorpus.isEmpty() ? events.value() : searchCorpus;
     searchResults = searchEvents(source, trimmed, Clock::shared().now(), kSearchResultLimit);
-    startTask([trimmed](AppState& state) -> QCoro::Task<> {
-        return [](QPointer<AppState> self, QString query) -> QCoro::Task<> {
-            co_await self->rebuildSearchCorpus();
-            // Typing on has started a search of its own, whose results these must not replace.
-            if (self && self->searchQuery == query) {
-                self->searchResults =
-                    searchEvents(self->searchCorpus, query, Clock::shared().now(), kSearchResultLimit);
+    startTask([](AppState& state) -> QCoro::Task<> {
+        return [](QPointer<AppState> self) -> QCoro::Task<> {
+            if (self->searchCorpusLoadingKey == self->searchCorpusKeyText()) {
+                co_return;  // the fetch under way shows its matches when it ends
             }
-        }(&state, trimmed);
+            co_await self->rebuildSearchCorpus();
+            // The query of this moment: typing on during the fetch has changed it, and its matches are
+            // the ones to show. A query cleared meanwhile (the palette closed) stays without results.
+            if (self && !self->searchQuery.isEmpty()) {
+                self->searchResults = searchEvents(self->searchCorpus, self->searchQuery,
+                                                   Clock::shared().now(), kSearchResultLimit);
+            }
+        }(&state);
     });
 }
 
 QCoro::Task<> AppState::rebuildSearchCorpus() {
     const QString key = searchCorpusKeyText();
-    if (searchCorpusKey && *searchCorpusKey == key && !searchCorpus.isEmpty()) {
+    if (searchCorpusKey == key || searchCorpusLoadingKey == key) {
         co_return;
     }
     const AppCalendar calendar = AppCalendar::current();
@@ -48,10 +52,27 @@ QCoro::Task<> AppState::rebuildSearchCorpus() {
         co_return;
     }
     QPointer<AppState> self(this);
-    QList<CalendarEvent> fetched = co_await fetchEventsInRange(calendar.dateOf(first), calendar.dateOf(last));
+    searchCorpusLoadingKey = key;
+    const quint64 fetch = ++m_searchCorpusFetches;
+    QList<CalendarEvent> fetched;
+    try {
+        fetched = co_await fetchEventsInRange(calendar.dateOf(first), calendar.dateOf(last));
+    } catch (...) {
+        if (self && self->searchCorpusLoadingKey == key) {
+            self->searchCorpusLoadingKey.reset();
+        }
+        throw;
+    }
     if (!self) {
         co_return;
     }
+    if (searchCorpusLoadingKey == key) {
+        searchCorpusLoadingKey.reset();
+    }
+    if (fetch < m_storedSearchCorpusFetch) {
+        co_return;  // a later fetch has stored a newer corpus
+    }
+    m_storedSearchCorpusFetch = fetch;
     searchCorpus = std::move(fetched);
     searchCorpusKey = key;
 }

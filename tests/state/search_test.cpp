@@ -78,6 +78,7 @@ TEST_F(Search, TheCorpusCoversCalendarDaysAroundToday) {
         m_clock.set(c.now);
         m_refresher.ranges.clear();
         m_state->searchCorpus.clear();
+        m_state->searchCorpusKey = std::nullopt;
 
         awaitTask(m_state->rebuildSearchCorpus());
 
@@ -85,7 +86,7 @@ TEST_F(Search, TheCorpusCoversCalendarDaysAroundToday) {
     }
 }
 
-TEST_F(Search, TheCorpusIsFetchedAgainWhenTheVisibleCalendarsChangeOrItIsEmpty) {
+TEST_F(Search, TheCorpusIsFetchedAgainOnlyWhenTheVisibleCalendarsChange) {
     awaitTask(m_state->rebuildSearchCorpus());
     awaitTask(m_state->rebuildSearchCorpus());
     EXPECT_EQ(m_refresher.ranges.size(), 1);
@@ -96,12 +97,40 @@ TEST_F(Search, TheCorpusIsFetchedAgainWhenTheVisibleCalendarsChangeOrItIsEmpty) 
     awaitTask(m_state->rebuildSearchCorpus());
     EXPECT_EQ(m_refresher.ranges.size(), 2);
     EXPECT_EQ(m_state->searchCorpusKey, QStringLiteral("me@example.com::primary,me@example.com::team"));
+}
 
-    m_refresher.corpus.clear();
-    m_state->searchCorpus.clear();
-    awaitTask(m_state->rebuildSearchCorpus());
-    awaitTask(m_state->rebuildSearchCorpus());
-    EXPECT_EQ(m_refresher.ranges.size(), 4);  // an empty corpus is fetched again every time
+// Each keystroke searches; the corpus is fetched once, also when the calendars hold no event in it.
+TEST_F(Search, TypingWhileTheCorpusLoadsStartsOneFetch) {
+    for (const bool emptyCorpus : {false, true}) {
+        SCOPED_TRACE(emptyCorpus ? "empty corpus" : "corpus with events");
+        m_state = makeState();
+        m_state->calendars =
+            QList<CalendarInfo>{googleCalendar(QStringLiteral("me@example.com"), QStringLiteral("primary"))};
+        m_refresher.ranges.clear();
+        if (emptyCorpus) {
+            m_refresher.corpus.clear();
+        }
+        auto gate = std::make_shared<Gate>();
+        m_refresher.rangeGates = {gate};
+
+        for (const char* typed : {"t", "to", "tok", "toky", "tokyo"}) {
+            m_state->search(QString::fromLatin1(typed));
+            drainEvents();
+        }
+        EXPECT_EQ(m_refresher.ranges.size(), 1);
+
+        gate->open();
+        drainEvents();
+        // The fetch shows the matches of the query typed by the time it ended.
+        EXPECT_EQ(ids(m_state->searchResults.value()),
+                  emptyCorpus ? QStringList() : (QStringList{"near", "far"}));
+        EXPECT_EQ(m_state->searchCorpusKey, QStringLiteral("me@example.com::primary"));
+
+        m_state->search(QStringLiteral("osaka"));
+        m_state->search(QStringLiteral("tokyo"));
+        drainEvents();
+        EXPECT_EQ(m_refresher.ranges.size(), 1);
+    }
 }
 
 // The key is taken before the fetch: calendars shown during the fetch make the next search fetch again.
@@ -120,22 +149,28 @@ TEST_F(Search, TheCorpusKeepsTheKeyOfTheCalendarsItWasFetchedFor) {
     EXPECT_EQ(m_refresher.ranges.size(), 2);
 }
 
-TEST_F(Search, ALateCorpusDoesNotReplaceTheResultsOfANewerQuery) {
+// A corpus fetched for calendars no longer shown is not taken for the current ones: the next search
+// fetches again, and the older fetch ending later does not undo the newer results.
+TEST_F(Search, ACorpusOfOtherCalendarsIsFetchedAgain) {
     auto firstFetch = std::make_shared<Gate>();
     auto secondFetch = std::make_shared<Gate>();
     m_refresher.rangeGates = {firstFetch, secondFetch};
-    m_refresher.corpus.append(eventAt("tokai", "Tokai line", m_clock.now()));
 
     m_state->search(QStringLiteral("tok"));
     drainEvents();
+    m_state->calendars.modify([](QList<CalendarInfo>& list) {
+        list.append(googleCalendar(QStringLiteral("me@example.com"), QStringLiteral("team")));
+    });
     m_state->search(QStringLiteral("tokyo"));
     drainEvents();
-    ASSERT_EQ(m_refresher.ranges.size(), 2);  // both searches found no corpus yet
+    ASSERT_EQ(m_refresher.ranges.size(), 2);
 
     secondFetch->open();
     EXPECT_EQ(ids(m_state->searchResults.value()), (QStringList{"near", "far"}));
+    m_refresher.corpus.clear();
     firstFetch->open();
-    EXPECT_EQ(ids(m_state->searchResults.value()), (QStringList{"near", "far"}));
+    drainEvents();
+    EXPECT_EQ(m_state->searchCorpusKey, QStringLiteral("me@example.com::primary,me@example.com::team"));
 }
 
 TEST_F(Search, TheCorpusKeyNamesTheVisibleCalendarsSorted) {

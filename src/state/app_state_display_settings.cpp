@@ -1,0 +1,26 @@
+// Settings that the menus and the command palette both change in steps: the text scale and the first
+// day of the week.
+#include "state/app_state.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr double kLargestFontScale = 2.0;
+constexpr double kSmallestFontScale = 0.7;
+
+}  // namespace
+
+void AppState::stepFontScale(double delta) {
+    const double current = fontScale.value();
+    fontScale = delta > 0 ? std::min(current + delta, kLargestFontScale)
+                          : std::max(current + delta, kSmallestFontScale);
+}
+
+void AppState::chooseWeekStart(bool monday) {
+    if (weekStartsMonday.value() == monday) {
+        return;
+    }
+    weekStartsMonday = monday;
+    startTask([](AppState& state) { return state.reloadEvents(); });
+}

@@ -1,0 +1,322 @@
+// The command palette overlay on screen over a state that talks to the fake Google server: performing
+// rows, keys, the mouse, the empty state and hints, and what closing leaves behind.
+#include "state/event_changes_fixture.h"
+
+#include "views/palette/command_palette.h"
+#include "views/palette/palette_row_list.h"
+#include "views/palette/palette_text_field.h"
+
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimeZone>
+
+namespace {
+
+CalendarEvent eventAt(const QString& id, const QString& summary, const QDateTime& start,
+                      const QString& account, const QString& calendarId) {
+    CalendarEvent event;
+    event.id = id;
+    event.calendarId = calendarId;
+    event.accountEmail = account;
+    event.summary = summary;
+    event.start = start;
+    event.end = start.addSecs(3600);
+    return event;
+}
+
+class CommandPaletteTest : public EventChangesFixture {
+protected:
+    CommandPaletteTest() {
+        m_clock.set(QDateTime(QDate(2026, 4, 15), QTime(12, 0), QTimeZone("Asia/Tokyo")).toUTC());
+        m_work = addGoogleCalendar(kA, kA, QStringLiteral("Work"));
+        m_work.primary = true;
+        m_state = makeChangingState({m_work});
+    }
+    ~CommandPaletteTest() override {
+        m_palette.reset();
+        settle();
+    }
+
+    void open() {
+        m_palette = std::make_unique<CommandPalette>(
+            *m_state,
+            PaletteActions{[this](const std::optional<ParsedEvent>& parsed) { m_editor.append(parsed); },
+                           [this](const CalendarEvent& event) { m_opened.append(event.id); },
+                           [this] { ++m_closes; }, [] {}});
+        m_palette->resize(900, 700);
+        m_palette->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_palette.get()));
+    }
+    void type(const QString& text) { m_palette->textField()->setText(text); }
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(m_palette->textField(), key, modifiers);
+    }
+    // Until the server has heard nothing new for a while.
+    void settle() {
+        qsizetype heard = -1;
+        for (int round = 0; round < 60; ++round) {
+            drainEvents();
+            QTest::qWait(30);
+            const qsizetype now = m_google.requests().size();
+            if (now == heard && !m_state->isLoading.value()) {
+                return;
+            }
+            heard = now;
+        }
+    }
+    // Matches that the state holds already, so that a query fetches nothing.
+    void holdCorpus(const QList<CalendarEvent>& events) {
+        m_state->searchCorpus = events;
+        m_state->searchCorpusKey = m_state->searchCorpusKeyText();
+    }
+    QRect rowRect(int row) const {
+        QListView* list = m_palette->listView();
+        return list->visualRect(list->model()->index(row, 0));
+    }
+    [[nodiscard]] QStringList posts() const {
+        return writesSinceMark().filter(QRegularExpression(QStringLiteral("^POST ")));
+    }
+
+    CalendarInfo m_work;
+    std::unique_ptr<AppState> m_state;
+    std::unique_ptr<CommandPalette> m_palette;
+    QList<std::optional<ParsedEvent>> m_editor;
+    QStringList m_opened;
+    int m_closes = 0;
+};
+
+TEST_F(CommandPaletteTest, ReturnOnTheEventRowCreatesItOnceAndCloses) {
+    open();
+    type(QStringLiteral("明日10時 会議"));
+    ASSERT_TRUE(m_palette->rows().value(0).proposal());
+    mark();
+    key(Qt::Key_Return);
+    key(Qt::Key_Return);  // before the owner has taken the palette away
+    QTest::mouseClick(m_palette->listView()->viewport(), Qt::LeftButton, {}, rowRect(0).center());
+    EXPECT_EQ(m_closes, 1);
+    settle();
+    ASSERT_EQ(posts().size(), 1);
+    const QJsonObject body = bodiesSinceMark().value(0);
+    EXPECT_EQ(body.value("summary").toString(), QStringLiteral("会議"));
+    EXPECT_EQ(QDateTime::fromString(body.value("start").toObject().value("dateTime").toString(), Qt::ISODate),
+              QDateTime(QDate(2026, 4, 16), QTime(10, 0), QTimeZone("Asia/Tokyo")));
+    EXPECT_TRUE(m_editor.isEmpty());
+}
+
+TEST_F(CommandPaletteTest, CtrlReturnOnTheEventRowOpensTheEditorAndCreatesNothing) {
+    open();
+    type(QStringLiteral("明日10時 会議"));
+    mark();
+    key(Qt::Key_Return, Qt::ControlModifier);
+    key(Qt::Key_Return);
+    settle();
+    ASSERT_EQ(m_editor.size(), 1);
+    EXPECT_EQ(m_editor.first()->title, QStringLiteral("会議"));
+    EXPECT_EQ(m_closes, 0);  // the owner's editor action hides the palette
+    EXPECT_TRUE(posts().isEmpty());
+}
+
+TEST_F(CommandPaletteTest, ReturnOnALoadedEventOpensItAndCtrlReturnOnACommandRunsIt) {
+    holdCorpus(
+        {eventAt(QStringLiteral("standup-1"), QStringLiteral("Standup"), m_clock.now().addDays(1), kA, kA)});
+    open();
+    type(QStringLiteral("standup"));
+    ASSERT_TRUE(m_palette->rows().value(0).existingEvent());
+    key(Qt::Key_Return);
+    EXPECT_EQ(m_opened, QStringList{"standup-1"});
+    EXPECT_EQ(m_closes, 1);
+
+    open();
+    type(QStringLiteral("taller hours"));
+    const double before = m_state->hourHeight.value();
+    key(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(m_state->hourHeight.value(), before + 8);
+    EXPECT_EQ(m_closes, 2);
+}
+
+TEST_F(CommandPaletteTest, ASelectionPastTheEndSelectsNothingUntilTheNextArrow) {
+    const QDateTime tomorrow = m_clock.now().addDays(1);
+    // A word that no command holds, not even spread out.
+    holdCorpus({eventAt(QStringLiteral("s1"), QStringLiteral("Zyzzyva"), tomorrow, kA, kA),
+                eventAt(QStringLiteral("s2"), QStringLiteral("Zyzzyva"), tomorrow.addDays(1), kA, kA)});
+    open();
+    type(QStringLiteral("zyzzyva"));
+    ASSERT_EQ(m_palette->rows().size(), 2);
+    key(Qt::Key_Down);
+    EXPECT_EQ(m_palette->selection(), 1);
+    m_state->searchResults = QList<CalendarEvent>{m_state->searchResults->first()};
+    ASSERT_EQ(m_palette->rows().size(), 1);
+    key(Qt::Key_Return);
+    EXPECT_EQ(m_closes, 0);
+    EXPECT_TRUE(m_opened.isEmpty());
+    key(Qt::Key_Down);  // back onto the last row
+    EXPECT_EQ(m_palette->selection(), 0);
+}
+
+TEST_F(CommandPaletteTest, ArrowsClampAndTypingGoesBackToTheFirstRow) {
+    open();
+    const auto count = int(m_palette->rows().size());
+    key(Qt::Key_Up);
+    EXPECT_EQ(m_palette->selection(), 0);
+    for (int i = 0; i < count + 3; ++i) {
+        key(Qt::Key_Down);
+    }
+    EXPECT_EQ(m_palette->selection(), count - 1);
+    QTest::keyClicks(m_palette->textField(), QStringLiteral("h"));
+    EXPECT_EQ(m_palette->selection(), 0);
+
+    type(QStringLiteral("zzqqxxjj"));
+    EXPECT_TRUE(m_palette->rows().isEmpty());
+    key(Qt::Key_Down);
+    key(Qt::Key_Return);
+    EXPECT_EQ(m_palette->selection(), 0);
+    EXPECT_EQ(m_closes, 0);
+}
+
+TEST_F(CommandPaletteTest, EmptyStateAndTheEditDetailsHint) {
+    open();
+    EXPECT_FALSE(m_palette->editDetailsHint()->isVisible());
+    type(QStringLiteral("zzqqxxjj"));
+    EXPECT_TRUE(m_palette->emptyLabel()->isVisible());
+    EXPECT_EQ(m_palette->emptyLabel()->text(), QStringLiteral("No matching commands"));
+    EXPECT_FALSE(m_palette->listView()->isVisible());
+    EXPECT_FALSE(m_palette->editDetailsHint()->isVisible());
+
+    type(QStringLiteral("tomorrow 3pm sync"));
+    EXPECT_FALSE(m_palette->emptyLabel()->isVisible());
+    key(Qt::Key_Down);  // a command is highlighted: the hint follows the first row, not the selection
+    EXPECT_TRUE(m_palette->editDetailsHint()->isVisible());
+}
+
+TEST_F(CommandPaletteTest, EachOpeningStartsFreshAndClosingClearsTheSearch) {
+    holdCorpus({eventAt(QStringLiteral("s1"), QStringLiteral("Standup"), m_clock.now().addDays(1), kA, kA)});
+    open();
+    type(QStringLiteral("standup"));
+    EXPECT_EQ(m_state->searchQuery, QStringLiteral("standup"));
+    EXPECT_EQ(m_state->searchResults->size(), 1);
+    m_palette.reset();
+    EXPECT_EQ(m_state->searchQuery, QString());
+    EXPECT_TRUE(m_state->searchResults->isEmpty());
+
+    open();
+    EXPECT_EQ(m_palette->textField()->text(), QString());
+    EXPECT_EQ(m_palette->selection(), 0);
+    EXPECT_EQ(m_palette->rows().value(0).id(), QStringLiteral("new-event"));
+}
+
+TEST_F(CommandPaletteTest, HoverSelectsAClickPerformsTheBackdropCloses) {
+    open();
+    QWidget* viewport = m_palette->listView()->viewport();
+    QTest::mouseMove(viewport, rowRect(2).center());
+    EXPECT_EQ(m_palette->selection(), 2);
+    QTest::mouseMove(m_palette.get(), QPoint(5, 5));  // leaving the row keeps it selected
+    EXPECT_EQ(m_palette->selection(), 2);
+
+    // A click on the card outside the rows does nothing; one on the backdrop closes.
+    QTest::mouseClick(m_palette->card(), Qt::LeftButton, {}, QPoint(m_palette->card()->width() - 4, 4));
+    EXPECT_EQ(m_closes, 0);
+    QTest::mouseClick(m_palette.get(), Qt::LeftButton, {}, QPoint(10, 600));
+    EXPECT_EQ(m_closes, 1);
+
+    open();
+    const QString today = m_palette->rows().value(2).id();
+    ASSERT_EQ(today, QStringLiteral("today"));
+    m_state->anchorDate = m_clock.now().addDays(40);
+    QTest::mouseClick(viewport = m_palette->listView()->viewport(), Qt::LeftButton, {}, rowRect(2).center());
+    EXPECT_EQ(m_closes, 2);
+    EXPECT_EQ(m_state->anchorDate.value(), m_clock.now());
+}
+
+TEST_F(CommandPaletteTest, TheSelectedRowEndsInTheMiddleOfTheList) {
+    open();
+    QListView* list = m_palette->listView();
+    ASSERT_GT(list->verticalScrollBar()->maximum(), 0);
+    for (int i = 0; i < 10; ++i) {
+        key(Qt::Key_Down);
+    }
+    QTest::qWaitFor([this] { return m_palette->scrollAnimation()->state() == QAbstractAnimation::Stopped; },
+                    2000);
+    const QRect row = rowRect(10);
+    EXPECT_NEAR(row.center().y(), list->viewport()->height() / 2, 2);
+}
+
+// The row painter alone, on white, with a pure red accent.
+class PaletteRowPaint : public ::testing::Test {
+protected:
+    PaletteRowModel m_model;
+    PaletteRowDelegate m_delegate;
+    QListView m_host;  // for the palette the rows are painted with
+
+    QImage paint(const PaletteRow& row, bool selected) {
+        m_model.setAccent(QColor(255, 0, 0));
+        m_model.setRows({row});
+        m_model.setSelection(selected ? 0 : -1);
+        QStyleOptionViewItem option;
+        option.widget = &m_host;
+        option.rect = QRect(0, 0, 600, 60);
+        option.rect.setHeight(m_delegate.sizeHint(option, m_model.index(0)).height());
+        QImage image(option.rect.size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        m_delegate.paint(&painter, option, m_model.index(0));
+        return image;
+    }
+    static bool hasReddish(const QImage& image, const QRect& area) {
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() > 200 && c.green() < 120 && c.blue() < 120) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+};
+
+TEST_F(PaletteRowPaint, HighlightOpacityAccentIconAndDefaultBadge) {
+    const AppCommand command{QStringLiteral("sync"),
+                             QStringLiteral("Reload"),
+                             std::nullopt,
+                             QStringLiteral("arrow.clockwise"),
+                             std::nullopt,
+                             {},
+                             [] {}};
+    CalendarEvent event;
+    event.summary = QStringLiteral("Standup");
+    event.start = QDateTime(QDate(2026, 4, 16), QTime(1, 0), QTimeZone::utc());
+    ParsedEvent parsed;
+    parsed.start = event.start;
+    parsed.end = event.start.addSecs(3600);
+
+    const struct {
+        const char* kind;
+        PaletteRow row;
+        double opacity;
+    } cases[] = {{"command", PaletteRow{command}, 0.14},
+                 {"event", PaletteRow{event}, 0.16},
+                 {"proposal", PaletteRow{parsed}, 0.16}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const QImage selected = paint(c.row, true);
+        const QColor plate = selected.pixelColor(5, selected.height() / 2);
+        EXPECT_EQ(plate.red(), 255);
+        EXPECT_NEAR(plate.green(), qRound(255 * (1 - c.opacity)), 2);
+        EXPECT_EQ(paint(c.row, false).pixelColor(5, selected.height() / 2), QColor(Qt::white));
+    }
+
+    // The command's symbol takes the accent only when its row is highlighted.
+    const QRect iconFrame(12, 0, 24, 40);
+    EXPECT_TRUE(hasReddish(paint(PaletteRow{command}, true), iconFrame));
+    EXPECT_FALSE(hasReddish(paint(PaletteRow{command}, false), iconFrame));
+
+    // An event without a colour has the default blue badge.
+    const QImage badge = paint(PaletteRow{event}, false);
+    EXPECT_EQ(badge.pixelColor(12 + 3, badge.height() / 2), QColor(0x42, 0x85, 0xF4));
+}
+
+}  // namespace
