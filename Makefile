@@ -3,9 +3,13 @@ JOBS ?= $(shell nproc)
 BUILD_DIR ?= build
 TEST_BUILD_DIR ?= build-asan
 BENCH_BUILD_DIR ?= build-bench
+FUZZ_BUILD_DIR ?= build-fuzz
+# Seconds per fuzz target, and the targets (all when empty), for `make fuzz`.
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?=
 GENERATOR ?= Ninja
 
-.PHONY: setup build run test bench clean format
+.PHONY: setup build run test bench fuzz clean format
 
 setup:
 	@bash scripts/setup
@@ -27,8 +31,15 @@ bench: setup
 	cmake -S . -B $(BENCH_BUILD_DIR) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DDAYMOSAIC_TESTS=OFF -DDAYMOSAIC_BENCH=ON
 	cmake --build $(BENCH_BUILD_DIR) -j $(JOBS)
 
+# The fuzz targets (fuzz/), built with clang and run one after the other for FUZZ_SECONDS each.
+fuzz: setup
+	cmake -S . -B $(FUZZ_BUILD_DIR) -G $(GENERATOR) -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_COMPILER=clang++-14 \
+		-DDAYMOSAIC_FUZZ=ON -DDAYMOSAIC_TESTS=OFF
+	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS)
+	bash scripts/fuzz $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD_DIR) $(TEST_BUILD_DIR) $(BENCH_BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(TEST_BUILD_DIR) $(BENCH_BUILD_DIR) $(FUZZ_BUILD_DIR)

@@ -66,6 +66,11 @@ public:
     // NetworkError.
     QCoro::Task<StockQuote> csvQuote(QString symbol);
 
+    // The quote of `symbol` in a chart answer body; throws as chartQuote does for the body.
+    [[nodiscard]] static StockQuote decodeChartQuote(const QString& symbol, const QByteArray& body);
+    // The quote of `symbol` in a CSV answer body; throws as csvQuote does for the body.
+    [[nodiscard]] static StockQuote decodeCsvQuote(const QString& symbol, const QByteArray& body);
+
     QStringList hosts;
     // How long a chart host may stay silent.
     std::chrono::milliseconds chartTimeout{10000};

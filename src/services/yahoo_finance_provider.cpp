@@ -150,13 +150,17 @@ QCoro::Task<StockQuote> YahooFinanceProvider::chartQuote(QString symbol, QString
     if (!download.isSuccess()) {
         throw StockQuoteError(StockQuoteError::Kind::badResponse);
     }
-    const std::optional<ChartMeta> meta = firstChartMeta(download.body);
+    co_return decodeChartQuote(symbol, download.body);
+}
+
+StockQuote YahooFinanceProvider::decodeChartQuote(const QString& symbol, const QByteArray& body) {
+    const std::optional<ChartMeta> meta = firstChartMeta(body);
     if (!meta || !meta->regularMarketPrice) {
         throw StockQuoteError(StockQuoteError::Kind::empty);
     }
     const QHash<QString, QString>& presets = stockPresets();
     const auto preset = presets.constFind(symbol);
-    co_return StockQuote{
+    return StockQuote{
         symbol, preset != presets.constEnd() ? preset.value() : meta->shortName.value_or(symbol),
         *meta->regularMarketPrice, meta->chartPreviousClose ? meta->chartPreviousClose : meta->previousClose,
         meta->currency.value_or(QString())};
@@ -181,8 +185,12 @@ QCoro::Task<StockQuote> YahooFinanceProvider::csvQuote(QString symbol) {
     if (!download.isSuccess()) {
         throw StockQuoteError(StockQuoteError::Kind::badResponse);
     }
+    co_return decodeCsvQuote(symbol, download.body);
+}
+
+StockQuote YahooFinanceProvider::decodeCsvQuote(const QString& symbol, const QByteArray& body) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder(download.body);
+    const QString text = decoder(body);
     if (decoder.hasError()) {
         throw StockQuoteError(StockQuoteError::Kind::badResponse);
     }
@@ -203,5 +211,5 @@ QCoro::Task<StockQuote> YahooFinanceProvider::csvQuote(QString symbol) {
     if (!ok) {
         throw StockQuoteError(StockQuoteError::Kind::empty);
     }
-    co_return StockQuote{symbol, stockPresets().value(symbol, symbol), close, std::nullopt, QString()};
+    return StockQuote{symbol, stockPresets().value(symbol, symbol), close, std::nullopt, QString()};
 }

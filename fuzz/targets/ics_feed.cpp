@@ -1,0 +1,24 @@
+// A subscription feed body, read as the feed fetcher reads it: UTF-8 or nothing, then every VEVENT.
+#include "fuzz_target.h"
+#include "logic/ics_parser.h"
+
+#include <QStringDecoder>
+#include <QTimeZone>
+
+DAYMOSAIC_FUZZ_TARGET(ics_feed) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder(input);
+    if (decoder.hasError()) {
+        return;
+    }
+    static const ICSEventContext context{QStringLiteral("feed@example.com"), QStringLiteral("feed-1"),
+                                         QStringLiteral("#3366CC"), AppCalendar(QTimeZone("Asia/Tokyo")),
+                                         QStringLiteral("(No title)")};
+    const QList<CalendarEvent> events = ICSParser::parseEvents(text, context);
+    for (const CalendarEvent& event : events) {
+        // Every event the parser hands on has a start; the views rely on it.
+        if (!event.start.isValid()) {
+            qFatal("ics_feed: an event without a valid start");
+        }
+    }
+}
