@@ -1,5 +1,6 @@
 // The user's iCalendar subscriptions: stored element by element under "calendarSubscriptions", their
 // events fetched apart from the other sources and merged into the published list.
+#include "logic/event_merge.h"
 #include "services/subscription_feed_fetcher.h"
 #include "state/app_state.h"
 
@@ -56,6 +57,9 @@ QCoro::Task<> AppState::refreshSubscriptions() {
     if (!state || generation != state->m_subscriptionRefreshGeneration) {
         co_return;  // a later refresh holds the current list of feeds
     }
+    if (*arrivals == state->subscriptionEvents) {
+        co_return;  // the published list holds these already: no new sort, index or repaint
+    }
     state->subscriptionEvents = std::move(*arrivals);
     state->mergeSubscriptionEvents();
 }
@@ -69,8 +73,7 @@ void AppState::mergeSubscriptionEvents() {
         }
     }
     merged.append(subscriptionEvents);
-    std::stable_sort(merged.begin(), merged.end(),
-                     [](const CalendarEvent& a, const CalendarEvent& b) { return a.start < b.start; });
+    sortByStart(merged);
     events = std::move(merged);
     rebuildDayIndex();
     updateNextEvent();
