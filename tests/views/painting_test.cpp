@@ -45,7 +45,9 @@ QImage drawn(const RoundedCase& shape, bool banded) {
     } else {
         painter.setPen(Qt::NoPen);
         painter.setBrush(shape.color);
-        painter.drawRoundedRect(shape.rect, shape.radius, shape.radius);
+        // One radius for both directions, at most half the shorter side.
+        const double radius = std::min({shape.radius, shape.rect.width() / 2, shape.rect.height() / 2});
+        painter.drawRoundedRect(shape.rect, radius, radius);
     }
     return image;
 }

@@ -40,6 +40,12 @@ bool bandsMeetExactly(const QPainter& painter) {
            transform.dx() == std::floor(transform.dx()) && transform.dy() == std::floor(transform.dy());
 }
 
+// Whether the painter's device pixels are its logical points, moved by whole points only.
+bool pixelsArePoints(const QPainter& painter) {
+    const QTransform transform = painter.deviceTransform();
+    return transform.type() <= QTransform::TxTranslate && bandsMeetExactly(painter);
+}
+
 void fillSharpBands(QPainter& painter, int left, int width, int top, int bottom, const QColor& color) {
     if (width <= 0 || color.alpha() == 0) {
         return;
@@ -58,7 +64,9 @@ void fillColumnsInBands(QPainter& painter, double left, double width, int top, i
     const int innerLeft = int(std::ceil(left));
     const int innerRight = int(std::floor(right));
     const bool sharp = left == innerLeft && right == innerRight;
-    if (!painter.testRenderHint(QPainter::Antialiasing) || sharp || innerRight <= innerLeft) {
+    // On a denser screen a point's column spans several pixels: the rasterizer weighs them itself.
+    if (!painter.testRenderHint(QPainter::Antialiasing) || sharp || innerRight <= innerLeft ||
+        !pixelsArePoints(painter)) {
         const int lines = sharp ? kSharpBandLines : kBandLines;
         for (int y = top; y < bottom; y += lines) {
             painter.fillRect(QRectF(left, y, width, std::min(lines, bottom - y)), color);
@@ -169,12 +177,6 @@ void drawRoundedEnd(QPainter& painter, const QRectF& rect, double radius, const 
         found = stored.insert(key, image);
     }
     painter.drawImage(QPoint(originX, originY), *found);
-}
-
-// Whether the painter's device pixels are its logical points, moved by whole points only.
-bool pixelsArePoints(const QPainter& painter) {
-    const QTransform transform = painter.deviceTransform();
-    return transform.type() <= QTransform::TxTranslate && bandsMeetExactly(painter);
 }
 
 }  // namespace
