@@ -2,10 +2,14 @@
 // 5,000 events (a tenth of them repeating) with the local calendars shown, the application started in a
 // process of its own on the offscreen platform. Prints (a) the time from launch until the month view
 // first paints events, (b) the CPU time the process uses in the 10 seconds after that with no input,
-// (c) its peak resident memory.
+// (c) its peak resident memory. On a busy machine the CPU time the application used until (a) tells
+// more than the wall time.
 //
-// Run without arguments. The started process is this program again with "--app", which starts the
-// application as its entry does and reports on its standard output.
+// Run without arguments, or with a folder that serves as the home instead of a throwaway one: filled at
+// the first run and kept, so that later runs skip the filling and a profiler can run the application
+// step alone (this program with "--app" and HOME, XDG_DATA_HOME and XDG_CONFIG_HOME set as here). The
+// started process is this program again with "--app", which starts the application as its entry does
+// and reports on its standard output.
 #include "app/daymosaic_app.h"
 #include "foundation/app_paths.h"
 #include "foundation/app_time_zone.h"
@@ -16,8 +20,10 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -108,7 +114,8 @@ int runApplication(int argc, char** argv) {
                 !daymosaic->state().events->isEmpty()) {
                 seen = true;
                 cpuAtPaint = cpuSeconds();
-                std::printf("painted %lld\n", static_cast<long long>(daymosaic->state().events->size()));
+                std::printf("painted %lld\npaint-cpu %.3f\n",
+                            static_cast<long long>(daymosaic->state().events->size()), cpuAtPaint);
                 std::fflush(stdout);
                 QTimer::singleShot(kIdleMs, qApp, [this] {
                     std::printf("idle-cpu %.3f\npeak-rss %.1f\n", cpuSeconds() - cpuAtPaint,
@@ -140,13 +147,14 @@ QString lineValue(const QByteArray& output, const QByteArray& key) {
     return {};
 }
 
-int measure(const QString& program) {
-    QTemporaryDir home;
+int measure(const QString& program, const QString& givenHome) {
+    QTemporaryDir temporaryHome;
+    const QString home = givenHome.isEmpty() ? temporaryHome.path() : QDir(givenHome).absolutePath();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/.local/share"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
     for (const QString& name :
          {QStringLiteral("HOME"), QStringLiteral("XDG_DATA_HOME"), QStringLiteral("XDG_CONFIG_HOME")}) {
         qputenv(name.toUtf8().constData(), environment.value(name).toUtf8());
@@ -155,11 +163,13 @@ int measure(const QString& program) {
         JsonFilePreferencesStore preferences(JsonFilePreferencesStore::defaultFilePath());
         preferences.setValue(QStringLiteral("showSystemCalendars"), true);
     }
-    QElapsedTimer filling;
-    filling.start();
-    fillStore(VdirCalendarStore::defaultRootPath());
-    std::printf("store of %d events (%d repeating) written in %.1f s\n", kSingleEvents + kSeries, kSeries,
-                double(filling.elapsed()) / 1000);
+    if (!QFileInfo::exists(VdirCalendarStore::defaultRootPath())) {
+        QElapsedTimer filling;
+        filling.start();
+        fillStore(VdirCalendarStore::defaultRootPath());
+        std::printf("store of %d events (%d repeating) written in %.1f s\n", kSingleEvents + kSeries, kSeries,
+                    double(filling.elapsed()) / 1000);
+    }
 
     QProcess process;
     process.setProcessEnvironment(environment);
@@ -169,7 +179,7 @@ int measure(const QString& program) {
     QElapsedTimer launch;
     QObject::connect(&process, &QProcess::readyReadStandardOutput, [&] {
         output += process.readAllStandardOutput();
-        if (paintedMs < 0 && output.contains("painted ")) {
+        if (paintedMs < 0 && output.contains("paint-cpu ")) {
             paintedMs = launch.elapsed();
         }
     });
@@ -189,6 +199,8 @@ int measure(const QString& program) {
     }
     std::printf("(a) launch to the month view's first paint with events: %lld ms (%s events loaded)\n",
                 static_cast<long long>(paintedMs), qPrintable(lineValue(output, "painted")));
+    std::printf("    CPU time of the application until then:              %s s\n",
+                qPrintable(lineValue(output, "paint-cpu")));
     std::printf("(b) CPU time in the %d s after it, no input:            %s s\n", kIdleMs / 1000,
                 qPrintable(lineValue(output, "idle-cpu")));
     std::printf("(c) peak resident memory:                                 %s MB\n",
@@ -204,5 +216,6 @@ int main(int argc, char** argv) {
     }
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("daymosaic"));
-    return measure(QCoreApplication::applicationFilePath());
+    return measure(QCoreApplication::applicationFilePath(),
+                   argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString());
 }

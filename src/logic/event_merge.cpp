@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 bool isMergeableByKey(const CalendarEvent& event) {
@@ -55,7 +56,36 @@ QList<CalendarEvent> mergeEvents(const QList<CalendarEvent>& existing, const QLi
             merged.append(std::move(*slot));
         }
     }
-    std::stable_sort(merged.begin(), merged.end(),
-                     [](const CalendarEvent& a, const CalendarEvent& b) { return a.start < b.start; });
+    sortByStart(merged);
     return merged;
+}
+
+void sortByStart(QList<CalendarEvent>& events) {
+    // An invalid start comes first, as QDateTime orders it; the position breaks ties.
+    struct Place {
+        bool valid;
+        qint64 start;
+        qsizetype index;
+        bool operator<(const Place& other) const {
+            return std::tie(valid, start, index) < std::tie(other.valid, other.start, other.index);
+        }
+    };
+    std::vector<Place> places;
+    places.reserve(size_t(events.size()));
+    bool sorted = true;
+    for (qsizetype i = 0; i < events.size(); ++i) {
+        const QDateTime& start = events[i].start;
+        places.push_back({start.isValid(), start.isValid() ? start.toMSecsSinceEpoch() : 0, i});
+        sorted = sorted && (i == 0 || !(places[size_t(i)] < places[size_t(i - 1)]));
+    }
+    if (sorted) {
+        return;
+    }
+    std::sort(places.begin(), places.end());
+    QList<CalendarEvent> reordered;
+    reordered.reserve(events.size());
+    for (const Place& place : places) {
+        reordered.append(std::move(events[place.index]));
+    }
+    events = std::move(reordered);
 }

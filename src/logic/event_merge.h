@@ -10,6 +10,10 @@
 // the only ones a change list can name.
 [[nodiscard]] bool isMergeableByKey(const CalendarEvent& event);
 
+// Sorts by start, stably: events that start together keep their order. Each event moves once, however
+// long the list (a loaded list holds tens of thousands of large events).
+void sortByStart(QList<CalendarEvent>& events);
+
 // Applies the changes of Google calendars to `existing`: the events under `deletedKeys` are removed,
 // then every upsert replaces the event with its key or is added. Only Google events of accounts are
 // matched by key; the events of subscriptions and of the local store pass through unchanged, also when

@@ -263,15 +263,64 @@ QString occurrenceIdWithUtcText(const QString& itemId, qint64 seconds) {
 
 }  // namespace
 
-IcalZoneLookup fileZoneLookup(icalcomponent* calendar, IcalZoneRegistry& zones) {
-    QHash<QByteArray, icaltimezone*> own;
+namespace {
+
+bool startsLine(QByteArrayView text, qsizetype at) {
+    return at == 0 || text[at - 1] == '\n';
+}
+
+// The first occurrence of `line` at the start of a line of the text, from `from` on; -1 when none.
+qsizetype lineAt(QByteArrayView text, QByteArrayView line, qsizetype from) {
+    for (qsizetype at = text.indexOf(line, from); at >= 0; at = text.indexOf(line, at + 1)) {
+        if (startsLine(text, at)) {
+            return at;
+        }
+    }
+    return -1;
+}
+
+// The text of each VTIMEZONE of a file, from its BEGIN line to the end of its END line, in order.
+QList<QByteArrayView> zoneDefinitionTexts(QByteArrayView text) {
+    QList<QByteArrayView> definitions;
+    for (qsizetype begin = lineAt(text, "BEGIN:VTIMEZONE", 0); begin >= 0;
+         begin = lineAt(text, "BEGIN:VTIMEZONE", begin + 1)) {
+        const qsizetype end = lineAt(text, "END:VTIMEZONE", begin);
+        if (end < 0) {
+            break;
+        }
+        const qsizetype lineEnd = text.indexOf('\n', end);
+        definitions.append(text.sliced(begin, (lineEnd < 0 ? text.size() : lineEnd + 1) - begin));
+    }
+    return definitions;
+}
+
+}  // namespace
+
+IcalZoneLookup fileZoneLookup(icalcomponent* calendar, IcalZoneRegistry& zones, QByteArrayView text) {
+    std::vector<icalcomponent*> components;
     for (icalcomponent* vtimezone = icalcomponent_get_first_component(calendar, ICAL_VTIMEZONE_COMPONENT);
          vtimezone; vtimezone = icalcomponent_get_next_component(calendar, ICAL_VTIMEZONE_COMPONENT)) {
-        icalproperty* tzid = icalcomponent_get_first_property(vtimezone, ICAL_TZID_PROPERTY);
-        if (tzid && icalproperty_get_tzid(tzid)) {
-            if (icaltimezone* zone = zones.zoneFor(vtimezone)) {
-                own.insert(QByteArray(icalproperty_get_tzid(tzid)), zone);
-            }
+        components.push_back(vtimezone);
+    }
+    // The file's own text of each definition serves as its key when the lines plainly match the
+    // parsed components; otherwise the registry writes each one out.
+    QList<QByteArrayView> definitions = text.isEmpty() ? QList<QByteArrayView>() : zoneDefinitionTexts(text);
+    if (definitions.size() != qsizetype(components.size())) {
+        definitions.clear();
+    }
+    QHash<QByteArray, icaltimezone*> own;
+    for (size_t i = 0; i < components.size(); ++i) {
+        icalproperty* tzid = icalcomponent_get_first_property(components[i], ICAL_TZID_PROPERTY);
+        if (!tzid || !icalproperty_get_tzid(tzid)) {
+            continue;
+        }
+        const QByteArray name(icalproperty_get_tzid(tzid));
+        QByteArrayView definition = definitions.isEmpty() ? QByteArrayView() : definitions[qsizetype(i)];
+        if (!definition.contains(name)) {
+            definition = {};
+        }
+        if (icaltimezone* zone = zones.zoneFor(components[i], definition)) {
+            own.insert(name, zone);
         }
     }
     return [own](const QByteArray& tzid) -> icaltimezone* {
@@ -307,7 +356,7 @@ std::optional<std::vector<DigestedItem>> digestCalendarFile(const QByteArray& te
     if (!calendar || icalcomponent_isa(calendar.get()) != ICAL_VCALENDAR_COMPONENT) {
         return std::nullopt;
     }
-    const IcalZoneLookup zoneOf = fileZoneLookup(calendar.get(), zones);
+    const IcalZoneLookup zoneOf = fileZoneLookup(calendar.get(), zones, text);
     QHash<QString, size_t> indexOfKey;
     auto itemFor = [&](icalcomponent* component) -> DigestedItem& {
         const char* uid = icalcomponent_get_uid(component);

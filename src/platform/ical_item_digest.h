@@ -59,5 +59,7 @@ struct DigestedItem {
 bool appendItemOccurrences(const DigestedItem& item, qint64 fromUtc, qint64 toUtc,
                            const IcalTimeContext& context, QList<StoreEvent>& out);
 
-// The zone lookup of one parsed file: its own VTIMEZONEs first, then the system's zones.
-[[nodiscard]] IcalZoneLookup fileZoneLookup(icalcomponent* calendar, IcalZoneRegistry& zones);
+// The zone lookup of one parsed file: its own VTIMEZONEs first, then the system's zones. `text`, when
+// given, is the text the calendar was parsed from.
+[[nodiscard]] IcalZoneLookup fileZoneLookup(icalcomponent* calendar, IcalZoneRegistry& zones,
+                                            QByteArrayView text = {});

@@ -24,9 +24,14 @@ IcalZoneRegistry::~IcalZoneRegistry() {
     }
 }
 
-icaltimezone* IcalZoneRegistry::zoneFor(icalcomponent* vtimezone) {
-    std::unique_ptr<char, IcalStringDeleter> text(icalcomponent_as_ical_string_r(vtimezone));
-    const QByteArray key(text.get());
+icaltimezone* IcalZoneRegistry::zoneFor(icalcomponent* vtimezone, QByteArrayView definition) {
+    QByteArray key;
+    if (definition.isEmpty()) {
+        std::unique_ptr<char, IcalStringDeleter> text(icalcomponent_as_ical_string_r(vtimezone));
+        key = QByteArray(text.get());
+    } else {
+        key = definition.toByteArray();
+    }
     if (icaltimezone* known = m_zones.value(key)) {
         return known;
     }

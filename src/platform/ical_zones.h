@@ -20,8 +20,9 @@ public:
     IcalZoneRegistry(const IcalZoneRegistry&) = delete;
     IcalZoneRegistry& operator=(const IcalZoneRegistry&) = delete;
 
-    // The zone of a VTIMEZONE component; the registry keeps it until it is destroyed.
-    icaltimezone* zoneFor(icalcomponent* vtimezone);
+    // The zone of a VTIMEZONE component; the registry keeps it until it is destroyed. `definition`,
+    // when given, is the component's text as the file holds it, which spares writing it out again.
+    icaltimezone* zoneFor(icalcomponent* vtimezone, QByteArrayView definition = {});
 
 private:
     QHash<QByteArray, icaltimezone*> m_zones;

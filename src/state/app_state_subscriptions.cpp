@@ -1,6 +1,7 @@
 // The user's iCalendar subscriptions: stored element by element under "calendarSubscriptions", their
 // events fetched apart from the other sources and merged into the published list.
 #include "foundation/sync_log.h"
+#include "logic/event_merge.h"
 #include "logic/event_window.h"
 #include "logic/ics_feed.h"
 #include "services/subscription_feed_fetcher.h"
@@ -102,8 +103,7 @@ void AppState::mergeSubscriptionEvents() {
         }
     }
     merged.append(subscriptionEventsInWindow());
-    std::stable_sort(merged.begin(), merged.end(),
-                     [](const CalendarEvent& a, const CalendarEvent& b) { return a.start < b.start; });
+    sortByStart(merged);
     events = std::move(merged);
     rebuildDayIndex();
     updateNextEvent();

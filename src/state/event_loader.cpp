@@ -22,11 +22,6 @@ namespace {
 
 constexpr qint64 kIncrementalOverlapSeconds = 180;
 
-void sortByStart(QList<CalendarEvent>& events) {
-    std::stable_sort(events.begin(), events.end(),
-                     [](const CalendarEvent& a, const CalendarEvent& b) { return a.start < b.start; });
-}
-
 QStringList identifiersOf(const QList<CalendarInfo>& calendars) {
     QStringList ids;
     for (const CalendarInfo& calendar : calendars) {
@@ -193,12 +188,15 @@ QCoro::Task<> EventLoader::refresh(AppState& stateObject, bool force) {
             }
         }
     }
-    QList<CalendarEvent> events = googleEvents;
-    events.append(carried);
-    events.append(localEvents);
-    events.append(state->subscriptionEventsInWindow());
+    // Moved, not copied: a big local calendar loads tens of thousands of events.
+    const QList<CalendarEvent> subscriptions = state->subscriptionEventsInWindow();
+    QList<CalendarEvent> events = std::move(googleEvents);
+    events.reserve(events.size() + carried.size() + localEvents.size() + subscriptions.size());
+    events.append(std::move(carried));
+    events.append(std::move(localEvents));
+    events.append(subscriptions);
     sortByStart(events);
-    state->events = events;
+    state->events = std::move(events);
     state->rebuildDayIndex();
     state->updateNextEvent();
     state->loadedWindowKey = key;

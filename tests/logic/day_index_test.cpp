@@ -179,6 +179,23 @@ TEST_F(DayIndexTest, MergeMatchesOnlyGoogleEventsOfAccountsByKey) {
     EXPECT_EQ(mergeEvents({feed1, feed2}, {}, {}).size(), 2);
 }
 
+// The one sort of the loaded list: by instant, whatever zone a start is given in, ties in their order.
+TEST_F(DayIndexTest, SortByStartIsStableAndOrdersInstants) {
+    const QDateTime nine = tokyo(2024, 3, 4, 9);
+    QList<CalendarEvent> events{
+        event("b1", nine, nine.addSecs(3600)),
+        event("late", nine.addDays(1), nine.addDays(1)),
+        event("earlier", nine.toTimeZone(QTimeZone("Asia/Tokyo")).addSecs(-60), nine),  // said in Tokyo time
+        event("b2", nine, nine.addSecs(60)),
+        event("invalid", QDateTime(), nine),
+        event("b3", nine.toTimeZone(QTimeZone("America/New_York")), nine),  // nine in Tokyo, said in New York
+    };
+    sortByStart(events);
+    EXPECT_EQ(ids(events), (QStringList{"invalid", "earlier", "b1", "b2", "b3", "late"}));
+    sortByStart(events);
+    EXPECT_EQ(ids(events), (QStringList{"invalid", "earlier", "b1", "b2", "b3", "late"})) << "sorted stays";
+}
+
 TEST_F(DayIndexTest, RemindersOrderByDueThenPriorityClass) {
     const auto item = [](const char* id, std::optional<QDateTime> due, int priority) {
         ReminderItem r;

@@ -78,12 +78,32 @@ TEST_F(DayChangeTest, FiringAtMidnightSaysTheDayChangedAndArmsForTheNextOne) {
     EXPECT_EQ(events.armedDayChange(), wall("Asia/Tokyo", 2026, 12, 14, 0));
 }
 
+// A clock standing still that counts its readers: the day timer reads it when it fires.
+class StoppedClock final : public Clock {
+public:
+    explicit StoppedClock(QDateTime now) : m_now(std::move(now)) { Clock::setShared(this); }
+    ~StoppedClock() override { Clock::setShared(nullptr); }
+    StoppedClock(const StoppedClock&) = delete;
+    StoppedClock& operator=(const StoppedClock&) = delete;
+
+    [[nodiscard]] QDateTime now() const override {
+        ++m_reads;
+        return m_now;
+    }
+    [[nodiscard]] int reads() const { return m_reads; }
+
+private:
+    QDateTime m_now;
+    mutable int m_reads = 0;
+};
+
 TEST_F(DayChangeTest, ATimerThatFiresBeforeMidnightOnlyArmsAgain) {
-    m_clock.set(wall("Asia/Tokyo", 2026, 12, 12, 23, 59, 59, 900));
+    StoppedClock clock(wall("Asia/Tokyo", 2026, 12, 12, 23, 59, 59, 900));
     SystemLifecycleEvents events;
     QSignalSpy changed(&events, &LifecycleEvents::dayChanged);
+    const int reads = clock.reads();
     // The clock stands still before midnight: when the timer fires it is not yet the new day.
-    QTest::qWait(1300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clock.reads() > reads; }, 30000)) << "the timer fired";
     EXPECT_EQ(changed.size(), 0);
     EXPECT_EQ(events.armedDayChange(), wall("Asia/Tokyo", 2026, 12, 13, 0));
     EXPECT_GE(events.armedIntervalMs(), 1000);

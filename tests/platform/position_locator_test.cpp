@@ -53,7 +53,9 @@ TEST(PositionLocator, WithoutASourceAnswersNothingAtOnce) {
 TEST(PositionLocator, ALateFixIsDroppedAndTheNextRequestAsksAgain) {
     Scripted scripted({Answer::fix, 1, 2, int(kWait.count()) * 2});
     EXPECT_EQ(awaitTask(scripted.locator.current()), std::nullopt);
-    QTest::qWait(int(kWait.count()) * 2);  // the late fix would have come by now
+    // The late fix comes, or its source is gone and it never can.
+    const std::shared_ptr<FakePositionSource::Log> log = scripted.log;
+    ASSERT_TRUE(QTest::qWaitFor([&log] { return log->answers == 1 || log->sourcesGone == 1; }, 30000));
     EXPECT_EQ(scripted.log->sourcesMade, 1);
     EXPECT_EQ(awaitTask(scripted.locator.current()), std::nullopt);
     EXPECT_EQ(scripted.log->sourcesMade, 2);

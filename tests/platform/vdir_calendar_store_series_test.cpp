@@ -5,6 +5,8 @@
 #include "support/sync_log_messages.h"
 #include "vdir_store_fixture.h"
 
+#include <QMap>
+
 #include <libical/ical.h>
 
 #include <set>
@@ -352,6 +354,42 @@ TEST_F(VdirSeriesTest, FilesOfOtherProgramsRead) {
         {0, QDateTime(QDate(1997, 3, 17), QTime(13, 30), Qt::UTC)},
     };
     EXPECT_EQ(review.first().alarms, expected);
+}
+
+// A file's own VTIMEZONEs decide its TZIDs: one name defined apart in two files stays two zones, and a
+// file with several definitions gives each TZID its own.
+TEST_F(VdirSeriesTest, EachFileKeepsItsOwnZoneDefinitions) {
+    const auto zone = [](const QByteArray& name, const QByteArray& offset) {
+        return "BEGIN:VTIMEZONE\r\nTZID:" + name + "\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n" +
+               "TZOFFSETFROM:" + offset + "\r\nTZOFFSETTO:" + offset +
+               "\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+    };
+    const auto event = [](const QByteArray& uid, const QByteArray& tzid) {
+        return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20240101T000000Z\r\nDTSTART;TZID=" + tzid +
+               ":20240305T120000\r\nDURATION:PT1H\r\nSUMMARY:" + uid + "\r\nEND:VEVENT\r\n";
+    };
+    const QByteArray head = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\n";
+    const QByteArray tail = "END:VCALENDAR\r\n";
+    putFile(m_calendar, QStringLiteral("east.ics"),
+            head + zone("Office", "+0900") + event("east", "Office") + tail);
+    putFile(m_calendar, QStringLiteral("west.ics"),
+            head + zone("Office", "-0500") + event("west", "Office") + tail);
+    putFile(m_calendar, QStringLiteral("two.ics"),
+            head + zone("Paris", "+0100") + zone("Delhi", "+0530") + event("paris", "Paris") +
+                event("delhi", "Delhi") + tail);
+
+    QMap<QString, QDateTime> starts;
+    for (const StoreEvent& found : eventsIn(m_calendar, QDateTime(QDate(2024, 3, 4), QTime(0, 0), Qt::UTC),
+                                            QDateTime(QDate(2024, 3, 7), QTime(0, 0), Qt::UTC))) {
+        starts.insert(found.title.value_or(QString()), found.start);
+    }
+    const QMap<QString, QDateTime> expected{
+        {QStringLiteral("east"), QDateTime(QDate(2024, 3, 5), QTime(3, 0), Qt::UTC)},
+        {QStringLiteral("west"), QDateTime(QDate(2024, 3, 5), QTime(17, 0), Qt::UTC)},
+        {QStringLiteral("paris"), QDateTime(QDate(2024, 3, 5), QTime(11, 0), Qt::UTC)},
+        {QStringLiteral("delhi"), QDateTime(QDate(2024, 3, 5), QTime(6, 30), Qt::UTC)},
+    };
+    EXPECT_EQ(starts, expected);
 }
 
 TEST_F(VdirSeriesTest, UnknownPropertiesSurviveOurEdits) {

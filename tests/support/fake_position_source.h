@@ -22,12 +22,15 @@ public:
         int sourcesMade = 0;
         int requests = 0;
         int stops = 0;
+        int answers = 0;      // scripted answers given
+        int sourcesGone = 0;  // sources destroyed (their pending answers with them)
     };
 
     FakePositionSource(Script script, std::shared_ptr<Log> log, QObject* parent)
         : QGeoPositionInfoSource(parent), m_script(script), m_log(std::move(log)) {
         ++m_log->sourcesMade;
     }
+    ~FakePositionSource() override { ++m_log->sourcesGone; }
 
     QGeoPositionInfo lastKnownPosition(bool = false) const override { return {}; }
     PositioningMethods supportedPositioningMethods() const override { return AllPositioningMethods; }
@@ -43,10 +46,12 @@ public:
         QTimer::singleShot(m_script.delayMs, this, [this] {
             if (m_script.answer == Script::Answer::error) {
                 m_error = AccessError;
+                ++m_log->answers;
                 Q_EMIT errorOccurred(AccessError);
                 return;
             }
             // A fix, also one that comes after a silence of `delayMs`.
+            ++m_log->answers;
             Q_EMIT positionUpdated(QGeoPositionInfo(QGeoCoordinate(m_script.latitude, m_script.longitude),
                                                     QDateTime::currentDateTimeUtc()));
         });

@@ -23,7 +23,9 @@ public:
 
     QCoro::Task<std::optional<Coordinate>> geocode(QString place) override {
         asked.append(place);
+        ++pending;
         co_await QCoro::sleepFor(std::chrono::milliseconds(place == QLatin1String("slow") ? 300 : 20));
+        --pending;
         if (place == QLatin1String("Tokyo Station")) {
             co_return Coordinate{35.6812, 139.7671};
         }
@@ -34,6 +36,7 @@ public:
     }
     [[nodiscard]] bool hasRoute(TravelMode) const override { return false; }
     QStringList asked;
+    int pending = 0;  // look-ups not yet answered
 };
 
 class MiniMapViewTest : public ::testing::Test {
@@ -103,7 +106,8 @@ TEST_F(MiniMapViewTest, UnknownBlankAndChangedPlaces) {
     map.setQuery(QStringLiteral("slow"));
     map.setQuery(QStringLiteral("Tokyo Station"));
     ASSERT_TRUE(settle(map, 1));
-    QTest::qWait(400);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_geocoder.pending == 0; }, 30000))
+        << "the slow one answered";
     EXPECT_TRUE(map.coordinate().has_value()) << "the slow answer (nothing) came last but was dropped";
 }
 

@@ -56,6 +56,9 @@ QStaticText PreparedLines::line(const QString& text, double width) const {
 }
 
 void PreparedLines::draw(QPainter& painter, const QPointF& topLeft, const QString& text, double width) const {
-    painter.setFont(m_font);
+    // Setting a font resolves it for the device again, which costs more than drawing a short line.
+    if (painter.font() != m_font) {
+        painter.setFont(m_font);
+    }
     painter.drawStaticText(topLeft, line(text, width));
 }
