@@ -20,6 +20,8 @@ using namespace EventWrites;
 namespace {
 
 const QString kRecurrence = QStringLiteral("recurrence");
+// How far before a split the series' occurrences are read for exceptions moved there from after it.
+constexpr int kExceptionReach = 366;
 
 // What a drag changes: the event as it was, with the new times.
 EventDraft timesChanged(const CalendarEvent& event, const EventDraft& draft) {
@@ -310,7 +312,9 @@ QCoro::Task<EventWriteOutcome> AppState::updateEvent(CalendarEvent event, EventD
     // their own, not as rule lines, so they would not pass to the later half by themselves.
     QList<GoogleCalendarAPI::GEvent> instances;
     try {
-        instances = co_await api.listInstances(account, event.calendarId, seriesId, split.splitStart, true);
+        // From a year before: an exception may have been moved to before the split.
+        instances = co_await api.listInstances(account, event.calendarId, seriesId,
+                                               split.splitStart.addDays(-kExceptionReach), true);
     } catch (...) {
         failure = std::current_exception();
     }

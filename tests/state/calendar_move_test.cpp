@@ -110,7 +110,8 @@ TEST_F(CalendarMoveTest, WithinOneAccountGoogleMovesTheEventAndTheUpdateFollowsI
     // Moved, but the update refused: shown where it now is, with its old values.
     const auto [second, secondDraft] = editedEvent(*state, QStringLiteral("Sync"));
     m_google.failNext(
-        GoogleRequestMatch::to("PUT", "/calendars/team@group.calendar.google.com/events/" + second.id), 500);
+        GoogleRequestMatch::to("PATCH", "/calendars/team@group.calendar.google.com/events/" + second.id),
+        500);
     mark();
     EXPECT_EQ(awaitTask(state->moveEventToCalendar(second, m_team, secondDraft, false, false)),
               EventWriteOutcome::part());
