@@ -133,8 +133,11 @@ void AppMenus::populate(QMenuBar* bar) {
                                      [&state, mode = mode] { state.switchViewMode(mode); }));
     }
     m_view->addSeparator();
-    m_view->addAction(addCommand("largerText", QKeySequence(Qt::CTRL | Qt::Key_Plus),
-                                 [this] { stepFontScale(kFontScaleStep); }));
+    QAction* larger = addCommand("largerText", QKeySequence(Qt::CTRL | Qt::Key_Plus),
+                                 [this] { stepFontScale(kFontScaleStep); });
+    // Ctrl+= too: the key that carries "+" without Shift on most layouts.
+    larger->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    m_view->addAction(larger);
     m_view->addAction(addCommand("smallerText", QKeySequence(Qt::CTRL | Qt::Key_Minus),
                                  [this] { stepFontScale(-kFontScaleStep); }));
     m_view->addAction(

@@ -2,12 +2,15 @@
 
 #include "app/app_menus.h"
 #include "app/main_window.h"
+#include "app/main_window_modals.h"
 #include "app/single_instance.h"
 #include "app/tray_item.h"
 #include "platform/notifier.h"
 #include "state/maintenance_controller.h"
 #include "views/menu_bar_window.h"
 #include "views/settings_window.h"
+#include "views/slot_finder_view.h"
+#include "views/stocks/stock_chart_view.h"
 
 #include <QApplication>
 #include <QMenuBar>
@@ -25,6 +28,19 @@ AppStateServices withApplicationServices(AppStateServices services, AppearanceCo
     return services;
 }
 
+// What the main window's sheets and overlays show.
+MainWindowModals::Makers contentMakers() {
+    MainWindowModals::Makers makers;
+    makers.slotFinder = [](AppState& state, MainWindowModals::Dismissal onDismiss, QWidget* parent) {
+        return new SlotFinderView(state, std::move(onDismiss), parent);
+    };
+    makers.stockChart = [](AppState& state, const QString& symbol, MainWindowModals::Dismissal onDismiss,
+                           QWidget* parent) {
+        return new StockChartView(state, symbol, std::move(onDismiss), parent);
+    };
+    return makers;
+}
+
 }  // namespace
 
 DaymosaicApp::DaymosaicApp(bool trayAvailable, AppStateServices services, QObject* parent)
@@ -32,6 +48,7 @@ DaymosaicApp::DaymosaicApp(bool trayAvailable, AppStateServices services, QObjec
       m_state(std::make_unique<AppState>(withApplicationServices(services, &m_appearance, &m_reminders))) {
     WidgetAppearanceController::applyApplicationFont();
     m_mainWindow = std::make_unique<MainWindow>(*m_state);
+    m_mainWindow->modals().setMakers(contentMakers());
     AppMenus::Hooks menuHooks{[this] { showSettingsWindow(); }, [this] { quit(); }, {}};
     if (!trayAvailable) {
         menuHooks.showMenuBarWindow = [this] {
@@ -41,6 +58,8 @@ DaymosaicApp::DaymosaicApp(bool trayAvailable, AppStateServices services, QObjec
     }
     m_menus = std::make_unique<AppMenus>(*m_state, menuHooks);
     m_menus->populate(m_mainWindow->menuBar());
+    // Ctrl+= enlarges the text also while a sheet such as the editor is up.
+    m_mainWindow->modals().addSheetAction(m_menus->action(QStringLiteral("largerText")));
     m_urls = std::make_unique<IncomingURLHandler>(*m_state, [this] { showSettingsWindow(); });
     m_state->activateMainWindow = [this] { showMainWindow(); };
     // A click on one of our notifications brings the calendar forward.

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "logic/app_theme.h"
 #include "models/calendar_event.h"
 #include "models/calendar_view_mode.h"
+#include "models/parsed_event.h"
 
 #include <QDateTime>
 #include <QMainWindow>
@@ -10,9 +12,13 @@
 
 class AppState;
 class MainWindowModals;
+class MainWindowOverlays;
 class NavGestureMonitor;
+class NoCalendarNotice;
+class QAction;
+class QSplitter;
 
-// The main window ("main"): at least 900 by 600, titled with the product name, mirrored for
+// The main window ("main"): at least 900 by 600, titled with the greeting, mirrored for
 // right-to-left languages. Its calendar area shows the view of the state's view mode: the month grid,
 // the time grid of the week or the day, the year of small months or the agenda list. Its content is built
 // anew when the interface language changes; each time the content comes on screen (first shown, shown again
@@ -25,10 +31,40 @@ public:
     explicit MainWindow(AppState& state, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // Opens the event editor for the event, or for a new event starting at the date. The editor is not
-    // there yet: both only announce the request.
+    // What the editor sheet shows. The fields keep their values after the editor closes; each way of
+    // opening it sets the fields it needs first.
+    struct EditorPresentation {
+        bool showingEditor = false;
+        std::optional<CalendarEvent> editingEvent;  // none: a new event
+        QDateTime draftDate;                        // the start proposed for a new event
+        std::optional<ParsedEvent> prefill;         // a parsed sentence that fills a new event
+    };
+
+    // Open the event editor: for the event (the prefill stays, the editor ignores it for an event), for a
+    // new event at the date, or for a new event filled from a parsed sentence (closing the palette first).
+    // The first two also announce the request through their signals.
     void presentEventEditor(const CalendarEvent& event);
     void presentNewEventEditor(const QDateTime& date);
+    void presentPrefilledEditor(const ParsedEvent& parsed);
+    // The palette's open-existing-event: shows the event's day, starts a refresh and opens the editor at
+    // once.
+    void openExistingEvent(const CalendarEvent& event);
+    // The editor sheet went away: only the prefill is dropped.
+    void editorDismissed();
+    [[nodiscard]] const EditorPresentation& editor() const { return m_editor; }
+
+    // The slot finder and paste-to-event sheets are shown while their flags are set.
+    [[nodiscard]] bool showingSlotFinder() const { return m_showingSlotFinder; }
+    [[nodiscard]] bool showingPasteToEvent() const { return m_showingPasteToEvent; }
+    void setShowingSlotFinder(bool shown);
+    void setShowingPasteToEvent(bool shown);
+
+    // The measured width of the header area; 2000 until it is first laid out.
+    [[nodiscard]] double toolbarWidth() const { return m_toolbarWidth; }
+
+    // Opens the web calendar in the browser at the shown day and mode.
+    void openInGoogleCalendar();
+    void closeStockChart();
 
     // The month view's selection: the shown period stays.
     void selectDate(const QDateTime& date);
@@ -36,7 +72,19 @@ public:
     // (which records the step in the history and loads the new period).
     void openDateInView(const QDateTime& date, CalendarViewMode mode);
 
+    // The calendar view of the current mode (the month grid, a time grid, the year or the agenda).
+    [[nodiscard]] QWidget* calendarView() const { return m_calendarView; }
+    // The two columns and the detail column's header area, where the sidebar and the toolbar go.
+    [[nodiscard]] QSplitter* splitView() const { return m_split; }
+    [[nodiscard]] QWidget* sidebarColumn() const { return m_sidebarColumn; }
+    [[nodiscard]] QWidget* headerArea() const { return m_header; }
+    [[nodiscard]] QWidget* calendarArea() const { return m_calendarArea; }
+    // The card centred over the calendar view while the calendar list has been loaded and is empty.
+    [[nodiscard]] NoCalendarNotice* noCalendarNotice() const { return m_notice; }
+
+    // The sheets, alerts and overlays, and the makers of their contents.
     [[nodiscard]] MainWindowModals& modals() const { return *m_modals; }
+    [[nodiscard]] MainWindowOverlays& overlays() const { return *m_overlays; }
     [[nodiscard]] NavGestureMonitor& navGestures() const { return *m_navGestures; }
 
 Q_SIGNALS:
@@ -44,19 +92,51 @@ Q_SIGNALS:
     void closed();
     void eventEditorRequested(const CalendarEvent& event);
     void newEventEditorRequested(const QDateTime& date);
+    // Any of the editor, sheet or toolbar-width fields changed.
+    void presentationChanged();
+    void toolbarWidthChanged(double width);
 
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void rebuildContent();
+    void buildFrame();
     void showViewMode();
+    void showEditor();
+    void answerRequests();
+    void addShortcuts();
+    void updateShortcuts();
+    void stateChanged();
+    void applyStyle();
+    void followCalendars();
+    void placeNotice();
 
     AppState& m_state;
     bool m_contentOnScreen = false;
+    bool m_everShown = false;
+    int m_answeredNewEventRequest = 0;
+    int m_answeredPasteRequest = 0;
+    std::optional<AppTheme> m_appliedTheme;
     std::optional<CalendarViewMode> m_shownMode;
-    MainWindowModals* m_modals;
+    EditorPresentation m_editor;
+    bool m_showingSlotFinder = false;
+    bool m_showingPasteToEvent = false;
+    double m_toolbarWidth = 2000;
+    QSplitter* m_split = nullptr;
+    QWidget* m_sidebarColumn = nullptr;
+    QWidget* m_header = nullptr;
+    QWidget* m_calendarArea = nullptr;
+    QWidget* m_calendarView = nullptr;
+    NoCalendarNotice* m_notice = nullptr;
+    QAction* m_arrowActions[4] = {};
+    QAction* m_undoAction = nullptr;
+    QAction* m_backAction = nullptr;
+    QAction* m_forwardAction = nullptr;
+    MainWindowModals* m_modals = nullptr;
+    MainWindowOverlays* m_overlays = nullptr;
     NavGestureMonitor* m_navGestures;
 };

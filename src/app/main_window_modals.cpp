@@ -1,17 +1,211 @@
 #include "app/main_window_modals.h"
 
+#include "app/main_window.h"
 #include "foundation/text_chooser.h"
 #include "state/app_state.h"
 
+#include <QAction>
 #include <QMessageBox>
 #include <QPushButton>
 
-MainWindowModals::MainWindowModals(AppState& state, QWidget* window)
-    : QObject(window), m_state(state), m_window(window) {
+#include <memory>
+
+namespace {
+
+constexpr MainWindowModals::Sheet kSheetsInOrder[] = {
+    MainWindowModals::Sheet::editor,
+    MainWindowModals::Sheet::slotFinder,
+    MainWindowModals::Sheet::pasteToEvent,
+    MainWindowModals::Sheet::documentImport,
+};
+
+// A sheet's dismissal runs once, and not at all after its sheet has ended: a content that finishes
+// some work after it was closed cannot dismiss the sheet shown after it.
+struct DismissalOnce {
+    MainWindowModals::Dismissal dismiss;
+    bool ran = false;
+    bool ended = false;
+
+    void operator()() {
+        if (ran || ended) {
+            return;
+        }
+        ran = true;
+        dismiss();
+    }
+};
+
+}  // namespace
+
+MainWindowModals::MainWindowModals(AppState& state, MainWindow& window)
+    : QObject(&window), m_state(state), m_window(window) {
     connect(&m_state, &AppState::statusChanged, this, &MainWindowModals::showErrorMessage);
     connect(&m_state, &AppState::eventsChanged, this, &MainWindowModals::askScopeOfPendingMove);
+    connect(&m_state, &AppState::importChanged, this, &MainWindowModals::followSheets);
+    connect(&m_window, &MainWindow::presentationChanged, this, &MainWindowModals::followSheets);
     showErrorMessage();
     askScopeOfPendingMove();
+}
+
+void MainWindowModals::setMakers(Makers makers) {
+    m_makers = std::move(makers);
+    followSheets();
+    Q_EMIT makersInstalled();
+}
+
+void MainWindowModals::addSheetAction(QAction* action) {
+    m_sheetActions.append(action);
+}
+
+std::optional<MainWindowModals::Sheet> MainWindowModals::shownSheet() const {
+    if (!m_sheet) {
+        return std::nullopt;
+    }
+    return m_sheetKind;
+}
+
+bool MainWindowModals::isAskedFor(Sheet sheet) const {
+    switch (sheet) {
+        case Sheet::editor:
+            return m_window.editor().showingEditor;
+        case Sheet::slotFinder:
+            return m_window.showingSlotFinder();
+        case Sheet::pasteToEvent:
+            return m_window.showingPasteToEvent();
+        case Sheet::documentImport:
+            return m_state.showImportSheet.value();
+    }
+    return false;
+}
+
+void MainWindowModals::putFlagDown(Sheet sheet) {
+    switch (sheet) {
+        case Sheet::editor:
+            m_window.editorDismissed();
+            break;
+        case Sheet::slotFinder:
+            m_window.setShowingSlotFinder(false);
+            break;
+        case Sheet::pasteToEvent:
+            m_window.setShowingPasteToEvent(false);
+            break;
+        case Sheet::documentImport:
+            m_state.showImportSheet = false;
+            break;
+    }
+}
+
+void MainWindowModals::followSheets() {
+    if (m_following) {
+        m_followAgain = true;  // a flag changed while this ran: look again before returning
+        return;
+    }
+    m_following = true;
+    do {
+        m_followAgain = false;
+        if (m_sheet) {
+            if (!m_closingSheet && !isAskedFor(m_sheetKind)) {
+                m_closingSheet = true;
+                m_sheet->done(QDialog::Rejected);
+            }
+            continue;
+        }
+        if (m_waitForNextTurn) {
+            continue;
+        }
+        for (const Sheet kind : kSheetsInOrder) {
+            if (!isAskedFor(kind)) {
+                continue;
+            }
+            auto dismissal = std::make_shared<DismissalOnce>();
+            QDialog* sheet = make(kind, [dismissal] { (*dismissal)(); });
+            if (!sheet) {
+                putFlagDown(kind);  // nothing to show: the next flag is looked at again
+                break;
+            }
+            dismissal->dismiss = [this, kind] { dismiss(kind); };
+            m_sheet = sheet;
+            m_sheetKind = kind;
+            m_closingSheet = false;
+            connect(sheet, &QDialog::finished, this, [this, sheet, dismissal] {
+                if (sheet != m_sheet) {
+                    return;  // a second finish of a sheet that has already ended
+                }
+                const bool endedByItself = !m_closingSheet;
+                m_closingSheet = true;  // it has gone: its flag going down has nothing more to close
+                if (endedByItself) {
+                    (*dismissal)();  // Escape or the window's close button: the content's Cancel
+                }
+                dismissal->ended = true;
+                sheetEnded();
+            });
+            for (const QPointer<QAction>& action : std::as_const(m_sheetActions)) {
+                if (action) {
+                    sheet->addAction(action);
+                }
+            }
+            sheet->setWindowModality(Qt::WindowModal);
+            sheet->open();
+            break;
+        }
+    } while (m_followAgain);
+    m_following = false;
+}
+
+QDialog* MainWindowModals::make(Sheet sheet, Dismissal onDismiss) {
+    QWidget* parent = &m_window;
+    switch (sheet) {
+        case Sheet::editor: {
+            if (!m_makers.editor) {
+                return nullptr;
+            }
+            const MainWindow::EditorPresentation& editor = m_window.editor();
+            return m_makers.editor(m_state, editor.editingEvent, editor.draftDate, editor.prefill,
+                                   std::move(onDismiss), parent);
+        }
+        case Sheet::slotFinder:
+            return m_makers.slotFinder ? m_makers.slotFinder(m_state, std::move(onDismiss), parent) : nullptr;
+        case Sheet::pasteToEvent: {
+            if (!m_makers.pasteToEvent) {
+                return nullptr;
+            }
+            // The paste sheet goes first; the editor opens on the turn after it closed.
+            const auto openEditor = [this](const ParsedEvent& parsed) {
+                m_window.setShowingPasteToEvent(false);
+                m_window.presentPrefilledEditor(parsed);
+            };
+            return m_makers.pasteToEvent(m_state, openEditor, std::move(onDismiss), parent);
+        }
+        case Sheet::documentImport:
+            return m_makers.documentImport ? m_makers.documentImport(m_state, std::move(onDismiss), parent)
+                                           : nullptr;
+    }
+    return nullptr;
+}
+
+void MainWindowModals::dismiss(Sheet sheet) {
+    if (sheet == Sheet::documentImport) {
+        // The outcome of the last import (`importResult`) stays for the sidebar to show.
+        m_state.showImportSheet = false;
+        m_state.importCandidates = QList<DocumentEventExtractor::Candidate>();
+        m_state.importError = std::nullopt;
+        return;
+    }
+    putFlagDown(sheet);
+}
+
+void MainWindowModals::sheetEnded() {
+    std::exchange(m_sheet, nullptr)->deleteLater();
+    m_closingSheet = false;
+    // A sheet cannot come up in the turn in which another went away.
+    m_waitForNextTurn = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_waitForNextTurn = false;
+            followSheets();
+        },
+        Qt::QueuedConnection);
 }
 
 void MainWindowModals::showErrorMessage() {
@@ -27,7 +221,7 @@ void MainWindowModals::showErrorMessage() {
         m_errorAlert->setText(*message);  // a later message replaces an earlier one
         return;
     }
-    auto* alert = new QMessageBox(m_window);
+    auto* alert = new QMessageBox(&m_window);
     alert->setObjectName(QStringLiteral("errorAlert"));
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setIcon(QMessageBox::Warning);
@@ -53,7 +247,7 @@ void MainWindowModals::askScopeOfPendingMove() {
     if (m_scopeQuestion) {
         return;  // a newer move replaced the parked one: the same question stands
     }
-    auto* question = new QMessageBox(m_window);
+    auto* question = new QMessageBox(&m_window);
     question->setObjectName(QStringLiteral("repeatScopeQuestion"));
     question->setAttribute(Qt::WA_DeleteOnClose);
     question->setIcon(QMessageBox::Question);

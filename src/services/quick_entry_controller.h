@@ -2,6 +2,8 @@
 
 #include "foundation/replaceable_shared.h"
 
+class AppState;
+
 // The system-wide hot key that opens the quick-entry panel.
 class GlobalHotKey {
 public:
@@ -16,6 +18,9 @@ class QuickEntryController {
 public:
     virtual ~QuickEntryController() = default;
     virtual GlobalHotKey& hotKey() = 0;
+    // Attaches the state object; only the first call has an effect. Called each time the main window's
+    // content is shown.
+    virtual void configure(AppState& state) = 0;
     // Unregisters the hot key and hides the panel.
     virtual void disable() = 0;
 
@@ -27,6 +32,7 @@ public:
 class InactiveQuickEntryController final : public QuickEntryController, private GlobalHotKey {
 public:
     GlobalHotKey& hotKey() override { return *this; }
+    void configure(AppState&) override {}
     void disable() override {}
 
 private:

@@ -6,6 +6,7 @@
 #include "platform/vdir_calendar_store.h"
 #include "services/event_kit_service.h"
 #include "state/app_state.h"
+#include "state/calendar_access_text.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -13,15 +14,6 @@
 #include <functional>
 
 namespace {
-
-// The store's access status is kept in a file in the store's own folder ("Privacy & Security" has no
-// counterpart here), so the message points there.
-QString notAllowedMessage() {
-    // clang-format off
-    return L(QStringLiteral("このコンピュータのカレンダーへのアクセスが許可されていません。カレンダーの保存フォルダにあるアクセス設定で Daymosaic を許可してください。"),
-             QStringLiteral("Daymosaic is not allowed to use the calendars on this computer. Allow it in the access settings kept in the calendar folder."));
-    // clang-format on
-}
 
 QString noCalendarsMessage() {
     // clang-format off
@@ -51,12 +43,21 @@ QCoro::Task<bool> changeLocalEvent(AppState& state, std::function<void()> write)
 
 }  // namespace
 
+// The store's access status is kept in a file in the store's own folder ("Privacy & Security" has no
+// counterpart here), so the message points there.
+QString calendarAccessDeniedText() {
+    // clang-format off
+    return L(QStringLiteral("このコンピュータのカレンダーへのアクセスが許可されていません。カレンダーの保存フォルダにあるアクセス設定で Daymosaic を許可してください。"),
+             QStringLiteral("Daymosaic is not allowed to use the calendars on this computer. Allow it in the access settings kept in the calendar folder."));
+    // clang-format on
+}
+
 QCoro::Task<> AppState::requestCalendarAccess() {
     QPointer<AppState> self(this);
     const StoreAccessStatus status = eventKit().eventAuthorizationStatus();
     if (isRefused(status)) {
         calendarAccessDenied = true;
-        errorMessage = notAllowedMessage();
+        errorMessage = calendarAccessDeniedText();
         co_return;
     }
     if (status != StoreAccessStatus::fullAccess) {
@@ -70,7 +71,7 @@ QCoro::Task<> AppState::requestCalendarAccess() {
     showSystemCalendars = eventKitAuthorized.value();
     if (!eventKitAuthorized.value()) {
         calendarAccessDenied = isRefused(eventKit().eventAuthorizationStatus());
-        errorMessage = notAllowedMessage();
+        errorMessage = calendarAccessDeniedText();
         co_return;
     }
     calendarAccessDenied = false;

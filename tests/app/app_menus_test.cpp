@@ -2,7 +2,10 @@
 // one action per command.
 #include "app/app_menus.h"
 #include "app/daymosaic_app.h"
+#include "app/fake_window_contents.h"
 #include "app/main_window.h"
+#include "app/main_window_modals.h"
+#include "views/slot_finder_view.h"
 
 #include "foundation/clock.h"
 #include "foundation/date_formatting.h"
@@ -15,6 +18,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QTest>
 
 namespace {
 
@@ -66,6 +70,8 @@ protected:
 };
 
 TEST_F(AppMenusTest, CommandsChangeTheState) {
+    FakeWindowContents contents;  // sheets and the palette to show
+    m_app->mainWindow().modals().setMakers(contents.makers());
     trigger("newEvent");
     trigger("newEvent");
     EXPECT_EQ(state().newEventRequest.value(), 2);
@@ -96,6 +102,42 @@ TEST_F(AppMenusTest, CommandsChangeTheState) {
 
     trigger("checkForUpdates");
     EXPECT_EQ(m_maintenance.checks, QList<bool>{false});
+}
+
+TEST_F(AppMenusTest, CtrlEqualsEnlargesTheTextUpToTwiceEvenWhileTheEditorIsUp) {
+    MainWindow& window = m_app->mainWindow();
+    window.show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window)) {
+        GTEST_SKIP() << "this platform gives no active window for key clicks";
+    }
+    FakeWindowContents contents;
+    window.modals().setMakers(contents.makers());
+    window.presentNewEventEditor(state().selectedDate.value());
+    QDialog* editor = window.modals().sheet();
+    ASSERT_NE(editor, nullptr);
+    if (!QTest::qWaitForWindowActive(editor)) {
+        GTEST_SKIP() << "this platform gives no active window for key clicks";
+    }
+    state().fontScale = 1.95;
+    QTest::keyClick(editor, Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(state().fontScale.value(), 2.0);
+    QTest::keyClick(editor, Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(state().fontScale.value(), 2.0);
+    window.close();
+}
+
+TEST_F(AppMenusTest, TheApplicationShowsTheSlotFinderAsASheetThatEscapeCloses) {
+    MainWindow& window = m_app->mainWindow();
+    window.show();
+    window.setShowingSlotFinder(true);
+    auto* finder = qobject_cast<SlotFinderView*>(window.modals().sheet());
+    ASSERT_NE(finder, nullptr);
+    EXPECT_TRUE(finder->isVisible());
+    QTest::keyClick(finder, Qt::Key_Escape);
+    EXPECT_FALSE(window.showingSlotFinder());
+    EXPECT_EQ(window.modals().sheet(), nullptr);
+    window.close();
 }
 
 TEST_F(AppMenusTest, TextSizeStaysWithinItsBounds) {
@@ -183,16 +225,16 @@ namespace {
 TEST_F(AppMenusTest, TheMainWindowKeepsItsMinimumAndMirrorsForRightToLeftLanguages) {
     MainWindow& window = m_app->mainWindow();
     EXPECT_EQ(window.minimumSize(), QSize(900, 600));
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("Daymosaic"));
+    EXPECT_EQ(window.windowTitle(), state().greetingText()) << "the greeting, as the state last changed";
     QSignalSpy shown(&window, &MainWindow::contentShown);
     window.show();
     EXPECT_EQ(shown.size(), 1);
-    QWidget* content = window.centralWidget();
+    QWidget* content = window.calendarView();
     {
         LanguageChoice arabic(QStringLiteral("ar"));
         EXPECT_EQ(window.layoutDirection(), Qt::RightToLeft);
         // A new language rebuilds the content, which then runs the start-up again.
-        EXPECT_NE(window.centralWidget(), content);
+        EXPECT_NE(window.calendarView(), content);
         EXPECT_EQ(shown.size(), 2);
     }
     EXPECT_EQ(window.layoutDirection(), Qt::LeftToRight);

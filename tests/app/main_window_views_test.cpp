@@ -41,7 +41,7 @@ protected:
     }
     template <typename View>
     View* shown() const {
-        return qobject_cast<View*>(m_window->centralWidget());
+        return qobject_cast<View*>(m_window->calendarView());
     }
 
     std::unique_ptr<MainWindow> m_window;

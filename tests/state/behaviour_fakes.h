@@ -86,6 +86,7 @@ public:
     }
     bool droppedMissingBackground = false;
     GlobalHotKey& hotKey() override { return *this; }
+    void configure(AppState&) override { calls.append(QStringLiteral("configure")); }
     void disable() override { calls.append(QStringLiteral("disable")); }
 
 private:
