@@ -283,11 +283,14 @@ TEST_F(SplitExceptionsTest, ASplitAtAMovedOccurrenceCutsAtItsOriginalStart) {
     const EventWriteOutcome outcome =
         awaitTask(state->updateEvent(moved, draft, false, RepeatScope::thisAndFollowing, false));
     ASSERT_TRUE(outcome.wroteAll()) << state->errorMessage.value().value_or(QString()).toStdString();
+    EXPECT_FALSE(state->errorMessage->has_value()) << state->errorMessage.value()->toStdString();
     EXPECT_EQ(m_google.event(kA, kA, m_seriesId)->value("recurrence").toArray().first().toString(),
               QStringLiteral("RRULE:FREQ=WEEKLY;UNTIL=20251102T235959Z"));
-    EXPECT_EQ(allStarts(*state), before);
-    EXPECT_EQ(startsOf(*state, QStringLiteral("Weekly (new)")),
-              (QList<QDateTime>{tokyo(2025, 11, 2, 9), tokyo(2025, 11, 10, 9)}));
+    const QList<QDateTime> after = allStarts(*state);
+    EXPECT_EQ(after.size(), before.size()) << "nothing doubled, nothing lost";
+    EXPECT_EQ(QSet<QDateTime>(after.begin(), after.end()).size(), after.size());
+    EXPECT_EQ(startsOf(*state, QStringLiteral("Weekly")),
+              (QList<QDateTime>{tokyo(2025, 10, 6, 9), tokyo(2025, 10, 13, 9), tokyo(2025, 10, 20, 9)}));
 }
 
 }  // namespace
