@@ -7,7 +7,9 @@
 #include "app/tray_item.h"
 #include "platform/notifier.h"
 #include "state/maintenance_controller.h"
+#include "views/document_import/document_import_view.h"
 #include "views/menu_bar_window.h"
+#include "views/paste_to_event/paste_to_event_view.h"
 #include "views/settings_window.h"
 #include "views/slot_finder_view.h"
 #include "views/stocks/stock_chart_view.h"
@@ -37,6 +39,13 @@ MainWindowModals::Makers contentMakers() {
     makers.stockChart = [](AppState& state, const QString& symbol, MainWindowModals::Dismissal onDismiss,
                            QWidget* parent) {
         return new StockChartView(state, symbol, std::move(onDismiss), parent);
+    };
+    makers.documentImport = [](AppState& state, MainWindowModals::Dismissal onDismiss, QWidget* parent) {
+        return new DocumentImportView(state, std::move(onDismiss), parent);
+    };
+    makers.pasteToEvent = [](AppState& state, std::function<void(const ParsedEvent&)> onOpenEditor,
+                             MainWindowModals::Dismissal onDismiss, QWidget* parent) {
+        return new PasteToEventView(state, std::move(onOpenEditor), std::move(onDismiss), parent);
     };
     return makers;
 }

@@ -11,6 +11,7 @@
 #include "services/quick_entry_controller.h"
 #include "state/app_state.h"
 #include "views/agenda/agenda_view.h"
+#include "views/document_import/document_drop_target.h"
 #include "views/month/month_view.h"
 #include "views/nav_gesture_monitor.h"
 #include "views/no_calendar_notice.h"
@@ -91,6 +92,8 @@ void MainWindow::buildFrame() {
 
     auto* detail = new QWidget(m_split);
     detail->setObjectName(QStringLiteral("detailColumn"));
+    // A document dropped on the detail column is imported.
+    new DocumentDropTarget(m_state, detail);
     auto* detailLayout = new QVBoxLayout(detail);
     detailLayout->setContentsMargins(0, 0, 0, 0);
     detailLayout->setSpacing(0);

@@ -2,10 +2,18 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringList>
 
 // Spaces and tabs, as opposed to line breaks: the tab and every space separator (U+0020, U+00A0,
 // U+3000, ...).
 [[nodiscard]] bool isSpaceOrTab(QChar c);
+
+// Line breaks: U+000A to U+000D, U+0085, U+2028 and U+2029.
+[[nodiscard]] bool isLineBreak(QChar c);
+
+// The lines of a text, split at every line-break character: a CR LF pair gives an empty line between
+// its halves, and empty lines stay.
+[[nodiscard]] QStringList linesOf(const QString& text);
 
 // The text without the characters that `strip` accepts at either end.
 template <typename Predicate>

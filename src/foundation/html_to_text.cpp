@@ -1,38 +1,10 @@
 #include "foundation/html_to_text.h"
 
-#include <QStringDecoder>
+#include "foundation/text_decoding.h"
 
 #include <optional>
 
-#include <unicode/ucnv.h>
-
 namespace {
-
-// The text of `data` in the named encoding, or nothing when the encoding is unknown or the bytes are
-// not valid in it. Qt knows the Unicode encodings and Latin-1; ICU knows the rest (Shift_JIS, EUC-JP...).
-std::optional<QString> decodeText(const QByteArray& data, const QByteArray& encoding) {
-    if (QStringConverter::encodingForName(encoding.constData())) {
-        QStringDecoder decoder(encoding.constData());
-        const QString text = decoder(data);
-        return decoder.hasError() ? std::nullopt : std::optional<QString>(text);
-    }
-    UErrorCode status = U_ZERO_ERROR;
-    UConverter* converter = ucnv_open(encoding.constData(), &status);
-    if (U_FAILURE(status)) {
-        return std::nullopt;
-    }
-    ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-    QString text(data.size() * 2 + 1, Qt::Uninitialized);
-    const int32_t length =
-        ucnv_toUChars(converter, reinterpret_cast<UChar*>(text.data()), static_cast<int32_t>(text.size()),
-                      data.constData(), static_cast<int32_t>(data.size()), &status);
-    ucnv_close(converter);
-    if (U_FAILURE(status)) {
-        return std::nullopt;
-    }
-    text.truncate(length);
-    return text;
-}
 
 // HTML readers take a "<" that cannot begin a tag (one not followed by a letter, "/", "!" or "?") as
 // text; Qt's reader would start a tag there and swallow the rest, so such signs are escaped first.

@@ -28,11 +28,6 @@ constexpr double kMaximumCardGrowth = 1.4;
 constexpr qint64 kCountdownWindowSeconds = 86400;
 constexpr qsizetype kShortLinkLength = 45;
 
-bool isLineBreak(QChar c) {
-    const char16_t u = c.unicode();
-    return (u >= 0x000A && u <= 0x000D) || u == 0x0085 || u == 0x2028 || u == 0x2029;
-}
-
 std::optional<qint64> roundedTemperature(double value) {
     const double rounded = std::round(value);  // halves away from zero
     if (!std::isfinite(rounded) || std::abs(rounded) > double(std::numeric_limits<qint64>::max() / 2)) {

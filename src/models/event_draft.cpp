@@ -1,6 +1,7 @@
 #include "models/event_draft.h"
 
 #include "foundation/date_formatting.h"
+#include "models/recurrence_rule.h"
 
 EventDraft draftFromEvent(const CalendarEvent& event) {
     EventDraft draft;
@@ -18,5 +19,19 @@ EventDraft draftFromEvent(const CalendarEvent& event) {
     draft.isAllDay = event.isAllDay;
     draft.reminderMinutes = event.reminderMinutes;
     draft.attendees = event.attendees;
+    return draft;
+}
+
+EventDraft draftFromParsed(const ParsedEvent& parsed, const QString& untitledSummary) {
+    EventDraft draft;
+    draft.summary = parsed.title.isEmpty() ? untitledSummary : parsed.title;
+    draft.location = parsed.location;
+    draft.start = parsed.start;
+    draft.end = parsed.end > parsed.start ? parsed.end : parsed.start;
+    draft.isAllDay = parsed.isAllDay;
+    if (const std::optional<QString> line = rrule(parsed.recurrence, parsed.start)) {
+        draft.recurrence = QStringList{*line};
+    }
+    draft.reminderMinutes = parsed.alertMinutes;
     return draft;
 }

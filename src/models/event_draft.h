@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/calendar_event.h"
+#include "models/parsed_event.h"
 
 #include <QDateTime>
 #include <QList>
@@ -37,3 +38,8 @@ struct EventDraft {
 // (absent stays absent: the calendar's defaults); recurrence, visibility and private properties stay
 // absent. An all-day event's exclusive end becomes the inclusive last day in the application time zone.
 [[nodiscard]] EventDraft draftFromEvent(const CalendarEvent& event);
+
+// The draft of a parsed sentence: its title (`untitledSummary` when that is empty), place, start, end
+// (never before the start), all-day flag, repeat rule as its one rule line and alerts. Guests and the
+// wish for a meeting are not carried over.
+[[nodiscard]] EventDraft draftFromParsed(const ParsedEvent& parsed, const QString& untitledSummary);

@@ -1,7 +1,6 @@
 #include "services/event_text_parser.h"
 
 #include "foundation/clock.h"
-#include "logic/natural_language_event_parser.h"
 #include "platform/preferences_store.h"
 
 namespace {
@@ -17,10 +16,15 @@ bool storedWeekStartsMonday() {
 
 }  // namespace
 
-ParsedEvent NaturalLanguageTextParser::parse(const QString& text, const QDateTime& reference,
-                                             const AppCalendar& calendar, int defaultDurationMinutes) const {
+NaturalLanguageEventParser::Environment NaturalLanguageTextParser::currentEnvironment() {
     NaturalLanguageEventParser::Environment environment;
     environment.weekStartsMonday = storedWeekStartsMonday();
     environment.today = Clock::shared().now();
-    return NaturalLanguageEventParser::parse(text, reference, calendar, defaultDurationMinutes, environment);
+    return environment;
+}
+
+ParsedEvent NaturalLanguageTextParser::parse(const QString& text, const QDateTime& reference,
+                                             const AppCalendar& calendar, int defaultDurationMinutes) const {
+    return NaturalLanguageEventParser::parse(text, reference, calendar, defaultDurationMinutes,
+                                             currentEnvironment());
 }

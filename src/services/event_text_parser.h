@@ -2,6 +2,7 @@
 
 #include "foundation/date_formatting.h"
 #include "foundation/replaceable_shared.h"
+#include "logic/natural_language_event_parser.h"
 #include "models/parsed_event.h"
 
 #include <QDateTime>
@@ -26,6 +27,10 @@ public:
 // (absent or not a Boolean: weeks start on Monday), read on every call, and today from the shared clock.
 class NaturalLanguageTextParser final : public EventTextParser {
 public:
+    // What the parser reads from outside, read now; main thread. Work that parses many lines on another
+    // thread reads it once and hands it to NaturalLanguageEventParser::parse.
+    [[nodiscard]] static NaturalLanguageEventParser::Environment currentEnvironment();
+
     [[nodiscard]] ParsedEvent parse(const QString& text, const QDateTime& reference,
                                     const AppCalendar& calendar, int defaultDurationMinutes) const override;
 };

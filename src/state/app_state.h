@@ -326,6 +326,20 @@ public:
     // Asks the main window to show the sheet that imports events from a document or web page.
     void openImportSheet();
 
+    // --- Document import --------------------------------------------------------------------------------
+    // A read replaces `importCandidates` with the dated lines of a file or web page (at most 300) and sets
+    // `importTargetCalendarKey` to the default target calendar when it is empty. Nothing happens while a
+    // read or an add is under way (`importing`). Failures of a step end in `importError`: a file type
+    // that is not read, a file over its kind's size limit, an address that is not valid, no dated events.
+    QCoro::Task<> importDocumentFile(QString path);
+    // `text` as typed: see webPageAddress.
+    QCoro::Task<> importWebPage(QString text);
+    // Adds the enabled candidates, one after another, to the calendar of `importTargetCalendarKey`, else
+    // to the default target calendar; a failed event ends in `errorMessage` and the others go on. Then
+    // the candidates are emptied and the events refreshed. Returns whether it ran: false while an import
+    // is under way, without a calendar to add to (`importError` says so) or without an enabled candidate.
+    QCoro::Task<bool> addImportCandidates();
+
     // --- Folders --------------------------------------------------------------------------------------
     [[nodiscard]] static QString appSupportDirectory();
     // <data folder>/avatar.png; creates the folder.
@@ -696,6 +710,11 @@ private:
     QCoro::Task<bool> writeDragMove(CalendarEvent event, EventDraft draft, RepeatScope scope);
     // The times `event` had before a drag to `draft`, shown again unless it shows other times by now.
     void putBackDragMove(const CalendarEvent& event, const EventDraft& draft);
+
+    // The common run of a read: `source` gives the document's text.
+    QCoro::Task<> runImport(std::function<QCoro::Task<QString>()> source);
+    // One imported event into one calendar; a failure ends in `errorMessage`.
+    QCoro::Task<> addImportedDraft(CalendarInfo calendar, EventDraft draft);
 
     // Runs `operation` in a task of its own on a later turn of the event loop, once the caller has
     // returned; nobody awaits it, and it does not start when the state is gone by then.

@@ -10,25 +10,6 @@
 
 using namespace EventWrites;
 
-namespace {
-
-EventDraft draftFromParsed(const ParsedEvent& parsed) {
-    EventDraft draft;
-    // The fixed title in every interface language.
-    draft.summary = parsed.title.isEmpty() ? QStringLiteral("予定") : parsed.title;
-    draft.location = parsed.location;
-    draft.start = parsed.start;
-    draft.end = parsed.end > parsed.start ? parsed.end : parsed.start;
-    draft.isAllDay = parsed.isAllDay;
-    if (const std::optional<QString> line = rrule(parsed.recurrence, parsed.start)) {
-        draft.recurrence = QStringList{*line};
-    }
-    draft.reminderMinutes = parsed.alertMinutes;
-    return draft;
-}
-
-}  // namespace
-
 std::optional<QString> AppState::jsonResponseId(const QByteArray& body) {
     const QJsonDocument document = QJsonDocument::fromJson(body);
     const QJsonValue id = document.isObject() ? document.object().value(QStringLiteral("id")) : QJsonValue();
@@ -47,7 +28,9 @@ QCoro::Task<bool> AppState::createEvent(ParsedEvent parsed) {
         co_return false;
     }
     const bool zoomWish = parsed.isZoom && zoomConfigured.value();
-    co_return co_await insertEvent(*calendar, draftFromParsed(parsed), zoomWish, false);
+    // An untitled event gets the fixed title in every interface language.
+    co_return co_await insertEvent(*calendar, draftFromParsed(parsed, QStringLiteral("予定")), zoomWish,
+                                   false);
 }
 
 QCoro::Task<bool> AppState::insertEvent(CalendarInfo calendar, EventDraft draft, bool addZoom,

@@ -259,6 +259,12 @@ TEST_F(MainWindowModalsTest, TheChartLiesInACardOverABackdropThatClosesItWhenCli
     EXPECT_EQ(viewStyle(panel->chart()).fontScale, 1.0) << "the overlays sit outside the text scale";
     EXPECT_EQ(viewStyle(m_window->calendarView()).fontScale, 1.5);
 
+    m_window->activateWindow();
+    if (QTest::qWaitForWindowActive(m_window.get())) {
+        EXPECT_EQ(QApplication::focusWidget(), panel->chart())
+            << "its keys, Escape among them, go to the chart";
+    }
+
     QTest::mouseClick(panel->chart(), Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(m_state->chartSymbol.value(), QStringLiteral("AAPL")) << "a click on the chart stays there";
 

@@ -15,6 +15,7 @@
 #include "state/event_refresher.h"
 #include "support/gate.h"
 #include "support/locale_scopes.h"
+#include "support/qstring_printer.h"
 #include "support/unscripted_calendar_api.h"
 
 #include <QCoreApplication>
@@ -34,10 +35,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 inline void PrintTo(const EventWriteOutcome& outcome, std::ostream* out) {
     const char* const extents[] = {"nothing", "part", "all"};

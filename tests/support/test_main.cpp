@@ -15,8 +15,11 @@
 // main context of their own; dropping the item later queues the subscription's release on that context,
 // which never runs again, so a few bytes per item stay allocated inside GLib. GLib is built without frame
 // pointers, so the default unwinder sees no frame above it to match more narrowly.
+//
+// Qt PDF 6.4 leaves the text page of a page without text open in QPdfDocument::getAllText (it returns
+// before closing it): some 2 KB per scanned page read, inside the library.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libglib-2.0.so\n";
+    return "leak:libglib-2.0.so\nleak:libQt6Pdf.so\n";
 }
 
 int main(int argc, char** argv) {

@@ -50,6 +50,7 @@ StockChartPanel::StockChartPanel(QWidget* chart, std::function<void()> onClose, 
     auto* layout = new QVBoxLayout(m_card);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(chart);
+    setFocusProxy(chart);  // Escape and the chart's keys reach the chart
     auto* shadow = new QGraphicsDropShadowEffect(m_card);
     shadow->setColor(QColor(0, 0, 0, qRound(0.33 * 255)));
     shadow->setBlurRadius(30);

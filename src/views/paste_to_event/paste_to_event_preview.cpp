@@ -1,0 +1,161 @@
+#include "views/paste_to_event/paste_to_event_preview.h"
+
+#include "foundation/date_formatting.h"
+#include "foundation/text_chooser.h"
+#include "models/recurrence_rule.h"
+#include "views/style/app_font.h"
+#include "views/style/named_colors.h"
+#include "views/style/symbol_icons.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+PasteToEventPreview::PasteToEventPreview(QWidget* parent)
+    : QWidget(parent), m_pages(new QStackedWidget(this)), m_rowsBox(new QWidget()), m_note(new QLabel()) {
+    setObjectName(QStringLiteral("pastePreview"));
+    const QColor muted = mutedTextColor(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* heading = new QLabel(L(QStringLiteral("読み取り結果"), QStringLiteral("What was found")), this);
+    heading->setFont(AppFont::font(13, QFont::DemiBold));
+    heading->setContentsMargins(18, 12, 18, 12);
+    layout->addWidget(heading);
+    auto* line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    QColor separator = namedColor(NamedColor::separator, this);
+    separator.setAlphaF(separator.alphaF() * 0.3);
+    setTextColor(line, separator);
+    layout->addWidget(line);
+
+    // The prompt while there is no text.
+    auto* prompt = new QWidget(m_pages);
+    auto* promptLayout = new QVBoxLayout(prompt);
+    promptLayout->addStretch(1);
+    auto* sparkles = new QLabel(prompt);
+    sparkles->setPixmap(symbolPixmap(QStringLiteral("sparkles"), 28, muted, devicePixelRatioF()));
+    promptLayout->addWidget(sparkles, 0, Qt::AlignHCenter);
+    promptLayout->addSpacing(8);
+    auto* promptText = new QLabel(
+        L(QStringLiteral("左にテキストを貼り付けてください"), QStringLiteral("Paste some text on the left")),
+        prompt);
+    promptText->setFont(AppFont::font(13));
+    setTextColor(promptText, muted);
+    promptLayout->addWidget(promptText, 0, Qt::AlignHCenter);
+    promptLayout->addStretch(1);
+    m_pages->addWidget(prompt);
+
+    // The rows.
+    auto* scroll = new QScrollArea(m_pages);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* rowsLayout = new QVBoxLayout(m_rowsBox);
+    rowsLayout->setContentsMargins(18, 14, 18, 14);
+    rowsLayout->setSpacing(14);
+    m_rows = {
+        addRow(L(QStringLiteral("タイトル"), QStringLiteral("Title")), QStringLiteral("textformat")),
+        addRow(L(QStringLiteral("日時"), QStringLiteral("Date and time")), QStringLiteral("clock")),
+        addRow(L(QStringLiteral("場所"), QStringLiteral("Location")), QStringLiteral("mappin.and.ellipse")),
+        addRow(L(QStringLiteral("出席者"), QStringLiteral("Guests")), QStringLiteral("person.2")),
+        addRow(L(QStringLiteral("会議"), QStringLiteral("Meeting")), QStringLiteral("video")),
+        addRow(L(QStringLiteral("繰り返し"), QStringLiteral("Repeat")), QStringLiteral("repeat")),
+        addRow(L(QStringLiteral("通知"), QStringLiteral("Alert")), QStringLiteral("bell")),
+    };
+    m_note->setParent(m_rowsBox);
+    m_note->setObjectName(QStringLiteral("missingDateNote"));
+    m_note->setText(
+        L(QStringLiteral("日時を読み取れませんでした。作成後にエディタで調整できます。"),
+          QStringLiteral(
+              "No date or time was found. You can adjust it in the editor after you create the event.")));
+    m_note->setFont(AppFont::font(11));
+    m_note->setWordWrap(true);
+    setTextColor(m_note, namedColor(NamedColor::systemOrange, this));
+    rowsLayout->addWidget(m_note);
+    rowsLayout->addStretch(1);
+    scroll->setWidget(m_rowsBox);
+    m_pages->addWidget(scroll);
+    layout->addWidget(m_pages, 1);
+    showParsed(ParsedEvent(), false);
+}
+
+PasteToEventPreview::Row PasteToEventPreview::addRow(const QString& caption, const QString& symbol) {
+    auto* box = new QWidget(m_rowsBox);
+    auto* boxLayout = new QVBoxLayout(box);
+    boxLayout->setContentsMargins(0, 0, 0, 0);
+    boxLayout->setSpacing(4);
+    auto* captionRow = new QHBoxLayout();
+    captionRow->setSpacing(4);
+    const QColor muted = mutedTextColor(this);
+    auto* icon = new QLabel(box);
+    icon->setPixmap(symbolPixmap(symbol, 12, muted, devicePixelRatioF()));
+    captionRow->addWidget(icon);
+    auto* captionLabel = new QLabel(caption, box);
+    captionLabel->setFont(AppFont::font(11, QFont::DemiBold));
+    setTextColor(captionLabel, muted);
+    captionRow->addWidget(captionLabel);
+    captionRow->addStretch(1);
+    boxLayout->addLayout(captionRow);
+    auto* value = new QLabel(box);
+    value->setTextFormat(Qt::PlainText);
+    value->setFont(AppFont::font(14));
+    value->setWordWrap(true);
+    value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    boxLayout->addWidget(value);
+    static_cast<QVBoxLayout*>(m_rowsBox->layout())->addWidget(box);
+    return {box, value};
+}
+
+void PasteToEventPreview::setValue(const Row& row, const QString& value, bool missing, bool shown) {
+    row.box->setVisible(shown);
+    if (!shown) {
+        return;
+    }
+    row.value->setText(value);
+    setTextColor(row.value, missing ? faintTextColor(this) : namedColor(NamedColor::label, this));
+}
+
+bool PasteToEventPreview::showsPrompt() const {
+    return m_pages->currentIndex() == 0;
+}
+
+void PasteToEventPreview::showParsed(const ParsedEvent& event, bool hasText) {
+    m_pages->setCurrentIndex(hasText ? 1 : 0);
+    if (!hasText) {
+        return;
+    }
+    const bool noDate = !event.detectedDate && !event.detectedTime;
+    setValue(
+        m_rows[0],
+        event.title.isEmpty() ? L(QStringLiteral("（未検出）"), QStringLiteral("(not found)")) : event.title,
+        event.title.isEmpty(), true);
+    setValue(m_rows[1], dateText(event), noDate, true);
+    setValue(m_rows[2], event.location.value_or(QString()), false, event.location.has_value());
+    setValue(m_rows[3], event.attendees.join(QLatin1Char('\n')), false, !event.attendees.isEmpty());
+    setValue(m_rows[4], L(QStringLiteral("Zoom ミーティングを検出"), QStringLiteral("Zoom meeting found")),
+             false, event.isZoom);
+    setValue(m_rows[5], labelForStart(event.recurrence, event.start), false,
+             event.recurrence != RecurrenceRule::none);
+    QStringList alerts;
+    for (const qint64 minutes : event.alertMinutes.value_or(QList<qint64>())) {
+        alerts.append(Lf(QStringLiteral("%d分前"), QStringLiteral("%d min before"), minutes));
+    }
+    setValue(m_rows[6], alerts.join(QStringLiteral(", ")), false, !alerts.isEmpty());
+    m_note->setVisible(noDate);
+}
+
+QString PasteToEventPreview::dateText(const ParsedEvent& event) {
+    const QString day = cachedDateFormatter(QStringLiteral("MMMdE")).format(event.start);
+    if (event.isAllDay) {
+        return Lf(QStringLiteral("%@（終日）"), QStringLiteral("%@ (all day)"), day);
+    }
+    const DateFormatter& clock = cachedDateFormatter(QStringLiteral("jmm"));
+    return day + u' ' + clock.format(event.start) + L(QStringLiteral("〜"), QStringLiteral("–")) +
+           clock.format(event.end);
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+
+// A window-modal sheet whose presenter learns of its end through `onDismiss`: Escape, closing the
+// window and the sheet's own `dismiss` call it once and then close the dialog.
+class SheetDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    SheetDialog(std::function<void()> onDismiss, QWidget* parent);
+
+protected:
+    void dismiss();
+    void reject() override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    std::function<void()> m_onDismiss;
+    bool m_dismissed = false;
+};
