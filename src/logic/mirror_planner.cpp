@@ -44,10 +44,13 @@ MirrorRole decodeRole(const std::optional<QString>& raw) {
 }
 
 QJsonObject googleEventTimes(const EventDraft& draft) {
-    const QTimeZone zone = appTimeZone();
+    return googleEventTimes(draft, appTimeZone());
+}
+
+QJsonObject googleEventTimes(const EventDraft& draft, const QTimeZone& zone) {
     if (draft.isAllDay) {
         // The draft names the last day; Google wants the day after it.
-        const AppCalendar calendar(zone);
+        const AppCalendar calendar(appTimeZone());
         const QDateTime dayAfter = calendar.addDays(calendar.startOfDay(draft.end), 1);
         const QDate endDay = dayAfter.isValid() ? calendar.dateOf(dayAfter) : calendar.dateOf(draft.end);
         return {{QStringLiteral("start"), dayValue(calendar.dateOf(draft.start))},

@@ -4,6 +4,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QTimeZone>
 
 #include <optional>
 
@@ -35,6 +36,8 @@ struct Target {
 // as UTC "dateTime" with the application zone's "timeZone", all-day events as "date" with the day after
 // the draft's last day as the end.
 [[nodiscard]] QJsonObject googleEventTimes(const EventDraft& draft);
+// The same with `zone` as the timed event's "timeZone" (a series keeps the zone its rules run in).
+[[nodiscard]] QJsonObject googleEventTimes(const EventDraft& draft, const QTimeZone& zone);
 
 // `times`, with the draft's title, notes and place added for a full copy ("" for absent notes or place).
 [[nodiscard]] QJsonObject applyMirrorText(const EventDraft& draft, MirrorRole role, QJsonObject times);

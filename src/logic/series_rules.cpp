@@ -173,11 +173,7 @@ std::optional<QString> laterDates(const QString& line, const Split& split) {
             return std::nullopt;  // periods are not moved
         }
     }
-    TimeShift shift = timeShift(split.splitStart, split.newStart, split.zone);
-    if (rulesFixTheDays(split.lines)) {
-        // The later rule still picks its own days (BYDAY=MO stays Monday): only the clock time moves.
-        shift.days = 0;
-    }
+    const TimeShift shift = laterHalfShift(split);
     const AppCalendar calendar(split.zone);
     QStringList values;
     std::optional<RuleTime::Form> form;
@@ -329,6 +325,15 @@ QStringList newSeriesRules(const Split& split) {
         }
     }
     return lines;
+}
+
+TimeShift laterHalfShift(const Split& split) {
+    TimeShift shift = timeShift(split.splitStart, split.newStart, split.zone);
+    if (rulesFixTheDays(split.lines)) {
+        // The later rule still picks its own days (BYDAY=MO stays Monday): only the clock time moves.
+        shift.days = 0;
+    }
+    return shift;
 }
 
 TimeShift timeShift(const QDateTime& from, const QDateTime& to, const QTimeZone& zone) {

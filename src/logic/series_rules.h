@@ -50,6 +50,9 @@ struct TimeShift {
 };
 
 [[nodiscard]] TimeShift timeShift(const QDateTime& from, const QDateTime& to, const QTimeZone& zone);
+// How the split moves the occurrences of its later half: the change from the split occurrence to the
+// new start, less the whole days when the rules pick their own days.
+[[nodiscard]] TimeShift laterHalfShift(const Split& split);
 [[nodiscard]] QDateTime shifted(const QDateTime& moment, const TimeShift& shift, const QTimeZone& zone);
 
 }  // namespace SeriesRules

@@ -148,6 +148,8 @@ size_t qHash(const CalendarEvent& event, size_t seed) {
         .add(event.conferenceUrl)
         .add(event.mirrorGroup)
         .add(event.provider)
+        .add(event.etag)
+        .add(event.originalStartTime)
         .result();
 }
 

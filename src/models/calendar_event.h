@@ -80,6 +80,11 @@ struct CalendarEvent {
     std::optional<QString> conferenceUrl;
     std::optional<QString> mirrorGroup;
     CalendarProvider provider = CalendarProvider::google;
+    // Google: the version as loaded, sent with changes so that one made elsewhere meanwhile is not
+    // overwritten.
+    std::optional<QString> etag;
+    // Google, an occurrence of a series: its start by the series' rules, also after it was moved.
+    std::optional<QDateTime> originalStartTime;
 
     bool operator==(const CalendarEvent&) const = default;
 

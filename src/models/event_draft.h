@@ -27,6 +27,9 @@ struct EventDraft {
     bool addGoogleMeet = false;
     std::optional<QString> visibility;  // "private" for masked mirrored copies; absent: calendar default
     std::optional<QMap<QString, QString>> privateProps;  // private extended properties
+    // A new Google event's identifier, chosen by this application once per event and kept across save
+    // attempts, so that an attempt whose answer was lost is not made twice.
+    std::optional<QString> id;
 
     bool operator==(const EventDraft&) const = default;
 };

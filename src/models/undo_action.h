@@ -4,6 +4,7 @@
 #include "models/calendar_info.h"
 #include "models/event_draft.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 
@@ -25,9 +26,11 @@ struct UndoAction {
     };
     // Undo writes this earlier version back over the event: the fields in which `sent` differs from it
     // (all of them when nothing was recorded), and moves the mirrored copies of its group back with it.
+    // `etag` is the version the update left; undo is refused when the event changed again since.
     struct Updated {
         CalendarEvent before;
         std::optional<EventDraft> sent;
+        std::optional<QString> etag;
         bool operator==(const Updated&) const = default;
     };
     // An event that undo creates again: the calendar it goes back to and what is sent there.
@@ -43,6 +46,9 @@ struct UndoAction {
         // member's mirror tags and visibility); absent: the draft of `event`.
         std::optional<EventDraft> restore;
         QList<Recreation> mirrorCopies;
+        // The event as Google stored it just before the deletion, every key: undo brings that record
+        // back under its own identifier (empty: it could not be read).
+        QJsonObject stored;
         bool operator==(const Deleted&) const = default;
     };
 

@@ -47,6 +47,8 @@ public:
         QString path;       // starts with "/"; identifiers already passed through escapePathSegment
         QueryItems query;
         std::optional<QByteArray> jsonBody;  // sent with "Content-Type: application/json"
+        // Sent as "If-Match": Google refuses the change with 412 when the event's etag has moved on.
+        std::optional<QString> ifMatch;
 
         bool operator==(const Request&) const = default;
     };
@@ -83,6 +85,10 @@ public:
     // The stored event as Google answers it, every key included (a full update lays its body over it so
     // that nothing the body leaves out is lost). An answer that is no JSON object fails as `decode`.
     QCoro::Task<QJsonObject> getEventJson(QString accountEmail, QString calendarId, QString eventId);
+    // The occurrences of a series from `timeMin` on, its changed and (with `showDeleted`) its cancelled
+    // ones included, as events.instances lists them, page after page (at most 20 pages).
+    QCoro::Task<QList<GEvent>> listInstances(QString accountEmail, QString calendarId, QString seriesId,
+                                             QDateTime timeMin, bool showDeleted);
     // Sends the whole guest list, with the user's reply already set in it.
     virtual QCoro::Task<> setResponseStatus(QString accountEmail, QString calendarId, QString eventId,
                                             QList<Attendee> attendees,
@@ -128,6 +134,10 @@ public:
     // The series rules and times of an event answer, as getRawEvent reads them; `now` for a time that
     // cannot be read. Throws CalendarAPIError::decode for an answer that does not read.
     [[nodiscard]] static RawEvent readRawEvent(const QByteArray& body, const QDateTime& now);
+
+    // A new event identifier chosen by the client: a random UUID's 32 hexadecimal digits, lower case
+    // (valid base32hex, as Google asks of the identifiers it is given).
+    [[nodiscard]] static QString newEventId();
 
     [[nodiscard]] static QByteArray makeEventBody(
         const EventDraft& draft, const std::optional<QStringList>& recurrence = std::nullopt);

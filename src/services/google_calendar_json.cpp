@@ -265,7 +265,9 @@ GEvent readEvent(ObjectReader& r) {
             r.records(QStringLiteral("attendees"), readAttendee),
             r.text(QStringLiteral("hangoutLink")),
             r.record(QStringLiteral("conferenceData"), readConferenceData),
-            r.record(QStringLiteral("extendedProperties"), readExtendedProperties)};
+            r.record(QStringLiteral("extendedProperties"), readExtendedProperties),
+            r.text(QStringLiteral("etag")),
+            r.record(QStringLiteral("originalStartTime"), readDate)};
 }
 
 PropertyLookupItem readLookupItem(ObjectReader& r) {
@@ -410,6 +412,8 @@ QJsonObject toJson(const GEvent& event) {
     put(object, QStringLiteral("hangoutLink"), event.hangoutLink);
     putRecord(object, QStringLiteral("conferenceData"), event.conferenceData);
     putRecord(object, QStringLiteral("extendedProperties"), event.extendedProperties);
+    put(object, QStringLiteral("etag"), event.etag);
+    putRecord(object, QStringLiteral("originalStartTime"), event.originalStartTime);
     return object;
 }
 

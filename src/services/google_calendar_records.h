@@ -84,6 +84,8 @@ struct GEvent {
     std::optional<QString> hangoutLink;
     std::optional<GConferenceData> conferenceData;
     std::optional<GExtendedProperties> extendedProperties;
+    std::optional<QString> etag;             // the version a conditional change is meant for
+    std::optional<GDate> originalStartTime;  // an occurrence's start by its series' rules
 
     bool operator==(const GEvent&) const = default;
 };

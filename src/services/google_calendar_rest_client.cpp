@@ -42,7 +42,7 @@ QByteArray compactJson(const QJsonObject& object) {
 GoogleCalendarAPI::Request makeRequest(const char* method, QString path,
                                        GoogleCalendarAPI::QueryItems query = {},
                                        std::optional<QByteArray> jsonBody = std::nullopt) {
-    return {QByteArray(method), std::move(path), std::move(query), std::move(jsonBody)};
+    return {QByteArray(method), std::move(path), std::move(query), std::move(jsonBody), std::nullopt};
 }
 
 struct DeleteLater {
@@ -222,6 +222,9 @@ QNetworkReply* GoogleCalendarRestClient::start(const Request& request, const QSt
     if (request.jsonBody) {
         networkRequest.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     }
+    if (request.ifMatch) {
+        networkRequest.setRawHeader("If-Match", request.ifMatch->toUtf8());
+    }
     const QByteArray body = request.jsonBody.value_or(QByteArray());
     QNetworkReply* reply = nullptr;
     if (request.method == "GET") {
@@ -241,9 +244,16 @@ QNetworkReply* GoogleCalendarRestClient::start(const Request& request, const QSt
 }
 
 QCoro::Task<QByteArray> GoogleCalendarRestClient::sendRequest(QString accountEmail, Request request) {
-    const QString accessToken = co_await OAuthManager::shared().validAccessToken(accountEmail);
-    const std::unique_ptr<QNetworkReply, DeleteLater> reply(start(request, accessToken));
+    QString accessToken = co_await OAuthManager::shared().validAccessToken(accountEmail);
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(start(request, accessToken));
     co_await reply.get();
+    // Google drops access tokens before their stated expiry (a password change, too many tokens): one
+    // renewal and one more try before the account is taken as signed out.
+    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 401) {
+        accessToken = co_await OAuthManager::shared().renewAccessToken(accountEmail, accessToken);
+        reply.reset(start(request, accessToken));
+        co_await reply.get();
+    }
 
     const QByteArray body = reply->readAll();
     // Qt gives local files a status of 200 too: only an answer over HTTP counts as one.

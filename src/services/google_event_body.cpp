@@ -27,9 +27,16 @@ QString newRequestId() {
 
 }  // namespace
 
+QString GoogleCalendarAPI::newEventId() {
+    return QUuid::createUuid().toString(QUuid::Id128);
+}
+
 QByteArray GoogleCalendarAPI::makeEventBody(const EventDraft& draft,
                                             const std::optional<QStringList>& recurrence) {
     QJsonObject body;
+    if (draft.id) {
+        body.insert(QStringLiteral("id"), *draft.id);
+    }
     body.insert(QStringLiteral("summary"), draft.summary);
     if (draft.description && !draft.description->isEmpty()) {
         body.insert(QStringLiteral("description"), *draft.description);

@@ -176,5 +176,9 @@ std::optional<CalendarEvent> GoogleCalendarAPI::makeCalendarEvent(const GEvent& 
         }
     }
     converted.provider = CalendarProvider::google;
+    converted.etag = event.etag;
+    if (event.originalStartTime) {
+        converted.originalStartTime = parseGDate(*event.originalStartTime).instant;
+    }
     return converted;
 }

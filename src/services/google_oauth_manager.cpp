@@ -222,6 +222,16 @@ QCoro::Task<> GoogleOAuthManager::storeToken(QString email, OAuthToken token) {
 // --- Access tokens --------------------------------------------------------------------------------------
 
 QCoro::Task<QString> GoogleOAuthManager::validAccessToken(QString email) {
+    QString token = co_await usableAccessToken(email, std::nullopt);
+    co_return token;
+}
+
+QCoro::Task<QString> GoogleOAuthManager::renewAccessToken(QString email, QString rejected) {
+    QString token = co_await usableAccessToken(email, rejected);
+    co_return token;
+}
+
+QCoro::Task<QString> GoogleOAuthManager::usableAccessToken(QString email, std::optional<QString> rejected) {
     for (;;) {
         if (const std::shared_ptr<RefreshFlight> flight = m_refreshes.value(email)) {
             RefreshFlight::Awaitable awaitable{flight};
@@ -236,7 +246,10 @@ QCoro::Task<QString> GoogleOAuthManager::validAccessToken(QString email) {
         if (!token) {
             throw OAuthError::noRefreshToken();
         }
-        if (token->expiry_date && nowMilliseconds() <= *token->expiry_date - kExpiryMarginMs) {
+        const bool usable =
+            rejected ? token->access_token != *rejected
+                     : token->expiry_date && nowMilliseconds() <= *token->expiry_date - kExpiryMarginMs;
+        if (usable) {
             co_return token->access_token;
         }
         const auto flight = std::make_shared<RefreshFlight>();

@@ -52,6 +52,7 @@ public:
     // refuses the renewal, NetworkError when no answer came and CalendarAPIError::decode for an unreadable
     // one. A renewed token that cannot be stored is still returned (the failure is logged).
     QCoro::Task<QString> validAccessToken(QString email) override;
+    QCoro::Task<QString> renewAccessToken(QString email, QString rejected) override;
     QCoro::Task<Profile> fetchProfile(QString email) override;
 
     // Renews `token` at the token endpoint and stores the renewed record.
@@ -73,6 +74,9 @@ public:
 private:
     struct RefreshFlight;
 
+    // The stored access token while it is usable (not `rejected`; without it, not near its expiry),
+    // else a renewed one; one renewal per account at a time.
+    QCoro::Task<QString> usableAccessToken(QString email, std::optional<QString> rejected);
     QNetworkAccessManager& network();
     QNetworkReply* postForm(const QUrl& url, const QList<std::pair<QString, QString>>& pairs);
     QNetworkReply* getUserInfo(const QString& accessToken);

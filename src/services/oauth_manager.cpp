@@ -15,6 +15,11 @@ void OAuthManager::setShared(OAuthManager* manager) {
     SharedOAuthManager::set(manager);
 }
 
+QCoro::Task<QString> OAuthManager::renewAccessToken(QString email, QString /*rejected*/) {
+    QString accessToken = co_await validAccessToken(email);
+    co_return accessToken;
+}
+
 bool OAuthManager::isInvalidGrant(const std::exception_ptr& error) {
     if (!error) {
         return false;

@@ -40,6 +40,11 @@ public:
     virtual QCoro::Task<> deleteToken(QString email) = 0;
     // A valid access token for the account, refreshed when needed. Throws OAuthError.
     virtual QCoro::Task<QString> validAccessToken(QString email) = 0;
+    // A new access token for the account after a server refused `rejected` (dropped before its expiry):
+    // renewed even though the stored record has time left, unless the stored token is no longer
+    // `rejected` (renewed or signed in anew meanwhile), which is then returned. Throws OAuthError.
+    // Managers that cannot renew early answer with validAccessToken.
+    virtual QCoro::Task<QString> renewAccessToken(QString email, QString rejected);
     virtual QCoro::Task<Profile> fetchProfile(QString email) = 0;
 
     static OAuthManager& shared();

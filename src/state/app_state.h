@@ -293,6 +293,9 @@ public:
 
     // A load of the calendar list that completes publishes only when no later load has started.
     quint64 calendarLoadGeneration = 0;
+    // Accounts whose calendar list could not be read at the last load: they show their last known list,
+    // and the next stale check reads it again.
+    QSet<QString> calendarListFailures;
     // Likewise a weather or quote refresh; emptying `weather` or `stocks` also starts a new generation.
     quint64 weatherRefreshGeneration = 0;
     quint64 stockRefreshGeneration = 0;
@@ -559,16 +562,26 @@ public:
     // answer leaves the `created` undo record.
     QCoro::Task<bool> insertEvent(CalendarInfo calendar, EventDraft draft, bool addZoom, bool notifyGuests);
     // Writes the draft over the event as loaded. Google: `thisEvent` and events that are no occurrence
-    // are written at their own identifier (a full update reads the stored event and keeps what the draft
-    // does not speak of); `thisAndFollowing` on an occurrence splits its series, `allEvents` moves the
-    // series by the occurrence's change. `timesOnly` (a drag) sends nothing but the new start and end.
-    // A plain single-event change leaves the `updated` undo record; every other change clears it.
+    // are written at their own identifier; `thisAndFollowing` on an occurrence splits its series at its
+    // original start, `allEvents` moves the series by the occurrence's change. Only the fields in which
+    // the draft differs from the event as loaded are sent, on the condition that the event (or series)
+    // is still the version loaded (read); `timesOnly` (a drag) sends nothing but the new start and end.
+    // A series keeps the zone its rules run in. After a success, a plain single-event change leaves the
+    // `updated` undo record and every other change clears it; a failure leaves the record as it was.
     // Reports what was written: all (after a split, with the later half's identifier), nothing, or part
     // (a split whose earlier half was ended and could not be given its rules back).
     QCoro::Task<EventWriteOutcome> updateEvent(CalendarEvent event, EventDraft draft, bool addZoom,
                                                RepeatScope scope, bool notifyGuests, bool timesOnly = false);
     // Takes back `lastUndo` and clears it first; false when there was nothing to undo or it failed.
     QCoro::Task<bool> undo();
+    // Shows why a Google write failed. Refused because the event changed elsewhere since it was loaded
+    // (412): the latest version is loaded first and the message says so. Returns "nothing written".
+    QCoro::Task<EventWriteOutcome> failedWrite(std::exception_ptr failure);
+    // Show what a successful Google write did at once, before (and whether or not) the refresh after it
+    // succeeds: the event of Google's answer (of a calendar in the list) replaces or joins the loaded
+    // ones; a deleted event leaves them. An answer that does not read as an event changes nothing.
+    void showWrittenEvent(const QString& account, const QString& calendarId, const QByteArray& answer);
+    void showRemovedEvent(const CalendarEvent& event);
     // The draft with a new Zoom meeting in its notes and its meeting id in the private property
     // "daymosaicZoomMeetingId", when one is wanted and can be made; else the draft as it was (a failure
     // is shown through `errorMessage`). Never fails.

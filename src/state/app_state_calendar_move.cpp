@@ -60,8 +60,10 @@ QCoro::Task<EventWriteOutcome> AppState::moveEventToCalendar(CalendarEvent event
         }
         bool updated = true;
         try {
-            co_await putOverStored(calendarAPI(), target.accountEmail, target.id, event.id, sent,
-                                   writeQuery(notifyGuests, sent));
+            // Only what the user changed: what the event gained elsewhere stays.
+            co_await patchEvent(calendarAPI(), target.accountEmail,
+                                GoogleCalendarAPI::eventPath(target.id, event.id),
+                                writeQuery(notifyGuests, sent), changedFields(draftFromEvent(event), sent));
         } catch (...) {
             // The event is in the target calendar with its old values: show it there.
             errorMessage = errorDescription(std::current_exception());

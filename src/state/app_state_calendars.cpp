@@ -1,6 +1,7 @@
 // The calendar list: Google calendars of every account, then the local store's calendars, each with
 // the selected flag the user gave it in this run.
 #include "foundation/app_error.h"
+#include "foundation/stored_record_list.h"
 #include "foundation/sync_log.h"
 #include "services/calendar_api_error.h"
 #include "services/event_kit_service.h"
@@ -11,6 +12,9 @@
 #include <QPointer>
 
 namespace {
+
+// The calendar lists of the Google accounts as last read, for an account whose list cannot be read.
+const QString kLastGoogleCalendarsKey = QStringLiteral("lastGoogleCalendars");
 
 // Stands in for an account whose calendar list could not be fetched: the account keeps a group in the
 // sidebar, and "primary" still names its main calendar in requests.
@@ -46,6 +50,9 @@ QCoro::Task<> AppState::loadCalendars() {
     QList<CalendarInfo> loaded;
     QSet<QString> reauth;
     QSet<QString> fullAuth;
+    QSet<QString> listFailures;
+    StoredRecordList<CalendarInfo> lastKnown(kLastGoogleCalendarsKey, preferences());
+    const QList<CalendarInfo> lastKnownCalendars = lastKnown.load();
     const QList<GoogleAccount> accountsAtStart = accounts.value();
     for (const GoogleAccount& account : accountsAtStart) {
         try {
@@ -63,10 +70,25 @@ QCoro::Task<> AppState::loadCalendars() {
                 reauth.insert(account.email);
                 SyncLog::log(QStringLiteral("接続切れ ") + account.email + QStringLiteral(": ") +
                              errorDescription(error));
-            } else if (isForbidden(error)) {
-                fullAuth.insert(account.email);
+            } else {
+                if (isForbidden(error)) {
+                    fullAuth.insert(account.email);
+                }
+                SyncLog::log(QStringLiteral("カレンダー一覧の取得失敗 ") + account.email +
+                             QStringLiteral(": ") + errorDescription(error));
             }
-            loaded.append(placeholderCalendar(account.email));
+            listFailures.insert(account.email);
+            // The account's last known list, so that one failed answer hides none of its calendars.
+            QList<CalendarInfo> kept;
+            for (const CalendarInfo& calendar : lastKnownCalendars) {
+                if (calendar.accountEmail == account.email) {
+                    kept.append(calendar);
+                }
+            }
+            if (kept.isEmpty()) {
+                kept.append(placeholderCalendar(account.email));
+            }
+            loaded.append(kept);
         }
     }
 
@@ -124,6 +146,20 @@ QCoro::Task<> AppState::loadCalendars() {
         hiddenInternetAccounts = *hiddenTitles;
     }
     calendars = loaded;
+    // Remembered: the lists read now, and for an account whose list failed, what was remembered before.
+    QList<CalendarInfo> googleLists;
+    for (const CalendarInfo& calendar : loaded) {
+        if (calendar.provider == CalendarProvider::google && !listFailures.contains(calendar.accountEmail)) {
+            googleLists.append(calendar);
+        }
+    }
+    for (const CalendarInfo& calendar : lastKnownCalendars) {
+        if (listFailures.contains(calendar.accountEmail)) {
+            googleLists.append(calendar);
+        }
+    }
+    lastKnown.save(googleLists);
+    calendarListFailures = listFailures;
     needsFullAuth = fullAuth;
     needsReauth = reauth;
     didLoadCalendars = true;

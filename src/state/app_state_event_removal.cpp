@@ -51,26 +51,34 @@ QCoro::Task<bool> AppState::deleteEvent(CalendarEvent event) {
         co_return co_await deleteEventKitEvent(event, static_cast<int>(RepeatScope::thisEvent));
     }
     const bool single = !event.recurringEventId;
-    // What the loaded fields do not tell: the mark of a Zoom meeting made for this event, and a group
-    // member's tags. Unreadable: the deletion goes ahead without them.
+    // The event as stored, every key: what undo brings back, the mark of a Zoom meeting made for this
+    // event and a group member's tags. Unreadable: the deletion goes ahead without it.
     QJsonObject stored;
-    if (single && (zoomConfigured.value() || event.mirrorGroup)) {
-        try {
-            stored = co_await calendarAPI().getEventJson(event.accountEmail, event.calendarId, event.id);
-        } catch (...) {
-        }
-    }
     try {
-        co_await calendarAPI().deleteEvent(event.accountEmail, event.calendarId, event.id);
+        stored = co_await calendarAPI().getEventJson(event.accountEmail, event.calendarId, event.id);
     } catch (...) {
-        errorMessage = errorDescription(std::current_exception());
+    }
+    // Meant for the version loaded: an event changed elsewhere since is not deleted unseen.
+    GoogleCalendarAPI::Request removal =
+        request("DELETE", GoogleCalendarAPI::eventPath(event.calendarId, event.id));
+    removal.ifMatch = event.etag;
+    std::exception_ptr failure;
+    try {
+        co_await calendarAPI().sendRequest(event.accountEmail, removal);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Gone already (410): what the user wanted is done.
+    if (failure && !hasStatus(failure, 410)) {
+        co_await failedWrite(failure);
         co_return false;
     }
-    UndoAction::Deleted record{event, std::nullopt, {}};
+    UndoAction::Deleted record{event, std::nullopt, {}, stored};
     if (event.mirrorGroup && !stored.isEmpty()) {
         record.restore = mirrorMemberDraft(event, stored);
     }
     lastUndo = UndoAction{record};
+    showRemovedEvent(event);
 
     const std::optional<QString> meetingId = zoomMeetingIdOf(event);
     if (single && zoomConfigured.value() && meetingId &&

@@ -9,6 +9,7 @@
 #include "logic/mirror_planner.h"
 #include "logic/series_rules.h"
 #include "services/google_calendar_api.h"
+#include "services/google_calendar_json.h"
 #include "state/app_state.h"
 #include "state/event_write_support.h"
 
@@ -19,6 +20,8 @@ using namespace EventWrites;
 namespace {
 
 const QString kRecurrence = QStringLiteral("recurrence");
+// How far before a split the series' occurrences are read for exceptions moved there from after it.
+constexpr int kExceptionReach = 366;
 
 // What a drag changes: the event as it was, with the new times.
 EventDraft timesChanged(const CalendarEvent& event, const EventDraft& draft) {
@@ -60,11 +63,10 @@ QJsonObject withSeriesLook(QJsonObject body, const QJsonObject& series) {
     return body;
 }
 
-// The series moved by the occurrence's change: the same calendar days and clock time, the occurrence's
-// new length.
+// The series moved by the occurrence's change: the same calendar days and clock time in the zone its
+// rules run in, the occurrence's new length.
 EventDraft seriesDraft(EventDraft sent, const CalendarEvent& occurrence,
-                       const GoogleCalendarAPI::RawEvent& series) {
-    const QTimeZone zone = appTimeZone();
+                       const GoogleCalendarAPI::RawEvent& series, const QTimeZone& zone) {
     const AppCalendar calendar(zone);
     const SeriesRules::TimeShift shift = SeriesRules::timeShift(occurrence.start, sent.start, zone);
     const QDateTime start = SeriesRules::shifted(series.start, shift, zone);
@@ -77,6 +79,121 @@ EventDraft seriesDraft(EventDraft sent, const CalendarEvent& occurrence,
     sent.start = start;
     sent.recurrence = std::nullopt;
     return sent;
+}
+
+// The exceptions of a series from a point on, by their original starts.
+struct SeriesExceptions {
+    QList<QDateTime> cancelled;
+    QList<QJsonObject> moved;  // as Google answered them, with their original start
+};
+
+QDateTime originalStartOf(const GoogleCalendarAPI::GEvent& instance) {
+    return instance.originalStartTime
+               ? GoogleCalendarAPI::parseGDate(*instance.originalStartTime).instant.value_or(QDateTime())
+               : QDateTime();
+}
+
+// `withFirst`: the occurrence at `from` too, when it keeps where it was moved to.
+SeriesExceptions exceptionsFrom(const QList<GoogleCalendarAPI::GEvent>& instances, const QDateTime& from,
+                                bool withFirst) {
+    SeriesExceptions exceptions;
+    for (const GoogleCalendarAPI::GEvent& instance : instances) {
+        const QDateTime original = originalStartOf(instance);
+        if (!original.isValid() || original < from || (original == from && !withFirst)) {
+            continue;  // otherwise the occurrence at the split is the later half's first, as drafted
+        }
+        if (instance.status == QLatin1String("cancelled")) {
+            exceptions.cancelled.append(original);
+            continue;
+        }
+        const auto start =
+            instance.start ? GoogleCalendarAPI::parseGDate(*instance.start).instant : std::nullopt;
+        if (start && *start != original) {
+            exceptions.moved.append(GoogleCalendarJson::toJson(instance));
+        }
+    }
+    return exceptions;
+}
+
+// EXDATE lines of the series' own form for these original starts.
+QStringList exclusionLines(const QList<QDateTime>& originals, bool allDay, const QTimeZone& zone) {
+    QStringList lines;
+    for (const QDateTime& original : originals) {
+        lines.append(allDay
+                         ? QStringLiteral("EXDATE;VALUE=DATE:") +
+                               original.toTimeZone(zone).toString(QStringLiteral("yyyyMMdd"))
+                         : QStringLiteral("EXDATE;TZID=") + QString::fromUtf8(zone.id()) + QLatin1Char(':') +
+                               original.toTimeZone(zone).toString(QStringLiteral("yyyyMMdd'T'HHmmss")));
+    }
+    return lines;
+}
+
+// An exception's start or end moved the way the split moved the later half.
+QJsonObject shiftedTime(const QJsonObject& time, const SeriesRules::TimeShift& shift, const QTimeZone& zone) {
+    QJsonObject moved = time;
+    if (time.contains(QStringLiteral("date"))) {
+        const QDate day = QDate::fromString(time.value(QStringLiteral("date")).toString(), Qt::ISODate);
+        moved.insert(QStringLiteral("date"), day.addDays(shift.days).toString(Qt::ISODate));
+        return moved;
+    }
+    const QDateTime instant =
+        QDateTime::fromString(time.value(QStringLiteral("dateTime")).toString(), Qt::ISODate);
+    moved.insert(
+        QStringLiteral("dateTime"),
+        SeriesRules::shifted(instant, shift, zone).toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'")));
+    return moved;
+}
+
+// Deletes an exception record of the old series, so that it does not show beside the later half;
+// one already gone is fine.
+QCoro::Task<> deleteOldException(GoogleCalendarAPI& api, QString account, QString calendarId, QString id) {
+    std::exception_ptr failure;
+    try {
+        co_await api.sendRequest(account, request("DELETE", GoogleCalendarAPI::eventPath(calendarId, id)));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && !hasStatus(failure, 404) && !hasStatus(failure, 410)) {
+        std::rethrow_exception(failure);
+    }
+}
+
+// Each moved exception of the old series made again on the later half's occurrence of its original
+// start (moved with the split), then its old record deleted.
+QCoro::Task<> moveExceptions(GoogleCalendarAPI& api, QString account, QString calendarId, QString laterId,
+                             SeriesRules::Split split, QList<QJsonObject> moved) {
+    const SeriesRules::TimeShift shift = SeriesRules::laterHalfShift(split);
+    const QList<GoogleCalendarAPI::GEvent> laterInstances =
+        co_await api.listInstances(account, calendarId, laterId, split.newStart.addDays(-1), false);
+    for (const QJsonObject& exception : moved) {
+        const GoogleCalendarAPI::GEvent old = GoogleCalendarJson::decodeEvent(compactJson(exception));
+        const QDateTime target = SeriesRules::shifted(originalStartOf(old), shift, split.zone);
+        QJsonObject times{
+            {QStringLiteral("start"),
+             shiftedTime(exception.value(QStringLiteral("start")).toObject(), shift, split.zone)},
+            {QStringLiteral("end"),
+             shiftedTime(exception.value(QStringLiteral("end")).toObject(), shift, split.zone)}};
+        const auto match = std::find_if(laterInstances.begin(), laterInstances.end(),
+                                        [&target](const GoogleCalendarAPI::GEvent& instance) {
+                                            return originalStartOf(instance) == target;
+                                        });
+        if (match != laterInstances.end()) {
+            co_await patchEvent(api, account, GoogleCalendarAPI::eventPath(calendarId, match->id), {}, times);
+        } else {
+            // No occurrence there any more: the exception as an event of its own.
+            QJsonObject single = exception;
+            for (const QString key : {QStringLiteral("id"), QStringLiteral("etag"),
+                                      QStringLiteral("recurringEventId"), QStringLiteral("originalStartTime"),
+                                      QStringLiteral("htmlLink"), QStringLiteral("hangoutLink")}) {
+                single.remove(key);
+            }
+            single.insert(QStringLiteral("start"), times.value(QStringLiteral("start")));
+            single.insert(QStringLiteral("end"), times.value(QStringLiteral("end")));
+            co_await api.sendRequest(
+                account, request("POST", GoogleCalendarAPI::eventsPath(calendarId), {}, compactJson(single)));
+        }
+        co_await deleteOldException(api, account, calendarId, old.id);
+    }
 }
 
 }  // namespace
@@ -92,32 +209,39 @@ QCoro::Task<EventWriteOutcome> AppState::updateEvent(CalendarEvent event, EventD
         sent = co_await addZoomMeeting(draft, addZoom);
     }
     const bool plainSingle = scope == RepeatScope::thisEvent && !event.recurringEventId;
-    if (plainSingle) {
-        lastUndo = UndoAction{UndoAction::Updated{event, sent}};
-    } else {
-        lastUndo = std::nullopt;
-    }
+    // What the user changed: the draft against the event as loaded.
+    const EventDraft loadedDraft = draftFromEvent(event);
 
     GoogleCalendarAPI& api = calendarAPI();
     const QString& account = event.accountEmail;
-    const GoogleCalendarAPI::QueryItems query = writeQuery(notifyGuests, sent);
-    const GoogleCalendarAPI::QueryItems timesQuery =
-        GoogleCalendarAPI::writeQueryItems(notifyValue(notifyGuests, sent), false);
+    const GoogleCalendarAPI::QueryItems query =
+        timesOnly ? GoogleCalendarAPI::writeQueryItems(notifyValue(notifyGuests, sent), false)
+                  : writeQuery(notifyGuests, sent);
+    std::exception_ptr failure;
 
     // One event at its own identifier: an occurrence alone, a single event, or a series addressed by
     // its own identifier.
     if (scope == RepeatScope::thisEvent || !event.recurringEventId) {
         const QString path = GoogleCalendarAPI::eventPath(event.calendarId, event.id);
-        try {
-            if (timesOnly) {
-                co_await patchEvent(api, account, path, timesQuery, timesOnlyBody(sent));
-            } else {
-                co_await putOverStored(api, account, event.calendarId, event.id, sent, query);
-            }
-        } catch (...) {
-            errorMessage = errorDescription(std::current_exception());
-            co_return EventWriteOutcome::nothing();
+        QJsonObject body = timesOnly ? timesOnlyBody(sent) : changedFields(loadedDraft, sent);
+        if (event.recurringEventId) {
+            body.remove(kRecurrence);  // an occurrence has no rules of its own
         }
+        QByteArray answer;
+        try {
+            answer = co_await patchEvent(api, account, path, query, body, event.etag);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            co_return co_await failedWrite(failure);
+        }
+        if (plainSingle) {
+            lastUndo = UndoAction{UndoAction::Updated{event, sent, etagOf(answer)}};
+        } else {
+            lastUndo = std::nullopt;
+        }
+        showWrittenEvent(account, event.calendarId, answer);
         if (plainSingle && event.mirrorGroup) {
             co_await updateMirrorCopies(*event.mirrorGroup, event, sent, timesOnly);
         }
@@ -133,56 +257,98 @@ QCoro::Task<EventWriteOutcome> AppState::updateEvent(CalendarEvent event, EventD
         series = co_await api.getEventJson(account, event.calendarId, seriesId);
         raw = GoogleCalendarAPI::readRawEvent(compactJson(series), Clock::shared().now());
     } catch (...) {
-        errorMessage = errorDescription(std::current_exception());
-        co_return EventWriteOutcome::nothing();
+        failure = std::current_exception();
     }
+    if (failure) {
+        co_return co_await failedWrite(failure);
+    }
+    // Every series write is meant for the series as just read.
+    const std::optional<QString> seriesEtag = etagOf(compactJson(series));
+    const QTimeZone zone = raw.isAllDay ? appTimeZone() : seriesZone(series);
 
     if (scope == RepeatScope::allEvents) {
-        const EventDraft moved = seriesDraft(sent, event, raw);
-        try {
-            if (timesOnly) {
-                co_await patchEvent(api, account, seriesPath, timesQuery, timesOnlyBody(moved));
-            } else {
-                const QJsonObject body = GoogleCalendarAPI::mergeEventBody(
-                    series, jsonObject(GoogleCalendarAPI::makeEventBody(moved, raw.recurrence)));
-                co_await api.sendRequest(account, request("PUT", seriesPath, query, compactJson(body)));
-            }
-        } catch (...) {
-            errorMessage = errorDescription(std::current_exception());
-            co_return EventWriteOutcome::nothing();
+        const EventDraft moved = seriesDraft(sent, event, raw, zone);
+        QJsonObject body = timesOnly ? QJsonObject() : changedFields(loadedDraft, sent);
+        body.remove(kRecurrence);  // the series keeps its rules
+        if (timesOnly || body.contains(QStringLiteral("start"))) {
+            const QJsonObject times = MirrorPlanner::googleEventTimes(moved, zone);
+            body.insert(QStringLiteral("start"), times.value(QStringLiteral("start")));
+            body.insert(QStringLiteral("end"), times.value(QStringLiteral("end")));
         }
+        try {
+            co_await patchEvent(api, account, seriesPath, query, body, seriesEtag);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            co_return co_await failedWrite(failure);
+        }
+        lastUndo = std::nullopt;
         co_await refresh(true);
         co_return EventWriteOutcome::all();
     }
 
-    // This and the following occurrences: the series ends before the occurrence, and a new series
-    // begins with the draft and carries on to where the old one ended.
-    const QTimeZone zone = appTimeZone();
+    // This and the following occurrences: the series ends before the occurrence's original start, and
+    // a new series begins with the draft and carries on to where the old one ended.
+    // An occurrence shown moved whose times the user left alone: the later half keeps the rule's days
+    // and the occurrence stays where it was moved to.
+    const bool keepsMovedTime = event.originalStartTime && *event.originalStartTime != event.start &&
+                                sent.start == event.start && sent.end == loadedDraft.end &&
+                                sent.isAllDay == event.isAllDay;
+    EventDraft laterTimes = sent;
+    if (keepsMovedTime) {
+        laterTimes.start = *event.originalStartTime;
+        laterTimes.end = laterTimes.start.addSecs(sent.start.secsTo(sent.end));
+    }
     SeriesRules::Split split;
     split.lines = raw.recurrence;
     split.seriesStart = raw.start;
     split.seriesAllDay = raw.isAllDay;
-    split.zone = raw.isAllDay ? zone : seriesZone(series);
-    split.splitStart = event.start;
-    split.newStart = sent.start;
+    split.zone = zone;
+    split.splitStart = event.originalStartTime.value_or(event.start);
+    split.newStart = laterTimes.start;
     split.newAllDay = sent.isAllDay;
-    const QStringList laterLines = SeriesRules::newSeriesRules(split);
-    const EventDraft later = withSeriesProperties(sent, series);
+    // The series' exceptions from the split on, read before it is cut: Google keeps them as records of
+    // their own, not as rule lines, so they would not pass to the later half by themselves.
+    QList<GoogleCalendarAPI::GEvent> instances;
+    try {
+        // From a year before: an exception may have been moved to before the split.
+        instances = co_await api.listInstances(account, event.calendarId, seriesId,
+                                               split.splitStart.addDays(-kExceptionReach), true);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        co_return co_await failedWrite(failure);
+    }
+    const SeriesExceptions exceptions = exceptionsFrom(instances, split.splitStart, keepsMovedTime);
+    SeriesRules::Split laterSplit = split;
+    laterSplit.lines.append(exclusionLines(exceptions.cancelled, raw.isAllDay, zone));
+    const QStringList laterLines = SeriesRules::newSeriesRules(laterSplit);
+    const EventDraft later = withSeriesProperties(laterTimes, series);
+    QJsonObject laterBody =
+        withSeriesLook(jsonObject(GoogleCalendarAPI::makeEventBody(later, laterLines)), series);
+    if (!sent.isAllDay) {
+        const QJsonObject times = MirrorPlanner::googleEventTimes(later, zone);
+        laterBody.insert(QStringLiteral("start"), times.value(QStringLiteral("start")));
+        laterBody.insert(QStringLiteral("end"), times.value(QStringLiteral("end")));
+    }
     try {
         const QJsonObject ended{
             {kRecurrence, QJsonArray::fromStringList(SeriesRules::earlierSeriesRules(split))}};
-        co_await patchEvent(api, account, seriesPath, {}, ended);
+        co_await patchEvent(api, account, seriesPath, {}, ended, seriesEtag);
     } catch (...) {
-        errorMessage = errorDescription(std::current_exception());
-        co_return EventWriteOutcome::nothing();
+        failure = std::current_exception();
     }
-    std::exception_ptr failure;
+    if (failure) {
+        co_return co_await failedWrite(failure);
+    }
+    lastUndo = std::nullopt;
     QByteArray answer;
     try {
         answer = co_await api.sendRequest(
-            account, request("POST", GoogleCalendarAPI::eventsPath(event.calendarId), query,
-                             compactJson(withSeriesLook(
-                                 jsonObject(GoogleCalendarAPI::makeEventBody(later, laterLines)), series))));
+            account,
+            request("POST", GoogleCalendarAPI::eventsPath(event.calendarId), query, compactJson(laterBody)));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -204,6 +370,18 @@ QCoro::Task<EventWriteOutcome> AppState::updateEvent(CalendarEvent event, EventD
         co_await refresh(true);
         co_return restored ? EventWriteOutcome::nothing() : EventWriteOutcome::part();
     }
+    const std::optional<QString> laterId = jsonResponseId(answer);
+    try {
+        if (event.originalStartTime && *event.originalStartTime != event.start && !keepsMovedTime) {
+            // The edited occurrence was itself moved: its record would show beside the later half.
+            co_await deleteOldException(api, account, event.calendarId, event.id);
+        }
+        if (laterId && !exceptions.moved.isEmpty()) {
+            co_await moveExceptions(api, account, event.calendarId, *laterId, split, exceptions.moved);
+        }
+    } catch (...) {
+        errorMessage = errorDescription(std::current_exception());
+    }
     co_await refresh(true);
-    co_return EventWriteOutcome::all(jsonResponseId(answer));
+    co_return EventWriteOutcome::all(laterId);
 }

@@ -30,6 +30,7 @@ EventDraft copyDraft(const EventDraft& meeting, const QString& group, bool maske
     EventDraft copy = meeting;
     copy.attendees.clear();
     copy.addGoogleMeet = false;
+    copy.id = std::nullopt;  // each copy is a new event of its own calendar
     copy.privateProps = mirrorTags(group, masked ? MirrorRole::masked : MirrorRole::full);
     if (masked) {
         copy.summary = L(QStringLiteral("予定あり"), QStringLiteral("Busy"));
@@ -94,6 +95,7 @@ QCoro::Task<bool> AppState::createEventWithMirrors(CalendarInfo calendar, EventD
         lastUndo = UndoAction{UndoAction::Created{calendar.accountEmail, calendar.id, *id, meeting.summary,
                                                   CalendarProvider::google, group}};
     }
+    showWrittenEvent(calendar.accountEmail, calendar.id, answer);
 
     // The event exists from here on: a copy that fails is named in `errorMessage`, but the result says
     // the event was saved, so that nobody saves it a second time.

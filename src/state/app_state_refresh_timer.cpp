@@ -95,6 +95,12 @@ QCoro::Task<> AppState::syncIfStale(double minimumInterval) {
         co_return;
     }
     lastEventSync = now;
+    if (!calendarListFailures.isEmpty()) {
+        co_await loadCalendars();  // an account whose list failed shows its last known one meanwhile
+        if (!self) {
+            co_return;
+        }
+    }
     if (secondsSince(lastFullSync, now) >= kFullLoadInterval) {
         lastFullSync = now;
         co_await refresh(true);

@@ -15,37 +15,50 @@ using namespace EventWrites;
 
 namespace {
 
-// The PATCH that puts the earlier values back: only the fields in which what was sent differs from
-// them (every field when nothing was recorded), a cleared field sent explicitly as cleared.
-QJsonObject restoringPatch(const EventDraft& restore, const std::optional<EventDraft>& sent) {
-    const QJsonObject full = jsonObject(GoogleCalendarAPI::makeEventBody(restore));
-    const auto changed = [&sent](auto field) { return !sent || field(*sent); };
-    QJsonObject patch;
-    if (changed([&](const EventDraft& s) { return s.summary != restore.summary; })) {
-        patch.insert(QStringLiteral("summary"), restore.summary);
+// Keys Google sets itself; it refuses or ignores them in a client's body.
+const QStringList kGoogleOwnKeys = {QStringLiteral("kind"),
+                                    QStringLiteral("etag"),
+                                    QStringLiteral("id"),
+                                    QStringLiteral("htmlLink"),
+                                    QStringLiteral("created"),
+                                    QStringLiteral("updated"),
+                                    QStringLiteral("creator"),
+                                    QStringLiteral("organizer"),
+                                    QStringLiteral("sequence"),
+                                    QStringLiteral("hangoutLink"),
+                                    QStringLiteral("iCalUID"),
+                                    QStringLiteral("recurringEventId"),
+                                    QStringLiteral("originalStartTime")};
+
+// A deleted event back as it was stored: Google keeps a deleted event (or occurrence) for a while, and
+// setting it "confirmed" again brings it back under its own identifier with everything it had (colour,
+// free/busy, private and shared properties, guests' replies). Once Google has let it go, the same
+// fields are imported under its iCalUID as a new event.
+QCoro::Task<> undelete(GoogleCalendarAPI& api, CalendarEvent event, QJsonObject stored) {
+    QJsonObject fields = stored;
+    for (const QString& key : kGoogleOwnKeys) {
+        fields.remove(key);
     }
-    if (changed([&](const EventDraft& s) { return s.description != restore.description; })) {
-        patch.insert(QStringLiteral("description"), restore.description.value_or(QString()));
+    fields.insert(QStringLiteral("status"), QStringLiteral("confirmed"));
+    std::exception_ptr failure;
+    try {
+        co_await api.sendRequest(
+            event.accountEmail, request("PATCH", GoogleCalendarAPI::eventPath(event.calendarId, event.id), {},
+                                        compactJson(fields)));
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
     }
-    if (changed([&](const EventDraft& s) { return s.location != restore.location; })) {
-        patch.insert(QStringLiteral("location"), restore.location.value_or(QString()));
+    // An occurrence shares its series' iCalUID: importing it would overwrite the series.
+    if (event.recurringEventId || (!hasStatus(failure, 404) && !hasStatus(failure, 410))) {
+        std::rethrow_exception(failure);
     }
-    if (changed([&](const EventDraft& s) {
-            return s.start != restore.start || s.end != restore.end || s.isAllDay != restore.isAllDay;
-        })) {
-        patch.insert(QStringLiteral("start"), full.value(QStringLiteral("start")));
-        patch.insert(QStringLiteral("end"), full.value(QStringLiteral("end")));
-    }
-    if (changed([&](const EventDraft& s) { return s.attendees != restore.attendees; })) {
-        patch.insert(QStringLiteral("attendees"), full.value(QStringLiteral("attendees")).toArray());
-    }
-    if (changed([&](const EventDraft& s) { return s.reminderMinutes != restore.reminderMinutes; })) {
-        patch.insert(QStringLiteral("reminders"), full.value(QStringLiteral("reminders")));
-    }
-    if (sent && sent->recurrence && !sent->recurrence->isEmpty()) {
-        patch.insert(QStringLiteral("recurrence"), QJsonArray());  // it was a single event
-    }
-    return patch;
+    fields.remove(QStringLiteral("status"));
+    fields.insert(QStringLiteral("iCalUID"), stored.value(QStringLiteral("iCalUID")));
+    co_await api.sendRequest(
+        event.accountEmail,
+        request("POST", GoogleCalendarAPI::eventsPath(event.calendarId) + QStringLiteral("/import"), {},
+                compactJson(fields)));
 }
 
 CalendarEvent createdEvent(const UndoAction::Created& created) {
@@ -85,6 +98,7 @@ QCoro::Task<bool> AppState::undo() {
     }
     lastUndo = std::nullopt;
 
+    std::exception_ptr failure;
     try {
         if (const auto* created = std::get_if<UndoAction::Created>(&action->change)) {
             if (created->provider == CalendarProvider::eventKit) {
@@ -99,19 +113,27 @@ QCoro::Task<bool> AppState::undo() {
         } else if (const auto* updated = std::get_if<UndoAction::Updated>(&action->change)) {
             const CalendarEvent& before = updated->before;
             const EventDraft restore = draftFromEvent(before);
+            // The fields the update changed, on the condition that nothing changed them again since.
             co_await patchEvent(calendarAPI(), before.accountEmail,
                                 GoogleCalendarAPI::eventPath(before.calendarId, before.id), {},
-                                restoringPatch(restore, updated->sent));
+                                changedFields(updated->sent, restore), updated->etag);
             if (before.mirrorGroup && !before.recurringEventId) {
                 co_await updateMirrorCopies(*before.mirrorGroup, before, restore);
             }
         } else if (const auto* deleted = std::get_if<UndoAction::Deleted>(&action->change)) {
             const CalendarEvent& event = deleted->event;
-            const EventDraft restore = deleted->restore.value_or(draftFromEvent(event));
-            co_await postEvent(calendarAPI(), event.accountEmail, event.calendarId, restore);
+            if (!deleted->stored.isEmpty()) {
+                co_await undelete(calendarAPI(), event, deleted->stored);
+            } else {
+                const EventDraft restore = deleted->restore.value_or(draftFromEvent(event));
+                co_await postEvent(calendarAPI(), event.accountEmail, event.calendarId, restore);
+            }
         }
     } catch (...) {
-        errorMessage = errorDescription(std::current_exception());
+        failure = std::current_exception();
+    }
+    if (failure) {
+        co_await failedWrite(failure);
         co_return false;
     }
     bool complete = true;

@@ -8,6 +8,7 @@
 #include "foundation/html_to_text.h"
 #include "foundation/text_chooser.h"
 #include "logic/calendar_choice_groups.h"
+#include "services/google_calendar_api.h"
 #include "state/app_state.h"
 #include "state/event_editor_actions.h"
 
@@ -32,7 +33,8 @@ EventEditorModel::EventEditorModel(AppState& app, std::optional<CalendarEvent> e
       m_initialDate(std::move(initialDate)),
       m_prefill(std::move(prefill)),
       m_ownActions(actions ? nullptr : std::make_unique<AppStateEditorActions>(app)),
-      m_actions(actions ? *actions : *m_ownActions) {
+      m_actions(actions ? *actions : *m_ownActions),
+      m_newEventId(GoogleCalendarAPI::newEventId()) {
     // The calendar's tint and name and the meeting switches follow the state.
     connect(&app, &AppState::calendarsChanged, this,
             [this] { announce(&EventEditorModel::calendarChanged); });
@@ -245,5 +247,8 @@ EventDraft EventEditorModel::buildDraft() const {
     }
     draft.attendees = attendees.value();
     draft.addGoogleMeet = addGoogleMeet.value() && canAddGoogleMeet();
+    if (!m_event) {
+        draft.id = m_newEventId;
+    }
     return draft;
 }

@@ -212,5 +212,7 @@ private:
     EventEditorActions& m_actions;
     // The notes and alert as loaded from the event, to tell whether the user changed them.
     QString m_loadedNotes;
+    // The identifier a new event is created with, the same on every attempt to save it.
+    QString m_newEventId;
     EventAlert m_loadedAlert = EventAlert::calendarDefault();
 };

@@ -11,6 +11,7 @@
 #include "services/notification_manager.h"
 #include "services/oauth_manager.h"
 #include "state/app_state.h"
+#include "state/event_write_support.h"
 #include "state/google_calendar_fetch.h"
 
 #include <QMetaObject>
@@ -230,7 +231,7 @@ QCoro::Task<> EventLoader::refreshIncremental(AppState& stateObject, QDateTime s
     const std::optional<QDateTime> updatedMin =
         since.isValid() ? std::optional<QDateTime>(since.addSecs(-kIncrementalOverlapSeconds)) : std::nullopt;
 
-    const QList<CalendarListing> listings = co_await listCalendarsConcurrently(
+    QList<CalendarListing> listings = co_await listCalendarsConcurrently(
         state->calendarAPI(), googleCalendars, window.start, window.end, updatedMin, true);
     if (!state) {
         co_return;
@@ -238,6 +239,34 @@ QCoro::Task<> EventLoader::refreshIncremental(AppState& stateObject, QDateTime s
 
     QList<CalendarEvent> upserts;
     QSet<QString> deletedKeys;
+    // Google's "start over" (410: the changes since then are no longer known): those calendars are
+    // loaded whole, and what they showed is replaced.
+    QList<CalendarInfo> startOver;
+    for (const CalendarListing& listing : listings) {
+        if (listing.error && EventWrites::hasStatus(listing.error, 410)) {
+            startOver.append(listing.calendar);
+        }
+    }
+    if (!startOver.isEmpty()) {
+        listings.removeIf([](const CalendarListing& listing) {
+            return listing.error && EventWrites::hasStatus(listing.error, 410);
+        });
+        const QList<CalendarListing> whole = co_await listCalendarsConcurrently(
+            state->calendarAPI(), startOver, window.start, window.end, std::nullopt, false);
+        if (!state) {
+            co_return;
+        }
+        for (const CalendarListing& listing : whole) {
+            if (!listing.error) {
+                for (const CalendarEvent& event : state->events.value()) {
+                    if (isMergeableByKey(event) && calendarKeyOf(event) == listing.calendar.calendarKey()) {
+                        deletedKeys.insert(event.eventKey());
+                    }
+                }
+            }
+        }
+        listings.append(whole);
+    }
     QStringList failureTexts;
     int networkFailures = 0;
     for (const CalendarListing& listing : listings) {

@@ -1,6 +1,10 @@
 #include "state/event_write_support.h"
 
+#include "services/calendar_api_error.h"
+#include "services/oauth_manager.h"
+
 #include <QJsonArray>
+#include <QSet>
 
 namespace EventWrites {
 
@@ -34,26 +38,131 @@ QJsonObject replacingPatch(QJsonObject body) {
 
 }  // namespace
 
-QCoro::Task<> patchEvent(GoogleCalendarAPI& api, QString account, QString path,
-                         GoogleCalendarAPI::QueryItems query, QJsonObject body) {
-    co_await api.sendRequest(account, request("PATCH", std::move(path), std::move(query),
-                                              compactJson(replacingPatch(std::move(body)))));
+QCoro::Task<QByteArray> patchEvent(GoogleCalendarAPI& api, QString account, QString path,
+                                   GoogleCalendarAPI::QueryItems query, QJsonObject body,
+                                   std::optional<QString> etag) {
+    GoogleCalendarAPI::Request patch =
+        request("PATCH", std::move(path), std::move(query), compactJson(replacingPatch(std::move(body))));
+    patch.ifMatch = std::move(etag);
+    co_return co_await api.sendRequest(account, patch);
 }
+
+QJsonObject changedFields(const std::optional<EventDraft>& from, const EventDraft& to) {
+    const QJsonObject target = jsonObject(GoogleCalendarAPI::makeEventBody(to));
+    const QJsonObject source = from ? jsonObject(GoogleCalendarAPI::makeEventBody(*from)) : QJsonObject();
+    const auto differs = [&](const QString& key) { return !from || source.value(key) != target.value(key); };
+    QJsonObject patch;
+    const QString summary = QStringLiteral("summary");
+    if (differs(summary)) {
+        patch.insert(summary, target.value(summary));
+    }
+    // Absent in a body: cleared.
+    const std::pair<const char*, QJsonValue> clearable[] = {
+        {"description", QString()}, {"location", QString()}, {"attendees", QJsonArray()}};
+    for (const auto& [name, cleared] : clearable) {
+        const QString key = QString::fromLatin1(name);
+        if (differs(key)) {
+            patch.insert(key, target.contains(key) ? target.value(key) : cleared);
+        }
+    }
+    const QString start = QStringLiteral("start");
+    const QString end = QStringLiteral("end");
+    if (differs(start) || differs(end)) {
+        patch.insert(start, target.value(start));
+        patch.insert(end, target.value(end));
+    }
+    const QString reminders = QStringLiteral("reminders");
+    if (differs(reminders)) {
+        patch.insert(reminders, target.value(reminders));
+    }
+    const QString recurrence = QStringLiteral("recurrence");
+    if (from && differs(recurrence)) {
+        patch.insert(recurrence, target.contains(recurrence) ? target.value(recurrence) : QJsonArray());
+    }
+    for (const QString key : {QStringLiteral("visibility"), QStringLiteral("conferenceData"),
+                              QStringLiteral("extendedProperties")}) {
+        if (target.contains(key) && (key != QLatin1String("visibility") || differs(key))) {
+            patch.insert(key, target.value(key));
+        }
+    }
+    return patch;
+}
+
+bool hasStatus(const std::exception_ptr& failure, int status) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const CalendarAPIError& error) {
+        return error.kind() == CalendarAPIError::Kind::http && error.status() == status;
+    } catch (...) {
+        return false;
+    }
+}
+
+std::optional<QString> etagOf(const QByteArray& answer) {
+    const QJsonValue etag = jsonObject(answer).value(QStringLiteral("etag"));
+    return etag.isString() ? std::optional<QString>(etag.toString()) : std::nullopt;
+}
+
+namespace {
+
+// New events whose insert got no answer: the event may exist all the same. Keys "account::calendar::id".
+QSet<QString>& unansweredInserts() {
+    static QSet<QString> keys;
+    return keys;
+}
+
+// The stored event, when it exists and is not deleted.
+QCoro::Task<std::optional<QByteArray>> existingEvent(GoogleCalendarAPI& api, QString account,
+                                                     QString calendarId, QString eventId) {
+    QJsonObject stored;
+    try {
+        stored = co_await api.getEventJson(account, calendarId, eventId);
+    } catch (...) {
+        if (!hasStatus(std::current_exception(), 404)) {
+            throw;
+        }
+        co_return std::nullopt;
+    }
+    if (stored.value(QStringLiteral("status")).toString() == QLatin1String("cancelled")) {
+        co_return std::nullopt;
+    }
+    co_return compactJson(stored);
+}
+
+}  // namespace
 
 QCoro::Task<QByteArray> postEvent(GoogleCalendarAPI& api, QString account, QString calendarId,
                                   EventDraft draft, GoogleCalendarAPI::QueryItems query) {
-    co_return co_await api.sendRequest(
-        account, request("POST", GoogleCalendarAPI::eventsPath(calendarId), std::move(query),
-                         GoogleCalendarAPI::makeEventBody(draft)));
-}
-
-QCoro::Task<> putOverStored(GoogleCalendarAPI& api, QString account, QString calendarId, QString eventId,
-                            EventDraft sent, GoogleCalendarAPI::QueryItems query) {
-    const QJsonObject stored = co_await api.getEventJson(account, calendarId, eventId);
-    const QJsonObject body =
-        GoogleCalendarAPI::mergeEventBody(stored, jsonObject(GoogleCalendarAPI::makeEventBody(sent)));
-    co_await api.sendRequest(account, request("PUT", GoogleCalendarAPI::eventPath(calendarId, eventId),
-                                              std::move(query), compactJson(body)));
+    const QString key =
+        draft.id ? account + QStringLiteral("::") + calendarId + QStringLiteral("::") + *draft.id : QString();
+    // Google does not promise to refuse an identifier it has already taken: look first.
+    if (draft.id && unansweredInserts().contains(key)) {
+        if (std::optional<QByteArray> stored = co_await existingEvent(api, account, calendarId, *draft.id)) {
+            unansweredInserts().remove(key);
+            co_return *stored;
+        }
+    }
+    std::exception_ptr failure;
+    try {
+        QByteArray answer = co_await api.sendRequest(
+            account, request("POST", GoogleCalendarAPI::eventsPath(calendarId), std::move(query),
+                             GoogleCalendarAPI::makeEventBody(draft)));
+        unansweredInserts().remove(key);
+        co_return answer;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (draft.id && hasStatus(failure, 409)) {
+        // Taken: by the attempt whose answer was lost. That attempt made the event.
+        if (std::optional<QByteArray> stored = co_await existingEvent(api, account, calendarId, *draft.id)) {
+            unansweredInserts().remove(key);
+            co_return *stored;
+        }
+    }
+    if (draft.id && OAuthManager::isNetworkError(failure)) {
+        unansweredInserts().insert(key);
+    }
+    std::rethrow_exception(failure);
 }
 
 EventDraft withStoredProperties(EventDraft draft, const QJsonObject& stored, const QStringList& leftOut) {

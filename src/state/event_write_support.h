@@ -35,24 +35,32 @@ namespace EventWrites {
 [[nodiscard]] inline GoogleCalendarAPI::Request request(const char* method, QString path,
                                                         GoogleCalendarAPI::QueryItems query = {},
                                                         std::optional<QByteArray> body = std::nullopt) {
-    return {QByteArray(method), std::move(path), std::move(query), std::move(body)};
+    return {QByteArray(method), std::move(path), std::move(query), std::move(body), std::nullopt};
 }
 
 // A PATCH of the event at `path` with the fields of `body`. A patch merges nested objects, so the body
 // is sent saying what it replaces: a date clears the stored date-time (and the reverse), default
-// reminders clear the stored overrides. Throws what the request throws.
-QCoro::Task<> patchEvent(GoogleCalendarAPI& api, QString account, QString path,
-                         GoogleCalendarAPI::QueryItems query, QJsonObject body);
+// reminders clear the stored overrides. With `etag`, Google refuses it (412) when the event changed
+// since. Returns the answer's body (the event as stored now); throws what the request throws.
+QCoro::Task<QByteArray> patchEvent(GoogleCalendarAPI& api, QString account, QString path,
+                                   GoogleCalendarAPI::QueryItems query, QJsonObject body,
+                                   std::optional<QString> etag = std::nullopt);
+
+// The fields of an update that turn `from` into `to`: only those that differ (every one without
+// `from`), a cleared field sent as cleared; then the Meet request and the private properties that `to`
+// names (Google merges those key by key). Absent and empty notes, places and rules are alike.
+[[nodiscard]] QJsonObject changedFields(const std::optional<EventDraft>& from, const EventDraft& to);
+
+// Whether the failure is Google's answer with this HTTP status.
+[[nodiscard]] bool hasStatus(const std::exception_ptr& failure, int status);
+
+// The etag of an event answer, when it has one.
+[[nodiscard]] std::optional<QString> etagOf(const QByteArray& answer);
 
 // A new event in a Google calendar: a POST of the draft's body with `query`. Returns the answer's body;
 // throws what the request throws.
 QCoro::Task<QByteArray> postEvent(GoogleCalendarAPI& api, QString account, QString calendarId,
                                   EventDraft draft, GoogleCalendarAPI::QueryItems query = {});
-
-// A full update of one event: the stored event is read and the draft's body laid over it, so that what
-// the draft does not speak of survives, then sent as a PUT with `query`. Throws what the requests throw.
-QCoro::Task<> putOverStored(GoogleCalendarAPI& api, QString account, QString calendarId, QString eventId,
-                            EventDraft sent, GoogleCalendarAPI::QueryItems query);
 
 // The draft with the stored event's private properties (but those of `leftOut`; the draft's own win)
 // and, unless the draft names one, its visibility: what a new event made from a stored one keeps.

@@ -123,17 +123,18 @@ TEST_F(GoogleCalendarRequestTest, OnlyStatusesFrom200To299Succeed) {
         EXPECT_EQ(error.kind(), CalendarAPIError::Kind::http);
         EXPECT_EQ(error.status(), failure.status);
         EXPECT_EQ(error.text(), QString::fromUtf8(failure.body));
-        EXPECT_EQ(server.requests().size(), before + 1);  // never repeated
+        // Never repeated, but a refused token: once, with a renewed one.
+        EXPECT_EQ(server.requests().size(), before + (failure.status == 401 ? 2 : 1));
     }
 }
 
-TEST_F(GoogleCalendarRequestTest, UnauthorizedFailsAtOnceWithGooglesBody) {
+TEST_F(GoogleCalendarRequestTest, UnauthorizedAfterOneRenewalFailsWithGooglesBody) {
     server.on("GET", kEventsPath, answer(401, kUnauthorized));
     const auto error = failureOf<CalendarAPIError>(listMay());
     EXPECT_EQ(error.status(), 401);
     EXPECT_EQ(error.text(), QString::fromUtf8(kUnauthorized));
-    EXPECT_EQ(server.requests().size(), 1);
-    EXPECT_EQ(tokens.tokenRequests.size(), 1);
+    EXPECT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(tokens.tokenRequests.size(), 2);
     EXPECT_TRUE(OAuthManager::isInvalidGrant(std::make_exception_ptr(error)));
 
     // The description follows the interface language of the moment it is read.

@@ -2,6 +2,7 @@
 // failed Google calls.
 #include "foundation/sync_log.h"
 #include "services/calendar_api_error.h"
+#include "services/google_calendar_rest_client.h"
 #include "services/google_oauth_fixture.h"
 #include "services/network_error.h"
 #include "services/oauth_error.h"
@@ -309,6 +310,54 @@ TEST(OAuthForm, EscapesEverythingButAsciiLettersAndDigits) {
                                               {QStringLiteral("d"), QString()}}),
               (QStringList{QStringLiteral("a=x%20y%2Bz%2F1"), QStringLiteral("b=%2D%2E%5F%7E%3A%C3%A9"),
                            QStringLiteral("c=AZaz09"), QStringLiteral("d=")}));
+}
+
+}  // namespace
+
+namespace {
+
+// A Calendar client over the fake with this manager as the shared one.
+class DroppedTokenTest : public GoogleOAuthTest {
+protected:
+    DroppedTokenTest() {
+        OAuthManager::setShared(&manager);
+        google.addAccount(user, QStringLiteral("unused"));
+    }
+    ~DroppedTokenTest() override { OAuthManager::setShared(nullptr); }
+
+    GoogleCalendarRestClient client{google.apiRoot()};
+};
+
+TEST_F(DroppedTokenTest, A401RenewsTheTokenOnceBeforeItsExpiryAndRepeatsTheRequest) {
+    const OAuthToken stored = grantedToken(user, 30 * 60 * 1000);
+    storeToken(user, stored);
+    google.setAccessToken(user, QStringLiteral("issued-elsewhere"));  // Google dropped the stored one
+
+    EXPECT_EQ(awaitTask(client.listCalendars(user)).size(), 1);
+    EXPECT_EQ(google.oauth().refreshCount(*stored.refresh_token), 1);
+    EXPECT_NE(storedToken(user)->access_token, stored.access_token);
+    EXPECT_EQ(google.requestsTo("GET", "/users/me/calendarList").size(), 2);
+
+    // Refused again after the renewal: now the account has to sign in anew.
+    google.failNext(GoogleRequestMatch::to("GET", "/users/me/calendarList"), 401, 2);
+    std::exception_ptr failure;
+    try {
+        awaitTask(client.listCalendars(user));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    EXPECT_TRUE(OAuthManager::isInvalidGrant(failure));
+    EXPECT_EQ(google.requestsTo("GET", "/users/me/calendarList").size(), 4) << "one repeat, no more";
+    EXPECT_EQ(google.oauth().refreshCount(*stored.refresh_token), 2);
+}
+
+TEST_F(DroppedTokenTest, ARenewalAlreadyMadeByAnotherRequestIsUsedAsItIs) {
+    const OAuthToken stored = grantedToken(user, 30 * 60 * 1000);
+    storeToken(user, stored);
+    const OAuthToken newer = grantedToken(user, 30 * 60 * 1000);
+    storeToken(user, newer);
+    EXPECT_EQ(awaitTask(manager.renewAccessToken(user, stored.access_token)), newer.access_token);
+    EXPECT_EQ(google.oauth().refreshCount(*newer.refresh_token), 0);
 }
 
 }  // namespace

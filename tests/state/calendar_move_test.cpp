@@ -84,8 +84,10 @@ TEST_F(CalendarMoveTest, RepeatingAndMirroredEventsAndReadOnlyTargetsAreRefused)
     EXPECT_EQ(awaitTask(state->moveEventToCalendar(event, m_work, draft, false, false)),
               EventWriteOutcome::all());
     const QString path = "/calendars/a@example.com/events/" + event.id;
-    EXPECT_EQ(writesSinceMark(), (QStringList{"GET " + path, "PUT " + path + "?sendUpdates=none"}));
-    EXPECT_EQ(state->lastUndo.value(), (UndoAction{UndoAction::Updated{event, draft}}));
+    EXPECT_EQ(writesSinceMark(), (QStringList{"PATCH " + path + "?sendUpdates=none"}));
+    EXPECT_EQ(state->lastUndo.value(),
+              (UndoAction{UndoAction::Updated{event, draft,
+                                              m_google.event(kA, kA, event.id)->value("etag").toString()}}));
 }
 
 TEST_F(CalendarMoveTest, WithinOneAccountGoogleMovesTheEventAndTheUpdateFollowsItThere) {
@@ -98,7 +100,7 @@ TEST_F(CalendarMoveTest, WithinOneAccountGoogleMovesTheEventAndTheUpdateFollowsI
     EXPECT_EQ(writesSinceMark(),
               (QStringList{"POST /calendars/a@example.com/events/" + event.id +
                                "/move?destination=team@group.calendar.google.com&sendUpdates=none",
-                           "GET " + moved, "PUT " + moved + "?sendUpdates=none"}))
+                           "PATCH " + moved + "?sendUpdates=none"}))
         << "no guests: nobody is told";
     EXPECT_TRUE(live(kA, kA).isEmpty());
     EXPECT_EQ(live(kA, m_team.id).value(0).value("summary").toString(), QStringLiteral("Plan (moved)"));
@@ -108,7 +110,8 @@ TEST_F(CalendarMoveTest, WithinOneAccountGoogleMovesTheEventAndTheUpdateFollowsI
     // Moved, but the update refused: shown where it now is, with its old values.
     const auto [second, secondDraft] = editedEvent(*state, QStringLiteral("Sync"));
     m_google.failNext(
-        GoogleRequestMatch::to("PUT", "/calendars/team@group.calendar.google.com/events/" + second.id), 500);
+        GoogleRequestMatch::to("PATCH", "/calendars/team@group.calendar.google.com/events/" + second.id),
+        500);
     mark();
     EXPECT_EQ(awaitTask(state->moveEventToCalendar(second, m_team, secondDraft, false, false)),
               EventWriteOutcome::part());

@@ -160,11 +160,11 @@ TEST_F(EventChangesTest, AFullUpdateKeepsWhatTheDraftDoesNotSpeakOfAndUndoPatche
               EventWriteOutcome::all());
     const QString path = "/calendars/a@example.com/events/" + id;
     EXPECT_EQ(writesSinceMark(),
-              (QStringList{"GET " + path, "PUT " + path + "?sendUpdates=none",
+              (QStringList{"PATCH " + path + "?sendUpdates=none",
                            "GET "
                            "/calendars/a@example.com/"
                            "events?privateExtendedProperty=daymosaicMirrorGroup=G1&maxResults=250"}))
-        << "read, merged write, then the lookup of the other members (there are none)";
+        << "the changed fields, then the lookup of the other members (there are none)";
     QJsonObject stored = *m_google.event(kA, kA, id);
     EXPECT_EQ(stored.value("summary").toString(), QStringLiteral("Plan B"));
     EXPECT_EQ(stored.value("visibility").toString(), QStringLiteral("private"));
@@ -224,7 +224,7 @@ TEST_F(EventChangesTest, UndoGivesBackTheCalendarsAlertsAndTheAllDayForm) {
     EXPECT_FALSE(loaded(*state, QStringLiteral("Review")).value().isAllDay);
 }
 
-TEST_F(EventChangesTest, ADragPatchesOnlyTheTimesAndAFailedReadWritesNothing) {
+TEST_F(EventChangesTest, ADragPatchesOnlyTheTimesAndAFailedWriteChangesNothing) {
     const CalendarInfo work = addGoogleCalendar(kA, kA, QStringLiteral("Work"));
     const QString id =
         addGoogleEvent(kA, kA, QStringLiteral("Call"), tokyo(2024, 3, 5, 10), tokyo(2024, 3, 5, 11));
@@ -249,11 +249,12 @@ TEST_F(EventChangesTest, ADragPatchesOnlyTheTimesAndAFailedReadWritesNothing) {
     EXPECT_EQ(keysOf(bodiesSinceMark().first()), (QStringList{"end", "start"}));
     EXPECT_EQ(loaded(*state, QStringLiteral("Call")).value().start, tokyo(2024, 3, 5, 10));
 
-    m_google.failNext(GoogleRequestMatch::to("GET", "/calendars/a@example.com/events/" + id), 404);
+    m_google.failNext(GoogleRequestMatch::to("PATCH", "/calendars/a@example.com/events/" + id), 404);
     mark();
     EXPECT_EQ(awaitTask(state->updateEvent(event, draft, false, RepeatScope::thisEvent, false)),
               EventWriteOutcome::nothing());
-    EXPECT_EQ(writesSinceMark(), QStringList{"GET /calendars/a@example.com/events/" + id});
+    EXPECT_EQ(writesSinceMark(),
+              QStringList{"PATCH /calendars/a@example.com/events/" + id + "?sendUpdates=none"});
     EXPECT_TRUE(state->errorMessage.value()->startsWith(QStringLiteral("API error (404): ")));
     EXPECT_EQ(listingsSinceMark(), 0);
 }
@@ -370,7 +371,7 @@ TEST_F(EventChangesTest, AllEventsMovesTheSeriesByCalendarDays) {
     EXPECT_EQ(awaitTask(state->updateEvent(occurrence, draft, false, RepeatScope::allEvents, false)),
               EventWriteOutcome::all());
     const QString series = "/calendars/a@example.com/events/" + m_seriesId;
-    EXPECT_EQ(writesSinceMark(), (QStringList{"GET " + series, "PUT " + series + "?sendUpdates=none"}));
+    EXPECT_EQ(writesSinceMark(), (QStringList{"GET " + series, "PATCH " + series + "?sendUpdates=none"}));
     const QJsonObject stored = *m_google.event(kA, kA, m_seriesId);
     EXPECT_EQ(stored.value("recurrence").toArray(), QJsonArray{"RRULE:FREQ=WEEKLY;COUNT=6"});
     EXPECT_EQ(privateOf(stored), (QJsonObject{{"note", "kept"}}));
@@ -397,7 +398,7 @@ TEST_F(EventChangesTest, ThisEventOnAnOccurrenceWritesItAloneAndClearsTheUndoRec
     EXPECT_EQ(awaitTask(state->updateEvent(occurrence, draft, false, RepeatScope::thisEvent, false)),
               EventWriteOutcome::all());
     const QString path = "/calendars/a@example.com/events/" + occurrence.id;
-    EXPECT_EQ(writesSinceMark(), (QStringList{"GET " + path, "PUT " + path + "?sendUpdates=none"}));
+    EXPECT_EQ(writesSinceMark(), (QStringList{"PATCH " + path + "?sendUpdates=none"}));
     EXPECT_FALSE(state->lastUndo->has_value());
     EXPECT_EQ(startsOf(*state, QStringLiteral("Moved")), QList<QDateTime>{newYork(10, 13)});
     EXPECT_EQ(startsOf(*state, QStringLiteral("Weekly")).size(), 2);

@@ -43,7 +43,9 @@ TEST_F(EventRemovalTest, AZoomMeetingGoesOnlyWithTheEventItWasMadeForAndNoOtherU
     const QString path = "/calendars/a@example.com/events/" + standup.id;
     EXPECT_EQ(writesSinceMark(), (QStringList{"GET " + path, "DELETE " + path}));
     EXPECT_TRUE(cancelled(standup.id));
-    EXPECT_EQ(state->lastUndo.value(), (UndoAction{UndoAction::Deleted{standup, std::nullopt, {}}}));
+    const UndoAction::Deleted record = std::get<UndoAction::Deleted>(state->lastUndo.value()->change);
+    EXPECT_EQ(record.event, standup);
+    EXPECT_EQ(record.stored.value("id").toString(), standup.id) << "the event as stored, read first";
     EXPECT_TRUE(awaitTask(state->deleteEvent(copy))) << "the copy never had the meeting's mark";
     EXPECT_TRUE(m_zoom.deleted.isEmpty());
 
@@ -71,12 +73,14 @@ TEST_F(EventRemovalTest, AZoomMeetingGoesOnlyWithTheEventItWasMadeForAndNoOtherU
               QStringList{"zoom: 会議 8123456792 を消せませんでした: Zoom is down"});
     EXPECT_FALSE(state->errorMessage->has_value());
 
-    // With Zoom not connected nothing is read and no meeting goes.
+    // With Zoom not connected no meeting goes.
     const CalendarEvent plain = created(*state, QStringLiteral("Plain"), 9, true);
     state->zoomConfigured = false;
     mark();
     EXPECT_TRUE(awaitTask(state->deleteEvent(plain)));
-    EXPECT_EQ(writesSinceMark(), QStringList{"DELETE /calendars/a@example.com/events/" + plain.id});
+    EXPECT_EQ(writesSinceMark(), (QStringList{"GET /calendars/a@example.com/events/" + plain.id,
+                                              "DELETE /calendars/a@example.com/events/" + plain.id}))
+        << "read for undo only";
     EXPECT_EQ(m_zoom.deleted.size(), 2);
 }
 

@@ -112,7 +112,7 @@ TEST_F(MirroredCopiesTest, EditingTheMaskedCopyMovesTheOthersWithoutItsTextAndUn
     mark();
     EXPECT_TRUE(awaitTask(state->updateEvent(busy, draft, false, RepeatScope::thisEvent, false)).wroteAll());
     const QStringList patches = writesSinceMark().filter(QStringLiteral("PATCH "));
-    EXPECT_EQ(patches.size(), 2);
+    EXPECT_EQ(patches.size(), 3) << "its own change, then the two other members";
     for (const QJsonObject& body : bodiesSinceMark().mid(1)) {
         EXPECT_EQ(keysOf(body), (QStringList{"end", "start"})) << "times only, never \"Busy\"";
     }

@@ -179,6 +179,11 @@ ScriptedResponse FakeGoogleServer::listEvents(const ApiRequest& request, Calenda
                                    request.queryValue(QStringLiteral("timeMax")));
     const auto updatedMin =
         timeParameter(request.queryValue(QStringLiteral("updatedMin")), QStringLiteral("updatedMin"));
+    if (updatedMin && m_updatedMinHorizon.isValid() && *updatedMin < m_updatedMinHorizon) {
+        throw GoogleError{
+            410, QStringLiteral("updatedMinTooLongAgo"),
+            QStringLiteral("The requested minimum modification time lies too far in the past.")};
+    }
     const bool singleEvents = request.queryFlag(QStringLiteral("singleEvents"));
     const bool showDeleted = request.queryFlag(QStringLiteral("showDeleted"));
     // A listing of changes since a time always reports the deletions among them.

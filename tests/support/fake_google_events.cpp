@@ -163,6 +163,16 @@ void applyConference(QJsonObject& record, const QJsonObject& previous, int versi
     }
 }
 
+// A conditional change ("If-Match") of a record whose etag has moved on since is refused with 412.
+void checkPrecondition(const QByteArray& ifMatch, const QJsonObject& existing) {
+    if (ifMatch.isEmpty() || ifMatch == "*") {
+        return;
+    }
+    if (QString::fromUtf8(ifMatch) != existing.value(QStringLiteral("etag")).toString()) {
+        throw standardError(412);
+    }
+}
+
 }  // namespace
 
 std::optional<QJsonObject> FakeGoogleServer::resolveEvent(const Calendar& calendar,
@@ -268,6 +278,47 @@ ScriptedResponse FakeGoogleServer::insertEvent(const ApiRequest& request, Calend
     return jsonResponse(renderEvent(created, calendarZone(calendar.entry)));
 }
 
+ScriptedResponse FakeGoogleServer::importEvent(const ApiRequest& request, Calendar& calendar) {
+    requireWriter(calendar);
+    const int version = conferenceVersion(request.queryValue(QStringLiteral("conferenceDataVersion")));
+    QJsonObject body = readJsonBody(request.body);
+    const QString uid = body.value(QStringLiteral("iCalUID")).toString();
+    if (uid.isEmpty()) {
+        GoogleError error = invalidParameter(QStringLiteral("iCalUID"), QStringLiteral("Missing iCalUID."));
+        error.reason = QStringLiteral("required");
+        throw error;
+    }
+    body.remove(kId);  // an import never takes the client's id
+    body.remove(QStringLiteral("status"));
+    // The same iCalUID again updates the record that has it (a deleted one comes back); else a new one.
+    for (qsizetype i = 0; i < calendar.events.size(); ++i) {
+        QJsonObject& stored = calendar.events[i];
+        if (stored.value(QStringLiteral("iCalUID")).toString() != uid ||
+            stored.contains(QStringLiteral("recurringEventId"))) {
+            continue;
+        }
+        QJsonObject record = withoutNulls(body);
+        for (const QString& key : kServerKeys) {
+            record.remove(key);
+        }
+        for (const QString key :
+             {QStringLiteral("kind"), kId, QStringLiteral("htmlLink"), QStringLiteral("created"),
+              QStringLiteral("creator"), QStringLiteral("organizer"), QStringLiteral("iCalUID"),
+              QStringLiteral("eventType"), QStringLiteral("sequence")}) {
+            if (stored.contains(key)) {
+                record.insert(key, stored.value(key));
+            }
+        }
+        applyConference(record, stored, version, m_random);
+        normalizeEvent(record, calendarZone(calendar.entry), request.account->email);
+        stamp(record);
+        stored = record;
+        return jsonResponse(renderEvent(record, calendarZone(calendar.entry)));
+    }
+    const QJsonObject created = createEvent(*request.account, calendar, body, version, false);
+    return jsonResponse(renderEvent(created, calendarZone(calendar.entry)));
+}
+
 ScriptedResponse FakeGoogleServer::getEvent(const ApiRequest& request, Calendar& calendar,
                                             const QString& eventId) {
     const auto found = resolveEvent(calendar, eventId);
@@ -292,6 +343,7 @@ ScriptedResponse FakeGoogleServer::writeEvent(const ApiRequest& request, Calenda
     if (!existing) {
         throw standardError(404);
     }
+    checkPrecondition(request.ifMatch, *existing);
 
     QJsonObject record;
     if (request.method == "PATCH") {
@@ -340,6 +392,7 @@ ScriptedResponse FakeGoogleServer::deleteEvent(const ApiRequest& request, Calend
     if (isCancelled(*existing)) {
         throw standardError(410);
     }
+    checkPrecondition(request.ifMatch, *existing);
     // Deleted events stay as "cancelled" records, so that incremental listings can report them.
     QJsonObject record = *existing;
     record.insert(QStringLiteral("status"), QStringLiteral("cancelled"));

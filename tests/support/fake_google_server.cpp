@@ -232,6 +232,7 @@ std::optional<ScriptedResponse> FakeGoogleServer::handle(const RecordedRequest& 
         request.query = parseQuery(recorded.target.mid(questionMark + 1));
     }
     request.body = recorded.body;
+    request.ifMatch = recorded.header("if-match");
     request.account = accountByToken(recorded.header("authorization"));
 
     std::optional<ScriptedResponse> response;
@@ -315,6 +316,9 @@ ScriptedResponse FakeGoogleServer::route(ApiRequest& request) {
             }
             if (path.size() == 4 && method == "DELETE") {
                 return deleteEvent(request, calendar, path[3]);
+            }
+            if (path.size() == 4 && path[3] == QLatin1String("import") && method == "POST") {
+                return importEvent(request, calendar);
             }
             if (path.size() == 5 && path[4] == QLatin1String("move") && method == "POST") {
                 return moveEvent(request, calendar, path[3]);

@@ -4,6 +4,7 @@
 #include "support/fake_google_oauth.h"
 #include "support/fake_http_server.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
@@ -107,6 +108,10 @@ public:
     void setDelay(const GoogleRequestMatch& match, int milliseconds);
     void clearFaults();
 
+    // A listing of changes with an "updatedMin" before `horizon` is answered with 410
+    // ("updatedMinTooLongAgo"), as Google answers a client that has to load everything again.
+    void setUpdatedMinHorizon(const QDateTime& horizon) { m_updatedMinHorizon = horizon; }
+
     struct Calendar {
         QJsonObject entry;          // the calendar-list entry
         QList<QJsonObject> events;  // storage order; times kept in UTC
@@ -135,6 +140,7 @@ private:
         QStringList segments;                      // decoded path segments below "/calendar/v3"
         QList<std::pair<QString, QString>> query;  // decoded, in order, "+" read as a space
         QByteArray body;
+        QByteArray ifMatch;  // the "If-Match" header: the etag the change is meant for
         Account* account = nullptr;
 
         [[nodiscard]] std::optional<QString> queryValue(const QString& name) const;
@@ -161,6 +167,7 @@ private:
     ScriptedResponse listEvents(const ApiRequest& request, Calendar& calendar);
     ScriptedResponse listInstances(const ApiRequest& request, Calendar& calendar, const QString& eventId);
     ScriptedResponse insertEvent(const ApiRequest& request, Calendar& calendar);
+    ScriptedResponse importEvent(const ApiRequest& request, Calendar& calendar);
     ScriptedResponse getEvent(const ApiRequest& request, Calendar& calendar, const QString& eventId);
     ScriptedResponse writeEvent(const ApiRequest& request, Calendar& calendar, const QString& eventId);
     ScriptedResponse deleteEvent(const ApiRequest& request, Calendar& calendar, const QString& eventId);
@@ -183,4 +190,5 @@ private:
     QList<Delay> m_delays;
     QRandomGenerator m_random{20240501};  // fixed seed: identifiers are the same on every run
     qint64 m_etagCounter = 0;
+    QDateTime m_updatedMinHorizon;
 };
