@@ -1,7 +1,9 @@
-// A subscription feed body, read as the feed fetcher reads it: UTF-8 or nothing, then every VEVENT.
+// A subscription feed body, read as the feed fetcher reads it: UTF-8 or nothing, then every VEVENT, and
+// the series placed over two years as the views ask for them.
 #include "fuzz_target.h"
 #include "logic/ics_parser.h"
 
+#include <QDateTime>
 #include <QStringDecoder>
 #include <QTimeZone>
 
@@ -14,7 +16,10 @@ DAYMOSAIC_FUZZ_TARGET(ics_feed) {
     static const ICSEventContext context{QStringLiteral("feed@example.com"), QStringLiteral("feed-1"),
                                          QStringLiteral("#3366CC"), AppCalendar(QTimeZone("Asia/Tokyo")),
                                          QStringLiteral("(No title)")};
-    const QList<CalendarEvent> events = ICSParser::parseEvents(text, context);
+    static const QDateTime from(QDate(2024, 1, 1), QTime(0, 0), QTimeZone("Asia/Tokyo"));
+    static const QDateTime to(QDate(2026, 1, 1), QTime(0, 0), QTimeZone("Asia/Tokyo"));
+    const ICSFeed feed = ICSParser::parseFeed(text, context);
+    const QList<CalendarEvent> events = feed.eventsIn(from, to);
     for (const CalendarEvent& event : events) {
         // Every event the parser hands on has a start; the views rely on it.
         if (!event.start.isValid()) {

@@ -3,11 +3,16 @@
 #include "fuzz_target.h"
 #include "platform/preferences_store.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonValue>
 
 DAYMOSAIC_FUZZ_TARGET(preferences) {
-    const QString path = fuzzScratchFolder() + QStringLiteral("/preferences.json");
+    // Each input in a folder of its own: the store copies an unreadable file aside beside it.
+    QDir folder(fuzzScratchFolder() + QStringLiteral("/preferences"));
+    folder.removeRecursively();
+    folder.mkpath(QStringLiteral("."));
+    const QString path = folder.filePath(QStringLiteral("preferences.json"));
     {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(input) != input.size()) {

@@ -11,10 +11,13 @@ DAYMOSAIC_FUZZ_TARGET(store_item) {
     static const qint64 fromUtc = QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
     static const qint64 toUtc = QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
     IcalZoneRegistry zones;
-    const std::vector<DigestedItem> items =
+    const std::optional<std::vector<DigestedItem>> items =
         digestCalendarFile(input, QStringLiteral("home"), QStringLiteral("item.ics"), zones, context);
+    if (!items) {
+        return;
+    }
     QList<StoreEvent> occurrences;
-    for (const DigestedItem& item : items) {
+    for (const DigestedItem& item : *items) {
         appendItemOccurrences(item, fromUtc, toUtc, context, occurrences);
     }
     for (const StoreEvent& event : occurrences) {
