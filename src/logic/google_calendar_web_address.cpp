@@ -36,11 +36,15 @@ QUrl googleCalendarWebAddress(const QUrl& base, const QDateTime& anchor, Calenda
                 .arg(day.month())
                 .arg(day.day());
     address.setPath(path);
+    addGoogleCalendarWebAccount(address, account);
+    return address;
+}
+
+void addGoogleCalendarWebAccount(QUrl& address, const std::optional<QString>& account) {
     if (account) {
         const QByteArray encoded = QUrl::toPercentEncoding(*account, "@");
         address.setQuery(QStringLiteral("authuser=") + QString::fromLatin1(encoded), QUrl::StrictMode);
     }
-    return address;
 }
 
 std::optional<QString> googleCalendarWebAccount(const std::optional<QString>& viewingAccount,

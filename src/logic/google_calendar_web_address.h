@@ -21,6 +21,10 @@ inline const Endpoint kGoogleCalendarWebEndpoint{QStringLiteral("GOOGLE_CALENDAR
 [[nodiscard]] QUrl googleCalendarWebAddress(const QUrl& base, const QDateTime& anchor, CalendarViewMode mode,
                                             const std::optional<QString>& account, const QTimeZone& zone);
 
+// Adds "authuser=<account>" to `address` when there is an account, a "+" in it written as %2B so that
+// the server does not read it as a space.
+void addGoogleCalendarWebAccount(QUrl& address, const std::optional<QString>& account);
+
 // The account whose calendar the web application shows: the viewed account when set, else the first
 // signed-in one, else none.
 [[nodiscard]] std::optional<QString> googleCalendarWebAccount(const std::optional<QString>& viewingAccount,

@@ -200,11 +200,6 @@ QUrl paletteWebCalendarAddress(const AppState& state) {
     }
     const std::optional<QString> account = googleCalendarWebAccount(state.viewingAccount.value(), emails);
     QUrl address = Endpoints::url(kGoogleCalendarWebEndpoint, QStringLiteral("/calendar/r"));
-    if (account) {
-        // "+" written as %2B, or the server would read it as a space.
-        address.setQuery(
-            QStringLiteral("authuser=") + QString::fromLatin1(QUrl::toPercentEncoding(*account, "@")),
-            QUrl::StrictMode);
-    }
+    addGoogleCalendarWebAccount(address, account);
     return address;
 }

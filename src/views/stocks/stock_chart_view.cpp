@@ -41,12 +41,6 @@ QLabel* textLabel(const QString& text, double size, QFont::Weight weight, const 
     return label;
 }
 
-void setTextColor(QWidget& widget, const QColor& color) {
-    QPalette palette = widget.palette();
-    palette.setColor(QPalette::WindowText, color);
-    widget.setPalette(palette);
-}
-
 // The page of the chart area for each state, in the order of StockChartView::Area.
 enum Page { loadingPage, failedPage, noDataPage, chartPage };
 
@@ -70,7 +64,7 @@ StockChartView::StockChartView(AppState& state, QString symbol, std::function<vo
     const QString name = stockPresets().value(m_symbol, m_symbol);
     header->addWidget(textLabel(name, 19, QFont::DemiBold, "name"), 0, Qt::AlignBottom);
     QLabel* symbolLabel = textLabel(m_symbol, 12, QFont::Normal, "symbol");
-    setTextColor(*symbolLabel, mutedTextColor(this));
+    setTextColor(symbolLabel, mutedTextColor(this));
     header->addWidget(symbolLabel, 0, Qt::AlignBottom);
     header->addStretch(1);
     m_price = textLabel(QString(), 19, QFont::DemiBold, "price");
@@ -129,14 +123,14 @@ StockChartView::StockChartView(AppState& state, QString symbol, std::function<vo
                                       devicePixelRatioF()));
     failedLayout->addWidget(downtrend, 0, Qt::AlignHCenter);
     m_failedText = textLabel(QString(), 13, QFont::Normal, "failedText");
-    setTextColor(*m_failedText, mutedTextColor(this));
+    setTextColor(m_failedText, mutedTextColor(this));
     failedLayout->addWidget(m_failedText, 0, Qt::AlignHCenter);
     failedLayout->addStretch(1);
     m_chartArea->addWidget(failedPageWidget);
 
     QLabel* noData = textLabel(noDataText(), 13, QFont::Normal, "noData");
     noData->setAlignment(Qt::AlignCenter);
-    setTextColor(*noData, mutedTextColor(this));
+    setTextColor(noData, mutedTextColor(this));
     m_chartArea->addWidget(noData);
 
     m_chartView = new QChartView;
@@ -298,5 +292,5 @@ void StockChartView::updateHeader() {
     m_changeArrow->setProperty("symbol", change->up ? QStringLiteral("arrowtriangle.up.fill")
                                                     : QStringLiteral("arrowtriangle.down.fill"));
     m_changeText->setText(change->text);
-    setTextColor(*m_changeText, color);
+    setTextColor(m_changeText, color);
 }
