@@ -286,11 +286,12 @@ TEST_F(SplitExceptionsTest, ASplitAtAMovedOccurrenceCutsAtItsOriginalStart) {
     EXPECT_FALSE(state->errorMessage->has_value()) << state->errorMessage.value()->toStdString();
     EXPECT_EQ(m_google.event(kA, kA, m_seriesId)->value("recurrence").toArray().first().toString(),
               QStringLiteral("RRULE:FREQ=WEEKLY;UNTIL=20251102T235959Z"));
-    const QList<QDateTime> after = allStarts(*state);
-    EXPECT_EQ(after.size(), before.size()) << "nothing doubled, nothing lost";
-    EXPECT_EQ(QSet<QDateTime>(after.begin(), after.end()).size(), after.size());
+    EXPECT_EQ(allStarts(*state), before) << "nothing doubled, nothing lost";
+    EXPECT_EQ(startsOf(*state, QStringLiteral("Weekly (new)")),
+              (QList<QDateTime>{tokyo(2025, 11, 2, 9), tokyo(2025, 11, 10, 9)}));
     EXPECT_EQ(startsOf(*state, QStringLiteral("Weekly")),
               (QList<QDateTime>{tokyo(2025, 10, 6, 9), tokyo(2025, 10, 13, 9), tokyo(2025, 10, 20, 9)}));
 }
 
 }  // namespace
+
