@@ -85,10 +85,12 @@ public:
     // The stored event as Google answers it, every key included (a full update lays its body over it so
     // that nothing the body leaves out is lost). An answer that is no JSON object fails as `decode`.
     QCoro::Task<QJsonObject> getEventJson(QString accountEmail, QString calendarId, QString eventId);
-    // The occurrences of a series from `timeMin` on, its changed and (with `showDeleted`) its cancelled
-    // ones included, as events.instances lists them, page after page (at most 20 pages).
+    // The occurrences of a series from `timeMin` on (and before `timeMax`), its changed and (with
+    // `showDeleted`) its cancelled ones included, as events.instances lists them, page after page (at
+    // most 20 pages).
     QCoro::Task<QList<GEvent>> listInstances(QString accountEmail, QString calendarId, QString seriesId,
-                                             QDateTime timeMin, bool showDeleted);
+                                             QDateTime timeMin, bool showDeleted,
+                                             std::optional<QDateTime> timeMax = std::nullopt);
     // Sends the whole guest list, with the user's reply already set in it.
     virtual QCoro::Task<> setResponseStatus(QString accountEmail, QString calendarId, QString eventId,
                                             QList<Attendee> attendees,
@@ -141,13 +143,6 @@ public:
 
     [[nodiscard]] static QByteArray makeEventBody(
         const EventDraft& draft, const std::optional<QStringList>& recurrence = std::nullopt);
-
-    // The body of a full update (PUT) laid over the event as stored, so that what the body does not
-    // speak of survives (colour, transparency, conference, ...): the body's keys win; notes, place, guests
-    // and rules that the body leaves out are removed, as the body means; private extended properties are
-    // merged key by key with the body's winning; the stored visibility stays unless the body names one.
-    // Keys that Google keeps itself (etag, sequence, creator, ...) are left out.
-    [[nodiscard]] static QJsonObject mergeEventBody(QJsonObject stored, const QJsonObject& body);
 
     // --- Addresses ----------------------------------------------------------------------------------------
 

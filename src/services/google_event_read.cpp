@@ -40,12 +40,16 @@ QCoro::Task<QJsonObject> GoogleCalendarAPI::getEventJson(QString accountEmail, Q
 }
 
 QCoro::Task<QList<GoogleCalendarAPI::GEvent>> GoogleCalendarAPI::listInstances(
-    QString accountEmail, QString calendarId, QString seriesId, QDateTime timeMin, bool showDeleted) {
+    QString accountEmail, QString calendarId, QString seriesId, QDateTime timeMin, bool showDeleted,
+    std::optional<QDateTime> timeMax) {
     QList<GEvent> instances;
     std::optional<QString> pageToken;
     for (int page = 1; page <= kInstancePages; ++page) {
         QueryItems query{{QStringLiteral("timeMin"), GoogleCalendarAddressing::formatTimestamp(timeMin)},
                          {QStringLiteral("maxResults"), QStringLiteral("2500")}};
+        if (timeMax) {
+            query.append({QStringLiteral("timeMax"), GoogleCalendarAddressing::formatTimestamp(*timeMax)});
+        }
         if (showDeleted) {
             query.append({QStringLiteral("showDeleted"), QStringLiteral("true")});
         }

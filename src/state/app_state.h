@@ -580,7 +580,14 @@ public:
     // Show what a successful Google write did at once, before (and whether or not) the refresh after it
     // succeeds: the event of Google's answer (of a calendar in the list) replaces or joins the loaded
     // ones; a deleted event leaves them. An answer that does not read as an event changes nothing.
-    void showWrittenEvent(const QString& account, const QString& calendarId, const QByteArray& answer);
+    // A series (an answer with rules) is shown by its occurrences, as showWrittenSeries shows them.
+    QCoro::Task<> showWrittenEvent(QString account, QString calendarId, QByteArray answer);
+    // Series just written: their occurrences in the visible window, as Google lists them now, replace
+    // the loaded ones. Nothing changes when they cannot be listed.
+    QCoro::Task<> showWrittenSeries(QString account, QString calendarId, QStringList seriesIds);
+    // The keys of the loaded Google events of one calendar that are these series or their occurrences.
+    [[nodiscard]] QSet<QString> loadedSeriesKeys(const QString& account, const QString& calendarId,
+                                                 const QStringList& seriesIds) const;
     void showRemovedEvent(const CalendarEvent& event);
     // The draft with a new Zoom meeting in its notes and its meeting id in the private property
     // "daymosaicZoomMeetingId", when one is wanted and can be made; else the draft as it was (a failure

@@ -53,7 +53,7 @@ QCoro::Task<bool> AppState::insertEvent(CalendarInfo calendar, EventDraft draft,
         lastUndo = UndoAction{UndoAction::Created{calendar.accountEmail, calendar.id, *id, sent.summary,
                                                   CalendarProvider::google, std::nullopt}};
     }
-    showWrittenEvent(calendar.accountEmail, calendar.id, answer);
+    co_await showWrittenEvent(calendar.accountEmail, calendar.id, answer);
     co_await refresh(true);
     co_return true;
 }

@@ -10,6 +10,7 @@
 #include "logic/series_rules.h"
 #include "services/google_calendar_api.h"
 #include "services/google_calendar_json.h"
+#include "services/oauth_manager.h"
 #include "state/app_state.h"
 #include "state/event_write_support.h"
 
@@ -53,7 +54,7 @@ EventDraft withSeriesProperties(EventDraft draft, const QJsonObject& series) {
 // The body of the later half with the series' colour, free/busy and guest permissions, which a draft
 // does not hold: the two halves look and behave alike.
 QJsonObject withSeriesLook(QJsonObject body, const QJsonObject& series) {
-    for (const QString key :
+    for (const QString& key :
          {QStringLiteral("colorId"), QStringLiteral("transparency"), QStringLiteral("guestsCanModify"),
           QStringLiteral("guestsCanInviteOthers"), QStringLiteral("guestsCanSeeOtherGuests")}) {
         if (!body.contains(key) && series.contains(key)) {
@@ -182,9 +183,10 @@ QCoro::Task<> moveExceptions(GoogleCalendarAPI& api, QString account, QString ca
         } else {
             // No occurrence there any more: the exception as an event of its own.
             QJsonObject single = exception;
-            for (const QString key : {QStringLiteral("id"), QStringLiteral("etag"),
-                                      QStringLiteral("recurringEventId"), QStringLiteral("originalStartTime"),
-                                      QStringLiteral("htmlLink"), QStringLiteral("hangoutLink")}) {
+            for (const QString& key :
+                 {QStringLiteral("id"), QStringLiteral("etag"), QStringLiteral("recurringEventId"),
+                  QStringLiteral("originalStartTime"), QStringLiteral("htmlLink"),
+                  QStringLiteral("hangoutLink")}) {
                 single.remove(key);
             }
             single.insert(QStringLiteral("start"), times.value(QStringLiteral("start")));
@@ -194,6 +196,28 @@ QCoro::Task<> moveExceptions(GoogleCalendarAPI& api, QString account, QString ca
         }
         co_await deleteOldException(api, account, calendarId, old.id);
     }
+}
+
+// A split that stopped after the series may have been cut and before its later half was made: the
+// series gets its rules back, or the later occurrences would be gone. Says why it stopped, and whether
+// the series could not be given its rules back (then the cut may stay: part written).
+QCoro::Task<EventWriteOutcome> unfinishedSplit(AppState& state, QString account, QString seriesPath,
+                                               QStringList rules, std::exception_ptr failure) {
+    bool restored = true;
+    try {
+        const QJsonObject body{{kRecurrence, QJsonArray::fromStringList(rules)}};
+        co_await patchEvent(state.calendarAPI(), account, seriesPath, {}, body);
+    } catch (...) {
+        restored = false;
+    }
+    state.errorMessage = restored
+                             ? errorDescription(failure)
+                             : Lf(QStringLiteral("以降の予定を作れず、元の繰り返しも戻せませんでした: %@"),
+                                  QStringLiteral("The following events could not be created, and the series "
+                                                 "could not be given back its repeats: %@"),
+                                  errorDescription(failure));
+    co_await state.refresh(true);
+    co_return restored ? EventWriteOutcome::nothing() : EventWriteOutcome::part();
 }
 
 }  // namespace
@@ -241,7 +265,7 @@ QCoro::Task<EventWriteOutcome> AppState::updateEvent(CalendarEvent event, EventD
         } else {
             lastUndo = std::nullopt;
         }
-        showWrittenEvent(account, event.calendarId, answer);
+        co_await showWrittenEvent(account, event.calendarId, answer);
         if (plainSingle && event.mirrorGroup) {
             co_await updateMirrorCopies(*event.mirrorGroup, event, sent, timesOnly);
         }
@@ -284,6 +308,8 @@ QCoro::Task<EventWriteOutcome> AppState::updateEvent(CalendarEvent event, EventD
             co_return co_await failedWrite(failure);
         }
         lastUndo = std::nullopt;
+        const QStringList written{seriesId};
+        co_await showWrittenSeries(account, event.calendarId, written);
         co_await refresh(true);
         co_return EventWriteOutcome::all();
     }
@@ -333,6 +359,9 @@ QCoro::Task<EventWriteOutcome> AppState::updateEvent(CalendarEvent event, EventD
         laterBody.insert(QStringLiteral("start"), times.value(QStringLiteral("start")));
         laterBody.insert(QStringLiteral("end"), times.value(QStringLiteral("end")));
     }
+    // The later half's identifier is chosen here, so that a series Google made although its answer was
+    // lost is found again (a second one would double every later occurrence).
+    laterBody.insert(QStringLiteral("id"), GoogleCalendarAPI::newEventId());
     try {
         const QJsonObject ended{
             {kRecurrence, QJsonArray::fromStringList(SeriesRules::earlierSeriesRules(split))}};
@@ -341,7 +370,11 @@ QCoro::Task<EventWriteOutcome> AppState::updateEvent(CalendarEvent event, EventD
         failure = std::current_exception();
     }
     if (failure) {
-        co_return co_await failedWrite(failure);
+        if (!OAuthManager::isNetworkError(failure)) {
+            co_return co_await failedWrite(failure);  // refused: nothing was written
+        }
+        // No answer: the series may have been cut all the same.
+        co_return co_await unfinishedSplit(*this, account, seriesPath, raw.recurrence, failure);
     }
     lastUndo = std::nullopt;
     QByteArray answer;
@@ -352,23 +385,20 @@ QCoro::Task<EventWriteOutcome> AppState::updateEvent(CalendarEvent event, EventD
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) {
-        // Without the new series the later occurrences would be gone: give the old one its rules back.
-        bool restored = true;
+    if (failure && OAuthManager::isNetworkError(failure)) {
         try {
-            const QJsonObject rules{{kRecurrence, QJsonArray::fromStringList(raw.recurrence)}};
-            co_await patchEvent(api, account, seriesPath, {}, rules);
+            const std::optional<QByteArray> made = co_await existingEvent(
+                api, account, event.calendarId, laterBody.value(QStringLiteral("id")).toString());
+            if (made) {
+                answer = *made;
+                failure = nullptr;
+            }
         } catch (...) {
-            restored = false;
+            // Still no way to tell: treated as not made.
         }
-        errorMessage = restored
-                           ? errorDescription(failure)
-                           : Lf(QStringLiteral("以降の予定を作れず、元の繰り返しも戻せませんでした: %@"),
-                                QStringLiteral("The following events could not be created, and the series "
-                                               "could not be given back its repeats: %@"),
-                                errorDescription(failure));
-        co_await refresh(true);
-        co_return restored ? EventWriteOutcome::nothing() : EventWriteOutcome::part();
+    }
+    if (failure) {
+        co_return co_await unfinishedSplit(*this, account, seriesPath, raw.recurrence, failure);
     }
     const std::optional<QString> laterId = jsonResponseId(answer);
     try {
@@ -382,6 +412,11 @@ QCoro::Task<EventWriteOutcome> AppState::updateEvent(CalendarEvent event, EventD
     } catch (...) {
         errorMessage = errorDescription(std::current_exception());
     }
+    QStringList written{seriesId};
+    if (laterId) {
+        written.append(*laterId);
+    }
+    co_await showWrittenSeries(account, event.calendarId, written);
     co_await refresh(true);
     co_return EventWriteOutcome::all(laterId);
 }

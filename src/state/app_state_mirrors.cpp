@@ -95,7 +95,7 @@ QCoro::Task<bool> AppState::createEventWithMirrors(CalendarInfo calendar, EventD
         lastUndo = UndoAction{UndoAction::Created{calendar.accountEmail, calendar.id, *id, meeting.summary,
                                                   CalendarProvider::google, group}};
     }
-    showWrittenEvent(calendar.accountEmail, calendar.id, answer);
+    co_await showWrittenEvent(calendar.accountEmail, calendar.id, answer);
 
     // The event exists from here on: a copy that fails is named in `errorMessage`, but the result says
     // the event was saved, so that nobody saves it a second time.

@@ -14,7 +14,7 @@ namespace {
 // switching between a date and a date-time clear the other form, and default reminders clear the
 // stored overrides (Google refuses both at once).
 QJsonObject replacingPatch(QJsonObject body) {
-    for (const QString key : {QStringLiteral("start"), QStringLiteral("end")}) {
+    for (const QString& key : {QStringLiteral("start"), QStringLiteral("end")}) {
         if (!body.value(key).isObject()) {
             continue;
         }
@@ -79,8 +79,8 @@ QJsonObject changedFields(const std::optional<EventDraft>& from, const EventDraf
     if (from && differs(recurrence)) {
         patch.insert(recurrence, target.contains(recurrence) ? target.value(recurrence) : QJsonArray());
     }
-    for (const QString key : {QStringLiteral("visibility"), QStringLiteral("conferenceData"),
-                              QStringLiteral("extendedProperties")}) {
+    for (const QString& key : {QStringLiteral("visibility"), QStringLiteral("conferenceData"),
+                               QStringLiteral("extendedProperties")}) {
         if (target.contains(key) && (key != QLatin1String("visibility") || differs(key))) {
             patch.insert(key, target.value(key));
         }
@@ -111,7 +111,8 @@ QSet<QString>& unansweredInserts() {
     return keys;
 }
 
-// The stored event, when it exists and is not deleted.
+}  // namespace
+
 QCoro::Task<std::optional<QByteArray>> existingEvent(GoogleCalendarAPI& api, QString account,
                                                      QString calendarId, QString eventId) {
     QJsonObject stored;
@@ -128,8 +129,6 @@ QCoro::Task<std::optional<QByteArray>> existingEvent(GoogleCalendarAPI& api, QSt
     }
     co_return compactJson(stored);
 }
-
-}  // namespace
 
 QCoro::Task<QByteArray> postEvent(GoogleCalendarAPI& api, QString account, QString calendarId,
                                   EventDraft draft, GoogleCalendarAPI::QueryItems query) {

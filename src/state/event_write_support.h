@@ -57,6 +57,10 @@ QCoro::Task<QByteArray> patchEvent(GoogleCalendarAPI& api, QString account, QStr
 // The etag of an event answer, when it has one.
 [[nodiscard]] std::optional<QString> etagOf(const QByteArray& answer);
 
+// The stored event at `eventId`, when it exists and is not deleted; throws what the read throws but 404.
+QCoro::Task<std::optional<QByteArray>> existingEvent(GoogleCalendarAPI& api, QString account,
+                                                     QString calendarId, QString eventId);
+
 // A new event in a Google calendar: a POST of the draft's body with `query`. Returns the answer's body;
 // throws what the request throws.
 QCoro::Task<QByteArray> postEvent(GoogleCalendarAPI& api, QString account, QString calendarId,

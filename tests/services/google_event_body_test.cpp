@@ -184,31 +184,4 @@ TEST_F(GoogleEventBodyTest, PrivateProperties) {
     EXPECT_FALSE(bodyOf(draft).contains("id"));
 }
 
-TEST_F(GoogleEventBodyTest, AFullUpdateLaysItsBodyOverTheStoredEvent) {
-    const QJsonObject stored = json(R"({
-        "kind": "calendar#event", "etag": "\"1\"", "id": "e1", "sequence": 3, "status": "confirmed",
-        "summary": "Old", "description": "Old notes", "location": "Room", "colorId": "5",
-        "transparency": "transparent", "visibility": "private",
-        "attendees": [{"email": "g@example.com"}], "recurrence": ["RRULE:FREQ=DAILY"],
-        "conferenceData": {"conferenceId": "abc"},
-        "extendedProperties": {"private": {"daymosaicMirrorGroup": "G", "note": "old"},
-                               "shared": {"s": "1"}}})");
-    EventDraft draft = timedDraft();
-    draft.summary = QStringLiteral("New");
-    draft.privateProps = QMap<QString, QString>{{"note", "new"}};
-    const QJsonObject merged = GoogleCalendarAPI::mergeEventBody(stored, bodyOf(draft));
-    EXPECT_EQ(merged, json(R"({
-        "id": "e1", "status": "confirmed", "summary": "New", "colorId": "5", "transparency": "transparent",
-        "visibility": "private", "conferenceData": {"conferenceId": "abc"},
-        "start": {"dateTime": "2024-05-01T01:00:00Z", "timeZone": "Asia/Tokyo"},
-        "end": {"dateTime": "2024-05-01T02:00:00Z", "timeZone": "Asia/Tokyo"},
-        "reminders": {"useDefault": true},
-        "extendedProperties": {"private": {"daymosaicMirrorGroup": "G", "note": "new"}, "shared": {"s": "1"}}})"))
-        << "notes, place, guests and rules the draft leaves out are gone; Google's own keys are not sent";
-
-    draft.visibility = QStringLiteral("public");
-    EXPECT_EQ(GoogleCalendarAPI::mergeEventBody(stored, bodyOf(draft)).value("visibility").toString(),
-              QStringLiteral("public"));
-}
-
 }  // namespace

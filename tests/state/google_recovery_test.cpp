@@ -174,6 +174,37 @@ TEST_F(GoogleRecoveryTest, WritesShowAtOnceWhenTheRefreshAfterThemFails) {
     EXPECT_FALSE(state->errorMessage->has_value());
 }
 
+TEST_F(GoogleRecoveryTest, SeriesWritesShowAtOnceWhenTheRefreshAfterThemFails) {
+    m_clock.set(QDateTime(QDate(2025, 10, 1), QTime(12, 0), Qt::UTC));
+    addWeeklySeries(QStringLiteral("Asia/Tokyo"), QStringLiteral("2025-10-06T09:00:00"),
+                    QStringLiteral("2025-10-06T10:00:00"), {"RRULE:FREQ=WEEKLY;COUNT=4"});
+    auto state = makeChangingState({m_work});
+    awaitTask(state->refresh(true));
+    QList<QDateTime> atTen;
+    for (int day : {6, 13, 20, 27}) {
+        atTen.append(tokyo(2025, 10, day, 10));
+    }
+
+    // "All events" an hour later.
+    const CalendarEvent first = loaded(*state, QStringLiteral("Weekly")).value();
+    EventDraft later = draftFromEvent(first);
+    later.start = first.start.addSecs(3600);
+    later.end = first.end.addSecs(3600);
+    failNextListing();
+    ASSERT_TRUE(awaitTask(state->updateEvent(first, later, false, RepeatScope::allEvents, false)).wroteAll());
+    EXPECT_EQ(startsOf(*state, QStringLiteral("Weekly")), atTen);
+
+    // "This and following" from the third Monday: both halves as they are now.
+    const CalendarEvent third = loaded(*state, QStringLiteral("Weekly"), atTen[2]).value();
+    EventDraft renamed = draftFromEvent(third);
+    renamed.summary = QStringLiteral("Weekly (new)");
+    failNextListing();
+    ASSERT_TRUE(awaitTask(state->updateEvent(third, renamed, false, RepeatScope::thisAndFollowing, false))
+                    .wroteAll());
+    EXPECT_EQ(startsOf(*state, QStringLiteral("Weekly")), atTen.mid(0, 2));
+    EXPECT_EQ(startsOf(*state, QStringLiteral("Weekly (new)")), atTen.mid(2));
+}
+
 TEST_F(GoogleRecoveryTest, StartingOverAfterA410LoadsTheCalendarWhole) {
     const QString kept =
         addGoogleEvent(kA, kA, QStringLiteral("Kept"), tokyo(2024, 3, 5, 10), tokyo(2024, 3, 5, 11));

@@ -244,6 +244,23 @@ protected:
         std::sort(starts.begin(), starts.end());
         return starts;
     }
+    // "This and following" from the second Monday, renamed.
+    EventWriteOutcome splitAtTheSecond(AppState& state) {
+        const CalendarEvent second = loaded(state, QStringLiteral("Weekly"), tokyo(2025, 10, 13, 9)).value();
+        EventDraft draft = draftFromEvent(second);
+        draft.summary = QStringLiteral("Weekly (new)");
+        return awaitTask(state.updateEvent(second, draft, false, RepeatScope::thisAndFollowing, false));
+    }
+    [[nodiscard]] int liveSeriesNamed(const QString& summary) const {
+        int count = 0;
+        for (const QJsonObject& stored : m_google.storedEvents(kA, kA)) {
+            count += stored.value("summary").toString() == summary && stored.contains("recurrence") &&
+                             stored.value("status").toString() != QLatin1String("cancelled")
+                         ? 1
+                         : 0;
+        }
+        return count;
+    }
     QString m_seriesId;
 };
 
@@ -293,5 +310,37 @@ TEST_F(SplitExceptionsTest, ASplitAtAMovedOccurrenceCutsAtItsOriginalStart) {
               (QList<QDateTime>{tokyo(2025, 10, 6, 9), tokyo(2025, 10, 13, 9), tokyo(2025, 10, 20, 9)}));
 }
 
-}  // namespace
+// Google carried out a step of the split, but its answer never came.
+TEST_F(SplitExceptionsTest, ACutWhoseAnswerIsLostGivesTheSeriesItsRulesBack) {
+    addSeriesWithExceptions();
+    auto state = makeChangingState({m_work});
+    awaitTask(state->refresh(true));
+    const QList<QDateTime> before = allStarts(*state);
 
+    m_google.loseAnswerOfNext(
+        GoogleRequestMatch::to("PATCH", "/calendars/a@example.com/events/" + m_seriesId));
+    EXPECT_FALSE(splitAtTheSecond(*state).wroteAnything());
+    EXPECT_TRUE(state->errorMessage->has_value());
+    EXPECT_EQ(m_google.event(kA, kA, m_seriesId)->value("recurrence").toArray(),
+              QJsonArray{"RRULE:FREQ=WEEKLY;COUNT=6"});
+    EXPECT_EQ(liveSeriesNamed(QStringLiteral("Weekly (new)")), 0);
+    EXPECT_EQ(allStarts(*state), before) << "no later occurrence lost";
+}
+
+TEST_F(SplitExceptionsTest, ALaterHalfWhoseAnswerIsLostIsFoundNotMadeTwice) {
+    addSeriesWithExceptions();
+    auto state = makeChangingState({m_work});
+    awaitTask(state->refresh(true));
+    const QList<QDateTime> before = allStarts(*state);
+
+    m_google.loseAnswerOfNext(GoogleRequestMatch::to("POST", "/calendars/a@example.com/events"));
+    const EventWriteOutcome outcome = splitAtTheSecond(*state);
+    ASSERT_TRUE(outcome.wroteAll()) << state->errorMessage.value().value_or(QString()).toStdString();
+    EXPECT_FALSE(state->errorMessage->has_value());
+    EXPECT_EQ(liveSeriesNamed(QStringLiteral("Weekly (new)")), 1);
+    EXPECT_TRUE(m_google.event(kA, kA, outcome.laterHalfId.value()).has_value());
+    EXPECT_EQ(allStarts(*state), before) << "nothing doubled";
+    EXPECT_EQ(startsOf(*state, QStringLiteral("Weekly")), QList<QDateTime>{tokyo(2025, 10, 6, 9)});
+}
+
+}  // namespace
