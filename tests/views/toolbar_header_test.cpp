@@ -48,6 +48,7 @@ protected:
         m_state = std::make_unique<AppState>(withLog);
         m_state->anchorDate = tokyo(2026, 1, 7);
         m_state->selectedDate = tokyo(2026, 1, 7);
+        m_state->navHistory = {{CalendarViewMode::month, tokyo(2026, 1, 7)}};
         auto* layout = new QHBoxLayout(m_window.get());
         layout->setContentsMargins(0, 0, 0, 0);
         m_header = new ToolbarHeader(*m_state,
@@ -172,12 +173,11 @@ TEST_F(ToolbarHeaderTest, TheTitleAndTheLoadingIndicatorWithoutAGap) {
     EXPECT_EQ(m_header->title()->text(), QStringLiteral("Jan 4, 2026 – Jan 10"));
     m_state->fontScale = 1.5;
     EXPECT_EQ(m_header->title()->fittedAt(10000).pixelSize, 36);
-    {
-        const InterfaceLanguage japanese(QStringLiteral("ja"));
-        EXPECT_EQ(m_header->title()->text(), QStringLiteral("2026年1月4日 〜 1月10日"));
-        EXPECT_EQ(m_header->todayButton()->text(), QStringLiteral("今日"));
-        EXPECT_EQ(m_header->viewModePicker()->button(4)->text(), QStringLiteral("予定リスト"));
-    }
+    LocaleSettings::shared().setSelection(QStringLiteral("ja"));
+    EXPECT_EQ(m_header->title()->text(), QStringLiteral("2026年1月4日 〜 1月10日"));
+    EXPECT_EQ(m_header->todayButton()->text(), QStringLiteral("今日"));
+    EXPECT_EQ(m_header->viewModePicker()->button(4)->text(), QStringLiteral("予定リスト"));
+    EXPECT_EQ(m_header->backButton()->toolTip(), QStringLiteral("戻る（長押しで履歴）"));
 }
 
 TEST_F(ToolbarHeaderTest, TheTitleShrinksToSixTenthsBeforeItElides) {
@@ -384,10 +384,9 @@ TEST_F(ToolbarHeaderTest, TheWeatherChipBySettingAndRecord) {
 
     m_state->weather = weather(21.6, true);
     EXPECT_EQ(chip->toolTip(), QStringLiteral("Location unavailable: showing the weather for Tokyo"));
-    {
-        const InterfaceLanguage japanese(QStringLiteral("ja"));
-        EXPECT_EQ(chip->toolTip(), QStringLiteral("位置情報を取得できないため、東京の天気を表示しています"));
-    }
+    LocaleSettings::shared().setSelection(QStringLiteral("ja"));
+    EXPECT_EQ(chip->toolTip(), QStringLiteral("位置情報を取得できないため、東京の天気を表示しています"));
+    LocaleSettings::shared().setSelection(QStringLiteral("en"));
 
     m_state->showWeather = false;
     m_state->weather = weather(21.6);  // as the menu bar's weather keeps it

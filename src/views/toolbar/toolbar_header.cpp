@@ -122,7 +122,7 @@ ToolbarHeader::ToolbarHeader(AppState& state, ToolbarHooks hooks, QWidget* paren
     follow();
     relayout();
     connect(&m_state, &AppState::changed, this, &ToolbarHeader::follow);
-    connect(&LocaleSettings::shared(), &LocaleSettings::codeChanged, this, [this] {
+    connect(&LocaleSettings::shared(), &LocaleSettings::changed, this, [this] {
         retranslate();
         follow();
     });
@@ -303,6 +303,9 @@ void ToolbarHeader::followCalendarSetMenu() {
         m_setMenu = nullptr;
     }
     relayout();
+    if (m_setMenu) {
+        m_setMenu->show();  // at once, not on the layout's later turn
+    }
 }
 
 void ToolbarHeader::applyFonts() {
