@@ -104,11 +104,12 @@ void MainWindow::buildFrame() {
     auto* headerLayout = new QVBoxLayout(m_header);
     headerLayout->setContentsMargins(16, 8, 16, 8);
     m_header->installEventFilter(this);
-    m_toolbar = new ToolbarHeader(m_state,
-                                  {.presentNewEventEditor = [this](const QDateTime& date) { presentNewEventEditor(date); },
-                                   .openSlotFinder = [this] { setShowingSlotFinder(true); },
-                                   .openInGoogleCalendar = [this] { openInGoogleCalendar(); }},
-                                  m_header);
+    m_toolbar = new ToolbarHeader(
+        m_state,
+        {.presentNewEventEditor = [this](const QDateTime& date) { presentNewEventEditor(date); },
+         .openSlotFinder = [this] { setShowingSlotFinder(true); },
+         .openInGoogleCalendar = [this] { openInGoogleCalendar(); }},
+        m_header);
     headerLayout->addWidget(m_toolbar);
     connect(this, &MainWindow::toolbarWidthChanged, m_toolbar, &ToolbarHeader::setToolbarWidth);
     auto* divider = new QFrame(detail);

@@ -13,7 +13,8 @@ QString periodTitleText(CalendarViewMode mode, const QDateTime& anchor, bool wee
         case CalendarViewMode::day:
             return makeDateFormatter(QStringLiteral("MMMdE")).format(anchor);
         case CalendarViewMode::year:
-            return Lf(QStringLiteral("%d年"), QStringLiteral("%d"), AppCalendar::current().dateOf(anchor).year());
+            return Lf(QStringLiteral("%d年"), QStringLiteral("%d"),
+                      AppCalendar::current().dateOf(anchor).year());
         case CalendarViewMode::agenda:
             break;
     }

@@ -71,7 +71,8 @@ QList<StockQuote> toolbarStockQuotes(const QList<StockQuote>& quotes) {
     return shown;
 }
 
-int stockChipsThatFit(const QList<double>& chipWidths, double spacing, double framePadding, double available) {
+int stockChipsThatFit(const QList<double>& chipWidths, double spacing, double framePadding,
+                      double available) {
     const int most = int(std::min<qsizetype>(chipWidths.size(), kToolbarStockLimit));
     for (int count = most; count >= 1; --count) {
         double row = 2 * framePadding + spacing * (count - 1);

@@ -47,9 +47,11 @@ TEST_F(MainWindowToolbarTest, TheHeaderFoldsWithTheWindowAndNeverHoldsItWide) {
     // Everything the header can hold at once.
     m_state->travelModeEnabled = true;
     m_state->backgroundLoading = true;
-    m_state->calendars = QList<CalendarInfo>{googleCalendar("a@example.com", "1"), googleCalendar("a@example.com", "2")};
+    m_state->calendars =
+        QList<CalendarInfo>{googleCalendar("a@example.com", "1"), googleCalendar("a@example.com", "2")};
     m_state->showStocks = true;
-    m_state->stocks = QList<StockQuote>{{"AAPL", "Apple", 105, 100, "USD"}, {"MSFT", "Microsoft", 99, 100, "USD"}};
+    m_state->stocks =
+        QList<StockQuote>{{"AAPL", "Apple", 105, 100, "USD"}, {"MSFT", "Microsoft", 99, 100, "USD"}};
 
     showAt(1700);
     EXPECT_GE(m_window->toolbarWidth(), 1080);
@@ -68,7 +70,8 @@ TEST_F(MainWindowToolbarTest, TheButtonsReachTheWindow) {
     showAt(1400);
     QTest::mouseClick(header()->newEventButton(), Qt::LeftButton);
     EXPECT_TRUE(m_window->editor().showingEditor);
-    EXPECT_EQ(m_window->editor().draftDate, m_state->selectedDate.value()) << "the selected day, not the anchor";
+    EXPECT_EQ(m_window->editor().draftDate, m_state->selectedDate.value())
+        << "the selected day, not the anchor";
     EXPECT_FALSE(m_window->editor().editingEvent);
     m_window->editorDismissed();
 
@@ -77,7 +80,8 @@ TEST_F(MainWindowToolbarTest, TheButtonsReachTheWindow) {
     m_window->setShowingSlotFinder(false);
 
     m_state->showStocks = true;
-    m_state->stocks = QList<StockQuote>{{"AAPL", "Apple", 105, 100, "USD"}, {"MSFT", "Microsoft", 99, 100, "USD"}};
+    m_state->stocks =
+        QList<StockQuote>{{"AAPL", "Apple", 105, 100, "USD"}, {"MSFT", "Microsoft", 99, 100, "USD"}};
     QCoreApplication::processEvents();
     StocksWidget* stocks = header()->stocks();
     ASSERT_EQ(stocks->shownChipCount(), 2);

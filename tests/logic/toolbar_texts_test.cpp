@@ -114,7 +114,8 @@ TEST(WeatherChipTexts, TheHighLowLineNeedsTodaysEntryWithFiniteValues) {
 }
 
 StockQuote quote(double price, std::optional<double> previousClose, const char* symbol = "AAPL") {
-    return {QString::fromLatin1(symbol), QStringLiteral("Apple"), price, previousClose, QStringLiteral("USD")};
+    return {QString::fromLatin1(symbol), QStringLiteral("Apple"), price, previousClose,
+            QStringLiteral("USD")};
 }
 
 TEST(StockChipValue, ChangeOrPrice) {
@@ -170,7 +171,12 @@ TEST(ToolbarFitting, ChipsThatFitAndTheForm) {
         double available;
         int fit;
     } cases[] = {
-        {five, 306, 5}, {five, 305.9, 4}, {five, 186, 3}, {five, 66, 1}, {five, 65.9, 0}, {five, 0, 0},
+        {five, 306, 5},
+        {five, 305.9, 4},
+        {five, 186, 3},
+        {five, 66, 1},
+        {five, 65.9, 0},
+        {five, 0, 0},
         {{50, 50, 50}, 1000, 3},  // fewer quotes: all of them
         {{50, 50, 50, 50, 50, 50}, 1000, 5},
         {{}, 1000, 0},

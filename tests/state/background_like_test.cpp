@@ -63,7 +63,8 @@ TEST_F(BackgroundLike, WithoutTagsNothingChanges) {
 TEST_F(BackgroundLike, ASmallListKeepsEveryTagInOrder) {
     m_state->currentAutoTags = tags("t", 3) + QStringList{"t1"};
     m_state->likeCurrentBackground();
-    EXPECT_EQ(m_state->likedBackgroundTags.value(), tags("t", 3)) << "each tag once, in the background's order";
+    EXPECT_EQ(m_state->likedBackgroundTags.value(), tags("t", 3))
+        << "each tag once, in the background's order";
 }
 
 }  // namespace

@@ -51,11 +51,12 @@ protected:
         m_state->navHistory = {{CalendarViewMode::month, tokyo(2026, 1, 7)}};
         auto* layout = new QHBoxLayout(m_window.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        m_header = new ToolbarHeader(*m_state,
-                                     {.presentNewEventEditor = [this](const QDateTime& date) { m_newEvents.append(date); },
-                                      .openSlotFinder = [this] { ++m_slotFinderOpenings; },
-                                      .openInGoogleCalendar = [this] { ++m_webCalendarOpenings; }},
-                                     m_window.get());
+        m_header = new ToolbarHeader(
+            *m_state,
+            {.presentNewEventEditor = [this](const QDateTime& date) { m_newEvents.append(date); },
+             .openSlotFinder = [this] { ++m_slotFinderOpenings; },
+             .openInGoogleCalendar = [this] { ++m_webCalendarOpenings; }},
+            m_window.get());
         layout->addWidget(m_header);
     }
 
@@ -90,7 +91,8 @@ protected:
     }
     QList<QWidget*> tools() const {
         QList<QWidget*> widgets;
-        for (QWidget* widget : rowWidgets(m_header->isOneRow() ? m_header->firstRow() : m_header->secondRow())) {
+        for (QWidget* widget :
+             rowWidgets(m_header->isOneRow() ? m_header->firstRow() : m_header->secondRow())) {
             if (widget == m_header->calendarSetMenu() || widget == m_header->importButton() ||
                 widget == m_header->findATimeButton() || widget == m_header->webCalendarButton()) {
                 widgets.append(widget);
@@ -146,7 +148,8 @@ TEST_F(ToolbarHeaderTest, OneRowFromTenEightyAndTheSameWidgetsInTwoRowsBelow) {
 TEST_F(ToolbarHeaderTest, TheFormFollowsTheGivenWidthNotTheContent) {
     m_state->travelModeEnabled = true;
     m_state->backgroundLoading = true;
-    m_state->calendars = QList<CalendarInfo>{googleCalendar("a@example.com", "1"), googleCalendar("a@example.com", "2")};
+    m_state->calendars =
+        QList<CalendarInfo>{googleCalendar("a@example.com", "1"), googleCalendar("a@example.com", "2")};
     EXPECT_EQ(m_header->minimumWidth(), 0);
     showAt(600);
     EXPECT_LE(m_window->minimumSizeHint().width(), 600) << "the header never widens the window";
@@ -165,7 +168,8 @@ TEST_F(ToolbarHeaderTest, TheTitleAndTheLoadingIndicatorWithoutAGap) {
     m_state->isLoading = true;
     settleLayout();
     EXPECT_FALSE(m_header->loadingIndicator()->isHidden());
-    EXPECT_EQ(m_header->loadingIndicator()->geometry().left(), m_header->title()->geometry().right() + 1 + 12);
+    EXPECT_EQ(m_header->loadingIndicator()->geometry().left(),
+              m_header->title()->geometry().right() + 1 + 12);
     EXPECT_EQ(m_header->loadingIndicator()->width(), 12) << "the indicator at 0.6";
 
     m_state->weekStartsMonday = false;
@@ -247,7 +251,8 @@ TEST_F(ToolbarHeaderTest, ToolOrderWithOneAndTwoCalendars) {
     EXPECT_EQ(tools(), (QList<QWidget*>{m_header->importButton(), m_header->findATimeButton(),
                                         m_header->webCalendarButton()}));
 
-    m_state->calendars = QList<CalendarInfo>{googleCalendar("a@example.com", "1"), googleCalendar("a@example.com", "2")};
+    m_state->calendars =
+        QList<CalendarInfo>{googleCalendar("a@example.com", "1"), googleCalendar("a@example.com", "2")};
     ASSERT_TRUE(m_header->calendarSetMenu());
     EXPECT_EQ(tools(), (QList<QWidget*>{m_header->calendarSetMenu(), m_header->importButton(),
                                         m_header->findATimeButton(), m_header->webCalendarButton()}));
@@ -400,8 +405,9 @@ TEST_F(ToolbarHeaderTest, TheWeatherChipBySettingAndRecord) {
 TEST_F(ToolbarHeaderTest, StockChipsGiveWayAsTheHeaderNarrowsAndOpenTheChart) {
     QList<StockQuote> quotes;
     for (const char* symbol : {"AAPL", "MSFT", "GOOG", "AMZN", "NVDA", "TSLA"}) {
-        quotes.append({QString::fromLatin1(symbol), QStringLiteral("Smith & Sons ") + QString::fromLatin1(symbol),
-                       105, 100, QStringLiteral("USD")});
+        quotes.append({QString::fromLatin1(symbol),
+                       QStringLiteral("Smith & Sons ") + QString::fromLatin1(symbol), 105, 100,
+                       QStringLiteral("USD")});
     }
     m_state->stocks = quotes;
     showAt(2400);

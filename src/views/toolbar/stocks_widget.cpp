@@ -41,8 +41,8 @@ void StocksWidget::setQuotes(const QList<StockQuote>& quotes, double fontScale) 
 QList<ChipRun> StocksWidget::chipRuns(const StockQuote& quote) const {
     const double s = m_fontScale;
     const std::optional<StockChipValue> value = stockChipValue(quote);
-    QList<ChipRun> runs{{quote.name, {}, AppFont::pixelFont(11 * s, QFont::Medium),
-                         namedColor(NamedColor::label, this), 0}};
+    QList<ChipRun> runs{
+        {quote.name, {}, AppFont::pixelFont(11 * s, QFont::Medium), namedColor(NamedColor::label, this), 0}};
     if (!value) {
         return runs;
     }
@@ -55,9 +55,12 @@ QList<ChipRun> StocksWidget::chipRuns(const StockQuote& quote) const {
         case StockChipValue::Trend::down: {
             const bool up = value->trend == StockChipValue::Trend::up;
             const QColor color = namedColor(up ? NamedColor::systemGreen : NamedColor::systemRed, this);
-            runs.append({{},
-                         up ? QStringLiteral("arrowtriangle.up.fill") : QStringLiteral("arrowtriangle.down.fill"),
-                         AppFont::pixelFont(7 * s), color, kNameSpacing});
+            runs.append(
+                {{},
+                 up ? QStringLiteral("arrowtriangle.up.fill") : QStringLiteral("arrowtriangle.down.fill"),
+                 AppFont::pixelFont(7 * s),
+                 color,
+                 kNameSpacing});
             runs.append({value->text, {}, number, color, 1});
             break;
         }

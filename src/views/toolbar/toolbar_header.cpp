@@ -191,7 +191,8 @@ void ToolbarHeader::fillHistoryMenu(QMenu* menu, bool back) {
     menu->clear();
     for (const AppState::HistoryEntry& entry : back ? m_state.backHistory() : m_state.forwardHistory()) {
         QAction* row = menu->addAction(escapedMnemonic(entry.label));
-        connect(row, &QAction::triggered, this, [this, index = entry.index] { m_state.goToHistoryEntry(index); });
+        connect(row, &QAction::triggered, this,
+                [this, index = entry.index] { m_state.goToHistoryEntry(index); });
     }
 }
 
@@ -233,8 +234,8 @@ void ToolbarHeader::relayout() {
     m_firstRow->addWidget(m_weather);
 
     QHBoxLayout* rest = m_oneRow ? m_firstRow : m_secondRow;
-    for (QWidget* item : {static_cast<QWidget*>(m_like), static_cast<QWidget*>(m_refresh),
-                          static_cast<QWidget*>(m_notice)}) {
+    for (QWidget* item :
+         {static_cast<QWidget*>(m_like), static_cast<QWidget*>(m_refresh), static_cast<QWidget*>(m_notice)}) {
         rest->addWidget(item);
     }
     if (m_setMenu) {
@@ -253,8 +254,8 @@ void ToolbarHeader::relayout() {
 }
 
 void ToolbarHeader::follow() {
-    m_title->setText(
-        periodTitleText(m_state.viewMode.value(), m_state.anchorDate.value(), m_state.weekStartsMonday.value()));
+    m_title->setText(periodTitleText(m_state.viewMode.value(), m_state.anchorDate.value(),
+                                     m_state.weekStartsMonday.value()));
     m_loading->setVisible(m_state.isLoading.value());
     m_picker->setSelectedTag(toRaw(m_state.viewMode.value()));
     m_back->setEnabled(m_state.canGoBack.value());
@@ -270,8 +271,10 @@ void ToolbarHeader::follow() {
 
 void ToolbarHeader::followFeeds() {
     const std::optional<WeatherInfo>& weather = m_state.weather.value();
-    m_weather->setVisible(m_state.showWeather.value() && weather && m_weather->setWeather(*weather, m_fontScale));
-    m_stocks->setQuotes(m_state.showStocks.value() ? m_state.stocks.value() : QList<StockQuote>(), m_fontScale);
+    m_weather->setVisible(m_state.showWeather.value() && weather &&
+                          m_weather->setWeather(*weather, m_fontScale));
+    m_stocks->setQuotes(m_state.showStocks.value() ? m_state.stocks.value() : QList<StockQuote>(),
+                        m_fontScale);
     m_stocks->setVisible(!m_stocks->isEmpty());
 }
 
@@ -334,21 +337,27 @@ void ToolbarHeader::paintIcons(bool paletteChanged) {
 }
 
 void ToolbarHeader::retranslate() {
-    m_back->setToolTip(L(QStringLiteral("戻る（長押しで履歴）"), QStringLiteral("Back (press and hold for history)")));
+    m_back->setToolTip(
+        L(QStringLiteral("戻る（長押しで履歴）"), QStringLiteral("Back (press and hold for history)")));
     m_forward->setToolTip(
         L(QStringLiteral("進む（長押しで履歴）"), QStringLiteral("Forward (press and hold for history)")));
     m_today->setText(escapedMnemonic(L(QStringLiteral("今日"), QStringLiteral("Today"))));
     for (qsizetype i = 0; i < m_picker->count(); ++i) {
         m_picker->button(i)->setText(escapedMnemonic(label(allCalendarViewModes().at(i))));
     }
-    m_like->setToolTip(L(QStringLiteral("この背景をいいね（好みを学習して近い雰囲気を優先）"),
-                         QStringLiteral("Like this background (Daymosaic learns your taste and favors similar looks)")));
-    m_refresh->setToolTip(L(QStringLiteral("おすすめ背景を今すぐ更新"), QStringLiteral("Refresh the recommended background now")));
+    m_like->setToolTip(
+        L(QStringLiteral("この背景をいいね（好みを学習して近い雰囲気を優先）"),
+          QStringLiteral("Like this background (Daymosaic learns your taste and favors similar looks)")));
+    m_refresh->setToolTip(L(QStringLiteral("おすすめ背景を今すぐ更新"),
+                            QStringLiteral("Refresh the recommended background now")));
     m_notice->setText(L(QStringLiteral("背景を探しています…"), QStringLiteral("Looking for a background…")));
-    m_import->setToolTip(L(QStringLiteral("書類・Webから予定をインポート（PDF・Word・Excel・画像・URL）"),
-                           QStringLiteral("Import events from a document or web page (PDF, Word, Excel, images, URL)")));
-    m_findATime->setToolTip(L(QStringLiteral("日程調整（空き時間を共有）"), QStringLiteral("Find a time (share your open slots)")));
-    m_webCalendar->setToolTip(L(QStringLiteral("Googleカレンダーを表示"), QStringLiteral("Open Google Calendar")));
+    m_import->setToolTip(
+        L(QStringLiteral("書類・Webから予定をインポート（PDF・Word・Excel・画像・URL）"),
+          QStringLiteral("Import events from a document or web page (PDF, Word, Excel, images, URL)")));
+    m_findATime->setToolTip(L(QStringLiteral("日程調整（空き時間を共有）"),
+                              QStringLiteral("Find a time (share your open slots)")));
+    m_webCalendar->setToolTip(
+        L(QStringLiteral("Googleカレンダーを表示"), QStringLiteral("Open Google Calendar")));
     m_newEvent->setToolTip(L(QStringLiteral("新しい予定"), QStringLiteral("New Event")));
     m_stocks->retranslate();
     m_weather->retranslate();

@@ -93,7 +93,8 @@ QSizeF WeatherChip::contentSize(const Lines& lines) const {
     if (!lines.highLow.isEmpty()) {
         columnHeight += kColumnSpacing + runsHeight(lines.highLow);
     }
-    return {runsWidth(lines.main) + kPartSpacing + columnWidth, std::max(runsHeight(lines.main), columnHeight)};
+    return {runsWidth(lines.main) + kPartSpacing + columnWidth,
+            std::max(runsHeight(lines.main), columnHeight)};
 }
 
 QSize WeatherChip::sizeHint() const {
@@ -101,7 +102,8 @@ QSize WeatherChip::sizeHint() const {
         return {0, 0};
     }
     const QSizeF content = contentSize(lines());
-    return {int(std::ceil(content.width() + 2 * kChipPaddingX)), int(std::ceil(content.height() + 2 * kChipPaddingY))};
+    return {int(std::ceil(content.width() + 2 * kChipPaddingX)),
+            int(std::ceil(content.height() + 2 * kChipPaddingY))};
 }
 
 void WeatherChip::paintEvent(QPaintEvent*) {
