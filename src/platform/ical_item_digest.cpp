@@ -406,19 +406,13 @@ bool overlaps(qint64 start, qint64 end, qint64 fromUtc, qint64 toUtc) {
     return end > fromUtc || (end == start && start >= fromUtc);
 }
 
-// Makes room for `more` occurrences at the end of `out`, doubling its room when it grows, with the
-// occurrences moved over (QList::reserve copies them): growing by what each item needs made long reads
-// take time in the square of their length.
+// Makes room for a series' occurrences at the end of `out` (at most the cap of its own and its
+// overrides), doubling its room when that is too small: the caller keeps room for items of a few
+// occurrences, and a list grown by what each series needs would take time in the square of its length.
 void reserveRoomFor(QList<StoreEvent>& out, qsizetype more) {
-    if (out.capacity() - out.size() >= more) {
-        return;
+    if (out.capacity() - out.size() < more) {
+        out.reserve(std::max(2 * out.capacity(), out.size() + more));
     }
-    QList<StoreEvent> grown;
-    grown.reserve(std::max(2 * out.capacity(), out.size() + more));
-    for (StoreEvent& event : out) {
-        grown.append(std::move(event));
-    }
-    out = std::move(grown);
 }
 
 // Appends one occurrence, made in place in the list (a StoreEvent is large to move).
@@ -456,7 +450,6 @@ bool appendItemOccurrences(const DigestedItem& item, qint64 fromUtc, qint64 toUt
                            const IcalTimeContext& context, QList<StoreEvent>& out) {
     if (!item.master) {
         // Overrides whose series is missing (an invitation to one occurrence) stand on their own.
-        reserveRoomFor(out, qsizetype(item.overrides.size()));
         for (const DigestedEvent& single : item.overrides) {
             const qint64 start = single.startUtc;
             const qint64 end = single.endUtc;
@@ -477,7 +470,6 @@ bool appendItemOccurrences(const DigestedItem& item, qint64 fromUtc, qint64 toUt
         const qint64 start = master.startUtc;
         const qint64 end = master.endUtc;
         if (overlaps(start, end, fromUtc, toUtc)) {
-            reserveRoomFor(out, 1);
             (void)placed(out, master, item.itemId, start, end);
         }
         return false;
