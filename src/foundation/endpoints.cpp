@@ -5,9 +5,17 @@
 #ifndef DAYMOSAIC_BOOKING_ROOT
 #define DAYMOSAIC_BOOKING_ROOT ""
 #endif
+#ifndef DAYMOSAIC_UPDATE_ROOT
+#define DAYMOSAIC_UPDATE_ROOT ""
+#endif
 
 const Endpoint& bookingEndpoint() {
     static const Endpoint endpoint{QStringLiteral("BOOKING"), QStringLiteral(DAYMOSAIC_BOOKING_ROOT)};
+    return endpoint;
+}
+
+const Endpoint& updateEndpoint() {
+    static const Endpoint endpoint{QStringLiteral("UPDATE"), QStringLiteral(DAYMOSAIC_UPDATE_ROOT)};
     return endpoint;
 }
 

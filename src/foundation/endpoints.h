@@ -17,6 +17,10 @@ struct Endpoint {
 // default root is the build's DAYMOSAIC_BOOKING_ROOT, empty unless given: such a build has no service.
 [[nodiscard]] const Endpoint& bookingEndpoint();
 
+// The update server ("UPDATE": the manifest "latest.json" per system and processor). Its default root is
+// the build's DAYMOSAIC_UPDATE_ROOT, empty unless given: such a build checks for no updates.
+[[nodiscard]] const Endpoint& updateEndpoint();
+
 // Every client takes its root address from here, so tests can point it at a fake server on 127.0.0.1.
 namespace Endpoints {
 
