@@ -12,6 +12,20 @@
 class AppState;
 class QTimer;
 
+// The delays after a theme, an edit and a date request before the window list or picture, and the poll.
+struct DebugSnapshotDelays {
+    std::chrono::milliseconds theme{1000};
+    std::chrono::milliseconds edit{1200};
+    std::chrono::milliseconds date{800};
+    std::chrono::milliseconds poll{2000};
+};
+
+// The two timing runs; the application's are those of the view benchmarks.
+struct DebugSnapshotBenchmarks {
+    std::function<void(AppState&)> offscreen;
+    std::function<void(AppState&)> live;
+};
+
 // A developer's remote control, off unless the hidden setting "debugSnapshot" is on: every 2 seconds it
 // looks for "snapshot.request" in the data folder, deletes it and carries out its one command (a window
 // picture, the window list, a theme, an event in the editor, a date, a benchmark). Results go to the
@@ -23,18 +37,8 @@ class DebugSnapshotTool final : public QObject {
 public:
     static constexpr qint64 kMaxRequestBytes = 4096;
 
-    // The delays after a theme, an edit and a date request before the window list or picture.
-    struct Delays {
-        std::chrono::milliseconds theme{1000};
-        std::chrono::milliseconds edit{1200};
-        std::chrono::milliseconds date{800};
-        std::chrono::milliseconds poll{2000};
-    };
-    // The two timing runs; the application's are those of the view benchmarks.
-    struct Benchmarks {
-        std::function<void(AppState&)> offscreen;
-        std::function<void(AppState&)> live;
-    };
+    using Delays = DebugSnapshotDelays;
+    using Benchmarks = DebugSnapshotBenchmarks;
 
     explicit DebugSnapshotTool(Benchmarks benchmarks, Delays delays = {}, QObject* parent = nullptr);
 

@@ -9,6 +9,7 @@
 class UpdateAlertBoxes final : public UpdateAlerts {
 public:
     explicit UpdateAlertBoxes(QWidget* parent = nullptr) : m_parent(parent) {}
+    void setParent(QWidget* parent) { m_parent = parent; }
 
     QCoro::Task<bool> offerUpdate(QString text) override;
     QCoro::Task<> showUpToDate(QString text) override;
