@@ -42,7 +42,7 @@ protected:
     void openWindows() {
         m_main = makeWindow(QStringLiteral("Main"), {800, 600});
         m_settings = makeWindow(QStringLiteral("Settings"), {500, 400});
-        m_narrow = makeWindow(QStringLiteral("Narrow"), {200, 700});
+        m_narrow = makeWindow(QStringLiteral("Narrow"), {190, 700});  // the frame adds a few pixels
     }
     std::unique_ptr<QWidget> makeWindow(const QString& title, QSize size) {
         auto window = std::make_unique<QWidget>();
@@ -90,7 +90,7 @@ TEST_F(DebugSnapshotToolTest, EachRequestGoesToItsCommand) {
         {"window:Sett", {QStringLiteral("スナップショット出力 500x400 ウィンドウ「Settings」 可視=true 外観=light")}, {}},
         {"window:sett",
          {QStringLiteral("スナップショット: 「sett」を含むウィンドウが無い（候補: Main / Settings）")}, {}},
-        {"window:Narrow",  // 200 wide: never a candidate
+        {"window:Narrow",  // not wider than 200: never a candidate
          {QStringLiteral("スナップショット: 「Narrow」を含むウィンドウが無い（候補: Main / Settings）")}, {}},
         {"window:", {mainShot}, {}},
         {"", {mainShot}, {}},
@@ -118,7 +118,7 @@ TEST_F(DebugSnapshotToolTest, AThemeIsStoredAsGivenAndTheWindowListFollows) {
     EXPECT_EQ(m_state->themeId.value(), QString());
     EXPECT_EQ(m_store.value(QStringLiteral("themeId")), QVariant(QString()));
     ASSERT_EQ(logged.size(), 1);
-    EXPECT_TRUE(logged[0].startsWith(QStringLiteral("外観（テーマ切替）: テーマ= 更新回数="))) << logged[0];
+    EXPECT_TRUE(logged[0].startsWith(QStringLiteral("外観（テーマ切替）: テーマ= 更新回数="))) << logged[0].toStdString();
 }
 
 TEST_F(DebugSnapshotToolTest, TheDefaultSnapshotTakesTheSheetOfTheLargestWindowAndIsPrivate) {

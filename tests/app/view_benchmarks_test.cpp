@@ -47,18 +47,18 @@ TEST_F(ViewBenchmarksTest, PerfLogsEightTimingsAndTheCountsOnPrivateStates) {
     const QStringList lines = syncLogMessages().filter(QStringLiteral("描画計測 "));
     ASSERT_EQ(lines.size(), 1);
     const QString line = lines[0];
-    ASSERT_TRUE(line.startsWith(QStringLiteral("描画計測 "))) << line;
+    ASSERT_TRUE(line.startsWith(QStringLiteral("描画計測 "))) << line.toStdString();
     const qsizetype split = line.indexOf(QStringLiteral(" ／"));
-    ASSERT_GT(split, 0) << line;
+    ASSERT_GT(split, 0) << line.toStdString();
     const QStringList texts = line.mid(5, split - 5).split(QLatin1Char(' '));
     const QStringList labels{QStringLiteral("月"), QStringLiteral("週"), QStringLiteral("日"),
                              QStringLiteral("週(予定なし)"), QStringLiteral("月(予定なし)"),
                              QStringLiteral("切替Month"), QStringLiteral("切替Week"), QStringLiteral("切替Day")};
-    ASSERT_EQ(texts.size(), labels.size()) << line;
+    ASSERT_EQ(texts.size(), labels.size()) << line.toStdString();
     for (qsizetype i = 0; i < texts.size(); ++i) {
         const QRegularExpression form(QRegularExpression::escape(labels[i]) + QStringLiteral("=\\d+/\\d+ms"));
         EXPECT_TRUE(form.match(texts[i]).hasMatch() && form.match(texts[i]).capturedLength() == texts[i].size())
-            << texts[i];
+            << texts[i].toStdString();
     }
     EXPECT_EQ(line.mid(split + 1), QStringLiteral("／週の予定 時刻あり2件 終日1件 月グリッド4件 全5件 1時間80pt 文字1.0倍 "
                                                   "天気あり 窓1400x900 倍率0x グリッド縦1920pt"));
@@ -92,7 +92,7 @@ TEST_F(ViewBenchmarksTest, PerfliveTimesFourModesAndPutsTheModeAndHourHeightBack
     const QRegularExpression form(QStringLiteral(
         "^実画面計測 Week=\\d+ms\\(\\d+,\\d+,\\d+\\) Month=\\d+ms\\(\\d+,\\d+,\\d+\\) Day=\\d+ms\\(\\d+,\\d+,\\d+\\) "
         "月=\\d+ms\\(\\d+,\\d+,\\d+\\)$"));
-    EXPECT_TRUE(form.match(lines[0]).hasMatch()) << lines[0];
+    EXPECT_TRUE(form.match(lines[0]).hasMatch()) << lines[0].toStdString();
 }
 
 }  // namespace

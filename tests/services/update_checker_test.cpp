@@ -133,6 +133,24 @@ TEST_F(UpdateCheckerTest, WithoutAnApplicationVersionAnyPositiveVersionIsNewer) 
     EXPECT_EQ(m_alerts.kinds(), QStringList{QStringLiteral("offer")});
 }
 
+TEST_F(UpdateCheckerTest, RedirectsAreFollowedOnlyToSafeAddresses) {
+    const auto redirectTo = [](const QString& target) {
+        ScriptedResponse moved{302, {}};
+        moved.headers.append({"Location", target.toUtf8()});
+        return moved;
+    };
+    m_server.on("GET", kManifestPath, redirectTo(m_server.url(QStringLiteral("/moved.json"))));
+    m_server.on("GET", QStringLiteral("/moved.json"), ScriptedResponse{200, R"({"version":"1.0"})"});
+    check(false);
+    EXPECT_EQ(m_alerts.kinds(), QStringList{QStringLiteral("upToDate")});
+
+    m_server.on("GET", kManifestPath, redirectTo(QStringLiteral("http://example.com/latest.json")));
+    m_alerts.shown.clear();
+    check(false);
+    EXPECT_EQ(m_alerts.kinds(), QStringList{QStringLiteral("failure")});
+    EXPECT_EQ(m_server.requestsTo("GET", QStringLiteral("/moved.json")).size(), 1);
+}
+
 TEST_F(UpdateCheckerTest, ACheckWhileOneRunsDoesNothingUntilItsAlertCloses) {
     serve(R"({"version":"1.0"})");
     m_alerts.holding = true;
