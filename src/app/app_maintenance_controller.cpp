@@ -5,8 +5,9 @@
 AppMaintenanceController::AppMaintenanceController(UpdateInstaller::Config config)
     : m_installer(std::move(config), m_relauncher),
       m_checker(m_alerts, m_installer),
-      m_snapshots(DebugSnapshotBenchmarks{[](AppState& state) { ViewBenchmarks::runOffscreenBenchmark(state); },
-                                          [](AppState& state) { ViewBenchmarks::runLiveBenchmark(state); }}) {}
+      m_snapshots(
+          DebugSnapshotBenchmarks{[](AppState& state) { ViewBenchmarks::runOffscreenBenchmark(state); },
+                                  [](AppState& state) { ViewBenchmarks::runLiveBenchmark(state); }}) {}
 
 void AppMaintenanceController::checkForUpdates(bool silently) {
     m_checker.checkForUpdates(silently);

@@ -53,10 +53,13 @@ bool DebugSnapshotTool::isAcceptable(const QString& path) {
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
         return false;
     }
-    const bool acceptable = S_ISREG(info.st_mode) && info.st_uid == ::getuid() && info.st_size <= kMaxRequestBytes;
+    const bool acceptable =
+        S_ISREG(info.st_mode) && info.st_uid == ::getuid() && info.st_size <= kMaxRequestBytes;
     if (!acceptable && !m_refusalLogged) {
         m_refusalLogged = true;
-        SyncLog::log(QStringLiteral("スナップショット: 依頼ファイルを読まない（通常のファイルでない、所有者が違う、または大きすぎる）"));
+        SyncLog::log(
+            QStringLiteral("スナップショット: "
+                           "依頼ファイルを読まない（通常のファイルでない、所有者が違う、または大きすぎる）"));
     }
     return acceptable;
 }
@@ -121,7 +124,8 @@ void DebugSnapshotTool::carryOut(const QString& request) {
         if (const std::optional<QDateTime> day = parseSnapshotDate(request.mid(5))) {
             const QList<CalendarEvent> events = state->eventsOnDay(*day);
             if (events.isEmpty()) {
-                SyncLog::log(QStringLiteral("スナップショット: ") + request + QStringLiteral(" に予定が無い"));
+                SyncLog::log(QStringLiteral("スナップショット: ") + request +
+                             QStringLiteral(" に予定が無い"));
                 return;
             }
             state->editRequest = events.first();

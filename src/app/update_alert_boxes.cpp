@@ -27,8 +27,9 @@ QMessageBox* makeBox(QWidget* parent, QMessageBox::Icon icon, const QString& tit
 }  // namespace
 
 QCoro::Task<bool> UpdateAlertBoxes::offerUpdate(QString text) {
-    QMessageBox* box = makeBox(m_parent, QMessageBox::Information,
-                               L(QStringLiteral("アップデートがあります"), QStringLiteral("Update available")), text);
+    QMessageBox* box =
+        makeBox(m_parent, QMessageBox::Information,
+                L(QStringLiteral("アップデートがあります"), QStringLiteral("Update available")), text);
     QPushButton* now = box->addButton(L(QStringLiteral("今すぐ更新"), QStringLiteral("Update Now")),
                                       QMessageBox::AcceptRole);
     box->addButton(L(QStringLiteral("後で"), QStringLiteral("Later")), QMessageBox::RejectRole);

@@ -95,13 +95,16 @@ Timing measureView(int repetitions, AppState& shown, const ViewMaker& make) {
 }
 
 QWidget* monthView(AppState& state) {
-    return new MonthView(state, [](const QDateTime&) {}, [](const CalendarEvent&) {}, [](const QDateTime&) {});
+    return new MonthView(
+        state, [](const QDateTime&) {}, [](const CalendarEvent&) {}, [](const QDateTime&) {});
 }
 QWidget* weekView(AppState& state) {
-    return new WeekView(state, [](const CalendarEvent&) {}, [](const QDateTime&) {});
+    return new WeekView(
+        state, [](const CalendarEvent&) {}, [](const QDateTime&) {});
 }
 QWidget* dayView(AppState& state) {
-    return new DayView(state, [](const CalendarEvent&) {}, [](const QDateTime&) {});
+    return new DayView(
+        state, [](const CalendarEvent&) {}, [](const QDateTime&) {});
 }
 
 QStringList measureContentSwitches(AppState& state) {
@@ -115,8 +118,10 @@ QStringList measureContentSwitches(AppState& state) {
     }
     QStringList texts;
     for (int pass = 0; pass < 2; ++pass) {
-        for (const CalendarViewMode mode : {CalendarViewMode::month, CalendarViewMode::week, CalendarViewMode::day}) {
-            state.viewMode = mode == CalendarViewMode::month ? CalendarViewMode::agenda : CalendarViewMode::month;
+        for (const CalendarViewMode mode :
+             {CalendarViewMode::month, CalendarViewMode::week, CalendarViewMode::day}) {
+            state.viewMode =
+                mode == CalendarViewMode::month ? CalendarViewMode::agenda : CalendarViewMode::month;
             settle(window);
             QElapsedTimer clock;
             clock.start();
@@ -126,8 +131,9 @@ QStringList measureContentSwitches(AppState& state) {
             settle(window);
             const double b = millisecondsSince(clock);
             if (pass == 1) {
-                texts.append(QStringLiteral("切替") + label(mode) + QLatin1Char('=') + QString::number(a, 'f', 0) +
-                             QLatin1Char('/') + QString::number(b, 'f', 0) + QStringLiteral("ms"));
+                texts.append(QStringLiteral("切替") + label(mode) + QLatin1Char('=') +
+                             QString::number(a, 'f', 0) + QLatin1Char('/') + QString::number(b, 'f', 0) +
+                             QStringLiteral("ms"));
             }
         }
     }
@@ -164,7 +170,8 @@ void measureLiveMode(CalendarViewMode mode, const QString& modeLabel, AppState& 
 BenchmarkState::BenchmarkState() = default;
 BenchmarkState::~BenchmarkState() = default;
 
-std::unique_ptr<BenchmarkState> makeBenchmarkAppState(const AppState& source, const QList<CalendarEvent>& events) {
+std::unique_ptr<BenchmarkState> makeBenchmarkAppState(const AppState& source,
+                                                      const QList<CalendarEvent>& events) {
     auto made = std::make_unique<BenchmarkState>();
     made->store = std::make_unique<InMemoryPreferencesStore>();
     PreferencesStore& from = source.preferences();
@@ -252,12 +259,13 @@ void runOffscreenBenchmark(AppState& live) {
     const double scale = reference ? reference->devicePixelRatioF() : 0.0;
     const double hourHeight = live.hourHeight.value();
     const double fontScale = live.fontScale.value();
-    SyncLog::log(QStringLiteral("描画計測 ") + texts.join(QLatin1Char(' ')) + QStringLiteral(" ／週の予定 時刻あり") +
-                 QString::number(timed) + QStringLiteral("件 終日") + QString::number(allDay) +
-                 QStringLiteral("件 月グリッド") + QString::number(grid) + QStringLiteral("件 全") +
-                 QString::number(live.events.value().size()) + QStringLiteral("件 1時間") +
-                 QString::number(qint64(hourHeight)) + QStringLiteral("pt 文字") + QString::number(fontScale, 'f', 1) +
-                 QStringLiteral("倍 天気") + (live.showWeather.value() ? QStringLiteral("あり") : QStringLiteral("なし")) +
+    SyncLog::log(QStringLiteral("描画計測 ") + texts.join(QLatin1Char(' ')) +
+                 QStringLiteral(" ／週の予定 時刻あり") + QString::number(timed) + QStringLiteral("件 終日") +
+                 QString::number(allDay) + QStringLiteral("件 月グリッド") + QString::number(grid) +
+                 QStringLiteral("件 全") + QString::number(live.events.value().size()) +
+                 QStringLiteral("件 1時間") + QString::number(qint64(hourHeight)) +
+                 QStringLiteral("pt 文字") + QString::number(fontScale, 'f', 1) + QStringLiteral("倍 天気") +
+                 (live.showWeather.value() ? QStringLiteral("あり") : QStringLiteral("なし")) +
                  QStringLiteral(" 窓") + QString::number(frame.width()) + QLatin1Char('x') +
                  QString::number(frame.height()) + QStringLiteral(" 倍率") + QString::number(scale, 'f', 0) +
                  QStringLiteral("x グリッド縦") + QString::number(qint64(hourHeight * 24 * fontScale)) +
@@ -274,7 +282,8 @@ void runLiveBenchmark(AppState& live, LiveWaits waits) {
     const CalendarViewMode previousMode = live.viewMode.value();
     const double previousHourHeight = live.hourHeight.value();
     QStringList results;
-    for (const CalendarViewMode mode : {CalendarViewMode::week, CalendarViewMode::month, CalendarViewMode::day}) {
+    for (const CalendarViewMode mode :
+         {CalendarViewMode::week, CalendarViewMode::month, CalendarViewMode::day}) {
         measureLiveMode(mode, label(mode), live, results, waits);
     }
     live.hourHeight = previousHourHeight;

@@ -37,7 +37,8 @@ QList<QWidget*> windowsInOrder() {
 }
 
 QString paletteName(const QPalette& palette) {
-    return palette.color(QPalette::Window).lightness() < 128 ? QStringLiteral("dark") : QStringLiteral("light");
+    return palette.color(QPalette::Window).lightness() < 128 ? QStringLiteral("dark")
+                                                             : QStringLiteral("light");
 }
 
 // The sheet open on the window: a visible window-modal dialog of it.
@@ -97,8 +98,9 @@ void snapshotWindow(const QString& title) {
         for (QWidget* window : candidates) {
             titles.append(window->windowTitle());
         }
-        SyncLog::log(QStringLiteral("スナップショット: 「") + title + QStringLiteral("」を含むウィンドウが無い（候補: ") +
-                     titles.join(QStringLiteral(" / ")) + QStringLiteral("）"));
+        SyncLog::log(QStringLiteral("スナップショット: 「") + title +
+                     QStringLiteral("」を含むウィンドウが無い（候補: ") + titles.join(QStringLiteral(" / ")) +
+                     QStringLiteral("）"));
         return;
     }
     QWidget* chosen = nullptr;
@@ -144,20 +146,22 @@ void writeWindowSnapshot(QWidget* window) {
     SyncLog::log(QStringLiteral("スナップショット出力 %1x%2 ウィンドウ「%3」 可視=%4 外観=%5")
                      .arg(size.width())
                      .arg(size.height())
-                     .arg(window->windowTitle(), window->isVisible() ? QStringLiteral("true") : QStringLiteral("false"),
+                     .arg(window->windowTitle(),
+                          window->isVisible() ? QStringLiteral("true") : QStringLiteral("false"),
                           appearanceName(*window)));
 }
 
 void logWindowList(const QString& label, const AppState* state) {
     QStringList windows;
     for (QWidget* window : candidateWindows()) {
-        const QString title = window->windowTitle().isEmpty() ? QStringLiteral("無題") : window->windowTitle();
+        const QString title =
+            window->windowTitle().isEmpty() ? QStringLiteral("無題") : window->windowTitle();
         windows.append(title + QLatin1Char('=') + appearanceName(*window));
     }
     QStringList menuBar;
     for (QWidget* window : menuBarWindows()) {
         const QString chosen = window->testAttribute(Qt::WA_SetPalette) ? paletteName(window->palette())
-                                                                         : QStringLiteral("なし");
+                                                                        : QStringLiteral("なし");
         menuBar.append(QStringLiteral("指定=") + chosen + QStringLiteral(" 実際=") + appearanceName(*window));
     }
     SyncLog::log(QStringLiteral("外観（") + label + QStringLiteral("）: テーマ=") +

@@ -32,6 +32,10 @@ namespace Endpoints {
 // The root with `path` appended ("/calendars" on "https://host/v3" gives "https://host/v3/calendars").
 [[nodiscard]] QUrl url(const Endpoint& endpoint, const QString& path);
 
+// Whether requests that carry credentials or fetch code may go to the address: https, or http on a loopback
+// host (the fake servers of tests).
+[[nodiscard]] bool isSecureAddress(const QUrl& address);
+
 // The root when requests that carry credentials may go there: an https address, or an http address on a
 // loopback host (the fake servers of tests). Nothing for an empty root or any other.
 [[nodiscard]] std::optional<QUrl> secureRoot(const Endpoint& endpoint);

@@ -1,6 +1,7 @@
 #include "logic/update_manifest.h"
 
-#include <QHostAddress>
+#include "foundation/endpoints.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -38,7 +39,8 @@ std::optional<Contents> decode(const QByteArray& bytes) {
         version->remove(0, 1);
     }
     return Contents{*version, stringValue(object, QStringLiteral("url")),
-                    stringValue(object, QStringLiteral("page")), stringValue(object, QStringLiteral("signature"))};
+                    stringValue(object, QStringLiteral("page")),
+                    stringValue(object, QStringLiteral("signature"))};
 }
 
 std::optional<qint64> versionPiece(QStringView piece) {
@@ -96,23 +98,12 @@ bool isNewerVersion(const QString& remote, const QString& local) {
     return false;
 }
 
-bool isSafeTransport(const QUrl& url) {
-    if (!url.isValid() || url.host().isEmpty()) {
-        return false;
-    }
-    if (url.scheme() == u"https") {
-        return true;
-    }
-    const QString host = url.host();
-    return url.scheme() == u"http" && (host == u"localhost" || QHostAddress(host).isLoopback());
-}
-
 std::optional<QUrl> archiveUrl(const QString& text) {
     if (!text.endsWith(QLatin1String(".zip"))) {
         return std::nullopt;
     }
     const QUrl url(text, QUrl::StrictMode);
-    if (!isSafeTransport(url)) {
+    if (!Endpoints::isSecureAddress(url)) {
         return std::nullopt;
     }
     return url;

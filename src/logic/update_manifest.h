@@ -37,10 +37,8 @@ struct Contents {
 // Whether `remote` is a later version than `local`, place by place, a missing place counting as 0.
 [[nodiscard]] bool isNewerVersion(const QString& remote, const QString& local);
 
-// An address that may carry the update: https, or http to a loopback host (the fake servers of tests).
-[[nodiscard]] bool isSafeTransport(const QUrl& url);
-// The archive address: ends with ".zip" (case-sensitive, on the text), forms a valid address and has a
-// safe transport. Nothing otherwise.
+// The archive address: ends with ".zip" (case-sensitive, on the text), forms a valid address and is
+// https (http only on a loopback host). Nothing otherwise.
 [[nodiscard]] std::optional<QUrl> archiveUrl(const QString& text);
 // The release page: a valid https address; nothing otherwise.
 [[nodiscard]] std::optional<QUrl> pageUrl(const QString& text);

@@ -15,6 +15,7 @@ inline constexpr qsizetype kSignatureBytes = 64;
                                  const QByteArray& publicKey);
 
 // The same over a whole file, read through a memory map (an empty file is checked as no bytes).
-[[nodiscard]] bool verifyFileEd25519(const QString& path, const QByteArray& signature, const QByteArray& publicKey);
+[[nodiscard]] bool verifyFileEd25519(const QString& path, const QByteArray& signature,
+                                     const QByteArray& publicKey);
 
 }  // namespace SignatureCheck

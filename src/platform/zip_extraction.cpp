@@ -67,8 +67,8 @@ std::optional<Problem> writeEntry(zip_t* archive, const Entry& entry, const QStr
     }
     const mode_t mode = entry.executable ? 0755 : 0644;
     // A name given twice, or a folder's name again as a file, meets what is there: refused.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          mode);
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0) {
         return Problem::writeFailed;
     }

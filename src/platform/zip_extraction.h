@@ -19,7 +19,8 @@ struct Limits {
 enum class Problem { notAnArchive, unsafeEntry, tooManyEntries, tooLarge, unreadableEntry, writeFailed };
 
 // Nothing on success. After a failure the folder may hold part of the archive; the caller removes it.
-[[nodiscard]] std::optional<Problem> extract(const QString& archivePath, const QString& folder, Limits limits = {});
+[[nodiscard]] std::optional<Problem> extract(const QString& archivePath, const QString& folder,
+                                             Limits limits = {});
 
 // Whether an entry name stays inside the folder it is unpacked into: relative, without ".." components.
 [[nodiscard]] bool isSafeEntryName(const QString& name);

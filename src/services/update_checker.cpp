@@ -56,10 +56,10 @@ QCoro::Task<> UpdateChecker::check(bool silently) {
         if (!silently) {
             m_checking = true;
             const bool unset = Endpoints::root(updateEndpoint()).isEmpty();
-            co_await m_alerts.showFailure(failureText(
-                unset ? noServerText()
-                      : L(QStringLiteral("アップデートの配信元のアドレスが安全ではありません。"),
-                          QStringLiteral("The update server's address is not secure."))));
+            co_await m_alerts.showFailure(
+                failureText(unset ? noServerText()
+                                  : L(QStringLiteral("アップデートの配信元のアドレスが安全ではありません。"),
+                                      QStringLiteral("The update server's address is not secure."))));
             if (self) {
                 m_checking = false;
             }
@@ -71,23 +71,25 @@ QCoro::Task<> UpdateChecker::check(bool silently) {
     QNetworkRequest request(*manifest);
     request.setRawHeader("Accept", "application/json");
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    const CappedDownload reply =
-        co_await cappedDownload(serviceNetworkManager(m_network), request, kMaxManifestBytes, [](QNetworkReply& r) {
-            followOnlySafeRedirects(r);
-            ReplyTimeout::arm(&r, std::chrono::seconds(60));
-        });
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
+    const CappedDownload reply = co_await cappedDownload(serviceNetworkManager(m_network), request,
+                                                         kMaxManifestBytes, [](QNetworkReply& r) {
+                                                             followOnlySafeRedirects(r);
+                                                             ReplyTimeout::arm(&r, std::chrono::seconds(60));
+                                                         });
     if (!self) {
         co_return;
     }
     std::optional<QString> failure;
     if (reply.tooLarge) {
-        failure = L(QStringLiteral("アップデート情報が大きすぎます。"), QStringLiteral("The update manifest is too large."));
+        failure = L(QStringLiteral("アップデート情報が大きすぎます。"),
+                    QStringLiteral("The update manifest is too large."));
     } else if (!reply.status) {
         failure = reply.errorText;
     } else if (*reply.status != 200) {
-        failure = Lf(QStringLiteral("サーバーの応答: HTTP %d"), QStringLiteral("The server answered HTTP %d."),
-                     *reply.status);
+        failure = Lf(QStringLiteral("サーバーの応答: HTTP %d"),
+                     QStringLiteral("The server answered HTTP %d."), *reply.status);
     }
     if (failure) {
         if (!silently) {
@@ -111,11 +113,13 @@ QCoro::Task<> UpdateChecker::handleManifest(QByteArray body, bool silently) {
     }
     if (!UpdateManifest::isNewerVersion(contents->version, localVersion())) {
         if (!silently) {
-            co_await m_alerts.showUpToDate(L(QStringLiteral("最新バージョンです"), QStringLiteral("You are up to date")));
+            co_await m_alerts.showUpToDate(
+                L(QStringLiteral("最新バージョンです"), QStringLiteral("You are up to date")));
         }
         co_return;
     }
-    const std::optional<QUrl> archive = contents->url ? UpdateManifest::archiveUrl(*contents->url) : std::nullopt;
+    const std::optional<QUrl> archive =
+        contents->url ? UpdateManifest::archiveUrl(*contents->url) : std::nullopt;
     const std::optional<QByteArray> signature =
         contents->signature ? UpdateManifest::signatureBytes(*contents->signature) : std::nullopt;
     // A copy that installs what it downloads takes only a signed archive.
@@ -126,9 +130,9 @@ QCoro::Task<> UpdateChecker::handleManifest(QByteArray body, bool silently) {
         co_return;
     }
     QPointer<UpdateChecker> self(this);
-    const bool accepted =
-        co_await m_alerts.offerUpdate(Lf(QStringLiteral("新しいバージョン %@ が利用できます。今すぐ更新しますか？"),
-                                         QStringLiteral("Version %@ is available. Update now?"), contents->version));
+    const bool accepted = co_await m_alerts.offerUpdate(
+        Lf(QStringLiteral("新しいバージョン %@ が利用できます。今すぐ更新しますか？"),
+           QStringLiteral("Version %@ is available. Update now?"), contents->version));
     if (!accepted || !self) {
         co_return;
     }

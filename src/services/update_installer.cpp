@@ -1,5 +1,6 @@
 #include "services/update_installer.h"
 
+#include "foundation/endpoints.h"
 #include "foundation/text_chooser.h"
 #include "logic/update_manifest.h"
 #include "platform/signature_check.h"
@@ -20,9 +21,9 @@
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
 
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
-#include <unistd.h>
 
 #ifndef DAYMOSAIC_UPDATE_PUBLIC_KEY
 #define DAYMOSAIC_UPDATE_PUBLIC_KEY ""
@@ -67,7 +68,8 @@ QString extractionProblemText(ZipExtraction::Problem problem) {
                      QStringLiteral("The archive holds an unsafe entry."));
         case ZipExtraction::Problem::tooManyEntries:
         case ZipExtraction::Problem::tooLarge:
-            return L(QStringLiteral("アーカイブが大きすぎます。"), QStringLiteral("The archive is too large."));
+            return L(QStringLiteral("アーカイブが大きすぎます。"),
+                     QStringLiteral("The archive is too large."));
         case ZipExtraction::Problem::unreadableEntry:
             return L(QStringLiteral("アーカイブを読み取れませんでした。"),
                      QStringLiteral("The archive could not be read."));
@@ -115,13 +117,13 @@ std::optional<QString> findNewCopy(const QString& folder) {
     pending.enqueue(folder);
     while (!pending.isEmpty()) {
         const QDir dir(pending.dequeue());
-        for (const QFileInfo& entry : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden |
-                                                            QDir::NoSymLinks,
-                                                        QDir::Name)) {
+        for (const QFileInfo& entry : dir.entryInfoList(
+                 QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks, QDir::Name)) {
             const QDir candidate(entry.filePath());
             const QFileInfo executable(candidate.filePath(QLatin1String(kExecutable)));
-            if (isRegularFile(candidate.filePath(QLatin1String(kMarker))) && isRegularFile(executable.filePath()) &&
-                executable.isExecutable() && !QFileInfo(candidate.filePath(QStringLiteral("bin"))).isSymLink()) {
+            if (isRegularFile(candidate.filePath(QLatin1String(kMarker))) &&
+                isRegularFile(executable.filePath()) && executable.isExecutable() &&
+                !QFileInfo(candidate.filePath(QStringLiteral("bin"))).isSymLink()) {
                 return entry.filePath();
             }
             pending.enqueue(entry.filePath());
@@ -134,7 +136,7 @@ std::optional<QString> findNewCopy(const QString& folder) {
 
 void followOnlySafeRedirects(QNetworkReply& reply) {
     QObject::connect(&reply, &QNetworkReply::redirected, &reply, [&reply](const QUrl& target) {
-        if (UpdateManifest::isSafeTransport(target)) {
+        if (Endpoints::isSecureAddress(target)) {
             Q_EMIT reply.redirectAllowed();
         } else {
             reply.abort();
@@ -147,7 +149,8 @@ UpdateInstaller::UpdateInstaller(Config config, UpdateRelauncher& relauncher, QO
 
 UpdateInstaller::Config UpdateInstaller::builtInConfig() {
     return Config{QCoreApplication::applicationFilePath(),
-                  decodePublicKey(QStringLiteral(DAYMOSAIC_UPDATE_PUBLIC_KEY)), kAnswerLimit, kMaxArchiveBytes};
+                  decodePublicKey(QStringLiteral(DAYMOSAIC_UPDATE_PUBLIC_KEY)), kAnswerLimit,
+                  kMaxArchiveBytes};
 }
 
 QByteArray UpdateInstaller::decodePublicKey(const QString& base64) {
@@ -175,12 +178,11 @@ QCoro::Task<std::optional<QString>> UpdateInstaller::install(QUrl archive, QByte
     m_installing = true;
     QPointer<UpdateInstaller> self(this);
     // Beside the root, so that the finished copy is renamed into place on the same file system.
-    const QString workFolder =
-        QFileInfo(*root).path() + QStringLiteral("/.daymosaic-update-") +
-        QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const QString workFolder = QFileInfo(*root).path() + QStringLiteral("/.daymosaic-update-") +
+                               QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     std::optional<QString> failure;
-    if (!QDir().mkdir(workFolder) || !QFile::setPermissions(workFolder, QFile::ReadOwner | QFile::WriteOwner |
-                                                                            QFile::ExeOwner)) {
+    if (!QDir().mkdir(workFolder) ||
+        !QFile::setPermissions(workFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
         failure = L(QStringLiteral("作業フォルダを作れませんでした。"),
                     QStringLiteral("The work folder could not be made."));
     } else {
@@ -207,7 +209,7 @@ QCoro::Task<std::optional<QString>> UpdateInstaller::install(QUrl archive, QByte
 }
 
 QCoro::Task<std::optional<QString>> UpdateInstaller::download(const QUrl& archive, const QString& path) {
-    if (!UpdateManifest::isSafeTransport(archive)) {
+    if (!Endpoints::isSecureAddress(archive)) {
         co_return QString();
     }
     QFile file(path);
@@ -215,7 +217,8 @@ QCoro::Task<std::optional<QString>> UpdateInstaller::download(const QUrl& archiv
         co_return file.errorString();
     }
     QNetworkRequest request(archive);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(serviceNetworkManager(m_network).get(request));
     QNetworkReply* raw = reply.get();
     followOnlySafeRedirects(*raw);
@@ -225,7 +228,8 @@ QCoro::Task<std::optional<QString>> UpdateInstaller::download(const QUrl& archiv
     const qint64 limit = m_config.maxArchiveBytes;
     const auto take = [raw, &file, &tooLarge, &writeFailed, limit] {
         const QVariant declared = raw->header(QNetworkRequest::ContentLengthHeader);
-        if ((declared.isValid() && declared.toLongLong() > limit) || file.size() + raw->bytesAvailable() > limit) {
+        if ((declared.isValid() && declared.toLongLong() > limit) ||
+            file.size() + raw->bytesAvailable() > limit) {
             tooLarge = true;
             raw->abort();
             return;
@@ -248,15 +252,16 @@ QCoro::Task<std::optional<QString>> UpdateInstaller::download(const QUrl& archiv
     QObject::disconnect(raw, nullptr, nullptr, nullptr);
     file.close();
     if (tooLarge) {
-        co_return L(QStringLiteral("ダウンロードが大きすぎます。"), QStringLiteral("The download is too large."));
+        co_return L(QStringLiteral("ダウンロードが大きすぎます。"),
+                    QStringLiteral("The download is too large."));
     }
     if (writeFailed) {
         co_return file.errorString();
     }
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && status.toInt() != 200) {
-        co_return Lf(QStringLiteral("サーバーの応答: HTTP %d"), QStringLiteral("The server answered HTTP %d."),
-                     status.toInt());
+        co_return Lf(QStringLiteral("サーバーの応答: HTTP %d"),
+                     QStringLiteral("The server answered HTTP %d."), status.toInt());
     }
     if (raw->error() != QNetworkReply::NoError || !status.isValid()) {
         co_return raw->errorString();
@@ -298,8 +303,8 @@ QCoro::Task<std::optional<QString>> UpdateInstaller::unpackAndSwap(QString root,
     const QString backup = root + QStringLiteral(".bak");
     if (QFileInfo::exists(backup) || QFileInfo(backup).isSymLink()) {
         const QFileInfo old(backup);
-        const bool removed = old.isDir() && !old.isSymLink() ? QDir(backup).removeRecursively()
-                                                             : QFile::remove(backup);
+        const bool removed =
+            old.isDir() && !old.isSymLink() ? QDir(backup).removeRecursively() : QFile::remove(backup);
         if (!removed) {
             co_return L(QStringLiteral("古いバックアップを削除できませんでした。"),
                         QStringLiteral("The old backup could not be removed."));
@@ -321,7 +326,8 @@ QCoro::Task<std::optional<QString>> UpdateInstaller::relaunch(QString root) {
     QPointer<UpdateInstaller> self(this);
     const QString backup = root + QStringLiteral(".bak");
     m_relauncher.stopListening();
-    const bool started = m_relauncher.startDetached(QDir(root).filePath(QLatin1String(PortableInstall::kExecutable)));
+    const bool started =
+        m_relauncher.startDetached(QDir(root).filePath(QLatin1String(PortableInstall::kExecutable)));
     const bool answered = started && co_await m_relauncher.waitForAnswer(m_config.answerLimit);
     if (!self) {
         co_return QString();

@@ -32,7 +32,10 @@ protected:
         m_store.setValue(QStringLiteral("debugSnapshot"), true);
         m_state = makeState();
         m_tool = std::make_unique<DebugSnapshotTool>(
-            DebugSnapshotBenchmarks{[this](AppState& s) { benchmarked.append(QStringLiteral("perf")); onBenchmark(s); },
+            DebugSnapshotBenchmarks{[this](AppState& s) {
+                                        benchmarked.append(QStringLiteral("perf"));
+                                        onBenchmark(s);
+                                    },
                                     [this](AppState&) { benchmarked.append(QStringLiteral("perflive")); }},
             DebugSnapshotDelays{10ms, 10ms, 10ms, 2000ms});
         m_tool->start(*m_state);
@@ -77,7 +80,8 @@ protected:
 
 TEST_F(DebugSnapshotToolTest, EachRequestGoesToItsCommand) {
     openWindows();
-    const QString mainShot = QStringLiteral("スナップショット出力 800x600 ウィンドウ「Main」 可視=true 外観=light");
+    const QString mainShot =
+        QStringLiteral("スナップショット出力 800x600 ウィンドウ「Main」 可視=true 外観=light");
     struct Case {
         QByteArray request;
         QStringList logged;
@@ -87,11 +91,15 @@ TEST_F(DebugSnapshotToolTest, EachRequestGoesToItsCommand) {
         {"perf\n", {}, {QStringLiteral("perf")}},
         {" perflive ", {}, {QStringLiteral("perflive")}},
         {"Perf", {mainShot}, {}},  // commands are case-sensitive
-        {"window:Sett", {QStringLiteral("スナップショット出力 500x400 ウィンドウ「Settings」 可視=true 外観=light")}, {}},
+        {"window:Sett",
+         {QStringLiteral("スナップショット出力 500x400 ウィンドウ「Settings」 可視=true 外観=light")},
+         {}},
         {"window:sett",
-         {QStringLiteral("スナップショット: 「sett」を含むウィンドウが無い（候補: Main / Settings）")}, {}},
+         {QStringLiteral("スナップショット: 「sett」を含むウィンドウが無い（候補: Main / Settings）")},
+         {}},
         {"window:Narrow",  // not wider than 200: never a candidate
-         {QStringLiteral("スナップショット: 「Narrow」を含むウィンドウが無い（候補: Main / Settings）")}, {}},
+         {QStringLiteral("スナップショット: 「Narrow」を含むウィンドウが無い（候補: Main / Settings）")},
+         {}},
         {"window:", {mainShot}, {}},
         {"", {mainShot}, {}},
         {" \n\n ", {mainShot}, {}},
@@ -118,7 +126,8 @@ TEST_F(DebugSnapshotToolTest, AThemeIsStoredAsGivenAndTheWindowListFollows) {
     EXPECT_EQ(m_state->themeId.value(), QString());
     EXPECT_EQ(m_store.value(QStringLiteral("themeId")), QVariant(QString()));
     ASSERT_EQ(logged.size(), 1);
-    EXPECT_TRUE(logged[0].startsWith(QStringLiteral("外観（テーマ切替）: テーマ= 更新回数="))) << logged[0].toStdString();
+    EXPECT_TRUE(logged[0].startsWith(QStringLiteral("外観（テーマ切替）: テーマ= 更新回数=")))
+        << logged[0].toStdString();
 }
 
 TEST_F(DebugSnapshotToolTest, TheDefaultSnapshotTakesTheSheetOfTheLargestWindowAndIsPrivate) {
@@ -130,7 +139,8 @@ TEST_F(DebugSnapshotToolTest, TheDefaultSnapshotTakesTheSheetOfTheLargestWindowA
     sheet.show();
 
     request("");
-    EXPECT_EQ(poll(), QStringList{QStringLiteral("スナップショット出力 420x300 ウィンドウ「Editor」 可視=true 外観=light")});
+    EXPECT_EQ(poll(), QStringList{QStringLiteral(
+                          "スナップショット出力 420x300 ウィンドウ「Editor」 可視=true 外観=light")});
     const QImage picture(WindowSnapshots::imagePath(), "PNG");
     EXPECT_FALSE(picture.isNull());
     EXPECT_EQ(QFile::permissions(WindowSnapshots::imagePath()),
@@ -143,7 +153,8 @@ TEST_F(DebugSnapshotToolTest, WithoutCandidatesTheMessageCountsEveryWindow) {
     const QStringList logged = poll();
     ASSERT_EQ(logged.size(), 1);
     EXPECT_EQ(logged[0], QStringLiteral("スナップショット: 対象ウィンドウが無い（開いているウィンドウ ") +
-                             QString::number(QGuiApplication::topLevelWindows().size()) + QStringLiteral("個）"));
+                             QString::number(QGuiApplication::topLevelWindows().size()) +
+                             QStringLiteral("個）"));
     EXPECT_FALSE(QFile::exists(WindowSnapshots::imagePath()));
 }
 

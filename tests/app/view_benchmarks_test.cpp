@@ -24,10 +24,11 @@ protected:
         m_state->anchorDate = juneInTokyo(11, 12);  // a Wednesday; weeks start on Monday
         CalendarEvent allDay = timedEvent("holiday", juneInTokyo(12), juneInTokyo(13));
         allDay.isAllDay = true;
-        m_state->events = {timedEvent("a", juneInTokyo(10, 9), juneInTokyo(10, 10)),
-                           timedEvent("b", juneInTokyo(10, 13), juneInTokyo(10, 14)), allDay,
-                           timedEvent("c", juneInTokyo(30, 9), juneInTokyo(30, 10)),
-                           timedEvent("far", juneInTokyo(28).addDays(30), juneInTokyo(28).addDays(30).addSecs(3600))};
+        m_state->events = {
+            timedEvent("a", juneInTokyo(10, 9), juneInTokyo(10, 10)),
+            timedEvent("b", juneInTokyo(10, 13), juneInTokyo(10, 14)), allDay,
+            timedEvent("c", juneInTokyo(30, 9), juneInTokyo(30, 10)),
+            timedEvent("far", juneInTokyo(28).addDays(30), juneInTokyo(28).addDays(30).addSecs(3600))};
         m_state->rebuildDayIndex();
     }
 
@@ -51,17 +52,20 @@ TEST_F(ViewBenchmarksTest, PerfLogsEightTimingsAndTheCountsOnPrivateStates) {
     const qsizetype split = line.indexOf(QStringLiteral(" ／"));
     ASSERT_GT(split, 0) << line.toStdString();
     const QStringList texts = line.mid(5, split - 5).split(QLatin1Char(' '));
-    const QStringList labels{QStringLiteral("月"), QStringLiteral("週"), QStringLiteral("日"),
-                             QStringLiteral("週(予定なし)"), QStringLiteral("月(予定なし)"),
-                             QStringLiteral("切替Month"), QStringLiteral("切替Week"), QStringLiteral("切替Day")};
+    const QStringList labels{QStringLiteral("月"),           QStringLiteral("週"),
+                             QStringLiteral("日"),           QStringLiteral("週(予定なし)"),
+                             QStringLiteral("月(予定なし)"), QStringLiteral("切替Month"),
+                             QStringLiteral("切替Week"),     QStringLiteral("切替Day")};
     ASSERT_EQ(texts.size(), labels.size()) << line.toStdString();
     for (qsizetype i = 0; i < texts.size(); ++i) {
         const QRegularExpression form(QRegularExpression::escape(labels[i]) + QStringLiteral("=\\d+/\\d+ms"));
-        EXPECT_TRUE(form.match(texts[i]).hasMatch() && form.match(texts[i]).capturedLength() == texts[i].size())
+        EXPECT_TRUE(form.match(texts[i]).hasMatch() &&
+                    form.match(texts[i]).capturedLength() == texts[i].size())
             << texts[i].toStdString();
     }
-    EXPECT_EQ(line.mid(split + 1), QStringLiteral("／週の予定 時刻あり2件 終日1件 月グリッド4件 全5件 1時間80pt 文字1.0倍 "
-                                                  "天気あり 窓1400x900 倍率0x グリッド縦1920pt"));
+    EXPECT_EQ(line.mid(split + 1),
+              QStringLiteral("／週の予定 時刻あり2件 終日1件 月グリッド4件 全5件 1時間80pt 文字1.0倍 "
+                             "天気あり 窓1400x900 倍率0x グリッド縦1920pt"));
     // Nothing was saved over the user's settings.
     EXPECT_EQ(m_store.keys(), keysBefore);
     EXPECT_EQ(m_store.value(QStringLiteral("hourHeight")), heightBefore);
@@ -83,15 +87,16 @@ TEST_F(ViewBenchmarksTest, ThePrivateStateHasTheLiveSettingsAndEvents) {
 TEST_F(ViewBenchmarksTest, PerfliveTimesFourModesAndPutsTheModeAndHourHeightBack) {
     m_state->switchViewMode(CalendarViewMode::year);
     m_state->hourHeight = 72.0;
-    ViewBenchmarks::runLiveBenchmark(*m_state, {std::chrono::milliseconds(1), std::chrono::milliseconds(1),
-                                                std::chrono::milliseconds(1)});
+    ViewBenchmarks::runLiveBenchmark(
+        *m_state, {std::chrono::milliseconds(1), std::chrono::milliseconds(1), std::chrono::milliseconds(1)});
     EXPECT_EQ(m_state->viewMode.value(), CalendarViewMode::year);
     EXPECT_DOUBLE_EQ(m_state->hourHeight.value(), 72.0);
     const QStringList lines = syncLogMessages().filter(QStringLiteral("実画面計測 "));
     ASSERT_EQ(lines.size(), 1);
-    const QRegularExpression form(QStringLiteral(
-        "^実画面計測 Week=\\d+ms\\(\\d+,\\d+,\\d+\\) Month=\\d+ms\\(\\d+,\\d+,\\d+\\) Day=\\d+ms\\(\\d+,\\d+,\\d+\\) "
-        "月=\\d+ms\\(\\d+,\\d+,\\d+\\)$"));
+    const QRegularExpression form(
+        QStringLiteral("^実画面計測 Week=\\d+ms\\(\\d+,\\d+,\\d+\\) Month=\\d+ms\\(\\d+,\\d+,\\d+\\) "
+                       "Day=\\d+ms\\(\\d+,\\d+,\\d+\\) "
+                       "月=\\d+ms\\(\\d+,\\d+,\\d+\\)$"));
     EXPECT_TRUE(form.match(lines[0]).hasMatch()) << lines[0].toStdString();
 }
 

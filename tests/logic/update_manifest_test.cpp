@@ -15,24 +15,24 @@ TEST(UpdateVersions, ComparesPlaceByPlaceOverTheNumericPieces) {
         bool newer;
     };
     const Case cases[] = {
-        {"1.10.0", "1.9.3", true},        // numeric, not textual
-        {"1.2", "1.2.0", false},          // a missing place is 0
+        {"1.10.0", "1.9.3", true},  // numeric, not textual
+        {"1.2", "1.2.0", false},    // a missing place is 0
         {"1.2.1", "1.2", true},
-        {"2.0.1-rc", "2.0.0", false},     // "1-rc" is dropped: 2, 0 against 2, 0, 0
-        {"1.x.3", "1.2", true},           // 1, 3 against 1, 2
-        {"V2.0", "1.9", false},           // "V2" dropped: 0 against 1, 9
-        {"V2.5.1", "5.0", true},          // reads as 5.1
-        {"1..2", "1.1", true},            // empty pieces add no place
+        {"2.0.1-rc", "2.0.0", false},  // "1-rc" is dropped: 2, 0 against 2, 0, 0
+        {"1.x.3", "1.2", true},        // 1, 3 against 1, 2
+        {"V2.0", "1.9", false},        // "V2" dropped: 0 against 1, 9
+        {"V2.5.1", "5.0", true},       // reads as 5.1
+        {"1..2", "1.1", true},         // empty pieces add no place
         {".3.", "2", true},
         {"+2", "1", true},
         {"-1", "0", false},
         {"1.0", "0.0", true},
         {"0.0", "0.0", false},
-        {"abc", "", false},               // no pieces on either side
+        {"abc", "", false},  // no pieces on either side
         {"9223372036854775807", "9223372036854775806", true},
         {"9223372036854775808.2", "1", true},  // out of range: dropped, 2 against 1
-        {"1. 2", "1.1", false},           // " 2" is not a number: dropped
-        {"1.２", "1.1", false},           // only ASCII digits count
+        {"1. 2", "1.1", false},                // " 2" is not a number: dropped
+        {"1.２", "1.1", false},                // only ASCII digits count
     };
     for (const Case& c : cases) {
         EXPECT_EQ(isNewerVersion(QString::fromUtf8(c.remote), QString::fromUtf8(c.local)), c.newer)
@@ -51,8 +51,8 @@ TEST(UpdateVersions, APieceIsASignAndDigitsWithin64Bits) {
 }
 
 TEST(UpdateManifestDecoding, ReadsTheVersionAndTheOptionalTexts) {
-    const std::optional<Contents> full = decode(
-        R"({"version":"v2.0","url":"https://h/a.zip","page":"https://h/","signature":"c2ln","x":1})");
+    const std::optional<Contents> full =
+        decode(R"({"version":"v2.0","url":"https://h/a.zip","page":"https://h/","signature":"c2ln","x":1})");
     ASSERT_TRUE(full);
     EXPECT_EQ(*full, (Contents{QStringLiteral("2.0"), QStringLiteral("https://h/a.zip"),
                                QStringLiteral("https://h/"), QStringLiteral("c2ln")}));
@@ -79,8 +79,9 @@ TEST(UpdateManifestAddresses, TakeOnlySafeZipArchivesAndHttpsPages) {
     EXPECT_EQ(archiveUrl(QStringLiteral("https://example.com/d/Daymosaic-2.0.zip")),
               QUrl(QStringLiteral("https://example.com/d/Daymosaic-2.0.zip")));
     EXPECT_TRUE(archiveUrl(QStringLiteral("http://127.0.0.1:8080/a.zip")));
-    for (const char* bad : {"https://example.com/a.ZIP", "https://example.com/a.zip?x=1", "http://example.com/a.zip",
-                            "ftp://example.com/a.zip", "file:///tmp/a.zip", "a.zip", "https:///a.zip", ""}) {
+    for (const char* bad :
+         {"https://example.com/a.ZIP", "https://example.com/a.zip?x=1", "http://example.com/a.zip",
+          "ftp://example.com/a.zip", "file:///tmp/a.zip", "a.zip", "https:///a.zip", ""}) {
         EXPECT_FALSE(archiveUrl(QString::fromUtf8(bad))) << bad;
     }
     EXPECT_TRUE(pageUrl(QStringLiteral("https://example.com/releases")));

@@ -1,5 +1,5 @@
-#include "platform/signature_check.h"
 #include "platform/zip_extraction.h"
+#include "platform/signature_check.h"
 
 #include "support/update_archives.h"
 
@@ -53,8 +53,7 @@ TEST_F(ZipExtractionTest, UnpacksFoldersAndFilesWithPlainModes) {
     };
     const QFile::Permissions rw = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
                                   QFile::ReadGroup | QFile::ReadOther;
-    const QFile::Permissions exec =
-        rw | QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther;
+    const QFile::Permissions exec = rw | QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther;
     EXPECT_EQ(mode("App/readme"), rw);  // group and others lose write
     EXPECT_EQ(mode("App/plain"), rw);
     EXPECT_EQ(mode("App/bin/run"), exec);  // set-user-id dropped
@@ -75,15 +74,18 @@ TEST_F(ZipExtractionTest, RefusesUnsafeEntriesBeforeWritingAnything) {
     };
     for (const Case& c : cases) {
         // A harmless entry first: nothing of the archive may be written.
-        ASSERT_TRUE(writeZip(archive(), {ZipEntry::file(QStringLiteral("App/first"), "1"), c.entry})) << c.what;
+        ASSERT_TRUE(writeZip(archive(), {ZipEntry::file(QStringLiteral("App/first"), "1"), c.entry}))
+            << c.what;
         EXPECT_EQ(ZipExtraction::extract(archive(), target()), Problem::unsafeEntry) << c.what;
-        EXPECT_EQ(writtenFiles(), (QStringList{QStringLiteral("out"), QStringLiteral("out/inner")})) << c.what;
+        EXPECT_EQ(writtenFiles(), (QStringList{QStringLiteral("out"), QStringLiteral("out/inner")}))
+            << c.what;
     }
 }
 
 TEST_F(ZipExtractionTest, StopsAtTheEntryAndSizeLimits) {
-    ASSERT_TRUE(writeZip(archive(), {ZipEntry::file(QStringLiteral("a"), "1"), ZipEntry::file(QStringLiteral("b"), "2"),
-                                     ZipEntry::file(QStringLiteral("c"), "3")}));
+    ASSERT_TRUE(writeZip(archive(),
+                         {ZipEntry::file(QStringLiteral("a"), "1"), ZipEntry::file(QStringLiteral("b"), "2"),
+                          ZipEntry::file(QStringLiteral("c"), "3")}));
     EXPECT_EQ(ZipExtraction::extract(archive(), target(), {2, 1000}), Problem::tooManyEntries);
 
     // Compresses to little; counted as it inflates.
@@ -98,7 +100,8 @@ TEST_F(ZipExtractionTest, ReportsWhatIsNoArchiveOrNamesAnEntryTwice) {
     notZip.close();
     EXPECT_EQ(ZipExtraction::extract(archive(), target()), Problem::notAnArchive);
 
-    ASSERT_TRUE(writeZip(archive(), {ZipEntry::folder(QStringLiteral("x/")), ZipEntry::file(QStringLiteral("x"), "1")}));
+    ASSERT_TRUE(writeZip(archive(),
+                         {ZipEntry::folder(QStringLiteral("x/")), ZipEntry::file(QStringLiteral("x"), "1")}));
     EXPECT_EQ(ZipExtraction::extract(archive(), target()), Problem::writeFailed);
 }
 
@@ -119,8 +122,8 @@ TEST(SignatureCheck, VerifiesOnlyTheSignedBytesUnderTheSignersKey) {
     EXPECT_FALSE(SignatureCheck::verifyFileEd25519(path, signature, other.publicKey()));
     QByteArray flipped = content;
     flipped[5000] = 'r';
-    EXPECT_FALSE(SignatureCheck::verifyEd25519(reinterpret_cast<const uchar*>(flipped.constData()), flipped.size(),
-                                               signature, signer.publicKey()));
+    EXPECT_FALSE(SignatureCheck::verifyEd25519(reinterpret_cast<const uchar*>(flipped.constData()),
+                                               flipped.size(), signature, signer.publicKey()));
     EXPECT_FALSE(SignatureCheck::verifyFileEd25519(path, signature.left(63), signer.publicKey()));
     EXPECT_FALSE(SignatureCheck::verifyFileEd25519(path, signature, signer.publicKey().left(31)));
     EXPECT_FALSE(SignatureCheck::verifyFileEd25519(dir.filePath(QStringLiteral("missing")), signature,

@@ -17,15 +17,16 @@
 
 namespace {
 
-const QString kManifestPath = QStringLiteral("/updates/linux/") + QSysInfo::buildCpuArchitecture() +
-                              QStringLiteral("/latest.json");
+const QString kManifestPath =
+    QStringLiteral("/updates/linux/") + QSysInfo::buildCpuArchitecture() + QStringLiteral("/latest.json");
 
 // A check against a fake server, with a copy that cannot replace itself (a plain file as executable).
 class UpdateCheckerTest : public ::testing::Test {
 protected:
     UpdateCheckerTest()
         : m_root(QByteArrayLiteral("DAYMOSAIC_UPDATE_URL"), m_server.url(QStringLiteral("/updates"))),
-          m_installer(UpdateInstaller::Config{QStringLiteral("/usr/bin/true"), QByteArray(32, 'k')}, m_relauncher),
+          m_installer(UpdateInstaller::Config{QStringLiteral("/usr/bin/true"), QByteArray(32, 'k')},
+                      m_relauncher),
           m_checker(m_alerts, m_installer) {}
 
     void serve(const QByteArray& body, int status = 200) {
@@ -44,7 +45,8 @@ protected:
 };
 
 TEST_F(UpdateCheckerTest, AsksForThePlatformsManifestAndOffersANewerVersion) {
-    serve(R"({"version":"v2.0","url":"https://example.com/Daymosaic-2.0.zip","page":"https://example.com/2.0"})");
+    serve(
+        R"({"version":"v2.0","url":"https://example.com/Daymosaic-2.0.zip","page":"https://example.com/2.0"})");
     check(true);
 
     ASSERT_EQ(m_server.requests().size(), 1);
@@ -76,7 +78,8 @@ TEST_F(UpdateCheckerTest, EveryFailureIsShownInteractivelyAndNothingSilently) {
         QString detail;  // what the failure alert adds after its first line
     };
     const Case cases[] = {
-        {"error page", 404, R"({"version":"9.0","url":"https://h/a.zip"})", QStringLiteral("The server answered HTTP 404.")},
+        {"error page", 404, R"({"version":"9.0","url":"https://h/a.zip"})",
+         QStringLiteral("The server answered HTTP 404.")},
         {"server error", 500, "oops", QStringLiteral("The server answered HTTP 500.")},
         {"array body", 200, "[]", {}},
         {"numeric version", 200, R"({"version":3})", {}},
@@ -95,9 +98,9 @@ TEST_F(UpdateCheckerTest, EveryFailureIsShownInteractivelyAndNothingSilently) {
         EXPECT_TRUE(m_alerts.shown.isEmpty()) << c.what;
         check(false);
         ASSERT_EQ(m_alerts.kinds(), QStringList{QStringLiteral("failure")}) << c.what;
-        EXPECT_EQ(m_alerts.shown[0].text,
-                  c.detail.isEmpty() ? QStringLiteral("The update failed")
-                                     : QStringLiteral("The update failed\n") + c.detail)
+        EXPECT_EQ(m_alerts.shown[0].text, c.detail.isEmpty()
+                                              ? QStringLiteral("The update failed")
+                                              : QStringLiteral("The update failed\n") + c.detail)
             << c.what;
         EXPECT_FALSE(m_checker.isChecking());
     }
@@ -110,8 +113,8 @@ TEST_F(UpdateCheckerTest, NotNewerIsUpToDateOnlyWhenAsked) {
         const char* local;
     };
     const Case cases[] = {
-        {R"({"version":"1.9.0"})", "1.9"},          // equal; no url needed
-        {R"({"version":"V2.0"})", "1.9"},           // capital V: reads as 0
+        {R"({"version":"1.9.0"})", "1.9"},  // equal; no url needed
+        {R"({"version":"V2.0"})", "1.9"},   // capital V: reads as 0
         {R"({"version":"2.0.1-rc","url":"x"})", "2.0.0"},
     };
     for (const Case& c : cases) {
@@ -186,7 +189,8 @@ TEST(UpdateCheckerRoot, WithoutARootSilentChecksDoNothingAndAskedOnesSaySo) {
     EXPECT_EQ(alerts.shown[0].text, QStringLiteral("The update failed\nThis build has no update server."));
 
     // A root over plain http to another host is never asked.
-    ScopedEnvironmentVariable plain(QByteArrayLiteral("DAYMOSAIC_UPDATE_URL"), QStringLiteral("http://example.com/u"));
+    ScopedEnvironmentVariable plain(QByteArrayLiteral("DAYMOSAIC_UPDATE_URL"),
+                                    QStringLiteral("http://example.com/u"));
     EXPECT_FALSE(UpdateChecker::latestManifestURL());
     awaitTask(checker.check(false));
     EXPECT_EQ(alerts.shown.size(), 2);

@@ -75,7 +75,8 @@ public:
 // Sets the application's version for one test.
 class ScopedApplicationVersion {
 public:
-    explicit ScopedApplicationVersion(const QString& version) : m_previous(QCoreApplication::applicationVersion()) {
+    explicit ScopedApplicationVersion(const QString& version)
+        : m_previous(QCoreApplication::applicationVersion()) {
         QCoreApplication::setApplicationVersion(version);
     }
     ~ScopedApplicationVersion() { QCoreApplication::setApplicationVersion(m_previous); }

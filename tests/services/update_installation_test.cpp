@@ -20,8 +20,8 @@
 
 namespace {
 
-const QString kManifestPath = QStringLiteral("/u/linux/") + QSysInfo::buildCpuArchitecture() +
-                              QStringLiteral("/latest.json");
+const QString kManifestPath =
+    QStringLiteral("/u/linux/") + QSysInfo::buildCpuArchitecture() + QStringLiteral("/latest.json");
 
 QByteArray readAll(const QString& path) {
     QFile file(path);
@@ -57,17 +57,21 @@ protected:
     void makeInstaller(const QByteArray& key, qint64 maxBytes = UpdateInstaller::kMaxArchiveBytes) {
         m_checker.reset();
         m_installer = std::make_unique<UpdateInstaller>(
-            UpdateInstaller::Config{executable(), key, std::chrono::milliseconds(100), maxBytes}, m_relauncher);
+            UpdateInstaller::Config{executable(), key, std::chrono::milliseconds(100), maxBytes},
+            m_relauncher);
         m_checker = std::make_unique<UpdateChecker>(m_alerts, *m_installer);
     }
 
     // Serves `archive` with the manifest; the signature is of `signedBytes` (the archive itself by default).
     void serve(const QByteArray& archive, std::optional<QByteArray> signature = {}, int archiveStatus = 200) {
         const QByteArray sig = signature.value_or(m_key.sign(archive)).toBase64();
-        m_server.on("GET", kManifestPath,
-                    ScriptedResponse{200, R"({"version":"2.0","url":")" + m_server.url(QStringLiteral("/d/a.zip")).toUtf8() +
-                                              R"(","page":"https://example.com/2.0","signature":")" + sig + "\"}"});
-        m_server.on("GET", QStringLiteral("/d/a.zip"), ScriptedResponse{archiveStatus, archive, "application/zip"});
+        m_server.on(
+            "GET", kManifestPath,
+            ScriptedResponse{200, R"({"version":"2.0","url":")" +
+                                      m_server.url(QStringLiteral("/d/a.zip")).toUtf8() +
+                                      R"(","page":"https://example.com/2.0","signature":")" + sig + "\"}"});
+        m_server.on("GET", QStringLiteral("/d/a.zip"),
+                    ScriptedResponse{archiveStatus, archive, "application/zip"});
     }
 
     QByteArray zipOf(const QList<ZipEntry>& entries) {
@@ -99,7 +103,8 @@ protected:
     QTemporaryDir m_temp;
     TestSigningKey m_key;
     FakeHttpServer m_server;
-    ScopedEnvironmentVariable m_rootVariable{QByteArrayLiteral("DAYMOSAIC_UPDATE_URL"), m_server.url(QStringLiteral("/u"))};
+    ScopedEnvironmentVariable m_rootVariable{QByteArrayLiteral("DAYMOSAIC_UPDATE_URL"),
+                                             m_server.url(QStringLiteral("/u"))};
     ScopedApplicationVersion m_version{QStringLiteral("1.9")};
     RecordingUrlOpener m_opener;
     RecordingUpdateAlerts m_alerts;
@@ -123,8 +128,9 @@ TEST_F(UpdateInstallationTest, ASignedArchiveReplacesTheCopyAndTheBackupGoesOnce
     EXPECT_TRUE(QFileInfo(executable()).isExecutable());
     EXPECT_FALSE(QFileInfo::exists(root() + QStringLiteral("/share/old-only")));
     EXPECT_EQ(parentEntries(), QStringList{QStringLiteral("Daymosaic")});  // no backup, no work folder
-    EXPECT_EQ(m_relauncher.steps, (QStringList{QStringLiteral("stop"), QStringLiteral("start ") + executable(),
-                                               QStringLiteral("wait"), QStringLiteral("quit")}));
+    EXPECT_EQ(m_relauncher.steps,
+              (QStringList{QStringLiteral("stop"), QStringLiteral("start ") + executable(),
+                           QStringLiteral("wait"), QStringLiteral("quit")}));
     EXPECT_TRUE(m_opener.opened().isEmpty());
 }
 
@@ -145,7 +151,8 @@ TEST_F(UpdateInstallationTest, ArchivesThatAreNotTheSignedReleaseChangeNothing) 
     QByteArray flipped = good;
     flipped[flipped.size() / 2] = char(flipped[flipped.size() / 2] ^ 0x01);
     const TestSigningKey stranger;
-    const QString signatureText = QStringLiteral("The update failed\nThe download's signature could not be verified.");
+    const QString signatureText =
+        QStringLiteral("The update failed\nThe download's signature could not be verified.");
     struct Case {
         const char* what;
         QByteArray archive;
@@ -156,12 +163,15 @@ TEST_F(UpdateInstallationTest, ArchivesThatAreNotTheSignedReleaseChangeNothing) 
     slip.append(ZipEntry::file(QStringLiteral("Daymosaic/../../escaped"), "x"));
     const QByteArray slipZip = zipOf(slip);
     const QByteArray linkZip = zipOf({ZipEntry::symlink(QStringLiteral("Daymosaic"), "/tmp")});
-    const QByteArray noMarker = zipOf({ZipEntry::file(QStringLiteral("Daymosaic/bin/daymosaic"), "2.0", 0755)});
+    const QByteArray noMarker =
+        zipOf({ZipEntry::file(QStringLiteral("Daymosaic/bin/daymosaic"), "2.0", 0755)});
     const Case cases[] = {
         {"flipped byte", flipped, m_key.sign(good), signatureText},
         {"another key's signature", good, stranger.sign(good), signatureText},
-        {"zip slip", slipZip, std::nullopt, QStringLiteral("The update failed\nThe archive holds an unsafe entry.")},
-        {"symbolic link", linkZip, std::nullopt, QStringLiteral("The update failed\nThe archive holds an unsafe entry.")},
+        {"zip slip", slipZip, std::nullopt,
+         QStringLiteral("The update failed\nThe archive holds an unsafe entry.")},
+        {"symbolic link", linkZip, std::nullopt,
+         QStringLiteral("The update failed\nThe archive holds an unsafe entry.")},
         {"no marker", noMarker, std::nullopt, QStringLiteral("The update failed")},
         {"signed error page", "<html>not found</html>", std::nullopt,
          QStringLiteral("The update failed\nThe download is not an archive.")},
@@ -172,7 +182,8 @@ TEST_F(UpdateInstallationTest, ArchivesThatAreNotTheSignedReleaseChangeNothing) 
         checkAndInstall();
         expectUnchanged();
         EXPECT_FALSE(QFileInfo::exists(m_temp.filePath(QStringLiteral("escaped")))) << c.what;
-        ASSERT_EQ(m_alerts.kinds(), (QStringList{QStringLiteral("offer"), QStringLiteral("failure")})) << c.what;
+        ASSERT_EQ(m_alerts.kinds(), (QStringList{QStringLiteral("offer"), QStringLiteral("failure")}))
+            << c.what;
         EXPECT_EQ(m_alerts.shown[1].text, c.alert) << c.what;
     }
     EXPECT_TRUE(m_relauncher.steps.isEmpty());
@@ -197,7 +208,8 @@ TEST_F(UpdateInstallationTest, DownloadsThatFailOrPassTheLimitChangeNothing) {
 
 TEST_F(UpdateInstallationTest, AnInstallableCopyRefusesAnUnsignedNewerVersion) {
     m_server.on("GET", kManifestPath,
-                ScriptedResponse{200, R"({"version":"2.0","url":")" + m_server.url(QStringLiteral("/d/a.zip")).toUtf8() + "\"}"});
+                ScriptedResponse{200, R"({"version":"2.0","url":")" +
+                                          m_server.url(QStringLiteral("/d/a.zip")).toUtf8() + "\"}"});
     awaitTask(m_checker->check(false));
     EXPECT_EQ(m_alerts.kinds(), QStringList{QStringLiteral("failure")});
     EXPECT_EQ(m_server.requestsTo("GET", QStringLiteral("/d/a.zip")).size(), 0);

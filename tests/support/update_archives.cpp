@@ -73,7 +73,8 @@ bool writeZip(const QString& path, const QList<ZipEntry>& entries) {
                 copy = malloc(size_t(entry.bytes.size()));
                 memcpy(copy, entry.bytes.constData(), size_t(entry.bytes.size()));
             }
-            zip_source_t* source = zip_source_buffer(archive, copy, zip_uint64_t(entry.bytes.size()), copy ? 1 : 0);
+            zip_source_t* source =
+                zip_source_buffer(archive, copy, zip_uint64_t(entry.bytes.size()), copy ? 1 : 0);
             index = zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
             if (index < 0) {
                 zip_source_free(source);
