@@ -9,13 +9,18 @@
 
 namespace {
 
-// Shows the box and returns the button that closed it (none when the box went away otherwise).
+// Shows the box and returns the button that closed it; the box goes afterwards. (Not deleted on close:
+// the answer arrives queued, and a box deleted meanwhile would take it along.)
 QCoro::Task<QAbstractButton*> run(QMessageBox* box) {
-    box->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<QMessageBox> guard(box);
     box->open();
     co_await qCoro(box, &QMessageBox::finished);
-    co_return guard ? box->clickedButton() : nullptr;
+    if (!guard) {
+        co_return nullptr;
+    }
+    QAbstractButton* clicked = box->clickedButton();
+    box->deleteLater();
+    co_return clicked;
 }
 
 QMessageBox* makeBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {

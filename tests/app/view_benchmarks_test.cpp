@@ -84,6 +84,16 @@ TEST_F(ViewBenchmarksTest, ThePrivateStateHasTheLiveSettingsAndEvents) {
     EXPECT_TRUE(copy->state->eventsOnDay(juneInTokyo(12)).isEmpty());
 }
 
+TEST_F(ViewBenchmarksTest, APrivateStateGoesWithItsWorkPending) {
+    auto copy = ViewBenchmarks::makeBenchmarkAppState(*m_state, m_state->events.value());
+    copy->state->startRefresh(true);
+    copy->state->switchViewMode(CalendarViewMode::week);
+    copy.reset();
+    QTest::qWait(200);  // what the refreshes had left to do runs now, without the state (AddressSanitizer)
+    EXPECT_EQ(m_state->events.value().size(), 5);
+    EXPECT_EQ(m_state->viewMode.value(), CalendarViewMode::month);
+}
+
 TEST_F(ViewBenchmarksTest, PerfliveTimesFourModesAndPutsTheModeAndHourHeightBack) {
     m_state->switchViewMode(CalendarViewMode::year);
     m_state->hourHeight = 72.0;
