@@ -12,6 +12,7 @@
 #include "support/sync_log_messages.h"
 #include "support/temp_home.h"
 
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
@@ -28,6 +29,11 @@ using namespace std::chrono_literals;
 class DebugSnapshotToolTest : public StateFixture {
 protected:
     void SetUp() override {
+        // A light application whatever earlier tests left behind.
+        m_savedPalette = QApplication::palette();
+        QPalette light = m_savedPalette;
+        light.setColor(QPalette::Window, Qt::white);
+        QApplication::setPalette(light);
         QDir().mkpath(AppPaths::appSupportDirectory());
         m_store.setValue(QStringLiteral("debugSnapshot"), true);
         m_state = makeState();
@@ -41,10 +47,15 @@ protected:
         m_tool->start(*m_state);
     }
 
-    // Top-level windows in this order; the first is the largest.
+    void TearDown() override { QApplication::setPalette(m_savedPalette); }
+
+    // Top-level windows in this order; the first is the largest. The settings window is dark.
     void openWindows() {
         m_main = makeWindow(QStringLiteral("Main"), {800, 600});
         m_settings = makeWindow(QStringLiteral("Settings"), {500, 400});
+        QPalette dark = m_settings->palette();
+        dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x28));
+        m_settings->setPalette(dark);
         m_narrow = makeWindow(QStringLiteral("Narrow"), {190, 700});  // the frame adds a few pixels
     }
     std::unique_ptr<QWidget> makeWindow(const QString& title, QSize size) {
@@ -74,6 +85,7 @@ protected:
     std::unique_ptr<AppState> m_state;
     std::unique_ptr<DebugSnapshotTool> m_tool;
     std::unique_ptr<QWidget> m_main, m_settings, m_narrow;
+    QPalette m_savedPalette;
     QStringList benchmarked;
     std::function<void(AppState&)> onBenchmark = [](AppState&) {};
 };
@@ -92,7 +104,7 @@ TEST_F(DebugSnapshotToolTest, EachRequestGoesToItsCommand) {
         {" perflive ", {}, {QStringLiteral("perflive")}},
         {"Perf", {mainShot}, {}},  // commands are case-sensitive
         {"window:Sett",
-         {QStringLiteral("スナップショット出力 500x400 ウィンドウ「Settings」 可視=true 外観=light")},
+         {QStringLiteral("スナップショット出力 500x400 ウィンドウ「Settings」 可視=true 外観=dark")},
          {}},
         {"window:sett",
          {QStringLiteral("スナップショット: 「sett」を含むウィンドウが無い（候補: Main / Settings）")},
@@ -107,7 +119,7 @@ TEST_F(DebugSnapshotToolTest, EachRequestGoesToItsCommand) {
         {"\xff\xfe", {mainShot}, {}},  // not UTF-8: an empty request
         {"appearance",
          {QStringLiteral("外観（確認）: テーマ=tokyo-night 更新回数=0 NSApp=light ウィンドウ[Main=light / "
-                         "Settings=light] メニューバー[]")},
+                         "Settings=dark] メニューバー[]")},
          {}},
     };
     for (const Case& c : cases) {
