@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QUuid>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -405,6 +406,21 @@ bool overlaps(qint64 start, qint64 end, qint64 fromUtc, qint64 toUtc) {
     return end > fromUtc || (end == start && start >= fromUtc);
 }
 
+// Makes room for `more` occurrences at the end of `out`, doubling its room when it grows, with the
+// occurrences moved over (QList::reserve copies them): growing by what each item needs made long reads
+// take time in the square of their length.
+void reserveRoomFor(QList<StoreEvent>& out, qsizetype more) {
+    if (out.capacity() - out.size() >= more) {
+        return;
+    }
+    QList<StoreEvent> grown;
+    grown.reserve(std::max(2 * out.capacity(), out.size() + more));
+    for (StoreEvent& event : out) {
+        grown.append(std::move(event));
+    }
+    out = std::move(grown);
+}
+
 // Appends one occurrence, made in place in the list (a StoreEvent is large to move).
 StoreEvent& placed(QList<StoreEvent>& out, const DigestedEvent& event, QString id, qint64 startUtc,
                    qint64 endUtc) {
@@ -440,6 +456,7 @@ bool appendItemOccurrences(const DigestedItem& item, qint64 fromUtc, qint64 toUt
                            const IcalTimeContext& context, QList<StoreEvent>& out) {
     if (!item.master) {
         // Overrides whose series is missing (an invitation to one occurrence) stand on their own.
+        reserveRoomFor(out, qsizetype(item.overrides.size()));
         for (const DigestedEvent& single : item.overrides) {
             const qint64 start = single.startUtc;
             const qint64 end = single.endUtc;
@@ -460,6 +477,7 @@ bool appendItemOccurrences(const DigestedItem& item, qint64 fromUtc, qint64 toUt
         const qint64 start = master.startUtc;
         const qint64 end = master.endUtc;
         if (overlaps(start, end, fromUtc, toUtc)) {
+            reserveRoomFor(out, 1);
             (void)placed(out, master, item.itemId, start, end);
         }
         return false;
@@ -471,6 +489,8 @@ bool appendItemOccurrences(const DigestedItem& item, qint64 fromUtc, qint64 toUt
     }
     const IcalPlacement placement =
         placeIcalSeries(master.times, overrides, fromUtc, toUtc, context, &master.startCache);
+    // At most the cap of a series' own occurrences and its overrides.
+    reserveRoomFor(out, qsizetype(placement.occurrences.size()));
     for (const IcalPlacedOccurrence& occurrence : placement.occurrences) {
         const bool detached = occurrence.overrideIndex >= 0;
         StoreEvent& event = placed(out, detached ? item.overrides[size_t(occurrence.overrideIndex)] : master,

@@ -105,15 +105,6 @@ std::pair<QString, std::optional<QString>> splitEventId(const QString& id) {
     return {id.left(slash), id.mid(slash + 1)};
 }
 
-// Grows a list of occurrences ahead of an item's occurrences by doubling its room: QList's own growth,
-// one occurrence at a time, made long reads take time in the square of their length.
-void reserveRoom(QList<StoreEvent>& list) {
-    constexpr qsizetype kLeastRoom = 4096;
-    if (list.capacity() - list.size() < kLeastRoom) {
-        list.reserve(std::max(2 * list.capacity(), list.size() + 2 * kLeastRoom));
-    }
-}
-
 }  // namespace
 
 VdirCalendarStore::VdirCalendarStore(QString rootPath)
@@ -446,7 +437,6 @@ QList<StoreEvent> VdirCalendarStore::events(const QStringList& calendarIds, cons
         for (auto file = cached.files.begin(); file != cached.files.end(); ++file) {
             bool cut = false;
             for (const DigestedItem& item : file->items) {
-                reserveRoom(found);
                 cut = appendItemOccurrences(item, fromUtc, toUtc, context, found) || cut;
             }
             if (cut && !file->cutLogged) {
