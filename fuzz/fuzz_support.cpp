@@ -1,6 +1,7 @@
 #include "fuzz_target.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 
 std::vector<FuzzTarget>& fuzzTargets() {
@@ -13,7 +14,22 @@ QString fuzzScratchFolder() {
     return folder.path();
 }
 
+QString writeFuzzScratchFile(const QString& name, const QByteArray& bytes) {
+    const QString path = fuzzScratchFolder() + QLatin1Char('/') + name;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
+        qFatal("fuzz: cannot write the scratch file %s", qPrintable(path));
+    }
+    return path;
+}
+
 #ifndef DAYMOSAIC_FUZZ_REPLAY
+// The test main of the replay build has the same list. Qt PDF 6.4 leaves the text page of a page without
+// text open in QPdfDocument::getAllText: some 2 KB per page read, inside the library.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libQt6Pdf.so\n";
+}
+
 // libFuzzer calls this once before the first input: the readers that use Qt's text and time-zone machinery
 // or post to the event loop find an application object, and nothing reads or writes the user's own files.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {

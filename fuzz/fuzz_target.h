@@ -27,6 +27,24 @@ struct FuzzTargetRegistration {
 
 // A folder of this process for readers that take a file path; it lives until the process ends.
 [[nodiscard]] QString fuzzScratchFolder();
+// The input written to the file `name` in that folder, replacing what was there; returns its path.
+QString writeFuzzScratchFile(const QString& name, const QByteArray& bytes);
+
+// Runs `read`. The error with which the reader refuses an input (`Refusal`) ends it quietly; anything
+// else goes on to the fuzzer, as the fault it is.
+template <typename Refusal, typename Read>
+void readRefusing(Read&& read) {
+    try {
+        read();
+    } catch (const Refusal&) {
+    }
+}
+
+// Each decoder handed the input in turn, as readRefusing runs it.
+template <typename Refusal, typename... Decoders>
+void decodeEachRefusing(const QByteArray& input, Decoders... decoders) {
+    (readRefusing<Refusal>([&] { (void)decoders(input); }), ...);
+}
 
 #ifdef DAYMOSAIC_FUZZ_REPLAY
 #define DAYMOSAIC_FUZZ_TARGET(name)                                                        \

@@ -22,6 +22,7 @@
 #include <QStringDecoder>
 #include <QTimer>
 
+#include <cmath>
 #include <coroutine>
 #include <variant>
 #include <vector>
@@ -284,15 +285,16 @@ QCoro::Task<OAuthToken> GoogleOAuthManager::refresh(QString email, OAuthToken to
     if (answer.status != 200) {
         throw OAuthError::tokenRefreshFailed(bodyTextOrUnknown(answer.body));
     }
-    const QJsonObject object = answerObject(answer.body);
-    const QString accessToken = requiredText(object, QStringLiteral("access_token"));
-    const double expiresIn = requiredNumber(object, QStringLiteral("expires_in"));
-    const std::optional<QString> scope = optionalText(object, QStringLiteral("scope"));
-    // Google may hand out a new refresh token with the renewal; the old one then stops working.
-    const std::optional<QString> rotated = optionalText(object, QStringLiteral("refresh_token"));
-
-    OAuthToken renewed{accessToken, rotated ? rotated : token.refresh_token, scope ? scope : token.scope,
-                       token.token_type, nowMilliseconds() + expiresIn * 1000};
+    // The renewal keeps the stored token type; Google may hand out a new refresh token with it (the old
+    // one then stops working).
+    OAuthToken renewed = decodeTokenAnswer(answer.body, nowMilliseconds(), false);
+    if (!renewed.refresh_token) {
+        renewed.refresh_token = token.refresh_token;
+    }
+    if (!renewed.scope) {
+        renewed.scope = token.scope;
+    }
+    renewed.token_type = token.token_type;
     if (m_tokenVersions.value(email) != version) {
         // Signed in anew or removed meanwhile: that stored state wins.
         co_return renewed;
@@ -352,13 +354,25 @@ QCoro::Task<OAuthToken> GoogleOAuthManager::exchange(QString code, QString redir
     if (answer.status != 200) {
         throw OAuthError::badResponse(bodyTextOrUnknown(answer.body));
     }
-    const QJsonObject object = answerObject(answer.body);
-    const QString accessToken = requiredText(object, QStringLiteral("access_token"));
+    co_return decodeTokenAnswer(answer.body, nowMilliseconds());
+}
+
+OAuthToken GoogleOAuthManager::decodeTokenAnswer(const QByteArray& body, double nowMs, bool readsTokenType) {
+    const QJsonObject object = answerObject(body);
+    OAuthToken token;
+    token.access_token = requiredText(object, QStringLiteral("access_token"));
     const double expiresIn = requiredNumber(object, QStringLiteral("expires_in"));
-    co_return OAuthToken{accessToken, optionalText(object, QStringLiteral("refresh_token")),
-                         optionalText(object, QStringLiteral("scope")),
-                         optionalText(object, QStringLiteral("token_type")),
-                         nowMilliseconds() + expiresIn * 1000};
+    token.refresh_token = optionalText(object, QStringLiteral("refresh_token"));
+    token.scope = optionalText(object, QStringLiteral("scope"));
+    if (readsTokenType) {
+        token.token_type = optionalText(object, QStringLiteral("token_type"));
+    }
+    token.expiry_date = nowMs + expiresIn * 1000;
+    if (!std::isfinite(*token.expiry_date)) {
+        // No keyring record could hold it: it would read back without an expiry.
+        throw CalendarAPIError::decode(QStringLiteral("\"expires_in\" is out of range"));
+    }
+    return token;
 }
 
 QCoro::Task<QString> GoogleOAuthManager::fetchEmail(QString accessToken) {

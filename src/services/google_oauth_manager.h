@@ -70,6 +70,12 @@ public:
                                                const std::optional<QString>& loginHint);
     // "key=value" items of a form body; every byte of a value but ASCII letters and digits is escaped.
     [[nodiscard]] static QStringList formEncode(const QList<std::pair<QString, QString>>& pairs);
+    // The token record in the token endpoint's answer (a JSON object with a text "access_token" and a
+    // number "expires_in", seconds from `nowMs`), its "refresh_token", "scope" and, when
+    // `readsTokenType`, "token_type" where they are texts. Throws CalendarAPIError::decode for an answer
+    // that is no such object or holds one of these keys with a value of another type.
+    [[nodiscard]] static OAuthToken decodeTokenAnswer(const QByteArray& body, double nowMs,
+                                                      bool readsTokenType = true);
 
 private:
     struct RefreshFlight;

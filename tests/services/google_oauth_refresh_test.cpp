@@ -303,6 +303,16 @@ TEST(OAuthClassifiers, TellANewSignInFromOfflineFromAnythingElse) {
     }
 }
 
+TEST(TokenAnswer, ReadsWhatTheRecordHoldsAndRefusesALifetimeNoRecordCanHold) {
+    const OAuthToken renewed = GoogleOAuthManager::decodeTokenAnswer(
+        R"({"access_token":"ya29.a","expires_in":60,"token_type":"Bearer","scope":"s"})", 1000.0, false);
+    EXPECT_EQ(renewed, (OAuthToken{"ya29.a", std::nullopt, "s", std::nullopt, 61000.0}))
+        << "a renewal keeps the stored token type";
+    // Seconds beyond what a double holds in milliseconds: stored, it would read back without an expiry.
+    EXPECT_THROW((void)GoogleOAuthManager::decodeTokenAnswer(R"({"access_token":"a","expires_in":1e306})", 0),
+                 CalendarAPIError);
+}
+
 TEST(OAuthForm, EscapesEverythingButAsciiLettersAndDigits) {
     EXPECT_EQ(GoogleOAuthManager::formEncode({{QStringLiteral("a"), QStringLiteral("x y+z/1")},
                                               {QStringLiteral("b"), QStringLiteral("-._~:é")},
