@@ -17,6 +17,7 @@ class NavGestureMonitor;
 class NoCalendarNotice;
 class QAction;
 class QSplitter;
+class SidebarView;
 
 // The main window ("main"): at least 900 by 600, titled with the greeting, mirrored for
 // right-to-left languages. Its calendar area shows the view of the state's view mode: the month grid,
@@ -77,6 +78,7 @@ public:
     // The two columns and the detail column's header area, where the sidebar and the toolbar go.
     [[nodiscard]] QSplitter* splitView() const { return m_split; }
     [[nodiscard]] QWidget* sidebarColumn() const { return m_sidebarColumn; }
+    [[nodiscard]] SidebarView* sidebar() const { return m_sidebar; }
     [[nodiscard]] QWidget* headerArea() const { return m_header; }
     [[nodiscard]] QWidget* calendarArea() const { return m_calendarArea; }
     // The card centred over the calendar view while the calendar list has been loaded and is empty.
@@ -129,6 +131,7 @@ private:
     double m_toolbarWidth = 2000;
     QSplitter* m_split = nullptr;
     QWidget* m_sidebarColumn = nullptr;
+    SidebarView* m_sidebar = nullptr;
     QWidget* m_header = nullptr;
     QWidget* m_calendarArea = nullptr;
     QWidget* m_calendarView = nullptr;
