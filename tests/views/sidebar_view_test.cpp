@@ -79,6 +79,18 @@ QAction* menuAction(SidebarGroup* group, const QString& text) {
     return nullptr;
 }
 
+// A drag of the text entering the header and dropped there; whether the drop was accepted.
+bool dropOn(QWidget* header, const QString& text) {
+    QMimeData data;
+    data.setText(text);
+    const QPoint inside(header->width() / 2, header->height() / 2);
+    QDragEnterEvent enter(inside, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(header, &enter);
+    QDropEvent drop(inside, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(header, &drop);
+    return drop.isAccepted();
+}
+
 class SidebarViewTest : public ::testing::Test {
 protected:
     TempHome m_home;
@@ -388,17 +400,11 @@ TEST_F(SidebarViewTest, DroppingAHeaderOnAnotherSavesTheNewOrder) {
 
     // On itself: rejected, nothing saved.
     m_store.remove("sidebarAccountOrder");
-    const auto self = dragged(kCarol);
-    QDropEvent selfDrop(inside, Qt::MoveAction, self.get(), Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(carol, &selfDrop);
-    EXPECT_FALSE(selfDrop.isAccepted());
+    EXPECT_FALSE(dropOn(carol, kCarol));
     EXPECT_FALSE(m_store.contains("sidebarAccountOrder"));
 
     // Text from elsewhere: accepted, the order unchanged but saved whole.
-    const auto foreign = dragged(QStringLiteral("some text"));
-    QDropEvent foreignDrop(inside, Qt::MoveAction, foreign.get(), Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(carol, &foreignDrop);
-    EXPECT_TRUE(foreignDrop.isAccepted());
+    EXPECT_TRUE(dropOn(carol, QStringLiteral("some text")));
     EXPECT_TRUE(storedAs(m_store, "sidebarAccountOrder", textList({kBob, kAlice, kCarol})));
 
     // Dragging carries the key; the preview is drawn.
