@@ -29,7 +29,7 @@ QString toggledCollapsedGroups(const QString& stored, const QString& key) {
 
 SidebarStatusDot sidebarStatusDot(const SidebarStatusInput& input) {
     return input.reauthCount > 0 || input.isOffline || input.hasError ? SidebarStatusDot::orange
-                                                                       : SidebarStatusDot::green;
+                                                                      : SidebarStatusDot::green;
 }
 
 QString sidebarStatusLine(const SidebarStatusInput& input) {
@@ -40,10 +40,11 @@ QString sidebarStatusLine(const SidebarStatusInput& input) {
         return L(QStringLiteral("オフライン"), QStringLiteral("Offline"));
     }
     if (input.reauthCount > 0) {
-        return formatPrintf(Lplural(QStringLiteral("%d アカウントの接続が切れています"),
-                                    QStringLiteral("%d account needs you to sign in again"),
-                                    QStringLiteral("%d accounts need you to sign in again"), input.reauthCount),
-                            {FormatArg(static_cast<long long>(input.reauthCount))});
+        return formatPrintf(
+            Lplural(QStringLiteral("%d アカウントの接続が切れています"),
+                    QStringLiteral("%d account needs you to sign in again"),
+                    QStringLiteral("%d accounts need you to sign in again"), input.reauthCount),
+            {FormatArg(static_cast<long long>(input.reauthCount))});
     }
     return formatPrintf(Lplural(QStringLiteral("%d アカウント接続中"), QStringLiteral("%d account connected"),
                                 QStringLiteral("%d accounts connected"), input.accountCount),

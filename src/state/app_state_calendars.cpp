@@ -3,11 +3,11 @@
 #include "foundation/app_error.h"
 #include "foundation/stored_record_list.h"
 #include "foundation/sync_log.h"
+#include "platform/vdir_calendar_store.h"
 #include "services/calendar_api_error.h"
 #include "services/event_kit_service.h"
 #include "services/google_calendar_api.h"
 #include "services/oauth_manager.h"
-#include "platform/vdir_calendar_store.h"
 #include "state/app_state.h"
 
 #include <QPointer>

@@ -1,16 +1,17 @@
 // The sidebar over a real state: the groups in their saved order and what each shows, the menus, the
 // picker of the account shown, the connect buttons and sign-ins again, the local store's group, the rows'
 // clicks, the collapsed groups kept across sidebars, and the reorder by dropping a header on another.
-#include "state/state_fakes.h"
+#include "views/sidebar/sidebar_view.h"
 #include "platform/vdir_calendar_store.h"
 #include "services/local_event_kit_service.h"
+#include "state/state_fakes.h"
 #include "support/await_task.h"
 #include "support/temp_home.h"
 #include "views/sidebar/account_reauth_notice.h"
 #include "views/sidebar/calendar_toggle_row.h"
+#include "views/sidebar/sidebar_action_button.h"
 #include "views/sidebar/sidebar_group.h"
 #include "views/sidebar/sidebar_group_header.h"
-#include "views/sidebar/sidebar_view.h"
 #include "views/style/busy_indicator.h"
 #include "views/style/named_colors.h"
 #include "views/style/state_view_style.h"
@@ -98,7 +99,8 @@ protected:
     InMemoryPreferencesStore m_store;
     FakeOAuthManager m_oauth;
     FakeCalendarAPI m_api;
-    LocalEventKitService m_local{std::make_unique<VdirCalendarStore>(m_home.dataHome() + QStringLiteral("/daymosaic/calendars"))};
+    LocalEventKitService m_local{
+        std::make_unique<VdirCalendarStore>(m_home.dataHome() + QStringLiteral("/daymosaic/calendars"))};
     RecordingEventRefresher m_refresher;
     std::unique_ptr<AppState> m_state;
     int m_newEventRequests = 0;

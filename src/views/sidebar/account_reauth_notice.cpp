@@ -45,12 +45,13 @@ AccountReauthNotice::AccountReauthNotice(AppState& state, QString email, QWidget
 void AccountReauthNotice::restyle() {
     const QFont font = AppFont::pixelFont(kTextSize, QFont::Medium);
     const QColor orange = namedColor(NamedColor::systemOrange, this);
-    m_symbol->setPixmap(symbolPixmap(QStringLiteral("exclamationmark.triangle.fill"), int(kTextSize + 2), orange,
-                                     devicePixelRatioF()));
+    m_symbol->setPixmap(symbolPixmap(QStringLiteral("exclamationmark.triangle.fill"), int(kTextSize + 2),
+                                     orange, devicePixelRatioF()));
     m_message->setFont(font);
     setTextColor(m_message, orange);
-    m_message->setText(L(QStringLiteral("接続が切れています。このアカウントの予定は表示されていません。"),
-                         QStringLiteral("The connection has ended. None of this account's events are shown.")));
+    m_message->setText(
+        L(QStringLiteral("接続が切れています。このアカウントの予定は表示されていません。"),
+          QStringLiteral("The connection has ended. None of this account's events are shown.")));
     m_signIn->setFont(font);
     m_signIn->setText(L(QStringLiteral("サインインし直す"), QStringLiteral("Sign in again")));
     m_signIn->setDefault(true);  // the prominent look

@@ -62,7 +62,8 @@ void CalendarToggleRow::applyCalendar() {
 QString CalendarToggleRow::kindText(const CalendarInfo& calendar) {
     switch (CalendarInfo::sidebarGroup(calendar.id, calendar.accessRole, calendar.isMutable)) {
         case CalendarInfo::SidebarGroup::sharedWithMe:
-            return L(QStringLiteral("他の人から共有されたカレンダー"), QStringLiteral("Shared with you by someone else"));
+            return L(QStringLiteral("他の人から共有されたカレンダー"),
+                     QStringLiteral("Shared with you by someone else"));
         case CalendarInfo::SidebarGroup::subscribedTo:
             return L(QStringLiteral("購読しているカレンダー"), QStringLiteral("A calendar you subscribe to"));
         case CalendarInfo::SidebarGroup::own:

@@ -79,7 +79,8 @@ void retire(QWidget* widget) {
     widget->deleteLater();  // it may be the sender of the signal that runs now
 }
 
-SidebarGroup::SidebarGroup(AppState& state, SidebarView& sidebar, const GoogleAccount& account, QWidget* parent)
+SidebarGroup::SidebarGroup(AppState& state, SidebarView& sidebar, const GoogleAccount& account,
+                           QWidget* parent)
     : QWidget(parent), m_state(state), m_sidebar(sidebar), m_isAccount(true) {
     m_orderKey = account.email;
     m_collapseKey = account.email;
@@ -87,7 +88,8 @@ SidebarGroup::SidebarGroup(AppState& state, SidebarView& sidebar, const GoogleAc
     setAccount(account);
 }
 
-SidebarGroup::SidebarGroup(AppState& state, SidebarView& sidebar, const EventKitSource& source, QWidget* parent)
+SidebarGroup::SidebarGroup(AppState& state, SidebarView& sidebar, const EventKitSource& source,
+                           QWidget* parent)
     : QWidget(parent), m_state(state), m_sidebar(sidebar), m_isAccount(false) {
     m_orderKey = source.title;
     m_collapseKey = source.id;
@@ -172,7 +174,8 @@ void SidebarGroup::build() {
         m_fullAuth->hide();
         // The same reconnection as the notice's: the hint, the identity check, the default account kept.
         connect(m_fullAuth, &QPushButton::clicked, this, [this] {
-            startStateTask(m_state, [email = m_orderKey](AppState& state) { return state.reconnectAccount(email); });
+            startStateTask(m_state,
+                           [email = m_orderKey](AppState& state) { return state.reconnectAccount(email); });
         });
         m_layout->addWidget(m_fullAuth, 0, Qt::AlignLeft);
     }
@@ -197,18 +200,21 @@ void SidebarGroup::restyle() {
     m_badge->setFont(AppFont::pixelFont(kBadgeSize));
     m_badge->setText(L(QStringLiteral("非表示"), QStringLiteral("Hidden")));
     const QColor muted = mutedTextColor(this);
-    m_badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 7px; padding: 1px 5px; }")
-                               .arg(styleSheetColor(muted), styleSheetColor(withAlpha(muted, 0.18))));
-    m_menuButton->setIcon(QIcon(symbolPixmap(QStringLiteral("ellipsis.circle"), kMenuSymbol, muted, devicePixelRatioF())));
+    m_badge->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; background: %2; border-radius: 7px; padding: 1px 5px; }")
+            .arg(styleSheetColor(muted), styleSheetColor(withAlpha(muted, 0.18))));
+    m_menuButton->setIcon(
+        QIcon(symbolPixmap(QStringLiteral("ellipsis.circle"), kMenuSymbol, muted, devicePixelRatioF())));
     m_menuButton->setIconSize(QSize(kMenuSymbol, kMenuSymbol));
     m_contextAddCalendar->setText(addCalendarText());
     m_contextAddCalendar->setIcon(symbolIcon(QStringLiteral("calendar.badge.plus")));
     if (m_fullAuth) {
         const QColor orange = namedColor(NamedColor::systemOrange, this);
         m_fullAuth->setFont(AppFont::pixelFont(kFullAuthSize));
-        m_fullAuth->setIcon(QIcon(symbolPixmap(QStringLiteral("exclamationmark.triangle.fill"), int(kFullAuthSize),
-                                               orange, devicePixelRatioF())));
-        m_fullAuth->setText(L(QStringLiteral("全カレンダー表示には再認証"), QStringLiteral("Sign in again to see every calendar")));
+        m_fullAuth->setIcon(QIcon(symbolPixmap(QStringLiteral("exclamationmark.triangle.fill"),
+                                               int(kFullAuthSize), orange, devicePixelRatioF())));
+        m_fullAuth->setText(L(QStringLiteral("全カレンダー表示には再認証"),
+                              QStringLiteral("Sign in again to see every calendar")));
         setTextColor(m_fullAuth, orange);
         QPalette palette = m_fullAuth->palette();
         palette.setColor(QPalette::ButtonText, orange);
@@ -217,8 +223,9 @@ void SidebarGroup::restyle() {
     if (m_notice) {
         m_notice->restyle();
     }
-    m_chevron->setPixmap(symbolPixmap(m_collapsed ? QStringLiteral("chevron.right") : QStringLiteral("chevron.down"),
-                                      kChevronSize, muted, devicePixelRatioF()));
+    m_chevron->setPixmap(
+        symbolPixmap(m_collapsed ? QStringLiteral("chevron.right") : QStringLiteral("chevron.down"),
+                     kChevronSize, muted, devicePixelRatioF()));
     updateIcon();
     for (CalendarToggleRow* row : std::as_const(m_rows)) {
         row->update();
@@ -233,8 +240,9 @@ void SidebarGroup::updateIcon() {
                     ? QStringLiteral("avatar:%1").arg(m_state.userAvatar->value().cacheKey())
                     : QStringLiteral("person.crop.circle");
     } else {
-        shown = m_orderKey.contains(QStringLiteral("icloud"), Qt::CaseInsensitive) ? QStringLiteral("icloud")
-                                                                                    : QStringLiteral("calendar");
+        shown = m_orderKey.contains(QStringLiteral("icloud"), Qt::CaseInsensitive)
+                    ? QStringLiteral("icloud")
+                    : QStringLiteral("calendar");
     }
     shown += QStringLiteral("@%1").arg(namedColor(NamedColor::label, this).rgba());
     if (shown == m_iconShown) {
@@ -258,8 +266,9 @@ void SidebarGroup::refresh(const QList<CalendarInfo>& calendars) {
     const bool collapsed = m_sidebar.collapsedGroups().contains(m_collapseKey);
     if (collapsed != m_collapsed) {
         m_collapsed = collapsed;
-        m_chevron->setPixmap(symbolPixmap(collapsed ? QStringLiteral("chevron.right") : QStringLiteral("chevron.down"),
-                                          kChevronSize, mutedTextColor(this), devicePixelRatioF()));
+        m_chevron->setPixmap(
+            symbolPixmap(collapsed ? QStringLiteral("chevron.right") : QStringLiteral("chevron.down"),
+                         kChevronSize, mutedTextColor(this), devicePixelRatioF()));
     }
     m_hidden = m_isAccount && m_state.hiddenAccounts->contains(m_orderKey);
     m_badge->setVisible(m_hidden);
@@ -310,7 +319,8 @@ void SidebarGroup::syncRows(const QList<CalendarInfo>& calendars) {
         if (row) {
             row->setCalendar(calendar);
         } else {
-            row = new CalendarToggleRow(calendar, [this, id = calendar.id] { toggleRow(id); }, m_rowsBox);
+            row = new CalendarToggleRow(
+                calendar, [this, id = calendar.id] { toggleRow(id); }, m_rowsBox);
         }
         kept.insert(calendar.id, row);
         order.append(row);
@@ -347,15 +357,18 @@ void SidebarGroup::fillMenu() {
     m_menu->addSeparator();
     const QString email = m_orderKey;
     if (m_state.hiddenAccounts->contains(email)) {
-        QAction* show = m_menu->addAction(symbolIcon(QStringLiteral("eye")),
-                                          L(QStringLiteral("このアカウントの予定を表示"), QStringLiteral("Show this account's events")));
+        QAction* show = m_menu->addAction(
+            symbolIcon(QStringLiteral("eye")),
+            L(QStringLiteral("このアカウントの予定を表示"), QStringLiteral("Show this account's events")));
         connect(show, &QAction::triggered, this, [this, email] { m_state.setAccountHidden(email, false); });
     } else {
-        QAction* hide = m_menu->addAction(symbolIcon(QStringLiteral("eye.slash")),
-                                          L(QStringLiteral("このアカウントの予定を隠す"), QStringLiteral("Hide this account's events")));
+        QAction* hide = m_menu->addAction(
+            symbolIcon(QStringLiteral("eye.slash")),
+            L(QStringLiteral("このアカウントの予定を隠す"), QStringLiteral("Hide this account's events")));
         connect(hide, &QAction::triggered, this, [this, email] { m_state.setAccountHidden(email, true); });
     }
-    QAction* remove = m_menu->addAction(L(QStringLiteral("このアカウントを削除"), QStringLiteral("Remove this account")));
+    QAction* remove =
+        m_menu->addAction(L(QStringLiteral("このアカウントを削除"), QStringLiteral("Remove this account")));
     remove->setObjectName(QStringLiteral("removeAccount"));
     // Acts on the first click, without a question.
     connect(remove, &QAction::triggered, this, [this, email] {

@@ -33,8 +33,10 @@ class SidebarGroup final : public QWidget {
     Q_OBJECT
 
 public:
-    SidebarGroup(AppState& state, SidebarView& sidebar, const GoogleAccount& account, QWidget* parent = nullptr);
-    SidebarGroup(AppState& state, SidebarView& sidebar, const EventKitSource& source, QWidget* parent = nullptr);
+    SidebarGroup(AppState& state, SidebarView& sidebar, const GoogleAccount& account,
+                 QWidget* parent = nullptr);
+    SidebarGroup(AppState& state, SidebarView& sidebar, const EventKitSource& source,
+                 QWidget* parent = nullptr);
 
     [[nodiscard]] bool isAccount() const { return m_isAccount; }
     [[nodiscard]] const QString& orderKey() const { return m_orderKey; }

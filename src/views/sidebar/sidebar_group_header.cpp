@@ -125,7 +125,8 @@ bool SidebarGroupHeader::followPointer(QMouseEvent* event) {
         m_pressedAt.reset();
         return false;
     }
-    if ((event->globalPosition().toPoint() - *m_pressedAt).manhattanLength() < QApplication::startDragDistance()) {
+    if ((event->globalPosition().toPoint() - *m_pressedAt).manhattanLength() <
+        QApplication::startDragDistance()) {
         return false;
     }
     m_pressedAt.reset();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QPoint>
 #include <QPixmap>
+#include <QPoint>
 #include <QWidget>
 
 #include <optional>

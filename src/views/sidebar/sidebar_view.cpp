@@ -5,6 +5,7 @@
 #include "foundation/text_chooser.h"
 #include "logic/sidebar_rules.h"
 #include "state/app_state.h"
+#include "views/sidebar/sidebar_action_button.h"
 #include "views/sidebar/sidebar_group.h"
 #include "views/style/app_font.h"
 #include "views/style/busy_indicator.h"
@@ -20,7 +21,6 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QSignalBlocker>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -56,14 +56,9 @@ private:
     QColor m_color;
 };
 
-QToolButton* plainButton(QWidget* parent, const QString& name) {
-    auto* button = new QToolButton(parent);
+SidebarActionButton* plainButton(QWidget* parent, const QString& name, const QString& symbol) {
+    auto* button = new SidebarActionButton(symbol, parent);
     button->setObjectName(name);
-    button->setAutoRaise(true);
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setStyleSheet(QStringLiteral("QToolButton { text-align: left; }"));
     return button;
 }
 
@@ -77,7 +72,7 @@ QWidget* section(QWidget* parent, const QString& name) {
 }
 
 // A button beside its small progress indicator, which shows only while the work runs.
-QWidget* buttonRow(QWidget* parent, QToolButton* button, BusyIndicator* progress) {
+QWidget* buttonRow(QWidget* parent, SidebarActionButton* button, BusyIndicator* progress) {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -95,8 +90,8 @@ SidebarView::SidebarView(AppState& state, std::function<void()> onAddEvent, QWid
     : QWidget(parent),
       m_state(state),
       m_onAddEvent(std::move(onAddEvent)),
-      m_collapsedGroupsRaw(Persisted<QString, SidebarView>::load(QStringLiteral("collapsedCalGroups"), QString(), {},
-                                                                 {}, state.preferences())),
+      m_collapsedGroupsRaw(Persisted<QString, SidebarView>::load(QStringLiteral("collapsedCalGroups"),
+                                                                 QString(), {}, {}, state.preferences())),
       m_addCalColor(colorFromHex(kDefaultCalendarColor).toQColor()) {
     setObjectName(QStringLiteral("sidebar"));
     setAutoFillBackground(true);
@@ -120,30 +115,30 @@ SidebarView::SidebarView(AppState& state, std::function<void()> onAddEvent, QWid
 
     // 1. New Event and Import.
     QWidget* header = section(content, QStringLiteral("headerButtons"));
-    m_newEvent = plainButton(header, QStringLiteral("newEventButton"));
-    m_import = plainButton(header, QStringLiteral("importButton"));
+    m_newEvent = plainButton(header, QStringLiteral("newEventButton"), QStringLiteral("plus.circle.fill"));
+    m_import = plainButton(header, QStringLiteral("importButton"), QStringLiteral("square.and.arrow.down"));
     header->layout()->addWidget(m_newEvent);
     header->layout()->addWidget(m_import);
-    connect(m_newEvent, &QToolButton::clicked, this, [this] {
+    connect(m_newEvent, &QAbstractButton::clicked, this, [this] {
         if (m_onAddEvent) {
             m_onAddEvent();
         }
     });
-    connect(m_import, &QToolButton::clicked, this, [this] { m_state.openImportSheet(); });
+    connect(m_import, &QAbstractButton::clicked, this, [this] { m_state.openImportSheet(); });
     m_sections->addWidget(header);
 
     // 2. Tasks.
     m_slots[size_t(Slot::tasks)] = section(content, QStringLiteral("tasksSlot"));
     m_sections->addWidget(m_slots[size_t(Slot::tasks)]);
+    m_slots[size_t(Slot::tasks)]->hide();  // until a section is placed there
 
     // 3. The account shown, in the single-account display with two or more accounts.
     m_pickerSection = section(content, QStringLiteral("accountPickerSection"));
     m_picker = new QComboBox(m_pickerSection);
     m_picker->setObjectName(QStringLiteral("accountPicker"));
     m_pickerSection->layout()->addWidget(m_picker);
-    connect(m_picker, &QComboBox::activated, this, [this](int index) {
-        m_state.selectViewingAccount(m_picker->itemData(index).toString());
-    });
+    connect(m_picker, &QComboBox::activated, this,
+            [this](int index) { m_state.selectViewingAccount(m_picker->itemData(index).toString()); });
     m_sections->addWidget(m_pickerSection);
 
     // 4. and 5. The account groups, then the source groups.
@@ -159,18 +154,22 @@ SidebarView::SidebarView(AppState& state, std::function<void()> onAddEvent, QWid
     m_sections->addWidget(m_slots[size_t(Slot::subscriptions)]);
     m_slots[size_t(Slot::news)] = section(content, QStringLiteral("newsSlot"));
     m_sections->addWidget(m_slots[size_t(Slot::news)]);
+    m_slots[size_t(Slot::subscriptions)]->hide();
+    m_slots[size_t(Slot::news)]->hide();
 
     // 8. The connect buttons.
     QWidget* connectSection = section(content, QStringLiteral("connectButtons"));
-    m_addAccount = plainButton(connectSection, QStringLiteral("addAccountButton"));
+    m_addAccount =
+        plainButton(connectSection, QStringLiteral("addAccountButton"), QStringLiteral("person.badge.plus"));
     m_addAccountProgress = new BusyIndicator(0.6, connectSection);
     connectSection->layout()->addWidget(buttonRow(connectSection, m_addAccount, m_addAccountProgress));
-    m_useLocal = plainButton(connectSection, QStringLiteral("useLocalCalendarsButton"));
+    m_useLocal = plainButton(connectSection, QStringLiteral("useLocalCalendarsButton"),
+                             QStringLiteral("desktopcomputer"));
     m_useLocalProgress = new BusyIndicator(0.6, connectSection);
     m_useLocalRow = buttonRow(connectSection, m_useLocal, m_useLocalProgress);
     connectSection->layout()->addWidget(m_useLocalRow);
-    connect(m_addAccount, &QToolButton::clicked, this, &SidebarView::startAddAccount);
-    connect(m_useLocal, &QToolButton::clicked, this, &SidebarView::startUseLocalCalendars);
+    connect(m_addAccount, &QAbstractButton::clicked, this, &SidebarView::startAddAccount);
+    connect(m_useLocal, &QAbstractButton::clicked, this, &SidebarView::startUseLocalCalendars);
     m_sections->addWidget(connectSection);
     m_sections->addStretch(1);
     outer->addWidget(m_scroll, 1);
@@ -223,6 +222,7 @@ void SidebarView::placeSection(Slot slot, QWidget* widget) {
     widget->setParent(place);
     place->layout()->addWidget(widget);
     widget->show();
+    place->show();
 }
 
 QWidget* SidebarView::slotWidget(Slot slot) const {
@@ -242,7 +242,8 @@ void SidebarView::beginAddCalendar(std::optional<QString> google, std::optional<
                                    QString label) {
     m_addCalName.clear();
     m_addCalColor = colorFromHex(kDefaultCalendarColor).toQColor();
-    m_addCalTarget = AddCalTarget{QUuid::createUuid(), std::move(google), std::move(eventKitSourceId), std::move(label)};
+    m_addCalTarget =
+        AddCalTarget{QUuid::createUuid(), std::move(google), std::move(eventKitSourceId), std::move(label)};
     Q_EMIT addCalendarRequested(*m_addCalTarget);
 }
 
@@ -257,13 +258,13 @@ bool SidebarView::showsProfilePicture(const QString& email) const {
 QPixmap SidebarView::accountAvatar(const QString& email) const {
     const qreal ratio = devicePixelRatioF();
     if (!showsProfilePicture(email)) {
-        return symbolPixmap(QStringLiteral("person.crop.circle"), kPersonSymbol, namedColor(NamedColor::label, this),
-                            ratio);
+        return symbolPixmap(QStringLiteral("person.crop.circle"), kPersonSymbol,
+                            namedColor(NamedColor::label, this), ratio);
     }
     // Scaled to fill the square, clipped to a circle.
     const QSize pixels = QSize(kAvatar, kAvatar) * ratio;
-    const QImage picture = m_state.userAvatar->value().scaled(pixels, Qt::KeepAspectRatioByExpanding,
-                                                               Qt::SmoothTransformation);
+    const QImage picture =
+        m_state.userAvatar->value().scaled(pixels, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
     QPixmap avatar(pixels);
     avatar.fill(Qt::transparent);
     {
@@ -272,8 +273,9 @@ QPixmap SidebarView::accountAvatar(const QString& email) const {
         QPainterPath circle;
         circle.addEllipse(QRectF(QPointF(0, 0), QSizeF(pixels)));
         painter.setClipPath(circle);
-        painter.drawImage(QPointF((pixels.width() - picture.width()) / 2.0, (pixels.height() - picture.height()) / 2.0),
-                          picture);
+        painter.drawImage(
+            QPointF((pixels.width() - picture.width()) / 2.0, (pixels.height() - picture.height()) / 2.0),
+            picture);
     }
     avatar.setDevicePixelRatio(ratio);
     return avatar;
@@ -301,7 +303,8 @@ void SidebarView::updateGroups() {
     QHash<QString, QList<CalendarInfo>> google;
     QHash<QString, QList<CalendarInfo>> local;
     for (const CalendarInfo& calendar : m_state.calendars.value()) {
-        (calendar.provider == CalendarProvider::google ? google : local)[calendar.accountEmail].append(calendar);
+        (calendar.provider == CalendarProvider::google ? google : local)[calendar.accountEmail].append(
+            calendar);
     }
 
     QHash<QString, SidebarGroup*> accounts;
@@ -325,11 +328,13 @@ void SidebarView::updateGroups() {
     }
     m_accountGroups = accounts;
     placeInOrder(m_accountLayout, accountOrder);
+    m_accountBox->setVisible(!accountOrder.isEmpty());
 
     QHash<QString, SidebarGroup*> sources;
     QList<QWidget*> sourceOrder;
-    const QList<EventKitSource> ordered = sidebarOrdered(m_state.eventKitSources.value(), m_state.sidebarAccountOrder.value(),
-                                                         [](const EventKitSource& source) { return source.title; });
+    const QList<EventKitSource> ordered =
+        sidebarOrdered(m_state.eventKitSources.value(), m_state.sidebarAccountOrder.value(),
+                       [](const EventKitSource& source) { return source.title; });
     for (const EventKitSource& source : ordered) {
         if (sources.contains(source.id)) {
             continue;
@@ -349,13 +354,16 @@ void SidebarView::updateGroups() {
     }
     m_sourceGroups = sources;
     placeInOrder(m_sourceLayout, sourceOrder);
+    m_sourceBox->setVisible(!sourceOrder.isEmpty());
 }
 
 void SidebarView::updatePicker() {
     const QList<GoogleAccount>& accounts = m_state.accounts.value();
-    const bool shown = m_state.accountDisplayMode.value() == AccountDisplayMode::single && accounts.size() >= 2;
+    const bool shown =
+        m_state.accountDisplayMode.value() == AccountDisplayMode::single && accounts.size() >= 2;
     m_pickerSection->setVisible(shown);
-    QString selected = m_state.viewingAccount->value_or(accounts.isEmpty() ? QString() : accounts.first().email);
+    QString selected =
+        m_state.viewingAccount->value_or(accounts.isEmpty() ? QString() : accounts.first().email);
     const QSignalBlocker blocker(m_picker);
     m_picker->clear();
     for (const GoogleAccount& account : accounts) {
@@ -373,8 +381,8 @@ QColor SidebarView::statusDotColor() const {
 }
 
 void SidebarView::updateStatus() {
-    const SidebarStatusInput input{m_state.accounts->size(), m_state.needsReauth->size(), m_state.isOffline.value(),
-                                   m_state.errorMessage->has_value()};
+    const SidebarStatusInput input{m_state.accounts->size(), m_state.needsReauth->size(),
+                                   m_state.isOffline.value(), m_state.errorMessage->has_value()};
     m_statusLabel->setText(sidebarStatusLine(input));
     const bool orange = sidebarStatusDot(input) == SidebarStatusDot::orange;
     static_cast<StatusDot*>(m_statusDot)
@@ -385,32 +393,30 @@ void SidebarView::restyle() {
     // Behind the list: the desktop's window colour for the system theme, else the theme's background.
     const AppTheme theme = viewStyleOf(m_state).theme;
     const QColor window = namedColor(NamedColor::windowBackground, this);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, theme.id == QStringLiteral("system") ? window : theme.background.value_or(window));
+    QPalette palette;  // the one role; the rest follows the window
+    palette.setColor(QPalette::Window,
+                     theme.id == QStringLiteral("system") ? window : theme.background.value_or(window));
     setPalette(palette);
-    QPalette barPalette = m_statusBar->palette();
+    QPalette barPalette;
     barPalette.setColor(QPalette::Window, namedColor(NamedColor::controlBackground, this));
     m_statusBar->setPalette(barPalette);
 
-    const QColor label = namedColor(NamedColor::label, this);
-    const qreal ratio = devicePixelRatioF();
-    const auto style = [&](QToolButton* button, const QString& symbol, double size, QFont::Weight weight,
-                           const QString& text) {
+    const auto style = [](SidebarActionButton* button, double size, QFont::Weight weight,
+                          const QString& text) {
         button->setFont(AppFont::pixelFont(size, weight));
-        button->setIcon(QIcon(symbolPixmap(symbol, int(size + 2), label, ratio)));
-        button->setIconSize(QSize(int(size + 2), int(size + 2)));
         button->setText(text);
     };
-    style(m_newEvent, QStringLiteral("plus.circle.fill"), 14, QFont::Medium,
-          L(QStringLiteral("新しい予定"), QStringLiteral("New Event")));
-    style(m_import, QStringLiteral("square.and.arrow.down"), 13, QFont::Normal,
+    style(m_newEvent, 14, QFont::Medium, L(QStringLiteral("新しい予定"), QStringLiteral("New Event")));
+    style(m_import, 13, QFont::Normal,
           L(QStringLiteral("予定をインポート"), QStringLiteral("Import Events")));
-    m_import->setToolTip(L(QStringLiteral("PDF・Word・Excel・画像・Webページから予定を一括取り込み"),
-                           QStringLiteral("Import events in bulk from PDF, Word, Excel, images or a web page")));
-    style(m_addAccount, QStringLiteral("person.badge.plus"), 14, QFont::Normal,
+    m_import->setToolTip(
+        L(QStringLiteral("PDF・Word・Excel・画像・Webページから予定を一括取り込み"),
+          QStringLiteral("Import events in bulk from PDF, Word, Excel, images or a web page")));
+    style(m_addAccount, 14, QFont::Normal,
           L(QStringLiteral("アカウントを追加"), QStringLiteral("Add Account")));
-    style(m_useLocal, QStringLiteral("desktopcomputer"), 14, QFont::Normal,
-          L(QStringLiteral("このコンピュータのカレンダーを使う"), QStringLiteral("Use the calendars on this computer")));
+    style(m_useLocal, 14, QFont::Normal,
+          L(QStringLiteral("このコンピュータのカレンダーを使う"),
+            QStringLiteral("Use the calendars on this computer")));
     m_picker->setAccessibleName(L(QStringLiteral("表示アカウント"), QStringLiteral("Account shown")));
     m_statusLabel->setFont(AppFont::pixelFont(kStatusSize));
     setTextColor(m_statusLabel, mutedTextColor(this));

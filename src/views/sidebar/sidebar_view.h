@@ -19,7 +19,7 @@ class BusyIndicator;
 class QComboBox;
 class QLabel;
 class QScrollArea;
-class QToolButton;
+class SidebarActionButton;
 class QVBoxLayout;
 class SidebarGroup;
 
@@ -62,7 +62,8 @@ public:
     void toggleGroupCollapsed(const QString& key);
 
     // Empties the name, resets the colour to "#4285F4" and sets a new target, which the sheet shows.
-    void beginAddCalendar(std::optional<QString> google, std::optional<QString> eventKitSourceId, QString label);
+    void beginAddCalendar(std::optional<QString> google, std::optional<QString> eventKitSourceId,
+                          QString label);
     [[nodiscard]] const std::optional<AddCalTarget>& addCalTarget() const { return m_addCalTarget; }
     [[nodiscard]] const QString& addCalName() const { return m_addCalName; }
     void setAddCalName(const QString& name) { m_addCalName = name; }
@@ -83,15 +84,15 @@ public:
 
     // The parts, in order.
     [[nodiscard]] QScrollArea* scrollArea() const { return m_scroll; }
-    [[nodiscard]] QToolButton* newEventButton() const { return m_newEvent; }
-    [[nodiscard]] QToolButton* importButton() const { return m_import; }
+    [[nodiscard]] SidebarActionButton* newEventButton() const { return m_newEvent; }
+    [[nodiscard]] SidebarActionButton* importButton() const { return m_import; }
     [[nodiscard]] QWidget* pickerSection() const { return m_pickerSection; }
     [[nodiscard]] QComboBox* accountPicker() const { return m_picker; }
     [[nodiscard]] QList<SidebarGroup*> accountGroups() const;
     [[nodiscard]] QList<SidebarGroup*> sourceGroups() const;
-    [[nodiscard]] QToolButton* addAccountButton() const { return m_addAccount; }
+    [[nodiscard]] SidebarActionButton* addAccountButton() const { return m_addAccount; }
     [[nodiscard]] BusyIndicator* addAccountProgress() const { return m_addAccountProgress; }
-    [[nodiscard]] QToolButton* useLocalCalendarsButton() const { return m_useLocal; }
+    [[nodiscard]] SidebarActionButton* useLocalCalendarsButton() const { return m_useLocal; }
     [[nodiscard]] QWidget* statusBar() const { return m_statusBar; }
     [[nodiscard]] QLabel* statusLabel() const { return m_statusLabel; }
     [[nodiscard]] QColor statusDotColor() const;
@@ -120,8 +121,8 @@ private:
 
     QScrollArea* m_scroll = nullptr;
     QVBoxLayout* m_sections = nullptr;
-    QToolButton* m_newEvent = nullptr;
-    QToolButton* m_import = nullptr;
+    SidebarActionButton* m_newEvent = nullptr;
+    SidebarActionButton* m_import = nullptr;
     std::array<QWidget*, 3> m_slots{};  // by Slot
     QWidget* m_pickerSection = nullptr;
     QComboBox* m_picker = nullptr;
@@ -131,10 +132,10 @@ private:
     QWidget* m_sourceBox = nullptr;
     QVBoxLayout* m_sourceLayout = nullptr;
     QHash<QString, SidebarGroup*> m_sourceGroups;  // by source identifier
-    QToolButton* m_addAccount = nullptr;
+    SidebarActionButton* m_addAccount = nullptr;
     BusyIndicator* m_addAccountProgress = nullptr;
     QWidget* m_useLocalRow = nullptr;
-    QToolButton* m_useLocal = nullptr;
+    SidebarActionButton* m_useLocal = nullptr;
     BusyIndicator* m_useLocalProgress = nullptr;
     QWidget* m_statusBar = nullptr;
     QWidget* m_statusDot = nullptr;
