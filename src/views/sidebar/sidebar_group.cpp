@@ -5,6 +5,7 @@
 #include "state/app_state.h"
 #include "views/sidebar/account_reauth_notice.h"
 #include "views/sidebar/calendar_toggle_row.h"
+#include "views/sidebar/keyed_widgets.h"
 #include "views/sidebar/sidebar_group_header.h"
 #include "views/sidebar/sidebar_view.h"
 #include "views/sidebar/state_task.h"
@@ -54,30 +55,6 @@ QString addCalendarText() {
 }
 
 }  // namespace
-
-void placeInOrder(QBoxLayout* layout, const QList<QWidget*>& widgets) {
-    bool inPlace = layout->count() >= widgets.size();
-    for (qsizetype i = 0; inPlace && i < widgets.size(); ++i) {
-        inPlace = layout->itemAt(int(i))->widget() == widgets[i];
-    }
-    if (inPlace) {
-        return;
-    }
-    for (QWidget* widget : widgets) {
-        layout->removeWidget(widget);
-    }
-    for (qsizetype i = 0; i < widgets.size(); ++i) {
-        layout->insertWidget(int(i), widgets[i]);
-    }
-}
-
-void retire(QWidget* widget) {
-    if (QWidget* parent = widget->parentWidget(); parent && parent->layout()) {
-        parent->layout()->removeWidget(widget);
-    }
-    widget->hide();
-    widget->deleteLater();  // it may be the sender of the signal that runs now
-}
 
 SidebarGroup::SidebarGroup(AppState& state, SidebarView& sidebar, const GoogleAccount& account,
                            QWidget* parent)
@@ -309,28 +286,14 @@ QList<CalendarToggleRow*> SidebarGroup::rows() const {
 }
 
 void SidebarGroup::syncRows(const QList<CalendarInfo>& calendars) {
-    QHash<QString, CalendarToggleRow*> kept;
-    QList<QWidget*> order;
-    for (const CalendarInfo& calendar : calendars) {
-        if (kept.contains(calendar.id)) {
-            continue;  // one row per identifier
-        }
-        CalendarToggleRow* row = m_rows.take(calendar.id);
-        if (row) {
-            row->setCalendar(calendar);
-        } else {
-            row = new CalendarToggleRow(
+    const qsizetype shown = syncKeyedWidgets(
+        m_rows, calendars, m_rowsLayout, [](const CalendarInfo& calendar) { return calendar.id; },
+        [this](const CalendarInfo& calendar) {
+            return new CalendarToggleRow(
                 calendar, [this, id = calendar.id] { toggleRow(id); }, m_rowsBox);
-        }
-        kept.insert(calendar.id, row);
-        order.append(row);
-    }
-    for (CalendarToggleRow* gone : std::as_const(m_rows)) {
-        retire(gone);
-    }
-    m_rows = kept;
-    placeInOrder(m_rowsLayout, order);
-    m_rowsBox->setVisible(!order.isEmpty());
+        },
+        [](CalendarToggleRow* row, const CalendarInfo& calendar) { row->setCalendar(calendar); });
+    m_rowsBox->setVisible(shown > 0);
 }
 
 void SidebarGroup::toggleRow(const QString& calendarId) {

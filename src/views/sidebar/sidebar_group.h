@@ -11,7 +11,6 @@ class AppState;
 class CalendarToggleRow;
 class QAbstractButton;
 class QAction;
-class QBoxLayout;
 class QGraphicsOpacityEffect;
 class QLabel;
 class QMenu;
@@ -104,9 +103,3 @@ private:
     QHash<QString, CalendarToggleRow*> m_rows;
     QPushButton* m_fullAuth = nullptr;
 };
-
-// Puts the widgets, all items of the layout already or new to it, in this order at its start; does
-// nothing when they already stand so.
-void placeInOrder(QBoxLayout* layout, const QList<QWidget*>& widgets);
-// Takes the widget out of its layout and view and deletes it once the current event has run.
-void retire(QWidget* widget);

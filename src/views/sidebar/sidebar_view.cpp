@@ -5,6 +5,7 @@
 #include "foundation/text_chooser.h"
 #include "logic/sidebar_rules.h"
 #include "state/app_state.h"
+#include "views/sidebar/keyed_widgets.h"
 #include "views/sidebar/sidebar_action_button.h"
 #include "views/sidebar/sidebar_group.h"
 #include "views/style/app_font.h"
@@ -307,54 +308,35 @@ void SidebarView::updateGroups() {
             calendar);
     }
 
-    QHash<QString, SidebarGroup*> accounts;
-    QList<QWidget*> accountOrder;
-    for (const GoogleAccount& account : m_state.sidebarAccounts()) {
-        if (accounts.contains(account.email)) {
-            continue;
-        }
-        SidebarGroup* group = m_accountGroups.take(account.email);
-        if (group) {
+    const qsizetype accounts = syncKeyedWidgets(
+        m_accountGroups, m_state.sidebarAccounts(), m_accountLayout,
+        [](const GoogleAccount& account) { return account.email; },
+        [&](const GoogleAccount& account) {
+            auto* group = new SidebarGroup(m_state, *this, account, m_accountBox);
+            group->refresh(google.value(account.email));
+            return group;
+        },
+        [&](SidebarGroup* group, const GoogleAccount& account) {
             group->setAccount(account);
-        } else {
-            group = new SidebarGroup(m_state, *this, account, m_accountBox);
-        }
-        group->refresh(google.value(account.email));
-        accounts.insert(account.email, group);
-        accountOrder.append(group);
-    }
-    for (SidebarGroup* gone : std::as_const(m_accountGroups)) {
-        retire(gone);
-    }
-    m_accountGroups = accounts;
-    placeInOrder(m_accountLayout, accountOrder);
-    m_accountBox->setVisible(!accountOrder.isEmpty());
+            group->refresh(google.value(account.email));
+        });
+    m_accountBox->setVisible(accounts > 0);
 
-    QHash<QString, SidebarGroup*> sources;
-    QList<QWidget*> sourceOrder;
     const QList<EventKitSource> ordered =
         sidebarOrdered(m_state.eventKitSources.value(), m_state.sidebarAccountOrder.value(),
                        [](const EventKitSource& source) { return source.title; });
-    for (const EventKitSource& source : ordered) {
-        if (sources.contains(source.id)) {
-            continue;
-        }
-        SidebarGroup* group = m_sourceGroups.take(source.id);
-        if (group) {
+    const qsizetype sources = syncKeyedWidgets(
+        m_sourceGroups, ordered, m_sourceLayout, [](const EventKitSource& source) { return source.id; },
+        [&](const EventKitSource& source) {
+            auto* group = new SidebarGroup(m_state, *this, source, m_sourceBox);
+            group->refresh(local.value(source.title));
+            return group;
+        },
+        [&](SidebarGroup* group, const EventKitSource& source) {
             group->setSource(source);
-        } else {
-            group = new SidebarGroup(m_state, *this, source, m_sourceBox);
-        }
-        group->refresh(local.value(source.title));
-        sources.insert(source.id, group);
-        sourceOrder.append(group);
-    }
-    for (SidebarGroup* gone : std::as_const(m_sourceGroups)) {
-        retire(gone);
-    }
-    m_sourceGroups = sources;
-    placeInOrder(m_sourceLayout, sourceOrder);
-    m_sourceBox->setVisible(!sourceOrder.isEmpty());
+            group->refresh(local.value(source.title));
+        });
+    m_sourceBox->setVisible(sources > 0);
 }
 
 void SidebarView::updatePicker() {
