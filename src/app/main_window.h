@@ -18,6 +18,7 @@ class NoCalendarNotice;
 class QAction;
 class QSplitter;
 class SidebarView;
+class ToolbarHeader;
 
 // The main window ("main"): at least 900 by 600, titled with the greeting, mirrored for
 // right-to-left languages. Its calendar area shows the view of the state's view mode: the month grid,
@@ -80,6 +81,7 @@ public:
     [[nodiscard]] QWidget* sidebarColumn() const { return m_sidebarColumn; }
     [[nodiscard]] SidebarView* sidebar() const { return m_sidebar; }
     [[nodiscard]] QWidget* headerArea() const { return m_header; }
+    [[nodiscard]] ToolbarHeader* toolbarHeader() const { return m_toolbar; }
     [[nodiscard]] QWidget* calendarArea() const { return m_calendarArea; }
     // The card centred over the calendar view while the calendar list has been loaded and is empty.
     [[nodiscard]] NoCalendarNotice* noCalendarNotice() const { return m_notice; }
@@ -133,6 +135,7 @@ private:
     QWidget* m_sidebarColumn = nullptr;
     SidebarView* m_sidebar = nullptr;
     QWidget* m_header = nullptr;
+    ToolbarHeader* m_toolbar = nullptr;
     QWidget* m_calendarArea = nullptr;
     QWidget* m_calendarView = nullptr;
     NoCalendarNotice* m_notice = nullptr;
