@@ -209,7 +209,11 @@ TEST_F(ToolbarHeaderTest, ThePickerAsksForTheSwitchOnceAndFollowsTheState) {
     SegmentedPicker* picker = m_header->viewModePicker();
     EXPECT_EQ(picker->selectedTag(), toRaw(CalendarViewMode::month));
     EXPECT_GE(picker->width(), 240);
-    EXPECT_LE(picker->width(), 320);
+    int segments = 0;
+    for (qsizetype i = 0; i < picker->count(); ++i) {
+        segments += picker->button(i)->sizeHint().width();
+    }
+    EXPECT_LE(picker->width(), std::max(320, segments)) << "wider only for labels that need it";
     const qsizetype entries = m_state->navHistory.size();
 
     QTest::mouseClick(picker->button(1), Qt::LeftButton);
@@ -221,6 +225,17 @@ TEST_F(ToolbarHeaderTest, ThePickerAsksForTheSwitchOnceAndFollowsTheState) {
 
     m_state->goBack();
     EXPECT_EQ(picker->selectedTag(), toRaw(CalendarViewMode::month));
+
+    // A crowded row takes its room from the title, never from the segments' labels.
+    m_state->travelModeEnabled = true;
+    m_state->backgroundLoading = true;
+    m_state->weather = weather(20);
+    m_window->resize(1100, 120);
+    settleLayout();
+    for (qsizetype i = 0; i < picker->count(); ++i) {
+        EXPECT_GE(picker->button(i)->width(), picker->button(i)->sizeHint().width()) << i;
+    }
+    EXPECT_LT(m_header->title()->width(), m_header->title()->sizeHint().width());
 }
 
 TEST_F(ToolbarHeaderTest, NewEventOpensTheSelectedDayAndTheToolsTheirSheets) {

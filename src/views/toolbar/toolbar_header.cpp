@@ -27,6 +27,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kRowSpacing = 12;
@@ -102,8 +104,6 @@ ToolbarHeader::ToolbarHeader(AppState& state, ToolbarHooks hooks, QWidget* paren
     }
     m_picker = new SegmentedPicker(segments, this);
     m_picker->setObjectName(QStringLiteral("viewModePicker"));
-    m_picker->setMinimumWidth(kPickerMinimumWidth);
-    m_picker->setMaximumWidth(kPickerMaximumWidth);
     m_picker->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // The segment shown as chosen follows the state; a choice only asks for the switch.
     connect(m_picker, &SegmentedPicker::picked, this, [this](const QString& tag) {
@@ -342,9 +342,16 @@ void ToolbarHeader::retranslate() {
     m_forward->setToolTip(
         L(QStringLiteral("進む（長押しで履歴）"), QStringLiteral("Forward (press and hold for history)")));
     m_today->setText(escapedMnemonic(L(QStringLiteral("今日"), QStringLiteral("Today"))));
+    int segmentsWidth = 0;
     for (qsizetype i = 0; i < m_picker->count(); ++i) {
         m_picker->button(i)->setText(escapedMnemonic(label(allCalendarViewModes().at(i))));
+        m_picker->button(i)->ensurePolished();  // measured in the picker's style
+        segmentsWidth += m_picker->button(i)->sizeHint().width();
     }
+    // Between 240 and 320 wide, but never so narrow that a segment's label is cut (labels of some
+    // languages and fonts need a little more than 320).
+    m_picker->setMinimumWidth(std::max(segmentsWidth, kPickerMinimumWidth));
+    m_picker->setMaximumWidth(std::max(segmentsWidth, kPickerMaximumWidth));
     m_like->setToolTip(
         L(QStringLiteral("この背景をいいね（好みを学習して近い雰囲気を優先）"),
           QStringLiteral("Like this background (Daymosaic learns your taste and favors similar looks)")));
