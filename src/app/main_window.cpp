@@ -15,6 +15,7 @@
 #include "views/month/month_view.h"
 #include "views/nav_gesture_monitor.h"
 #include "views/no_calendar_notice.h"
+#include "views/sidebar/sidebar_view.h"
 #include "views/stocks/stock_chart_panel.h"
 #include "views/style/state_view_style.h"
 #include "views/style/view_environment.h"
@@ -90,6 +91,9 @@ void MainWindow::buildFrame() {
     m_sidebarColumn->setMaximumWidth(kSidebarMaximumWidth);
     auto* sidebarLayout = new QVBoxLayout(m_sidebarColumn);
     sidebarLayout->setContentsMargins(0, 0, 0, 0);
+    m_sidebar = new SidebarView(
+        m_state, [this] { presentNewEventEditor(m_state.selectedDate.value()); }, m_sidebarColumn);
+    sidebarLayout->addWidget(m_sidebar);
 
     auto* detail = new QWidget(m_split);
     detail->setObjectName(QStringLiteral("detailColumn"));

@@ -17,6 +17,7 @@ class NavGestureMonitor;
 class NoCalendarNotice;
 class QAction;
 class QSplitter;
+class SidebarView;
 class ToolbarHeader;
 
 // The main window ("main"): at least 900 by 600, titled with the greeting, mirrored for
@@ -78,6 +79,7 @@ public:
     // The two columns and the detail column's header area, where the sidebar and the toolbar go.
     [[nodiscard]] QSplitter* splitView() const { return m_split; }
     [[nodiscard]] QWidget* sidebarColumn() const { return m_sidebarColumn; }
+    [[nodiscard]] SidebarView* sidebar() const { return m_sidebar; }
     [[nodiscard]] QWidget* headerArea() const { return m_header; }
     [[nodiscard]] ToolbarHeader* toolbarHeader() const { return m_toolbar; }
     [[nodiscard]] QWidget* calendarArea() const { return m_calendarArea; }
@@ -131,6 +133,7 @@ private:
     double m_toolbarWidth = 2000;
     QSplitter* m_split = nullptr;
     QWidget* m_sidebarColumn = nullptr;
+    SidebarView* m_sidebar = nullptr;
     QWidget* m_header = nullptr;
     ToolbarHeader* m_toolbar = nullptr;
     QWidget* m_calendarArea = nullptr;

@@ -31,7 +31,7 @@ public:
     virtual QCoro::Task<bool> requestAccess() = 0;
     // The event calendars in the store's order; empty without full access.
     [[nodiscard]] virtual QList<CalendarInfo> calendars() const = 0;
-    // The distinct sources of the event calendars, in the order of their first calendar.
+    // The store's sources, those without calendars included; empty without full access.
     [[nodiscard]] virtual QList<EventKitSource> sources() const = 0;
     // Creates a calendar in the source `sourceId` and saves it at once. Throws when there is no such
     // source ("There is no source to add the calendar to.") or the store refuses.

@@ -107,13 +107,9 @@ QList<EventKitSource> LocalEventKitService::sources() const {
     if (!hasFullAccess()) {
         return found;
     }
-    QSet<QString> seen;
-    for (const StoreCalendar& calendar : m_store->eventCalendars()) {
-        if (calendar.source && !seen.contains(calendar.source->id)) {
-            seen.insert(calendar.source->id);
-            found.append(EventKitSource{calendar.source->id, calendar.source->title,
-                                        eventKitSourceKind(*calendar.source)});
-        }
+    // Every source of the store, also one without calendars: it is where the first new one goes.
+    for (const StoreSource& source : m_store->sources()) {
+        found.append(EventKitSource{source.id, source.title, eventKitSourceKind(source)});
     }
     return found;
 }

@@ -365,6 +365,8 @@ public:
     // --- Accounts -------------------------------------------------------------------------------------
     QCoro::Task<> loadAccounts();
     QCoro::Task<> addGoogleAccount();
+    // A sign-in with the address as hint; returns at once while one for the address (in any letter case)
+    // runs, so that repeated clicks do not race for the token.
     QCoro::Task<> reconnectAccount(QString email);
     QCoro::Task<> removeAccount(QString email);
     void setAccountHidden(const QString& email, bool hidden);
@@ -764,8 +766,12 @@ private:
     void startTask(std::function<QCoro::Task<>(AppState&)> operation);
     // Loads the year view's busy days (when it is shown) and starts the event refresh.
     void reloadShownPeriod();
+    // The titles of `eventKitSources` in the saved order.
+    [[nodiscard]] QStringList orderedSourceTitles() const;
 
     StoredRecordList<CalendarSet> m_calendarSetStore;
+    // The case-folded addresses whose reconnection runs.
+    QSet<QString> m_reconnecting;
     StoredRecordList<CalendarSubscription> m_subscriptionStore;
     quint64 m_subscriptionRefreshGeneration = 0;
     // Corpus fetches take increasing numbers; one that ends after a later one has stored its corpus is

@@ -7,6 +7,7 @@
 #include "state/app_state.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 
 #include <exception>
 
@@ -47,7 +48,17 @@ QCoro::Task<> AppState::addGoogleAccount() {
 }
 
 QCoro::Task<> AppState::reconnectAccount(QString email) {
+    const QString running = email.toCaseFolded();
+    if (m_reconnecting.contains(running)) {
+        co_return;
+    }
+    m_reconnecting.insert(running);
     QPointer<AppState> self(this);
+    const auto finished = qScopeGuard([self, running] {
+        if (self) {
+            self->m_reconnecting.remove(running);
+        }
+    });
     const std::optional<QString> signedIn = co_await signInReportingFailure(self, email);
     if (!signedIn) {
         co_return;

@@ -3,6 +3,7 @@
 #include "foundation/app_error.h"
 #include "foundation/stored_record_list.h"
 #include "foundation/sync_log.h"
+#include "platform/vdir_calendar_store.h"
 #include "services/calendar_api_error.h"
 #include "services/event_kit_service.h"
 #include "services/google_calendar_api.h"
@@ -114,7 +115,8 @@ QCoro::Task<> AppState::loadCalendars() {
             const QList<EventKitSource> allSources = eventKit().sources();
             QList<EventKitSource> shown;
             for (const EventKitSource& source : filterInternetAccounts(allSources, include)) {
-                if (titles.contains(source.title)) {
+                // The local source stays without calendars, so that its group can make the first one.
+                if (titles.contains(source.title) || source.id == VdirCalendarStore::sourceId()) {
                     shown.append(source);
                 }
             }
@@ -229,18 +231,30 @@ QStringList AppState::sidebarGroupOrder() const {
     for (const GoogleAccount& account : sidebarAccounts()) {
         order.append(account.email);
     }
-    for (const EventKitSource& source : sidebarOrdered(eventKitSources.value(), sidebarAccountOrder.value(),
-                                                       [](const EventKitSource& s) { return s.title; })) {
-        order.append(source.title);
-    }
-    return order;
+    return order + orderedSourceTitles();
 }
 
+QStringList AppState::orderedSourceTitles() const {
+    QStringList titles;
+    for (const EventKitSource& source : sidebarOrdered(eventKitSources.value(), sidebarAccountOrder.value(),
+                                                       [](const EventKitSource& s) { return s.title; })) {
+        titles.append(source.title);
+    }
+    return titles;
+}
+
+// The drop starts from every connected account, not only those on show, so that a drop while one
+// account is shown keeps the saved places of the others.
 void AppState::moveSidebarGroup(const QString& draggedKey, const QString& targetKey) {
     if (draggedKey == targetKey) {
         return;
     }
-    sidebarAccountOrder = moveKeyBefore(draggedKey, targetKey, sidebarGroupOrder());
+    QStringList order;
+    for (const GoogleAccount& account : sidebarOrdered(accounts.value(), sidebarAccountOrder.value(),
+                                                       [](const GoogleAccount& a) { return a.email; })) {
+        order.append(account.email);
+    }
+    sidebarAccountOrder = moveKeyBefore(draggedKey, targetKey, order + orderedSourceTitles());
 }
 
 QList<CalendarInfo> filterInternetAccounts(const QList<CalendarInfo>& calendars, bool include) {

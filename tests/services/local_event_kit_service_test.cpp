@@ -6,6 +6,7 @@
 #include "platform/calendar_store_error.h"
 
 #include <QCoro/QCoroTask>
+#include <QDir>
 
 #include <algorithm>
 
@@ -111,6 +112,17 @@ TEST_F(LocalEventKitServiceTest, CalendarsAndSourcesOfTheStore) {
               (QList<EventKitSource>{{VdirCalendarStore::sourceId(), QStringLiteral("このコンピュータ"),
                                       EventKitSourceKind::onThisMac}}))
         << "four calendars of one source give one source";
+}
+
+TEST_F(LocalEventKitServiceTest, AStoreWhoseCalendarsWereAllDeletedKeepsItsSource) {
+    const QString only = grantedCalendar();
+    ASSERT_TRUE(QDir(root() + QLatin1Char('/') + only).removeRecursively());
+
+    EXPECT_TRUE(service().calendars().isEmpty());
+    EXPECT_EQ(service().sources(),
+              (QList<EventKitSource>{{VdirCalendarStore::sourceId(), QStringLiteral("このコンピュータ"),
+                                      EventKitSourceKind::onThisMac}}))
+        << "the first new calendar needs a place to go";
 }
 
 TEST_F(LocalEventKitServiceTest, CreatingACalendarInAnUnknownSourceMakesNothing) {

@@ -151,6 +151,31 @@ TEST_F(AccountsTest, ReconnectingTheSameAddressInOtherLetterCaseLeavesNeedsReaut
     EXPECT_EQ(m_refresher.refreshes, QList<bool>{true});
 }
 
+TEST_F(AccountsTest, AReconnectionWhileOneForTheAddressRunsStartsNoSecondSignIn) {
+    m_oauth.storedAccounts = {kAlice, kBob};
+    awaitTask(m_state->loadAccounts());
+    m_state->defaultAccount = kBob;
+    m_state->needsReauth = QSet<QString>{kAlice, kBob};
+    m_oauth.signInGate = std::make_shared<Gate>();
+    m_oauth.signInResults = {kAlice, kBob, kAlice};
+
+    auto first = m_state->reconnectAccount(kAlice);
+    auto again = m_state->reconnectAccount(QStringLiteral("ALICE@example.com"));
+    EXPECT_TRUE(again.isReady()) << "returns at once";
+    auto other = m_state->reconnectAccount(kBob);
+    EXPECT_EQ(m_oauth.signInHints, (QList<std::optional<QString>>{kAlice, kBob}));
+
+    m_oauth.signInGate->open();
+    awaitTask(std::move(first));
+    awaitTask(std::move(other));
+    EXPECT_TRUE(m_state->needsReauth->isEmpty());
+    EXPECT_EQ(m_state->defaultAccount.value(), kBob) << "a reconnection keeps the default account";
+
+    // Once it has ended, the address can be reconnected again.
+    awaitTask(m_state->reconnectAccount(kAlice));
+    EXPECT_EQ(m_oauth.signInHints.size(), 3);
+}
+
 TEST_F(AccountsTest, RemovingDropsTheCalendarsAtOnceAndRepairsTheSettings) {
     m_oauth.storedAccounts = {kAlice, kBob};
     awaitTask(m_state->loadAccounts());

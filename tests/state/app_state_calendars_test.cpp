@@ -1,6 +1,7 @@
 // The calendar list: merging the accounts' lists with failures, the local store's calendars, the
 // selection flags across reloads and overlapping loads, visibility and the sidebar's group order.
 #include "foundation/sync_log.h"
+#include "platform/vdir_calendar_store.h"
 #include "state_fakes.h"
 #include "support/await_task.h"
 #include "support/temp_home.h"
@@ -277,6 +278,15 @@ TEST_F(LocalCalendarsTest, WithoutAccessOrTurnedOffThereAreNoLocalCalendars) {
     EXPECT_EQ(m_state->hiddenInternetAccounts.value(), hidden);
 }
 
+TEST_F(LocalCalendarsTest, TheLocalSourceStaysWithoutCalendarsOtherSourcesGo) {
+    const EventKitSource local{VdirCalendarStore::sourceId(), VdirCalendarStore::sourceTitle(),
+                               EventKitSourceKind::onThisMac};
+    m_eventKit.storeSources = {local, {"s-icloud", "iCloud", EventKitSourceKind::iCloud}};
+    m_eventKit.storeCalendars.clear();
+    load();
+    EXPECT_EQ(m_state->eventKitSources.value(), QList<EventKitSource>{local});
+}
+
 TEST_F(LocalCalendarsTest, LocalCalendarsKeepTheirSwitchedFlag) {
     load();
     m_state->toggleCalendar("iCloud::family");
@@ -433,15 +443,22 @@ TEST_F(VisibilityTest, SidebarGroupsFollowTheSavedOrderAndADropSavesIt) {
     m_state->moveSidebarGroup(kBob, kBob);
     EXPECT_FALSE(m_store.contains("sidebarAccountOrder"));
 
-    // In single mode the order holds only the shown account and the sources; back in all mode the other
-    // accounts follow the named keys in account order.
+    // A drop while one account is shown keeps the saved places of the others.
+    m_state->sidebarAccountOrder = QStringList{kCarol, kAlice, kBob};
     m_state->accountDisplayMode = AccountDisplayMode::single;
     m_state->viewingAccount = kBob;
     EXPECT_EQ(m_state->sidebarAccounts(), QList<GoogleAccount>{account(kBob)});
+    EXPECT_EQ(m_state->sidebarGroupOrder(), (QStringList{kBob, "On My Mac", "iCloud"}));
     m_state->moveSidebarGroup("On My Mac", kBob);
-    EXPECT_EQ(m_state->sidebarAccountOrder.value(), (QStringList{"On My Mac", kBob, "iCloud"}));
+    EXPECT_EQ(m_state->sidebarAccountOrder.value(),
+              (QStringList{kCarol, kAlice, "On My Mac", kBob, "iCloud"}));
     m_state->accountDisplayMode = AccountDisplayMode::all;
-    EXPECT_EQ(m_state->sidebarGroupOrder(), (QStringList{kBob, kAlice, kCarol, "On My Mac", "iCloud"}));
+    EXPECT_EQ(m_state->sidebarGroupOrder(), (QStringList{kCarol, kAlice, kBob, "On My Mac", "iCloud"}));
+
+    // The key of an account no longer connected leaves the saved order at the next drop.
+    m_state->accounts = QList<GoogleAccount>{account(kAlice), account(kBob)};
+    m_state->moveSidebarGroup(kBob, kAlice);
+    EXPECT_EQ(m_state->sidebarAccountOrder.value(), (QStringList{kBob, kAlice, "On My Mac", "iCloud"}));
 
     m_state->accountDisplayMode = AccountDisplayMode::single;
     m_state->viewingAccount = std::nullopt;

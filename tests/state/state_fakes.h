@@ -57,6 +57,8 @@ public:
     QList<std::optional<QString>> signInHints;
     QStringList deletedTokens;
     int allAccountsCalls = 0;
+    // When set, every sign-in waits here (as for the user in the browser) until the gate is opened.
+    std::shared_ptr<Gate> signInGate;
 
     QCoro::Task<> resetIfClientChanged() override { co_return; }
     QCoro::Task<QStringList> allAccounts() override {
@@ -67,6 +69,9 @@ public:
     }
     QCoro::Task<QString> signIn(std::optional<QString> loginHint) override {
         signInHints.append(loginHint);
+        if (const std::shared_ptr<Gate> gate = signInGate) {
+            co_await gate->wait();
+        }
         if (signInResults.empty()) {
             throw OAuthError::noCode();
         }

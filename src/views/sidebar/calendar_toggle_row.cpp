@@ -1,0 +1,134 @@
+#include "views/sidebar/calendar_toggle_row.h"
+
+#include "foundation/color_text.h"
+#include "foundation/text_chooser.h"
+#include "views/style/app_font.h"
+#include "views/style/named_colors.h"
+#include "views/style/painting.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+
+#include <cmath>
+
+namespace {
+
+constexpr double kSwatch = 13;
+constexpr double kSwatchRadius = 3;
+constexpr double kSwatchLine = 1.5;
+constexpr double kSpacing = 8;
+constexpr double kNameSize = 13;
+constexpr double kMarkSize = 10;
+constexpr double kVerticalPadding = 3;
+
+QFont nameFont() {
+    return AppFont::pixelFont(kNameSize);
+}
+
+}  // namespace
+
+CalendarToggleRow::CalendarToggleRow(CalendarInfo calendar, std::function<void()> onToggle, QWidget* parent)
+    : QAbstractButton(parent), m_calendar(std::move(calendar)) {
+    setObjectName(QStringLiteral("calendarToggleRow"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::NoFocus);
+    connect(this, &QAbstractButton::clicked, this, [action = std::move(onToggle)] {
+        if (action) {
+            action();
+        }
+    });
+    applyCalendar();
+}
+
+void CalendarToggleRow::setCalendar(const CalendarInfo& calendar) {
+    if (calendar == m_calendar) {
+        return;
+    }
+    m_calendar = calendar;
+    applyCalendar();
+    update();
+}
+
+void CalendarToggleRow::applyCalendar() {
+    const QString kind = kindText(m_calendar);
+    setToolTip(kind);
+    setAccessibleName(m_calendar.summary);
+    setAccessibleDescription(kind);
+}
+
+QString CalendarToggleRow::kindText(const CalendarInfo& calendar) {
+    switch (CalendarInfo::sidebarGroup(calendar.id, calendar.accessRole, calendar.isMutable)) {
+        case CalendarInfo::SidebarGroup::sharedWithMe:
+            return L(QStringLiteral("他の人から共有されたカレンダー"),
+                     QStringLiteral("Shared with you by someone else"));
+        case CalendarInfo::SidebarGroup::subscribedTo:
+            return L(QStringLiteral("購読しているカレンダー"), QStringLiteral("A calendar you subscribe to"));
+        case CalendarInfo::SidebarGroup::own:
+            break;
+    }
+    return {};
+}
+
+QString CalendarToggleRow::kindSymbol(const CalendarInfo& calendar) {
+    switch (CalendarInfo::sidebarGroup(calendar.id, calendar.accessRole, calendar.isMutable)) {
+        case CalendarInfo::SidebarGroup::sharedWithMe:
+            return QStringLiteral("person.2.fill");
+        case CalendarInfo::SidebarGroup::subscribedTo:
+            return QStringLiteral("arrow.down.circle");
+        case CalendarInfo::SidebarGroup::own:
+            break;
+    }
+    return {};
+}
+
+QColor CalendarToggleRow::calendarColor(const CalendarInfo& calendar) {
+    return colorFromHex(calendar.backgroundColorHex.value_or(QStringLiteral("#4285F4"))).toQColor();
+}
+
+QRectF CalendarToggleRow::swatchRect() const {
+    return {kSwatchLine / 2, (height() - kSwatch) / 2, kSwatch, kSwatch};
+}
+
+QSize CalendarToggleRow::sizeHint() const {
+    const double line = std::max(kSwatch, QFontMetricsF(nameFont()).height());
+    return {200, int(std::ceil(line + 2 * kVerticalPadding))};
+}
+
+QSize CalendarToggleRow::minimumSizeHint() const {
+    return {int(kSwatch + kSpacing + 20), sizeHint().height()};
+}
+
+void CalendarToggleRow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor color = calendarColor(m_calendar);
+
+    QPainterPath swatch;
+    swatch.addRoundedRect(swatchRect(), kSwatchRadius, kSwatchRadius);
+    if (m_calendar.selected) {
+        painter.fillPath(swatch, color);
+    }
+    painter.setPen(QPen(color, kSwatchLine));
+    painter.drawPath(swatch);
+
+    const QString symbol = kindSymbol(m_calendar);
+    const double nameLeft = kSwatch + kSwatchLine + kSpacing;
+    const double markRoom = symbol.isEmpty() ? 0 : kSpacing + kMarkSize;
+    const QFont font = nameFont();
+    const QFontMetricsF metrics(font);
+    const double available = std::max(0.0, width() - nameLeft - markRoom);
+    const QString name = metrics.elidedText(m_calendar.summary, Qt::ElideRight, available);
+    const QColor muted = mutedTextColor(this);
+    painter.setPen(m_calendar.selected ? namedColor(NamedColor::label, this) : muted);
+    painter.setFont(font);
+    const QRectF nameRect(nameLeft, 0, metrics.horizontalAdvance(name), height());
+    painter.drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, name);
+
+    if (!symbol.isEmpty()) {
+        const QRectF mark(nameRect.right() + kSpacing, (height() - kMarkSize) / 2, kMarkSize, kMarkSize);
+        drawSymbol(painter, symbol, mark, muted);
+    }
+}

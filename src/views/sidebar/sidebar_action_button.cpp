@@ -1,0 +1,70 @@
+#include "views/sidebar/sidebar_action_button.h"
+
+#include "views/style/named_colors.h"
+#include "views/style/painting.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kPaddingX = 6;
+constexpr int kPaddingY = 4;
+constexpr int kSpacing = 7;
+constexpr double kHoverRadius = 6;
+
+}  // namespace
+
+SidebarActionButton::SidebarActionButton(QString symbolName, QWidget* parent)
+    : QAbstractButton(parent), m_symbol(std::move(symbolName)) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_Hover);
+}
+
+int SidebarActionButton::iconSide() const {
+    return int(std::ceil(QFontMetricsF(font()).height() * 0.9));
+}
+
+QSize SidebarActionButton::sizeHint() const {
+    const QFontMetricsF metrics(font());
+    const double height = std::max<double>(iconSide(), metrics.height()) + 2 * kPaddingY;
+    return {int(std::ceil(2 * kPaddingX + iconSide() + kSpacing + metrics.horizontalAdvance(text()))),
+            int(std::ceil(height))};
+}
+
+QSize SidebarActionButton::minimumSizeHint() const {
+    return {2 * kPaddingX + iconSide(), sizeHint().height()};
+}
+
+void SidebarActionButton::enterEvent(QEnterEvent* event) {
+    m_hovered = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void SidebarActionButton::leaveEvent(QEvent* event) {
+    m_hovered = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void SidebarActionButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor label = namedColor(NamedColor::label, this);
+    const QColor color = isEnabled() ? label : mutedTextColor(this);
+    if (isEnabled() && (m_hovered || isDown())) {
+        fillRoundedRect(painter, rect(), kHoverRadius, withAlpha(label, isDown() ? 0.14 : 0.08));
+    }
+    const int side = iconSide();
+    drawSymbol(painter, m_symbol, QRectF(kPaddingX, (height() - side) / 2.0, side, side), color);
+    const double left = kPaddingX + side + kSpacing;
+    const QFontMetricsF metrics(font());
+    painter.setPen(color);
+    painter.setFont(font());
+    painter.drawText(QRectF(left, 0, width() - left - kPaddingX, height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     metrics.elidedText(text(), Qt::ElideRight, width() - left - kPaddingX));
+}
