@@ -10,6 +10,7 @@
 #include "state/maintenance_controller.h"
 #include "views/document_import/document_import_view.h"
 #include "views/editor/event_edit_view.h"
+#include "services/speech_dictation.h"
 #include "views/menu_bar_window.h"
 #include "views/palette/command_palette.h"
 #include "views/paste_to_event/paste_to_event_view.h"

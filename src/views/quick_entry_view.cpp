@@ -6,7 +6,6 @@
 #include "foundation/locale_settings.h"
 #include "foundation/text_chooser.h"
 #include "services/event_text_parser.h"
-#include "services/reminders_service.h"
 #include "services/speech_dictation.h"
 #include "state/app_state.h"
 #include "views/style/app_font.h"
@@ -40,27 +39,6 @@ QFont systemFont(qreal pointSize) {
 QString symbolOf(QuickEntryView::Mode mode) {
     return mode == QuickEntryView::Mode::event ? QStringLiteral("calendar.badge.plus")
                                                : QStringLiteral("checklist");
-}
-
-QCoro::Task<bool> createTask(QPointer<AppState> state, QString text) {
-    if (!state->remindersAuthorized.value()) {
-        RemindersService& reminders = RemindersService::shared();
-        const bool granted = co_await reminders.requestAccess();
-        if (!state) {
-            co_return false;
-        }
-        state->remindersAuthorized = granted;
-        state->remindersNotDetermined =
-            reminders.reminderAuthorizationStatus() == StoreAccessStatus::notDetermined;
-        if (granted) {
-            state->showReminders = true;
-            co_await state->refreshReminders();
-            if (!state) {
-                co_return false;
-            }
-        }
-    }
-    co_return co_await state->addReminderFromText(text);
 }
 
 // Runs one creation and tells the view how it went, when the view is still there.
@@ -278,7 +256,7 @@ void QuickEntryView::submit() {
     QTimer::singleShot(
         0, &m_state, [view = QPointer<QuickEntryView>(this), state = &m_state, sentence, parsed] {
             QCoro::Task<bool> creation =
-                parsed ? state->createEvent(*parsed) : createTask(QPointer<AppState>(state), sentence);
+                parsed ? state->createEvent(*parsed) : state->addTaskFromText(sentence);
             awaitCreation(view, std::move(creation), sentence,
                           [](QuickEntryView& ended, const QString& text, bool succeeded) {
                               ended.creationEnded(text, succeeded);
