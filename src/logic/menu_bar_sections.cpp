@@ -55,16 +55,18 @@ QString menuBarGreeting(const QDateTime& now) {
 
 QString menuBarDayLine(qsizetype eventCount, qsizetype taskCount,
                        const std::optional<CalendarEvent>& firstTimedEvent) {
-    QString line = eventCount >= 1
-                       ? formatPrintf(Lplural(QStringLiteral("今日は予定%d件"), QStringLiteral("%d event today"),
-                                              QStringLiteral("%d events today"), eventCount),
-                                      {eventCount})
-                       : L(QStringLiteral("今日の予定はありません"), QStringLiteral("No events today"));
+    QString line =
+        eventCount >= 1
+            ? formatPrintf(Lplural(QStringLiteral("今日は予定%d件"), QStringLiteral("%d event today"),
+                                   QStringLiteral("%d events today"), eventCount),
+                           {eventCount})
+            : L(QStringLiteral("今日の予定はありません"), QStringLiteral("No events today"));
     if (taskCount >= 1) {
         // The joint is the same character in every language.
-        line += QStringLiteral("・") + formatPrintf(Lplural(QStringLiteral("タスク%d件"), QStringLiteral("%d task"),
-                                                           QStringLiteral("%d tasks"), taskCount),
-                                                    {taskCount});
+        line += QStringLiteral("・") +
+                formatPrintf(Lplural(QStringLiteral("タスク%d件"), QStringLiteral("%d task"),
+                                     QStringLiteral("%d tasks"), taskCount),
+                             {taskCount});
     }
     if (firstTimedEvent) {
         const QString place = firstTimedEvent->location && !firstTimedEvent->location->isEmpty()

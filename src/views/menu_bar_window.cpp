@@ -79,6 +79,7 @@ MenuBarWindow::MenuBarWindow(AppState& state, Hooks hooks, std::unique_ptr<Speec
     setObjectName(QStringLiteral("menuBarWindow"));
     setFixedWidth(kWidth);
 
+    m_stocksDivider->setObjectName(QStringLiteral("stocksDivider"));
     m_nextEventTitle->setObjectName(QStringLiteral("nextEventTitle"));
     m_nextEventTitle->setFont(AppFont::pixelFont(13, QFont::DemiBold));
     m_loading->setObjectName(QStringLiteral("loadingIndicator"));
@@ -155,9 +156,11 @@ MenuBarWindow::MenuBarWindow(AppState& state, Hooks hooks, std::unique_ptr<Speec
         m_hooks.openSettings();
     });
     connect(m_quit, &QToolButton::clicked, this, [this] { m_hooks.quit(); });
-    connect(&m_state, &AppState::statusChanged, this, [this] { m_loading->setVisible(m_state.isLoading.value()); });
+    connect(&m_state, &AppState::statusChanged, this,
+            [this] { m_loading->setVisible(m_state.isLoading.value()); });
     m_listReloads.follow(m_state, {&AppState::eventsChanged, &AppState::appearanceChanged});
-    m_stockReloads.follow(m_state, {&AppState::feedsChanged, &AppState::settingsChanged, &AppState::appearanceChanged});
+    m_stockReloads.follow(
+        m_state, {&AppState::feedsChanged, &AppState::settingsChanged, &AppState::appearanceChanged});
     connect(&LocaleSettings::shared(), &LocaleSettings::changed, this, [this] {
         retitle();
         m_listReloads.schedule();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/speech_dictation.h"
 #include "views/next_turn_reload.h"
 
 #include <QList>
@@ -18,7 +19,6 @@ class MenuBarSummary;
 class QLabel;
 class QScrollArea;
 class QToolButton;
-class SpeechDictation;
 
 // The small window that the tray item opens: a frameless popup of one 320-wide column with the day's
 // summary, the stock quotes, quick add, a month, the next events and a footer that opens the calendar,

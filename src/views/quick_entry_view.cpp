@@ -253,15 +253,15 @@ void QuickEntryView::submit() {
     // Closed at once; the creation starts on the next turn of the event loop, so that a failure it reports
     // always finds the panel closed and the sentence is kept for the next showing.
     m_onClose();
-    QTimer::singleShot(
-        0, &m_state, [view = QPointer<QuickEntryView>(this), state = &m_state, sentence, parsed] {
-            QCoro::Task<bool> creation =
-                parsed ? state->createEvent(*parsed) : state->addTaskFromText(sentence);
-            awaitCreation(view, std::move(creation), sentence,
-                          [](QuickEntryView& ended, const QString& text, bool succeeded) {
-                              ended.creationEnded(text, succeeded);
-                          });
-        });
+    QTimer::singleShot(0, &m_state,
+                       [view = QPointer<QuickEntryView>(this), state = &m_state, sentence, parsed] {
+                           QCoro::Task<bool> creation =
+                               parsed ? state->createEvent(*parsed) : state->addTaskFromText(sentence);
+                           awaitCreation(view, std::move(creation), sentence,
+                                         [](QuickEntryView& ended, const QString& text, bool succeeded) {
+                                             ended.creationEnded(text, succeeded);
+                                         });
+                       });
 }
 
 void QuickEntryView::creationEnded(const QString& sentence, bool succeeded) {

@@ -87,7 +87,8 @@ TEST_F(MenuBarSectionsTest, RowTimeTextsInBothLanguages) {
     };
     for (const Case& c : cases) {
         InterfaceLanguage language(QString::fromLatin1(c.language));
-        EXPECT_EQ(menuBarEventTimeText(c.event, m_now), c.text) << c.language << " " << c.event.id.toStdString();
+        EXPECT_EQ(menuBarEventTimeText(c.event, m_now), c.text)
+            << c.language << " " << c.event.id.toStdString();
     }
 }
 
@@ -97,7 +98,7 @@ TEST_F(MenuBarSectionsTest, GreetingFollowsTheHourOfTheApplicationZone) {
         int minute;
         const char* greeting;
     };
-    const Case cases[] = {{4, 59, "Good evening"},    {5, 0, "Good morning"},    {10, 59, "Good morning"},
+    const Case cases[] = {{4, 59, "Good evening"},   {5, 0, "Good morning"},     {10, 59, "Good morning"},
                           {11, 0, "Good afternoon"}, {16, 59, "Good afternoon"}, {17, 0, "Good evening"}};
     for (const Case& c : cases) {
         EXPECT_EQ(menuBarGreeting(tokyo(2024, 3, 4, c.hour, c.minute)), QString::fromLatin1(c.greeting))
@@ -121,8 +122,10 @@ TEST_F(MenuBarSectionsTest, DayLineCountsAndNamesTheFirstTimedEvent) {
         QString line;
     };
     const Case cases[] = {
-        {"three events", 3, 0, standup, QStringLiteral("3 events today. First up: 9:00\u202FAM Standup（Room A）")},
-        {"one event, two tasks", 1, 2, review, QStringLiteral("1 event today・2 tasks. First up: 2:30\u202FPM Review")},
+        {"three events", 3, 0, standup,
+         QStringLiteral("3 events today. First up: 9:00\u202FAM Standup（Room A）")},
+        {"one event, two tasks", 1, 2, review,
+         QStringLiteral("1 event today・2 tasks. First up: 2:30\u202FPM Review")},
         {"nothing", 0, 0, std::nullopt, QStringLiteral("No events today")},
         {"one task only", 0, 1, std::nullopt, QStringLiteral("No events today・1 task")},
         {"an empty place", 1, 0, emptyPlace, QStringLiteral("1 event today. First up: 2:30\u202FPM Review")},
@@ -131,7 +134,8 @@ TEST_F(MenuBarSectionsTest, DayLineCountsAndNamesTheFirstTimedEvent) {
         EXPECT_EQ(menuBarDayLine(c.events, c.tasks, c.first), c.line) << c.name;
     }
     InterfaceLanguage japanese(QStringLiteral("ja"));
-    EXPECT_EQ(menuBarDayLine(3, 1, standup), QStringLiteral("今日は予定3件・タスク1件。最初は 9:00 Standup（Room A）"));
+    EXPECT_EQ(menuBarDayLine(3, 1, standup),
+              QStringLiteral("今日は予定3件・タスク1件。最初は 9:00 Standup（Room A）"));
 }
 
 TEST_F(MenuBarSectionsTest, StockChangeFollowsTheSignOfTheDifference) {

@@ -80,7 +80,8 @@ MenuBarMiniMonth::MenuBarMiniMonth(AppState& state, std::function<void()> dayOpe
     connect(m_previous, &QToolButton::clicked, this, [this] { shiftMonth(-1); });
     connect(m_next, &QToolButton::clicked, this, [this] { shiftMonth(1); });
     connect(m_today, &QToolButton::clicked, this, &MenuBarMiniMonth::showCurrentMonth);
-    m_reloads.follow(m_state, {&AppState::eventsChanged, &AppState::settingsChanged, &AppState::appearanceChanged});
+    m_reloads.follow(m_state,
+                     {&AppState::eventsChanged, &AppState::settingsChanged, &AppState::appearanceChanged});
     connect(&LocaleSettings::shared(), &LocaleSettings::changed, &m_reloads, &NextTurnReload::schedule);
     reload();
 }
@@ -134,7 +135,8 @@ QRect MenuBarMiniMonth::cellRect(int index) const {
     const double width = grid.width() / kWeekColumns;
     const int row = index / kWeekColumns;
     const int column = index % kWeekColumns;
-    return QRectF(grid.left() + column * width, grid.top() + row * (kCellHeight + kWeekSpacing), width, kCellHeight)
+    return QRectF(grid.left() + column * width, grid.top() + row * (kCellHeight + kWeekSpacing), width,
+                  kCellHeight)
         .toRect();
 }
 
@@ -154,8 +156,9 @@ void MenuBarMiniMonth::paintEvent(QPaintEvent*) {
     for (int column = 0; column < kWeekColumns && column < symbols.size(); ++column) {
         const std::optional<NamedColor> weekend = weekendColor(weekdayOfColumn(column, mondayFirst));
         painter.setPen(weekend ? namedColor(*weekend, scheme) : muted);
-        painter.drawText(QRectF(names.left() + column * columnWidth, names.top(), columnWidth, names.height()),
-                         Qt::AlignCenter, symbols[column]);
+        painter.drawText(
+            QRectF(names.left() + column * columnWidth, names.top(), columnWidth, names.height()),
+            Qt::AlignCenter, symbols[column]);
     }
 
     const AppCalendar calendar = AppCalendar::current();
@@ -176,21 +179,23 @@ void MenuBarMiniMonth::paintEvent(QPaintEvent*) {
             painter.drawEllipse(number.center(), kTodayCircle / 2, kTodayCircle / 2);
         }
         painter.setFont(isToday ? bold : regular);
-        painter.setPen(isToday ? QColor(Qt::white) : inMonth ? label : withAlpha(muted, muted.alphaF() * 0.5));
+        painter.setPen(isToday   ? QColor(Qt::white)
+                       : inMonth ? label
+                                 : withAlpha(muted, muted.alphaF() * 0.5));
         painter.drawText(number, Qt::AlignCenter, QString::number(date.day()));
         if (m_hasEvents.value(index)) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(accent);
-            painter.drawEllipse(QPointF(cell.center().x(), number.bottom() + kNumberToDot + kDot / 2), kDot / 2,
-                                kDot / 2);
+            painter.drawEllipse(QPointF(cell.center().x(), number.bottom() + kNumberToDot + kDot / 2),
+                                kDot / 2, kDot / 2);
         }
     }
 }
 
 void MenuBarMiniMonth::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && gridArea().contains(event->position())) {
-        const int index = gridCellAt(event->position() - gridArea().topLeft(), gridArea().size(), kWeekColumns,
-                                     kGridWeeks);
+        const int index =
+            gridCellAt(event->position() - gridArea().topLeft(), gridArea().size(), kWeekColumns, kGridWeeks);
         if (index < m_days.size()) {
             openDay(m_days[index]);
             return;

@@ -144,12 +144,14 @@ void MenuBarQuickAdd::retitle() {
 
 void MenuBarQuickAdd::showMode() {
     const bool event = m_mode == Mode::event;
-    m_modeSymbol->setPixmap(symbolPixmap(event ? QStringLiteral("calendar.badge.plus") : QStringLiteral("checklist"),
-                                         kSymbolSize, mutedTextColor(this), devicePixelRatioF()));
-    m_field->setPlaceholderText(event ? L(QStringLiteral("例: 明日15時 会議 @渋谷"),
-                                          QStringLiteral("For example: tomorrow 3pm review @Shibuya"))
-                                      : L(QStringLiteral("例: 金曜 資料提出、明日18時 電話"),
-                                          QStringLiteral("For example: Friday send the deck, tomorrow 6pm call")));
+    m_modeSymbol->setPixmap(
+        symbolPixmap(event ? QStringLiteral("calendar.badge.plus") : QStringLiteral("checklist"), kSymbolSize,
+                     mutedTextColor(this), devicePixelRatioF()));
+    m_field->setPlaceholderText(
+        event ? L(QStringLiteral("例: 明日15時 会議 @渋谷"),
+                  QStringLiteral("For example: tomorrow 3pm review @Shibuya"))
+              : L(QStringLiteral("例: 金曜 資料提出、明日18時 電話"),
+                  QStringLiteral("For example: Friday send the deck, tomorrow 6pm call")));
 }
 
 void MenuBarQuickAdd::showRecording() {
@@ -174,15 +176,17 @@ void MenuBarQuickAdd::showSubmitState() {
     // Spaces alone colour the symbol (the field is not empty) but cannot be submitted.
     const QColor color = m_field->text().isEmpty() ? namedColor(NamedColor::tertiaryLabel, this)
                                                    : namedColor(NamedColor::controlAccent, this);
-    m_submitButton->setIcon(QIcon(symbolPixmap(QStringLiteral("return"), kSymbolSize, color, devicePixelRatioF())));
+    m_submitButton->setIcon(
+        QIcon(symbolPixmap(QStringLiteral("return"), kSymbolSize, color, devicePixelRatioF())));
     m_submitButton->setEnabled(!trimmedOfSpacesAndTabs(m_field->text()).isEmpty());
 }
 
 void MenuBarQuickAdd::restyle() {
     setTextColor(m_listening, namedColor(NamedColor::systemRed, this));
-    m_fieldRow->setStyleSheet(QStringLiteral("#fieldRow { background: %1; border-radius: 8px; }"
-                                             "QLineEdit { background: transparent; }")
-                                  .arg(styleSheetColor(withAlpha(namedColor(NamedColor::label, this), 0.06))));
+    m_fieldRow->setStyleSheet(
+        QStringLiteral("#fieldRow { background: %1; border-radius: 8px; }"
+                       "QLineEdit { background: transparent; }")
+            .arg(styleSheetColor(withAlpha(namedColor(NamedColor::label, this), 0.06))));
     showMode();
     showRecording();
     showSubmitState();
@@ -210,8 +214,9 @@ void MenuBarQuickAdd::submit() {
     // Empty before the creation does anything (it runs up to its first wait right here).
     m_field->clear();
     QCoro::Task<bool> creation = parsed ? m_state.createEvent(*parsed) : m_state.addTaskFromText(sentence);
-    awaitCreation(QPointer<MenuBarQuickAdd>(this), std::move(creation),
-                  [sentence](MenuBarQuickAdd& block, bool succeeded) { block.creationEnded(sentence, succeeded); });
+    awaitCreation(
+        QPointer<MenuBarQuickAdd>(this), std::move(creation),
+        [sentence](MenuBarQuickAdd& block, bool succeeded) { block.creationEnded(sentence, succeeded); });
 }
 
 void MenuBarQuickAdd::creationEnded(const QString& sentence, bool succeeded) {

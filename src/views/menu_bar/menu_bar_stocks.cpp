@@ -32,7 +32,8 @@ StockRow::StockRow(StockQuote quote, QWidget* parent) : QWidget(parent), m_quote
 }
 
 QSize StockRow::sizeHint() const {
-    return {0, int(std::ceil(QFontMetricsF(AppFont::pixelFont(12, QFont::DemiBold)).height() + 2 * kRowInset))};
+    return {0,
+            int(std::ceil(QFontMetricsF(AppFont::pixelFont(12, QFont::DemiBold)).height() + 2 * kRowInset))};
 }
 
 void StockRow::paintEvent(QPaintEvent*) {
@@ -50,14 +51,18 @@ void StockRow::paintEvent(QPaintEvent*) {
     // From the right: the change column, the price, then the name in what is left.
     const QRectF change(area.right() - kChangeWidth, area.top(), kChangeWidth, area.height());
     if (const std::optional<StockChange> moved = stockChange(m_quote)) {
-        const QColor color = namedColor(moved->rising ? NamedColor::systemGreen : NamedColor::systemRed, scheme);
+        const QColor color =
+            namedColor(moved->rising ? NamedColor::systemGreen : NamedColor::systemRed, scheme);
         const double textWidth = QFontMetricsF(changeFont).horizontalAdvance(moved->text);
         painter.setPen(color);
-        drawTextAt(painter, QPointF(change.right() - textWidth, baselineTop(changeFont)), moved->text, changeFont);
+        drawTextAt(painter, QPointF(change.right() - textWidth, baselineTop(changeFont)), moved->text,
+                   changeFont);
         const double triangleLeft = change.right() - textWidth - kTriangleToText - kTriangleSize;
         drawSymbol(painter,
-                   moved->rising ? QStringLiteral("arrowtriangle.up.fill") : QStringLiteral("arrowtriangle.down.fill"),
-                   QRectF(triangleLeft, area.center().y() - kTriangleSize / 2, kTriangleSize, kTriangleSize), color);
+                   moved->rising ? QStringLiteral("arrowtriangle.up.fill")
+                                 : QStringLiteral("arrowtriangle.down.fill"),
+                   QRectF(triangleLeft, area.center().y() - kTriangleSize / 2, kTriangleSize, kTriangleSize),
+                   color);
     }
     const QString price = m_quote.priceText();
     const double priceWidth = QFontMetricsF(priceFont).horizontalAdvance(price);
@@ -72,7 +77,11 @@ void StockRow::paintEvent(QPaintEvent*) {
 }
 
 MenuBarStocks::MenuBarStocks(AppState& state, QWidget* parent)
-    : QWidget(parent), m_state(state), m_symbol(new QLabel(this)), m_title(new QLabel(this)), m_list(new QVBoxLayout) {
+    : QWidget(parent),
+      m_state(state),
+      m_symbol(new QLabel(this)),
+      m_title(new QLabel(this)),
+      m_list(new QVBoxLayout) {
     setObjectName(QStringLiteral("menuBarStocks"));
     m_title->setObjectName(QStringLiteral("stocksTitle"));
     m_title->setTextFormat(Qt::PlainText);

@@ -258,5 +258,6 @@ std::optional<QColor> symbolOwnColor(const QString& symbolName) {
 
 QPixmap multicolorSymbolPixmap(const QString& symbolName, int pixelSize, const QColor& fallback,
                                qreal devicePixelRatio) {
-    return symbolPixmap(symbolName, pixelSize, symbolOwnColor(symbolName).value_or(fallback), devicePixelRatio);
+    return symbolPixmap(symbolName, pixelSize, symbolOwnColor(symbolName).value_or(fallback),
+                        devicePixelRatio);
 }
