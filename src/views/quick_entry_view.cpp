@@ -8,20 +8,19 @@
 #include "services/event_text_parser.h"
 #include "services/speech_dictation.h"
 #include "state/app_state.h"
+#include "views/dictation_button.h"
 #include "views/style/app_font.h"
 #include "views/style/named_colors.h"
 #include "views/style/symbol_icons.h"
 
 #include <QButtonGroup>
 #include <QFrame>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPropertyAnimation>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -30,7 +29,6 @@ namespace {
 
 constexpr double kCornerRadius = 16;
 constexpr int kFocusDelayMs = 50;
-constexpr int kPulseMs = 1000;
 
 QFont systemFont(qreal pointSize) {
     return AppFont::font(QStringLiteral("system"), pointSize);
@@ -59,9 +57,7 @@ QuickEntryView::QuickEntryView(AppState& state, std::function<void()> onClose,
       m_onClose(std::move(onClose)),
       m_modeIcon(new QLabel(this)),
       m_field(new QLineEdit(this)),
-      m_micButton(new QToolButton(this)),
-      m_micOpacity(new QGraphicsOpacityEffect(m_micButton)),
-      m_micPulse(new QPropertyAnimation(m_micOpacity, "opacity", this)),
+      m_micButton(new DictationButton(18, this)),
       m_modes(new QButtonGroup(this)),
       m_eventButton(new QToolButton(this)),
       m_taskButton(new QToolButton(this)),
@@ -77,13 +73,6 @@ QuickEntryView::QuickEntryView(AppState& state, std::function<void()> onClose,
     m_field->setFont(systemFont(20));
     m_field->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
-    m_micButton->setObjectName(QStringLiteral("micButton"));
-    m_micButton->setAutoRaise(true);
-    m_micButton->setFocusPolicy(Qt::NoFocus);
-    m_micButton->setGraphicsEffect(m_micOpacity);
-    m_micPulse->setDuration(kPulseMs);
-    m_micPulse->setKeyValues({{0.0, 1.0}, {0.5, 0.35}, {1.0, 1.0}});
-    m_micPulse->setLoopCount(-1);
 
     auto* input = new QHBoxLayout;
     input->setContentsMargins(20, 18, 20, 18);
@@ -142,7 +131,6 @@ QuickEntryView::QuickEntryView(AppState& state, std::function<void()> onClose,
     column->addLayout(footer);
 
     connect(m_field, &QLineEdit::returnPressed, this, &QuickEntryView::submit);
-    connect(m_micButton, &QToolButton::clicked, this, [this] { m_dictation->toggle(); });
     connect(m_modes, &QButtonGroup::idClicked, this, [this](int id) { setMode(Mode(id)); });
     connect(&LocaleSettings::shared(), &LocaleSettings::changed, this, &QuickEntryView::retitle);
     connect(&LocaleSettings::shared(), &LocaleSettings::codeChanged, this, [this] {
@@ -162,14 +150,8 @@ QuickEntryView::~QuickEntryView() = default;
 void QuickEntryView::useDictation(std::unique_ptr<SpeechDictation> dictation) {
     m_ownDefaultDictation = !dictation;
     m_dictation = dictation ? std::move(dictation) : std::make_unique<SpeechDictation>();
-    // A partial text replaces what was typed; an empty one (a recording starting) leaves the field.
-    connect(m_dictation.get(), &SpeechDictation::transcriptChanged, this, [this] {
-        if (!m_dictation->transcript().isEmpty()) {
-            m_field->setText(m_dictation->transcript());
-        }
-    });
+    m_micButton->follow(*m_dictation, m_field);
     connect(m_dictation.get(), &SpeechDictation::isRecordingChanged, this, &QuickEntryView::showRecording);
-    connect(m_dictation.get(), &SpeechDictation::unavailableChanged, this, &QuickEntryView::showRecording);
     showRecording();
 }
 
@@ -203,22 +185,7 @@ void QuickEntryView::showMode() {
 }
 
 void QuickEntryView::showRecording() {
-    const bool recording = m_dictation->isRecording();
-    m_micButton->setVisible(!m_dictation->unavailable());
-    const QColor color = recording ? namedColor(NamedColor::systemRed, this) : mutedTextColor(this);
-    const int size = 18;
-    m_micButton->setIcon(QIcon(symbolPixmap(recording ? QStringLiteral("mic.fill") : QStringLiteral("mic"),
-                                            size, color, devicePixelRatioF())));
-    m_micButton->setIconSize(QSize(size, size));
-    m_micButton->setToolTip(recording ? L(QStringLiteral("録音を停止"), QStringLiteral("Stop recording"))
-                                      : L(QStringLiteral("音声で入力"), QStringLiteral("Dictate")));
-    if (recording && m_micPulse->state() != QAbstractAnimation::Running) {
-        m_micPulse->start();
-    } else if (!recording) {
-        m_micPulse->stop();
-        m_micOpacity->setOpacity(1.0);
-    }
-    m_listening->setVisible(recording);
+    m_listening->setVisible(m_dictation->isRecording());
 }
 
 void QuickEntryView::restyle() {

@@ -9,11 +9,10 @@
 #include <optional>
 
 class AppState;
+class DictationButton;
 class QButtonGroup;
-class QGraphicsOpacityEffect;
 class QLabel;
 class QLineEdit;
-class QPropertyAnimation;
 class QToolButton;
 class SpeechDictation;
 
@@ -69,9 +68,7 @@ private:
 
     QLabel* m_modeIcon;
     QLineEdit* m_field;
-    QToolButton* m_micButton;
-    QGraphicsOpacityEffect* m_micOpacity;
-    QPropertyAnimation* m_micPulse;
+    DictationButton* m_micButton;
     QButtonGroup* m_modes;
     QToolButton* m_eventButton;
     QToolButton* m_taskButton;

@@ -8,6 +8,7 @@
 #include "services/event_text_parser.h"
 #include "services/speech_dictation.h"
 #include "state/app_state.h"
+#include "views/dictation_button.h"
 #include "views/segmented_picker.h"
 #include "views/style/app_font.h"
 #include "views/style/named_colors.h"
@@ -15,19 +16,16 @@
 #include "views/style/symbol_icons.h"
 
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QPropertyAnimation>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int kSymbolSize = 16;
-constexpr int kPulseMs = 1000;
 const QString kEventTag = QStringLiteral("event");
 const QString kTaskTag = QStringLiteral("task");
 
@@ -49,9 +47,7 @@ MenuBarQuickAdd::MenuBarQuickAdd(AppState& state, std::unique_ptr<SpeechDictatio
       m_fieldRow(new QWidget(this)),
       m_modeSymbol(new QLabel(m_fieldRow)),
       m_field(new QLineEdit(m_fieldRow)),
-      m_micButton(new QToolButton(m_fieldRow)),
-      m_micOpacity(new QGraphicsOpacityEffect(m_micButton)),
-      m_micPulse(new QPropertyAnimation(m_micOpacity, "opacity", this)),
+      m_micButton(new DictationButton(kSymbolSize, m_fieldRow)),
       m_submitButton(new QToolButton(m_fieldRow)),
       m_listening(new QLabel(this)) {
     setObjectName(QStringLiteral("menuBarQuickAdd"));
@@ -63,13 +59,6 @@ MenuBarQuickAdd::MenuBarQuickAdd(AppState& state, std::unique_ptr<SpeechDictatio
     m_field->setObjectName(QStringLiteral("textField"));
     m_field->setFrame(false);
     m_field->setFont(AppFont::pixelFont(13));
-    m_micButton->setObjectName(QStringLiteral("micButton"));
-    m_micButton->setAutoRaise(true);
-    m_micButton->setFocusPolicy(Qt::NoFocus);
-    m_micButton->setGraphicsEffect(m_micOpacity);
-    m_micPulse->setDuration(kPulseMs);
-    m_micPulse->setKeyValues({{0.0, 1.0}, {0.5, 0.35}, {1.0, 1.0}});
-    m_micPulse->setLoopCount(-1);
     m_submitButton->setObjectName(QStringLiteral("submitButton"));
     m_submitButton->setAutoRaise(true);
     m_submitButton->setFocusPolicy(Qt::NoFocus);
@@ -97,7 +86,6 @@ MenuBarQuickAdd::MenuBarQuickAdd(AppState& state, std::unique_ptr<SpeechDictatio
     connect(m_field, &QLineEdit::returnPressed, this, &MenuBarQuickAdd::submit);
     connect(m_field, &QLineEdit::textChanged, this, &MenuBarQuickAdd::showSubmitState);
     connect(m_submitButton, &QToolButton::clicked, this, &MenuBarQuickAdd::submit);
-    connect(m_micButton, &QToolButton::clicked, this, [this] { m_dictation->toggle(); });
     connect(&LocaleSettings::shared(), &LocaleSettings::changed, this, &MenuBarQuickAdd::retitle);
     connect(&LocaleSettings::shared(), &LocaleSettings::codeChanged, this, [this] {
         if (m_ownDefaultDictation) {
@@ -116,14 +104,8 @@ MenuBarQuickAdd::~MenuBarQuickAdd() = default;
 void MenuBarQuickAdd::useDictation(std::unique_ptr<SpeechDictation> dictation) {
     m_ownDefaultDictation = !dictation;
     m_dictation = dictation ? std::move(dictation) : std::make_unique<SpeechDictation>();
-    // A partial text replaces what was typed; an empty one (a recording starting) leaves the field.
-    connect(m_dictation.get(), &SpeechDictation::transcriptChanged, this, [this] {
-        if (!m_dictation->transcript().isEmpty()) {
-            m_field->setText(m_dictation->transcript());
-        }
-    });
+    m_micButton->follow(*m_dictation, m_field);
     connect(m_dictation.get(), &SpeechDictation::isRecordingChanged, this, &MenuBarQuickAdd::showRecording);
-    connect(m_dictation.get(), &SpeechDictation::unavailableChanged, this, &MenuBarQuickAdd::showRecording);
     showRecording();
 }
 
@@ -155,21 +137,7 @@ void MenuBarQuickAdd::showMode() {
 }
 
 void MenuBarQuickAdd::showRecording() {
-    const bool recording = m_dictation->isRecording();
-    m_micButton->setVisible(!m_dictation->unavailable());
-    const QColor color = recording ? namedColor(NamedColor::systemRed, this) : mutedTextColor(this);
-    m_micButton->setIcon(QIcon(symbolPixmap(recording ? QStringLiteral("mic.fill") : QStringLiteral("mic"),
-                                            kSymbolSize, color, devicePixelRatioF())));
-    m_micButton->setIconSize(QSize(kSymbolSize, kSymbolSize));
-    m_micButton->setToolTip(recording ? L(QStringLiteral("録音を停止"), QStringLiteral("Stop recording"))
-                                      : L(QStringLiteral("音声で入力"), QStringLiteral("Dictate")));
-    if (recording && m_micPulse->state() != QAbstractAnimation::Running) {
-        m_micPulse->start();
-    } else if (!recording) {
-        m_micPulse->stop();
-        m_micOpacity->setOpacity(1.0);
-    }
-    m_listening->setVisible(recording);
+    m_listening->setVisible(m_dictation->isRecording());
 }
 
 void MenuBarQuickAdd::showSubmitState() {

@@ -6,10 +6,9 @@
 #include <memory>
 
 class AppState;
-class QGraphicsOpacityEffect;
+class DictationButton;
 class QLabel;
 class QLineEdit;
-class QPropertyAnimation;
 class QToolButton;
 class SegmentedPicker;
 class SpeechDictation;
@@ -61,9 +60,7 @@ private:
     QWidget* m_fieldRow;
     QLabel* m_modeSymbol;
     QLineEdit* m_field;
-    QToolButton* m_micButton;
-    QGraphicsOpacityEffect* m_micOpacity;
-    QPropertyAnimation* m_micPulse;
+    DictationButton* m_micButton;
     QToolButton* m_submitButton;
     QLabel* m_listening;
 };
