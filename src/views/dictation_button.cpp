@@ -17,9 +17,11 @@ constexpr int kPulseMs = 1000;
 
 }  // namespace
 
-DictationButton::DictationButton(int symbolSize, QWidget* parent)
+DictationButton::DictationButton(int symbolSize, QLineEdit* field, std::unique_ptr<SpeechDictation> dictation,
+                                 QWidget* parent)
     : QToolButton(parent),
       m_symbolSize(symbolSize),
+      m_field(field),
       m_opacity(new QGraphicsOpacityEffect(this)),
       m_pulse(new QPropertyAnimation(m_opacity, "opacity", this)) {
     setObjectName(QStringLiteral("micButton"));
@@ -30,35 +32,40 @@ DictationButton::DictationButton(int symbolSize, QWidget* parent)
     m_pulse->setDuration(kPulseMs);
     m_pulse->setKeyValues({{0.0, 1.0}, {0.5, 0.35}, {1.0, 1.0}});
     m_pulse->setLoopCount(-1);
-    connect(this, &QToolButton::clicked, this, [this] {
-        if (m_dictation) {
-            m_dictation->toggle();
+    connect(this, &QToolButton::clicked, this, [this] { m_dictation->toggle(); });
+    connect(&LocaleSettings::shared(), &LocaleSettings::changed, this, &DictationButton::showState);
+    connect(&LocaleSettings::shared(), &LocaleSettings::codeChanged, this, [this] {
+        if (m_ownDefaultDictation) {
+            m_dictation->stop();
+            useDictation(nullptr);
         }
     });
-    connect(&LocaleSettings::shared(), &LocaleSettings::changed, this, &DictationButton::showState);
+    useDictation(std::move(dictation));
 }
 
-void DictationButton::follow(SpeechDictation& dictation, QLineEdit* field) {
-    for (const QMetaObject::Connection& connection : m_connections) {
-        disconnect(connection);
-    }
-    m_dictation = &dictation;
-    m_connections = {
-        connect(&dictation, &SpeechDictation::transcriptChanged, field,
-                [field, &dictation] {
-                    if (!dictation.transcript().isEmpty()) {
-                        field->setText(dictation.transcript());
-                    }
-                }),
-        connect(&dictation, &SpeechDictation::isRecordingChanged, this, &DictationButton::showState),
-        connect(&dictation, &SpeechDictation::unavailableChanged, this, &DictationButton::showState),
-    };
+DictationButton::~DictationButton() = default;
+
+void DictationButton::useDictation(std::unique_ptr<SpeechDictation> dictation) {
+    m_ownDefaultDictation = !dictation;
+    m_dictation = dictation ? std::move(dictation) : std::make_unique<SpeechDictation>();
+    SpeechDictation* current = m_dictation.get();
+    connect(current, &SpeechDictation::transcriptChanged, m_field, [this, current] {
+        if (!current->transcript().isEmpty()) {
+            m_field->setText(current->transcript());
+        }
+    });
+    connect(current, &SpeechDictation::isRecordingChanged, this, [this, current] {
+        showState();
+        Q_EMIT recordingChanged(current->isRecording());
+    });
+    connect(current, &SpeechDictation::unavailableChanged, this, &DictationButton::showState);
     showState();
+    Q_EMIT recordingChanged(current->isRecording());
 }
 
 void DictationButton::showState() {
-    const bool recording = m_dictation && m_dictation->isRecording();
-    setVisible(m_dictation && !m_dictation->unavailable());
+    const bool recording = m_dictation->isRecording();
+    setVisible(!m_dictation->unavailable());
     const QColor color = recording ? namedColor(NamedColor::systemRed, this) : mutedTextColor(this);
     setIcon(QIcon(symbolPixmap(recording ? QStringLiteral("mic.fill") : QStringLiteral("mic"), m_symbolSize,
                                color, devicePixelRatioF())));

@@ -57,7 +57,7 @@ QuickEntryView::QuickEntryView(AppState& state, std::function<void()> onClose,
       m_onClose(std::move(onClose)),
       m_modeIcon(new QLabel(this)),
       m_field(new QLineEdit(this)),
-      m_micButton(new DictationButton(18, this)),
+      m_micButton(new DictationButton(18, m_field, std::move(dictation), this)),
       m_modes(new QButtonGroup(this)),
       m_eventButton(new QToolButton(this)),
       m_taskButton(new QToolButton(this)),
@@ -133,26 +133,16 @@ QuickEntryView::QuickEntryView(AppState& state, std::function<void()> onClose,
     connect(m_field, &QLineEdit::returnPressed, this, &QuickEntryView::submit);
     connect(m_modes, &QButtonGroup::idClicked, this, [this](int id) { setMode(Mode(id)); });
     connect(&LocaleSettings::shared(), &LocaleSettings::changed, this, &QuickEntryView::retitle);
-    connect(&LocaleSettings::shared(), &LocaleSettings::codeChanged, this, [this] {
-        if (m_ownDefaultDictation) {
-            m_dictation->stop();
-            useDictation(nullptr);
-        }
-    });
-
-    useDictation(std::move(dictation));
+    connect(m_micButton, &DictationButton::recordingChanged, m_listening, &QWidget::setVisible);
+    m_listening->setVisible(m_micButton->dictation().isRecording());
     restyle();
     retitle();
 }
 
 QuickEntryView::~QuickEntryView() = default;
 
-void QuickEntryView::useDictation(std::unique_ptr<SpeechDictation> dictation) {
-    m_ownDefaultDictation = !dictation;
-    m_dictation = dictation ? std::move(dictation) : std::make_unique<SpeechDictation>();
-    m_micButton->follow(*m_dictation, m_field);
-    connect(m_dictation.get(), &SpeechDictation::isRecordingChanged, this, &QuickEntryView::showRecording);
-    showRecording();
+SpeechDictation& QuickEntryView::dictation() const {
+    return m_micButton->dictation();
 }
 
 void QuickEntryView::setMode(Mode mode) {
@@ -171,7 +161,6 @@ void QuickEntryView::retitle() {
     m_listening->setText(L(QStringLiteral("聞き取り中…"), QStringLiteral("Listening…")));
     m_keyHint->setText(L(QStringLiteral("⏎ 作成   esc 閉じる"), QStringLiteral("⏎ Create   esc Close")));
     showMode();
-    showRecording();
 }
 
 void QuickEntryView::showMode() {
@@ -184,10 +173,6 @@ void QuickEntryView::showMode() {
                 QStringLiteral("Type a task (for example: Friday send the deck, tomorrow 6pm call)")));
 }
 
-void QuickEntryView::showRecording() {
-    m_listening->setVisible(m_dictation->isRecording());
-}
-
 void QuickEntryView::restyle() {
     QPalette listening = m_listening->palette();
     listening.setColor(QPalette::WindowText, namedColor(NamedColor::systemRed, this));
@@ -196,7 +181,6 @@ void QuickEntryView::restyle() {
     hint.setColor(QPalette::WindowText, faintTextColor(this));
     m_keyHint->setPalette(hint);
     showMode();
-    showRecording();
 }
 
 void QuickEntryView::changeEvent(QEvent* event) {
@@ -211,7 +195,7 @@ void QuickEntryView::submit() {
     if (sentence.isEmpty()) {
         return;
     }
-    m_dictation->stop();
+    m_micButton->dictation().stop();
     std::optional<ParsedEvent> parsed;
     if (m_mode == Mode::event) {
         parsed = EventTextParser::shared().parse(sentence, Clock::shared().now(), AppCalendar::current(),

@@ -47,7 +47,7 @@ MenuBarQuickAdd::MenuBarQuickAdd(AppState& state, std::unique_ptr<SpeechDictatio
       m_fieldRow(new QWidget(this)),
       m_modeSymbol(new QLabel(m_fieldRow)),
       m_field(new QLineEdit(m_fieldRow)),
-      m_micButton(new DictationButton(kSymbolSize, m_fieldRow)),
+      m_micButton(new DictationButton(kSymbolSize, m_field, std::move(dictation), m_fieldRow)),
       m_submitButton(new QToolButton(m_fieldRow)),
       m_listening(new QLabel(this)) {
     setObjectName(QStringLiteral("menuBarQuickAdd"));
@@ -87,26 +87,16 @@ MenuBarQuickAdd::MenuBarQuickAdd(AppState& state, std::unique_ptr<SpeechDictatio
     connect(m_field, &QLineEdit::textChanged, this, &MenuBarQuickAdd::showSubmitState);
     connect(m_submitButton, &QToolButton::clicked, this, &MenuBarQuickAdd::submit);
     connect(&LocaleSettings::shared(), &LocaleSettings::changed, this, &MenuBarQuickAdd::retitle);
-    connect(&LocaleSettings::shared(), &LocaleSettings::codeChanged, this, [this] {
-        if (m_ownDefaultDictation) {
-            m_dictation->stop();
-            useDictation(nullptr);
-        }
-    });
-
-    useDictation(std::move(dictation));
+    connect(m_micButton, &DictationButton::recordingChanged, m_listening, &QWidget::setVisible);
+    m_listening->setVisible(m_micButton->dictation().isRecording());
     restyle();
     retitle();
 }
 
 MenuBarQuickAdd::~MenuBarQuickAdd() = default;
 
-void MenuBarQuickAdd::useDictation(std::unique_ptr<SpeechDictation> dictation) {
-    m_ownDefaultDictation = !dictation;
-    m_dictation = dictation ? std::move(dictation) : std::make_unique<SpeechDictation>();
-    m_micButton->follow(*m_dictation, m_field);
-    connect(m_dictation.get(), &SpeechDictation::isRecordingChanged, this, &MenuBarQuickAdd::showRecording);
-    showRecording();
+SpeechDictation& MenuBarQuickAdd::dictation() const {
+    return m_micButton->dictation();
 }
 
 void MenuBarQuickAdd::setMode(Mode mode) {
@@ -121,7 +111,6 @@ void MenuBarQuickAdd::retitle() {
     m_listening->setText(L(QStringLiteral("聞き取り中… もう一度マイクで停止"),
                            QStringLiteral("Listening… tap the mic again to stop")));
     showMode();
-    showRecording();
 }
 
 void MenuBarQuickAdd::showMode() {
@@ -134,10 +123,6 @@ void MenuBarQuickAdd::showMode() {
                   QStringLiteral("For example: tomorrow 3pm review @Shibuya"))
               : L(QStringLiteral("例: 金曜 資料提出、明日18時 電話"),
                   QStringLiteral("For example: Friday send the deck, tomorrow 6pm call")));
-}
-
-void MenuBarQuickAdd::showRecording() {
-    m_listening->setVisible(m_dictation->isRecording());
 }
 
 void MenuBarQuickAdd::showSubmitState() {
@@ -156,7 +141,6 @@ void MenuBarQuickAdd::restyle() {
                        "QLineEdit { background: transparent; }")
             .arg(styleSheetColor(withAlpha(namedColor(NamedColor::label, this), 0.06))));
     showMode();
-    showRecording();
     showSubmitState();
 }
 
@@ -173,7 +157,7 @@ void MenuBarQuickAdd::submit() {
         return;
     }
     // What was heard so far is in the field already.
-    m_dictation->stop();
+    m_micButton->dictation().stop();
     std::optional<ParsedEvent> parsed;
     if (m_mode == Mode::event) {
         parsed = EventTextParser::shared().parse(sentence, Clock::shared().now(), AppCalendar::current(),

@@ -30,7 +30,7 @@ public:
 
     [[nodiscard]] Mode mode() const { return m_mode; }
     void setMode(Mode mode);
-    [[nodiscard]] SpeechDictation& dictation() const { return *m_dictation; }
+    [[nodiscard]] SpeechDictation& dictation() const;
 
     // Return in the field and the submit button: starts the creation of what the text says.
     void submit();
@@ -43,17 +43,13 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void useDictation(std::unique_ptr<SpeechDictation> dictation);
     void retitle();
     void showMode();
-    void showRecording();
     void showSubmitState();
     void restyle();
     void creationEnded(const QString& sentence, bool succeeded);
 
     AppState& m_state;
-    std::unique_ptr<SpeechDictation> m_dictation;
-    bool m_ownDefaultDictation = false;
     Mode m_mode = Mode::event;
 
     SegmentedPicker* m_modes;
