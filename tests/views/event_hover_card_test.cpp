@@ -76,7 +76,7 @@ TEST_F(EventHoverCardTest, RowsFollowWhatTheEventHas) {
     const EventHoverInfo info{full, QStringLiteral("Work"), 1.2, 2,
                               DailyWeather{juneInTokyo(10), 0, 25, 18, 60, 2}};
     EventHoverCard card(info, juneInTokyo(10, 10, 30));
-    card.grab().save(QStringLiteral("hover_card_full.png"));
+    card.grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/hover_card_full.png"));
     EXPECT_EQ(card.width(), 384);
     EXPECT_EQ(texts(card, QStringLiteral("statusBadge")), QStringList{QStringLiteral("In progress")});
     EXPECT_EQ(card.findChild<QWidget*>(QStringLiteral("place"))->findChild<LineLimitedLabel*>()->text(),

@@ -75,7 +75,7 @@ TEST_F(MiniMapViewTest, AFoundPlaceShowsTheTilesAroundItWithThePinInTheMiddle) {
     }
 
     const QImage picture = map.grab().toImage();
-    picture.save(QStringLiteral("mini_map_found.png"));
+    picture.save(QCoreApplication::applicationDirPath() + QStringLiteral("/mini_map_found.png"));
     EXPECT_EQ(picture.pixelColor(20, 20), QColor(0, 160, 0)) << "a tile fills the corner";
     const QColor head = picture.pixelColor(150, 70 - 14);
     EXPECT_GT(head.red(), 180);
@@ -89,7 +89,8 @@ TEST_F(MiniMapViewTest, UnknownBlankAndChangedPlaces) {
     ASSERT_TRUE(settle(map));
     EXPECT_FALSE(map.coordinate().has_value());
     EXPECT_TRUE(m_tiles.requests().isEmpty());
-    map.grab().toImage().save(QStringLiteral("mini_map_not_found.png"));
+    map.grab().toImage().save(QCoreApplication::applicationDirPath() +
+                              QStringLiteral("/mini_map_not_found.png"));
 
     // Only blanks: not found at once, without a look-up.
     m_geocoder.asked.clear();
