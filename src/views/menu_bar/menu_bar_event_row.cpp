@@ -30,7 +30,6 @@ QColor calendarColor(const CalendarEvent& event) {
 
 MenuBarEventRow::MenuBarEventRow(QWidget* parent) : QWidget(parent) {
     setFixedHeight(kHeight);
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
 void MenuBarEventRow::setEvent(const CalendarEvent& event, const QDateTime& now) {
