@@ -3,6 +3,8 @@
 // one frame (16 ms).
 #include "foundation/clock.h"
 #include "offscreen_benchmark_main.h"
+#include "platform/audio_input.h"
+#include "platform/speech_recognizer.h"
 #include "services/speech_dictation.h"
 #include "state/app_state.h"
 #include "support/event_builder.h"
