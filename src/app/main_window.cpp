@@ -19,6 +19,7 @@
 #include "views/style/state_view_style.h"
 #include "views/style/view_environment.h"
 #include "views/time_grid/day_and_week_views.h"
+#include "views/toolbar/toolbar_header.h"
 #include "views/year/year_view.h"
 
 #include <QAction>
@@ -103,6 +104,14 @@ void MainWindow::buildFrame() {
     auto* headerLayout = new QVBoxLayout(m_header);
     headerLayout->setContentsMargins(16, 8, 16, 8);
     m_header->installEventFilter(this);
+    m_toolbar = new ToolbarHeader(
+        m_state,
+        {.presentNewEventEditor = [this](const QDateTime& date) { presentNewEventEditor(date); },
+         .openSlotFinder = [this] { setShowingSlotFinder(true); },
+         .openInGoogleCalendar = [this] { openInGoogleCalendar(); }},
+        m_header);
+    headerLayout->addWidget(m_toolbar);
+    connect(this, &MainWindow::toolbarWidthChanged, m_toolbar, &ToolbarHeader::setToolbarWidth);
     auto* divider = new QFrame(detail);
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Plain);

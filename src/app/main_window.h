@@ -17,6 +17,7 @@ class NavGestureMonitor;
 class NoCalendarNotice;
 class QAction;
 class QSplitter;
+class ToolbarHeader;
 
 // The main window ("main"): at least 900 by 600, titled with the greeting, mirrored for
 // right-to-left languages. Its calendar area shows the view of the state's view mode: the month grid,
@@ -78,6 +79,7 @@ public:
     [[nodiscard]] QSplitter* splitView() const { return m_split; }
     [[nodiscard]] QWidget* sidebarColumn() const { return m_sidebarColumn; }
     [[nodiscard]] QWidget* headerArea() const { return m_header; }
+    [[nodiscard]] ToolbarHeader* toolbarHeader() const { return m_toolbar; }
     [[nodiscard]] QWidget* calendarArea() const { return m_calendarArea; }
     // The card centred over the calendar view while the calendar list has been loaded and is empty.
     [[nodiscard]] NoCalendarNotice* noCalendarNotice() const { return m_notice; }
@@ -130,6 +132,7 @@ private:
     QSplitter* m_split = nullptr;
     QWidget* m_sidebarColumn = nullptr;
     QWidget* m_header = nullptr;
+    ToolbarHeader* m_toolbar = nullptr;
     QWidget* m_calendarArea = nullptr;
     QWidget* m_calendarView = nullptr;
     NoCalendarNotice* m_notice = nullptr;

@@ -506,6 +506,9 @@ public:
     void enterTravelMode();
     void leaveTravelMode();
     QCoro::Task<> refreshAutoBackground(bool force);
+    // Likes the automatic background on show: its tags join `likedBackgroundTags` (in order, each once;
+    // the newest 24 are kept once 25 or more are liked) and the heart turns on. Nothing without tags.
+    void likeCurrentBackground();
 
     // --- Weather and quote lookups --------------------------------------------------------------------
     // The forecast of the day (application time zone) that holds `date`; nothing outside the forecast.

@@ -3,9 +3,8 @@
 #include "foundation/app_time_zone.h"
 #include "foundation/clock.h"
 #include "foundation/date_formatting.h"
-#include "foundation/date_texts.h"
 #include "foundation/sync_log.h"
-#include "foundation/text_chooser.h"
+#include "logic/period_title.h"
 #include "state/app_state.h"
 
 #include <QMetaObject>
@@ -186,27 +185,8 @@ void AppState::goToHistoryEntry(int index) {
 }
 
 QString AppState::navStateLabel(const NavState& state) const {
-    QString datePart;
-    switch (state.viewMode) {
-        case CalendarViewMode::month:
-            datePart = makeDateFormatter(QStringLiteral("yMMMM")).format(state.anchorDate);
-            break;
-        case CalendarViewMode::week:
-            datePart =
-                weekRangeText(AppCalendar::current().startOfWeek(state.anchorDate, weekStartsMonday.value()));
-            break;
-        case CalendarViewMode::day:
-            datePart = makeDateFormatter(QStringLiteral("MMMdE")).format(state.anchorDate);
-            break;
-        case CalendarViewMode::year:
-            datePart = Lf(QStringLiteral("%d年"), QStringLiteral("%d"),
-                          AppCalendar::current().dateOf(state.anchorDate).year());
-            break;
-        case CalendarViewMode::agenda:
-            datePart = L(QStringLiteral("予定リスト"), QStringLiteral("Agenda"));
-            break;
-    }
-    return label(state.viewMode) + QStringLiteral("・") + datePart;
+    return label(state.viewMode) + QStringLiteral("・") +
+           periodTitleText(state.viewMode, state.anchorDate, weekStartsMonday.value());
 }
 
 QList<AppState::HistoryEntry> AppState::backHistory() const {
