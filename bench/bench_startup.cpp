@@ -3,7 +3,9 @@
 // process of its own on the offscreen platform. Prints (a) the time from launch until the month view
 // first paints events, (b) the CPU time the process uses in the 10 seconds after that with no input,
 // (c) its peak resident memory. On a busy machine the CPU time the application used until (a) tells
-// more than the wall time.
+// more than the wall time. The first paint may show the shown month's events before the rest of the
+// loaded window is read, so it also prints when the whole window was loaded and the CPU time of the
+// 10 seconds after that.
 //
 // Run without arguments, or with a folder that serves as the home instead of a throwaway one: filled at
 // the first run and kept, so that later runs skip the filling and a profiler can run the application
@@ -17,6 +19,7 @@
 #include "foundation/preferences_migration.h"
 #include "platform/preferences_store.h"
 #include "platform/vdir_calendar_store.h"
+#include "state/app_state.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -107,6 +110,8 @@ int runApplication(int argc, char** argv) {
     struct PaintWatch final : QObject {
         DaymosaicApp* daymosaic = nullptr;
         bool seen = false;
+        bool loaded = false;
+        int windowsLeft = 2;  // the 10 s after the first paint and the 10 s after the whole load
         double cpuAtPaint = 0;
         bool eventFilter(QObject* watched, QEvent* event) override {
             if (!seen && event->type() == QEvent::Paint &&
@@ -118,17 +123,40 @@ int runApplication(int argc, char** argv) {
                             static_cast<long long>(daymosaic->state().events->size()), cpuAtPaint);
                 std::fflush(stdout);
                 QTimer::singleShot(kIdleMs, qApp, [this] {
-                    std::printf("idle-cpu %.3f\npeak-rss %.1f\n", cpuSeconds() - cpuAtPaint,
-                                peakResidentMegabytes());
-                    std::fflush(stdout);
-                    QCoreApplication::quit();
+                    std::printf("idle-cpu %.3f\n", cpuSeconds() - cpuAtPaint);
+                    windowDone();
                 });
+                checkLoaded();
             }
             return false;
+        }
+        // The whole window is loaded once the loader has a key for it and no longer runs.
+        void checkLoaded() {
+            const AppState& state = daymosaic->state();
+            if (loaded || !seen || !state.loadedWindowKey || state.isLoading.value()) {
+                return;
+            }
+            loaded = true;
+            const double cpuAtLoad = cpuSeconds();
+            std::printf("loaded %lld\nloaded-cpu %.3f\n", static_cast<long long>(state.events->size()),
+                        cpuAtLoad);
+            std::fflush(stdout);
+            QTimer::singleShot(kIdleMs, qApp, [this, cpuAtLoad] {
+                std::printf("loaded-idle-cpu %.3f\n", cpuSeconds() - cpuAtLoad);
+                windowDone();
+            });
+        }
+        void windowDone() {
+            if (--windowsLeft == 0) {
+                std::printf("peak-rss %.1f\n", peakResidentMegabytes());
+                std::fflush(stdout);
+                QCoreApplication::quit();
+            }
         }
     } watch;
     watch.daymosaic = &daymosaic;
     app.installEventFilter(&watch);
+    QObject::connect(&daymosaic.state(), &AppState::statusChanged, &watch, [&watch] { watch.checkLoaded(); });
     daymosaic.showMainWindow();
     // Give up after a minute: a start that never shows events is a result too.
     QTimer::singleShot(60000, &app, [] {
@@ -176,11 +204,15 @@ int measure(const QString& program, const QString& givenHome) {
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QByteArray output;
     qint64 paintedMs = -1;
+    qint64 loadedMs = -1;
     QElapsedTimer launch;
     QObject::connect(&process, &QProcess::readyReadStandardOutput, [&] {
         output += process.readAllStandardOutput();
         if (paintedMs < 0 && output.contains("paint-cpu ")) {
             paintedMs = launch.elapsed();
+        }
+        if (loadedMs < 0 && output.contains("loaded-cpu ")) {
+            loadedMs = launch.elapsed();
         }
     });
     launch.start();
@@ -203,6 +235,11 @@ int measure(const QString& program, const QString& givenHome) {
                 qPrintable(lineValue(output, "paint-cpu")));
     std::printf("(b) CPU time in the %d s after it, no input:            %s s\n", kIdleMs / 1000,
                 qPrintable(lineValue(output, "idle-cpu")));
+    std::printf("    the whole window loaded at:                          %lld ms (%s events), CPU %s s\n",
+                static_cast<long long>(loadedMs), qPrintable(lineValue(output, "loaded")),
+                qPrintable(lineValue(output, "loaded-cpu")));
+    std::printf("    CPU time in the %d s after that:                      %s s\n", kIdleMs / 1000,
+                qPrintable(lineValue(output, "loaded-idle-cpu")));
     std::printf("(c) peak resident memory:                                 %s MB\n",
                 qPrintable(lineValue(output, "peak-rss")));
     return process.exitCode();

@@ -24,7 +24,10 @@
 namespace {
 
 AppStateServices withApplicationServices(AppStateServices services, AppearanceController* appearance,
-                                         ReminderRefresher* reminders) {
+                                         ReminderRefresher* reminders, MaintenanceController* maintenance) {
+    if (!services.maintenance) {
+        services.maintenance = maintenance;
+    }
     if (!services.appearance) {
         services.appearance = appearance;
     }
@@ -70,9 +73,11 @@ MainWindowModals::Makers contentMakers(std::function<void()> openSettings) {
 
 DaymosaicApp::DaymosaicApp(bool trayAvailable, AppStateServices services, QObject* parent)
     : QObject(parent),
-      m_state(std::make_unique<AppState>(withApplicationServices(services, &m_appearance, &m_reminders))) {
+      m_state(std::make_unique<AppState>(
+          withApplicationServices(services, &m_appearance, &m_reminders, &m_maintenance))) {
     WidgetAppearanceController::applyApplicationFont();
     m_mainWindow = std::make_unique<MainWindow>(*m_state);
+    m_maintenance.setAlertParent(m_mainWindow.get());
     m_mainWindow->modals().setMakers(contentMakers([this] { showSettingsWindow(); }));
     AppMenus::Hooks menuHooks{[this] { showSettingsWindow(); }, [this] { quit(); }, {}};
     if (!trayAvailable) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/app_maintenance_controller.h"
 #include "app/incoming_url_handler.h"
 #include "app/widget_appearance_controller.h"
 #include "state/app_state.h"
@@ -34,6 +35,8 @@ public:
     [[nodiscard]] TrayItem* trayItem() { return m_tray.get(); }
     [[nodiscard]] SettingsWindow* settingsWindowIfOpen() { return m_settingsWindow; }
     [[nodiscard]] MenuBarWindow& menuBarWindow();
+    // The update check and the snapshot tool, unless the services given at construction had their own.
+    [[nodiscard]] AppMaintenanceController& maintenance() { return m_maintenance; }
 
     void showMainWindow();
     void showSettingsWindow();
@@ -54,6 +57,7 @@ private:
 
     WidgetAppearanceController m_appearance;
     RemindersLoader m_reminders;
+    AppMaintenanceController m_maintenance;
     std::unique_ptr<AppState> m_state;
     std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<AppMenus> m_menus;

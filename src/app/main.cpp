@@ -37,6 +37,8 @@ int main(int argc, char* argv[]) {
     QuickEntryController::setShared(&quickEntry);
 
     DaymosaicApp daymosaic(QSystemTrayIcon::isSystemTrayAvailable());
+    // An installed update hands the socket over to the new copy.
+    daymosaic.maintenance().setSingleInstance(&instance, socketPath);
     QObject::connect(&instance, &SingleInstance::messageReceived, &daymosaic,
                      &DaymosaicApp::handleInstanceMessage);
     daymosaic.showMainWindow();

@@ -83,6 +83,10 @@ bool SingleInstance::listen(const QString& socketPath) {
     return m_server.listen(socketPath);
 }
 
+void SingleInstance::close() {
+    m_server.close();
+}
+
 void SingleInstance::onNewConnection() {
     while (QLocalSocket* socket = m_server.nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);

@@ -38,6 +38,9 @@ public:
     // Starts listening; false when another instance answers on the path. A socket file left by a crashed
     // instance (nobody answers on it) is replaced.
     bool listen(const QString& socketPath);
+    // Stops answering (a new copy of the application takes the socket over); listen() again to resume.
+    void close();
+    [[nodiscard]] bool isListening() const { return m_server.isListening(); }
 
 Q_SIGNALS:
     void messageReceived(const QByteArray& message);

@@ -5,9 +5,17 @@
 #ifndef DAYMOSAIC_BOOKING_ROOT
 #define DAYMOSAIC_BOOKING_ROOT ""
 #endif
+#ifndef DAYMOSAIC_UPDATE_ROOT
+#define DAYMOSAIC_UPDATE_ROOT ""
+#endif
 
 const Endpoint& bookingEndpoint() {
     static const Endpoint endpoint{QStringLiteral("BOOKING"), QStringLiteral(DAYMOSAIC_BOOKING_ROOT)};
+    return endpoint;
+}
+
+const Endpoint& updateEndpoint() {
+    static const Endpoint endpoint{QStringLiteral("UPDATE"), QStringLiteral(DAYMOSAIC_UPDATE_ROOT)};
     return endpoint;
 }
 
@@ -33,20 +41,24 @@ QUrl url(const Endpoint& endpoint, const QString& path) {
     return QUrl(path.startsWith(QLatin1Char('/')) ? base + path : base + QLatin1Char('/') + path);
 }
 
-std::optional<QUrl> secureRoot(const Endpoint& endpoint) {
-    const QUrl address = root(endpoint);
+bool isSecureAddress(const QUrl& address) {
     if (!address.isValid() || address.host().isEmpty()) {
-        return std::nullopt;
+        return false;
     }
     if (address.scheme() == u"https") {
-        return address;
+        return true;
     }
     const QString host = address.host();
     const bool loopback = host == u"localhost" || QHostAddress(host).isLoopback();
-    if (address.scheme() == u"http" && loopback) {
-        return address;
+    return address.scheme() == u"http" && loopback;
+}
+
+std::optional<QUrl> secureRoot(const Endpoint& endpoint) {
+    const QUrl address = root(endpoint);
+    if (!isSecureAddress(address)) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    return address;
 }
 
 }  // namespace Endpoints

@@ -62,7 +62,9 @@ LocaleSettings& LocaleSettings::shared() {
     return *g_shared;
 }
 
-LocaleSettings::LocaleSettings() : m_selection(storedSelection()) { apply(); }
+LocaleSettings::LocaleSettings() : m_selection(storedSelection()) {
+    apply();
+}
 
 void LocaleSettings::setSelection(const QString& selection) {
     if (selection == m_selection) {
@@ -76,11 +78,12 @@ void LocaleSettings::setSelection(const QString& selection) {
 
 void LocaleSettings::apply() {
     const QString effective = m_selection.isEmpty() ? systemDefaultLanguage() : m_selection;
+    // The chooser switches first, so whoever redraws on either signal gets the new language.
+    TextChooserState::set(effective == QLatin1String("ja"), tableFor(effective));
     if (effective != m_code) {
         m_code = effective;
         Q_EMIT codeChanged();
     }
-    TextChooserState::set(effective == QLatin1String("ja"), tableFor(effective));
     Q_EMIT changed();
 }
 

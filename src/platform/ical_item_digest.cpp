@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QUuid>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -405,6 +406,15 @@ bool overlaps(qint64 start, qint64 end, qint64 fromUtc, qint64 toUtc) {
     return end > fromUtc || (end == start && start >= fromUtc);
 }
 
+// Makes room for a series' occurrences at the end of `out` (at most the cap of its own and its
+// overrides), doubling its room when that is too small: the caller keeps room for items of a few
+// occurrences, and a list grown by what each series needs would take time in the square of its length.
+void reserveRoomFor(QList<StoreEvent>& out, qsizetype more) {
+    if (out.capacity() - out.size() < more) {
+        out.reserve(std::max(2 * out.capacity(), out.size() + more));
+    }
+}
+
 // Appends one occurrence, made in place in the list (a StoreEvent is large to move).
 StoreEvent& placed(QList<StoreEvent>& out, const DigestedEvent& event, QString id, qint64 startUtc,
                    qint64 endUtc) {
@@ -471,6 +481,8 @@ bool appendItemOccurrences(const DigestedItem& item, qint64 fromUtc, qint64 toUt
     }
     const IcalPlacement placement =
         placeIcalSeries(master.times, overrides, fromUtc, toUtc, context, &master.startCache);
+    // At most the cap of a series' own occurrences and its overrides.
+    reserveRoomFor(out, qsizetype(placement.occurrences.size()));
     for (const IcalPlacedOccurrence& occurrence : placement.occurrences) {
         const bool detached = occurrence.overrideIndex >= 0;
         StoreEvent& event = placed(out, detached ? item.overrides[size_t(occurrence.overrideIndex)] : master,

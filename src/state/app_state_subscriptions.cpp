@@ -34,6 +34,41 @@ QCoro::Task<> fetchInto(SubscriptionFeedFetcher* feeds, CalendarSubscription sub
     }
 }
 
+// Whether the subscription events of the published list are these, in this order (sorted by start).
+bool publishedSubscriptionEventsAre(const QList<CalendarEvent>& published,
+                                    const QList<CalendarEvent>& sortedInWindow) {
+    // The published list is sorted stably, so its subscription events stand in the order of the sorted
+    // list they were merged from.
+    qsizetype next = 0;
+    for (const CalendarEvent& event : published) {
+        if (event.accountEmail != kSubscriptionAccount) {
+            continue;
+        }
+        if (next == sortedInWindow.size() || !(event == sortedInWindow[next])) {
+            return false;
+        }
+        ++next;
+    }
+    return next == sortedInWindow.size();
+}
+
+// The published events with their subscription part replaced by `inWindow`, sorted by start (stable),
+// indexed by day.
+void publishWithSubscriptionEvents(AppState& state, QList<CalendarEvent> inWindow) {
+    QList<CalendarEvent> merged;
+    merged.reserve(state.events->size() + inWindow.size());
+    for (const CalendarEvent& event : state.events.value()) {
+        if (event.accountEmail != kSubscriptionAccount) {
+            merged.append(event);
+        }
+    }
+    merged.append(std::move(inWindow));
+    sortByStart(merged);
+    state.events = std::move(merged);
+    state.rebuildDayIndex();
+    state.updateNextEvent();
+}
+
 }  // namespace
 
 void AppState::loadSubscriptions() {
@@ -72,7 +107,12 @@ QCoro::Task<> AppState::refreshSubscriptions() {
     }
     state->subscriptionEvents = std::move(arrivals->events);
     state->subscriptionSeries = std::move(arrivals->series);
-    state->mergeSubscriptionEvents();
+    QList<CalendarEvent> inWindow = state->subscriptionEventsInWindow();
+    sortByStart(inWindow);
+    if (publishedSubscriptionEventsAre(state->events.value(), inWindow)) {
+        co_return;  // the published list holds these already: no new sort, index or repaint
+    }
+    publishWithSubscriptionEvents(*state, std::move(inWindow));
 }
 
 QList<CalendarEvent> AppState::subscriptionEventsInWindow() {
@@ -95,18 +135,7 @@ QList<CalendarEvent> AppState::subscriptionEventsInWindow() {
 }
 
 void AppState::mergeSubscriptionEvents() {
-    QList<CalendarEvent> merged;
-    merged.reserve(events->size() + subscriptionEvents.size());
-    for (const CalendarEvent& event : events.value()) {
-        if (event.accountEmail != kSubscriptionAccount) {
-            merged.append(event);
-        }
-    }
-    merged.append(subscriptionEventsInWindow());
-    sortByStart(merged);
-    events = std::move(merged);
-    rebuildDayIndex();
-    updateNextEvent();
+    publishWithSubscriptionEvents(*this, subscriptionEventsInWindow());
 }
 
 void AppState::addSubscription(const QString& name, const QString& urlString, const QString& colorHex) {

@@ -7,6 +7,7 @@
 #include "foundation/sync_log.h"
 #include "foundation/text_chooser.h"
 #include "logic/event_merge.h"
+#include "logic/month_grid.h"
 #include "services/event_kit_service.h"
 #include "services/notification_manager.h"
 #include "services/oauth_manager.h"
@@ -16,6 +17,8 @@
 
 #include <QMetaObject>
 #include <QPointer>
+
+#include <qcoro/qcorotimer.h>
 
 #include <algorithm>
 
@@ -63,6 +66,14 @@ void startNotificationHandOff(AppState& state, HandOff handOff) {
             }(self, events, lead, handOff);
         },
         Qt::QueuedConnection);
+}
+
+// Lets the event loop turn twice: the views take a published change on the first turn and paint it on
+// the next (their repaint is a posted event, handled before the timer of that turn).
+QCoro::Task<> letViewsPaint() {
+    for (int turn = 0; turn < 2; ++turn) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    }
 }
 
 }  // namespace
@@ -113,7 +124,6 @@ QCoro::Task<> EventLoader::refresh(AppState& stateObject, bool force) {
     if (!state || generation != m_generation) {
         co_return;  // a newer load has started; it publishes its own, newer result
     }
-    m_runningKey.reset();
 
     QList<CalendarEvent> googleEvents;
     QStringList successItems;
@@ -146,12 +156,47 @@ QCoro::Task<> EventLoader::refresh(AppState& stateObject, bool force) {
     reauth.unite(invalidGrantAccounts);
     state->needsReauth = reauth;
 
+    // A calendar that failed keeps what it showed before (and with it its pending alerts) until a
+    // load of it succeeds.
+    QList<CalendarEvent> carried;
+    if (!failedCalendars.isEmpty()) {
+        for (const CalendarEvent& event : state->events.value()) {
+            if (isMergeableByKey(event) && failedCalendars.contains(calendarKeyOf(event))) {
+                carried.append(event);
+            }
+        }
+    }
+
     const QList<CalendarInfo> localCalendars =
         calendarsOf(state->visibleCalendarKeys(), CalendarProvider::eventKit);
     QList<CalendarEvent> localEvents;
     if (!localCalendars.isEmpty()) {
+        if (!state->loadedWindowKey) {
+            // Nothing shown yet: the local events of the shown month grid are published first, and the
+            // views paint them, before the rest of the window is read (a big store takes a while).
+            const QList<QDateTime> grid =
+                monthGridDays(state->anchorDate.value(), state->weekStartsMonday.value());
+            const QDateTime gridEnd =
+                grid.isEmpty() ? QDateTime() : AppCalendar::current().addDays(grid.last(), 1);
+            QList<CalendarEvent> shown = googleEvents;
+            shown.append(carried);
+            if (gridEnd.isValid()) {
+                shown.append(state->eventKit().events(identifiersOf(localCalendars),
+                                                      std::max(grid.first(), window.start),
+                                                      std::min(gridEnd, window.end)));
+            }
+            shown.append(state->subscriptionEventsInWindow());
+            sortByStart(shown);
+            state->events = std::move(shown);
+            state->rebuildDayIndex();
+            co_await letViewsPaint();
+            if (!state || generation != m_generation) {
+                co_return;
+            }
+        }
         localEvents = state->eventKit().events(identifiersOf(localCalendars), window.start, window.end);
     }
+    m_runningKey.reset();
 
     QStringList sortedItems = successItems;
     sortedItems.sort();
@@ -179,16 +224,6 @@ QCoro::Task<> EventLoader::refresh(AppState& stateObject, bool force) {
         state->isOffline = false;
     }
 
-    // A calendar that failed keeps what it showed before (and with it its pending alerts) until a
-    // load of it succeeds.
-    QList<CalendarEvent> carried;
-    if (!failedCalendars.isEmpty()) {
-        for (const CalendarEvent& event : state->events.value()) {
-            if (isMergeableByKey(event) && failedCalendars.contains(calendarKeyOf(event))) {
-                carried.append(event);
-            }
-        }
-    }
     // Moved, not copied: a big local calendar loads tens of thousands of events.
     const QList<CalendarEvent> subscriptions = state->subscriptionEventsInWindow();
     QList<CalendarEvent> events = std::move(googleEvents);

@@ -4,6 +4,7 @@
 #include "foundation/locale_settings.h"
 #include "foundation/translation_tables.h"
 #include "platform/preferences_store.h"
+#include "support/qstring_printer.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -165,6 +166,21 @@ TEST_F(TextChooserTest, SwitchingLanguageReplacesFlagAndTable) {
     EXPECT_EQ(s(L(QStringLiteral("まもなく"), QStringLiteral("Starting soon"))), "Beginnt gleich");
     select(QStringLiteral("en"));
     EXPECT_EQ(s(L(QStringLiteral("まもなく"), QStringLiteral("Starting soon"))), "Starting soon");
+}
+
+// Windows rebuild their texts when the code changes: by then the chooser must speak the new language.
+TEST_F(TextChooserTest, TheNewLanguageIsInEffectWhenTheCodeChangeIsAnnounced) {
+    writeTable(QStringLiteral("de"), R"({"Starting soon": "Beginnt gleich"})");
+    select(QStringLiteral("ja"));
+    QStringList heard;
+    QObject::connect(&LocaleSettings::shared(), &LocaleSettings::codeChanged, [&heard] {
+        heard.append(L(QStringLiteral("まもなく"), QStringLiteral("Starting soon")));
+    });
+    for (const char* code : {"en", "de", "ja"}) {
+        select(QString::fromUtf8(code));
+    }
+    EXPECT_EQ(heard, (QStringList{QStringLiteral("Starting soon"), QStringLiteral("Beginnt gleich"),
+                                  QStringLiteral("まもなく")}));
 }
 
 TEST_F(TextChooserTest, UnknownCodesGiveEnglishTextsAndStillBecomeTheCode) {

@@ -27,12 +27,16 @@ protected:
     // A local calendar, access granted, holding "Yoga" on 5 March 2024 from 7 to 8 in Tokyo.
     CalendarInfo localCalendarWithYoga() {
         const CalendarInfo local = grantedLocalCalendar();
-        EventDraft draft;
-        draft.summary = QStringLiteral("Yoga");
-        draft.start = tokyo(2024, 3, 5, 7);
-        draft.end = tokyo(2024, 3, 5, 8);
-        m_localService.createEvent(draft, local.id);
+        addLocalEvent(local, QStringLiteral("Yoga"), tokyo(2024, 3, 5, 7), tokyo(2024, 3, 5, 8));
         return local;
+    }
+    void addLocalEvent(const CalendarInfo& local, const QString& summary, const QDateTime& start,
+                       const QDateTime& end) {
+        EventDraft draft;
+        draft.summary = summary;
+        draft.start = start;
+        draft.end = end;
+        m_localService.createEvent(draft, local.id);
     }
 
     static CalendarEvent subscriptionEvent(const QString& uid, const QDateTime& start) {
@@ -99,6 +103,45 @@ TEST_F(EventLoadingTest, FullRefreshPublishesEverySourceSortedWithTheDayIndexAnd
     awaitTask(state->refresh(false));
     EXPECT_EQ(m_google.requests().size(), requests);
     EXPECT_EQ(linesStartingWith(QStringLiteral("取得 ")).size(), 1);
+}
+
+TEST_F(EventLoadingTest, AFirstLoadPublishesTheShownMonthsLocalEventsBeforeTheWholeWindow) {
+    seedTwoAccounts();
+    const CalendarInfo local = localCalendarWithYoga();
+    const auto addConcert = [&] {
+        addLocalEvent(local, QStringLiteral("Concert"), tokyo(2024, 9, 1, 19), tokyo(2024, 9, 1, 21));
+    };
+    addConcert();
+
+    auto state = makeState({m_aPrimary, local});
+    struct Publication {
+        QStringList summaries;
+        bool loaded = false;
+        bool loading = false;
+    };
+    QList<Publication> publications;
+    QObject::connect(state.get(), &AppState::eventsChanged, state.get(), [&] {
+        const QStringList summaries = summariesOf(state->events.value());
+        if (publications.isEmpty() || publications.last().summaries != summaries) {
+            publications.append({summaries, state->loadedWindowKey.has_value(), state->isLoading.value()});
+        }
+    });
+    awaitTask(state->refresh(false));
+
+    ASSERT_EQ(publications.size(), 2);
+    EXPECT_EQ(publications[0].summaries, (QStringList{"Standup", "Yoga"})) << "the month grid only";
+    EXPECT_FALSE(publications[0].loaded);
+    EXPECT_TRUE(publications[0].loading);
+    EXPECT_EQ(publications[1].summaries, (QStringList{"Standup", "Yoga", "Concert"}));
+    EXPECT_EQ(state->loadedWindowKey, state->visibleWindowKey());
+    EXPECT_EQ(linesStartingWith(QStringLiteral("取得 ")).size(), 1);
+
+    // Once something is loaded, a load publishes once.
+    publications.clear();
+    addConcert();
+    awaitTask(state->refresh(true));
+    ASSERT_EQ(publications.size(), 1);
+    EXPECT_EQ(publications[0].summaries, (QStringList{"Standup", "Yoga", "Concert", "Concert"}));
 }
 
 TEST_F(EventLoadingTest, AFailedCalendarKeepsItsEventsAndOnlyA401MovesTheAccountToReauthorisation) {

@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -246,6 +247,50 @@ TEST_F(SubscriptionsTest, SeriesArePlacedInTheVisibleWindowAtEveryMerge) {
     EXPECT_TRUE(mondayAtNine(2028, 4, 10));
     EXPECT_EQ(m_server.requests().size(), fetched);
     EXPECT_EQ(cutLines(), cutBefore + 1);
+}
+
+TEST_F(SubscriptionsTest, ARefreshThatBringsNothingNewPublishesNothing) {
+    // A single event and a weekly series beside the events of another source.
+    const QByteArray weekly =
+        "BEGIN:VEVENT\r\nUID:weekly\r\nDTSTART;TZID=Asia/Tokyo:20260105T090000\r\nDTEND;TZID=Asia/Tokyo:"
+        "20260105T100000\r\nRRULE:FREQ=WEEKLY;COUNT=3\r\nSUMMARY:Weekly\r\nEND:VEVENT\r\n";
+    const auto feedWith = [](const QByteArray& events) {
+        ScriptedResponse response = feedAnswer();
+        response.body = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + events + "END:VCALENDAR\r\n";
+        return response;
+    };
+    const QByteArray single =
+        "BEGIN:VEVENT\r\nUID:single\r\nDTSTART;VALUE=DATE:20260107\r\nSUMMARY:Single\r\nEND:VEVENT\r\n";
+    m_server.on("GET", QStringLiteral("/mixed.ics"), feedWith(weekly + single));
+    m_state->anchorDate = at("Asia/Tokyo", 2026, 1, 10);
+    m_state->events = QList<CalendarEvent>{
+        eventAt(QStringLiteral("g1"), QStringLiteral("Lunch"), at("Asia/Tokyo", 2026, 1, 6, 12))};
+    m_state->addSubscription(QStringLiteral("Mixed"), feedURL(QStringLiteral("/mixed.ics")),
+                             QStringLiteral("#0B84FF"));
+    waitForEvents(5);
+    const QStringList merged = summaries();
+    ASSERT_EQ(merged, (QStringList{"Weekly", "Lunch", "Single", "Weekly", "Weekly"}));
+
+    QSignalSpy published(m_state.get(), &AppState::eventsChanged);
+    awaitTask(m_state->refreshSubscriptions());
+    EXPECT_EQ(published.count(), 0);
+    EXPECT_EQ(summaries(), merged);
+
+    // A changed occurrence, a changed single event and a feed that lost its series are each published.
+    const QList<QPair<QByteArray, QStringList>> changes{
+        {QByteArray(weekly).replace("COUNT=3", "COUNT=2") + single,
+         QStringList{"Weekly", "Lunch", "Single", "Weekly"}},
+        {QByteArray(weekly).replace("COUNT=3", "COUNT=2") + QByteArray(single).replace("Single", "Moved"),
+         QStringList{"Weekly", "Lunch", "Moved", "Weekly"}},
+        {single, QStringList{"Lunch", "Single"}},
+    };
+    for (const auto& [body, expected] : changes) {
+        m_server.on("GET", QStringLiteral("/mixed.ics"), feedWith(body));
+        published.clear();
+        awaitTask(m_state->refreshSubscriptions());
+        EXPECT_GT(published.count(), 0) << body.toStdString();
+        EXPECT_EQ(summaries(), expected) << body.toStdString();
+    }
 }
 
 }  // namespace
