@@ -7,6 +7,7 @@
 #include "app/tray_item.h"
 #include "platform/notifier.h"
 #include "services/quick_entry_controller.h"
+#include "services/speech_dictation.h"
 #include "state/maintenance_controller.h"
 #include "views/document_import/document_import_view.h"
 #include "views/editor/event_edit_view.h"

@@ -442,6 +442,9 @@ public:
     void stepPeriod(int direction);
     void switchViewMode(CalendarViewMode mode);
     void goToToday();
+    // The day view on `day` (anchor and selected date), from the tray's month: switches the mode, or,
+    // already in the day view, records the move in the history and loads the new day.
+    void openDay(const QDateTime& day);
     void moveSelection(int days);
     // Appends the shown position to the history unless the current entry shows the same mode and day.
     void recordNavigation();
@@ -552,6 +555,9 @@ public:
     // False when the store did not save it, with the message in `errorMessage`; a blank text creates
     // nothing and is no failure.
     QCoro::Task<bool> addReminderFromText(QString text);
+    // A task typed in quick entry: asks for access to the reminders first while it is not granted (and,
+    // once granted, turns the task list on and loads it), then adds the sentence whatever the answer.
+    QCoro::Task<bool> addTaskFromText(QString text);
     // Reminders due on the day of `day` / overdue now, ordered by due time, then priority class.
     [[nodiscard]] QList<ReminderItem> remindersDueOnDay(const QDateTime& day) const;
     [[nodiscard]] QList<ReminderItem> overdueReminders() const;

@@ -81,6 +81,18 @@ void AppState::goToToday() {
     reloadShownPeriod();
 }
 
+void AppState::openDay(const QDateTime& day) {
+    anchorDate = day;
+    selectedDate = day;
+    if (viewMode.value() != CalendarViewMode::day) {
+        switchViewMode(CalendarViewMode::day);
+        return;
+    }
+    // Already in the day view: the mode switch would load nothing for the new day.
+    recordNavigation();
+    reloadShownPeriod();
+}
+
 void AppState::moveSelection(int days) {
     const AppCalendar calendar = AppCalendar::current();
     const QDateTime moved = calendar.addDays(selectedDate.value(), days);

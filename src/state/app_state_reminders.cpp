@@ -1,4 +1,5 @@
 // The reminders in the state: access, ticking off, adding, and the two lists the views show.
+#include "foundation/blank_trimming.h"
 #include "foundation/clock.h"
 #include "foundation/date_formatting.h"
 #include "foundation/text_chooser.h"
@@ -14,19 +15,6 @@
 namespace {
 
 constexpr int kDefaultParsedDurationMinutes = 60;
-
-QString trimSpacesAndTabs(const QString& text) {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (first < last && blank(text[first])) {
-        ++first;
-    }
-    while (last > first && blank(text[last - 1])) {
-        --last;
-    }
-    return text.mid(first, last - first);
-}
 
 QList<ReminderItem> ordered(QList<ReminderItem> reminders) {
     std::stable_sort(reminders.begin(), reminders.end(), reminderPrecedes);
@@ -68,7 +56,7 @@ QCoro::Task<bool> AppState::createReminder(QString title, std::optional<QDateTim
 }
 
 QCoro::Task<bool> AppState::addReminderFromText(QString text) {
-    const QString trimmed = trimSpacesAndTabs(text);
+    const QString trimmed = trimmedOfSpacesAndTabs(text);
     if (trimmed.isEmpty()) {
         co_return true;
     }
@@ -86,6 +74,27 @@ QCoro::Task<bool> AppState::addReminderFromText(QString text) {
                                QStringLiteral("The task could not be saved."));
     }
     co_return saved;
+}
+
+QCoro::Task<bool> AppState::addTaskFromText(QString text) {
+    QPointer<AppState> self(this);
+    if (!remindersAuthorized.value()) {
+        RemindersService& service = RemindersService::shared();
+        const bool granted = co_await service.requestAccess();
+        if (!self) {
+            co_return false;
+        }
+        remindersAuthorized = granted;
+        remindersNotDetermined = service.reminderAuthorizationStatus() == StoreAccessStatus::notDetermined;
+        if (granted) {
+            showReminders = true;
+            co_await refreshReminders();
+            if (!self) {
+                co_return false;
+            }
+        }
+    }
+    co_return co_await addReminderFromText(text);
 }
 
 QList<ReminderItem> AppState::remindersDueOnDay(const QDateTime& day) const {

@@ -6,23 +6,21 @@
 #include "foundation/locale_settings.h"
 #include "foundation/text_chooser.h"
 #include "services/event_text_parser.h"
-#include "services/reminders_service.h"
 #include "services/speech_dictation.h"
 #include "state/app_state.h"
+#include "views/dictation_button.h"
 #include "views/style/app_font.h"
 #include "views/style/named_colors.h"
 #include "views/style/symbol_icons.h"
 
 #include <QButtonGroup>
 #include <QFrame>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPropertyAnimation>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -31,7 +29,6 @@ namespace {
 
 constexpr double kCornerRadius = 16;
 constexpr int kFocusDelayMs = 50;
-constexpr int kPulseMs = 1000;
 
 QFont systemFont(qreal pointSize) {
     return AppFont::font(QStringLiteral("system"), pointSize);
@@ -40,27 +37,6 @@ QFont systemFont(qreal pointSize) {
 QString symbolOf(QuickEntryView::Mode mode) {
     return mode == QuickEntryView::Mode::event ? QStringLiteral("calendar.badge.plus")
                                                : QStringLiteral("checklist");
-}
-
-QCoro::Task<bool> createTask(QPointer<AppState> state, QString text) {
-    if (!state->remindersAuthorized.value()) {
-        RemindersService& reminders = RemindersService::shared();
-        const bool granted = co_await reminders.requestAccess();
-        if (!state) {
-            co_return false;
-        }
-        state->remindersAuthorized = granted;
-        state->remindersNotDetermined =
-            reminders.reminderAuthorizationStatus() == StoreAccessStatus::notDetermined;
-        if (granted) {
-            state->showReminders = true;
-            co_await state->refreshReminders();
-            if (!state) {
-                co_return false;
-            }
-        }
-    }
-    co_return co_await state->addReminderFromText(text);
 }
 
 // Runs one creation and tells the view how it went, when the view is still there.
@@ -81,9 +57,7 @@ QuickEntryView::QuickEntryView(AppState& state, std::function<void()> onClose,
       m_onClose(std::move(onClose)),
       m_modeIcon(new QLabel(this)),
       m_field(new QLineEdit(this)),
-      m_micButton(new QToolButton(this)),
-      m_micOpacity(new QGraphicsOpacityEffect(m_micButton)),
-      m_micPulse(new QPropertyAnimation(m_micOpacity, "opacity", this)),
+      m_micButton(new DictationButton(18, m_field, std::move(dictation), this)),
       m_modes(new QButtonGroup(this)),
       m_eventButton(new QToolButton(this)),
       m_taskButton(new QToolButton(this)),
@@ -99,13 +73,6 @@ QuickEntryView::QuickEntryView(AppState& state, std::function<void()> onClose,
     m_field->setFont(systemFont(20));
     m_field->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
-    m_micButton->setObjectName(QStringLiteral("micButton"));
-    m_micButton->setAutoRaise(true);
-    m_micButton->setFocusPolicy(Qt::NoFocus);
-    m_micButton->setGraphicsEffect(m_micOpacity);
-    m_micPulse->setDuration(kPulseMs);
-    m_micPulse->setKeyValues({{0.0, 1.0}, {0.5, 0.35}, {1.0, 1.0}});
-    m_micPulse->setLoopCount(-1);
 
     auto* input = new QHBoxLayout;
     input->setContentsMargins(20, 18, 20, 18);
@@ -164,35 +131,18 @@ QuickEntryView::QuickEntryView(AppState& state, std::function<void()> onClose,
     column->addLayout(footer);
 
     connect(m_field, &QLineEdit::returnPressed, this, &QuickEntryView::submit);
-    connect(m_micButton, &QToolButton::clicked, this, [this] { m_dictation->toggle(); });
     connect(m_modes, &QButtonGroup::idClicked, this, [this](int id) { setMode(Mode(id)); });
     connect(&LocaleSettings::shared(), &LocaleSettings::changed, this, &QuickEntryView::retitle);
-    connect(&LocaleSettings::shared(), &LocaleSettings::codeChanged, this, [this] {
-        if (m_ownDefaultDictation) {
-            m_dictation->stop();
-            useDictation(nullptr);
-        }
-    });
-
-    useDictation(std::move(dictation));
+    connect(m_micButton, &DictationButton::recordingChanged, m_listening, &QWidget::setVisible);
+    m_listening->setVisible(m_micButton->dictation().isRecording());
     restyle();
     retitle();
 }
 
 QuickEntryView::~QuickEntryView() = default;
 
-void QuickEntryView::useDictation(std::unique_ptr<SpeechDictation> dictation) {
-    m_ownDefaultDictation = !dictation;
-    m_dictation = dictation ? std::move(dictation) : std::make_unique<SpeechDictation>();
-    // A partial text replaces what was typed; an empty one (a recording starting) leaves the field.
-    connect(m_dictation.get(), &SpeechDictation::transcriptChanged, this, [this] {
-        if (!m_dictation->transcript().isEmpty()) {
-            m_field->setText(m_dictation->transcript());
-        }
-    });
-    connect(m_dictation.get(), &SpeechDictation::isRecordingChanged, this, &QuickEntryView::showRecording);
-    connect(m_dictation.get(), &SpeechDictation::unavailableChanged, this, &QuickEntryView::showRecording);
-    showRecording();
+SpeechDictation& QuickEntryView::dictation() const {
+    return m_micButton->dictation();
 }
 
 void QuickEntryView::setMode(Mode mode) {
@@ -211,7 +161,6 @@ void QuickEntryView::retitle() {
     m_listening->setText(L(QStringLiteral("聞き取り中…"), QStringLiteral("Listening…")));
     m_keyHint->setText(L(QStringLiteral("⏎ 作成   esc 閉じる"), QStringLiteral("⏎ Create   esc Close")));
     showMode();
-    showRecording();
 }
 
 void QuickEntryView::showMode() {
@@ -224,25 +173,6 @@ void QuickEntryView::showMode() {
                 QStringLiteral("Type a task (for example: Friday send the deck, tomorrow 6pm call)")));
 }
 
-void QuickEntryView::showRecording() {
-    const bool recording = m_dictation->isRecording();
-    m_micButton->setVisible(!m_dictation->unavailable());
-    const QColor color = recording ? namedColor(NamedColor::systemRed, this) : mutedTextColor(this);
-    const int size = 18;
-    m_micButton->setIcon(QIcon(symbolPixmap(recording ? QStringLiteral("mic.fill") : QStringLiteral("mic"),
-                                            size, color, devicePixelRatioF())));
-    m_micButton->setIconSize(QSize(size, size));
-    m_micButton->setToolTip(recording ? L(QStringLiteral("録音を停止"), QStringLiteral("Stop recording"))
-                                      : L(QStringLiteral("音声で入力"), QStringLiteral("Dictate")));
-    if (recording && m_micPulse->state() != QAbstractAnimation::Running) {
-        m_micPulse->start();
-    } else if (!recording) {
-        m_micPulse->stop();
-        m_micOpacity->setOpacity(1.0);
-    }
-    m_listening->setVisible(recording);
-}
-
 void QuickEntryView::restyle() {
     QPalette listening = m_listening->palette();
     listening.setColor(QPalette::WindowText, namedColor(NamedColor::systemRed, this));
@@ -251,7 +181,6 @@ void QuickEntryView::restyle() {
     hint.setColor(QPalette::WindowText, faintTextColor(this));
     m_keyHint->setPalette(hint);
     showMode();
-    showRecording();
 }
 
 void QuickEntryView::changeEvent(QEvent* event) {
@@ -266,7 +195,7 @@ void QuickEntryView::submit() {
     if (sentence.isEmpty()) {
         return;
     }
-    m_dictation->stop();
+    m_micButton->dictation().stop();
     std::optional<ParsedEvent> parsed;
     if (m_mode == Mode::event) {
         parsed = EventTextParser::shared().parse(sentence, Clock::shared().now(), AppCalendar::current(),
@@ -275,15 +204,15 @@ void QuickEntryView::submit() {
     // Closed at once; the creation starts on the next turn of the event loop, so that a failure it reports
     // always finds the panel closed and the sentence is kept for the next showing.
     m_onClose();
-    QTimer::singleShot(
-        0, &m_state, [view = QPointer<QuickEntryView>(this), state = &m_state, sentence, parsed] {
-            QCoro::Task<bool> creation =
-                parsed ? state->createEvent(*parsed) : createTask(QPointer<AppState>(state), sentence);
-            awaitCreation(view, std::move(creation), sentence,
-                          [](QuickEntryView& ended, const QString& text, bool succeeded) {
-                              ended.creationEnded(text, succeeded);
-                          });
-        });
+    QTimer::singleShot(0, &m_state,
+                       [view = QPointer<QuickEntryView>(this), state = &m_state, sentence, parsed] {
+                           QCoro::Task<bool> creation =
+                               parsed ? state->createEvent(*parsed) : state->addTaskFromText(sentence);
+                           awaitCreation(view, std::move(creation), sentence,
+                                         [](QuickEntryView& ended, const QString& text, bool succeeded) {
+                                             ended.creationEnded(text, succeeded);
+                                         });
+                       });
 }
 
 void QuickEntryView::creationEnded(const QString& sentence, bool succeeded) {

@@ -9,11 +9,10 @@
 #include <optional>
 
 class AppState;
+class DictationButton;
 class QButtonGroup;
-class QGraphicsOpacityEffect;
 class QLabel;
 class QLineEdit;
-class QPropertyAnimation;
 class QToolButton;
 class SpeechDictation;
 
@@ -37,7 +36,7 @@ public:
     [[nodiscard]] Mode mode() const { return m_mode; }
     void setMode(Mode mode);
     [[nodiscard]] QString text() const;
-    [[nodiscard]] SpeechDictation& dictation() const { return *m_dictation; }
+    [[nodiscard]] SpeechDictation& dictation() const;
 
     // Return in the field: creates what the text says and closes.
     void submit();
@@ -53,25 +52,19 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void useDictation(std::unique_ptr<SpeechDictation> dictation);
     void retitle();
     void showMode();
-    void showRecording();
     void restyle();
     void creationEnded(const QString& sentence, bool succeeded);
 
     AppState& m_state;
     std::function<void()> m_onClose;
-    std::unique_ptr<SpeechDictation> m_dictation;
-    bool m_ownDefaultDictation = false;
     Mode m_mode = Mode::event;
     std::optional<QString> m_keptSentence;
 
     QLabel* m_modeIcon;
     QLineEdit* m_field;
-    QToolButton* m_micButton;
-    QGraphicsOpacityEffect* m_micOpacity;
-    QPropertyAnimation* m_micPulse;
+    DictationButton* m_micButton;
     QButtonGroup* m_modes;
     QToolButton* m_eventButton;
     QToolButton* m_taskButton;

@@ -2,6 +2,7 @@
 // clock, and dictation played by fakes: what a submitted sentence creates, what the field shows, and the
 // sentence kept when its creation fails.
 #include "views/quick_entry_view.h"
+#include "views/scripted_reminders.h"
 
 #include "services/speech_dictation.h"
 #include "state/loading_fakes.h"
@@ -17,41 +18,6 @@
 #include <QToolButton>
 
 namespace {
-
-// Reminders in front of the real local service that count the access requests, or, when told, refuse
-// access and every save; a save can be made to wait for a gate.
-class ScriptedReminders final : public RemindersService {
-public:
-    explicit ScriptedReminders(RemindersService& real) : m_real(real) {}
-
-    bool refuse = false;
-    std::shared_ptr<Gate> saveGate;
-    int accessRequests = 0;
-    QStringList created;
-
-    [[nodiscard]] StoreAccessStatus reminderAuthorizationStatus() const override {
-        return refuse ? StoreAccessStatus::denied : m_real.reminderAuthorizationStatus();
-    }
-    QCoro::Task<bool> requestAccess() override {
-        ++accessRequests;
-        co_return refuse ? false : co_await m_real.requestAccess();
-    }
-    QCoro::Task<QList<ReminderItem>> fetch() override { return m_real.fetch(); }
-    QCoro::Task<bool> setCompleted(const QString& id, bool completed) override {
-        return m_real.setCompleted(id, completed);
-    }
-    QCoro::Task<bool> create(const QString& title, const std::optional<QDateTime>& due,
-                             bool hasTime) override {
-        created.append(title);
-        if (const std::shared_ptr<Gate> gate = saveGate) {
-            co_await gate->wait();
-        }
-        co_return refuse ? false : co_await m_real.create(title, due, hasTime);
-    }
-
-private:
-    RemindersService& m_real;
-};
 
 class QuickEntryViewTest : public LoadingFixture {
 protected:

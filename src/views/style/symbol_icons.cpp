@@ -235,3 +235,29 @@ QPixmap symbolPixmap(const QString& symbolName, int pixelSize, const QColor& col
     }
     return tinted(source, symbolName, QSize(pixelSize, pixelSize), color, devicePixelRatio);
 }
+
+std::optional<QColor> symbolOwnColor(const QString& symbolName) {
+    // The colour that carries the picture's meaning; the monochrome drawings take it whole.
+    if (symbolName.startsWith(QLatin1String("sun."))) {
+        return QColor(0xFF, 0x9F, 0x0A);
+    }
+    if (symbolName.contains(QLatin1String("snow")) || symbolName.contains(QLatin1String("sleet"))) {
+        return QColor(0x7F, 0xC8, 0xF8);
+    }
+    if (symbolName.contains(QLatin1String("rain")) || symbolName.contains(QLatin1String("drizzle"))) {
+        return QColor(0x0A, 0x84, 0xFF);
+    }
+    if (symbolName == QLatin1String("cloud.sun.fill") || symbolName == QLatin1String("cloud.sun")) {
+        return QColor(0xFF, 0xB3, 0x40);
+    }
+    if (symbolName.startsWith(QLatin1String("cloud."))) {
+        return QColor(0x98, 0x98, 0x9D);
+    }
+    return std::nullopt;
+}
+
+QPixmap multicolorSymbolPixmap(const QString& symbolName, int pixelSize, const QColor& fallback,
+                               qreal devicePixelRatio) {
+    return symbolPixmap(symbolName, pixelSize, symbolOwnColor(symbolName).value_or(fallback),
+                        devicePixelRatio);
+}

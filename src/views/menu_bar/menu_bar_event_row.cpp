@@ -1,0 +1,85 @@
+#include "views/menu_bar/menu_bar_event_row.h"
+
+#include "foundation/color_text.h"
+#include "foundation/date_texts.h"
+#include "logic/app_theme.h"
+#include "logic/menu_bar_sections.h"
+#include "views/style/app_font.h"
+#include "views/style/named_colors.h"
+#include "views/style/painting.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+namespace {
+
+constexpr double kSideInset = 14;
+constexpr double kVerticalInset = 6;
+constexpr double kBarWidth = 4;
+constexpr double kBarRadius = 2;
+constexpr double kBarToText = 10;
+constexpr double kTitleToTime = 2;
+constexpr double kTimeToCountdown = 6;
+const QString kDefaultEventColor = QStringLiteral("#4285F4");
+
+QColor calendarColor(const CalendarEvent& event) {
+    return colorFromHex(event.colorHex.value_or(kDefaultEventColor)).toQColor();
+}
+
+}  // namespace
+
+MenuBarEventRow::MenuBarEventRow(QWidget* parent) : QWidget(parent) {
+    setFixedHeight(kHeight);
+}
+
+void MenuBarEventRow::setEvent(const CalendarEvent& event, const QDateTime& now) {
+    m_event = event;
+    m_timeText = menuBarEventTimeText(event, now);
+    m_countdownText = ::countdownText(event.start, now);
+    update();
+}
+
+QColor MenuBarEventRow::referenceBackground(ColorScheme scheme) {
+    const double white = scheme == ColorScheme::dark ? 0.16 : 0.95;
+    return QColor::fromRgbF(white, white, white);
+}
+
+QColor MenuBarEventRow::barColor(const CalendarEvent& event, ColorScheme scheme) {
+    return AppTheme::ensureContrast(referenceBackground(scheme), calendarColor(event), 3.0);
+}
+
+QColor MenuBarEventRow::countdownColor(const CalendarEvent& event, ColorScheme scheme) {
+    return AppTheme::ensureContrast(referenceBackground(scheme), calendarColor(event), 4.5);
+}
+
+void MenuBarEventRow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ColorScheme scheme = colorSchemeOf(palette());
+    const QRectF area = QRectF(rect()).adjusted(kSideInset, kVerticalInset, -kSideInset, -kVerticalInset);
+    fillRoundedRect(painter, QRectF(area.left(), area.top(), kBarWidth, area.height()), kBarRadius,
+                    barColor(m_event, scheme));
+
+    const double textLeft = area.left() + kBarWidth + kBarToText;
+    const double textWidth = std::max(0.0, area.right() - textLeft);
+    const QFont titleFont = AppFont::pixelFont(13, QFont::Medium);
+    const QFont timeFont = AppFont::pixelFont(12);
+    const QFont countdownFont = AppFont::pixelFont(12, QFont::Medium);
+    const QFontMetricsF titleMetrics(titleFont);
+    const QFontMetricsF timeMetrics(timeFont);
+
+    painter.setPen(namedColor(NamedColor::label, scheme));
+    drawTextAt(painter, QPointF(textLeft, area.top()),
+               titleMetrics.elidedText(m_event.summary, Qt::ElideRight, textWidth), titleFont);
+
+    const double lineTop = area.top() + titleMetrics.height() + kTitleToTime;
+    const QString time = timeMetrics.elidedText(m_timeText, Qt::ElideRight, textWidth);
+    painter.setPen(mutedTextColor(scheme));
+    drawTextAt(painter, QPointF(textLeft, lineTop), time, timeFont);
+    const double countdownLeft = textLeft + timeMetrics.horizontalAdvance(time) + kTimeToCountdown;
+    painter.setPen(countdownColor(m_event, scheme));
+    drawTextAt(painter, QPointF(countdownLeft, lineTop),
+               QFontMetricsF(countdownFont)
+                   .elidedText(m_countdownText, Qt::ElideRight, std::max(0.0, area.right() - countdownLeft)),
+               countdownFont);
+}
