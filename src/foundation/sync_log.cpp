@@ -43,8 +43,7 @@ void trimFile(const QString& path) {
     out.commit();
 }
 
-void append(const QByteArray& line) {
-    const QString path = SyncLog::filePath();
+void append(const QString& path, const QByteArray& line) {
     QFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
         file.write(line);
@@ -57,16 +56,22 @@ void append(const QByteArray& line) {
 
 namespace SyncLog {
 
-QString filePath() { return AppPaths::appSupportDirectory() + QStringLiteral("/sync.log"); }
-
-void log(const QString& message) {
-    const QString line =
-        QLatin1Char('[') + logTimestamp(Clock::shared().now()) + QStringLiteral("] ") + message + QLatin1Char('\n');
-    const QByteArray bytes = line.toUtf8();
-    queue().start([bytes] { append(bytes); });
+QString filePath() {
+    return AppPaths::appSupportDirectory() + QStringLiteral("/sync.log");
 }
 
-void waitForIdle() { queue().waitForDone(); }
+void log(const QString& message) {
+    const QString line = QLatin1Char('[') + logTimestamp(Clock::shared().now()) + QStringLiteral("] ") +
+                         message + QLatin1Char('\n');
+    const QByteArray bytes = line.toUtf8();
+    // The file is chosen when the line is logged, not when the queue gets to it: the writer thread never
+    // reads the environment, and a line never lands in a home that was set after it was logged.
+    queue().start([path = filePath(), bytes] { append(path, bytes); });
+}
+
+void waitForIdle() {
+    queue().waitForDone();
+}
 
 QByteArray trimmed(const QByteArray& content) {
     if (content.size() < kTrimThresholdBytes) {
