@@ -1,7 +1,9 @@
 // The document import sheet and its review list, driven offscreen over a state on the fake Google
 // server: what each state shows, the keys, the dismissal, and the rows changed in place.
 #include "views/document_import/document_import_view.h"
+#include "services/document_text_reader.h"
 #include "state/event_changes_fixture.h"
+#include "support/gate.h"
 #include "views/document_import/import_candidate_model.h"
 #include "views/document_import/import_review_list.h"
 #include "views/style/color_dot.h"
@@ -12,6 +14,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -163,7 +166,20 @@ TEST_F(DocumentImportViewTest, AnAddWithoutACalendarKeepsTheSheetOpenWithItsMess
               QStringLiteral("There is no calendar to add the events to."));
 }
 
+// Holds every read until the test opens its gate, so the read is surely still running when the sheet closes.
+class GatedDocumentReader : public DocumentTextReader {
+public:
+    QCoro::Task<QString> readDocumentText(QString path) override {
+        co_await gate.wait();
+        co_return co_await DocumentTextReader::readDocumentText(std::move(path));
+    }
+    Gate gate;
+};
+
 TEST_F(DocumentImportViewTest, ClosingDuringAReadLeavesItRunning) {
+    GatedDocumentReader reader;
+    DocumentTextReader::setShared(&reader);
+    const auto restoreReader = qScopeGuard([] { DocumentTextReader::setShared(nullptr); });
     const QString schedule = file(QStringLiteral("plan.txt"), "3/20 Open campus\n3/27 Concert");
     DocumentImportView::setFileChooserForTesting([&](QWidget*) { return std::optional<QString>(schedule); });
     open();
@@ -172,6 +188,8 @@ TEST_F(DocumentImportViewTest, ClosingDuringAReadLeavesItRunning) {
     EXPECT_TRUE(shows("importProgressText"));
     QTest::keyClick(m_view.get(), Qt::Key_Escape);
     EXPECT_EQ(m_dismissals, 1);
+    ASSERT_TRUE(reader.gate.hasWaiter()) << "the read is still waiting after the sheet closed";
+    reader.gate.open();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !m_state->importing.value(); }, 10000));
     EXPECT_EQ(m_state->importCandidates->size(), 2);
     open();
