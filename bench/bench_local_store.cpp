@@ -121,7 +121,8 @@ Fixture& fixture() {
 
 void BM_RefreshWindow(benchmark::State& state) {
     Fixture& f = fixture();
-    qsizetype count = 0;
+    // Warm: the files are parsed by the first read (timed apart in BM_RefreshWindowCold).
+    qsizetype count = f.store->events({f.calendarId}, f.windowFrom, f.windowTo).size();
     for (auto _ : state) {
         count = f.store->events({f.calendarId}, f.windowFrom, f.windowTo).size();
     }
@@ -131,7 +132,8 @@ BENCHMARK(BM_RefreshWindow)->Unit(benchmark::kMillisecond);
 
 void BM_Month(benchmark::State& state) {
     Fixture& f = fixture();
-    qsizetype count = 0;
+    // Warm: the files are parsed by the first read (timed apart in BM_RefreshWindowCold).
+    qsizetype count = f.store->events({f.calendarId}, f.monthFrom, f.monthTo).size();
     for (auto _ : state) {
         count = f.store->events({f.calendarId}, f.monthFrom, f.monthTo).size();
     }
