@@ -77,6 +77,8 @@ protected:
         m_tool->runSnapshotRequest();
         if (wait > 0ms) {
             QTest::qWait(int(wait.count()));
+            // A loaded machine may take longer than the delay: wait for the line, not for a fixed time.
+            QTest::qWaitFor([&] { return syncLogMessages().size() > before; }, 10000);
         }
         return syncLogMessages().mid(before);
     }
