@@ -16,6 +16,22 @@ UrlOpener& UrlOpener::shared() {
     return desktop;
 }
 
-void UrlOpener::setShared(UrlOpener* opener) { g_override.store(opener); }
+void UrlOpener::setShared(UrlOpener* opener) {
+    g_override.store(opener);
+}
 
-bool DesktopUrlOpener::open(const QUrl& url) { return QDesktopServices::openUrl(url); }
+bool DesktopUrlOpener::open(const QUrl& url) {
+    return QDesktopServices::openUrl(url);
+}
+
+bool isWebLink(const QUrl& url) {
+    if (!url.isValid() || url.host().isEmpty()) {
+        return false;
+    }
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+bool openWebLink(const QUrl& url) {
+    return isWebLink(url) && UrlOpener::shared().open(url);
+}
