@@ -555,6 +555,10 @@ public:
     // False when the store did not save it, with the message in `errorMessage`; a blank text creates
     // nothing and is no failure.
     QCoro::Task<bool> addReminderFromText(QString text);
+    // Asks for access to the reminders (here the click that asks is the consent: the store grants it and
+    // makes its default list); takes the answer and the status into the state and, once granted, turns
+    // the task list on and loads it. Returns whether access was granted.
+    QCoro::Task<bool> requestRemindersAccess();
     // A task typed in quick entry: asks for access to the reminders first while it is not granted (and,
     // once granted, turns the task list on and loads it), then adds the sentence whatever the answer.
     QCoro::Task<bool> addTaskFromText(QString text);

@@ -76,25 +76,31 @@ QCoro::Task<bool> AppState::addReminderFromText(QString text) {
     co_return saved;
 }
 
+QCoro::Task<bool> AppState::requestRemindersAccess() {
+    QPointer<AppState> self(this);
+    RemindersService& service = RemindersService::shared();
+    const bool granted = co_await service.requestAccess();
+    if (!self) {
+        co_return false;
+    }
+    remindersAuthorized = granted;
+    remindersNotDetermined = service.reminderAuthorizationStatus() == StoreAccessStatus::notDetermined;
+    if (granted) {
+        showReminders = true;
+        co_await refreshReminders();
+    }
+    co_return granted;
+}
+
 QCoro::Task<bool> AppState::addTaskFromText(QString text) {
     QPointer<AppState> self(this);
     if (!remindersAuthorized.value()) {
-        RemindersService& service = RemindersService::shared();
-        const bool granted = co_await service.requestAccess();
+        co_await requestRemindersAccess();
         if (!self) {
             co_return false;
         }
-        remindersAuthorized = granted;
-        remindersNotDetermined = service.reminderAuthorizationStatus() == StoreAccessStatus::notDetermined;
-        if (granted) {
-            showReminders = true;
-            co_await refreshReminders();
-            if (!self) {
-                co_return false;
-            }
-        }
     }
-    co_return co_await addReminderFromText(text);
+    co_return co_await self->addReminderFromText(text);
 }
 
 QList<ReminderItem> AppState::remindersDueOnDay(const QDateTime& day) const {

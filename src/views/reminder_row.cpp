@@ -46,6 +46,7 @@ QFont dueFont(double s) {
 // The circle that ticks the task off, drawn as a symbol.
 class DoneCircle final : public QAbstractButton {
 public:
+    // `item` is the row's own, which it keeps up to date.
     DoneCircle(const ReminderItem& item, QWidget* parent) : QAbstractButton(parent), m_item(item) {
         setToolTip(L(QStringLiteral("完了にする"), QStringLiteral("Mark as done")));
         setAccessibleName(toolTip());
@@ -64,7 +65,7 @@ protected:
     }
 
 private:
-    ReminderItem m_item;
+    const ReminderItem& m_item;
 };
 
 }  // namespace
@@ -81,6 +82,18 @@ ReminderRow::ReminderRow(AppState& state, ReminderItem item, bool showDue, QWidg
         m_state.setReminderCompleted(m_item);
     });
     applyStyle(viewStyle(this).fontScale);
+}
+
+void ReminderRow::setItem(const ReminderItem& item) {
+    if (item == m_item) {
+        return;
+    }
+    m_item = item;
+    // The title label is made anew for the new title and completion.
+    const double scale = m_fontScale;
+    m_fontScale = 0;
+    applyStyle(scale);
+    m_done->update();
 }
 
 QString ReminderRow::dueText(const ReminderItem& item) {

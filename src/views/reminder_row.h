@@ -32,6 +32,8 @@ public:
     ReminderRow(AppState& state, ReminderItem item, bool showDue, QWidget* parent = nullptr);
 
     [[nodiscard]] const ReminderItem& item() const { return m_item; }
+    // Shows the task as republished (title, due date, completion, list colour).
+    void setItem(const ReminderItem& item);
     [[nodiscard]] bool showsDue() const { return m_showDue; }
     [[nodiscard]] double fontScale() const { return m_fontScale; }
 

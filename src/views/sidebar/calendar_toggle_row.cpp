@@ -92,9 +92,37 @@ QRectF CalendarToggleRow::swatchRect() const {
     return {kSwatchLine / 2, (height() - kSwatch) / 2, kSwatch, kSwatch};
 }
 
-QSize CalendarToggleRow::sizeHint() const {
+QSize swatchRowSizeHint() {
     const double line = std::max(kSwatch, QFontMetricsF(nameFont()).height());
     return {200, int(std::ceil(line + 2 * kVerticalPadding))};
+}
+
+QRectF paintSwatchRow(QPainter& painter, const QWidget& row, const QColor& color, bool shown,
+                      const QString& name, double reserveRight) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath swatch;
+    swatch.addRoundedRect(QRectF(kSwatchLine / 2, (row.height() - kSwatch) / 2, kSwatch, kSwatch),
+                          kSwatchRadius, kSwatchRadius);
+    if (shown) {
+        painter.fillPath(swatch, color);
+    }
+    painter.setPen(QPen(color, kSwatchLine));
+    painter.drawPath(swatch);
+
+    const double nameLeft = kSwatch + kSwatchLine + kSpacing;
+    const QFont font = nameFont();
+    const QFontMetricsF metrics(font);
+    const double available = std::max(0.0, row.width() - nameLeft - reserveRight);
+    const QString shownName = metrics.elidedText(name, Qt::ElideRight, available);
+    painter.setPen(shown ? namedColor(NamedColor::label, &row) : mutedTextColor(&row));
+    painter.setFont(font);
+    const QRectF nameRect(nameLeft, 0, metrics.horizontalAdvance(shownName), row.height());
+    painter.drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownName);
+    return nameRect;
+}
+
+QSize CalendarToggleRow::sizeHint() const {
+    return swatchRowSizeHint();
 }
 
 QSize CalendarToggleRow::minimumSizeHint() const {
@@ -103,32 +131,13 @@ QSize CalendarToggleRow::minimumSizeHint() const {
 
 void CalendarToggleRow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QColor color = calendarColor(m_calendar);
-
-    QPainterPath swatch;
-    swatch.addRoundedRect(swatchRect(), kSwatchRadius, kSwatchRadius);
-    if (m_calendar.selected) {
-        painter.fillPath(swatch, color);
-    }
-    painter.setPen(QPen(color, kSwatchLine));
-    painter.drawPath(swatch);
-
     const QString symbol = kindSymbol(m_calendar);
-    const double nameLeft = kSwatch + kSwatchLine + kSpacing;
     const double markRoom = symbol.isEmpty() ? 0 : kSpacing + kMarkSize;
-    const QFont font = nameFont();
-    const QFontMetricsF metrics(font);
-    const double available = std::max(0.0, width() - nameLeft - markRoom);
-    const QString name = metrics.elidedText(m_calendar.summary, Qt::ElideRight, available);
-    const QColor muted = mutedTextColor(this);
-    painter.setPen(m_calendar.selected ? namedColor(NamedColor::label, this) : muted);
-    painter.setFont(font);
-    const QRectF nameRect(nameLeft, 0, metrics.horizontalAdvance(name), height());
-    painter.drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, name);
-
+    const QRectF nameRect =
+        paintSwatchRow(painter, *this, calendarColor(m_calendar), m_calendar.selected, m_calendar.summary,
+                       markRoom);
     if (!symbol.isEmpty()) {
         const QRectF mark(nameRect.right() + kSpacing, (height() - kMarkSize) / 2, kMarkSize, kMarkSize);
-        drawSymbol(painter, symbol, mark, muted);
+        drawSymbol(painter, symbol, mark, mutedTextColor(this));
     }
 }

@@ -7,7 +7,9 @@
 #include "state/app_state.h"
 #include "views/sidebar/keyed_widgets.h"
 #include "views/sidebar/sidebar_action_button.h"
+#include "views/sidebar/sidebar_add_calendar_sheet.h"
 #include "views/sidebar/sidebar_group.h"
+#include "views/sidebar/state_task.h"
 #include "views/style/app_font.h"
 #include "views/style/busy_indicator.h"
 #include "views/style/named_colors.h"
@@ -220,10 +222,25 @@ SidebarView::~SidebarView() = default;
 
 void SidebarView::placeSection(Slot slot, QWidget* widget) {
     QWidget* place = slotWidget(slot);
+    // A section that hid itself (it has nothing to show) stays hidden, and so does its place, which
+    // follows the section from now on: a hidden section leaves no gap in the list.
+    const bool shown = !(widget->testAttribute(Qt::WA_WState_ExplicitShowHide) && widget->isHidden());
     widget->setParent(place);
     place->layout()->addWidget(widget);
-    widget->show();
-    place->show();
+    widget->setVisible(shown);
+    place->setVisible(shown);
+    widget->installEventFilter(this);
+}
+
+bool SidebarView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) {
+        for (QWidget* place : m_slots) {
+            if (watched->parent() == place) {
+                place->setVisible(event->type() == QEvent::ShowToParent);
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QWidget* SidebarView::slotWidget(Slot slot) const {
@@ -246,6 +263,50 @@ void SidebarView::beginAddCalendar(std::optional<QString> google, std::optional<
     m_addCalTarget =
         AddCalTarget{QUuid::createUuid(), std::move(google), std::move(eventKitSourceId), std::move(label)};
     Q_EMIT addCalendarRequested(*m_addCalTarget);
+    presentAddCalendarSheet(*m_addCalTarget);
+}
+
+void SidebarView::presentAddCalendarSheet(const AddCalTarget& target) {
+    closeAddCalendarSheet();
+    auto* sheet = new SidebarAddCalendarSheet(
+        target.label, m_addCalName, m_addCalColor, [this] { commitAddCalendar(); },
+        [this] { cancelAddCalendar(); }, SidebarAddCalendarSheet::presetColors(), window());
+    connect(sheet, &SidebarAddCalendarSheet::nameChanged, this, &SidebarView::setAddCalName);
+    connect(sheet, &SidebarAddCalendarSheet::colorChanged, this, &SidebarView::setAddCalColor);
+    m_addCalSheet = sheet;
+    sheet->open();
+}
+
+SidebarAddCalendarSheet* SidebarView::addCalendarSheet() const {
+    return m_addCalSheet;
+}
+
+void SidebarView::closeAddCalendarSheet() {
+    if (SidebarAddCalendarSheet* sheet = m_addCalSheet) {
+        m_addCalSheet = nullptr;
+        sheet->finish();
+        // It may be in the middle of its own click or key press.
+        sheet->deleteLater();
+    }
+}
+
+void SidebarView::commitAddCalendar() {
+    if (!m_addCalTarget) {
+        return;
+    }
+    const AddCalTarget target = *m_addCalTarget;
+    const QString name = m_addCalName;
+    const QString colorHex = hexString(m_addCalColor);
+    m_addCalTarget.reset();
+    closeAddCalendarSheet();
+    startStateTask(m_state, [target, name, colorHex](AppState& state) {
+        return state.createCalendar(name, target.google, target.eventKitSourceId, colorHex);
+    });
+}
+
+void SidebarView::cancelAddCalendar() {
+    m_addCalTarget.reset();
+    closeAddCalendarSheet();
 }
 
 bool SidebarView::showsProfilePicture(const QString& email) const {

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QHash>
 #include <QPixmap>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QUuid>
@@ -20,6 +21,7 @@ class QComboBox;
 class QLabel;
 class QScrollArea;
 class SidebarActionButton;
+class SidebarAddCalendarSheet;
 class QVBoxLayout;
 class SidebarGroup;
 
@@ -70,6 +72,14 @@ public:
     [[nodiscard]] const QColor& addCalColor() const { return m_addCalColor; }
     void setAddCalColor(const QColor& color) { m_addCalColor = color; }
 
+    // The sheet's Add: closes the sheet, then creates the calendar named as typed (the state trims it)
+    // in the colour's "#RRGGBB" text, in the target's account or source, in a task of its own.
+    void commitAddCalendar();
+    // The sheet's Cancel (also Escape and closing it): no target any more; name and colour stay.
+    void cancelAddCalendar();
+    // The sheet shown for the current target, if any.
+    [[nodiscard]] SidebarAddCalendarSheet* addCalendarSheet() const;
+
     // The picture in an account's header: the profile picture (20 by 20, round) for the own address
     // (the default account, else the first) once one is loaded, else the person symbol.
     [[nodiscard]] QPixmap accountAvatar(const QString& email) const;
@@ -97,6 +107,9 @@ public:
     [[nodiscard]] QLabel* statusLabel() const { return m_statusLabel; }
     [[nodiscard]] QColor statusDotColor() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 Q_SIGNALS:
     // A new add-calendar target was set: the sheet is to be shown for it.
     void addCalendarRequested(const SidebarView::AddCalTarget& target);
@@ -109,6 +122,8 @@ private:
     void restyle();
     void setAddingAccount(bool adding);
     void setAddingSystemCalendars(bool adding);
+    void presentAddCalendarSheet(const AddCalTarget& target);
+    void closeAddCalendarSheet();
 
     AppState& m_state;
     std::function<void()> m_onAddEvent;
@@ -118,6 +133,7 @@ private:
     std::optional<AddCalTarget> m_addCalTarget;
     QString m_addCalName;
     QColor m_addCalColor;
+    QPointer<SidebarAddCalendarSheet> m_addCalSheet;
 
     QScrollArea* m_scroll = nullptr;
     QVBoxLayout* m_sections = nullptr;

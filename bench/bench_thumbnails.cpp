@@ -1,0 +1,151 @@
+// Thumbnails of large web pictures: the loader's decode straight to 640 pixels against a full decode
+// followed by QImage::scaled, for a 4000x3000 JPEG and a 3000x3000 PNG. Besides the time, each run
+// reports the peak memory that one decode adds (measured once, in a child process of its own).
+#include "services/thumbnail_loader.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <random>
+
+namespace {
+
+constexpr int kMaxPixel = 640;
+
+// A photograph-like picture: soft gradients under fine noise, so that neither format compresses it to
+// nothing.
+QImage photo(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> noise(-12, 12);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const int r = 255 * x / size.width() + noise(random);
+            const int g = 255 * y / size.height() + noise(random);
+            const int b = 128 + noise(random);
+            line[x] = qRgb(std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255));
+        }
+    }
+    return image;
+}
+
+QByteArray encoded(const QImage& image, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format, format == QByteArrayLiteral("JPEG") ? 90 : -1);
+    return bytes;
+}
+
+const QByteArray& jpeg() {
+    static const QByteArray bytes = encoded(photo(QSize(4000, 3000)), "JPEG");
+    return bytes;
+}
+
+const QByteArray& png() {
+    static const QByteArray bytes = encoded(photo(QSize(3000, 3000)), "PNG");
+    return bytes;
+}
+
+std::optional<QImage> fullDecodeThenScaled(const QByteArray& data) {
+    const QImage full = QImage::fromData(data);
+    if (full.isNull()) {
+        return std::nullopt;
+    }
+    return full.scaled(kMaxPixel, kMaxPixel, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+long residentKiB() {
+    long pages = 0;
+    long resident = 0;
+    if (FILE* statm = fopen("/proc/self/statm", "r")) {
+        if (fscanf(statm, "%ld %ld", &pages, &resident) != 2) {
+            resident = 0;
+        }
+        fclose(statm);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// The peak resident memory that one call adds, in MiB, from a child process that runs only that call.
+double peakMiBOf(const std::function<void()>& work) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) {
+        return -1;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        const long before = residentKiB();
+        work();
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        const long added = usage.ru_maxrss - before;
+        [[maybe_unused]] const auto written = write(pipeEnds[1], &added, sizeof added);
+        _exit(0);
+    }
+    close(pipeEnds[1]);
+    long added = -1;
+    if (read(pipeEnds[0], &added, sizeof added) != sizeof added) {
+        added = -1;
+    }
+    close(pipeEnds[0]);
+    waitpid(child, nullptr, 0);
+    return added / 1024.0;
+}
+
+template <typename Decode>
+void run(benchmark::State& state, const QByteArray& data, Decode decode) {
+    const std::optional<QImage> once = decode(data, kMaxPixel);
+    if (!once || std::max(once->width(), once->height()) != kMaxPixel) {
+        state.SkipWithError("the picture did not decode to 640 pixels");
+        return;
+    }
+    state.counters["peak_MiB"] = peakMiBOf([&] { benchmark::DoNotOptimize(decode(data, kMaxPixel)); });
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(decode(data, kMaxPixel));
+    }
+}
+
+const auto kDownsample = [](const QByteArray& data, int maxPixel) {
+    return ThumbnailLoader::downsample(data, maxPixel);
+};
+const auto kFullDecode = [](const QByteArray& data, int) { return fullDecodeThenScaled(data); };
+
+void BM_Jpeg4000x3000_Downsample(benchmark::State& state) {
+    run(state, jpeg(), kDownsample);
+}
+void BM_Jpeg4000x3000_FullDecodeThenScaled(benchmark::State& state) {
+    run(state, jpeg(), kFullDecode);
+}
+void BM_Png3000x3000_Downsample(benchmark::State& state) {
+    run(state, png(), kDownsample);
+}
+void BM_Png3000x3000_FullDecodeThenScaled(benchmark::State& state) {
+    run(state, png(), kFullDecode);
+}
+BENCHMARK(BM_Jpeg4000x3000_Downsample)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Jpeg4000x3000_FullDecodeThenScaled)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Png3000x3000_Downsample)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Png3000x3000_FullDecodeThenScaled)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,181 @@
+// The sidebar's subscriptions over a real state: the suggested feed until its exact address is
+// subscribed, the subscribe sheet's trimming and drafts, switching a feed off and unsubscribing.
+#include "views/sidebar/sidebar_subscriptions_section.h"
+
+#include "services/subscription_feed_fetcher.h"
+#include "state/state_fakes.h"
+#include "support/temp_home.h"
+#include "views/sidebar/sidebar_action_button.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+// Answers every feed with no events at once: the section never waits for a feed.
+class EmptyFeeds final : public SubscriptionFeedFetcher {
+public:
+    QCoro::Task<ICSFeed> fetchSubscriptionEvents(CalendarSubscription) override { co_return ICSFeed{}; }
+};
+
+class SubscriptionsSectionTest : public ::testing::Test {
+protected:
+    TempHome m_home;
+    InterfaceLanguage m_english{QStringLiteral("en")};
+    InMemoryPreferencesStore m_store;
+    RecordingEventRefresher m_refresher;
+    EmptyFeeds m_feeds;
+    std::unique_ptr<AppState> m_state;
+    std::unique_ptr<SidebarSubscriptionsSection> m_section;
+
+    void SetUp() override {
+        AppStateServices services;
+        services.preferences = &m_store;
+        services.events = &m_refresher;
+        services.subscriptionFeeds = &m_feeds;
+        m_state = std::make_unique<AppState>(services);
+        m_section = std::make_unique<SidebarSubscriptionsSection>(*m_state);
+        m_section->resize(260, 300);
+        m_section->show();
+    }
+    void TearDown() override {
+        m_section.reset();
+        drainEvents();
+    }
+
+    [[nodiscard]] const BuiltInSubscription& holidays() const { return builtInSubscriptions().first(); }
+    [[nodiscard]] QStringList rowNames() const {
+        QStringList names;
+        for (const SubscriptionRow* row : m_section->rows()) {
+            names.append(row->subscription().name);
+        }
+        return names;
+    }
+    SidebarSubscribeSheet* openSheet() {
+        QTest::mouseClick(m_section->subscribeButton(), Qt::LeftButton);
+        SidebarSubscribeSheet* sheet = m_section->addSheet();
+        EXPECT_NE(sheet, nullptr);
+        return sheet;
+    }
+    static void retype(QLineEdit* field, const QString& text) {
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        field->insert(text);  // as pasted: any spaces and tabs go in
+    }
+};
+
+TEST_F(SubscriptionsSectionTest, TheSuggestedFeedUntilItsExactAddressIsSubscribed) {
+    EXPECT_EQ(m_section->header()->text(), "Subscribed calendars");
+    EXPECT_EQ(m_section->subscribeButton()->text(), "Subscribe by URL");
+    ASSERT_EQ(m_section->presetRows().size(), 1);
+    EXPECT_EQ(m_section->presetRows().first()->text(), "Add " + holidays().name);
+    EXPECT_TRUE(m_section->rows().isEmpty());
+
+    QString webcal = holidays().urlString;
+    webcal.replace(QStringLiteral("https://"), QStringLiteral("webcal://"));
+    for (const QString& other : {webcal, holidays().urlString.toUpper()}) {
+        m_state->addSubscription(QStringLiteral("Look-alike"), other, QStringLiteral("#000000"));
+        EXPECT_EQ(m_section->presetRows().size(), 1) << other.toStdString();
+    }
+
+    QTest::mouseClick(m_section->presetRows().first(), Qt::LeftButton);
+    EXPECT_TRUE(m_section->presetRows().isEmpty());
+    EXPECT_EQ(rowNames(), (QStringList{"Look-alike", "Look-alike", holidays().name}));
+    const CalendarSubscription& added = m_state->subscriptions->last();
+    EXPECT_EQ(added.urlString, holidays().urlString);
+    EXPECT_EQ(added.colorHex, "#EA4335");
+    EXPECT_TRUE(added.enabled);
+}
+
+TEST_F(SubscriptionsSectionTest, TheSheetTrimsSpacesAndTabsAndAddsInBlue) {
+    SidebarSubscribeSheet* sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_FALSE(sheet->addButton()->isEnabled());
+    const struct {
+        QString name;
+        QString url;
+        bool enabled;
+    } cases[] = {
+        {QStringLiteral("\u3000"), QStringLiteral("abc"), false},
+        {QStringLiteral("J1"), QStringLiteral("\t \t"), false},
+        {QStringLiteral("J1"), QStringLiteral("abc"), true},
+        {QStringLiteral("\u3000J1 League\t"), QStringLiteral(" webcal://example.com/j1.ics\t"), true},
+    };
+    for (const auto& c : cases) {
+        retype(sheet->nameField(), c.name);
+        retype(sheet->urlField(), c.url);
+        EXPECT_EQ(sheet->addButton()->isEnabled(), c.enabled) << c.name.toStdString() << c.url.toStdString();
+    }
+    QTest::mouseClick(sheet->addButton(), Qt::LeftButton);
+
+    ASSERT_EQ(m_state->subscriptions->size(), 1);
+    const CalendarSubscription& added = m_state->subscriptions->first();
+    EXPECT_EQ(added.name, "J1 League");
+    EXPECT_EQ(added.urlString, "webcal://example.com/j1.ics") << "stored as typed, without the blanks";
+    EXPECT_EQ(added.colorHex, "#0B84FF");
+    EXPECT_FALSE(m_section->isShowingAddSheet());
+    EXPECT_TRUE(m_section->draftName().isEmpty());
+    EXPECT_TRUE(m_section->draftURL().isEmpty());
+
+    // The same address again is a second subscription.
+    sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+    QTest::keyClicks(sheet->nameField(), QStringLiteral("J1 again"));
+    QTest::keyClicks(sheet->urlField(), QStringLiteral("webcal://example.com/j1.ics"));
+    QTest::mouseClick(sheet->addButton(), Qt::LeftButton);
+    ASSERT_EQ(m_section->rows().size(), 2);
+    EXPECT_NE(m_state->subscriptions->at(0).id, m_state->subscriptions->at(1).id);
+}
+
+TEST_F(SubscriptionsSectionTest, DraftsSurviveARepublishedListAndEscapeButNotCancel) {
+    SidebarSubscribeSheet* sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+    QTest::keyClicks(sheet->nameField(), QStringLiteral("Half"));
+    QTest::keyClicks(sheet->urlField(), QStringLiteral("https://example.com/h"));
+    m_state->addSubscription(QStringLiteral("Other"), QStringLiteral("https://example.com/o"),
+                             QStringLiteral("#000000"));
+    EXPECT_EQ(sheet->nameField()->text(), "Half");
+    EXPECT_EQ(m_section->draftURL(), "https://example.com/h");
+
+    QTest::keyClick(sheet->urlField(), Qt::Key_Escape);
+    EXPECT_FALSE(m_section->isShowingAddSheet());
+    EXPECT_EQ(m_section->draftName(), "Half");
+    sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->nameField()->text(), "Half");
+    EXPECT_EQ(sheet->urlField()->text(), "https://example.com/h");
+    EXPECT_TRUE(sheet->addButton()->isEnabled());
+
+    QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(m_section->isShowingAddSheet());
+    EXPECT_TRUE(m_section->draftName().isEmpty());
+    EXPECT_EQ(m_state->subscriptions->size(), 1);
+}
+
+TEST_F(SubscriptionsSectionTest, AClickSwitchesAFeedOffAndUnsubscribeRemovesItAtOnce) {
+    m_state->addSubscription(QStringLiteral("Sports"), QStringLiteral("https://example.com/s"),
+                             QStringLiteral("#FF0000"));
+    ASSERT_EQ(m_section->rows().size(), 1);
+    SubscriptionRow* row = m_section->rows().first();
+    row->resize(200, row->sizeHint().height());
+    const QPoint swatchCentre(8, row->height() / 2);
+    EXPECT_EQ(row->grab().toImage().pixelColor(swatchCentre), QColor(Qt::red));
+
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(190, row->height() / 2));
+    EXPECT_FALSE(m_state->subscriptions->first().enabled);
+    ASSERT_EQ(m_section->rows().first(), row) << "the row is updated in place";
+    EXPECT_NE(row->grab().toImage().pixelColor(swatchCentre), QColor(Qt::red)) << "a hollow swatch";
+    QTest::mouseClick(row, Qt::LeftButton);
+    EXPECT_TRUE(m_state->subscriptions->first().enabled);
+
+    EXPECT_EQ(row->unsubscribeAction()->text(), "Unsubscribe");
+    row->unsubscribeAction()->trigger();
+    EXPECT_TRUE(m_state->subscriptions->isEmpty());
+    EXPECT_TRUE(m_section->rows().isEmpty());
+    EXPECT_EQ(m_section->presetRows().size(), 1);
+}
+
+}  // namespace
