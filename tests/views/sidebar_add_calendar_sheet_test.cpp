@@ -215,8 +215,9 @@ TEST_F(SidebarAddCalendarTest, ALocalTargetBecomesACollectionOfTheStore) {
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_local.calendars().size() == before + 1; }, 5000));
     const QList<CalendarInfo> calendars = m_local.calendars();
-    const auto garden = std::find_if(calendars.begin(), calendars.end(),
-                                     [](const CalendarInfo& c) { return c.summary == QStringLiteral("Garden"); });
+    const auto garden = std::find_if(calendars.begin(), calendars.end(), [](const CalendarInfo& c) {
+        return c.summary == QStringLiteral("Garden");
+    });
     ASSERT_NE(garden, calendars.end());
     EXPECT_EQ(garden->backgroundColorHex, QStringLiteral("#0B8043"));
     EXPECT_TRUE(QDir(m_home.dataHome() + QStringLiteral("/daymosaic/calendars/") + garden->id).exists());

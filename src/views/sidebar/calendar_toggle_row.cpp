@@ -133,9 +133,8 @@ void CalendarToggleRow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QString symbol = kindSymbol(m_calendar);
     const double markRoom = symbol.isEmpty() ? 0 : kSpacing + kMarkSize;
-    const QRectF nameRect =
-        paintSwatchRow(painter, *this, calendarColor(m_calendar), m_calendar.selected, m_calendar.summary,
-                       markRoom);
+    const QRectF nameRect = paintSwatchRow(painter, *this, calendarColor(m_calendar), m_calendar.selected,
+                                           m_calendar.summary, markRoom);
     if (!symbol.isEmpty()) {
         const QRectF mark(nameRect.right() + kSpacing, (height() - kMarkSize) / 2, kMarkSize, kMarkSize);
         drawSymbol(painter, symbol, mark, mutedTextColor(this));

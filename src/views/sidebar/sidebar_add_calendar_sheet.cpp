@@ -70,8 +70,8 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF circle = QRectF(rect()).adjusted(kRingWidth / 2, kRingWidth / 2, -kRingWidth / 2,
-                                                      -kRingWidth / 2);
+        const QRectF circle =
+            QRectF(rect()).adjusted(kRingWidth / 2, kRingWidth / 2, -kRingWidth / 2, -kRingWidth / 2);
         painter.setPen(Qt::NoPen);
         painter.setBrush(colorFromHex(m_hex).toQColor());
         painter.drawEllipse(circle);
@@ -133,8 +133,9 @@ void SidebarAddCalendarSheet::setColorPicker(ColorPicker picker) {
 }
 
 SidebarAddCalendarSheet::SidebarAddCalendarSheet(QString targetLabel, QString name, QColor color,
-                                                 std::function<void()> onCreate, std::function<void()> onCancel,
-                                                 QStringList presets, QWidget* parent)
+                                                 std::function<void()> onCreate,
+                                                 std::function<void()> onCancel, QStringList presets,
+                                                 QWidget* parent)
     : SheetDialog(std::move(onCancel), parent),
       m_presets(std::move(presets)),
       m_name(std::move(name)),
@@ -151,7 +152,8 @@ SidebarAddCalendarSheet::SidebarAddCalendarSheet(QString targetLabel, QString na
     titleRow->setSpacing(8);
     m_titleSymbol = new QLabel(this);
     m_titleSymbol->setFixedSize(kTitleSymbol, kTitleSymbol);
-    auto* title = new QLabel(L(QStringLiteral("新しいカレンダーを追加"), QStringLiteral("Add a calendar")), this);
+    auto* title =
+        new QLabel(L(QStringLiteral("新しいカレンダーを追加"), QStringLiteral("Add a calendar")), this);
     title->setFont(AppFont::pixelFont(15, QFont::DemiBold));
     titleRow->addWidget(m_titleSymbol);
     titleRow->addWidget(title);

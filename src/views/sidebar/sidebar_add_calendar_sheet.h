@@ -24,8 +24,8 @@ class SidebarAddCalendarSheet final : public SheetDialog {
 
 public:
     // Opens the colour chooser over `parent` and calls `chosen` with the colour picked, if any.
-    using ColorPicker =
-        std::function<void(QWidget* parent, const QColor& current, std::function<void(const QColor&)> chosen)>;
+    using ColorPicker = std::function<void(QWidget* parent, const QColor& current,
+                                           std::function<void(const QColor&)> chosen)>;
 
     SidebarAddCalendarSheet(QString targetLabel, QString name, QColor color, std::function<void()> onCreate,
                             std::function<void()> onCancel, QStringList presets, QWidget* parent);

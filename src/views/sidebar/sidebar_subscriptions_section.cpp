@@ -72,11 +72,12 @@ void SubscriptionRow::paintEvent(QPaintEvent*) {
                    m_subscription.name);
 }
 
-SidebarSubscribeSheet::SidebarSubscribeSheet(QString draftName, QString draftURL, std::function<void()> onDismiss,
-                                             QWidget* parent)
+SidebarSubscribeSheet::SidebarSubscribeSheet(QString draftName, QString draftURL,
+                                             std::function<void()> onDismiss, QWidget* parent)
     : SheetDialog(std::move(onDismiss), parent) {
     setObjectName(QStringLiteral("subscribeSheet"));
-    const QString title = L(QStringLiteral("購読カレンダーを追加"), QStringLiteral("Subscribe to a calendar"));
+    const QString title =
+        L(QStringLiteral("購読カレンダーを追加"), QStringLiteral("Subscribe to a calendar"));
     setWindowTitle(title);
     setFixedWidth(kSheetWidth);
     auto* layout = new QVBoxLayout(this);
@@ -85,9 +86,10 @@ SidebarSubscribeSheet::SidebarSubscribeSheet(QString draftName, QString draftURL
     auto* heading = new QLabel(title, this);
     heading->setFont(AppFont::pixelFont(15, QFont::DemiBold));
     layout->addWidget(heading);
-    auto* hint = new QLabel(L(QStringLiteral("ICS / webcal の URL を貼り付けてください（祝日・スポーツ日程など）"),
-                              QStringLiteral("Paste an ICS or webcal URL (holidays, sports schedules and so on)")),
-                            this);
+    auto* hint =
+        new QLabel(L(QStringLiteral("ICS / webcal の URL を貼り付けてください（祝日・スポーツ日程など）"),
+                     QStringLiteral("Paste an ICS or webcal URL (holidays, sports schedules and so on)")),
+                   this);
     hint->setWordWrap(true);
     hint->setFont(AppFont::pixelFont(11));
     setTextColor(hint, mutedTextColor(this));
@@ -95,10 +97,12 @@ SidebarSubscribeSheet::SidebarSubscribeSheet(QString draftName, QString draftURL
 
     m_name = new QLineEdit(draftName, this);
     m_name->setObjectName(QStringLiteral("subscriptionNameField"));
-    m_name->setPlaceholderText(L(QStringLiteral("名前（例: J1リーグ）"), QStringLiteral("Name (for example: J1 League)")));
+    m_name->setPlaceholderText(
+        L(QStringLiteral("名前（例: J1リーグ）"), QStringLiteral("Name (for example: J1 League)")));
     m_url = new QLineEdit(draftURL, this);
     m_url->setObjectName(QStringLiteral("subscriptionURLField"));
-    m_url->setPlaceholderText(L(QStringLiteral("https://… または webcal://…"), QStringLiteral("https://… or webcal://…")));
+    m_url->setPlaceholderText(
+        L(QStringLiteral("https://… または webcal://…"), QStringLiteral("https://… or webcal://…")));
     for (QLineEdit* field : {m_name, m_url}) {
         field->setFont(AppFont::pixelFont(13));
         layout->addWidget(field);
@@ -158,7 +162,8 @@ SidebarSubscriptionsSection::SidebarSubscriptionsSection(AppState& state, QWidge
     layout->addWidget(m_subscribe);
 
     connect(&m_state, &AppState::calendarsChanged, this, &SidebarSubscriptionsSection::updateRows);
-    connect(&LocaleSettings::shared(), &LocaleSettings::codeChanged, this, &SidebarSubscriptionsSection::restyle);
+    connect(&LocaleSettings::shared(), &LocaleSettings::codeChanged, this,
+            &SidebarSubscriptionsSection::restyle);
     restyle();
     updateRows();
 }
@@ -171,7 +176,8 @@ void SidebarSubscriptionsSection::restyle() {
     const QList<BuiltInSubscription>& presets = builtInSubscriptions();
     for (qsizetype i = 0; i < m_presetRows.size(); ++i) {
         m_presetRows.at(i)->setFont(AppFont::pixelFont(12));
-        m_presetRows.at(i)->setText(Lf(QStringLiteral("%@を追加"), QStringLiteral("Add %@"), presets.at(i).name));
+        m_presetRows.at(i)->setText(
+            Lf(QStringLiteral("%@を追加"), QStringLiteral("Add %@"), presets.at(i).name));
     }
     m_subscribe->setFont(AppFont::pixelFont(12));
     m_subscribe->setText(L(QStringLiteral("URLで購読を追加"), QStringLiteral("Subscribe by URL")));
@@ -184,7 +190,9 @@ void SidebarSubscriptionsSection::updateRows() {
         [this](const CalendarSubscription& subscription) {
             return new SubscriptionRow(m_state, subscription, m_rowBox);
         },
-        [](SubscriptionRow* row, const CalendarSubscription& subscription) { row->setSubscription(subscription); });
+        [](SubscriptionRow* row, const CalendarSubscription& subscription) {
+            row->setSubscription(subscription);
+        });
     m_rowBox->setVisible(!m_rows.isEmpty());
     const QList<BuiltInSubscription>& presets = builtInSubscriptions();
     for (qsizetype i = 0; i < m_presetRows.size(); ++i) {
@@ -220,7 +228,8 @@ void SidebarSubscriptionsSection::openAddSheet() {
         return;
     }
     // Escape and closing the window only hide the sheet: the drafts wait for the next opening.
-    auto* sheet = new SidebarSubscribeSheet(m_draftName, m_draftURL, [this] { closeSheet(); }, window());
+    auto* sheet = new SidebarSubscribeSheet(
+        m_draftName, m_draftURL, [this] { closeSheet(); }, window());
     connect(sheet, &SidebarSubscribeSheet::nameEdited, this, [this](const QString& text) {
         m_draftName = text;
         m_sheet->setCanAdd(canAdd());

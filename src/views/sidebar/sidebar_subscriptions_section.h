@@ -114,7 +114,7 @@ private:
     QLabel* m_header = nullptr;
     QWidget* m_rowBox = nullptr;
     QVBoxLayout* m_rowLayout = nullptr;
-    QHash<QString, SubscriptionRow*> m_rows;  // by id
+    QHash<QString, SubscriptionRow*> m_rows;   // by id
     QList<SidebarActionButton*> m_presetRows;  // in the order of the suggested feeds
     SidebarActionButton* m_subscribe = nullptr;
     QPointer<SidebarSubscribeSheet> m_sheet;

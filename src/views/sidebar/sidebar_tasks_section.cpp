@@ -137,7 +137,8 @@ void SidebarTasksSection::restyle() {
     setTextColor(m_todayLabel, muted);
     m_addSymbol->setPixmap(symbolPixmap(QStringLiteral("circle"), kFieldSymbol, muted, devicePixelRatioF()));
     m_field->setFont(AppFont::pixelFont(13));
-    m_field->setPlaceholderText(L(QStringLiteral("タスクを追加（今日が期限）"), QStringLiteral("Add a task (due today)")));
+    m_field->setPlaceholderText(
+        L(QStringLiteral("タスクを追加（今日が期限）"), QStringLiteral("Add a task (due today)")));
     m_accessTitle->setText(L(QStringLiteral("タスク"), QStringLiteral("Tasks")));
     m_accessTitle->setFont(AppFont::pixelFont(11, QFont::DemiBold));
     setTextColor(m_accessTitle, muted);
