@@ -44,13 +44,31 @@ public:
                                    const QDateTime&) override {}
 };
 
+// The news fetches the state starts, by the address set when each starts; each answers only once the
+// test opens `slowFeed`, as a slow feed does.
+class NewsRequests final : public FeedRefresher {
+public:
+    QStringList addresses;
+    Gate slowFeed;
+    QCoro::Task<> refreshWeather(AppState&) override { co_return; }
+    QCoro::Task<> refreshStocks(AppState&) override { co_return; }
+    QCoro::Task<> refreshNews(AppState& state) override {
+        addresses.append(state.newsFeedURL.value());
+        co_await slowFeed.wait();
+    }
+    QCoro::Task<> loadNewsPreviews(AppState&) override { co_return; }
+};
+
 class GeneralPaneTest : public BehaviourFixture {
 protected:
     InterfaceLanguage m_english{QStringLiteral("en")};
     RouteAvailability m_routes;
     RecordingLeads m_leads;
+    NewsRequests m_news;
     std::unique_ptr<AppState> m_state;
     std::unique_ptr<GeneralPane> m_pane;
+
+    ~GeneralPaneTest() override { m_news.slowFeed.open(); }  // fetches still waiting end with the test
 
     void open(const QVariantMap& stored = {}) {
         for (auto it = stored.begin(); it != stored.end(); ++it) {
@@ -59,6 +77,7 @@ protected:
         AppStateServices all = services();
         all.travelTime = &m_routes;
         all.notifications = &m_leads;
+        all.feeds = &m_news;
         m_state = std::make_unique<AppState>(all);
         m_pane = std::make_unique<GeneralPane>(*m_state);
         m_pane->resize(1040, 1120);
@@ -336,27 +355,29 @@ TEST_F(GeneralPaneTest, TheNewsRowsFollowTheNewsSwitchAndLeaveTheirSettings) {
     EXPECT_TRUE(m_state->newsListDetailed.value());
 }
 
-TEST_F(GeneralPaneTest, TheCustomAddressIsStoredWhenTypingEndsNotOnEachKey) {
+TEST_F(GeneralPaneTest, TheCustomAddressIsFetchedWhenTypingEndsNeverAPrefix) {
     open({{QStringLiteral("showNews"), true}});
     QLineEdit* field = child<QLineEdit>("customFeed");
-    m_subsystems.calls.clear();
     field->setFocus();
     field->selectAll();
-    QTest::keyClicks(field, QStringLiteral("https://a.example/rss"));
-    drainEvents();
+    for (const QString& piece : {QStringLiteral("https://"), QStringLiteral("a.example"), QStringLiteral("/rss")}) {
+        QTest::keyClicks(field, piece);
+        drainEvents();
+    }
     EXPECT_NE(m_state->newsFeedURL.value(), QStringLiteral("https://a.example/rss")) << "not while typing";
-    EXPECT_FALSE(m_subsystems.calls.contains(QStringLiteral("refreshNews")));
+    EXPECT_TRUE(m_news.addresses.isEmpty());
     QTest::keyClick(field, Qt::Key_Return);
     drainEvents();
     EXPECT_EQ(m_state->newsFeedURL.value(), QStringLiteral("https://a.example/rss"));
-    EXPECT_EQ(m_subsystems.calls.count(QStringLiteral("refreshNews")), 1);
+    EXPECT_EQ(m_news.addresses, QStringList{QStringLiteral("https://a.example/rss")});
 
-    // A pause in typing stores it too, once.
+    // A pause in typing stores it too, once; leaving the field then stores nothing more.
     QTest::keyClicks(field, QStringLiteral("2"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_state->newsFeedURL.value() == QStringLiteral("https://a.example/rss2"); }));
     QTest::keyClick(field, Qt::Key_Return);
     drainEvents();
-    EXPECT_EQ(m_subsystems.calls.count(QStringLiteral("refreshNews")), 2);
+    m_news.slowFeed.open();
+    EXPECT_EQ(m_news.addresses, (QStringList{QStringLiteral("https://a.example/rss"), QStringLiteral("https://a.example/rss2")}));
 
     // Emptying the field stores the empty address.
     field->clear();

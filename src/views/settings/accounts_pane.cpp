@@ -44,6 +44,8 @@ AccountsPane::AccountsPane(AppState& state, QWidget* parent) : SettingsPane(stat
 
     m_list = new QWidget(this);
     m_list->setObjectName(QStringLiteral("accountList"));
+    m_list->setBackgroundRole(QPalette::Base);
+    m_list->setAutoFillBackground(true);
     m_rows = new QVBoxLayout(m_list);
     m_rows->setContentsMargins(12, 8, 12, 8);
     m_rows->addStretch(1);
