@@ -87,11 +87,12 @@ QWidget* SettingsWindow::pane(int index) const {
 
 int SettingsWindow::wantedHeight() const {
     const auto tab = static_cast<SettingsTab>(std::max(0, m_tabs->currentIndex()));
-    const int preferred = settingsTabPreferredHeight(tab, m_state.showNews.value(), m_zoom->zoomShowOverride());
+    const int preferred =
+        settingsTabPreferredHeight(tab, m_state.showNews.value(), m_zoom->zoomShowOverride());
     // The window's own screen, else the primary one (QWidget::screen falls back to it).
     const QScreen* shownOn = screen();
-    return settingsWindowHeight(preferred, shownOn ? std::optional(shownOn->availableGeometry().height())
-                                                   : std::nullopt);
+    return settingsWindowHeight(
+        preferred, shownOn ? std::optional(shownOn->availableGeometry().height()) : std::nullopt);
 }
 
 void SettingsWindow::fitHeight(bool force) {

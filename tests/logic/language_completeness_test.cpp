@@ -17,11 +17,9 @@ TEST(LanguageCompleteness, PercentagesAreCutNeverRounded) {
         const char* completeness;
     };
     const Case cases[] = {
-        {0.0, 0, "Deutsch（0%）", "0%"},
-        {0.45, 45, "Deutsch（45%）", "45%"},
+        {0.0, 0, "Deutsch（0%）", "0%"},      {0.45, 45, "Deutsch（45%）", "45%"},
         {0.29, 29, "Deutsch（29%）", "29%"},  // 0.29 × 100 is just under 29 in binary
-        {0.999, 99, "Deutsch（99%）", "99%"},
-        {1.0, 100, "Deutsch", "Complete"},
+        {0.999, 99, "Deutsch（99%）", "99%"}, {1.0, 100, "Deutsch", "Complete"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(coveragePercent(c.coverage), c.percent) << c.coverage;

@@ -20,14 +20,10 @@ TabHeights heightsOn(std::optional<int> visible) {
     const auto height = [visible](SettingsTab tab, bool news = false, bool zoomOpen = false) {
         return settingsWindowHeight(settingsTabPreferredHeight(tab, news, zoomOpen), visible);
     };
-    return {height(SettingsTab::general),
-            height(SettingsTab::general, true),
-            height(SettingsTab::appearance),
-            height(SettingsTab::accounts),
-            height(SettingsTab::zoom),
-            height(SettingsTab::zoom, false, true),
-            height(SettingsTab::booking),
-            height(SettingsTab::language)};
+    return {height(SettingsTab::general),    height(SettingsTab::general, true),
+            height(SettingsTab::appearance), height(SettingsTab::accounts),
+            height(SettingsTab::zoom),       height(SettingsTab::zoom, false, true),
+            height(SettingsTab::booking),    height(SettingsTab::language)};
 }
 
 void expectHeights(const TabHeights& got, const TabHeights& expected, const char* screen) {

@@ -69,10 +69,8 @@ TEST_F(AccountsPaneTest, TheCountUsesTheLanguagesPluralForms) {
         QString count;
     };
     const QList<Case> cases{
-        {"en", {}, "0 accounts connected"},
-        {"en", {kA}, "1 account connected"},
-        {"en", {kA, kB}, "2 accounts connected"},
-        {"ja", {}, "0 アカウント接続中"},
+        {"en", {}, "0 accounts connected"},       {"en", {kA}, "1 account connected"},
+        {"en", {kA, kB}, "2 accounts connected"}, {"ja", {}, "0 アカウント接続中"},
         {"ja", {kA}, "1 アカウント接続中"},
     };
     for (const Case& c : cases) {
@@ -157,7 +155,9 @@ TEST_F(AccountsPaneTest, ADeniedLocalStoreLeavesTheToggleOffAndShowsTheNotice) {
     EXPECT_FALSE(m_store.value(QStringLiteral("showSystemCalendars")).has_value() &&
                  m_store.value(QStringLiteral("showSystemCalendars"))->toBool());
     ASSERT_TRUE(child("calendarAccessNotice")->isVisibleTo(m_pane.get()));
-    EXPECT_TRUE(child<QLabel>("calendarAccessNoticeText")->text().startsWith(QStringLiteral("Daymosaic is not allowed")));
+    EXPECT_TRUE(child<QLabel>("calendarAccessNoticeText")
+                    ->text()
+                    .startsWith(QStringLiteral("Daymosaic is not allowed")));
     EXPECT_FALSE(child("internetAccounts")->isEnabled());
     child<QPushButton>("openCalendarFolder")->click();
     ASSERT_EQ(opener.opened().size(), 1);
@@ -166,9 +166,10 @@ TEST_F(AccountsPaneTest, ADeniedLocalStoreLeavesTheToggleOffAndShowsTheNotice) {
 
 TEST_F(AccountsPaneTest, InternetAccountCalendarsAreSwitchedAndTheLeftOutOnesNamed) {
     const InterfaceLanguage english{QStringLiteral("en")};
-    m_eventKit.storeSources = {{QStringLiteral("s1"), QStringLiteral("このコンピュータ"), EventKitSourceKind::onThisMac},
-                               {QStringLiteral("s2"), QStringLiteral("Work <Exchange>"), EventKitSourceKind::internetAccount},
-                               {QStringLiteral("s3"), QStringLiteral("Fastmail"), EventKitSourceKind::internetAccount}};
+    m_eventKit.storeSources = {
+        {QStringLiteral("s1"), QStringLiteral("このコンピュータ"), EventKitSourceKind::onThisMac},
+        {QStringLiteral("s2"), QStringLiteral("Work <Exchange>"), EventKitSourceKind::internetAccount},
+        {QStringLiteral("s3"), QStringLiteral("Fastmail"), EventKitSourceKind::internetAccount}};
     open();
     auto* internet = child<QCheckBox>("internetAccounts");
     EXPECT_FALSE(internet->isEnabled()) << "disabled while the local calendars are off";

@@ -26,8 +26,12 @@ class RouteAvailability final : public TravelTimeService {
 public:
     bool transit = false;
     QCoro::Task<std::optional<Coordinate>> geocode(QString) override { co_return std::nullopt; }
-    QCoro::Task<std::optional<double>> travelTime(QString, QString, TravelMode) override { co_return std::nullopt; }
-    [[nodiscard]] bool hasRoute(TravelMode mode) const override { return mode != TravelMode::transit || transit; }
+    QCoro::Task<std::optional<double>> travelTime(QString, QString, TravelMode) override {
+        co_return std::nullopt;
+    }
+    [[nodiscard]] bool hasRoute(TravelMode mode) const override {
+        return mode != TravelMode::transit || transit;
+    }
 };
 
 class RecordingLeads final : public NotificationManager {
@@ -40,8 +44,8 @@ public:
     void scheduleDailySummary(const QString&, const QString&, const QDateTime&) override {}
     void removeDailySummary() override {}
     void removeLeaveNotifications() override {}
-    void scheduleLeaveNotification(const QString&, const QString&, const QString&, const std::optional<QString>&,
-                                   const QDateTime&) override {}
+    void scheduleLeaveNotification(const QString&, const QString&, const QString&,
+                                   const std::optional<QString>&, const QDateTime&) override {}
 };
 
 // The news fetches the state starts, by the address set when each starts; each answers only once the
@@ -139,7 +143,7 @@ TEST_F(GeneralPaneTest, HourHeightStepsByEightAndDisablesItsButtonsAtTheBounds) 
         const char* shown;
     };
     const Case cases[] = {
-        {40, false, true, 40, 48, "40pt"},    {48, true, true, 40, 56, "48pt"},
+        {40, false, true, 40, 48, "40pt"},     {48, true, true, 40, 56, "48pt"},
         {160, true, false, 152, 160, "160pt"}, {44, true, true, 40, 52, "44pt"},
         {164, true, false, 156, 164, "164pt"}, {96.7, true, true, 88.7, 104.7, "96pt"},
     };
@@ -186,7 +190,8 @@ TEST_F(GeneralPaneTest, ChoosingWhatIsSetWritesNothingAndStartsNoRefresh) {
     drainEvents();
     EXPECT_FALSE(m_state->weekStartsMonday.value());
     EXPECT_EQ(m_refresher.refreshes, (QList<bool>{false}));
-    m_state->events = QList<CalendarEvent>{eventAt(QStringLiteral("e1"), QStringLiteral("Standup"), m_clock.now())};
+    m_state->events =
+        QList<CalendarEvent>{eventAt(QStringLiteral("e1"), QStringLiteral("Standup"), m_clock.now())};
     choose("notificationLead", child<QComboBox>("notificationLead")->findData(30));
     drainEvents();
     EXPECT_EQ(m_state->notificationLead.value(), 30);
@@ -264,7 +269,8 @@ TEST_F(GeneralPaneTest, TheSummaryTimeShowsWithTheSummaryAndStoresHourThenMinute
     child<QTimeEdit>("dailySummaryTime")->setTime(QTime(7, 30));
     drainEvents();
     EXPECT_EQ(stored, (QList<QTime>{QTime(7, 0), QTime(7, 30)}));
-    EXPECT_EQ(m_subsystems.calls.count(QStringLiteral("scheduleDailySummary 7:30")), 2) << "one per assignment";
+    EXPECT_EQ(m_subsystems.calls.count(QStringLiteral("scheduleDailySummary 7:30")), 2)
+        << "one per assignment";
     EXPECT_EQ(m_state->dailySummaryHour.value(), 7);
     EXPECT_EQ(m_state->dailySummaryMinute.value(), 30);
 }
@@ -360,7 +366,8 @@ TEST_F(GeneralPaneTest, TheCustomAddressIsFetchedWhenTypingEndsNeverAPrefix) {
     QLineEdit* field = child<QLineEdit>("customFeed");
     field->setFocus();
     field->selectAll();
-    for (const QString& piece : {QStringLiteral("https://"), QStringLiteral("a.example"), QStringLiteral("/rss")}) {
+    for (const QString& piece :
+         {QStringLiteral("https://"), QStringLiteral("a.example"), QStringLiteral("/rss")}) {
         QTest::keyClicks(field, piece);
         drainEvents();
     }
@@ -373,11 +380,13 @@ TEST_F(GeneralPaneTest, TheCustomAddressIsFetchedWhenTypingEndsNeverAPrefix) {
 
     // A pause in typing stores it too, once; leaving the field then stores nothing more.
     QTest::keyClicks(field, QStringLiteral("2"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m_state->newsFeedURL.value() == QStringLiteral("https://a.example/rss2"); }));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return m_state->newsFeedURL.value() == QStringLiteral("https://a.example/rss2"); }));
     QTest::keyClick(field, Qt::Key_Return);
     drainEvents();
     m_news.slowFeed.open();
-    EXPECT_EQ(m_news.addresses, (QStringList{QStringLiteral("https://a.example/rss"), QStringLiteral("https://a.example/rss2")}));
+    EXPECT_EQ(m_news.addresses, (QStringList{QStringLiteral("https://a.example/rss"),
+                                             QStringLiteral("https://a.example/rss2")}));
 
     // Emptying the field stores the empty address.
     field->clear();

@@ -22,8 +22,8 @@ protected:
     std::unique_ptr<SettingsWindow> m_window = std::make_unique<SettingsWindow>(*m_state);
 
     [[nodiscard]] int heightFor(SettingsTab tab) const {
-        const int preferred = settingsTabPreferredHeight(tab, m_state->showNews.value(),
-                                                         qobject_cast<ZoomPane*>(m_window->pane(3))->zoomShowOverride());
+        const int preferred = settingsTabPreferredHeight(
+            tab, m_state->showNews.value(), qobject_cast<ZoomPane*>(m_window->pane(3))->zoomShowOverride());
         return settingsWindowHeight(preferred, m_window->screen()->availableGeometry().height());
     }
 };

@@ -170,9 +170,10 @@ void AccountsPane::includeInternetAccounts(bool on) {
 void AccountsPane::refresh() {
     setAddingAccount(m_addingAccount);
     const qsizetype count = m_state.accounts->size();
-    m_count->setText(formatPrintf(Lplural(QStringLiteral("%d アカウント接続中"), QStringLiteral("%d account connected"),
-                                          QStringLiteral("%d accounts connected"), count),
-                                  {FormatArg(static_cast<long long>(count))}));
+    m_count->setText(
+        formatPrintf(Lplural(QStringLiteral("%d アカウント接続中"), QStringLiteral("%d account connected"),
+                             QStringLiteral("%d accounts connected"), count),
+                     {FormatArg(static_cast<long long>(count))}));
     if (m_state.accounts.value() != m_shownAccounts || m_state.defaultAccount.value() != m_shownDefault) {
         scheduleRows();
     }
@@ -221,8 +222,8 @@ QWidget* AccountsPane::accountRow(const GoogleAccount& account) {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 2, 0, 2);
     auto* icon = new QLabel(row);
-    icon->setPixmap(symbolPixmap(QStringLiteral("person.crop.circle.fill"), kAccountIconSize, mutedTextColor(this),
-                                 devicePixelRatioF()));
+    icon->setPixmap(symbolPixmap(QStringLiteral("person.crop.circle.fill"), kAccountIconSize,
+                                 mutedTextColor(this), devicePixelRatioF()));
     QLabel* email = PaneWidgets::plainLabel(row);
     email->setObjectName(QStringLiteral("email"));
     email->setWordWrap(false);
@@ -236,8 +237,9 @@ QWidget* AccountsPane::accountRow(const GoogleAccount& account) {
         PaneWidgets::caption(mark, mutedTextColor(this));
         layout->addWidget(mark);
     } else {
-        QPushButton* makeDefault = PaneWidgets::borderlessButton(
-            row, QStringLiteral("makeDefault"), L(QStringLiteral("既定にする"), QStringLiteral("Make Default")));
+        QPushButton* makeDefault =
+            PaneWidgets::borderlessButton(row, QStringLiteral("makeDefault"),
+                                          L(QStringLiteral("既定にする"), QStringLiteral("Make Default")));
         makeDefault->setFont(AppFont::pixelFont(11));
         makeDefault->setToolTip(L(QStringLiteral("新規予定をこのアカウントに作成します"),
                                   QStringLiteral("New events will be created in this account")));

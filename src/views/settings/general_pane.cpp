@@ -2,8 +2,8 @@
 // notifications and the morning summary.
 #include "views/settings/general_pane.h"
 
-#include "state/app_state.h"
 #include "services/notification_manager.h"
+#include "state/app_state.h"
 #include "views/segmented_picker.h"
 #include "views/settings/pane_widgets.h"
 #include "views/sidebar/state_task.h"
@@ -59,6 +59,13 @@ QComboBox* comboBox(const char* objectName, QWidget* parent) {
     return combo;
 }
 
+// A row whose text changes language with the pane.
+void addTextRow(PaneTexts& texts, QComboBox* combo, int value, const QString& ja, const QString& en) {
+    const int index = combo->count();
+    combo->addItem(QString(), value);
+    texts.add([combo, index](const QString& text) { combo->setItemText(index, text); }, ja, en);
+}
+
 // Shows the row of `value`, or no row when none holds it.
 void selectData(QComboBox* combo, const QVariant& value) {
     const QSignalBlocker blocker(combo);
@@ -85,7 +92,8 @@ GeneralPane::GeneralPane(AppState& state, QWidget* parent) : SettingsPane(state,
     left->addStretch(1);
     right->addStretch(1);
 
-    for (auto changed : {&AppState::settingsChanged, &AppState::appearanceChanged, &AppState::accountsChanged}) {
+    for (auto changed :
+         {&AppState::settingsChanged, &AppState::appearanceChanged, &AppState::accountsChanged}) {
         connect(&m_state, changed, this, &GeneralPane::refresh);
     }
     refresh();
@@ -107,14 +115,15 @@ const QStringList& GeneralPane::timeZoneIdentifiers() {
 
 void GeneralPane::buildLeftColumn(QVBoxLayout* column) {
     // Display.
-    QFormLayout* display = section(column, "displaySection", QStringLiteral("表示"), QStringLiteral("Display"));
-    m_weekStart = new SegmentedPicker({{QString(), QStringLiteral("monday")}, {QString(), QStringLiteral("sunday")}},
-                                      this);
+    QFormLayout* display =
+        section(column, "displaySection", QStringLiteral("表示"), QStringLiteral("Display"));
+    m_weekStart = new SegmentedPicker(
+        {{QString(), QStringLiteral("monday")}, {QString(), QStringLiteral("sunday")}}, this);
     m_weekStart->setObjectName(QStringLiteral("weekStart"));
-    m_texts.add([this](const QString& text) { m_weekStart->button(0)->setText(text); }, QStringLiteral("月曜"),
-                QStringLiteral("Monday"));
-    m_texts.add([this](const QString& text) { m_weekStart->button(1)->setText(text); }, QStringLiteral("日曜"),
-                QStringLiteral("Sunday"));
+    m_texts.add([this](const QString& text) { m_weekStart->button(0)->setText(text); },
+                QStringLiteral("月曜"), QStringLiteral("Monday"));
+    m_texts.add([this](const QString& text) { m_weekStart->button(1)->setText(text); },
+                QStringLiteral("日曜"), QStringLiteral("Sunday"));
     connect(m_weekStart, &SegmentedPicker::picked, this,
             [this](const QString& tag) { m_state.chooseWeekStart(tag == QLatin1String("monday")); });
     display->addRow(rowLabel(QStringLiteral("週の始まり"), QStringLiteral("First day of week")), m_weekStart);
@@ -143,8 +152,8 @@ void GeneralPane::buildLeftColumn(QVBoxLayout* column) {
     auto* hourDefault = new QPushButton(this);
     hourDefault->setObjectName(QStringLiteral("hourHeightDefault"));
     m_texts.text(hourDefault, QStringLiteral("標準"), QStringLiteral("Default"));
-    for (QWidget* widget :
-         std::initializer_list<QWidget*>{m_hourHeightMinus, m_hourHeightValue, m_hourHeightPlus, hourDefault}) {
+    for (QWidget* widget : std::initializer_list<QWidget*>{m_hourHeightMinus, m_hourHeightValue,
+                                                           m_hourHeightPlus, hourDefault}) {
         hourHeight->addWidget(widget);
     }
     connect(m_hourHeightMinus, &QToolButton::clicked, this, [this] {
@@ -161,9 +170,7 @@ void GeneralPane::buildLeftColumn(QVBoxLayout* column) {
         section(column, "newEventSection", QStringLiteral("新しい予定"), QStringLiteral("New Event"));
     m_eventDuration = comboBox("eventDuration", this);
     const auto durationRow = [this](int minutes, const QString& ja, const QString& en) {
-        const int index = m_eventDuration->count();
-        m_eventDuration->addItem(QString(), minutes);
-        m_texts.add([this, index](const QString& text) { m_eventDuration->setItemText(index, text); }, ja, en);
+        addTextRow(m_texts, m_eventDuration, minutes, ja, en);
     };
     durationRow(15, QStringLiteral("15分"), QStringLiteral("15 minutes"));
     durationRow(30, QStringLiteral("30分"), QStringLiteral("30 minutes"));
@@ -175,7 +182,8 @@ void GeneralPane::buildLeftColumn(QVBoxLayout* column) {
     connect(m_eventDuration, &QComboBox::activated, this, [this](int index) {
         m_state.defaultEventDurationMinutes = m_eventDuration->itemData(index).toInt();
     });
-    newEvent->addRow(rowLabel(QStringLiteral("予定の長さ"), QStringLiteral("Event duration")), m_eventDuration);
+    newEvent->addRow(rowLabel(QStringLiteral("予定の長さ"), QStringLiteral("Event duration")),
+                     m_eventDuration);
     // clang-format off
     newEvent->addRow(caption("eventDurationFootnote",
         QStringLiteral("新しい予定で開始時刻を決めると、終了時刻をこの長さで自動的にセットします。終了時刻を自分で変えたあとは、その長さのまま開始時刻に追従します。"),
@@ -183,7 +191,8 @@ void GeneralPane::buildLeftColumn(QVBoxLayout* column) {
     // clang-format on
 
     // Weather.
-    QFormLayout* weather = section(column, "weatherSection", QStringLiteral("天気予報"), QStringLiteral("Weather"));
+    QFormLayout* weather =
+        section(column, "weatherSection", QStringLiteral("天気予報"), QStringLiteral("Weather"));
     m_showWeather = new QCheckBox(this);
     m_showWeather->setObjectName(QStringLiteral("showWeather"));
     m_texts.text(m_showWeather, QStringLiteral("天気を表示"), QStringLiteral("Show weather"));
@@ -214,7 +223,8 @@ void GeneralPane::buildLeftColumn(QVBoxLayout* column) {
     // clang-format on
 
     // Time zone: the identifiers as they stand, in every language.
-    QFormLayout* zone = section(column, "timeZoneSection", QStringLiteral("タイムゾーン"), QStringLiteral("Time zone"));
+    QFormLayout* zone =
+        section(column, "timeZoneSection", QStringLiteral("タイムゾーン"), QStringLiteral("Time zone"));
     m_timeZone = comboBox("timeZone", this);
     m_timeZone->addItems(timeZoneIdentifiers());
     m_timeZone->setMaxVisibleItems(20);
@@ -227,9 +237,7 @@ void GeneralPane::buildLeftColumn(QVBoxLayout* column) {
         section(column, "notificationsSection", QStringLiteral("通知"), QStringLiteral("Notifications"));
     m_notificationLead = comboBox("notificationLead", this);
     const auto leadRow = [this](int minutes, const QString& ja, const QString& en) {
-        const int index = m_notificationLead->count();
-        m_notificationLead->addItem(QString(), minutes);
-        m_texts.add([this, index](const QString& text) { m_notificationLead->setItemText(index, text); }, ja, en);
+        addTextRow(m_texts, m_notificationLead, minutes, ja, en);
     };
     leadRow(-1, QStringLiteral("オフ"), QStringLiteral("Off"));
     leadRow(0, QStringLiteral("開始時"), QStringLiteral("At start time"));
@@ -242,9 +250,9 @@ void GeneralPane::buildLeftColumn(QVBoxLayout* column) {
             [this](int index) { setNotificationLead(m_notificationLead->itemData(index).toInt()); });
     notifications->addRow(rowLabel(QStringLiteral("予定の通知"), QStringLiteral("Event notification")),
                           m_notificationLead);
-    notifications->addRow(caption("notificationsFootnote",
-                                  QStringLiteral("時間指定のある予定に、デスクトップの通知でお知らせします。"),
-                                  QStringLiteral("Sends a desktop notification for events that have a set time.")));
+    notifications->addRow(caption(
+        "notificationsFootnote", QStringLiteral("時間指定のある予定に、デスクトップの通知でお知らせします。"),
+        QStringLiteral("Sends a desktop notification for events that have a set time.")));
 
     // Today's summary.
     m_summaryForm = section(column, "dailySummarySection", QStringLiteral("今日のサマリー"),
@@ -317,7 +325,8 @@ void GeneralPane::refreshLeftColumn() {
     m_showStocks->setChecked(m_state.showStocks.value());
     {
         const QSignalBlocker blocker(m_timeZone);
-        m_timeZone->setCurrentIndex(m_timeZone->findText(m_state.timeZoneIdentifier.value(), Qt::MatchExactly));
+        m_timeZone->setCurrentIndex(
+            m_timeZone->findText(m_state.timeZoneIdentifier.value(), Qt::MatchExactly));
     }
     selectData(m_notificationLead, m_state.notificationLead.value());
     const bool summary = m_state.dailySummaryEnabled.value();

@@ -83,7 +83,8 @@ void showRows(QComboBox* combo, const QList<std::pair<QString, QString>>& rows, 
 
 void GeneralPane::buildRightColumn(QVBoxLayout* column) {
     // Menu bar.
-    m_menuBarForm = section(column, "menuBarSection", QStringLiteral("メニューバー"), QStringLiteral("Menu Bar"));
+    m_menuBarForm =
+        section(column, "menuBarSection", QStringLiteral("メニューバー"), QStringLiteral("Menu Bar"));
     QWidget* iconBox = nullptr;
     m_menuBarIcon = radioGroup(this, iconBox, {"menuBarIconDate", "menuBarIconWeather"});
     m_texts.text(m_menuBarIcon->button(0), QStringLiteral("今日の日付（カレンダー型アイコン）"),
@@ -97,7 +98,8 @@ void GeneralPane::buildRightColumn(QVBoxLayout* column) {
     m_menuBarNextEvent = new QCheckBox(this);
     m_menuBarNextEvent->setObjectName(QStringLiteral("menuBarShowsNextEvent"));
     m_texts.text(m_menuBarNextEvent, QStringLiteral("次の予定"), QStringLiteral("Next event"));
-    connect(m_menuBarNextEvent, &QCheckBox::clicked, this, [this](bool on) { m_state.menuBarShowsNextEvent = on; });
+    connect(m_menuBarNextEvent, &QCheckBox::clicked, this,
+            [this](bool on) { m_state.menuBarShowsNextEvent = on; });
     m_menuBarForm->addRow(m_menuBarNextEvent);
     m_menuBarStocks = new QCheckBox(this);
     m_menuBarStocks->setObjectName(QStringLiteral("menuBarShowsStocks"));
@@ -109,8 +111,9 @@ void GeneralPane::buildRightColumn(QVBoxLayout* column) {
     connect(m_menuBarSymbol, &QComboBox::activated, this, [this](int index) {
         m_state.menuBarStockSymbol = std::optional<QString>(m_menuBarSymbol->itemData(index).toString());
     });
-    m_menuBarForm->addRow(rowLabel(QStringLiteral("メニューバーに出す銘柄"), QStringLiteral("Symbol in the menu bar")),
-                          m_menuBarSymbol);
+    m_menuBarForm->addRow(
+        rowLabel(QStringLiteral("メニューバーに出す銘柄"), QStringLiteral("Symbol in the menu bar")),
+        m_menuBarSymbol);
     // clang-format off
     m_menuBarForm->addRow(caption("menuBarFootnote",
         QStringLiteral("アイコンは今日の日付か天気のどちらか一方です。日付はカレンダー型アイコンの中に今日の日にちが数字で出ます。株価はここでオンにしたときだけメニューバーに出ます。"),
@@ -118,14 +121,16 @@ void GeneralPane::buildRightColumn(QVBoxLayout* column) {
     // clang-format on
 
     // Travel time.
-    QFormLayout* travel = section(column, "travelSection", QStringLiteral("移動時間"), QStringLiteral("Travel time"));
+    QFormLayout* travel =
+        section(column, "travelSection", QStringLiteral("移動時間"), QStringLiteral("Travel time"));
     m_travelHomeBase = new QLineEdit(this);
     m_travelHomeBase->setObjectName(QStringLiteral("travelHomeBase"));
     connect(m_travelHomeBase, &QLineEdit::textEdited, this,
             [this](const QString& text) { m_state.travelHomeBase = text; });
-    travel->addRow(rowLabel(QStringLiteral("自宅/拠点の住所（自動移動時間の出発地）"),
-                            QStringLiteral("Home or base address (starting point for automatic travel time)")),
-                   m_travelHomeBase);
+    travel->addRow(
+        rowLabel(QStringLiteral("自宅/拠点の住所（自動移動時間の出発地）"),
+                 QStringLiteral("Home or base address (starting point for automatic travel time)")),
+        m_travelHomeBase);
     QList<SegmentedPicker::Segment> modes;
     for (const TravelMode mode : allTravelModes()) {
         modes.append({QString(), toRaw(mode)});
@@ -141,8 +146,9 @@ void GeneralPane::buildRightColumn(QVBoxLayout* column) {
         QToolButton* button = m_travelMode->button(i);
         button->setIcon(symbolIcon(QLatin1String(modeTexts[i].first)));
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        m_texts.add([button](const QString& text) { button->setText(PaneWidgets::literalMnemonicText(text)); },
-                    modeTexts[i].second.first, modeTexts[i].second.second);
+        m_texts.add(
+            [button](const QString& text) { button->setText(PaneWidgets::literalMnemonicText(text)); },
+            modeTexts[i].second.first, modeTexts[i].second.second);
     }
     QToolButton* transit = m_travelMode->button(2);
     transit->setEnabled(m_state.travelTime().hasRoute(TravelMode::transit));
@@ -150,7 +156,8 @@ void GeneralPane::buildRightColumn(QVBoxLayout* column) {
         m_texts.toolTip(transit, QStringLiteral("公共交通の経路は調べられません"),
                         QStringLiteral("No transit routes available"));
     }
-    connect(m_travelMode, &SegmentedPicker::picked, this, [this](const QString& raw) { m_state.travelModeRaw = raw; });
+    connect(m_travelMode, &SegmentedPicker::picked, this,
+            [this](const QString& raw) { m_state.travelModeRaw = raw; });
     travel->addRow(rowLabel(QStringLiteral("移動手段"), QStringLiteral("Travel mode")), m_travelMode);
     m_leaveNotifications = new QCheckBox(this);
     m_leaveNotifications->setObjectName(QStringLiteral("leaveNotifications"));
@@ -184,7 +191,8 @@ void GeneralPane::buildRightColumn(QVBoxLayout* column) {
     m_quickEntry->setObjectName(QStringLiteral("globalQuickEntry"));
     m_texts.text(m_quickEntry, QStringLiteral("システム全体のクイック入力を有効にする"),
                  QStringLiteral("Enable system-wide quick entry"));
-    connect(m_quickEntry, &QCheckBox::clicked, this, [this](bool on) { m_state.globalQuickEntryEnabled = on; });
+    connect(m_quickEntry, &QCheckBox::clicked, this,
+            [this](bool on) { m_state.globalQuickEntryEnabled = on; });
     m_hotKeyStatus = caption("hotKeyStatus");
     m_hotKeyStatus->setWordWrap(false);
     quickRow->addWidget(m_quickEntry);
@@ -201,21 +209,24 @@ void GeneralPane::buildRightColumn(QVBoxLayout* column) {
     m_newsForm = section(column, "newsSection", QStringLiteral("ニュース"), QStringLiteral("News"));
     m_showNews = new QCheckBox(this);
     m_showNews->setObjectName(QStringLiteral("showNews"));
-    m_texts.text(m_showNews, QStringLiteral("左メニューにニュースを表示"), QStringLiteral("Show news in the sidebar"));
+    m_texts.text(m_showNews, QStringLiteral("左メニューにニュースを表示"),
+                 QStringLiteral("Show news in the sidebar"));
     connect(m_showNews, &QCheckBox::clicked, this, [this](bool on) { m_state.showNews = on; });
     m_newsForm->addRow(m_showNews);
     m_customFeed = new QLineEdit(this);
     m_customFeed->setObjectName(QStringLiteral("customFeed"));
     connect(m_customFeed, &QLineEdit::textEdited, this, [this] { m_feedTyping.start(); });
     connect(m_customFeed, &QLineEdit::editingFinished, this, &GeneralPane::commitCustomFeed);
-    m_newsForm->addRow(rowLabel(QStringLiteral("カスタムRSSのURL（任意）"), QStringLiteral("Custom RSS URL (optional)")),
-                       m_customFeed);
+    m_newsForm->addRow(
+        rowLabel(QStringLiteral("カスタムRSSのURL（任意）"), QStringLiteral("Custom RSS URL (optional)")),
+        m_customFeed);
     m_newsListStyle = radioGroup(this, m_listStyle, {"newsSimple", "newsDetailed"});
     m_texts.text(m_newsListStyle->button(0), QStringLiteral("シンプル（タイトルのみ）"),
                  QStringLiteral("Simple (titles only)"));
     m_texts.text(m_newsListStyle->button(1), QStringLiteral("詳細（タイトル＋サムネ＋概要）"),
                  QStringLiteral("Detailed (title, thumbnail, summary)"));
-    connect(m_newsListStyle, &QButtonGroup::idClicked, this, [this](int id) { m_state.newsListDetailed = id == 1; });
+    connect(m_newsListStyle, &QButtonGroup::idClicked, this,
+            [this](int id) { m_state.newsListDetailed = id == 1; });
     m_newsForm->addRow(rowLabel(QStringLiteral("表示スタイル"), QStringLiteral("List style")), m_listStyle);
     m_previewRow = new QWidget(this);
     auto* previewLayout = new QHBoxLayout(m_previewRow);
@@ -232,7 +243,8 @@ void GeneralPane::buildRightColumn(QVBoxLayout* column) {
     m_previewScaleValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     previewLayout->addWidget(m_previewScale, 1);
     previewLayout->addWidget(m_previewScaleValue);
-    m_newsForm->addRow(rowLabel(QStringLiteral("プレビューの大きさ"), QStringLiteral("Preview size")), m_previewRow);
+    m_newsForm->addRow(rowLabel(QStringLiteral("プレビューの大きさ"), QStringLiteral("Preview size")),
+                       m_previewRow);
     // clang-format off
     m_newsForm->addRow(caption("newsFootnote",
         QStringLiteral("無料のRSS（BBC・NYT・Googleニュース等）から最新の見出しを左メニュー下部に表示します。見出しをクリックするとブラウザで開きます。マウスを乗せると記事のプレビューが出ます。Yahoo!ニュース等は「自分で追加」から設定できます。"),
@@ -240,8 +252,8 @@ void GeneralPane::buildRightColumn(QVBoxLayout* column) {
     // clang-format on
 
     // Several accounts.
-    m_accountsForm =
-        section(column, "accountDisplaySection", QStringLiteral("複数アカウント"), QStringLiteral("Multiple Accounts"));
+    m_accountsForm = section(column, "accountDisplaySection", QStringLiteral("複数アカウント"),
+                             QStringLiteral("Multiple Accounts"));
     QWidget* modeBox = nullptr;
     m_displayMode = radioGroup(this, modeBox, {"displayAll", "displaySingle"});
     m_texts.text(m_displayMode->button(0), QStringLiteral("全アカウントを同時表示"),
@@ -252,8 +264,9 @@ void GeneralPane::buildRightColumn(QVBoxLayout* column) {
     m_accountsForm->addRow(rowLabel(QStringLiteral("表示方法"), QStringLiteral("Display method")), modeBox);
     m_viewingAccount = new QComboBox(this);
     m_viewingAccount->setObjectName(QStringLiteral("viewingAccount"));
-    connect(m_viewingAccount, &QComboBox::activated, this,
-            [this](int index) { m_state.selectViewingAccount(m_viewingAccount->itemData(index).toString()); });
+    connect(m_viewingAccount, &QComboBox::activated, this, [this](int index) {
+        m_state.selectViewingAccount(m_viewingAccount->itemData(index).toString());
+    });
     m_accountsForm->addRow(rowLabel(QStringLiteral("表示するアカウント"), QStringLiteral("Account to show")),
                            m_viewingAccount);
 }
@@ -286,10 +299,12 @@ void GeneralPane::refreshQuickEntryStatus() {
                 text = L(QStringLiteral("使用できます"), QStringLiteral("Available"));
                 break;
             case HotKeyStatus::refused:
-                text = L(QStringLiteral("他のアプリが使用中です"), QStringLiteral("Taken by another application"));
+                text = L(QStringLiteral("他のアプリが使用中です"),
+                         QStringLiteral("Taken by another application"));
                 break;
             case HotKeyStatus::unavailable:
-                text = L(QStringLiteral("このデスクトップでは使えません"), QStringLiteral("Not possible on this desktop"));
+                text = L(QStringLiteral("このデスクトップでは使えません"),
+                         QStringLiteral("Not possible on this desktop"));
                 break;
         }
     }
@@ -343,7 +358,8 @@ void GeneralPane::refreshRightColumn() {
         accountRows.append({account.email, account.email});
     }
     const QList<GoogleAccount>& accounts = m_state.accounts.value();
-    showRows(m_viewingAccount, accountRows,
-             m_state.viewingAccount.value().value_or(accounts.isEmpty() ? QString() : accounts.first().email));
+    showRows(
+        m_viewingAccount, accountRows,
+        m_state.viewingAccount.value().value_or(accounts.isEmpty() ? QString() : accounts.first().email));
     m_accountsForm->setRowVisible(m_viewingAccount, single);
 }

@@ -55,25 +55,27 @@ LanguagePane::LanguagePane(AppState& state, QWidget* parent) : SettingsPane(stat
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 16, 20, 16);
 
-    QFormLayout* display =
-        section(column, "displayLanguageSection", QStringLiteral("表示言語"), QStringLiteral("Display language"));
+    QFormLayout* display = section(column, "displayLanguageSection", QStringLiteral("表示言語"),
+                                   QStringLiteral("Display language"));
     m_picker = new QComboBox(this);
     m_picker->setObjectName(QStringLiteral("languagePicker"));
     m_picker->addItem(QString(), QString());
-    m_texts.add([this](const QString& text) { m_picker->setItemText(0, text); }, QStringLiteral("システムに従う"),
-                QStringLiteral("Use system setting"));
+    m_texts.add([this](const QString& text) { m_picker->setItemText(0, text); },
+                QStringLiteral("システムに従う"), QStringLiteral("Use system setting"));
     m_picker->insertSeparator(1);
     for (const AppLanguage& language : AppLanguage::all()) {
         m_picker->addItem(QString(), language.code);
     }
     m_picker->setMaxVisibleItems(20);
-    connect(m_picker, &QComboBox::activated, this,
-            [this](int index) { LocaleSettings::shared().setSelection(m_picker->itemData(index).toString()); });
+    connect(m_picker, &QComboBox::activated, this, [this](int index) {
+        LocaleSettings::shared().setSelection(m_picker->itemData(index).toString());
+    });
     display->addRow(rowLabel(QStringLiteral("言語"), QStringLiteral("Language")), m_picker);
-    display->addRow(caption("languageNote",
-                            QStringLiteral("選んだ言語にすぐ切り替わります。訳がまだ無い文言は英語で表示します。"),
-                            QStringLiteral("The app switches immediately. Text that has not been translated yet "
-                                           "appears in English.")));
+    display->addRow(
+        caption("languageNote",
+                QStringLiteral("選んだ言語にすぐ切り替わります。訳がまだ無い文言は英語で表示します。"),
+                QStringLiteral("The app switches immediately. Text that has not been translated yet "
+                               "appears in English.")));
 
     QFormLayout* available = section(column, "availableLanguagesSection", QStringLiteral("対応している言語"),
                                      QStringLiteral("Languages available"));
@@ -103,8 +105,9 @@ void LanguagePane::refresh() {
         const bool chosen = selection == language.code;
         row->setProperty("chosen", chosen);
         row->findChild<QLabel*>(QStringLiteral("mark"))
-            ->setPixmap(symbolPixmap(chosen ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
-                                     kMarkSize, chosen ? accent : muted, devicePixelRatioF()));
+            ->setPixmap(
+                symbolPixmap(chosen ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
+                             kMarkSize, chosen ? accent : muted, devicePixelRatioF()));
         auto* completeness = row->findChild<QLabel*>(QStringLiteral("completeness"));
         completeness->setText(completenessText(coverage));
         PaneWidgets::caption(completeness, muted);

@@ -14,7 +14,8 @@ void PaneTexts::add(std::function<void(const QString&)> apply, const QString& ja
 }
 
 void PaneTexts::text(QLabel* label, const QString& ja, const QString& en) {
-    add([label = QPointer<QLabel>(label)](const QString& text) {
+    add(
+        [label = QPointer<QLabel>(label)](const QString& text) {
             if (label) {
                 label->setText(text);
             }
@@ -23,7 +24,8 @@ void PaneTexts::text(QLabel* label, const QString& ja, const QString& en) {
 }
 
 void PaneTexts::text(QAbstractButton* button, const QString& ja, const QString& en) {
-    add([button = QPointer<QAbstractButton>(button)](const QString& text) {
+    add(
+        [button = QPointer<QAbstractButton>(button)](const QString& text) {
             if (button) {
                 button->setText(PaneWidgets::literalMnemonicText(text));
             }
@@ -32,7 +34,8 @@ void PaneTexts::text(QAbstractButton* button, const QString& ja, const QString& 
 }
 
 void PaneTexts::title(QGroupBox* group, const QString& ja, const QString& en) {
-    add([group = QPointer<QGroupBox>(group)](const QString& text) {
+    add(
+        [group = QPointer<QGroupBox>(group)](const QString& text) {
             if (group) {
                 group->setTitle(PaneWidgets::literalMnemonicText(text));
             }
@@ -41,7 +44,8 @@ void PaneTexts::title(QGroupBox* group, const QString& ja, const QString& en) {
 }
 
 void PaneTexts::toolTip(QWidget* widget, const QString& ja, const QString& en) {
-    add([widget = QPointer<QWidget>(widget)](const QString& text) {
+    add(
+        [widget = QPointer<QWidget>(widget)](const QString& text) {
             if (widget) {
                 widget->setToolTip(text);
             }
