@@ -3,6 +3,7 @@
 // rows and the custom news address, and the display of several accounts.
 #include "views/settings/general_pane.h"
 
+#include "logic/news_catalog.h"
 #include "services/notification_manager.h"
 #include "services/travel_time_service.h"
 #include "state/behaviour_fakes.h"
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -343,7 +345,7 @@ TEST_F(GeneralPaneTest, TheQuickEntryCaptionTellsWhatBecameOfTheKey) {
 
 TEST_F(GeneralPaneTest, TheNewsRowsFollowTheNewsSwitchAndLeaveTheirSettings) {
     open({{QStringLiteral("newsFeedURL"), QStringLiteral("https://feeds.example.com/a.xml")}});
-    const QStringList rows{"customFeed", "newsSimple", "newsPreviewScale"};
+    const QStringList rows{"newsFeed", "customFeed", "newsSimple", "newsPreviewScale"};
     for (const QString& row : rows) {
         EXPECT_FALSE(rowShown(row.toLatin1().constData())) << row.toStdString();
     }
@@ -392,6 +394,66 @@ TEST_F(GeneralPaneTest, TheCustomAddressIsFetchedWhenTypingEndsNeverAPrefix) {
     field->clear();
     Q_EMIT field->editingFinished();
     EXPECT_EQ(m_state->newsFeedURL.value(), QString());
+}
+
+TEST_F(GeneralPaneTest, TheFeedPickerHasACustomRowOnlyForAnAddressOfItsOwn) {
+    const QString preset = NewsCatalog::presets().at(2).url;
+    struct Case {
+        QString stored;
+        bool customRow;
+        QString selected;
+    };
+    const QList<Case> cases{
+        {defaultNewsFeedURL(), false, QStringLiteral("Google News (your region)")},
+        {preset, false, NewsCatalog::presets().at(2).name},
+        {QStringLiteral("https://feeds.example.com/mine.xml"), true, QStringLiteral("Custom")},
+        {QString(), true, QStringLiteral("Custom")},
+    };
+    open({{QStringLiteral("showNews"), true}});
+    QComboBox* feeds = child<QComboBox>("newsFeed");
+    for (const Case& c : cases) {
+        m_state->newsFeedURL = c.stored;
+        EXPECT_EQ(feeds->findText(QStringLiteral("Custom")) >= 0, c.customRow) << c.stored.toStdString();
+        EXPECT_EQ(feeds->currentText(), c.selected) << c.stored.toStdString();
+        EXPECT_EQ(feeds->currentData().toString(), c.stored);
+    }
+    // Headers cannot be chosen.
+    EXPECT_FALSE(feeds->model()->index(0, 0).flags() & Qt::ItemIsEnabled);
+    EXPECT_EQ(feeds->itemText(0), QStringLiteral("Your region (automatic)"));
+    drainEvents();
+    m_news.addresses.clear();
+    choose("newsFeed", feeds->findData(preset));
+    drainEvents();
+    EXPECT_EQ(m_state->newsFeedURL.value(), preset);
+    EXPECT_EQ(m_news.addresses, QStringList{preset});
+}
+
+TEST_F(GeneralPaneTest, AGuideRowOpensItsSheetAndOnlyTheSheetStoresAnAddress) {
+    const QString preset = NewsCatalog::presets().first().url;
+    open({{QStringLiteral("showNews"), true}, {QStringLiteral("newsFeedURL"), preset}});
+    QComboBox* feeds = child<QComboBox>("newsFeed");
+    const NewsCatalog::FeedGuide& guide = NewsCatalog::feedGuides().first();
+    const QVariantMap before = snapshot(m_store);
+    choose("newsFeed", feeds->findData(guide.key));
+    ASSERT_EQ(m_pane->newsGuide(), guide);
+    ASSERT_NE(m_pane->guideSheet(), nullptr);
+    EXPECT_TRUE(m_pane->guideSheet()->isVisible());
+    EXPECT_EQ(snapshot(m_store), before);
+    EXPECT_EQ(feeds->currentData().toString(), preset) << "the picker goes on showing the stored feed";
+
+    m_pane->guideSheet()->closeButton()->click();
+    EXPECT_EQ(m_pane->newsGuide(), std::nullopt);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_pane->guideSheet() == nullptr; }));
+    EXPECT_EQ(snapshot(m_store), before);
+
+    choose("newsFeed", feeds->findData(guide.key));
+    ASSERT_NE(m_pane->guideSheet(), nullptr);
+    m_pane->guideSheet()->useButton(0)->click();
+    EXPECT_EQ(m_state->newsFeedURL.value(), guide.feeds.first().url);
+    EXPECT_EQ(m_pane->newsGuide(), std::nullopt);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_pane->guideSheet() == nullptr; }));
+    EXPECT_EQ(feeds->currentText(), QStringLiteral("Custom"))
+        << "a guide's feed is an address of the user's own";
 }
 
 TEST_F(GeneralPaneTest, TheAccountToShowListsTheAccountsInSingleMode) {

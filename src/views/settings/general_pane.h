@@ -1,5 +1,7 @@
 #pragma once
 
+#include "logic/news_catalog.h"
+#include "views/news/news_feed_guide_view.h"
 #include "views/settings/settings_pane.h"
 #include "views/stocks/stock_symbols_editor_view.h"
 
@@ -39,6 +41,15 @@ public:
     void setShowStockPicker(bool show);
     [[nodiscard]] StockSymbolsEditorView* stockPicker() const { return m_stockPicker; }
 
+    // The guide shown in the feed guide sheet; nothing while that sheet is closed. Setting a guide opens
+    // the sheet, nothing closes it.
+    [[nodiscard]] const std::optional<NewsCatalog::FeedGuide>& newsGuide() const { return m_newsGuide; }
+    void setNewsGuide(std::optional<NewsCatalog::FeedGuide> guide);
+    [[nodiscard]] NewsFeedGuideView* guideSheet() const { return m_guideSheet; }
+
+    // A row of the feed picker chosen: a guide's key opens its sheet and stores nothing, any other value
+    // becomes the news address.
+    void selectNewsFeed(const QString& value);
     // Stores the custom news address as typed so far, unless it is stored already.
     void commitCustomFeed();
 
@@ -56,6 +67,7 @@ private:
     void refreshQuickEntryStatus();
     void setNotificationLead(int lead);
     void setAccountDisplayMode(int modeIndex);
+    void refreshFeedPicker();
 
     // Left column.
     SegmentedPicker* m_weekStart = nullptr;
@@ -86,6 +98,9 @@ private:
     QLabel* m_hotKeyStatus = nullptr;
     QCheckBox* m_showNews = nullptr;
     QFormLayout* m_newsForm = nullptr;
+    QComboBox* m_newsFeed = nullptr;
+    std::optional<NewsCatalog::FeedGuide> m_newsGuide;
+    QPointer<NewsFeedGuideView> m_guideSheet;
     QWidget* m_listStyle = nullptr;
     QWidget* m_previewRow = nullptr;
     QLineEdit* m_customFeed = nullptr;

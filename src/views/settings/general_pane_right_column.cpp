@@ -23,6 +23,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStandardItemModel>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -213,6 +214,11 @@ void GeneralPane::buildRightColumn(QVBoxLayout* column) {
                  QStringLiteral("Show news in the sidebar"));
     connect(m_showNews, &QCheckBox::clicked, this, [this](bool on) { m_state.showNews = on; });
     m_newsForm->addRow(m_showNews);
+    m_newsFeed = new QComboBox(this);
+    m_newsFeed->setObjectName(QStringLiteral("newsFeed"));
+    connect(m_newsFeed, &QComboBox::activated, this,
+            [this](int index) { selectNewsFeed(m_newsFeed->itemData(index).toString()); });
+    m_newsForm->addRow(rowLabel(QStringLiteral("フィード"), QStringLiteral("Feed")), m_newsFeed);
     m_customFeed = new QLineEdit(this);
     m_customFeed->setObjectName(QStringLiteral("customFeed"));
     connect(m_customFeed, &QLineEdit::textEdited, this, [this] { m_feedTyping.start(); });
@@ -269,6 +275,99 @@ void GeneralPane::buildRightColumn(QVBoxLayout* column) {
     });
     m_accountsForm->addRow(rowLabel(QStringLiteral("表示するアカウント"), QStringLiteral("Account to show")),
                            m_viewingAccount);
+}
+
+void GeneralPane::selectNewsFeed(const QString& value) {
+    if (value.startsWith(QLatin1String("guide:"))) {
+        const NewsCatalog::FeedGuide* guide = NewsCatalog::feedGuide(value);
+        setNewsGuide(guide ? std::optional(*guide) : std::nullopt);
+        refreshFeedPicker();  // the feed stored before stays selected
+        return;
+    }
+    m_feedTyping.stop();
+    m_state.newsFeedURL = value;
+}
+
+void GeneralPane::setNewsGuide(std::optional<NewsCatalog::FeedGuide> guide) {
+    if (!guide && !m_newsGuide) {
+        return;
+    }
+    m_newsGuide = std::move(guide);
+    if (m_guideSheet) {
+        m_guideSheet->close();  // its dismissal comes back here with nothing to do
+    }
+    if (!m_newsGuide) {
+        return;
+    }
+    m_guideSheet = new NewsFeedGuideView(
+        *m_newsGuide,
+        [this](const QString& address) {
+            m_feedTyping.stop();
+            m_state.newsFeedURL = address;
+            setNewsGuide(std::nullopt);
+        },
+        [this] { setNewsGuide(std::nullopt); }, this);
+    m_guideSheet->setObjectName(QStringLiteral("guideSheet"));
+    m_guideSheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_guideSheet->open();
+}
+
+void GeneralPane::refreshFeedPicker() {
+    struct Row {
+        QString text;
+        QString value;
+        bool header = false;
+        bool operator==(const Row&) const = default;
+    };
+    const QString stored = m_state.newsFeedURL.value();
+    const QString regional = defaultNewsFeedURL();
+    QList<Row> rows;
+    rows.append({L(QStringLiteral("地域（自動）"), QStringLiteral("Your region (automatic)")), {}, true});
+    rows.append(
+        {L(QStringLiteral("Google ニュース（この地域）"), QStringLiteral("Google News (your region)")),
+         regional});
+    rows.append({L(QStringLiteral("海外（英語）"), QStringLiteral("International (English)")), {}, true});
+    bool preset = false;
+    for (const NewsCatalog::Feed& feed : NewsCatalog::presets()) {
+        rows.append({feed.name, feed.url});
+        preset = preset || feed.url == stored;
+    }
+    rows.append({L(QStringLiteral("自分で追加（設定方法を表示）"), QStringLiteral("Add your own (show how)")),
+                 {},
+                 true});
+    for (const NewsCatalog::FeedGuide& guide : NewsCatalog::feedGuides()) {
+        rows.append({guide.name, guide.key});
+    }
+    if (!preset && stored != regional && !stored.startsWith(QLatin1String("guide:"))) {
+        rows.append({L(QStringLiteral("カスタム"), QStringLiteral("Custom")), stored});
+    }
+
+    const QSignalBlocker blocker(m_newsFeed);
+    QList<Row> shown;
+    for (int i = 0; i < m_newsFeed->count(); ++i) {
+        const QVariant value = m_newsFeed->itemData(i);
+        shown.append({m_newsFeed->itemText(i), value.toString(), !value.isValid()});
+    }
+    if (shown != rows) {
+        m_newsFeed->clear();
+        auto* model = qobject_cast<QStandardItemModel*>(m_newsFeed->model());
+        for (const Row& row : rows) {
+            if (row.header) {
+                m_newsFeed->addItem(row.text);
+                model->item(m_newsFeed->count() - 1)->setEnabled(false);
+            } else {
+                m_newsFeed->addItem(row.text, row.value);
+            }
+        }
+    }
+    int selected = -1;
+    for (int i = 0; i < m_newsFeed->count() && selected < 0; ++i) {
+        const QVariant value = m_newsFeed->itemData(i);
+        if (value.isValid() && value.toString() == stored) {
+            selected = i;
+        }
+    }
+    m_newsFeed->setCurrentIndex(selected);
 }
 
 void GeneralPane::commitCustomFeed() {
@@ -347,7 +446,9 @@ void GeneralPane::refreshRightColumn() {
         m_previewScale->setValue(static_cast<int>(std::lround(scale * kPreviewSliderSteps)));
     }
     m_previewScaleValue->setText(QString::asprintf("%.1f×", scale));
-    for (QWidget* row : {static_cast<QWidget*>(m_customFeed), m_listStyle, m_previewRow}) {
+    refreshFeedPicker();
+    for (QWidget* row :
+         std::initializer_list<QWidget*>{m_newsFeed, m_customFeed, m_listStyle, m_previewRow}) {
         m_newsForm->setRowVisible(row, news);
     }
 
