@@ -3,14 +3,19 @@
 #include "foundation/app_language.h"
 #include "foundation/locale_settings.h"
 #include "foundation/text_chooser.h"
+#include "logic/settings_window_height.h"
 #include "state/app_state.h"
+#include "views/settings/accounts_pane.h"
 #include "views/settings/booking_pane.h"
+#include "views/settings/general_pane.h"
+#include "views/settings/language_pane.h"
 #include "views/settings/zoom_pane.h"
 #include "views/style/symbol_icons.h"
 
-#include <QGuiApplication>
 #include <QScreen>
+#include <QScrollArea>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -32,9 +37,6 @@ constexpr Pane kPanes[] = {
 };
 // clang-format on
 
-constexpr int kWidth = 1040;
-constexpr int kPreferredHeight = 880;
-
 }  // namespace
 
 SettingsWindow::SettingsWindow(AppState& state, QWidget* parent)
@@ -46,26 +48,70 @@ SettingsWindow::SettingsWindow(AppState& state, QWidget* parent)
     for (const Pane& pane : kPanes) {
         const QLatin1String name(pane.name);
         QWidget* content = nullptr;
-        if (name == QLatin1String("zoom")) {
-            content = new ZoomPane(m_state, m_tabs);
+        if (name == QLatin1String("general")) {
+            content = new GeneralPane(m_state);
+        } else if (name == QLatin1String("accounts")) {
+            content = new AccountsPane(m_state);
+        } else if (name == QLatin1String("zoom")) {
+            m_zoom = new ZoomPane(m_state);
+            content = m_zoom;
         } else if (name == QLatin1String("booking")) {
-            content = new BookingPane(m_state, nullptr, m_tabs);
+            content = new BookingPane(m_state);
+        } else if (name == QLatin1String("language")) {
+            content = new LanguagePane(m_state);
         } else {
-            content = new QWidget(m_tabs);
+            content = new QWidget;
         }
         content->setObjectName(name);
-        m_tabs->addTab(content, symbolIcon(QLatin1String(pane.symbol)), QString());
+        // A tab capped by a small screen scrolls rather than cutting its content off.
+        auto* scroll = new QScrollArea(m_tabs);
+        scroll->setObjectName(QString(name) + QStringLiteral("Scroll"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setWidget(content);
+        m_tabs->addTab(scroll, symbolIcon(QLatin1String(pane.symbol)), QString());
     }
-    int height = kPreferredHeight;
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const int available = screen->availableGeometry().height() - 80;
-        if (available > 200) {
-            height = std::min(available, height);
-        }
-    }
-    resize(kWidth, height);
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this] { fitHeight(true); });
+    connect(&m_state, &AppState::settingsChanged, this, [this] { fitHeight(false); });
+    connect(m_zoom, &ZoomPane::zoomShowOverrideChanged, this, [this] { fitHeight(false); });
     connect(&LocaleSettings::shared(), &LocaleSettings::changed, this, &SettingsWindow::retitle);
     retitle();
+    fitHeight(true);
+}
+
+QWidget* SettingsWindow::pane(int index) const {
+    const auto* scroll = qobject_cast<QScrollArea*>(m_tabs->widget(index));
+    return scroll ? scroll->widget() : nullptr;
+}
+
+int SettingsWindow::wantedHeight() const {
+    const auto tab = static_cast<SettingsTab>(std::max(0, m_tabs->currentIndex()));
+    const int preferred =
+        settingsTabPreferredHeight(tab, m_state.showNews.value(), m_zoom->zoomShowOverride());
+    // The window's own screen, else the primary one (QWidget::screen falls back to it).
+    const QScreen* shownOn = screen();
+    return settingsWindowHeight(
+        preferred, shownOn ? std::optional(shownOn->availableGeometry().height()) : std::nullopt);
+}
+
+void SettingsWindow::fitHeight(bool force) {
+    const int height = wantedHeight();
+    if (!force && height == m_fittedHeight) {
+        return;
+    }
+    m_fittedHeight = height;
+    resize(kWidth, height);
+}
+
+void SettingsWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    QWindow* window = windowHandle();
+    if (window && window != m_watchedWindow) {
+        m_watchedWindow = window;
+        connect(window, &QWindow::screenChanged, this, [this] { fitHeight(false); });
+    }
+    fitHeight(false);
 }
 
 void SettingsWindow::retitle() {

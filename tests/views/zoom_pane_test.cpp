@@ -229,7 +229,7 @@ TEST_F(ZoomPaneTest, WhatTheAccountAnswersAfterThePaneIsHiddenIsDropped) {
 
 TEST_F(ZoomPaneTest, IsTheSettingsWindowsZoomTab) {
     SettingsWindow window(*state);
-    QWidget* tab = window.tabs().widget(3);
+    QWidget* tab = window.pane(3);
     EXPECT_EQ(window.tabs().tabText(3), QStringLiteral("Zoom"));
     EXPECT_NE(qobject_cast<ZoomPane*>(tab), nullptr);
     EXPECT_EQ(tab->objectName(), QStringLiteral("zoom"));

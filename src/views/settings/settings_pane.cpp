@@ -1,0 +1,66 @@
+#include "views/settings/settings_pane.h"
+
+#include "foundation/locale_settings.h"
+#include "views/settings/pane_widgets.h"
+#include "views/style/named_colors.h"
+
+#include <QEvent>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QVBoxLayout>
+
+SettingsPane::SettingsPane(AppState& state, QWidget* parent) : QWidget(parent), m_state(state) {
+    connect(&LocaleSettings::shared(), &LocaleSettings::changed, this, [this] {
+        m_texts.retitle();
+        refresh();
+    });
+}
+
+QFormLayout* SettingsPane::section(QVBoxLayout* column, const char* objectName, const QString& ja,
+                                   const QString& en) {
+    auto* group = new QGroupBox(this);
+    group->setObjectName(QLatin1String(objectName));
+    m_texts.title(group, ja, en);
+    auto* form = new QFormLayout(group);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    column->addWidget(group);
+    return form;
+}
+
+QLabel* SettingsPane::rowLabel(const QString& ja, const QString& en) {
+    auto* label = new QLabel(this);
+    m_texts.text(label, ja, en);
+    return label;
+}
+
+QLabel* SettingsPane::caption(const char* objectName) {
+    QLabel* label = PaneWidgets::plainLabel(this);
+    label->setObjectName(QLatin1String(objectName));
+    PaneWidgets::caption(label, mutedTextColor(this));
+    m_captions.append(label);
+    return label;
+}
+
+QLabel* SettingsPane::caption(const char* objectName, const QString& ja, const QString& en) {
+    QLabel* label = caption(objectName);
+    m_texts.text(label, ja, en);
+    return label;
+}
+
+void SettingsPane::recolor() {
+    const QColor muted = mutedTextColor(this);
+    for (const QPointer<QLabel>& label : m_captions) {
+        if (label && label->palette().color(QPalette::WindowText) != muted) {
+            setTextColor(label, muted);
+        }
+    }
+}
+
+void SettingsPane::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+        recolor();
+    }
+}
