@@ -1,7 +1,7 @@
 #include "fuzz_target.h"
 
-#include <QGuiApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 
 std::vector<FuzzTarget>& fuzzTargets() {

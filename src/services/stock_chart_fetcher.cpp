@@ -10,9 +10,13 @@
 #include <QTimeZone>
 #include <QUrl>
 
+#include <cmath>
 #include <exception>
 
 namespace {
+
+// 9999-12-31 23:59:59 UTC.
+constexpr double kLatestSeconds = 253402300799.0;
 
 [[noreturn]] void failHistory(const QString& what) {
     throw FeedDecodingError(QStringLiteral("history: ") + what);
@@ -120,7 +124,12 @@ QList<StockPoint> decodeHistory(const QByteArray& body) {
         if (!close) {
             continue;
         }
-        const QDateTime date = QDateTime::fromSecsSinceEpoch(qint64(times[i].toDouble()), QTimeZone::utc());
+        // A time past the year 9999 is no candle's; a larger one would not even fit the seconds' integer.
+        const double seconds = times[i].toDouble();
+        if (!(std::abs(seconds) <= kLatestSeconds)) {
+            failHistory(QStringLiteral("\"timestamp\" holds a time out of range"));
+        }
+        const QDateTime date = QDateTime::fromSecsSinceEpoch(qint64(seconds), QTimeZone::utc());
         points.append({date, entry(opens, i).value_or(*close), entry(highs, i).value_or(*close),
                        entry(lows, i).value_or(*close), *close});
     }

@@ -113,4 +113,18 @@ TEST_F(StockChartFetcherTest, BothHostsFailingGiveEmptyWhateverWentWrong) {
     EXPECT_EQ(m_secondary.requests().size(), 3);
 }
 
+TEST(StockChartHistory, ATimestampOutOfEveryDatesRangeIsRefused) {
+    const auto answer = [](const QByteArray& timestamp) {
+        return R"({"chart":{"result":[{"timestamp":[)" + timestamp +
+               R"(],"indicators":{"quote":[{"close":[5]}]}}]}})";
+    };
+    EXPECT_EQ(StockChartFetcher::decodeHistory(answer("1776211200")),
+              (QList<StockPoint>{{at(t0), 5, 5, 5, 5}}));
+    for (const QByteArray& timestamp :
+         {QByteArray("1.7e136"), QByteArray("-1e19"), QByteArray("253402300800")}) {
+        EXPECT_THROW((void)StockChartFetcher::decodeHistory(answer(timestamp)), FeedDecodingError)
+            << timestamp.constData();
+    }
+}
+
 }  // namespace
