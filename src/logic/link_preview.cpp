@@ -13,13 +13,13 @@ const QString kGoogleNewsTitle = QStringLiteral("Google News");
 
 // The content of the first meta tag whose `attribute` is `value`, written before or after its content.
 std::optional<QString> metaContent(const QString& html, const QString& attribute, const QString& value) {
-    const QString before = QStringLiteral(R"(<meta[^>]+%1=["']%2["'][^>]+content=["']([^"']*)["'])")
-                               .arg(attribute, value);
+    const QString before =
+        QStringLiteral(R"(<meta[^>]+%1=["']%2["'][^>]+content=["']([^"']*)["'])").arg(attribute, value);
     if (std::optional<QString> content = firstRegexCapture(html, before)) {
         return content;
     }
-    const QString after = QStringLiteral(R"(<meta[^>]+content=["']([^"']*)["'][^>]+%1=["']%2["'])")
-                              .arg(attribute, value);
+    const QString after =
+        QStringLiteral(R"(<meta[^>]+content=["']([^"']*)["'][^>]+%1=["']%2["'])").arg(attribute, value);
     return firstRegexCapture(html, after);
 }
 
@@ -28,8 +28,8 @@ std::optional<QString> metaContent(const QString& html, const QString& attribute
 std::optional<QString> firstRegexCapture(const QString& text, const QString& pattern) {
     QRegularExpression expression;
     try {
-        expression = makeRegularExpression(
-            pattern, QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+        expression = makeRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption |
+                                                        QRegularExpression::DotMatchesEverythingOption);
     } catch (const RegularExpressionError&) {
         return std::nullopt;
     }

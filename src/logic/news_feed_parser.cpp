@@ -152,17 +152,17 @@ QList<NewsItem> parseNewsFeed(const QByteArray& body, int limit) {
     reader.setNamespaceProcessing(false);
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
-        case QXmlStreamReader::StartElement:
-            items.elementStarted(reader);
-            break;
-        case QXmlStreamReader::EndElement:
-            items.elementEnded(reader.qualifiedName());
-            break;
-        case QXmlStreamReader::Characters:  // CDATA sections too
-            items.text(reader.text());
-            break;
-        default:
-            break;
+            case QXmlStreamReader::StartElement:
+                items.elementStarted(reader);
+                break;
+            case QXmlStreamReader::EndElement:
+                items.elementEnded(reader.qualifiedName());
+                break;
+            case QXmlStreamReader::Characters:  // CDATA sections too
+                items.text(reader.text());
+                break;
+            default:
+                break;
         }
     }
     return items.take();

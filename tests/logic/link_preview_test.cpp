@@ -9,8 +9,9 @@
 namespace {
 
 void PrintTo(const NewsPreview& value, std::ostream* out) {
-    *out << "{" << value.title.toStdString() << " | " << value.imageURL.value_or(QStringLiteral("-")).toStdString()
-         << " | " << value.summary.value_or(QStringLiteral("-")).toStdString() << "}";
+    *out << "{" << value.title.toStdString() << " | "
+         << value.imageURL.value_or(QStringLiteral("-")).toStdString() << " | "
+         << value.summary.value_or(QStringLiteral("-")).toStdString() << "}";
 }
 
 NewsPreview preview(const char* title, std::optional<const char*> image, std::optional<const char*> summary) {
@@ -33,12 +34,14 @@ TEST(LinkPreview, PagesGiveTitlePictureAndSummary) {
          R"(<META CONTENT='Upper' PROPERTY='OG:TITLE'><Meta Content="x.png" Property='og:image'>)",
          preview("Upper", "x.png", "")},
         {"description meta as the fallback summary",
-         "<meta property=\"og:title\" content=\"T\">\n<meta\nname=\"description\"\ncontent=\"Plain description\">",
+         "<meta property=\"og:title\" content=\"T\">\n<meta\nname=\"description\"\ncontent=\"Plain "
+         "description\">",
          preview("T", std::nullopt, "Plain description")},
         {"og:description wins over description",
          R"(<meta name="description" content="plain"><meta property="og:title" content="T"><meta property="og:description" content="og">)",
          preview("T", std::nullopt, "og")},
-        {"og:title by name is no title", R"(<meta name="og:title" content="Named"><meta name="description" content="d">)",
+        {"og:title by name is no title",
+         R"(<meta name="og:title" content="Named"><meta name="description" content="d">)",
          preview("", std::nullopt, std::nullopt)},
         {"Google News stops the reading",
          R"(<meta property="og:title" content="Google News"><meta property="og:image" content="https://i.example/g.png"><meta name="description" content="d">)",
@@ -55,7 +58,8 @@ TEST(LinkPreview, PagesGiveTitlePictureAndSummary) {
         {"the first tag anywhere wins",
          R"(<body><meta property="og:title" content="Body one"></body><meta property="og:title" content="Later">)",
          preview("Body one", std::nullopt, "")},
-        {"no meta at all", "<html><head><title>Only a title</title></head></html>", preview("", std::nullopt, std::nullopt)},
+        {"no meta at all", "<html><head><title>Only a title</title></head></html>",
+         preview("", std::nullopt, std::nullopt)},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(extractLinkPreview(QByteArray(c.page)), c.expected) << c.name;

@@ -54,24 +54,28 @@ TEST(NewsFeedParser, FixturesGiveTheirItemsInDocumentOrder) {
         {"rss2.xml",
          3,
          {item("Plain item", "https://example.com/a", utc("2024-01-01T18:04:05Z")),
-          item("Only a prefixed link", "", utc("2024-01-01T18:04:05Z")), item("words", "https://example.com/c")}},
+          item("Only a prefixed link", "", utc("2024-01-01T18:04:05Z")),
+          item("words", "https://example.com/c")}},
         {"atom.xml",
          20,
          {
              // The alternate link, not the enclosure; "updated" comes before "published" here.
-             item("Atom draft-07 snapshot", "http://example.org/2005/04/02/atom", utc("2005-07-31T12:29:29Z")),
+             item("Atom draft-07 snapshot", "http://example.org/2005/04/02/atom",
+                  utc("2005-07-31T12:29:29Z")),
              // Of two links without a relation the later wins; a time without a zone is no date.
              item("Two plain links", "http://example.org/second"),
          }},
         // CDATA is taken as it stands ("&amp;" stays), trimmed; the source by its text; "GMT" parses.
         {"google_news.xml",
          20,
-         {item("首相、記者会見で新方針を表明 &amp; 質疑 - 朝日新聞", "https://news.google.com/rss/articles/CBMiABC?oc=5",
-               utc("2026-12-12T23:15:00Z"), QStringLiteral("朝日新聞"))}},
+         {item("首相、記者会見で新方針を表明 &amp; 質疑 - 朝日新聞",
+               "https://news.google.com/rss/articles/CBMiABC?oc=5", utc("2026-12-12T23:15:00Z"),
+               QStringLiteral("朝日新聞"))}},
         // The items completed before the document breaks off.
         {"cut.xml",
          20,
-         {item("First whole item", "https://example.com/1"), item("Second whole item", "https://example.com/2")}},
+         {item("First whole item", "https://example.com/1"),
+          item("Second whole item", "https://example.com/2")}},
         {"page.html", 20, {}},
     };
     for (const auto& c : cases) {
@@ -101,10 +105,12 @@ TEST(NewsFeedParser, EntityExpansionStaysBounded) {
     QByteArray bomb = "<?xml version=\"1.0\"?><!DOCTYPE rss [<!ENTITY a \"aaaaaaaaaa\">";
     QByteArray previous = "a";
     for (const char name : QByteArray("bcdefghij")) {
-        bomb += "<!ENTITY " + QByteArray(1, name) + " \"" + QByteArray("&" + previous + ";").repeated(10) + "\">";
+        bomb +=
+            "<!ENTITY " + QByteArray(1, name) + " \"" + QByteArray("&" + previous + ";").repeated(10) + "\">";
         previous = QByteArray(1, name);
     }
-    bomb += "]><rss><channel><item><title>Before</title></item><item><title>&j;</title></item></channel></rss>";
+    bomb +=
+        "]><rss><channel><item><title>Before</title></item><item><title>&j;</title></item></channel></rss>";
     const QList<NewsItem> items = parseNewsFeed(bomb, 20);
     ASSERT_EQ(items.size(), 1);
     EXPECT_EQ(items.first().title, QStringLiteral("Before"));
