@@ -15,6 +15,7 @@
 #include "views/month/month_view.h"
 #include "views/nav_gesture_monitor.h"
 #include "views/no_calendar_notice.h"
+#include "views/sidebar/sidebar_news_section.h"
 #include "views/sidebar/sidebar_view.h"
 #include "views/stocks/stock_chart_panel.h"
 #include "views/style/state_view_style.h"
@@ -93,6 +94,7 @@ void MainWindow::buildFrame() {
     sidebarLayout->setContentsMargins(0, 0, 0, 0);
     m_sidebar = new SidebarView(
         m_state, [this] { presentNewEventEditor(m_state.selectedDate.value()); }, m_sidebarColumn);
+    m_sidebar->placeSection(SidebarView::Slot::news, new SidebarNewsSection(m_state));
     sidebarLayout->addWidget(m_sidebar);
 
     auto* detail = new QWidget(m_split);
