@@ -17,6 +17,7 @@
 #include "views/no_calendar_notice.h"
 #include "views/sidebar/sidebar_subscriptions_section.h"
 #include "views/sidebar/sidebar_tasks_section.h"
+#include "views/sidebar/sidebar_news_section.h"
 #include "views/sidebar/sidebar_view.h"
 #include "views/stocks/stock_chart_panel.h"
 #include "views/style/state_view_style.h"
@@ -97,6 +98,7 @@ void MainWindow::buildFrame() {
         m_state, [this] { presentNewEventEditor(m_state.selectedDate.value()); }, m_sidebarColumn);
     m_sidebar->placeSection(SidebarView::Slot::tasks, new SidebarTasksSection(m_state));
     m_sidebar->placeSection(SidebarView::Slot::subscriptions, new SidebarSubscriptionsSection(m_state));
+    m_sidebar->placeSection(SidebarView::Slot::news, new SidebarNewsSection(m_state));
     sidebarLayout->addWidget(m_sidebar);
 
     auto* detail = new QWidget(m_split);

@@ -16,8 +16,10 @@ inline constexpr qint64 kFeedBodyLimit = qint64(4) * 1024 * 1024;
 inline constexpr const char* kBrowserUserAgent =
     "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15";
 
-// GETs `request` through the feeds' network manager, aborted when no data moved for `timeout`. An answer
-// with a status comes back whatever the status; one without throws NetworkError (timed out when
-// `timeout` ended it).
+// GETs `request` through the feeds' network manager, aborted when no data moved for `timeout`, reading
+// at most `maxBytes` of body. An answer with a status (or one too long) comes back whatever the status;
+// one without throws NetworkError (timed out when `timeout` ended it). `onStarted` sees the reply first.
 [[nodiscard]] QCoro::Task<CappedDownload> feedDownload(QNetworkRequest request,
-                                                       std::chrono::milliseconds timeout);
+                                                       std::chrono::milliseconds timeout,
+                                                       qint64 maxBytes = kFeedBodyLimit,
+                                                       std::function<void(QNetworkReply&)> onStarted = {});

@@ -10,6 +10,11 @@ StockQuoteError::StockQuoteError(Kind kind)
                QStringLiteral("The stock prices could not be loaded.")),
       m_kind(kind) {}
 
+NewsError::NewsError(Kind kind)
+    : AppError(QStringLiteral("ニュースを取得できませんでした。"),
+               QStringLiteral("The news could not be loaded.")),
+      m_kind(kind) {}
+
 FeedDecodingError::FeedDecodingError(QString detail)
     : AppError(QStringLiteral("応答を読み取れませんでした。"),
                QStringLiteral("The answer could not be read.")),

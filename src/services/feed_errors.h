@@ -35,6 +35,20 @@ private:
     Kind m_kind;
 };
 
+// A failure of the news feed or link-preview reader that is not the transport's own.
+class NewsError : public AppError {
+public:
+    enum class Kind {
+        badResponse,  // no usable address, no answer from 200 to 299, a body too long or not readable
+    };
+
+    explicit NewsError(Kind kind = Kind::badResponse);
+    [[nodiscard]] Kind kind() const { return m_kind; }
+
+private:
+    Kind m_kind;
+};
+
 // An answer whose body is not the JSON record the client reads. `detail` says what was wrong.
 class FeedDecodingError : public AppError {
 public:

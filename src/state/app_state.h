@@ -299,6 +299,8 @@ public:
     // Likewise a weather or quote refresh; emptying `weather` or `stocks` also starts a new generation.
     quint64 weatherRefreshGeneration = 0;
     quint64 stockRefreshGeneration = 0;
+    // Likewise a news refresh; emptying `news` or changing `newsFeedURL` starts a new generation too.
+    quint64 newsRefreshGeneration = 0;
     // Each run of the "Time to leave" scheduling takes the next number; a run that finds a later number
     // after waiting for a travel time stops.
     quint64 leaveNotificationGeneration = 0;
@@ -488,6 +490,9 @@ public:
     QCoro::Task<> refreshStocks();
     QCoro::Task<> refreshNews();
     QCoro::Task<> loadNewsPreviews();
+    QCoro::Task<> loadNewsPreview(QString link);
+    // Empties the headlines (the previews stay) and outdates every news refresh under way.
+    void clearNews();
     QCoro::Task<> scheduleLeaveNotifications(QList<CalendarEvent> events);
     QCoro::Task<> scheduleDailySummary();
 

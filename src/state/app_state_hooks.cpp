@@ -23,6 +23,12 @@ void AppState::clearStocks() {
     stocks = QList<StockQuote>();
 }
 
+// The link previews stay: they are kept per link for the rest of the run.
+void AppState::clearNews() {
+    ++newsRefreshGeneration;
+    news = QList<NewsItem>();
+}
+
 void AppState::showRemindersDidChange(const bool&) {
     startTask([](AppState& state) { return state.refreshReminders(); });
 }
@@ -79,11 +85,13 @@ void AppState::showNewsDidChange(const bool&) {
     if (showNews.value()) {
         startTask([](AppState& state) { return state.refreshNews(); });
     } else {
-        news = QList<NewsItem>();
+        clearNews();
     }
 }
 
+// A refresh of the previous feed still under way must not show its headlines.
 void AppState::newsFeedURLDidChange(const QString&) {
+    ++newsRefreshGeneration;
     if (showNews.value()) {
         startTask([](AppState& state) { return state.refreshNews(); });
     }

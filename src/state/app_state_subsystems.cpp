@@ -87,6 +87,10 @@ QCoro::Task<> AppState::loadNewsPreviews() {
     return feedRefresher().loadNewsPreviews(*this);
 }
 
+QCoro::Task<> AppState::loadNewsPreview(QString link) {
+    return feedRefresher().loadNewsPreview(*this, std::move(link));
+}
+
 QCoro::Task<> AppState::scheduleLeaveNotifications(QList<CalendarEvent> events) {
     return notificationScheduler().scheduleLeaveNotifications(*this, std::move(events));
 }

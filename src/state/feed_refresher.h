@@ -13,6 +13,8 @@ public:
     virtual QCoro::Task<> refreshStocks(AppState& state) = 0;
     virtual QCoro::Task<> refreshNews(AppState& state) = 0;
     virtual QCoro::Task<> loadNewsPreviews(AppState& state) = 0;
+    // The preview of one headline's link, unless one is stored already.
+    virtual QCoro::Task<> loadNewsPreview(AppState& state, QString link) = 0;
 
     // The process-wide refresher: a StateFeedRefresher unless replaced. setShared does not take
     // ownership; nullptr restores the default.

@@ -18,6 +18,14 @@ public:
     // Empties the quotes while no place shows them or no symbol is listed. A refresh in which every
     // symbol failed keeps the earlier quotes of the symbols still listed.
     QCoro::Task<> refreshStocks(AppState& state) override;
+    // Empties the headlines while news is off. A failed read, or one without headlines, keeps those shown;
+    // in the detailed list the previews of the first ones follow.
     QCoro::Task<> refreshNews(AppState& state) override;
+    // The missing previews of the first kPreviewedHeadlines headlines, fetched at once and each stored as
+    // it arrives; only while news is shown as the detailed list.
     QCoro::Task<> loadNewsPreviews(AppState& state) override;
+    QCoro::Task<> loadNewsPreview(AppState& state, QString link) override;
+
+    static constexpr int kNewsLimit = 20;
+    static constexpr int kPreviewedHeadlines = 8;
 };

@@ -1,11 +1,81 @@
-// The news headlines and their link previews. The news feed itself is read by a later part of the
-// application; until then nothing is loaded.
+// The news headlines and their link previews, loaded into the state. Previews are kept per link for the
+// rest of the run, whatever they hold: a link with an entry is never fetched again.
+#include "services/news_reader.h"
+#include "state/app_state.h"
 #include "state/state_feed_refresher.h"
 
-QCoro::Task<> StateFeedRefresher::refreshNews(AppState&) {
-    co_return;
+#include <QPointer>
+
+#include <exception>
+#include <vector>
+
+namespace {
+
+// Fetches one preview and stores it when it came and the state is still there.
+QCoro::Task<> fetchAndStorePreview(QPointer<AppState> state, QString link) {
+    NewsPreview preview;
+    try {
+        preview = co_await fetchLinkPreview(link);
+    } catch (const std::exception&) {
+        co_return;  // no entry: the next load tries again
+    }
+    if (state) {
+        state->newsPreviews.modify(
+            [&](QHash<QString, NewsPreview>& previews) { previews.insert(link, preview); });
+    }
 }
 
-QCoro::Task<> StateFeedRefresher::loadNewsPreviews(AppState&) {
-    co_return;
+}  // namespace
+
+QCoro::Task<> StateFeedRefresher::refreshNews(AppState& stateObject) {
+    if (!stateObject.showNews.value()) {
+        stateObject.clearNews();
+        co_return;
+    }
+    QPointer<AppState> state(&stateObject);
+    const quint64 generation = ++stateObject.newsRefreshGeneration;
+    QList<NewsItem> items;
+    try {
+        items = co_await fetchNewsFeed(stateObject.newsFeedURL.value(), kNewsLimit);
+    } catch (const std::exception&) {
+        co_return;  // the last headlines stay
+    }
+    // A newer refresh, news switched off or another feed chosen meanwhile: this feed is no longer wanted.
+    if (!state || state->newsRefreshGeneration != generation) {
+        co_return;
+    }
+    if (!items.isEmpty()) {
+        state->news = items;
+    }
+    if (state->newsListDetailed.value()) {
+        co_await loadNewsPreviews(*state);
+    }
+}
+
+QCoro::Task<> StateFeedRefresher::loadNewsPreviews(AppState& stateObject) {
+    if (!stateObject.showNews.value() || !stateObject.newsListDetailed.value()) {
+        co_return;
+    }
+    QStringList links;
+    for (const NewsItem& item : stateObject.news->mid(0, kPreviewedHeadlines)) {
+        if (!item.link.isEmpty() && !stateObject.newsPreviews->contains(item.link)) {
+            links.append(item.link);
+        }
+    }
+    // All start at once (the tasks run as soon as they are made); each stores its preview as it comes.
+    std::vector<QCoro::Task<>> fetches;
+    fetches.reserve(std::size_t(links.size()));
+    for (const QString& link : links) {
+        fetches.push_back(fetchAndStorePreview(QPointer<AppState>(&stateObject), link));
+    }
+    for (QCoro::Task<>& fetch : fetches) {
+        co_await fetch;
+    }
+}
+
+QCoro::Task<> StateFeedRefresher::loadNewsPreview(AppState& stateObject, QString link) {
+    if (link.isEmpty() || stateObject.newsPreviews->contains(link)) {
+        co_return;
+    }
+    co_await fetchAndStorePreview(QPointer<AppState>(&stateObject), link);
 }

@@ -46,6 +46,9 @@ public:
     QCoro::Task<> refreshStocks(AppState&) override { return record(QStringLiteral("refreshStocks")); }
     QCoro::Task<> refreshNews(AppState&) override { return record(QStringLiteral("refreshNews")); }
     QCoro::Task<> loadNewsPreviews(AppState&) override { return record(QStringLiteral("loadNewsPreviews")); }
+    QCoro::Task<> loadNewsPreview(AppState&, QString link) override {
+        return record(QStringLiteral("loadNewsPreview ") + link);
+    }
     QCoro::Task<> scheduleLeaveNotifications(AppState&, QList<CalendarEvent> events) override {
         return record(QStringLiteral("scheduleLeaveNotifications %1").arg(events.size()));
     }

@@ -1,0 +1,289 @@
+#include "views/sidebar/sidebar_news_section.h"
+
+#include "foundation/clock.h"
+#include "foundation/text_chooser.h"
+#include "logic/news_catalog.h"
+#include "logic/relative_date_text.h"
+#include "platform/url_opener.h"
+#include "state/app_state.h"
+#include "views/hover/line_limited_label.h"
+#include "views/remote_thumbnail.h"
+#include "views/sidebar/news_preview_card.h"
+#include "views/sidebar/state_task.h"
+#include "views/style/app_font.h"
+#include "views/style/named_colors.h"
+#include "views/style/symbol_icons.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The gap between the sidebar's edge and the card.
+constexpr int kCardGap = 6;
+
+}  // namespace
+
+NewsHeadlineRow::NewsHeadlineRow(SidebarNewsSection& section, QWidget* parent)
+    : QWidget(parent), m_section(section), m_layout(new QVBoxLayout(this)) {
+    setObjectName(QStringLiteral("newsHeadline"));
+    m_layout->setContentsMargins(0, 2, 0, 2);
+    m_layout->setSpacing(4);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+}
+
+void NewsHeadlineRow::setContent(const NewsItem& item, const std::optional<NewsPreview>& preview,
+                                 bool detailed, const QString& meta) {
+    Shown shown{item, detailed ? preview : std::nullopt, detailed, meta};
+    if (m_shown == shown) {
+        return;
+    }
+    m_shown = shown;
+    m_item = item;
+    for (QWidget* part : std::initializer_list<QWidget*>{m_title, m_image, m_summary, m_meta}) {
+        delete part;
+    }
+    m_image = nullptr;
+    m_summary = nullptr;
+    m_meta = nullptr;
+
+    m_title = new LineLimitedLabel(item.title, AppFont::font(13), namedColor(NamedColor::label, this),
+                                   detailed ? 3 : 2, 0, this);
+    m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_layout->addWidget(m_title);
+    const QColor muted = mutedTextColor(this);
+    if (detailed && shown.preview) {
+        const QUrl imageURL(shown.preview->imageURL.value_or(QString()));
+        if (shown.preview->imageURL && isWebLink(imageURL)) {
+            m_image = new RemoteThumbnail(imageURL, kImageMaxPixel, this);
+            m_image->setFixedHeight(kImageHeight);
+            m_image->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            m_image->setAttribute(Qt::WA_TransparentForMouseEvents);
+            clipToRoundedRect(m_image, 6);
+            m_layout->addWidget(m_image);
+        }
+        if (shown.preview->summary && !shown.preview->summary->isEmpty()) {
+            m_summary = new LineLimitedLabel(*shown.preview->summary, AppFont::font(11), muted, 3, 0, this);
+            m_summary->setAttribute(Qt::WA_TransparentForMouseEvents);
+            m_layout->addWidget(m_summary);
+        }
+    }
+    if (!meta.isEmpty()) {
+        m_meta = new QLabel(meta, this);
+        m_meta->setTextFormat(Qt::PlainText);
+        m_meta->setFont(AppFont::font(11));
+        setTextColor(m_meta, muted);
+        m_meta->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_layout->addWidget(m_meta);
+    }
+}
+
+void NewsHeadlineRow::enterEvent(QEnterEvent* event) {
+    QWidget::enterEvent(event);
+    m_section.pointerEntered(m_item);
+}
+
+void NewsHeadlineRow::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    m_section.pointerLeft(m_item);
+}
+
+void NewsHeadlineRow::mousePressEvent(QMouseEvent* event) {
+    m_pressed = event->button() == Qt::LeftButton;
+}
+
+void NewsHeadlineRow::mouseReleaseEvent(QMouseEvent* event) {
+    const bool click =
+        m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    m_pressed = false;
+    if (click) {
+        SidebarNewsSection::openHeadline(m_item);
+    }
+}
+
+SidebarNewsSection::SidebarNewsSection(AppState& state, QWidget* parent) : QWidget(parent), m_state(state) {
+    setObjectName(QStringLiteral("newsSection"));
+    // The sidebar shows its sections itself: while news is off the section keeps no height at all.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_body = new QWidget(this);
+    outer->addWidget(m_body);
+    auto* layout = new QVBoxLayout(m_body);
+    layout->setContentsMargins(12, 6, 12, 6);
+    layout->setSpacing(6);
+
+    auto* header = new QHBoxLayout();
+    auto* symbol = new QLabel(m_body);
+    symbol->setPixmap(symbolPixmap(QStringLiteral("newspaper"), 14, namedColor(NamedColor::label, this),
+                                   devicePixelRatioF()));
+    header->addWidget(symbol, 0, Qt::AlignVCenter);
+    m_feedName = new QLabel(m_body);
+    m_feedName->setObjectName(QStringLiteral("feedName"));
+    m_feedName->setTextFormat(Qt::PlainText);
+    m_feedName->setFont(AppFont::font(13, QFont::DemiBold));
+    header->addWidget(m_feedName, 0, Qt::AlignVCenter);
+    header->addStretch(1);
+    m_refresh = new QToolButton(m_body);
+    m_refresh->setObjectName(QStringLiteral("refreshNews"));
+    m_refresh->setAutoRaise(true);
+    m_refresh->setIcon(symbolIcon(QStringLiteral("arrow.clockwise")));
+    m_refresh->setToolTip(L(QStringLiteral("ニュースを更新"), QStringLiteral("Refresh news")));
+    connect(m_refresh, &QToolButton::clicked, this,
+            [this] { startStateTask(m_state, [](AppState& target) { return target.refreshNews(); }); });
+    header->addWidget(m_refresh, 0, Qt::AlignVCenter);
+    layout->addLayout(header);
+
+    m_loading = new QLabel(L(QStringLiteral("読み込み中…"), QStringLiteral("Loading…")), m_body);
+    m_loading->setFont(AppFont::font(12));
+    setTextColor(m_loading, mutedTextColor(this));
+    layout->addWidget(m_loading);
+    m_rowsLayout = new QVBoxLayout();
+    m_rowsLayout->setSpacing(4);
+    layout->addLayout(m_rowsLayout);
+
+    connect(&m_state, &AppState::feedsChanged, this, &SidebarNewsSection::update);
+    connect(&m_state, &AppState::settingsChanged, this, &SidebarNewsSection::update);
+    update();
+}
+
+SidebarNewsSection::~SidebarNewsSection() {
+    delete m_cardWindow;
+}
+
+std::optional<QString> SidebarNewsSection::relativeTime(const NewsItem& item) const {
+    QStringList parts;
+    if (item.source && !item.source->isEmpty()) {
+        parts.append(*item.source);
+    }
+    if (item.date) {
+        parts.append(relativeDateText(*item.date, Clock::shared().now()));
+    }
+    if (parts.isEmpty()) {
+        return std::nullopt;
+    }
+    return parts.join(QChar(0x30FB));
+}
+
+void SidebarNewsSection::update() {
+    const bool shown = m_state.showNews.value();
+    m_body->setVisible(shown);
+    if (!shown) {
+        setHovered(std::nullopt);
+        return;
+    }
+    m_feedName->setText(newsFeedDisplayName(m_state.newsFeedURL.value()));
+    const QList<NewsItem> headlines = m_state.news->mid(0, kShownHeadlines);
+    m_loading->setVisible(headlines.isEmpty());
+    while (m_rows.size() > headlines.size()) {
+        delete m_rows.takeLast();
+    }
+    while (m_rows.size() < headlines.size()) {
+        auto* row = new NewsHeadlineRow(*this, m_body);
+        m_rowsLayout->addWidget(row);
+        m_rows.append(row);
+    }
+    const bool detailed = m_state.newsListDetailed.value();
+    for (qsizetype i = 0; i < headlines.size(); ++i) {
+        const NewsItem& item = headlines[i];
+        std::optional<NewsPreview> preview;
+        if (detailed && m_state.newsPreviews->contains(item.link)) {
+            preview = m_state.newsPreviews->value(item.link);
+        }
+        m_rows[i]->setContent(item, preview, detailed, relativeTime(item).value_or(QString()));
+    }
+    updateCard();
+}
+
+void SidebarNewsSection::pointerEntered(const NewsItem& item) {
+    setHovered(item.link);
+    startStateTask(m_state, [link = item.link](AppState& target) { return target.loadNewsPreview(link); });
+}
+
+void SidebarNewsSection::pointerLeft(const NewsItem& item) {
+    if (m_hovered == item.link) {
+        setHovered(std::nullopt);
+    }
+}
+
+void SidebarNewsSection::openHeadline(const NewsItem& item) {
+    openWebLink(QUrl(item.link, QUrl::StrictMode));
+}
+
+NewsPreviewCard* SidebarNewsSection::card() const {
+    if (!m_cardWindow || !m_cardWindow->isVisible()) {
+        return nullptr;
+    }
+    return m_cardWindow->findChild<NewsPreviewCard*>();
+}
+
+void SidebarNewsSection::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    setHovered(std::nullopt);
+}
+
+void SidebarNewsSection::setHovered(std::optional<QString> link) {
+    if (m_hovered == link) {
+        return;
+    }
+    m_hovered = std::move(link);
+    updateCard();
+}
+
+NewsHeadlineRow* SidebarNewsSection::rowOf(const QString& link) const {
+    for (NewsHeadlineRow* row : m_rows) {
+        if (row->item().link == link) {
+            return row;
+        }
+    }
+    return nullptr;
+}
+
+// The card is a window of its own beside the row, shown without taking focus, so that it may reach past
+// the sidebar and the main window.
+void SidebarNewsSection::updateCard() {
+    NewsHeadlineRow* row = m_hovered ? rowOf(*m_hovered) : nullptr;
+    if (!row || !m_body->isVisible()) {
+        if (m_cardWindow) {
+            m_cardWindow->hide();
+        }
+        return;
+    }
+    const NewsItem& item = row->item();
+    std::optional<NewsPreview> preview;
+    if (m_state.newsPreviews->contains(item.link)) {
+        preview = m_state.newsPreviews->value(item.link);
+    }
+    NewsPreviewCard* current = m_cardWindow ? m_cardWindow->findChild<NewsPreviewCard*>() : nullptr;
+    const double scale = m_state.newsPreviewScale.value();
+    if (!m_cardWindow) {
+        m_cardWindow = new QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
+        m_cardWindow->setObjectName(QStringLiteral("newsPreviewWindow"));
+        m_cardWindow->setAttribute(Qt::WA_ShowWithoutActivating);
+        auto* layout = new QVBoxLayout(m_cardWindow);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    if (!current || current->item() != item || current->preview() != preview || current->scale() != scale) {
+        delete current;
+        m_cardWindow->layout()->addWidget(new NewsPreviewCard(item, preview, true, scale, m_cardWindow));
+    }
+    m_cardWindow->adjustSize();
+    // Beside the row, to the right of the sidebar, kept on the row's screen.
+    QPoint topLeft = mapToGlobal(QPoint(width() + kCardGap, m_body->y() + row->y()));
+    if (QScreen* screen = row->screen()) {
+        const QRect area = screen->availableGeometry();
+        topLeft.setY(std::clamp(topLeft.y(), area.top(),
+                                std::max(area.top(), area.bottom() - m_cardWindow->height())));
+        if (topLeft.x() + m_cardWindow->width() > area.right()) {
+            topLeft.setX(mapToGlobal(QPoint(0, 0)).x() - kCardGap - m_cardWindow->width());
+        }
+    }
+    m_cardWindow->move(topLeft);
+    m_cardWindow->show();
+}
