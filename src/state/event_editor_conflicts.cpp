@@ -55,22 +55,30 @@ void EventEditorModel::recheckConflicts() {
         conflict = std::move(result);
         return;
     }
+    // Only events that reach into the range (for the overlaps) or into the searched days (for the slots)
+    // can count: picked out first, so the searches sort and scan a few hundred events, not every one.
     const QList<CalendarEvent>& events = m_app.events.value();
+    const AppCalendar calendar = AppCalendar::current();
+    const QDateTime searchStart = calendar.startOfDay(start.value());
+    const QDateTime searchEnd = calendar.addDays(searchStart, 8);
+    QList<CalendarEvent> overlapping;
+    QList<CalendarEvent> busy;  // the edited event's own stored copy blocks nothing; its mirrored copies do
+    for (const CalendarEvent& event : events) {
+        if (event.start < end.value() && event.end > start.value()) {
+            overlapping.append(event);
+        }
+        if (event.start < searchEnd && event.end > searchStart && !(m_event && event.id == m_event->id)) {
+            busy.append(event);
+        }
+    }
     result.conflicts =
         findOverlappingEvents(start.value(), end.value(), m_event ? std::optional(m_event->id) : std::nullopt,
-                              m_event ? m_event->mirrorGroup : std::nullopt, events);
+                              m_event ? m_event->mirrorGroup : std::nullopt, overlapping);
     if (!result.conflicts.isEmpty()) {
-        // The edited event's own stored copy blocks nothing; its mirrored copies in other calendars do.
-        QList<CalendarEvent> busy;
-        if (m_event) {
-            busy.reserve(events.size());
-            std::copy_if(events.cbegin(), events.cend(), std::back_inserter(busy),
-                         [this](const CalendarEvent& event) { return event.id != m_event->id; });
-        }
         const qint64 minutes = std::max<qint64>(start->secsTo(end.value()) / 60, 5);
         const int length = int(std::min<qint64>(minutes, std::numeric_limits<int>::max()));
-        result.slots = findFreeSlots(m_event ? busy : events, start.value(), openSlotSearch(length),
-                                     AppCalendar::current(), LocaleSettings::shared().code());
+        result.slots = findFreeSlots(busy, start.value(), openSlotSearch(length), calendar,
+                                     LocaleSettings::shared().code(), BusyLookup::merged);
     }
     conflict = std::move(result);
 }

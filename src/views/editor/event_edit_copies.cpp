@@ -80,6 +80,8 @@ void EventEditView::showMirrors() {
             name->setObjectName(QStringLiteral("mirrorName"));
             name->setTextFormat(Qt::PlainText);
             name->setFont(AppFont::font(13));
+            name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // cut short, never wider
+            name->setToolTip(name->text().toHtmlEscaped());
             line->addWidget(name, 1);
             line->addSpacing(8);
             auto* menuButton = new ChevronMenuButton(row);
@@ -111,6 +113,7 @@ void EventEditView::showMirrors() {
                 }
             });
             line->addWidget(menuButton);
+            m_mirrorRows->layout()->addWidget(row);
             m_mirrorMenus.insert(key, menuButton);
         }
     }

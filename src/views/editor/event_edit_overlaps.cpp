@@ -5,6 +5,7 @@
 #include "foundation/text_chooser.h"
 #include "state/event_editor_model.h"
 #include "views/editor/event_edit_view.h"
+#include "views/flow_layout.h"
 #include "views/style/app_font.h"
 #include "views/style/named_colors.h"
 #include "views/style/painting.h"
@@ -61,7 +62,10 @@ void EventEditView::showConflicts() {
         dot->setPixmap(dotPixmap(colorFromHex(event.colorHex.value_or(kDefaultEventColorHex)).toQColor(), 8,
                                  devicePixelRatioF()));
         line->addWidget(dot);
-        auto* summary = new QLabel(event.summary, m_conflictDetails);
+        // A long title is cut short rather than widening the sheet.
+        auto* summary =
+            new QLabel(QFontMetrics(AppFont::font(13)).elidedText(event.summary, Qt::ElideRight, 300),
+                       m_conflictDetails);
         summary->setObjectName(QStringLiteral("conflictSummary"));
         summary->setTextFormat(Qt::PlainText);
         summary->setFont(AppFont::font(13));
@@ -77,15 +81,16 @@ void EventEditView::showConflicts() {
     }
 
     if (!result.slots.isEmpty()) {
-        auto* line = new QHBoxLayout;
-        line->setSpacing(6);
-        auto* caption = new QLabel(
-            L(QStringLiteral("空き枠へ移動:"), QStringLiteral("Move to an open slot:")), m_conflictDetails);
+        // The buttons wrap under the caption when the sheet is too narrow for them (long English times).
+        auto* slotsRow = new QWidget(m_conflictDetails);
+        auto* line = new FlowLayout(6, slotsRow);
+        auto* caption =
+            new QLabel(L(QStringLiteral("空き枠へ移動:"), QStringLiteral("Move to an open slot:")), slotsRow);
         caption->setFont(AppFont::font(12));
         setTextColor(caption, muted);
         line->addWidget(caption);
         for (const TimeInterval& slot : result.slots) {
-            auto* button = new QPushButton(m_model->openSlotLabel(slot), m_conflictDetails);
+            auto* button = new QPushButton(m_model->openSlotLabel(slot), slotsRow);
             button->setObjectName(QStringLiteral("openSlot"));
             button->setCursor(Qt::PointingHandCursor);
             button->setFont(AppFont::font(12, QFont::Medium));
@@ -99,8 +104,7 @@ void EventEditView::showConflicts() {
                 Qt::QueuedConnection);
             line->addWidget(button);
         }
-        line->addStretch();
-        stack->addLayout(line);
+        stack->addWidget(slotsRow);
     }
     m_conflictHolder->layout()->addWidget(m_conflictDetails);
 }
