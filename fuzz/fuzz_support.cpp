@@ -1,6 +1,6 @@
 #include "fuzz_target.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -30,8 +30,10 @@ extern "C" const char* __lsan_default_suppressions() {
     return "leak:libQt6Pdf.so\n";
 }
 
-// libFuzzer calls this once before the first input: the readers that use Qt's text and time-zone machinery
-// or post to the event loop find an application object, and nothing reads or writes the user's own files.
+// libFuzzer calls this once before the first input: the readers that use Qt's text, fonts and time-zone
+// machinery or post to the event loop find the application object they have in the application (text
+// documents lay out with the platform's fonts: offscreen here), and nothing reads or writes the user's
+// own files.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     (void)argc;
     static QTemporaryDir home;
@@ -41,9 +43,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/.cache")).toUtf8());
     qputenv("LANG", "C.UTF-8");
     qputenv("TZ", "Asia/Tokyo");
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     static int applicationArgc = 1;
     static char* applicationArgv[] = {(*argv)[0], nullptr};
-    static QCoreApplication application(applicationArgc, applicationArgv);
+    static QGuiApplication application(applicationArgc, applicationArgv);
     return 0;
 }
 #endif

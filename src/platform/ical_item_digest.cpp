@@ -1,5 +1,7 @@
 #include "platform/ical_item_digest.h"
 
+#include "platform/ical_event_edit.h"
+
 #include <QHash>
 #include <QUuid>
 
@@ -351,13 +353,18 @@ QString storeOccurrenceId(const QString& itemId, const IcalSeries& series, qint6
 std::optional<std::vector<DigestedItem>> digestCalendarFile(const QByteArray& text, const QString& collection,
                                                             const QString& fileName, IcalZoneRegistry& zones,
                                                             const IcalTimeContext& context) {
-    std::vector<DigestedItem> items;
-    std::unique_ptr<icalcomponent, decltype(&icalcomponent_free)> calendar(
-        icalparser_parse_string(text.constData()), &icalcomponent_free);
-    if (!calendar || icalcomponent_isa(calendar.get()) != ICAL_VCALENDAR_COMPONENT) {
+    return digestParsedCalendarFile(parseIcalCalendar(text).get(), text, collection, fileName, zones,
+                                    context);
+}
+
+std::optional<std::vector<DigestedItem>> digestParsedCalendarFile(
+    icalcomponent* calendar, QByteArrayView text, const QString& collection, const QString& fileName,
+    IcalZoneRegistry& zones, const IcalTimeContext& context) {
+    if (!calendar) {
         return std::nullopt;
     }
-    const IcalZoneLookup zoneOf = fileZoneLookup(calendar.get(), zones, text);
+    std::vector<DigestedItem> items;
+    const IcalZoneLookup zoneOf = fileZoneLookup(calendar, zones, text);
     QHash<QString, size_t> indexOfKey;
     auto itemFor = [&](icalcomponent* component) -> DigestedItem& {
         const char* uid = icalcomponent_get_uid(component);
@@ -373,8 +380,8 @@ std::optional<std::vector<DigestedItem>> digestCalendarFile(const QByteArray& te
         items.push_back(std::move(item));
         return items.back();
     };
-    for (icalcomponent* event = icalcomponent_get_first_component(calendar.get(), ICAL_VEVENT_COMPONENT);
-         event; event = icalcomponent_get_next_component(calendar.get(), ICAL_VEVENT_COMPONENT)) {
+    for (icalcomponent* event = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT); event;
+         event = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT)) {
         if (!icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY)) {
             continue;  // an event without a start has no place in a calendar
         }
@@ -386,8 +393,8 @@ std::optional<std::vector<DigestedItem>> digestCalendarFile(const QByteArray& te
             item.master = std::move(digest);
         }
     }
-    for (icalcomponent* todo = icalcomponent_get_first_component(calendar.get(), ICAL_VTODO_COMPONENT); todo;
-         todo = icalcomponent_get_next_component(calendar.get(), ICAL_VTODO_COMPONENT)) {
+    for (icalcomponent* todo = icalcomponent_get_first_component(calendar, ICAL_VTODO_COMPONENT); todo;
+         todo = icalcomponent_get_next_component(calendar, ICAL_VTODO_COMPONENT)) {
         DigestedItem& item = itemFor(todo);
         if (!item.todo && !icalcomponent_get_first_property(todo, ICAL_RECURRENCEID_PROPERTY)) {
             item.todo = digestTodo(todo, zoneOf, context);

@@ -42,6 +42,11 @@ struct DigestedItem {
                                                                           const QString& fileName,
                                                                           IcalZoneRegistry& zones,
                                                                           const IcalTimeContext& context);
+// The same for a file already parsed (`calendar` null when it was no calendar), `text` what it was parsed
+// from.
+[[nodiscard]] std::optional<std::vector<DigestedItem>> digestParsedCalendarFile(
+    icalcomponent* calendar, QByteArrayView text, const QString& collection, const QString& fileName,
+    IcalZoneRegistry& zones, const IcalTimeContext& context);
 
 // The identifier of the item `key` in `collection`: a name-based UUID, never a path.
 [[nodiscard]] QString storeItemId(const QString& collection, const QString& key);

@@ -4,6 +4,7 @@
 #include "foundation/clock.h"
 #include "foundation/sync_log.h"
 #include "foundation/text_chooser.h"
+#include "platform/calendar_file_reader.h"
 #include "platform/ical_event_edit.h"
 
 #include <QDir>
@@ -335,6 +336,7 @@ VdirCalendarStore::CachedCollection& VdirCalendarStore::refreshed(const QString&
     const int directoryFd = dirfd(directory);
     // Files are updated in place; those that no entry names any more are dropped after the listing.
     const quint64 listing = ++cached.listings;
+    std::vector<CalendarFileToRead> toRead;
     while (dirent* entry = readdir(directory)) {
         const QByteArray name(entry->d_name);
         if (name.startsWith('.') || !name.endsWith(kIcsSuffix)) {
@@ -355,29 +357,26 @@ VdirCalendarStore::CachedCollection& VdirCalendarStore::refreshed(const QString&
             known->listing = listing;
             continue;
         }
-        const bool namedBefore = sameVersion && known->unreadable;
-        CachedFile file;
+        // Read below, after the listing, where many files are parsed side by side.
+        CachedFile& file = cached.files[name];
+        file.unreadable = file.unreadable && sameVersion;  // already named in the sync log
         file.modifiedNs = modifiedNs;
         file.size = status.st_size;
         file.listing = listing;
-        const int fd = openat(directoryFd, entry->d_name, O_RDONLY | O_CLOEXEC);
-        file.openFailed = fd < 0;
-        file.unreadable = file.openFailed;
-        complete = complete && fd >= 0;  // tried again at the next read
-        if (fd >= 0) {
-            QByteArray text(qsizetype(status.st_size), Qt::Uninitialized);
-            qsizetype done = 0;
-            while (done < text.size()) {
-                const ssize_t got = ::read(fd, text.data() + done, size_t(text.size() - done));
-                if (got <= 0) {
-                    break;
-                }
-                done += got;
-            }
-            ::close(fd);
-            text.truncate(done);
-            std::optional<std::vector<DigestedItem>> items =
-                digestCalendarFile(text, collection, QFile::decodeName(name), m_zones, context);
+        toRead.push_back({name, status.st_size});
+    }
+    readCalendarFiles(directoryFd, std::move(toRead), [&](ReadCalendarFile& read) {
+        const QByteArray& name = read.file.name;
+        CachedFile& file = cached.files[name];
+        const bool namedBefore = file.unreadable;
+        file.items.clear();
+        file.cutLogged = false;
+        file.openFailed = read.openFailed;
+        file.unreadable = read.openFailed;
+        complete = complete && !read.openFailed;  // tried again at the next read
+        if (!read.openFailed) {
+            std::optional<std::vector<DigestedItem>> items = digestParsedCalendarFile(
+                read.calendar.get(), read.text, collection, QFile::decodeName(name), m_zones, context);
             file.unreadable = !items;
             if (items) {
                 file.items = std::move(*items);
@@ -387,8 +386,7 @@ VdirCalendarStore::CachedCollection& VdirCalendarStore::refreshed(const QString&
             SyncLog::log(QStringLiteral("ローカルカレンダーの読めないファイルを飛ばしました: ") + collection +
                          QLatin1Char('/') + QFile::decodeName(name));
         }
-        cached.files[name] = std::move(file);
-    }
+    });
     closedir(directory);
     cached.complete = complete;
     cached.files.removeIf(

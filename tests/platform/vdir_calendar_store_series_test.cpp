@@ -392,6 +392,52 @@ TEST_F(VdirSeriesTest, EachFileKeepsItsOwnZoneDefinitions) {
     EXPECT_EQ(starts, expected);
 }
 
+// A big folder is parsed a batch at a time on worker threads: each file still gets its own text and
+// zones, across the batches' edges, and each unreadable one is named once.
+TEST_F(VdirSeriesTest, AFolderOfManyFilesReadsEachFileWithItsOwnZone) {
+    constexpr int kFiles = 300;
+    const auto offsetOf = [](int i) { return (i % 24) - 11; };  // whole hours, -11 to +12
+    for (int i = 0; i < kFiles; ++i) {
+        const QByteArray index = QByteArray::number(i);
+        if (i % 50 == 7) {
+            putFile(m_calendar, QStringLiteral("broken-%1.ics").arg(i), "BEGIN:VCALENDAR\r\nBEGIN:VEV");
+            continue;
+        }
+        const QByteArray offset = (offsetOf(i) < 0 ? "-" : "+") +
+                                  QByteArray::number(std::abs(offsetOf(i))).rightJustified(2, '0') + "00";
+        putFile(m_calendar, QStringLiteral("e%1.ics").arg(i),
+                "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\nBEGIN:VTIMEZONE\r\nTZID:Office\r\n"
+                "BEGIN:STANDARD\r\nDTSTART:19700101T000000\r\nTZOFFSETFROM:" +
+                    offset + "\r\nTZOFFSETTO:" + offset +
+                    "\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\nBEGIN:VEVENT\r\nUID:e" + index +
+                    "\r\nDTSTAMP:20240101T000000Z\r\nDTSTART;TZID=Office:20240305T120000\r\n"
+                    "DURATION:PT1H\r\nSUMMARY:" +
+                    index + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    }
+    const int namedBefore = syncLogMessages().filter(QStringLiteral("broken-")).size();
+
+    QMap<int, QDateTime> starts;
+    for (const StoreEvent& found : eventsIn(m_calendar, QDateTime(QDate(2024, 3, 4), QTime(0, 0), Qt::UTC),
+                                            QDateTime(QDate(2024, 3, 7), QTime(0, 0), Qt::UTC))) {
+        starts.insert(found.title.value_or(QString()).toInt(), found.start);
+    }
+    QMap<int, QDateTime> expected;
+    for (int i = 0; i < kFiles; ++i) {
+        if (i % 50 != 7) {
+            expected.insert(i,
+                            QDateTime(QDate(2024, 3, 5), QTime(12, 0), Qt::UTC).addSecs(-3600 * offsetOf(i)));
+        }
+    }
+    EXPECT_EQ(starts, expected);
+    (void)eventsIn(m_calendar, QDateTime(QDate(2024, 3, 4), QTime(0, 0), Qt::UTC),
+                   QDateTime(QDate(2024, 3, 7), QTime(0, 0), Qt::UTC));
+    const QStringList named = syncLogMessages().filter(QStringLiteral("broken-")).mid(namedBefore);
+    EXPECT_EQ(named.size(), 6) << named.join(u'\n').toStdString();
+    for (int i = 7; i < kFiles; i += 50) {
+        EXPECT_EQ(named.filter(QStringLiteral("/broken-%1.ics").arg(i)).size(), 1) << i;
+    }
+}
+
 TEST_F(VdirSeriesTest, UnknownPropertiesSurviveOurEdits) {
     putFixture(m_calendar, QStringLiteral("google_structured_location.ics"));
     const QList<StoreEvent> found = eventsIn(m_calendar, QDateTime(QDate(2016, 11, 1), QTime(0, 0), Qt::UTC),
