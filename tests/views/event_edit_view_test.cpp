@@ -721,7 +721,7 @@ TEST_F(EventEditViewTest, CopyMenusAreKeyedByCalendarAndShowTheChoiceWithItsChec
     EXPECT_TRUE(existing.mirrorMenus().isEmpty());
 }
 
-TEST_F(EventEditViewTest, TheTemplatesMenuAppliesSavesThroughTheNameAlertAndDeletes) {
+TEST_F(EventEditViewTest, TheTemplatesMenuAppliesAndSavesThroughTheNameAlert) {
     TempHome home;
     EventEditView& view = show();
     QMenu* menu = view.templatesMenuButton()->menu();
@@ -745,24 +745,12 @@ TEST_F(EventEditViewTest, TheTemplatesMenuAppliesSavesThroughTheNameAlertAndDele
     view.templateNameAlert()->accept();
     drainEvents();
     ASSERT_EQ(m_state->eventTemplates->size(), 2);
-    EXPECT_EQ(itemsOf(menu), (QStringList{"Daily && short", "Daily && short", "Save this as a template…",
-                                          "Delete a template"}));
+    EXPECT_EQ(itemsOf(menu), (QStringList{"Daily && short", "Daily && short", "Save this as a template…"}));
 
-    // Applying the first one fills the title; deleting the second keeps the first, same name or not.
+    // Applying the first one fills the title.
     view.model().summary = QString();
     menu->actions().at(1)->trigger();  // actions: the section, then the two templates
     EXPECT_EQ(view.model().summary.value(), QStringLiteral("Standup"));
-    const QString firstId = m_state->eventTemplates->first().id;
-    QMenu* remove = nullptr;
-    for (QAction* action : menu->actions()) {
-        if (action->menu()) {
-            remove = action->menu();
-        }
-    }
-    ASSERT_NE(remove, nullptr);
-    remove->actions().at(1)->trigger();
-    ASSERT_EQ(m_state->eventTemplates->size(), 1);
-    EXPECT_EQ(m_state->eventTemplates->first().id, firstId);
 }
 
 }  // namespace

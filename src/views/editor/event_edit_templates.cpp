@@ -30,18 +30,6 @@ void EventEditView::fillTemplatesMenu() {
         L(QStringLiteral("この内容をテンプレート保存…"), QStringLiteral("Save this as a template…")));
     save->setObjectName(QStringLiteral("saveTemplate"));
     connect(save, &QAction::triggered, m_model, &EventEditorModel::beginSaveTemplate);
-    if (!templates.isEmpty()) {
-        QMenu* remove =
-            menu->addMenu(symbolIcon(QStringLiteral("trash")),
-                          L(QStringLiteral("テンプレートを削除"), QStringLiteral("Delete a template")));
-        remove->setObjectName(QStringLiteral("deleteTemplates"));
-        for (const EventTemplate& eventTemplate : templates) {
-            QAction* action = remove->addAction(menuText(eventTemplate.name));
-            connect(action, &QAction::triggered, this, [this, eventTemplate] {
-                (void)eventTemplate; /* PENDING deleteEventTemplate */
-            });
-        }
-    }
 }
 
 void EventEditView::showTemplateAlert() {

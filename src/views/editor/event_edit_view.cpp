@@ -157,7 +157,14 @@ EventEditView::EventEditView(AppState& state, Inputs inputs, QWidget* parent, Ev
     setFixedSize(kWidth, sheetHeight(screen ? screen->availableGeometry().height() : kHeight, frame));
 }
 
-EventEditView::~EventEditView() = default;
+EventEditView::~EventEditView() {
+    // Closing hands the focus on: the fields must not reach this half-destroyed dialog then.
+    for (QWidget* field : {static_cast<QWidget*>(m_locationField), static_cast<QWidget*>(m_guestInput)}) {
+        if (field) {
+            field->disconnect(this);
+        }
+    }
+}
 
 QDialog* EventEditView::make(AppState& state, const std::optional<CalendarEvent>& event,
                              const QDateTime& initialDate, const std::optional<ParsedEvent>& prefill,
