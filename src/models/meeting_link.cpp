@@ -1,6 +1,7 @@
 #include "models/meeting_link.h"
 
 #include "models/value_hash.h"
+#include "platform/url_opener.h"
 
 #include <QRegularExpression>
 
@@ -136,7 +137,8 @@ std::optional<MeetingLink> MeetingLink::detect(const std::optional<QString>& des
                                                const std::optional<QString>& location,
                                                const std::optional<QString>& conferenceUrl) {
     if (conferenceUrl) {
-        if (const std::optional<QUrl> url = readAddress(*conferenceUrl)) {
+        // An organiser's conference address may name any scheme; only a web address is a meeting link.
+        if (const std::optional<QUrl> url = readAddress(*conferenceUrl); url && isWebLink(*url)) {
             return MeetingLink{
                 meetingProviderForURLText(*conferenceUrl).value_or(MeetingProvider::googleMeet), *url};
         }

@@ -37,7 +37,7 @@ struct MeetingLink {
 
     bool operator==(const MeetingLink&) const = default;
 
-    // The event's conference address when it has a usable one (classified by host, else taken as a
+    // The event's conference address when it is a web address (classified by host, else taken as a
     // Google Meet); otherwise the first link found in the notes and then the place, searching one
     // provider after the other.
     [[nodiscard]] static std::optional<MeetingLink> detect(const std::optional<QString>& description,

@@ -630,6 +630,12 @@ public:
     // The user's reply to an invitation, sent to Google with the guests told. False when the event has no
     // guest entry of the user (nothing is sent).
     QCoro::Task<bool> respondToEvent(CalendarEvent event, AttendeeResponse response);
+    // "Join": opens a meeting's address in the browser. An address from an invitation may name any
+    // scheme; anything but a web address is refused with a message in `errorMessage`.
+    void joinMeeting(const QUrl& url);
+    // Appends a template saved from the editor and writes the list to disk. False when the file could
+    // not be written: the message is in `errorMessage`, and the template stays in the list until quit.
+    bool addEventTemplate(EventTemplate eventTemplate);
 
     // --- Moving to another calendar ---------------------------------------------------------------------
     // Saves the edited event into `target` in the way calendarMoveKind gives: a plain update for its own

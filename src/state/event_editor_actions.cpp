@@ -37,3 +37,7 @@ QCoro::Task<bool> AppStateEditorActions::createTravelTimeEvent(QDateTime eventSt
                                                                CalendarInfo calendar) {
     return m_app.createTravelTimeEvent(std::move(eventStart), minutes, std::move(place), std::move(calendar));
 }
+
+QCoro::Task<bool> AppStateEditorActions::respondToEvent(CalendarEvent event, AttendeeResponse response) {
+    return m_app.respondToEvent(std::move(event), response);
+}

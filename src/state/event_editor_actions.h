@@ -38,6 +38,8 @@ public:
                                                      CalendarInfo calendar) = 0;
     virtual QCoro::Task<bool> createTravelTimeEvent(QDateTime eventStart, int minutes,
                                                     std::optional<QString> place, CalendarInfo calendar) = 0;
+    // The user's own reply to an invitation; false: it was not sent.
+    virtual QCoro::Task<bool> respondToEvent(CalendarEvent event, AttendeeResponse response) = 0;
 };
 
 // The editor's changes carried out by the application state.
@@ -58,6 +60,7 @@ public:
                                              CalendarInfo calendar) override;
     QCoro::Task<bool> createTravelTimeEvent(QDateTime eventStart, int minutes, std::optional<QString> place,
                                             CalendarInfo calendar) override;
+    QCoro::Task<bool> respondToEvent(CalendarEvent event, AttendeeResponse response) override;
 
 private:
     AppState& m_app;

@@ -36,6 +36,8 @@ EditorSlotConditions EventEditorModel::slotConditions() const {
     c.canCreateZoomMeeting = canCreateZoomMeeting();
     c.canAddGoogleMeet = canAddGoogleMeet();
     c.hasLocation = !trimmedLocation().isEmpty();
+    c.hasConflicts = !conflict->conflicts.isEmpty();
+    c.hasMirrorCandidates = !m_event && !mirrorCandidates().isEmpty();
     if (m_event) {
         const std::optional<Attendee> self = m_event->selfAttendee();
         c.isGuestNotOrganizer = self && !self->organizer;

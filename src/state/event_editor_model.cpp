@@ -39,6 +39,19 @@ EventEditorModel::EventEditorModel(AppState& app, std::optional<CalendarEvent> e
     connect(&app, &AppState::calendarsChanged, this,
             [this] { announce(&EventEditorModel::calendarChanged); });
     connect(&app, &AppState::zoomChanged, this, [this] { announce(&EventEditorModel::meetingChanged); });
+    // The overlap check follows the schedule and every new list of loaded events; the calendar, the
+    // title and the guests play no part in it.
+    connect(this, &EventEditorModel::scheduleChanged, this, [this] {
+        if (m_checksConflicts) {
+            recheckConflicts();
+        }
+    });
+    connect(&app, &AppState::eventsChanged, this, [this] {
+        ++m_eventsGeneration;
+        if (m_checksConflicts) {
+            recheckConflicts();
+        }
+    });
 }
 
 EventEditorModel::~EventEditorModel() = default;
@@ -109,6 +122,12 @@ QString EventEditorModel::calendarName() const {
 // ---- filling the state
 
 void EventEditorModel::loadInitialState() {
+    fillInitialState();
+    m_checksConflicts = true;
+    recheckConflicts();
+}
+
+void EventEditorModel::fillInitialState() {
     const AppCalendar calendar = AppCalendar::current();
     if (m_event) {
         const CalendarEvent& event = *m_event;

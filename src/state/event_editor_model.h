@@ -2,6 +2,7 @@
 
 #include "logic/editor_slots.h"
 #include "logic/mirror_planner.h"
+#include "logic/slot_finder.h"
 #include "models/calendar_event.h"
 #include "models/calendar_info.h"
 #include "models/event_alert.h"
@@ -25,6 +26,17 @@
 
 class AppState;
 class EventEditorActions;
+
+// The last overlap check of the editor: the loaded events the edited range overlaps (in start order,
+// each appointment once), up to three free slots of the same length to move to, and the key of the
+// inputs they were computed from.
+struct EditorConflictResult {
+    QList<CalendarEvent> conflicts;
+    QList<TimeInterval> slots;
+    QString key;
+
+    bool operator==(const EditorConflictResult&) const = default;
+};
 
 // The event editor without its widgets: what it was opened on, the form's state, the values derived
 // from it, and the operations that fill the state, turn it into a draft and save or delete the event
@@ -82,6 +94,8 @@ public:
     // attendeesChanged
     Field<QList<Attendee>> attendees{*this, &EventEditorModel::attendeesChanged};
     Field<QString> newAttendeeEmail{*this, &EventEditorModel::attendeesChanged};
+    // conflictChanged
+    Field<EditorConflictResult> conflict{*this, &EventEditorModel::conflictChanged};
     // dialogsChanged
     Field<bool> saving{*this, &EventEditorModel::dialogsChanged, false};  // a save or deletion runs
     Field<bool> showDeleteConfirm{*this, &EventEditorModel::dialogsChanged, false};
@@ -107,7 +121,8 @@ public:
     [[nodiscard]] QString calendarName() const;
 
     // --- Filling the state, the schedule and the draft ----------------------------------------------------
-    // Fills the state from the event, else the prefill, else the initial date.
+    // Fills the state from the event, else the prefill, else the initial date, then runs the first
+    // overlap check.
     void loadInitialState();
     // The key of the calendar for a new event: the default account's primary calendar, else the first
     // calendar, among the writable ones; empty when there is none.
@@ -177,6 +192,57 @@ public:
     void replaceRepeatRule(qsizetype index, RecurrenceRule rule);
     void removeRepeatRule(qsizetype index);
 
+    // --- Guests and the own reply -------------------------------------------------------------------------
+    // Whether the guest field holds more than spaces and tabs: the add button is offered.
+    [[nodiscard]] bool canAddAttendee() const;
+    // Adds the typed address, trimmed and lower-cased, and empties the field; true when it was added
+    // (the field then keeps the focus). An address without "@" or "." or already listed (in any case)
+    // is refused silently.
+    bool addAttendee();
+    // Removes every guest whose address equals this one's exactly.
+    void removeAttendee(const Attendee& guest);
+    // The own reply of an existing event on which the user is a guest, sent at once for the event as
+    // stored. The editor closes when the reply went out and stays open when it failed.
+    QCoro::Task<> sendReply(AttendeeResponse response);
+
+    // --- Overlaps and open slots --------------------------------------------------------------------------
+    // Brings `conflict` up to date: nothing is searched while the key of its inputs is unchanged. Runs
+    // after loading and on every change of the schedule and of the loaded events.
+    void recheckConflicts();
+    // The key of the check's inputs: start, end, all-day, the event's id and the generation of the
+    // loaded events.
+    [[nodiscard]] QString conflictKey() const;
+    // A slot's button: its times on the event's own day, else its date and start time.
+    [[nodiscard]] QString openSlotLabel(const TimeInterval& slot) const;
+    // Moves the event to the slot; the schedule does not count as edited by hand.
+    void moveToSlot(const TimeInterval& slot);
+    // How many lists of loaded events the editor has seen since it opened.
+    [[nodiscard]] quint64 eventsGeneration() const { return m_eventsGeneration; }
+
+    // --- Meetings -----------------------------------------------------------------------------------------
+    // "Join": opens the existing meeting link when it is a web address, else says it cannot.
+    void joinMeeting();
+    // The travel-time menu: the stored value and its label, in menu order.
+    [[nodiscard]] static QList<std::pair<int, QString>> travelChoices();
+
+    // --- Copies in other calendars -------------------------------------------------------------------------
+    // The calendars a new event can be copied to: the writable Google calendars other than the target;
+    // none for a local target, which takes no copies.
+    [[nodiscard]] QList<CalendarInfo> mirrorCandidates() const;
+    // The label of a candidate's menu: "Do not add", "Add with the details" or "Add as private".
+    [[nodiscard]] QString mirrorChoiceTitle(const QString& calendarKey) const;
+    void clearMirrorChoice(const QString& calendarKey);
+    void setMirrorChoice(const QString& calendarKey, bool masked);
+
+    // --- Templates ----------------------------------------------------------------------------------------
+    // Fills the title, place, all-day flag, Zoom wish and (for a timed template) the end.
+    void applyTemplate(const EventTemplate& eventTemplate);
+    // "Save this as a template…": the name alert opens with the title.
+    void beginSaveTemplate();
+    // The alert's "Save": the form becomes a template at the end of the state's list, written to disk.
+    void saveAsTemplate();
+    void cancelTemplateName();
+
     // --- The title read as a sentence -------------------------------------------------------------------
     // A committed change of a new event's title: what the parser finds fills the form.
     void applyTitleParse(const QString& text);
@@ -191,12 +257,14 @@ Q_SIGNALS:
     void calendarChanged();  // also when the state's calendars change
     void meetingChanged();   // also when the Zoom connection changes
     void attendeesChanged();
+    void conflictChanged();
     void dialogsChanged();
     // The editor is done: its owner closes it.
     void dismissRequested();
 
 private:
     void announce(void (EventEditorModel::*signal)());
+    void fillInitialState();
     [[nodiscard]] bool targetIsLocal() const;
     [[nodiscard]] int defaultDurationMinutes() const;
     // Shows the refusal of a read-only event; true when there is one.
@@ -215,4 +283,8 @@ private:
     // The identifier a new event is created with, the same on every attempt to save it.
     QString m_newEventId;
     EventAlert m_loadedAlert = EventAlert::calendarDefault();
+    // Counts the lists of loaded events the state published; part of the overlap check's key.
+    quint64 m_eventsGeneration = 0;
+    // The overlap check follows the form once its first state is loaded.
+    bool m_checksConflicts = false;
 };

@@ -44,10 +44,20 @@ bool EventEditorModel::zoomRequested() const {
 }
 
 QList<MirrorPlanner::Target> EventEditorModel::mirrorTargets() const {
+    if (m_event) {
+        return {};  // copies are made with a new event only
+    }
+    // A choice stays stored when its calendar stops being offered (it became the target): no copy then.
+    QSet<QString> offered;
+    for (const CalendarInfo& calendar : mirrorCandidates()) {
+        offered.insert(calendar.calendarKey());
+    }
     QList<MirrorPlanner::Target> targets;
     // QMap iterates its keys in ascending order.
     for (auto it = mirrorSelections->constBegin(); it != mirrorSelections->constEnd(); ++it) {
-        targets.append(MirrorPlanner::Target{it.key(), it.value()});
+        if (offered.contains(it.key())) {
+            targets.append(MirrorPlanner::Target{it.key(), it.value()});
+        }
     }
     return targets;
 }

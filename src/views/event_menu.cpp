@@ -1,6 +1,5 @@
 #include "views/event_menu.h"
 
-#include "platform/url_opener.h"
 #include "state/app_state.h"
 #include "views/map/mini_map_view.h"
 
@@ -79,7 +78,7 @@ QMenu* eventMenu(const CalendarEvent& event, AppState& state,
                 target->addTravelTime(event, item.amount);
                 break;
             case EventMenuItem::Kind::joinMeeting:
-                UrlOpener::shared().open(item.url);
+                target->joinMeeting(item.url);
                 break;
             case EventMenuItem::Kind::remove:
                 target->deleteEvent(event);

@@ -260,4 +260,62 @@ TEST_F(EditorSavesTest, AWriteThatFailsKeepsTheEditorOpenWithNothingWritten) {
     EXPECT_TRUE(state->errorMessage.value()->startsWith(QStringLiteral("The event was added to “Home”")));
 }
 
+TEST_F(EditorSavesTest, AReplyGoesOutForTheStoredEventAndAFailedOneKeepsTheEditorOpen) {
+    auto state = makeChangingState({m_work});
+    const QString id = m_google.addEvent(
+        kA, kA,
+        QJsonObject{{"summary", "Lunch"},
+                    {"start", QJsonObject{{"dateTime", "2024-03-06T12:00:00+09:00"}}},
+                    {"end", QJsonObject{{"dateTime", "2024-03-06T13:00:00+09:00"}}},
+                    {"attendees", QJsonArray{QJsonObject{{"email", "boss@example.com"}},
+                                             QJsonObject{{"email", kA}, {"responseStatus", "accepted"}}}}});
+    awaitTask(state->refresh(true));
+    auto selfReply = [&] {
+        for (const QJsonValue& attendee : m_google.event(kA, kA, id)->value("attendees").toArray()) {
+            if (attendee.toObject().value("email").toString() == kA) {
+                return attendee.toObject().value("responseStatus").toString();
+            }
+        }
+        return QString();
+    };
+
+    auto maybe = editor(*state, loaded(*state, QStringLiteral("Lunch")));
+    maybe->summary = QStringLiteral("Not saved by a reply");
+    QSignalSpy closed(maybe.get(), &EventEditorModel::dismissRequested);
+    awaitTask(maybe->sendReply(AttendeeResponse::tentative));
+    EXPECT_EQ(closed.size(), 1);
+    EXPECT_EQ(selfReply(), QStringLiteral("tentative"));
+    EXPECT_EQ(m_google.event(kA, kA, id)->value("summary").toString(), QStringLiteral("Lunch"));
+
+    auto declined = editor(*state, loaded(*state, QStringLiteral("Lunch")));
+    QSignalSpy stayed(declined.get(), &EventEditorModel::dismissRequested);
+    m_google.failNext(GoogleRequestMatch{{}, "/calendars/a@example.com/events/" + id, false, {}}, 500);
+    awaitTask(declined->sendReply(AttendeeResponse::declined));
+    EXPECT_TRUE(stayed.isEmpty());
+    EXPECT_FALSE(declined->saving.value());
+    EXPECT_TRUE(state->errorMessage->has_value());
+    EXPECT_EQ(selfReply(), QStringLiteral("tentative"));
+}
+
+TEST_F(EditorSavesTest, AFullAndAPrivateCopyChosenInTheEditorReachGoogleWithOneGroup) {
+    auto state = makeChangingState({m_work, m_team, m_home});
+    auto model = editor(*state, std::nullopt);
+    model->summary = QStringLiteral("Offsite");
+    model->location = QStringLiteral("Hall");
+    model->setMirrorChoice(m_team.calendarKey(), false);
+    model->setMirrorChoice(m_home.calendarKey(), true);
+    ASSERT_TRUE(saveAndClose(*model));
+
+    const QJsonObject origin = stored(kA, kA, QStringLiteral("Offsite"));
+    const QJsonObject full = stored(kA, m_team.id, QStringLiteral("Offsite"));
+    const QJsonObject masked = stored(kB, kB, QStringLiteral("Busy"));
+    const QString group = privateOf(origin).value(GoogleCalendarAPI::kMirrorGroupKey).toString();
+    EXPECT_FALSE(group.isEmpty());
+    EXPECT_EQ(privateOf(full).value(GoogleCalendarAPI::kMirrorGroupKey).toString(), group);
+    EXPECT_EQ(privateOf(masked).value(GoogleCalendarAPI::kMirrorGroupKey).toString(), group);
+    EXPECT_EQ(full.value("location").toString(), QStringLiteral("Hall"));
+    EXPECT_EQ(masked.value("visibility").toString(), QStringLiteral("private"));
+    EXPECT_FALSE(masked.contains("location"));
+}
+
 }  // namespace

@@ -25,7 +25,9 @@ TEST_F(EventEditorFormTest, TheSlotsShownFollowTheEventThePlaceTheMeetingsAndThe
         bool zoom;
         QList<int> slots;
     };
-    const QList<int> newBase{2, 3, 5, 6, 7, 9, 10, 11, 15, 16, 17, 18, 20};
+    // A new event in Work offers copies to the other writable Google calendars (slot 19).
+    const QList<int> existingBase{2, 3, 5, 6, 7, 9, 10, 11, 15, 16, 17, 18, 20};
+    const QList<int> newBase{2, 3, 5, 6, 7, 9, 10, 11, 15, 16, 17, 18, 19, 20};
     auto existing = [this](const std::function<void(CalendarEvent&)>& change) {
         return [this, change] {
             CalendarEvent event = workEvent();
@@ -45,11 +47,11 @@ TEST_F(EventEditorFormTest, TheSlotsShownFollowTheEventThePlaceTheMeetingsAndThe
         {"new, Zoom connected",
          newWith([](EventEditorModel&) {}),
          true,
-         {2, 3, 5, 6, 7, 8, 9, 10, 11, 15, 16, 17, 18, 20}},
+         {2, 3, 5, 6, 7, 8, 9, 10, 11, 15, 16, 17, 18, 19, 20}},
         {"new with a place: map and travel time",
          newWith([](EventEditorModel& m) { m.location = QStringLiteral("Kyoto"); }),
          false,
-         {2, 3, 5, 6, 7, 9, 10, 11, 12, 13, 15, 16, 17, 18, 20}},
+         {2, 3, 5, 6, 7, 9, 10, 11, 12, 13, 15, 16, 17, 18, 19, 20}},
         {"new with a place of blanks",
          newWith([](EventEditorModel& m) { m.location = QStringLiteral(" \t\u3000"); }), false, newBase},
         {"new all-day with a place: no travel time",
@@ -58,15 +60,15 @@ TEST_F(EventEditorFormTest, TheSlotsShownFollowTheEventThePlaceTheMeetingsAndThe
              m.isAllDay = true;
          }),
          false,
-         {2, 3, 5, 6, 7, 9, 10, 11, 12, 15, 16, 17, 18, 20}},
+         {2, 3, 5, 6, 7, 9, 10, 11, 12, 15, 16, 17, 18, 19, 20}},
         {"new, Zoom connected and Meet on",
          newWith([](EventEditorModel& m) { m.addGoogleMeet = true; }),
          true,
-         {2, 3, 5, 6, 7, 9, 10, 11, 15, 16, 17, 18, 20}},
+         {2, 3, 5, 6, 7, 9, 10, 11, 15, 16, 17, 18, 19, 20}},
         {"new, Zoom on: no Meet",
          newWith([](EventEditorModel& m) { m.isZoomMeeting = true; }),
          true,
-         {2, 3, 5, 6, 7, 8, 10, 11, 15, 16, 17, 18, 20}},
+         {2, 3, 5, 6, 7, 8, 10, 11, 15, 16, 17, 18, 19, 20}},
         {"new for a local calendar: no meetings",
          newWith([this](EventEditorModel& m) { m.targetCalendarKey = m_local.calendarKey(); }),
          true,
@@ -94,7 +96,7 @@ TEST_F(EventEditorFormTest, TheSlotsShownFollowTheEventThePlaceTheMeetingsAndThe
         {"own entry as the organizer: no reply row", existing([](CalendarEvent& e) {
              e.attendees = {own(true), guest(QStringLiteral("x@example.com"))};
          }),
-         false, newBase},
+         false, existingBase},
         {"a mirrored copy: the notice",
          existing([](CalendarEvent& e) { e.mirrorGroup = QStringLiteral("group-1"); }),
          false,

@@ -14,7 +14,8 @@
 class RecordingEditorActions final : public EventEditorActions {
 public:
     struct Call {
-        QString operation;  // "create", "update", "move", "delete", "automaticTravel", "travel"
+        // "create", "update", "move", "delete", "automaticTravel", "travel", "respond"
+        QString operation;
         std::optional<CalendarEvent> event;
         std::optional<CalendarInfo> calendar;
         std::optional<EventDraft> draft;
@@ -25,6 +26,7 @@ public:
         QDateTime start;
         int minutes = 0;
         std::optional<QString> place;
+        std::optional<AttendeeResponse> response;
     };
 
     QList<Call> calls;
@@ -32,6 +34,7 @@ public:
     EventWriteOutcome updateAnswer = EventWriteOutcome::all();
     EventWriteOutcome moveAnswer = EventWriteOutcome::all();
     bool deleteAnswer = true;
+    bool respondAnswer = true;
     std::shared_ptr<Gate> hold;
 
     [[nodiscard]] QStringList operations() const {
@@ -95,6 +98,13 @@ public:
         call.place = place;
         call.calendar = calendar;
         return answered(call, true);
+    }
+
+    QCoro::Task<bool> respondToEvent(CalendarEvent event, AttendeeResponse response) override {
+        Call call{QStringLiteral("respond")};
+        call.event = event;
+        call.response = response;
+        return answered(call, respondAnswer);
     }
 
 private:

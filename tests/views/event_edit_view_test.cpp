@@ -8,16 +8,20 @@
 #include "services/travel_time_service.h"
 #include "support/locale_scopes.h"
 #include "support/recording_url_opener.h"
+#include "support/temp_home.h"
 #include "views/editor/chevron_menu_button.h"
 #include "views/editor/event_date_field.h"
 #include "views/editor/event_edit_view.h"
 #include "views/editor/event_title_field.h"
+#include "views/editor/toggle_switch.h"
 #include "views/map/mini_map_view.h"
 #include "views/segmented_picker.h"
 #include "views/style/color_dot.h"
+#include "views/style/painting.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -500,6 +504,253 @@ TEST_F(EventEditViewTest, TheNotesPlaceholderShowsOnlyWhileTheNotesAreEmpty) {
     EXPECT_EQ(view.model().notes.value(), QStringLiteral(" "));
     view.model().notes = QString();
     EXPECT_TRUE(view.notesEdit()->toPlainText().isEmpty());
+}
+
+// ---- guests, reply, overlaps, meetings, copies and templates
+
+TEST_F(EventEditViewTest, GuestChipsShowNameReplyAndAddressAndTheFieldAddsOnReturn) {
+    Attendee organizer = guest(QStringLiteral("boss@example.com"), QStringLiteral("Boss <b>"));
+    organizer.organizer = true;
+    organizer.responseStatus = AttendeeResponse::accepted;
+    Attendee unnamed = guest(QStringLiteral("ken@example.com"), QString());
+    unnamed.responseStatus = AttendeeResponse::declined;
+    const Attendee atFirst = guest(QStringLiteral("@example.com"));
+    CalendarEvent event = workEvent();
+    event.attendees = {organizer, unnamed, atFirst};
+    EventEditView& view = show(event);
+
+    const QList<QWidget*> chips = view.guestChips();
+    ASSERT_EQ(chips.size(), 3);
+    struct Expected {
+        QString name;
+        QString badge;
+        QString tooltip;
+    };
+    const Expected expected[] = {
+        {"Boss <b>", "Organizer", "boss@example.com（Going）"},
+        {"ken", "Not going", "ken@example.com（Not going）"},
+        {"example.com", "No reply", "@example.com（No reply）"},
+    };
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const auto* name = chips[i]->findChild<QLabel*>(QStringLiteral("guestName"));
+        EXPECT_EQ(name->text(), expected[i].name);
+        EXPECT_EQ(name->textFormat(), Qt::PlainText);
+        EXPECT_EQ(chips[i]->findChild<QLabel*>(QStringLiteral("guestBadge"))->text(), expected[i].badge);
+        EXPECT_EQ(chips[i]->toolTip(), expected[i].tooltip.toHtmlEscaped());
+    }
+
+    // Spaces only offer no add button; an address added with Return empties the field and keeps the focus.
+    view.guestInput()->setFocus();
+    typeText(view.guestInput(), QStringLiteral("  "));
+    EXPECT_TRUE(view.addGuestButton()->isHidden());
+    typeText(view.guestInput(), QStringLiteral("Mika@Example.JP"));
+    EXPECT_FALSE(view.addGuestButton()->isHidden());
+    QTest::keyClick(view.guestInput(), Qt::Key_Return);
+    EXPECT_TRUE(view.guestInput()->text().isEmpty());
+    EXPECT_TRUE(view.guestInput()->hasFocus());
+    ASSERT_EQ(view.guestChips().size(), 4);
+    EXPECT_EQ(view.guestChips().last()->findChild<QLabel*>(QStringLiteral("guestName"))->text(),
+              QStringLiteral("mika"));
+
+    // Chips wrap into rows within the form's width.
+    QList<Attendee> many;
+    for (int i = 0; i < 8; ++i) {
+        many.append(guest(QStringLiteral("colleague.number%1@example.com").arg(i)));
+    }
+    view.model().attendees = many;
+    drainEvents();
+    QSet<int> rows;
+    for (const QWidget* chip : view.guestChips()) {
+        rows.insert(chip->y());
+        EXPECT_LE(chip->geometry().right(), view.guestChipArea()->width());
+    }
+    EXPECT_GT(rows.size(), 1);
+
+    // Removing every chip leaves only the field.
+    while (!view.guestChips().isEmpty()) {
+        QTest::mouseClick(view.guestChips().first()->findChild<QToolButton*>(QStringLiteral("removeGuest")),
+                          Qt::LeftButton);
+        drainEvents();
+    }
+    EXPECT_TRUE(view.guestChipArea()->isHidden());
+}
+
+TEST_F(EventEditViewTest, TheReplyRowHighlightsTheCurrentReplyAndMaybeSendsAndCloses) {
+    Attendee self = guest(kA);
+    self.isSelf = true;
+    self.responseStatus = AttendeeResponse::accepted;
+    CalendarEvent event = workEvent();
+    event.attendees = {guest(QStringLiteral("boss@example.com")), self};
+    EventEditView& view = show(event);
+    ASSERT_EQ(view.replyButtons().size(), 3);
+    QStringList labels;
+    QList<bool> current;
+    for (QPushButton* button : view.replyButtons()) {
+        labels.append(button->text());
+        current.append(button->property("current").toBool());
+    }
+    EXPECT_EQ(labels, (QStringList{"Going", "Maybe", "Not going"}));
+    EXPECT_EQ(current, (QList<bool>{true, false, false}));
+    EXPECT_TRUE(view.slotFrame(EditorSlots::reply)->isVisible());
+
+    m_actions.hold = std::make_shared<Gate>();
+    QTest::mouseClick(view.replyButtons()[1], Qt::LeftButton);
+    drainEvents();
+    EXPECT_FALSE(view.replyButtons()[0]->isEnabled());
+    EXPECT_TRUE(view.savingOverlay()->isVisible());
+    m_actions.hold->open();
+    drainEvents();
+    ASSERT_EQ(m_actions.operations(), QStringList{"respond"});
+    EXPECT_EQ(m_actions.calls.first().response, AttendeeResponse::tentative);
+    EXPECT_EQ(m_dismissals, 1);
+    m_actions.hold.reset();
+}
+
+TEST_F(EventEditViewTest, TheOverlapBannerListsEventsAndAnOpenSlotMovesTheEvent) {
+    CalendarEvent clash = eventAt(QStringLiteral("clash"), QStringLiteral("<i>Budget</i> & plan"),
+                                  at("Asia/Tokyo", 2026, 4, 20, 10, 30), kB, kB);
+    m_state->events = QList<CalendarEvent>{clash};
+    EventEditView& view = show(workEvent());
+    ASSERT_TRUE(view.slotFrame(EditorSlots::conflicts)->isVisible());
+    QWidget* details = view.conflictDetails();
+    ASSERT_NE(details, nullptr);
+    EXPECT_EQ(details->findChild<QLabel*>(QStringLiteral("conflictTitle"))->text(),
+              QStringLiteral("Overlaps 1 other events"));
+    const auto* summary = details->findChild<QLabel*>(QStringLiteral("conflictSummary"));
+    EXPECT_EQ(summary->text(), clash.summary);
+    EXPECT_EQ(summary->textFormat(), Qt::PlainText);
+    EXPECT_EQ(details->findChild<QLabel*>(QStringLiteral("conflictTimes"))->text(),
+              QStringLiteral("10:30\u202FAM–11:30\u202FAM"));
+    const QList<QPushButton*> slots = details->findChildren<QPushButton*>(QStringLiteral("openSlot"));
+    ASSERT_EQ(slots.size(), 3);
+    EXPECT_EQ(slots.first()->text(), QStringLiteral("11:30\u202FAM–12:30\u202FPM"));
+
+    QTest::mouseClick(slots.first(), Qt::LeftButton);
+    drainEvents();
+    EXPECT_EQ(view.model().start.value(), at("Asia/Tokyo", 2026, 4, 20, 11, 30));
+    EXPECT_TRUE(view.slotFrame(EditorSlots::conflicts)->isHidden());
+    EXPECT_EQ(view.conflictDetails(), nullptr);
+}
+
+TEST_F(EventEditViewTest, MeetingRowsFollowTheZoomConnectionTheSwitchesAndTheTarget) {
+    m_state->zoomConfigured = true;
+    EventEditView& view = show();
+    using namespace EditorSlots;
+    EXPECT_TRUE(view.slotFrame(zoom)->isVisible());
+    EXPECT_TRUE(view.slotFrame(googleMeet)->isVisible());
+    QTest::mouseClick(view.zoomSwitch(), Qt::LeftButton);
+    drainEvents();
+    EXPECT_TRUE(view.model().isZoomMeeting.value());
+    EXPECT_TRUE(view.slotFrame(googleMeet)->isHidden());
+    QTest::mouseClick(view.zoomSwitch(), Qt::LeftButton);
+    drainEvents();
+    EXPECT_TRUE(view.slotFrame(googleMeet)->isVisible());
+
+    QTest::mouseClick(view.zoomSwitch(), Qt::LeftButton);
+    m_state->zoomConfigured = false;  // the connection goes while the editor is open
+    drainEvents();
+    EXPECT_TRUE(view.slotFrame(zoom)->isHidden());
+    EXPECT_FALSE(view.model().zoomRequested());
+
+    view.model().targetCalendarKey = m_local.calendarKey();
+    drainEvents();
+    EXPECT_TRUE(view.slotFrame(zoom)->isHidden());
+    EXPECT_TRUE(view.slotFrame(googleMeet)->isHidden());
+
+    // The travel menu of a new event with a place: seven entries, "None" first.
+    view.model().location = QStringLiteral("Kyoto");
+    drainEvents();
+    EXPECT_TRUE(view.slotFrame(travelTime)->isVisible());
+    EXPECT_EQ(view.travelMenuButton()->label(), QStringLiteral("None"));
+    EXPECT_EQ(itemsOf(view.travelMenuButton()->choices()),
+              (QStringList{"✓None", "Automatic (measured)", "15 min before", "30 min before", "45 min before",
+                           "60 min before", "90 min before"}));
+    item(view.travelMenuButton()->choices(), QStringLiteral("45 min before"))->trigger();
+    EXPECT_EQ(view.model().travelMinutes.value(), 45);
+    EXPECT_EQ(view.travelMenuButton()->label(), QStringLiteral("45 min before"));
+}
+
+TEST_F(EventEditViewTest, ATeamsLinkOffersJoinTeamsInItsColourAndJoinOpensIt) {
+    RecordingUrlOpener opener;
+    CalendarEvent event = workEvent();
+    event.description = QStringLiteral("Join: https://teams.microsoft.com/l/meetup-join/abc");
+    EventEditView& view = show(event);
+    ASSERT_NE(view.joinButton(), nullptr);
+    EXPECT_TRUE(view.slotFrame(EditorSlots::meetingLink)->isVisible());
+    EXPECT_EQ(view.joinButton()->text(), QStringLiteral("Join Teams"));
+    EXPECT_TRUE(view.joinButton()->styleSheet().contains(
+        styleSheetColor(brandColor(MeetingProvider::teams).toQColor())));
+    EXPECT_TRUE(view.slotFrame(EditorSlots::zoom)->isHidden());
+    EXPECT_TRUE(view.slotFrame(EditorSlots::googleMeet)->isHidden());
+    QTest::mouseClick(view.joinButton(), Qt::LeftButton);
+    EXPECT_EQ(opener.opened(),
+              QList<QUrl>{QUrl(QStringLiteral("https://teams.microsoft.com/l/meetup-join/abc"))});
+    EXPECT_EQ(m_dismissals, 0);
+}
+
+TEST_F(EventEditViewTest, CopyMenusAreKeyedByCalendarAndShowTheChoiceWithItsCheckmark) {
+    EventEditView& view = show();
+    ASSERT_TRUE(view.slotFrame(EditorSlots::mirrors)->isVisible());
+    EXPECT_EQ(QSet<QString>(view.mirrorMenus().keyBegin(), view.mirrorMenus().keyEnd()),
+              (QSet<QString>{m_team.calendarKey(), m_home.calendarKey()}));
+    ChevronMenuButton* home = view.mirrorMenus().value(m_home.calendarKey());
+    EXPECT_EQ(home->label(), QStringLiteral("Do not add"));
+    EXPECT_TRUE(home->isSecondary());
+    EXPECT_EQ(itemsOf(home->choices()),
+              (QStringList{"✓Do not add", "Add with the details", "Private (added as “Busy”)"}));
+    item(home->choices(), QStringLiteral("Private (added as “Busy”)"))->trigger();
+    drainEvents();
+    home = view.mirrorMenus().value(m_home.calendarKey());
+    EXPECT_EQ(home->label(), QStringLiteral("Add as private"));
+    EXPECT_EQ(home->accent(), std::optional(colorFromHex(*m_work.backgroundColorHex).toQColor()))
+        << "in the colour of the event's own calendar";
+    EXPECT_EQ(itemsOf(home->choices()),
+              (QStringList{"Do not add", "Add with the details", "✓Private (added as “Busy”)"}));
+
+    // A local target hides the section.
+    view.model().targetCalendarKey = m_local.calendarKey();
+    drainEvents();
+    EXPECT_TRUE(view.slotFrame(EditorSlots::mirrors)->isHidden());
+
+    CalendarEvent mirrored = workEvent();
+    mirrored.mirrorGroup = QStringLiteral("group-1");
+    EventEditView& existing = show(mirrored);
+    ASSERT_NE(existing.mirroredNotice(), nullptr);
+    EXPECT_TRUE(existing.mirroredNotice()->isVisible());
+    EXPECT_TRUE(existing.mirrorMenus().isEmpty());
+}
+
+TEST_F(EventEditViewTest, TheTemplatesMenuAppliesAndSavesThroughTheNameAlert) {
+    TempHome home;
+    EventEditView& view = show();
+    QMenu* menu = view.templatesMenuButton()->menu();
+    EXPECT_EQ(itemsOf(menu), QStringList{"Save this as a template…"});
+
+    view.model().summary = QStringLiteral("Standup");
+    item(menu, QStringLiteral("Save this as a template…"))->trigger();
+    drainEvents();
+    QInputDialog* alert = view.templateNameAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_TRUE(alert->isVisible());
+    EXPECT_EQ(alert->textValue(), QStringLiteral("Standup"));
+    alert->setTextValue(QStringLiteral("Daily & short"));
+    alert->accept();
+    drainEvents();
+    EXPECT_EQ(view.templateNameAlert(), nullptr);
+    view.model().summary = QStringLiteral("Other");
+    item(menu, QStringLiteral("Save this as a template…"))->trigger();
+    drainEvents();
+    view.templateNameAlert()->setTextValue(QStringLiteral("Daily & short"));
+    view.templateNameAlert()->accept();
+    drainEvents();
+    ASSERT_EQ(m_state->eventTemplates->size(), 2);
+    EXPECT_EQ(itemsOf(menu), (QStringList{"Daily && short", "Daily && short", "Save this as a template…"}));
+
+    // Applying the first one fills the title.
+    view.model().summary = QString();
+    menu->actions().at(1)->trigger();  // actions: the section, then the two templates
+    EXPECT_EQ(view.model().summary.value(), QStringLiteral("Standup"));
 }
 
 }  // namespace

@@ -61,8 +61,21 @@ void ChevronMenuButton::setLeadingIcon(const QIcon& icon, int size) {
     update();
 }
 
+void ChevronMenuButton::setAccent(const std::optional<QColor>& color) {
+    if (color == m_accent) {
+        return;
+    }
+    m_accent = color;
+    updateGeometry();
+    update();
+}
+
+QFont ChevronMenuButton::labelFont() const {
+    return AppFont::font(kTextSize, m_accent ? QFont::Medium : QFont::Normal);
+}
+
 QSize ChevronMenuButton::sizeHint() const {
-    const QFontMetrics text(AppFont::font(kTextSize));
+    const QFontMetrics text(labelFont());
     int width = text.horizontalAdvance(m_text) + kSpacing + kChevronSize;
     if (m_iconSize > 0) {
         width += m_iconSize + kSpacing;
@@ -88,9 +101,11 @@ void ChevronMenuButton::paintEvent(QPaintEvent*) {
         const int left = place(m_iconSize);
         m_icon.paint(&painter, QRect(left, middle - m_iconSize / 2, m_iconSize, m_iconSize));
     }
-    const QFont textFont = AppFont::font(kTextSize);
+    const QFont textFont = labelFont();
     painter.setFont(textFont);
-    painter.setPen(m_secondary ? mutedTextColor(this) : namedColor(NamedColor::label, this));
+    painter.setPen(m_accent      ? *m_accent
+                   : m_secondary ? mutedTextColor(this)
+                                 : namedColor(NamedColor::label, this));
     const int textWidth = QFontMetrics(textFont).horizontalAdvance(m_text);
     painter.drawText(QRect(place(textWidth), 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignLeft,
                      m_text);

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QToolButton>
 
+#include <optional>
+
 class QMenu;
 
 // A borderless menu button of the editor's form: an optional icon, the current choice, an optional
@@ -18,6 +20,9 @@ public:
     void setLabel(const QString& text, bool secondary = false);
     void setNote(const QString& note);  // empty: no note
     void setLeadingIcon(const QIcon& icon, int size);
+    // A label drawn in medium weight and this colour (a choice that is set); none: the usual look.
+    void setAccent(const std::optional<QColor>& color);
+    [[nodiscard]] const std::optional<QColor>& accent() const { return m_accent; }
     [[nodiscard]] const QString& label() const { return m_text; }
     [[nodiscard]] const QString& note() const { return m_note; }
     [[nodiscard]] bool isSecondary() const { return m_secondary; }
@@ -30,10 +35,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    [[nodiscard]] QFont labelFont() const;
+
     QString m_text;
     QString m_note;
     bool m_secondary = false;
     QIcon m_icon;
+    std::optional<QColor> m_accent;
     int m_iconSize = 0;
 };
 

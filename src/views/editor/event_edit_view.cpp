@@ -10,6 +10,8 @@
 #include "state/event_editor_model.h"
 #include "views/editor/chevron_menu_button.h"
 #include "views/editor/event_title_field.h"
+#include "views/editor/toggle_switch.h"
+#include "views/event_badges.h"
 #include "views/style/app_font.h"
 #include "views/style/named_colors.h"
 #include "views/style/painting.h"
@@ -155,11 +157,18 @@ EventEditView::EventEditView(AppState& state, Inputs inputs, QWidget* parent, Ev
     setFixedSize(kWidth, sheetHeight(screen ? screen->availableGeometry().height() : kHeight, frame));
 }
 
-EventEditView::~EventEditView() = default;
+EventEditView::~EventEditView() {
+    // Closing hands the focus on: the fields must not reach this half-destroyed dialog then.
+    for (QWidget* field : {static_cast<QWidget*>(m_locationField), static_cast<QWidget*>(m_guestInput)}) {
+        if (field) {
+            field->disconnect(this);
+        }
+    }
+}
 
-QDialog* EventEditView::make(AppState& state, const std::optional<CalendarEvent>& event, const QDateTime& initialDate,
-                             const std::optional<ParsedEvent>& prefill, std::function<void()> onDismiss,
-                             QWidget* parent) {
+QDialog* EventEditView::make(AppState& state, const std::optional<CalendarEvent>& event,
+                             const QDateTime& initialDate, const std::optional<ParsedEvent>& prefill,
+                             std::function<void()> onDismiss, QWidget* parent) {
     return new EventEditView(state, {event, initialDate, prefill, std::move(onDismiss)}, parent);
 }
 
@@ -218,13 +227,16 @@ QWidget* EventEditView::buildHeader() {
                                : L(QStringLiteral("新しい予定"), QStringLiteral("New event")));
     headerRow->addWidget(m_headerLabel);
     headerRow->addStretch();
-    // The templates menu: filled by the templates' own code; hidden while it has nothing to offer.
     m_templatesButton = new QToolButton(band);
     m_templatesButton->setObjectName(QStringLiteral("templatesMenu"));
     m_templatesButton->setAutoRaise(true);
     m_templatesButton->setPopupMode(QToolButton::InstantPopup);
+    m_templatesButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_templatesButton->setText(L(QStringLiteral("テンプレート"), QStringLiteral("Templates")));
+    m_templatesButton->setFont(AppFont::font(11, QFont::Medium));
+    m_templatesButton->setIconSize(QSize(12, 12));
     m_templatesButton->setMenu(new QMenu(m_templatesButton));
-    m_templatesButton->hide();
+    connect(m_templatesButton->menu(), &QMenu::aboutToShow, this, &EventEditView::fillTemplatesMenu);
     headerRow->addWidget(m_templatesButton);
     stack->addLayout(headerRow);
 
@@ -338,27 +350,42 @@ QWidget* EventEditView::addSlot(QVBoxLayout* form, int slot, QWidget* content, b
 
 void EventEditView::buildSlots(QVBoxLayout* form) {
     using namespace EditorSlots;
-    // The slots of the meeting link, overlaps, meetings, travel time, reply, guests and copies are empty
-    // frames that their own rows fill (with formRow); their show rules hold already.
-    addSlot(form, meetingLink, nullptr, true);
+    // The rows of the meeting link, the reply and the copies exist only where the event can show them.
+    addSlot(form, meetingLink, meetingLinkRow(), true);
     addSlot(form, dateTime, dateTimeRow(), false);
     addSlot(form, dateTimeDivider, nullptr, true);
-    addSlot(form, conflicts, nullptr, true);
+    addSlot(form, conflicts, conflictBannerRow(), true);
     addSlot(form, alert, alertRow(), false);
     addSlot(form, alertDivider, nullptr, true);
     addSlot(form, repeat, repeatRow(), true);
-    addSlot(form, zoom, nullptr, true);
-    addSlot(form, googleMeet, nullptr, true);
+    auto* zoomBadge = new ZoomBadge(16, this);
+    addSlot(form, zoom,
+            switchRow(L(QStringLiteral("Zoomミーティング"), QStringLiteral("Zoom meeting")), zoomBadge,
+                      L(QStringLiteral("保存時にZoomリンクを発行し、メモに追加します"),
+                        QStringLiteral("Creates a Zoom link when you save and adds it to the notes")),
+                      brandColor(MeetingProvider::zoom).toQColor(), &m_zoomSwitch, &m_zoomHelp),
+            true);
+    auto* meetBadge = new MeetingBadge(MeetingProvider::googleMeet, 16, this);
+    addSlot(form, googleMeet,
+            switchRow(L(QStringLiteral("Google Meet を追加"), QStringLiteral("Add Google Meet")), meetBadge,
+                      L(QStringLiteral("保存時に Google Meet リンクを発行します"),
+                        QStringLiteral("Creates a Google Meet link when you save")),
+                      brandColor(MeetingProvider::googleMeet).toQColor(), &m_meetSwitch, &m_meetHelp),
+            true);
+    m_zoomSwitch->setObjectName(QStringLiteral("zoomSwitch"));
+    m_meetSwitch->setObjectName(QStringLiteral("googleMeetSwitch"));
+    connect(m_zoomSwitch, &ToggleSwitch::clicked, m_model, [this](bool on) { m_model->isZoomMeeting = on; });
+    connect(m_meetSwitch, &ToggleSwitch::clicked, m_model, [this](bool on) { m_model->addGoogleMeet = on; });
     addSlot(form, location, locationRow(), false);
     addSlot(form, locationDivider, nullptr, true);
     addSlot(form, map, mapRow(), true);
-    addSlot(form, travelTime, nullptr, true);
-    addSlot(form, reply, nullptr, true);
-    addSlot(form, guests, nullptr, false);
+    addSlot(form, travelTime, travelTimeRow(), true);
+    addSlot(form, reply, replyRow(), true);
+    addSlot(form, guests, guestsRow(), false);
     addSlot(form, guestsDivider, nullptr, true);
     addSlot(form, calendar, calendarRow(), false);
     addSlot(form, calendarDivider, nullptr, true);
-    addSlot(form, mirrors, nullptr, true);
+    addSlot(form, mirrors, mirrorsRow(), true);
     addSlot(form, notes, notesRow(), false);
 }
 
@@ -388,11 +415,18 @@ void EventEditView::followModel() {
     connect(m_model, &EventEditorModel::dialogsChanged, this, &EventEditView::showDialogs);
     connect(m_model, &EventEditorModel::changed, this, &EventEditView::showSlots);
     connect(m_model, &EventEditorModel::dismissRequested, this, &EventEditView::dismiss);
+    connect(m_model, &EventEditorModel::meetingChanged, this, &EventEditView::showMeetings);
+    connect(m_model, &EventEditorModel::detailsChanged, this, &EventEditView::showMeetings);
+    connect(m_model, &EventEditorModel::dialogsChanged, this, &EventEditView::showTemplateAlert);
     showTitle();
     showSchedule();
     showDetails();
     showCalendar();
     showSaving();
+    showGuests();
+    showConflicts();
+    showMeetings();
+    showMirrors();
     showSlots();
 }
 
@@ -434,6 +468,9 @@ void EventEditView::tint() {
     static_cast<HeaderBand*>(m_header)->setColor(color);
     m_headerDot->setPixmap(dotPixmap(color, 7, devicePixelRatioF()));
     setTextColor(m_headerLabel, color);
+    setTextColor(m_templatesButton, color);
+    m_templatesButton->setIcon(
+        QIcon(symbolPixmap(QStringLiteral("doc.on.doc"), 12, color, devicePixelRatioF())));
     for (const auto& [label, symbol] : std::as_const(m_symbols)) {
         label->setPixmap(symbolPixmap(symbol, 15, color, devicePixelRatioF()));
     }

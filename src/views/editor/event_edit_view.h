@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QHash>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -30,6 +31,7 @@ class QTimer;
 class QToolButton;
 class QVBoxLayout;
 class SegmentedPicker;
+class ToggleSwitch;
 
 // The event editor: a window-modal dialog over the main window, 600 wide, with a header in the
 // calendar's colour holding the title, a scrolling form of twenty slots, and a footer of buttons. It
@@ -55,7 +57,8 @@ public:
     // The main window's maker of the editor sheet: the editor of `event`, or of a new event at
     // `initialDate` filled from `prefill`; `onDismiss` runs once when it is done.
     [[nodiscard]] static QDialog* make(AppState& state, const std::optional<CalendarEvent>& event,
-                                       const QDateTime& initialDate, const std::optional<ParsedEvent>& prefill,
+                                       const QDateTime& initialDate,
+                                       const std::optional<ParsedEvent>& prefill,
                                        std::function<void()> onDismiss, QWidget* parent);
 
     [[nodiscard]] EventEditorModel& model() const { return *m_model; }
@@ -105,6 +108,24 @@ public:
     [[nodiscard]] QLabel* fixedCalendarLabel() const { return m_fixedCalendar; }
     [[nodiscard]] QLabel* recreationWarning() const { return m_recreationWarning; }
     [[nodiscard]] QPlainTextEdit* notesEdit() const { return m_notes; }
+    // Guests: the chips (the area hides without guests), the address field and its add button.
+    [[nodiscard]] QWidget* guestChipArea() const { return m_guestChips; }
+    [[nodiscard]] QList<QWidget*> guestChips() const;
+    [[nodiscard]] QLineEdit* guestInput() const { return m_guestInput; }
+    [[nodiscard]] QToolButton* addGuestButton() const { return m_addGuest; }
+    // The own reply: "Going", "Maybe", "Not going"; empty when the row is not built.
+    [[nodiscard]] const QList<QPushButton*>& replyButtons() const { return m_replyButtons; }
+    // The overlap banner's details (title, rows, open slots), rebuilt after every check.
+    [[nodiscard]] QWidget* conflictDetails() const { return m_conflictDetails; }
+    [[nodiscard]] QPushButton* joinButton() const { return m_joinButton; }
+    [[nodiscard]] ToggleSwitch* zoomSwitch() const { return m_zoomSwitch; }
+    [[nodiscard]] ToggleSwitch* googleMeetSwitch() const { return m_meetSwitch; }
+    [[nodiscard]] ChevronMenuButton* travelMenuButton() const { return m_travelButton; }
+    // Copies: one menu per offered calendar, keyed by calendar key; the notice of a mirrored event.
+    [[nodiscard]] const QHash<QString, ChevronMenuButton*>& mirrorMenus() const { return m_mirrorMenus; }
+    [[nodiscard]] QLabel* mirroredNotice() const { return m_mirroredNotice; }
+    // The name alert of "Save this as a template…", or null while it is closed.
+    [[nodiscard]] QInputDialog* templateNameAlert() const { return m_templateAlert; }
 
     // --- Questions: the box on screen, or null
     // ---------------------------------------------------------------
@@ -137,6 +158,21 @@ private:
     QWidget* mapRow();
     QWidget* calendarRow();
     QWidget* notesRow();
+    QWidget* guestsRow();
+    QWidget* guestChip(const Attendee& guest);
+    void showGuests();
+    QWidget* replyRow();
+    QWidget* conflictBannerRow();
+    void showConflicts();
+    QWidget* meetingLinkRow();
+    QWidget* switchRow(const QString& title, QWidget* badge, const QString& help, const QColor& tint,
+                       ToggleSwitch** toggle, QLabel** helpLine);
+    QWidget* travelTimeRow();
+    void showMeetings();
+    QWidget* mirrorsRow();
+    void showMirrors();
+    void fillTemplatesMenu();
+    void showTemplateAlert();
 
     void dismiss();
     void followModel();
@@ -194,6 +230,24 @@ private:
     QLabel* m_fixedCalendar = nullptr;
     QLabel* m_recreationWarning = nullptr;
     QPlainTextEdit* m_notes = nullptr;
+    QWidget* m_guestChips = nullptr;
+    QList<Attendee> m_shownGuests;
+    QLineEdit* m_guestInput = nullptr;
+    QToolButton* m_addGuest = nullptr;
+    QList<QPushButton*> m_replyButtons;
+    QWidget* m_conflictHolder = nullptr;
+    QWidget* m_conflictDetails = nullptr;
+    QPushButton* m_joinButton = nullptr;
+    ToggleSwitch* m_zoomSwitch = nullptr;
+    QLabel* m_zoomHelp = nullptr;
+    ToggleSwitch* m_meetSwitch = nullptr;
+    QLabel* m_meetHelp = nullptr;
+    ChevronMenuButton* m_travelButton = nullptr;
+    QWidget* m_mirrorRows = nullptr;
+    QHash<QString, ChevronMenuButton*> m_mirrorMenus;
+    QStringList m_mirrorOrder;
+    QLabel* m_mirroredNotice = nullptr;
+    QPointer<QInputDialog> m_templateAlert;
 
     QPointer<QMessageBox> m_deleteBox;
     QPointer<QMessageBox> m_inviteBox;
