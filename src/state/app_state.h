@@ -399,6 +399,29 @@ public:
     void renameCalendarSet(const QString& setId, const QString& name, const QString& symbol);
     void deleteCalendarSet(const QString& setId);
 
+    // --- Design and event templates -------------------------------------------------------------------
+    // Reads "design_templates.json" and "event_templates.json" element by element: an element that does
+    // not read is not shown and is written back unchanged by the next save; a file that is missing or
+    // holds no JSON array leaves its list as it is (the latter is copied to recovered/ before the first
+    // save over it).
+    void loadTemplates();
+    // THE writers of the two template files: every change of `designTemplates` or `eventTemplates` is
+    // saved through these (the event editor's new templates too). The whole list is written atomically;
+    // a failed write is logged, leaves the old file whole, sets `errorMessage` ("The template could not
+    // be saved: ...") and returns false.
+    bool saveDesignTemplates();
+    bool saveEventTemplates();
+    // Appends the current look under the trimmed name ("Template N" when blank) and saves.
+    void saveDesignTemplate(const QString& name);
+    // Makes the template's look current: theme, dim, opacities, font, then the background image (which
+    // stops counting as automatic); the background video is left alone.
+    void applyDesignTemplate(const DesignTemplate& designTemplate);
+    // Remove every template with the id and save, also when none had it.
+    void deleteDesignTemplate(const QString& id);
+    void deleteEventTemplate(const QString& id);
+    // A new template identifier: an upper-case hyphenated UUID.
+    [[nodiscard]] static QString newTemplateId();
+
     // --- iCalendar subscriptions ---------------------------------------------------------------------
     void loadSubscriptions();
     void saveSubscriptions();
@@ -779,6 +802,8 @@ private:
     // The case-folded addresses whose reconnection runs.
     QSet<QString> m_reconnecting;
     StoredRecordList<CalendarSubscription> m_subscriptionStore;
+    StoredRecordList<DesignTemplate> m_designTemplateStore{StoredRecordFile{"design_templates.json"}};
+    StoredRecordList<EventTemplate> m_eventTemplateStore{StoredRecordFile{"event_templates.json"}};
     quint64 m_subscriptionRefreshGeneration = 0;
     // Corpus fetches take increasing numbers; one that ends after a later one has stored its corpus is
     // dropped.
