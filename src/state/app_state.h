@@ -16,6 +16,7 @@
 #include "models/feed_records.h"
 #include "models/parsed_event.h"
 #include "models/reminder_item.h"
+#include "models/stock_media.h"
 #include "models/repeat_scope.h"
 #include "models/undo_action.h"
 #include "platform/position_locator.h"
@@ -531,6 +532,24 @@ public:
     void enterTravelMode();
     void leaveTravelMode();
     QCoro::Task<> refreshAutoBackground(bool force);
+    // --- Background files and travel mode --------------------------------------------------------------
+    // <data folder>/backgrounds; created when missing.
+    [[nodiscard]] static QString backgroundsDirectory();
+    // The name when it is a safe file name (no "/" or "..") of a file in the backgrounds folder.
+    [[nodiscard]] static std::optional<QString> existingBackgroundName(const std::optional<QString>& name);
+    // The user's own picture copied in and made current; failures end in `errorMessage`.
+    void importBackgroundImage(const QString& sourcePath);
+    // A stock image or video downloaded into the folder and made current; true when applied. A failure
+    // ends in `errorMessage` (for a video unless `silent`).
+    QCoro::Task<bool> applyStockImage(StockImage image, bool markAsAuto);
+    QCoro::Task<bool> applyStockVideo(StockVideo video, bool silent, bool markAsAuto);
+    // Starts the clean-up of fetched background files off the GUI thread, keeping `keepNames` and the
+    // names the settings use now (current and remembered pre-travel image and video).
+    void startBackgroundCleanup(QStringList keepNames, int maxFiles, qint64 maxTotalBytes);
+    // The look id joins `travelTastes`, or leaves it (its first occurrence) when it is there.
+    void toggleTravelTaste(const QString& id);
+    // A refresh of the automatic background took place: its tags, time and bucket (also saved).
+    void recordAutoBackground(const QStringList& tags, const QString& bucket);
     // Likes the automatic background on show: its tags join `likedBackgroundTags` (in order, each once;
     // the newest 24 are kept once 25 or more are liked) and the heart turns on. Nothing without tags.
     void likeCurrentBackground();

@@ -15,7 +15,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -106,9 +105,8 @@ QCoro::Task<> AppState::start() {
     loadCalendarSets();
     loadBackgroundImage();
 
+    startBackgroundCleanup({}, kBackgroundCacheFiles, kBackgroundCacheBytes);
     BackgroundController* background = &backgrounds();
-    (void)QtConcurrent::run(
-        [background] { background->cleanBackgroundCache({}, kBackgroundCacheFiles, kBackgroundCacheBytes); });
 
     background->reconcileTravelModeBackground(*this);
     const bool droppedMissingFile = background->dropMissingBackgroundFiles(*this);
