@@ -38,18 +38,22 @@ void RandomSource::setShared(RandomSource* source) {
 
 const QList<TravelTaste>& travelTasteOptions() {
     static const QList<TravelTaste> options{
-        {QStringLiteral("mountain"), L(QStringLiteral("山"), QStringLiteral("Mountains")), QStringLiteral("mountains")},
-        {QStringLiteral("ocean"), L(QStringLiteral("海"), QStringLiteral("Sea")), QStringLiteral("ocean sea waves")},
+        {QStringLiteral("mountain"), L(QStringLiteral("山"), QStringLiteral("Mountains")),
+         QStringLiteral("mountains")},
+        {QStringLiteral("ocean"), L(QStringLiteral("海"), QStringLiteral("Sea")),
+         QStringLiteral("ocean sea waves")},
         {QStringLiteral("city"), L(QStringLiteral("街・都会"), QStringLiteral("City")),
          QStringLiteral("city skyline street")},
-        {QStringLiteral("forest"), L(QStringLiteral("森"), QStringLiteral("Forest")), QStringLiteral("forest woods")},
+        {QStringLiteral("forest"), L(QStringLiteral("森"), QStringLiteral("Forest")),
+         QStringLiteral("forest woods")},
         {QStringLiteral("sky"), L(QStringLiteral("空・雲"), QStringLiteral("Sky and clouds")),
          QStringLiteral("sky clouds")},
         {QStringLiteral("flower"), L(QStringLiteral("花"), QStringLiteral("Flowers")),
          QStringLiteral("flowers garden")},
         {QStringLiteral("water"), L(QStringLiteral("湖・川・滝"), QStringLiteral("Lakes and rivers")),
          QStringLiteral("lake river waterfall")},
-        {QStringLiteral("nightsky"), L(QStringLiteral("星空・夜景"), QStringLiteral("Night sky and city lights")),
+        {QStringLiteral("nightsky"),
+         L(QStringLiteral("星空・夜景"), QStringLiteral("Night sky and city lights")),
          QStringLiteral("stars galaxy")},
         {QStringLiteral("snow"), L(QStringLiteral("雪・冬"), QStringLiteral("Snow and winter")),
          QStringLiteral("snow winter")},
@@ -73,8 +77,8 @@ QString timeOfDayBucket(const QDateTime& moment) {
     return QStringLiteral("night");
 }
 
-TastePick pickTravelTaste(const QString& bucket, const QStringList& travelTastes, const QStringList& likedTags,
-                          RandomSource& random) {
+TastePick pickTravelTaste(const QString& bucket, const QStringList& travelTastes,
+                          const QStringList& likedTags, RandomSource& random) {
     QStringList liked;
     for (const QString& taste : travelTastes) {
         if (likedTags.contains(taste)) {
@@ -98,8 +102,8 @@ bool autoBackgroundDue(bool force, bool hasBackground, const QString& bucket, co
            lastRefresh.secsTo(now) >= kSameBucketSeconds;
 }
 
-std::optional<BackgroundCatalog::Entry> catalogEntryFor(const BackgroundCatalog& catalog, const QString& bucket,
-                                                        const QString& look) {
+std::optional<BackgroundCatalog::Entry> catalogEntryFor(const BackgroundCatalog& catalog,
+                                                        const QString& bucket, const QString& look) {
     for (const QString& taste : {look, QStringLiteral("default")}) {
         for (const BackgroundCatalog::Entry& entry : catalog.entries) {
             if (entry.bucket == bucket && entry.taste == taste) {
@@ -147,8 +151,9 @@ QList<BackgroundFileRecord> backgroundFilesToDelete(QList<BackgroundFileRecord> 
     records.removeIf([&protectedNames](const BackgroundFileRecord& record) {
         return protectedNames.contains(record.name) || !isCleanupCandidate(record.name);
     });
-    std::stable_sort(records.begin(), records.end(),
-                     [](const BackgroundFileRecord& a, const BackgroundFileRecord& b) { return a.date > b.date; });
+    std::stable_sort(
+        records.begin(), records.end(),
+        [](const BackgroundFileRecord& a, const BackgroundFileRecord& b) { return a.date > b.date; });
     QList<BackgroundFileRecord> doomed;
     int keptCount = 0;
     qint64 keptBytes = 0;

@@ -50,7 +50,8 @@ struct TastePick {
 
 // Whether a refresh fetches: forced, no background set, another bucket, or an hour since the last one.
 [[nodiscard]] bool autoBackgroundDue(bool force, bool hasBackground, const QString& bucket,
-                                     const QString& lastBucket, const QDateTime& lastRefresh, const QDateTime& now);
+                                     const QString& lastBucket, const QDateTime& lastRefresh,
+                                     const QDateTime& now);
 
 // The first entry for the bucket and look, else for the bucket and "default".
 [[nodiscard]] std::optional<BackgroundCatalog::Entry> catalogEntryFor(const BackgroundCatalog& catalog,

@@ -37,8 +37,11 @@ std::optional<QList<T>> recordArray(const QJsonObject& object, const QString& ke
 
 std::optional<BackgroundCatalog::Entry> catalogEntry(const QJsonObject& object) {
     StrictJsonReader reader(object);
-    BackgroundCatalog::Entry entry{reader.text(QStringLiteral("bucket")), reader.text(QStringLiteral("taste")),
-                                   reader.text(QStringLiteral("query")), {}, {}};
+    BackgroundCatalog::Entry entry{reader.text(QStringLiteral("bucket")),
+                                   reader.text(QStringLiteral("taste")),
+                                   reader.text(QStringLiteral("query")),
+                                   {},
+                                   {}};
     std::optional<QList<StockImage>> images = recordArray<StockImage>(object, QStringLiteral("images"));
     std::optional<QList<StockVideo>> videos = recordArray<StockVideo>(object, QStringLiteral("videos"));
     if (!reader.ok() || !images || !videos) {
@@ -67,9 +70,9 @@ std::optional<StockImage> fromJson<StockImage>(const QJsonObject& object) {
 template <>
 std::optional<StockVideo> fromJson<StockVideo>(const QJsonObject& object) {
     StrictJsonReader reader(object);
-    StockVideo video{reader.text(QStringLiteral("id")),       reader.text(QStringLiteral("thumb")),
-                     reader.text(QStringLiteral("videoURL")), reader.text(QStringLiteral("credit")),
-                     reader.integer(QStringLiteral("width")), reader.integer(QStringLiteral("height")),
+    StockVideo video{reader.text(QStringLiteral("id")),         reader.text(QStringLiteral("thumb")),
+                     reader.text(QStringLiteral("videoURL")),   reader.text(QStringLiteral("credit")),
+                     reader.integer(QStringLiteral("width")),   reader.integer(QStringLiteral("height")),
                      reader.integer(QStringLiteral("duration"))};
     if (!reader.ok()) {
         return std::nullopt;

@@ -43,17 +43,17 @@ QUrl origin(const QUrl& address) {
 // Whether the file holds what was asked for: a picture Qt can decode, or an MP4/QuickTime container.
 bool holdsMedia(const QString& path, StockMediaKind kind) {
     switch (kind) {
-    case StockMediaKind::any:
-        return true;
-    case StockMediaKind::image: {
-        QImageReader reader(path);
-        reader.setDecideFormatFromContent(true);
-        return reader.canRead();
-    }
-    case StockMediaKind::video: {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) && file.read(8).mid(4) == "ftyp";
-    }
+        case StockMediaKind::any:
+            return true;
+        case StockMediaKind::image: {
+            QImageReader reader(path);
+            reader.setDecideFormatFromContent(true);
+            return reader.canRead();
+        }
+        case StockMediaKind::video: {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) && file.read(8).mid(4) == "ftyp";
+        }
     }
     return false;
 }
@@ -88,7 +88,8 @@ std::optional<QUrl> StockImageService::defaultBackendRoot() {
 
 QList<QUrl> StockImageService::defaultAllowedOrigins() {
     return {QUrl(QStringLiteral("https://images.unsplash.com")), QUrl(QStringLiteral("https://pixabay.com")),
-            QUrl(QStringLiteral("https://cdn.pixabay.com")), QUrl(QStringLiteral("https://images.pexels.com"))};
+            QUrl(QStringLiteral("https://cdn.pixabay.com")),
+            QUrl(QStringLiteral("https://images.pexels.com"))};
 }
 
 QString StockImageService::noServiceText() {
@@ -128,7 +129,8 @@ QNetworkRequest StockImageService::makeRequest(const QString& address) const {
     QNetworkRequest request(url);
     request.setTransferTimeout(static_cast<int>(kRequestTimeout.count()));
     request.setRawHeader(QByteArrayLiteral("User-Agent"), kUserAgent);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
     return request;
 }
 
@@ -212,6 +214,7 @@ QCoro::Task<> StockImageService::download(QString address, QString destination, 
                          }
                      });
     co_await raw;
+    raw->disconnect(raw);  // no late signal reaches the file below
 
     if (*tooLarge) {
         throw StockError::tooLarge();
@@ -279,42 +282,45 @@ std::optional<QNetworkRequest> StockImageService::backendRequest(
 }
 
 QCoro::Task<std::optional<BackgroundCatalog>> StockImageService::catalog() {
+    // Copies: QCoro moves from a member named in co_return, which would empty the cache.
+    const auto cached = [this] { return m_cachedCatalog; };
     const QDateTime now = Clock::shared().now();
     if (m_cachedCatalog && m_catalogFetchedAt.isValid() &&
         m_catalogFetchedAt.secsTo(now) < kCatalogMaxAgeSeconds) {
-        co_return m_cachedCatalog;
+        co_return cached();
     }
     const std::optional<QNetworkRequest> request =
         backendRequest(QStringLiteral("/api/backgrounds/catalog"), {});
     if (!request) {
-        co_return m_cachedCatalog;
+        co_return cached();
     }
     std::optional<QByteArray> body;
     try {
         body = co_await fetchData(*request);
     } catch (const AppError&) {
-        co_return m_cachedCatalog;
+        co_return cached();
     }
     std::optional<BackgroundCatalog> fetched = decodeBackgroundCatalog(*body);
     if (!fetched) {
-        co_return m_cachedCatalog;
+        co_return cached();
     }
     m_cachedCatalog = std::move(fetched);
     m_catalogFetchedAt = Clock::shared().now();
-    co_return m_cachedCatalog;
+    co_return cached();
 }
 
 QCoro::Task<std::optional<QByteArray>> StockImageService::searchBody(QString query, QString type,
-                                                                    qint64 minWidth, qint64 minDuration) {
+                                                                     qint64 minWidth, qint64 minDuration) {
     const QString trimmed = trimmedWhere(query, [](QChar c) { return isSpaceOrTab(c) || isLineBreak(c); });
     if (trimmed.isEmpty()) {
         co_return std::nullopt;
     }
-    const std::optional<QNetworkRequest> request = backendRequest(
-        QStringLiteral("/api/backgrounds/search"), {{QStringLiteral("q"), trimmed},
-                                                    {QStringLiteral("type"), type},
-                                                    {QStringLiteral("minWidth"), QString::number(minWidth)},
-                                                    {QStringLiteral("minDuration"), QString::number(minDuration)}});
+    const std::optional<QNetworkRequest> request =
+        backendRequest(QStringLiteral("/api/backgrounds/search"),
+                       {{QStringLiteral("q"), trimmed},
+                        {QStringLiteral("type"), type},
+                        {QStringLiteral("minWidth"), QString::number(minWidth)},
+                        {QStringLiteral("minDuration"), QString::number(minDuration)}});
     if (!request) {
         co_return std::nullopt;
     }

@@ -107,8 +107,8 @@ public:
 
 private:
     QNetworkAccessManager& network();
-    [[nodiscard]] std::optional<QNetworkRequest> backendRequest(const QString& path,
-                                                                const QList<std::pair<QString, QString>>& query) const;
+    [[nodiscard]] std::optional<QNetworkRequest> backendRequest(
+        const QString& path, const QList<std::pair<QString, QString>>& query) const;
     QCoro::Task<std::optional<QByteArray>> searchBody(QString query, QString type, qint64 minWidth,
                                                       qint64 minDuration);
     // Follows a redirect only to an allowed origin; any other aborts the reply and sets `refused`.

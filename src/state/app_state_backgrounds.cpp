@@ -17,7 +17,8 @@ QString AppState::backgroundsDirectory() {
 }
 
 std::optional<QString> AppState::existingBackgroundName(const std::optional<QString>& name) {
-    if (!name || !isSafeBackgroundName(*name) || !QFileInfo(QDir(backgroundsDirectory()).filePath(*name)).isFile()) {
+    if (!name || !isSafeBackgroundName(*name) ||
+        !QFileInfo(QDir(backgroundsDirectory()).filePath(*name)).isFile()) {
         return std::nullopt;
     }
     return name;
@@ -36,9 +37,9 @@ QCoro::Task<bool> AppState::applyStockVideo(StockVideo video, bool silent, bool 
 }
 
 void AppState::startBackgroundCleanup(QStringList keepNames, int maxFiles, qint64 maxTotalBytes) {
-    for (const QString& key : {QStringLiteral("backgroundImagePath"), QStringLiteral("backgroundVideoPath"),
-                               QStringLiteral("preTravelBackgroundImagePath"),
-                               QStringLiteral("preTravelBackgroundVideoPath")}) {
+    for (const QString& key :
+         {QStringLiteral("backgroundImagePath"), QStringLiteral("backgroundVideoPath"),
+          QStringLiteral("preTravelBackgroundImagePath"), QStringLiteral("preTravelBackgroundVideoPath")}) {
         if (const std::optional<QString> name = defaultsString(key, preferences())) {
             keepNames.append(*name);
         }

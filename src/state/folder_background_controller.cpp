@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -34,6 +35,19 @@ const QString kPreTravelVideoKey = QStringLiteral("preTravelBackgroundVideoPath"
 
 QString secondsNow() {
     return QString::number(Clock::shared().now().toSecsSinceEpoch());
+}
+
+// "auto-<seconds><extension>", or with "-2", "-3", ... when that file exists or a download under way has
+// taken the name, so that two fetches in one second never write the same file.
+QString fetchedName(const QString& extension, QSet<QString>& reserved) {
+    const QDir folder(AppState::backgroundsDirectory());
+    const QString stem = QStringLiteral("auto-") + secondsNow();
+    QString name = stem + extension;
+    for (int suffix = 2; reserved.contains(name) || folder.exists(name); ++suffix) {
+        name = stem + QLatin1Char('-') + QString::number(suffix) + extension;
+    }
+    reserved.insert(name);
+    return name;
 }
 
 QString importFailure(const QString& reason) {
@@ -107,7 +121,8 @@ QImage FolderBackgroundController::decodeBackground(const QString& path, QSize c
     reader.setAutoTransform(true);
     const QSize full = reader.size();
     if (full.isValid() && cover.isValid() && !cover.isEmpty()) {
-        const double scale = std::max(double(cover.width()) / full.width(), double(cover.height()) / full.height());
+        const double scale =
+            std::max(double(cover.width()) / full.width(), double(cover.height()) / full.height());
         if (scale < 1.0) {
             reader.setScaledSize(QSize(std::max(1, int(std::ceil(full.width() * scale))),
                                        std::max(1, int(std::ceil(full.height() * scale)))));
@@ -125,14 +140,17 @@ void FolderBackgroundController::loadBackgroundImage(AppState& state) {
     }
     const QString path = QDir(AppState::backgroundsDirectory()).filePath(*name);
     const QSize cover = largestScreenSize();
-    [](FolderBackgroundController* self, QPointer<AppState> target, quint64 load, QString path,
-       QSize cover) -> QCoro::Task<> {
-        const QImage image = co_await QtConcurrent::run([path, cover] { return decodeBackground(path, cover); });
-        if (!target || load != self->m_imageLoads) {
-            co_return;  // a newer load decides
-        }
-        target->backgroundImage = image.isNull() ? std::nullopt : std::optional<QImage>(image);
-    }(this, &state, load, path, cover);
+    (void)decodeInto(&state, load, path, cover);
+}
+
+QCoro::Task<> FolderBackgroundController::decodeInto(QPointer<AppState> target, quint64 load, QString path,
+                                                     QSize cover) {
+    QFuture<QImage> decoding = QtConcurrent::run([path, cover] { return decodeBackground(path, cover); });
+    const QImage image = co_await decoding;
+    if (!target || load != m_imageLoads) {
+        co_return;  // a newer load decides
+    }
+    target->backgroundImage = image.isNull() ? std::nullopt : std::optional<QImage>(image);
 }
 
 void FolderBackgroundController::importBackgroundImage(AppState& state, const QString& sourcePath) {
@@ -161,6 +179,11 @@ QCoro::Task<bool> FolderBackgroundController::fetchAndApply(AppState& state, QSt
                                                             std::function<bool()> stillWanted) {
     QPointer<AppState> target(&state);
     const QString destination = QDir(AppState::backgroundsDirectory()).filePath(name);
+    struct Release {
+        QSet<QString>& reserved;
+        QString name;
+        ~Release() { reserved.remove(name); }
+    } release{m_reservedNames, name};
     co_await service().download(address, destination, maxBytes,
                                 video ? StockMediaKind::video : StockMediaKind::image);
     if (!target || (stillWanted && !stillWanted())) {
@@ -169,10 +192,11 @@ QCoro::Task<bool> FolderBackgroundController::fetchAndApply(AppState& state, QSt
     co_return true;
 }
 
-QCoro::Task<bool> FolderBackgroundController::applyStockImage(AppState& state, StockImage image, bool markAsAuto,
+QCoro::Task<bool> FolderBackgroundController::applyStockImage(AppState& state, StockImage image,
+                                                              bool markAsAuto,
                                                               std::function<bool()> stillWanted) {
     QPointer<AppState> target(&state);
-    const QString name = QStringLiteral("auto-") + secondsNow() + QStringLiteral(".jpg");
+    const QString name = fetchedName(QStringLiteral(".jpg"), m_reservedNames);
     bool applied = false;
     try {
         applied = co_await fetchAndApply(state, image.full, name, kMaxImageBytes, false, stillWanted);
@@ -195,9 +219,10 @@ QCoro::Task<bool> FolderBackgroundController::applyStockImage(AppState& state, S
 }
 
 QCoro::Task<bool> FolderBackgroundController::applyStockVideo(AppState& state, StockVideo video, bool silent,
-                                                              bool markAsAuto, std::function<bool()> stillWanted) {
+                                                              bool markAsAuto,
+                                                              std::function<bool()> stillWanted) {
     QPointer<AppState> target(&state);
-    const QString name = QStringLiteral("auto-") + secondsNow() + QStringLiteral(".mp4");
+    const QString name = fetchedName(QStringLiteral(".mp4"), m_reservedNames);
     bool applied = false;
     try {
         applied = co_await fetchAndApply(state, video.videoURL, name, kMaxVideoBytes, true, stillWanted);
@@ -330,7 +355,8 @@ QCoro::Task<> FolderBackgroundController::refreshAutoBackground(AppState& state,
     stop();
 }
 
-void FolderBackgroundController::cleanBackgroundCache(const QStringList& keep, int maxFiles, qint64 maxBytes) {
+void FolderBackgroundController::cleanBackgroundCache(const QStringList& keep, int maxFiles,
+                                                      qint64 maxBytes) {
     const QDir folder(AppState::backgroundsDirectory());
     if (!folder.exists()) {
         return;
@@ -357,7 +383,9 @@ void FolderBackgroundController::cleanBackgroundCache(const QStringList& keep, i
         }
     }
     if (deleted > 0) {
-        SyncLog::log(QStringLiteral("背景キャッシュを整理: %1件 %2MB を削除").arg(deleted).arg(deletedBytes / 1048576));
+        SyncLog::log(QStringLiteral("背景キャッシュを整理: %1件 %2MB を削除")
+                         .arg(deleted)
+                         .arg(deletedBytes / 1048576));
     }
 }
 
@@ -371,8 +399,8 @@ void FolderBackgroundController::reconcileTravelModeBackground(AppState& state) 
         return;
     }
     if (state.travelModeEnabled.value()) {
-        state.autoBackgroundName =
-            state.backgroundVideoPath.value() ? state.backgroundVideoPath.value() : state.backgroundImagePath.value();
+        state.autoBackgroundName = state.backgroundVideoPath.value() ? state.backgroundVideoPath.value()
+                                                                     : state.backgroundImagePath.value();
     } else if (state.backgroundVideoPath.value()) {
         state.backgroundVideoPath = std::nullopt;
         SyncLog::log(QStringLiteral("トラベルモードOFFのまま残っていた背景動画を外しました"));
@@ -382,11 +410,13 @@ void FolderBackgroundController::reconcileTravelModeBackground(AppState& state) 
 
 bool FolderBackgroundController::dropMissingBackgroundFiles(AppState& state) {
     bool cleared = false;
-    if (state.backgroundVideoPath.value() && !AppState::existingBackgroundName(state.backgroundVideoPath.value())) {
+    if (state.backgroundVideoPath.value() &&
+        !AppState::existingBackgroundName(state.backgroundVideoPath.value())) {
         state.backgroundVideoPath = std::nullopt;
         cleared = true;
     }
-    if (state.backgroundImagePath.value() && !AppState::existingBackgroundName(state.backgroundImagePath.value())) {
+    if (state.backgroundImagePath.value() &&
+        !AppState::existingBackgroundName(state.backgroundImagePath.value())) {
         state.backgroundImagePath = std::nullopt;
         cleared = true;
     }

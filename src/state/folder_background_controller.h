@@ -3,6 +3,8 @@
 #include "state/background_controller.h"
 
 #include <QImage>
+#include <QPointer>
+#include <QSet>
 #include <QSize>
 #include <QString>
 
@@ -37,10 +39,12 @@ public:
 
 private:
     StockImageService& service() const;
+    // Decodes off the GUI thread and shows the picture unless a newer load started meanwhile.
+    QCoro::Task<> decodeInto(QPointer<AppState> target, quint64 load, QString path, QSize cover);
     RandomSource& random() const;
     // Runs the download and applies the file through `apply` when it is still wanted.
-    QCoro::Task<bool> fetchAndApply(AppState& state, QString address, QString name, qint64 maxBytes, bool video,
-                                    std::function<bool()> stillWanted);
+    QCoro::Task<bool> fetchAndApply(AppState& state, QString address, QString name, qint64 maxBytes,
+                                    bool video, std::function<bool()> stillWanted);
 
     StockImageService* m_service;
     RandomSource* m_random;
@@ -48,4 +52,6 @@ private:
     // Every refresh and every leaving of travel mode takes the next number; a refresh that finds a later
     // one after waiting applies nothing.
     quint64 m_refreshes = 0;
+    // Names of the files being downloaded.
+    QSet<QString> m_reservedNames;
 };

@@ -4,6 +4,7 @@
 #include "foundation/locale_settings.h"
 #include "foundation/text_chooser.h"
 #include "state/app_state.h"
+#include "views/appearance/appearance_pane.h"
 #include "views/settings/booking_pane.h"
 #include "views/settings/zoom_pane.h"
 #include "views/style/symbol_icons.h"
@@ -48,6 +49,8 @@ SettingsWindow::SettingsWindow(AppState& state, QWidget* parent)
         QWidget* content = nullptr;
         if (name == QLatin1String("zoom")) {
             content = new ZoomPane(m_state, m_tabs);
+        } else if (name == QLatin1String("appearance")) {
+            content = new AppearancePane(m_state, m_tabs);
         } else if (name == QLatin1String("booking")) {
             content = new BookingPane(m_state, nullptr, m_tabs);
         } else {

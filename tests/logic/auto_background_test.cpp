@@ -18,12 +18,13 @@ TEST(AutoBackground, BucketsFollowTheHourInTheApplicationZone) {
         int minute;
         const char* bucket;
     };
-    const Case cases[] = {{4, 59, "night"},   {5, 0, "morning"},  {9, 59, "morning"}, {10, 0, "day"},
-                          {15, 59, "day"},    {16, 0, "evening"}, {18, 59, "evening"}, {19, 0, "night"},
-                          {23, 59, "night"},  {0, 0, "night"}};
+    const Case cases[] = {{4, 59, "night"},  {5, 0, "morning"},  {9, 59, "morning"},  {10, 0, "day"},
+                          {15, 59, "day"},   {16, 0, "evening"}, {18, 59, "evening"}, {19, 0, "night"},
+                          {23, 59, "night"}, {0, 0, "night"}};
     for (const Case& c : cases) {
         const QDateTime moment(QDate(2026, 4, 15), QTime(c.hour, c.minute), QTimeZone("Asia/Tokyo"));
-        EXPECT_EQ(timeOfDayBucket(moment.toUTC()), QString::fromLatin1(c.bucket)) << c.hour << ":" << c.minute;
+        EXPECT_EQ(timeOfDayBucket(moment.toUTC()), QString::fromLatin1(c.bucket))
+            << c.hour << ":" << c.minute;
     }
 }
 
@@ -64,8 +65,9 @@ TEST(AutoBackground, RefreshFetchesWhenForcedEmptyInANewBucketOrAfterAnHour) {
         {"new bucket", false, true, "morning", 10, true},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(autoBackgroundDue(c.force, c.hasBackground, "day", c.lastBucket, now.addSecs(-c.secondsAgo), now),
-                  c.due)
+        EXPECT_EQ(
+            autoBackgroundDue(c.force, c.hasBackground, "day", c.lastBucket, now.addSecs(-c.secondsAgo), now),
+            c.due)
             << c.name;
     }
 }
@@ -76,8 +78,11 @@ TEST(AutoBackground, EntryFallsBackToTheBucketsDefaultAndVideosPreferFullHd) {
         "u",
         {{"day", "default", "q", {}, {video("d1", 1280)}},
          {"night", "ocean", "q", {}, {}},
-         {"day", "ocean", "q", {}, {video("a", 3840), video("b", 1920), video("c", 1280), video("d", 640),
-                                    video("e", 2560)}}}};
+         {"day",
+          "ocean",
+          "q",
+          {},
+          {video("a", 3840), video("b", 1920), video("c", 1280), video("d", 640), video("e", 2560)}}}};
     EXPECT_EQ(catalogEntryFor(catalog, "day", "ocean")->taste, "ocean");
     EXPECT_EQ(catalogEntryFor(catalog, "day", "forest")->taste, "default");
     EXPECT_EQ(catalogEntryFor(catalog, "evening", "ocean"), std::nullopt);
@@ -128,18 +133,29 @@ TEST(AutoBackground, CleanUpKeepsTheNewestThatFitAndNeverProtectedOrOwnPictures)
     const Case cases[] = {
         {"ten files: the two oldest go", ten, {}, 8, 600 * MiB, {"auto-1.jpg", "auto-0.jpg"}},
         {"a huge newest file goes, older ones stay while they fit",
-         {file("auto-old.jpg", 1, 300 * MiB), file("auto-huge.mp4", 9, 700 * MiB), file("auto-mid.mp4", 5, 200 * MiB),
-          file("auto-older.jpg", 0, 200 * MiB)},
-         {}, 8, 600 * MiB, {"auto-huge.mp4", "auto-older.jpg"}},
+         {file("auto-old.jpg", 1, 300 * MiB), file("auto-huge.mp4", 9, 700 * MiB),
+          file("auto-mid.mp4", 5, 200 * MiB), file("auto-older.jpg", 0, 200 * MiB)},
+         {},
+         8,
+         600 * MiB,
+         {"auto-huge.mp4", "auto-older.jpg"}},
         {"protected and own pictures stay, bg- videos do not",
-         {file("auto-cur.jpg", 0, MiB), file("bg-1.png", 0, MiB), file("bg-2.JPG", 0, MiB), file("bg-3.MP4", 0, MiB),
-          file("other.mp4", 0, MiB), file("auto-x.jpg", 1, MiB)},
-         {"auto-cur.jpg"}, 0, 0, {"auto-x.jpg", "bg-3.MP4"}},
-        {"equal dates keep listing order", {file("auto-a", 1, MiB), file("auto-b", 1, MiB)}, {}, 1, 10 * MiB,
+         {file("auto-cur.jpg", 0, MiB), file("bg-1.png", 0, MiB), file("bg-2.JPG", 0, MiB),
+          file("bg-3.MP4", 0, MiB), file("other.mp4", 0, MiB), file("auto-x.jpg", 1, MiB)},
+         {"auto-cur.jpg"},
+         0,
+         0,
+         {"auto-x.jpg", "bg-3.MP4"}},
+        {"equal dates keep listing order",
+         {file("auto-a", 1, MiB), file("auto-b", 1, MiB)},
+         {},
+         1,
+         10 * MiB,
          {"auto-b"}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(names(backgroundFilesToDelete(c.files, c.protectedNames, c.maxFiles, c.maxBytes)), c.deleted)
+        EXPECT_EQ(names(backgroundFilesToDelete(c.files, c.protectedNames, c.maxFiles, c.maxBytes)),
+                  c.deleted)
             << c.name;
     }
 }

@@ -33,7 +33,7 @@ protected:
         return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden);
     }
     [[nodiscard]] StockError::Kind downloadFailure(const QString& address, qint64 maxBytes,
-                                                  StockMediaKind kind = StockMediaKind::any) {
+                                                   StockMediaKind kind = StockMediaKind::any) {
         try {
             awaitTask(m_service.download(address, destination(), maxBytes, kind));
         } catch (const StockError& error) {
@@ -45,7 +45,8 @@ protected:
 };
 
 BackgroundCatalog catalogOf(const FakeStockMedia& media, const QString& updated) {
-    return {updated, {{"morning", "default", "sunrise", {stockImage(media, "i1")}, {stockVideo(media, "v1")}}}};
+    return {updated,
+            {{"morning", "default", "sunrise", {stockImage(media, "i1")}, {stockVideo(media, "v1")}}}};
 }
 
 TEST_F(StockImageServiceTest, CatalogueIsKeptHalfAnHourAndAFailedRefreshKeepsTheLastGoodOne) {
@@ -69,7 +70,7 @@ TEST_F(StockImageServiceTest, CatalogueIsKeptHalfAnHourAndAFailedRefreshKeepsThe
     image["width"] = 1920.5;
     entry["images"] = QJsonArray{image};
     broken["entries"] = QJsonArray{entry};
-    const ScriptedResponse failures[] = {{500, "{}"}, jsonAnswer(200, broken), {.dropConnection = true}};
+    const ScriptedResponse failures[] = {{500, "{}"}, jsonAnswer(200, broken), {404, "{}"}};
     for (const ScriptedResponse& failure : failures) {
         m_media.server().on("GET", "/api/backgrounds/catalog", failure);
         EXPECT_EQ(awaitTask(m_service.catalog())->updated, "second");
@@ -93,7 +94,7 @@ TEST_F(StockImageServiceTest, OnlyAllowedOriginsAreAskedForMedia) {
     QUrl otherPort = m_media.root();
     otherPort.setPort(m_media.root().port() == 1 ? 2 : 1);
     const QString refused[] = {
-        "https://" + m_media.root().authority() + "/img/a.jpg",     // another scheme
+        "https://" + m_media.root().authority() + "/img/a.jpg",                       // another scheme
         "http://localhost:" + QString::number(m_media.root().port()) + "/img/a.jpg",  // another host
         otherPort.toString() + "/img/a.jpg",
         "not an address",
@@ -187,7 +188,8 @@ TEST_F(StockImageServiceTest, FailedDownloadsLeaveTheDestinationAlone) {
 
 TEST_F(StockImageServiceTest, TransportFailureIsANetworkError) {
     m_media.server().on("GET", "/img/a.jpg", {.dropConnection = true});
-    EXPECT_THROW(awaitTask(m_service.download(m_media.mediaUrl("/img/a.jpg"), destination(), 0)), NetworkError);
+    EXPECT_THROW(awaitTask(m_service.download(m_media.mediaUrl("/img/a.jpg"), destination(), 0)),
+                 NetworkError);
 }
 
 TEST_F(StockImageServiceTest, SearchSendsItsFourKeysAndFailsAsNothing) {

@@ -33,7 +33,8 @@ TEST_F(BackgroundFilesTest, OwnPictureIsCopiedUnderItsExtensionOrPngAndShown) {
 TEST_F(BackgroundFilesTest, FileThatIsNoPictureIsRefusedWithTheImportMessage) {
     InterfaceLanguage english("en");
     m_state->backgroundImagePath = QStringLiteral("bg-old.png");
-    for (const QString& source : {writeOutside("notes.jpg", "just some text"), m_home.path() + "/missing.png"}) {
+    for (const QString& source :
+         {writeOutside("notes.jpg", "just some text"), m_home.path() + "/missing.png"}) {
         m_state->errorMessage = std::nullopt;
         m_state->importBackgroundImage(source);
         ASSERT_TRUE(m_state->errorMessage.value().has_value()) << source.toStdString();
@@ -112,7 +113,8 @@ TEST_F(BackgroundFilesTest, CleanUpDeletesTheOldestFetchedFilesAndLogsIt) {
     EXPECT_TRUE(folderNames().contains("auto-0.jpg"));
     EXPECT_TRUE(folderNames().contains("auto-1.jpg"));
     EXPECT_TRUE(folderNames().contains("bg-own.png"));
-    EXPECT_TRUE(syncLogMessages().contains("背景キャッシュを整理: 2件 0MB を削除")) << syncLogMessages().join("\n").toStdString();
+    EXPECT_TRUE(syncLogMessages().contains("背景キャッシュを整理: 2件 0MB を削除"))
+        << syncLogMessages().join("\n").toStdString();
 }
 
 }  // namespace

@@ -3,9 +3,9 @@
 // A state object over the real background controller, a fake stock media backend and host, a fixed
 // clock and scripted random choices, in a temporary home.
 
+#include "services/stock_image_service.h"
 #include "state/app_state.h"
 #include "state/folder_background_controller.h"
-#include "services/stock_image_service.h"
 #include "state_fakes.h"
 #include "support/await_task.h"
 #include "support/fake_stock_media.h"
@@ -31,7 +31,7 @@ protected:
     SettableClock m_clock{QDateTime(QDate(2026, 4, 15), QTime(12, 0), QTimeZone("Asia/Tokyo")).toUTC()};
     FakeStockMedia m_media;
     StockImageService m_service{m_media.root(), {m_media.root()}};
-    ScriptedRandom m_random{{}, 7};
+    ScriptedRandom m_random{ScriptedRandom::Seed{7}};
     FolderBackgroundController m_controller{&m_service, &m_random};
     std::unique_ptr<AppState> m_state = makeBackgroundState();
 
@@ -41,7 +41,9 @@ protected:
         return std::make_unique<AppState>(withBackgrounds);
     }
     [[nodiscard]] static QString folder() { return AppState::backgroundsDirectory(); }
-    [[nodiscard]] static QStringList folderNames() { return QDir(folder()).entryList(QDir::Files, QDir::Name); }
+    [[nodiscard]] static QStringList folderNames() {
+        return QDir(folder()).entryList(QDir::Files, QDir::Name);
+    }
     [[nodiscard]] static QByteArray folderFile(const QString& name) {
         QFile file(folder() + "/" + name);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");

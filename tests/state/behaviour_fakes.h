@@ -78,7 +78,8 @@ public:
     }
     QCoro::Task<bool> applyStockVideo(AppState&, StockVideo video, bool silent, bool markAsAuto,
                                       std::function<bool()>) override {
-        calls.append(QStringLiteral("applyStockVideo %1 silent=%2 auto=%3").arg(video.id).arg(silent).arg(markAsAuto));
+        calls.append(
+            QStringLiteral("applyStockVideo %1 silent=%2 auto=%3").arg(video.id).arg(silent).arg(markAsAuto));
         co_return false;
     }
     void enterTravelMode(AppState&) override { calls.append(QStringLiteral("enterTravelMode")); }

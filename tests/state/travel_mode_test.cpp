@@ -8,7 +8,9 @@ class TravelModeTest : public BackgroundFixture {
 protected:
     void SetUp() override {
         m_catalog = {"2026-04-15",
-                     {{"day", "default", "daytime",
+                     {{"day",
+                       "default",
+                       "daytime",
                        {stockImage(m_media, "i1"), stockImage(m_media, "i2")},
                        {stockVideo(m_media, "v1"), stockVideo(m_media, "v2"), stockVideo(m_media, "v3"),
                         stockVideo(m_media, "v4")}},
@@ -23,7 +25,7 @@ protected:
         m_store.setValue("travelModeMode", mode);
         m_state = makeBackgroundState();
     }
-    [[nodiscard]] int mediaRequests(const char* prefix) const {
+    [[nodiscard]] int mediaRequests(const char* prefix) {
         int count = 0;
         for (const RecordedRequest& request : m_media.server().requests()) {
             count += request.method == "GET" && request.path.startsWith(QLatin1String(prefix)) ? 1 : 0;
@@ -174,7 +176,6 @@ TEST_F(TravelModeTest, StartUpChecksRunOnceAndDropMissingFiles) {
     m_controller.reconcileTravelModeBackground(offline);
     EXPECT_EQ(offline.backgroundVideoPath.value(), std::nullopt) << "a video left over with travel mode off";
     EXPECT_TRUE(syncLogMessages().contains("トラベルモードOFFのまま残っていた背景動画を外しました"));
-
 }
 
 }  // namespace

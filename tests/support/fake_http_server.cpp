@@ -199,8 +199,9 @@ void FakeHttpServer::send(QTcpSocket* socket, const ScriptedResponse& response, 
     if (response.chunkSize > 0) {
         out += "Transfer-Encoding: chunked\r\n";
     } else {
-        out += "Content-Length: " +
-               QByteArray::number(response.announcedLength.value_or(response.body.size())) + "\r\n";
+        out +=
+            "Content-Length: " + QByteArray::number(response.announcedLength.value_or(response.body.size())) +
+            "\r\n";
     }
     out += closeAfter ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
     out += "\r\n";

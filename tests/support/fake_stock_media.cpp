@@ -22,13 +22,15 @@ FakeStockMedia::FakeStockMedia() {
         if (m_searchAnswers.contains(key)) {
             return jsonAnswer(200, m_searchAnswers.value(key));
         }
-        const QString listKey = type == QLatin1String("video") ? QStringLiteral("videos") : QStringLiteral("images");
+        const QString listKey =
+            type == QLatin1String("video") ? QStringLiteral("videos") : QStringLiteral("images");
         return jsonAnswer(200, QJsonObject{{listKey, QJsonArray()}});
     });
 }
 
 void FakeStockMedia::putCatalog(const BackgroundCatalog& catalog) {
-    m_server.on("GET", QStringLiteral("/api/backgrounds/catalog"), jsonAnswer(200, backgroundCatalogJson(catalog)));
+    m_server.on("GET", QStringLiteral("/api/backgrounds/catalog"),
+                jsonAnswer(200, backgroundCatalogJson(catalog)));
 }
 
 void FakeStockMedia::putMedia(const QString& path, const QByteArray& bytes, bool announce) {
@@ -51,7 +53,8 @@ void FakeStockMedia::putSearchImages(const QString& query, const QList<StockImag
     for (const StockImage& image : images) {
         array.append(stockImageJson(image));
     }
-    m_searchAnswers.insert(searchKey(QStringLiteral("image"), query), QJsonObject{{QStringLiteral("images"), array}});
+    m_searchAnswers.insert(searchKey(QStringLiteral("image"), query),
+                           QJsonObject{{QStringLiteral("images"), array}});
 }
 
 void FakeStockMedia::putSearchVideos(const QString& query, const QList<StockVideo>& videos) {
@@ -59,7 +62,8 @@ void FakeStockMedia::putSearchVideos(const QString& query, const QList<StockVide
     for (const StockVideo& video : videos) {
         array.append(stockVideoJson(video));
     }
-    m_searchAnswers.insert(searchKey(QStringLiteral("video"), query), QJsonObject{{QStringLiteral("videos"), array}});
+    m_searchAnswers.insert(searchKey(QStringLiteral("video"), query),
+                           QJsonObject{{QStringLiteral("videos"), array}});
 }
 
 QList<RecordedRequest> FakeStockMedia::requestsTo(const QString& path) const {
@@ -77,16 +81,23 @@ QList<RecordedRequest> FakeStockMedia::searchRequests() const {
 }
 
 QJsonObject stockImageJson(const StockImage& image) {
-    return {{QStringLiteral("id"), image.id},           {QStringLiteral("thumb"), image.thumb},
-            {QStringLiteral("full"), image.full},       {QStringLiteral("credit"), image.credit},
-            {QStringLiteral("creditURL"), image.creditURL}, {QStringLiteral("source"), image.source},
-            {QStringLiteral("width"), image.width},     {QStringLiteral("height"), image.height}};
+    return {{QStringLiteral("id"), image.id},
+            {QStringLiteral("thumb"), image.thumb},
+            {QStringLiteral("full"), image.full},
+            {QStringLiteral("credit"), image.credit},
+            {QStringLiteral("creditURL"), image.creditURL},
+            {QStringLiteral("source"), image.source},
+            {QStringLiteral("width"), image.width},
+            {QStringLiteral("height"), image.height}};
 }
 
 QJsonObject stockVideoJson(const StockVideo& video) {
-    return {{QStringLiteral("id"), video.id},         {QStringLiteral("thumb"), video.thumb},
-            {QStringLiteral("videoURL"), video.videoURL}, {QStringLiteral("credit"), video.credit},
-            {QStringLiteral("width"), video.width},   {QStringLiteral("height"), video.height},
+    return {{QStringLiteral("id"), video.id},
+            {QStringLiteral("thumb"), video.thumb},
+            {QStringLiteral("videoURL"), video.videoURL},
+            {QStringLiteral("credit"), video.credit},
+            {QStringLiteral("width"), video.width},
+            {QStringLiteral("height"), video.height},
             {QStringLiteral("duration"), video.duration}};
 }
 
@@ -132,7 +143,10 @@ StockVideo stockVideo(const FakeStockMedia& media, const QString& id, qint64 wid
 }
 
 QByteArray mp4Bytes(int size) {
-    QByteArray bytes("\0\0\0\x18" "ftypisom", 12);
+    QByteArray bytes(
+        "\0\0\0\x18"
+        "ftypisom",
+        12);
     bytes.append(QByteArray(qMax(0, size - 12), 'm'));
     return bytes;
 }

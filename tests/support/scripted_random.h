@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,8 +15,13 @@
 // seed; records every bound it was asked for.
 class ScriptedRandom final : public RandomSource {
 public:
-    explicit ScriptedRandom(std::initializer_list<int> answers = {}, std::optional<quint32> seed = std::nullopt)
-        : m_answers(answers), m_seeded(seed.value_or(0)), m_hasSeed(seed.has_value()) {}
+    // After the scripted answers, numbers from this seed.
+    struct Seed {
+        quint32 value;
+    };
+
+    ScriptedRandom(std::initializer_list<int> answers = {}) : m_answers(answers) {}
+    explicit ScriptedRandom(Seed seed) : m_seeded(seed.value), m_hasSeed(true) {}
 
     int below(int bound) override {
         bounds.push_back(bound);
@@ -26,7 +32,7 @@ public:
         const int answer = m_answers.front();
         m_answers.pop_front();
         EXPECT_LT(answer, bound);
-        return answer;
+        return answer % bound;
     }
     void script(std::initializer_list<int> answers) { m_answers.insert(m_answers.end(), answers); }
 
@@ -35,5 +41,5 @@ public:
 private:
     std::deque<int> m_answers;
     QRandomGenerator m_seeded;
-    bool m_hasSeed;
+    bool m_hasSeed = false;
 };
