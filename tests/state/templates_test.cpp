@@ -99,7 +99,8 @@ TEST_F(TemplatesTest, ApplyingALookAssignsThemeFirstAndTheBackgroundImageLast) {
     EXPECT_EQ(m_state->backgroundImagePath.value(), std::nullopt);
     EXPECT_EQ(m_state->backgroundVideoPath.value(), "auto-6.mp4");
     const QStringList calls = m_subsystems.calls;
-    const qsizetype appearance = calls.indexOf(calls.filter(QRegularExpression("^applyAppearance ")).value(0));
+    const qsizetype appearance =
+        calls.indexOf(calls.filter(QRegularExpression("^applyAppearance ")).value(0));
     const qsizetype font = calls.indexOf("setFontFamily system");
     const qsizetype image = calls.indexOf("loadBackgroundImage none");
     ASSERT_TRUE(appearance >= 0 && font >= 0 && image >= 0) << calls.join(", ").toStdString();
