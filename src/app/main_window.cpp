@@ -11,6 +11,7 @@
 #include "services/quick_entry_controller.h"
 #include "state/app_state.h"
 #include "views/agenda/agenda_view.h"
+#include "views/background/window_background.h"
 #include "views/document_import/document_drop_target.h"
 #include "views/month/month_view.h"
 #include "views/nav_gesture_monitor.h"
@@ -105,12 +106,13 @@ void MainWindow::buildFrame() {
     detail->setObjectName(QStringLiteral("detailColumn"));
     // A document dropped on the detail column is imported.
     new DocumentDropTarget(m_state, detail);
+    // Behind everything in the column: the theme's colour and the chosen picture or video.
+    new WindowBackground(m_state, detail);
     auto* detailLayout = new QVBoxLayout(detail);
     detailLayout->setContentsMargins(0, 0, 0, 0);
     detailLayout->setSpacing(0);
     m_header = new QWidget(detail);
     m_header->setObjectName(QStringLiteral("headerArea"));
-    m_header->setAutoFillBackground(true);
     auto* headerLayout = new QVBoxLayout(m_header);
     headerLayout->setContentsMargins(16, 8, 16, 8);
     m_header->installEventFilter(this);

@@ -6,18 +6,41 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QSaveFile>
 
 StoredRecordListStorage::StoredRecordListStorage(QString key, PreferencesStore& store)
-    : m_key(std::move(key)), m_store(store) {}
+    : m_key(std::move(key)), m_store(&store) {}
+
+StoredRecordListStorage::StoredRecordListStorage(StoredRecordFile file)
+    : m_key(QFileInfo(file.fileName).completeBaseName()), m_fileName(std::move(file.fileName)) {}
+
+QString StoredRecordListStorage::filePath() const {
+    return QDir(AppPaths::appSupportDirectory()).filePath(m_fileName);
+}
+
+std::optional<QVariant> StoredRecordListStorage::readStored() const {
+    if (m_store) {
+        return m_store->value(m_key);
+    }
+    QFile file(filePath());
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (file.exists()) {
+            SyncLog::log(QStringLiteral("%1 を開けません: %2").arg(m_fileName, file.errorString()));
+        }
+        return std::nullopt;
+    }
+    return QVariant(file.readAll());
+}
 
 QList<QJsonValue> StoredRecordListStorage::readElements() {
     m_inspected = true;
+    m_foundList = false;
     m_unreadable.clear();
     m_undecodable.reset();
 
-    const std::optional<QVariant> stored = m_store.value(m_key);
+    const std::optional<QVariant> stored = readStored();
     if (!stored) {
         return {};
     }
@@ -25,10 +48,12 @@ QList<QJsonValue> StoredRecordListStorage::readElements() {
         QJsonParseError error{};
         const QJsonDocument document = QJsonDocument::fromJson(stored->toByteArray(), &error);
         if (error.error == QJsonParseError::NoError && document.isArray()) {
+            m_foundList = true;
             const QJsonArray array = document.array();
             return QList<QJsonValue>(array.cbegin(), array.cend());
         }
     } else if (stored->typeId() == QMetaType::QVariantList) {
+        m_foundList = true;
         QList<QJsonValue> elements;
         for (const QVariant& element : stored->toList()) {
             elements.append(QJsonValue::fromVariant(element));
@@ -49,12 +74,24 @@ void StoredRecordListStorage::keepUnreadable(const QJsonValue& element, qsizetyp
                      .arg(index + 1));
 }
 
-void StoredRecordListStorage::writeElements(QJsonArray records) {
+std::optional<QString> StoredRecordListStorage::writeElements(QJsonArray records) {
     copyAsideOnce();
     for (const QJsonValue& element : m_unreadable) {
         records.append(element);
     }
-    m_store.setValue(m_key, QJsonDocument(records).toJson(QJsonDocument::Compact));
+    const QByteArray bytes = QJsonDocument(records).toJson(QJsonDocument::Compact);
+    if (m_store) {
+        m_store->setValue(m_key, bytes);
+        return std::nullopt;
+    }
+    QSaveFile file(filePath());
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        SyncLog::log(QStringLiteral("%1 を保存できませんでした: %2").arg(m_fileName, reason));
+        return reason;
+    }
+    return std::nullopt;
 }
 
 void StoredRecordListStorage::copyAsideOnce() {

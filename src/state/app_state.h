@@ -17,6 +17,7 @@
 #include "models/parsed_event.h"
 #include "models/reminder_item.h"
 #include "models/repeat_scope.h"
+#include "models/stock_media.h"
 #include "models/undo_action.h"
 #include "platform/position_locator.h"
 #include "services/feed_providers.h"
@@ -401,6 +402,29 @@ public:
     void renameCalendarSet(const QString& setId, const QString& name, const QString& symbol);
     void deleteCalendarSet(const QString& setId);
 
+    // --- Design and event templates -------------------------------------------------------------------
+    // Reads "design_templates.json" and "event_templates.json" element by element: an element that does
+    // not read is not shown and is written back unchanged by the next save; a file that is missing or
+    // holds no JSON array leaves its list as it is (the latter is copied to recovered/ before the first
+    // save over it).
+    void loadTemplates();
+    // THE writers of the two template files: every change of `designTemplates` or `eventTemplates` is
+    // saved through these (the event editor's new templates too). The whole list is written atomically;
+    // a failed write is logged, leaves the old file whole, sets `errorMessage` ("The template could not
+    // be saved: ...") and returns false.
+    bool saveDesignTemplates();
+    bool saveEventTemplates();
+    // Appends the current look under the trimmed name ("Template N" when blank) and saves.
+    void saveDesignTemplate(const QString& name);
+    // Makes the template's look current: theme, dim, opacities, font, then the background image (which
+    // stops counting as automatic); the background video is left alone.
+    void applyDesignTemplate(const DesignTemplate& designTemplate);
+    // Remove every template with the id and save, also when none had it.
+    void deleteDesignTemplate(const QString& id);
+    void deleteEventTemplate(const QString& id);
+    // A new template identifier: an upper-case hyphenated UUID.
+    [[nodiscard]] static QString newTemplateId();
+
     // --- iCalendar subscriptions ---------------------------------------------------------------------
     void loadSubscriptions();
     void saveSubscriptions();
@@ -513,6 +537,24 @@ public:
     void enterTravelMode();
     void leaveTravelMode();
     QCoro::Task<> refreshAutoBackground(bool force);
+    // --- Background files and travel mode --------------------------------------------------------------
+    // <data folder>/backgrounds; created when missing.
+    [[nodiscard]] static QString backgroundsDirectory();
+    // The name when it is a safe file name (no "/" or "..") of a file in the backgrounds folder.
+    [[nodiscard]] static std::optional<QString> existingBackgroundName(const std::optional<QString>& name);
+    // The user's own picture copied in and made current; failures end in `errorMessage`.
+    void importBackgroundImage(const QString& sourcePath);
+    // A stock image or video downloaded into the folder and made current; true when applied. A failure
+    // ends in `errorMessage` (for a video unless `silent`).
+    QCoro::Task<bool> applyStockImage(StockImage image, bool markAsAuto);
+    QCoro::Task<bool> applyStockVideo(StockVideo video, bool silent, bool markAsAuto);
+    // Starts the clean-up of fetched background files off the GUI thread, keeping `keepNames` and the
+    // names the settings use now (current and remembered pre-travel image and video).
+    void startBackgroundCleanup(QStringList keepNames, int maxFiles, qint64 maxTotalBytes);
+    // The look id joins `travelTastes`, or leaves it (its first occurrence) when it is there.
+    void toggleTravelTaste(const QString& id);
+    // A refresh of the automatic background took place: its tags, time and bucket (also saved).
+    void recordAutoBackground(const QStringList& tags, const QString& bucket);
     // Likes the automatic background on show: its tags join `likedBackgroundTags` (in order, each once;
     // the newest 24 are kept once 25 or more are liked) and the heart turns on. Nothing without tags.
     void likeCurrentBackground();
@@ -794,6 +836,8 @@ private:
     // The case-folded addresses whose reconnection runs.
     QSet<QString> m_reconnecting;
     StoredRecordList<CalendarSubscription> m_subscriptionStore;
+    StoredRecordList<DesignTemplate> m_designTemplateStore{StoredRecordFile{"design_templates.json"}};
+    StoredRecordList<EventTemplate> m_eventTemplateStore{StoredRecordFile{"event_templates.json"}};
     quint64 m_subscriptionRefreshGeneration = 0;
     // Corpus fetches take increasing numbers; one that ends after a later one has stored its corpus is
     // dropped.

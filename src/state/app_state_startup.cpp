@@ -4,7 +4,6 @@
 #include "foundation/sync_log.h"
 #include "foundation/text_chooser.h"
 #include "models/calendar_event.h"
-#include "models/design_template.h"
 #include "platform/preferences_store.h"
 #include "services/event_kit_service.h"
 #include "services/notification_manager.h"
@@ -14,13 +13,8 @@
 #include "state/maintenance_controller.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -36,29 +30,6 @@ QString startupLogLine() {
     const QDateTime built = executable.exists() ? executable.lastModified() : QDateTime();
     const QString buildDate = built.isValid() ? logTimestamp(built) : QStringLiteral("不明");
     return QStringLiteral("起動 v") + version + QStringLiteral(" ビルド日時=") + buildDate;
-}
-
-// A template file read whole: a missing file, unreadable text or any element that is no record gives
-// nothing, and the list in the state stays as it is.
-template <typename T>
-std::optional<QList<T>> readTemplateFile(const QString& fileName) {
-    QFile file(QDir(AppState::appSupportDirectory()).filePath(fileName));
-    if (!file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
-    }
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-    if (!document.isArray()) {
-        return std::nullopt;
-    }
-    QList<T> records;
-    for (const QJsonValue& element : document.array()) {
-        const std::optional<T> record = element.isObject() ? fromJson<T>(element.toObject()) : std::nullopt;
-        if (!record) {
-            return std::nullopt;
-        }
-        records.append(*record);
-    }
-    return records;
 }
 
 // A settings file that could not be read: named in the log, and, when none of it could be read and the
@@ -130,18 +101,12 @@ QCoro::Task<> AppState::start() {
     startRefreshTimer();
     maintenance().startDebugSnapshotPolling(*this);
 
-    if (auto templates = readTemplateFile<DesignTemplate>(QStringLiteral("design_templates.json"))) {
-        designTemplates = *templates;
-    }
-    if (auto templates = readTemplateFile<EventTemplate>(QStringLiteral("event_templates.json"))) {
-        eventTemplates = *templates;
-    }
+    loadTemplates();
     loadCalendarSets();
     loadBackgroundImage();
 
+    startBackgroundCleanup({}, kBackgroundCacheFiles, kBackgroundCacheBytes);
     BackgroundController* background = &backgrounds();
-    (void)QtConcurrent::run(
-        [background] { background->cleanBackgroundCache({}, kBackgroundCacheFiles, kBackgroundCacheBytes); });
 
     background->reconcileTravelModeBackground(*this);
     const bool droppedMissingFile = background->dropMissingBackgroundFiles(*this);

@@ -5,6 +5,7 @@
 #include "foundation/text_chooser.h"
 #include "logic/settings_window_height.h"
 #include "state/app_state.h"
+#include "views/appearance/appearance_pane.h"
 #include "views/settings/accounts_pane.h"
 #include "views/settings/booking_pane.h"
 #include "views/settings/general_pane.h"
@@ -55,6 +56,8 @@ SettingsWindow::SettingsWindow(AppState& state, QWidget* parent)
         } else if (name == QLatin1String("zoom")) {
             m_zoom = new ZoomPane(m_state);
             content = m_zoom;
+        } else if (name == QLatin1String("appearance")) {
+            content = new AppearancePane(m_state);
         } else if (name == QLatin1String("booking")) {
             content = new BookingPane(m_state);
         } else if (name == QLatin1String("language")) {

@@ -154,4 +154,40 @@ TEST_F(StoredRecordListTest, StoredListOfMapsIsRead) {
     EXPECT_TRUE(recoveredFiles().isEmpty());
 }
 
+TEST_F(StoredRecordListTest, ListInAFileOfItsOwnKeepsBadElementsAndCopiesANonListAside) {
+    const QString path = AppPaths::appSupportDirectory() + "/sets.json";
+    const auto writeFile = [&path](const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    const auto fileArray = [&path] {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return QJsonDocument::fromJson(file.readAll()).array();
+    };
+
+    StoredRecordList<CalendarSet> missing(StoredRecordFile{"sets.json"});
+    EXPECT_TRUE(missing.load().isEmpty());
+    EXPECT_FALSE(missing.foundList());
+
+    writeFile(json(kStoredWithBadElement));
+    const QJsonArray original = QJsonDocument::fromJson(kStoredWithBadElement).array();
+    StoredRecordList<CalendarSet> sets(StoredRecordFile{"sets.json"});
+    EXPECT_EQ(sets.load().size(), 2);
+    EXPECT_TRUE(sets.foundList());
+    EXPECT_EQ(sets.save({kWork}), std::nullopt);
+    EXPECT_EQ(fileArray(), (QJsonArray{toJson(kWork), original.at(1), original.at(2)}));
+
+    writeFile("[{\"id\":");  // cut short
+    EXPECT_TRUE(sets.load().isEmpty());
+    EXPECT_FALSE(sets.foundList());
+    EXPECT_EQ(sets.save({kWork}), std::nullopt);
+    ASSERT_EQ(recoveredFiles(), QStringList{"sets-20240601-123456.json"});
+    QFile copy(sets.recoveredCopyPath());
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), QByteArray("[{\"id\":"));
+    EXPECT_EQ(fileArray(), QJsonArray{toJson(kWork)});
+}
+
 }  // namespace

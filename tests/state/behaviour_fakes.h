@@ -71,6 +71,20 @@ public:
         calls.append(QStringLiteral("loadBackgroundImage ") +
                      state.backgroundImagePath.value().value_or(QStringLiteral("none")));
     }
+    void importBackgroundImage(AppState&, const QString& path) override {
+        calls.append(QStringLiteral("importBackgroundImage ") + path);
+    }
+    QCoro::Task<bool> applyStockImage(AppState&, StockImage image, bool markAsAuto,
+                                      std::function<bool()>) override {
+        calls.append(QStringLiteral("applyStockImage %1 auto=%2").arg(image.id).arg(markAsAuto));
+        co_return false;
+    }
+    QCoro::Task<bool> applyStockVideo(AppState&, StockVideo video, bool silent, bool markAsAuto,
+                                      std::function<bool()>) override {
+        calls.append(
+            QStringLiteral("applyStockVideo %1 silent=%2 auto=%3").arg(video.id).arg(silent).arg(markAsAuto));
+        co_return false;
+    }
     void enterTravelMode(AppState&) override { calls.append(QStringLiteral("enterTravelMode")); }
     void leaveTravelMode(AppState&) override { calls.append(QStringLiteral("leaveTravelMode")); }
     QCoro::Task<> refreshAutoBackground(AppState&, bool force) override {

@@ -233,7 +233,7 @@ TEST_F(StartupTest, AsksForLocalAccessOnlyWhenTheLocalCalendarsAreShown) {
     EXPECT_EQ(m_eventKit.accessRequests, 0);
 }
 
-TEST_F(StartupTest, ReadsTemplateFilesWholeOrNotAtAll) {
+TEST_F(StartupTest, ReadsTemplateFilesElementByElement) {
     writeDataFile(
         QStringLiteral("design_templates.json"),
         R"([{"id":"D1","name":"Night","themeId":"midnight","backgroundDim":0.3,"itemOpacity":0.9}])");
@@ -246,7 +246,8 @@ TEST_F(StartupTest, ReadsTemplateFilesWholeOrNotAtAll) {
     EXPECT_EQ(m_state->designTemplates->first().themeId, QStringLiteral("midnight"));
     EXPECT_EQ(m_state->designTemplates->first().itemOpacity, 0.9);
     EXPECT_FALSE(m_state->designTemplates->first().backgroundImagePath.has_value());
-    EXPECT_TRUE(m_state->eventTemplates->isEmpty()) << "one bad element makes the file unreadable";
+    ASSERT_EQ(m_state->eventTemplates->size(), 1) << "a bad element hides only itself";
+    EXPECT_EQ(m_state->eventTemplates->first().id, QStringLiteral("E1"));
 
     // A file that breaks later leaves the list as it was.
     writeDataFile(QStringLiteral("design_templates.json"), "not json");

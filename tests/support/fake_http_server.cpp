@@ -196,9 +196,24 @@ void FakeHttpServer::send(QTcpSocket* socket, const ScriptedResponse& response, 
     for (const auto& [name, value] : response.headers) {
         out += name + ": " + value + "\r\n";
     }
-    out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    if (response.chunkSize > 0) {
+        out += "Transfer-Encoding: chunked\r\n";
+    } else {
+        out +=
+            "Content-Length: " + QByteArray::number(response.announcedLength.value_or(response.body.size())) +
+            "\r\n";
+    }
     out += closeAfter ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
-    out += "\r\n" + response.body;
+    out += "\r\n";
+    if (response.chunkSize > 0) {
+        for (qsizetype at = 0; at < response.body.size(); at += response.chunkSize) {
+            const QByteArray chunk = response.body.mid(at, response.chunkSize);
+            out += QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n";
+        }
+        out += "0\r\n\r\n";
+    } else if (!response.announcedLength) {
+        out += response.body;
+    }
     if (response.cutOffAfterBytes >= 0) {
         out.truncate(response.cutOffAfterBytes);
     }

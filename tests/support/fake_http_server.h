@@ -41,6 +41,10 @@ struct ScriptedResponse {
     // the client gets the status and an error; Qt resends a request whose connection closes before the
     // headers are complete (as with dropConnection).
     int cutOffAfterBytes = -1;
+    // Sends the body in chunks of this many bytes with "Transfer-Encoding: chunked" and no length.
+    int chunkSize = 0;
+    // Announces this length without sending a body (the answer to a HEAD request).
+    std::optional<qint64> announcedLength;
 };
 
 // A JSON answer: the object in compact form as "application/json; charset=utf-8".

@@ -1,0 +1,73 @@
+#include "views/background/window_background.h"
+
+#include "logic/app_theme.h"
+#include "logic/auto_background.h"
+#include "state/app_state.h"
+#include "views/background/looping_video_view.h"
+#include "views/style/named_colors.h"
+
+#include <QDir>
+#include <QPainter>
+
+#include <algorithm>
+
+WindowBackground::WindowBackground(AppState& state, QWidget* column)
+    : QWidget(column), m_state(state), m_video(new LoopingVideoView(this)) {
+    setObjectName(QStringLiteral("windowBackground"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_video->hide();
+    column->installEventFilter(this);
+    setGeometry(column->rect());
+    lower();
+    connect(&m_state, &AppState::appearanceChanged, this, &WindowBackground::refresh);
+    connect(&m_state, &AppState::settingsChanged, this, &WindowBackground::refresh);
+    refresh();
+}
+
+bool WindowBackground::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parent() && event->type() == QEvent::Resize) {
+        setGeometry(parentWidget()->rect());
+        m_video->setGeometry(rect());
+        lower();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QColor WindowBackground::baseColor() const {
+    const AppTheme theme = AppTheme::themeForId(m_state.themeId.value());
+    return theme.background ? *theme.background : namedColor(NamedColor::windowBackground, this);
+}
+
+void WindowBackground::refresh() {
+    const std::optional<QString> video = m_state.backgroundVideoPath.value();
+    const bool showsVideo = video && !video->isEmpty();
+    if (showsVideo && isSafeBackgroundName(*video)) {
+        m_video->setUrl(QUrl::fromLocalFile(QDir(AppState::backgroundsDirectory()).filePath(*video)));
+    } else {
+        m_video->setUrl(QUrl());
+    }
+    QColor veil = baseColor();
+    veil.setAlphaF(std::clamp(m_state.backgroundDim.value(), 0.0, 1.0));
+    m_video->setVeil(veil);
+    m_video->setGeometry(rect());
+    m_video->setVisible(showsVideo);
+    update();
+}
+
+void WindowBackground::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QColor base = baseColor();
+    painter.fillRect(rect(), base);
+    if (m_video->isVisible()) {
+        return;  // the video paints itself and its veil; a video that cannot play leaves the base colour
+    }
+    const std::optional<QImage>& image = m_state.backgroundImage.value();
+    if (!image || image->isNull()) {
+        return;
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(aspectFillRect(image->size(), rect()), *image);
+    QColor veil = base;
+    veil.setAlphaF(std::clamp(m_state.backgroundDim.value(), 0.0, 1.0));
+    painter.fillRect(rect(), veil);
+}

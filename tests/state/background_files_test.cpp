@@ -1,0 +1,120 @@
+// Background files through the real controller: the user's own picture, stock media fetched from a fake
+// host into the folder, loading the current picture, and the clean-up of fetched files.
+#include "background_fixture.h"
+
+#include <QImage>
+
+namespace {
+
+class BackgroundFilesTest : public BackgroundFixture {};
+
+TEST_F(BackgroundFilesTest, OwnPictureIsCopiedUnderItsExtensionOrPngAndShown) {
+    const QByteArray bytes = pngBytes(Qt::red, QSize(8, 6));
+    const QString withoutExtension = writeOutside("holiday", bytes);
+    m_state->autoBackgroundName = QStringLiteral("auto-1.jpg");
+    m_state->backgroundVideoPath = QStringLiteral("auto-1.jpg");
+
+    m_state->importBackgroundImage(withoutExtension);
+
+    const QString name = QStringLiteral("bg-%1.png").arg(m_clock.now().toSecsSinceEpoch());
+    EXPECT_EQ(m_state->backgroundImagePath.value(), name);
+    EXPECT_EQ(m_state->backgroundVideoPath.value(), std::nullopt);
+    EXPECT_EQ(m_state->autoBackgroundName.value(), std::nullopt);
+    EXPECT_EQ(folderFile(name), bytes);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_state->backgroundImage.value().has_value(); }, 5000));
+    EXPECT_EQ(m_state->backgroundImage.value()->pixelColor(0, 0), QColor(Qt::red));
+
+    // The same second and extension: the second picture replaces the first.
+    const QByteArray blue = pngBytes(Qt::blue);
+    m_state->importBackgroundImage(writeOutside("other", blue));
+    EXPECT_EQ(folderFile(name), blue);
+}
+
+TEST_F(BackgroundFilesTest, FileThatIsNoPictureIsRefusedWithTheImportMessage) {
+    InterfaceLanguage english("en");
+    m_state->backgroundImagePath = QStringLiteral("bg-old.png");
+    for (const QString& source :
+         {writeOutside("notes.jpg", "just some text"), m_home.path() + "/missing.png"}) {
+        m_state->errorMessage = std::nullopt;
+        m_state->importBackgroundImage(source);
+        ASSERT_TRUE(m_state->errorMessage.value().has_value()) << source.toStdString();
+        EXPECT_TRUE(m_state->errorMessage.value()->startsWith("The background image could not be loaded: "));
+        EXPECT_EQ(m_state->backgroundImagePath.value(), "bg-old.png");
+    }
+    EXPECT_EQ(folderNames(), QStringList());
+}
+
+TEST_F(BackgroundFilesTest, StockImageAndVideoAreFetchedAppliedAndFailuresReported) {
+    InterfaceLanguage english("en");
+    const StockImage image = stockImage(m_media, "i1");
+    m_media.putMedia("/img/i1.jpg", pngBytes(Qt::green));
+    m_state->backgroundVideoPath = QStringLiteral("bg-own.mp4");
+
+    EXPECT_TRUE(awaitTask(m_state->applyStockImage(image, false)));
+    const QString imageName = QStringLiteral("auto-%1.jpg").arg(m_clock.now().toSecsSinceEpoch());
+    EXPECT_EQ(m_state->backgroundImagePath.value(), imageName);
+    EXPECT_EQ(m_state->backgroundVideoPath.value(), std::nullopt);
+    EXPECT_EQ(m_state->autoBackgroundName.value(), std::nullopt);
+    EXPECT_EQ(folderFile(imageName), pngBytes(Qt::green));
+
+    m_clock.advance(1);
+    const StockVideo video = stockVideo(m_media, "v1");
+    m_media.putMedia("/video/v1.mp4", mp4Bytes(300));
+    EXPECT_TRUE(awaitTask(m_state->applyStockVideo(video, false, true)));
+    const QString videoName = QStringLiteral("auto-%1.mp4").arg(m_clock.now().toSecsSinceEpoch());
+    EXPECT_EQ(m_state->backgroundVideoPath.value(), videoName);
+    EXPECT_EQ(m_state->autoBackgroundName.value(), videoName);
+    EXPECT_EQ(m_state->backgroundImagePath.value(), std::nullopt);
+    EXPECT_EQ(m_state->backgroundImage.value(), std::nullopt);
+
+    // A silent video failure says nothing; an image failure always does; nothing changes.
+    m_clock.advance(1);
+    EXPECT_FALSE(awaitTask(m_state->applyStockVideo(stockVideo(m_media, "gone"), true, true)));
+    EXPECT_EQ(m_state->errorMessage.value(), std::nullopt);
+    EXPECT_FALSE(awaitTask(m_state->applyStockVideo(stockVideo(m_media, "gone"), false, false)));
+    EXPECT_EQ(m_state->errorMessage.value(),
+              "The background video could not be fetched. Try again in a little while.");
+    m_media.putMedia("/img/page.jpg", "<html>not a picture</html>");
+    StockImage page = image;
+    page.full = m_media.mediaUrl("/img/page.jpg");
+    EXPECT_FALSE(awaitTask(m_state->applyStockImage(page, true)));
+    EXPECT_EQ(m_state->errorMessage.value(),
+              "The background image could not be fetched. Try again in a little while.");
+    EXPECT_EQ(m_state->backgroundVideoPath.value(), videoName);
+}
+
+TEST_F(BackgroundFilesTest, NamesOutsideTheFolderOrMissingFilesShowNoPicture) {
+    writeInFolder("bg-1.png", pngBytes(Qt::yellow));
+    QDir(m_home.path()).mkpath("outside");
+    writeOutside("outside/secret.png", pngBytes(Qt::black));
+    for (const char* name : {"../../../../outside/secret.png", "bg-missing.png", ""}) {
+        m_state->backgroundImagePath = QStringLiteral("bg-1.png");
+        ASSERT_TRUE(QTest::qWaitFor([this] { return m_state->backgroundImage.value().has_value(); }, 5000));
+        m_state->backgroundImagePath = QString::fromLatin1(name);
+        EXPECT_EQ(m_state->backgroundImage.value(), std::nullopt) << name;
+        EXPECT_FALSE(AppState::existingBackgroundName(QString::fromLatin1(name))) << name;
+    }
+}
+
+TEST_F(BackgroundFilesTest, CleanUpDeletesTheOldestFetchedFilesAndLogsIt) {
+    const QDateTime t0(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC);
+    for (int i = 0; i < 12; ++i) {
+        writeInFolder(QStringLiteral("auto-%1.jpg").arg(i), QByteArray(100 * 1024, 'x'), t0.addSecs(i * 60));
+    }
+    writeInFolder("bg-own.png", "mine", t0);
+    m_state->backgroundImagePath = QStringLiteral("auto-0.jpg");  // in use, whatever its age
+    m_store.setValue("preTravelBackgroundVideoPath", QStringLiteral("auto-1.jpg"));
+
+    m_state->startBackgroundCleanup({}, 8, 629145600);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return folderNames().size() == 11; }, 5000))
+        << folderNames().join(" ").toStdString();
+    EXPECT_FALSE(folderNames().contains("auto-2.jpg"));
+    EXPECT_FALSE(folderNames().contains("auto-3.jpg"));
+    EXPECT_TRUE(folderNames().contains("auto-0.jpg"));
+    EXPECT_TRUE(folderNames().contains("auto-1.jpg"));
+    EXPECT_TRUE(folderNames().contains("bg-own.png"));
+    EXPECT_TRUE(syncLogMessages().contains("背景キャッシュを整理: 2件 0MB を削除"))
+        << syncLogMessages().join("\n").toStdString();
+}
+
+}  // namespace
