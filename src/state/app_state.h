@@ -422,6 +422,9 @@ public:
     // Remove every template with the id and save, also when none had it.
     void deleteDesignTemplate(const QString& id);
     void deleteEventTemplate(const QString& id);
+    // Appends a template saved from the editor and writes the list to disk. False when the file could
+    // not be written: the message is in `errorMessage`, and the template stays in the list until quit.
+    bool addEventTemplate(EventTemplate eventTemplate);
     // A new template identifier: an upper-case hyphenated UUID.
     [[nodiscard]] static QString newTemplateId();
 
@@ -675,9 +678,6 @@ public:
     // "Join": opens a meeting's address in the browser. An address from an invitation may name any
     // scheme; anything but a web address is refused with a message in `errorMessage`.
     void joinMeeting(const QUrl& url);
-    // Appends a template saved from the editor and writes the list to disk. False when the file could
-    // not be written: the message is in `errorMessage`, and the template stays in the list until quit.
-    bool addEventTemplate(EventTemplate eventTemplate);
 
     // --- Moving to another calendar ---------------------------------------------------------------------
     // Saves the edited event into `target` in the way calendarMoveKind gives: a plain update for its own

@@ -85,6 +85,13 @@ void AppState::deleteDesignTemplate(const QString& id) {
     saveDesignTemplates();
 }
 
+bool AppState::addEventTemplate(EventTemplate eventTemplate) {
+    QList<EventTemplate> templates = eventTemplates.value();
+    templates.append(std::move(eventTemplate));
+    eventTemplates = std::move(templates);
+    return saveEventTemplates();  // a failed write keeps the template in the list until quit
+}
+
 void AppState::deleteEventTemplate(const QString& id) {
     eventTemplates = withoutId(eventTemplates.value(), id);
     saveEventTemplates();

@@ -4,8 +4,6 @@
 #include "state/app_state.h"
 #include "state/event_editor_model.h"
 
-#include <QUuid>
-
 #include <algorithm>
 #include <limits>
 
@@ -59,7 +57,7 @@ void EventEditorModel::saveAsTemplate() {
                   qint64(m_app.eventTemplates->size() + 1));
     }
     saved.name = name;
-    saved.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    saved.id = AppState::newTemplateId();
     showSaveTemplate = false;
     templateName = QString();
     m_app.addEventTemplate(saved);  // a failed write is reported there; the template stays usable

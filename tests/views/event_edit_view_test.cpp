@@ -745,12 +745,24 @@ TEST_F(EventEditViewTest, TheTemplatesMenuAppliesAndSavesThroughTheNameAlert) {
     view.templateNameAlert()->accept();
     drainEvents();
     ASSERT_EQ(m_state->eventTemplates->size(), 2);
-    EXPECT_EQ(itemsOf(menu), (QStringList{"Daily && short", "Daily && short", "Save this as a template…"}));
+    EXPECT_EQ(itemsOf(menu), (QStringList{"Daily && short", "Daily && short", "Save this as a template…",
+                                          "Delete a template"}));
 
     // Applying the first one fills the title.
     view.model().summary = QString();
     menu->actions().at(1)->trigger();  // actions: the section, then the two templates
     EXPECT_EQ(view.model().summary.value(), QStringLiteral("Standup"));
+
+    // Deleting the second of the two equal names removes only that one, and the menu drops it at once.
+    const QString firstId = m_state->eventTemplates->at(0).id;
+    QMenu* deleteMenu = item(menu, QStringLiteral("Delete a template"))->menu();
+    ASSERT_NE(deleteMenu, nullptr);
+    ASSERT_EQ(deleteMenu->actions().size(), 2);
+    deleteMenu->actions().at(1)->trigger();
+    ASSERT_EQ(m_state->eventTemplates->size(), 1);
+    EXPECT_EQ(m_state->eventTemplates->at(0).id, firstId);
+    EXPECT_EQ(itemsOf(menu),
+              (QStringList{"Daily && short", "Save this as a template…", "Delete a template"}));
 }
 
 }  // namespace

@@ -63,6 +63,7 @@ public:
         co_await slowFeed.wait();
     }
     QCoro::Task<> loadNewsPreviews(AppState&) override { co_return; }
+    QCoro::Task<> loadNewsPreview(AppState&, QString) override { co_return; }
 };
 
 class GeneralPaneTest : public BehaviourFixture {

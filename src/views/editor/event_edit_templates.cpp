@@ -30,6 +30,20 @@ void EventEditView::fillTemplatesMenu() {
         L(QStringLiteral("この内容をテンプレート保存…"), QStringLiteral("Save this as a template…")));
     save->setObjectName(QStringLiteral("saveTemplate"));
     connect(save, &QAction::triggered, m_model, &EventEditorModel::beginSaveTemplate);
+    if (templates.isEmpty()) {
+        return;
+    }
+    QMenu* deleteMenu =
+        menu->addMenu(symbolIcon(QStringLiteral("trash")),
+                      L(QStringLiteral("テンプレートを削除"), QStringLiteral("Delete a template")));
+    deleteMenu->setObjectName(QStringLiteral("deleteTemplatesMenu"));
+    for (const EventTemplate& eventTemplate : templates) {
+        QAction* remove = deleteMenu->addAction(menuText(eventTemplate.name));
+        remove->setObjectName(QStringLiteral("deleteTemplate"));
+        // Equal names may repeat: the id says which one goes.
+        connect(remove, &QAction::triggered, this,
+                [this, id = eventTemplate.id] { m_state.deleteEventTemplate(id); });
+    }
 }
 
 void EventEditView::showTemplateAlert() {
