@@ -5,39 +5,56 @@
 #include <QVideoFrame>
 #include <QVideoSink>
 
+#include <memory>
+
 namespace {
 
-// Qt Multimedia: no audio output is attached, so nothing is ever heard.
+// Qt Multimedia: no audio output is attached, so nothing is ever heard. The sink and the player (and
+// with them the media back end, its device scan and the sound server connection) are made on the first
+// load, so a window that never shows a video never starts them.
 class MediaLoopPlayer final : public LoopPlayer {
 public:
-    MediaLoopPlayer() {
-        m_player.setVideoSink(&m_sink);
-        m_player.setLoops(QMediaPlayer::Infinite);
-        connect(&m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
+    void load(const QUrl& url) override {
+        QMediaPlayer& player = mediaPlayer();
+        player.setSource(url);
+        player.play();
+    }
+    void stop() override {
+        if (m_player) {
+            m_player->stop();
+        }
+    }
+
+private:
+    QMediaPlayer& mediaPlayer() {
+        if (m_player) {
+            return *m_player;
+        }
+        m_sink = std::make_unique<QVideoSink>();
+        m_player = std::make_unique<QMediaPlayer>();
+        m_player->setVideoSink(m_sink.get());
+        m_player->setLoops(QMediaPlayer::Infinite);
+        connect(m_sink.get(), &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
             if (frame.isValid()) {
                 Q_EMIT frameReady(frame.toImage());
             }
         });
-        connect(&m_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error) {
+        connect(m_player.get(), &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error) {
             if (error != QMediaPlayer::NoError) {
                 Q_EMIT failed();
             }
         });
-        connect(&m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-            if (status == QMediaPlayer::InvalidMedia) {
-                Q_EMIT failed();
-            }
-        });
+        connect(m_player.get(), &QMediaPlayer::mediaStatusChanged, this,
+                [this](QMediaPlayer::MediaStatus status) {
+                    if (status == QMediaPlayer::InvalidMedia) {
+                        Q_EMIT failed();
+                    }
+                });
+        return *m_player;
     }
-    void load(const QUrl& url) override {
-        m_player.setSource(url);
-        m_player.play();
-    }
-    void stop() override { m_player.stop(); }
 
-private:
-    QMediaPlayer m_player;
-    QVideoSink m_sink;
+    std::unique_ptr<QVideoSink> m_sink;  // declared before the player, so the player goes first
+    std::unique_ptr<QMediaPlayer> m_player;
 };
 
 LoopingVideoView::PlayerFactory& factorySlot() {
