@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <functional>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -78,8 +79,30 @@ long residentKiB() {
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-// The peak resident memory that one call adds, in MiB, from a child process that runs only that call.
-double peakMiBOf(const std::function<void()>& work) {
+const auto kDownsample = [](const QByteArray& data, int maxPixel) {
+    return ThumbnailLoader::downsample(data, maxPixel);
+};
+const auto kFullDecode = [](const QByteArray& data, int) { return fullDecodeThenScaled(data); };
+
+// One decode by name, as the child process that measures its memory runs it.
+std::optional<QImage> decodeCase(const std::string& name) {
+    if (name == "jpeg-downsample") {
+        return kDownsample(jpeg(), kMaxPixel);
+    }
+    if (name == "jpeg-full") {
+        return kFullDecode(jpeg(), kMaxPixel);
+    }
+    if (name == "png-downsample") {
+        return kDownsample(png(), kMaxPixel);
+    }
+    return kFullDecode(png(), kMaxPixel);
+}
+
+constexpr const char* kPeakChildFlag = "--peak-child";
+
+// The peak resident memory that one decode adds, in MiB, from a fresh process that runs only that decode
+// (a fork() alone would inherit a thread pool whose threads live only in this process).
+double peakMiBOf(const std::string& name) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) {
         return -1;
@@ -87,13 +110,10 @@ double peakMiBOf(const std::function<void()>& work) {
     const pid_t child = fork();
     if (child == 0) {
         close(pipeEnds[0]);
-        const long before = residentKiB();
-        work();
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        const long added = usage.ru_maxrss - before;
-        [[maybe_unused]] const auto written = write(pipeEnds[1], &added, sizeof added);
-        _exit(0);
+        dup2(pipeEnds[1], STDOUT_FILENO);
+        execl("/proc/self/exe", "bench_thumbnails", kPeakChildFlag, name.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
     }
     close(pipeEnds[1]);
     long added = -1;
@@ -105,35 +125,42 @@ double peakMiBOf(const std::function<void()>& work) {
     return added / 1024.0;
 }
 
+int runPeakChild(const std::string& name) {
+    (void)jpeg();
+    (void)png();
+    const long before = residentKiB();
+    benchmark::DoNotOptimize(decodeCase(name));
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const long added = usage.ru_maxrss - before;
+    [[maybe_unused]] const auto written = write(STDOUT_FILENO, &added, sizeof added);
+    return 0;
+}
+
 template <typename Decode>
-void run(benchmark::State& state, const QByteArray& data, Decode decode) {
+void run(benchmark::State& state, const QByteArray& data, Decode decode, const std::string& name) {
     const std::optional<QImage> once = decode(data, kMaxPixel);
     if (!once || std::max(once->width(), once->height()) != kMaxPixel) {
         state.SkipWithError("the picture did not decode to 640 pixels");
         return;
     }
-    state.counters["peak_MiB"] = peakMiBOf([&] { benchmark::DoNotOptimize(decode(data, kMaxPixel)); });
+    state.counters["peak_MiB"] = peakMiBOf(name);
     for (auto _ : state) {
         benchmark::DoNotOptimize(decode(data, kMaxPixel));
     }
 }
 
-const auto kDownsample = [](const QByteArray& data, int maxPixel) {
-    return ThumbnailLoader::downsample(data, maxPixel);
-};
-const auto kFullDecode = [](const QByteArray& data, int) { return fullDecodeThenScaled(data); };
-
 void BM_Jpeg4000x3000_Downsample(benchmark::State& state) {
-    run(state, jpeg(), kDownsample);
+    run(state, jpeg(), kDownsample, "jpeg-downsample");
 }
 void BM_Jpeg4000x3000_FullDecodeThenScaled(benchmark::State& state) {
-    run(state, jpeg(), kFullDecode);
+    run(state, jpeg(), kFullDecode, "jpeg-full");
 }
 void BM_Png3000x3000_Downsample(benchmark::State& state) {
-    run(state, png(), kDownsample);
+    run(state, png(), kDownsample, "png-downsample");
 }
 void BM_Png3000x3000_FullDecodeThenScaled(benchmark::State& state) {
-    run(state, png(), kFullDecode);
+    run(state, png(), kFullDecode, "png-full");
 }
 BENCHMARK(BM_Jpeg4000x3000_Downsample)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Jpeg4000x3000_FullDecodeThenScaled)->Unit(benchmark::kMillisecond);
@@ -144,6 +171,9 @@ BENCHMARK(BM_Png3000x3000_FullDecodeThenScaled)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    if (argc == 3 && std::string(argv[1]) == kPeakChildFlag) {
+        return runPeakChild(argv[2]);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
