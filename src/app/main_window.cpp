@@ -97,9 +97,10 @@ void MainWindow::buildFrame() {
     sidebarLayout->setContentsMargins(0, 0, 0, 0);
     m_sidebar = new SidebarView(
         m_state, [this] { presentNewEventEditor(m_state.selectedDate.value()); }, m_sidebarColumn);
-    m_sidebar->placeSection(SidebarView::Slot::tasks, new SidebarTasksSection(m_state));
-    m_sidebar->placeSection(SidebarView::Slot::subscriptions, new SidebarSubscriptionsSection(m_state));
-    m_sidebar->placeSection(SidebarView::Slot::news, new SidebarNewsSection(m_state));
+    m_sidebar->placeSection(SidebarView::Slot::tasks, new SidebarTasksSection(m_state, m_sidebar));
+    m_sidebar->placeSection(SidebarView::Slot::subscriptions,
+                            new SidebarSubscriptionsSection(m_state, m_sidebar));
+    m_sidebar->placeSection(SidebarView::Slot::news, new SidebarNewsSection(m_state, m_sidebar));
     sidebarLayout->addWidget(m_sidebar);
 
     auto* detail = new QWidget(m_split);

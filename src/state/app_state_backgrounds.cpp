@@ -44,6 +44,12 @@ void AppState::startBackgroundCleanup(QStringList keepNames, int maxFiles, qint6
             keepNames.append(*name);
         }
     }
+    // A saved look brings its picture back when applied: the picture stays while the look is kept.
+    for (const DesignTemplate& look : designTemplates.value()) {
+        if (look.backgroundImagePath) {
+            keepNames.append(*look.backgroundImagePath);
+        }
+    }
     BackgroundController* controller = &backgrounds();
     (void)QtConcurrent::run([controller, keepNames, maxFiles, maxTotalBytes] {
         controller->cleanBackgroundCache(keepNames, maxFiles, maxTotalBytes);

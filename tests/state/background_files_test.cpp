@@ -104,16 +104,22 @@ TEST_F(BackgroundFilesTest, CleanUpDeletesTheOldestFetchedFilesAndLogsIt) {
     writeInFolder("bg-own.png", "mine", t0);
     m_state->backgroundImagePath = QStringLiteral("auto-0.jpg");  // in use, whatever its age
     m_store.setValue("preTravelBackgroundVideoPath", QStringLiteral("auto-1.jpg"));
+    DesignTemplate savedLook;
+    savedLook.id = QStringLiteral("LOOK");
+    savedLook.backgroundImagePath = QStringLiteral("auto-2.jpg");  // a saved look's picture is in use too
+    m_state->designTemplates = QList<DesignTemplate>{savedLook};
 
     m_state->startBackgroundCleanup({}, 8, 629145600);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return folderNames().size() == 11; }, 5000))
+    // Nine fetched files are not in use and eight may stay: the oldest of them goes.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return folderNames().size() == 12; }, 5000))
         << folderNames().join(" ").toStdString();
-    EXPECT_FALSE(folderNames().contains("auto-2.jpg"));
     EXPECT_FALSE(folderNames().contains("auto-3.jpg"));
+    EXPECT_TRUE(folderNames().contains("auto-4.jpg"));
     EXPECT_TRUE(folderNames().contains("auto-0.jpg"));
     EXPECT_TRUE(folderNames().contains("auto-1.jpg"));
+    EXPECT_TRUE(folderNames().contains("auto-2.jpg"));
     EXPECT_TRUE(folderNames().contains("bg-own.png"));
-    EXPECT_TRUE(syncLogMessages().contains("背景キャッシュを整理: 2件 0MB を削除"))
+    EXPECT_TRUE(syncLogMessages().contains("背景キャッシュを整理: 1件 0MB を削除"))
         << syncLogMessages().join("\n").toStdString();
 }
 

@@ -63,14 +63,14 @@ QString PercentSliderBlock::percentText(double value) {
     return QString::number(static_cast<qint64>(std::trunc(value * 100.0))) + QLatin1Char('%');
 }
 
-PercentSliderBlock::PercentSliderBlock(Spec spec, std::function<double()> read,
+PercentSliderBlock::PercentSliderBlock(Setup setup, std::function<double()> read,
                                        std::function<void(double)> write, QWidget* parent)
-    : QWidget(parent), m_spec(std::move(spec)), m_read(std::move(read)), m_write(std::move(write)) {
+    : QWidget(parent), m_setup(std::move(setup)), m_read(std::move(read)), m_write(std::move(write)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     auto* labelRow = new QHBoxLayout;
-    labelRow->addWidget(mutedLabel(m_spec.label, caption(), this));
+    labelRow->addWidget(mutedLabel(m_setup.label, caption(), this));
     labelRow->addStretch(1);
     m_value = mutedLabel(QString(), caption(), this);
     m_value->setObjectName(QStringLiteral("percentValue"));
@@ -78,18 +78,18 @@ PercentSliderBlock::PercentSliderBlock(Spec spec, std::function<double()> read,
     column->addLayout(labelRow);
     auto* sliderRow = new QHBoxLayout;
     sliderRow->setSpacing(8);
-    sliderRow->addWidget(symbolLabel(m_spec.leftSymbol, m_spec.leftTip, this));
+    sliderRow->addWidget(symbolLabel(m_setup.leftSymbol, m_setup.leftTip, this));
     m_slider = new QSlider(Qt::Horizontal, this);
     m_slider->setRange(0, kSliderSteps);
     connect(m_slider, &QSlider::valueChanged, this, [this](int position) {
         if (!m_refreshing) {
-            m_write(m_spec.minimum + (m_spec.maximum - m_spec.minimum) * position / kSliderSteps);
+            m_write(m_setup.minimum + (m_setup.maximum - m_setup.minimum) * position / kSliderSteps);
         }
     });
     sliderRow->addWidget(m_slider, 1);
-    sliderRow->addWidget(symbolLabel(m_spec.rightSymbol, m_spec.rightTip, this));
+    sliderRow->addWidget(symbolLabel(m_setup.rightSymbol, m_setup.rightTip, this));
     column->addLayout(sliderRow);
-    auto* explanation = mutedLabel(m_spec.explanation, AppFont::font(10), this);
+    auto* explanation = mutedLabel(m_setup.explanation, AppFont::font(10), this);
     explanation->setWordWrap(true);
     column->addWidget(explanation);
     refresh();
@@ -104,7 +104,7 @@ void PercentSliderBlock::refresh() {
     m_value->setText(percentText(value));
     m_refreshing = true;
     m_slider->setValue(static_cast<int>(
-        std::lround((value - m_spec.minimum) / (m_spec.maximum - m_spec.minimum) * kSliderSteps)));
+        std::lround((value - m_setup.minimum) / (m_setup.maximum - m_setup.minimum) * kSliderSteps)));
     m_refreshing = false;
 }
 

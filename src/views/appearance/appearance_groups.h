@@ -18,7 +18,7 @@ class PercentSliderBlock final : public QWidget {
     Q_OBJECT
 
 public:
-    struct Spec {
+    struct Setup {
         QString label;
         double minimum = 0;
         double maximum = 1;
@@ -29,7 +29,7 @@ public:
         QString explanation;
     };
 
-    PercentSliderBlock(Spec spec, std::function<double()> read, std::function<void(double)> write,
+    PercentSliderBlock(Setup setup, std::function<double()> read, std::function<void(double)> write,
                        QWidget* parent = nullptr);
 
     // Shows the value as it is stored now.
@@ -41,7 +41,7 @@ public:
     [[nodiscard]] static QString percentText(double value);
 
 private:
-    Spec m_spec;
+    Setup m_setup;
     std::function<double()> m_read;
     std::function<void(double)> m_write;
     QSlider* m_slider;
