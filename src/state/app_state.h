@@ -343,6 +343,8 @@ public:
     void openImportSheet();
     // The text scale one step larger (delta > 0) or smaller, kept within 0.7 to 2.0.
     void stepFontScale(double delta);
+    // The hour height of the time grid one step taller (delta > 0) or shorter, kept within its 40 to 160.
+    void stepHourHeight(double delta);
     // Weeks start on Monday or on Sunday; a change reloads the events in a task of its own.
     void chooseWeekStart(bool monday);
 

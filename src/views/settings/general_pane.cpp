@@ -2,6 +2,7 @@
 // notifications and the morning summary.
 #include "views/settings/general_pane.h"
 
+#include "logic/time_grid_geometry.h"
 #include "services/notification_manager.h"
 #include "state/app_state.h"
 #include "views/segmented_picker.h"
@@ -30,9 +31,6 @@ namespace {
 
 constexpr double kFontScaleStep = 0.1;
 constexpr double kDefaultFontScale = 1.0;
-constexpr double kHourHeightStep = 8;
-constexpr double kSmallestHourHeight = 40;
-constexpr double kLargestHourHeight = 160;
 constexpr double kDefaultHourHeight = 96;
 constexpr int kValueWidth = 52;
 
@@ -156,12 +154,10 @@ void GeneralPane::buildLeftColumn(QVBoxLayout* column) {
                                                            m_hourHeightPlus, hourDefault}) {
         hourHeight->addWidget(widget);
     }
-    connect(m_hourHeightMinus, &QToolButton::clicked, this, [this] {
-        m_state.hourHeight = std::max(kSmallestHourHeight, m_state.hourHeight.value() - kHourHeightStep);
-    });
-    connect(m_hourHeightPlus, &QToolButton::clicked, this, [this] {
-        m_state.hourHeight = std::min(kLargestHourHeight, m_state.hourHeight.value() + kHourHeightStep);
-    });
+    connect(m_hourHeightMinus, &QToolButton::clicked, this,
+            [this] { m_state.stepHourHeight(-TimeGridGeometry::kHourHeightStep); });
+    connect(m_hourHeightPlus, &QToolButton::clicked, this,
+            [this] { m_state.stepHourHeight(TimeGridGeometry::kHourHeightStep); });
     connect(hourDefault, &QPushButton::clicked, this, [this] { m_state.hourHeight = kDefaultHourHeight; });
     display->addRow(rowLabel(QStringLiteral("時間の高さ"), QStringLiteral("Hour height")), hourHeight);
 
@@ -318,8 +314,8 @@ void GeneralPane::refreshLeftColumn() {
                              QLatin1Char('%'));
     const double hourHeight = m_state.hourHeight.value();
     m_hourHeightValue->setText(QString::number(static_cast<qint64>(hourHeight)) + QStringLiteral("pt"));
-    m_hourHeightMinus->setEnabled(hourHeight > kSmallestHourHeight);
-    m_hourHeightPlus->setEnabled(hourHeight < kLargestHourHeight);
+    m_hourHeightMinus->setEnabled(hourHeight > TimeGridGeometry::kMinimumHourHeight);
+    m_hourHeightPlus->setEnabled(hourHeight < TimeGridGeometry::kMaximumHourHeight);
     selectData(m_eventDuration, m_state.defaultEventDurationMinutes.value());
     m_showWeather->setChecked(m_state.showWeather.value());
     m_showStocks->setChecked(m_state.showStocks.value());
