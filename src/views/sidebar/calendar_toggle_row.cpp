@@ -88,10 +88,6 @@ QColor CalendarToggleRow::calendarColor(const CalendarInfo& calendar) {
     return colorFromHex(calendar.backgroundColorHex.value_or(QStringLiteral("#4285F4"))).toQColor();
 }
 
-QRectF CalendarToggleRow::swatchRect() const {
-    return {kSwatchLine / 2, (height() - kSwatch) / 2, kSwatch, kSwatch};
-}
-
 QSize swatchRowSizeHint() {
     const double line = std::max(kSwatch, QFontMetricsF(nameFont()).height());
     return {200, int(std::ceil(line + 2 * kVerticalPadding))};
