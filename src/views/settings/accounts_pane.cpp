@@ -193,6 +193,11 @@ void AccountsPane::refresh() {
     m_localForm->setRowVisible(m_hiddenAccounts, showHidden);
 }
 
+void AccountsPane::schemeChanged() {
+    // The rows' icons and marks are drawn in the colours of the look they were made in.
+    scheduleRows();
+}
+
 void AccountsPane::scheduleRows() {
     if (m_rowsPending) {
         return;
