@@ -338,6 +338,22 @@ TEST_F(SidebarViewTest, AClickRightOfTheNameFlipsTheCalendarOnce) {
     EXPECT_FALSE(row->calendar().selected);
 }
 
+TEST_F(SidebarViewTest, ARowsKindTipFollowsTheLanguage) {
+    m_api.lists.insert(kAlice,
+                       QList<CalendarInfo>{googleCalendar(kAlice, kAlice, true, true),
+                                           googleCalendar(kAlice, "shared-by-bob", true, false, false)});
+    connectAccounts({kAlice});
+    CalendarToggleRow* shared = accountGroup(kAlice)->rows().last();
+    ASSERT_EQ(shared->calendar().id, "shared-by-bob");
+    EXPECT_EQ(shared->toolTip(), "Shared with you by someone else");
+    EXPECT_TRUE(accountGroup(kAlice)->rows().first()->toolTip().isEmpty()) << "an own calendar has none";
+
+    LocaleSettings::shared().setSelection(QStringLiteral("ja"));
+    ASSERT_EQ(accountGroup(kAlice)->rows().last(), shared) << "the row stays; only its texts change";
+    EXPECT_EQ(shared->toolTip(), QStringLiteral("他の人から共有されたカレンダー"));
+    EXPECT_EQ(shared->accessibleDescription(), shared->toolTip());
+}
+
 TEST_F(SidebarViewTest, RowClicksHideAndRemoveFreeNothingInUse) {
     connectAccounts({kAlice, kBob});
     QTest::mouseClick(accountGroup(kBob)->rows().first(), Qt::LeftButton);
