@@ -1,7 +1,7 @@
 #include "views/sidebar/news_preview_card.h"
 
 #include "foundation/text_chooser.h"
-#include "platform/url_opener.h"
+#include "logic/web_page_address.h"
 #include "views/hover/line_limited_label.h"
 #include "views/remote_thumbnail.h"
 #include "views/style/app_font.h"

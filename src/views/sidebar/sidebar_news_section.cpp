@@ -4,6 +4,7 @@
 #include "foundation/text_chooser.h"
 #include "logic/news_catalog.h"
 #include "logic/relative_date_text.h"
+#include "logic/web_page_address.h"
 #include "platform/url_opener.h"
 #include "state/app_state.h"
 #include "views/hover/line_limited_label.h"
