@@ -8,12 +8,14 @@
 #include "views/hover/line_limited_label.h"
 #include "views/remote_thumbnail.h"
 #include "views/sidebar/news_preview_card.h"
+#include "views/sidebar/sidebar_view.h"
 
 #include <QEnterEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -29,7 +31,8 @@ protected:
     InterfaceLanguage m_english{QStringLiteral("en")};
     ApplicationTimeZone m_tokyo{QStringLiteral("Asia/Tokyo")};
     std::unique_ptr<AppState> m_state;
-    std::unique_ptr<SidebarNewsSection> m_section;
+    std::unique_ptr<QWidget> m_host;
+    SidebarNewsSection* m_section = nullptr;
 
     void open(bool showNews, QList<NewsItem> news, bool detailed = false) {
         m_store.setValue(QStringLiteral("showNews"), showNews);
@@ -37,10 +40,16 @@ protected:
         m_store.setValue(QStringLiteral("newsFeedURL"), QStringLiteral("https://feeds.npr.org/1001/rss.xml"));
         m_state = makeState();
         m_state->news = std::move(news);
-        m_section = std::make_unique<SidebarNewsSection>(*m_state);
-        m_section->resize(260, 600);
-        m_section->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_section.get()));
+        // Inside a parent, as in the sidebar: the section shows and hides itself.
+        m_host = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(m_host.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_section = new SidebarNewsSection(*m_state, m_host.get());
+        layout->addWidget(m_section);
+        layout->addStretch(1);
+        m_host->resize(260, 600);
+        m_host->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_host.get()));
     }
     void enter(QWidget* row) {
         QEnterEvent event(QPointF(5, 5), QPointF(5, 5), row->mapToGlobal(QPointF(5, 5)));
@@ -58,11 +67,10 @@ TEST_F(SidebarNewsSectionTest, HiddenWhileOffAndTheFirstEightHeadlinesWhenOn) {
         twenty.append(headline(i));
     }
     open(false, twenty);
-    EXPECT_FALSE(m_section->body()->isVisible());
-    EXPECT_EQ(m_section->sizeHint().height(), 0);
+    EXPECT_FALSE(m_section->isVisible());
 
     m_state->showNews = true;
-    ASSERT_TRUE(m_section->body()->isVisible());
+    ASSERT_TRUE(m_section->isVisible());
     EXPECT_EQ(m_section->feedName()->text(), QStringLiteral("NPR News"));
     EXPECT_FALSE(m_section->loadingText()->isVisible());
     ASSERT_EQ(m_section->rows().size(), 8);
@@ -77,6 +85,27 @@ TEST_F(SidebarNewsSectionTest, HiddenWhileOffAndTheFirstEightHeadlinesWhenOn) {
     EXPECT_TRUE(m_section->rows().isEmpty());
     EXPECT_TRUE(m_section->loadingText()->isVisible());
     EXPECT_EQ(m_section->loadingText()->text(), QStringLiteral("Loading…"));
+}
+
+TEST_F(SidebarNewsSectionTest, WhileOffTheSidebarLeavesNoRoomForTheSection) {
+    m_store.setValue(QStringLiteral("showNews"), false);
+    m_state = makeState();
+    m_state->news = QList<NewsItem>{headline(1)};
+    SidebarView sidebar(*m_state, [] {});
+    sidebar.placeSection(SidebarView::Slot::news, new SidebarNewsSection(*m_state, &sidebar));
+    sidebar.resize(260, 700);
+    sidebar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sidebar));
+    QWidget* place = sidebar.slotWidget(SidebarView::Slot::news);
+    EXPECT_FALSE(place->isVisible());
+
+    m_state->showNews = true;
+    EXPECT_TRUE(place->isVisible());
+    // Another feed's change (the weather's) leaves it as it is; news off hides the place again.
+    m_state->weather = std::nullopt;
+    EXPECT_TRUE(place->isVisible());
+    m_state->showNews = false;
+    EXPECT_FALSE(place->isVisible());
 }
 
 TEST_F(SidebarNewsSectionTest, TheMetaLineJoinsSourceAndAge) {

@@ -111,27 +111,22 @@ void NewsHeadlineRow::mouseReleaseEvent(QMouseEvent* event) {
 
 SidebarNewsSection::SidebarNewsSection(AppState& state, QWidget* parent) : QWidget(parent), m_state(state) {
     setObjectName(QStringLiteral("newsSection"));
-    // The sidebar shows its sections itself: while news is off the section keeps no height at all.
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_body = new QWidget(this);
-    outer->addWidget(m_body);
-    auto* layout = new QVBoxLayout(m_body);
+    auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 6, 12, 6);
     layout->setSpacing(6);
 
     auto* header = new QHBoxLayout();
-    auto* symbol = new QLabel(m_body);
+    auto* symbol = new QLabel(this);
     symbol->setPixmap(symbolPixmap(QStringLiteral("newspaper"), 14, namedColor(NamedColor::label, this),
                                    devicePixelRatioF()));
     header->addWidget(symbol, 0, Qt::AlignVCenter);
-    m_feedName = new QLabel(m_body);
+    m_feedName = new QLabel(this);
     m_feedName->setObjectName(QStringLiteral("feedName"));
     m_feedName->setTextFormat(Qt::PlainText);
     m_feedName->setFont(AppFont::font(13, QFont::DemiBold));
     header->addWidget(m_feedName, 0, Qt::AlignVCenter);
     header->addStretch(1);
-    m_refresh = new QToolButton(m_body);
+    m_refresh = new QToolButton(this);
     m_refresh->setObjectName(QStringLiteral("refreshNews"));
     m_refresh->setAutoRaise(true);
     m_refresh->setIcon(symbolIcon(QStringLiteral("arrow.clockwise")));
@@ -141,7 +136,7 @@ SidebarNewsSection::SidebarNewsSection(AppState& state, QWidget* parent) : QWidg
     header->addWidget(m_refresh, 0, Qt::AlignVCenter);
     layout->addLayout(header);
 
-    m_loading = new QLabel(L(QStringLiteral("読み込み中…"), QStringLiteral("Loading…")), m_body);
+    m_loading = new QLabel(L(QStringLiteral("読み込み中…"), QStringLiteral("Loading…")), this);
     m_loading->setFont(AppFont::font(12));
     setTextColor(m_loading, mutedTextColor(this));
     layout->addWidget(m_loading);
@@ -172,32 +167,52 @@ std::optional<QString> SidebarNewsSection::relativeTime(const NewsItem& item) co
     return parts.join(QChar(0x30FB));
 }
 
+SidebarNewsSection::Shown SidebarNewsSection::shownNow() const {
+    Shown shown;
+    shown.on = m_state.showNews.value();
+    if (!shown.on) {
+        return shown;
+    }
+    shown.feedName = newsFeedDisplayName(m_state.newsFeedURL.value());
+    shown.headlines = m_state.news->mid(0, kShownHeadlines);
+    shown.detailed = m_state.newsListDetailed.value();
+    shown.scale = m_state.newsPreviewScale.value();
+    for (const NewsItem& item : shown.headlines) {
+        const auto preview = m_state.newsPreviews->constFind(item.link);
+        shown.previews.append(preview == m_state.newsPreviews->cend() ? std::nullopt
+                                                                      : std::optional<NewsPreview>(*preview));
+        shown.metas.append(relativeTime(item).value_or(QString()));
+    }
+    return shown;
+}
+
+// The state tells of every change of its feeds and settings (the weather's and the stocks' too): the
+// section redraws only when what it shows changed.
 void SidebarNewsSection::update() {
-    const bool shown = m_state.showNews.value();
-    m_body->setVisible(shown);
-    if (!shown) {
+    Shown shown = shownNow();
+    if (m_shown == shown) {
+        return;
+    }
+    m_shown = std::move(shown);
+    // Hidden whole, so that the sidebar leaves no room for it.
+    setVisible(m_shown->on);
+    if (!m_shown->on) {
         setHovered(std::nullopt);
         return;
     }
-    m_feedName->setText(newsFeedDisplayName(m_state.newsFeedURL.value()));
-    const QList<NewsItem> headlines = m_state.news->mid(0, kShownHeadlines);
+    m_feedName->setText(m_shown->feedName);
+    const QList<NewsItem>& headlines = m_shown->headlines;
     m_loading->setVisible(headlines.isEmpty());
     while (m_rows.size() > headlines.size()) {
         delete m_rows.takeLast();
     }
     while (m_rows.size() < headlines.size()) {
-        auto* row = new NewsHeadlineRow(*this, m_body);
+        auto* row = new NewsHeadlineRow(*this, this);
         m_rowsLayout->addWidget(row);
         m_rows.append(row);
     }
-    const bool detailed = m_state.newsListDetailed.value();
     for (qsizetype i = 0; i < headlines.size(); ++i) {
-        const NewsItem& item = headlines[i];
-        std::optional<NewsPreview> preview;
-        if (detailed && m_state.newsPreviews->contains(item.link)) {
-            preview = m_state.newsPreviews->value(item.link);
-        }
-        m_rows[i]->setContent(item, preview, detailed, relativeTime(item).value_or(QString()));
+        m_rows[i]->setContent(headlines[i], m_shown->previews[i], m_shown->detailed, m_shown->metas[i]);
     }
     updateCard();
 }
@@ -250,7 +265,7 @@ NewsHeadlineRow* SidebarNewsSection::rowOf(const QString& link) const {
 // the sidebar and the main window.
 void SidebarNewsSection::updateCard() {
     NewsHeadlineRow* row = m_hovered ? rowOf(*m_hovered) : nullptr;
-    if (!row || !m_body->isVisible()) {
+    if (!row || !isVisible()) {
         if (m_cardWindow) {
             m_cardWindow->hide();
         }
@@ -276,7 +291,7 @@ void SidebarNewsSection::updateCard() {
     }
     m_cardWindow->adjustSize();
     // Beside the row, to the right of the sidebar, kept on the row's screen.
-    QPoint topLeft = mapToGlobal(QPoint(width() + kCardGap, m_body->y() + row->y()));
+    QPoint topLeft = mapToGlobal(QPoint(width() + kCardGap, row->y()));
     if (QScreen* screen = row->screen()) {
         const QRect area = screen->availableGeometry();
         topLeft.setY(std::clamp(topLeft.y(), area.top(),
