@@ -13,6 +13,7 @@
 #include <QEnterEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -31,7 +32,7 @@ protected:
     InterfaceLanguage m_english{QStringLiteral("en")};
     ApplicationTimeZone m_tokyo{QStringLiteral("Asia/Tokyo")};
     std::unique_ptr<AppState> m_state;
-    std::unique_ptr<QWidget> m_host;
+    std::unique_ptr<QScrollArea> m_host;
     SidebarNewsSection* m_section = nullptr;
 
     void open(bool showNews, QList<NewsItem> news, bool detailed = false) {
@@ -40,13 +41,17 @@ protected:
         m_store.setValue(QStringLiteral("newsFeedURL"), QStringLiteral("https://feeds.npr.org/1001/rss.xml"));
         m_state = makeState();
         m_state->news = std::move(news);
-        // Inside a parent, as in the sidebar: the section shows and hides itself.
-        m_host = std::make_unique<QWidget>();
-        auto* layout = new QVBoxLayout(m_host.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        m_section = new SidebarNewsSection(*m_state, m_host.get());
+        // Inside a scrolled list with margins, as in the sidebar: the section shows and hides itself.
+        m_host = std::make_unique<QScrollArea>();
+        m_host->setWidgetResizable(true);
+        m_host->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        auto* list = new QWidget();
+        auto* layout = new QVBoxLayout(list);
+        layout->setContentsMargins(10, 0, 10, 0);
+        m_section = new SidebarNewsSection(*m_state, list);
         layout->addWidget(m_section);
         layout->addStretch(1);
+        m_host->setWidget(list);
         m_host->resize(260, 600);
         m_host->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_host.get()));
@@ -202,6 +207,31 @@ TEST_F(SidebarNewsSectionTest, HoverOpensTheCardAndANewRowKeepsItThroughTheOldRo
     EXPECT_EQ(m_section->card(), nullptr);
 }
 
+TEST_F(SidebarNewsSectionTest, TheCardWindowHoldsTheWholeCardBesideTheSidebar) {
+    // Long texts wrap: the window must take the height of every wrapped line, under the picture.
+    const QString longText =
+        QStringLiteral("Lorem ipsum dolor sit amet, consectetur adipiscing elit. ").repeated(6);
+    NewsItem item = headline(1, QStringLiteral("Source"));
+    open(true, {item});
+    m_state->newsPreviews = QHash<QString, NewsPreview>{
+        {item.link, {longText, QStringLiteral("http://127.0.0.1:9/p.jpg"), longText}}};
+    enter(m_section->rows()[0]);
+    NewsPreviewCard* card = m_section->card();
+    ASSERT_NE(card, nullptr);
+    ASSERT_NE(card->image(), nullptr);
+    ASSERT_NE(card->summary(), nullptr);
+    ASSERT_GT(card->summary()->linesFor(card->summary()->width()).size(), 1);
+    EXPECT_GE(m_section->cardWindow()->height(), card->heightForWidth(card->width()));
+    EXPECT_GE(card->image()->y(), card->headline()->geometry().bottom());
+    EXPECT_GE(card->summary()->y(), card->image()->geometry().bottom()) << "the summary overlaps the picture";
+    EXPECT_GE(card->source()->y(), card->summary()->geometry().bottom());
+    EXPECT_LE(card->source()->geometry().bottom(), card->height());
+    // Beside the sidebar: right of everything that holds the section.
+    EXPECT_GE(m_section->cardWindow()->x(), m_host->mapToGlobal(QPoint(m_host->width(), 0)).x());
+    RemoteThumbnail* image = card->image();
+    EXPECT_TRUE(QTest::qWaitFor([image] { return !image->isLoading(); }, 5000));
+}
+
 TEST_F(SidebarNewsSectionTest, AClickOpensOnlyWebLinks) {
     RecordingUrlOpener opener;
     QList<NewsItem> news{headline(1), headline(2), headline(3), headline(4)};
@@ -231,7 +261,7 @@ TEST(NewsPreviewCard, SizesFollowTheScale) {
         EXPECT_EQ(card.image()->maxPixel(), 1200);
         EXPECT_EQ(card.headline()->text(), QStringLiteral("Item title")) << "an empty page title";
         ASSERT_NE(card.source(), nullptr);
-        EXPECT_EQ(card.source()->font().pointSizeF(), 7 * scale);
+        EXPECT_EQ(card.source()->font().pixelSize(), qRound(7 * scale));
         EXPECT_EQ(card.placeholder(), nullptr);
         RemoteThumbnail* image = card.image();
         EXPECT_TRUE(QTest::qWaitFor([image] { return !image->isLoading(); }, 5000));

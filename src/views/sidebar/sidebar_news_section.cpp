@@ -15,6 +15,7 @@
 #include "views/style/named_colors.h"
 #include "views/style/symbol_icons.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEnterEvent>
 #include <QHBoxLayout>
@@ -55,7 +56,7 @@ void NewsHeadlineRow::setContent(const NewsItem& item, const std::optional<NewsP
     m_summary = nullptr;
     m_meta = nullptr;
 
-    m_title = new LineLimitedLabel(item.title, AppFont::font(13), namedColor(NamedColor::label, this),
+    m_title = new LineLimitedLabel(item.title, AppFont::pixelFont(13), namedColor(NamedColor::label, this),
                                    detailed ? 3 : 2, 0, this);
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_layout->addWidget(m_title);
@@ -71,7 +72,8 @@ void NewsHeadlineRow::setContent(const NewsItem& item, const std::optional<NewsP
             m_layout->addWidget(m_image);
         }
         if (shown.preview->summary && !shown.preview->summary->isEmpty()) {
-            m_summary = new LineLimitedLabel(*shown.preview->summary, AppFont::font(11), muted, 3, 0, this);
+            m_summary =
+                new LineLimitedLabel(*shown.preview->summary, AppFont::pixelFont(11), muted, 3, 0, this);
             m_summary->setAttribute(Qt::WA_TransparentForMouseEvents);
             m_layout->addWidget(m_summary);
         }
@@ -79,7 +81,7 @@ void NewsHeadlineRow::setContent(const NewsItem& item, const std::optional<NewsP
     if (!meta.isEmpty()) {
         m_meta = new QLabel(meta, this);
         m_meta->setTextFormat(Qt::PlainText);
-        m_meta->setFont(AppFont::font(11));
+        m_meta->setFont(AppFont::pixelFont(11));
         setTextColor(m_meta, muted);
         m_meta->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_layout->addWidget(m_meta);
@@ -112,7 +114,7 @@ void NewsHeadlineRow::mouseReleaseEvent(QMouseEvent* event) {
 SidebarNewsSection::SidebarNewsSection(AppState& state, QWidget* parent) : QWidget(parent), m_state(state) {
     setObjectName(QStringLiteral("newsSection"));
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 6, 12, 6);
+    layout->setContentsMargins(0, 6, 0, 6);
     layout->setSpacing(6);
 
     auto* header = new QHBoxLayout();
@@ -123,7 +125,7 @@ SidebarNewsSection::SidebarNewsSection(AppState& state, QWidget* parent) : QWidg
     m_feedName = new QLabel(this);
     m_feedName->setObjectName(QStringLiteral("feedName"));
     m_feedName->setTextFormat(Qt::PlainText);
-    m_feedName->setFont(AppFont::font(13, QFont::DemiBold));
+    m_feedName->setFont(AppFont::pixelFont(13, QFont::DemiBold));
     header->addWidget(m_feedName, 0, Qt::AlignVCenter);
     header->addStretch(1);
     m_refresh = new QToolButton(this);
@@ -137,7 +139,7 @@ SidebarNewsSection::SidebarNewsSection(AppState& state, QWidget* parent) : QWidg
     layout->addLayout(header);
 
     m_loading = new QLabel(L(QStringLiteral("読み込み中…"), QStringLiteral("Loading…")), this);
-    m_loading->setFont(AppFont::font(12));
+    m_loading->setFont(AppFont::pixelFont(12));
     setTextColor(m_loading, mutedTextColor(this));
     layout->addWidget(m_loading);
     m_rowsLayout = new QVBoxLayout();
@@ -287,17 +289,29 @@ void SidebarNewsSection::updateCard() {
     }
     if (!current || current->item() != item || current->preview() != preview || current->scale() != scale) {
         delete current;
-        m_cardWindow->layout()->addWidget(new NewsPreviewCard(item, preview, true, scale, m_cardWindow));
+        current = new NewsPreviewCard(item, preview, true, scale, m_cardWindow);
+        m_cardWindow->layout()->addWidget(current);
     }
-    m_cardWindow->adjustSize();
-    // Beside the row, to the right of the sidebar, kept on the row's screen.
-    QPoint topLeft = mapToGlobal(QPoint(width() + kCardGap, row->y()));
+    // The window takes the card's height at its fixed width, every wrapped line included (a window's
+    // own size hint counts each text as one line).
+    m_cardWindow->setFixedSize(current->width(), current->heightForWidth(current->width()));
+    // Beside the row, right of the sidebar's list (its scroll bar included), kept on the row's screen.
+    int left = mapToGlobal(QPoint(0, 0)).x();
+    int right = mapToGlobal(QPoint(width(), 0)).x();
+    for (QWidget* holder = parentWidget(); holder; holder = holder->parentWidget()) {
+        if (qobject_cast<QAbstractScrollArea*>(holder)) {
+            left = std::min(left, holder->mapToGlobal(QPoint(0, 0)).x());
+            right = std::max(right, holder->mapToGlobal(QPoint(holder->width(), 0)).x());
+            break;
+        }
+    }
+    QPoint topLeft(right + kCardGap, mapToGlobal(QPoint(0, row->y())).y());
     if (QScreen* screen = row->screen()) {
         const QRect area = screen->availableGeometry();
         topLeft.setY(std::clamp(topLeft.y(), area.top(),
                                 std::max(area.top(), area.bottom() - m_cardWindow->height())));
         if (topLeft.x() + m_cardWindow->width() > area.right()) {
-            topLeft.setX(mapToGlobal(QPoint(0, 0)).x() - kCardGap - m_cardWindow->width());
+            topLeft.setX(left - kCardGap - m_cardWindow->width());
         }
     }
     m_cardWindow->move(topLeft);
