@@ -56,6 +56,13 @@ void AppState::startBackgroundCleanup(QStringList keepNames, int maxFiles, qint6
     });
 }
 
+void AppState::recordAutoRefreshTime(const QString& bucket) {
+    lastAutoRefresh = Clock::shared().now();
+    lastAutoBucket = bucket;
+    preferences().setValue(QStringLiteral("lastAutoRefresh"), lastAutoRefresh.toMSecsSinceEpoch() / 1000.0);
+    preferences().setValue(QStringLiteral("lastAutoBucket"), bucket);
+}
+
 void AppState::toggleTravelTaste(const QString& id) {
     QStringList tastes = travelTastes.value();
     if (!tastes.removeOne(id)) {
@@ -66,10 +73,7 @@ void AppState::toggleTravelTaste(const QString& id) {
 
 void AppState::recordAutoBackground(const QStringList& tags, const QString& bucket) {
     currentAutoTags = tags;
-    lastAutoRefresh = Clock::shared().now();
-    lastAutoBucket = bucket;
-    preferences().setValue(QStringLiteral("lastAutoRefresh"), lastAutoRefresh.toMSecsSinceEpoch() / 1000.0);
-    preferences().setValue(QStringLiteral("lastAutoBucket"), bucket);
+    recordAutoRefreshTime(bucket);
     hasAutoBackground = true;
     bool liked = false;
     for (const QString& tag : tags) {
