@@ -8,11 +8,18 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
 #include <QtConcurrent/QtConcurrentRun>
 
 QString AppState::backgroundsDirectory() {
+    // Asked for at every name check and file operation: the folder is made once for each home.
+    static QMutex lock;
+    static QString made;
     const QString folder = appSupportDirectory() + QStringLiteral("/backgrounds");
-    QDir().mkpath(folder);
+    const QMutexLocker locked(&lock);
+    if (folder != made && QDir().mkpath(folder)) {
+        made = folder;
+    }
     return folder;
 }
 
