@@ -231,6 +231,8 @@ TEST_F(AppearanceViews, PaneShowsTheStrengthsOnlyWithABackgroundAndDeleteKeepsTh
 
     m_state->backgroundImage = picture(Qt::red);
     EXPECT_TRUE(pane.deleteButton().isVisible());
+    const QRect deleteArea(pane.deleteButton().mapTo(&pane, QPoint(0, 0)), pane.deleteButton().size());
+    EXPECT_TRUE(pane.rect().contains(deleteArea)) << "the background controls fit beside the theme cards";
     EXPECT_EQ(pane.transparency().valueText(), "55%");
     pane.transparency().slider().setValue(pane.transparency().slider().minimum());
     EXPECT_DOUBLE_EQ(m_state->backgroundDim.value(), 0.9);

@@ -24,6 +24,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -232,7 +233,15 @@ AppearancePane::AppearancePane(AppState& state, QWidget* parent) : QWidget(paren
     rightColumn->addWidget(divider(right));
     rightColumn->addWidget(new DesignTemplatesGroup(m_state, right));
     rightColumn->addStretch(1);
-    row->addWidget(scrollColumn(right, this), 1);
+    // The background controls do not wrap: the right column gets their width (Delete counted while
+    // hidden) and the theme cards on the left take fewer columns.
+    QSizePolicy keepsPlace = m_delete->sizePolicy();
+    keepsPlace.setRetainSizeWhenHidden(true);
+    m_delete->setSizePolicy(keepsPlace);
+    QScrollArea* rightScroll = scrollColumn(right, this);
+    rightScroll->setMinimumWidth(right->minimumSizeHint().width() +
+                                 rightScroll->verticalScrollBar()->sizeHint().width());
+    row->addWidget(rightScroll, 1);
 
     connect(&m_state, &AppState::appearanceChanged, this, &AppearancePane::refresh);
     connect(&m_state, &AppState::settingsChanged, this, &AppearancePane::refresh);
