@@ -789,6 +789,7 @@ private:
     [[nodiscard]] Persisted<QStringList, AppState> persistedStockSymbols();
 
     // Change hooks of the settings: each runs after the new value is saved, with the previous value.
+    void includeInternetAccountsDidChange(const bool& previous);
     void showRemindersDidChange(const bool& previous);
     void showWeatherDidChange(const bool& previous);
     void menuBarIconRawDidChange(const QString& previous);
@@ -800,6 +801,8 @@ private:
     void newsFeedURLDidChange(const QString& previous);
     void clearWeather();
     void clearStocks();
+    void accountDisplayModeDidChange(const AccountDisplayMode& previous);
+    void notificationLeadDidChange(const int& previous);
     void globalQuickEntryEnabledDidChange(const bool& previous);
     void leaveNotificationsEnabledDidChange(const bool& previous);
     void dailySummaryEnabledDidChange(const bool& previous);
