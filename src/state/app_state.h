@@ -634,7 +634,8 @@ public:
     // A series keeps the zone its rules run in. After a success, a plain single-event change leaves the
     // `updated` undo record and every other change clears it; a failure leaves the record as it was.
     // Reports what was written: all (after a split, with the later half's identifier), nothing, or part
-    // (a split whose earlier half was ended and could not be given its rules back).
+    // (a split whose earlier half was ended and could not be given its rules back, or whose halves were
+    // both written but whose exceptions could not all be carried over, with the later half's identifier).
     QCoro::Task<EventWriteOutcome> updateEvent(CalendarEvent event, EventDraft draft, bool addZoom,
                                                RepeatScope scope, bool notifyGuests, bool timesOnly = false);
     // Takes back `lastUndo` and clears it first; false when there was nothing to undo or it failed.
