@@ -1,16 +1,18 @@
 // Thumbnails of large web pictures: the loader's decode straight to 640 pixels against a full decode
 // followed by QImage::scaled, for a 4000x3000 JPEG and a 3000x3000 PNG. Besides the time, each run
-// reports the peak memory that one decode adds (measured once, in a child process of its own).
+// reports the peak memory that one decode adds (measured once, in a child process of its own that reads the
+// encoded picture from a file).
 #include "services/thumbnail_loader.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryFile>
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,25 +86,46 @@ const auto kDownsample = [](const QByteArray& data, int maxPixel) {
 };
 const auto kFullDecode = [](const QByteArray& data, int) { return fullDecodeThenScaled(data); };
 
-// One decode by name, as the child process that measures its memory runs it.
-std::optional<QImage> decodeCase(const std::string& name) {
-    if (name == "jpeg-downsample") {
-        return kDownsample(jpeg(), kMaxPixel);
+// One decode by name of the given picture, as the child process that measures its memory runs it.
+std::optional<QImage> decodeCase(const std::string& name, const QByteArray& data) {
+    if (name.ends_with("-downsample")) {
+        return kDownsample(data, kMaxPixel);
     }
-    if (name == "jpeg-full") {
-        return kFullDecode(jpeg(), kMaxPixel);
+    return kFullDecode(data, kMaxPixel);
+}
+
+// The peak resident set of this process in KiB since it was last reset.
+long peakResidentKiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
     }
-    if (name == "png-downsample") {
-        return kDownsample(png(), kMaxPixel);
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) {
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+        }
     }
-    return kFullDecode(png(), kMaxPixel);
+    return -1;
+}
+
+// Forgets the peak resident set so far, so that the next peak is that of what runs after.
+bool resetPeakResident() {
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
 }
 
 constexpr const char* kPeakChildFlag = "--peak-child";
 
-// The peak resident memory that one decode adds, in MiB, from a fresh process that runs only that decode
-// (a fork() alone would inherit a thread pool whose threads live only in this process).
-double peakMiBOf(const std::string& name) {
+// The peak resident memory that one decode adds, in MiB, from a fresh process that reads the encoded
+// picture from a file and runs only that decode: drawing and encoding the test picture here would set
+// a peak of its own (a fork() alone would also inherit a thread pool whose threads live only in this
+// process).
+double peakMiBOf(const std::string& name, const QByteArray& data) {
+    QTemporaryFile picture;
+    if (!picture.open() || picture.write(data) != data.size() || !picture.flush()) {
+        return -1;
+    }
+    const QByteArray path = picture.fileName().toLocal8Bit();
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) {
         return -1;
@@ -111,7 +134,7 @@ double peakMiBOf(const std::string& name) {
     if (child == 0) {
         close(pipeEnds[0]);
         dup2(pipeEnds[1], STDOUT_FILENO);
-        execl("/proc/self/exe", "bench_thumbnails", kPeakChildFlag, name.c_str(),
+        execl("/proc/self/exe", "bench_thumbnails", kPeakChildFlag, name.c_str(), path.constData(),
               static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -122,17 +145,22 @@ double peakMiBOf(const std::string& name) {
     }
     close(pipeEnds[0]);
     waitpid(child, nullptr, 0);
-    return added / 1024.0;
+    return added < 0 ? -1 : added / 1024.0;
 }
 
-int runPeakChild(const std::string& name) {
-    (void)jpeg();
-    (void)png();
-    const long before = residentKiB();
-    benchmark::DoNotOptimize(decodeCase(name));
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const long added = usage.ru_maxrss - before;
+int runPeakChild(const std::string& name, const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return 1;
+    }
+    const QByteArray data = file.readAll();
+    long added = -1;
+    if (resetPeakResident()) {
+        const long before = residentKiB();
+        benchmark::DoNotOptimize(decodeCase(name, data));
+        const long peak = peakResidentKiB();
+        added = peak < 0 ? -1 : peak - before;
+    }
     [[maybe_unused]] const auto written = write(STDOUT_FILENO, &added, sizeof added);
     return 0;
 }
@@ -144,7 +172,7 @@ void run(benchmark::State& state, const QByteArray& data, Decode decode, const s
         state.SkipWithError("the picture did not decode to 640 pixels");
         return;
     }
-    state.counters["peak_MiB"] = peakMiBOf(name);
+    state.counters["peak_MiB"] = peakMiBOf(name, data);
     for (auto _ : state) {
         benchmark::DoNotOptimize(decode(data, kMaxPixel));
     }
@@ -171,8 +199,8 @@ BENCHMARK(BM_Png3000x3000_FullDecodeThenScaled)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (argc == 3 && std::string(argv[1]) == kPeakChildFlag) {
-        return runPeakChild(argv[2]);
+    if (argc == 4 && std::string(argv[1]) == kPeakChildFlag) {
+        return runPeakChild(argv[2], QString::fromLocal8Bit(argv[3]));
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

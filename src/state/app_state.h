@@ -558,6 +558,9 @@ public:
     void toggleTravelTaste(const QString& id);
     // A refresh of the automatic background took place: its tags, time and bucket (also saved).
     void recordAutoBackground(const QStringList& tags, const QString& bucket);
+    // Only the time and bucket of a refresh whose picture failed: the next unforced refresh waits for the
+    // next bucket or hour, and the tags (what the heart likes) stay those of the background on show.
+    void recordAutoRefreshTime(const QString& bucket);
     // Likes the automatic background on show: its tags join `likedBackgroundTags` (in order, each once;
     // the newest 24 are kept once 25 or more are liked) and the heart turns on. Nothing without tags.
     void likeCurrentBackground();

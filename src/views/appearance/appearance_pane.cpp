@@ -6,6 +6,7 @@
 #include "views/appearance/adaptive_grid_layout.h"
 #include "views/appearance/appearance_cards.h"
 #include "views/appearance/appearance_groups.h"
+#include "views/appearance/appearance_widgets.h"
 #include "views/appearance/stock_picker_sheet.h"
 #include "views/background/looping_video_view.h"
 #include "views/style/app_font.h"
@@ -33,19 +34,7 @@ AppearancePane::ImageChooser& chooserSlot() {
 }
 
 QLabel* header(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setFont(AppFont::font(13, QFont::DemiBold));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, mutedTextColor(parent));
-    label->setPalette(palette);
-    return label;
-}
-
-QFrame* divider(QWidget* parent, QFrame::Shape shape = QFrame::HLine) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(shape);
-    line->setFrameShadow(QFrame::Plain);
-    return line;
+    return mutedLabel(text, AppFont::font(13, QFont::DemiBold), parent);
 }
 
 QScrollArea* scrollColumn(QWidget* content, QWidget* parent) {
@@ -151,7 +140,7 @@ AppearancePane::AppearancePane(AppState& state, QWidget* parent) : QWidget(paren
     leftColumn->addWidget(m_fontCards);
     leftColumn->addStretch(1);
     row->addWidget(scrollColumn(left, this), 1);
-    row->addWidget(divider(this, QFrame::VLine));
+    row->addWidget(divider(this, Qt::Vertical));
 
     auto* right = new QWidget(this);
     auto* rightColumn = new QVBoxLayout(right);
