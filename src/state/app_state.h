@@ -639,7 +639,8 @@ public:
     // A series keeps the zone its rules run in. After a success, a plain single-event change leaves the
     // `updated` undo record and every other change clears it; a failure leaves the record as it was.
     // Reports what was written: all (after a split, with the later half's identifier), nothing, or part
-    // (a split whose earlier half was ended and could not be given its rules back).
+    // (a split whose earlier half was ended and could not be given its rules back, or whose halves were
+    // both written but whose exceptions could not all be carried over, with the later half's identifier).
     QCoro::Task<EventWriteOutcome> updateEvent(CalendarEvent event, EventDraft draft, bool addZoom,
                                                RepeatScope scope, bool notifyGuests, bool timesOnly = false);
     // Takes back `lastUndo` and clears it first; false when there was nothing to undo or it failed.
@@ -794,6 +795,7 @@ private:
     [[nodiscard]] Persisted<QStringList, AppState> persistedStockSymbols();
 
     // Change hooks of the settings: each runs after the new value is saved, with the previous value.
+    void includeInternetAccountsDidChange(const bool& previous);
     void showRemindersDidChange(const bool& previous);
     void showWeatherDidChange(const bool& previous);
     void menuBarIconRawDidChange(const QString& previous);
@@ -805,6 +807,8 @@ private:
     void newsFeedURLDidChange(const QString& previous);
     void clearWeather();
     void clearStocks();
+    void accountDisplayModeDidChange(const AccountDisplayMode& previous);
+    void notificationLeadDidChange(const int& previous);
     void globalQuickEntryEnabledDidChange(const bool& previous);
     void leaveNotificationsEnabledDidChange(const bool& previous);
     void dailySummaryEnabledDidChange(const bool& previous);

@@ -3,11 +3,9 @@
 #include "views/settings/general_pane.h"
 
 #include "logic/time_grid_geometry.h"
-#include "services/notification_manager.h"
 #include "state/app_state.h"
 #include "views/segmented_picker.h"
 #include "views/settings/pane_widgets.h"
-#include "views/sidebar/state_task.h"
 #include "views/stocks/stock_symbols_editor_view.h"
 #include "views/style/app_font.h"
 #include "views/style/symbol_icons.h"
@@ -295,11 +293,7 @@ void GeneralPane::setNotificationLead(int lead) {
     if (lead == m_state.notificationLead.value()) {
         return;
     }
-    m_state.notificationLead = lead;
-    startStateTask(m_state, [events = m_state.events.value(), lead](AppState& state) -> QCoro::Task<> {
-        state.notifications().rescheduleEventNotifications(events, lead);
-        co_return;
-    });
+    m_state.notificationLead = lead;  // its hook reschedules the alerts
 }
 
 void GeneralPane::refresh() {
