@@ -1,6 +1,7 @@
 #include "logic/event_search.h"
 
 #include "foundation/blank_trimming.h"
+#include "logic/basic_entities.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -19,14 +20,8 @@ QString withoutMarkup(const QString& notes) {
     static const QRegularExpression tag(QStringLiteral("<[^>]+>"));
     QString text = notes;
     text.replace(tag, QStringLiteral(" "));
-    // "&amp;" last, so that "&amp;lt;" stays the text "&lt;" that was written.
-    text.replace(QLatin1String("&lt;"), QLatin1String("<"));
-    text.replace(QLatin1String("&gt;"), QLatin1String(">"));
-    text.replace(QLatin1String("&quot;"), QLatin1String("\""));
-    text.replace(QLatin1String("&#39;"), QLatin1String("'"));
-    text.replace(QLatin1String("&nbsp;"), QLatin1String(" "));
-    text.replace(QLatin1String("&amp;"), QLatin1String("&"));
-    return text;
+    // The search's own light cleaning, which leaves "&apos;" as written.
+    return decodeBasicEntities(text, AposEntity::kept);
 }
 
 QStringList queryWords(const QString& query) {

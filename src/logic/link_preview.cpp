@@ -1,11 +1,11 @@
 #include "logic/link_preview.h"
 
 #include "foundation/regular_expression.h"
+#include "logic/basic_entities.h"
 
 #include <QStringDecoder>
 
 #include <algorithm>
-#include <array>
 #include <utility>
 
 namespace {
@@ -136,23 +136,6 @@ std::optional<QString> metaPropertyContent(const QString& html, const QString& p
 
 std::optional<QString> metaNameContent(const QString& html, const QString& name) {
     return metaContent(html, QStringLiteral("name"), name);
-}
-
-QString decodeBasicEntities(QString text) {
-    // "&amp;" goes last, so that an escaped entity ("&amp;lt;") is decoded once, to its own text.
-    static const std::array<std::pair<QString, QString>, 7> entities{{
-        {QStringLiteral("&lt;"), QStringLiteral("<")},
-        {QStringLiteral("&gt;"), QStringLiteral(">")},
-        {QStringLiteral("&quot;"), QStringLiteral("\"")},
-        {QStringLiteral("&#39;"), QStringLiteral("'")},
-        {QStringLiteral("&apos;"), QStringLiteral("'")},
-        {QStringLiteral("&nbsp;"), QStringLiteral(" ")},
-        {QStringLiteral("&amp;"), QStringLiteral("&")},
-    }};
-    for (const auto& [entity, replacement] : entities) {
-        text.replace(entity, replacement);
-    }
-    return text;
 }
 
 NewsPreview linkPreviewOfPage(const QString& html) {

@@ -25,7 +25,3 @@
 // trimmed; nothing when the pattern does not compile, nothing matches, the group took no part or is
 // blank.
 [[nodiscard]] std::optional<QString> firstRegexCapture(const QString& text, const QString& pattern);
-
-// The text with the seven entities "&lt;", "&gt;", "&quot;", "&#39;", "&apos;", "&nbsp;" (a plain space)
-// and, last, "&amp;" replaced; every other reference stays as written. "&amp;lt;" gives "&lt;".
-[[nodiscard]] QString decodeBasicEntities(QString text);

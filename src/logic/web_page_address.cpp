@@ -16,8 +16,16 @@ std::optional<QUrl> webPageAddress(const QString& typed) {
         text.prepend(QStringLiteral("https://"));
     }
     const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https") || url.host().isEmpty()) {
+    if (!isWebLink(url)) {
         return std::nullopt;
     }
     return url;
+}
+
+bool isWebLink(const QUrl& url) {
+    if (!url.isValid() || url.host().isEmpty()) {
+        return false;
+    }
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }

@@ -10,3 +10,8 @@
 // another scheme ("ftp://…") is refused, and anything else gets "https://" in front. Nothing when the
 // result is no valid http or https address with a host.
 [[nodiscard]] std::optional<QUrl> webPageAddress(const QString& typed);
+
+// Whether an address is one to fetch or open from outside input: http or https (scheme compared ignoring
+// case), valid, with a host. Feeds, pages and invitations may name any scheme, and Qt and the desktop read
+// file:, qrc:, data: or hand custom schemes to local programs.
+[[nodiscard]] bool isWebLink(const QUrl& url);

@@ -1,7 +1,7 @@
 #include "models/meeting_link.h"
 
+#include "logic/web_page_address.h"
 #include "models/value_hash.h"
-#include "platform/url_opener.h"
 
 #include <QRegularExpression>
 

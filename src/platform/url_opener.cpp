@@ -1,5 +1,7 @@
 #include "platform/url_opener.h"
 
+#include "logic/web_page_address.h"
+
 #include <QDesktopServices>
 
 #include <atomic>
@@ -22,14 +24,6 @@ void UrlOpener::setShared(UrlOpener* opener) {
 
 bool DesktopUrlOpener::open(const QUrl& url) {
     return QDesktopServices::openUrl(url);
-}
-
-bool isWebLink(const QUrl& url) {
-    if (!url.isValid() || url.host().isEmpty()) {
-        return false;
-    }
-    const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
 bool openWebLink(const QUrl& url) {

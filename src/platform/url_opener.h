@@ -15,11 +15,9 @@ public:
 
 // Opens a web address through the shared opener. Addresses that came from outside (feeds, invitations)
 // may name any scheme, and the desktop hands file: or custom schemes to local programs: only http and
-// https are opened. Returns false, opening nothing, for any other address or when no browser took it.
+// https are opened (isWebLink). Returns false, opening nothing, for any other address or when no browser took
+// it.
 bool openWebLink(const QUrl& url);
-
-// Whether openWebLink would open the address (http or https, scheme compared ignoring case, with a host).
-[[nodiscard]] bool isWebLink(const QUrl& url);
 
 class DesktopUrlOpener final : public UrlOpener {
 public:

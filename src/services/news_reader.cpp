@@ -2,7 +2,7 @@
 
 #include "logic/link_preview.h"
 #include "logic/news_feed_parser.h"
-#include "platform/url_opener.h"
+#include "logic/web_page_address.h"
 #include "services/feed_download.h"
 #include "services/feed_errors.h"
 

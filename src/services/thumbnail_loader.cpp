@@ -1,6 +1,6 @@
 #include "services/thumbnail_loader.h"
 
-#include "platform/url_opener.h"
+#include "logic/web_page_address.h"
 #include "services/capped_download.h"
 #include "services/reply_timeout.h"
 #include "services/service_network.h"

@@ -1,4 +1,5 @@
 #include "foundation/text_chooser.h"
+#include "logic/web_page_address.h"
 #include "platform/url_opener.h"
 #include "state/app_state.h"
 

@@ -51,14 +51,15 @@ TEST(EventSearch, TrimmingTakesTabsAndSpaceSeparatorsButNotLineBreaks) {
 TEST(EventSearch, SearchableTextJoinsTitlePlaceCleanNotesAndGuestsLowerCased) {
     CalendarEvent e = event(QStringLiteral("1"), QStringLiteral("Team Sync"));
     e.location = QStringLiteral("Tokyo Office");
-    e.description = QStringLiteral("<p>Plans &amp; <b>Notes</b></p>&lt;3&gt;&quot;&#39;&nbsp;x");
+    e.description =
+        QStringLiteral("<p>Plans &amp; <b>Notes</b></p>&lt;3&gt;&quot;&#39;&nbsp;x&apos;&amp;lt;");
     e.attendees = {
         Attendee{QStringLiteral("Alice@Example.com"), QStringLiteral("Alice A"), {}, false, false, false},
         Attendee{QStringLiteral("bob@example.com"), QString(), {}, false, false, false},
         Attendee{QStringLiteral("carol@example.com"), std::nullopt, {}, false, false, false}};
 
     EXPECT_EQ(searchableText(e),
-              QStringLiteral("team sync tokyo office  plans &  notes  <3>\"' x "
+              QStringLiteral("team sync tokyo office  plans &  notes  <3>\"' x&apos;&lt; "
                              "alice@example.com alice a bob@example.com carol@example.com"));
 }
 

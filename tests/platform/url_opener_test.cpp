@@ -1,5 +1,7 @@
 #include "platform/url_opener.h"
 
+#include "logic/web_page_address.h"
+
 #include "support/recording_url_opener.h"
 
 #include <gtest/gtest.h>

@@ -8,12 +8,15 @@
 #include "views/hover/line_limited_label.h"
 #include "views/remote_thumbnail.h"
 #include "views/sidebar/news_preview_card.h"
+#include "views/sidebar/sidebar_view.h"
 
 #include <QEnterEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -29,7 +32,8 @@ protected:
     InterfaceLanguage m_english{QStringLiteral("en")};
     ApplicationTimeZone m_tokyo{QStringLiteral("Asia/Tokyo")};
     std::unique_ptr<AppState> m_state;
-    std::unique_ptr<SidebarNewsSection> m_section;
+    std::unique_ptr<QScrollArea> m_host;
+    SidebarNewsSection* m_section = nullptr;
 
     void open(bool showNews, QList<NewsItem> news, bool detailed = false) {
         m_store.setValue(QStringLiteral("showNews"), showNews);
@@ -37,10 +41,20 @@ protected:
         m_store.setValue(QStringLiteral("newsFeedURL"), QStringLiteral("https://feeds.npr.org/1001/rss.xml"));
         m_state = makeState();
         m_state->news = std::move(news);
-        m_section = std::make_unique<SidebarNewsSection>(*m_state);
-        m_section->resize(260, 600);
-        m_section->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_section.get()));
+        // Inside a scrolled list with margins, as in the sidebar: the section shows and hides itself.
+        m_host = std::make_unique<QScrollArea>();
+        m_host->setWidgetResizable(true);
+        m_host->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        auto* list = new QWidget();
+        auto* layout = new QVBoxLayout(list);
+        layout->setContentsMargins(10, 0, 10, 0);
+        m_section = new SidebarNewsSection(*m_state, list);
+        layout->addWidget(m_section);
+        layout->addStretch(1);
+        m_host->setWidget(list);
+        m_host->resize(260, 600);
+        m_host->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_host.get()));
     }
     void enter(QWidget* row) {
         QEnterEvent event(QPointF(5, 5), QPointF(5, 5), row->mapToGlobal(QPointF(5, 5)));
@@ -58,11 +72,10 @@ TEST_F(SidebarNewsSectionTest, HiddenWhileOffAndTheFirstEightHeadlinesWhenOn) {
         twenty.append(headline(i));
     }
     open(false, twenty);
-    EXPECT_FALSE(m_section->body()->isVisible());
-    EXPECT_EQ(m_section->sizeHint().height(), 0);
+    EXPECT_FALSE(m_section->isVisible());
 
     m_state->showNews = true;
-    ASSERT_TRUE(m_section->body()->isVisible());
+    ASSERT_TRUE(m_section->isVisible());
     EXPECT_EQ(m_section->feedName()->text(), QStringLiteral("NPR News"));
     EXPECT_FALSE(m_section->loadingText()->isVisible());
     ASSERT_EQ(m_section->rows().size(), 8);
@@ -77,6 +90,27 @@ TEST_F(SidebarNewsSectionTest, HiddenWhileOffAndTheFirstEightHeadlinesWhenOn) {
     EXPECT_TRUE(m_section->rows().isEmpty());
     EXPECT_TRUE(m_section->loadingText()->isVisible());
     EXPECT_EQ(m_section->loadingText()->text(), QStringLiteral("Loading…"));
+}
+
+TEST_F(SidebarNewsSectionTest, WhileOffTheSidebarLeavesNoRoomForTheSection) {
+    m_store.setValue(QStringLiteral("showNews"), false);
+    m_state = makeState();
+    m_state->news = QList<NewsItem>{headline(1)};
+    SidebarView sidebar(*m_state, [] {});
+    sidebar.placeSection(SidebarView::Slot::news, new SidebarNewsSection(*m_state, &sidebar));
+    sidebar.resize(260, 700);
+    sidebar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sidebar));
+    QWidget* place = sidebar.slotWidget(SidebarView::Slot::news);
+    EXPECT_FALSE(place->isVisible());
+
+    m_state->showNews = true;
+    EXPECT_TRUE(place->isVisible());
+    // Another feed's change (the weather's) leaves it as it is; news off hides the place again.
+    m_state->weather = std::nullopt;
+    EXPECT_TRUE(place->isVisible());
+    m_state->showNews = false;
+    EXPECT_FALSE(place->isVisible());
 }
 
 TEST_F(SidebarNewsSectionTest, TheMetaLineJoinsSourceAndAge) {
@@ -173,6 +207,31 @@ TEST_F(SidebarNewsSectionTest, HoverOpensTheCardAndANewRowKeepsItThroughTheOldRo
     EXPECT_EQ(m_section->card(), nullptr);
 }
 
+TEST_F(SidebarNewsSectionTest, TheCardWindowHoldsTheWholeCardBesideTheSidebar) {
+    // Long texts wrap: the window must take the height of every wrapped line, under the picture.
+    const QString longText =
+        QStringLiteral("Lorem ipsum dolor sit amet, consectetur adipiscing elit. ").repeated(6);
+    NewsItem item = headline(1, QStringLiteral("Source"));
+    open(true, {item});
+    m_state->newsPreviews = QHash<QString, NewsPreview>{
+        {item.link, {longText, QStringLiteral("http://127.0.0.1:9/p.jpg"), longText}}};
+    enter(m_section->rows()[0]);
+    NewsPreviewCard* card = m_section->card();
+    ASSERT_NE(card, nullptr);
+    ASSERT_NE(card->image(), nullptr);
+    ASSERT_NE(card->summary(), nullptr);
+    ASSERT_GT(card->summary()->linesFor(card->summary()->width()).size(), 1);
+    EXPECT_GE(m_section->cardWindow()->height(), card->heightForWidth(card->width()));
+    EXPECT_GE(card->image()->y(), card->headline()->geometry().bottom());
+    EXPECT_GE(card->summary()->y(), card->image()->geometry().bottom()) << "the summary overlaps the picture";
+    EXPECT_GE(card->source()->y(), card->summary()->geometry().bottom());
+    EXPECT_LE(card->source()->geometry().bottom(), card->height());
+    // Beside the sidebar: right of everything that holds the section.
+    EXPECT_GE(m_section->cardWindow()->x(), m_host->mapToGlobal(QPoint(m_host->width(), 0)).x());
+    RemoteThumbnail* image = card->image();
+    EXPECT_TRUE(QTest::qWaitFor([image] { return !image->isLoading(); }, 5000));
+}
+
 TEST_F(SidebarNewsSectionTest, AClickOpensOnlyWebLinks) {
     RecordingUrlOpener opener;
     QList<NewsItem> news{headline(1), headline(2), headline(3), headline(4)};
@@ -202,7 +261,7 @@ TEST(NewsPreviewCard, SizesFollowTheScale) {
         EXPECT_EQ(card.image()->maxPixel(), 1200);
         EXPECT_EQ(card.headline()->text(), QStringLiteral("Item title")) << "an empty page title";
         ASSERT_NE(card.source(), nullptr);
-        EXPECT_EQ(card.source()->font().pointSizeF(), 7 * scale);
+        EXPECT_EQ(card.source()->font().pixelSize(), qRound(7 * scale));
         EXPECT_EQ(card.placeholder(), nullptr);
         RemoteThumbnail* image = card.image();
         EXPECT_TRUE(QTest::qWaitFor([image] { return !image->isLoading(); }, 5000));

@@ -1,7 +1,7 @@
 #include "views/sidebar/news_preview_card.h"
 
 #include "foundation/text_chooser.h"
-#include "platform/url_opener.h"
+#include "logic/web_page_address.h"
 #include "views/hover/line_limited_label.h"
 #include "views/remote_thumbnail.h"
 #include "views/style/app_font.h"
@@ -62,7 +62,7 @@ NewsPreviewCard::NewsPreviewCard(NewsItem item, std::optional<NewsPreview> previ
     const QColor muted = mutedTextColor(this);
 
     const QString title = m_preview && !m_preview->title.isEmpty() ? m_preview->title : m_item.title;
-    m_headline = new LineLimitedLabel(title, AppFont::font(11 * scale, QFont::DemiBold),
+    m_headline = new LineLimitedLabel(title, AppFont::pixelFont(11 * scale, QFont::DemiBold),
                                       namedColor(NamedColor::label, this), 4, 0, this);
     m_headline->setObjectName(QStringLiteral("headline"));
     layout->addWidget(m_headline);
@@ -79,7 +79,7 @@ NewsPreviewCard::NewsPreviewCard(NewsItem item, std::optional<NewsPreview> previ
         }
         if (m_preview->summary && !m_preview->summary->isEmpty()) {
             m_summary =
-                new LineLimitedLabel(*m_preview->summary, AppFont::font(9 * scale), muted, 12, 0, this);
+                new LineLimitedLabel(*m_preview->summary, AppFont::pixelFont(9 * scale), muted, 12, 0, this);
             m_summary->setObjectName(QStringLiteral("summary"));
             layout->addWidget(m_summary);
         }
@@ -91,7 +91,7 @@ NewsPreviewCard::NewsPreviewCard(NewsItem item, std::optional<NewsPreview> previ
         row->addWidget(new BusyIndicator(0.6, m_placeholder), 0, Qt::AlignVCenter);
         auto* loading =
             new QLabel(L(QStringLiteral("読み込み中…"), QStringLiteral("Loading…")), m_placeholder);
-        loading->setFont(AppFont::font(9 * scale));
+        loading->setFont(AppFont::pixelFont(9 * scale));
         setTextColor(loading, muted);
         row->addWidget(loading, 1, Qt::AlignVCenter);
         layout->addWidget(m_placeholder);
@@ -102,7 +102,7 @@ NewsPreviewCard::NewsPreviewCard(NewsItem item, std::optional<NewsPreview> previ
         m_source->setObjectName(QStringLiteral("source"));
         m_source->setTextFormat(Qt::PlainText);
         m_source->setWordWrap(true);
-        m_source->setFont(AppFont::font(7 * scale));
+        m_source->setFont(AppFont::pixelFont(7 * scale));
         setTextColor(m_source, faintTextColor(this));
         layout->addWidget(m_source);
     }

@@ -4,6 +4,7 @@
 #include "foundation/text_chooser.h"
 #include "logic/news_catalog.h"
 #include "logic/relative_date_text.h"
+#include "logic/web_page_address.h"
 #include "platform/url_opener.h"
 #include "state/app_state.h"
 #include "views/hover/line_limited_label.h"
@@ -14,6 +15,7 @@
 #include "views/style/named_colors.h"
 #include "views/style/symbol_icons.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEnterEvent>
 #include <QHBoxLayout>
@@ -54,7 +56,7 @@ void NewsHeadlineRow::setContent(const NewsItem& item, const std::optional<NewsP
     m_summary = nullptr;
     m_meta = nullptr;
 
-    m_title = new LineLimitedLabel(item.title, AppFont::font(13), namedColor(NamedColor::label, this),
+    m_title = new LineLimitedLabel(item.title, AppFont::pixelFont(13), namedColor(NamedColor::label, this),
                                    detailed ? 3 : 2, 0, this);
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_layout->addWidget(m_title);
@@ -70,7 +72,8 @@ void NewsHeadlineRow::setContent(const NewsItem& item, const std::optional<NewsP
             m_layout->addWidget(m_image);
         }
         if (shown.preview->summary && !shown.preview->summary->isEmpty()) {
-            m_summary = new LineLimitedLabel(*shown.preview->summary, AppFont::font(11), muted, 3, 0, this);
+            m_summary =
+                new LineLimitedLabel(*shown.preview->summary, AppFont::pixelFont(11), muted, 3, 0, this);
             m_summary->setAttribute(Qt::WA_TransparentForMouseEvents);
             m_layout->addWidget(m_summary);
         }
@@ -78,7 +81,7 @@ void NewsHeadlineRow::setContent(const NewsItem& item, const std::optional<NewsP
     if (!meta.isEmpty()) {
         m_meta = new QLabel(meta, this);
         m_meta->setTextFormat(Qt::PlainText);
-        m_meta->setFont(AppFont::font(11));
+        m_meta->setFont(AppFont::pixelFont(11));
         setTextColor(m_meta, muted);
         m_meta->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_layout->addWidget(m_meta);
@@ -110,27 +113,22 @@ void NewsHeadlineRow::mouseReleaseEvent(QMouseEvent* event) {
 
 SidebarNewsSection::SidebarNewsSection(AppState& state, QWidget* parent) : QWidget(parent), m_state(state) {
     setObjectName(QStringLiteral("newsSection"));
-    // The sidebar shows its sections itself: while news is off the section keeps no height at all.
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_body = new QWidget(this);
-    outer->addWidget(m_body);
-    auto* layout = new QVBoxLayout(m_body);
-    layout->setContentsMargins(12, 6, 12, 6);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 6, 0, 6);
     layout->setSpacing(6);
 
     auto* header = new QHBoxLayout();
-    auto* symbol = new QLabel(m_body);
+    auto* symbol = new QLabel(this);
     symbol->setPixmap(symbolPixmap(QStringLiteral("newspaper"), 14, namedColor(NamedColor::label, this),
                                    devicePixelRatioF()));
     header->addWidget(symbol, 0, Qt::AlignVCenter);
-    m_feedName = new QLabel(m_body);
+    m_feedName = new QLabel(this);
     m_feedName->setObjectName(QStringLiteral("feedName"));
     m_feedName->setTextFormat(Qt::PlainText);
-    m_feedName->setFont(AppFont::font(13, QFont::DemiBold));
+    m_feedName->setFont(AppFont::pixelFont(13, QFont::DemiBold));
     header->addWidget(m_feedName, 0, Qt::AlignVCenter);
     header->addStretch(1);
-    m_refresh = new QToolButton(m_body);
+    m_refresh = new QToolButton(this);
     m_refresh->setObjectName(QStringLiteral("refreshNews"));
     m_refresh->setAutoRaise(true);
     m_refresh->setIcon(symbolIcon(QStringLiteral("arrow.clockwise")));
@@ -140,8 +138,8 @@ SidebarNewsSection::SidebarNewsSection(AppState& state, QWidget* parent) : QWidg
     header->addWidget(m_refresh, 0, Qt::AlignVCenter);
     layout->addLayout(header);
 
-    m_loading = new QLabel(L(QStringLiteral("読み込み中…"), QStringLiteral("Loading…")), m_body);
-    m_loading->setFont(AppFont::font(12));
+    m_loading = new QLabel(L(QStringLiteral("読み込み中…"), QStringLiteral("Loading…")), this);
+    m_loading->setFont(AppFont::pixelFont(12));
     setTextColor(m_loading, mutedTextColor(this));
     layout->addWidget(m_loading);
     m_rowsLayout = new QVBoxLayout();
@@ -171,32 +169,52 @@ std::optional<QString> SidebarNewsSection::relativeTime(const NewsItem& item) co
     return parts.join(QChar(0x30FB));
 }
 
+SidebarNewsSection::Shown SidebarNewsSection::shownNow() const {
+    Shown shown;
+    shown.on = m_state.showNews.value();
+    if (!shown.on) {
+        return shown;
+    }
+    shown.feedName = newsFeedDisplayName(m_state.newsFeedURL.value());
+    shown.headlines = m_state.news->mid(0, kShownHeadlines);
+    shown.detailed = m_state.newsListDetailed.value();
+    shown.scale = m_state.newsPreviewScale.value();
+    for (const NewsItem& item : shown.headlines) {
+        const auto preview = m_state.newsPreviews->constFind(item.link);
+        shown.previews.append(preview == m_state.newsPreviews->cend() ? std::nullopt
+                                                                      : std::optional<NewsPreview>(*preview));
+        shown.metas.append(relativeTime(item).value_or(QString()));
+    }
+    return shown;
+}
+
+// The state tells of every change of its feeds and settings (the weather's and the stocks' too): the
+// section redraws only when what it shows changed.
 void SidebarNewsSection::update() {
-    const bool shown = m_state.showNews.value();
-    m_body->setVisible(shown);
-    if (!shown) {
+    Shown shown = shownNow();
+    if (m_shown == shown) {
+        return;
+    }
+    m_shown = std::move(shown);
+    // Hidden whole, so that the sidebar leaves no room for it.
+    setVisible(m_shown->on);
+    if (!m_shown->on) {
         setHovered(std::nullopt);
         return;
     }
-    m_feedName->setText(newsFeedDisplayName(m_state.newsFeedURL.value()));
-    const QList<NewsItem> headlines = m_state.news->mid(0, kShownHeadlines);
+    m_feedName->setText(m_shown->feedName);
+    const QList<NewsItem>& headlines = m_shown->headlines;
     m_loading->setVisible(headlines.isEmpty());
     while (m_rows.size() > headlines.size()) {
         delete m_rows.takeLast();
     }
     while (m_rows.size() < headlines.size()) {
-        auto* row = new NewsHeadlineRow(*this, m_body);
+        auto* row = new NewsHeadlineRow(*this, this);
         m_rowsLayout->addWidget(row);
         m_rows.append(row);
     }
-    const bool detailed = m_state.newsListDetailed.value();
     for (qsizetype i = 0; i < headlines.size(); ++i) {
-        const NewsItem& item = headlines[i];
-        std::optional<NewsPreview> preview;
-        if (detailed && m_state.newsPreviews->contains(item.link)) {
-            preview = m_state.newsPreviews->value(item.link);
-        }
-        m_rows[i]->setContent(item, preview, detailed, relativeTime(item).value_or(QString()));
+        m_rows[i]->setContent(headlines[i], m_shown->previews[i], m_shown->detailed, m_shown->metas[i]);
     }
     updateCard();
 }
@@ -249,7 +267,7 @@ NewsHeadlineRow* SidebarNewsSection::rowOf(const QString& link) const {
 // the sidebar and the main window.
 void SidebarNewsSection::updateCard() {
     NewsHeadlineRow* row = m_hovered ? rowOf(*m_hovered) : nullptr;
-    if (!row || !m_body->isVisible()) {
+    if (!row || !isVisible()) {
         if (m_cardWindow) {
             m_cardWindow->hide();
         }
@@ -271,17 +289,29 @@ void SidebarNewsSection::updateCard() {
     }
     if (!current || current->item() != item || current->preview() != preview || current->scale() != scale) {
         delete current;
-        m_cardWindow->layout()->addWidget(new NewsPreviewCard(item, preview, true, scale, m_cardWindow));
+        current = new NewsPreviewCard(item, preview, true, scale, m_cardWindow);
+        m_cardWindow->layout()->addWidget(current);
     }
-    m_cardWindow->adjustSize();
-    // Beside the row, to the right of the sidebar, kept on the row's screen.
-    QPoint topLeft = mapToGlobal(QPoint(width() + kCardGap, m_body->y() + row->y()));
+    // The window takes the card's height at its fixed width, every wrapped line included (a window's
+    // own size hint counts each text as one line).
+    m_cardWindow->setFixedSize(current->width(), current->heightForWidth(current->width()));
+    // Beside the row, right of the sidebar's list (its scroll bar included), kept on the row's screen.
+    int left = mapToGlobal(QPoint(0, 0)).x();
+    int right = mapToGlobal(QPoint(width(), 0)).x();
+    for (QWidget* holder = parentWidget(); holder; holder = holder->parentWidget()) {
+        if (qobject_cast<QAbstractScrollArea*>(holder)) {
+            left = std::min(left, holder->mapToGlobal(QPoint(0, 0)).x());
+            right = std::max(right, holder->mapToGlobal(QPoint(holder->width(), 0)).x());
+            break;
+        }
+    }
+    QPoint topLeft(right + kCardGap, mapToGlobal(QPoint(0, row->y())).y());
     if (QScreen* screen = row->screen()) {
         const QRect area = screen->availableGeometry();
         topLeft.setY(std::clamp(topLeft.y(), area.top(),
                                 std::max(area.top(), area.bottom() - m_cardWindow->height())));
         if (topLeft.x() + m_cardWindow->width() > area.right()) {
-            topLeft.setX(mapToGlobal(QPoint(0, 0)).x() - kCardGap - m_cardWindow->width());
+            topLeft.setX(left - kCardGap - m_cardWindow->width());
         }
     }
     m_cardWindow->move(topLeft);

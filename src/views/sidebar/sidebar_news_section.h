@@ -69,8 +69,8 @@ private:
 
 // The news section of the sidebar: the feed's name with a refresh button, and the first eight headlines
 // (or "Loading…" while there are none). Resting the pointer on a headline shows its preview card in a
-// window beside the sidebar, which takes no focus, and asks the state for that link's preview. Shows
-// nothing while news is off.
+// window beside the sidebar, which takes no focus, and asks the state for that link's preview. Hidden
+// while news is off.
 class SidebarNewsSection final : public QWidget {
     Q_OBJECT
 
@@ -90,8 +90,6 @@ public:
     // Opens a headline's link when it is a web address.
     static void openHeadline(const NewsItem& item);
 
-    // Everything the section shows; hidden while news is off.
-    [[nodiscard]] QWidget* body() const { return m_body; }
     [[nodiscard]] QLabel* feedName() const { return m_feedName; }
     [[nodiscard]] QToolButton* refreshButton() const { return m_refresh; }
     [[nodiscard]] QLabel* loadingText() const { return m_loading; }
@@ -104,6 +102,19 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // What the section shows, from the state; equal snapshots draw the same.
+    struct Shown {
+        bool on = false;
+        QString feedName;
+        QList<NewsItem> headlines;
+        bool detailed = false;
+        double scale = 1;
+        QList<std::optional<NewsPreview>> previews;  // of each headline, for its row and its card
+        QStringList metas;
+        bool operator==(const Shown&) const = default;
+    };
+
+    [[nodiscard]] Shown shownNow() const;
     void update();
     void updateCard();
     void setHovered(std::optional<QString> link);
@@ -111,7 +122,7 @@ private:
 
     AppState& m_state;
     std::optional<QString> m_hovered;
-    QWidget* m_body = nullptr;
+    std::optional<Shown> m_shown;
     QLabel* m_feedName = nullptr;
     QToolButton* m_refresh = nullptr;
     QLabel* m_loading = nullptr;
