@@ -107,7 +107,7 @@ TEST(LinkPreview, TagAtATimeReadingFindsWhatTheWholePageSearchFinds) {
         const QString html = QString::fromUtf8(page);
         for (const QString& property : {QStringLiteral("og:title"), QStringLiteral("og:image")}) {
             EXPECT_EQ(metaPropertyContent(html, property), wholePage(html, property))
-                << page << " " << property;
+                << page << " " << property.toStdString();
         }
     }
 }
