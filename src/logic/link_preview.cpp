@@ -99,8 +99,8 @@ private:
         const QRegularExpressionMatch match =
             expression.match(QStringView(html).mid(start, reach - start), 0, QRegularExpression::NormalMatch,
                              QRegularExpression::AnchorAtOffsetMatchOption);
-        if (std::optional<QString> content = firstCapture(match)) {
-            return content;
+        if (match.hasMatch()) {
+            return firstCapture(match);
         }
     }
     return std::nullopt;

@@ -102,6 +102,8 @@ TEST(LinkPreview, TagAtATimeReadingFindsWhatTheWholePageSearchFinds) {
         R"(<meta property="og:title"><meta content="z"><meta property="og:title" content="  spaced  ">)",
         R"(text > <meta > <meta property=og:title content="unquoted"> <meta property="og:title" content="">)",
         "<meta\nproperty=\"og:title\"\ncontent=\"lines\">",
+        R"(<meta content="" property="og:title"><meta content="later" property="og:title">)",
+        R"(<meta property="og:title" content=" "><meta property="og:title" content="later">)",
     };
     for (const char* page : pages) {
         const QString html = QString::fromUtf8(page);

@@ -123,7 +123,9 @@ TEST_F(BackgroundFilesTest, CleanUpDeletesTheOldestFetchedFilesAndLogsIt) {
     EXPECT_TRUE(folderNames().contains("auto-1.jpg"));
     EXPECT_TRUE(folderNames().contains("auto-2.jpg"));
     EXPECT_TRUE(folderNames().contains("bg-own.png"));
-    EXPECT_TRUE(syncLogMessages().contains("背景キャッシュを整理: 1件 0MB を削除"))
+    // The line is logged once the deletions are done, on a later turn of the event loop.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [] { return syncLogMessages().contains("背景キャッシュを整理: 1件 0MB を削除"); }, 5000))
         << syncLogMessages().join("\n").toStdString();
 }
 
