@@ -98,9 +98,9 @@ TEST_F(EventLoadingTest, FullRefreshPublishesEverySourceSortedWithTheDayIndexAnd
     EXPECT_EQ(linesStartingWith(QStringLiteral("表示グリッド ")).size(), 1);
 
     drainEvents();
-    ASSERT_EQ(m_notifications.calls.size(), 1);
-    EXPECT_EQ(m_notifications.calls.first().events, state->events.value());
-    EXPECT_EQ(m_notifications.calls.first().lead, 10);
+    ASSERT_EQ(m_notifications.reschedules.size(), 1);
+    EXPECT_EQ(m_notifications.reschedules.first().events, state->events.value());
+    EXPECT_EQ(m_notifications.reschedules.first().lead, 10);
 
     // Unforced with the same month and calendars: nothing is asked and nothing logged.
     const qsizetype requests = m_google.requests().size();
@@ -263,7 +263,7 @@ TEST_F(EventLoadingTest, ASlowOlderLoadPublishesNothingOverANewerOne) {
     EXPECT_FALSE(state->isLoading.value());
     EXPECT_EQ(linesStartingWith(QStringLiteral("取得 ")).size(), 1) << "the superseded load logs nothing";
     drainEvents();
-    EXPECT_EQ(m_notifications.calls.size(), 1);
+    EXPECT_EQ(m_notifications.reschedules.size(), 1);
 }
 
 TEST_F(EventLoadingTest, HidingEveryCalendarSupersedesARunningLoad) {
