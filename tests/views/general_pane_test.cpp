@@ -7,6 +7,7 @@
 #include "services/travel_time_service.h"
 #include "state/behaviour_fakes.h"
 #include "support/locale_scopes.h"
+#include "support/named_child.h"
 #include "support/recording_notifications.h"
 #include "views/segmented_picker.h"
 
@@ -78,9 +79,7 @@ protected:
     }
     template <typename T = QWidget>
     T* child(const char* name) const {
-        T* found = m_pane->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
+        return namedChild<T>(*m_pane, name);
     }
     QString text(const char* label) const { return child<QLabel>(label)->text(); }
     void click(const char* name) const { child<QAbstractButton>(name)->click(); }
