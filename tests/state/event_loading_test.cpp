@@ -5,6 +5,7 @@
 #include "foundation/date_formatting.h"
 #include "logic/event_window.h"
 #include "logic/ics_parser.h"
+#include "support/event_builder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -36,10 +37,7 @@ protected:
     }
     void addLocalEvent(const CalendarInfo& local, const QString& summary, const QDateTime& start,
                        const QDateTime& end) {
-        EventDraft draft;
-        draft.summary = summary;
-        draft.start = start;
-        draft.end = end;
+        EventDraft draft = timedDraft(summary, start, end);
         m_localService.createEvent(draft, local.id);
     }
 
