@@ -50,6 +50,35 @@ void BM_LinkPreview_PageWithoutMetaTags(benchmark::State& state) {
 }
 BENCHMARK(BM_LinkPreview_PageWithoutMetaTags)->Unit(benchmark::kMillisecond);
 
+// Pages written against the meta-tag patterns, which backtrack over every repeat of an attribute within
+// a tag: one endless tag, tags at the length and repeat limits, and tags of many short repeats.
+QByteArray hostilePage(int shape) {
+    QByteArray tag;
+    switch (shape) {
+        case 0:
+            tag = "<meta property=\"og:title\" ";
+            break;
+        case 1:
+            tag = "<meta " + QByteArray("property=\"og:title\" content ").repeated(8) +
+                  QByteArray(7600, 'a') + ">";
+            break;
+        default:
+            tag = "<meta " + QByteArray("property=\"og:title\"          ").repeated(8) +
+                  QByteArray("content=\"ccccc").repeated(8) + ">";
+            break;
+    }
+    return tag.repeated(kPageBytes / tag.size());
+}
+
+void BM_LinkPreview_HostilePage(benchmark::State& state) {
+    const QByteArray page = hostilePage(int(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(extractLinkPreview(page));
+    }
+    state.SetBytesProcessed(state.iterations() * page.size());
+}
+BENCHMARK(BM_LinkPreview_HostilePage)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
 void BM_NewsFeed_200Items(benchmark::State& state) {
     QByteArray feed =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rss version=\"2.0\"><channel><title>Feed</title>";

@@ -43,6 +43,7 @@ inline constexpr double kDragThreshold = 3;
 inline constexpr int kMinuteStep = 15;
 inline constexpr double kMinimumHourHeight = 40;
 inline constexpr double kMaximumHourHeight = 160;
+inline constexpr double kHourHeightStep = 8;  // one press of the settings' and the palette's buttons
 
 // Day columns across a view: a gutter, then `count` columns each followed by a 1-point separator.
 struct Columns {

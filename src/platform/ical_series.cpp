@@ -3,6 +3,7 @@
 #include <QDate>
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 
 namespace {
@@ -19,6 +20,29 @@ icaltimezone* writtenZone(const IcalSeries& series) {
 }
 
 }  // namespace
+
+std::optional<icalrecurrencetype> icalRuleWithoutImpossibleDays(icalrecurrencetype rule) {
+    if (rule.freq != ICAL_MONTHLY_RECURRENCE && rule.freq != ICAL_YEARLY_RECURRENCE) {
+        return rule;
+    }
+    const bool withinMonths =
+        rule.freq == ICAL_MONTHLY_RECURRENCE || rule.by_month[0] != ICAL_RECURRENCE_ARRAY_MAX;
+    const int mostTimes = withinMonths ? 5 : 53;
+    int written = 0;
+    int kept = 0;
+    for (; written < ICAL_BY_DAY_SIZE && rule.by_day[written] != ICAL_RECURRENCE_ARRAY_MAX; ++written) {
+        if (std::abs(icalrecurrencetype_day_position(rule.by_day[written])) <= mostTimes) {
+            rule.by_day[kept++] = rule.by_day[written];
+        }
+    }
+    if (written > 0 && kept == 0) {
+        return std::nullopt;
+    }
+    if (kept < ICAL_BY_DAY_SIZE) {
+        rule.by_day[kept] = ICAL_RECURRENCE_ARRAY_MAX;
+    }
+    return rule;
+}
 
 icaltimetype icalPropertyTime(icalproperty* property, const IcalZoneLookup& zoneOf) {
     icalvalue* value = icalproperty_get_value(property);
@@ -157,7 +181,12 @@ IcalExpansion collect(const IcalSeries& series, qint64 fromUtc, qint64 toUtc, co
     if (series.rules.empty()) {
         consider(series.start, startUtcOf(series.start));  // a series of RDATEs alone starts with DTSTART
     }
-    for (const icalrecurrencetype& rule : series.rules) {
+    for (const icalrecurrencetype& writtenRule : series.rules) {
+        const std::optional<icalrecurrencetype> possibleRule = icalRuleWithoutImpossibleDays(writtenRule);
+        if (!possibleRule) {
+            continue;
+        }
+        const icalrecurrencetype& rule = *possibleRule;
         if (!icaltime_is_null_time(rule.until) &&
             icalToUtcSeconds(rule.until, rule.until.is_date ? nullptr : series.zone, context) < jumpUtc) {
             continue;

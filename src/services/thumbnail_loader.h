@@ -64,7 +64,7 @@ public:
     // The picture at `url` with its longer side at most `maxPixel` (never enlarged), upright; nothing
     // when the address is not http or https, the server answers no 2xx, the body passes the size limit
     // or is no picture. Never throws.
-    virtual QCoro::Task<std::optional<QImage>> load(QUrl url, int maxPixel);
+    QCoro::Task<std::optional<QImage>> load(QUrl url, int maxPixel);
 
     // The picture in `data`, decoded at a size whose longer side is at most `maxPixel` (the decoder
     // makes it at that size where it can), its orientation applied; nothing for bytes that are no

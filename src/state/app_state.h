@@ -343,6 +343,8 @@ public:
     void openImportSheet();
     // The text scale one step larger (delta > 0) or smaller, kept within 0.7 to 2.0.
     void stepFontScale(double delta);
+    // The hour height of the time grid one step taller (delta > 0) or shorter, kept within its 40 to 160.
+    void stepHourHeight(double delta);
     // Weeks start on Monday or on Sunday; a change reloads the events in a task of its own.
     void chooseWeekStart(bool monday);
 
@@ -558,6 +560,9 @@ public:
     void toggleTravelTaste(const QString& id);
     // A refresh of the automatic background took place: its tags, time and bucket (also saved).
     void recordAutoBackground(const QStringList& tags, const QString& bucket);
+    // Only the time and bucket of a refresh whose picture failed: the next unforced refresh waits for the
+    // next bucket or hour, and the tags (what the heart likes) stay those of the background on show.
+    void recordAutoRefreshTime(const QString& bucket);
     // Likes the automatic background on show: its tags join `likedBackgroundTags` (in order, each once;
     // the newest 24 are kept once 25 or more are liked) and the heart turns on. Nothing without tags.
     void likeCurrentBackground();
@@ -634,7 +639,8 @@ public:
     // A series keeps the zone its rules run in. After a success, a plain single-event change leaves the
     // `updated` undo record and every other change clears it; a failure leaves the record as it was.
     // Reports what was written: all (after a split, with the later half's identifier), nothing, or part
-    // (a split whose earlier half was ended and could not be given its rules back).
+    // (a split whose earlier half was ended and could not be given its rules back, or whose halves were
+    // both written but whose exceptions could not all be carried over, with the later half's identifier).
     QCoro::Task<EventWriteOutcome> updateEvent(CalendarEvent event, EventDraft draft, bool addZoom,
                                                RepeatScope scope, bool notifyGuests, bool timesOnly = false);
     // Takes back `lastUndo` and clears it first; false when there was nothing to undo or it failed.
@@ -789,6 +795,7 @@ private:
     [[nodiscard]] Persisted<QStringList, AppState> persistedStockSymbols();
 
     // Change hooks of the settings: each runs after the new value is saved, with the previous value.
+    void includeInternetAccountsDidChange(const bool& previous);
     void showRemindersDidChange(const bool& previous);
     void showWeatherDidChange(const bool& previous);
     void menuBarIconRawDidChange(const QString& previous);
@@ -800,6 +807,8 @@ private:
     void newsFeedURLDidChange(const QString& previous);
     void clearWeather();
     void clearStocks();
+    void accountDisplayModeDidChange(const AccountDisplayMode& previous);
+    void notificationLeadDidChange(const int& previous);
     void globalQuickEntryEnabledDidChange(const bool& previous);
     void leaveNotificationsEnabledDidChange(const bool& previous);
     void dailySummaryEnabledDidChange(const bool& previous);

@@ -8,11 +8,18 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
 #include <QtConcurrent/QtConcurrentRun>
 
 QString AppState::backgroundsDirectory() {
+    // Asked for at every name check and file operation: the folder is made once for each home.
+    static QMutex lock;
+    static QString made;
     const QString folder = appSupportDirectory() + QStringLiteral("/backgrounds");
-    QDir().mkpath(folder);
+    const QMutexLocker locked(&lock);
+    if (folder != made && QDir().mkpath(folder)) {
+        made = folder;
+    }
     return folder;
 }
 
@@ -56,6 +63,13 @@ void AppState::startBackgroundCleanup(QStringList keepNames, int maxFiles, qint6
     });
 }
 
+void AppState::recordAutoRefreshTime(const QString& bucket) {
+    lastAutoRefresh = Clock::shared().now();
+    lastAutoBucket = bucket;
+    preferences().setValue(QStringLiteral("lastAutoRefresh"), lastAutoRefresh.toMSecsSinceEpoch() / 1000.0);
+    preferences().setValue(QStringLiteral("lastAutoBucket"), bucket);
+}
+
 void AppState::toggleTravelTaste(const QString& id) {
     QStringList tastes = travelTastes.value();
     if (!tastes.removeOne(id)) {
@@ -66,10 +80,7 @@ void AppState::toggleTravelTaste(const QString& id) {
 
 void AppState::recordAutoBackground(const QStringList& tags, const QString& bucket) {
     currentAutoTags = tags;
-    lastAutoRefresh = Clock::shared().now();
-    lastAutoBucket = bucket;
-    preferences().setValue(QStringLiteral("lastAutoRefresh"), lastAutoRefresh.toMSecsSinceEpoch() / 1000.0);
-    preferences().setValue(QStringLiteral("lastAutoBucket"), bucket);
+    recordAutoRefreshTime(bucket);
     hasAutoBackground = true;
     bool liked = false;
     for (const QString& tag : tags) {

@@ -1,6 +1,8 @@
-// Settings that the menus and the command palette both change in steps: the text scale and the first
-// day of the week.
+// Settings that the menus, the command palette and the settings window change in steps: the text
+// scale, the hour height and the first day of the week.
 #include "state/app_state.h"
+
+#include "logic/time_grid_geometry.h"
 
 #include <algorithm>
 
@@ -15,6 +17,12 @@ void AppState::stepFontScale(double delta) {
     const double current = fontScale.value();
     fontScale = delta > 0 ? std::min(current + delta, kLargestFontScale)
                           : std::max(current + delta, kSmallestFontScale);
+}
+
+void AppState::stepHourHeight(double delta) {
+    const double current = hourHeight.value();
+    hourHeight = delta > 0 ? std::min(current + delta, TimeGridGeometry::kMaximumHourHeight)
+                           : std::max(current + delta, TimeGridGeometry::kMinimumHourHeight);
 }
 
 void AppState::chooseWeekStart(bool monday) {

@@ -401,6 +401,7 @@ QCoro::Task<EventWriteOutcome> AppState::updateEvent(CalendarEvent event, EventD
         co_return co_await unfinishedSplit(*this, account, seriesPath, raw.recurrence, failure);
     }
     const std::optional<QString> laterId = jsonResponseId(answer);
+    bool exceptionsCarried = true;
     try {
         if (event.originalStartTime && *event.originalStartTime != event.start && !keepsMovedTime) {
             // The edited occurrence was itself moved: its record would show beside the later half.
@@ -410,6 +411,7 @@ QCoro::Task<EventWriteOutcome> AppState::updateEvent(CalendarEvent event, EventD
             co_await moveExceptions(api, account, event.calendarId, *laterId, split, exceptions.moved);
         }
     } catch (...) {
+        exceptionsCarried = false;
         errorMessage = errorDescription(std::current_exception());
     }
     QStringList written{seriesId};
@@ -418,5 +420,6 @@ QCoro::Task<EventWriteOutcome> AppState::updateEvent(CalendarEvent event, EventD
     }
     co_await showWrittenSeries(account, event.calendarId, written);
     co_await refresh(true);
-    co_return EventWriteOutcome::all(laterId);
+    // Both halves stand, but a moved or stray occurrence may show twice or at its old time.
+    co_return exceptionsCarried ? EventWriteOutcome::all(laterId) : EventWriteOutcome::part(laterId);
 }

@@ -1,10 +1,15 @@
 // What assigning a setting starts. Each hook runs after the new value is saved and receives the value
-// the setting held before; only travel mode compares the two. Work that waits for the network or the
+// the setting held before; travel mode, the calendar-list and account-display switches and the
+// notification lead act only when the value really changed, so that writing a setting back as it was
+// (a restore, a palette command) reloads nothing. Work that waits for the network or the
 // notification centre runs in a task of its own, after the assignment has returned; the rest happens
 // before it returns.
+#include "services/notification_manager.h"
 #include "services/quick_entry_controller.h"
 #include "state/app_state.h"
 #include "state/appearance_controller.h"
+
+#include <QPointer>
 
 namespace {
 
@@ -27,6 +32,38 @@ void AppState::clearStocks() {
 void AppState::clearNews() {
     ++newsRefreshGeneration;
     news = QList<NewsItem>();
+}
+
+// The calendar list is read again with or without the internet accounts' calendars, then every event.
+void AppState::includeInternetAccountsDidChange(const bool& previous) {
+    if (includeInternetAccounts.value() == previous) {
+        return;
+    }
+    startTask([](AppState& state) -> QCoro::Task<> {
+        const QPointer<AppState> alive(&state);
+        co_await state.loadCalendars();
+        if (alive) {
+            co_await state.refresh(true);
+        }
+    });
+}
+
+void AppState::accountDisplayModeDidChange(const AccountDisplayMode& previous) {
+    if (accountDisplayMode.value() == previous) {
+        return;
+    }
+    startTask([](AppState& state) { return state.reloadForAccountChange(); });
+}
+
+// The pending alerts move to the new lead at once, with the events of the moment of the change.
+void AppState::notificationLeadDidChange(const int& previous) {
+    if (notificationLead.value() == previous) {
+        return;
+    }
+    startTask([current = events.value(), lead = notificationLead.value()](AppState& state) -> QCoro::Task<> {
+        state.notifications().rescheduleEventNotifications(current, lead);
+        co_return;
+    });
 }
 
 void AppState::showRemindersDidChange(const bool&) {

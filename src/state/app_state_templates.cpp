@@ -77,6 +77,9 @@ void AppState::applyDesignTemplate(const DesignTemplate& look) {
     eventFillStrength = look.eventFillStrength.value_or(1.0);
     fontFamilyId = look.fontDesignId.value_or(QStringLiteral("system"));
     autoBackgroundName = std::nullopt;
+    if (look.backgroundImagePath) {
+        backgroundVideoPath = std::nullopt;  // a video would cover the look's picture
+    }
     backgroundImagePath = look.backgroundImagePath;
 }
 

@@ -81,8 +81,11 @@ bool EventEditorModel::targetIsLocal() const {
     return m_event && m_event->provider == CalendarProvider::eventKit;
 }
 
+// A new event without a calendar (a new user) has no Google calendar to ask for a link; an existing
+// event whose calendar is no longer listed is written where it is.
 bool EventEditorModel::canAddGoogleMeet() const {
-    return !existingMeetingLink() && !isZoomMeeting.value() && !targetIsLocal();
+    const bool hasTarget = m_event.has_value() || targetCalendar().has_value();
+    return hasTarget && !existingMeetingLink() && !isZoomMeeting.value() && !targetIsLocal();
 }
 
 bool EventEditorModel::canCreateZoomMeeting() const {

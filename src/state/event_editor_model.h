@@ -110,7 +110,8 @@ public:
     [[nodiscard]] bool isEditing() const { return m_event.has_value(); }
     // The meeting the edited event links to; none for a new event.
     [[nodiscard]] std::optional<MeetingLink> existingMeetingLink() const;
-    // Google Meet and Zoom are offered for Google calendars only: a local calendar keeps neither.
+    // Google Meet and Zoom are offered for Google calendars only: a local calendar keeps neither, and a
+    // new event without a calendar gets no Meet link.
     [[nodiscard]] bool canAddGoogleMeet() const;
     [[nodiscard]] bool canCreateZoomMeeting() const;
     // The first calendar of the state whose key is `targetCalendarKey`, writable or not.

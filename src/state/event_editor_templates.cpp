@@ -42,8 +42,10 @@ void EventEditorModel::saveAsTemplate() {
     const QString title = trimmedOfSpacesAndTabs(summary.value());
     saved.title = title;
     saved.durationMinutes = std::max<qint64>(start->secsTo(end.value()) / 60, 15);
-    if (!location->isEmpty()) {
-        saved.location = location.value();
+    // Trimmed as the event's own place is when saved: a place of blanks would blank out the place of
+    // every form the template is applied to.
+    if (const QString place = trimmedLocation(); !place.isEmpty()) {
+        saved.location = place;
     }
     saved.isAllDay = isAllDay.value();
     saved.isZoom = isZoomMeeting.value();

@@ -33,21 +33,30 @@ constexpr qint64 kCacheBytes = 629145600;  // 600 MiB
 const QString kPreTravelImageKey = QStringLiteral("preTravelBackgroundImagePath");
 const QString kPreTravelVideoKey = QStringLiteral("preTravelBackgroundVideoPath");
 
+// Downloads stream into ".download-*" files in the folder; one older than this process was left by a
+// download that was cut off (a crash, a power cut), whereas one of this process may be in use.
+const QString kDownloadPrefix = QStringLiteral(".download-");
+const QDateTime kProcessStarted = QDateTime::currentDateTimeUtc();
+
 QString secondsNow() {
     return QString::number(Clock::shared().now().toSecsSinceEpoch());
 }
 
-// "auto-<seconds><extension>", or with "-2", "-3", ... when that file exists or a download under way has
-// taken the name, so that two fetches in one second never write the same file.
-QString fetchedName(const QString& extension, QSet<QString>& reserved) {
+// "<prefix><seconds><extension>", or with "-2", "-3", ... when that file exists or a download under way
+// has taken the name, so that two files made in one second never overwrite each other.
+QString uniqueBackgroundName(const QString& prefix, const QString& extension, QSet<QString>& reserved) {
     const QDir folder(AppState::backgroundsDirectory());
-    const QString stem = QStringLiteral("auto-") + secondsNow();
+    const QString stem = prefix + secondsNow();
     QString name = stem + extension;
     for (int suffix = 2; reserved.contains(name) || folder.exists(name); ++suffix) {
         name = stem + QLatin1Char('-') + QString::number(suffix) + extension;
     }
     reserved.insert(name);
     return name;
+}
+
+QString fetchedName(const QString& extension, QSet<QString>& reserved) {
+    return uniqueBackgroundName(QStringLiteral("auto-"), extension, reserved);
 }
 
 QString importFailure(const QString& reason) {
@@ -163,9 +172,12 @@ void FolderBackgroundController::importBackgroundImage(AppState& state, const QS
     if (extension.isEmpty()) {
         extension = QStringLiteral("png");
     }
-    const QString name = QStringLiteral("bg-") + secondsNow() + QLatin1Char('.') + extension;
-    if (const std::optional<QString> failure =
-            copyFile(sourcePath, QDir(AppState::backgroundsDirectory()).filePath(name))) {
+    const QString name =
+        uniqueBackgroundName(QStringLiteral("bg-"), QLatin1Char('.') + extension, m_reservedNames);
+    const std::optional<QString> failure =
+        copyFile(sourcePath, QDir(AppState::backgroundsDirectory()).filePath(name));
+    m_reservedNames.remove(name);
+    if (failure) {
         state.errorMessage = importFailure(*failure);
         return;
     }
@@ -347,11 +359,15 @@ QCoro::Task<> FolderBackgroundController::refreshAutoBackground(AppState& state,
         co_return;
     }
     const StockImage image = entry->images.at(random().below(static_cast<int>(entry->images.size())));
-    co_await applyStockImage(*target, image, true, stillWanted);
+    const bool applied = co_await applyStockImage(*target, image, true, stillWanted);
     if (!stillWanted()) {
         co_return;
     }
-    target->recordAutoBackground(pick.tags, bucket);
+    if (applied) {
+        target->recordAutoBackground(pick.tags, bucket);
+    } else {
+        target->recordAutoRefreshTime(bucket);
+    }
     stop();
 }
 
@@ -363,7 +379,18 @@ void FolderBackgroundController::cleanBackgroundCache(const QStringList& keep, i
     }
     const QStringList names = folder.entryList(QDir::Files | QDir::Hidden, QDir::Unsorted);
     QList<BackgroundFileRecord> records;
+    int deleted = 0;
+    qint64 deletedBytes = 0;
     for (const QString& name : names) {
+        if (name.startsWith(kDownloadPrefix)) {
+            const QFileInfo partial(folder.filePath(name));
+            const qint64 size = partial.size();
+            if (partial.lastModified() < kProcessStarted && QFile::remove(partial.filePath())) {
+                ++deleted;
+                deletedBytes += size;
+            }
+            continue;
+        }
         if (!isCleanupCandidate(name) || keep.contains(name)) {
             continue;
         }
@@ -374,8 +401,6 @@ void FolderBackgroundController::cleanBackgroundCache(const QStringList& keep, i
         const QDateTime modified = info.lastModified().toUTC();
         records.append({name, modified.isValid() ? modified : QDateTime::fromSecsSinceEpoch(0), info.size()});
     }
-    int deleted = 0;
-    qint64 deletedBytes = 0;
     for (const BackgroundFileRecord& record : backgroundFilesToDelete(records, keep, maxFiles, maxBytes)) {
         if (QFile::remove(folder.filePath(record.name))) {
             ++deleted;
@@ -420,7 +445,11 @@ bool FolderBackgroundController::dropMissingBackgroundFiles(AppState& state) {
         state.backgroundImagePath = std::nullopt;
         cleared = true;
     }
-    if (cleared) {
+    // The automatic background's name goes with its file; an automatic background still on show stays one,
+    // so that leaving travel mode still takes it away.
+    const std::optional<QString> automatic = state.autoBackgroundName.value();
+    if (cleared && automatic && automatic != state.backgroundImagePath.value() &&
+        automatic != state.backgroundVideoPath.value()) {
         state.autoBackgroundName = std::nullopt;
     }
     return cleared;

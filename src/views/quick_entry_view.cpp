@@ -1,14 +1,11 @@
 #include "views/quick_entry_view.h"
 
-#include "foundation/blank_trimming.h"
-#include "foundation/clock.h"
-#include "foundation/date_formatting.h"
 #include "foundation/locale_settings.h"
 #include "foundation/text_chooser.h"
-#include "services/event_text_parser.h"
 #include "services/speech_dictation.h"
 #include "state/app_state.h"
 #include "views/dictation_button.h"
+#include "views/quick_sentence.h"
 #include "views/style/app_font.h"
 #include "views/style/named_colors.h"
 #include "views/style/symbol_icons.h"
@@ -37,15 +34,6 @@ QFont systemFont(qreal pointSize) {
 QString symbolOf(QuickEntryView::Mode mode) {
     return mode == QuickEntryView::Mode::event ? QStringLiteral("calendar.badge.plus")
                                                : QStringLiteral("checklist");
-}
-
-// Runs one creation and tells the view how it went, when the view is still there.
-QCoro::Task<> awaitCreation(QPointer<QuickEntryView> view, QCoro::Task<bool> creation, QString sentence,
-                            std::function<void(QuickEntryView&, const QString&, bool)> ended) {
-    const bool succeeded = co_await std::move(creation);
-    if (view) {
-        ended(*view, sentence, succeeded);
-    }
 }
 
 }  // namespace
@@ -191,28 +179,20 @@ void QuickEntryView::changeEvent(QEvent* event) {
 }
 
 void QuickEntryView::submit() {
-    const QString sentence = trimmedOfSpacesAndTabs(m_field->text());
-    if (sentence.isEmpty()) {
+    const std::optional<QuickSentence> sentence =
+        QuickSentence::read(m_field->text(), m_mode == Mode::event, m_state);
+    if (!sentence) {
         return;
     }
     m_micButton->dictation().stop();
-    std::optional<ParsedEvent> parsed;
-    if (m_mode == Mode::event) {
-        parsed = EventTextParser::shared().parse(sentence, Clock::shared().now(), AppCalendar::current(),
-                                                 m_state.defaultEventDurationMinutes.value());
-    }
     // Closed at once; the creation starts on the next turn of the event loop, so that a failure it reports
     // always finds the panel closed and the sentence is kept for the next showing.
     m_onClose();
-    QTimer::singleShot(0, &m_state,
-                       [view = QPointer<QuickEntryView>(this), state = &m_state, sentence, parsed] {
-                           QCoro::Task<bool> creation =
-                               parsed ? state->createEvent(*parsed) : state->addTaskFromText(sentence);
-                           awaitCreation(view, std::move(creation), sentence,
-                                         [](QuickEntryView& ended, const QString& text, bool succeeded) {
-                                             ended.creationEnded(text, succeeded);
-                                         });
-                       });
+    QTimer::singleShot(0, &m_state, [view = QPointer<QuickEntryView>(this), state = &m_state, sentence] {
+        createQuickSentence(*state, *sentence, view, [view, text = sentence->text](bool created) {
+            view->creationEnded(text, created);
+        });
+    });
 }
 
 void QuickEntryView::creationEnded(const QString& sentence, bool succeeded) {

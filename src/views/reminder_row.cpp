@@ -81,7 +81,8 @@ ReminderRow::ReminderRow(AppState& state, ReminderItem item, bool showDue, QWidg
         // Ticking an open task takes the row away at once (the list it sits in may delete it later).
         m_state.setReminderCompleted(m_item);
     });
-    applyStyle(viewStyle(this).fontScale);
+    m_fontScale = viewStyle(this).fontScale;
+    makeTitle();
 }
 
 void ReminderRow::setItem(const ReminderItem& item) {
@@ -89,10 +90,7 @@ void ReminderRow::setItem(const ReminderItem& item) {
         return;
     }
     m_item = item;
-    // The title label is made anew for the new title and completion.
-    const double scale = m_fontScale;
-    m_fontScale = 0;
-    applyStyle(scale);
+    makeTitle();
     m_done->update();
 }
 
@@ -152,14 +150,10 @@ ReminderRow::Geometry ReminderRow::layout(const ReminderItem& item, bool showDue
     return geometry;
 }
 
-void ReminderRow::applyStyle(double fontScale) {
-    if (fontScale == m_fontScale && m_title) {
-        return;
-    }
-    m_fontScale = fontScale;
+void ReminderRow::makeTitle() {
     delete m_title;
     const NamedColor titleColor = m_item.completed ? NamedColor::secondaryLabel : NamedColor::label;
-    m_title = new LineLimitedLabel(m_item.title, titleFont(fontScale), namedColor(titleColor, this),
+    m_title = new LineLimitedLabel(m_item.title, titleFont(m_fontScale), namedColor(titleColor, this),
                                    kTitleLines, 0, this);
     if (m_item.completed) {
         m_title->setStrikeThrough(namedColor(NamedColor::secondaryLabel, this));
@@ -171,7 +165,12 @@ void ReminderRow::applyStyle(double fontScale) {
 }
 
 void ReminderRow::refreshStyle() {
-    applyStyle(viewStyle(this).fontScale);
+    const double fontScale = viewStyle(this).fontScale;
+    if (fontScale == m_fontScale) {
+        return;
+    }
+    m_fontScale = fontScale;
+    makeTitle();
 }
 
 bool ReminderRow::event(QEvent* event) {

@@ -65,13 +65,14 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void applyStyle(double fontScale);
+    // The title label, made anew for the task's title and completion and the text scale.
+    void makeTitle();
     void placeChildren();
 
     AppState& m_state;
     ReminderItem m_item;
     bool m_showDue;
-    double m_fontScale = 0;
+    double m_fontScale = 1;
     QAbstractButton* m_done = nullptr;
     LineLimitedLabel* m_title = nullptr;
 };

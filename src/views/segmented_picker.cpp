@@ -1,5 +1,8 @@
 #include "views/segmented_picker.h"
 
+#include "views/style/painting.h"
+
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QToolButton>
 
@@ -8,11 +11,7 @@ SegmentedPicker::SegmentedPicker(const QList<Segment>& segments, QWidget* parent
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    // The chosen segment in the accent colour, so that it reads at once in light and dark palettes.
-    setStyleSheet(QStringLiteral(
-        "QToolButton { padding: 3px 9px; border: 1px solid palette(mid); background: palette(button); }"
-        "QToolButton:checked { background: palette(highlight); color: palette(highlighted-text); "
-        "border-color: palette(highlight); }"));
+    applyColors();
     for (const Segment& segment : segments) {
         auto* button = new QToolButton(this);
         button->setText(QString(segment.label).replace(QLatin1Char('&'), QStringLiteral("&&")));
@@ -26,6 +25,31 @@ SegmentedPicker::SegmentedPicker(const QList<Segment>& segments, QWidget* parent
         });
         layout->addWidget(button);
         m_buttons.append(button);
+    }
+}
+
+void SegmentedPicker::applyColors() {
+    // A style sheet reads "palette(...)" once, when it is set: the colours are written out instead and
+    // written again whenever the palette changes (a light or dark look, a window of its own palette).
+    const QPalette& colors = palette();
+    const QString sheet =
+        QStringLiteral(
+            "QToolButton { padding: 3px 9px; border: 1px solid %1; background: %2; color: %3; }"
+            "QToolButton:checked { background: %4; color: %5; border-color: %4; }")
+            .arg(styleSheetColor(colors.color(QPalette::Mid)),
+                 styleSheetColor(colors.color(QPalette::Button)),
+                 styleSheetColor(colors.color(QPalette::ButtonText)),
+                 styleSheetColor(colors.color(QPalette::Highlight)),
+                 styleSheetColor(colors.color(QPalette::HighlightedText)));
+    if (sheet != styleSheet()) {
+        setStyleSheet(sheet);
+    }
+}
+
+void SegmentedPicker::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        applyColors();
     }
 }
 

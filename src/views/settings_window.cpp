@@ -25,16 +25,17 @@ struct Pane {
     const char16_t* japanese;
     const char16_t* english;
     const char* symbol;
+    bool scrollsItself;  // its columns are scroll areas of their own
 };
 
 // clang-format off
 constexpr Pane kPanes[] = {
-    {"general", u"一般", u"General", "gearshape"},
-    {"appearance", u"外観", u"Appearance", "paintpalette"},
-    {"accounts", u"アカウント", u"Accounts", "person.2"},
-    {"zoom", u"Zoom", u"Zoom", "video"},
-    {"booking", u"予約リンク", u"Booking Links", "link"},
-    {"language", u"言語", u"Language", "globe"},
+    {"general", u"一般", u"General", "gearshape", false},
+    {"appearance", u"外観", u"Appearance", "paintpalette", true},
+    {"accounts", u"アカウント", u"Accounts", "person.2", false},
+    {"zoom", u"Zoom", u"Zoom", "video", false},
+    {"booking", u"予約リンク", u"Booking Links", "link", false},
+    {"language", u"言語", u"Language", "globe", false},
 };
 // clang-format on
 
@@ -66,6 +67,10 @@ SettingsWindow::SettingsWindow(AppState& state, QWidget* parent)
             content = new QWidget;
         }
         content->setObjectName(name);
+        if (pane.scrollsItself) {
+            m_tabs->addTab(content, symbolIcon(QLatin1String(pane.symbol)), QString());
+            continue;
+        }
         // A tab capped by a small screen scrolls rather than cutting its content off.
         auto* scroll = new QScrollArea(m_tabs);
         scroll->setObjectName(QString(name) + QStringLiteral("Scroll"));
@@ -84,8 +89,9 @@ SettingsWindow::SettingsWindow(AppState& state, QWidget* parent)
 }
 
 QWidget* SettingsWindow::pane(int index) const {
-    const auto* scroll = qobject_cast<QScrollArea*>(m_tabs->widget(index));
-    return scroll ? scroll->widget() : nullptr;
+    QWidget* tab = m_tabs->widget(index);
+    const auto* scroll = qobject_cast<QScrollArea*>(tab);
+    return scroll ? scroll->widget() : tab;
 }
 
 int SettingsWindow::wantedHeight() const {

@@ -9,10 +9,10 @@ class QScreen;
 class ZoomPane;
 
 // The settings window: one tab per pane (General, Appearance, Accounts, Zoom, Booking Links,
-// Language), each pane in a scroll area. The window is 1040 wide and as high as the selected tab would
-// like, within the screen it is on; it follows the tab, the news rows of General, the Zoom credentials
-// group and moves to another screen. Its texts and layout direction follow the interface language in
-// place: the selected tab and what the panes hold stay.
+// Language), each pane in a scroll area but Appearance, whose two columns scroll each on their own. The
+// window is 1040 wide and as high as the selected tab would like, within the screen it is on; it follows the
+// tab, the news rows of General, the Zoom credentials group and moves to another screen. Its texts and layout
+// direction follow the interface language in place: the selected tab and what the panes hold stay.
 class SettingsWindow final : public QWidget {
     Q_OBJECT
 
@@ -22,7 +22,7 @@ public:
     explicit SettingsWindow(AppState& state, QWidget* parent = nullptr);
 
     [[nodiscard]] QTabWidget& tabs() { return *m_tabs; }
-    // The pane of a tab, inside its scroll area.
+    // The pane of a tab (inside its scroll area where it has one).
     [[nodiscard]] QWidget* pane(int index) const;
     // The height the window takes for the selected tab now.
     [[nodiscard]] int wantedHeight() const;

@@ -16,6 +16,11 @@ void SheetDialog::dismiss() {
     QDialog::done(QDialog::Rejected);
 }
 
+void SheetDialog::finish() {
+    m_dismissed = true;
+    QDialog::done(QDialog::Accepted);
+}
+
 void SheetDialog::reject() {
     dismiss();
 }

@@ -9,6 +9,7 @@
 #include "views/style/app_font.h"
 #include "views/style/busy_indicator.h"
 #include "views/style/named_colors.h"
+#include "views/style/prominent_button.h"
 #include "views/style/state_view_style.h"
 #include "views/style/symbol_icons.h"
 
@@ -372,16 +373,7 @@ void SlotFinderView::restyle() {
             setTextColor(line, color);
         }
     }
-    // The copy button is the prominent one, filled with the accent colour.
-    QPalette copyPalette = m_copy->palette();
-    copyPalette.setColor(QPalette::Button, accentColor);
-    const QColor white(Qt::white);
-    const QColor black(Qt::black);
-    copyPalette.setColor(QPalette::ButtonText, AppTheme::contrastRatio(accentColor, white) >=
-                                                       AppTheme::contrastRatio(accentColor, black)
-                                                   ? white
-                                                   : black);
-    m_copy->setPalette(copyPalette);
+    makeProminent(m_copy, accentColor);
     render();
 }
 

@@ -76,6 +76,53 @@ TEST(LinkPreview, OnlyUtf8PagesAreRead) {
     EXPECT_EQ(extractLinkPreview(QByteArray("\xff\xfe<meta>", 8)), std::nullopt);
 }
 
+// The meta tags are read one tag at a time; on any page with tags of ordinary length that gives what
+// the two patterns give over the whole page.
+TEST(LinkPreview, TagAtATimeReadingFindsWhatTheWholePageSearchFinds) {
+    const auto wholePage = [](const QString& html, const QString& property) {
+        const QString before =
+            QStringLiteral(R"(<meta[^>]+property=["']%1["'][^>]+content=["']([^"']*)["'])").arg(property);
+        if (std::optional<QString> content = firstRegexCapture(html, before)) {
+            return content;
+        }
+        return firstRegexCapture(
+            html,
+            QStringLiteral(R"(<meta[^>]+content=["']([^"']*)["'][^>]+property=["']%1["'])").arg(property));
+    };
+    const char* const pages[] = {
+        R"(<meta property="og:title" content="a > b"><meta property="og:title" content="second">)",
+        R"(<meta name="x" <meta property="og:title" content="inner"> <meta property="og:title" content="outer">)",
+        R"(<META PROPERTY='og:title' CONTENT='Upper'>)",
+        R"(<meta data-x="1>2" property="og:title" content="after a bracket"><meta content="B" property="og:title">)",
+        R"(<meta property="og:title" content="it's">)",
+        R"(<meta content="first" property="og:image"><meta property="og:title" content="t" extra='y'>)",
+        R"(<meta property="og:title" content="no closing quote>)",
+        R"(<meta property="og:title" content="open end)",
+        R"(<meta property="og:title" content="x"<meta content="y" property="og:title">)",
+        R"(<meta property="og:title"><meta content="z"><meta property="og:title" content="  spaced  ">)",
+        R"(text > <meta > <meta property=og:title content="unquoted"> <meta property="og:title" content="">)",
+        "<meta\nproperty=\"og:title\"\ncontent=\"lines\">",
+        R"(<meta content="" property="og:title"><meta content="later" property="og:title">)",
+        R"(<meta property="og:title" content=" "><meta property="og:title" content="later">)",
+    };
+    for (const char* page : pages) {
+        const QString html = QString::fromUtf8(page);
+        for (const QString& property : {QStringLiteral("og:title"), QStringLiteral("og:image")}) {
+            EXPECT_EQ(metaPropertyContent(html, property), wholePage(html, property))
+                << page << " " << property.toStdString();
+        }
+    }
+}
+
+TEST(LinkPreview, AnOverlongTagIsPassedOverAndTheNextOneRead) {
+    const QString endless =
+        QStringLiteral("<meta ") + QString(QStringLiteral("property=\"og:title\" ")).repeated(2000);
+    EXPECT_EQ(metaPropertyContent(endless + QStringLiteral("><meta property=\"og:title\" content=\"Kept\">"),
+                                  QStringLiteral("og:title")),
+              QStringLiteral("Kept"));
+    EXPECT_EQ(metaPropertyContent(endless, QStringLiteral("og:title")), std::nullopt);
+}
+
 TEST(LinkPreview, RegexCaptureRules) {
     EXPECT_EQ(firstRegexCapture(QStringLiteral("A\nb"), QStringLiteral("(a.B)")), QStringLiteral("A\nb"));
     EXPECT_EQ(firstRegexCapture(QStringLiteral("abc"), QStringLiteral("a(x)?bc")), std::nullopt);

@@ -67,3 +67,48 @@ TEST(IcalSeriesStartCache, GivesTheSameOccurrencesAsAFreshExpansion) {
 }
 
 }  // namespace
+
+namespace {
+
+IcalExpansion expandedRule(const QByteArray& rule, IcalZoneRegistry& zones) {
+    const QByteArray text =
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:s\r\n"
+        "DTSTART:20250401T080000Z\r\nDTEND:20250401T090000Z\r\nRRULE:" +
+        rule + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    IcalComponentPtr calendar = parseIcalCalendar(text);
+    EXPECT_TRUE(calendar);
+    icalcomponent* event = icalcomponent_get_first_component(calendar.get(), ICAL_VEVENT_COMPONENT);
+    const IcalTimeContext context = IcalTimeContext::current();
+    const IcalSeries series = makeIcalSeries(event, fileZoneLookup(calendar.get(), zones), context);
+    return expandIcalSeries(series, utc(2025, 1, 1), utc(2027, 1, 1), context);
+}
+
+// A weekday's place that no month or year has ("6FR" of a month) is dropped before the rule is walked:
+// the rest of the rule gives what it gives alone, and a rule of nothing else gives no start.
+TEST(IcalSeriesRules, PlacesNoMonthOrYearHasAreLeftOut) {
+    const struct {
+        const char* rule;
+        const char* sameAs;
+    } cases[] = {
+        {"FREQ=MONTHLY;BYDAY=1MO,6FR", "FREQ=MONTHLY;BYDAY=1MO"},
+        {"FREQ=MONTHLY;BYDAY=-5FR,11FR", "FREQ=MONTHLY;BYDAY=-5FR"},
+        {"FREQ=YEARLY;BYMONTH=2,3;BYDAY=6SU,-1SU", "FREQ=YEARLY;BYMONTH=2,3;BYDAY=-1SU"},
+        {"FREQ=YEARLY;BYDAY=20MO,-53TU", "FREQ=YEARLY;BYDAY=20MO,-53TU"},
+        {"FREQ=MONTHLY;BYDAY=FR;BYSETPOS=2", "FREQ=MONTHLY;BYDAY=2FR"},
+    };
+    IcalZoneRegistry zones;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rule);
+        const std::vector<std::pair<qint64, qint64>> times = timesOf(expandedRule(c.rule, zones));
+        EXPECT_FALSE(times.empty());
+        EXPECT_EQ(times, timesOf(expandedRule(c.sameAs, zones)));
+    }
+    for (const char* never : {"FREQ=MONTHLY;BYDAY=6FR", "FREQ=MONTHLY;BYDAY=11FR;INTERVAL=1",
+                              "FREQ=YEARLY;BYMONTH=4;BYDAY=-6WE"}) {
+        SCOPED_TRACE(never);
+        EXPECT_TRUE(expandedRule(never, zones).occurrences.empty());
+        EXPECT_EQ(icalRuleWithoutImpossibleDays(icalrecurrencetype_from_string(never)), std::nullopt);
+    }
+}
+
+}  // namespace

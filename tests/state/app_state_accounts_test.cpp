@@ -244,14 +244,16 @@ TEST_F(AccountsTest, ChoosingTheViewedAccountRefreshesOnlyInSingleMode) {
     EXPECT_TRUE(m_refresher.idle()) << "all accounts are shown: nothing to reload";
 
     m_state->accountDisplayMode = AccountDisplayMode::single;
+    drainEvents();
+    EXPECT_EQ(m_refresher.refreshes, QList<bool>{false}) << "the switch of the display method reloads";
     m_state->selectViewingAccount(kAlice);
     drainEvents();
     EXPECT_EQ(m_state->viewingAccount.value(), kAlice);
-    EXPECT_EQ(m_refresher.refreshes, QList<bool>{false});
+    EXPECT_EQ(m_refresher.refreshes, (QList<bool>{false, false}));
     EXPECT_TRUE(m_refresher.yearLoads.isEmpty());
 
     awaitTask(m_state->reloadForAccountChange());
-    EXPECT_EQ(m_refresher.refreshes, (QList<bool>{false, false}));
+    EXPECT_EQ(m_refresher.refreshes, (QList<bool>{false, false, false}));
 }
 
 }  // namespace

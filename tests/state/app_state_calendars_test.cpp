@@ -252,6 +252,27 @@ TEST_F(LocalCalendarsTest, InternetAccountsAreLeftOutUnlessIncluded) {
     EXPECT_TRUE(m_state->hiddenInternetAccounts->isEmpty());
 }
 
+// Any writer of the switch gets the reload: the list is read again, then every event by force, once.
+TEST_F(LocalCalendarsTest, SwitchingInternetAccountsReloadsTheListThenTheEventsOncePerChange) {
+    load();
+    m_refresher.refreshes.clear();
+    m_state->includeInternetAccounts = false;  // as held
+    drainEvents();
+    EXPECT_TRUE(m_refresher.refreshes.isEmpty());
+
+    m_state->includeInternetAccounts = true;
+    m_state->includeInternetAccounts = true;
+    drainEvents();
+    EXPECT_TRUE(m_state->hiddenInternetAccounts->isEmpty());
+    EXPECT_TRUE(keysOf(m_state->calendars).contains(QStringLiteral("Exchange::ex")));
+    EXPECT_EQ(m_refresher.refreshes, QList<bool>{true});
+
+    m_state->includeInternetAccounts = false;
+    drainEvents();
+    EXPECT_EQ(m_state->hiddenInternetAccounts.value(), (QStringList{"Exchange", "Work CalDAV"}));
+    EXPECT_EQ(m_refresher.refreshes, (QList<bool>{true, true}));
+}
+
 TEST_F(LocalCalendarsTest, WithoutAccessOrTurnedOffThereAreNoLocalCalendars) {
     load();
     ASSERT_FALSE(m_state->hiddenInternetAccounts->isEmpty());

@@ -106,7 +106,7 @@ QList<SettingRow> settingsTable() {
             QVariant(120.5), text("120")),
         row("weekStartsMonday", &AppState::weekStartsMonday, "weekStartsMonday", false, true, QVariant(true),
             false, QVariant(false), text("0")),
-        row("accountDisplayMode", &AppState::accountDisplayMode, "accountDisplayMode", false,
+        row("accountDisplayMode", &AppState::accountDisplayMode, "accountDisplayMode", true,
             AccountDisplayMode::all, QVariant(all), AccountDisplayMode::single, QVariant(single),
             text("single")),
         row("viewingAccount", &AppState::viewingAccount, "viewingAccount", false, OptText(), std::nullopt,
@@ -114,7 +114,7 @@ QList<SettingRow> settingsTable() {
         row("hiddenAccounts", &AppState::hiddenAccounts, "hiddenAccounts", false, QSet<QString>(),
             textList({}), QSet<QString>{"a@example.com"}, textList({"a@example.com"}),
             QVariantList{QStringLiteral("a@example.com"), qlonglong(1)}),
-        row("notificationLead", &AppState::notificationLead, "notificationLead", false, 10, integer(10), 25,
+        row("notificationLead", &AppState::notificationLead, "notificationLead", true, 10, integer(10), 25,
             integer(25), text("25")),
         row("defaultEventDurationMinutes", &AppState::defaultEventDurationMinutes,
             "defaultEventDurationMinutes", false, 60, integer(60), 45, integer(45), QVariant(45.5)),
@@ -156,8 +156,8 @@ QList<SettingRow> settingsTable() {
             textList({}), Texts{"beach", "city"}, textList({"beach", "city"}), kMixedList),
         row("travelTastes", &AppState::travelTastes, "travelTastes", false, Texts(), textList({}),
             Texts{"retro"}, textList({"retro"}), text("retro")),
-        // Saved beside the settings on every assignment; no hook.
-        row("includeInternetAccounts", &AppState::includeInternetAccounts, "includeInternetAccounts", false,
+        // Saved beside the settings on every assignment.
+        row("includeInternetAccounts", &AppState::includeInternetAccounts, "includeInternetAccounts", true,
             false, QVariant(false), true, QVariant(true), text("true")),
         row("sidebarAccountOrder", &AppState::sidebarAccountOrder, "sidebarAccountOrder", false, Texts(),
             textList({}), Texts{"b@example.com", "a@example.com"},
@@ -211,7 +211,7 @@ TEST_F(SettingsTest, EverySettingHasItsKeyDefaultStoredFormTypeRuleAndHook) {
         fresh.preferences = &foreign;
         EXPECT_TRUE(r.holdsDefault(AppState(fresh))) << "foreign " << r.foreign.toString().toStdString();
     }
-    EXPECT_EQ(hooked, 18);
+    EXPECT_EQ(hooked, 21);
 }
 
 TEST_F(SettingsTest, StockSymbolsAreOneCommaJoinedText) {

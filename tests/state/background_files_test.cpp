@@ -24,10 +24,14 @@ TEST_F(BackgroundFilesTest, OwnPictureIsCopiedUnderItsExtensionOrPngAndShown) {
     ASSERT_TRUE(QTest::qWaitFor([this] { return m_state->backgroundImage.value().has_value(); }, 5000));
     EXPECT_EQ(m_state->backgroundImage.value()->pixelColor(0, 0), QColor(Qt::red));
 
-    // The same second and extension: the second picture replaces the first.
+    // The same second and extension: the second picture gets a name of its own, so a saved look or the
+    // remembered pre-travel picture that names the first one keeps it.
     const QByteArray blue = pngBytes(Qt::blue);
     m_state->importBackgroundImage(writeOutside("other", blue));
-    EXPECT_EQ(folderFile(name), blue);
+    const QString second = QStringLiteral("bg-%1-2.png").arg(m_clock.now().toSecsSinceEpoch());
+    EXPECT_EQ(m_state->backgroundImagePath.value(), second);
+    EXPECT_EQ(folderFile(second), blue);
+    EXPECT_EQ(folderFile(name), bytes);
 }
 
 TEST_F(BackgroundFilesTest, FileThatIsNoPictureIsRefusedWithTheImportMessage) {
@@ -119,8 +123,24 @@ TEST_F(BackgroundFilesTest, CleanUpDeletesTheOldestFetchedFilesAndLogsIt) {
     EXPECT_TRUE(folderNames().contains("auto-1.jpg"));
     EXPECT_TRUE(folderNames().contains("auto-2.jpg"));
     EXPECT_TRUE(folderNames().contains("bg-own.png"));
-    EXPECT_TRUE(syncLogMessages().contains("背景キャッシュを整理: 1件 0MB を削除"))
+    // The line is logged once the deletions are done, on a later turn of the event loop.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [] { return syncLogMessages().contains("背景キャッシュを整理: 1件 0MB を削除"); }, 5000))
         << syncLogMessages().join("\n").toStdString();
+}
+
+TEST_F(BackgroundFilesTest, CleanUpRemovesCutOffDownloadsButNotOneUnderWay) {
+    writeInFolder(".download-cutoff", QByteArray(2048, 'x'),
+                  QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC));
+    writeInFolder(".download-running", "partial");  // written by this process: a download under way
+
+    m_state->startBackgroundCleanup({}, 8, 629145600);
+
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return syncLogMessages().contains("背景キャッシュを整理: 1件 0MB を削除"); }, 5000))
+        << syncLogMessages().join("\n").toStdString();
+    EXPECT_FALSE(QFile::exists(folder() + "/.download-cutoff"));
+    EXPECT_TRUE(QFile::exists(folder() + "/.download-running"));
 }
 
 }  // namespace

@@ -256,6 +256,10 @@ TEST_F(EventEditorStateTest, GoogleMeetAndZoomAreOfferedForGoogleCalendarsWithou
         {"an event with a meeting already", linked, m_work.calendarKey(), false, true, false, false, false},
         {"a local calendar keeps neither", std::nullopt, m_local.calendarKey(), false, true, false, false,
          false},
+        // A new user without a calendar: no Google calendar to ask for a Meet link.
+        {"a new event without a calendar", std::nullopt, QString(), false, false, false, true, false},
+        {"an event whose calendar is no longer listed stays in Google", workEvent(), "gone@example.com::x",
+         false, true, true, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

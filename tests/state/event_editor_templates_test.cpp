@@ -103,8 +103,9 @@ TEST_F(EditorTemplatesTest, SavingNamesTheTemplateAndWritesTheWholeList) {
     };
     const Case cases[] = {
         {"blank name and title: the default", " \t", "", 60, "", "Template 3", 60, std::nullopt},
-        {"blank name: the trimmed title", "  Standup ", " \n\u3000", 10, "   ", "Standup", 15, "   "},
-        {"a typed name", "Review", " Weekly\n", 50, "Room 2", "Weekly", 50, "Room 2"},
+        // A place of blanks is no place: applied, it would blank out the place of the form.
+        {"blank name: the trimmed title", "  Standup ", " \n\u3000", 10, " \t ", "Standup", 15, std::nullopt},
+        {"a typed name", "Review", " Weekly\n", 50, " Room 2\t", "Weekly", 50, "Room 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -13,6 +13,10 @@ namespace {
 
 class EventLoadingTest : public LoadingFixture {
 protected:
+    // No test here waits for a lost answer. A slow answer under load must not be taken for an unreachable
+    // server (which turns "failed" into "offline"): the client waits as long as awaitTask does.
+    EventLoadingTest() : LoadingFixture(std::chrono::seconds(10)) {}
+
     // Two accounts: a has its primary calendar and a team calendar, b its primary calendar.
     void seedTwoAccounts() {
         m_aPrimary = addGoogleCalendar(kA, kA, QStringLiteral("Work"));

@@ -1,6 +1,7 @@
 // What assigning a setting starts: one row per setting and situation, with the value held before the
 // assignment, what happens before the assignment returns, and what the task it starts calls afterwards.
 #include "behaviour_fakes.h"
+#include "services/notification_manager.h"
 
 #include <functional>
 
@@ -292,6 +293,55 @@ TEST_F(Hooks, EachSettingStartsWhatItsRowNames) {
         EXPECT_EQ(m_subsystems.calls, row.atOnce + row.afterward);
         row.check(*state);
     }
+}
+
+// The event alerts as the state hands them over: the number of events and the lead of each call.
+class RecordingAlerts final : public NotificationManager {
+public:
+    QList<std::pair<qsizetype, int>> reschedules;
+
+    QCoro::Task<bool> requestAuthorization() override { co_return true; }
+    void rescheduleEventNotifications(const QList<CalendarEvent>& events, int leadMinutes) override {
+        reschedules.append({events.size(), leadMinutes});
+    }
+    void scheduleDailySummary(const QString&, const QString&, const QDateTime&) override {}
+    void removeDailySummary() override {}
+    void removeLeaveNotifications() override {}
+    void scheduleLeaveNotification(const QString&, const QString&, const QString&,
+                                   const std::optional<QString>&, const QDateTime&) override {}
+};
+
+// Whoever writes the notification lead or the display method (the settings window, the palette, a
+// restore), the alerts move and the events reload once for each real change and never for the value
+// already held.
+TEST_F(Hooks, TheLeadAndTheDisplayMethodActOncePerRealChange) {
+    RecordingAlerts alerts;
+    AppStateServices withAlerts = services();
+    withAlerts.notifications = &alerts;
+    AppState state(withAlerts);
+    state.events = QList<CalendarEvent>{eventAt("a", "A", at("Asia/Tokyo", 2026, 4, 15, 13)),
+                                        eventAt("b", "B", at("Asia/Tokyo", 2026, 4, 15, 15))};
+
+    state.notificationLead = 10;  // the default, as held
+    state.accountDisplayMode = AccountDisplayMode::all;
+    drainEvents();
+    EXPECT_TRUE(alerts.reschedules.isEmpty());
+    EXPECT_TRUE(m_refresher.refreshes.isEmpty());
+
+    state.notificationLead = 30;
+    state.notificationLead = 30;
+    state.events = QList<CalendarEvent>();  // changed before the task runs: the events of the change count
+    state.accountDisplayMode = AccountDisplayMode::single;
+    state.accountDisplayMode = AccountDisplayMode::single;
+    drainEvents();
+    EXPECT_EQ(alerts.reschedules, (QList<std::pair<qsizetype, int>>{{2, 30}}));
+    EXPECT_EQ(m_refresher.refreshes, QList<bool>{false}) << "a reload without force";
+
+    state.notificationLead = -1;
+    state.accountDisplayMode = AccountDisplayMode::all;
+    drainEvents();
+    EXPECT_EQ(alerts.reschedules, (QList<std::pair<qsizetype, int>>{{2, 30}, {0, -1}}));
+    EXPECT_EQ(m_refresher.refreshes, (QList<bool>{false, false}));
 }
 
 // A task started by a hook belongs to the state; when the state is gone before the task runs, the task

@@ -87,7 +87,10 @@ protected:
     static inline const QString kA = QStringLiteral("a@example.com");
     static inline const QString kB = QStringLiteral("b@example.com");
 
-    LoadingFixture() {
+    // `replyTimeout`: how long the client waits for an answer before it takes the server as unreachable;
+    // a test that loses an answer (`loseAnswerOfNext`) waits that long.
+    explicit LoadingFixture(std::chrono::milliseconds replyTimeout = std::chrono::milliseconds(3000))
+        : m_client(m_google.apiRoot(), replyTimeout) {
         OAuthManager::setShared(&m_tokens);
         RemindersService::setShared(&m_reminderService);
         m_google.addAccount(kA, QStringLiteral("token-a"), QStringLiteral("Asia/Tokyo"));
@@ -169,7 +172,7 @@ protected:
     }
 
     FakeGoogleServer m_google;
-    GoogleCalendarRestClient m_client{m_google.apiRoot(), std::chrono::milliseconds(3000)};
+    GoogleCalendarRestClient m_client;
     ServerTokens m_tokens;
     FakeOAuthManager m_stateOAuth;
     InMemoryPreferencesStore m_prefs;

@@ -327,6 +327,21 @@ TEST_F(SplitExceptionsTest, ACutWhoseAnswerIsLostGivesTheSeriesItsRulesBack) {
     EXPECT_EQ(allStarts(*state), before) << "no later occurrence lost";
 }
 
+// Both halves are written, but the moved occurrence's old record cannot be removed: part of the change.
+TEST_F(SplitExceptionsTest, AnExceptionNotCarriedOverMakesTheSplitPartial) {
+    addSeriesWithExceptions();
+    auto state = makeChangingState({m_work});
+    awaitTask(state->refresh(true));
+
+    m_google.failNext({"DELETE", "/calendars/a@example.com/events/", true, {}}, 400);
+    const EventWriteOutcome outcome = splitAtTheSecond(*state);
+    EXPECT_EQ(outcome.written, EventWriteOutcome::Extent::part);
+    ASSERT_TRUE(outcome.laterHalfId.has_value());
+    EXPECT_TRUE(m_google.event(kA, kA, *outcome.laterHalfId).has_value());
+    EXPECT_EQ(liveSeriesNamed(QStringLiteral("Weekly (new)")), 1);
+    EXPECT_TRUE(state->errorMessage->has_value());
+}
+
 TEST_F(SplitExceptionsTest, ALaterHalfWhoseAnswerIsLostIsFoundNotMadeTwice) {
     addSeriesWithExceptions();
     auto state = makeChangingState({m_work});

@@ -108,6 +108,21 @@ TEST_F(TemplatesTest, ApplyingALookAssignsThemeFirstAndTheBackgroundImageLast) {
     EXPECT_LT(font, image);
 }
 
+TEST_F(TemplatesTest, LookWithAPictureTakesThePlaceOfTheVideo) {
+    m_state->autoBackgroundName = QStringLiteral("auto-6.mp4");
+    m_state->backgroundVideoPath = QStringLiteral("auto-6.mp4");
+    DesignTemplate look;
+    look.id = QStringLiteral("T2");
+    look.themeId = QStringLiteral("paper");
+    look.backgroundImagePath = QStringLiteral("bg-1.png");
+
+    m_state->applyDesignTemplate(look);
+
+    EXPECT_EQ(m_state->backgroundImagePath.value(), "bg-1.png");
+    EXPECT_EQ(m_state->backgroundVideoPath.value(), std::nullopt) << "the video would hide the picture";
+    EXPECT_EQ(m_state->autoBackgroundName.value(), std::nullopt);
+}
+
 TEST_F(TemplatesTest, UnreadableElementsStayHiddenAndAreWrittenBackOnTheNextSave) {
     writeDataFile("design_templates.json",
                   R"([{"id":"D1","name":"Night","themeId":"midnight","backgroundDim":0.3},

@@ -65,6 +65,29 @@ TEST_F(TravelModeTest, ThreeFailedVideosFallBackToAnImageOfTheSameEntry) {
     EXPECT_TRUE(m_state->hasAutoBackground.value());
 }
 
+TEST_F(TravelModeTest, FailedPictureKeepsTheTagsOfTheBackgroundOnShow) {
+    restartInTravelMode("image");
+    awaitTask(m_state->refreshAutoBackground(true));
+    const std::optional<QString> shown = m_state->backgroundImagePath.value();
+    ASSERT_TRUE(shown.has_value());
+    ASSERT_EQ(m_state->currentAutoTags, QStringList{"day"});
+
+    for (const char* path : {"/img/i1.jpg", "/img/i2.jpg"}) {
+        m_media.server().on("GET", path, ScriptedResponse{404, "gone", "text/plain"});
+    }
+    m_state->travelTastes = QStringList{"forest"};
+    m_clock.advance(60);
+    awaitTask(m_state->refreshAutoBackground(true));
+
+    EXPECT_TRUE(m_state->errorMessage.value().has_value());
+    EXPECT_EQ(m_state->backgroundImagePath.value(), shown);
+    EXPECT_EQ(m_state->currentAutoTags, QStringList{"day"}) << "the tags of the picture still on show";
+    EXPECT_EQ(m_state->lastAutoRefresh, m_clock.now()) << "the next unforced try waits for the hour";
+    EXPECT_FALSE(m_state->backgroundLoading.value());
+    m_state->likeCurrentBackground();
+    EXPECT_EQ(m_state->likedBackgroundTags.value(), QStringList{"day"});
+}
+
 TEST_F(TravelModeTest, ImageModeNeverTriesAVideoAndVideoModeUsesOne) {
     restartInTravelMode("image");
     awaitTask(m_state->refreshAutoBackground(true));
@@ -166,6 +189,14 @@ TEST_F(TravelModeTest, StartUpChecksRunOnceAndDropMissingFiles) {
     EXPECT_EQ(m_state->backgroundVideoPath.value(), "auto-5.mp4");
     EXPECT_EQ(m_state->autoBackgroundName.value(), std::nullopt);
     EXPECT_FALSE(m_controller.dropMissingBackgroundFiles(*m_state));
+
+    // A stale picture beside the automatic video: the video stays the automatic background.
+    m_state->autoBackgroundName = QStringLiteral("auto-5.mp4");
+    m_state->backgroundImagePath = QStringLiteral("bg-gone.png");
+    EXPECT_TRUE(m_controller.dropMissingBackgroundFiles(*m_state));
+    EXPECT_EQ(m_state->backgroundImagePath.value(), std::nullopt);
+    EXPECT_EQ(m_state->autoBackgroundName.value(), "auto-5.mp4");
+    m_state->autoBackgroundName = std::nullopt;
 
     InMemoryPreferencesStore fresh;
     fresh.setValue("backgroundVideoPath", QStringLiteral("auto-5.mp4"));

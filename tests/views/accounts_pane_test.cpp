@@ -5,11 +5,15 @@
 #include "state/state_fakes.h"
 #include "support/locale_scopes.h"
 #include "support/recording_url_opener.h"
+#include "views/style/app_palette.h"
 #include "views/style/busy_indicator.h"
+#include "views/style/named_colors.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -98,6 +102,27 @@ TEST_F(AccountsPaneTest, TheDefaultMarkNeedsTheExactAddressAndMakeDefaultMovesIt
     EXPECT_EQ(row(kB)->findChild<QLabel*>(QStringLiteral("defaultMark"))->text(), QStringLiteral("Default"));
     EXPECT_FALSE(marked(kA));
     EXPECT_NE(row(kA)->findChild<QPushButton*>(QStringLiteral("makeDefault")), nullptr);
+}
+
+TEST_F(AccountsPaneTest, TheRowsAndCaptionsTakeTheirColoursAgainWhenTheLookTurnsDark) {
+    const QPalette saved = QApplication::palette();
+    const auto restore = qScopeGuard([&saved] { QApplication::setPalette(saved); });
+    QApplication::setPalette(appPalette(ColorScheme::light));
+    open({kA, kB}, kA);
+    const auto markColor = [this] {
+        return row(kA)
+            ->findChild<QLabel*>(QStringLiteral("defaultMark"))
+            ->palette()
+            .color(QPalette::WindowText);
+    };
+    ASSERT_EQ(markColor(), mutedTextColor(ColorScheme::light));
+
+    QApplication::setPalette(appPalette(ColorScheme::dark));
+    drainEvents();
+    EXPECT_EQ(markColor(), mutedTextColor(ColorScheme::dark));
+    EXPECT_EQ(child<QLabel>("accountCount")->palette().color(QPalette::WindowText),
+              mutedTextColor(ColorScheme::dark));
+    EXPECT_EQ(rowEmails(), (QStringList{kA, kB}));
 }
 
 TEST_F(AccountsPaneTest, AnAddressIsShownAsPlainText) {

@@ -15,13 +15,16 @@
 #include "views/appearance/stock_picker_sheet.h"
 #include "views/background/looping_video_view.h"
 #include "views/background/window_background.h"
+#include "views/remote_thumbnail.h"
 #include "views/segmented_picker.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
@@ -92,6 +95,30 @@ TEST_F(AppearanceViews, WindowBackgroundLayersVideoOverImageUnderTheVeil) {
     m_state->backgroundVideoPath = QString();  // an empty name is no video
     EXPECT_TRUE(near(centre(background), Qt::red));
     EXPECT_GE(m_players.stops, 1);
+}
+
+TEST_F(AppearanceViews, WindowBackgroundScalesThePictureOncePerPictureAndSize) {
+    QWidget column;
+    column.resize(200, 120);
+    WindowBackground background(*m_state, &column);
+    column.show();
+    m_state->backgroundDim = 0.0;
+    m_state->backgroundImage = picture(Qt::red);
+    EXPECT_TRUE(near(centre(background), Qt::red));
+    const qint64 first = background.scaledPicture().cacheKey();
+
+    m_state->backgroundDim = 0.5;  // a repaint with the same picture and size
+    centre(background);
+    EXPECT_EQ(background.scaledPicture().cacheKey(), first);
+
+    m_state->backgroundDim = 0.0;
+    column.resize(300, 90);
+    EXPECT_TRUE(near(centre(background), Qt::red));
+    EXPECT_NE(background.scaledPicture().cacheKey(), first);
+    EXPECT_EQ(background.scaledPicture().deviceIndependentSize(), QSizeF(300, 90));
+
+    m_state->backgroundImage = picture(Qt::blue);
+    EXPECT_TRUE(near(centre(background), Qt::blue)) << "a new picture is scaled anew";
 }
 
 TEST_F(AppearanceViews, LoopingVideoKeepsItsAddressAndStopsWhenHidden) {
@@ -204,20 +231,34 @@ TEST_F(AppearanceViews, PaneShowsTheStrengthsOnlyWithABackgroundAndDeleteKeepsTh
 
     m_state->backgroundImage = picture(Qt::red);
     EXPECT_TRUE(pane.deleteButton().isVisible());
+    const QRect deleteArea(pane.deleteButton().mapTo(&pane, QPoint(0, 0)), pane.deleteButton().size());
+    EXPECT_TRUE(pane.rect().contains(deleteArea)) << "the background controls fit beside the theme cards";
     EXPECT_EQ(pane.transparency().valueText(), "55%");
     pane.transparency().slider().setValue(pane.transparency().slider().minimum());
     EXPECT_DOUBLE_EQ(m_state->backgroundDim.value(), 0.9);
     pane.transparency().slider().setValue(pane.transparency().slider().maximum());
     EXPECT_DOUBLE_EQ(m_state->backgroundDim.value(), 0.0);
     EXPECT_EQ(pane.transparency().valueText(), "100%");
-    EXPECT_EQ(PercentSliderBlock::percentText(0.999), "99%");
+    // A setting changed elsewhere shows at once, its percent cut (never rounded up to a full 100%).
+    m_state->itemOpacity = 0.999;
+    EXPECT_EQ(pane.itemOpacity().valueText(), "99%");
 
+    // Delete forgets the background but leaves the files: a saved look may still use the picture.
+    const QString folder = AppState::backgroundsDirectory();
+    for (const char* name : {"auto-2.mp4", "bg-1.png"}) {
+        QFile file(folder + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("bytes");
+    }
     m_state->backgroundVideoPath = QStringLiteral("auto-2.mp4");
     m_state->backgroundImagePath = QStringLiteral("bg-1.png");
     QTest::mouseClick(&pane.deleteButton(), Qt::LeftButton);
     EXPECT_EQ(m_state->backgroundImagePath.value(), std::nullopt);
     EXPECT_EQ(m_state->backgroundVideoPath.value(), std::nullopt);
     EXPECT_EQ(m_state->autoBackgroundName.value(), std::nullopt);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(QFile::exists(folder + "/auto-2.mp4"));
+    EXPECT_TRUE(QFile::exists(folder + "/bg-1.png"));
 
     // The open panel: cancelled nothing, a choice imported once.
     QStringList chosen;
@@ -340,7 +381,9 @@ TEST_F(StockPicker, SheetShowsTheCountCellsAndPlaysOnlyAllowedVideos) {
     QTest::qWaitFor([&sheet] { return !sheet.picker().loading(); }, 5000);
     EXPECT_EQ(sheet.findChild<QLabel*>("resultCount")->text(), "2 found");
     ASSERT_EQ(sheet.cells().size(), 2);
+    const QList<QAbstractButton*> cells = sheet.cells();
     sheet.cells().at(0)->click();
+    EXPECT_EQ(sheet.cells(), cells) << "a selection keeps the cells and their thumbnails";
     EXPECT_EQ(sheet.findChild<QLabel*>("credit")->text(), "by Author v1");
     EXPECT_TRUE(sheet.findChild<QPushButton*>("useAsBackground")->isEnabled());
     EXPECT_FALSE(m_players.loads.isEmpty());
@@ -356,6 +399,48 @@ TEST_F(StockPicker, SheetShowsTheCountCellsAndPlaysOnlyAllowedVideos) {
         QTest::qWaitFor([this] { return !m_subsystems.calls.filter("applyStockVideo").isEmpty(); }, 5000));
     EXPECT_EQ(m_subsystems.calls.filter("applyStockVideo"),
               QStringList{"applyStockVideo far silent=0 auto=0"});
+}
+
+TEST_F(StockPicker, SheetGridReflowsToItsWidth) {
+    StockPickerSheet sheet(*m_state, nullptr, &m_service);
+    sheet.resize(880, 600);
+    sheet.show();
+    QList<StockImage> images;
+    for (const char* id : {"a", "b", "c", "d", "e", "f"}) {
+        images.append(stockImage(m_media, id));
+    }
+    m_media.putSearchImages("sea", images);
+    sheet.picker().chooseKeyword("sea");
+    QTest::qWaitFor([&sheet] { return !sheet.picker().loading(); }, 5000);
+    ASSERT_EQ(sheet.cells().size(), 6);
+    const auto rows = [&sheet] {
+        QSet<int> tops;
+        for (const QAbstractButton* cell : sheet.cells()) {
+            tops.insert(cell->y());
+        }
+        return tops.size();
+    };
+    QTest::qWaitFor([&] { return sheet.cells().last()->isVisible(); }, 2000);
+    const int wideRows = rows();
+
+    sheet.resize(560, 600);
+    QTest::qWaitFor([&] { return rows() > wideRows; }, 2000);
+    EXPECT_GT(rows(), wideRows) << "a narrower sheet puts fewer cells in a row";
+    for (const QAbstractButton* cell : sheet.cells()) {
+        EXPECT_LE(cell->geometry().right(), cell->parentWidget()->width()) << "no cell cut off";
+    }
+    // The thumbnails' loads end before the fake host does.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&sheet] {
+            for (const QAbstractButton* cell : sheet.cells()) {
+                const auto* thumbnail = cell->findChild<RemoteThumbnail*>();
+                if (thumbnail && thumbnail->isLoading()) {
+                    return false;
+                }
+            }
+            return true;
+        },
+        5000));
 }
 
 }  // namespace

@@ -616,7 +616,7 @@ TEST_F(EventEditViewTest, TheOverlapBannerListsEventsAndAnOpenSlotMovesTheEvent)
     QWidget* details = view.conflictDetails();
     ASSERT_NE(details, nullptr);
     EXPECT_EQ(details->findChild<QLabel*>(QStringLiteral("conflictTitle"))->text(),
-              QStringLiteral("Overlaps 1 other events"));
+              QStringLiteral("Overlaps 1 other event"));
     const auto* summary = details->findChild<QLabel*>(QStringLiteral("conflictSummary"));
     EXPECT_EQ(summary->text(), clash.summary);
     EXPECT_EQ(summary->textFormat(), Qt::PlainText);
@@ -631,6 +631,34 @@ TEST_F(EventEditViewTest, TheOverlapBannerListsEventsAndAnOpenSlotMovesTheEvent)
     EXPECT_EQ(view.model().start.value(), at("Asia/Tokyo", 2026, 4, 20, 11, 30));
     EXPECT_TRUE(view.slotFrame(EditorSlots::conflicts)->isHidden());
     EXPECT_EQ(view.conflictDetails(), nullptr);
+}
+
+TEST_F(EventEditViewTest, TheOverlapTitleTakesTheLanguagesPluralForm) {
+    struct Case {
+        const char* language;
+        int clashes;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"en", 1, "Overlaps 1 other event"},
+        {"en", 2, "Overlaps 2 other events"},
+        {"ja", 1, "1件の予定と重複しています"},
+        {"ja", 2, "2件の予定と重複しています"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.clashes));
+        const InterfaceLanguage language{QString::fromLatin1(c.language)};
+        QList<CalendarEvent> clashes;
+        for (int i = 0; i < c.clashes; ++i) {
+            clashes.append(eventAt(QStringLiteral("clash%1").arg(i), QStringLiteral("Budget"),
+                                   at("Asia/Tokyo", 2026, 4, 20, 10, 15 + 10 * i), kB, kB));
+        }
+        m_state->events = clashes;
+        EventEditView& view = show(workEvent());
+        ASSERT_NE(view.conflictDetails(), nullptr);
+        EXPECT_EQ(view.conflictDetails()->findChild<QLabel*>(QStringLiteral("conflictTitle"))->text(),
+                  QString::fromUtf8(c.title));
+    }
 }
 
 TEST_F(EventEditViewTest, MeetingRowsFollowTheZoomConnectionTheSwitchesAndTheTarget) {

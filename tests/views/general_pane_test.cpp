@@ -468,6 +468,7 @@ TEST_F(GeneralPaneTest, TheAccountToShowListsTheAccountsInSingleMode) {
     QComboBox* accounts = child<QComboBox>("viewingAccount");
     EXPECT_EQ(accounts->currentText(), QStringLiteral("a@example.com"));
     EXPECT_EQ(m_state->viewingAccount.value(), std::nullopt);
+    drainEvents();  // the reload of the switch to single mode
     m_refresher.refreshes.clear();
     choose("viewingAccount", 1);
     drainEvents();

@@ -6,14 +6,18 @@
 #include "foundation/translation_tables.h"
 #include "state/state_fakes.h"
 #include "support/locale_scopes.h"
+#include "views/style/app_palette.h"
+#include "views/style/named_colors.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -135,6 +139,25 @@ TEST_F(LanguagePaneTest, ChoosingGermanRetitlesThePaneWhereTheTableHasTexts) {
     EXPECT_EQ(m_pane->row(indexOf(QStringLiteral("ko")))->findChild<QLabel*>(QStringLiteral("name"))->text(),
               QStringLiteral("한국어"));
     EXPECT_EQ(m_pane->picker().currentIndex(), german);
+}
+
+TEST_F(LanguagePaneTest, TheRowsTakeTheirColoursAgainWhenTheLookTurnsDark) {
+    const QPalette saved = QApplication::palette();
+    const auto restore = qScopeGuard([&saved] { QApplication::setPalette(saved); });
+    QApplication::setPalette(appPalette(ColorScheme::light));
+    open();
+    const auto* english =
+        m_pane->row(indexOf(QStringLiteral("en")))->findChild<QLabel*>(QStringLiteral("mark"));
+    const auto* german = m_pane->row(indexOf(QStringLiteral("de")));
+    const auto* completeness = german->findChild<QLabel*>(QStringLiteral("completeness"));
+    ASSERT_EQ(completeness->palette().color(QPalette::WindowText), mutedTextColor(ColorScheme::light));
+    const QImage lightMark = english->pixmap().toImage();
+
+    QApplication::setPalette(appPalette(ColorScheme::dark));
+    drainEvents();
+    EXPECT_EQ(completeness->palette().color(QPalette::WindowText), mutedTextColor(ColorScheme::dark));
+    EXPECT_NE(english->pixmap().toImage(), lightMark) << "the checkmark is drawn in the dark accent";
+    EXPECT_EQ(checked(), QStringList{QStringLiteral("en")});
 }
 
 }  // namespace

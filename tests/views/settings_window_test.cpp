@@ -1,5 +1,5 @@
-// The settings window: every pane in a scroll area, the height of each tab within the screen, and a
-// change of language that retitles in place (tab, typed text and the sheet flag stay) and mirrors
+// The settings window: one level of scrolling in every tab, the height of each tab within the screen,
+// and a change of language that retitles in place (tab, typed text and the sheet flag stay) and mirrors
 // right-to-left languages.
 #include "views/settings_window.h"
 
@@ -20,42 +20,67 @@ protected:
     InterfaceLanguage m_japanese{QStringLiteral("ja")};
     std::unique_ptr<AppState> m_state = makeState();
     std::unique_ptr<SettingsWindow> m_window = std::make_unique<SettingsWindow>(*m_state);
-
-    [[nodiscard]] int heightFor(SettingsTab tab) const {
-        const int preferred = settingsTabPreferredHeight(
-            tab, m_state->showNews.value(), qobject_cast<ZoomPane*>(m_window->pane(3))->zoomShowOverride());
-        return settingsWindowHeight(preferred, m_window->screen()->availableGeometry().height());
-    }
 };
 
-TEST_F(SettingsWindowTest, EveryPaneScrollsInsideItsTab) {
+// The scroll areas inside `widget` that sit inside another scroll area of `widget`.
+QStringList nestedScrollAreas(QWidget* widget) {
+    QStringList nested;
+    for (const QScrollArea* scroll : widget->findChildren<QScrollArea*>()) {
+        for (const QWidget* up = scroll->parentWidget(); up && up != widget; up = up->parentWidget()) {
+            if (qobject_cast<const QScrollArea*>(up)) {
+                nested.append(scroll->objectName().isEmpty()
+                                  ? QString::fromLatin1(scroll->metaObject()->className())
+                                  : scroll->objectName());
+                break;
+            }
+        }
+    }
+    return nested;
+}
+
+TEST_F(SettingsWindowTest, EveryTabScrollsOnOneLevelOnly) {
     const QStringList names{"general", "appearance", "accounts", "zoom", "booking", "language"};
     ASSERT_EQ(m_window->tabs().count(), names.size());
     for (int i = 0; i < names.size(); ++i) {
-        auto* scroll = qobject_cast<QScrollArea*>(m_window->tabs().widget(i));
-        ASSERT_NE(scroll, nullptr) << i;
-        EXPECT_TRUE(scroll->widgetResizable());
+        QWidget* tab = m_window->tabs().widget(i);
         EXPECT_EQ(m_window->pane(i)->objectName(), names[i]);
+        EXPECT_EQ(nestedScrollAreas(tab), QStringList()) << names[i].toStdString();
+        if (auto* scroll = qobject_cast<QScrollArea*>(tab)) {
+            EXPECT_TRUE(scroll->widgetResizable());
+        } else {
+            // A pane the window does not wrap scrolls its columns itself.
+            EXPECT_FALSE(tab->findChildren<QScrollArea*>().isEmpty()) << names[i].toStdString();
+        }
     }
     EXPECT_EQ(m_window->tabs().tabText(0), QStringLiteral("一般"));
     EXPECT_EQ(m_window->tabs().tabText(3), QStringLiteral("Zoom"));
 }
 
-TEST_F(SettingsWindowTest, TheWindowTakesTheHeightOfTheSelectedTab) {
+// The offscreen screen is 800 × 800 with nothing taken from it: 80 are left free, so each tab is held to
+// 720 but the Zoom tab, which would like 360, or 640 while its credentials group is open.
+TEST_F(SettingsWindowTest, TheWindowTakesTheHeightOfTheSelectedTabWithinTheScreen) {
+    ASSERT_EQ(m_window->screen()->availableGeometry().height(), 800);
     m_window->show();
-    EXPECT_EQ(m_window->width(), SettingsWindow::kWidth);
-    EXPECT_EQ(m_window->height(), heightFor(SettingsTab::general));
-    for (const SettingsTab tab : {SettingsTab::accounts, SettingsTab::zoom, SettingsTab::language}) {
-        m_window->tabs().setCurrentIndex(static_cast<int>(tab));
-        EXPECT_EQ(m_window->wantedHeight(), heightFor(tab));
-        EXPECT_EQ(m_window->height(), heightFor(tab));
+    EXPECT_EQ(m_window->width(), 1040);
+    EXPECT_EQ(m_window->height(), 720) << "General";
+    struct Case {
+        SettingsTab tab;
+        int height;
+    };
+    const Case cases[] = {{SettingsTab::appearance, 720}, {SettingsTab::accounts, 720},
+                          {SettingsTab::zoom, 360},       {SettingsTab::booking, 720},
+                          {SettingsTab::language, 720},   {SettingsTab::general, 720}};
+    for (const Case& c : cases) {
+        m_window->tabs().setCurrentIndex(static_cast<int>(c.tab));
+        EXPECT_EQ(m_window->wantedHeight(), c.height) << int(c.tab);
+        EXPECT_EQ(m_window->height(), c.height) << int(c.tab);
     }
-    qobject_cast<ZoomPane*>(m_window->pane(3))->setZoomShowOverride(true);
     m_window->tabs().setCurrentIndex(static_cast<int>(SettingsTab::zoom));
-    EXPECT_EQ(m_window->height(), heightFor(SettingsTab::zoom));
-    m_window->tabs().setCurrentIndex(0);
-    m_state->showNews = true;
-    EXPECT_EQ(m_window->height(), heightFor(SettingsTab::general));
+    auto* zoom = qobject_cast<ZoomPane*>(m_window->pane(static_cast<int>(SettingsTab::zoom)));
+    zoom->setZoomShowOverride(true);
+    EXPECT_EQ(m_window->height(), 640);
+    zoom->setZoomShowOverride(false);
+    EXPECT_EQ(m_window->height(), 360);
 }
 
 TEST_F(SettingsWindowTest, AChangeOfLanguageRetitlesInPlaceAndMirrorsRightToLeft) {

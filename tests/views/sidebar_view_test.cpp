@@ -10,6 +10,7 @@
 #include "views/sidebar/account_reauth_notice.h"
 #include "views/sidebar/calendar_toggle_row.h"
 #include "views/sidebar/sidebar_action_button.h"
+#include "views/sidebar/sidebar_add_calendar_sheet.h"
 #include "views/sidebar/sidebar_group.h"
 #include "views/sidebar/sidebar_group_header.h"
 #include "views/style/busy_indicator.h"
@@ -25,8 +26,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -216,7 +217,6 @@ TEST_F(SidebarViewTest, MenusForOneAndTwoAccountsAndTheAddCalendarTarget) {
     EXPECT_EQ(menuTexts(accountGroup(kBob)),
               (QStringList{"Add a calendar…", "-", "Show this account's events", "Remove this account"}));
 
-    QSignalSpy requested(&view(), &SidebarView::addCalendarRequested);
     view().setAddCalName("typed before");
     menuAction(accountGroup(kBob), "Add a calendar…")->trigger();
     ASSERT_TRUE(view().addCalTarget().has_value());
@@ -226,7 +226,9 @@ TEST_F(SidebarViewTest, MenusForOneAndTwoAccountsAndTheAddCalendarTarget) {
     EXPECT_EQ(first.label, kBob);
     EXPECT_TRUE(view().addCalName().isEmpty());
     EXPECT_EQ(view().addCalColor(), QColor("#4285F4"));
-    ASSERT_EQ(requested.size(), 1);
+    const QPointer<SidebarAddCalendarSheet> firstSheet = view().addCalendarSheet();
+    ASSERT_NE(firstSheet, nullptr);
+    EXPECT_TRUE(firstSheet->isVisible());
 
     // The header's context menu holds the same entry; every opening is a new target.
     const QList<QAction*> context = accountGroup(kBob)->header()->actions();
@@ -234,7 +236,9 @@ TEST_F(SidebarViewTest, MenusForOneAndTwoAccountsAndTheAddCalendarTarget) {
     EXPECT_EQ(context.first()->text(), "Add a calendar…");
     context.first()->trigger();
     EXPECT_NE(view().addCalTarget()->id, first.id);
-    EXPECT_EQ(requested.size(), 2);
+    ASSERT_NE(view().addCalendarSheet(), nullptr);
+    EXPECT_NE(view().addCalendarSheet(), firstSheet) << "a sheet of its own for the new target";
+    EXPECT_TRUE(!firstSheet || !firstSheet->isVisible());
 }
 
 TEST_F(SidebarViewTest, ThePickerOfTheAccountShownOnlyInTheSingleDisplayWithTwoAccounts) {
@@ -332,6 +336,22 @@ TEST_F(SidebarViewTest, AClickRightOfTheNameFlipsTheCalendarOnce) {
     EXPECT_EQ(selectedKeysOf(m_state->calendars), QStringList{kAlice + "::" + kAlice});
     EXPECT_EQ(accountGroup(kAlice)->rows().at(1), row) << "the clicked row survives the update";
     EXPECT_FALSE(row->calendar().selected);
+}
+
+TEST_F(SidebarViewTest, ARowsKindTipFollowsTheLanguage) {
+    m_api.lists.insert(kAlice,
+                       QList<CalendarInfo>{googleCalendar(kAlice, kAlice, true, true),
+                                           googleCalendar(kAlice, "shared-by-bob", true, false, false)});
+    connectAccounts({kAlice});
+    CalendarToggleRow* shared = accountGroup(kAlice)->rows().last();
+    ASSERT_EQ(shared->calendar().id, "shared-by-bob");
+    EXPECT_EQ(shared->toolTip(), "Shared with you by someone else");
+    EXPECT_TRUE(accountGroup(kAlice)->rows().first()->toolTip().isEmpty()) << "an own calendar has none";
+
+    LocaleSettings::shared().setSelection(QStringLiteral("ja"));
+    ASSERT_EQ(accountGroup(kAlice)->rows().last(), shared) << "the row stays; only its texts change";
+    EXPECT_EQ(shared->toolTip(), QStringLiteral("他の人から共有されたカレンダー"));
+    EXPECT_EQ(shared->accessibleDescription(), shared->toolTip());
 }
 
 TEST_F(SidebarViewTest, RowClicksHideAndRemoveFreeNothingInUse) {

@@ -23,12 +23,6 @@ QColor accentOf(const AppTheme& theme, const QWidget* widget) {
     return theme.accent ? *theme.accent : namedColor(NamedColor::controlAccent, widget);
 }
 
-void fillRounded(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color) {
-    QPainterPath path;
-    path.addRoundedRect(rect, radius, radius);
-    painter.fillPath(path, color);
-}
-
 void strokeRounded(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color, qreal width) {
     painter.setPen(QPen(color, width));
     painter.setBrush(Qt::NoBrush);
@@ -85,21 +79,22 @@ void ThemeCard::paintEvent(QPaintEvent*) {
     const QColor primary = namedColor(NamedColor::label, this);
     const QColor accent = accentOf(m_theme, this);
     const QRectF card = QRectF(rect());
-    fillRounded(painter, card, 10, m_selected ? withAlpha(accent, 0.12) : withAlpha(primary, 0.03));
+    fillRoundedRect(painter, card, 10, m_selected ? withAlpha(accent, 0.12) : withAlpha(primary, 0.03));
     strokeRounded(painter, card, 10, m_selected ? accent : withAlpha(primary, 0.08), m_selected ? 1.5 : 1);
 
     const QRectF mini = miniatureRect();
-    fillRounded(painter, mini, 8,
-                m_theme.background ? *m_theme.background : namedColor(NamedColor::windowBackground, this));
+    fillRoundedRect(
+        painter, mini, 8,
+        m_theme.background ? *m_theme.background : namedColor(NamedColor::windowBackground, this));
     const QColor surface =
         m_theme.surface ? *m_theme.surface : namedColor(NamedColor::controlBackground, this);
     const QRectF inner = mini.adjusted(8, 8, -8, -8);
     painter.setPen(Qt::NoPen);
     painter.setBrush(accent);
     painter.drawEllipse(QRectF(inner.left(), inner.top(), 8, 8));
-    fillRounded(painter, QRectF(inner.left() + 12, inner.top() + 1, 34, 6), 2, surface);
+    fillRoundedRect(painter, QRectF(inner.left() + 12, inner.top() + 1, 34, 6), 2, surface);
     for (int bar = 0; bar < 4; ++bar) {
-        fillRounded(painter, barRect(bar), 2, bar == 1 ? withAlpha(accent, 0.85) : surface);
+        fillRoundedRect(painter, barRect(bar), 2, bar == 1 ? withAlpha(accent, 0.85) : surface);
     }
     strokeRounded(painter, mini, 8, m_theme.border ? *m_theme.border : withAlpha(primary, 0.12), 1);
 
@@ -142,7 +137,7 @@ void FontCard::paintEvent(QPaintEvent*) {
     const QFont line = AppFont::font(m_id, 14);
     const int sampleHeight = QFontMetrics(big).height() + 3 + QFontMetrics(line).height() + 20;
     const QRectF sample(kPadding, kPadding, width() - 2 * kPadding, sampleHeight);
-    fillRounded(painter, sample, 8, withAlpha(primary, 0.04));
+    fillRoundedRect(painter, sample, 8, withAlpha(primary, 0.04));
     const QRectF text = sample.adjusted(10, 10, -10, -10);
     painter.setPen(ink);
     painter.setFont(big);
@@ -221,12 +216,13 @@ void TemplateRow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor primary = namedColor(NamedColor::label, this);
-    fillRounded(painter, QRectF(rect()), 8, withAlpha(primary, 0.04));
+    fillRoundedRect(painter, QRectF(rect()), 8, withAlpha(primary, 0.04));
     const qreal top = height() / 2.0 - 11;
     const QRectF first(10, top, 16, 22);
     const QRectF second(10 + 16 + 3, top, 8, 22);
-    fillRounded(painter, first, 3,
-                m_theme.background ? *m_theme.background : namedColor(NamedColor::windowBackground, this));
-    fillRounded(painter, second, 3, accentOf(m_theme, this));
+    fillRoundedRect(
+        painter, first, 3,
+        m_theme.background ? *m_theme.background : namedColor(NamedColor::windowBackground, this));
+    fillRoundedRect(painter, second, 3, accentOf(m_theme, this));
     strokeRounded(painter, first.united(second), 3, withAlpha(primary, 0.12), 1);
 }

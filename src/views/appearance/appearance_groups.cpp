@@ -6,6 +6,7 @@
 #include "state/app_state.h"
 #include "views/appearance/adaptive_grid_layout.h"
 #include "views/appearance/appearance_cards.h"
+#include "views/appearance/appearance_widgets.h"
 #include "views/segmented_picker.h"
 #include "views/style/app_font.h"
 #include "views/style/named_colors.h"
@@ -27,16 +28,6 @@
 namespace {
 
 constexpr int kSliderSteps = 1000;
-
-QLabel* mutedLabel(const QString& text, const QFont& font, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, mutedTextColor(parent));
-    label->setPalette(palette);
-    return label;
-}
 
 QFont caption() {
     return AppFont::font(11);

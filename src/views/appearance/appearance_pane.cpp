@@ -6,6 +6,7 @@
 #include "views/appearance/adaptive_grid_layout.h"
 #include "views/appearance/appearance_cards.h"
 #include "views/appearance/appearance_groups.h"
+#include "views/appearance/appearance_widgets.h"
 #include "views/appearance/stock_picker_sheet.h"
 #include "views/background/looping_video_view.h"
 #include "views/style/app_font.h"
@@ -23,6 +24,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -33,19 +35,7 @@ AppearancePane::ImageChooser& chooserSlot() {
 }
 
 QLabel* header(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setFont(AppFont::font(13, QFont::DemiBold));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, mutedTextColor(parent));
-    label->setPalette(palette);
-    return label;
-}
-
-QFrame* divider(QWidget* parent, QFrame::Shape shape = QFrame::HLine) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(shape);
-    line->setFrameShadow(QFrame::Plain);
-    return line;
+    return mutedLabel(text, AppFont::font(13, QFont::DemiBold), parent);
 }
 
 QScrollArea* scrollColumn(QWidget* content, QWidget* parent) {
@@ -151,7 +141,7 @@ AppearancePane::AppearancePane(AppState& state, QWidget* parent) : QWidget(paren
     leftColumn->addWidget(m_fontCards);
     leftColumn->addStretch(1);
     row->addWidget(scrollColumn(left, this), 1);
-    row->addWidget(divider(this, QFrame::VLine));
+    row->addWidget(divider(this, Qt::Vertical));
 
     auto* right = new QWidget(this);
     auto* rightColumn = new QVBoxLayout(right);
@@ -243,7 +233,15 @@ AppearancePane::AppearancePane(AppState& state, QWidget* parent) : QWidget(paren
     rightColumn->addWidget(divider(right));
     rightColumn->addWidget(new DesignTemplatesGroup(m_state, right));
     rightColumn->addStretch(1);
-    row->addWidget(scrollColumn(right, this), 1);
+    // The background controls do not wrap: the right column gets their width (Delete counted while
+    // hidden) and the theme cards on the left take fewer columns.
+    QSizePolicy keepsPlace = m_delete->sizePolicy();
+    keepsPlace.setRetainSizeWhenHidden(true);
+    m_delete->setSizePolicy(keepsPlace);
+    QScrollArea* rightScroll = scrollColumn(right, this);
+    rightScroll->setMinimumWidth(right->minimumSizeHint().width() +
+                                 rightScroll->verticalScrollBar()->sizeHint().width());
+    row->addWidget(rightScroll, 1);
 
     connect(&m_state, &AppState::appearanceChanged, this, &AppearancePane::refresh);
     connect(&m_state, &AppState::settingsChanged, this, &AppearancePane::refresh);

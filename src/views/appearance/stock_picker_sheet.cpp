@@ -2,6 +2,8 @@
 
 #include "foundation/printf_format.h"
 #include "foundation/text_chooser.h"
+#include "views/appearance/adaptive_grid_layout.h"
+#include "views/appearance/appearance_widgets.h"
 #include "views/background/looping_video_view.h"
 #include "views/remote_thumbnail.h"
 #include "views/segmented_picker.h"
@@ -12,7 +14,6 @@
 
 #include <QComboBox>
 #include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,29 +30,12 @@ namespace {
 constexpr int kCellHeight = 100;
 constexpr int kMinimumCellWidth = 140;
 
-QFrame* divider(QWidget* parent, Qt::Orientation orientation = Qt::Horizontal) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(orientation == Qt::Horizontal ? QFrame::HLine : QFrame::VLine);
-    line->setFrameShadow(QFrame::Plain);
-    return line;
-}
-
-QLabel* mutedLabel(const QString& text, qreal points, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(AppFont::font(points));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, mutedTextColor(parent));
-    label->setPalette(palette);
-    return label;
-}
-
 // One result: its thumbnail (a faint fill when the address does not parse), the selection outline and
 // mark, and for a video the play mark and the length badge.
 class ResultCell final : public QAbstractButton {
 public:
-    ResultCell(const QString& thumb, bool selected, std::optional<qint64> duration, QWidget* parent)
-        : QAbstractButton(parent), m_selected(selected), m_duration(duration) {
+    ResultCell(QString id, const QString& thumb, std::optional<qint64> duration, QWidget* parent)
+        : QAbstractButton(parent), m_id(std::move(id)), m_duration(duration) {
         setToolTip(L(QStringLiteral("クリックでプレビュー"), QStringLiteral("Click to preview")));
         setFixedHeight(kCellHeight);
         setMinimumWidth(kMinimumCellWidth);
@@ -62,7 +46,13 @@ public:
             m_picture = picture;
         }
     }
-    [[nodiscard]] bool isSelectedCell() const { return m_selected; }
+    [[nodiscard]] const QString& id() const { return m_id; }
+    void setSelectedCell(bool selected) {
+        if (selected != m_selected) {
+            m_selected = selected;
+            update();
+        }
+    }
 
 protected:
     void resizeEvent(QResizeEvent*) override {
@@ -108,7 +98,8 @@ protected:
     }
 
 private:
-    bool m_selected;
+    QString m_id;
+    bool m_selected = false;
     std::optional<qint64> m_duration;
     QWidget* m_picture = nullptr;
 };
@@ -237,9 +228,7 @@ StockPickerSheet::StockPickerSheet(AppState& state, QWidget* parent, StockImageS
     m_resultText->setContentsMargins(0, 40, 0, 40);
     resultColumn->addWidget(m_resultText);
     m_grid = new QWidget(resultArea);
-    m_gridLayout = new QGridLayout(m_grid);
-    m_gridLayout->setContentsMargins(0, 0, 0, 0);
-    m_gridLayout->setSpacing(10);
+    m_gridLayout = new AdaptiveGridLayout(kMinimumCellWidth, 10, 10, m_grid);
     resultColumn->addWidget(m_grid);
     resultColumn->addStretch(1);
     m_resultScroll->setWidget(resultArea);
@@ -251,12 +240,13 @@ StockPickerSheet::StockPickerSheet(AppState& state, QWidget* parent, StockImageS
     auto* paneColumn = new QVBoxLayout(pane);
     paneColumn->setContentsMargins(14, 14, 14, 14);
     paneColumn->setSpacing(10);
-    auto* previewTitle = mutedLabel(L(QStringLiteral("プレビュー"), QStringLiteral("Preview")), 12, pane);
+    auto* previewTitle =
+        mutedLabel(L(QStringLiteral("プレビュー"), QStringLiteral("Preview")), AppFont::font(12), pane);
     previewTitle->setFont(AppFont::font(12, QFont::DemiBold));
     paneColumn->addWidget(previewTitle);
     m_preview = new QStackedWidget(pane);
     m_preview->setFixedHeight(160);
-    m_previewPlaceholder = mutedLabel(QString(), 11, m_preview);
+    m_previewPlaceholder = mutedLabel(QString(), AppFont::font(11), m_preview);
     m_previewPlaceholder->setObjectName(QStringLiteral("previewPlaceholder"));
     m_previewPlaceholder->setAlignment(Qt::AlignCenter);
     m_previewImage = new RemoteThumbnail(QUrl(), 900, m_preview);
@@ -265,12 +255,12 @@ StockPickerSheet::StockPickerSheet(AppState& state, QWidget* parent, StockImageS
     m_preview->addWidget(m_previewImage);
     m_preview->addWidget(m_previewVideo);
     paneColumn->addWidget(m_preview);
-    m_credit = mutedLabel(QString(), 11, pane);
+    m_credit = mutedLabel(QString(), AppFont::font(11), pane);
     m_credit->setObjectName(QStringLiteral("credit"));
     paneColumn->addWidget(m_credit);
     m_videoNote = mutedLabel(L(QStringLiteral("動画はダウンロードに数十MBかかります。"),
                                QStringLiteral("Videos are tens of megabytes to download.")),
-                             10, pane);
+                             AppFont::font(10), pane);
     m_videoNote->setWordWrap(true);
     paneColumn->addWidget(m_videoNote);
     paneColumn->addStretch(1);
@@ -286,8 +276,8 @@ StockPickerSheet::StockPickerSheet(AppState& state, QWidget* parent, StockImageS
     applyingLayout->addStretch(1);
     applyingLayout->addWidget(new BusyIndicator(0.6, m_applyingRow));
     applyingLayout->addWidget(
-        mutedLabel(L(QStringLiteral("取得して反映中…"), QStringLiteral("Downloading and applying…")), 11,
-                   m_applyingRow));
+        mutedLabel(L(QStringLiteral("取得して反映中…"), QStringLiteral("Downloading and applying…")),
+                   AppFont::font(11), m_applyingRow));
     applyingLayout->addStretch(1);
     paneColumn->addWidget(m_applyingRow);
     main->addWidget(pane);
@@ -296,10 +286,10 @@ StockPickerSheet::StockPickerSheet(AppState& state, QWidget* parent, StockImageS
 
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(16, 8, 16, 8);
-    m_sources = mutedLabel(QString(), 11, this);
+    m_sources = mutedLabel(QString(), AppFont::font(11), this);
     footer->addWidget(m_sources);
     footer->addStretch(1);
-    m_count = mutedLabel(QString(), 11, this);
+    m_count = mutedLabel(QString(), AppFont::font(11), this);
     m_count->setObjectName(QStringLiteral("resultCount"));
     footer->addWidget(m_count);
     column->addLayout(footer);
@@ -379,46 +369,44 @@ void StockPickerSheet::rebuildGrid() {
         for (const StockVideo& item : m_picker->videoResults()) {
             key += QLatin1Char('|') + item.id;
         }
-        key += QStringLiteral("#") + (m_picker->selectedVideo() ? m_picker->selectedVideo()->id : QString());
     } else {
         for (const StockImage& item : m_picker->results()) {
             key += QLatin1Char('|') + item.id;
         }
-        key += QStringLiteral("#") + (m_picker->selectedImage() ? m_picker->selectedImage()->id : QString());
     }
-    if (key == m_gridKey) {
-        return;
+    if (key != m_gridKey) {
+        m_gridKey = key;
+        // Later: the cell clicked may be the one whose click brought us here.
+        while (QLayoutItem* item = m_gridLayout->takeAt(0)) {
+            if (QWidget* cell = item->widget()) {
+                cell->hide();
+                cell->deleteLater();
+            }
+            delete item;
+        }
+        if (video) {
+            for (const StockVideo& item : m_picker->videoResults()) {
+                auto* cell = new ResultCell(item.id, item.thumb, item.duration, m_grid);
+                connect(cell, &QAbstractButton::clicked, m_picker,
+                        [this, item] { m_picker->selectVideo(item); });
+                m_gridLayout->addWidget(cell);
+            }
+        } else {
+            for (const StockImage& item : m_picker->results()) {
+                auto* cell = new ResultCell(item.id, item.thumb, std::nullopt, m_grid);
+                connect(cell, &QAbstractButton::clicked, m_picker,
+                        [this, item] { m_picker->selectImage(item); });
+                m_gridLayout->addWidget(cell);
+            }
+        }
     }
-    m_gridKey = key;
-    // Later: the cell clicked may be the one whose click brought us here.
-    while (QLayoutItem* item = m_gridLayout->takeAt(0)) {
-        if (QWidget* cell = item->widget()) {
-            cell->hide();
-            cell->deleteLater();
-        }
-        delete item;
-    }
-    const int columns =
-        std::max(1, (m_resultScroll->viewport()->width() - 28 + 10) / (kMinimumCellWidth + 10));
-    int index = 0;
-    const auto place = [this, &index, columns](QAbstractButton* cell) {
-        m_gridLayout->addWidget(cell, index / columns, index % columns);
-        ++index;
-    };
-    if (video) {
-        for (const StockVideo& item : m_picker->videoResults()) {
-            const bool selected = m_picker->selectedVideo() && m_picker->selectedVideo()->id == item.id;
-            auto* cell = new ResultCell(item.thumb, selected, item.duration, m_grid);
-            connect(cell, &QAbstractButton::clicked, m_picker, [this, item] { m_picker->selectVideo(item); });
-            place(cell);
-        }
-    } else {
-        for (const StockImage& item : m_picker->results()) {
-            const bool selected = m_picker->selectedImage() && m_picker->selectedImage()->id == item.id;
-            auto* cell = new ResultCell(item.thumb, selected, std::nullopt, m_grid);
-            connect(cell, &QAbstractButton::clicked, m_picker, [this, item] { m_picker->selectImage(item); });
-            place(cell);
-        }
+    // A new selection repaints the two cells it concerns; the thumbnails stay.
+    const std::optional<QString> selected =
+        video ? (m_picker->selectedVideo() ? std::optional(m_picker->selectedVideo()->id) : std::nullopt)
+              : (m_picker->selectedImage() ? std::optional(m_picker->selectedImage()->id) : std::nullopt);
+    for (QAbstractButton* button : cells()) {
+        auto* cell = static_cast<ResultCell*>(button);
+        cell->setSelectedCell(selected == cell->id());
     }
 }
 

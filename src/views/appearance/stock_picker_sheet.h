@@ -7,7 +7,7 @@
 class AppState;
 class QAbstractButton;
 class QComboBox;
-class QGridLayout;
+class AdaptiveGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -45,7 +45,7 @@ private:
     QWidget* m_searchBusy;
     QLabel* m_resultText;
     QWidget* m_grid;
-    QGridLayout* m_gridLayout;
+    AdaptiveGridLayout* m_gridLayout;
     QScrollArea* m_resultScroll;
     QStackedWidget* m_preview;
     RemoteThumbnail* m_previewImage;
@@ -57,6 +57,6 @@ private:
     QWidget* m_applyingRow;
     QLabel* m_sources;
     QLabel* m_count;
-    // What the grid shows now: the mode and the ids with the selected one, so a change rebuilds it once.
+    // What the grid shows now: the mode and the ids, so only new results make new cells.
     QString m_gridKey;
 };

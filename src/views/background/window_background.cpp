@@ -65,8 +65,18 @@ void WindowBackground::paintEvent(QPaintEvent*) {
     if (!image || image->isNull()) {
         return;
     }
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(aspectFillRect(image->size(), rect()), *image);
+    // Smooth scaling a screen-sized picture costs more than a frame: done once per picture and size.
+    const qreal ratio = devicePixelRatioF();
+    if (m_scaledImage != image->cacheKey() || m_scaled.deviceIndependentSize() != QSizeF(size())) {
+        m_scaled = QPixmap(size() * ratio);
+        m_scaled.setDevicePixelRatio(ratio);
+        m_scaled.fill(Qt::transparent);
+        QPainter scaling(&m_scaled);
+        scaling.setRenderHint(QPainter::SmoothPixmapTransform);
+        scaling.drawImage(aspectFillRect(image->size(), rect()), *image);
+        m_scaledImage = image->cacheKey();
+    }
+    painter.drawPixmap(0, 0, m_scaled);
     QColor veil = base;
     veil.setAlphaF(std::clamp(m_state.backgroundDim.value(), 0.0, 1.0));
     painter.fillRect(rect(), veil);

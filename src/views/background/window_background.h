@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QEvent>
+#include <QPixmap>
 #include <QWidget>
 
 class AppState;
@@ -17,6 +18,8 @@ public:
     WindowBackground(AppState& state, QWidget* column);
 
     [[nodiscard]] LoopingVideoView& video() const { return *m_video; }
+    // The picture as last painted: scaled to fill this size, made again only for a new picture or size.
+    [[nodiscard]] const QPixmap& scaledPicture() const { return m_scaled; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -28,4 +31,6 @@ private:
 
     AppState& m_state;
     LoopingVideoView* m_video;
+    QPixmap m_scaled;
+    qint64 m_scaledImage = 0;  // the cache key of the picture m_scaled was made from
 };

@@ -8,6 +8,7 @@
 #include "views/document_import/import_review_list.h"
 #include "views/style/app_font.h"
 #include "views/style/named_colors.h"
+#include "views/style/prominent_button.h"
 #include "views/style/state_view_style.h"
 #include "views/style/symbol_icons.h"
 
@@ -219,11 +220,7 @@ DocumentImportView::DocumentImportView(AppState& state, std::function<void()> on
     footer->addWidget(m_cancel);
     footer->addWidget(m_add);
     m_add->setDefault(true);
-    QPalette prominent = m_add->palette();
-    prominent.setColor(QPalette::Button, accent);
-    prominent.setColor(QPalette::ButtonText,
-                       AppTheme::relativeLuminance(accent) > 0.5 ? Qt::black : Qt::white);
-    m_add->setPalette(prominent);
+    makeProminent(m_add, accent);
     layout->addLayout(footer);
 
     connect(m_webAddress, &QLineEdit::textChanged, this, &DocumentImportView::followState);

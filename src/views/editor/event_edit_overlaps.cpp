@@ -45,8 +45,11 @@ void EventEditView::showConflicts() {
     const QColor muted = mutedTextColor(this);
     const QColor tint = calendarTint();
 
-    auto* title = new QLabel(Lf(QStringLiteral("%d件の予定と重複しています"),
-                                QStringLiteral("Overlaps %d other events"), qint64(result.conflicts.size())),
+    const qint64 count = result.conflicts.size();
+    auto* title = new QLabel(formatPrintf(Lplural(QStringLiteral("%d件の予定と重複しています"),
+                                                  QStringLiteral("Overlaps %d other event"),
+                                                  QStringLiteral("Overlaps %d other events"), count),
+                                          {count}),
                              m_conflictDetails);
     title->setObjectName(QStringLiteral("conflictTitle"));
     title->setFont(AppFont::font(13, QFont::DemiBold));

@@ -1,14 +1,12 @@
 #include "views/menu_bar/menu_bar_quick_add.h"
 
 #include "foundation/blank_trimming.h"
-#include "foundation/clock.h"
-#include "foundation/date_formatting.h"
 #include "foundation/locale_settings.h"
 #include "foundation/text_chooser.h"
-#include "services/event_text_parser.h"
 #include "services/speech_dictation.h"
 #include "state/app_state.h"
 #include "views/dictation_button.h"
+#include "views/quick_sentence.h"
 #include "views/segmented_picker.h"
 #include "views/style/app_font.h"
 #include "views/style/named_colors.h"
@@ -19,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -28,15 +25,6 @@ namespace {
 constexpr int kSymbolSize = 16;
 const QString kEventTag = QStringLiteral("event");
 const QString kTaskTag = QStringLiteral("task");
-
-// Runs one creation and tells the block how it went, when the block is still there.
-QCoro::Task<> awaitCreation(QPointer<MenuBarQuickAdd> block, QCoro::Task<bool> creation,
-                            std::function<void(MenuBarQuickAdd&, bool)> ended) {
-    const bool succeeded = co_await std::move(creation);
-    if (block) {
-        ended(*block, succeeded);
-    }
-}
 
 }  // namespace
 
@@ -152,23 +140,17 @@ void MenuBarQuickAdd::changeEvent(QEvent* event) {
 }
 
 void MenuBarQuickAdd::submit() {
-    const QString sentence = trimmedOfSpacesAndTabs(m_field->text());
-    if (sentence.isEmpty()) {
+    const std::optional<QuickSentence> sentence =
+        QuickSentence::read(m_field->text(), m_mode == Mode::event, m_state);
+    if (!sentence) {
         return;
     }
     // What was heard so far is in the field already.
     m_micButton->dictation().stop();
-    std::optional<ParsedEvent> parsed;
-    if (m_mode == Mode::event) {
-        parsed = EventTextParser::shared().parse(sentence, Clock::shared().now(), AppCalendar::current(),
-                                                 m_state.defaultEventDurationMinutes.value());
-    }
     // Empty before the creation does anything (it runs up to its first wait right here).
     m_field->clear();
-    QCoro::Task<bool> creation = parsed ? m_state.createEvent(*parsed) : m_state.addTaskFromText(sentence);
-    awaitCreation(
-        QPointer<MenuBarQuickAdd>(this), std::move(creation),
-        [sentence](MenuBarQuickAdd& block, bool succeeded) { block.creationEnded(sentence, succeeded); });
+    createQuickSentence(m_state, *sentence, this,
+                        [this, text = sentence->text](bool created) { creationEnded(text, created); });
 }
 
 void MenuBarQuickAdd::creationEnded(const QString& sentence, bool succeeded) {

@@ -1,12 +1,12 @@
 #include "views/news/news_feed_guide_view.h"
 
 #include "foundation/text_chooser.h"
-#include "logic/app_theme.h"
 #include "platform/url_opener.h"
 #include "views/elided_label.h"
 #include "views/plain_text_clipboard.h"
 #include "views/style/app_font.h"
 #include "views/style/named_colors.h"
+#include "views/style/prominent_button.h"
 #include "views/style/symbol_icons.h"
 
 #include <QFrame>
@@ -31,17 +31,6 @@ QPushButton* button(const QString& text, const char* name, QWidget* parent) {
     result->setObjectName(QLatin1String(name));
     result->setAutoDefault(false);
     return result;
-}
-
-// Filled with the accent colour, the text in whichever of black and white reads better on it.
-void makeProminent(QPushButton* button, const QColor& accent) {
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::Button, accent);
-    palette.setColor(QPalette::ButtonText,
-                     AppTheme::contrastRatio(accent, Qt::white) >= AppTheme::contrastRatio(accent, Qt::black)
-                         ? Qt::white
-                         : Qt::black);
-    button->setPalette(palette);
 }
 
 }  // namespace

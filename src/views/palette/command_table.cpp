@@ -3,6 +3,7 @@
 #include "foundation/endpoints.h"
 #include "foundation/text_chooser.h"
 #include "logic/google_calendar_web_address.h"
+#include "logic/time_grid_geometry.h"
 #include "platform/url_opener.h"
 #include "state/app_state.h"
 
@@ -14,9 +15,6 @@
 namespace {
 
 constexpr double kFontScaleStep = 0.1;
-constexpr double kTallestHour = 160;
-constexpr double kShortestHour = 40;
-constexpr double kHourStep = 8;
 constexpr double kStandardHour = 96;
 
 // The menus' own keys, written the way this desktop writes them ("Ctrl+N").
@@ -129,11 +127,11 @@ void appendFixedCommands(QList<AppCommand>& commands, AppState& state, const Pal
         words({u"font", u"reset", u"hyoujun"}), [&state] { state.fontScale = 1.0; });
     add("hour-taller", L(QStringLiteral("時間の高さを広げる"), QStringLiteral("Taller hours")), std::nullopt,
         "plus.magnifyingglass", std::nullopt, words({u"hour", u"height", u"zoom", u"jikan", u"takasa"}),
-        [&state] { state.hourHeight = std::min(state.hourHeight.value() + kHourStep, kTallestHour); });
+        [&state] { state.stepHourHeight(TimeGridGeometry::kHourHeightStep); });
     add("hour-shorter", L(QStringLiteral("時間の高さを狭める"), QStringLiteral("Shorter hours")),
         std::nullopt, "minus.magnifyingglass", std::nullopt,
         words({u"hour", u"height", u"zoom", u"jikan", u"takasa"}),
-        [&state] { state.hourHeight = std::max(state.hourHeight.value() - kHourStep, kShortestHour); });
+        [&state] { state.stepHourHeight(-TimeGridGeometry::kHourHeightStep); });
     add("hour-reset", L(QStringLiteral("時間の高さを標準に"), QStringLiteral("Reset hour height")),
         std::nullopt, "arrow.counterclockwise", std::nullopt,
         words({u"hour", u"height", u"reset", u"jikan", u"hyoujun"}),

@@ -9,6 +9,7 @@
 #include "views/paste_to_event/paste_to_event_preview.h"
 #include "views/style/app_font.h"
 #include "views/style/named_colors.h"
+#include "views/style/prominent_button.h"
 #include "views/style/state_view_style.h"
 #include "views/style/symbol_icons.h"
 
@@ -175,11 +176,7 @@ PasteToEventView::PasteToEventView(AppState& state, std::function<void(const Par
     footer->addWidget(close);
     footer->addWidget(m_editDetails);
     m_create->setIcon(symbolIcon(QStringLiteral("calendar.badge.plus")));
-    QPalette prominent = m_create->palette();
-    prominent.setColor(QPalette::Button, accent);
-    prominent.setColor(QPalette::ButtonText,
-                       AppTheme::relativeLuminance(accent) > 0.5 ? Qt::black : Qt::white);
-    m_create->setPalette(prominent);
+    makeProminent(m_create, accent);
     m_create->setToolTip(QKeySequence(Qt::CTRL | Qt::Key_Return).toString(QKeySequence::NativeText));
     footer->addWidget(m_create);
     for (QPushButton* footerButton : {close, m_editDetails, m_create}) {

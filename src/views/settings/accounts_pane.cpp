@@ -157,14 +157,8 @@ void AccountsPane::useLocalCalendars(bool on) {
 }
 
 void AccountsPane::includeInternetAccounts(bool on) {
-    m_state.includeInternetAccounts = on;  // saved under its key at once
-    startStateTask(m_state, [](AppState& state) -> QCoro::Task<> {
-        const QPointer<AppState> alive(&state);
-        co_await state.loadCalendars();
-        if (alive) {
-            co_await state.refresh(true);
-        }
-    });
+    // Saved under its key at once; its hook reloads the calendar list and the events.
+    m_state.includeInternetAccounts = on;
 }
 
 void AccountsPane::refresh() {
@@ -191,6 +185,11 @@ void AccountsPane::refresh() {
                                               hidden.join(QStringLiteral("、")))
                                          : QString());
     m_localForm->setRowVisible(m_hiddenAccounts, showHidden);
+}
+
+void AccountsPane::schemeChanged() {
+    // The rows' icons and marks are drawn in the colours of the look they were made in.
+    scheduleRows();
 }
 
 void AccountsPane::scheduleRows() {

@@ -31,6 +31,7 @@ public:
 
 protected:
     void refresh() override;
+    void schemeChanged() override;
 
 private:
     static QCoro::Task<> signIn(QPointer<AccountsPane> pane, QPointer<AppState> state);

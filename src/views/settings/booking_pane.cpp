@@ -13,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 BookingPane::BookingPane(AppState& state, BookingLinkService* service, QWidget* parent)
@@ -31,20 +30,10 @@ BookingPane::BookingPane(AppState& state, BookingLinkService* service, QWidget* 
     setObjectName(QStringLiteral("bookingPane"));
     m_s.newLinkTitle = L(QStringLiteral("打ち合わせ"), QStringLiteral("Meeting"));
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    outer->addWidget(scroll);
-    auto* content = new QWidget(scroll);
-    auto* sections = new QVBoxLayout(content);
+    // The settings window scrolls the pane; it adds no scroll area of its own.
+    auto* sections = new QVBoxLayout(this);
     sections->setContentsMargins(20, 16, 20, 16);
     sections->setSpacing(16);
-    scroll->setWidget(content);
-    // The tab's own background shows through, as on the other panes.
-    scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
 
     m_accountSection->setObjectName(QStringLiteral("bookingAccounts"));
     auto* accounts = new QVBoxLayout(m_accountSection);

@@ -2,11 +2,10 @@
 // notifications and the morning summary.
 #include "views/settings/general_pane.h"
 
-#include "services/notification_manager.h"
+#include "logic/time_grid_geometry.h"
 #include "state/app_state.h"
 #include "views/segmented_picker.h"
 #include "views/settings/pane_widgets.h"
-#include "views/sidebar/state_task.h"
 #include "views/stocks/stock_symbols_editor_view.h"
 #include "views/style/app_font.h"
 #include "views/style/symbol_icons.h"
@@ -30,9 +29,6 @@ namespace {
 
 constexpr double kFontScaleStep = 0.1;
 constexpr double kDefaultFontScale = 1.0;
-constexpr double kHourHeightStep = 8;
-constexpr double kSmallestHourHeight = 40;
-constexpr double kLargestHourHeight = 160;
 constexpr double kDefaultHourHeight = 96;
 constexpr int kValueWidth = 52;
 
@@ -156,12 +152,10 @@ void GeneralPane::buildLeftColumn(QVBoxLayout* column) {
                                                            m_hourHeightPlus, hourDefault}) {
         hourHeight->addWidget(widget);
     }
-    connect(m_hourHeightMinus, &QToolButton::clicked, this, [this] {
-        m_state.hourHeight = std::max(kSmallestHourHeight, m_state.hourHeight.value() - kHourHeightStep);
-    });
-    connect(m_hourHeightPlus, &QToolButton::clicked, this, [this] {
-        m_state.hourHeight = std::min(kLargestHourHeight, m_state.hourHeight.value() + kHourHeightStep);
-    });
+    connect(m_hourHeightMinus, &QToolButton::clicked, this,
+            [this] { m_state.stepHourHeight(-TimeGridGeometry::kHourHeightStep); });
+    connect(m_hourHeightPlus, &QToolButton::clicked, this,
+            [this] { m_state.stepHourHeight(TimeGridGeometry::kHourHeightStep); });
     connect(hourDefault, &QPushButton::clicked, this, [this] { m_state.hourHeight = kDefaultHourHeight; });
     display->addRow(rowLabel(QStringLiteral("時間の高さ"), QStringLiteral("Hour height")), hourHeight);
 
@@ -299,11 +293,7 @@ void GeneralPane::setNotificationLead(int lead) {
     if (lead == m_state.notificationLead.value()) {
         return;
     }
-    m_state.notificationLead = lead;
-    startStateTask(m_state, [events = m_state.events.value(), lead](AppState& state) -> QCoro::Task<> {
-        state.notifications().rescheduleEventNotifications(events, lead);
-        co_return;
-    });
+    m_state.notificationLead = lead;  // its hook reschedules the alerts
 }
 
 void GeneralPane::refresh() {
@@ -318,8 +308,8 @@ void GeneralPane::refreshLeftColumn() {
                              QLatin1Char('%'));
     const double hourHeight = m_state.hourHeight.value();
     m_hourHeightValue->setText(QString::number(static_cast<qint64>(hourHeight)) + QStringLiteral("pt"));
-    m_hourHeightMinus->setEnabled(hourHeight > kSmallestHourHeight);
-    m_hourHeightPlus->setEnabled(hourHeight < kLargestHourHeight);
+    m_hourHeightMinus->setEnabled(hourHeight > TimeGridGeometry::kMinimumHourHeight);
+    m_hourHeightPlus->setEnabled(hourHeight < TimeGridGeometry::kMaximumHourHeight);
     selectData(m_eventDuration, m_state.defaultEventDurationMinutes.value());
     m_showWeather->setChecked(m_state.showWeather.value());
     m_showStocks->setChecked(m_state.showStocks.value());

@@ -9,7 +9,6 @@
 #include "views/segmented_picker.h"
 #include "views/settings/general_pane.h"
 #include "views/settings/pane_widgets.h"
-#include "views/sidebar/state_task.h"
 #include "views/style/symbol_icons.h"
 
 #include <QButtonGroup>
@@ -383,8 +382,7 @@ void GeneralPane::setAccountDisplayMode(int modeIndex) {
     if (mode == m_state.accountDisplayMode.value()) {
         return;
     }
-    m_state.accountDisplayMode = mode;
-    startStateTask(m_state, [](AppState& state) { return state.reloadForAccountChange(); });
+    m_state.accountDisplayMode = mode;  // its hook reloads the events
 }
 
 void GeneralPane::refreshQuickEntryStatus() {

@@ -10,7 +10,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-SettingsPane::SettingsPane(AppState& state, QWidget* parent) : QWidget(parent), m_state(state) {
+SettingsPane::SettingsPane(AppState& state, QWidget* parent)
+    : QWidget(parent), m_state(state), m_scheme(colorSchemeOf(palette())) {
     connect(&LocaleSettings::shared(), &LocaleSettings::changed, this, [this] {
         m_texts.retitle();
         refresh();
@@ -62,5 +63,10 @@ void SettingsPane::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
         recolor();
+        const ColorScheme scheme = colorSchemeOf(palette());
+        if (scheme != m_scheme) {
+            m_scheme = scheme;
+            schemeChanged();
+        }
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logic/color_scheme.h"
 #include "views/settings/pane_texts.h"
 
 #include <QList>
@@ -14,8 +15,8 @@ class QLabel;
 class QVBoxLayout;
 
 // What the General, Accounts and Language panes of the settings window share: grouped form sections,
-// footnotes in the caption font and the muted colour (recoloured when the light or dark look changes),
-// and texts that change language in place.
+// footnotes in the caption font and the muted colour, colours taken again when the light or dark look
+// changes, and texts that change language in place.
 class SettingsPane : public QWidget {
     Q_OBJECT
 
@@ -25,6 +26,9 @@ public:
 protected:
     // Shows the state as it is now; called after every change of language too.
     virtual void refresh() = 0;
+    // The pane turned between light and dark: colours set by hand are taken again. Captions made with
+    // `caption` follow by themselves; by default the pane is refreshed.
+    virtual void schemeChanged() { refresh(); }
 
     // A titled group of rows added to `column`.
     QFormLayout* section(QVBoxLayout* column, const char* objectName, const QString& ja, const QString& en);
@@ -43,4 +47,5 @@ private:
     void recolor();
 
     QList<QPointer<QLabel>> m_captions;
+    ColorScheme m_scheme;
 };

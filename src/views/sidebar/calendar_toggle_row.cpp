@@ -1,6 +1,7 @@
 #include "views/sidebar/calendar_toggle_row.h"
 
 #include "foundation/color_text.h"
+#include "foundation/locale_settings.h"
 #include "foundation/text_chooser.h"
 #include "views/style/app_font.h"
 #include "views/style/named_colors.h"
@@ -40,6 +41,8 @@ CalendarToggleRow::CalendarToggleRow(CalendarInfo calendar, std::function<void()
             action();
         }
     });
+    // The kind's tip is in the interface language; the owner hands the row no new calendar for that.
+    connect(&LocaleSettings::shared(), &LocaleSettings::codeChanged, this, &CalendarToggleRow::applyCalendar);
     applyCalendar();
 }
 
@@ -86,10 +89,6 @@ QString CalendarToggleRow::kindSymbol(const CalendarInfo& calendar) {
 
 QColor CalendarToggleRow::calendarColor(const CalendarInfo& calendar) {
     return colorFromHex(calendar.backgroundColorHex.value_or(QStringLiteral("#4285F4"))).toQColor();
-}
-
-QRectF CalendarToggleRow::swatchRect() const {
-    return {kSwatchLine / 2, (height() - kSwatch) / 2, kSwatch, kSwatch};
 }
 
 QSize swatchRowSizeHint() {

@@ -36,9 +36,6 @@ public:
     // The swatch's colour: the calendar's, or "#4285F4" without one.
     [[nodiscard]] static QColor calendarColor(const CalendarInfo& calendar);
 
-    // Where the swatch lies in the row.
-    [[nodiscard]] QRectF swatchRect() const;
-
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
 

@@ -2,10 +2,10 @@
 
 #include "foundation/color_text.h"
 #include "foundation/text_chooser.h"
-#include "logic/app_theme.h"
 #include "views/style/app_font.h"
 #include "views/style/named_colors.h"
 #include "views/style/painting.h"
+#include "views/style/prominent_button.h"
 #include "views/style/symbol_icons.h"
 
 #include <QAbstractButton>
@@ -261,10 +261,6 @@ void SidebarAddCalendarSheet::submit() {
     }
 }
 
-void SidebarAddCalendarSheet::finish() {
-    QDialog::done(QDialog::Accepted);
-}
-
 void SidebarAddCalendarSheet::setColor(const QColor& color) {
     if (color == m_color) {
         return;
@@ -290,8 +286,5 @@ void SidebarAddCalendarSheet::applyColor() {
     static_cast<ColorWell*>(m_well)->setColor(m_color);
     m_titleSymbol->setPixmap(
         symbolPixmap(QStringLiteral("calendar.badge.plus"), kTitleSymbol, m_color, devicePixelRatioF()));
-    QPalette tinted = m_add->palette();
-    tinted.setColor(QPalette::Button, m_color);
-    tinted.setColor(QPalette::ButtonText, AppTheme::relativeLuminance(m_color) > 0.5 ? Qt::black : Qt::white);
-    m_add->setPalette(tinted);
+    makeProminent(m_add, m_color);
 }

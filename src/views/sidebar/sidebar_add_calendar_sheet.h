@@ -18,7 +18,7 @@ class QPushButton;
 // account or a local source. The name and the colour belong to the presenter, which hears of every
 // change; the sheet only checks that the name is not blank and reports the choice: Add (or Return)
 // calls `onCreate` once, Escape, Cancel and closing the window call `onCancel`. It never closes itself
-// after Add: the presenter closes it (`finish`).
+// after Add: the presenter closes it (`finish`, which does not call `onCancel`).
 class SidebarAddCalendarSheet final : public SheetDialog {
     Q_OBJECT
 
@@ -43,9 +43,6 @@ public:
     // Marks the sheet as creating and calls `onCreate`; nothing when the name is blank or a creation was
     // already asked for.
     void submit();
-    // Closes the sheet for its presenter, without calling `onCancel`.
-    void finish();
-
     // The preset whose text the colour's six-digit text equals, or -1.
     [[nodiscard]] int ringedSwatch() const;
 

@@ -130,10 +130,6 @@ void SidebarSubscribeSheet::setCanAdd(bool canAdd) {
     m_add->setEnabled(canAdd);
 }
 
-void SidebarSubscribeSheet::finish() {
-    QDialog::done(QDialog::Accepted);
-}
-
 SidebarSubscriptionsSection::SidebarSubscriptionsSection(AppState& state, QWidget* parent)
     : QWidget(parent), m_state(state) {
     setObjectName(QStringLiteral("subscriptionsSection"));

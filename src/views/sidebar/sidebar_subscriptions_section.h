@@ -55,8 +55,6 @@ public:
     [[nodiscard]] QPushButton* cancelButton() const { return m_cancel; }
     // Enables Add while neither text is blank once spaces and tabs are taken from its ends.
     void setCanAdd(bool canAdd);
-    // Closes the sheet without calling its dismiss action.
-    void finish();
 
 Q_SIGNALS:
     void nameEdited(const QString& text);

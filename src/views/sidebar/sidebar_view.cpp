@@ -262,7 +262,6 @@ void SidebarView::beginAddCalendar(std::optional<QString> google, std::optional<
     m_addCalColor = colorFromHex(kDefaultCalendarColor).toQColor();
     m_addCalTarget =
         AddCalTarget{QUuid::createUuid(), std::move(google), std::move(eventKitSourceId), std::move(label)};
-    Q_EMIT addCalendarRequested(*m_addCalTarget);
     presentAddCalendarSheet(*m_addCalTarget);
 }
 

@@ -110,10 +110,6 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-Q_SIGNALS:
-    // A new add-calendar target was set: the sheet is to be shown for it.
-    void addCalendarRequested(const SidebarView::AddCalTarget& target);
-
 private:
     void updateGroups();
     void updatePicker();
