@@ -2,6 +2,7 @@
 
 #include "foundation/locale_settings.h"
 #include "foundation/text_chooser.h"
+#include "logic/text_scale.h"
 #include "services/quick_entry_controller.h"
 #include "state/app_state.h"
 #include "state/maintenance_controller.h"
@@ -60,8 +61,6 @@ QString titleOf(const QString& name) {
     }
     return name;
 }
-
-constexpr double kFontScaleStep = 0.1;
 
 }  // namespace
 
@@ -135,14 +134,14 @@ void AppMenus::populate(QMenuBar* bar) {
     }
     m_view->addSeparator();
     QAction* larger = addCommand("largerText", QKeySequence(Qt::CTRL | Qt::Key_Plus),
-                                 [&state] { state.stepFontScale(kFontScaleStep); });
+                                 [&state] { state.stepFontScale(TextScale::kStep); });
     // Ctrl+= too: the key that carries "+" without Shift on most layouts.
     larger->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
     m_view->addAction(larger);
     m_view->addAction(addCommand("smallerText", QKeySequence(Qt::CTRL | Qt::Key_Minus),
-                                 [&state] { state.stepFontScale(-kFontScaleStep); }));
-    m_view->addAction(
-        addCommand("actualSize", QKeySequence(Qt::CTRL | Qt::Key_0), [&state] { state.fontScale = 1.0; }));
+                                 [&state] { state.stepFontScale(-TextScale::kStep); }));
+    m_view->addAction(addCommand("actualSize", QKeySequence(Qt::CTRL | Qt::Key_0),
+                                 [&state] { state.fontScale = TextScale::kStandard; }));
     m_view->addSeparator();
     m_weekStart = m_view->addMenu(QString());
     m_weekStart->setObjectName(QStringLiteral("menuWeekStart"));

@@ -1,5 +1,7 @@
 #include "logic/overlap_finder.h"
 
+#include "foundation/text_chooser.h"
+
 #include <QSet>
 
 #include <algorithm>
@@ -46,4 +48,11 @@ QList<CalendarEvent> findOverlappingEvents(const QDateTime& start, const QDateTi
         clashes.append(event);
     }
     return clashes;
+}
+
+QString overlapCountText(qint64 count) {
+    return formatPrintf(
+        Lplural(QStringLiteral("%d件の予定と重複しています"), QStringLiteral("Overlaps %d other event"),
+                QStringLiteral("Overlaps %d other events"), count),
+        {count});
 }

@@ -16,3 +16,6 @@
                                                          const std::optional<QString>& excludedId,
                                                          const std::optional<QString>& excludedMirrorGroup,
                                                          const QList<CalendarEvent>& events);
+
+// "Overlaps 2 other events": the title of an overlap warning, in the language's plural form.
+[[nodiscard]] QString overlapCountText(qint64 count);

@@ -1,6 +1,7 @@
 #include "logic/series_rules.h"
 
 #include "foundation/date_formatting.h"
+#include "platform/ical_series.h"
 
 #include <libical/ical.h>
 
@@ -74,9 +75,10 @@ QString convertedUntil(const QString& value, bool allDay, const QTimeZone& zone)
 // How many starts the rule makes before the split occurrence, walking it from the series' start in
 // the series' own zone (EXDATEs are not applied: RFC 5545 counts the occurrences they remove).
 int startsBefore(const QString& rule, const Split& split) {
-    icalrecurrencetype recurrence = icalrecurrencetype_from_string(rule.toUtf8().constData());
-    if (recurrence.freq == ICAL_NO_RECURRENCE) {
-        return 0;
+    const std::optional<icalrecurrencetype> recurrence =
+        icalRuleWithoutImpossibleDays(icalrecurrencetype_from_string(rule.toUtf8().constData()));
+    if (!recurrence || recurrence->freq == ICAL_NO_RECURRENCE) {
+        return 0;  // no start at all
     }
     const QDateTime wall = split.seriesStart.toTimeZone(split.zone);
     icaltimetype start = icaltime_null_time();
@@ -91,12 +93,12 @@ int startsBefore(const QString& rule, const Split& split) {
         start.second = wall.time().second();
     }
     const QDate splitDay = AppCalendar(split.zone).dateOf(split.splitStart);
-    icalrecur_iterator* iterator = icalrecur_iterator_new(recurrence, start);
+    icalrecur_iterator* iterator = icalrecur_iterator_new(*recurrence, start);
     if (!iterator) {
         return 0;
     }
     int count = 0;
-    const int limit = recurrence.count > 0 ? recurrence.count : 0;
+    const int limit = recurrence->count > 0 ? recurrence->count : 0;
     for (icaltimetype next = icalrecur_iterator_next(iterator); !icaltime_is_null_time(next) && count < limit;
          next = icalrecur_iterator_next(iterator)) {
         const QDate day(next.year, next.month, next.day);

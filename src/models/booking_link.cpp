@@ -38,6 +38,20 @@ std::optional<BackendCalendar> fromJson<BackendCalendar>(const QJsonObject& obje
 
 namespace {
 
+// The settings a link and a draft of one share, under the service's names.
+template <typename LinkSettings>
+QJsonObject settingsJson(const LinkSettings& link) {
+    return QJsonObject{{QStringLiteral("ownerName"), link.ownerName},
+                       {QStringLiteral("meetingTitle"), link.meetingTitle},
+                       {QStringLiteral("durationMinutes"), link.durationMinutes},
+                       {QStringLiteral("calId"), link.calId},
+                       {QStringLiteral("busyCalIds"), StrictJsonWriter::textArray(link.busyCalIds)},
+                       {QStringLiteral("workStartHour"), link.workStartHour},
+                       {QStringLiteral("workEndHour"), link.workEndHour},
+                       {QStringLiteral("daysAhead"), link.daysAhead},
+                       {QStringLiteral("weekdaysOnly"), link.weekdaysOnly}};
+}
+
 // Hours up to 9 get one leading zero.
 QString hourText(qint64 hour) {
     return hour > 9 ? QString::number(hour) : QStringLiteral("0") + QString::number(hour);
@@ -71,18 +85,11 @@ size_t qHash(const BookingLink& link, size_t seed) {
 }
 
 QJsonObject toJson(const BookingLink& link) {
-    return QJsonObject{{QStringLiteral("id"), link.id},
-                       {QStringLiteral("url"), link.url},
-                       {QStringLiteral("ownerName"), link.ownerName},
-                       {QStringLiteral("meetingTitle"), link.meetingTitle},
-                       {QStringLiteral("durationMinutes"), link.durationMinutes},
-                       {QStringLiteral("calId"), link.calId},
-                       {QStringLiteral("busyCalIds"), StrictJsonWriter::textArray(link.busyCalIds)},
-                       {QStringLiteral("workStartHour"), link.workStartHour},
-                       {QStringLiteral("workEndHour"), link.workEndHour},
-                       {QStringLiteral("daysAhead"), link.daysAhead},
-                       {QStringLiteral("weekdaysOnly"), link.weekdaysOnly},
-                       {QStringLiteral("createdAt"), link.createdAt}};
+    QJsonObject object = settingsJson(link);
+    object.insert(QStringLiteral("id"), link.id);
+    object.insert(QStringLiteral("url"), link.url);
+    object.insert(QStringLiteral("createdAt"), link.createdAt);
+    return object;
 }
 
 template <>
@@ -109,14 +116,7 @@ std::optional<BookingLink> fromJson<BookingLink>(const QJsonObject& object) {
 }
 
 QJsonObject BookingLinkDraft::requestBody() const {
-    return QJsonObject{{QStringLiteral("ownerName"), ownerName},
-                       {QStringLiteral("meetingTitle"), meetingTitle},
-                       {QStringLiteral("durationMinutes"), durationMinutes},
-                       {QStringLiteral("calId"), calId},
-                       {QStringLiteral("busyCalIds"), StrictJsonWriter::textArray(busyCalIds)},
-                       {QStringLiteral("workStartHour"), workStartHour},
-                       {QStringLiteral("workEndHour"), workEndHour},
-                       {QStringLiteral("daysAhead"), daysAhead},
-                       {QStringLiteral("weekdaysOnly"), weekdaysOnly},
-                       {QStringLiteral("bufferMinutes"), bufferMinutes}};
+    QJsonObject object = settingsJson(*this);
+    object.insert(QStringLiteral("bufferMinutes"), bufferMinutes);
+    return object;
 }

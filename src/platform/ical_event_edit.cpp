@@ -361,9 +361,12 @@ void startIcalSeriesAt(icalcomponent* master, const IcalSeries& series, const Ic
     for (icalproperty* property : propertiesOf(master, ICAL_RRULE_PROPERTY)) {
         icalrecurrencetype rule = icalproperty_get_rrule(property);
         if (rule.count > 0) {
-            // COUNT counts the rule's own instances: take off those before the split.
+            // COUNT counts the rule's own instances: take off those before the split. A rule none of
+            // whose days can come has none.
             int before = 0;
-            icalrecur_iterator* iterator = icalrecur_iterator_new(rule, series.start);
+            const std::optional<icalrecurrencetype> possibleRule = icalRuleWithoutImpossibleDays(rule);
+            icalrecur_iterator* iterator =
+                possibleRule ? icalrecur_iterator_new(*possibleRule, series.start) : nullptr;
             while (iterator) {
                 icaltimetype next = icalrecur_iterator_next(iterator);
                 if (icaltime_is_null_time(next)) {

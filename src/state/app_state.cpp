@@ -4,6 +4,7 @@
 #include "foundation/app_time_zone.h"
 #include "foundation/clock.h"
 #include "logic/news_catalog.h"
+#include "logic/text_scale.h"
 #include "platform/lifecycle_events.h"
 #include "services/event_kit_service.h"
 #include "services/google_calendar_api.h"
@@ -144,7 +145,7 @@ AppState::AppState(AppStateServices services, QObject* parent)
       newsFeedURL(
           *this, StateGroup::settings,
           persisted(QStringLiteral("newsFeedURL"), defaultNewsFeedURL(), &AppState::newsFeedURLDidChange)),
-      fontScale(*this, StateGroup::appearance, persisted(QStringLiteral("fontScale"), 1.0)),
+      fontScale(*this, StateGroup::appearance, persisted(QStringLiteral("fontScale"), TextScale::kStandard)),
       hourHeight(*this, StateGroup::settings, persisted(QStringLiteral("hourHeight"), 96.0)),
       weekStartsMonday(*this, StateGroup::settings, persisted(QStringLiteral("weekStartsMonday"), true)),
       accountDisplayMode(*this, StateGroup::accounts,

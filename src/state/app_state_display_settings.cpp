@@ -2,21 +2,15 @@
 // scale, the hour height and the first day of the week.
 #include "state/app_state.h"
 
+#include "logic/text_scale.h"
 #include "logic/time_grid_geometry.h"
 
 #include <algorithm>
 
-namespace {
-
-constexpr double kLargestFontScale = 2.0;
-constexpr double kSmallestFontScale = 0.7;
-
-}  // namespace
-
 void AppState::stepFontScale(double delta) {
     const double current = fontScale.value();
-    fontScale = delta > 0 ? std::min(current + delta, kLargestFontScale)
-                          : std::max(current + delta, kSmallestFontScale);
+    fontScale = delta > 0 ? std::min(current + delta, TextScale::kLargest)
+                          : std::max(current + delta, TextScale::kSmallest);
 }
 
 void AppState::stepHourHeight(double delta) {

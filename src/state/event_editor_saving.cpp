@@ -230,20 +230,28 @@ QCoro::Task<> EventEditorModel::deleteEvent() {
 
 // ---- the dialogs
 
+namespace {
+
+using Role = EditorDialog::Role;
+using Action = EditorDialog::Action;
+
+// Every dialog of the editor ends with a button that cancels.
+EditorDialog cancellableDialog(QString title, QString message, QList<EditorDialog::Button> buttons) {
+    buttons.append({L(QStringLiteral("キャンセル"), QStringLiteral("Cancel")), Role::cancel, Action::cancel});
+    return EditorDialog{std::move(title), std::move(message), std::move(buttons)};
+}
+
+}  // namespace
+
 EditorDialog EventEditorModel::deleteConfirmDialog() const {
-    using Role = EditorDialog::Role;
-    using Action = EditorDialog::Action;
-    return EditorDialog{
+    return cancellableDialog(
         L(QStringLiteral("この予定を削除しますか？"), QStringLiteral("Delete this event?")),
         m_event ? m_event->summary : QString(),
-        {{L(QStringLiteral("削除する"), QStringLiteral("Delete")), Role::destructive, Action::deleteEvent},
-         {L(QStringLiteral("キャンセル"), QStringLiteral("Cancel")), Role::cancel, Action::cancel}}};
+        {{L(QStringLiteral("削除する"), QStringLiteral("Delete")), Role::destructive, Action::deleteEvent}});
 }
 
 EditorDialog EventEditorModel::inviteConfirmDialog() const {
-    using Role = EditorDialog::Role;
-    using Action = EditorDialog::Action;
-    return EditorDialog{
+    return cancellableDialog(
         L(QStringLiteral("出席者に招待を送りますか？"), QStringLiteral("Send invitations to the guests?")),
         Lf(QStringLiteral("出席者（%d名）に Google から招待/更新メールが届きます。"),
            QStringLiteral("Google will email an invitation or update to the %d guests."),
@@ -251,14 +259,11 @@ EditorDialog EventEditorModel::inviteConfirmDialog() const {
         {{L(QStringLiteral("招待メールを送る"), QStringLiteral("Send invitations")), Role::none,
           Action::sendInvitations},
          {L(QStringLiteral("送らずに保存"), QStringLiteral("Save without sending")), Role::none,
-          Action::saveWithoutSending},
-         {L(QStringLiteral("キャンセル"), QStringLiteral("Cancel")), Role::cancel, Action::cancel}}};
+          Action::saveWithoutSending}});
 }
 
 EditorDialog EventEditorModel::recurrenceScopeDialog() const {
-    using Role = EditorDialog::Role;
-    using Action = EditorDialog::Action;
-    return EditorDialog{
+    return cancellableDialog(
         L(QStringLiteral("繰り返しの予定の変更"), QStringLiteral("Change repeating event")),
         L(QStringLiteral("この変更をどの範囲に適用しますか？"),
           QStringLiteral("Which events should this change apply to?")),
@@ -266,8 +271,7 @@ EditorDialog EventEditorModel::recurrenceScopeDialog() const {
           Action::thisEventOnly},
          {L(QStringLiteral("これ以降のすべての予定"), QStringLiteral("This and all future events")),
           Role::none, Action::thisAndFollowing},
-         {L(QStringLiteral("すべての予定"), QStringLiteral("All events")), Role::none, Action::allEvents},
-         {L(QStringLiteral("キャンセル"), QStringLiteral("Cancel")), Role::cancel, Action::cancel}}};
+         {L(QStringLiteral("すべての予定"), QStringLiteral("All events")), Role::none, Action::allEvents}});
 }
 
 QCoro::Task<> EventEditorModel::perform(EditorDialog::Action action) {

@@ -14,6 +14,7 @@
 #include "views/style/app_font.h"
 #include "views/style/busy_indicator.h"
 #include "views/style/named_colors.h"
+#include "views/style/plain_widgets.h"
 #include "views/style/symbol_icons.h"
 
 #include <QFrame>
@@ -39,15 +40,6 @@ QToolButton* footerButton(const char* name, const char* symbol, QWidget* parent)
     return button;
 }
 
-QFrame* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setFixedHeight(1);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
-}
-
 }  // namespace
 
 MenuBarWindow::MenuBarWindow(AppState& state, Hooks hooks, std::unique_ptr<SpeechDictation> dictation,
@@ -56,7 +48,7 @@ MenuBarWindow::MenuBarWindow(AppState& state, Hooks hooks, std::unique_ptr<Speec
       m_state(state),
       m_hooks(std::move(hooks)),
       m_summary(new MenuBarSummary(state, this)),
-      m_stocksDivider(divider(this)),
+      m_stocksDivider(midToneLine(this)),
       m_stocks(new MenuBarStocks(state, this)),
       m_quickAdd(new MenuBarQuickAdd(state, std::move(dictation), this)),
       m_miniMonth(new MenuBarMiniMonth(
@@ -128,16 +120,16 @@ MenuBarWindow::MenuBarWindow(AppState& state, Hooks hooks, std::unique_ptr<Speec
     column->addWidget(m_summary);
     column->addWidget(m_stocksDivider);
     column->addWidget(m_stocks);
-    column->addWidget(divider(this));
+    column->addWidget(midToneLine(this));
     column->addWidget(m_quickAdd);
-    column->addWidget(divider(this));
+    column->addWidget(midToneLine(this));
     column->addWidget(m_miniMonth);
-    column->addWidget(divider(this));
+    column->addWidget(midToneLine(this));
     column->addLayout(header);
-    column->addWidget(divider(this));
+    column->addWidget(midToneLine(this));
     column->addWidget(m_noEvents);
     column->addWidget(m_list);
-    column->addWidget(divider(this));
+    column->addWidget(midToneLine(this));
     column->addLayout(footer);
 
     connect(m_openCalendar, &QToolButton::clicked, this, [this] {

@@ -8,6 +8,7 @@
 #include "views/quick_sentence.h"
 #include "views/style/app_font.h"
 #include "views/style/named_colors.h"
+#include "views/style/plain_widgets.h"
 #include "views/style/symbol_icons.h"
 
 #include <QButtonGroup>
@@ -69,11 +70,7 @@ QuickEntryView::QuickEntryView(AppState& state, std::function<void()> onClose,
     input->addWidget(m_field, 1);
     input->addWidget(m_micButton);
 
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setFixedHeight(1);
-    divider->setForegroundRole(QPalette::Mid);
+    QFrame* divider = midToneLine(this);
     divider->setObjectName(QStringLiteral("divider"));
 
     for (QToolButton* button : {m_eventButton, m_taskButton}) {

@@ -120,6 +120,25 @@ TEST_F(EventHoverCardTest, LongTextsStopAtTheirLineLimitWithAnEllipsis) {
     EXPECT_TRUE(noteLines.last().endsWith(QStringLiteral("…")));
 }
 
+TEST_F(EventHoverCardTest, TheOverlapWarningTakesTheLanguagesPluralForm) {
+    const struct {
+        const char* language;
+        int conflicts;
+        const char* text;
+    } cases[] = {
+        {"en", 1, "Overlaps 1 other event"},
+        {"en", 3, "Overlaps 3 other events"},
+        {"ja", 1, "1件の予定と重複しています"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.conflicts));
+        const InterfaceLanguage language{QString::fromLatin1(c.language)};
+        const EventHoverCard card(EventHoverInfo{meeting(), std::nullopt, 1, c.conflicts, std::nullopt},
+                                  juneInTokyo(8, 9));
+        EXPECT_EQ(texts(card, QStringLiteral("overlapText")), QStringList{QString::fromUtf8(c.text)});
+    }
+}
+
 class EventHoverPreviewTest : public EventHoverCardTest {
 protected:
     EventHoverPreviewTest() {

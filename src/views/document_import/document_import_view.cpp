@@ -8,6 +8,7 @@
 #include "views/document_import/import_review_list.h"
 #include "views/style/app_font.h"
 #include "views/style/named_colors.h"
+#include "views/style/plain_widgets.h"
 #include "views/style/prominent_button.h"
 #include "views/style/state_view_style.h"
 #include "views/style/symbol_icons.h"
@@ -33,16 +34,6 @@ DocumentImportView::FileChooser& testFileChooser() {
 
 enum Page { progressPage = 0, sourcePage = 1, reviewPage = 2 };
 
-QFrame* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::WindowText, namedColor(NamedColor::separator, parent));
-    line->setPalette(palette);
-    return line;
-}
-
 QLabel* textLabel(const QString& text, const QFont& font, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -52,9 +43,7 @@ QLabel* textLabel(const QString& text, const QFont& font, QWidget* parent) {
 }
 
 QPushButton* footerButton(const QString& text, const char* name, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setAutoDefault(false);
+    QPushButton* button = plainButton(text, name, parent);
     button->setMinimumHeight(30);
     return button;
 }
@@ -87,7 +76,7 @@ DocumentImportView::DocumentImportView(AppState& state, std::function<void()> on
       m_state(state),
       m_content(new QStackedWidget(this)),
       m_webAddress(new QLineEdit(this)),
-      m_webImport(new QPushButton(L(QStringLiteral("取り込む"), QStringLiteral("Import")), this)),
+      m_webImport(plainButton(L(QStringLiteral("取り込む"), QStringLiteral("Import")), "webImport", this)),
       m_sourceError(new QLabel(this)),
       m_reviewError(new QLabel(this)),
       m_review(new ImportReviewList(state, this)),
@@ -117,7 +106,7 @@ DocumentImportView::DocumentImportView(AppState& state, std::function<void()> on
     header->addWidget(symbol);
     header->addWidget(textLabel(windowTitle(), AppFont::font(15, QFont::DemiBold), this), 1);
     layout->addLayout(header);
-    layout->addWidget(divider(this));
+    layout->addWidget(separatorLine(this));
 
     // Progress
     auto* progress = new QWidget(m_content);
@@ -180,8 +169,6 @@ DocumentImportView::DocumentImportView(AppState& state, std::function<void()> on
     m_webAddress->setPlaceholderText(L(QStringLiteral("https://… （スケジュールのURL）"),
                                        QStringLiteral("https://… (URL of the schedule)")));
     webRow->addWidget(m_webAddress, 1);
-    m_webImport->setObjectName(QStringLiteral("webImport"));
-    m_webImport->setAutoDefault(false);
     webRow->addWidget(m_webImport);
     webSection->addLayout(webRow);
     sourceLayout->addLayout(webSection);
@@ -209,7 +196,7 @@ DocumentImportView::DocumentImportView(AppState& state, std::function<void()> on
     m_content->addWidget(review);
 
     layout->addWidget(m_content, 1);
-    layout->addWidget(divider(this));
+    layout->addWidget(separatorLine(this));
 
     // Footer
     auto* footer = new QHBoxLayout();

@@ -10,6 +10,7 @@
 #include "views/style/app_font.h"
 #include "views/style/named_colors.h"
 #include "views/style/painting.h"
+#include "views/style/plain_widgets.h"
 #include "views/style/symbol_icons.h"
 
 #include <QFrame>
@@ -270,11 +271,7 @@ CalendarPopover::CalendarPopover(DateBinding binding, bool isAllDay, QColor acce
     layout->addWidget(m_grid, 0, Qt::AlignHCenter);
 
     if (!m_isAllDay) {
-        auto* divider = new QFrame(this);
-        divider->setFrameShape(QFrame::HLine);
-        divider->setFrameShadow(QFrame::Plain);
-        setTextColor(divider, namedColor(NamedColor::separator, this));
-        layout->addWidget(divider);
+        layout->addWidget(separatorLine(this));
         auto* timeRow = new QHBoxLayout;
         timeRow->setSpacing(8);
         auto* clock = new QLabel(this);

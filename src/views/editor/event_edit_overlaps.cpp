@@ -3,6 +3,7 @@
 #include "foundation/color_text.h"
 #include "foundation/date_formatting.h"
 #include "foundation/text_chooser.h"
+#include "logic/overlap_finder.h"
 #include "state/event_editor_model.h"
 #include "views/editor/event_edit_view.h"
 #include "views/flow_layout.h"
@@ -46,11 +47,7 @@ void EventEditView::showConflicts() {
     const QColor tint = calendarTint();
 
     const qint64 count = result.conflicts.size();
-    auto* title = new QLabel(formatPrintf(Lplural(QStringLiteral("%d件の予定と重複しています"),
-                                                  QStringLiteral("Overlaps %d other event"),
-                                                  QStringLiteral("Overlaps %d other events"), count),
-                                          {count}),
-                             m_conflictDetails);
+    auto* title = new QLabel(overlapCountText(count), m_conflictDetails);
     title->setObjectName(QStringLiteral("conflictTitle"));
     title->setFont(AppFont::font(13, QFont::DemiBold));
     setTextColor(title, namedColor(NamedColor::systemOrange, this));

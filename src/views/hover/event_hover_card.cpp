@@ -2,6 +2,7 @@
 
 #include "foundation/date_texts.h"
 #include "foundation/text_chooser.h"
+#include "logic/overlap_finder.h"
 #include "models/meeting_link.h"
 #include "views/event_badges.h"
 #include "views/hover/line_limited_label.h"
@@ -171,9 +172,8 @@ QWidget* overlapWarning(int count, const Fonts& fonts, const QWidget* context) {
     frame->setLayout(layout);
     layout->addWidget(
         symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), 11 * fonts.scale, kOrange));
-    QLabel* text = oneLineLabel(
-        Lf(QStringLiteral("%d件の予定と重複しています"), QStringLiteral("Overlaps %d other events"), count),
-        fonts.at(12, QFont::Medium), namedColor(NamedColor::label, context));
+    QLabel* text = oneLineLabel(overlapCountText(count), fonts.at(12, QFont::Medium),
+                                namedColor(NamedColor::label, context));
     text->setObjectName(QStringLiteral("overlapText"));
     layout->addWidget(text);
     layout->addStretch();

@@ -6,6 +6,7 @@
 #include "views/plain_text_clipboard.h"
 #include "views/style/app_font.h"
 #include "views/style/named_colors.h"
+#include "views/style/plain_widgets.h"
 #include "views/style/prominent_button.h"
 #include "views/style/symbol_icons.h"
 
@@ -24,13 +25,6 @@ QLabel* plainText(const QString& text, const QFont& font, const QColor& color, Q
     label->setFont(font);
     setTextColor(label, color);
     return label;
-}
-
-QPushButton* button(const QString& text, const char* name, QWidget* parent) {
-    auto* result = new QPushButton(text, parent);
-    result->setObjectName(QLatin1String(name));
-    result->setAutoDefault(false);
-    return result;
 }
 
 }  // namespace
@@ -64,11 +58,7 @@ NewsFeedGuideView::NewsFeedGuideView(NewsCatalog::FeedGuide guide, std::function
     note->setWordWrap(true);
     layout->addWidget(note);
 
-    auto* line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    setTextColor(line, namedColor(NamedColor::separator, this));
-    layout->addWidget(line);
+    layout->addWidget(separatorLine(this));
 
     layout->addWidget(plainText(L(QStringLiteral("追加できるフィード"), QStringLiteral("Feeds you can add")),
                                 AppFont::font(11), muted, this));
@@ -104,13 +94,13 @@ NewsFeedGuideView::NewsFeedGuideView(NewsCatalog::FeedGuide guide, std::function
 
     auto* footer = new QHBoxLayout();
     m_officialPage =
-        button(L(QStringLiteral("公式のRSS一覧を開く"), QStringLiteral("Open the official feed list")),
-               "officialPage", this);
+        plainButton(L(QStringLiteral("公式のRSS一覧を開く"), QStringLiteral("Open the official feed list")),
+                    "officialPage", this);
     m_officialPage->setIcon(symbolIcon(QStringLiteral("safari")));
     connect(m_officialPage, &QPushButton::clicked, this, &NewsFeedGuideView::openOfficialPage);
     footer->addWidget(m_officialPage);
     footer->addStretch(1);
-    m_close = button(L(QStringLiteral("閉じる"), QStringLiteral("Close")), "close", this);
+    m_close = plainButton(L(QStringLiteral("閉じる"), QStringLiteral("Close")), "close", this);
     connect(m_close, &QPushButton::clicked, this, &NewsFeedGuideView::dismiss);
     footer->addWidget(m_close);
     for (QPushButton* large : {m_officialPage, m_close}) {
@@ -136,8 +126,8 @@ QWidget* NewsFeedGuideView::feedRow(const NewsCatalog::Feed& feed, QWidget* pare
     texts->addWidget(address);
     layout->addLayout(texts, 1);
 
-    Row entry{feed.url, button({}, "copy", row),
-              button(L(QStringLiteral("これを使う"), QStringLiteral("Use this one")), "use", row)};
+    Row entry{feed.url, plainButton({}, "copy", row),
+              plainButton(L(QStringLiteral("これを使う"), QStringLiteral("Use this one")), "use", row)};
     makeProminent(entry.use, namedColor(NamedColor::controlAccent, this));
     // Small buttons as wide as their labels, so the address keeps the room; "Copy" and "Copied" share one
     // width and the row does not move when the label changes.

@@ -9,6 +9,7 @@
 #include "views/palette/palette_text_field.h"
 #include "views/style/app_font.h"
 #include "views/style/named_colors.h"
+#include "views/style/plain_widgets.h"
 #include "views/style/symbol_icons.h"
 
 #include <QBoxLayout>
@@ -157,11 +158,7 @@ CommandPalette::CommandPalette(AppState& state, PaletteActions actions, QWidget*
     searchRow->addWidget(m_field, 1);
     column->addLayout(searchRow);
 
-    auto* divider = new QFrame(m_card);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    setTextColor(divider, namedColor(NamedColor::separator, this));
-    column->addWidget(divider);
+    column->addWidget(separatorLine(m_card));
 
     m_model = new PaletteRowModel(this);
     m_list = new QListView(m_card);

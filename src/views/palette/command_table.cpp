@@ -3,6 +3,7 @@
 #include "foundation/endpoints.h"
 #include "foundation/text_chooser.h"
 #include "logic/google_calendar_web_address.h"
+#include "logic/text_scale.h"
 #include "logic/time_grid_geometry.h"
 #include "platform/url_opener.h"
 #include "state/app_state.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr double kFontScaleStep = 0.1;
 constexpr double kStandardHour = 96;
 
 // The menus' own keys, written the way this desktop writes them ("Ctrl+N").
@@ -118,13 +118,13 @@ void appendFixedCommands(QList<AppCommand>& commands, AppState& state, const Pal
         });
     add("font-up", L(QStringLiteral("文字を大きく"), QStringLiteral("Larger text")), std::nullopt,
         "textformat.size.larger", keyText(Qt::CTRL | Qt::Key_Plus),
-        words({u"font", u"moji", u"large", u"zoom"}), [&state] { state.stepFontScale(kFontScaleStep); });
+        words({u"font", u"moji", u"large", u"zoom"}), [&state] { state.stepFontScale(TextScale::kStep); });
     add("font-down", L(QStringLiteral("文字を小さく"), QStringLiteral("Smaller text")), std::nullopt,
         "textformat.size.smaller", keyText(Qt::CTRL | Qt::Key_Minus), words({u"font", u"moji", u"small"}),
-        [&state] { state.stepFontScale(-kFontScaleStep); });
+        [&state] { state.stepFontScale(-TextScale::kStep); });
     add("font-reset", L(QStringLiteral("文字サイズを標準に"), QStringLiteral("Reset text size")),
         std::nullopt, "textformat.size", keyText(Qt::CTRL | Qt::Key_0),
-        words({u"font", u"reset", u"hyoujun"}), [&state] { state.fontScale = 1.0; });
+        words({u"font", u"reset", u"hyoujun"}), [&state] { state.fontScale = TextScale::kStandard; });
     add("hour-taller", L(QStringLiteral("時間の高さを広げる"), QStringLiteral("Taller hours")), std::nullopt,
         "plus.magnifyingglass", std::nullopt, words({u"hour", u"height", u"zoom", u"jikan", u"takasa"}),
         [&state] { state.stepHourHeight(TimeGridGeometry::kHourHeightStep); });

@@ -5,6 +5,7 @@
 #include "models/recurrence_rule.h"
 #include "views/style/app_font.h"
 #include "views/style/named_colors.h"
+#include "views/style/plain_widgets.h"
 #include "views/style/symbol_icons.h"
 
 #include <QFrame>
@@ -25,13 +26,7 @@ PasteToEventPreview::PasteToEventPreview(QWidget* parent)
     heading->setFont(AppFont::font(13, QFont::DemiBold));
     heading->setContentsMargins(18, 12, 18, 12);
     layout->addWidget(heading);
-    auto* line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    QColor separator = namedColor(NamedColor::separator, this);
-    separator.setAlphaF(separator.alphaF() * 0.3);
-    setTextColor(line, separator);
-    layout->addWidget(line);
+    layout->addWidget(separatorLine(this, Qt::Horizontal, 0.3));
 
     // The prompt while there is no text.
     auto* prompt = new QWidget(m_pages);

@@ -9,6 +9,7 @@
 #include "views/paste_to_event/paste_to_event_preview.h"
 #include "views/style/app_font.h"
 #include "views/style/named_colors.h"
+#include "views/style/plain_widgets.h"
 #include "views/style/prominent_button.h"
 #include "views/style/state_view_style.h"
 #include "views/style/symbol_icons.h"
@@ -28,23 +29,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QFrame* divider(QWidget* parent, Qt::Orientation orientation, double opacity) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(orientation == Qt::Horizontal ? QFrame::HLine : QFrame::VLine);
-    line->setFrameShadow(QFrame::Plain);
-    QColor color = namedColor(NamedColor::separator, parent);
-    color.setAlphaF(color.alphaF() * opacity);
-    setTextColor(line, color);
-    return line;
-}
-
-QPushButton* button(const QString& text, const char* name, QWidget* parent) {
-    auto* result = new QPushButton(text, parent);
-    result->setObjectName(QLatin1String(name));
-    result->setAutoDefault(false);  // Return belongs to the text
-    return result;
-}
 
 QString placeholderText() {
     // clang-format off
@@ -68,11 +52,12 @@ PasteToEventView::PasteToEventView(AppState& state, std::function<void(const Par
       m_onOpenEditor(std::move(onOpenEditor)),
       m_editor(new QPlainTextEdit(this)),
       m_placeholder(new QLabel(m_editor->viewport())),
-      m_clear(button(L(QStringLiteral("クリア"), QStringLiteral("Clear")), "clear", this)),
+      m_clear(plainButton(L(QStringLiteral("クリア"), QStringLiteral("Clear")), "clear", this)),
       m_preview(new PasteToEventPreview(this)),
       m_editDetails(
-          button(L(QStringLiteral("詳細を編集"), QStringLiteral("Edit details")), "editDetails", this)),
-      m_create(button(L(QStringLiteral("予定を作成"), QStringLiteral("Create Event")), "createEvent", this)) {
+          plainButton(L(QStringLiteral("詳細を編集"), QStringLiteral("Edit details")), "editDetails", this)),
+      m_create(
+          plainButton(L(QStringLiteral("予定を作成"), QStringLiteral("Create Event")), "createEvent", this)) {
     setObjectName(QStringLiteral("pasteToEventSheet"));
     setWindowTitle(L(QStringLiteral("テキストから予定を作成"), QStringLiteral("Create an event from text")));
     setFixedSize(760, 560);
@@ -104,7 +89,7 @@ PasteToEventView::PasteToEventView(AppState& state, std::function<void(const Par
     titles->addWidget(subtitle);
     header->addLayout(titles, 1);
     layout->addLayout(header);
-    layout->addWidget(divider(this, Qt::Horizontal, 0.4));
+    layout->addWidget(separatorLine(this, Qt::Horizontal, 0.4));
 
     // Body: the text, the preview.
     auto* body = new QHBoxLayout();
@@ -124,7 +109,7 @@ PasteToEventView::PasteToEventView(AppState& state, std::function<void(const Par
     setTextColor(pastedLabel, muted);
     labelRow->addWidget(pastedLabel);
     labelRow->addStretch(1);
-    auto* paste = button(L(QStringLiteral("貼り付け"), QStringLiteral("Paste")), "paste", textColumn);
+    auto* paste = plainButton(L(QStringLiteral("貼り付け"), QStringLiteral("Paste")), "paste", textColumn);
     paste->setIcon(symbolIcon(QStringLiteral("arrow.down.doc")));
     m_clear->setIcon(symbolIcon(QStringLiteral("xmark.circle")));
     for (QPushButton* small : {paste, m_clear}) {
@@ -157,10 +142,10 @@ PasteToEventView::PasteToEventView(AppState& state, std::function<void(const Par
     m_placeholder->adjustSize();
     textLayout->addWidget(m_editor, 1);
     body->addWidget(textColumn);
-    body->addWidget(divider(this, Qt::Vertical, 0.3));
+    body->addWidget(separatorLine(this, Qt::Vertical, 0.3));
     body->addWidget(m_preview, 1);
     layout->addLayout(body, 1);
-    layout->addWidget(divider(this, Qt::Horizontal, 0.4));
+    layout->addWidget(separatorLine(this, Qt::Horizontal, 0.4));
 
     // Footer
     auto* footer = new QHBoxLayout();
@@ -172,7 +157,7 @@ PasteToEventView::PasteToEventView(AppState& state, std::function<void(const Par
     setTextColor(hint, muted);
     footer->addWidget(hint);
     footer->addStretch(1);
-    auto* close = button(L(QStringLiteral("閉じる"), QStringLiteral("Close")), "close", this);
+    auto* close = plainButton(L(QStringLiteral("閉じる"), QStringLiteral("Close")), "close", this);
     footer->addWidget(close);
     footer->addWidget(m_editDetails);
     m_create->setIcon(symbolIcon(QStringLiteral("calendar.badge.plus")));

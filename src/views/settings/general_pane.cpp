@@ -2,6 +2,7 @@
 // notifications and the morning summary.
 #include "views/settings/general_pane.h"
 
+#include "logic/text_scale.h"
 #include "logic/time_grid_geometry.h"
 #include "state/app_state.h"
 #include "views/segmented_picker.h"
@@ -27,8 +28,6 @@
 
 namespace {
 
-constexpr double kFontScaleStep = 0.1;
-constexpr double kDefaultFontScale = 1.0;
 constexpr double kDefaultHourHeight = 96;
 constexpr int kValueWidth = 52;
 
@@ -135,9 +134,9 @@ void GeneralPane::buildLeftColumn(QVBoxLayout* column) {
     for (QWidget* widget : std::initializer_list<QWidget*>{smaller, m_textSizeValue, larger, textDefault}) {
         textSize->addWidget(widget);
     }
-    connect(smaller, &QToolButton::clicked, this, [this] { m_state.stepFontScale(-kFontScaleStep); });
-    connect(larger, &QToolButton::clicked, this, [this] { m_state.stepFontScale(kFontScaleStep); });
-    connect(textDefault, &QPushButton::clicked, this, [this] { m_state.fontScale = kDefaultFontScale; });
+    connect(smaller, &QToolButton::clicked, this, [this] { m_state.stepFontScale(-TextScale::kStep); });
+    connect(larger, &QToolButton::clicked, this, [this] { m_state.stepFontScale(TextScale::kStep); });
+    connect(textDefault, &QPushButton::clicked, this, [this] { m_state.fontScale = TextScale::kStandard; });
     display->addRow(rowLabel(QStringLiteral("文字サイズ"), QStringLiteral("Text size")), textSize);
 
     auto* hourHeight = new QHBoxLayout;

@@ -8,6 +8,7 @@
 #include "views/style/app_font.h"
 #include "views/style/named_colors.h"
 #include "views/style/painting.h"
+#include "views/style/plain_widgets.h"
 #include "views/style/symbol_icons.h"
 
 #include <QBoxLayout>
@@ -154,9 +155,7 @@ StockSymbolsEditorView::StockSymbolsEditorView(AppState& state, QWidget* parent)
                                         QStringLiteral("For example: META, 9432.T, GBPUSD=X, DOGE-USD")));
     m_customField->installEventFilter(this);
     fieldRow->addWidget(m_customField, 1);
-    m_addButton = new QPushButton(L(QStringLiteral("追加"), QStringLiteral("Add")));
-    m_addButton->setObjectName(QStringLiteral("add"));
-    m_addButton->setAutoDefault(false);
+    m_addButton = plainButton(L(QStringLiteral("追加"), QStringLiteral("Add")), "add", nullptr);
     fieldRow->addWidget(m_addButton);
     custom->addLayout(fieldRow);
     QLabel* explanation =

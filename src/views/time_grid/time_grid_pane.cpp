@@ -4,6 +4,7 @@
 #include "foundation/date_formatting.h"
 #include "logic/rounding.h"
 #include "logic/time_grid_geometry.h"
+#include "views/style/plain_widgets.h"
 #include "views/style/weekend_color.h"
 #include "views/time_grid/time_grid_scroll_view.h"
 
@@ -27,11 +28,7 @@ TimeGridPane::TimeGridPane(int scrollToHour, QWidget* parent)
       m_header(new TimeGridHeaderView),
       m_scroll(new TimeGridScrollView({}, scrollToHour)),
       m_headerRow(new QHBoxLayout) {
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setFixedHeight(1);
-    divider->setForegroundRole(QPalette::Mid);
+    QFrame* divider = midToneLine(nullptr);
 
     m_headerRow->setContentsMargins(0, 0, 0, 0);
     m_headerRow->setSpacing(0);
