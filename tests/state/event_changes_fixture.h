@@ -5,10 +5,12 @@
 
 #include "loading_fakes.h"
 
+#include "support/counting_calendar_api.h"
 #include "support/zoom_service_stub.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTest>
 #include <QUrlQuery>
 
 // Makes meetings "8123456790" onwards; fails every creation while `failure` is set and every deletion
@@ -56,6 +58,7 @@ protected:
     std::unique_ptr<AppState> makeChangingState(const QList<CalendarInfo>& calendars) {
         AppStateServices withZoom = services();
         withZoom.zoom = &m_zoom;
+        withZoom.calendarAPI = &m_calls;
         auto state = std::make_unique<AppState>(withZoom);
         state->accounts = QList<GoogleAccount>{account(kA), account(kB)};
         state->calendars = calendars;
@@ -103,6 +106,22 @@ protected:
         return count;
     }
     void mark() { m_mark = m_google.requests().size(); }
+
+    // Until the work that `state` started has ended: no call of its Google client under way and no load
+    // running, seen on two turns of the event loop in a row (a write goes on to its reload, a search to
+    // its matches, a click's task may be queued).
+    void waitUntilIdle(const AppState* state) {
+        int quietTurns = 0;
+        const bool idle = QTest::qWaitFor(
+            [&] {
+                drainEvents();
+                const bool quiet = m_calls.callsUnderWay() == 0 && !(state && state->isLoading.value());
+                quietTurns = quiet ? quietTurns + 1 : 0;
+                return quietTurns >= 2;
+            },
+            30000);
+        EXPECT_TRUE(idle) << m_calls.callsUnderWay() << " calls of the Google client still under way";
+    }
 
     static std::optional<CalendarEvent> loaded(const AppState& state, const QString& summary,
                                                const std::optional<QDateTime>& start = std::nullopt) {
@@ -155,6 +174,7 @@ protected:
     }
 
     FakeZoomService m_zoom;
+    CountingCalendarAPI m_calls{m_client};
     qsizetype m_mark = 0;
 };
 

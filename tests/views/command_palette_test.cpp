@@ -55,19 +55,8 @@ protected:
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(m_palette->textField(), key, modifiers);
     }
-    // Until the server has heard nothing new for a while.
-    void settle() {
-        qsizetype heard = -1;
-        for (int round = 0; round < 60; ++round) {
-            drainEvents();
-            QTest::qWait(30);
-            const qsizetype now = m_google.requests().size();
-            if (now == heard && !m_state->isLoading.value()) {
-                return;
-            }
-            heard = now;
-        }
-    }
+    // Until the state's work has ended: a typed query fetches its corpus from the server.
+    void settle() { waitUntilIdle(m_state.get()); }
     // Matches that the state holds already, so that a query fetches nothing.
     void holdCorpus(const QList<CalendarEvent>& events) {
         m_state->searchCorpus = events;

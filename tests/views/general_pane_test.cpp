@@ -369,22 +369,24 @@ TEST_F(GeneralPaneTest, TheCustomAddressIsFetchedWhenTypingEndsNeverAPrefix) {
     QLineEdit* field = child<QLineEdit>("customFeed");
     field->setFocus();
     field->selectAll();
+    // The burst is typed within one turn of the event loop, so that no stall of a busy machine between
+    // two keys passes for a pause: the pause's timer can only fire once the loop runs again.
+    const QString stored = m_state->newsFeedURL.value();
     for (const QString& piece :
          {QStringLiteral("https://"), QStringLiteral("a.example"), QStringLiteral("/rss")}) {
         QTest::keyClicks(field, piece);
-        drainEvents();
+        EXPECT_EQ(m_state->newsFeedURL.value(), stored) << "not while typing, after " << piece.toStdString();
     }
-    EXPECT_NE(m_state->newsFeedURL.value(), QStringLiteral("https://a.example/rss")) << "not while typing";
-    EXPECT_TRUE(m_news.addresses.isEmpty());
     QTest::keyClick(field, Qt::Key_Return);
     drainEvents();
     EXPECT_EQ(m_state->newsFeedURL.value(), QStringLiteral("https://a.example/rss"));
+    // A prefix stored on the way would have started a fetch of its own.
     EXPECT_EQ(m_news.addresses, QStringList{QStringLiteral("https://a.example/rss")});
 
     // A pause in typing stores it too, once; leaving the field then stores nothing more.
     QTest::keyClicks(field, QStringLiteral("2"));
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return m_state->newsFeedURL.value() == QStringLiteral("https://a.example/rss2"); }));
+        [&] { return m_state->newsFeedURL.value() == QStringLiteral("https://a.example/rss2"); }, 30000));
     QTest::keyClick(field, Qt::Key_Return);
     drainEvents();
     m_news.slowFeed.open();

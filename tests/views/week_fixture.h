@@ -24,20 +24,9 @@ protected:
     // Refreshes that the views' navigation started end before the state goes.
     ~WeekFixture() override { settle(); }
 
-    // Until the server has heard nothing new for a while and no load runs: a write's task goes on to its
-    // reload after the server has stored the change.
-    void settle() {
-        qsizetype heard = -1;
-        for (int round = 0; round < 80; ++round) {
-            drainEvents();
-            QTest::qWait(50);
-            const qsizetype now = m_google.requests().size();
-            if (now == heard && !(m_state && m_state->isLoading.value())) {
-                return;
-            }
-            heard = now;
-        }
-    }
+    // Until the state's work has ended: a write's task goes on to its reload after the server has stored
+    // the change.
+    void settle() { waitUntilIdle(m_state.get()); }
 
     // Loads what the server and the store hold and shows the week of Wednesday 6 March.
     void showWeek(const QDateTime& anchor = tokyo(2024, 3, 6, 12)) {
