@@ -7,6 +7,7 @@
 #include "state/behaviour_fakes.h"
 #include "support/fake_booking_server.h"
 #include "support/locale_scopes.h"
+#include "support/named_child.h"
 #include "support/slow_secret_store.h"
 
 #include <QCheckBox>
@@ -109,11 +110,7 @@ protected:
     }
     template <typename W>
     [[nodiscard]] W& child(const char* name) const {
-        W* widget = m_pane->findChild<W*>(QLatin1String(name));
-        if (!widget) {
-            throw std::runtime_error(std::string("no widget ") + name);
-        }
-        return *widget;
+        return requiredChild<W>(*m_pane, name);
     }
     [[nodiscard]] QCheckBox* conflictToggle(const QString& calendarId) const {
         for (QCheckBox* toggle : m_pane->findChildren<QCheckBox*>(QStringLiteral("conflictCalendar"))) {

@@ -5,6 +5,7 @@
 
 #include "state/behaviour_fakes.h"
 #include "support/locale_scopes.h"
+#include "support/named_child.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -63,11 +64,7 @@ protected:
 
     template <typename W>
     [[nodiscard]] W& child(const char* name) const {
-        W* widget = m_sheet->findChild<W*>(QLatin1String(name));
-        if (!widget) {
-            throw std::runtime_error(std::string("no widget ") + name);
-        }
-        return *widget;
+        return requiredChild<W>(*m_sheet, name);
     }
     void choose(const char* menuName, const QString& text) {
         auto& menu = child<QComboBox>(menuName);
