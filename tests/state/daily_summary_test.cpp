@@ -2,6 +2,7 @@
 #include "notification_fixture.h"
 
 #include "foundation/date_formatting.h"
+#include "support/event_builder.h"
 
 namespace {
 
@@ -18,15 +19,6 @@ CalendarEvent summaryEvent(const QString& id, const QDateTime& start, bool allDa
     event.end = start.addSecs(allDay ? 86400 : 1800);
     event.isAllDay = allDay;
     return event;
-}
-
-ReminderItem task(const QString& id, const QDateTime& due) {
-    ReminderItem item;
-    item.id = id;
-    item.title = id;
-    item.due = due;
-    item.hasTime = true;
-    return item;
 }
 
 class DailySummaryTest : public NotificationFixture {};
@@ -102,8 +94,9 @@ TEST_F(DailySummaryTest, TheBodyCountsTheDaysOwnEventsAndEachTaskOnce) {
                         summaryEvent("Planning", tokyoTime(6, 11)),
                     });
     // "early" is due earlier today: both due today and overdue. "old" is overdue, "next" due tomorrow.
-    state->reminders = QList<ReminderItem>{task("old", tokyoTime(4, 18)), task("early", tokyoTime(5, 7)),
-                                           task("next", tokyoTime(6, 9))};
+    state->reminders =
+        QList<ReminderItem>{dueTask("old", tokyoTime(4, 18)), dueTask("early", tokyoTime(5, 7)),
+                            dueTask("next", tokyoTime(6, 9))};
     state->remindersAuthorized = true;
     WeatherInfo weather;
     // Keyed as the forecast keys its days: at their start, in the forecast's zone.

@@ -2,6 +2,7 @@
 
 #include "models/calendar_event.h"
 #include "models/event_draft.h"
+#include "models/reminder_item.h"
 #include "support/event_builder.h"
 
 #include <QDateTime>
@@ -49,4 +50,15 @@ inline EventDraft timedDraft(const QString& summary, const QDateTime& start, con
     draft.start = start;
     draft.end = end;
     return draft;
+}
+
+// A task titled `title` (its identifier too), due on the day of `due`, at its time unless `hasTime` is
+// false.
+inline ReminderItem dueTask(const QString& title, std::optional<QDateTime> due, bool hasTime = true) {
+    ReminderItem item;
+    item.id = title;
+    item.title = title;
+    item.due = std::move(due);
+    item.hasTime = hasTime;
+    return item;
 }

@@ -6,6 +6,7 @@
 #include "logic/app_theme.h"
 #include "services/speech_dictation.h"
 #include "state/behaviour_fakes.h"
+#include "support/event_builder.h"
 #include "support/fake_speech.h"
 #include "support/locale_scopes.h"
 #include "support/named_child.h"
@@ -120,19 +121,11 @@ TEST_F(MenuBarWindowTest, TheSummaryCountsEachTaskOnceAndShowsOutsideTextsAsThey
     CalendarEvent holiday = eventAt(QStringLiteral("h"), QStringLiteral("Holiday"), today(8),
                                     QStringLiteral("subscription"), QStringLiteral("sub::1"));
     setEvents({first, holiday});
-    const auto task = [](const QString& id, const QDateTime& due) {
-        ReminderItem item;
-        item.id = id;
-        item.title = id;
-        item.due = due;
-        item.hasTime = true;
-        return item;
-    };
     m_state->remindersAuthorized = true;
     // Due earlier today (so overdue as well), due later today, overdue since yesterday.
     m_state->reminders =
-        QList<ReminderItem>{task(QStringLiteral("a"), today(9)), task(QStringLiteral("b"), today(18)),
-                            task(QStringLiteral("c"), today(9).addDays(-1))};
+        QList<ReminderItem>{dueTask(QStringLiteral("a"), today(9)), dueTask(QStringLiteral("b"), today(18)),
+                            dueTask(QStringLiteral("c"), today(9).addDays(-1))};
     WeatherInfo weather;
     weather.currentTemp = 20.5;
     weather.todayKey = QDateTime(QDate(2026, 4, 15), QTime(0, 0), QTimeZone("Asia/Tokyo"));

@@ -3,6 +3,7 @@
 #include "views/reminder_row.h"
 #include "views/week_fixture.h"
 
+#include "support/event_builder.h"
 #include "support/locale_scopes.h"
 #include "views/hover/line_limited_label.h"
 #include "views/style/app_palette.h"
@@ -17,14 +18,6 @@ class ReminderRowTest : public WeekFixture {
 protected:
     ReminderRowTest() { m_state = makeChangingState({m_work, m_local}); }
 
-    static ReminderItem task(const QString& title, std::optional<QDateTime> due, bool hasTime) {
-        ReminderItem item;
-        item.id = title;
-        item.title = title;
-        item.due = due;
-        item.hasTime = hasTime;
-        return item;
-    }
     std::unique_ptr<ReminderRow> row(const ReminderItem& item, bool showDue = true) {
         auto made = std::make_unique<ReminderRow>(*m_state, item, showDue);
         made->setPalette(appPalette(ColorScheme::light));
@@ -48,15 +41,16 @@ TEST_F(ReminderRowTest, DueTextsInBothLanguages) {
     for (const Case& c : cases) {
         InterfaceLanguage language(QString::fromLatin1(c.language));
         const QDateTime due = c.hasTime ? tokyo(2024, 3, 5, 15, 30) : tokyo(2024, 3, 5);
-        EXPECT_EQ(ReminderRow::dueText(task(QStringLiteral("Call"), due, c.hasTime)), c.text) << c.language;
+        EXPECT_EQ(ReminderRow::dueText(dueTask(QStringLiteral("Call"), due, c.hasTime)), c.text)
+            << c.language;
     }
-    EXPECT_EQ(ReminderRow::dueText(task(QStringLiteral("Someday"), std::nullopt, false)), QString());
-    const auto undated = row(task(QStringLiteral("Someday"), std::nullopt, false));
+    EXPECT_EQ(ReminderRow::dueText(dueTask(QStringLiteral("Someday"), std::nullopt, false)), QString());
+    const auto undated = row(dueTask(QStringLiteral("Someday"), std::nullopt, false));
     EXPECT_TRUE(undated->geometry().due.isEmpty()) << "only the title line";
-    const auto hidden = row(task(QStringLiteral("Call"), tokyo(2024, 3, 5), false), false);
+    const auto hidden = row(dueTask(QStringLiteral("Call"), tokyo(2024, 3, 5), false), false);
     EXPECT_TRUE(hidden->geometry().due.isEmpty()) << "the agenda shows no due text";
     EXPECT_LT(hidden->heightForWidth(260),
-              row(task(QStringLiteral("Call"), tokyo(2024, 3, 5), false))->heightForWidth(260));
+              row(dueTask(QStringLiteral("Call"), tokyo(2024, 3, 5), false))->heightForWidth(260));
 }
 
 TEST_F(ReminderRowTest, RedOnlyWhileOverdueAndOpen) {
@@ -78,7 +72,7 @@ TEST_F(ReminderRowTest, RedOnlyWhileOverdueAndOpen) {
         {"tomorrow", tokyo(2024, 3, 6), false, false, secondary},
     };
     for (const Case& c : cases) {
-        ReminderItem item = task(QStringLiteral("Call"), c.due, c.hasTime);
+        ReminderItem item = dueTask(QStringLiteral("Call"), c.due, c.hasTime);
         item.completed = c.completed;
         EXPECT_EQ(row(item)->dueColor(), c.color) << c.name;
     }
@@ -90,7 +84,7 @@ TEST_F(ReminderRowTest, PriorityMarksInRedAndTheListDot) {
         bool marked;
     } cases[] = {{-1, false}, {0, false}, {1, true}, {5, true}, {9, true}, {10, false}};
     for (const auto& c : cases) {
-        ReminderItem item = task(QStringLiteral("Call"), std::nullopt, false);
+        ReminderItem item = dueTask(QStringLiteral("Call"), std::nullopt, false);
         item.priority = c.priority;
         const auto shown = row(item);
         const QRectF mark = shown->geometry().mark;
@@ -109,7 +103,7 @@ TEST_F(ReminderRowTest, PriorityMarksInRedAndTheListDot) {
         }
     }
 
-    ReminderItem grey = task(QStringLiteral("Call"), std::nullopt, false);
+    ReminderItem grey = dueTask(QStringLiteral("Call"), std::nullopt, false);
     const auto plain = row(grey);
     const QRectF dot = plain->geometry().dot;
     EXPECT_EQ(dot.size(), QSizeF(7, 7));
@@ -124,7 +118,7 @@ TEST_F(ReminderRowTest, FontsFollowTheTextScaleButTheDotDoesNot) {
     ViewStyle style;
     style.fontScale = 1.5;
     setViewStyle(&view, style);
-    const ReminderItem item = task(QStringLiteral("Call the dentist"), tokyo(2024, 3, 5), false);
+    const ReminderItem item = dueTask(QStringLiteral("Call the dentist"), tokyo(2024, 3, 5), false);
     auto* scaled = new ReminderRow(*m_state, item, true, &view);
     const auto plain = row(item);
     EXPECT_EQ(scaled->fontScale(), 1.5);
@@ -145,16 +139,16 @@ TEST_F(ReminderRowTest, FontsFollowTheTextScaleButTheDotDoesNot) {
 }
 
 TEST_F(ReminderRowTest, ADoneTaskIsStruckThroughAndLongTitlesStopAfterTwoLines) {
-    ReminderItem done = task(QStringLiteral("Call"), std::nullopt, false);
+    ReminderItem done = dueTask(QStringLiteral("Call"), std::nullopt, false);
     done.completed = true;
     EXPECT_TRUE(row(done)->titleLabel()->strikeThrough().has_value());
     EXPECT_FALSE(
-        row(task(QStringLiteral("Call"), std::nullopt, false))->titleLabel()->strikeThrough().has_value());
+        row(dueTask(QStringLiteral("Call"), std::nullopt, false))->titleLabel()->strikeThrough().has_value());
 
     const auto long_ =
-        row(task(QStringLiteral("A very long task title that wraps over many lines in a narrow "
-                                "row and goes on and on"),
-                 std::nullopt, false));
+        row(dueTask(QStringLiteral("A very long task title that wraps over many lines in a narrow "
+                                   "row and goes on and on"),
+                    std::nullopt, false));
     const QStringList lines = long_->titleLabel()->linesFor(long_->geometry().title.width());
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines.last().endsWith(QStringLiteral("…")));
