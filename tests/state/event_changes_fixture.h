@@ -59,10 +59,7 @@ protected:
         AppStateServices withZoom = services();
         withZoom.zoom = &m_zoom;
         withZoom.calendarAPI = &m_calls;
-        auto state = std::make_unique<AppState>(withZoom);
-        state->accounts = QList<GoogleAccount>{account(kA), account(kB)};
-        state->calendars = calendars;
-        return state;
+        return makeState(calendars, withZoom);
     }
 
     // Every request since the last mark except the listings of a refresh, as

@@ -109,8 +109,13 @@ protected:
         services.reminders = &m_remindersLoader;
         return services;
     }
+    // A state over `stateServices` (the fixture's own unless given) with both accounts and `calendars`.
     std::unique_ptr<AppState> makeState(const QList<CalendarInfo>& calendars) {
-        auto state = std::make_unique<AppState>(services());
+        return makeState(calendars, services());
+    }
+    std::unique_ptr<AppState> makeState(const QList<CalendarInfo>& calendars,
+                                        const AppStateServices& stateServices) {
+        auto state = std::make_unique<AppState>(stateServices);
         state->accounts = QList<GoogleAccount>{account(kA), account(kB)};
         state->calendars = calendars;
         return state;

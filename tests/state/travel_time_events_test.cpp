@@ -27,10 +27,7 @@ protected:
         AppStateServices all = services();
         all.zoom = &m_zoom;
         all.travelTime = &m_travel;
-        auto state = std::make_unique<AppState>(all);
-        state->accounts = QList<GoogleAccount>{account(kA), account(kB)};
-        state->calendars = calendars;
-        return state;
+        return makeState(calendars, all);
     }
 
     FixedTravelTimes m_travel;
