@@ -3,15 +3,33 @@
 #include <QMediaPlayer>
 #include <QPainter>
 #include <QVideoFrame>
+#include <QVideoFrameFormat>
 #include <QVideoSink>
 
+#include <cstring>
 #include <memory>
 
 namespace {
 
+// The first conversion of a frame to an image sets up the thread's graphics context for the colour
+// conversion, which takes from a few hundred milliseconds to a second. The media back end hands each
+// frame over by waiting at most 300 ms for the GUI thread to take it and fails the whole stream when the
+// first one takes longer, so that set-up is done here, before anything plays.
+void prepareFrameConversion() {
+    QVideoFrame frame(QVideoFrameFormat(QSize(16, 16), QVideoFrameFormat::Format_YUV420P));
+    if (frame.map(QVideoFrame::WriteOnly)) {
+        std::memset(frame.bits(0), 0, static_cast<size_t>(frame.mappedBytes(0)));
+        frame.unmap();
+    }
+    (void)frame.toImage();
+}
+
 // Qt Multimedia: no audio output is attached, so nothing is ever heard. The sink and the player (and
 // with them the media back end, its device scan and the sound server connection) are made on the first
 // load, so a window that never shows a video never starts them.
+// A frame is turned into an image while the sink hands it over and never kept: Qt 6.4's GStreamer back
+// end releases frames it has handed out when the stream stops, and a kept copy then points at freed
+// memory.
 class MediaLoopPlayer final : public LoopPlayer {
 public:
     void load(const QUrl& url) override {
@@ -30,6 +48,7 @@ private:
         if (m_player) {
             return *m_player;
         }
+        prepareFrameConversion();
         m_sink = std::make_unique<QVideoSink>();
         m_player = std::make_unique<QMediaPlayer>();
         m_player->setVideoSink(m_sink.get());
