@@ -3,6 +3,7 @@
 #include "foundation/color_text.h"
 #include "foundation/date_formatting.h"
 #include "foundation/text_chooser.h"
+#include "logic/event_block_style.h"
 #include "logic/overlap_finder.h"
 #include "state/event_editor_model.h"
 #include "views/editor/event_edit_view.h"
@@ -59,8 +60,7 @@ void EventEditView::showConflicts() {
         auto* line = new QHBoxLayout;
         line->setSpacing(6);
         auto* dot = new QLabel(m_conflictDetails);
-        dot->setPixmap(dotPixmap(colorFromHex(event.colorHex.value_or(kDefaultEventColorHex)).toQColor(), 8,
-                                 devicePixelRatioF()));
+        dot->setPixmap(dotPixmap(eventBaseColor(event), 8, devicePixelRatioF()));
         line->addWidget(dot);
         // A long title is cut short rather than widening the sheet.
         auto* summary =

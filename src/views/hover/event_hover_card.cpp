@@ -2,6 +2,7 @@
 
 #include "foundation/date_texts.h"
 #include "foundation/text_chooser.h"
+#include "logic/event_block_style.h"
 #include "logic/overlap_finder.h"
 #include "models/meeting_link.h"
 #include "views/event_badges.h"
@@ -277,8 +278,7 @@ void EventHoverCard::paintEvent(QPaintEvent*) {
     painter.fillPath(shape, withAlpha(namedColor(NamedColor::windowBackground, this), 0.97));
     painter.save();
     painter.setClipPath(shape);
-    painter.fillRect(QRectF(0, 0, kColorBarWidth, height()),
-                     colorFromHex(m_info.event.colorHex.value_or(kDefaultEventColorHex)).toQColor());
+    painter.fillRect(QRectF(0, 0, kColorBarWidth, height()), eventBaseColor(m_info.event));
     painter.restore();
     painter.setPen(QPen(withAlpha(namedColor(NamedColor::label, this), 0.1), 1));
     painter.setBrush(Qt::NoBrush);

@@ -3,6 +3,7 @@
 #include "foundation/color_text.h"
 #include "foundation/date_texts.h"
 #include "logic/app_theme.h"
+#include "logic/event_block_style.h"
 #include "logic/menu_bar_sections.h"
 #include "views/style/app_font.h"
 #include "views/style/named_colors.h"
@@ -20,11 +21,6 @@ constexpr double kBarRadius = 2;
 constexpr double kBarToText = 10;
 constexpr double kTitleToTime = 2;
 constexpr double kTimeToCountdown = 6;
-const QString kDefaultEventColor = QStringLiteral("#4285F4");
-
-QColor calendarColor(const CalendarEvent& event) {
-    return colorFromHex(event.colorHex.value_or(kDefaultEventColor)).toQColor();
-}
 
 }  // namespace
 
@@ -45,11 +41,11 @@ QColor MenuBarEventRow::referenceBackground(ColorScheme scheme) {
 }
 
 QColor MenuBarEventRow::barColor(const CalendarEvent& event, ColorScheme scheme) {
-    return AppTheme::ensureContrast(referenceBackground(scheme), calendarColor(event), 3.0);
+    return AppTheme::ensureContrast(referenceBackground(scheme), eventBaseColor(event), 3.0);
 }
 
 QColor MenuBarEventRow::countdownColor(const CalendarEvent& event, ColorScheme scheme) {
-    return AppTheme::ensureContrast(referenceBackground(scheme), calendarColor(event), 4.5);
+    return AppTheme::ensureContrast(referenceBackground(scheme), eventBaseColor(event), 4.5);
 }
 
 void MenuBarEventRow::paintEvent(QPaintEvent*) {

@@ -2,6 +2,7 @@
 
 #include "foundation/color_text.h"
 #include "foundation/text_chooser.h"
+#include "logic/event_block_style.h"
 #include "logic/palette_date_texts.h"
 #include "models/event_alert.h"
 #include "models/recurrence_rule.h"
@@ -275,10 +276,9 @@ void PaletteRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         if (event->location && !event->location->isEmpty()) {
             chips.append({QStringLiteral("mappin.and.ellipse"), *event->location, std::nullopt});
         }
-        paintEventRow(*painter, content,
-                      colorFromHex(event->colorHex.value_or(QStringLiteral("#4285F4"))).toQColor(),
-                      QStringLiteral("magnifyingglass"), 15, event->summary, primary, chips,
-                      L(QStringLiteral("⏎ 開く"), QStringLiteral("⏎ Open")), muted, ratio);
+        paintEventRow(*painter, content, eventBaseColor(*event), QStringLiteral("magnifyingglass"), 15,
+                      event->summary, primary, chips, L(QStringLiteral("⏎ 開く"), QStringLiteral("⏎ Open")),
+                      muted, ratio);
     } else {
         paintCommandRow(*painter, content, *row.command(), selected, accent, primary, muted, ratio);
     }
