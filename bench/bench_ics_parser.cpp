@@ -7,6 +7,7 @@
 #include "logic/ics_parser.h"
 #include "platform/ical_zones.h"
 #include "platform/preferences_store.h"
+#include "rate_reporter.h"
 
 #include <QByteArray>
 #include <QString>
@@ -15,7 +16,6 @@
 #include <libical/ical.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 
 namespace {
@@ -289,24 +289,6 @@ void BM_LibicalSeriesTimes(benchmark::State& state) {
 }
 BENCHMARK(BM_LibicalSeriesTimes)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's events per second for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            const auto items = run.counters.find("items_per_second");
-            if (items != run.counters.end()) {
-                m_eventsPerSecond[run.benchmark_name()] = items->second.value;
-            }
-        }
-    }
-    [[nodiscard]] const std::map<std::string, double>& eventsPerSecond() const { return m_eventsPerSecond; }
-
-private:
-    std::map<std::string, double> m_eventsPerSecond;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -314,15 +296,14 @@ int main(int argc, char** argv) {
     PreferencesStore::setShared(&preferences);
     benchmark::Initialize(&argc, argv);
     std::printf("feed: %lld bytes, %d events\n", static_cast<long long>(feedText().size()), kEventCount);
-    RatioReporter reporter;
+    RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto& rates = reporter.eventsPerSecond();
-    const auto printRatio = [&rates](const char* what, const char* ours, const char* libical) {
-        const auto mine = rates.find(ours);
-        const auto theirs = rates.find(libical);
-        if (mine != rates.end() && theirs != rates.end() && theirs->second > 0) {
-            std::printf("%s per second: ours %.0f, libical %.0f, ratio ours/libical %.2f\n", what,
-                        mine->second, theirs->second, mine->second / theirs->second);
+    const auto printRatio = [&reporter](const char* what, const char* ours, const char* libical) {
+        const double mine = reporter.rate(ours);
+        const double theirs = reporter.rate(libical);
+        if (mine > 0 && theirs > 0) {
+            std::printf("%s per second: ours %.0f, libical %.0f, ratio ours/libical %.2f\n", what, mine,
+                        theirs, mine / theirs);
         }
     };
     printRatio("events", "BM_ICSParser", "BM_Libical");

@@ -4,6 +4,7 @@
 // 1,000 addresses and many times (goal: under 20 ms), as the paste preview parses it.
 #include "logic/natural_language_event_parser.h"
 #include "platform/preferences_store.h"
+#include "rate_reporter.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -16,7 +17,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <vector>
 
 namespace {
@@ -131,27 +131,6 @@ void BM_PastedMail(benchmark::State& state) {
     state.counters["guests"] = double(guests);
 }
 BENCHMARK(BM_PastedMail)->Unit(benchmark::kMillisecond);
-
-// Keeps each run's sentences per second for the comparison.
-class RateReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            const auto items = run.counters.find("items_per_second");
-            if (items != run.counters.end()) {
-                m_rates[run.benchmark_name()] = items->second.value;
-            }
-        }
-    }
-    [[nodiscard]] double rate(const std::string& name) const {
-        const auto found = m_rates.find(name);
-        return found == m_rates.end() ? 0.0 : found->second;
-    }
-
-private:
-    std::map<std::string, double> m_rates;
-};
 
 // chrono-node's sentences per second over the same corpus, by language; empty when it cannot run.
 QJsonObject peerRates() {

@@ -1,6 +1,6 @@
 #include "foundation/app_time_zone.h"
 #include "foundation/date_formatting.h"
-#include "platform/preferences_store.h"
+#include "support/shared_preferences_scope.h"
 
 #include <QDateTime>
 
@@ -16,19 +16,12 @@ const QString kKey = QStringLiteral("timeZoneIdentifier");
 
 class AppTimeZoneTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_previousStore = &PreferencesStore::shared();
-        PreferencesStore::setShared(&m_store);
-        resetAppTimeZoneForTesting();
-    }
-    void TearDown() override {
-        resetAppTimeZoneForTesting();
-        PreferencesStore::setShared(m_previousStore);
-    }
+    void SetUp() override { resetAppTimeZoneForTesting(); }
+    void TearDown() override { resetAppTimeZoneForTesting(); }
     static std::string zoneId() { return appTimeZone().id().toStdString(); }
 
     InMemoryPreferencesStore m_store;
-    PreferencesStore* m_previousStore = nullptr;
+    SharedPreferencesScope m_sharedStore{m_store};
 };
 
 TEST_F(AppTimeZoneTest, FirstValueComesFromTheStoreElseTokyo) {

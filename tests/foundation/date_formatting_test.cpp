@@ -1,7 +1,7 @@
 #include "foundation/date_formatting.h"
 #include "foundation/app_time_zone.h"
 #include "foundation/locale_settings.h"
-#include "platform/preferences_store.h"
+#include "support/shared_preferences_scope.h"
 
 #include <QTimeZone>
 
@@ -24,20 +24,17 @@ std::string iso(const QDateTime& moment) {
 class DateFormattingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_previousStore = &PreferencesStore::shared();
-        PreferencesStore::setShared(&m_store);
         LocaleSettings::resetForTesting();
         resetAppTimeZoneForTesting();
     }
     void TearDown() override {
         LocaleSettings::resetForTesting();
         resetAppTimeZoneForTesting();
-        PreferencesStore::setShared(m_previousStore);
     }
     static void language(const char* code) { LocaleSettings::shared().setSelection(QString::fromUtf8(code)); }
 
     InMemoryPreferencesStore m_store;
-    PreferencesStore* m_previousStore = nullptr;
+    SharedPreferencesScope m_sharedStore{m_store};
 };
 
 TEST_F(DateFormattingTest, StartOfWeekAndMonthInTheCalendarsZone) {

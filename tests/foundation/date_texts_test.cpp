@@ -1,12 +1,8 @@
 #include "foundation/date_texts.h"
 #include "foundation/app_time_zone.h"
 #include "foundation/locale_settings.h"
-#include "foundation/translation_tables.h"
-#include "platform/preferences_store.h"
 #include "support/settable_clock.h"
-
-#include <QFile>
-#include <QTemporaryDir>
+#include "texts_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,31 +14,20 @@ QDateTime at(const char* isoWithOffset) {
     return QDateTime::fromString(QString::fromUtf8(isoWithOffset), Qt::ISODate);
 }
 
-class DateTextsTest : public ::testing::Test {
+class DateTextsTest : public TextsFixture {
 protected:
     void SetUp() override {
-        m_previousStore = &PreferencesStore::shared();
-        PreferencesStore::setShared(&m_store);
-        setTranslationFoldersForTesting({m_tables.path()});
-        resetTranslationCachesForTesting();
-        LocaleSettings::resetForTesting();
+        TextsFixture::SetUp();
         resetAppTimeZoneForTesting();
     }
     void TearDown() override {
-        LocaleSettings::resetForTesting();
         resetAppTimeZoneForTesting();
-        setTranslationFoldersForTesting({});
-        resetTranslationCachesForTesting();
-        PreferencesStore::setShared(m_previousStore);
+        TextsFixture::TearDown();
     }
     static void use(const char* language, const char* zone) {
         LocaleSettings::shared().setSelection(QString::fromUtf8(language));
         setAppTimeZone(QString::fromUtf8(zone));
     }
-
-    InMemoryPreferencesStore m_store;
-    PreferencesStore* m_previousStore = nullptr;
-    QTemporaryDir m_tables;
 };
 
 TEST_F(DateTextsTest, CountdownBoundaries) {
@@ -81,11 +66,8 @@ TEST_F(DateTextsTest, CountdownBoundaries) {
 }
 
 TEST_F(DateTextsTest, CountdownDaysUseTheTablesPluralEntries) {
-    QFile table(m_tables.path() + QStringLiteral("/de.json"));
-    ASSERT_TRUE(table.open(QIODevice::WriteOnly));
-    table.write(
-        R"({"in %d days##one": "in %d Tag", "in %d days": "in %d Tagen", "in %d min": "in %d Min."})");
-    table.close();
+    writeTable(QStringLiteral("de"),
+               R"({"in %d days##one": "in %d Tag", "in %d days": "in %d Tagen", "in %d min": "in %d Min."})");
     use("de", "Asia/Tokyo");
     const QDateTime now = at("2025-03-09T09:00:00+09:00");
     EXPECT_EQ(countdownText(now.addSecs(86400), now).toStdString(), "in 1 Tag");

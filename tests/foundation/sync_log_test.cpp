@@ -1,7 +1,7 @@
 #include "foundation/sync_log.h"
 #include "foundation/app_time_zone.h"
-#include "platform/preferences_store.h"
 #include "support/settable_clock.h"
+#include "support/shared_preferences_scope.h"
 #include "support/temp_home.h"
 
 #include <QDir>
@@ -21,15 +21,10 @@ const QByteArray kStamp = "[2025-03-09 07:05:00] ";  // the clock below, in Toky
 
 class SyncLogTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_previousStore = &PreferencesStore::shared();
-        PreferencesStore::setShared(&m_store);
-        resetAppTimeZoneForTesting();
-    }
+    void SetUp() override { resetAppTimeZoneForTesting(); }
     void TearDown() override {
         SyncLog::waitForIdle();
         resetAppTimeZoneForTesting();
-        PreferencesStore::setShared(m_previousStore);
     }
 
     [[nodiscard]] QString folder() const { return m_home.dataHome() + QStringLiteral("/daymosaic"); }
@@ -67,7 +62,7 @@ protected:
     TempHome m_home;
     SettableClock m_clock{QDateTime::fromString(QStringLiteral("2025-03-08T22:05:00Z"), Qt::ISODate)};
     InMemoryPreferencesStore m_store;
-    PreferencesStore* m_previousStore = nullptr;
+    SharedPreferencesScope m_sharedStore{m_store};
 };
 
 TEST_F(SyncLogTest, FirstMessageCreatesFolderAndFileWithOneLine) {

@@ -2,13 +2,10 @@
 #include "foundation/app_language.h"
 #include "foundation/date_formatting.h"
 #include "foundation/locale_settings.h"
-#include "foundation/translation_tables.h"
-#include "platform/preferences_store.h"
 #include "support/qstring_printer.h"
+#include "texts_fixture.h"
 
-#include <QFile>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -18,33 +15,10 @@ namespace {
 const QString kKey = QStringLiteral("appLanguage");
 
 // Fresh preferences, one table folder and a chooser that starts afresh.
-class TextChooserTest : public ::testing::Test {
+class TextChooserTest : public TextsFixture {
 protected:
-    void SetUp() override {
-        m_previousStore = &PreferencesStore::shared();
-        PreferencesStore::setShared(&m_store);
-        setTranslationFoldersForTesting({m_tables.path()});
-        resetTranslationCachesForTesting();
-        LocaleSettings::resetForTesting();
-    }
-    void TearDown() override {
-        LocaleSettings::resetForTesting();
-        setTranslationFoldersForTesting({});
-        resetTranslationCachesForTesting();
-        PreferencesStore::setShared(m_previousStore);
-    }
-
-    void writeTable(const QString& code, const QByteArray& json) {
-        QFile file(m_tables.path() + QLatin1Char('/') + code + QStringLiteral(".json"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(json);
-    }
     static void select(const QString& code) { LocaleSettings::shared().setSelection(code); }
     static std::string s(const QString& text) { return text.toStdString(); }
-
-    InMemoryPreferencesStore m_store;
-    PreferencesStore* m_previousStore = nullptr;
-    QTemporaryDir m_tables;
 };
 
 TEST_F(TextChooserTest, JapaneseIgnoresAnyTable) {

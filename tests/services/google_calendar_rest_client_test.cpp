@@ -6,6 +6,7 @@
 #include "services/calendar_api_error.h"
 #include "services/google_calendar_rest_client.h"
 #include "support/await_task.h"
+#include "support/event_builder.h"
 #include "support/fake_google_server.h"
 #include "support/settable_clock.h"
 
@@ -462,10 +463,7 @@ TEST_F(GoogleCalendarRestClientTest, CreateFailureIsThrown) {
 }
 
 TEST_F(GoogleCalendarRestClientTest, EventWritesThroughTheRequestCore) {
-    EventDraft draft;
-    draft.summary = QStringLiteral("Planning");
-    draft.start = utc(2024, 5, 1, 1);
-    draft.end = utc(2024, 5, 1, 2);
+    EventDraft draft = timedDraft(QStringLiteral("Planning"), utc(2024, 5, 1, 1), utc(2024, 5, 1, 2));
     draft.addGoogleMeet = true;
     GoogleCalendarAPI::Request insert{"POST",
                                       QStringLiteral("/calendars/") +

@@ -4,6 +4,7 @@
 
 #include "local_store_service_fixture.h"
 #include "platform/calendar_store_error.h"
+#include "support/event_builder.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
@@ -32,14 +33,6 @@ protected:
         std::sort(found.begin(), found.end(),
                   [](const CalendarEvent& a, const CalendarEvent& b) { return a.start < b.start; });
         return found;
-    }
-
-    static EventDraft timedDraft(const QString& summary, const QDateTime& start, const QDateTime& end) {
-        EventDraft draft;
-        draft.summary = summary;
-        draft.start = start;
-        draft.end = end;
-        return draft;
     }
 
     static QStringList summaries(const QList<CalendarEvent>& events) {

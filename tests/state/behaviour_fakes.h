@@ -14,6 +14,7 @@
 #include "state/reminder_refresher.h"
 #include "state_fakes.h"
 #include "support/await_task.h"
+#include "support/event_builder.h"
 #include "support/fake_hot_key_registrar.h"
 #include "support/settable_clock.h"
 
@@ -234,19 +235,6 @@ public:
 // A moment given as wall-clock time in a zone.
 inline QDateTime at(const char* zone, int year, int month, int day, int hour = 12, int minute = 0) {
     return QDateTime(QDate(year, month, day), QTime(hour, minute), QTimeZone(QByteArray(zone))).toUTC();
-}
-
-inline CalendarEvent eventAt(const QString& id, const QString& summary, const QDateTime& start,
-                             const QString& accountEmail = QStringLiteral("me@example.com"),
-                             const QString& calendarId = QStringLiteral("primary")) {
-    CalendarEvent event;
-    event.id = id;
-    event.calendarId = calendarId;
-    event.accountEmail = accountEmail;
-    event.summary = summary;
-    event.start = start;
-    event.end = start.addSecs(3600);
-    return event;
 }
 
 // A state object over recording subsystems, with its own preferences store. The clock is fixed at

@@ -4,6 +4,7 @@
 #include "event_changes_fixture.h"
 
 #include "platform/calendar_store_error.h"
+#include "support/event_builder.h"
 #include "support/fake_google_records.h"
 
 namespace {
@@ -13,10 +14,7 @@ protected:
     // A loaded event of Work (of `calendar`'s store when given) and the draft the editor sends for it.
     std::pair<CalendarEvent, EventDraft> editedEvent(AppState& state, const QString& summary,
                                                      const std::optional<CalendarInfo>& calendar = {}) {
-        EventDraft draft;
-        draft.summary = summary;
-        draft.start = tokyo(2024, 3, 5, 10);
-        draft.end = tokyo(2024, 3, 5, 11);
+        EventDraft draft = timedDraft(summary, tokyo(2024, 3, 5, 10), tokyo(2024, 3, 5, 11));
         EXPECT_TRUE(awaitTask(state.insertEvent(calendar.value_or(m_work), draft, false, false)));
         const CalendarEvent event = loaded(state, summary).value_or(CalendarEvent());
         draft.summary = summary + QStringLiteral(" (moved)");

@@ -4,6 +4,7 @@
 #include "event_changes_fixture.h"
 
 #include "foundation/app_time_zone.h"
+#include "support/event_builder.h"
 
 #include <functional>
 
@@ -218,10 +219,8 @@ TEST_F(DragMovesTest, LocalEventsMoveInTheLocalStoreAndComeBackWhenTheStoreRefus
     useZone("Europe/Berlin", 3);
     const CalendarInfo local = grantedLocalCalendar();
     auto state = makeChangingState({local});
-    EventDraft draft;
-    draft.summary = QStringLiteral("Gym");
-    draft.start = at("Europe/Berlin", 3, 29, 18);
-    draft.end = at("Europe/Berlin", 3, 29, 19);
+    EventDraft draft =
+        timedDraft(QStringLiteral("Gym"), at("Europe/Berlin", 3, 29, 18), at("Europe/Berlin", 3, 29, 19));
     ASSERT_TRUE(awaitTask(state->insertEvent(local, draft, false, false)));
     const CalendarEvent gym = loaded(*state, QStringLiteral("Gym")).value();
 

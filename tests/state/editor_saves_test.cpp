@@ -4,6 +4,7 @@
 
 #include "platform/ical_event_edit.h"
 #include "state/event_editor_model.h"
+#include "support/event_builder.h"
 #include "support/fake_google_records.h"
 
 #include <QSignalSpy>
@@ -108,10 +109,7 @@ TEST_F(EditorSavesTest, TheLocalStoreRefusesARuleItCannotReadAndGivesRulesToASin
     useLanguage(QStringLiteral("en"));
     const CalendarInfo local = grantedLocalCalendar();
     auto state = makeChangingState({local});
-    EventDraft draft;
-    draft.summary = QStringLiteral("Odd");
-    draft.start = tokyo(2024, 3, 5, 9);
-    draft.end = tokyo(2024, 3, 5, 10);
+    EventDraft draft = timedDraft(QStringLiteral("Odd"), tokyo(2024, 3, 5, 9), tokyo(2024, 3, 5, 10));
     draft.recurrence =
         QStringList{QStringLiteral("RRULE:FREQ=WEEKLY"), QStringLiteral("RRULE:FREQ=SOMETIMES")};
     EXPECT_FALSE(awaitTask(state->createEventKitEvent(local, draft)));

@@ -3,6 +3,7 @@
 #include "event_changes_fixture.h"
 
 #include "foundation/app_time_zone.h"
+#include "support/event_builder.h"
 #include "support/fake_google_records.h"
 
 namespace {
@@ -407,10 +408,7 @@ TEST_F(EventChangesTest, ThisEventOnAnOccurrenceWritesItAloneAndClearsTheUndoRec
 TEST_F(EventChangesTest, UndoOfALocalCreationRemovesItFromTheLocalStore) {
     const CalendarInfo local = grantedLocalCalendar();
     auto state = makeChangingState({local});
-    EventDraft draft;
-    draft.summary = QStringLiteral("Gym");
-    draft.start = tokyo(2024, 3, 5, 18);
-    draft.end = tokyo(2024, 3, 5, 19);
+    EventDraft draft = timedDraft(QStringLiteral("Gym"), tokyo(2024, 3, 5, 18), tokyo(2024, 3, 5, 19));
     mark();
     EXPECT_TRUE(awaitTask(state->insertEvent(local, draft, true, true)));
     EXPECT_EQ(startsOf(*state, QStringLiteral("Gym")).size(), 1);

@@ -5,6 +5,7 @@
 #include "foundation/date_formatting.h"
 #include "logic/event_window.h"
 #include "logic/ics_parser.h"
+#include "support/event_builder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -36,10 +37,7 @@ protected:
     }
     void addLocalEvent(const CalendarInfo& local, const QString& summary, const QDateTime& start,
                        const QDateTime& end) {
-        EventDraft draft;
-        draft.summary = summary;
-        draft.start = start;
-        draft.end = end;
+        EventDraft draft = timedDraft(summary, start, end);
         m_localService.createEvent(draft, local.id);
     }
 
@@ -98,9 +96,9 @@ TEST_F(EventLoadingTest, FullRefreshPublishesEverySourceSortedWithTheDayIndexAnd
     EXPECT_EQ(linesStartingWith(QStringLiteral("表示グリッド ")).size(), 1);
 
     drainEvents();
-    ASSERT_EQ(m_notifications.calls.size(), 1);
-    EXPECT_EQ(m_notifications.calls.first().events, state->events.value());
-    EXPECT_EQ(m_notifications.calls.first().lead, 10);
+    ASSERT_EQ(m_notifications.reschedules.size(), 1);
+    EXPECT_EQ(m_notifications.reschedules.first().events, state->events.value());
+    EXPECT_EQ(m_notifications.reschedules.first().lead, 10);
 
     // Unforced with the same month and calendars: nothing is asked and nothing logged.
     const qsizetype requests = m_google.requests().size();
@@ -263,7 +261,7 @@ TEST_F(EventLoadingTest, ASlowOlderLoadPublishesNothingOverANewerOne) {
     EXPECT_FALSE(state->isLoading.value());
     EXPECT_EQ(linesStartingWith(QStringLiteral("取得 ")).size(), 1) << "the superseded load logs nothing";
     drainEvents();
-    EXPECT_EQ(m_notifications.calls.size(), 1);
+    EXPECT_EQ(m_notifications.reschedules.size(), 1);
 }
 
 TEST_F(EventLoadingTest, HidingEveryCalendarSupersedesARunningLoad) {

@@ -2,6 +2,7 @@
 // store: what was sent, what the server holds, which Zoom meetings went, and the undo record left.
 #include "event_changes_fixture.h"
 
+#include "support/event_builder.h"
 #include "support/fake_google_records.h"
 
 namespace {
@@ -15,10 +16,7 @@ protected:
 
     // A new event in Work, with a Zoom meeting made for it when `zoom` is set.
     CalendarEvent created(AppState& state, const QString& summary, int day, bool zoom) {
-        EventDraft draft;
-        draft.summary = summary;
-        draft.start = tokyo(2024, 3, day, 10);
-        draft.end = tokyo(2024, 3, day, 11);
+        EventDraft draft = timedDraft(summary, tokyo(2024, 3, day, 10), tokyo(2024, 3, day, 11));
         EXPECT_TRUE(awaitTask(state.insertEvent(m_work, draft, zoom, false)));
         return loaded(state, summary).value_or(CalendarEvent());
     }

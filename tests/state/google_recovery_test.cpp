@@ -4,6 +4,7 @@
 #include "event_changes_fixture.h"
 
 #include "state/event_editor_model.h"
+#include "support/event_builder.h"
 
 #include <QRegularExpression>
 
@@ -27,10 +28,7 @@ protected:
         return live;
     }
     static EventDraft newDraft(const QString& summary) {
-        EventDraft draft;
-        draft.summary = summary;
-        draft.start = tokyo(2024, 3, 5, 10);
-        draft.end = tokyo(2024, 3, 5, 11);
+        EventDraft draft = timedDraft(summary, tokyo(2024, 3, 5, 10), tokyo(2024, 3, 5, 11));
         draft.id = GoogleCalendarAPI::newEventId();
         return draft;
     }

@@ -1,7 +1,7 @@
 // What assigning a setting starts: one row per setting and situation, with the value held before the
 // assignment, what happens before the assignment returns, and what the task it starts calls afterwards.
 #include "behaviour_fakes.h"
-#include "services/notification_manager.h"
+#include "support/recording_notifications.h"
 
 #include <functional>
 
@@ -295,27 +295,11 @@ TEST_F(Hooks, EachSettingStartsWhatItsRowNames) {
     }
 }
 
-// The event alerts as the state hands them over: the number of events and the lead of each call.
-class RecordingAlerts final : public NotificationManager {
-public:
-    QList<std::pair<qsizetype, int>> reschedules;
-
-    QCoro::Task<bool> requestAuthorization() override { co_return true; }
-    void rescheduleEventNotifications(const QList<CalendarEvent>& events, int leadMinutes) override {
-        reschedules.append({events.size(), leadMinutes});
-    }
-    void scheduleDailySummary(const QString&, const QString&, const QDateTime&) override {}
-    void removeDailySummary() override {}
-    void removeLeaveNotifications() override {}
-    void scheduleLeaveNotification(const QString&, const QString&, const QString&,
-                                   const std::optional<QString>&, const QDateTime&) override {}
-};
-
 // Whoever writes the notification lead or the display method (the settings window, the palette, a
 // restore), the alerts move and the events reload once for each real change and never for the value
 // already held.
 TEST_F(Hooks, TheLeadAndTheDisplayMethodActOncePerRealChange) {
-    RecordingAlerts alerts;
+    RecordingNotifications alerts;
     AppStateServices withAlerts = services();
     withAlerts.notifications = &alerts;
     AppState state(withAlerts);
@@ -325,7 +309,7 @@ TEST_F(Hooks, TheLeadAndTheDisplayMethodActOncePerRealChange) {
     state.notificationLead = 10;  // the default, as held
     state.accountDisplayMode = AccountDisplayMode::all;
     drainEvents();
-    EXPECT_TRUE(alerts.reschedules.isEmpty());
+    EXPECT_TRUE(alerts.rescheduledCounts().isEmpty());
     EXPECT_TRUE(m_refresher.refreshes.isEmpty());
 
     state.notificationLead = 30;
@@ -334,13 +318,13 @@ TEST_F(Hooks, TheLeadAndTheDisplayMethodActOncePerRealChange) {
     state.accountDisplayMode = AccountDisplayMode::single;
     state.accountDisplayMode = AccountDisplayMode::single;
     drainEvents();
-    EXPECT_EQ(alerts.reschedules, (QList<std::pair<qsizetype, int>>{{2, 30}}));
+    EXPECT_EQ(alerts.rescheduledCounts(), (QList<std::pair<qsizetype, int>>{{2, 30}}));
     EXPECT_EQ(m_refresher.refreshes, QList<bool>{false}) << "a reload without force";
 
     state.notificationLead = -1;
     state.accountDisplayMode = AccountDisplayMode::all;
     drainEvents();
-    EXPECT_EQ(alerts.reschedules, (QList<std::pair<qsizetype, int>>{{2, 30}, {0, -1}}));
+    EXPECT_EQ(alerts.rescheduledCounts(), (QList<std::pair<qsizetype, int>>{{2, 30}, {0, -1}}));
     EXPECT_EQ(m_refresher.refreshes, (QList<bool>{false, false}));
 }
 

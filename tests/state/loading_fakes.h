@@ -7,14 +7,13 @@
 #include "services/google_calendar_rest_client.h"
 #include "services/local_event_kit_service.h"
 #include "services/local_reminders_service.h"
-#include "services/notification_manager.h"
 #include "services/oauth_error.h"
 #include "services/reminders_service.h"
-#include "state/notification_scheduler.h"
 #include "state/reminders_loader.h"
 #include "support/await_task.h"
 #include "support/event_summaries.h"
 #include "support/fake_google_server.h"
+#include "support/recording_notifications.h"
 
 #include "services/local_store_service_fixture.h"
 #include "state_fakes.h"
@@ -48,37 +47,6 @@ public:
     QCoro::Task<Profile> fetchProfile(QString) override {
         throw OAuthError::noRefreshToken();
         co_return Profile();
-    }
-};
-
-// The notification manager and the scheduler of the state's notification settings in one: what the
-// refresh hands over, in order ("alerts 5 lead 10", "leave 5", "summary").
-class RecordingNotifications final : public NotificationManager, public NotificationScheduler {
-public:
-    struct Call {
-        QList<CalendarEvent> events;
-        int lead = 0;
-    };
-    QList<Call> calls;
-    QStringList steps;
-
-    QCoro::Task<bool> requestAuthorization() override { co_return true; }
-    void rescheduleEventNotifications(const QList<CalendarEvent>& events, int leadMinutes) override {
-        calls.append({events, leadMinutes});
-        steps.append(QStringLiteral("alerts %1 lead %2").arg(events.size()).arg(leadMinutes));
-    }
-    void scheduleDailySummary(const QString&, const QString&, const QDateTime&) override {}
-    void removeDailySummary() override {}
-    void removeLeaveNotifications() override {}
-    void scheduleLeaveNotification(const QString&, const QString&, const QString&,
-                                   const std::optional<QString>&, const QDateTime&) override {}
-    QCoro::Task<> scheduleLeaveNotifications(AppState&, QList<CalendarEvent> events) override {
-        steps.append(QStringLiteral("leave %1").arg(events.size()));
-        co_return;
-    }
-    QCoro::Task<> scheduleDailySummary(AppState&) override {
-        steps.append(QStringLiteral("summary"));
-        co_return;
     }
 };
 

@@ -3,6 +3,7 @@
 #include "loading_fakes.h"
 
 #include "foundation/date_formatting.h"
+#include "support/event_builder.h"
 #include "support/recording_url_opener.h"
 
 namespace {
@@ -55,10 +56,7 @@ TEST_F(LocalWritesTest, UpdatesReachTheOccurrencesOfEachRepeatScope) {
             }
         }
         ASSERT_TRUE(third.has_value());
-        EventDraft draft;
-        draft.summary = prefix + QStringLiteral("new");
-        draft.start = third->start;
-        draft.end = third->end;
+        EventDraft draft = timedDraft(prefix + QStringLiteral("new"), third->start, third->end);
         state->lastUndo = UndoAction{UndoAction::Deleted{*third}};
         const EventWriteOutcome outcome = awaitTask(state->updateEventKitEvent(*third, draft, c.scope));
         EXPECT_TRUE(outcome.wroteAll());
@@ -81,10 +79,7 @@ TEST_F(LocalWritesTest, CreateRecordsUndoDeleteClearsItRefusalsShowTheMessageAnd
     useLanguage(QStringLiteral("en"));
     const CalendarInfo local = grantedLocalCalendar();
     auto state = makeState({local});
-    EventDraft draft;
-    draft.summary = QStringLiteral("Gym");
-    draft.start = tokyo(2024, 3, 5, 18);
-    draft.end = tokyo(2024, 3, 5, 19);
+    EventDraft draft = timedDraft(QStringLiteral("Gym"), tokyo(2024, 3, 5, 18), tokyo(2024, 3, 5, 19));
 
     CalendarInfo readOnly = local;
     readOnly.summary = QStringLiteral("Work");

@@ -2,9 +2,9 @@
 #include "behaviour_fakes.h"
 #include "foundation/sync_log.h"
 #include "platform/lifecycle_events.h"
-#include "services/notification_manager.h"
 #include "state/maintenance_controller.h"
 #include "support/locale_scopes.h"
+#include "support/recording_notifications.h"
 #include "support/sync_log_messages.h"
 #include "support/temp_home.h"
 #include "support/zoom_service_stub.h"
@@ -41,24 +41,6 @@ public:
         throw OAuthError::noRefreshToken();
         co_return Profile();
     }
-
-private:
-    QStringList& m_log;
-};
-
-class LoggingNotifications final : public NotificationManager {
-public:
-    explicit LoggingNotifications(QStringList& log) : m_log(log) {}
-    QCoro::Task<bool> requestAuthorization() override {
-        m_log.append(QStringLiteral("requestAuthorization"));
-        co_return false;
-    }
-    void rescheduleEventNotifications(const QList<CalendarEvent>&, int) override {}
-    void scheduleDailySummary(const QString&, const QString&, const QDateTime&) override {}
-    void removeDailySummary() override {}
-    void removeLeaveNotifications() override {}
-    void scheduleLeaveNotification(const QString&, const QString&, const QString&,
-                                   const std::optional<QString>&, const QDateTime&) override {}
 
 private:
     QStringList& m_log;
@@ -121,7 +103,7 @@ protected:
     TempHome m_home;
     QStringList& m_log = m_subsystems.calls;
     LoggingOAuth m_loggingOAuth{m_log};
-    LoggingNotifications m_notifications{m_log};
+    RecordingNotifications m_notifications{m_log};
     LoggingMaintenance m_maintenance{m_log};
     LoggingZoom m_zoom{m_log};
     LoggingRefresher m_loggingRefresher{m_log};
@@ -143,7 +125,10 @@ protected:
         all.lifecycle = &m_lifecycle;
         return all;
     }
-    void SetUp() override { m_state = std::make_unique<AppState>(loggingServices()); }
+    void SetUp() override {
+        m_notifications.authorized = false;  // the start goes on whatever the answer
+        m_state = std::make_unique<AppState>(loggingServices());
+    }
     // The background cache is cleaned off the main thread, through the fake that the fixture owns.
     void TearDown() override { QThreadPool::globalInstance()->waitForDone(); }
     void runStart() {

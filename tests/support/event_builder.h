@@ -1,6 +1,8 @@
 #pragma once
 
 #include "models/calendar_event.h"
+#include "models/event_draft.h"
+#include "support/event_builder.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -24,4 +26,27 @@ inline CalendarEvent timedEvent(const char* id, const QDateTime& start, const QD
         e.colorHex = QString::fromLatin1(colorHex);
     }
     return e;
+}
+
+// A one-hour event.
+inline CalendarEvent eventAt(const QString& id, const QString& summary, const QDateTime& start,
+                             const QString& accountEmail = QStringLiteral("me@example.com"),
+                             const QString& calendarId = QStringLiteral("primary")) {
+    CalendarEvent event;
+    event.id = id;
+    event.calendarId = calendarId;
+    event.accountEmail = accountEmail;
+    event.summary = summary;
+    event.start = start;
+    event.end = start.addSecs(3600);
+    return event;
+}
+
+// A draft with a title and times, as the editor hands it to the state.
+inline EventDraft timedDraft(const QString& summary, const QDateTime& start, const QDateTime& end) {
+    EventDraft draft;
+    draft.summary = summary;
+    draft.start = start;
+    draft.end = end;
+    return draft;
 }

@@ -4,6 +4,7 @@
 
 #include "state/state_fakes.h"
 #include "support/locale_scopes.h"
+#include "support/named_child.h"
 #include "support/recording_url_opener.h"
 #include "views/style/app_palette.h"
 #include "views/style/busy_indicator.h"
@@ -42,9 +43,7 @@ protected:
     }
     template <typename T = QWidget>
     T* child(const char* name) const {
-        T* found = m_pane->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
+        return namedChild<T>(*m_pane, name);
     }
     [[nodiscard]] QWidget* row(const QString& email) const {
         for (QWidget* each : m_pane->findChildren<QWidget*>(QStringLiteral("accountRow"))) {

@@ -1,6 +1,7 @@
 // The command palette overlay on screen over a state that talks to the fake Google server: performing
 // rows, keys, the mouse, the empty state and hints, and what closing leaves behind.
 #include "state/event_changes_fixture.h"
+#include "support/event_builder.h"
 
 #include "views/palette/command_palette.h"
 #include "views/palette/palette_row_list.h"
@@ -15,18 +16,6 @@
 #include <QTimeZone>
 
 namespace {
-
-CalendarEvent eventAt(const QString& id, const QString& summary, const QDateTime& start,
-                      const QString& account, const QString& calendarId) {
-    CalendarEvent event;
-    event.id = id;
-    event.calendarId = calendarId;
-    event.accountEmail = account;
-    event.summary = summary;
-    event.start = start;
-    event.end = start.addSecs(3600);
-    return event;
-}
 
 class CommandPaletteTest : public EventChangesFixture {
 protected:

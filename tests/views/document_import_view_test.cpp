@@ -4,6 +4,7 @@
 #include "services/document_text_reader.h"
 #include "state/event_changes_fixture.h"
 #include "support/gate.h"
+#include "support/named_child.h"
 #include "views/document_import/import_candidate_model.h"
 #include "views/document_import/import_review_list.h"
 #include "views/style/color_dot.h"
@@ -39,9 +40,7 @@ protected:
     }
     template <typename Widget = QWidget>
     Widget* child(const char* name) const {
-        auto* found = m_view->findChild<Widget*>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
+        return namedChild<Widget>(*m_view, name);
     }
     [[nodiscard]] bool shows(const char* name) const { return child(name)->isVisible(); }
     QList<DocumentEventExtractor::Candidate> candidates(int count) {

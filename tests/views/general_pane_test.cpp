@@ -4,10 +4,11 @@
 #include "views/settings/general_pane.h"
 
 #include "logic/news_catalog.h"
-#include "services/notification_manager.h"
 #include "services/travel_time_service.h"
 #include "state/behaviour_fakes.h"
 #include "support/locale_scopes.h"
+#include "support/named_child.h"
+#include "support/recording_notifications.h"
 #include "views/segmented_picker.h"
 
 #include <QButtonGroup>
@@ -36,20 +37,6 @@ public:
     }
 };
 
-class RecordingLeads final : public NotificationManager {
-public:
-    QList<std::pair<qsizetype, int>> reschedules;  // events handed over, lead
-    QCoro::Task<bool> requestAuthorization() override { co_return true; }
-    void rescheduleEventNotifications(const QList<CalendarEvent>& events, int leadMinutes) override {
-        reschedules.append({events.size(), leadMinutes});
-    }
-    void scheduleDailySummary(const QString&, const QString&, const QDateTime&) override {}
-    void removeDailySummary() override {}
-    void removeLeaveNotifications() override {}
-    void scheduleLeaveNotification(const QString&, const QString&, const QString&,
-                                   const std::optional<QString>&, const QDateTime&) override {}
-};
-
 // The news fetches the state starts, by the address set when each starts; each answers only once the
 // test opens `slowFeed`, as a slow feed does.
 class NewsRequests final : public FeedRefresher {
@@ -70,7 +57,7 @@ class GeneralPaneTest : public BehaviourFixture {
 protected:
     InterfaceLanguage m_english{QStringLiteral("en")};
     RouteAvailability m_routes;
-    RecordingLeads m_leads;
+    RecordingNotifications m_notifications;
     NewsRequests m_news;
     std::unique_ptr<AppState> m_state;
     std::unique_ptr<GeneralPane> m_pane;
@@ -83,7 +70,7 @@ protected:
         }
         AppStateServices all = services();
         all.travelTime = &m_routes;
-        all.notifications = &m_leads;
+        all.notifications = &m_notifications;
         all.feeds = &m_news;
         m_state = std::make_unique<AppState>(all);
         m_pane = std::make_unique<GeneralPane>(*m_state);
@@ -92,9 +79,7 @@ protected:
     }
     template <typename T = QWidget>
     T* child(const char* name) const {
-        T* found = m_pane->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
+        return namedChild<T>(*m_pane, name);
     }
     QString text(const char* label) const { return child<QLabel>(label)->text(); }
     void click(const char* name) const { child<QAbstractButton>(name)->click(); }
@@ -186,7 +171,7 @@ TEST_F(GeneralPaneTest, ChoosingWhatIsSetWritesNothingAndStartsNoRefresh) {
     EXPECT_EQ(settings.count(), 0);
     EXPECT_EQ(snapshot(m_store), before);
     EXPECT_TRUE(m_refresher.refreshes.isEmpty());
-    EXPECT_TRUE(m_leads.reschedules.isEmpty());
+    EXPECT_TRUE(m_notifications.rescheduledCounts().isEmpty());
 
     // Each real change stores and starts its one piece of work.
     m_pane->findChild<SegmentedPicker*>(QStringLiteral("weekStart"))->button(1)->click();
@@ -198,7 +183,7 @@ TEST_F(GeneralPaneTest, ChoosingWhatIsSetWritesNothingAndStartsNoRefresh) {
     choose("notificationLead", child<QComboBox>("notificationLead")->findData(30));
     drainEvents();
     EXPECT_EQ(m_state->notificationLead.value(), 30);
-    EXPECT_EQ(m_leads.reschedules, (QList<std::pair<qsizetype, int>>{{1, 30}}));
+    EXPECT_EQ(m_notifications.rescheduledCounts(), (QList<std::pair<qsizetype, int>>{{1, 30}}));
     click("displaySingle");
     click("displaySingle");
     drainEvents();

@@ -2,14 +2,9 @@
 // fixed clock and dictation played by fakes: what a sentence creates, the field emptied at once and the
 // sentence back after a failure, access to the tasks asked for on the first task, and dictation.
 #include "views/menu_bar/menu_bar_quick_add.h"
-#include "views/scripted_reminders.h"
 
+#include "quick_entry_fixture.h"
 #include "services/event_text_parser.h"
-#include "services/speech_dictation.h"
-#include "state/loading_fakes.h"
-#include "support/fake_speech.h"
-#include "support/locale_scopes.h"
-#include "support/settable_clock.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -38,29 +33,18 @@ private:
     NaturalLanguageTextParser m_real;
 };
 
-class MenuBarQuickAddTest : public LoadingFixture {
+class MenuBarQuickAddTest : public QuickEntryFixture {
 protected:
-    SettableClock m_clock{tokyo(2024, 3, 4, 10)};  // a Monday morning
-    InterfaceLanguage m_language{QStringLiteral("ja")};
-    std::shared_ptr<FakeSpeechRecognizer::Script> m_recognizer =
-        std::make_shared<FakeSpeechRecognizer::Script>();
-    std::shared_ptr<FakeAudioInput::Script> m_microphone = std::make_shared<FakeAudioInput::Script>();
-    std::unique_ptr<AppState> m_state;
     std::unique_ptr<MenuBarQuickAdd> m_block;
-    ScriptedReminders m_reminders{m_reminderService};
     RecordingParser m_parser;
 
-    MenuBarQuickAddTest() {
-        RemindersService::setShared(&m_reminders);
-        EventTextParser::setShared(&m_parser);
-    }
+    MenuBarQuickAddTest() { EventTextParser::setShared(&m_parser); }
     ~MenuBarQuickAddTest() override { EventTextParser::setShared(nullptr); }
 
     void makeBlock(const QList<CalendarInfo>& calendars) {
         m_state = makeState(calendars);
         m_block = std::make_unique<MenuBarQuickAdd>(
-            *m_state, std::make_unique<SpeechDictation>(std::make_unique<FakeSpeechRecognizer>(m_recognizer),
-                                                        std::make_unique<FakeAudioInput>(m_microphone)));
+            *m_state, dictation(std::make_unique<FakeAudioInput>(m_microphone)));
         m_block->show();
     }
     [[nodiscard]] QLineEdit& field() const {

@@ -8,6 +8,7 @@
 #include "state/behaviour_fakes.h"
 #include "support/fake_speech.h"
 #include "support/locale_scopes.h"
+#include "support/named_child.h"
 #include "support/temp_home.h"
 #include "views/menu_bar/menu_bar_event_row.h"
 #include "views/menu_bar/menu_bar_mini_month.h"
@@ -50,9 +51,7 @@ protected:
     }
     template <typename T>
     [[nodiscard]] T& child(const char* name) const {
-        T* found = m_window->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(found, nullptr) << name;
-        return *found;
+        return *namedChild<T>(*m_window, name);
     }
     [[nodiscard]] QDateTime today(int hour, int minute = 0) const {
         return at("Asia/Tokyo", 2026, 4, 15, hour, minute);

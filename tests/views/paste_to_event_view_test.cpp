@@ -2,6 +2,7 @@
 // and its two ways out, over a state with a real local calendar.
 #include "views/paste_to_event/paste_to_event_view.h"
 #include "state/event_changes_fixture.h"
+#include "support/named_child.h"
 #include "views/paste_to_event/paste_to_event_preview.h"
 #include "views/style/named_colors.h"
 
@@ -32,9 +33,7 @@ protected:
     }
     template <typename Widget = QWidget>
     Widget* child(const char* name) const {
-        auto* found = m_view->findChild<Widget*>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
+        return namedChild<Widget>(*m_view, name);
     }
     [[nodiscard]] QStringList storedTitles() const {
         QStringList titles;

@@ -2,13 +2,8 @@
 // clock, and dictation played by fakes: what a submitted sentence creates, what the field shows, and the
 // sentence kept when its creation fails.
 #include "views/quick_entry_view.h"
-#include "views/scripted_reminders.h"
 
-#include "services/speech_dictation.h"
-#include "state/loading_fakes.h"
-#include "support/fake_speech.h"
-#include "support/locale_scopes.h"
-#include "support/settable_clock.h"
+#include "quick_entry_fixture.h"
 #include "views/style/symbol_icons.h"
 
 #include <QLabel>
@@ -19,20 +14,11 @@
 
 namespace {
 
-class QuickEntryViewTest : public LoadingFixture {
+class QuickEntryViewTest : public QuickEntryFixture {
 protected:
-    SettableClock m_clock{tokyo(2024, 3, 4, 10)};  // a Monday morning
-    InterfaceLanguage m_language{QStringLiteral("ja")};
-    std::shared_ptr<FakeSpeechRecognizer::Script> m_recognizer =
-        std::make_shared<FakeSpeechRecognizer::Script>();
-    std::shared_ptr<FakeAudioInput::Script> m_microphone = std::make_shared<FakeAudioInput::Script>();
     FakeAudioInput* m_input = nullptr;
-    std::unique_ptr<AppState> m_state;
     std::unique_ptr<QuickEntryView> m_view;
     int m_closes = 0;
-    ScriptedReminders m_reminders{m_reminderService};
-
-    QuickEntryViewTest() { RemindersService::setShared(&m_reminders); }
 
     // The view as the panel holds it: shown, and hidden by its close action.
     void makeView(const QList<CalendarInfo>& calendars) {
@@ -45,8 +31,7 @@ protected:
                 ++m_closes;
                 m_view->hide();
             },
-            std::make_unique<SpeechDictation>(std::make_unique<FakeSpeechRecognizer>(m_recognizer),
-                                              std::move(input)));
+            dictation(std::move(input)));
         m_view->show();
     }
     [[nodiscard]] QLineEdit& field() const {

@@ -4,10 +4,8 @@
 #include "views/sidebar/sidebar_add_calendar_sheet.h"
 
 #include "platform/vdir_calendar_store.h"
-#include "services/local_event_kit_service.h"
-#include "state/state_fakes.h"
+#include "sidebar_state_fixture.h"
 #include "support/await_task.h"
-#include "support/temp_home.h"
 #include "views/sidebar/sidebar_view.h"
 
 #include <QDir>
@@ -140,27 +138,12 @@ TEST_F(SheetFixture, EscapeAndClosingCancelAndChangeNothingElse) {
     EXPECT_EQ(cancelled, 2);
 }
 
-class SidebarAddCalendarTest : public ::testing::Test {
+class SidebarAddCalendarTest : public SidebarStateFixture {
 protected:
-    TempHome m_home;
-    InterfaceLanguage m_english{QStringLiteral("en")};
-    InMemoryPreferencesStore m_store;
-    FakeOAuthManager m_oauth;
-    FakeCalendarAPI m_api;
-    LocalEventKitService m_local{
-        std::make_unique<VdirCalendarStore>(m_home.dataHome() + QStringLiteral("/daymosaic/calendars"))};
-    RecordingEventRefresher m_refresher;
-    std::unique_ptr<AppState> m_state;
     std::unique_ptr<SidebarView> m_view;
 
     void SetUp() override {
-        AppStateServices services;
-        services.preferences = &m_store;
-        services.oauth = &m_oauth;
-        services.calendarAPI = &m_api;
-        services.eventKit = &m_local;
-        services.events = &m_refresher;
-        m_state = std::make_unique<AppState>(services);
+        m_state = std::make_unique<AppState>(services());
         m_api.lists.insert(kAlice, QList<CalendarInfo>{googleCalendar(kAlice, kAlice, true, true)});
         m_oauth.storedAccounts = {kAlice};
         awaitTask(m_state->loadAccounts());

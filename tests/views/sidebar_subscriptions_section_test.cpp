@@ -3,8 +3,7 @@
 #include "views/sidebar/sidebar_subscriptions_section.h"
 
 #include "services/subscription_feed_fetcher.h"
-#include "state/state_fakes.h"
-#include "support/temp_home.h"
+#include "sidebar_state_fixture.h"
 #include "views/sidebar/sidebar_action_button.h"
 
 #include <QAction>
@@ -21,22 +20,15 @@ public:
     QCoro::Task<ICSFeed> fetchSubscriptionEvents(CalendarSubscription) override { co_return ICSFeed{}; }
 };
 
-class SubscriptionsSectionTest : public ::testing::Test {
+class SubscriptionsSectionTest : public SidebarStateFixture {
 protected:
-    TempHome m_home;
-    InterfaceLanguage m_english{QStringLiteral("en")};
-    InMemoryPreferencesStore m_store;
-    RecordingEventRefresher m_refresher;
     EmptyFeeds m_feeds;
-    std::unique_ptr<AppState> m_state;
     std::unique_ptr<SidebarSubscriptionsSection> m_section;
 
     void SetUp() override {
-        AppStateServices services;
-        services.preferences = &m_store;
-        services.events = &m_refresher;
-        services.subscriptionFeeds = &m_feeds;
-        m_state = std::make_unique<AppState>(services);
+        AppStateServices withFeeds = services();
+        withFeeds.subscriptionFeeds = &m_feeds;
+        m_state = std::make_unique<AppState>(withFeeds);
         m_section = std::make_unique<SidebarSubscriptionsSection>(*m_state);
         m_section->resize(260, 300);
         m_section->show();

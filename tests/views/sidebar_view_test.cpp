@@ -3,10 +3,8 @@
 // clicks, the collapsed groups kept across sidebars, and the reorder by dropping a header on another.
 #include "views/sidebar/sidebar_view.h"
 #include "platform/vdir_calendar_store.h"
-#include "services/local_event_kit_service.h"
-#include "state/state_fakes.h"
+#include "sidebar_state_fixture.h"
 #include "support/await_task.h"
-#include "support/temp_home.h"
 #include "views/sidebar/account_reauth_notice.h"
 #include "views/sidebar/calendar_toggle_row.h"
 #include "views/sidebar/sidebar_action_button.h"
@@ -93,28 +91,13 @@ bool dropOn(QWidget* header, const QString& text) {
     return drop.isAccepted();
 }
 
-class SidebarViewTest : public ::testing::Test {
+class SidebarViewTest : public SidebarStateFixture {
 protected:
-    TempHome m_home;
-    InterfaceLanguage m_english{QStringLiteral("en")};
-    InMemoryPreferencesStore m_store;
-    FakeOAuthManager m_oauth;
-    FakeCalendarAPI m_api;
-    LocalEventKitService m_local{
-        std::make_unique<VdirCalendarStore>(m_home.dataHome() + QStringLiteral("/daymosaic/calendars"))};
-    RecordingEventRefresher m_refresher;
-    std::unique_ptr<AppState> m_state;
     int m_newEventRequests = 0;
     std::unique_ptr<SidebarView> m_view;
 
     void SetUp() override {
-        AppStateServices services;
-        services.preferences = &m_store;
-        services.oauth = &m_oauth;
-        services.calendarAPI = &m_api;
-        services.eventKit = &m_local;
-        services.events = &m_refresher;
-        m_state = std::make_unique<AppState>(services);
+        m_state = std::make_unique<AppState>(services());
         for (const QString& email : {kAlice, kBob, kCarol}) {
             m_api.lists.insert(email, QList<CalendarInfo>{googleCalendar(email, email, true, true),
                                                           googleCalendar(email, email.left(1) + "-team")});

@@ -6,6 +6,7 @@
 #include "state/event_changes_fixture.h"
 
 #include "logic/time_grid_geometry.h"
+#include "support/event_builder.h"
 #include "views/time_grid/day_and_week_views.h"
 #include "views/time_grid/time_grid_canvas_view.h"
 #include "views/time_grid/time_grid_header_view.h"
@@ -49,10 +50,7 @@ protected:
         return addGoogleEvent(kA, kA, summary, start, end);
     }
     void addLocal(const QString& summary, const QDateTime& start, const QDateTime& end) {
-        EventDraft draft;
-        draft.summary = summary;
-        draft.start = start;
-        draft.end = end;
+        EventDraft draft = timedDraft(summary, start, end);
         m_localService.createEvent(draft, m_local.id);
     }
 

@@ -3,6 +3,7 @@
 #include "views/settings/zoom_pane.h"
 #include "state/zoom_state.h"
 #include "support/locale_scopes.h"
+#include "support/named_child.h"
 #include "views/settings_window.h"
 #include "views/style/busy_indicator.h"
 #include "views/style/named_colors.h"
@@ -20,9 +21,7 @@ namespace {
 
 template <typename T = QWidget>
 T* child(const ZoomPane& pane, const char* name) {
-    T* found = pane.findChild<T*>(QLatin1String(name));
-    EXPECT_NE(found, nullptr) << name;
-    return found;
+    return namedChild<T>(pane, name);
 }
 
 QString text(const ZoomPane& pane, const char* label) {
