@@ -199,7 +199,9 @@ TEST_F(EventLoadingTest, OfflineOnlyWhenEveryCalendarFailedForWantOfANetwork) {
     };
     const Case cases[] = {
         {"both unreachable", Fault::network, Fault::network, true, false},
-        {"unreachable and 500", Fault::network, Fault::server, false, true},
+        // The unreachable calendar is the later request: Qt fails a request still queued for the host
+        // when another connection to it drops, so the other way round the 500 could be lost too.
+        {"500 and unreachable", Fault::server, Fault::network, false, true},
         {"unreachable and a revoked token", Fault::network, Fault::invalidGrant, false, true},
     };
     for (const Case& c : cases) {

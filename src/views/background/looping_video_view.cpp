@@ -1,43 +1,57 @@
 #include "views/background/looping_video_view.h"
 
+#include "views/background/video_frame_copy.h"
+
+#include <QFutureWatcher>
 #include <QMediaPlayer>
 #include <QPainter>
+#include <QThreadPool>
 #include <QVideoFrame>
-#include <QVideoFrameFormat>
 #include <QVideoSink>
+#include <QtConcurrent/QtConcurrentRun>
 
-#include <cstring>
 #include <memory>
+#include <utility>
 
 namespace {
-
-// The first conversion of a frame to an image sets up the thread's graphics context for the colour
-// conversion, which takes from a few hundred milliseconds to a second. The media back end hands each
-// frame over by waiting at most 300 ms for the GUI thread to take it and fails the whole stream when the
-// first one takes longer, so that set-up is done here, before anything plays.
-void prepareFrameConversion() {
-    QVideoFrame frame(QVideoFrameFormat(QSize(16, 16), QVideoFrameFormat::Format_YUV420P));
-    if (frame.map(QVideoFrame::WriteOnly)) {
-        std::memset(frame.bits(0), 0, static_cast<size_t>(frame.mappedBytes(0)));
-        frame.unmap();
-    }
-    (void)frame.toImage();
-}
 
 // Qt Multimedia: no audio output is attached, so nothing is ever heard. The sink and the player (and
 // with them the media back end, its device scan and the sound server connection) are made on the first
 // load, so a window that never shows a video never starts them.
-// A frame is turned into an image while the sink hands it over and never kept: Qt 6.4's GStreamer back
-// end releases frames it has handed out when the stream stops, and a kept copy then points at freed
-// memory.
+//
+// The back end hands each frame over by waiting at most 300 ms for the GUI thread to take it, and fails
+// the whole stream when it waits longer. Turning a frame into an image can take that long (the first
+// conversion sets up a graphics context; a large frame under load), so the hand-over only copies the
+// frame and the conversion runs on a thread of its own, the newest frame waiting while one converts.
+// The copy is also what makes keeping a frame safe: Qt 6.4's GStreamer back end releases the frames it
+// has handed out when the stream stops, and a kept frame of its own then points at freed memory.
 class MediaLoopPlayer final : public LoopPlayer {
 public:
+    MediaLoopPlayer() {
+        m_conversions.setMaxThreadCount(1);  // one thread keeps one graphics context
+        connect(&m_converted, &QFutureWatcher<QImage>::finished, this, [this] {
+            const QImage image = m_converted.result();
+            if (m_running && m_convertingGeneration == m_generation && !image.isNull()) {
+                Q_EMIT frameReady(image);
+            }
+            convertWaitingFrame();
+        });
+    }
+    ~MediaLoopPlayer() override {
+        m_player.reset();
+        m_conversions.waitForDone();
+    }
+
     void load(const QUrl& url) override {
         QMediaPlayer& player = mediaPlayer();
+        m_running = true;
         player.setSource(url);
         player.play();
     }
     void stop() override {
+        m_running = false;
+        ++m_generation;  // a frame still converting belongs to what played before
+        m_waiting = QVideoFrame();
         if (m_player) {
             m_player->stop();
         }
@@ -48,15 +62,16 @@ private:
         if (m_player) {
             return *m_player;
         }
-        prepareFrameConversion();
         m_sink = std::make_unique<QVideoSink>();
         m_player = std::make_unique<QMediaPlayer>();
         m_player->setVideoSink(m_sink.get());
         m_player->setLoops(QMediaPlayer::Infinite);
         connect(m_sink.get(), &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
-            if (frame.isValid()) {
-                Q_EMIT frameReady(frame.toImage());
+            if (!m_running || !frame.isValid()) {
+                return;
             }
+            m_waiting = copyVideoFrame(frame);
+            convertWaitingFrame();
         });
         connect(m_player.get(), &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error) {
             if (error != QMediaPlayer::NoError) {
@@ -72,8 +87,23 @@ private:
         return *m_player;
     }
 
+    void convertWaitingFrame() {
+        if (!m_waiting.isValid() || m_converted.isRunning()) {
+            return;
+        }
+        QVideoFrame frame = std::exchange(m_waiting, QVideoFrame());
+        m_convertingGeneration = m_generation;
+        m_converted.setFuture(QtConcurrent::run(&m_conversions, [frame] { return frame.toImage(); }));
+    }
+
+    QThreadPool m_conversions;
     std::unique_ptr<QVideoSink> m_sink;  // declared before the player, so the player goes first
     std::unique_ptr<QMediaPlayer> m_player;
+    QFutureWatcher<QImage> m_converted;
+    QVideoFrame m_waiting;  // our own copy, never the back end's frame
+    bool m_running = false;
+    quint64 m_generation = 0;
+    quint64 m_convertingGeneration = 0;
 };
 
 LoopingVideoView::PlayerFactory& factorySlot() {
