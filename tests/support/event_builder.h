@@ -3,7 +3,6 @@
 #include "models/calendar_event.h"
 #include "models/event_draft.h"
 #include "models/reminder_item.h"
-#include "support/event_builder.h"
 
 #include <QDateTime>
 #include <QTimeZone>

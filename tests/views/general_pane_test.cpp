@@ -362,6 +362,9 @@ TEST_F(GeneralPaneTest, TheCustomAddressIsFetchedWhenTypingEndsNeverAPrefix) {
         QTest::keyClicks(field, piece);
         EXPECT_EQ(m_state->newsFeedURL.value(), stored) << "not while typing, after " << piece.toStdString();
     }
+    // Each key restarts the pause, so a turn of the loop right after the last one stores nothing either.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_state->newsFeedURL.value(), stored) << "not at once after the last key";
     QTest::keyClick(field, Qt::Key_Return);
     drainEvents();
     EXPECT_EQ(m_state->newsFeedURL.value(), QStringLiteral("https://a.example/rss"));

@@ -28,8 +28,15 @@ namespace {
 class MediaLoopPlayer final : public LoopPlayer {
 public:
     MediaLoopPlayer() {
-        m_conversions.setMaxThreadCount(1);  // one thread keeps one graphics context
+        // One thread, kept while the player lives, keeps one graphics context.
+        m_conversions.setMaxThreadCount(1);
+        m_conversions.setExpiryTimeout(-1);
         connect(&m_converted, &QFutureWatcher<QImage>::finished, this, [this] {
+            // A finished notice can still be queued when the next conversion has begun: only ours counts.
+            if (!m_converting) {
+                return;
+            }
+            m_converting = false;
             const QImage image = m_converted.result();
             if (m_running && m_convertingGeneration == m_generation && !image.isNull()) {
                 Q_EMIT frameReady(image);
@@ -88,9 +95,10 @@ private:
     }
 
     void convertWaitingFrame() {
-        if (!m_waiting.isValid() || m_converted.isRunning()) {
+        if (!m_waiting.isValid() || m_converting) {
             return;
         }
+        m_converting = true;
         QVideoFrame frame = std::exchange(m_waiting, QVideoFrame());
         m_convertingGeneration = m_generation;
         m_converted.setFuture(QtConcurrent::run(&m_conversions, [frame] { return frame.toImage(); }));
@@ -102,6 +110,7 @@ private:
     QFutureWatcher<QImage> m_converted;
     QVideoFrame m_waiting;  // our own copy, never the back end's frame
     bool m_running = false;
+    bool m_converting = false;  // set from the start of a conversion until its finished notice
     quint64 m_generation = 0;
     quint64 m_convertingGeneration = 0;
 };
