@@ -8,6 +8,7 @@
 #include "views/appearance/appearance_cards.h"
 #include "views/appearance/appearance_widgets.h"
 #include "views/segmented_picker.h"
+#include "views/settings/pane_widgets.h"
 #include "views/style/app_font.h"
 #include "views/style/named_colors.h"
 #include "views/style/painting.h"
@@ -265,13 +266,7 @@ void DesignTemplatesGroup::refresh() {
         return;
     }
     m_shownKey = key;
-    while (QLayoutItem* item = m_rows->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    PaneWidgets::clearLater(m_rows);
     if (looks.isEmpty()) {
         auto* empty =
             mutedLabel(L(QStringLiteral("保存したテンプレートはここに並びます。テーマと背景の組み合わせを丸ご"

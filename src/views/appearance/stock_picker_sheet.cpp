@@ -7,6 +7,7 @@
 #include "views/background/looping_video_view.h"
 #include "views/remote_thumbnail.h"
 #include "views/segmented_picker.h"
+#include "views/settings/pane_widgets.h"
 #include "views/style/app_font.h"
 #include "views/style/busy_indicator.h"
 #include "views/style/named_colors.h"
@@ -240,9 +241,8 @@ StockPickerSheet::StockPickerSheet(AppState& state, QWidget* parent, StockImageS
     auto* paneColumn = new QVBoxLayout(pane);
     paneColumn->setContentsMargins(14, 14, 14, 14);
     paneColumn->setSpacing(10);
-    auto* previewTitle =
-        mutedLabel(L(QStringLiteral("プレビュー"), QStringLiteral("Preview")), AppFont::font(12), pane);
-    previewTitle->setFont(AppFont::font(12, QFont::DemiBold));
+    auto* previewTitle = mutedLabel(L(QStringLiteral("プレビュー"), QStringLiteral("Preview")),
+                                    AppFont::font(12, QFont::DemiBold), pane);
     paneColumn->addWidget(previewTitle);
     m_preview = new QStackedWidget(pane);
     m_preview->setFixedHeight(160);
@@ -377,13 +377,7 @@ void StockPickerSheet::rebuildGrid() {
     if (key != m_gridKey) {
         m_gridKey = key;
         // Later: the cell clicked may be the one whose click brought us here.
-        while (QLayoutItem* item = m_gridLayout->takeAt(0)) {
-            if (QWidget* cell = item->widget()) {
-                cell->hide();
-                cell->deleteLater();
-            }
-            delete item;
-        }
+        PaneWidgets::clearLater(m_gridLayout);
         if (video) {
             for (const StockVideo& item : m_picker->videoResults()) {
                 auto* cell = new ResultCell(item.id, item.thumb, item.duration, m_grid);

@@ -65,9 +65,11 @@ void WindowBackground::paintEvent(QPaintEvent*) {
     if (!image || image->isNull()) {
         return;
     }
-    // Smooth scaling a screen-sized picture costs more than a frame: done once per picture and size.
+    // Smooth scaling a screen-sized picture costs more than a frame: done once per picture, size and
+    // pixel ratio (a move to a screen of another density scales again).
     const qreal ratio = devicePixelRatioF();
-    if (m_scaledImage != image->cacheKey() || m_scaled.deviceIndependentSize() != QSizeF(size())) {
+    if (m_scaledImage != image->cacheKey() || m_scaled.devicePixelRatio() != ratio ||
+        m_scaled.deviceIndependentSize() != QSizeF(size())) {
         m_scaled = QPixmap(size() * ratio);
         m_scaled.setDevicePixelRatio(ratio);
         m_scaled.fill(Qt::transparent);

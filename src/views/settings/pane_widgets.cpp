@@ -40,6 +40,18 @@ void clear(QLayout* layout) {
     }
 }
 
+void clearLater(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        } else if (QLayout* inner = item->layout()) {
+            clearLater(inner);
+        }
+        delete item;
+    }
+}
+
 QString literalMnemonicText(const QString& text) {
     return QString(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
 }

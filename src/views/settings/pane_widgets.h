@@ -19,6 +19,9 @@ void caption(QLabel* label, const QColor& color);
 [[nodiscard]] QPushButton* borderlessButton(QWidget* parent, const QString& objectName, const QString& text);
 // Deletes every item of the layout and its widgets at once (never from a handler of one of them).
 void clear(QLayout* layout);
+// The same for a handler of one of its widgets (a click that rebuilds the list): the widgets are hidden
+// now and deleted once the handler has returned.
+void clearLater(QLayout* layout);
 // A text for a check box or button label as it stands: "&" would otherwise mark a shortcut.
 [[nodiscard]] QString literalMnemonicText(const QString& text);
 
