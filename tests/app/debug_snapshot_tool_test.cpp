@@ -2,6 +2,7 @@
 // windows and the state; every outcome is a sync-log line.
 #include "app/debug_snapshot_tool.h"
 #include "app/window_snapshots.h"
+#include "support/patience.h"
 
 #include "foundation/app_paths.h"
 #include "foundation/date_formatting.h"
@@ -78,7 +79,7 @@ protected:
         if (wait > 0ms) {
             QTest::qWait(int(wait.count()));
             // A loaded machine may take longer than the delay: wait for the line, not for a fixed time.
-            QTest::qWaitFor([&] { return syncLogMessages().size() > before; }, 10000);
+            QTest::qWaitFor([&] { return syncLogMessages().size() > before; }, kTestPatienceMs);
         }
         return syncLogMessages().mid(before);
     }

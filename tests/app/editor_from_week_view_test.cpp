@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "app/main_window_modals.h"
 #include "state/event_editor_model.h"
+#include "support/patience.h"
 #include "views/editor/event_edit_view.h"
 #include "views/week_fixture.h"
 
@@ -35,7 +36,7 @@ protected:
     }
     void closeEditor() {
         QTest::mouseClick(editor()->cancelButton(), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m_window->modals().sheet() == nullptr; }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_window->modals().sheet() == nullptr; }, kTestPatienceMs));
     }
 
     std::unique_ptr<MainWindow> m_window;
@@ -47,7 +48,7 @@ TEST_F(EditorFromWeekViewTest, AnEmptyHourOpensANewEventThereAndABlockItsEvent) 
     const double hour = canvas().values().hourHeight;
     time_grid_test::doubleClick(
         canvas(), QPointF(canvas().columnGeometry().left(4) + 5, canvas().values().topPadding + 10.2 * hour));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor() != nullptr; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor() != nullptr; }, kTestPatienceMs));
     EXPECT_FALSE(editor()->model().isEditing());
     EXPECT_EQ(editor()->model().start.value(), tokyo(2024, 3, 8, 10));
     EXPECT_EQ(QApplication::activeModalWidget(), editor());
@@ -61,7 +62,7 @@ TEST_F(EditorFromWeekViewTest, AnEmptyHourOpensANewEventThereAndABlockItsEvent) 
     closeEditor();
 
     time_grid_test::doubleClick(canvas(), centreOf(QStringLiteral("Standup"), 1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor() != nullptr; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor() != nullptr; }, kTestPatienceMs));
     EXPECT_TRUE(editor()->model().isEditing());
     EXPECT_EQ(editor()->model().summary.value(), QStringLiteral("Standup"));
     EXPECT_EQ(editor()->headerLabel()->text(), QStringLiteral("Edit event"));

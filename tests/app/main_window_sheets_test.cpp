@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "app/main_window_modals.h"
 #include "state/event_changes_fixture.h"
+#include "support/patience.h"
 #include "views/document_import/document_import_view.h"
 #include "views/paste_to_event/paste_to_event_view.h"
 
@@ -95,7 +96,7 @@ TEST_F(MainWindowSheetsTest, EveryLaterPasteRequestOpensThePasteSheet) {
     QTest::qWait(0);
     EXPECT_TRUE(sheet.isNull());
     // Without an editor maker the editor's flag goes back down once it may open.
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !m_window->editor().showingEditor; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !m_window->editor().showingEditor; }, kTestPatienceMs));
 
     m_state->pasteToEventRequest = m_state->pasteToEventRequest.value() + 1;
     sheet = pasteSheet();
@@ -123,7 +124,7 @@ TEST_F(MainWindowSheetsTest, ADocumentDroppedOnTheWindowIsImportedInTheSheet) {
     QDropEvent drop(QPointF(200, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(detail, &drop);
     EXPECT_TRUE(drop.isAccepted());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return m_state->importCandidates->size() == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_state->importCandidates->size() == 2; }, kTestPatienceMs));
     ASSERT_NE(importSheet(), nullptr);
     EXPECT_TRUE(importSheet()->findChild<QWidget*>(QStringLiteral("importReviewList"))->isVisible());
 }

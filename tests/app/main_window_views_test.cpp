@@ -2,6 +2,7 @@
 // from the fake Google server and a real local store.
 #include "app/main_window.h"
 #include "app/main_window_modals.h"
+#include "support/patience.h"
 #include "views/agenda/agenda_view.h"
 #include "views/month/month_view.h"
 #include "views/nav_gesture_monitor.h"
@@ -165,7 +166,7 @@ TEST_F(MainWindowViewsTest, TheErrorAlertShowsTheMessageUntilOkAndFollowsTheStat
     QPointer<QMessageBox> second = m_window->modals().errorAlert();
     m_state->errorMessage = std::nullopt;
     EXPECT_EQ(m_window->modals().errorAlert(), nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&second] { return second.isNull(); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&second] { return second.isNull(); }, kTestPatienceMs));
 
     // Closing the alert without its button clears the message too.
     m_state->errorMessage = QStringLiteral("Again");
@@ -211,7 +212,8 @@ TEST_F(MainWindowViewsTest, AFailedDragWriteShowsTheAlertAndPutsTheBlockBack) {
     dragBlock(QStringLiteral("Standup"), 1, 1, 0);
     EXPECT_TRUE(blockOf(QStringLiteral("Standup"), 2).has_value())
         << "shown at its new place while it is written";
-    ASSERT_TRUE(QTest::qWaitFor([this] { return m_window->modals().errorAlert() != nullptr; }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return m_window->modals().errorAlert() != nullptr; }, kTestPatienceMs));
     EXPECT_TRUE(m_window->modals().errorAlert()->text().startsWith(QStringLiteral("API error (500)")))
         << m_window->modals().errorAlert()->text().toStdString();
     drainEvents();

@@ -1,6 +1,7 @@
 // One running application per user and configuration folder: the socket protocol, a stale socket left by
 // a crash, and the real executable handing a second launch's address to the first.
 #include "app/single_instance.h"
+#include "support/patience.h"
 
 #include "foundation/sync_log.h"
 
@@ -153,7 +154,8 @@ protected:
 
 TEST_F(TwoProcesses, ASecondLaunchHandsItsAddressToTheFirstAndEnds) {
     std::unique_ptr<QProcess> first = launch({});
-    ASSERT_TRUE(QTest::qWaitFor([this] { return QFile::exists(m_socket); }, 30000)) << m_socket.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QFile::exists(m_socket); }, kTestPatienceMs))
+        << m_socket.toStdString();
 
     std::unique_ptr<QProcess> second = launch({QStringLiteral("daymosaic://zoom?handoff=secret-value")});
     ASSERT_TRUE(second->waitForFinished(30000));

@@ -1,6 +1,7 @@
 // The day-change timer armed for the next midnight of the application time zone, again after firing,
 // after wake-up and after a change of zone.
 #include "platform/lifecycle_events.h"
+#include "support/patience.h"
 
 #include "foundation/app_time_zone.h"
 #include "platform/preferences_store.h"
@@ -103,7 +104,7 @@ TEST_F(DayChangeTest, ATimerThatFiresBeforeMidnightOnlyArmsAgain) {
     QSignalSpy changed(&events, &LifecycleEvents::dayChanged);
     const int reads = clock.reads();
     // The clock stands still before midnight: when the timer fires it is not yet the new day.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return clock.reads() > reads; }, 30000)) << "the timer fired";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clock.reads() > reads; }, kTestPatienceMs)) << "the timer fired";
     EXPECT_EQ(changed.size(), 0);
     EXPECT_EQ(events.armedDayChange(), wall("Asia/Tokyo", 2026, 12, 13, 0));
     EXPECT_GE(events.armedIntervalMs(), 1000);

@@ -1,6 +1,7 @@
 // Offline English recognition with the installed model: a recorded sentence played through the file
 // input into a dictation.
 #include "platform/pocketsphinx_recognizer.h"
+#include "support/patience.h"
 
 #include "platform/audio_input.h"
 #include "services/speech_dictation.h"
@@ -40,7 +41,7 @@ TEST(PocketsphinxRecognizer, ARecordedSentenceBecomesItsWordsAndEndsTheRecording
                      [&] { texts.append(dictation.transcript()); });
     dictation.toggle();
     ASSERT_TRUE(dictation.isRecording());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dictation.isRecording(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dictation.isRecording(); }, kTestPatienceMs));
     EXPECT_EQ(dictation.transcript(), QStringLiteral("go forward ten meters"))
         << texts.join(" | ").toStdString();
     EXPECT_FALSE(dictation.unavailable());
@@ -57,8 +58,8 @@ TEST(PocketsphinxRecognizer, TheEndOfTheAudioGivesAFinalTextAndNoError) {
     // The first second only: speech has begun, no silence has ended it yet.
     task->appendAudio(file.read(32000));
     task->endAudio();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !recognized.isEmpty() && recognized.last().at(1).toBool(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !recognized.isEmpty() && recognized.last().at(1).toBool(); },
+                                kTestPatienceMs));
     EXPECT_EQ(recognized.last().at(0).toString().section(QLatin1Char(' '), 0, 0), QStringLiteral("go"));
     EXPECT_EQ(failed.size(), 0);
     for (qsizetype index = 0; index + 1 < recognized.size(); ++index) {

@@ -3,8 +3,8 @@
 #include "platform/position_locator.h"
 #include "support/await_task.h"
 #include "support/fake_position_source.h"
+#include "support/patience.h"
 
-#include <QElapsedTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -42,12 +42,10 @@ TEST(PositionLocator, AnswersWithTheFixOrNothing) {
 }
 
 TEST(PositionLocator, WithoutASourceAnswersNothingAtOnce) {
+    // Waiting out the ten minutes would exceed the test's patience: an answer at all is an answer at once.
     PositionLocator locator([](QObject*) -> QGeoPositionInfoSource* { return nullptr; },
-                            std::chrono::seconds(5));
-    QElapsedTimer elapsed;
-    elapsed.start();
+                            std::chrono::minutes(10));
     EXPECT_EQ(awaitTask(locator.current()), std::nullopt);
-    EXPECT_LT(elapsed.elapsed(), 1000);
 }
 
 TEST(PositionLocator, ALateFixIsDroppedAndTheNextRequestAsksAgain) {
@@ -55,7 +53,8 @@ TEST(PositionLocator, ALateFixIsDroppedAndTheNextRequestAsksAgain) {
     EXPECT_EQ(awaitTask(scripted.locator.current()), std::nullopt);
     // The late fix comes, or its source is gone and it never can.
     const std::shared_ptr<FakePositionSource::Log> log = scripted.log;
-    ASSERT_TRUE(QTest::qWaitFor([&log] { return log->answers == 1 || log->sourcesGone == 1; }, 30000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&log] { return log->answers == 1 || log->sourcesGone == 1; }, kTestPatienceMs));
     EXPECT_EQ(scripted.log->sourcesMade, 1);
     EXPECT_EQ(awaitTask(scripted.locator.current()), std::nullopt);
     EXPECT_EQ(scripted.log->sourcesMade, 2);

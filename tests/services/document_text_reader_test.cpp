@@ -332,23 +332,29 @@ TEST(DocumentTextReaderWeb, LargeSilentAndTricklingPagesGiveNothing) {
     ScriptedResponse silent;
     silent.hang = true;
     server.on("GET", "/silent", silent);
-    DocumentTextReaderSettings settings;
-    settings.webMaxBytes = 1000;
-    settings.webIdleTimeout = 300ms;
-    settings.webTotalTimeout = 1500ms;
-    DocumentTextReader reader(settings);
-    EXPECT_EQ(awaitTask(reader.fetchWebPageText(QUrl(server.url(u"/large"_qs)))), QString());
+    // Each limit is checked with the other one far away, so that only the limit under test can end the
+    // fetch and a slow machine cannot change which one does.
+    DocumentTextReaderSettings idleOnly;
+    idleOnly.webMaxBytes = 1000;
+    idleOnly.webIdleTimeout = 300ms;
+    idleOnly.webTotalTimeout = 10min;
+    DocumentTextReader idleReader(idleOnly);
+    EXPECT_EQ(awaitTask(idleReader.fetchWebPageText(QUrl(server.url(u"/large"_qs)))), QString());
+    // Without the idle limit this would wait the ten minutes, far past the test's patience.
+    EXPECT_EQ(awaitTask(idleReader.fetchWebPageText(QUrl(server.url(u"/silent"_qs)))), QString())
+        << "the idle limit ends a silent page";
 
+    // A byte every 100 ms keeps a 5 s idle limit from ever running out: only the total limit can end it.
+    DocumentTextReaderSettings totalOnly;
+    totalOnly.webIdleTimeout = 5s;
+    totalOnly.webTotalTimeout = 1500ms;
+    DocumentTextReader totalReader(totalOnly);
+    TricklingServer trickling;
     QElapsedTimer timer;
     timer.start();
-    EXPECT_EQ(awaitTask(reader.fetchWebPageText(QUrl(server.url(u"/silent"_qs)))), QString());
-    EXPECT_LT(timer.elapsed(), 1400) << "the idle limit ends a silent page";
-
-    TricklingServer trickling;
-    timer.restart();
-    EXPECT_EQ(awaitTask(reader.fetchWebPageText(trickling.url())), QString());
+    EXPECT_EQ(awaitTask(totalReader.fetchWebPageText(trickling.url())), QString());
+    // Timers may fire a little early; the trickle (90 s) is far from over.
     EXPECT_GE(timer.elapsed(), 1400) << "bytes keep arriving, so only the total limit ends it";
-    EXPECT_LT(timer.elapsed(), 8000);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "services/google_token_store.h"
 #include "support/fake_google_server.h"
 #include "support/in_memory_secret_store.h"
+#include "support/patience.h"
 #include "support/scoped_environment.h"
 #include "support/settable_clock.h"
 #include "support/temp_home.h"
@@ -47,7 +48,7 @@ inline BrowserAnswer browse(const QUrl& url) {
 }
 
 template <typename Predicate>
-inline bool runUntil(Predicate done, int limitMs = 5000) {
+inline bool runUntil(Predicate done, int limitMs = kTestPatienceMs) {
     const QDeadlineTimer deadline(limitMs);
     while (!done() && !deadline.hasExpired()) {
         QTest::qWait(5);

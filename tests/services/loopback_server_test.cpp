@@ -1,5 +1,6 @@
 // The redirect listener, with the test playing the browser over real TCP connections.
 #include "services/loopback_server.h"
+#include "support/patience.h"
 
 #include "foundation/locale_settings.h"
 #include "platform/preferences_store.h"
@@ -51,7 +52,7 @@ Answer parseAnswer(const QByteArray& raw) {
 
 // Runs the event loop (so the listener can act) until `done` holds or a generous limit passes.
 template <typename Predicate>
-bool runUntil(Predicate done, int limitMs = 5000) {
+bool runUntil(Predicate done, int limitMs = kTestPatienceMs) {
     const QDeadlineTimer deadline(limitMs);
     while (!done() && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);

@@ -1,6 +1,7 @@
 // Background files through the real controller: the user's own picture, stock media fetched from a fake
 // host into the folder, loading the current picture, and the clean-up of fetched files.
 #include "background_fixture.h"
+#include "support/patience.h"
 
 #include <QImage>
 
@@ -21,7 +22,8 @@ TEST_F(BackgroundFilesTest, OwnPictureIsCopiedUnderItsExtensionOrPngAndShown) {
     EXPECT_EQ(m_state->backgroundVideoPath.value(), std::nullopt);
     EXPECT_EQ(m_state->autoBackgroundName.value(), std::nullopt);
     EXPECT_EQ(folderFile(name), bytes);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return m_state->backgroundImage.value().has_value(); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return m_state->backgroundImage.value().has_value(); }, kTestPatienceMs));
     EXPECT_EQ(m_state->backgroundImage.value()->pixelColor(0, 0), QColor(Qt::red));
 
     // The same second and extension: the second picture gets a name of its own, so a saved look or the
@@ -93,7 +95,8 @@ TEST_F(BackgroundFilesTest, NamesOutsideTheFolderOrMissingFilesShowNoPicture) {
     writeOutside("outside/secret.png", pngBytes(Qt::black));
     for (const char* name : {"../../../../outside/secret.png", "bg-missing.png", ""}) {
         m_state->backgroundImagePath = QStringLiteral("bg-1.png");
-        ASSERT_TRUE(QTest::qWaitFor([this] { return m_state->backgroundImage.value().has_value(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return m_state->backgroundImage.value().has_value(); },
+                                    kTestPatienceMs));
         m_state->backgroundImagePath = QString::fromLatin1(name);
         EXPECT_EQ(m_state->backgroundImage.value(), std::nullopt) << name;
         EXPECT_FALSE(AppState::existingBackgroundName(QString::fromLatin1(name))) << name;
@@ -115,7 +118,7 @@ TEST_F(BackgroundFilesTest, CleanUpDeletesTheOldestFetchedFilesAndLogsIt) {
 
     m_state->startBackgroundCleanup({}, 8, 629145600);
     // Nine fetched files are not in use and eight may stay: the oldest of them goes.
-    ASSERT_TRUE(QTest::qWaitFor([this] { return folderNames().size() == 12; }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([this] { return folderNames().size() == 12; }, kTestPatienceMs))
         << folderNames().join(" ").toStdString();
     EXPECT_FALSE(folderNames().contains("auto-3.jpg"));
     EXPECT_TRUE(folderNames().contains("auto-4.jpg"));

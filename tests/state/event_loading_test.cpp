@@ -1,6 +1,7 @@
 // The full and incremental refreshes, the year's busy days and the range fetch, against the fake Google
 // server and a real local store.
 #include "loading_fakes.h"
+#include "support/patience.h"
 
 #include "foundation/date_formatting.h"
 #include "logic/event_window.h"
@@ -52,7 +53,7 @@ protected:
         return event;
     }
 
-    static void waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
+    static void waitUntil(const std::function<bool()>& condition, int timeoutMs = kTestPatienceMs) {
         QElapsedTimer timer;
         timer.start();
         while (!condition() && timer.elapsed() < timeoutMs) {

@@ -56,8 +56,9 @@ protected:
     static inline const QString kB = QStringLiteral("b@example.com");
 
     // `replyTimeout`: how long the client waits for an answer before it takes the server as unreachable;
-    // a test that loses an answer (`loseAnswerOfNext`) waits that long.
-    explicit LoadingFixture(std::chrono::milliseconds replyTimeout = std::chrono::milliseconds(3000))
+    // a test that loses an answer (`loseAnswerOfNext`) waits that long. Long enough that an answer on a
+    // loaded machine is never taken for a lost one.
+    explicit LoadingFixture(std::chrono::milliseconds replyTimeout = std::chrono::milliseconds(10000))
         : m_client(m_google.apiRoot(), replyTimeout) {
         OAuthManager::setShared(&m_tokens);
         RemindersService::setShared(&m_reminderService);

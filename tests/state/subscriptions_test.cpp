@@ -4,6 +4,7 @@
 #include "services/subscription_feed_fetcher.h"
 #include "support/await_task.h"
 #include "support/fake_http_server.h"
+#include "support/patience.h"
 #include "support/sync_log_messages.h"
 #include "support/temp_home.h"
 
@@ -59,7 +60,7 @@ protected:
     }
     void TearDown() override {
         QCoreApplication::processEvents();  // refresh tasks queued by the last operation start
-        EXPECT_TRUE(QTest::qWaitFor([this] { return m_feeds.running == 0; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return m_feeds.running == 0; }, kTestPatienceMs));
     }
 
     [[nodiscard]] QString feedURL(const QString& path = QStringLiteral("/holidays.ics")) const {
@@ -79,7 +80,7 @@ protected:
     }
     // Runs the event loop until the refresh task the operation started has published.
     void waitForEvents(qsizetype count) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return m_state->events->size() == count; }, 5000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return m_state->events->size() == count; }, kTestPatienceMs))
             << summaries().join(u',').toStdString();
     }
 };
@@ -169,7 +170,8 @@ TEST_F(SubscriptionsTest, OnlyTheNewestRefreshPublishes) {
 
     // Switched off while its fetch is still under way: the finished fetch must not bring the feed back.
     m_state->toggleSubscription(id);
-    QTest::qWait(700);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_feeds.running == 0; }, kTestPatienceMs))
+        << "the switched-off feed's fetch has ended";
     EXPECT_TRUE(m_state->events->isEmpty()) << summaries().join(u',').toStdString();
     EXPECT_TRUE(m_state->subscriptionEvents.isEmpty());
 }
@@ -225,7 +227,7 @@ TEST_F(SubscriptionsTest, SeriesArePlacedInTheVisibleWindowAtEveryMerge) {
     const int cutBefore = cutLines();
     m_state->addSubscription(QStringLiteral("Series 5d2b"), feedURL(QStringLiteral("/series-5d2b.ics")),
                              QStringLiteral("#0B84FF"));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_state->events->isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_state->events->isEmpty(); }, kTestPatienceMs));
     const auto mondayAtNine = [this](int year, int month, int day) {
         const QDateTime start = at("Asia/Tokyo", year, month, day, 9);
         return std::any_of(m_state->events->begin(), m_state->events->end(), [&](const CalendarEvent& event) {

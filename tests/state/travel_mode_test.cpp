@@ -1,6 +1,7 @@
 // Travel mode through the real controller: refreshes against a fake catalogue and media host, entering
 // and leaving, refreshes overtaken while they wait, and the start-up checks.
 #include "background_fixture.h"
+#include "support/patience.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ TEST_F(TravelModeTest, EnteringRemembersTheOwnPictureAndLeavingRestoresIt) {
 
     m_state->travelModeEnabled = true;
     EXPECT_EQ(m_store.value("preTravelBackgroundImagePath"), QVariant("bg-own.png"));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return m_state->hasAutoBackground.value(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_state->hasAutoBackground.value(); }, kTestPatienceMs));
     const QString automatic = *m_state->backgroundImagePath.value();
     EXPECT_TRUE(automatic.startsWith("auto-"));
     EXPECT_TRUE(folderNames().contains(automatic));
@@ -124,7 +125,7 @@ TEST_F(TravelModeTest, EnteringRemembersTheOwnPictureAndLeavingRestoresIt) {
     EXPECT_FALSE(m_store.contains("preTravelBackgroundImagePath"));
     EXPECT_FALSE(m_state->hasAutoBackground.value());
     EXPECT_TRUE(m_state->currentAutoTags.isEmpty());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !folderNames().contains(automatic); }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !folderNames().contains(automatic); }, kTestPatienceMs))
         << "leaving prunes every fetched file not in use";
     EXPECT_TRUE(folderNames().contains("bg-own.png"));
 
@@ -147,7 +148,7 @@ TEST_F(TravelModeTest, RefreshOvertakenWhileItWaitsAppliesNothing) {
     // Travel mode goes off while the picture downloads: the user's picture stays.
     m_random.script({0});
     QCoro::Task<> stale = m_state->refreshAutoBackground(true);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return mediaRequests("/img/") == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return mediaRequests("/img/") == 1; }, kTestPatienceMs));
     m_state->travelModeEnabled = false;
     awaitTask(std::move(stale));
     EXPECT_EQ(m_state->backgroundImagePath.value(), "bg-own.png");

@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include "patience.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -45,7 +46,7 @@ QCoro::Task<void> capture(QCoro::Task<T> task, std::shared_ptr<State<T>> state) 
 }  // namespace AwaitTaskDetail
 
 template <typename T>
-T awaitTask(QCoro::Task<T> task, int timeoutMs = 10000) {
+T awaitTask(QCoro::Task<T> task, int timeoutMs = kTestPatienceMs) {
     auto state = std::make_shared<AwaitTaskDetail::State<T>>();
     auto runner = AwaitTaskDetail::capture<T>(std::move(task), state);
     if (!state->done) {

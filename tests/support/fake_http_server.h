@@ -10,6 +10,7 @@
 #include <QTcpServer>
 #include <QUrl>
 #include <QUrlQuery>
+#include "patience.h"
 
 #include <functional>
 #include <optional>
@@ -74,7 +75,7 @@ public:
     [[nodiscard]] QList<RecordedRequest> requestsTo(const QByteArray& method, const QString& path) const;
     [[nodiscard]] int connectionCount() const { return m_connectionCount; }
     // Runs the event loop until `count` requests have arrived or the timeout passes.
-    bool waitForRequests(int count, int timeoutMs = 5000);
+    bool waitForRequests(int count, int timeoutMs = kTestPatienceMs);
 
 Q_SIGNALS:
     void requestReceived();

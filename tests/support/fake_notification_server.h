@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include "patience.h"
 
 class PrivateSessionBus;
 
@@ -36,7 +37,7 @@ public:
     [[nodiscard]] bool isServing() const { return m_serving; }
     [[nodiscard]] const QList<Notification>& notifications() const { return m_notifications; }
     // Runs the event loop until `count` notifications have arrived or the time is up.
-    bool waitForNotifications(int count, int timeoutMs = 5000);
+    bool waitForNotifications(int count, int timeoutMs = kTestPatienceMs);
     // The user clicked the notification `id` (`key` "default": its body).
     void invokeAction(uint id, const QString& key);
 

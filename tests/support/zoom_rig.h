@@ -1,5 +1,6 @@
 #pragma once
 
+#include "patience.h"
 #include "platform/preferences_store.h"
 #include "services/network_zoom_service.h"
 #include "services/zoom_oauth_client.h"
@@ -51,7 +52,7 @@ inline BrowsedPage browseFollowingRedirects(const QUrl& url) {
 }
 
 template <typename Predicate>
-inline bool waitUntil(Predicate done, int limitMs = 5000) {
+inline bool waitUntil(Predicate done, int limitMs = kTestPatienceMs) {
     const QDeadlineTimer deadline(limitMs);
     while (!done() && !deadline.hasExpired()) {
         QTest::qWait(5);

@@ -2,6 +2,7 @@
 // menu and the hover card, reminder rows, the pinned heading, and rows measured only as they come into
 // view.
 #include "views/agenda/agenda_view.h"
+#include "support/patience.h"
 #include "views/week_fixture.h"
 
 #include "views/hover/event_hover_preview.h"
@@ -139,9 +140,9 @@ TEST_F(AgendaViewTest, TheRowsMenuAndHoverCard) {
 
     EventHoverPreview& preview = EventHoverPreview::shared();
     time_grid_test::moveTo(viewport, middleOf(QStringLiteral("E Standup")), Qt::NoButton);
-    ASSERT_TRUE(QTest::qWaitFor([&preview] { return preview.isPanelVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&preview] { return preview.isPanelVisible(); }, kTestPatienceMs));
     m_agenda->hide();
-    EXPECT_TRUE(QTest::qWaitFor([&preview] { return !preview.isPanelVisible(); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&preview] { return !preview.isPanelVisible(); }, kTestPatienceMs));
     EventHoverPreview::shared().pointerPosition = [] { return QCursor::pos(); };
 }
 

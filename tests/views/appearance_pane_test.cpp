@@ -1,6 +1,7 @@
 // The appearance settings offscreen: the window background's layers by pixel probes, the cards, the
 // templates group, the travel box, the pane's background controls and the stock media picker.
 #include "views/appearance/appearance_pane.h"
+#include "support/patience.h"
 
 #include "logic/app_theme.h"
 #include "services/stock_image_service.h"
@@ -285,7 +286,7 @@ protected:
     StockImagePicker m_picker{*m_state, [this] { m_closed = true; }, &m_service};
 
     void settle() {
-        QTest::qWaitFor([this] { return !m_picker.loading(); }, 5000);
+        QTest::qWaitFor([this] { return !m_picker.loading(); }, kTestPatienceMs);
     }
 };
 
@@ -343,7 +344,7 @@ TEST_F(StockPicker, OnlyTheNewestSearchWritesAndFailuresSayWhy) {
     m_picker.search("slow");
     m_picker.search("fast");
     settle();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return m_media.searchRequests().size() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_media.searchRequests().size() == 2; }, kTestPatienceMs));
     QTest::qWait(400);  // the older answer arrives and is dropped
     ASSERT_EQ(m_picker.results().size(), 1);
     EXPECT_EQ(m_picker.results().first().id, "new");
@@ -361,7 +362,7 @@ TEST_F(StockPicker, OnlyTheNewestSearchWritesAndFailuresSayWhy) {
     StockImagePicker offline(
         *m_state, [] {}, &noBackend);
     offline.search("sea");
-    QTest::qWaitFor([&offline] { return !offline.loading(); }, 5000);
+    QTest::qWaitFor([&offline] { return !offline.loading(); }, kTestPatienceMs);
     EXPECT_EQ(offline.errorText(), "This build has no free stock service.");
 }
 
@@ -378,7 +379,7 @@ TEST_F(StockPicker, SheetShowsTheCountCellsAndPlaysOnlyAllowedVideos) {
     m_media.putSearchVideos("sea", {stockVideo(m_media, "v1", 1920, 12), foreign});
     sheet.picker().setMode(StockImagePicker::PickerMode::video);
     sheet.picker().chooseKeyword("sea");
-    QTest::qWaitFor([&sheet] { return !sheet.picker().loading(); }, 5000);
+    QTest::qWaitFor([&sheet] { return !sheet.picker().loading(); }, kTestPatienceMs);
     EXPECT_EQ(sheet.findChild<QLabel*>("resultCount")->text(), "2 found");
     ASSERT_EQ(sheet.cells().size(), 2);
     const QList<QAbstractButton*> cells = sheet.cells();
@@ -395,8 +396,8 @@ TEST_F(StockPicker, SheetShowsTheCountCellsAndPlaysOnlyAllowedVideos) {
     EXPECT_TRUE(sheet.findChild<QLabel*>("previewPlaceholder")->isVisible());
 
     sheet.findChild<QPushButton*>("useAsBackground")->click();
-    ASSERT_TRUE(
-        QTest::qWaitFor([this] { return !m_subsystems.calls.filter("applyStockVideo").isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_subsystems.calls.filter("applyStockVideo").isEmpty(); },
+                                kTestPatienceMs));
     EXPECT_EQ(m_subsystems.calls.filter("applyStockVideo"),
               QStringList{"applyStockVideo far silent=0 auto=0"});
 }
@@ -411,7 +412,7 @@ TEST_F(StockPicker, SheetGridReflowsToItsWidth) {
     }
     m_media.putSearchImages("sea", images);
     sheet.picker().chooseKeyword("sea");
-    QTest::qWaitFor([&sheet] { return !sheet.picker().loading(); }, 5000);
+    QTest::qWaitFor([&sheet] { return !sheet.picker().loading(); }, kTestPatienceMs);
     ASSERT_EQ(sheet.cells().size(), 6);
     const auto rows = [&sheet] {
         QSet<int> tops;
@@ -420,11 +421,11 @@ TEST_F(StockPicker, SheetGridReflowsToItsWidth) {
         }
         return tops.size();
     };
-    QTest::qWaitFor([&] { return sheet.cells().last()->isVisible(); }, 2000);
+    QTest::qWaitFor([&] { return sheet.cells().last()->isVisible(); }, kTestPatienceMs);
     const int wideRows = rows();
 
     sheet.resize(560, 600);
-    QTest::qWaitFor([&] { return rows() > wideRows; }, 2000);
+    QTest::qWaitFor([&] { return rows() > wideRows; }, kTestPatienceMs);
     EXPECT_GT(rows(), wideRows) << "a narrower sheet puts fewer cells in a row";
     for (const QAbstractButton* cell : sheet.cells()) {
         EXPECT_LE(cell->geometry().right(), cell->parentWidget()->width()) << "no cell cut off";

@@ -2,6 +2,7 @@
 // managed account, loads that overlap, the conflict calendars of a new link, creating, copying and
 // deleting links, and a build without a booking service.
 #include "views/settings/booking_pane.h"
+#include "support/patience.h"
 
 #include "services/booking_link_service.h"
 #include "state/behaviour_fakes.h"
@@ -48,7 +49,7 @@ QStringList ids(const QList<BackendCalendar>& calendars) {
 
 // Waits for the condition, then lets the pane redraw (it does on the next turn of the event loop).
 bool waitUntil(const std::function<bool()>& condition) {
-    const bool met = QTest::qWaitFor(condition, 5000);
+    const bool met = QTest::qWaitFor(condition, kTestPatienceMs);
     drainEvents();
     return met;
 }

@@ -2,6 +2,7 @@
 // start.
 #include "views/document_import/document_drop_target.h"
 #include "state/event_changes_fixture.h"
+#include "support/patience.h"
 
 #include <QDropEvent>
 #include <QMimeData>
@@ -36,7 +37,7 @@ protected:
     }
     void waitForImport() {
         QTest::qWait(0);
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !m_state->importing.value(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !m_state->importing.value(); }, kTestPatienceMs));
     }
 
     QTemporaryDir m_files;

@@ -5,6 +5,7 @@
 #include "state/event_changes_fixture.h"
 #include "support/gate.h"
 #include "support/named_child.h"
+#include "support/patience.h"
 #include "views/document_import/import_candidate_model.h"
 #include "views/document_import/import_review_list.h"
 #include "views/style/color_dot.h"
@@ -140,7 +141,7 @@ TEST_F(DocumentImportViewTest, ReturnAndEscape) {
     mark();
     QTest::keyClick(m_view.get(), Qt::Key_Return);
     EXPECT_TRUE(m_state->importing.value());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return m_dismissals == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_dismissals == 2; }, kTestPatienceMs));
     EXPECT_EQ(writesSinceMark().size(), 2);
     EXPECT_FALSE(m_state->importing.value());
 
@@ -189,7 +190,7 @@ TEST_F(DocumentImportViewTest, ClosingDuringAReadLeavesItRunning) {
     EXPECT_EQ(m_dismissals, 1);
     ASSERT_TRUE(reader.gate.hasWaiter()) << "the read is still waiting after the sheet closed";
     reader.gate.open();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_state->importing.value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_state->importing.value(); }, kTestPatienceMs));
     EXPECT_EQ(m_state->importCandidates->size(), 2);
     open();
     EXPECT_TRUE(shows("importReviewList")) << "the next sheet opens at the review";

@@ -1,6 +1,7 @@
 // The event editor's window on screen: its frame, the questions of a save, the rows of its form and the
 // date popover, driven with the mouse and the keyboard. Changes are recorded, not carried out.
 #include "state/event_editor_fixture.h"
+#include "support/patience.h"
 
 #include "foundation/color_text.h"
 #include "foundation/date_formatting.h"
@@ -488,7 +489,7 @@ TEST_F(EventEditViewTest, ThePlaceReachesTheMapWhenTypingPausesAndOpensInMaps) {
     EXPECT_TRUE(view.openInMapsButton()->isVisible());
     EXPECT_TRUE(view.slotFrame(EditorSlots::map)->isVisible());
     EXPECT_TRUE(m_geocoder.asked.isEmpty()) << "no look-up per keystroke";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_geocoder.asked.isEmpty(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_geocoder.asked.isEmpty(); }, kTestPatienceMs));
     EXPECT_EQ(m_geocoder.asked, QStringList{"Kyoto"}) << "once, trimmed by the map";
     ASSERT_NE(view.miniMap(), nullptr);
     EXPECT_EQ(view.miniMap()->query(), QStringLiteral(" Kyoto"));

@@ -3,6 +3,7 @@
 #include "views/hover/event_hover_card.h"
 #include "support/event_builder.h"
 #include "support/locale_scopes.h"
+#include "support/patience.h"
 #include "support/settable_clock.h"
 #include "views/hover/event_hover_preview.h"
 #include "views/hover/line_limited_label.h"
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -164,21 +166,24 @@ protected:
 };
 
 TEST_F(EventHoverPreviewTest, ShowsAfterTheDelayOnlyWhileThePointerRests) {
+    // No events are processed between the calls below, so the delay's timer cannot run out on a slow
+    // machine in the middle of a step.
     m_preview.show(meeting(), builderFor(meeting()));
     EXPECT_TRUE(m_preview.isWaiting());
     EXPECT_GT(m_preview.waitingMs(), 300);
-    QTest::qWait(100);
     m_preview.hide();
+    EXPECT_FALSE(m_preview.isWaiting());
     QTest::qWait(EventHoverPreview::kShowDelayMs + 100);
     EXPECT_EQ(m_built, 0) << "left before the delay: the builder never ran";
     EXPECT_FALSE(m_preview.isPanelVisible());
 
     // Entering the same event again while it waits does not restart the delay.
     m_preview.show(meeting(), builderFor(meeting()));
-    QTest::qWait(200);
+    const int waiting = m_preview.waitingMs();
+    QThread::msleep(30);
     m_preview.show(meeting(), builderFor(meeting()));
-    EXPECT_LT(m_preview.waitingMs(), 200);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return m_preview.isPanelVisible(); }, 2000));
+    EXPECT_LT(m_preview.waitingMs(), waiting);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_preview.isPanelVisible(); }, kTestPatienceMs));
     EXPECT_EQ(m_built, 1);
     EXPECT_EQ(m_preview.shownKey(), meeting().eventKey());
 
@@ -206,7 +211,7 @@ TEST_F(EventHoverPreviewTest, ShowsAfterTheDelayOnlyWhileThePointerRests) {
     EXPECT_EQ(m_built, 2) << "the card on screen is not built again";
 
     m_preview.hide();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_preview.isPanelVisible(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_preview.isPanelVisible(); }, kTestPatienceMs));
     EXPECT_FALSE(m_preview.shownKey().has_value());
 }
 
@@ -214,7 +219,7 @@ TEST_F(EventHoverPreviewTest, TheCardStaysInsideTheScreenBesideThePointer) {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     m_pointer = QPoint(area.right() - 20, area.bottom() - 20);
     m_preview.show(meeting(), builderFor(meeting()));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return m_preview.isPanelVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_preview.isPanelVisible(); }, kTestPatienceMs));
     const QRect frame = m_preview.panel()->geometry();
     EXPECT_EQ(frame.right(), m_pointer.x() - 16 - 1) << "left of the pointer";
     EXPECT_EQ(frame.bottom(), m_pointer.y() - 16 - 1) << "above the pointer";

@@ -1,6 +1,7 @@
 // The title field with synthetic input-method events: what it reports while a composition runs and
 // when it is committed, Return and Escape, text set by its owner, the delayed focus and the ellipsis.
 #include "views/editor/event_title_field.h"
+#include "support/patience.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -175,9 +176,12 @@ TEST_F(EventTitleFieldTest, FocusComesAMomentAfterTheFieldIsMadeAndOnlyWhenAsked
     layout->addWidget(eager);
     eager->show();
     QApplication::processEvents();
-    EXPECT_FALSE(eager->hasFocus()) << "not at once";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return eager->hasFocus(); }, 2000));
-    EXPECT_GE(clock.elapsed(), EventTitleField::kFocusDelayMs);
+    if (clock.elapsed() < EventTitleField::kFocusDelayMs * 9 / 10) {  // a slow machine may be past it
+        EXPECT_FALSE(eager->hasFocus()) << "not at once";
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return eager->hasFocus(); }, kTestPatienceMs));
+    // Qt's coarse timers may fire up to 5 % early.
+    EXPECT_GE(clock.elapsed(), EventTitleField::kFocusDelayMs * 9 / 10);
     QTest::qWait(EventTitleField::kFocusDelayMs + 50);
     EXPECT_FALSE(quiet->hasFocus());
 

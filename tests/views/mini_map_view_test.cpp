@@ -4,6 +4,7 @@
 #include "services/travel_time_service.h"
 #include "support/fake_http_server.h"
 #include "support/locale_scopes.h"
+#include "support/patience.h"
 #include "support/png_bytes.h"
 #include "support/recording_url_opener.h"
 
@@ -53,7 +54,8 @@ protected:
     ~MiniMapViewTest() override { qunsetenv("DAYMOSAIC_MAP_TILES_URL"); }
 
     static bool settle(MiniMapView& map, int tiles = 0) {
-        return QTest::qWaitFor([&] { return !map.isResolving() && map.loadedTileCount() >= tiles; }, 5000);
+        return QTest::qWaitFor([&] { return !map.isResolving() && map.loadedTileCount() >= tiles; },
+                               kTestPatienceMs);
     }
 
     FakeHttpServer m_tiles;
@@ -107,7 +109,7 @@ TEST_F(MiniMapViewTest, UnknownBlankAndChangedPlaces) {
     map.setQuery(QStringLiteral("slow"));
     map.setQuery(QStringLiteral("Tokyo Station"));
     ASSERT_TRUE(settle(map, 1));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return m_geocoder.pending == 0; }, 30000))
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_geocoder.pending == 0; }, kTestPatienceMs))
         << "the slow one answered";
     EXPECT_TRUE(map.coordinate().has_value()) << "the slow answer (nothing) came last but was dropped";
 }

@@ -1,6 +1,7 @@
 // The month grid over a loaded state: what each cell holds, the picture (probed where the pixels carry
 // meaning), and every gesture: clicks, double clicks, menus, the hover card and drops.
 #include "month_fixture.h"
+#include "support/patience.h"
 
 #include "views/hover/event_hover_preview.h"
 #include "views/style/app_palette.h"
@@ -237,16 +238,16 @@ TEST_F(MonthViewTest, TheHoverCardFollowsThePointerAndTheChipBrightens) {
     const QColor lit = m_month->grab().toImage().pixelColor(probe);
     EXPECT_NEAR(lit.red(), std::min(255, before.red() + 15), 2);
     EXPECT_NEAR(lit.green(), std::min(255, before.green() + 15), 2);
-    ASSERT_TRUE(QTest::qWaitFor([&preview] { return preview.isPanelVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&preview] { return preview.isPanelVisible(); }, kTestPatienceMs));
 
     time_grid_test::moveTo(*m_month, freePoint(tokyo(2024, 3, 5)), Qt::NoButton);
     EXPECT_TRUE(preview.isHiding() || !preview.isPanelVisible());
     EXPECT_EQ(m_month->grab().toImage().pixelColor(probe), before);
 
     time_grid_test::moveTo(*m_month, chip, Qt::NoButton);
-    ASSERT_TRUE(QTest::qWaitFor([&preview] { return preview.isPanelVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&preview] { return preview.isPanelVisible(); }, kTestPatienceMs));
     m_month->hide();
-    EXPECT_TRUE(QTest::qWaitFor([&preview] { return !preview.isPanelVisible(); }, 1000))
+    EXPECT_TRUE(QTest::qWaitFor([&preview] { return !preview.isPanelVisible(); }, kTestPatienceMs))
         << "leaving the month hides the card";
     EventHoverPreview::shared().pointerPosition = [] { return QCursor::pos(); };
 }

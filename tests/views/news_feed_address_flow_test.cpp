@@ -5,6 +5,7 @@
 #include "state/state_feed_refresher.h"
 #include "support/fake_news_server.h"
 #include "support/locale_scopes.h"
+#include "support/patience.h"
 #include "views/settings/general_pane.h"
 #include "views/settings_window.h"
 #include "views/sidebar/sidebar_news_section.h"
@@ -91,8 +92,8 @@ TEST_F(NewsFeedAddressFlowTest, TheAddressTypedLastIsTheFeedLeftShown) {
     QTest::keyClicks(field, QStringLiteral("2"));
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(m_state->newsFeedURL.value(), m_site.url(QStringLiteral("/news2")));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return m_feeds.newsRefreshesEnded == m_feeds.newsRefreshesStarted; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_feeds.newsRefreshesEnded == m_feeds.newsRefreshesStarted; },
+                                kTestPatienceMs));
 
     // The partial feed's late answer came and was dropped.
     EXPECT_EQ(shownTitles(), (QStringList{"Final 1", "Final 2", "Final 3"}));

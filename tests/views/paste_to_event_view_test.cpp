@@ -3,6 +3,7 @@
 #include "views/paste_to_event/paste_to_event_view.h"
 #include "state/event_changes_fixture.h"
 #include "support/named_child.h"
+#include "support/patience.h"
 #include "views/paste_to_event/paste_to_event_preview.h"
 #include "views/style/named_colors.h"
 
@@ -152,7 +153,7 @@ TEST_F(PasteToEventViewTest, TwoQuickCreatesMakeOneEvent) {
     EXPECT_FALSE(child<QPushButton>("editDetails")->isEnabled());
     QTest::keyClick(m_view->editor(), Qt::Key_Return, Qt::ControlModifier);
     QTest::mouseClick(child<QPushButton>("createEvent"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return m_dismissals == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_dismissals == 1; }, kTestPatienceMs));
     EXPECT_EQ(storedTitles(), QStringList{QStringLiteral("ジム")});
     EXPECT_TRUE(m_handedOver.isEmpty());
     EXPECT_EQ(m_view->editor()->toPlainText(), QStringLiteral("ジム\n明日 10時"))

@@ -2,6 +2,7 @@
 // clock, and dictation played by fakes: what a submitted sentence creates, what the field shows, and the
 // sentence kept when its creation fails.
 #include "views/quick_entry_view.h"
+#include "support/patience.h"
 
 #include "quick_entry_fixture.h"
 #include "views/style/symbol_icons.h"
@@ -100,7 +101,7 @@ TEST_F(QuickEntryViewTest, BlankTextCreatesNothingAndEscapeClosesKeepingTheTextU
     showAgain();
     EXPECT_TRUE(field().text().isEmpty());
     // The offscreen platform activates no window: the view's own focus is what it decides.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m_view->focusWidget() == &field(); }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_view->focusWidget() == &field(); }, kTestPatienceMs))
         << "the field takes the focus";
 }
 

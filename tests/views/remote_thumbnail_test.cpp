@@ -1,6 +1,7 @@
 // The remote thumbnail: its three looks, and that only its latest load is ever shown, also when an
 // older one answers last or the view is gone by then.
 #include "views/remote_thumbnail.h"
+#include "support/patience.h"
 
 #include "services/thumbnail_loader.h"
 #include "support/fake_http_server.h"
@@ -31,7 +32,7 @@ protected:
     // Waits until the loader has stored the picture, that is until that load has ended.
     bool waitUntilCached(const QString& path, int maxPixel) {
         const QString key = ThumbnailLoader::cacheKey(address(path), maxPixel);
-        return QTest::qWaitFor([this, &key] { return m_loader.cache().contains(key); }, 5000);
+        return QTest::qWaitFor([this, &key] { return m_loader.cache().contains(key); }, kTestPatienceMs);
     }
     static QColor centre(RemoteThumbnail& view) {
         return view.grab().toImage().pixelColor(view.width() / 2, view.height() / 2);
@@ -48,7 +49,7 @@ TEST_F(RemoteThumbnailTest, ShowsTheLoadingFillThenThePictureFillingItsFrame) {
     view.show();
     EXPECT_TRUE(view.isLoading());
     EXPECT_FALSE(view.busyIndicator()->isHidden());
-    ASSERT_TRUE(QTest::qWaitFor([&view] { return !view.isLoading(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&view] { return !view.isLoading(); }, kTestPatienceMs));
 
     ASSERT_TRUE(view.image());
     EXPECT_TRUE(view.busyIndicator()->isHidden());
@@ -63,7 +64,7 @@ TEST_F(RemoteThumbnailTest, AFailedLoadShowsTheFailureFillAndTriesAgainWhenShown
     RemoteThumbnail view(address(QStringLiteral("/none")), 640);
     view.resize(40, 40);
     view.show();
-    ASSERT_TRUE(QTest::qWaitFor([&view] { return view.isFailed(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&view] { return view.isFailed(); }, kTestPatienceMs));
     EXPECT_FALSE(view.image());
     EXPECT_NE(centre(view), QColor(Qt::red));
 
@@ -71,7 +72,7 @@ TEST_F(RemoteThumbnailTest, AFailedLoadShowsTheFailureFillAndTriesAgainWhenShown
     m_server.on("GET", QStringLiteral("/none"), {200, pngBytes(Qt::red), "image/png"});
     view.show();
     EXPECT_TRUE(view.isLoading());
-    ASSERT_TRUE(QTest::qWaitFor([&view] { return view.image().has_value(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&view] { return view.image().has_value(); }, kTestPatienceMs));
     EXPECT_EQ(m_server.requestsTo("GET", QStringLiteral("/none")).size(), 2);
 }
 
@@ -100,7 +101,7 @@ TEST_F(RemoteThumbnailTest, ALoadFromBeforeItWasShownAgainIsDropped) {
     m_server.on("GET", QStringLiteral("/changing"), {200, pngBytes(Qt::blue), "image/png"});
     view.setMaxPixel(320);
     view.show();
-    ASSERT_TRUE(QTest::qWaitFor([&view] { return view.image().has_value(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&view] { return view.image().has_value(); }, kTestPatienceMs));
     ASSERT_TRUE(waitUntilCached(QStringLiteral("/changing"), 640));
     QCoreApplication::processEvents();
 
@@ -111,7 +112,7 @@ TEST_F(RemoteThumbnailTest, ANewSizeAloneKeepsThePicture) {
     RemoteThumbnail view(address(QStringLiteral("/red")), 640);
     view.resize(40, 40);
     view.show();
-    ASSERT_TRUE(QTest::qWaitFor([&view] { return view.image().has_value(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&view] { return view.image().has_value(); }, kTestPatienceMs));
     view.setMaxPixel(1200);
     view.setUrl(address(QStringLiteral("/red")));
     QCoreApplication::processEvents();

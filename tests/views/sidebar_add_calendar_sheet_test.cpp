@@ -2,6 +2,7 @@
 // colour chooser) and as the sidebar presents it: closed first, then the calendar made in a Google
 // account or as a collection of the local store.
 #include "views/sidebar/sidebar_add_calendar_sheet.h"
+#include "support/patience.h"
 
 #include "platform/vdir_calendar_store.h"
 #include "sidebar_state_fixture.h"
@@ -182,7 +183,7 @@ TEST_F(SidebarAddCalendarTest, AddClosesTheSheetFirstAndMakesOneTrimmedCalendar)
     QTest::keyClick(sheet->nameField(), Qt::Key_Return);
     EXPECT_EQ(madeWhenClosed, 0) << "hidden before the calendar is asked for";
     EXPECT_FALSE(m_view->addCalTarget().has_value());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return m_state->calendars->size() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_state->calendars->size() == 2; }, kTestPatienceMs));
     EXPECT_EQ(m_api.created, (QList<FakeCalendarAPI::Created>{{kAlice, QStringLiteral("Work"), "#4285F4"}}));
     EXPECT_EQ(m_view->addCalendarSheet(), nullptr);
 }
@@ -196,7 +197,7 @@ TEST_F(SidebarAddCalendarTest, ALocalTargetBecomesACollectionOfTheStore) {
     QTest::mouseClick(sheet->swatches().at(1), Qt::LeftButton);
     QTest::mouseClick(sheet->addButton(), Qt::LeftButton);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_local.calendars().size() == before + 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_local.calendars().size() == before + 1; }, kTestPatienceMs));
     const QList<CalendarInfo> calendars = m_local.calendars();
     const auto garden = std::find_if(calendars.begin(), calendars.end(), [](const CalendarInfo& c) {
         return c.summary == QStringLiteral("Garden");

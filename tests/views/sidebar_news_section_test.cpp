@@ -4,6 +4,7 @@
 #include "logic/relative_date_text.h"
 #include "state/behaviour_fakes.h"
 #include "support/locale_scopes.h"
+#include "support/patience.h"
 #include "support/recording_url_opener.h"
 #include "views/hover/line_limited_label.h"
 #include "views/remote_thumbnail.h"
@@ -172,7 +173,7 @@ TEST_F(SidebarNewsSectionTest, CompactRowsShowTheTitleAndDetailedRowsThePreview)
     EXPECT_EQ(m_section->rows()[3]->image(), nullptr) << "not a web address";
     // The picture's load (refused at once) ends before the test does.
     RemoteThumbnail* image = m_section->rows()[0]->image();
-    EXPECT_TRUE(QTest::qWaitFor([image] { return !image->isLoading(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([image] { return !image->isLoading(); }, kTestPatienceMs));
 }
 
 TEST_F(SidebarNewsSectionTest, HoverOpensTheCardAndANewRowKeepsItThroughTheOldRowsLeave) {
@@ -229,7 +230,7 @@ TEST_F(SidebarNewsSectionTest, TheCardWindowHoldsTheWholeCardBesideTheSidebar) {
     // Beside the sidebar: right of everything that holds the section.
     EXPECT_GE(m_section->cardWindow()->x(), m_host->mapToGlobal(QPoint(m_host->width(), 0)).x());
     RemoteThumbnail* image = card->image();
-    EXPECT_TRUE(QTest::qWaitFor([image] { return !image->isLoading(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([image] { return !image->isLoading(); }, kTestPatienceMs));
 }
 
 TEST_F(SidebarNewsSectionTest, AClickOpensOnlyWebLinks) {
@@ -264,7 +265,7 @@ TEST(NewsPreviewCard, SizesFollowTheScale) {
         EXPECT_EQ(card.source()->font().pixelSize(), qRound(7 * scale));
         EXPECT_EQ(card.placeholder(), nullptr);
         RemoteThumbnail* image = card.image();
-        EXPECT_TRUE(QTest::qWaitFor([image] { return !image->isLoading(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([image] { return !image->isLoading(); }, kTestPatienceMs));
     }
     // Without a preview: the placeholder and never a picture; without a source no source line.
     NewsPreviewCard loading(NewsItem{QStringLiteral("T"), {}, QString(), {}}, std::nullopt, true, 1.0);

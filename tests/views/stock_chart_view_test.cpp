@@ -4,6 +4,7 @@
 #include "state/behaviour_fakes.h"
 #include "support/fake_feed_servers.h"
 #include "support/locale_scopes.h"
+#include "support/patience.h"
 #include "views/segmented_picker.h"
 #include "views/style/named_colors.h"
 
@@ -61,7 +62,8 @@ protected:
         return view;
     }
     static bool settle(const StockChartView& view) {
-        return QTest::qWaitFor([&view] { return view.area() != StockChartView::Area::loading; }, 5000);
+        return QTest::qWaitFor([&view] { return view.area() != StockChartView::Area::loading; },
+                               kTestPatienceMs);
     }
     [[nodiscard]] QStringList askedRanges() const {
         QStringList asked;

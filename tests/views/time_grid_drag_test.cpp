@@ -1,5 +1,6 @@
 // Drags on the week view ending in the state's writes: what the grid shows at once and what the fake
 // Google server holds afterwards, for whole blocks, the second piece of an overnight event and edges.
+#include "support/patience.h"
 #include "week_fixture.h"
 
 namespace {
@@ -8,7 +9,8 @@ class TimeGridDragTest : public WeekFixture {
 protected:
     // Waits until the server holds the times.
     bool storedAt(const QString& id, const QDateTime& start, const QDateTime& end) {
-        return QTest::qWaitFor([&] { return storedTimes(id) == std::make_pair(start, end); }, 5000);
+        return QTest::qWaitFor([&] { return storedTimes(id) == std::make_pair(start, end); },
+                               kTestPatienceMs);
     }
 };
 

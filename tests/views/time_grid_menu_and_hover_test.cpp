@@ -1,5 +1,6 @@
 // The time grid's event menu with each entry reaching its operation (the fake Google server receives the
 // copies, the travel event and the deletion), and the hover card of a block with what the state knows.
+#include "support/patience.h"
 #include "week_fixture.h"
 
 #include "support/recording_url_opener.h"
@@ -126,7 +127,8 @@ protected:
     }
     ~TimeGridHoverTest() override {
         EventHoverPreview::shared().hide();
-        EXPECT_TRUE(QTest::qWaitFor([] { return !EventHoverPreview::shared().isPanelVisible(); }, 1000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([] { return !EventHoverPreview::shared().isPanelVisible(); }, kTestPatienceMs));
         EventHoverPreview::shared().pointerPosition = [] { return QCursor::pos(); };
     }
 };
@@ -138,7 +140,7 @@ TEST_F(TimeGridHoverTest, ABlockUnderThePointerShowsItsCardAndLeavingTheViewHide
     EventHoverPreview& preview = EventHoverPreview::shared();
     time_grid_test::moveTo(canvas(), centreOf(QStringLiteral("Standup"), 1), Qt::NoButton);
     EXPECT_TRUE(preview.isWaiting());
-    ASSERT_TRUE(QTest::qWaitFor([&preview] { return preview.isPanelVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&preview] { return preview.isPanelVisible(); }, kTestPatienceMs));
     const auto* card = preview.panel()->findChild<EventHoverCard*>();
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->info().event.summary, QStringLiteral("Standup"));
@@ -147,7 +149,7 @@ TEST_F(TimeGridHoverTest, ABlockUnderThePointerShowsItsCardAndLeavingTheViewHide
 
     // Leaving the week view hides it.
     m_view->hide();
-    ASSERT_TRUE(QTest::qWaitFor([&preview] { return !preview.isPanelVisible(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&preview] { return !preview.isPanelVisible(); }, kTestPatienceMs));
 }
 
 TEST_F(TimeGridHoverTest, TheCardsRecordComesFromTheStateWhenItShows) {
