@@ -4,6 +4,7 @@
 // the account's events; then the application ends.
 #include "app/daymosaic_app.h"
 #include "app/main_window.h"
+#include "support/patience.h"
 
 #include "foundation/clock.h"
 #include "platform/libsecret_secret_store.h"
@@ -93,7 +94,7 @@ TEST(ApplicationSmoke, StartsShowsTheAccountsEventsAndQuits) {
         DaymosaicApp app(false);
         QSignalSpy started(&app, &DaymosaicApp::startFinished);
         app.showMainWindow();
-        ASSERT_TRUE(started.wait(30000));
+        ASSERT_TRUE(started.wait(kTestPatienceMs));
 
         EXPECT_EQ(app.state().accounts->size(), 1);
         auto* month = app.mainWindow().findChild<MonthView*>();

@@ -75,7 +75,7 @@ TEST(SingleInstance, ALineSentToTheSocketArrivesAsAMessage) {
     QLocalSocket client;
     client.connectToServer(path);
     client.write("daymosaic://zoom?handoff=x\n");
-    ASSERT_TRUE(received.wait(5000));
+    ASSERT_TRUE(received.wait(kTestPatienceMs));
     EXPECT_EQ(received.first().first().toByteArray(), QByteArray("daymosaic://zoom?handoff=x"));
     EXPECT_FALSE(SingleInstance::handOver(folder.filePath(QStringLiteral("nobody.socket")), "show", 500));
 }

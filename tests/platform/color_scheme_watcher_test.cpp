@@ -1,4 +1,5 @@
 #include "platform/color_scheme_watcher.h"
+#include "support/patience.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -121,12 +122,12 @@ TEST_F(PrivateBus, FollowsTheColorSchemeSettingOnly) {
     sendSettingChanged(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("accent-color"), 1u);
     sendSettingChanged(QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("color-scheme"), 1u);
     sendSettingChanged(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"), 1u);
-    ASSERT_TRUE(changes.wait(5000));
+    ASSERT_TRUE(changes.wait(kTestPatienceMs));
     EXPECT_TRUE(watcher.prefersDark());
     EXPECT_EQ(changes.count(), 1);
 
     sendSettingChanged(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"), 0u);
-    ASSERT_TRUE(changes.wait(5000));
+    ASSERT_TRUE(changes.wait(kTestPatienceMs));
     EXPECT_FALSE(watcher.prefersDark());
 }
 

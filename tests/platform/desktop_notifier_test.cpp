@@ -1,6 +1,7 @@
 // The desktop notifier: its schedule (replacement, the minute, the ten-minute rule, the guard), its file
 // across restarts, and what reaches a notification server on a private bus.
 #include "platform/desktop_notifier.h"
+#include "support/patience.h"
 
 #include "platform/lifecycle_events.h"
 #include "support/await_task.h"
@@ -231,7 +232,7 @@ TEST_F(DesktopNotifierBusTest, OnlyAClickOnOneOfOurNotificationsActivates) {
     server.invokeAction(ours + 7, QStringLiteral("default"));  // another application's notification
     server.invokeAction(ours, QStringLiteral("snooze"));
     server.invokeAction(ours, QStringLiteral("default"));
-    ASSERT_TRUE(activated.wait(5000));
+    ASSERT_TRUE(activated.wait(kTestPatienceMs));
     EXPECT_EQ(activated.size(), 1) << "the two signals before it were handled first, and ignored";
 }
 

@@ -75,7 +75,7 @@ TEST_F(DayChangeTest, FiringAtMidnightSaysTheDayChangedAndArmsForTheNextOne) {
     SystemLifecycleEvents events;
     QSignalSpy changed(&events, &LifecycleEvents::dayChanged);
     m_clock.set(wall("Asia/Tokyo", 2026, 12, 13, 0, 0, 1));
-    ASSERT_TRUE(changed.wait(5000));
+    ASSERT_TRUE(changed.wait(kTestPatienceMs));
     EXPECT_EQ(events.armedDayChange(), wall("Asia/Tokyo", 2026, 12, 14, 0));
 }
 

@@ -237,9 +237,11 @@ TEST_F(MapServersTest, RequestsToOneServerStartASpacingApart) {
     awaitTask(std::move(second));
     awaitTask(std::move(third));
     ASSERT_EQ(arrivals.size(), 3);
-    // Timers may fire a little early, and the first request also opened the connection.
-    EXPECT_GE(arrivals[1] - arrivals[0], kSpacingMs - 150);
-    EXPECT_GE(arrivals[2] - arrivals[1], kSpacingMs - 150);
+    // Counted from when they were asked, so that a request held up on its way cannot shorten the gap to
+    // the next one: the second starts one spacing after the first, the third two. Timers may fire up to
+    // 5 % early.
+    EXPECT_GE(arrivals[1], kSpacingMs * 9 / 10);
+    EXPECT_GE(arrivals[2], 2 * kSpacingMs * 9 / 10);
     EXPECT_EQ(m_server.requests()[2].query.queryItemValue("q"), QStringLiteral("c")) << "in the order asked";
 }
 

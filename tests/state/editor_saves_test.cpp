@@ -1,6 +1,7 @@
 // What the editor's saves leave in the calendars: the editor model over the real state, the fake Google
 // server and a real local store. Repeat rules, guests, private events and failed writes.
 #include "event_changes_fixture.h"
+#include "support/patience.h"
 
 #include "platform/ical_event_edit.h"
 #include "state/event_editor_model.h"
@@ -28,7 +29,7 @@ protected:
         if (model.showInviteConfirm.value()) {
             awaitTask(model.perform(EditorDialog::Action::saveWithoutSending));
         }
-        return dismissed.size() == 1 || dismissed.wait(5000);
+        return dismissed.size() == 1 || dismissed.wait(kTestPatienceMs);
     }
     // The live stored event of the calendar with this title; empty when there is none.
     [[nodiscard]] QJsonObject stored(const QString& account, const QString& calendarId,

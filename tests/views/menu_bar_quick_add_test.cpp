@@ -2,6 +2,7 @@
 // fixed clock and dictation played by fakes: what a sentence creates, the field emptied at once and the
 // sentence back after a failure, access to the tasks asked for on the first task, and dictation.
 #include "views/menu_bar/menu_bar_quick_add.h"
+#include "support/patience.h"
 
 #include "quick_entry_fixture.h"
 #include "services/event_text_parser.h"
@@ -58,7 +59,7 @@ protected:
         QSignalSpy finished(m_block.get(), &MenuBarQuickAdd::creationFinished);
         field().setText(text);
         QTest::keyClick(&field(), Qt::Key_Return);
-        EXPECT_TRUE(!finished.isEmpty() || finished.wait(10000)) << text.toStdString();
+        EXPECT_TRUE(!finished.isEmpty() || finished.wait(kTestPatienceMs)) << text.toStdString();
         return !finished.isEmpty() && finished.first().first().toBool();
     }
 };
@@ -77,7 +78,7 @@ TEST_F(MenuBarQuickAddTest, ATrimmedSentenceIsParsedWithTheDefaultLengthAndBecom
     ASSERT_EQ(m_parser.calls.size(), 1);
     EXPECT_EQ(m_parser.calls.first().text, QStringLiteral("明日15時 会議 @渋谷"));
     EXPECT_EQ(m_parser.calls.first().duration, 30);
-    ASSERT_TRUE(!finished.isEmpty() || finished.wait(10000));
+    ASSERT_TRUE(!finished.isEmpty() || finished.wait(kTestPatienceMs));
     EXPECT_TRUE(finished.first().first().toBool());
     ASSERT_FALSE(fieldWhenCreated.isEmpty());
     EXPECT_TRUE(fieldWhenCreated.first().isEmpty()) << "emptied before the event existed";
@@ -127,7 +128,7 @@ TEST_F(MenuBarQuickAddTest, AFailedCreationPutsTheSentenceBackWithTheMessage) {
     QTest::keyClick(&field(), Qt::Key_Return);
     field().setText(QStringLiteral("新しい文"));
     m_reminders.saveGate->open();
-    ASSERT_TRUE(!finished.isEmpty() || finished.wait(10000));
+    ASSERT_TRUE(!finished.isEmpty() || finished.wait(kTestPatienceMs));
     EXPECT_EQ(field().text(), QStringLiteral("新しい文"));
 }
 

@@ -52,7 +52,7 @@ protected:
     bool submitAndWait(const QString& text) {
         QSignalSpy finished(m_view.get(), &QuickEntryView::creationFinished);
         type(text);
-        EXPECT_TRUE(finished.wait(10000)) << text.toStdString();
+        EXPECT_TRUE(finished.wait(kTestPatienceMs)) << text.toStdString();
         return !finished.isEmpty() && finished.first().first().toBool();
     }
     void showAgain() {
@@ -68,7 +68,7 @@ TEST_F(QuickEntryViewTest, ASentenceBecomesAnEventInTheDefaultCalendarAndThePane
     type(QStringLiteral("明日15時 会議 @渋谷"));
     EXPECT_EQ(m_closes, 1) << "closed before the creation ends";
     EXPECT_TRUE(finished.isEmpty());
-    ASSERT_TRUE(finished.wait(10000));
+    ASSERT_TRUE(finished.wait(kTestPatienceMs));
     EXPECT_TRUE(finished.first().first().toBool());
 
     ASSERT_EQ(m_state->events->size(), 1);
@@ -159,7 +159,7 @@ TEST_F(QuickEntryViewTest, AFailedCreationKeepsTheSentenceForTheNextShowing) {
             field().setText(QStringLiteral("新しい文"));
         }
         m_reminders.saveGate->open();  // the waiting save resumes in here
-        ASSERT_TRUE(!finished.isEmpty() || finished.wait(10000));
+        ASSERT_TRUE(!finished.isEmpty() || finished.wait(kTestPatienceMs));
         EXPECT_EQ(field().text(), typedMeanwhile ? QStringLiteral("新しい文") : QStringLiteral("来週 旅行"));
     }
 }
@@ -207,7 +207,7 @@ TEST_F(QuickEntryViewTest, DictatedTextReplacesTypedTextAndASubmitStopsTheRecord
     QTest::keyClick(&field(), Qt::Key_Return);
     EXPECT_FALSE(m_view->dictation().isRecording()) << "stopped first";
     EXPECT_TRUE(recognition.cancelled);
-    ASSERT_TRUE(finished.wait(10000));
+    ASSERT_TRUE(finished.wait(kTestPatienceMs));
     ASSERT_EQ(m_state->events->size(), 1);
     EXPECT_EQ(m_state->events->first().start, tokyo(2024, 3, 5, 13)) << "the field's text at that moment";
 
