@@ -39,7 +39,10 @@ bool hasJapanese(const QString& text) {
 QString unescape(const QString& body) {
     QString out;
     for (qsizetype i = 0; i < body.size(); ++i) {
-        if (body[i] == QLatin1Char('\\') && i + 1 < body.size()) {
+        if (body[i] == QLatin1Char('\\') && i + 5 < body.size() && body[i + 1] == QLatin1Char('u')) {
+            out.append(QChar(body.mid(i + 2, 4).toUShort(nullptr, 16)));
+            i += 5;
+        } else if (body[i] == QLatin1Char('\\') && i + 1 < body.size()) {
             const QChar next = body[++i];
             out.append(next == QLatin1Char('n')   ? QChar(u'\n')
                        : next == QLatin1Char('t') ? QChar(u'\t')
@@ -206,13 +209,15 @@ TEST(SourceTexts, PairsAreFoundInCallsAndErrorTables) {
         "Lf(toRaw(mode, f(a, b)), QStringLiteral(\"Switch to %@ view\"), name);\n"
         "Lplural(kDays, u\"%d day\", u\"%d days\", n);\n"
         "L(kJapanese, englishName);\n"
+        "L(QStringLiteral(\"\\u301C\"), QStringLiteral(\"\\u2013\"));\n"
         "QString L(const QString& ja, const QString& en);\n");
     const auto texts = englishTextsIn(code);
-    EXPECT_EQ(texts.all,
-              (QSet<QString>{QStringLiteral("Starting soon"), QStringLiteral("in %d days"),
-                             QStringLiteral("Not found."), QStringLiteral("A text too long for one line"),
-                             QStringLiteral("Candles"), QStringLiteral("Line"),
-                             QStringLiteral("Switch to %@ view"), QStringLiteral("%d days")}));
+    EXPECT_EQ(
+        texts.all,
+        (QSet<QString>{QStringLiteral("Starting soon"), QStringLiteral("in %d days"),
+                       QStringLiteral("Not found."), QStringLiteral("A text too long for one line"),
+                       QStringLiteral("Candles"), QStringLiteral("Line"), QStringLiteral("Switch to %@ view"),
+                       QStringLiteral("%d days"), QString(QChar(0x2013))}));
     EXPECT_EQ(texts.plural, (QSet<QString>{QStringLiteral("in %d days"), QStringLiteral("%d days")}));
 }
 
