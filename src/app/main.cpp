@@ -5,6 +5,7 @@
 #include "foundation/app_paths.h"
 #include "foundation/locale_settings.h"
 #include "foundation/preferences_migration.h"
+#include "foundation/qt_translations.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -30,6 +31,7 @@ int main(int argc, char* argv[]) {
     instance.listen(socketPath);
 
     LocaleSettings::shared();
+    const QtTranslations qtTranslations;
     PreferencesMigration().run();
 
     // Made before the state object, whose settings hook registers its key.

@@ -119,12 +119,17 @@ QString labelForStart(RecurrenceRule rule, const QDateTime& start) {
     if (!isInFirstFourWeeks(day.dayOfMonth)) {
         return Lf(QStringLiteral("毎月最終%@曜日"), QStringLiteral("Monthly on the last %@"), name);
     }
-    const QStringList ordinals{L(QStringLiteral("第1"), QStringLiteral("first")),
-                               L(QStringLiteral("第2"), QStringLiteral("second")),
-                               L(QStringLiteral("第3"), QStringLiteral("third")),
-                               L(QStringLiteral("第4"), QStringLiteral("fourth"))};
-    return Lf(QStringLiteral("毎月%1$@%2$@曜日"), QStringLiteral("Monthly on the %1$@ %2$@"),
-              ordinals.at((day.dayOfMonth - 1) / 7), name);
+    // One whole text per week, so that a language can inflect the ordinal with the weekday.
+    switch ((day.dayOfMonth - 1) / 7) {
+        case 0:
+            return Lf(QStringLiteral("毎月第1%@曜日"), QStringLiteral("Monthly on the first %@"), name);
+        case 1:
+            return Lf(QStringLiteral("毎月第2%@曜日"), QStringLiteral("Monthly on the second %@"), name);
+        case 2:
+            return Lf(QStringLiteral("毎月第3%@曜日"), QStringLiteral("Monthly on the third %@"), name);
+        default:
+            return Lf(QStringLiteral("毎月第4%@曜日"), QStringLiteral("Monthly on the fourth %@"), name);
+    }
 }
 
 QString shortLabel(RecurrenceRule rule) {

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 const QString kSourceRoot = sourceTreePath();
@@ -37,7 +39,10 @@ bool hasJapanese(const QString& text) {
 QString unescape(const QString& body) {
     QString out;
     for (qsizetype i = 0; i < body.size(); ++i) {
-        if (body[i] == QLatin1Char('\\') && i + 1 < body.size()) {
+        if (body[i] == QLatin1Char('\\') && i + 5 < body.size() && body[i + 1] == QLatin1Char('u')) {
+            out.append(QChar(body.mid(i + 2, 4).toUShort(nullptr, 16)));
+            i += 5;
+        } else if (body[i] == QLatin1Char('\\') && i + 1 < body.size()) {
             const QChar next = body[++i];
             out.append(next == QLatin1Char('n')   ? QChar(u'\n')
                        : next == QLatin1Char('t') ? QChar(u'\t')
@@ -67,13 +72,23 @@ QList<Literal> literalsIn(const QString& code) {
     return found;
 }
 
+struct EnglishTexts {
+    QSet<QString> all;
+    QSet<QString> plural;  // the "other" texts of Lplural, the keys of the plural entries
+
+    void unite(const EnglishTexts& more) {
+        all.unite(more.all);
+        plural.unite(more.plural);
+    }
+};
+
 // A Japanese literal followed, with only call punctuation between, by a literal without Japanese:
 // the pair given to L, Lf or an error's description. For Lplural the key is the "other" text.
-QSet<QString> englishTextsIn(const QString& code) {
+EnglishTexts pairedTextsIn(const QString& code) {
     static const QRegularExpression gap(
         QStringLiteral(R"re(^[\s,()]*(QStringLiteral|QLatin1String|u)?[\s(]*$)re"));
     const QList<Literal> literals = literalsIn(code);
-    QSet<QString> texts;
+    EnglishTexts texts;
     for (qsizetype i = 0; i + 1 < literals.size(); ++i) {
         if (!hasJapanese(literals[i].text) || hasJapanese(literals[i + 1].text)) {
             continue;
@@ -85,16 +100,89 @@ QSet<QString> englishTextsIn(const QString& code) {
         const QString before = code.mid(std::max<qsizetype>(0, literals[i].start - 40), 40);
         const bool plural = before.contains(QLatin1String("Lplural("));
         if (plural && i + 2 < literals.size()) {
-            texts.insert(literals[i + 2].text);
+            texts.all.insert(literals[i + 2].text);
+            texts.plural.insert(literals[i + 2].text);
         } else {
-            texts.insert(literals[i + 1].text);
+            texts.all.insert(literals[i + 1].text);
         }
     }
     return texts;
 }
 
-QSet<QString> englishTextsInSources() {
-    QSet<QString> texts;
+// The top-level arguments of the call whose opening parenthesis is at `open`, as written.
+QStringList callArguments(const QString& code, qsizetype open) {
+    QStringList arguments;
+    qsizetype depth = 0;
+    qsizetype argumentStart = open + 1;
+    for (qsizetype i = open; i < code.size(); ++i) {
+        const QChar c = code[i];
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            for (++i; i < code.size() && code[i] != c; ++i) {
+                if (code[i] == QLatin1Char('\\')) {
+                    ++i;
+                }
+            }
+        } else if (c == QLatin1Char('(') || c == QLatin1Char('{') || c == QLatin1Char('[')) {
+            ++depth;
+        } else if (c == QLatin1Char(')') || c == QLatin1Char('}') || c == QLatin1Char(']')) {
+            if (--depth == 0) {
+                arguments.append(code.mid(argumentStart, i - argumentStart));
+                return arguments;
+            }
+        } else if (c == QLatin1Char(',') && depth == 1) {
+            arguments.append(code.mid(argumentStart, i - argumentStart));
+            argumentStart = i + 1;
+        }
+    }
+    return {};
+}
+
+// The text of an argument written as nothing but (joined) string literals, else nothing.
+std::optional<QString> literalText(const QString& argument) {
+    static const QRegularExpression wrapping(
+        QStringLiteral(R"re(^[\s()]*(QStringLiteral|QLatin1String|u)?[\s()]*$)re"));
+    const QList<Literal> literals = literalsIn(argument);
+    if (literals.size() != 1) {
+        return std::nullopt;
+    }
+    const QString rest = argument.left(literals[0].start) + argument.mid(literals[0].end);
+    if (!wrapping.match(rest).hasMatch()) {
+        return std::nullopt;
+    }
+    return literals[0].text;
+}
+
+// Calls of the choosers whose English argument is a literal, whatever the Japanese argument is (a named
+// constant or a function's result, which the pairs above cannot see).
+EnglishTexts chooserCallTextsIn(const QString& code) {
+    static const QRegularExpression call(QStringLiteral(R"re((?<![\w:.>])(L|Lf|LfList|Lplural)\s*\()re"));
+    EnglishTexts texts;
+    for (auto it = call.globalMatch(code); it.hasNext();) {
+        const auto match = it.next();
+        const bool plural = match.captured(1) == QLatin1String("Lplural");
+        const QStringList arguments = callArguments(code, match.capturedEnd() - 1);
+        const qsizetype englishIndex = plural ? 2 : 1;
+        if (arguments.size() <= englishIndex) {
+            continue;
+        }
+        if (const auto text = literalText(arguments[englishIndex])) {
+            texts.all.insert(*text);
+            if (plural) {
+                texts.plural.insert(*text);
+            }
+        }
+    }
+    return texts;
+}
+
+EnglishTexts englishTextsIn(const QString& code) {
+    EnglishTexts texts = pairedTextsIn(code);
+    texts.unite(chooserCallTextsIn(code));
+    return texts;
+}
+
+EnglishTexts englishTextsInSources() {
+    EnglishTexts texts;
     QDirIterator files(kSourceRoot + QStringLiteral("/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
                        QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
@@ -115,19 +203,36 @@ TEST(SourceTexts, PairsAreFoundInCallsAndErrorTables) {
         "{QStringLiteral(\"ja\"), QStringLiteral(\"日本語\")}, {QStringLiteral(\"en\"), "
         "QStringLiteral(\"English\")},\n"
         "log(QStringLiteral(\"接続切れ \") + email + QStringLiteral(\": \"));\n"
-        "L(QStringLiteral(\"長い文\"), QStringLiteral(\"A text too long \"\n    \"for one line\"));\n");
-    EXPECT_EQ(englishTextsIn(code),
-              (QSet<QString>{QStringLiteral("Starting soon"), QStringLiteral("in %d days"),
-                             QStringLiteral("Not found."), QStringLiteral("A text too long for one line")}));
+        "L(QStringLiteral(\"長い文\"), QStringLiteral(\"A text too long \"\n    \"for one line\"));\n"
+        "return candle ? L(kCandleRaw, QStringLiteral(\"Candles\"))\n               : L(kLineRaw, "
+        "QStringLiteral(\"Line\"));\n"
+        "Lf(toRaw(mode, f(a, b)), QStringLiteral(\"Switch to %@ view\"), name);\n"
+        "Lplural(kDays, u\"%d day\", u\"%d days\", n);\n"
+        "L(kJapanese, englishName);\n"
+        "L(QStringLiteral(\"\\u301C\"), QStringLiteral(\"\\u2013\"));\n"
+        "QString L(const QString& ja, const QString& en);\n");
+    const auto texts = englishTextsIn(code);
+    EXPECT_EQ(
+        texts.all,
+        (QSet<QString>{QStringLiteral("Starting soon"), QStringLiteral("in %d days"),
+                       QStringLiteral("Not found."), QStringLiteral("A text too long for one line"),
+                       QStringLiteral("Candles"), QStringLiteral("Line"), QStringLiteral("Switch to %@ view"),
+                       QStringLiteral("%d days"), QString(QChar(0x2013))}));
+    EXPECT_EQ(texts.plural, (QSet<QString>{QStringLiteral("in %d days"), QStringLiteral("%d days")}));
 }
 
-TEST(SourceTexts, EveryEnglishTextIsListed) {
-    const QSet<QString> inSources = englishTextsInSources();
-    ASSERT_FALSE(inSources.isEmpty());
+// The value of a key marks what kind of text it is: "plural" for the "other" text of Lplural (its
+// tables also hold "<text>##<category>" entries), empty for every other text. The loader ignores it.
+const QString kPluralMark = QStringLiteral("plural");
+
+TEST(SourceTexts, EveryEnglishTextIsListedAndPluralTextsAreMarked) {
+    const EnglishTexts inSources = englishTextsInSources();
+    ASSERT_FALSE(inSources.all.isEmpty());
+    ASSERT_FALSE(inSources.plural.isEmpty());
     if (qEnvironmentVariableIsSet("DAYMOSAIC_UPDATE_SOURCE_TEXTS")) {
         QJsonObject object;
-        for (const QString& text : inSources) {
-            object.insert(text, QString());
+        for (const QString& text : inSources.all) {
+            object.insert(text, inSources.plural.contains(text) ? kPluralMark : QString());
         }
         QFile out(kSourceList);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
@@ -137,7 +242,7 @@ TEST(SourceTexts, EveryEnglishTextIsListed) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "missing " << kSourceList.toStdString();
     const QJsonObject listed = QJsonDocument::fromJson(file.readAll()).object();
     QStringList missing;
-    for (const QString& text : inSources) {
+    for (const QString& text : inSources.all) {
         if (!listed.contains(text)) {
             missing.append(text);
         }
@@ -145,6 +250,15 @@ TEST(SourceTexts, EveryEnglishTextIsListed) {
     missing.sort();
     EXPECT_TRUE(missing.isEmpty()) << "not in _source.json (rerun with DAYMOSAIC_UPDATE_SOURCE_TEXTS=1): "
                                    << missing.join(QStringLiteral(" | ")).toStdString();
+    QSet<QString> marked;
+    for (auto it = listed.begin(); it != listed.end(); ++it) {
+        if (it.value().toString() == kPluralMark) {
+            marked.insert(it.key());
+        }
+    }
+    EXPECT_EQ(marked, inSources.plural)
+        << "plural marks in _source.json differ from the Lplural texts (rerun "
+           "with DAYMOSAIC_UPDATE_SOURCE_TEXTS=1)";
 }
 
 }  // namespace

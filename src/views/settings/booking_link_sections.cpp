@@ -302,8 +302,8 @@ void BookingPane::renderNewLinkSection() {
     refill(m_days, dayCounts, m_s.newLinkDays);
     QList<std::pair<QVariant, QString>> calendars;
     for (const BackendCalendar& calendar : m_s.backendCalendars) {
-        calendars.append({calendar.id, calendar.primary ? calendar.summary + L(QStringLiteral("（メイン）"),
-                                                                               QStringLiteral(" (main)"))
+        calendars.append({calendar.id, calendar.primary ? Lf(QStringLiteral("%@（メイン）"),
+                                                             QStringLiteral("%@ (main)"), calendar.summary)
                                                         : calendar.summary});
     }
     refill(m_calendar, calendars, m_s.newLinkCalId);
@@ -311,8 +311,8 @@ void BookingPane::renderNewLinkSection() {
     PaneWidgets::clear(m_conflictRows->layout());
     for (const BackendCalendar& calendar : m_s.backendCalendars) {
         const bool isTarget = calendar.id == m_s.newLinkCalId;
-        const QString text = isTarget ? calendar.summary + L(QStringLiteral("（作成先・必須）"),
-                                                             QStringLiteral(" (booking target, required)"))
+        const QString text = isTarget ? Lf(QStringLiteral("%@（作成先・必須）"),
+                                           QStringLiteral("%@ (booking target, required)"), calendar.summary)
                                       : calendar.summary;
         auto* toggle = new QCheckBox(PaneWidgets::literalMnemonicText(text), m_conflictRows);
         toggle->setObjectName(QStringLiteral("conflictCalendar"));

@@ -165,15 +165,15 @@ void BookingPane::renderAccounts() {
 
     const QString host = service().hasService() ? service().host() : QStringLiteral("—");
     m_accountFooter->setText(
-        L(QStringLiteral("有効にしたGoogleアカウントごとに予約ページ（"),
-          QStringLiteral("Each Google account you turn on gets its own booking page (")) +
-        host +
-        L(QStringLiteral("）を作れます。予約はそのアカウントのカレンダーにだけ入り、他のアカウントとは完全に"
-                         "分離されます。"
-                         "有効化するとき、そのアカウントのGoogle接続をサーバーに登録します。"),
-          QStringLiteral(
-              "). Bookings go only into that account’s calendar and stay completely separate from your "
-              "other accounts. Turning it on registers that account’s Google connection with the server.")));
+        Lf(QStringLiteral("有効にしたGoogleアカウントごとに予約ページ（%@"
+                          "）を作れます。予約はそのアカウントのカレンダーにだけ"
+                          "入り、他のアカウントとは完全に分離されます。"
+                          "有効化するとき、そのアカウントのGoogle接続をサーバーに登録します。"),
+           QStringLiteral(
+               "Each Google account you turn on gets its own booking page (%@). Bookings go only into that "
+               "account’s calendar and stay completely separate from your other accounts. Turning it on "
+               "registers that account’s Google connection with the server."),
+           host));
     PaneWidgets::caption(m_accountFooter, mutedTextColor(this));
 }
 

@@ -125,6 +125,8 @@ void GeneralPane::buildRightColumn(QVBoxLayout* column) {
         section(column, "travelSection", QStringLiteral("移動時間"), QStringLiteral("Travel time"));
     m_travelHomeBase = new QLineEdit(this);
     m_travelHomeBase->setObjectName(QStringLiteral("travelHomeBase"));
+    // Room for an address: when the row's long label leaves less, the form puts the field below it.
+    m_travelHomeBase->setMinimumWidth(200);
     connect(m_travelHomeBase, &QLineEdit::textEdited, this,
             [this](const QString& text) { m_state.travelHomeBase = text; });
     travel->addRow(
