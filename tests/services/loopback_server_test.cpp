@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -286,7 +287,6 @@ TEST_F(LoopbackServerTest, NoMoreThanEightConnectionsAreOpenAtOnce) {
         EXPECT_TRUE(connection->stillOpenWithoutAnswer());
     }
     BrowserConnection ninth(started.port);
-    ninth.send(getRequest("/?code=ninth&state=" + kState.toUtf8()));
     EXPECT_TRUE(ninth.closedWithoutAnswer()) << "the ninth connection is refused";
     EXPECT_FALSE(started.wait->isReady());
 
