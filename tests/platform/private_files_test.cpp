@@ -7,6 +7,7 @@
 #include "models/calendar_event.h"
 #include "models/design_template.h"
 #include "platform/desktop_notifier.h"
+#include "platform/lifecycle_events.h"
 #include "platform/preferences_store.h"
 #include "platform/vdir_calendar_store.h"
 #include "support/scoped_umask.h"
@@ -79,11 +80,14 @@ TEST_F(PrivateFilesTest, EveryWriterLeavesFoldersAndFilesToTheOwnerAlone) {
 
     // The notifications waiting for their time.
     {
+        LifecycleEvents lifecycle;
+        LifecycleEvents::setShared(&lifecycle);
         DesktopNotifier notifier(QDBusConnection(QStringLiteral("daymosaic-no-bus")),
                                  dataFolder() + QStringLiteral("/pending_notifications.json"));
         notifier.add({QStringLiteral("n1"), QStringLiteral("Dentist"), std::nullopt, QStringLiteral("Clinic"),
                       m_clock.now().addSecs(3600)});
         QCoreApplication::processEvents();
+        LifecycleEvents::setShared(nullptr);
     }
 
     // The local store: its state file, a calendar's metadata and an event.
