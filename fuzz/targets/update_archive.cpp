@@ -57,6 +57,8 @@ DAYMOSAIC_FUZZ_TARGET(update_archive) {
     }
     checkUnpacked(folder, limits);
     if (!problem) {
-        (void)PortableInstall::findNewCopy(folder);
+        if (const std::optional<QString> copy = PortableInstall::findNewCopy(folder)) {
+            (void)PortableInstall::versionOf(*copy);
+        }
     }
 }

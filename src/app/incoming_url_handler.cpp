@@ -25,15 +25,17 @@ void IncomingURLHandler::open(const QUrl& url) {
         return;
     }
 
-    QString handoff;
+    std::optional<QString> handoff;
+    std::optional<QString> state;
     const QUrlQuery query(url);
     for (const auto& [name, value] : query.queryItems(QUrl::FullyDecoded)) {
-        if (name == QLatin1String("handoff")) {
+        if (name == QLatin1String("handoff") && !handoff) {
             handoff = value;
-            break;
+        } else if (name == QLatin1String("state") && !state) {
+            state = value;
         }
     }
-    if (handoff.isEmpty()) {
+    if (!handoff || handoff->isEmpty()) {
         // The connection is started from the settings window, by the user.
         m_showSettings();
         return;
@@ -42,14 +44,17 @@ void IncomingURLHandler::open(const QUrl& url) {
         SyncLog::log(QStringLiteral("Zoom 連携の引き継ぎを受け付けませんでした（待機中の接続がありません）"));
         return;
     }
-    redeem(std::move(handoff));
+    // The service compares the state with the waiting sign-in's: only that sign-in's own hand-off counts.
+    redeem(std::move(*handoff), state.value_or(QString()));
 }
 
-void IncomingURLHandler::redeem(QString handoff) {
+void IncomingURLHandler::redeem(QString handoff, QString signInState) {
     m_redeeming = true;
     // Runs on by itself; the handler lives as long as the application.
-    [](IncomingURLHandler* handler, QPointer<AppState> state, QString value) -> QCoro::Task<> {
-        const std::optional<QString> failure = co_await state->completeZoomHandoff(std::move(value));
+    [](IncomingURLHandler* handler, QPointer<AppState> state, QString value,
+       QString expected) -> QCoro::Task<> {
+        const std::optional<QString> failure =
+            co_await state->completeZoomHandoff(std::move(value), std::move(expected));
         handler->m_redeeming = false;
         if (failure) {
             SyncLog::log(QStringLiteral("Zoom 連携に失敗: ") + *failure);
@@ -57,5 +62,5 @@ void IncomingURLHandler::redeem(QString handoff) {
         }
         SyncLog::log(QStringLiteral("Zoom と繋がりました（案内サイト経由）"));
         handler->m_showSettings();
-    }(this, QPointer<AppState>(&m_state), std::move(handoff));
+    }(this, QPointer<AppState>(&m_state), std::move(handoff), std::move(signInState));
 }

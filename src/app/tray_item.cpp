@@ -14,6 +14,17 @@ namespace {
 
 constexpr int kTickMs = 60'000;
 
+// A tooltip is shown as rich text whenever it looks like markup, and an event's title is anyone's text (the
+// sender of an invitation chooses it): every line is escaped and the whole is marked as rich text, so that
+// the title shows as written, an escaped "&" included.
+QString toolTipMarkup(const QString& text) {
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines) {
+        line = line.toHtmlEscaped();
+    }
+    return QStringLiteral("<qt>") + lines.join(QStringLiteral("<br>")) + QStringLiteral("</qt>");
+}
+
 }  // namespace
 
 TrayItem::TrayItem(AppState& state, Hooks hooks, QObject* parent)
@@ -76,7 +87,7 @@ void TrayItem::refresh() {
         m_trayIcon.setIcon(symbolIcon(std::get<MenuBarLabel::WeatherSymbol>(current.icon).symbolName));
     }
     const QString text = current.tooltipText();
-    m_trayIcon.setToolTip(text.isEmpty() ? QStringLiteral("Daymosaic") : text);
+    m_trayIcon.setToolTip(text.isEmpty() ? QStringLiteral("Daymosaic") : toolTipMarkup(text));
     m_shown = std::move(current);
 }
 

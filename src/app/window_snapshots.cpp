@@ -1,6 +1,7 @@
 #include "app/window_snapshots.h"
 
 #include "foundation/app_paths.h"
+#include "foundation/private_files.h"
 #include "foundation/sync_log.h"
 #include "state/app_state.h"
 #include "views/menu_bar_window.h"
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QHash>
 #include <QPixmap>
-#include <QSaveFile>
 #include <QWidget>
 #include <QWindow>
 
@@ -136,12 +136,7 @@ void writeWindowSnapshot(QWidget* window) {
         return;
     }
     // Written whole or not at all, readable by the user only: a window may show private events.
-    QSaveFile file(imagePath());
-    if (file.open(QIODevice::WriteOnly)) {
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        file.write(png);
-        file.commit();
-    }
+    PrivateFiles::writeAtomically(imagePath(), png);
     const QSize size = window->size();
     SyncLog::log(QStringLiteral("スナップショット出力 %1x%2 ウィンドウ「%3」 可視=%4 外観=%5")
                      .arg(size.width())

@@ -1,5 +1,7 @@
 #include "foundation/app_paths.h"
 
+#include "foundation/private_files.h"
+
 #include <QDir>
 
 namespace {
@@ -17,8 +19,9 @@ QString xdgFolder(const char* variable, const QString& fallbackBelowHome) {
 namespace AppPaths {
 
 QString appSupportDirectory() {
-    const QString folder = xdgFolder("XDG_DATA_HOME", QStringLiteral(".local/share")) + QStringLiteral("/daymosaic");
-    QDir().mkpath(folder);
+    const QString folder =
+        xdgFolder("XDG_DATA_HOME", QStringLiteral(".local/share")) + QStringLiteral("/daymosaic");
+    PrivateFiles::makeOwnFolder(folder);
     return folder;
 }
 

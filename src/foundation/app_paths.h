@@ -7,10 +7,12 @@
 namespace AppPaths {
 
 // $XDG_DATA_HOME/daymosaic (~/.local/share/daymosaic): sync log, templates, avatar, backgrounds,
-// local calendar store. Created on demand; a failure to create it is ignored.
+// local calendar store. Created on demand with access for the owner only (a folder found wider is
+// narrowed once); a failure to create it is ignored.
 QString appSupportDirectory();
 
-// $XDG_CONFIG_HOME/daymosaic (~/.config/daymosaic): the preferences file. Not created here.
+// $XDG_CONFIG_HOME/daymosaic (~/.config/daymosaic): the preferences file. Not created here: the
+// preferences store makes it like the data folder when it first saves.
 QString configDirectory();
 
 }  // namespace AppPaths

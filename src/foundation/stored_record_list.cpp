@@ -2,13 +2,13 @@
 
 #include "foundation/app_paths.h"
 #include "foundation/clock.h"
+#include "foundation/private_files.h"
 #include "foundation/sync_log.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 StoredRecordListStorage::StoredRecordListStorage(QString key, PreferencesStore& store)
     : m_key(std::move(key)), m_store(&store) {}
@@ -84,11 +84,8 @@ std::optional<QString> StoredRecordListStorage::writeElements(QJsonArray records
         m_store->setValue(m_key, bytes);
         return std::nullopt;
     }
-    QSaveFile file(filePath());
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        SyncLog::log(QStringLiteral("%1 を保存できませんでした: %2").arg(m_fileName, reason));
+    if (const std::optional<QString> reason = PrivateFiles::writeAtomically(filePath(), bytes)) {
+        SyncLog::log(QStringLiteral("%1 を保存できませんでした: %2").arg(m_fileName, *reason));
         return reason;
     }
     return std::nullopt;
@@ -110,9 +107,7 @@ void StoredRecordListStorage::copyAsideOnce() {
     for (int suffix = 2; QFile::exists(path); ++suffix) {
         path = folder.filePath(QStringLiteral("%1-%2-%3.json").arg(m_key, stamp).arg(suffix));
     }
-    QSaveFile file(path);
-    if (!folder.mkpath(QStringLiteral(".")) || !file.open(QIODevice::WriteOnly) || file.write(content) < 0 ||
-        !file.commit()) {
+    if (!PrivateFiles::makeFolder(folder.path()) || PrivateFiles::writeAtomically(path, content)) {
         SyncLog::log(QStringLiteral("読めなかった %1 を %2 に写せませんでした").arg(m_key, path));
         return;
     }

@@ -3,9 +3,9 @@
 #include "foundation/app_paths.h"
 #include "foundation/clock.h"
 #include "foundation/date_formatting.h"
+#include "foundation/private_files.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QThreadPool>
 
 namespace {
@@ -35,17 +35,12 @@ void trimFile(const QString& path) {
     if (kept.size() == content.size()) {
         return;
     }
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) {
-        return;
-    }
-    out.write(kept);
-    out.commit();
+    PrivateFiles::writeAtomically(path, kept);
 }
 
 void append(const QString& path, const QByteArray& line) {
     QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    if (PrivateFiles::openForAppending(file)) {
         file.write(line);
         file.close();
     }

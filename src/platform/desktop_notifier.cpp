@@ -2,6 +2,7 @@
 
 #include "foundation/app_paths.h"
 #include "foundation/clock.h"
+#include "foundation/private_files.h"
 #include "foundation/sync_log.h"
 #include "foundation/text_chooser.h"
 #include "platform/lifecycle_events.h"
@@ -16,7 +17,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
-#include <QSaveFile>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -270,7 +270,8 @@ void DesktopNotifier::load() {
         target =
             folder.filePath(QStringLiteral("%1-%2-%3.json").arg(info.completeBaseName(), stamp).arg(suffix));
     }
-    if (folder.mkpath(QStringLiteral(".")) && QFile::rename(m_storagePath, target)) {
+    if (PrivateFiles::makeFolder(folder.path()) && QFile::rename(m_storagePath, target)) {
+        PrivateFiles::restrictToOwner(target);
         SyncLog::log(QStringLiteral("読めない通知の予定を %1 に移しました").arg(target));
     } else {
         SyncLog::log(QStringLiteral("読めない通知の予定 %1 を移せませんでした").arg(m_storagePath));
@@ -297,10 +298,8 @@ void DesktopNotifier::save() {
     for (const NotificationRequest& request : m_pending) {
         array.append(toJson(request));
     }
-    QDir().mkpath(QFileInfo(m_storagePath).absolutePath());
-    QSaveFile file(m_storagePath);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(QJsonDocument(array).toJson(QJsonDocument::Compact)) < 0 || !file.commit()) {
+    PrivateFiles::makeFolder(QFileInfo(m_storagePath).absolutePath());
+    if (PrivateFiles::writeAtomically(m_storagePath, QJsonDocument(array).toJson(QJsonDocument::Compact))) {
         SyncLog::log(QStringLiteral("通知の予定を %1 に保存できませんでした").arg(m_storagePath));
     }
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/app_paths.h"
 #include "foundation/clock.h"
+#include "foundation/private_files.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -10,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <atomic>
 #include <cmath>
@@ -277,7 +277,11 @@ void JsonFilePreferencesStore::copyAside(bool wholeFile) {
     }
     const QString aside = m_filePath + QStringLiteral(".unreadable-") +
                           Clock::shared().now().toUTC().toString(QStringLiteral("yyyyMMddHHmmss"));
+    // A copy takes its source's mode, which an earlier version may have left readable by others.
     const bool copied = QFile::copy(m_filePath, aside);
+    if (copied) {
+        PrivateFiles::restrictToOwner(aside);
+    }
     m_readProblem = PreferencesReadProblem{wholeFile, copied ? aside : QString()};
     // Without a copy, the file stays as it is: what could not be read is not lost.
     m_savesRefused = !copied;
@@ -291,15 +295,10 @@ void JsonFilePreferencesStore::persist(const QVariantMap& tree) {
     if (m_savesRefused) {
         return;
     }
-    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+    PrivateFiles::makeOwnFolder(QFileInfo(m_filePath).absolutePath());
     QJsonObject root;
     for (auto it = tree.begin(); it != tree.end(); ++it) {
         root.insert(it.key(), PreferencesJson::encode(it.value()));
     }
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return;
-    }
-    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
-    file.commit();
+    PrivateFiles::writeAtomically(m_filePath, QJsonDocument(root).toJson(QJsonDocument::Indented));
 }

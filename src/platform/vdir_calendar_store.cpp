@@ -2,6 +2,7 @@
 
 #include "foundation/app_paths.h"
 #include "foundation/clock.h"
+#include "foundation/private_files.h"
 #include "foundation/sync_log.h"
 #include "foundation/text_chooser.h"
 #include "platform/calendar_file_reader.h"
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QUuid>
 
 #include <algorithm>
@@ -89,9 +89,9 @@ QString colorText(const QColor& color) {
         .toUpper();
 }
 
+// A new file is the user's alone; a file that is there keeps its mode, which a sync tool may have chosen.
 void writeFileAtomically(const QString& path, const QByteArray& content) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit()) {
+    if (PrivateFiles::writeAtomically(path, content, PrivateFiles::ExistingMode::keep)) {
         throw CalendarStoreError(CalendarStoreError::Kind::writeFailed);
     }
 }
@@ -160,7 +160,7 @@ StoreAccessStatus VdirCalendarStore::reminderAccessStatus() const {
 }
 
 bool VdirCalendarStore::requestEventAccess() {
-    if (!QDir().mkpath(m_root)) {
+    if (!PrivateFiles::makeFolder(m_root)) {
         return false;
     }
     QJsonObject state = readState();
@@ -180,7 +180,7 @@ bool VdirCalendarStore::requestEventAccess() {
 }
 
 bool VdirCalendarStore::requestReminderAccess() {
-    if (!QDir().mkpath(m_root)) {
+    if (!PrivateFiles::makeFolder(m_root)) {
         return false;
     }
     QJsonObject state = readState();
@@ -264,7 +264,7 @@ QString VdirCalendarStore::makeCollection(const QString& title, const std::optio
                                           CollectionKind kind) {
     const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QString path = m_root + QLatin1Char('/') + name;
-    if (!QDir().mkpath(path)) {
+    if (!PrivateFiles::makeFolder(path)) {
         throw CalendarStoreError(CalendarStoreError::Kind::writeFailed);
     }
     writeFileAtomically(path + QStringLiteral("/displayname"), title.toUtf8());
@@ -300,7 +300,7 @@ QString VdirCalendarStore::createCalendar(const QString& title, const QString& s
     if (source != sourceId()) {
         throw CalendarStoreError(CalendarStoreError::Kind::sourceNotFound);
     }
-    if (!QDir().mkpath(m_root)) {
+    if (!PrivateFiles::makeFolder(m_root)) {
         throw CalendarStoreError(CalendarStoreError::Kind::writeFailed);
     }
     return makeCollection(title, color, CollectionKind::events);

@@ -4,12 +4,12 @@
 #include "platform/vdir_calendar_store.h"
 
 #include "foundation/clock.h"
+#include "foundation/private_files.h"
 #include "platform/ical_event_edit.h"
 #include "platform/ical_event_guests_and_rules.h"
 
 #include <QFile>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QUuid>
 
 namespace {
@@ -27,9 +27,8 @@ QByteArray readWholeFile(const QString& path) {
 }
 
 void writeCalendarFile(const QString& path, icalcomponent* calendar) {
-    const QByteArray text = icalCalendarText(calendar);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+    // A new file is the user's alone; a file that is there keeps its mode, which a sync tool may have chosen.
+    if (PrivateFiles::writeAtomically(path, icalCalendarText(calendar), PrivateFiles::ExistingMode::keep)) {
         fail(CalendarStoreError::Kind::writeFailed);
     }
 }

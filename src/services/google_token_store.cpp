@@ -1,11 +1,11 @@
 #include "services/google_token_store.h"
 
 #include "foundation/app_paths.h"
+#include "foundation/private_files.h"
 #include "foundation/sync_log.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -189,11 +189,7 @@ QCoro::Task<> GoogleTokenStore::resetIfClientChanged(QString clientId) {
             "キーチェーン: 以前のクライアントのトークンを削除できなかったため、次回の起動で再試行します"));
         co_return;
     }
-    QSaveFile marker(markerPath);
-    if (marker.open(QIODevice::WriteOnly)) {
-        marker.write(clientId.toUtf8());
-        marker.commit();
-    }
+    PrivateFiles::writeAtomically(markerPath, clientId.toUtf8());
 }
 
 QCoro::Task<> GoogleTokenStore::checkAvailable() {

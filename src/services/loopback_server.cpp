@@ -1,6 +1,7 @@
 #include "services/loopback_server.h"
 
 #include "foundation/printf_format.h"
+#include "foundation/secret_comparison.h"
 #include "foundation/text_chooser.h"
 
 #include <QHostAddress>
@@ -147,6 +148,15 @@ QString LoopbackServer::WaiterAwaitable::await_resume() const {
 
 void LoopbackServer::acceptConnections() {
     while (QTcpSocket* socket = m_listener.nextPendingConnection()) {
+        // Each connection may hold a request head for the request time limit: a few at once are enough for
+        // a browser, and more are refused so that nobody can pile them up.
+        if (m_openConnections >= kMaxConnections) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        ++m_openConnections;
+        connect(socket, &QObject::destroyed, this, [this] { --m_openConnections; });
         m_pendingRequests.insert(socket, {});
         socket->setReadBufferSize(kMaxRequestHeadBytes);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readRequest(socket); });
@@ -215,23 +225,24 @@ void LoopbackServer::handleRequest(const QString& requestText, QTcpSocket* socke
     const std::optional<QList<QueryItem>> items = queryItems(target);
     const QList<QueryItem> itemList = items.value_or(QList<QueryItem>());
 
+    // Only a request with a query can be a redirect: one without (the browser's icon request, which may
+    // come first) is answered below and the listener keeps waiting. Every redirect, an error one too,
+    // must carry the sign-in's state; one that does not came from elsewhere (another program, or a web page
+    // through an image address) and ends nothing.
+    if (m_expectedState && items) {
+        const std::optional<QString> state = firstValue(itemList, QStringLiteral("state"));
+        if (!state || !sameSecret(*state, *m_expectedState)) {
+            respond(socket, L(QStringLiteral("戻りの合言葉が一致しませんでした。もう一度お試しください。"),
+                              QStringLiteral("The sign-in could not be verified. Please try again.")));
+            return;
+        }
+    }
     if (const std::optional<QString> error = firstValue(itemList, QStringLiteral("error"))) {
         // The value comes from whoever sent the request: escape it before it goes into the page.
         respond(socket, Lf(QStringLiteral("認証がキャンセルされました（%@）。"),
                            QStringLiteral("Sign-in was cancelled (%@)."), error->toHtmlEscaped()));
         finish(OAuthError::badResponse(QStringLiteral("oauth error: ") + *error));
         return;
-    }
-    // Only a request with a query can be a redirect: one without (the browser's icon request, which may
-    // come first) is answered below and the listener keeps waiting.
-    if (m_expectedState && items) {
-        const std::optional<QString> state = firstValue(itemList, QStringLiteral("state"));
-        if (!state || *state != *m_expectedState) {
-            respond(socket, L(QStringLiteral("戻りの合言葉が一致しませんでした。もう一度お試しください。"),
-                              QStringLiteral("The sign-in could not be verified. Please try again.")));
-            finish(OAuthError::badResponse(QStringLiteral("state mismatch")));
-            return;
-        }
     }
     if (const std::optional<QString> code = firstValue(itemList, QStringLiteral("code"))) {
         respond(

@@ -28,7 +28,9 @@ public:
 // The one-shot HTTP listener on 127.0.0.1 that receives the browser's redirect at the end of an OAuth
 // sign-in. It answers every request with a small page in the interface language and hands the
 // authorisation code, or the failure, once to the waiting sign-in; then it stops listening. Requests
-// without a code (a browser's icon request) are answered and the listener keeps waiting.
+// without a code (a browser's icon request) are answered and the listener keeps waiting. With an expected
+// state, a request with a query that does not carry it (a code or an error alike) is answered and ends
+// nothing. At most kMaxConnections connections are open at once; more are closed at once.
 //
 // Lives on the thread that runs its event loop (the main thread). Destroying it closes the listener, and a
 // sign-in still waiting then fails with OAuthError::noCode.
@@ -37,6 +39,7 @@ class LoopbackServer : public QObject {
 
 public:
     static constexpr qsizetype kMaxRequestHeadBytes = 65536;
+    static constexpr int kMaxConnections = 8;
     static constexpr std::chrono::milliseconds kDefaultWaitLimit = std::chrono::minutes(10);
     static constexpr std::chrono::milliseconds kDefaultRequestTimeLimit = std::chrono::seconds(30);
 
@@ -49,8 +52,8 @@ public:
     QCoro::Task<quint16> start(std::optional<quint16> port = std::nullopt);
 
     // The authorisation code of the redirect. Throws OAuthError::badResponse for an error redirect
-    // ("oauth error: " and the provider's error) or a wrong state ("state mismatch"), and
-    // OAuthError::noCode when the listener has already finished or the wait limit has passed.
+    // ("oauth error: " and the provider's error), and OAuthError::noCode when the listener has already
+    // finished or the wait limit has passed.
     QCoro::Task<QString> waitForCode();
 
     // Tests shorten these. The wait limit counts from start(); the request limit from each connection.
@@ -86,6 +89,7 @@ private:
     QTimer m_waitTimer;
     QHash<QTcpSocket*, QByteArray> m_pendingRequests;  // bytes received so far, until the head is complete
     std::shared_ptr<Waiter> m_waiter;
+    int m_openConnections = 0;
     bool m_finished = false;
     std::optional<QString> m_expectedState;
     std::chrono::milliseconds m_waitLimit = kDefaultWaitLimit;

@@ -4,6 +4,7 @@
 
 #include "foundation/clock.h"
 #include "foundation/sync_log.h"
+#include "foundation/text_chooser.h"
 #include "platform/secret_store.h"
 #include "services/reply_timeout.h"
 #include "services/service_network.h"
@@ -217,7 +218,8 @@ QCoro::Task<QString> NetworkZoomService::relayAnswerMember(QString operation, QJ
     const QByteArray reply = co_await relayRequest(QByteArrayLiteral("POST"), operation, std::nullopt, body);
     const QJsonValue value = QJsonDocument::fromJson(reply).object().value(key);
     if (!value.isString()) {
-        throw ZoomError::decode(utf8TextOrEmpty(reply));
+        throw ZoomError::decode(
+            Lf(QStringLiteral("%@ がありません"), QStringLiteral("The response had no %@"), key));
     }
     co_return value.toString();
 }

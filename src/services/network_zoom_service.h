@@ -71,7 +71,7 @@ public:
 
     [[nodiscard]] bool isConnectionPending() const override;
     QCoro::Task<> connect() override;
-    QCoro::Task<> redeemHandoff(QString handoff) override;
+    QCoro::Task<> redeemHandoff(QString handoff, QString state) override;
     QCoro::Task<> disconnect() override;
 
     QCoro::Task<QString> fetchAccountEmail() override;
@@ -100,7 +100,7 @@ public:
     // ones.
     QCoro::Task<QString> serverToServerToken();
     // The string member `key` of the answer to a POST of `body` to the relay without a bearer; throws
-    // ZoomError::decode with the answer's text when it has none.
+    // ZoomError::decode naming the member (never the answer, which may hold other secrets) when it has none.
     QCoro::Task<QString> relayAnswerMember(QString operation, QJsonObject body, QString key);
     [[nodiscard]] const std::optional<CachedToken>& cachedToken() const { return m_cachedToken; }
     void setCachedToken(std::optional<CachedToken> token) { m_cachedToken = std::move(token); }
@@ -124,8 +124,9 @@ private:
     // A request to Zoom's REST interface with the access token; gives the answer of any status.
     QCoro::Task<HttpAnswer> zoomApiRequest(QByteArray method, QString path, std::optional<QJsonObject> body);
 
-    // The hand-off's part of a sign-in: trades it for a session and stores that.
-    QCoro::Task<> redeem(QString handoff);
+    // The hand-off's part of a sign-in: trades it, with the sign-in's verifier, for a session and stores
+    // that.
+    QCoro::Task<> redeem(QString handoff, QString verifier);
     static QCoro::Task<> forwardListenerAnswer(std::shared_ptr<SignIn> signIn, LoopbackServer* listener);
     // Settles a waiting sign-in with `outcome` (null: connected) and closes its listener.
     void endSignIn(std::shared_ptr<SignIn> signIn, std::exception_ptr outcome);

@@ -1,4 +1,5 @@
 // The browser sign-in to Zoom through the product's relay, the hand-off that completes it, and signing out.
+#include "foundation/secret_comparison.h"
 #include "foundation/sync_log.h"
 #include "logic/pkce.h"
 #include "platform/url_opener.h"
@@ -17,6 +18,9 @@ struct NetworkZoomService::SignIn {
     using Outcome = std::variant<QString, std::exception_ptr>;
 
     std::unique_ptr<LoopbackServer> listener;
+    // Its PKCE values: the state that its answer must carry, and the verifier the relay checks.
+    QString state;
+    QString verifier;
     // A hand-off is being redeemed for it: the listener's answer no longer counts.
     bool claimedByHandoff = false;
     std::optional<Outcome> outcome;
@@ -90,6 +94,8 @@ QCoro::Task<> NetworkZoomService::connect() {
     const QString state = pkceRandomString(32);
 
     auto signIn = std::make_shared<SignIn>();
+    signIn->state = state;
+    signIn->verifier = verifier;
     signIn->listener = std::make_unique<LoopbackServer>(state);
     signIn->listener->setWaitLimit(m_options.signInWaitLimit);
     co_await signIn->listener->start(m_options.loopbackPort);
@@ -126,34 +132,37 @@ QCoro::Task<> NetworkZoomService::connect() {
     const QJsonObject exchange{{QStringLiteral("code"), *code}, {QStringLiteral("code_verifier"), verifier}};
     const QString handoff =
         co_await relayAnswerMember(QStringLiteral("exchange"), exchange, QStringLiteral("handoff"));
-    co_await redeem(handoff);
+    co_await redeem(handoff, verifier);
     SyncLog::log(QStringLiteral("Zoom: サインインしました"));
 }
 
-QCoro::Task<> NetworkZoomService::redeem(QString handoff) {
-    const QJsonObject body{{QStringLiteral("handoff"), handoff}};
+QCoro::Task<> NetworkZoomService::redeem(QString handoff, QString verifier) {
+    // The relay gives the session only for the verifier of the challenge that the sign-in began with.
+    const QJsonObject body{{QStringLiteral("handoff"), handoff}, {QStringLiteral("code_verifier"), verifier}};
     const QString session =
         co_await relayAnswerMember(QStringLiteral("redeem"), body, QStringLiteral("session"));
     co_await storeRelaySession(session);
 }
 
-QCoro::Task<> NetworkZoomService::redeemHandoff(QString handoff) {
-    // A sign-in waiting here is answered by this hand-off: its listener stops, and it ends as this ends.
-    std::shared_ptr<SignIn> waiting;
-    if (isConnectionPending()) {
-        waiting = m_signIn;
-        waiting->claimedByHandoff = true;
-        waiting->listener.reset();
+QCoro::Task<> NetworkZoomService::redeemHandoff(QString handoff, QString state) {
+    // Only the sign-in that waits here, and only with its own state: any web page can open the application's
+    // address, and a hand-off of a sign-in that someone else ran through the relay would connect their
+    // account in place of the user's.
+    if (!isConnectionPending() || !sameSecret(state, m_signIn->state)) {
+        SyncLog::log(QStringLiteral("Zoom: 待機中のサインインのものではない引き継ぎを断りました"));
+        throw OAuthError::badResponse(QStringLiteral("state mismatch"));
     }
+    // The waiting sign-in is answered by this hand-off: its listener stops, and it ends as this ends.
+    const std::shared_ptr<SignIn> waiting = m_signIn;
+    waiting->claimedByHandoff = true;
+    waiting->listener.reset();
     std::exception_ptr failure;
     try {
-        co_await redeem(std::move(handoff));
+        co_await redeem(std::move(handoff), waiting->verifier);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (waiting) {
-        endSignIn(waiting, failure);
-    }
+    endSignIn(waiting, failure);
     if (failure) {
         std::rethrow_exception(failure);
     }

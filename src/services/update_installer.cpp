@@ -1,12 +1,14 @@
 #include "services/update_installer.h"
 
 #include "foundation/endpoints.h"
+#include "foundation/sync_log.h"
 #include "foundation/text_chooser.h"
 #include "logic/update_manifest.h"
 #include "platform/signature_check.h"
 #include "platform/zip_extraction.h"
 #include "services/reply_timeout.h"
 #include "services/service_network.h"
+#include "services/update_checker.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -85,12 +87,32 @@ QString signatureFailureText() {
              QStringLiteral("The download's signature could not be verified."));
 }
 
-// What the worker thread found: a problem, a bad signature, or the new copy's folder.
+// What the worker thread found: a problem, a bad signature, or the new copy's folder and version.
 struct Unpacked {
     bool signatureFailed = false;
     std::optional<ZipExtraction::Problem> problem;
     std::optional<QString> newCopy;
+    std::optional<QString> version;
 };
+
+// Nothing when `version` may replace the running copy, else the refusal's text; the refusal is logged.
+std::optional<QString> refusedVersion(const std::optional<QString>& version) {
+    const QString running = UpdateChecker::localVersion();
+    if (!version) {
+        SyncLog::log(QStringLiteral("アップデートを中止しました: アーカイブに版の記載がありません"));
+        return L(QStringLiteral("アップデートに版の記載がありません。"),
+                 QStringLiteral("The update does not say which version it is."));
+    }
+    if (!UpdateManifest::isNewerVersion(*version, running)) {
+        SyncLog::log(
+            QStringLiteral("アップデートを中止しました: アーカイブの版 %1 は今の版 %2 より新しくありません")
+                .arg(*version, running));
+        return Lf(QStringLiteral("アップデートの版 %1$@ は、今の版 %2$@ より新しくありません。"),
+                  QStringLiteral("The update's version %1$@ is not newer than this version, %2$@."), *version,
+                  running);
+    }
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -110,6 +132,19 @@ std::optional<QString> rootOf(const QString& executablePath) {
         return std::nullopt;
     }
     return root;
+}
+
+std::optional<QString> versionOf(const QString& root) {
+    const QString path = QDir(root).filePath(QLatin1String(kVersionFile));
+    QFile file(path);
+    if (!isRegularFile(path) || file.size() > kMaxVersionFileBytes || !file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    const QString version = QString::fromUtf8(file.read(kMaxVersionFileBytes)).trimmed();
+    if (version.isEmpty()) {
+        return std::nullopt;
+    }
+    return version;
 }
 
 std::optional<QString> findNewCopy(const QString& folder) {
@@ -287,6 +322,9 @@ QCoro::Task<std::optional<QString>> UpdateInstaller::unpackAndSwap(QString root,
         if (!result.problem) {
             result.newCopy = PortableInstall::findNewCopy(extracted);
         }
+        if (result.newCopy) {
+            result.version = PortableInstall::versionOf(*result.newCopy);
+        }
         return result;
     });
     const Unpacked unpacked = co_await work;
@@ -298,6 +336,9 @@ QCoro::Task<std::optional<QString>> UpdateInstaller::unpackAndSwap(QString root,
     }
     if (!unpacked.newCopy) {
         co_return QString();
+    }
+    if (std::optional<QString> refusal = refusedVersion(unpacked.version)) {
+        co_return refusal;
     }
 
     const QString backup = root + QStringLiteral(".bak");

@@ -35,11 +35,18 @@ namespace PortableInstall {
 
 inline constexpr const char* kMarker = "daymosaic-portable";
 inline constexpr const char* kExecutable = "bin/daymosaic";
+// Beside the marker: the copy's version as text ("2.1"). Inside a signed archive it is what the signature
+// vouches for, unlike the manifest's "version".
+inline constexpr const char* kVersionFile = "daymosaic-version";
+inline constexpr qint64 kMaxVersionFileBytes = 64;
 
 // The root of the copy whose executable is `executablePath` (symlinks resolved), when this copy may
 // replace itself: the executable is <root>/bin/daymosaic, <root> holds the marker, and <root> and its
 // parent belong to this user and are writable by them. Nothing for any other installation.
 [[nodiscard]] std::optional<QString> rootOf(const QString& executablePath);
+// The version named by the version file of the copy at `root` (a regular file of at most
+// kMaxVersionFileBytes, white space trimmed); nothing when there is no such file or it is empty.
+[[nodiscard]] std::optional<QString> versionOf(const QString& root);
 // The first folder under `folder`, breadth first (entries of a folder in name order), that holds the
 // marker and an executable regular file bin/daymosaic. Symbolic links are never followed.
 [[nodiscard]] std::optional<QString> findNewCopy(const QString& folder);
@@ -48,8 +55,10 @@ inline constexpr const char* kExecutable = "bin/daymosaic";
 
 // Installs a signed update archive over a portable copy: downloads it next to the copy (so that the
 // exchange is a rename on one file system), checks its Ed25519 signature, unpacks it on a worker thread,
-// exchanges the folders keeping the old one as "<root>.bak", starts the new copy and quits once it
-// answers; without an answer the old copy is put back. One installation at a time.
+// refuses a copy whose version file does not name a version newer than the running one (an old archive is
+// signed as well as a new one: nothing may roll the application back), exchanges the folders keeping the
+// old one as "<root>.bak", starts the new copy and quits once it answers; without an answer the old copy
+// is put back. One installation at a time.
 class UpdateInstaller final : public QObject {
     Q_OBJECT
 

@@ -92,8 +92,11 @@ public:
     [[nodiscard]] virtual bool isConnectionPending() const = 0;
     // The browser sign-in; on success a relay session is stored. A sign-in still waiting fails.
     virtual QCoro::Task<> connect() = 0;
-    // Turns a hand-off value into a stored relay session. A sign-in that waits ends with this outcome.
-    virtual QCoro::Task<> redeemHandoff(QString handoff) = 0;
+    // Turns a hand-off value from the application's address into a stored relay session for the sign-in that
+    // waits here, which ends with this outcome. `state` must be that sign-in's state (compared in constant
+    // time); otherwise, and when none waits, throws OAuthError::badResponse ("state mismatch"), sends nothing
+    // and leaves a waiting sign-in waiting.
+    virtual QCoro::Task<> redeemHandoff(QString handoff, QString state) = 0;
     // Ends the user connection at the relay (failures ignored) and forgets it here. Never fails.
     virtual QCoro::Task<> disconnect() = 0;
 

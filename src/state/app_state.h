@@ -322,9 +322,10 @@ public:
     // --- Zoom connection --------------------------------------------------------------------------------
     // Sets `zoomConfigured` from the service: a user connection, else complete credentials.
     QCoro::Task<> refreshZoomStatus();
-    // The browser sign-in, and its completion by a hand-off value from the application's address. Both
-    // return the failure's message, nothing on success; a success leaves `zoomAccountEmail` absent.
-    QCoro::Task<std::optional<QString>> completeZoomHandoff(QString handoff);
+    // The browser sign-in, and its completion by a hand-off value (with the sign-in's state) from the
+    // application's address. Both return the failure's message, nothing on success; a success sets
+    // `zoomAccountEmail` to the connected account (absent when it cannot be read).
+    QCoro::Task<std::optional<QString>> completeZoomHandoff(QString handoff, QString state);
     QCoro::Task<std::optional<QString>> connectZoom();
     // Ends the user connection; complete credentials keep the application configured.
     QCoro::Task<> disconnectZoom();

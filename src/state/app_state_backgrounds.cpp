@@ -1,6 +1,7 @@
 // The background files and travel mode as operations of the state; the work is the background
 // controller's.
 #include "foundation/clock.h"
+#include "foundation/private_files.h"
 #include "logic/auto_background.h"
 #include "platform/preferences_store.h"
 #include "state/app_state.h"
@@ -17,7 +18,7 @@ QString AppState::backgroundsDirectory() {
     static QString made;
     const QString folder = appSupportDirectory() + QStringLiteral("/backgrounds");
     const QMutexLocker locked(&lock);
-    if (folder != made && QDir().mkpath(folder)) {
+    if (folder != made && PrivateFiles::makeFolder(folder)) {
         made = folder;
     }
     return folder;

@@ -1,13 +1,13 @@
 // The user's name and picture from the Google profile, and the greeting of the main window's title.
 #include "foundation/app_time_zone.h"
 #include "foundation/clock.h"
+#include "foundation/private_files.h"
 #include "foundation/text_chooser.h"
 #include "services/oauth_manager.h"
 #include "services/picture_downloader.h"
 #include "state/app_state.h"
 
 #include <QPointer>
-#include <QSaveFile>
 #include <QUrl>
 
 namespace {
@@ -87,10 +87,7 @@ QCoro::Task<> AppState::refreshProfile() {
     }
     userAvatar = image;
     // The bytes as they came, so the next launch shows the same picture before any download.
-    QSaveFile file(avatarURL());
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()) {
-        file.commit();
-    }
+    PrivateFiles::writeAtomically(avatarURL(), bytes);
 }
 
 QString AppState::greetingText() const {

@@ -21,9 +21,9 @@ QCoro::Task<> AppState::refreshZoomStatus() {
 
 namespace {
 
-// One way of connecting: on success the state shows a connection (the account is fetched later, by the
-// settings pane); on failure it asks the service what is configured now and gives the failure's message.
-// A keyring that refused the session changed nothing, so nothing is asked then.
+// One way of connecting: on success the state shows a connection and the account it reaches, so that the
+// user sees whose Zoom was connected; on failure it asks the service what is configured now and gives the
+// failure's message. A keyring that refused the session changed nothing, so nothing is asked then.
 QCoro::Task<std::optional<QString>> finishConnection(QPointer<AppState> state, QCoro::Task<> attempt) {
     std::exception_ptr failure;
     try {
@@ -32,9 +32,19 @@ QCoro::Task<std::optional<QString>> finishConnection(QPointer<AppState> state, Q
         failure = std::current_exception();
     }
     if (!failure) {
+        if (!state) {
+            co_return std::nullopt;
+        }
+        state->zoomConfigured = true;
+        state->zoomAccountEmail = std::nullopt;
+        std::optional<QString> email;
+        try {
+            email = co_await state->zoom().fetchAccountEmail();
+        } catch (...) {
+            // The connection stands; the status then reads "Connected" without an address.
+        }
         if (state) {
-            state->zoomConfigured = true;
-            state->zoomAccountEmail = std::nullopt;
+            state->zoomAccountEmail = email;
         }
         co_return std::nullopt;
     }
@@ -53,8 +63,9 @@ QCoro::Task<std::optional<QString>> finishConnection(QPointer<AppState> state, Q
 
 }  // namespace
 
-QCoro::Task<std::optional<QString>> AppState::completeZoomHandoff(QString handoff) {
-    return finishConnection(QPointer<AppState>(this), zoom().redeemHandoff(std::move(handoff)));
+QCoro::Task<std::optional<QString>> AppState::completeZoomHandoff(QString handoff, QString state) {
+    return finishConnection(QPointer<AppState>(this),
+                            zoom().redeemHandoff(std::move(handoff), std::move(state)));
 }
 
 QCoro::Task<std::optional<QString>> AppState::connectZoom() {

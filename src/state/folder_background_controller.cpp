@@ -2,6 +2,7 @@
 
 #include "foundation/app_error.h"
 #include "foundation/clock.h"
+#include "foundation/private_files.h"
 #include "foundation/sync_log.h"
 #include "foundation/text_chooser.h"
 #include "logic/auto_background.h"
@@ -71,7 +72,7 @@ std::optional<QString> copyFile(const QString& source, const QString& destinatio
         return in.errorString();
     }
     QSaveFile out(destination);
-    if (!out.open(QIODevice::WriteOnly)) {
+    if (!PrivateFiles::openForWriting(out)) {
         return out.errorString();
     }
     QByteArray buffer;

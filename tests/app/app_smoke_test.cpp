@@ -7,6 +7,8 @@
 #include "support/patience.h"
 
 #include "foundation/clock.h"
+#include "foundation/private_files.h"
+#include "foundation/sync_log.h"
 #include "platform/libsecret_secret_store.h"
 #include "services/google_oauth_client.h"
 #include "services/google_token_store.h"
@@ -14,13 +16,13 @@
 #include "support/await_task.h"
 #include "support/fake_google_server.h"
 #include "support/private_keyring.h"
+#include "support/scoped_umask.h"
 #include "support/temp_home.h"
 #include "views/month/month_view.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -64,6 +66,7 @@ QStringList chipTitles(const MonthView& month) {
 
 TEST(ApplicationSmoke, StartsShowsTheAccountsEventsAndQuits) {
     START_PRIVATE_KEYRING_OR_SKIP();
+    const ScopedUmask desktopUmask(022);
     TempHome home;
     FakeGoogleServer google;
     google.addAccount(kAccount, QStringLiteral("smoke-token"), QStringLiteral("Asia/Tokyo"));
@@ -84,11 +87,9 @@ TEST(ApplicationSmoke, StartsShowsTheAccountsEventsAndQuits) {
     token.expiry_date = double(Clock::shared().now().addDays(1).toMSecsSinceEpoch());
     awaitTask(secrets.save(GoogleTokenStore::kKeychainService, kAccount, encodeTokenRecord(token)));
     // The tokens were issued for the client in use, so the start-up keeps them.
-    QDir().mkpath(QFileInfo(GoogleTokenStore::clientIdFilePath()).absolutePath());
-    QSaveFile marker(GoogleTokenStore::clientIdFilePath());
-    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
-    marker.write(GoogleOAuthClient::current().clientId.toUtf8());
-    ASSERT_TRUE(marker.commit());
+    ASSERT_EQ(PrivateFiles::writeAtomically(GoogleTokenStore::clientIdFilePath(),
+                                            GoogleOAuthClient::current().clientId.toUtf8()),
+              std::nullopt);
 
     {
         DaymosaicApp app(false);
@@ -116,6 +117,11 @@ TEST(ApplicationSmoke, StartsShowsTheAccountsEventsAndQuits) {
         QCoreApplication::processEvents();
     }
     SecretStore::setShared(nullptr);
+    // What the first start wrote (the log, the local store, the schedule of notifications) is the user's
+    // alone.
+    SyncLog::waitForIdle();
+    const QStringList written = expectOwnerOnlyTree(home.dataHome() + QStringLiteral("/daymosaic"));
+    EXPECT_TRUE(written.contains(QStringLiteral("sync.log"))) << written.join(u',').toStdString();
 }
 
 }  // namespace

@@ -3,14 +3,18 @@
 #include "app/incoming_url_handler.h"
 
 #include "foundation/sync_log.h"
+#include "logic/pkce.h"
 #include "state/state_fakes.h"
+#include "state/zoom_state.h"
 #include "support/await_task.h"
+#include "support/locale_scopes.h"
 #include "support/sync_log_messages.h"
 #include "support/temp_home.h"
 #include "support/zoom_service_stub.h"
 
 #include <QFile>
 #include <QTest>
+#include <QUrlQuery>
 
 namespace {
 
@@ -21,12 +25,14 @@ public:
     std::optional<QString> failure;  // the redemption fails with this description
     std::shared_ptr<Gate> holdRedemption;
     QStringList redeemed;
+    QStringList states;  // the state each redemption was given
     int connects = 0;
 
     QCoro::Task<bool> isConfigured() override { co_return !redeemed.isEmpty(); }
     [[nodiscard]] bool isConnectionPending() const override { return pending; }
-    QCoro::Task<> redeemHandoff(QString handoff) override {
+    QCoro::Task<> redeemHandoff(QString handoff, QString state) override {
         redeemed.append(handoff);
+        states.append(state);
         if (const std::shared_ptr<Gate> gate = holdRedemption) {
             co_await gate->wait();
         }
@@ -113,15 +119,16 @@ TEST_F(IncomingURLTest, AHandoffIsRefusedUnlessAConnectionWaits) {
 
 TEST_F(IncomingURLTest, AWaitingConnectionTakesTheFirstHandoffOnce) {
     m_zoom.pending = true;
-    const QStringList log =
-        open(QStringLiteral("daymosaic://zoom/done?handoff=first%20value&handoff=second"));
+    const QStringList log = open(
+        QStringLiteral("daymosaic://zoom/done?handoff=first%20value&state=s%2D1&handoff=second&state=s2"));
     EXPECT_EQ(log, (QStringList{"外部から呼び出し daymosaic://zoom/done", kConnected}));
     EXPECT_EQ(m_zoom.redeemed, QStringList{"first value"});
+    EXPECT_EQ(m_zoom.states, QStringList{"s-1"}) << "the first state goes with it";
     EXPECT_EQ(m_settingsShown, 1);
     EXPECT_TRUE(m_state->zoomConfigured.value());
-    EXPECT_EQ(m_state->zoomAccountEmail.value(), std::nullopt) << "the account is fetched by the settings";
     for (const QString& line : logLines()) {
         EXPECT_FALSE(line.contains(QLatin1String("first"))) << "the value is never logged";
+        EXPECT_FALSE(line.contains(QLatin1String("s-1"))) << "nor the state";
     }
 
     // The connection no longer waits: a replay is refused.
@@ -149,6 +156,50 @@ TEST_F(IncomingURLTest, AFailedRedemptionIsLoggedAndOpensNothing) {
                                 "Zoom 連携に失敗: 引き継ぎコードの期限が切れています"}));
     EXPECT_EQ(m_settingsShown, 0);
     EXPECT_FALSE(m_handler->isRedeeming());
+}
+
+// Over the network service and the fake relay: a web page can open the application's address with a
+// hand-off of a sign-in that it ran itself; only the waiting sign-in's own state lets a hand-off through.
+TEST(IncomingURLOverTheRelay, AHandoffWithoutOrWithAnotherStateIsRefusedWhileASignInWaits) {
+    const InterfaceLanguage english{QStringLiteral("en")};
+    ZoomState zoom;
+    int settingsShown = 0;
+    IncomingURLHandler handler(*zoom.state, [&settingsShown] { ++settingsShown; });
+    QCoro::Task<std::optional<QString>> connecting = zoom.state->connectZoom();
+    ASSERT_TRUE(waitUntil([&zoom] { return !zoom.rig.browser.opened().isEmpty(); }));
+    const QUrlQuery consent(zoom.rig.browser.opened().last());
+    const QString state = consent.queryItemValue(QStringLiteral("state"));
+    const auto open = [&handler](const QString& url) {
+        handler.open(QUrl(url));
+        EXPECT_TRUE(waitUntil([&handler] { return !handler.isRedeeming(); }));
+    };
+
+    const QString attackers = zoom.rig.zoom.issueHandoff(QStringLiteral("attacker@example.com"),
+                                                         Pkce::codeChallengeS256(QStringLiteral("theirs")));
+    for (const QString& query :
+         {QStringLiteral("handoff=") + attackers, QStringLiteral("handoff=%1&state=forged").arg(attackers),
+          QStringLiteral("state=&handoff=%1&state=%2").arg(attackers, state)}) {
+        open(QStringLiteral("daymosaic://zoom?") + query);
+        EXPECT_TRUE(syncLogMessages().last().startsWith(QStringLiteral("Zoom 連携に失敗: ")))
+            << query.toStdString();
+        EXPECT_TRUE(zoom.rig.service.isConnectionPending()) << "the user's sign-in still waits";
+    }
+    EXPECT_TRUE(zoom.rig.zoom.requestsTo("POST", "/api/zoom/redeem").isEmpty());
+    EXPECT_EQ(zoom.rig.session(), std::nullopt);
+    EXPECT_EQ(settingsShown, 0);
+
+    // The relay's page hands the user's own sign-in over with its state.
+    const QString own = zoom.rig.zoom.issueHandoff(QStringLiteral("user@example.com"),
+                                                   consent.queryItemValue(QStringLiteral("code_challenge")));
+    open(QStringLiteral("daymosaic://zoom?handoff=%1&state=%2").arg(own, state));
+    EXPECT_EQ(syncLogMessages().last(), kConnected);
+    EXPECT_EQ(settingsShown, 1);
+    EXPECT_EQ(awaitTask(std::move(connecting)), std::nullopt);
+    ASSERT_TRUE(zoom.rig.session());
+    EXPECT_EQ(zoom.rig.zoom.sessionUser(QString::fromUtf8(*zoom.rig.session())),
+              QStringLiteral("user@example.com"));
+    EXPECT_EQ(zoom.state->zoomAccountEmail.value(), QStringLiteral("user@example.com"))
+        << "the settings show whose Zoom was connected";
 }
 
 }  // namespace

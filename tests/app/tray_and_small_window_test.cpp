@@ -10,9 +10,20 @@
 #include "views/style/day_icon.h"
 
 #include <QAction>
+#include <QTextDocument>
 #include <QToolButton>
 
 namespace {
+
+// What the tooltip shows: Qt takes a text that looks like markup as rich text.
+QString shownText(const QString& toolTip) {
+    if (!Qt::mightBeRichText(toolTip)) {
+        return toolTip;
+    }
+    QTextDocument document;
+    document.setHtml(toolTip);
+    return document.toPlainText();
+}
 
 class TrayTest : public BehaviourFixture {
 protected:
@@ -38,11 +49,20 @@ TEST_F(TrayTest, ShowsTheLabelOfTheMomentAndFollowsTheState) {
     CalendarEvent next =
         eventAt(QStringLiteral("e1"), QStringLiteral("Design review"), m_clock.now().addSecs(600));
     m_state->nextEvent = next;
-    EXPECT_EQ(tray.trayIcon().toolTip(), QStringLiteral("Design review · in 10 min"));
+    EXPECT_EQ(shownText(tray.trayIcon().toolTip()), QStringLiteral("Design review · in 10 min"));
     // The countdown moves on with the clock at the next tick.
     m_clock.advance(300);
     tray.refresh();
-    EXPECT_EQ(tray.trayIcon().toolTip(), QStringLiteral("Design review · in 5 min"));
+    EXPECT_EQ(shownText(tray.trayIcon().toolTip()), QStringLiteral("Design review · in 5 min"));
+
+    // A title with markup in it (an invitation's sender chooses it) shows as written.
+    for (const QString& title : {QStringLiteral("<b>R&D</b>"), QStringLiteral("<img src=x>&amp;"),
+                                 QStringLiteral("Q&A &lt;tea&gt;")}) {
+        next.summary = title;
+        m_state->nextEvent = next;
+        EXPECT_EQ(shownText(tray.trayIcon().toolTip()), title + QStringLiteral(" · in 5 min"))
+            << tray.trayIcon().toolTip().toStdString();
+    }
 
     m_state->menuBarIconRaw = QStringLiteral("weather");
     WeatherInfo weather;
@@ -50,7 +70,7 @@ TEST_F(TrayTest, ShowsTheLabelOfTheMomentAndFollowsTheState) {
     weather.currentCode = 3;
     m_state->weather = weather;
     EXPECT_NE(tray.trayIcon().icon().cacheKey(), makeDayIcon(today).cacheKey());
-    EXPECT_TRUE(tray.trayIcon().toolTip().startsWith(QStringLiteral("23°\n")))
+    EXPECT_TRUE(shownText(tray.trayIcon().toolTip()).startsWith(QStringLiteral("23°\n")))
         << tray.trayIcon().toolTip().toStdString();
 }
 

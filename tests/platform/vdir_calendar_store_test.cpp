@@ -1,5 +1,6 @@
 // The local store's layout, access status and single events, against real files.
 #include "platform/vdir_calendar_store.h"
+#include "support/scoped_umask.h"
 #include "support/sync_log_messages.h"
 #include "vdir_store_fixture.h"
 
@@ -417,6 +418,35 @@ TEST_F(VdirStoreTest, AChangedTimeZonePlacesFloatingTimesAnew) {
     const QDateTime berlin(QDate(2024, 3, 5), QTime(9, 0), Qt::UTC);
     EXPECT_EQ(starts(), (QList<QDateTime>{berlin, berlin.addDays(1), berlin.addDays(2)}));
     setAppTimeZone(QStringLiteral("Asia/Tokyo"));
+}
+
+TEST_F(VdirStoreTest, AFileOfAnotherToolKeepsItsModeAndOurNewFilesAreTheUsersAlone) {
+    std::optional<ScopedUmask> wide(std::in_place, 022);
+    const QString calendarId = grantedCalendar();
+    putFile(calendarId, QStringLiteral("synced.ics"),
+            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\nBEGIN:VEVENT\r\nUID:synced\r\n"
+            "DTSTART:20240305T010000Z\r\nDTEND:20240305T020000Z\r\nSUMMARY:shared\r\nEND:VEVENT\r\n"
+            "END:VCALENDAR\r\n");
+    const QString synced = root() + QLatin1Char('/') + calendarId + QStringLiteral("/synced.ics");
+    ASSERT_EQ(::chmod(QFile::encodeName(synced).constData(), 0640), 0);
+    const QString id = eventsIn(calendarId, tokyo(2024, 3, 1), tokyo(2024, 4, 1)).first().id;
+
+    store().updateEvent(id, draftOf(QStringLiteral("edited"), tokyo(2024, 3, 5, 10), tokyo(2024, 3, 5, 11)),
+                        StoreSpan::allEvents);
+    const QString created = store().createEvent(
+        calendarId, draftOf(QStringLiteral("new"), tokyo(2024, 3, 6, 10), tokyo(2024, 3, 6, 11)));
+    wide.reset();
+
+    const auto modeOf = [this, &calendarId](const QString& fileName) {
+        return fileModeOf(root() + QLatin1Char('/') + calendarId + QLatin1Char('/') + fileName);
+    };
+    EXPECT_TRUE(fileText(calendarId, QStringLiteral("synced.ics")).contains("SUMMARY:edited"));
+    EXPECT_EQ(modeOf(QStringLiteral("synced.ics")), 0640u);
+    QStringList ours = icsFiles(calendarId);
+    ours.removeAll(QStringLiteral("synced.ics"));
+    ASSERT_EQ(ours.size(), 1) << "the new event " << created.toStdString();
+    EXPECT_EQ(modeOf(ours.first()), 0600u);
+    EXPECT_EQ(modeOf(QStringLiteral("displayname")), 0600u);
 }
 
 }  // namespace

@@ -137,7 +137,9 @@ TEST_F(SignInTest, TheConsentPageAddressHoldsTheFixedParametersInOrderAndThenOur
     LocaleSettings::shared().setSelection(QString());
 }
 
-TEST_F(SignInTest, ARedirectWithAnotherStateIsRefusedAndNothingIsStored) {
+// Anyone on the machine, or a web page through an image address, can reach the listener: a redirect with
+// another state is answered, ends nothing and trades nothing; the browser's own redirect still counts.
+TEST_F(SignInTest, ARedirectWithAnotherStateIsRefusedAndTheSignInWaitsForItsOwn) {
     QCoro::Task<QString> signIn = startSignIn();
     const BrowserAnswer consent = browse(consentPage());
     ASSERT_EQ(consent.status, 302);
@@ -146,21 +148,22 @@ TEST_F(SignInTest, ARedirectWithAnotherStateIsRefusedAndNothingIsStored) {
     query.removeQueryItem(QStringLiteral("state"));
     query.addQueryItem(QStringLiteral("state"), QStringLiteral("forged-state"));
     forged.setQuery(query);
+    QUrl cancelled = forged;
+    cancelled.setQuery(QStringLiteral("error=access_denied"));
 
-    const BrowserAnswer redirect = browse(forged);
-    EXPECT_EQ(redirect.status, 200);
-    EXPECT_TRUE(redirect.page.contains(QStringLiteral("戻りの合言葉が一致しませんでした。")) ||
-                redirect.page.contains(QStringLiteral("The sign-in could not be verified.")))
-        << redirect.page.toStdString();
-    try {
-        awaitTask(std::move(signIn));
-        FAIL() << "a redirect with another state was accepted";
-    } catch (const OAuthError& error) {
-        EXPECT_EQ(error.kind(), OAuthError::Kind::badResponse);
-        EXPECT_EQ(error.payload(), QStringLiteral("state mismatch"));
+    for (const QUrl& address : {forged, cancelled}) {
+        const BrowserAnswer redirect = browse(address);
+        EXPECT_EQ(redirect.status, 200);
+        EXPECT_TRUE(redirect.page.contains(QStringLiteral("戻りの合言葉が一致しませんでした。")) ||
+                    redirect.page.contains(QStringLiteral("The sign-in could not be verified.")))
+            << redirect.page.toStdString();
+        EXPECT_FALSE(signIn.isReady()) << address.toString().toStdString();
     }
     EXPECT_EQ(google.oauth().tokenRequestCount(QStringLiteral("authorization_code")), 0);
     EXPECT_EQ(keyring.itemCount(), 0);
+
+    browse(QUrl::fromEncoded(consent.location));
+    EXPECT_EQ(awaitTask(std::move(signIn)), user);
 }
 
 TEST_F(SignInTest, RefusedConsentEndsTheSignInWithGooglesError) {

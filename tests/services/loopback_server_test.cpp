@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -203,19 +204,6 @@ TEST_F(LoopbackServerTest, RedirectOutcomes) {
          QStringLiteral("abc"),
          {},
          kSignedInPage},
-        {"wrong state",
-         "/?code=abc&state=forged",
-         kState,
-         {},
-         QStringLiteral("state mismatch"),
-         kTryAgainPage},
-        {"missing state", "/?code=abc", kState, {}, QStringLiteral("state mismatch"), kTryAgainPage},
-        {"state without a value",
-         "/?code=abc&state",
-         kState,
-         {},
-         QStringLiteral("state mismatch"),
-         kTryAgainPage},
         {"empty code", "/?state=" + kState.toUtf8() + "&code=", kState, QString(), {}, kSignedInPage},
         {"first of two codes",
          "/?code=first&code=second",
@@ -225,7 +213,7 @@ TEST_F(LoopbackServerTest, RedirectOutcomes) {
          kSignedInPage},
         {"plus stays a plus", "/?code=a+b%20c", std::nullopt, QStringLiteral("a+b c"), {}, kSignedInPage},
         {"error wins over a code",
-         "/?error=access_denied&code=abc",
+         "/?error=access_denied&code=abc&state=" + kState.toUtf8(),
          kState,
          {},
          QStringLiteral("oauth error: access_denied"),
@@ -255,6 +243,63 @@ TEST_F(LoopbackServerTest, RedirectOutcomes) {
         }
         EXPECT_FALSE(started.server->isListening());
     }
+}
+
+// Anyone on the machine, or a web page through an image address, can reach the listener: without the
+// sign-in's state neither a code nor an error ends it.
+TEST_F(LoopbackServerTest, RequestsWithoutTheRightStateAreAnsweredAndTheSignInWaits) {
+    Started started = startServer(kState);
+    const QString almost = kState.left(kState.size() - 1) + QLatin1Char('x');
+    for (const QByteArray& target :
+         {QByteArray("/?code=abc&state=forged"), QByteArray("/?code=abc"), QByteArray("/?code=abc&state"),
+          "/?code=abc&state=" + almost.toUtf8(), QByteArray("/?error=access_denied"),
+          QByteArray("/?error=access_denied&state=forged"), "/?state=" + kState.toUtf8() + "x&code=abc",
+          "/?state=&code=abc&state=" + kState.toUtf8()}) {
+        SCOPED_TRACE(target.toStdString());
+        const Answer answer = browse(started.port, target);
+        EXPECT_TRUE(answer.page().endsWith(QStringLiteral("<div class=\"card\">") + kTryAgainPage +
+                                           QStringLiteral("</div></body></html>")))
+            << answer.page().toStdString();
+        EXPECT_FALSE(started.wait->isReady());
+        EXPECT_TRUE(started.server->isListening());
+    }
+    browse(started.port, "/?code=real&state=" + kState.toUtf8());
+    EXPECT_EQ(awaitTask(std::move(*started.wait)), QStringLiteral("real"));
+
+    // An error redirect that carries the state still ends the sign-in.
+    Started cancelled = startServer(kState);
+    browse(cancelled.port, "/?state=" + kState.toUtf8() + "&error=access_denied");
+    try {
+        awaitTask(std::move(*cancelled.wait));
+        ADD_FAILURE() << "the cancelled sign-in delivered a code";
+    } catch (const OAuthError& error) {
+        EXPECT_EQ(error.payload(), QStringLiteral("oauth error: access_denied"));
+    }
+}
+
+TEST_F(LoopbackServerTest, NoMoreThanEightConnectionsAreOpenAtOnce) {
+    Started started = startServer(kState);
+    std::vector<std::unique_ptr<BrowserConnection>> held;
+    for (int i = 0; i < LoopbackServer::kMaxConnections; ++i) {
+        held.push_back(std::make_unique<BrowserConnection>(started.port));
+        held.back()->send("GET /?code=held HTTP/1.1\r\n");  // a head that never ends
+    }
+    for (const auto& connection : held) {
+        EXPECT_TRUE(connection->stillOpenWithoutAnswer());
+    }
+    BrowserConnection ninth(started.port);
+    EXPECT_TRUE(ninth.closedWithoutAnswer()) << "the ninth connection is refused";
+    EXPECT_FALSE(started.wait->isReady());
+
+    // Once one of them is gone, the browser gets through again.
+    held.front()->close();
+    held.erase(held.begin());
+    EXPECT_TRUE(runUntil([&] {
+        BrowserConnection next(started.port);
+        next.send(getRequest("/?code=after&state=" + kState.toUtf8()));
+        return next.answer().page().contains(kSignedInPage);
+    }));
+    EXPECT_EQ(awaitTask(std::move(*started.wait)), QStringLiteral("after"));
 }
 
 TEST_F(LoopbackServerTest, RequestsWithoutACodeOrUnreadableOnesLeaveItWaiting) {

@@ -8,6 +8,7 @@
 #include "support/qstring_printer.h"
 #include "support/recording_url_opener.h"
 #include "support/scoped_environment.h"
+#include "support/sync_log_messages.h"
 #include "support/update_archives.h"
 
 #include <QDeadlineTimer>
@@ -185,6 +186,43 @@ TEST_F(UpdateInstallationTest, ArchivesThatAreNotTheSignedReleaseChangeNothing) 
         ASSERT_EQ(m_alerts.kinds(), (QStringList{QStringLiteral("offer"), QStringLiteral("failure")}))
             << c.what;
         EXPECT_EQ(m_alerts.shown[1].text, c.alert) << c.what;
+    }
+    EXPECT_TRUE(m_relauncher.steps.isEmpty());
+}
+
+// The signature covers the archive, not the manifest: a server that serves an older release, validly
+// signed, under a newer "version" must not roll the copy back. The version inside the archive counts.
+TEST_F(UpdateInstallationTest, ASignedArchiveOfAnOlderOrTheSameVersionIsRefused) {
+    QList<ZipEntry> unversioned = portableCopyEntries(QStringLiteral("Daymosaic/"), "2.0");
+    unversioned.removeIf(
+        [](const ZipEntry& entry) { return entry.name.endsWith(QLatin1String("daymosaic-version")); });
+    struct Case {
+        const char* what;
+        QByteArray archive;
+        QString alert;
+        QString logged;  // the start of the sync log's line
+    };
+    const QString notNewer = QStringLiteral("アップデートを中止しました: アーカイブの版 ");
+    const QString unnamed = QStringLiteral("アップデートを中止しました: アーカイブに版の記載がありません");
+    const Case cases[] = {
+        {"older", zipOf(portableCopyEntries(QStringLiteral("Daymosaic/"), "1.8.5")),
+         QStringLiteral("The update failed\nThe update's version 1.8.5 is not newer than this version, 1.9."),
+         notNewer},
+        {"the same", zipOf(portableCopyEntries(QStringLiteral("Daymosaic/"), "1.9.0")),
+         QStringLiteral("The update failed\nThe update's version 1.9.0 is not newer than this version, 1.9."),
+         notNewer},
+        {"no version file", zipOf(unversioned),
+         QStringLiteral("The update failed\nThe update does not say which version it is."), unnamed},
+    };
+    for (const Case& c : cases) {
+        serve(c.archive);  // the manifest says 2.0 and the signature is good
+        m_alerts.shown.clear();
+        checkAndInstall();
+        expectUnchanged();
+        ASSERT_EQ(m_alerts.kinds(), (QStringList{QStringLiteral("offer"), QStringLiteral("failure")}))
+            << c.what;
+        EXPECT_EQ(m_alerts.shown[1].text, c.alert) << c.what;
+        EXPECT_TRUE(syncLogMessages().last().startsWith(c.logged)) << c.what;
     }
     EXPECT_TRUE(m_relauncher.steps.isEmpty());
 }

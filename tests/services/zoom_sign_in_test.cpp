@@ -135,30 +135,19 @@ TEST_F(ZoomSignInTest, AFailedAnswerFailsTheSignInAndStoresNothing) {
              browseFollowingRedirects(test.consentPage());
          },
          QStringLiteral("The server response was not valid: oauth error: access_denied")},
-        {"wrong state with a code",
-         [](ZoomSignInTest& test) {
-             browseFollowingRedirects(QUrl(test.listener("/?code=abc&state=forged")));
-         },
-         QStringLiteral("The server response was not valid: state mismatch")},
-        {"a stateless request before the redirect",
-         [](ZoomSignInTest& test) {
-             browseFollowingRedirects(QUrl(test.listener("/?code=abc")));
-             browseFollowingRedirects(test.consentPage());
-         },
-         QStringLiteral("The server response was not valid: state mismatch")},
         {"the relay refuses the exchange",
          [](ZoomSignInTest& test) {
              test.rig.zoom.failPath("POST", "/api/zoom/exchange", ScriptedResponse{502, "Bad Gateway"}, 1);
              browseFollowingRedirects(test.consentPage());
          },
          QStringLiteral("Zoom API error (502): Bad Gateway")},
-        {"no hand-off in the exchange's answer",
+        {"no hand-off in the exchange's answer, which names only the member",
          [](ZoomSignInTest& test) {
-             test.rig.zoom.failPath("POST", "/api/zoom/exchange", ScriptedResponse{200, R"({"hand":"x"})"},
-                                    1);
+             test.rig.zoom.failPath("POST", "/api/zoom/exchange",
+                                    ScriptedResponse{200, R"({"handoff_token":"secret-of-a-new-shape"})"}, 1);
              browseFollowingRedirects(test.consentPage());
          },
-         QStringLiteral("Zoom response could not be read: {\"hand\":\"x\"}")},
+         QStringLiteral("Zoom response could not be read: The response had no handoff")},
     };
     for (const Case& c : cases) {
         QCoro::Task<> signIn = startSignIn();
@@ -198,23 +187,62 @@ TEST_F(ZoomSignInTest, ANewSignInEndsTheOneStillWaitingOnTheFixedPort) {
     EXPECT_TRUE(rig.session());
 }
 
-TEST_F(ZoomSignInTest, AHandoffThroughTheApplicationsAddressEndsTheWaitWithItsOutcome) {
+// Anyone on the machine, or a web page through an image address, can reach the listener: what does not
+// carry the sign-in's state is answered and ends nothing.
+TEST_F(ZoomSignInTest, RequestsWithoutTheSignInsStateLeaveItWaiting) {
     QCoro::Task<> signIn = startSignIn();
-    awaitTask(rig.service.redeemHandoff(rig.zoom.issueHandoff(QStringLiteral("handed.over@example.com"))));
+    for (const char* forged : {"/?code=abc&state=forged", "/?code=abc", "/?error=access_denied",
+                               "/?error=access_denied&state=forged"}) {
+        const BrowsedPage page = browseFollowingRedirects(QUrl(listener(QString::fromLatin1(forged))));
+        EXPECT_TRUE(page.page.contains(QStringLiteral("The sign-in could not be verified."))) << forged;
+        EXPECT_TRUE(rig.service.isConnectionPending()) << forged;
+    }
+    browseFollowingRedirects(consentPage());
+    awaitTask(std::move(signIn));
+    EXPECT_TRUE(rig.session());
+}
+
+TEST_F(ZoomSignInTest, AHandoffThroughTheApplicationsAddressCountsOnlyWithTheWaitingSignInsState) {
+    QCoro::Task<> signIn = startSignIn();
+    const QUrlQuery consent(consentPage());
+    const QString state = consent.queryItemValue("state");
+    const QString handoff = rig.zoom.issueHandoff(QStringLiteral("handed.over@example.com"),
+                                                  consent.queryItemValue("code_challenge"));
+
+    // A hand-off that someone else's sign-in brought, without or with another state, is refused unsent.
+    for (const QString& wrong : {QString(), QStringLiteral("forged"), state.left(31) + QLatin1Char('~')}) {
+        EXPECT_THROW(awaitTask(rig.service.redeemHandoff(handoff, wrong)), OAuthError) << wrong.toStdString();
+        EXPECT_TRUE(rig.service.isConnectionPending()) << "the user's sign-in still waits";
+    }
+    EXPECT_TRUE(rig.zoom.requestsTo("POST", "/api/zoom/redeem").isEmpty());
+
+    awaitTask(rig.service.redeemHandoff(handoff, state));
     awaitTask(std::move(signIn));
     const std::optional<QByteArray> session = rig.session();
     ASSERT_TRUE(session);
     EXPECT_EQ(rig.zoom.sessionUser(QString::fromUtf8(*session)), QStringLiteral("handed.over@example.com"));
     EXPECT_TRUE(portIsFree()) << "the listener stopped for the hand-off";
     EXPECT_TRUE(rig.zoom.requestsTo("POST", "/api/zoom/exchange").isEmpty());
+    // The redeem carried the verifier of the sign-in's challenge (the fake checked it too).
+    const QList<RecordedRequest> redeems = rig.zoom.requestsTo("POST", "/api/zoom/redeem");
+    ASSERT_EQ(redeems.size(), 1);
+    const QJsonObject redeem = QJsonDocument::fromJson(redeems.first().body).object();
+    EXPECT_EQ(redeem.keys(), (QStringList{"code_verifier", "handoff"}));
+    EXPECT_EQ(Pkce::codeChallengeS256(redeem.value("code_verifier").toString()),
+              consent.queryItemValue("code_challenge"));
 
-    // A hand-off the relay refuses (spent already) ends the waiting sign-in with the refusal.
-    const QString spent = rig.zoom.issueHandoff(QStringLiteral("x@example.com"));
-    awaitTask(rig.service.redeemHandoff(spent));
-    awaitTask(
-        rig.keyring.remove(NetworkZoomService::kKeychainService, NetworkZoomService::kRelaySessionAccount));
+    // No sign-in waits any more: the same values again are refused.
+    EXPECT_THROW(awaitTask(rig.service.redeemHandoff(handoff, state)), OAuthError);
+    EXPECT_EQ(rig.zoom.requestsTo("POST", "/api/zoom/redeem").size(), 1);
+}
+
+TEST_F(ZoomSignInTest, AHandoffTheRelayRefusesEndsTheWaitingSignInWithTheRefusal) {
     QCoro::Task<> refused = startSignIn();
-    EXPECT_THROW(awaitTask(rig.service.redeemHandoff(spent)), ZoomError);
+    const QUrlQuery consent(consentPage());
+    // Issued for another sign-in's challenge: the relay refuses this sign-in's verifier.
+    const QString foreign =
+        rig.zoom.issueHandoff(QStringLiteral("x@example.com"), Pkce::codeChallengeS256(QStringLiteral("v")));
+    EXPECT_THROW(awaitTask(rig.service.redeemHandoff(foreign, consent.queryItemValue("state"))), ZoomError);
     const std::exception_ptr failure = failureOf(std::move(refused));
     ASSERT_TRUE(failure);
     EXPECT_EQ(errorDescription(failure),
@@ -235,8 +263,14 @@ TEST_F(ZoomSignInTest, ARefusedKeyringWriteFailsWithItsTextAndKeepsWhatWasStored
     EXPECT_EQ(rig.session(), std::nullopt);
     EXPECT_EQ(rig.item(NetworkZoomService::kLegacyTokensAccount), legacy) << "not deleted before the write";
 
-    EXPECT_THROW(awaitTask(rig.service.redeemHandoff(rig.zoom.issueHandoff(QStringLiteral("a@example.com")))),
-                 SecretStoreError);
+    QCoro::Task<> handedOver = startSignIn();
+    const QUrlQuery consent(consentPage());
+    EXPECT_THROW(
+        awaitTask(rig.service.redeemHandoff(
+            rig.zoom.issueHandoff(QStringLiteral("a@example.com"), consent.queryItemValue("code_challenge")),
+            consent.queryItemValue("state"))),
+        SecretStoreError);
+    EXPECT_TRUE(failureOf(std::move(handedOver)));
     EXPECT_EQ(rig.session(), std::nullopt);
     EXPECT_EQ(rig.item(NetworkZoomService::kLegacyTokensAccount), legacy);
 }
@@ -249,7 +283,8 @@ TEST_F(ZoomSignInTest, WithoutARelayOrAnAppTheSignInFailsAtOnce) {
         const std::exception_ptr failure = failureOf(rig.service.connect());
         ASSERT_TRUE(failure);
         EXPECT_EQ(errorDescription(failure), noRelay);
-        EXPECT_THROW(awaitTask(rig.service.redeemHandoff(QStringLiteral("h"))), ZoomError);
+        EXPECT_THROW(awaitTask(rig.service.redeemHandoff(QStringLiteral("h"), QStringLiteral("s"))),
+                     OAuthError);
     }
     PreferencesStore::shared().setValue(ZoomOAuthClient::kClientIdKey, QString());
     const std::exception_ptr failure = failureOf(rig.service.connect());

@@ -19,6 +19,12 @@ const QString kLost = QStringLiteral(
     "The connection to Zoom has expired, so the event is saved without a Zoom meeting. Reconnect Zoom in "
     "Settings.");
 
+// A hand-off of the relay for a sign-in of `email` that began with the given challenge.
+std::function<QString(ZoomState&, QString)> handoffOf(const QString& email) {
+    return
+        [email](ZoomState& t, const QString& challenge) { return t.rig.zoom.issueHandoff(email, challenge); };
+}
+
 class ZoomOperationsTest : public ::testing::Test, public ZoomState {
 protected:
     InterfaceLanguage english{QStringLiteral("en")};
@@ -63,7 +69,7 @@ TEST(ZoomOperations, EachOperationLeavesThePublishedStateAsItsTableSays) {
          [](ZoomState& t) { return t.signInThroughTheBrowser(true); },
          std::nullopt,
          true,
-         std::optional<QString>(),
+         std::optional<QString>(QStringLiteral("zoom.user@example.com")),
          std::nullopt},
         {"connect, failure",
          true,
@@ -76,16 +82,22 @@ TEST(ZoomOperations, EachOperationLeavesThePublishedStateAsItsTableSays) {
         {"hand-off, success",
          false,
          {},
-         [](ZoomState& t) {
-             return awaitTask(
-                 t.state->completeZoomHandoff(t.rig.zoom.issueHandoff(QStringLiteral("h@example.com"))));
-         },
+         [](ZoomState& t) { return t.handOverThroughTheAddress(handoffOf(QStringLiteral("h@example.com"))); },
          std::nullopt,
          true,
-         std::optional<QString>(),
+         std::optional<QString>(QStringLiteral("h@example.com")),
          std::nullopt},
+        {"hand-off, success, account unreadable", false,
+         [](ZoomState& t) {
+             t.rig.zoom.failPath("GET", "/api/zoom/me", ScriptedResponse{503, "busy"});
+         },
+         [](ZoomState& t) { return t.handOverThroughTheAddress(handoffOf(QStringLiteral("h@example.com"))); },
+         std::nullopt, true, std::optional<QString>(), std::nullopt},
         {"hand-off, failure", false, withApp,
-         [](ZoomState& t) { return awaitTask(t.state->completeZoomHandoff(QStringLiteral("unknown"))); },
+         [](ZoomState& t) {
+             return t.handOverThroughTheAddress(
+                 [](ZoomState&, const QString&) { return QStringLiteral("unknown"); });
+         },
          QStringLiteral(R"(Zoom API error (400): {"error":"invalid_grant"})"), true, std::nullopt,
          std::nullopt},
         {"hand-off, keyring refuses", false,
@@ -93,10 +105,7 @@ TEST(ZoomOperations, EachOperationLeavesThePublishedStateAsItsTableSays) {
              t.rig.addStoredApp();
              t.rig.keyring.setRefusesSaves(true);
          },
-         [](ZoomState& t) {
-             return awaitTask(
-                 t.state->completeZoomHandoff(t.rig.zoom.issueHandoff(QStringLiteral("h@example.com"))));
-         },
+         [](ZoomState& t) { return t.handOverThroughTheAddress(handoffOf(QStringLiteral("h@example.com"))); },
          QStringLiteral("The keyring operation failed."), false, std::nullopt, std::nullopt},
         {"disconnect, credentials stay", false,
          [&](ZoomState& t) {

@@ -7,6 +7,10 @@
 #include "support/await_task.h"
 #include "support/zoom_rig.h"
 
+#include <QUrlQuery>
+
+#include <functional>
+
 struct ZoomState {
     ZoomState() {
         AppStateServices services;
@@ -36,6 +40,20 @@ struct ZoomState {
         }
         browseFollowingRedirects(rig.browser.opened().last());
         return awaitTask(std::move(connecting));
+    }
+    // Starts a browser sign-in through the state and answers it as the relay's page can: with a hand-off
+    // through the application's address that carries the sign-in's state. `handoff` makes the value from the
+    // sign-in's challenge. Returns what the hand-off returned; the sign-in ends with it.
+    std::optional<QString> handOverThroughTheAddress(
+        const std::function<QString(ZoomState&, QString)>& handoff) {
+        QCoro::Task<std::optional<QString>> connecting = state->connectZoom();
+        EXPECT_TRUE(waitUntil([this] { return !rig.browser.opened().isEmpty(); }));
+        const QUrlQuery consent(rig.browser.opened().last());
+        const std::optional<QString> result = awaitTask(state->completeZoomHandoff(
+            handoff(*this, consent.queryItemValue(QStringLiteral("code_challenge"))),
+            consent.queryItemValue(QStringLiteral("state"))));
+        awaitTask(std::move(connecting));
+        return result;
     }
 
     InMemoryPreferencesStore preferences;

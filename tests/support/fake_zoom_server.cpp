@@ -88,9 +88,9 @@ QStringList FakeZoomServer::secretsSeen() const {
     return m_secretsSeen;
 }
 
-QString FakeZoomServer::issueHandoff(const QString& email) {
+QString FakeZoomServer::issueHandoff(const QString& email, const QString& challenge) {
     const QString handoff = newSecret(QStringLiteral("handoff"));
-    m_handoffs.insert(handoff, email);
+    m_handoffs.insert(handoff, IssuedHandoff{email, challenge});
     return handoff;
 }
 
@@ -214,14 +214,19 @@ ScriptedResponse FakeZoomServer::relay(const RecordedRequest& request, const QSt
             return relayError(400, QStringLiteral("invalid_grant"));
         }
         issued->used = true;
-        return jsonAnswer(200, {{QStringLiteral("handoff"), issueHandoff(issued->email)}});
+        return jsonAnswer(200, {{QStringLiteral("handoff"), issueHandoff(issued->email, issued->challenge)}});
     }
     if (request.method == "POST" && operation == QLatin1String("redeem")) {
         const QString handoff = text("handoff");
-        if (!body || !m_handoffs.contains(handoff)) {
+        const QString verifier = text("code_verifier");
+        if (!verifier.isEmpty()) {
+            m_secretsSeen.append(verifier);
+        }
+        const auto issued = m_handoffs.constFind(handoff);
+        if (!body || issued == m_handoffs.cend() || Pkce::codeChallengeS256(verifier) != issued->challenge) {
             return relayError(400, QStringLiteral("invalid_grant"));
         }
-        const QString email = m_handoffs.take(handoff);
+        const QString email = m_handoffs.take(handoff).email;
         return jsonAnswer(200, {{QStringLiteral("session"), grantSession(email)}});
     }
     if (request.method == "POST" && operation == QLatin1String("import")) {

@@ -20,7 +20,8 @@
 // - "GET /zoom/callback": the relay's page, a 302 to the application's listener on 127.0.0.1 with the
 //   items it received.
 // - "POST /api/zoom/exchange" (code and verifier, checked against the challenge; a code works once),
-//   "redeem" (a hand-off works once), "import" (a legacy refresh token works once), and with a bearer
+//   "redeem" (hand-off and verifier, checked against the challenge of the sign-in the hand-off came from; a
+//   hand-off works once), "import" (a legacy refresh token works once), and with a bearer
 //   session "disconnect", "GET me", "POST meetings", "DELETE meetings/<id>". An unknown session gets
 //   401 {"error": "invalid_grant"}.
 // - "POST /oauth/token?grant_type=account_credentials&account_id=...": Basic authentication of a
@@ -57,8 +58,9 @@ public:
     }
 
     // --- Relay sessions -------------------------------------------------------------------------------
-    // A hand-off value as the relay hands it to the browser after a sign-in of `email`.
-    QString issueHandoff(const QString& email);
+    // A hand-off value as the relay hands it to the browser after a sign-in of `email` that began with the
+    // PKCE `challenge` (the consent page's "code_challenge"): redeemed only with its verifier.
+    QString issueHandoff(const QString& email, const QString& challenge);
     // A session as a completed sign-in of `email` leaves it.
     QString grantSession(const QString& email);
     // A refresh token as an earlier version of the application kept it.
@@ -122,10 +124,14 @@ private:
     bool m_refuseNextConsent = false;
     QList<QList<std::pair<QString, QString>>> m_authorizations;
     QHash<QString, IssuedCode> m_codes;
-    QHash<QString, QString> m_handoffs;      // unused hand-off -> e-mail
-    QHash<QString, QString> m_sessions;      // session -> e-mail
-    QHash<QString, QString> m_legacyTokens;  // unused refresh token -> e-mail
-    QSet<QString> m_spent;                   // codes, hand-offs and refresh tokens used once
+    struct IssuedHandoff {
+        QString email;
+        QString challenge;
+    };
+    QHash<QString, IssuedHandoff> m_handoffs;  // unused hand-offs
+    QHash<QString, QString> m_sessions;        // session -> e-mail
+    QHash<QString, QString> m_legacyTokens;    // unused refresh token -> e-mail
+    QSet<QString> m_spent;                     // codes, hand-offs and refresh tokens used once
     struct App {
         QString clientId;
         QString clientSecret;

@@ -94,6 +94,7 @@ bool writeZip(const QString& path, const QList<ZipEntry>& entries) {
 
 QList<ZipEntry> portableCopyEntries(const QString& prefix, const QByteArray& version) {
     return {ZipEntry::folder(prefix), ZipEntry::file(prefix + QStringLiteral("daymosaic-portable"), {}),
+            ZipEntry::file(prefix + QStringLiteral("daymosaic-version"), version + '\n'),
             ZipEntry::folder(prefix + QStringLiteral("bin/")),
             ZipEntry::file(prefix + QStringLiteral("bin/daymosaic"), "#!/bin/sh\n# " + version + "\n", 0755)};
 }

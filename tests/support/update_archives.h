@@ -38,6 +38,6 @@ struct ZipEntry {
 // Writes the entries as a zip archive to `path`; false when libzip refused.
 bool writeZip(const QString& path, const QList<ZipEntry>& entries);
 
-// The entries of a portable copy under `prefix` ("Daymosaic/"): the marker and an executable
-// bin/daymosaic holding `version`.
+// The entries of a portable copy under `prefix` ("Daymosaic/"): the marker, the version file naming
+// `version` and an executable bin/daymosaic holding it.
 [[nodiscard]] QList<ZipEntry> portableCopyEntries(const QString& prefix, const QByteArray& version);

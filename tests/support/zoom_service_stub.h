@@ -14,7 +14,7 @@ public:
     QCoro::Task<> removeCredentials() override { co_return; }
     [[nodiscard]] bool isConnectionPending() const override { return false; }
     QCoro::Task<> connect() override { co_return; }
-    QCoro::Task<> redeemHandoff(QString) override { co_return; }
+    QCoro::Task<> redeemHandoff(QString, QString) override { co_return; }
     QCoro::Task<> disconnect() override { co_return; }
     QCoro::Task<QString> fetchAccountEmail() override {
         throw ZoomError::notConfigured();

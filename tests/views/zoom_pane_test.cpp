@@ -197,6 +197,17 @@ TEST_F(ZoomPaneTest, RemovingEmptiesTheFieldsLeavesTheGroupOpenAndTheSignInInPla
     EXPECT_EQ(child<QAbstractButton>(*pane, "signInButton")->text(), QStringLiteral("Connect Zoom"));
 }
 
+TEST_F(ZoomPaneTest, AfterASignInThePaneShowsWhoseZoomWasConnected) {
+    const std::unique_ptr<ZoomPane> pane = showPane(*this);
+    click(*pane, "signInButton");
+    ASSERT_TRUE(waitUntil([&] { return !rig.browser.opened().isEmpty(); }));
+    browseFollowingRedirects(rig.browser.opened().last());
+    ASSERT_TRUE(
+        waitUntil([&] { return text(*pane, "statusText") == QStringLiteral("Connected (zoom.user@example.com)"); }))
+        << text(*pane, "statusText").toStdString();
+    EXPECT_TRUE(shown(*pane, "disconnectButton"));
+}
+
 TEST_F(ZoomPaneTest, AFailedSignInShowsItsTextInTheGroupWhenItOpens) {
     ScopedEnvironmentVariable withoutRelay{"DAYMOSAIC_ZOOM_RELAY_URL", QString()};
     const std::unique_ptr<ZoomPane> pane = showPane(*this);
