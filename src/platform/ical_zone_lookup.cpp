@@ -55,7 +55,7 @@ QString ianaIdOfWindowsName(const QString& name) {
 constexpr int kFirstYearCompared = 1970;
 constexpr int kLastYearCompared = 2037;
 // No observance is walked further than this many transitions.
-constexpr int kMostTransitions = 400;
+constexpr int kMostTransitions = 1000;  // yearly rules from 1601 (as Outlook writes them) reach 2037
 
 qint64 startOfYearUtc(int year) {
     return QDateTime(QDate(year, 1, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();

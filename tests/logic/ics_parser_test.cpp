@@ -208,14 +208,14 @@ TEST(ICSParserEvent, DefaultsForMissingProperties) {
     EXPECT_EQ(day->end, utc(2024, 3, 31, 22));
     EXPECT_EQ(day->summary, QString());  // an empty SUMMARY stays empty
 
-    // An end before the start is kept; an unreadable end gives the default; an end's all-day flag is
+    // An end before the start, or one that cannot be read, gives the default; an end's all-day flag is
     // not the event's.
     const auto withEnd = [&](const QString& end) {
         return ICSParser::makeEvent({{QStringLiteral("DTSTART"), {{}, QStringLiteral("20240501T090000Z")}},
                                      {QStringLiteral("DTEND"), {{}, end}}},
                                     context);
     };
-    EXPECT_EQ(withEnd(QStringLiteral("20240501T080000Z"))->end, utc(2024, 5, 1, 8));
+    EXPECT_EQ(withEnd(QStringLiteral("20240501T080000Z"))->end, utc(2024, 5, 1, 10));
     EXPECT_EQ(withEnd(QStringLiteral("2024-05-01"))->end, utc(2024, 5, 1, 10));
     EXPECT_FALSE(withEnd(QStringLiteral("20240502"))->isAllDay);
     EXPECT_EQ(withEnd(QStringLiteral("20240502"))->end, utc(2024, 5, 1, 22));
