@@ -102,19 +102,13 @@ std::vector<icalcomponent*> icalItemComponents(icalcomponent* calendar, icalcomp
 }
 
 icalcomponent* icalMasterOf(const std::vector<icalcomponent*>& components) {
-    icalcomponent* shown = nullptr;
-    IcalVersion shownVersion;
+    std::vector<icalcomponent*> masters;
     for (icalcomponent* component : components) {
-        if (icalcomponent_get_first_property(component, ICAL_RECURRENCEID_PROPERTY)) {
-            continue;
-        }
-        const IcalVersion version = icalVersionOf(component);
-        if (!shown || version.replaces(shownVersion)) {
-            shown = component;
-            shownVersion = version;
+        if (!icalcomponent_get_first_property(component, ICAL_RECURRENCEID_PROPERTY)) {
+            masters.push_back(component);
         }
     }
-    return shown;
+    return icalShownVersion(masters);
 }
 
 IcalTimeForm icalTimeFormOf(icalcomponent* event, const IcalZoneLookup& zoneOf) {

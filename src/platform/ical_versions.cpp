@@ -31,3 +31,16 @@ IcalVersion icalVersionOf(icalcomponent* component) {
     }
     return version;
 }
+
+icalcomponent* icalShownVersion(const std::vector<icalcomponent*>& versions) {
+    icalcomponent* shown = nullptr;
+    IcalVersion shownVersion;
+    for (icalcomponent* component : versions) {
+        const IcalVersion version = icalVersionOf(component);
+        if (!shown || version.replaces(shownVersion)) {
+            shown = component;
+            shownVersion = version;
+        }
+    }
+    return shown;
+}

@@ -5,6 +5,7 @@
 #include <libical/ical.h>
 
 #include <limits>
+#include <vector>
 
 // Which of several components that say they are the same event (one UID, and for a changed occurrence
 // one RECURRENCE-ID) is the one to show: the highest SEQUENCE, then the latest stamp (the later of
@@ -21,3 +22,6 @@ struct IcalVersion {
 
 // The version a component of a parsed file states.
 [[nodiscard]] IcalVersion icalVersionOf(icalcomponent* component);
+
+// The one shown among components that say they are the same event, given in file order; nullptr for none.
+[[nodiscard]] icalcomponent* icalShownVersion(const std::vector<icalcomponent*>& versions);

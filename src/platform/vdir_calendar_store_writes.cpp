@@ -96,19 +96,13 @@ std::vector<icalcomponent*> overridesOf(const std::vector<icalcomponent*>& compo
 // The override shown for an original start (IcalVersion), when there is one.
 icalcomponent* overrideAt(const std::vector<icalcomponent*>& overrides, qint64 originalUtc,
                           const IcalZoneLookup& zoneOf, const IcalTimeContext& context) {
-    icalcomponent* shown = nullptr;
-    IcalVersion shownVersion;
+    std::vector<icalcomponent*> versions;
     for (icalcomponent* detached : overrides) {
-        if (recurrenceIdUtc(detached, zoneOf, context) != originalUtc) {
-            continue;
-        }
-        const IcalVersion version = icalVersionOf(detached);
-        if (!shown || version.replaces(shownVersion)) {
-            shown = detached;
-            shownVersion = version;
+        if (recurrenceIdUtc(detached, zoneOf, context) == originalUtc) {
+            versions.push_back(detached);
         }
     }
-    return shown;
+    return icalShownVersion(versions);
 }
 
 // The occurrence that a key names, when the series has one there (or an override stands for it).
