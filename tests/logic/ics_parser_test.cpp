@@ -295,10 +295,11 @@ TEST(ICSParserFeed, EventsSharingAnIdGetDistinctStableIds) {
     for (const CalendarEvent& event : events) {
         ids << event.id;
     }
-    EXPECT_EQ(
-        ids, (QStringList{QStringLiteral("sub::twice"), QStringLiteral("sub::twice#1715245200"),
-                          QStringLiteral("sub::1717200000.0"), QStringLiteral("sub::1717200000.0#1717200000"),
-                          QStringLiteral("sub::1717200000.0#1717200000#2")}));
+    // Two versions of one UID: the later one in the feed is the event, with the UID's own id.
+    EXPECT_EQ(ids, (QStringList{QStringLiteral("sub::twice"), QStringLiteral("sub::1717200000.0"),
+                                QStringLiteral("sub::1717200000.0#1717200000"),
+                                QStringLiteral("sub::1717200000.0#1717200000#2")}));
+    EXPECT_EQ(events.first().start, utc(2024, 5, 9, 9));
     const QList<CalendarEvent> again = parse(text);
     for (qsizetype i = 0; i < events.size(); ++i) {
         EXPECT_EQ(again[i].id, events[i].id);
