@@ -1,6 +1,7 @@
 #include "logic/ics_parser.h"
 
 #include "foundation/text_chooser.h"
+#include "platform/ical_versions.h"
 
 #include <QSet>
 #include <QStringView>
@@ -155,6 +156,9 @@ enum PropertySlot {
     uid,
     status,
     recurrenceId,
+    sequence,
+    dtStamp,
+    lastModified,
     slotCount
 };
 constexpr int kRepeatLine = slotCount;  // RRULE, RDATE or EXDATE
@@ -162,10 +166,11 @@ using PropertySlots = std::array<const ICSProperty*, slotCount>;
 
 const std::array<QString, slotCount>& slotNames() {
     static const std::array<QString, slotCount> names{
-        QStringLiteral("DTSTART"),      QStringLiteral("DTEND"),       QStringLiteral("DURATION"),
-        QStringLiteral("SUMMARY"),      QStringLiteral("DESCRIPTION"), QStringLiteral("LOCATION"),
-        QStringLiteral("URL"),          QStringLiteral("UID"),         QStringLiteral("STATUS"),
-        QStringLiteral("RECURRENCE-ID")};
+        QStringLiteral("DTSTART"),       QStringLiteral("DTEND"),       QStringLiteral("DURATION"),
+        QStringLiteral("SUMMARY"),       QStringLiteral("DESCRIPTION"), QStringLiteral("LOCATION"),
+        QStringLiteral("URL"),           QStringLiteral("UID"),         QStringLiteral("STATUS"),
+        QStringLiteral("RECURRENCE-ID"), QStringLiteral("SEQUENCE"),    QStringLiteral("DTSTAMP"),
+        QStringLiteral("LAST-MODIFIED")};
     return names;
 }
 
@@ -182,11 +187,12 @@ int slotOf(QStringView name) {
                    : is(u"DTEND")       ? dtEnd
                    : is(u"DURATION")    ? duration
                    : is(u"DESCRIPTION") ? description
+                   : is(u"DTSTAMP")     ? dtStamp
                                         : -1;
         case u'S':
-            return is(u"SUMMARY") ? summary : is(u"STATUS") ? status : -1;
+            return is(u"SUMMARY") ? summary : is(u"STATUS") ? status : is(u"SEQUENCE") ? sequence : -1;
         case u'L':
-            return is(u"LOCATION") ? location : -1;
+            return is(u"LOCATION") ? location : is(u"LAST-MODIFIED") ? lastModified : -1;
         case u'U':
             return is(u"UID") ? uid : is(u"URL") ? url : -1;
         case u'R':
@@ -335,8 +341,13 @@ std::optional<CalendarEvent> buildEvent(const PropertySlots& properties, const I
     if (const ICSProperty* length = properties[PropertySlot::duration]; !end && length) {
         end = endAfter(*startValue, event.start, dtStart->parameters, length->value, zones);
     }
+    // Without an end, or with one before the start (for dates: not after it), the default length.
+    if (end && end->isValid() && (event.isAllDay ? *end <= event.start : *end < event.start)) {
+        end.reset();
+    }
     if (!end) {
-        end = event.isAllDay ? context.calendar.addDays(event.start, 1) : event.start.addSecs(3600);
+        end = event.isAllDay ? context.calendar.addDays(event.start, kDefaultDateEventDays)
+                             : event.start.addSecs(kDefaultTimedEventSeconds);
     }
     event.end = end->isValid() ? *end : event.start;
 
@@ -386,22 +397,23 @@ public:
     [[nodiscard]] bool metZoneTooLate() const { return m_zoneTooLate; }
 
     ICSFeed finish(std::unique_ptr<ICSTimeZones> zones) {
-        for (PendingOverride& pending : m_overrides) {
-            const auto series = m_seriesOfUid.constFind(pending.uid);
-            if (series != m_seriesOfUid.constEnd()) {
-                ICSFeedSeries::Series& owner = m_series[*series];
+        for (PendingOverride& pending : shownOverrides()) {
+            const auto master = m_masterOfUid.constFind(pending.uid);
+            if (master != m_masterOfUid.constEnd() && master->isSeries) {
+                ICSFeedSeries::Series& owner = m_series[size_t(master->index)];
                 owner.overrides.push_back(std::move(pending.detached));
                 owner.overrideTimes.push_back(pending.times);
                 continue;
             }
             // Of an event that does not repeat it stands for nothing; without its series, for itself.
-            if (m_singleUids.contains(pending.uid) || pending.detached.cancelled) {
+            if (master != m_masterOfUid.constEnd() || pending.detached.cancelled) {
                 continue;
             }
             CalendarEvent event = std::move(pending.detached.event);
             event.id += u'#' + QString::number(pending.times.originalStartUtc);
             addSingle(std::move(event));
         }
+        dropReplacedMasters();
         if (!m_series.empty()) {
             m_feed.series = std::make_shared<const ICSFeedSeries>(std::move(zones), std::move(m_series));
         }
@@ -419,6 +431,14 @@ private:
         QString uid;
         ICSFeedSeries::Override detached;
         IcalOverrideTimes times;
+        IcalVersion version;
+    };
+    // The master shown for a UID (IcalVersion): a series, an event of its own, or (index -1) a cancelled
+    // event that shows nothing.
+    struct ShownMaster {
+        bool isSeries = false;
+        qsizetype index = -1;  // in m_series or m_feed.events
+        IcalVersion version;
     };
 
     static QStringView componentName(QStringView line) {
@@ -501,17 +521,18 @@ private:
         }
         icalproperty* tzid = icalcomponent_get_first_property(component.get(), ICAL_TZID_PROPERTY);
         if (tzid && icalproperty_get_tzid(tzid) &&
-            m_unknownZones.contains(QString::fromUtf8(icalproperty_get_tzid(tzid)))) {
+            m_usedZones.contains(QString::fromUtf8(icalproperty_get_tzid(tzid)))) {
             m_zoneTooLate = true;
         }
         m_zones.addDefinition(component.get());
     }
 
-    // Remembers the TZIDs of this event that name no zone yet: a VTIMEZONE may still define them.
-    void noteUnknownZones() {
+    // Remembers the TZIDs of this event: a VTIMEZONE further on may still define them, or say that the
+    // system's zone of that name is not what the feed means.
+    void noteUsedZones() {
         const auto note = [this](const ICSParameters& parameters) {
-            if (const QString* tzid = tzidOf(parameters); tzid && !m_zones.zoneNamed(*tzid)) {
-                m_unknownZones.insert(*tzid);
+            if (const QString* tzid = tzidOf(parameters)) {
+                m_usedZones.insert(*tzid);
             }
         };
         for (const int slot : {PropertySlot::dtStart, PropertySlot::dtEnd, PropertySlot::recurrenceId}) {
@@ -531,9 +552,25 @@ private:
         });
     }
 
+    [[nodiscard]] IcalVersion version() const {
+        IcalVersion version;
+        if (const ICSProperty* sequenceProperty = m_present[PropertySlot::sequence]) {
+            version.sequence = trimmedSpacesAndTabs(sequenceProperty->value).toInt();
+        }
+        for (const int slot : {PropertySlot::dtStamp, PropertySlot::lastModified}) {
+            if (const ICSProperty* stamp = m_present[slot]) {
+                const ICSDate time = ICSParser::parseDate(stamp->value, stamp->parameters, m_zones);
+                if (time.instant) {
+                    version.stampUtc = std::max(version.stampUtc, time.instant->toSecsSinceEpoch());
+                }
+            }
+        }
+        return version;
+    }
+
     void finishEvent() {
         ++m_feed.eventComponents;
-        noteUnknownZones();
+        noteUsedZones();
         std::optional<CalendarEvent> event = buildEvent(m_present, m_context, m_zones);
         if (!event) {
             return;
@@ -549,24 +586,90 @@ private:
             if (originalStart.instant) {
                 const IcalOverrideTimes times{originalStart.instant->toSecsSinceEpoch(),
                                               event->start.toSecsSinceEpoch(), event->end.toSecsSinceEpoch()};
-                m_overrides.push_back(PendingOverride{
-                    uidProperty->value, ICSFeedSeries::Override{std::move(*event), cancelled}, times});
+                m_overrides.push_back(PendingOverride{uidProperty->value,
+                                                      ICSFeedSeries::Override{std::move(*event), cancelled},
+                                                      times, version()});
                 return;
             }
         }
-        if (repeats() && addSeries(*event, cancelled, uidProperty)) {
-            return;
+        ShownMaster shown{false, -1, version()};
+        if (uidProperty) {
+            const auto earlier = m_masterOfUid.constFind(uidProperty->value);
+            if (earlier != m_masterOfUid.constEnd()) {
+                if (!shown.version.replaces(earlier->version)) {
+                    return;
+                }
+                retire(*earlier);
+            }
+        }
+        if (repeats() && addSeries(*event, cancelled)) {
+            shown.isSeries = true;
+            shown.index = qsizetype(m_series.size()) - 1;
+        } else if (!cancelled) {
+            addSingle(std::move(*event));
+            shown.index = m_feed.events.size() - 1;
         }
         if (uidProperty) {
-            m_singleUids.insert(uidProperty->value);
-        }
-        if (!cancelled) {
-            addSingle(std::move(*event));
+            m_masterOfUid.insert(uidProperty->value, shown);
         }
     }
 
+    // An earlier version of a UID gives way to a later one: it is dropped at the end, and its id is free.
+    void retire(const ShownMaster& earlier) {
+        if (earlier.index < 0) {
+            return;
+        }
+        if (earlier.isSeries) {
+            m_retiredSeries.insert(earlier.index);
+        } else {
+            m_retiredEvents.insert(earlier.index);
+            m_usedIds.remove(m_feed.events[earlier.index].id);
+        }
+    }
+
+    void dropReplacedMasters() {
+        if (!m_retiredEvents.isEmpty()) {
+            QList<CalendarEvent> kept;
+            kept.reserve(m_feed.events.size() - m_retiredEvents.size());
+            for (qsizetype index = 0; index < m_feed.events.size(); ++index) {
+                if (!m_retiredEvents.contains(index)) {
+                    kept.append(std::move(m_feed.events[index]));
+                }
+            }
+            m_feed.events = std::move(kept);
+        }
+        if (!m_retiredSeries.isEmpty()) {
+            std::vector<ICSFeedSeries::Series> kept;
+            kept.reserve(m_series.size() - size_t(m_retiredSeries.size()));
+            for (size_t index = 0; index < m_series.size(); ++index) {
+                if (!m_retiredSeries.contains(qsizetype(index))) {
+                    kept.push_back(std::move(m_series[index]));
+                }
+            }
+            m_series = std::move(kept);
+        }
+    }
+
+    // Per UID and original start, the version of a changed occurrence that is shown, in feed order.
+    std::vector<PendingOverride> shownOverrides() {
+        QHash<QPair<QString, qint64>, size_t> shownAt;
+        std::vector<PendingOverride> shown;
+        shown.reserve(m_overrides.size());
+        for (PendingOverride& pending : m_overrides) {
+            const QPair<QString, qint64> key{pending.uid, pending.times.originalStartUtc};
+            const auto earlier = shownAt.constFind(key);
+            if (earlier == shownAt.constEnd()) {
+                shownAt.insert(key, shown.size());
+                shown.push_back(std::move(pending));
+            } else if (pending.version.replaces(shown[*earlier].version)) {
+                shown[*earlier] = std::move(pending);
+            }
+        }
+        return shown;
+    }
+
     // libical reads the times of the series from its DTSTART, end and recurrence lines.
-    bool addSeries(const CalendarEvent& master, bool cancelled, const ICSProperty* uidProperty) {
+    bool addSeries(const CalendarEvent& master, bool cancelled) {
         QByteArray text = "BEGIN:VEVENT\r\n";
         for (const int slot : {PropertySlot::dtStart, PropertySlot::dtEnd, PropertySlot::duration}) {
             if (const ICSProperty* property = m_present[slot]) {
@@ -586,16 +689,9 @@ private:
         if (icaltime_is_null_time(series.times.start)) {
             return false;
         }
-        if (!m_present[PropertySlot::dtEnd] && !m_present[PropertySlot::duration] &&
-            !series.times.isAllDay()) {
-            series.times.durationSeconds = 3600;  // as a single event without an end lasts
-        }
         series.master = master;
         series.idPrefix = master.id;
         series.cancelled = cancelled;
-        if (uidProperty && !m_seriesOfUid.contains(uidProperty->value)) {
-            m_seriesOfUid.insert(uidProperty->value, m_series.size());
-        }
         m_series.push_back(std::move(series));
         return true;
     }
@@ -623,14 +719,15 @@ private:
     PropertySlots m_present{};  // points into `m_collected` for the properties seen in this event
     std::vector<RepeatLine> m_repeatLines;
     QByteArray m_timeZoneText;
-    QSet<QString> m_unknownZones;
+    QSet<QString> m_usedZones;
     bool m_zoneTooLate = false;
 
     ICSFeed m_feed;
     QSet<QString> m_usedIds;
     std::vector<ICSFeedSeries::Series> m_series;
-    QHash<QString, size_t> m_seriesOfUid;
-    QSet<QString> m_singleUids;
+    QHash<QString, ShownMaster> m_masterOfUid;
+    QSet<qsizetype> m_retiredSeries;
+    QSet<qsizetype> m_retiredEvents;
     std::vector<PendingOverride> m_overrides;
 };
 

@@ -1,10 +1,5 @@
 #include "logic/ics_time_zones.h"
 
-#include <QFile>
-
-#include <unicode/timezone.h>
-#include <unicode/unistr.h>
-
 namespace {
 
 // A wall-clock time of `zone` as an instant; a skipped time moves forward by the gap.
@@ -16,61 +11,10 @@ QDateTime wallClockInstant(const QDate& date, const QTime& time, const QTimeZone
     return date.startOfDay(zone).toUTC().addMSecs(time.msecsSinceStartOfDay());
 }
 
-// Whether a name can be a file below the zone database's folder: no absolute path, no "." or "..".
-bool isZoneFileName(const QString& name) {
-    if (name.isEmpty() || name.startsWith(u'/') || name.endsWith(u'/')) {
-        return false;
-    }
-    for (const QChar c : name) {
-        const bool allowed = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
-                             (c >= u'0' && c <= u'9') || c == u'/' || c == u'_' || c == u'-' || c == u'+';
-        if (!allowed) {
-            return false;
-        }
-    }
-    return !name.contains(QStringLiteral("//"));
-}
-
-// The folders Qt reads zone files from, in its order.
-bool hasZoneFile(const QString& name) {
-    for (const char* folder : {"/usr/share/zoneinfo/", "/usr/lib/zoneinfo/"}) {
-        QFile file(QLatin1String(folder) + name);
-        if (file.open(QIODevice::ReadOnly)) {
-            return file.read(4) == "TZif";
-        }
-    }
-    return false;
-}
-
-// The IANA zone of a Windows zone name ("Pacific Standard Time"), or empty.
-QString ianaIdOfWindowsName(const QString& name) {
-    UErrorCode status = U_ZERO_ERROR;
-    icu::UnicodeString ianaId;
-    icu::TimeZone::getIDForWindowsID(
-        icu::UnicodeString(reinterpret_cast<const UChar*>(name.utf16()), static_cast<int32_t>(name.size())),
-        nullptr, ianaId, status);
-    if (U_FAILURE(status) || ianaId.isEmpty()) {
-        return {};
-    }
-    return QString(reinterpret_cast<const QChar*>(ianaId.getBuffer()), ianaId.length());
-}
-
 }  // namespace
 
 ICSTimeZones::ICSTimeZones(const QTimeZone& appZone)
     : m_appZone(appZone), m_context{appZone, systemIcalZone(appZone.id())} {}
-
-QTimeZone ICSTimeZones::systemZoneNamed(const QString& name) {
-    const QByteArray id = name.toUtf8();
-    if (QTimeZone::isTimeZoneIdAvailable(id)) {
-        return QTimeZone(id);
-    }
-    // Aliases (US/Eastern, Japan) are files of the database that its list of zones leaves out.
-    if (!isZoneFileName(name) || !hasZoneFile(name)) {
-        return {};
-    }
-    return QTimeZone(id);
-}
 
 void ICSTimeZones::addDefinition(icalcomponent* vtimezone) {
     icalproperty* tzid = icalcomponent_get_first_property(vtimezone, ICAL_TZID_PROPERTY);
@@ -93,19 +37,9 @@ std::optional<ICSTimeZones::Zone> ICSTimeZones::zoneNamed(const QString& tzid) c
         return *known;
     }
     std::optional<Zone> zone;
-    QString ianaId = tzid;
-    QTimeZone system = systemZoneNamed(ianaId);
-    if (!system.isValid()) {
-        // Exchange and Outlook write Windows zone names.
-        ianaId = ianaIdOfWindowsName(tzid);
-        if (!ianaId.isEmpty()) {
-            system = systemZoneNamed(ianaId);
-        }
-    }
-    if (system.isValid()) {
-        zone = Zone{system, systemIcalZone(ianaId.toUtf8())};
-    } else if (icaltimezone* own = m_defined.value(tzid)) {
-        zone = Zone{QTimeZone(), own};
+    if (const std::optional<IcalNamedZone> named =
+            lookupIcalZone(tzid, m_defined.value(tzid), m_definitions)) {
+        zone = Zone{named->system, named->ical};
     }
     m_found.insert(tzid, zone);
     return zone;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ical_series.h"
+#include "platform/ical_zone_lookup.h"
 #include "platform/ical_zones.h"
 
 #include <QDate>
@@ -14,10 +15,11 @@
 
 #include <optional>
 
-// The zones that the TZIDs of one feed name, looked up in this order: a zone of the system's time-zone
-// database (aliases such as US/Eastern too), a Windows zone name, the feed's own VTIMEZONE of that TZID.
-// A TZID that names none of them is read in the application time zone. Single events and series use
-// the same lookup. One feed's read on one thread at a time; it owns the zones of the feed's VTIMEZONEs.
+// The zones that the TZIDs of one feed name, by the rule the local store follows too (lookupIcalZone):
+// the system's zone of that name (or of a Windows name) unless the feed's own VTIMEZONE of that TZID
+// says otherwise. A TZID that names no zone is read in the application time zone. Single events and
+// series use the same lookup. One feed's read on one thread at a time; it owns the zones of the feed's
+// VTIMEZONEs.
 class ICSTimeZones {
 public:
     explicit ICSTimeZones(const QTimeZone& appZone);
@@ -45,14 +47,10 @@ public:
     // The same lookup for libical's reading of a series. Valid while this object lives.
     [[nodiscard]] IcalZoneLookup icalLookup() const;
 
-    // A zone of the system's time-zone database by its name, or an invalid zone. Never a zone made up
-    // from a POSIX rule, which is what the name of no zone would otherwise become.
-    [[nodiscard]] static QTimeZone systemZoneNamed(const QString& name);
-
 private:
     QTimeZone m_appZone;
     IcalTimeContext m_context;
-    IcalZoneRegistry m_definitions;
+    mutable IcalZoneRegistry m_definitions;
     QHash<QString, icaltimezone*> m_defined;
     mutable QHash<QString, std::optional<Zone>> m_found;
 };

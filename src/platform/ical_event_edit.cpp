@@ -1,6 +1,7 @@
 #include "platform/ical_event_edit.h"
 
 #include "platform/ical_event_guests_and_rules.h"
+#include "platform/ical_versions.h"
 
 #include <QDate>
 
@@ -79,16 +80,21 @@ IcalComponentPtr newIcalCalendar() {
     return calendar;
 }
 
+QString icalKeyWithoutUid(const QString& fileName, int ordinal) {
+    const QString key = QStringLiteral("file:") + fileName;
+    return ordinal <= 1 ? key : key + QLatin1Char('#') + QString::number(ordinal);
+}
+
 std::vector<icalcomponent*> icalItemComponents(icalcomponent* calendar, icalcomponent_kind kind,
                                                const QString& key, const QString& fileName) {
     std::vector<icalcomponent*> found;
     const QByteArray uid = key.toUtf8();
-    const bool withoutUid = key == QStringLiteral("file:") + fileName;
+    int withoutUid = 0;
     for (icalcomponent* component = icalcomponent_get_first_component(calendar, kind); component;
          component = icalcomponent_get_next_component(calendar, kind)) {
         const char* own = icalcomponent_get_uid(component);
         const bool hasUid = own && *own;
-        if ((withoutUid && !hasUid) || (!withoutUid && hasUid && uid == own)) {
+        if (hasUid ? uid == own : key == icalKeyWithoutUid(fileName, ++withoutUid)) {
             found.push_back(component);
         }
     }
@@ -96,12 +102,13 @@ std::vector<icalcomponent*> icalItemComponents(icalcomponent* calendar, icalcomp
 }
 
 icalcomponent* icalMasterOf(const std::vector<icalcomponent*>& components) {
+    std::vector<icalcomponent*> masters;
     for (icalcomponent* component : components) {
         if (!icalcomponent_get_first_property(component, ICAL_RECURRENCEID_PROPERTY)) {
-            return component;
+            masters.push_back(component);
         }
     }
-    return nullptr;
+    return icalShownVersion(masters);
 }
 
 IcalTimeForm icalTimeFormOf(icalcomponent* event, const IcalZoneLookup& zoneOf) {

@@ -28,9 +28,15 @@ using IcalComponentPtr = std::unique_ptr<icalcomponent, IcalComponentDeleter>;
 // An empty VCALENDAR of ours.
 [[nodiscard]] IcalComponentPtr newIcalCalendar();
 
-// The components of `kind` that belong to the item `key` ("file:<name>" for components without UID).
+// The key of the `ordinal`-th (from 1) component of a kind without UID in the file `fileName`:
+// "file:<name>", then "file:<name>#2" and on. Each such component is an item of its own.
+[[nodiscard]] QString icalKeyWithoutUid(const QString& fileName, int ordinal);
+
+// The components of `kind` that belong to the item `key`, in file order: those of its UID (every version),
+// or the one component without UID that the key names.
 [[nodiscard]] std::vector<icalcomponent*> icalItemComponents(icalcomponent* calendar, icalcomponent_kind kind,
                                                              const QString& key, const QString& fileName);
+// The master among them that is shown (IcalVersion); nullptr when there is none.
 [[nodiscard]] icalcomponent* icalMasterOf(const std::vector<icalcomponent*>& components);
 
 // How the times of a series are written: as DTSTART is.

@@ -1,6 +1,7 @@
 #include "platform/ical_item_digest.h"
 
 #include "platform/ical_event_edit.h"
+#include "platform/ical_zone_lookup.h"
 
 #include <QHash>
 #include <QUuid>
@@ -157,6 +158,10 @@ DigestedEvent digestEvent(icalcomponent* event, const IcalZoneLookup& zoneOf,
         if (icalproperty* dtstart = icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY)) {
             fields.timeZoneId = parameterText(dtstart, ICAL_TZID_PARAMETER);
         }
+    }
+    digest.version = icalVersionOf(event);
+    if (icalproperty* status = icalcomponent_get_first_property(event, ICAL_STATUS_PROPERTY)) {
+        digest.cancelled = icalproperty_get_status(status) == ICAL_STATUS_CANCELLED;
     }
     fields.alarms = alarmsOf(event, digest.times, context);
     for (icalproperty* attendee = icalcomponent_get_first_property(event, ICAL_ATTENDEE_PROPERTY); attendee;
@@ -326,11 +331,18 @@ IcalZoneLookup fileZoneLookup(icalcomponent* calendar, IcalZoneRegistry& zones, 
             own.insert(name, zone);
         }
     }
-    return [own](const QByteArray& tzid) -> icaltimezone* {
-        if (icaltimezone* zone = own.value(tzid)) {
-            return zone;
+    // Each TZID is looked up once per file.
+    auto found = std::make_shared<QHash<QByteArray, icaltimezone*>>();
+    return [own, found, &zones](const QByteArray& tzid) -> icaltimezone* {
+        const auto known = found->constFind(tzid);
+        if (known != found->constEnd()) {
+            return *known;
         }
-        return systemIcalZone(tzid);
+        const std::optional<IcalNamedZone> named =
+            lookupIcalZone(QString::fromUtf8(tzid), own.value(tzid), zones);
+        icaltimezone* zone = named ? named->ical : nullptr;
+        found->insert(tzid, zone);
+        return zone;
     };
 }
 
@@ -366,9 +378,7 @@ std::optional<std::vector<DigestedItem>> digestParsedCalendarFile(
     std::vector<DigestedItem> items;
     const IcalZoneLookup zoneOf = fileZoneLookup(calendar, zones, text);
     QHash<QString, size_t> indexOfKey;
-    auto itemFor = [&](icalcomponent* component) -> DigestedItem& {
-        const char* uid = icalcomponent_get_uid(component);
-        const QString key = uid && *uid ? QString::fromUtf8(uid) : QStringLiteral("file:") + fileName;
+    auto itemWithKey = [&](const QString& key) -> DigestedItem& {
         const auto found = indexOfKey.constFind(key);
         if (found != indexOfKey.constEnd()) {
             return items[*found];
@@ -380,22 +390,36 @@ std::optional<std::vector<DigestedItem>> digestParsedCalendarFile(
         items.push_back(std::move(item));
         return items.back();
     };
+    int eventsWithoutUid = 0;
     for (icalcomponent* event = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT); event;
          event = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT)) {
+        const char* uid = icalcomponent_get_uid(event);
+        const bool hasUid = uid && *uid;
+        const QString key = hasUid ? QString::fromUtf8(uid) : icalKeyWithoutUid(fileName, ++eventsWithoutUid);
         if (!icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY)) {
             continue;  // an event without a start has no place in a calendar
         }
-        DigestedItem& item = itemFor(event);
+        DigestedItem& item = itemWithKey(key);
         DigestedEvent digest = digestEvent(event, zoneOf, context);
         if (digest.recurrenceIdUtc) {
-            item.overrides.push_back(std::move(digest));
-        } else if (!item.master) {
+            const auto same =
+                std::find_if(item.overrides.begin(), item.overrides.end(), [&](const DigestedEvent& other) {
+                    return *other.recurrenceIdUtc == *digest.recurrenceIdUtc;
+                });
+            if (same == item.overrides.end()) {
+                item.overrides.push_back(std::move(digest));
+            } else if (digest.version.replaces(same->version)) {
+                *same = std::move(digest);
+            }
+        } else if (!item.master || digest.version.replaces(item.master->version)) {
             item.master = std::move(digest);
         }
     }
     for (icalcomponent* todo = icalcomponent_get_first_component(calendar, ICAL_VTODO_COMPONENT); todo;
          todo = icalcomponent_get_next_component(calendar, ICAL_VTODO_COMPONENT)) {
-        DigestedItem& item = itemFor(todo);
+        const char* uid = icalcomponent_get_uid(todo);
+        DigestedItem& item =
+            itemWithKey(uid && *uid ? QString::fromUtf8(uid) : icalKeyWithoutUid(fileName, 1));
         if (!item.todo && !icalcomponent_get_first_property(todo, ICAL_RECURRENCEID_PROPERTY)) {
             item.todo = digestTodo(todo, zoneOf, context);
             item.todo->id = item.itemId;
@@ -460,7 +484,7 @@ bool appendItemOccurrences(const DigestedItem& item, qint64 fromUtc, qint64 toUt
         for (const DigestedEvent& single : item.overrides) {
             const qint64 start = single.startUtc;
             const qint64 end = single.endUtc;
-            if (overlaps(start, end, fromUtc, toUtc)) {
+            if (!single.cancelled && overlaps(start, end, fromUtc, toUtc)) {
                 StoreEvent& event = placed(
                     out, single,
                     storeOccurrenceId(item.itemId, single.times, *single.recurrenceIdUtc, single.times.start),
@@ -476,7 +500,7 @@ bool appendItemOccurrences(const DigestedItem& item, qint64 fromUtc, qint64 toUt
     if (!item.repeats()) {
         const qint64 start = master.startUtc;
         const qint64 end = master.endUtc;
-        if (overlaps(start, end, fromUtc, toUtc)) {
+        if (!master.cancelled && overlaps(start, end, fromUtc, toUtc)) {
             (void)placed(out, master, item.itemId, start, end);
         }
         return false;
@@ -492,7 +516,11 @@ bool appendItemOccurrences(const DigestedItem& item, qint64 fromUtc, qint64 toUt
     reserveRoomFor(out, qsizetype(placement.occurrences.size()));
     for (const IcalPlacedOccurrence& occurrence : placement.occurrences) {
         const bool detached = occurrence.overrideIndex >= 0;
-        StoreEvent& event = placed(out, detached ? item.overrides[size_t(occurrence.overrideIndex)] : master,
+        const DigestedEvent& shown = detached ? item.overrides[size_t(occurrence.overrideIndex)] : master;
+        if (shown.cancelled) {
+            continue;
+        }
+        StoreEvent& event = placed(out, shown,
                                    storeOccurrenceId(item.itemId, master.times, occurrence.originalStartUtc,
                                                      occurrence.originalStart),
                                    occurrence.startUtc, occurrence.endUtc);

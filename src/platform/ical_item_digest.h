@@ -2,6 +2,7 @@
 
 #include "platform/calendar_store.h"
 #include "platform/ical_series.h"
+#include "platform/ical_versions.h"
 #include "platform/reminder_store.h"
 
 #include <QByteArray>
@@ -17,6 +18,8 @@ struct DigestedEvent {
     StoreEvent fields;                      // everything but the identifiers and the times of an occurrence
     IcalSeries times;                       // DTSTART, the length and, for a master, the recurrence set
     std::optional<qint64> recurrenceIdUtc;  // an override: the original start it replaces
+    IcalVersion version;                    // what chose it among components of the same UID
+    bool cancelled = false;                 // STATUS:CANCELLED: it shows nothing
     // The instants of DTSTART and of the end of its occurrence, in the time zone of the digest.
     qint64 startUtc = 0;
     qint64 endUtc = 0;
@@ -25,7 +28,7 @@ struct DigestedEvent {
 };
 
 struct DigestedItem {
-    QString key;     // the UID, or the file name for an item without one
+    QString key;     // the UID, or for an event without one its place in the file (icalKeyWithoutUid)
     QString itemId;  // unique in the store: made from the collection and the key
     std::optional<DigestedEvent> master;
     std::vector<DigestedEvent> overrides;
@@ -59,12 +62,13 @@ struct DigestedItem {
 // The original start that the last part of an occurrence identifier names.
 [[nodiscard]] std::optional<qint64> occurrenceKeyInstant(const QString& key, const IcalTimeContext& context);
 
-// The occurrences of an item over [fromUtc, toUtc), overrides placed and cancelled ones left out. True
+// The occurrences of an item over [fromUtc, toUtc), overrides placed and cancelled ones left out (a
+// cancelled series keeps the changed occurrences that are not cancelled themselves). True
 // when its series had more occurrences in the window than a read places.
 bool appendItemOccurrences(const DigestedItem& item, qint64 fromUtc, qint64 toUtc,
                            const IcalTimeContext& context, QList<StoreEvent>& out);
 
-// The zone lookup of one parsed file: its own VTIMEZONEs first, then the system's zones. `text`, when
-// given, is the text the calendar was parsed from.
+// The zone lookup of one parsed file, by the rule feeds follow too (lookupIcalZone). Valid while `zones`
+// lives. `text`, when given, is the text the calendar was parsed from.
 [[nodiscard]] IcalZoneLookup fileZoneLookup(icalcomponent* calendar, IcalZoneRegistry& zones,
                                             QByteArrayView text = {});

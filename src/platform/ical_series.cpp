@@ -19,6 +19,63 @@ icaltimezone* writtenZone(const IcalSeries& series) {
     return icaltime_is_utc(series.start) ? icaltimezone_get_utc_timezone() : series.zone;
 }
 
+// The step of a rule that moves by a fixed stretch of wall-clock time (no BY parts, no UNTIL, SECONDLY
+// to WEEKLY), in seconds; 0 for any other rule.
+qint64 fixedStepSeconds(const icalrecurrencetype& rule) {
+    if (!icaltime_is_null_time(rule.until)) {
+        return 0;
+    }
+    for (const short* part : {rule.by_second, rule.by_minute, rule.by_hour, rule.by_day, rule.by_month_day,
+                              rule.by_year_day, rule.by_week_no, rule.by_month, rule.by_set_pos}) {
+        if (part[0] != ICAL_RECURRENCE_ARRAY_MAX) {
+            return 0;
+        }
+    }
+    qint64 unit = 0;
+    switch (rule.freq) {
+        case ICAL_SECONDLY_RECURRENCE:
+            unit = 1;
+            break;
+        case ICAL_MINUTELY_RECURRENCE:
+            unit = 60;
+            break;
+        case ICAL_HOURLY_RECURRENCE:
+            unit = 3600;
+            break;
+        case ICAL_DAILY_RECURRENCE:
+            unit = 86400;
+            break;
+        case ICAL_WEEKLY_RECURRENCE:
+            unit = 7 * 86400;
+            break;
+        default:
+            return 0;
+    }
+    return unit * std::max<qint64>(1, rule.interval);
+}
+
+// The length of an RDATE's PERIOD (its end, or its duration) that starts at `start`; -1 for a plain
+// date-time or a period that ends before it starts.
+qint64 periodLength(icalproperty* rdate, const icaltimetype& start, qint64 startUtc,
+                    const IcalTimeContext& context) {
+    icalvalue* value = icalproperty_get_value(rdate);
+    if (!value || icalvalue_isa(value) != ICAL_PERIOD_VALUE) {
+        return -1;
+    }
+    const icalperiodtype period = icalvalue_get_period(value);
+    qint64 length = -1;
+    if (!icaltime_is_null_time(period.end)) {
+        icaltimetype end = period.end;
+        if (!icaltime_is_utc(end)) {
+            end.zone = start.zone;  // written in the start's zone
+        }
+        length = icalToUtcSeconds(end, const_cast<icaltimezone*>(end.zone), context) - startUtc;
+    } else if (!icaldurationtype_is_bad_duration(period.duration) && !period.duration.is_neg) {
+        length = icaldurationtype_as_int(period.duration);
+    }
+    return length >= 0 ? length : -1;
+}
+
 }  // namespace
 
 std::optional<icalrecurrencetype> icalRuleWithoutImpossibleDays(icalrecurrencetype rule) {
@@ -71,24 +128,31 @@ IcalSeries makeIcalSeries(icalcomponent* master, const IcalZoneLookup& zoneOf,
                       : const_cast<icaltimezone*>(series.start.zone);
     const qint64 startUtc = icalToUtcSeconds(series.start, series.zone, context);
 
+    // DTEND, else DURATION; a length below zero (of a date event: below a day) counts as none.
+    std::optional<qint64> lengthSeconds;
+    std::optional<int> lengthDays;
     if (icalproperty* dtend = icalcomponent_get_first_property(master, ICAL_DTEND_PROPERTY)) {
         const icaltimetype end = icalPropertyTime(dtend, zoneOf);
-        if (series.isAllDay()) {
-            series.durationDays = std::max<int>(0, dateOf(series.start).daysTo(dateOf(end)));
+        if (icaltime_is_null_time(end)) {
+            // unreadable: no end
+        } else if (series.isAllDay()) {
+            lengthDays = static_cast<int>(dateOf(series.start).daysTo(dateOf(end)));
         } else {
-            series.durationSeconds = std::max<qint64>(
-                0, icalToUtcSeconds(end, const_cast<icaltimezone*>(end.zone), context) - startUtc);
+            lengthSeconds = icalToUtcSeconds(end, const_cast<icaltimezone*>(end.zone), context) - startUtc;
         }
     } else if (icalproperty* duration = icalcomponent_get_first_property(master, ICAL_DURATION_PROPERTY)) {
         const icaldurationtype length = icalproperty_get_duration(duration);
-        if (series.isAllDay()) {
-            series.durationDays = std::max(0, static_cast<int>(length.days + length.weeks * 7));
-        } else {
-            series.durationSeconds = std::max(0, icaldurationtype_as_int(length));
+        if (!icaldurationtype_is_bad_duration(length) && !length.is_neg) {
+            if (series.isAllDay()) {
+                lengthDays = static_cast<int>(length.days + length.weeks * 7);
+            } else {
+                lengthSeconds = icaldurationtype_as_int(length);
+            }
         }
-    } else if (series.isAllDay()) {
-        series.durationDays = 1;
     }
+    series.durationDays = lengthDays && *lengthDays > 0 ? *lengthDays : kDefaultDateEventDays;
+    series.durationSeconds =
+        lengthSeconds && *lengthSeconds >= 0 ? *lengthSeconds : kDefaultTimedEventSeconds;
 
     for (icalproperty* rule = icalcomponent_get_first_property(master, ICAL_RRULE_PROPERTY); rule;
          rule = icalcomponent_get_next_property(master, ICAL_RRULE_PROPERTY)) {
@@ -104,11 +168,15 @@ IcalSeries makeIcalSeries(icalcomponent* master, const IcalZoneLookup& zoneOf,
         if (icaltime_is_null_time(time) || series.isAllDay() != (time.is_date != 0)) {
             continue;  // a date among times (or the reverse) names no occurrence
         }
+        qint64 ownLength = -1;
         if (!time.is_date) {
-            time = utcSecondsToIcal(icalToUtcSeconds(time, const_cast<icaltimezone*>(time.zone), context),
-                                    writtenZone(series), context);
+            const qint64 extraStartUtc =
+                icalToUtcSeconds(time, const_cast<icaltimezone*>(time.zone), context);
+            ownLength = periodLength(rdate, time, extraStartUtc, context);
+            time = utcSecondsToIcal(extraStartUtc, writtenZone(series), context);
         }
         series.extraDates.push_back(time);
+        series.extraLengthSeconds.push_back(ownLength);
     }
     for (icalproperty* exdate = icalcomponent_get_first_property(master, ICAL_EXDATE_PROPERTY); exdate;
          exdate = icalcomponent_get_next_property(master, ICAL_EXDATE_PROPERTY)) {
@@ -139,8 +207,12 @@ namespace {
 
 qint64 longestLength(const IcalSeries& series) {
     // All-day lengths can grow by an hour across a change of daylight saving time.
-    return series.isAllDay() ? static_cast<qint64>(series.durationDays) * 86400 + 7200
-                             : series.durationSeconds;
+    qint64 longest =
+        series.isAllDay() ? static_cast<qint64>(series.durationDays) * 86400 + 7200 : series.durationSeconds;
+    for (const qint64 own : series.extraLengthSeconds) {
+        longest = std::max(longest, own);
+    }
+    return longest;
 }
 
 // The kept occurrences in order of start; past `limit` of them, the first `limit` and `cut` set.
@@ -158,11 +230,13 @@ IcalExpansion collect(const IcalSeries& series, qint64 fromUtc, qint64 toUtc, co
         return start.is_date || icaltime_is_utc(start) ? icalToUtcSeconds(start, nullptr, context)
                                                        : icalToUtcSeconds(start, series.zone, context);
     };
-    auto consider = [&](const icaltimetype& start, qint64 startUtc) {
+    auto consider = [&](const icaltimetype& start, qint64 startUtc, qint64 ownLength = -1) {
         if (std::binary_search(series.excludedStarts.begin(), series.excludedStarts.end(), startUtc)) {
             return false;
         }
-        IcalOccurrence occurrence{start, startUtc, icalOccurrenceEnd(series, start, startUtc, context)};
+        IcalOccurrence occurrence{
+            start, startUtc,
+            ownLength >= 0 ? startUtc + ownLength : icalOccurrenceEnd(series, start, startUtc, context)};
         if (!keep(occurrence)) {
             return false;
         }
@@ -191,35 +265,62 @@ IcalExpansion collect(const IcalSeries& series, qint64 fromUtc, qint64 toUtc, co
             icalToUtcSeconds(rule.until, rule.until.is_date ? nullptr : series.zone, context) < jumpUtc) {
             continue;
         }
-        icalrecur_iterator* iterator = icalrecur_iterator_new(rule, series.start);
-        if (!iterator) {
-            continue;
-        }
-        if (rule.count == 0 && jumpUtc > seriesStartUtc) {
-            icalrecur_iterator_set_start(iterator, jump);
-        }
         // Each rule gives its starts in order, so the first `limit` of all rules are among the first
         // `limit` of each.
         size_t kept = 0;
-        for (int step = 0; step < kMaximumSteps && kept <= limit; ++step) {
-            const icaltimetype next = icalrecur_iterator_next(iterator);
-            if (icaltime_is_null_time(next)) {
-                break;
-            }
-            icaltimetype start = next;
+        int step = 0;
+        bool ended = false;
+        const auto take = [&](icaltimetype start) {
             start.zone = series.start.zone;
             const qint64 startUtc = startUtcOf(start);
             if (startUtc >= toUtc) {
-                break;
-            }
-            if (startUtc >= jumpUtc && consider(start, startUtc)) {
+                ended = true;
+            } else if (startUtc >= jumpUtc && consider(start, startUtc)) {
                 ++kept;
             }
+        };
+        if (const qint64 fixedStep = fixedStepSeconds(rule); fixedStep > 0 && rule.count > 0) {
+            // libical cannot start a rule with COUNT anywhere but at its first occurrence; one that
+            // moves by a fixed step is counted to the window instead.
+            for (qint64 index = std::max<qint64>(0, (jumpUtc - seriesStartUtc - 86400) / fixedStep);
+                 index < rule.count && !ended && kept <= limit; ++index) {
+                if (++step > kMaximumSteps) {
+                    break;
+                }
+                icaltimetype start = series.start;
+                const qint64 offset = index * fixedStep;
+                icaltime_adjust(&start, static_cast<int>(offset / 86400), 0, 0,
+                                static_cast<int>(offset % 86400));
+                take(start);
+            }
+            ended = ended || kept > limit || step <= kMaximumSteps;
+        } else if (icalrecur_iterator* iterator = icalrecur_iterator_new(rule, series.start)) {
+            if (rule.count == 0 && jumpUtc > seriesStartUtc) {
+                icalrecur_iterator_set_start(iterator, jump);
+            }
+            for (; !ended && kept <= limit; ++step) {
+                if (step >= kMaximumSteps) {
+                    break;
+                }
+                const icaltimetype next = icalrecur_iterator_next(iterator);
+                if (icaltime_is_null_time(next)) {
+                    ended = true;
+                    break;
+                }
+                take(next);
+            }
+            ended = ended || kept > limit;
+            icalrecur_iterator_free(iterator);
+        } else {
+            ended = true;
         }
-        icalrecur_iterator_free(iterator);
+        // The walk stopped short of the window's end: what lies beyond is not shown, and the read says so.
+        expansion.cut = expansion.cut || !ended;
     }
-    for (const icaltimetype& extra : series.extraDates) {
-        consider(extra, startUtcOf(extra));
+    for (size_t index = 0; index < series.extraDates.size(); ++index) {
+        const icaltimetype& extra = series.extraDates[index];
+        consider(extra, startUtcOf(extra),
+                 index < series.extraLengthSeconds.size() ? series.extraLengthSeconds[index] : -1);
     }
     std::sort(found.begin(), found.end(),
               [](const IcalOccurrence& a, const IcalOccurrence& b) { return a.startUtc < b.startUtc; });

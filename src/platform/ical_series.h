@@ -18,10 +18,17 @@ struct IcalSeries {
     int durationDays = 0;                       // all-day series: the number of days
     std::vector<icalrecurrencetype> rules;
     std::vector<icaltimetype> extraDates;  // RDATEs, in DTSTART's zone
-    std::vector<qint64> excludedStarts;    // EXDATEs as instants
+    // Per RDATE: the length of its own PERIOD, or -1 when it lasts as the series does.
+    std::vector<qint64> extraLengthSeconds;
+    std::vector<qint64> excludedStarts;  // EXDATEs as instants
 
     [[nodiscard]] bool isAllDay() const { return start.is_date != 0; }
 };
+
+// The length of an event whose end is missing or comes before its start: an hour for a timed event (an
+// event of no length could not be seen or clicked), a day for one of dates. Feeds and the store alike.
+inline constexpr qint64 kDefaultTimedEventSeconds = 3600;
+inline constexpr int kDefaultDateEventDays = 1;
 
 struct IcalOccurrence {
     icaltimetype start;  // in DTSTART's zone and form

@@ -10,9 +10,8 @@
 
 // Time zones for the iCalendar files of the local store.
 //
-// A file's own VTIMEZONE decides its TZID; a TZID without one is looked up among the system's zones
-// (IANA names, libical's prefixed names and Windows names). Zones made from VTIMEZONE components are
-// shared by every file whose definition is the same text, so that their transitions are computed once.
+// Which zone a TZID names is lookupIcalZone's rule (ical_zone_lookup.h). Zones made from VTIMEZONE components
+// are shared by every file whose definition is the same text, so that their transitions are computed once.
 class IcalZoneRegistry {
 public:
     IcalZoneRegistry() = default;
@@ -24,8 +23,13 @@ public:
     // when given, is the component's text as the file holds it, which spares writing it out again.
     icaltimezone* zoneFor(icalcomponent* vtimezone, QByteArrayView definition = {});
 
+    // Whether a zone of this registry gives the system zone's offsets (icalZoneAgreesWithSystem), found
+    // once per zone.
+    [[nodiscard]] bool agreesWithSystem(icaltimezone* own, const QTimeZone& system);
+
 private:
     QHash<QByteArray, icaltimezone*> m_zones;
+    QHash<QPair<icaltimezone*, QByteArray>, bool> m_agreement;
 };
 
 // A system zone by its identifier, or nullptr.

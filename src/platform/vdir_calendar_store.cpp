@@ -17,6 +17,8 @@
 
 #include <algorithm>
 
+#include <cerrno>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,6 +27,9 @@
 namespace {
 
 const char* const kIcsSuffix = ".ics";
+
+// No calendar file of a person's own comes near this size; reading one costs the whole read its memory.
+constexpr qint64 kLargestCalendarFile = 16 * 1024 * 1024;
 
 QString statusName(StoreAccessStatus status) {
     switch (status) {
@@ -344,10 +349,28 @@ VdirCalendarStore::CachedCollection& VdirCalendarStore::refreshed(const QString&
         }
         // Notices tell of the folder's own entries, not of what a link points to.
         complete = complete && entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN;
+        const auto skip = [&](const QString& why) {
+            if (!cached.skippedNamed.contains(name)) {
+                cached.skippedNamed.insert(name);
+                SyncLog::log(why + collection + QLatin1Char('/') + QFile::decodeName(name));
+            }
+        };
         struct stat status {};
-        if (fstatat(directoryFd, entry->d_name, &status, 0) != 0 || !S_ISREG(status.st_mode)) {
+        if (fstatat(directoryFd, entry->d_name, &status, 0) != 0) {
+            // A link that leads back to itself names no file.
+            if (errno == ELOOP) {
+                skip(QStringLiteral("ローカルカレンダーの循環するリンクを飛ばしました: "));
+            }
             continue;
         }
+        if (!S_ISREG(status.st_mode)) {
+            continue;
+        }
+        if (status.st_size > kLargestCalendarFile) {
+            skip(QStringLiteral("ローカルカレンダーの大きすぎるファイルを飛ばしました: "));
+            continue;
+        }
+        cached.skippedNamed.remove(name);
         const qint64 modifiedNs = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
         const auto known = cached.files.find(name);
         const bool sameVersion =
@@ -403,10 +426,11 @@ void VdirCalendarStore::forget(const QString& collection, const QByteArray& file
 }
 
 std::optional<VdirCalendarStore::Located> VdirCalendarStore::locate(const QString& id, bool wantTodo) const {
-    const auto [itemId, occurrence] = splitEventId(id);
-    if (itemId.isEmpty()) {
+    const auto [writtenItemId, occurrence] = splitEventId(id);
+    if (writtenItemId.isEmpty()) {
         return std::nullopt;
     }
+    const QString itemId = m_itemIdsOfGivenUids.value(writtenItemId, writtenItemId);
     for (const Collection& collection : collections()) {
         const CachedCollection& cached = refreshed(collection.name);
         for (auto file = cached.files.cbegin(); file != cached.files.cend(); ++file) {
@@ -487,10 +511,13 @@ std::optional<StoreEvent> VdirCalendarStore::event(const QString& eventId) const
             }
         }
     }
+    // The identifier as the item has it now (an event given a UID by a write has a new one).
+    const QString currentId =
+        located->occurrenceKey ? item.itemId + QLatin1Char('/') + *located->occurrenceKey : item.itemId;
     QList<StoreEvent> candidates;
     appendItemOccurrences(item, start, start + 1, context, candidates);
     for (StoreEvent& candidate : candidates) {
-        if (candidate.id == eventId) {
+        if (candidate.id == currentId) {
             candidate.calendarId = located->collection.name;
             return candidate;
         }

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QJsonObject>
+#include <QSet>
 #include <QString>
 
 #include <vector>
@@ -86,6 +87,7 @@ private:
         quint64 listings = 0;
         // The files as the last listing found them, each read: kept until the folder changes.
         bool complete = false;
+        QSet<QByteArray> skippedNamed;  // links in a loop and files too large, named in the sync log
     };
     struct Located {
         Collection collection;
@@ -106,10 +108,14 @@ private:
     bool writeState(const QJsonObject& state);
     [[nodiscard]] StoreReminderList listOf(const Collection& collection) const;
     void checkTimeContext(const IcalTimeContext& context) const;
+    // Events of a file that had no UID and were given one by a write: their old identifiers still name
+    // them while this store lives (an undo may hold one).
+    void rememberGivenUids(const QString& collection, const std::vector<std::pair<QString, QString>>& given);
 
     QString m_root;
     mutable IcalZoneRegistry m_zones;  // before the cache: cached items point into its zones
     mutable QHash<QString, CachedCollection> m_cache;
     mutable QByteArray m_cacheZoneId;
     mutable FolderChanges m_folderChanges;
+    QHash<QString, QString> m_itemIdsOfGivenUids;  // the identifier from the file's place to the new one
 };

@@ -7,6 +7,7 @@
 #include "foundation/private_files.h"
 #include "platform/ical_event_edit.h"
 #include "platform/ical_event_guests_and_rules.h"
+#include "platform/ical_versions.h"
 
 #include <QFile>
 #include <QJsonObject>
@@ -91,14 +92,16 @@ std::vector<icalcomponent*> overridesOf(const std::vector<icalcomponent*>& compo
     return found;
 }
 
+// The override shown for an original start (IcalVersion), when there is one.
 icalcomponent* overrideAt(const std::vector<icalcomponent*>& overrides, qint64 originalUtc,
                           const IcalZoneLookup& zoneOf, const IcalTimeContext& context) {
+    std::vector<icalcomponent*> versions;
     for (icalcomponent* detached : overrides) {
         if (recurrenceIdUtc(detached, zoneOf, context) == originalUtc) {
-            return detached;
+            versions.push_back(detached);
         }
     }
-    return nullptr;
+    return icalShownVersion(versions);
 }
 
 // The occurrence that a key names, when the series has one there (or an override stands for it).
@@ -122,6 +125,32 @@ std::optional<IcalOccurrence> findOccurrence(const IcalSeries& series,
     return std::nullopt;
 }
 
+// Gives each event of the file without UID one of its own, since a rewrite can shift the place in the
+// file that named it. Returns the old keys with their new UIDs.
+std::vector<std::pair<QString, QString>> giveEventsUids(icalcomponent* calendar, const QString& fileName) {
+    std::vector<std::pair<QString, QString>> given;
+    int withoutUid = 0;
+    for (icalcomponent* event = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT); event;
+         event = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT)) {
+        const char* uid = icalcomponent_get_uid(event);
+        if (uid && *uid) {
+            continue;
+        }
+        given.emplace_back(icalKeyWithoutUid(fileName, ++withoutUid), newUid());
+        setUid(event, given.back().second);
+    }
+    return given;
+}
+
+QString keyAfter(const std::vector<std::pair<QString, QString>>& given, const QString& key) {
+    for (const auto& [oldKey, uid] : given) {
+        if (oldKey == key) {
+            return uid;
+        }
+    }
+    return key;
+}
+
 // The open file of one located item.
 struct ItemFile {
     QString path;
@@ -131,6 +160,13 @@ struct ItemFile {
 };
 
 }  // namespace
+
+void VdirCalendarStore::rememberGivenUids(const QString& collection,
+                                          const std::vector<std::pair<QString, QString>>& given) {
+    for (const auto& [oldKey, uid] : given) {
+        m_itemIdsOfGivenUids.insert(storeItemId(collection, oldKey), storeItemId(collection, uid));
+    }
+}
 
 QString VdirCalendarStore::createEvent(const QString& calendarId, const StoreEventDraft& draft) {
     const std::optional<Collection> collection = findCollection(calendarId);
@@ -174,6 +210,7 @@ std::optional<QString> VdirCalendarStore::updateEvent(const QString& eventId, co
         icalItemComponents(calendar.get(), ICAL_VEVENT_COMPONENT, located->item.key, fileName);
     icalcomponent* master = icalMasterOf(components);
     const std::vector<icalcomponent*> overrides = overridesOf(components);
+    const std::vector<std::pair<QString, QString>> given = giveEventsUids(calendar.get(), fileName);
 
     // Times the user did not change stay as written, in the event's own zone.
     auto applyWhole = [&](icalcomponent* event, const IcalZoneLookup& lookup) {
@@ -201,6 +238,7 @@ std::optional<QString> VdirCalendarStore::updateEvent(const QString& eventId, co
         addIcalProperties(target, std::move(rules));
         writeCalendarFile(path, calendar.get());
         forget(located->collection.name, located->fileName);
+        rememberGivenUids(located->collection.name, given);
         return std::nullopt;
     }
 
@@ -283,6 +321,7 @@ std::optional<QString> VdirCalendarStore::updateEvent(const QString& eventId, co
     }
     writeCalendarFile(path, calendar.get());
     forget(located->collection.name, located->fileName);
+    rememberGivenUids(located->collection.name, given);
     return laterHalf;
 }
 
@@ -303,6 +342,7 @@ void VdirCalendarStore::removeEvent(const QString& eventId, StoreSpan span) {
         icalItemComponents(calendar.get(), ICAL_VEVENT_COMPONENT, located->item.key, fileName);
     icalcomponent* master = icalMasterOf(components);
     const std::vector<icalcomponent*> overrides = overridesOf(components);
+    const std::vector<std::pair<QString, QString>> given = giveEventsUids(calendar.get(), fileName);
     auto removeComponent = [&](icalcomponent* component) {
         icalcomponent_remove_component(calendar.get(), component);
         icalcomponent_free(component);
@@ -310,15 +350,21 @@ void VdirCalendarStore::removeEvent(const QString& eventId, StoreSpan span) {
     auto finish = [&] {
         writeOrRemove(path, calendar.get());
         forget(located->collection.name, located->fileName);
+        rememberGivenUids(located->collection.name, given);
     };
 
     if (!located->item.repeats() || !located->occurrenceKey || span == StoreSpan::allEvents) {
         if (!located->item.repeats() && located->occurrenceKey && !master) {
             // One override on its own: remove just it.
             const std::optional<qint64> original = occurrenceKeyInstant(*located->occurrenceKey, context);
-            if (icalcomponent* detached =
-                    original ? overrideAt(overrides, *original, zoneOf, context) : nullptr) {
-                removeComponent(detached);
+            bool removed = false;
+            for (icalcomponent* detached : overrides) {
+                if (original && recurrenceIdUtc(detached, zoneOf, context) == *original) {
+                    removeComponent(detached);
+                    removed = true;
+                }
+            }
+            if (removed) {
                 finish();
             }
             return;
@@ -338,8 +384,11 @@ void VdirCalendarStore::removeEvent(const QString& eventId, StoreSpan span) {
         return;  // that occurrence is already gone
     }
     if (span == StoreSpan::thisEvent) {
-        if (icalcomponent* detached = overrideAt(overrides, occurrence->startUtc, zoneOf, context)) {
-            removeComponent(detached);
+        // Every version of the occurrence goes, so that none shows in its place.
+        for (icalcomponent* detached : overrides) {
+            if (recurrenceIdUtc(detached, zoneOf, context) == occurrence->startUtc) {
+                removeComponent(detached);
+            }
         }
         addIcalExdate(master, *occurrence, form);
         touchIcalComponent(master, Clock::shared().now());
@@ -382,8 +431,10 @@ QString VdirCalendarStore::moveEvent(const QString& eventId, const QString& targ
         fail(CalendarStoreError::Kind::eventNotFound);
     }
     IcalComponentPtr moved = calendarLike(calendar.get());
-    for (icalcomponent* component :
-         icalItemComponents(calendar.get(), ICAL_VEVENT_COMPONENT, located->item.key, fileName)) {
+    const std::vector<icalcomponent*> components =
+        icalItemComponents(calendar.get(), ICAL_VEVENT_COMPONENT, located->item.key, fileName);
+    const std::vector<std::pair<QString, QString>> given = giveEventsUids(calendar.get(), fileName);
+    for (icalcomponent* component : components) {
         icalcomponent_remove_component(calendar.get(), component);
         icalcomponent_add_component(moved.get(), component);
     }
@@ -392,7 +443,8 @@ QString VdirCalendarStore::moveEvent(const QString& eventId, const QString& targ
                       moved.get());
     writeOrRemove(path, calendar.get());
     forget(located->collection.name, located->fileName);
-    const QString movedId = storeItemId(target->name, located->item.key);
+    rememberGivenUids(located->collection.name, given);
+    const QString movedId = storeItemId(target->name, keyAfter(given, located->item.key));
     return located->occurrenceKey ? movedId + QLatin1Char('/') + *located->occurrenceKey : movedId;
 }
 

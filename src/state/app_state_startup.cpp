@@ -33,7 +33,8 @@ QString startupLogLine() {
 }
 
 // A settings file that could not be read: named in the log, and, when none of it could be read and the
-// original was kept, told to the user.
+// original was kept, told to the user. When it was kept aside, the local calendars stay shown if the
+// store holds any.
 void reportUnreadablePreferences(AppState& state) {
     const std::optional<PreferencesReadProblem> problem = state.preferences().readProblem();
     if (!problem) {
@@ -43,6 +44,11 @@ void reportUnreadablePreferences(AppState& state) {
         SyncLog::log(QStringLiteral(
             "設定ファイルを読み込めず、元のファイルを退避できなかったため、この起動中は設定を保存しません"));
         return;
+    }
+    // Settings lost with the file must not hide calendars the user keeps in the local store.
+    if (!state.preferences().contains(QStringLiteral("showSystemCalendars")) &&
+        !state.eventKit().calendars().isEmpty()) {
+        state.showSystemCalendars = true;
     }
     SyncLog::log((problem->wholeFile ? QStringLiteral("設定ファイルを読み込めませんでした")
                                      : QStringLiteral("設定ファイルの一部の値を読み込めませんでした")) +

@@ -208,14 +208,14 @@ TEST(ICSParserEvent, DefaultsForMissingProperties) {
     EXPECT_EQ(day->end, utc(2024, 3, 31, 22));
     EXPECT_EQ(day->summary, QString());  // an empty SUMMARY stays empty
 
-    // An end before the start is kept; an unreadable end gives the default; an end's all-day flag is
+    // An end before the start, or one that cannot be read, gives the default; an end's all-day flag is
     // not the event's.
     const auto withEnd = [&](const QString& end) {
         return ICSParser::makeEvent({{QStringLiteral("DTSTART"), {{}, QStringLiteral("20240501T090000Z")}},
                                      {QStringLiteral("DTEND"), {{}, end}}},
                                     context);
     };
-    EXPECT_EQ(withEnd(QStringLiteral("20240501T080000Z"))->end, utc(2024, 5, 1, 8));
+    EXPECT_EQ(withEnd(QStringLiteral("20240501T080000Z"))->end, utc(2024, 5, 1, 10));
     EXPECT_EQ(withEnd(QStringLiteral("2024-05-01"))->end, utc(2024, 5, 1, 10));
     EXPECT_FALSE(withEnd(QStringLiteral("20240502"))->isAllDay);
     EXPECT_EQ(withEnd(QStringLiteral("20240502"))->end, utc(2024, 5, 1, 22));
@@ -295,10 +295,11 @@ TEST(ICSParserFeed, EventsSharingAnIdGetDistinctStableIds) {
     for (const CalendarEvent& event : events) {
         ids << event.id;
     }
-    EXPECT_EQ(
-        ids, (QStringList{QStringLiteral("sub::twice"), QStringLiteral("sub::twice#1715245200"),
-                          QStringLiteral("sub::1717200000.0"), QStringLiteral("sub::1717200000.0#1717200000"),
-                          QStringLiteral("sub::1717200000.0#1717200000#2")}));
+    // Two versions of one UID: the later one in the feed is the event, with the UID's own id.
+    EXPECT_EQ(ids, (QStringList{QStringLiteral("sub::twice"), QStringLiteral("sub::1717200000.0"),
+                                QStringLiteral("sub::1717200000.0#1717200000"),
+                                QStringLiteral("sub::1717200000.0#1717200000#2")}));
+    EXPECT_EQ(events.first().start, utc(2024, 5, 9, 9));
     const QList<CalendarEvent> again = parse(text);
     for (qsizetype i = 0; i < events.size(); ++i) {
         EXPECT_EQ(again[i].id, events[i].id);

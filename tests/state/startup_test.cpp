@@ -427,4 +427,40 @@ TEST_F(StartupTest, AnUnreadableSettingsFileIsLoggedAndToldOnce) {
     EXPECT_TRUE(lines.last().contains(partial->copyPath));
 }
 
+// Calendars kept in the local store stay shown when the settings that said so were lost with an
+// unreadable file; a first start, or a file that was read, keeps the setting as it is.
+TEST_F(StartupTest, LocalCalendarsStayShownWhenTheSettingsFileWasSetAside) {
+    const QString path = JsonFilePreferencesStore::defaultFilePath();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    const auto showsLocalCalendarsAfterStart = [&](const std::optional<QByteArray>& content) {
+        QFile::remove(path);
+        if (content) {
+            QFile file(path);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(*content);
+        }
+        JsonFilePreferencesStore preferences(path);
+        AppStateServices all = loggingServices();
+        all.preferences = &preferences;
+        AppState state(all);
+        awaitTask(state.start());
+        drainEvents();
+        QThreadPool::globalInstance()->waitForDone();
+        return state.showSystemCalendars.value();
+    };
+    m_eventKit.storeCalendars = {
+        CalendarInfo{QStringLiteral("home"), QStringLiteral("このコンピュータ"), QStringLiteral("Home")}};
+    m_eventKit.storeCalendars.first().provider = CalendarProvider::eventKit;
+
+    EXPECT_TRUE(showsLocalCalendarsAfterStart(QByteArray("{ broken")));
+    EXPECT_FALSE(showsLocalCalendarsAfterStart(std::nullopt)) << "a first start";
+    EXPECT_FALSE(showsLocalCalendarsAfterStart(QByteArray(R"({"showSystemCalendars": {"bool": false}})")));
+    EXPECT_FALSE(showsLocalCalendarsAfterStart(
+        QByteArray(R"({"showSystemCalendars": {"bool": false}, "bad": {"int": "five"}})")))
+        << "the setting itself was read";
+
+    m_eventKit.storeCalendars.clear();
+    EXPECT_FALSE(showsLocalCalendarsAfterStart(QByteArray("{ broken"))) << "nothing to show";
+}
+
 }  // namespace

@@ -1,0 +1,224 @@
+#include "platform/ical_zone_lookup.h"
+
+#include <QDateTime>
+#include <QFile>
+
+#include <unicode/timezone.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <climits>
+#include <set>
+
+namespace {
+
+// Whether a name can be a file below the zone database's folder: no absolute path, no "." or "..".
+bool isZoneFileName(const QString& name) {
+    if (name.isEmpty() || name.startsWith(u'/') || name.endsWith(u'/')) {
+        return false;
+    }
+    for (const QChar c : name) {
+        const bool allowed = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
+                             (c >= u'0' && c <= u'9') || c == u'/' || c == u'_' || c == u'-' || c == u'+';
+        if (!allowed) {
+            return false;
+        }
+    }
+    return !name.contains(QStringLiteral("//"));
+}
+
+// The folders Qt reads zone files from, in its order.
+bool hasZoneFile(const QString& name) {
+    for (const char* folder : {"/usr/share/zoneinfo/", "/usr/lib/zoneinfo/"}) {
+        QFile file(QLatin1String(folder) + name);
+        if (file.open(QIODevice::ReadOnly)) {
+            return file.read(4) == "TZif";
+        }
+    }
+    return false;
+}
+
+// The IANA zone of a Windows zone name ("Pacific Standard Time"), or empty.
+QString ianaIdOfWindowsName(const QString& name) {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeString ianaId;
+    icu::TimeZone::getIDForWindowsID(
+        icu::UnicodeString(reinterpret_cast<const UChar*>(name.utf16()), static_cast<int32_t>(name.size())),
+        nullptr, ianaId, status);
+    if (U_FAILURE(status) || ianaId.isEmpty()) {
+        return {};
+    }
+    return QString(reinterpret_cast<const QChar*>(ianaId.getBuffer()), ianaId.length());
+}
+
+// The years over which a file's zone is compared with the system's.
+constexpr int kFirstYearCompared = 1970;
+constexpr int kLastYearCompared = 2037;
+// No observance is walked further than this many transitions.
+constexpr int kMostTransitions = 1000;  // yearly rules from 1601 (as Outlook writes them) reach 2037
+
+qint64 startOfYearUtc(int year) {
+    return QDateTime(QDate(year, 1, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+}
+
+qint64 wallClockAsUtc(const icaltimetype& time) {
+    icaltimetype plain = time;
+    plain.zone = nullptr;
+    return icaltime_as_timet_with_zone(plain, icaltimezone_get_utc_timezone());
+}
+
+// The instants at which a VTIMEZONE's observances begin, within [from, to); the first and last year in
+// which any of them begins (INT_MAX when a rule goes on).
+struct ObservanceTransitions {
+    std::set<qint64> instants;
+    int firstYear = INT_MAX;
+    int lastYear = INT_MIN;
+};
+
+ObservanceTransitions transitionsOf(icalcomponent* vtimezone, qint64 from, qint64 to) {
+    ObservanceTransitions found;
+    for (icalcomponent* observance = icalcomponent_get_first_component(vtimezone, ICAL_ANY_COMPONENT);
+         observance; observance = icalcomponent_get_next_component(vtimezone, ICAL_ANY_COMPONENT)) {
+        const icaltimetype onset = icalcomponent_get_dtstart(observance);
+        icalproperty* offsetFrom = icalcomponent_get_first_property(observance, ICAL_TZOFFSETFROM_PROPERTY);
+        if (icaltime_is_null_time(onset) || !offsetFrom) {
+            continue;
+        }
+        const int offset = icalproperty_get_tzoffsetfrom(offsetFrom);
+        found.firstYear = std::min(found.firstYear, onset.year);
+        found.lastYear = std::max(found.lastYear, onset.year);
+        const auto add = [&](const icaltimetype& local) {
+            const qint64 instant = wallClockAsUtc(local) - offset;
+            if (instant >= from && instant < to) {
+                found.instants.insert(instant);
+            }
+            return instant < to;
+        };
+        add(onset);
+        for (icalproperty* rule = icalcomponent_get_first_property(observance, ICAL_RRULE_PROPERTY); rule;
+             rule = icalcomponent_get_next_property(observance, ICAL_RRULE_PROPERTY)) {
+            const icalrecurrencetype recurrence = icalproperty_get_rrule(rule);
+            const bool goesOn = icaltime_is_null_time(recurrence.until) && recurrence.count == 0;
+            found.lastYear = std::max(found.lastYear, goesOn ? INT_MAX : recurrence.until.year);
+            icalrecur_iterator* iterator = icalrecur_iterator_new(recurrence, onset);
+            for (int step = 0; iterator && step < kMostTransitions; ++step) {
+                const icaltimetype next = icalrecur_iterator_next(iterator);
+                if (icaltime_is_null_time(next) || !add(next)) {
+                    break;
+                }
+                if (!goesOn) {
+                    found.lastYear = std::max(found.lastYear, next.year);
+                }
+            }
+            if (iterator) {
+                icalrecur_iterator_free(iterator);
+            }
+        }
+        for (icalproperty* date = icalcomponent_get_first_property(observance, ICAL_RDATE_PROPERTY); date;
+             date = icalcomponent_get_next_property(observance, ICAL_RDATE_PROPERTY)) {
+            const icaltimetype time = icalproperty_get_rdate(date).time;
+            if (!icaltime_is_null_time(time)) {
+                found.lastYear = std::max(found.lastYear, time.year);
+                add(time);
+            }
+        }
+    }
+    return found;
+}
+
+int icalOffsetAt(icaltimezone* zone, qint64 utc) {
+    icaltimetype time = icaltime_from_timet_with_zone(utc, 0, icaltimezone_get_utc_timezone());
+    return icaltimezone_get_utc_offset_of_utc_time(zone, &time, nullptr);
+}
+
+}  // namespace
+
+QTimeZone systemTimeZoneNamed(const QString& name) {
+    const QByteArray id = name.toUtf8();
+    if (QTimeZone::isTimeZoneIdAvailable(id)) {
+        return QTimeZone(id);
+    }
+    // Aliases (US/Eastern, Japan) are files of the database that its list of zones leaves out.
+    if (!isZoneFileName(name) || !hasZoneFile(name)) {
+        return {};
+    }
+    return QTimeZone(id);
+}
+
+bool icalZoneAgreesWithSystem(icaltimezone* own, const QTimeZone& system) {
+    icalcomponent* vtimezone = icaltimezone_get_component(own);
+    if (!vtimezone) {
+        return true;
+    }
+    const qint64 from = startOfYearUtc(kFirstYearCompared);
+    const qint64 to = startOfYearUtc(kLastYearCompared + 1);
+    const ObservanceTransitions own_ = transitionsOf(vtimezone, from, to);
+    if (own_.firstYear == INT_MAX) {
+        return true;
+    }
+    // Before its first observance and after its last transition a definition says little: only the
+    // years between are compared.
+    const qint64 checkFrom = std::max(from, startOfYearUtc(std::max(own_.firstYear, kFirstYearCompared - 1)));
+    const qint64 checkTo =
+        own_.lastYear >= kLastYearCompared
+            ? to
+            : std::min(to, startOfYearUtc(std::max(own_.lastYear, kFirstYearCompared - 1) + 1));
+    if (checkFrom >= checkTo) {
+        return true;  // it covers only other years
+    }
+    std::set<qint64> instants = own_.instants;
+    instants.insert(checkFrom);
+    for (const QTimeZone::OffsetData& change :
+         system.transitions(QDateTime::fromSecsSinceEpoch(checkFrom, Qt::UTC),
+                            QDateTime::fromSecsSinceEpoch(checkTo, Qt::UTC))) {
+        instants.insert(change.atUtc.toSecsSinceEpoch());
+    }
+    const auto agreesAt = [&](qint64 utc) {
+        return icalOffsetAt(own, utc) == system.offsetFromUtc(QDateTime::fromSecsSinceEpoch(utc, Qt::UTC));
+    };
+    for (const qint64 instant : instants) {
+        if (instant < checkFrom || instant >= checkTo) {
+            continue;
+        }
+        if (!agreesAt(instant) || (instant > checkFrom && !agreesAt(instant - 1))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IcalZoneRegistry::agreesWithSystem(icaltimezone* own, const QTimeZone& system) {
+    const QPair<icaltimezone*, QByteArray> key{own, system.id()};
+    const auto known = m_agreement.constFind(key);
+    if (known != m_agreement.constEnd()) {
+        return *known;
+    }
+    const bool agrees = icalZoneAgreesWithSystem(own, system);
+    m_agreement.insert(key, agrees);
+    return agrees;
+}
+
+std::optional<IcalNamedZone> lookupIcalZone(const QString& tzid, icaltimezone* own,
+                                            IcalZoneRegistry& registry) {
+    QString ianaId = tzid;
+    QTimeZone system = systemTimeZoneNamed(ianaId);
+    if (!system.isValid()) {
+        // Exchange and Outlook write Windows zone names.
+        ianaId = ianaIdOfWindowsName(tzid);
+        if (!ianaId.isEmpty()) {
+            system = systemTimeZoneNamed(ianaId);
+        }
+    }
+    if (system.isValid() && (!own || registry.agreesWithSystem(own, system))) {
+        icaltimezone* ical = systemIcalZone(ianaId.toUtf8());
+        return IcalNamedZone{system, ical ? ical : own};
+    }
+    if (own) {
+        return IcalNamedZone{QTimeZone(), own};
+    }
+    // libical's own prefixed names ("/freeassociation.sourceforge.net/...") name no system zone.
+    if (icaltimezone* ical = tzid.startsWith(u'/') ? systemIcalZone(tzid.toUtf8()) : nullptr) {
+        return IcalNamedZone{QTimeZone(), ical};
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,244 @@
+// One calendar file read on both paths that show calendar files: a subscription's feed (parsed, its series
+// placed in the period) and the local store. Each case is a small file of one kind of trouble; both
+// paths must give the sound occurrences, and so the same ones.
+#include "logic/ics_parser.h"
+#include "support/sync_log_messages.h"
+#include "vdir_store_fixture.h"
+
+#include <QTimeZone>
+
+namespace {
+
+// "<title> <start>/<end>" in UTC, which is what a user sees of an occurrence in a fixed zone.
+QString occurrenceText(const QString& title, const QDateTime& start, const QDateTime& end) {
+    const QString form = QStringLiteral("yyyy-MM-dd HH:mm");
+    return title + u' ' + start.toUTC().toString(form) + u'/' + end.toUTC().toString(form);
+}
+
+bool overlaps(const QDateTime& start, const QDateTime& end, const QDateTime& from, const QDateTime& to) {
+    return start < to && (end > from || (end == start && start >= from));
+}
+
+QByteArray calendarFile(const QByteArray& components) {
+    QByteArray text = "BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//Test//EN\n" + components + "END:VCALENDAR\n";
+    return text.replace("\n", "\r\n");
+}
+
+QDateTime at(int month, int day, int hour = 0, int minute = 0) {
+    return QDateTime(QDate(2026, month, day), QTime(hour, minute), Qt::UTC);
+}
+
+struct FileCase {
+    const char* name;
+    QByteArray components;
+    QDateTime from;
+    QDateTime to;
+    QStringList expected;  // sorted occurrence texts
+};
+
+void PrintTo(const FileCase& fileCase, std::ostream* out) {
+    *out << fileCase.name;
+}
+
+const QByteArray kStamp = "DTSTAMP:20260101T000000Z\n";
+
+const FileCase kCases[] = {
+    {"a higher SEQUENCE wins, and one changed occurrence written twice shows once",
+     "BEGIN:VEVENT\nUID:team@x\nSEQUENCE:2\n" + kStamp +
+         "DTSTART:20260106T010000Z\nDTEND:20260106T020000Z\nRRULE:FREQ=WEEKLY;COUNT=3\n"
+         "SUMMARY:new version\nEND:VEVENT\n"
+         "BEGIN:VEVENT\nUID:team@x\nSEQUENCE:1\n" +
+         kStamp +
+         "DTSTART:20260105T010000Z\nDTEND:20260105T020000Z\nRRULE:FREQ=WEEKLY;COUNT=3\n"
+         "SUMMARY:old version\nEND:VEVENT\n"
+         "BEGIN:VEVENT\nUID:team@x\nRECURRENCE-ID:20260113T010000Z\nSEQUENCE:2\n" +
+         kStamp +
+         "DTSTART:20260113T030000Z\nDTEND:20260113T040000Z\nSUMMARY:moved\nEND:VEVENT\n"
+         "BEGIN:VEVENT\nUID:team@x\nRECURRENCE-ID:20260113T010000Z\nSEQUENCE:2\n" +
+         kStamp + "DTSTART:20260113T030000Z\nDTEND:20260113T040000Z\nSUMMARY:moved\nEND:VEVENT\n",
+     at(1, 1),
+     at(2, 1),
+     {"moved 2026-01-13 03:00/2026-01-13 04:00", "new version 2026-01-06 01:00/2026-01-06 02:00",
+      "new version 2026-01-20 01:00/2026-01-20 02:00"}},
+    {"the same SEQUENCE: the later LAST-MODIFIED wins, wherever it stands",
+     "BEGIN:VEVENT\nUID:lunch@x\nSEQUENCE:3\n" + kStamp +
+         "LAST-MODIFIED:20260301T000000Z\nDTSTART:20260110T030000Z\nDTEND:20260110T040000Z\n"
+         "SUMMARY:later edit\nEND:VEVENT\n"
+         "BEGIN:VEVENT\nUID:lunch@x\nSEQUENCE:3\n" +
+         kStamp +
+         "LAST-MODIFIED:20260201T000000Z\nDTSTART:20260111T030000Z\nDTEND:20260111T040000Z\n"
+         "SUMMARY:earlier edit\nEND:VEVENT\n"
+         "BEGIN:VEVENT\nUID:lunch@x\nRECURRENCE-ID:20260111T030000Z\nSEQUENCE:3\n" +
+         kStamp + "DTSTART:20260112T030000Z\nDTEND:20260112T040000Z\nSUMMARY:stray\nEND:VEVENT\n",
+     at(1, 1),
+     at(2, 1),
+     {"later edit 2026-01-10 03:00/2026-01-10 04:00"}},
+    {"the same version twice: the last one in the file wins",
+     "BEGIN:VEVENT\nUID:call@x\nDTSTART:20260110T030000Z\nDTEND:20260110T040000Z\nSUMMARY:first\nEND:VEVENT\n"
+     "BEGIN:VEVENT\nUID:call@x\nDTSTART:20260110T050000Z\nDTEND:20260110T060000Z\nSUMMARY:second\n"
+     "END:VEVENT\n",
+     at(1, 1),
+     at(2, 1),
+     {"second 2026-01-10 05:00/2026-01-10 06:00"}},
+    {"a newer version that cancels the event leaves nothing",
+     "BEGIN:VEVENT\nUID:gone@x\nSEQUENCE:1\nDTSTART:20260110T030000Z\nDTEND:20260110T040000Z\n"
+     "SUMMARY:meeting\nEND:VEVENT\n"
+     "BEGIN:VEVENT\nUID:gone@x\nSEQUENCE:2\nSTATUS:CANCELLED\nDTSTART:20260110T030000Z\n"
+     "DTEND:20260110T040000Z\nSUMMARY:meeting\nEND:VEVENT\n",
+     at(1, 1),
+     at(2, 1),
+     {}},
+    {"every event without UID shows",
+     "BEGIN:VEVENT\nDTSTART:20260105T010000Z\nDTEND:20260105T020000Z\nRRULE:FREQ=DAILY;COUNT=2\n"
+     "SUMMARY:A\nEND:VEVENT\n"
+     "BEGIN:VEVENT\nDTSTART:20260106T030000Z\nDTEND:20260106T040000Z\nRRULE:FREQ=WEEKLY;COUNT=2\n"
+     "SUMMARY:B\nEND:VEVENT\n",
+     at(1, 1),
+     at(2, 1),
+     {"A 2026-01-05 01:00/2026-01-05 02:00", "A 2026-01-06 01:00/2026-01-06 02:00",
+      "B 2026-01-06 03:00/2026-01-06 04:00", "B 2026-01-13 03:00/2026-01-13 04:00"}},
+    {"a system zone's name with a VTIMEZONE of other offsets: the file's definition",
+     "BEGIN:VTIMEZONE\nTZID:America/New_York\nBEGIN:STANDARD\nDTSTART:19700101T000000\n"
+     "TZOFFSETFROM:+0500\nTZOFFSETTO:+0500\nTZNAME:X\nEND:STANDARD\nEND:VTIMEZONE\n"
+     "BEGIN:VEVENT\nUID:zone1@x\nDTSTART;TZID=America/New_York:20260706T090000\n"
+     "DTEND;TZID=America/New_York:20260706T100000\nSUMMARY:own offsets\nEND:VEVENT\n",
+     at(7, 1),
+     at(8, 1),
+     {"own offsets 2026-07-06 04:00/2026-07-06 05:00"}},
+    {"a VTIMEZONE that covers only other years: the system's zone",
+     "BEGIN:VTIMEZONE\nTZID:Europe/Berlin\nBEGIN:STANDARD\nDTSTART:19400101T000000\n"
+     "TZOFFSETFROM:+0100\nTZOFFSETTO:+0100\nTZNAME:CET\nEND:STANDARD\nEND:VTIMEZONE\n"
+     "BEGIN:VEVENT\nUID:zone2@x\nDTSTART;TZID=Europe/Berlin:20260706T090000\n"
+     "DTEND;TZID=Europe/Berlin:20260706T100000\nRRULE:FREQ=WEEKLY;COUNT=2\nSUMMARY:summer time\n"
+     "END:VEVENT\n",
+     at(7, 1),
+     at(8, 1),
+     {"summer time 2026-07-06 07:00/2026-07-06 08:00", "summer time 2026-07-13 07:00/2026-07-13 08:00"}},
+    {"a Windows zone name, and a name of no zone (the application's zone)",
+     "BEGIN:VEVENT\nUID:zone3@x\nDTSTART;TZID=Pacific Standard Time:20260706T090000\n"
+     "DTEND;TZID=Pacific Standard Time:20260706T100000\nSUMMARY:windows\nEND:VEVENT\n"
+     "BEGIN:VEVENT\nUID:zone4@x\nDTSTART;TZID=Nowhere/Zone:20260707T090000\n"
+     "DTEND;TZID=Nowhere/Zone:20260707T100000\nSUMMARY:unknown\nEND:VEVENT\n",
+     at(7, 1),
+     at(8, 1),
+     {"unknown 2026-07-07 00:00/2026-07-07 01:00", "windows 2026-07-06 16:00/2026-07-06 17:00"}},
+    {"cancelled events, series and changed occurrences are left out",
+     "BEGIN:VEVENT\nUID:c1@x\nSTATUS:CANCELLED\nDTSTART:20260105T010000Z\nDTEND:20260105T020000Z\n"
+     "SUMMARY:called off\nEND:VEVENT\n"
+     "BEGIN:VEVENT\nUID:c2@x\nSTATUS:CANCELLED\nDTSTART:20260106T010000Z\nDTEND:20260106T020000Z\n"
+     "RRULE:FREQ=DAILY;COUNT=3\nSUMMARY:series off\nEND:VEVENT\n"
+     "BEGIN:VEVENT\nUID:c3@x\nDTSTART:20260105T050000Z\nDTEND:20260105T060000Z\n"
+     "RRULE:FREQ=WEEKLY;COUNT=3\nSUMMARY:weekly\nEND:VEVENT\n"
+     "BEGIN:VEVENT\nUID:c3@x\nRECURRENCE-ID:20260112T050000Z\nSTATUS:CANCELLED\n"
+     "DTSTART:20260112T050000Z\nDTEND:20260112T060000Z\nSUMMARY:weekly\nEND:VEVENT\n",
+     at(1, 1),
+     at(2, 1),
+     {"weekly 2026-01-05 05:00/2026-01-05 06:00", "weekly 2026-01-19 05:00/2026-01-19 06:00"}},
+    {"RDATE periods keep their own lengths",
+     "BEGIN:VEVENT\nUID:talks@x\nDTSTART:20260105T010000Z\nDTEND:20260105T020000Z\n"
+     "RDATE;VALUE=PERIOD:20260107T010000Z/PT3H,20260109T010000Z/20260109T013000Z\n"
+     "SUMMARY:talks\nEND:VEVENT\n",
+     at(1, 1),
+     at(2, 1),
+     {"talks 2026-01-05 01:00/2026-01-05 02:00", "talks 2026-01-07 01:00/2026-01-07 04:00",
+      "talks 2026-01-09 01:00/2026-01-09 01:30"}},
+    {"ends: none, a date, one before the start, a series without one",
+     "BEGIN:VEVENT\nUID:e1@x\nDTSTART:20260105T010000Z\nSUMMARY:no end\nEND:VEVENT\n"
+     "BEGIN:VEVENT\nUID:e2@x\nDTSTART;VALUE=DATE:20260106\nSUMMARY:a day\nEND:VEVENT\n"
+     "BEGIN:VEVENT\nUID:e3@x\nDTSTART:20260107T010000Z\nDTEND:20260107T000000Z\nSUMMARY:backwards\n"
+     "END:VEVENT\n"
+     "BEGIN:VEVENT\nUID:e4@x\nDTSTART;VALUE=DATE:20260108\nDTEND;VALUE=DATE:20260108\n"
+     "SUMMARY:no days\nEND:VEVENT\n"
+     "BEGIN:VEVENT\nUID:e5@x\nDTSTART:20260109T010000Z\nRRULE:FREQ=DAILY;COUNT=2\nSUMMARY:series\n"
+     "END:VEVENT\n",
+     at(1, 1),
+     at(2, 1),
+     {"a day 2026-01-05 15:00/2026-01-06 15:00", "backwards 2026-01-07 01:00/2026-01-07 02:00",
+      "no days 2026-01-07 15:00/2026-01-08 15:00", "no end 2026-01-05 01:00/2026-01-05 02:00",
+      "series 2026-01-09 01:00/2026-01-09 02:00", "series 2026-01-10 01:00/2026-01-10 02:00"}},
+};
+
+class CalendarFileReads : public VdirStoreTest {
+protected:
+    QStringList feedOccurrences(const QByteArray& text, const QDateTime& from, const QDateTime& to) {
+        const ICSEventContext context{QStringLiteral("subscription"), QStringLiteral("sub::feed"),
+                                      QStringLiteral("#112233"), AppCalendar(QTimeZone("Asia/Tokyo")),
+                                      QStringLiteral("(No title)")};
+        const ICSFeed feed = ICSParser::parseFeed(QString::fromUtf8(text), context);
+        QStringList found;
+        for (const CalendarEvent& event : feed.eventsIn(from, to)) {
+            if (overlaps(event.start, event.end, from, to)) {
+                found.append(occurrenceText(event.summary, event.start, event.end));
+            }
+        }
+        found.sort();
+        return found;
+    }
+
+    QStringList storeOccurrences(const QByteArray& text, const QDateTime& from, const QDateTime& to) {
+        const QString calendar = grantedCalendar();
+        putFile(calendar, QStringLiteral("case.ics"), text);
+        QStringList found;
+        for (const StoreEvent& event : store().events({calendar}, from, to)) {
+            found.append(occurrenceText(event.title.value_or(QString()), event.start, event.end));
+        }
+        found.sort();
+        return found;
+    }
+};
+
+class CalendarFilePaths : public CalendarFileReads, public ::testing::WithParamInterface<FileCase> {};
+
+TEST_P(CalendarFilePaths, FeedAndStoreShowTheSoundOccurrences) {
+    const FileCase& fileCase = GetParam();
+    const QByteArray text = calendarFile(fileCase.components);
+    const std::string expected = fileCase.expected.join(u'\n').toStdString();
+    EXPECT_EQ(feedOccurrences(text, fileCase.from, fileCase.to).join(u'\n').toStdString(), expected) << "feed";
+    EXPECT_EQ(storeOccurrences(text, fileCase.from, fileCase.to).join(u'\n').toStdString(), expected)
+        << "store";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CalendarFilePaths, ::testing::ValuesIn(kCases));
+
+// A rule with COUNT reaches the window by counting, however many steps lie before it.
+TEST_F(CalendarFileReads, ACountedRuleFarFromItsStartIsWalkedToTheWindow) {
+    const QByteArray text = calendarFile(
+        "BEGIN:VEVENT\nUID:tick@x\nDTSTART:20260101T000000Z\nDURATION:PT30S\n"
+        "RRULE:FREQ=MINUTELY;COUNT=600000\nSUMMARY:tick\nEND:VEVENT\n");
+    const QDateTime from = at(12, 1);
+    const QDateTime to = at(12, 2);
+    QStringList expected;
+    for (QDateTime start = from; start < to; start = start.addSecs(60)) {
+        expected.append(occurrenceText(QStringLiteral("tick"), start, start.addSecs(30)));
+    }
+    expected.sort();
+    ASSERT_EQ(expected.size(), 1440);
+    EXPECT_EQ(feedOccurrences(text, from, to), expected);
+    EXPECT_EQ(storeOccurrences(text, from, to), expected);
+
+    // COUNT=600000 ends on 2027-02-21 at 15:59.
+    EXPECT_EQ(feedOccurrences(text, QDateTime(QDate(2027, 2, 21), QTime(15, 58), Qt::UTC),
+                              QDateTime(QDate(2027, 2, 22), QTime(0, 0), Qt::UTC))
+                  .size(),
+              2);
+}
+
+// A rule that only libical can walk, and not as far as the window: the read says it stopped.
+TEST_F(CalendarFileReads, AWalkThatStopsShortOfTheWindowIsLogged) {
+    const QByteArray text = calendarFile(
+        "BEGIN:VEVENT\nUID:tick@x\nDTSTART:20260101T000000Z\nDURATION:PT30S\n"
+        "RRULE:FREQ=MINUTELY;BYSECOND=0;COUNT=600000\nSUMMARY:tick\nEND:VEVENT\n");
+    const qsizetype before = syncLogMessages().size();
+    (void)storeOccurrences(text, at(12, 1), at(12, 2));
+    const QStringList lines = syncLogMessages().mid(before).filter(QStringLiteral("case.ics"));
+    EXPECT_EQ(lines.size(), 1) << syncLogMessages().mid(before).join(u'\n').toStdString();
+
+    const ICSEventContext context{QStringLiteral("subscription"), QStringLiteral("sub::feed"),
+                                  QStringLiteral("#112233"), AppCalendar(QTimeZone("Asia/Tokyo")),
+                                  QStringLiteral("(No title)")};
+    const ICSFeed feed = ICSParser::parseFeed(QString::fromUtf8(text), context);
+    ASSERT_TRUE(feed.series);
+    EXPECT_EQ(feed.series->occurrences(at(12, 1), at(12, 2)).cutTitles, QStringList{QStringLiteral("tick")});
+}
+
+}  // namespace
