@@ -294,10 +294,16 @@ TEST_F(LoopbackServerTest, NoMoreThanEightConnectionsAreOpenAtOnce) {
     // Once one of them is gone, the browser gets through again.
     held.front()->close();
     held.erase(held.begin());
+    // The server may not have seen the close yet, so the next browser tries until it is let in; runUntil
+    // asks its predicate once more at the end, so the answer is kept rather than asked for again.
+    bool signedIn = false;
     EXPECT_TRUE(runUntil([&] {
-        BrowserConnection next(started.port);
-        next.send(getRequest("/?code=after&state=" + kState.toUtf8()));
-        return next.answer().page().contains(kSignedInPage);
+        if (!signedIn) {
+            BrowserConnection next(started.port);
+            next.send(getRequest("/?code=after&state=" + kState.toUtf8()));
+            signedIn = next.answer().page().contains(kSignedInPage);
+        }
+        return signedIn;
     }));
     EXPECT_EQ(awaitTask(std::move(*started.wait)), QStringLiteral("after"));
 }
