@@ -19,11 +19,13 @@ const Pattern kWeekday(QStringLiteral("([日月火水木金土])曜日?"), kCase
 const Pattern kWeekAfterNext(QStringLiteral("再来週"), kCaseInsensitive, {u"再"});
 const Pattern kNextWeek(QStringLiteral("来週"), kCaseInsensitive, {u"来"});
 const Pattern kFullDate(QStringLiteral("(\\d{4})[/／年.\\-](\\d{1,2})[/／月.\\-](\\d{1,2})日?"),
-                        kCaseInsensitive, {u"/／年.-"});
-const Pattern kMonthDayInKanji(QStringLiteral("(\\d{1,2})月(\\d{1,2})日"), kCaseInsensitive, {u"月"});
+                        kCaseInsensitive, {u"/／年.-", {}, true});
+const Pattern kMonthDayInKanji(QStringLiteral("(\\d{1,2})月(\\d{1,2})日"), kCaseInsensitive,
+                               {u"月", {}, true});
 const Pattern kMonthSlashDay(QStringLiteral("(?<!\\d)(\\d{1,2})[/／](\\d{1,2})(?!\\d)"), kCaseInsensitive,
-                             {u"/／"});
-const Pattern kDayOfMonth(QStringLiteral("(?<!\\d)(\\d{1,2})日(?!間|後)"), kCaseInsensitive, {u"日"});
+                             {u"/／", {}, true});
+const Pattern kDayOfMonth(QStringLiteral("(?<!\\d)(\\d{1,2})日(?!間|後)"), kCaseInsensitive,
+                          {u"日", {}, true});
 
 // English forms, each tried right after the Japanese form it mirrors.
 Pattern englishCountLater(const char* unit) {
@@ -62,8 +64,9 @@ const Pattern kEnglishWeekday(
 
 using RelativeDay = PatternFor<int>;  // days from today
 
-RelativeDay relativeDay(const char16_t* word, int days) {
-    return {Pattern(QRegularExpression::escape(QString::fromUtf16(word)), kCaseInsensitive, {word}), days};
+// `needs`: a character of the word, the rarer the better.
+RelativeDay relativeDay(const char16_t* word, const char16_t* needs, int days) {
+    return {Pattern(QRegularExpression::escape(QString::fromUtf16(word)), kCaseInsensitive, {needs}), days};
 }
 
 RelativeDay englishRelativeDay(const QString& words, const char* needed, int days) {
@@ -73,22 +76,22 @@ RelativeDay englishRelativeDay(const QString& words, const char* needed, int day
 // A longer word comes before a shorter one inside it ("明後日" before "明日", "the day after tomorrow"
 // before "tomorrow").
 const RelativeDay kRelativeDays[] = {
-    relativeDay(u"明々後日", 3),
-    relativeDay(u"明明後日", 3),
-    relativeDay(u"しあさって", 3),
-    relativeDay(u"明後日", 2),
-    relativeDay(u"あさって", 2),
+    relativeDay(u"明々後日", u"々", 3),
+    relativeDay(u"明明後日", u"後", 3),
+    relativeDay(u"しあさって", u"し", 3),
+    relativeDay(u"明後日", u"後", 2),
+    relativeDay(u"あさって", u"さ", 2),
     englishRelativeDay(QStringLiteral("(?:the\\s+)?day\\s+after\\s+tomorrow"), "after", 2),
-    relativeDay(u"明日", 1),
-    relativeDay(u"あした", 1),
-    relativeDay(u"あす", 1),
-    relativeDay(u"tomorrow", 1),
-    relativeDay(u"今日", 0),
-    relativeDay(u"本日", 0),
-    relativeDay(u"きょう", 0),
-    relativeDay(u"today", 0),
-    relativeDay(u"昨日", -1),
-    relativeDay(u"きのう", -1),
+    relativeDay(u"明日", u"明", 1),
+    relativeDay(u"あした", u"た", 1),
+    relativeDay(u"あす", u"す", 1),
+    relativeDay(u"tomorrow", u"w", 1),
+    relativeDay(u"今日", u"今", 0),
+    relativeDay(u"本日", u"本", 0),
+    relativeDay(u"きょう", u"ょ", 0),
+    relativeDay(u"today", u"y", 0),
+    relativeDay(u"昨日", u"昨", -1),
+    relativeDay(u"きのう", u"の", -1),
     englishRelativeDay(QStringLiteral("yesterday"), "yesterday", -1),
 };
 

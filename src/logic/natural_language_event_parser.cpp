@@ -11,7 +11,7 @@ namespace NaturalLanguageEventParser {
 
 namespace {
 
-const Pattern kAllDayWords(QStringLiteral("終日|一日中|1日中|all[- ]?day"), kCaseInsensitive, {u"日yY"});
+const Pattern kAllDayWords(QStringLiteral("終日|一日中|1日中|all[- ]?day"), kCaseInsensitive, {u"終中lL"});
 const Pattern kZoomWords(
     QStringLiteral(
         "(?:と|で|にて)?\\s*(?:zoom|ズーム|ｚｏｏｍ)(?:\\s*(?:ミーティング|会議|mtg|meeting))?(?:で|にて)?"),

@@ -40,6 +40,7 @@ Clues::Clues(QStringView text) {
         const char16_t c = i < text.size() ? text[i].unicode() : u' ';
         if (i < text.size()) {
             m_characters.set(characterBucket(c));
+            m_asciiDigit = m_asciiDigit || (c >= u'0' && c <= u'9');
             if (c >= 0x80 && isLatinLetter(QChar(c))) {
                 m_anyWord = true;
             }
@@ -61,7 +62,8 @@ Clues::Clues(QStringView text) {
 }
 
 size_t Clues::characterBucket(char16_t c) {
-    return size_t(asciiLower(c)) & 0xFF;
+    const char16_t folded = asciiLower(c);
+    return size_t(folded ^ (folded >> 8)) & 0xFF;
 }
 
 size_t Clues::wordBucket(QStringView lowerCaseWord) {
@@ -86,6 +88,7 @@ Pattern::Pattern(QString source, QRegularExpression::PatternOptions options, Nee
         m_wordBuckets.set(Clues::wordBucket(QString::fromLatin1(word)));
         m_alwaysTried = false;
     }
+    m_needsAsciiDigit = needs.asciiDigit;
     registry().push_back(this);
 }
 
@@ -109,10 +112,13 @@ const QRegularExpression* Pattern::compiled() const {
 }
 
 bool Pattern::mayMatch(const Clues& clues) const {
-    if (m_alwaysTried || !g_cluesUsed) {
+    if (!g_cluesUsed) {
         return true;
     }
-    return clues.hasAnyCharacterOf(m_characterBuckets) || clues.hasAnyWordOf(m_wordBuckets);
+    if (m_needsAsciiDigit && !clues.hasAsciiDigit()) {
+        return false;
+    }
+    return m_alwaysTried || clues.hasAnyCharacterOf(m_characterBuckets) || clues.hasAnyWordOf(m_wordBuckets);
 }
 
 QRegularExpressionMatch Pattern::firstMatch(const QString& text) const {

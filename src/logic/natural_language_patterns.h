@@ -31,6 +31,7 @@ public:
     [[nodiscard]] bool hasAnyWordOf(const std::bitset<256>& buckets) const {
         return buckets.any() && (m_anyWord || (m_words & buckets).any());
     }
+    [[nodiscard]] bool hasAsciiDigit() const { return m_asciiDigit; }
 
     [[nodiscard]] static size_t characterBucket(char16_t c);
     [[nodiscard]] static size_t wordBucket(QStringView lowerCaseWord);
@@ -39,14 +40,17 @@ private:
     std::bitset<256> m_characters;
     std::bitset<256> m_words;
     bool m_anyWord = false;  // a Latin letter outside ASCII: its words may fold onto any keyword
+    bool m_asciiDigit = false;
 };
 
 // What a text must hold for a pattern to match: one of `characters` (ASCII letters in any case) or one of
 // `words` as a whole word (lower case ASCII). Every alternative of the pattern needs one of them. Empty:
-// the pattern is always tried.
+// the pattern is always tried. With `asciiDigit`, the text must hold an ASCII digit as well: for
+// patterns whose numbers in other scripts are unreadable and would only drop the match.
 struct Needs {
     const char16_t* characters = nullptr;
     std::vector<const char*> words = {};
+    bool asciiDigit = false;
 };
 
 // One pattern, compiled through makeRegularExpression on first use and then shared by every call and
@@ -83,6 +87,7 @@ private:
     std::bitset<256> m_characterBuckets;
     std::bitset<256> m_wordBuckets;
     bool m_alwaysTried = true;
+    bool m_needsAsciiDigit = false;
     mutable std::once_flag m_once;
     mutable std::optional<QRegularExpression> m_compiled;
 };

@@ -43,9 +43,9 @@ const Pattern kFromNow(kWordStart + QStringLiteral("(?:in|after)\\s+(?:") + engl
 const Pattern kClockTime(QStringLiteral("(?:(午前|午後|ごぜん|ごご|朝|昼|夜|夕方|夕|晩|深夜)\\s*)?(\\d{1,2})("
                                         "?::(\\d{2})|時(半|[0-5]?\\d\\s*分)?)") +
                              QStringLiteral("(?:\\s*(am|pm|AM|PM))?"),
-                         kNoOptions, {u":時"});
+                         kNoOptions, {u":時", {}, true});
 const Pattern kAmPmTime(QStringLiteral("(?<![\\d:時])(\\d{1,2})(?::(\\d{2}))?\\s*(am|pm|AM|PM)"), kNoOptions,
-                        {u"mM"});
+                        {u"mM", {}, true});
 // Groups: 1 "noon" or "midnight".
 const Pattern kNoonOrMidnight(kWordStart + QStringLiteral("(?:12\\s*)?(noon|midnight)") + kWordEnd,
                               kCaseInsensitive, {nullptr, {"noon", "midnight"}});
@@ -59,7 +59,7 @@ const Pattern kHourInPartOfDay(
 const Pattern kBareRangeStart(QStringLiteral("(?<![\\d:時.])(\\d{1,2})(?=\\s*(?:-|–|〜|~|ー|") + kWordStart +
                                   QStringLiteral("to") + kWordEnd +
                                   QStringLiteral(")\\s*\\d{1,2}(?::\\d{2})?\\s*(?:am|pm|AM|PM))"),
-                              kNoOptions, {u"mM"});
+                              kNoOptions, {u"mM", {}, true});
 const Pattern kUntilAfterSpan(QStringLiteral("^\\s*まで"), kCaseInsensitive, {u"ま"});
 const Pattern kFromAfterSpan(QStringLiteral("^\\s*から"), kCaseInsensitive, {u"か"});
 
