@@ -64,14 +64,14 @@ std::optional<int> countOf(const QRegularExpressionMatch& match) {
 
 std::optional<QList<qint64>> extractAlerts(WorkingText& text) {
     for (const Pattern* none : {&kNoAlert, &kEnglishNoAlert}) {
-        const QRegularExpressionMatch match = none->firstMatch(text);
+        const FoundMatch match = none->firstMatch(text);
         if (match.hasMatch()) {
             blankOut(match.capturedStart(), match.capturedEnd(), text);
             return QList<qint64>();
         }
     }
     for (const AlertBefore& form : kAlertsBefore) {
-        const QRegularExpressionMatch match = form.pattern.firstMatch(text);
+        const FoundMatch match = form.pattern.firstMatch(text);
         const std::optional<int> count = match.hasMatch() ? countOf(match) : std::nullopt;
         if (count) {
             blankOut(match.capturedStart(), match.capturedEnd(), text);
@@ -79,7 +79,7 @@ std::optional<QList<qint64>> extractAlerts(WorkingText& text) {
         }
     }
     for (const Pattern* start : {&kAtStart, &kEnglishAtStart}) {
-        const QRegularExpressionMatch match = start->firstMatch(text);
+        const FoundMatch match = start->firstMatch(text);
         if (match.hasMatch()) {
             blankOut(match.capturedStart(), match.capturedEnd(), text);
             return QList<qint64>{0};

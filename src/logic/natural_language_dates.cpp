@@ -119,7 +119,7 @@ QDateTime nextWeekday(const AppCalendar& calendar, const QDateTime& from, int we
 // Forms 1 to 3: a count of days, weeks or months from today.
 DateResult countFromToday(const Pattern& pattern, WorkingText& text, const QDateTime& today,
                           const AppCalendar& calendar, int daysPerUnit, bool months) {
-    const QRegularExpressionMatch match = pattern.firstMatch(text);
+    const FoundMatch match = pattern.firstMatch(text);
     const std::optional<int> count = readInteger(captureGroup(match, 1));
     if (!match.hasMatch() || !count) {
         return std::nullopt;
@@ -131,7 +131,7 @@ DateResult countFromToday(const Pattern& pattern, WorkingText& text, const QDate
 
 DateResult englishCountFromToday(const Pattern& pattern, WorkingText& text, const QDateTime& today,
                                  const AppCalendar& calendar, int daysPerUnit, bool months) {
-    const QRegularExpressionMatch match = pattern.firstMatch(text);
+    const FoundMatch match = pattern.firstMatch(text);
     const std::optional<double> count = match.hasMatch() ? englishAmount(match, 1) : std::nullopt;
     if (!count) {
         return std::nullopt;
@@ -144,7 +144,7 @@ DateResult englishCountFromToday(const Pattern& pattern, WorkingText& text, cons
 
 DateResult relativeWord(WorkingText& text, const QDateTime& today, const AppCalendar& calendar) {
     for (const RelativeDay& word : kRelativeDays) {
-        const QRegularExpressionMatch match = word.pattern.firstMatch(text);
+        const FoundMatch match = word.pattern.firstMatch(text);
         if (match.hasMatch()) {
             blankMatch(match, text);
             return validOrNone(calendar.addDays(today, word.value));
@@ -162,7 +162,7 @@ QDateTime weekdayOfWeek(const QDateTime& today, const AppCalendar& calendar, boo
 
 DateResult weekAndWeekday(WorkingText& text, const QDateTime& today, const AppCalendar& calendar,
                           bool weekStartsMonday) {
-    const QRegularExpressionMatch match = kWeekAndWeekday.firstMatch(text);
+    const FoundMatch match = kWeekAndWeekday.firstMatch(text);
     if (!match.hasMatch()) {
         return std::nullopt;
     }
@@ -181,7 +181,7 @@ DateResult weekAndWeekday(WorkingText& text, const QDateTime& today, const AppCa
 // "next friday" as «来週金曜», "this friday" as «今週金曜».
 DateResult englishWeekAndWeekday(WorkingText& text, const QDateTime& today, const AppCalendar& calendar,
                                  bool weekStartsMonday) {
-    const QRegularExpressionMatch match = kEnglishWeekAndWeekday.firstMatch(text);
+    const FoundMatch match = kEnglishWeekAndWeekday.firstMatch(text);
     if (!match.hasMatch()) {
         return std::nullopt;
     }
@@ -193,7 +193,7 @@ DateResult englishWeekAndWeekday(WorkingText& text, const QDateTime& today, cons
 
 DateResult weekdayAlone(const Pattern& pattern, int (*number)(QStringView), WorkingText& text,
                         const QDateTime& today, const AppCalendar& calendar) {
-    const QRegularExpressionMatch match = pattern.firstMatch(text);
+    const FoundMatch match = pattern.firstMatch(text);
     if (!match.hasMatch()) {
         return std::nullopt;
     }
@@ -207,7 +207,7 @@ int japaneseWeekdayNumber(QStringView character) {
 
 DateResult daysFromToday(const Pattern& pattern, int days, WorkingText& text, const QDateTime& today,
                          const AppCalendar& calendar) {
-    const QRegularExpressionMatch match = pattern.firstMatch(text);
+    const FoundMatch match = pattern.firstMatch(text);
     if (!match.hasMatch()) {
         return std::nullopt;
     }
@@ -227,7 +227,7 @@ bool inRanges(int month, int day) {
 }
 
 DateResult fullDate(WorkingText& text, const AppCalendar& calendar) {
-    const QRegularExpressionMatch match = kFullDate.firstMatch(text);
+    const FoundMatch match = kFullDate.firstMatch(text);
     const std::optional<int> year = readInteger(captureGroup(match, 1));
     const std::optional<int> month = readInteger(captureGroup(match, 2));
     const std::optional<int> day = readInteger(captureGroup(match, 3));
@@ -256,7 +256,7 @@ DateResult nextOccurrence(const AppCalendar& calendar, const QDateTime& today, i
 // "Dec 22", "22 December 2026", "Fri, Dec 22nd": with a year as written, whether past or not; without
 // one, as «12月22日».
 DateResult englishMonthDate(WorkingText& text, const QDateTime& today, const AppCalendar& calendar) {
-    const QRegularExpressionMatch match = kEnglishMonthDate.firstMatch(text);
+    const FoundMatch match = kEnglishMonthDate.firstMatch(text);
     if (!match.hasMatch()) {
         return std::nullopt;
     }
@@ -278,7 +278,7 @@ DateResult englishMonthDate(WorkingText& text, const QDateTime& today, const App
 // Forms 10 and 11: a month and a day of this year, or of the next when it has passed.
 DateResult monthAndDay(const Pattern& pattern, WorkingText& text, const QDateTime& today,
                        const AppCalendar& calendar) {
-    const QRegularExpressionMatch match = pattern.firstMatch(text);
+    const FoundMatch match = pattern.firstMatch(text);
     const std::optional<int> month = readInteger(captureGroup(match, 1));
     const std::optional<int> day = readInteger(captureGroup(match, 2));
     if (!match.hasMatch() || !month || !day || !inRanges(*month, *day)) {
@@ -292,7 +292,7 @@ DateResult monthAndDay(const Pattern& pattern, WorkingText& text, const QDateTim
 }
 
 DateResult dayOfThisMonth(WorkingText& text, const QDateTime& today, const AppCalendar& calendar) {
-    const QRegularExpressionMatch match = kDayOfMonth.firstMatch(text);
+    const FoundMatch match = kDayOfMonth.firstMatch(text);
     const std::optional<int> day = readInteger(captureGroup(match, 1));
     if (!match.hasMatch() || !day) {
         return std::nullopt;
@@ -386,7 +386,7 @@ std::optional<QDateTime> matchDateExpression(WorkingText& text, const QDateTime&
 std::optional<QDateTime> extractDate(WorkingText& text, const QDateTime& now, const AppCalendar& calendar,
                                      bool weekStartsMonday) {
     std::optional<int> bracketedWeekday;
-    const QRegularExpressionMatch bracket = kBracketedWeekday.firstMatch(text);
+    const FoundMatch bracket = kBracketedWeekday.firstMatch(text);
     if (bracket.hasMatch()) {
         bracketedWeekday = weekdayNumber(captureGroup(bracket, 1).value_or(QString()));
         blankMatch(bracket, text);

@@ -332,12 +332,12 @@ ParsedEvent parse(const QString& text, const QDateTime& now, const AppCalendar& 
     parsed.attendees = extractAttendees(working);
     parsed.location = extractLocation(working);
 
-    const QRegularExpressionMatch allDay = kAllDayWords.firstMatch(working);
+    const FoundMatch allDay = kAllDayWords.firstMatch(working);
     parsed.isAllDay = allDay.hasMatch();
     if (parsed.isAllDay) {
         blankOut(allDay.capturedStart(), allDay.capturedEnd(), working);
     }
-    const QRegularExpressionMatch zoom = kZoomWords.firstMatch(working);
+    const FoundMatch zoom = kZoomWords.firstMatch(working);
     parsed.isZoom = zoom.hasMatch();
     if (parsed.isZoom) {
         blankOut(zoom.capturedStart(), zoom.capturedEnd(), working);

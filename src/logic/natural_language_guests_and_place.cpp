@@ -63,7 +63,7 @@ qsizetype removalStart(const QString& text, qsizetype after, qsizetype address) 
 }
 
 std::optional<QString> placeFrom(const Pattern& pattern, WorkingText& text) {
-    const QRegularExpressionMatch match = pattern.firstMatch(text);
+    const FoundMatch match = pattern.firstMatch(text);
     const std::optional<QString> place = captureGroup(match, 1);
     if (!match.hasMatch() || !place) {
         return std::nullopt;

@@ -141,8 +141,12 @@ QList<QRegularExpressionMatch> Pattern::allMatches(const QString& text) const {
     return matches;
 }
 
-QRegularExpressionMatch Pattern::firstMatch(const WorkingText& text) const {
-    return mayMatch(text.clues()) ? firstMatch(text.text()) : noMatch();
+FoundMatch Pattern::firstMatch(const WorkingText& text) const {
+    return mayMatch(text.clues()) ? FoundMatch(firstMatch(text.text())) : FoundMatch();
+}
+
+FoundMatch::operator const QRegularExpressionMatch&() const {
+    return m_match ? *m_match : noMatch();
 }
 
 QList<QRegularExpressionMatch> Pattern::allMatches(const WorkingText& text) const {

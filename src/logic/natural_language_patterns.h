@@ -53,6 +53,22 @@ struct Needs {
     bool asciiDigit = false;
 };
 
+// The first match of a pattern over the working text, or nothing at all when the pattern was skipped
+// (without the cost of an empty match). Reads as the match it holds.
+class FoundMatch {
+public:
+    FoundMatch() = default;
+    explicit FoundMatch(QRegularExpressionMatch match) : m_match(std::move(match)) {}
+
+    [[nodiscard]] bool hasMatch() const { return m_match && m_match->hasMatch(); }
+    [[nodiscard]] qsizetype capturedStart() const { return m_match ? m_match->capturedStart() : -1; }
+    [[nodiscard]] qsizetype capturedEnd() const { return m_match ? m_match->capturedEnd() : -1; }
+    operator const QRegularExpressionMatch&() const;  // NOLINT: reads as the match
+
+private:
+    std::optional<QRegularExpressionMatch> m_match;
+};
+
 // One pattern, compiled through makeRegularExpression on first use and then shared by every call and
 // thread (compiling some hundred patterns on each keystroke would cost more than all the matching).
 // Results are never cached. A pattern that does not compile finds nothing. Only for objects of static
@@ -68,7 +84,7 @@ public:
     [[nodiscard]] QRegularExpressionMatch firstMatch(QStringView text) const;
     [[nodiscard]] QList<QRegularExpressionMatch> allMatches(const QString& text) const;
     // Over the working text, skipped (no match) when its clues rule the pattern out.
-    [[nodiscard]] QRegularExpressionMatch firstMatch(const WorkingText& text) const;
+    [[nodiscard]] FoundMatch firstMatch(const WorkingText& text) const;
     [[nodiscard]] QList<QRegularExpressionMatch> allMatches(const WorkingText& text) const;
     [[nodiscard]] bool mayMatch(const Clues& clues) const;
 

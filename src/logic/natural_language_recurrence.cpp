@@ -139,7 +139,7 @@ std::optional<QDateTime> nthWeekdayDate(int ordinal, int weekday, const QDateTim
 }
 
 RecurrenceResult extractRecurrence(WorkingText& text, const QDateTime& now, const AppCalendar& calendar) {
-    const QRegularExpressionMatch nth = kMonthlyNthWeekday.firstMatch(text);
+    const FoundMatch nth = kMonthlyNthWeekday.firstMatch(text);
     if (nth.hasMatch()) {
         const int weekday = weekdayNumber(captureGroup(nth, 3).value_or(QString()));
         const int ordinal = captureGroup(nth, 2) ? kLastOrdinal : ordinalNumber(captureGroup(nth, 1));
@@ -148,7 +148,7 @@ RecurrenceResult extractRecurrence(WorkingText& text, const QDateTime& now, cons
             return {RecurrenceRule::monthlyNthWeekday, first};
         }
     }
-    const QRegularExpressionMatch englishNth = kEnglishMonthlyNthWeekday.firstMatch(text);
+    const FoundMatch englishNth = kEnglishMonthlyNthWeekday.firstMatch(text);
     if (englishNth.hasMatch()) {
         const int weekday = englishWeekdayNumber(captureGroup(englishNth, 2).value_or(QString()));
         const int ordinal = englishOrdinal(captureGroup(englishNth, 1).value_or(QString()));
@@ -158,7 +158,7 @@ RecurrenceResult extractRecurrence(WorkingText& text, const QDateTime& now, cons
         }
     }
     for (const RuleWords& words : kRuleWords) {
-        const QRegularExpressionMatch match = words.pattern.firstMatch(text);
+        const FoundMatch match = words.pattern.firstMatch(text);
         if (match.hasMatch()) {
             blankOut(match.capturedStart(), match.capturedEnd(), text);
             return {words.value, std::nullopt};

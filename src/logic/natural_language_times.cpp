@@ -324,12 +324,12 @@ int spanStartHour(const TimeHit& first, const TimeHit& second) {
 std::optional<TimeResult> extractTimeAndDuration(WorkingText& text, const QDateTime& now,
                                                  const AppCalendar& calendar) {
     std::optional<int> length;
-    const QRegularExpressionMatch hours = kHoursLength.firstMatch(text);
+    const FoundMatch hours = kHoursLength.firstMatch(text);
     if (hours.hasMatch()) {
         length = readInteger(captureGroup(hours, 1)).value_or(0) * 60 + (captureGroup(hours, 2) ? 30 : 0);
         blankOut(hours.capturedStart(), hours.capturedEnd(), text);
     }
-    const QRegularExpressionMatch minutes = kMinutesLength.firstMatch(text);
+    const FoundMatch minutes = kMinutesLength.firstMatch(text);
     if (minutes.hasMatch()) {
         length = length.value_or(0) + readInteger(captureGroup(minutes, 1)).value_or(0);
         blankOut(minutes.capturedStart(), minutes.capturedEnd(), text);
@@ -359,7 +359,7 @@ std::optional<TimeResult> extractTimeAndDuration(WorkingText& text, const QDateT
 
     if (hits.isEmpty()) {
         for (const TimeOfDayWord& word : kTimeOfDayWords) {
-            const QRegularExpressionMatch match = word.pattern.firstMatch(text);
+            const FoundMatch match = word.pattern.firstMatch(text);
             if (match.hasMatch()) {
                 blankOut(match.capturedStart(), match.capturedEnd(), text);
                 return TimeResult{word.value, 0, std::nullopt, std::nullopt, length};
@@ -377,7 +377,7 @@ std::optional<TimeResult> extractTimeAndDuration(WorkingText& text, const QDateT
         const TimeResult span{spanStartHour(first, second), first.minute, second.hour, second.minute, length};
         blankOut(first.location, second.location + second.length, text);
         for (const Pattern* particle : {&kUntilAfterSpan, &kFromAfterSpan}) {
-            const QRegularExpressionMatch match = particle->firstMatch(text);
+            const FoundMatch match = particle->firstMatch(text);
             if (match.hasMatch()) {
                 blankOut(match.capturedStart(), match.capturedEnd(), text);
             }
