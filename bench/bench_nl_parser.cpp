@@ -1,7 +1,8 @@
-// The sentence parser runs on every keystroke and redraw of the command palette: a fixed corpus of 300
-// sentences, half Japanese and half English, in sentences per second and microseconds per sentence
-// (goal: under 50 µs), beside chrono-node over the same sentences; and a pasted mail of 100 KB with
-// 1,000 addresses and many times (goal: under 20 ms), as the paste preview parses it.
+// The sentence parser runs on every keystroke and redraw of the command palette: a fixed corpus of 320
+// sentences, 150 Japanese and 170 English, in sentences per second and microseconds per sentence, beside
+// chrono-node over the same sentences in the same run (goal: at most a third of chrono-node's time per
+// sentence, Japanese and English apart); and a pasted mail of 100 KB with 1,000 addresses and many times
+// (goal: under 20 ms), as the paste preview parses it.
 #include "logic/natural_language_event_parser.h"
 #include "platform/preferences_store.h"
 #include "rate_reporter.h"

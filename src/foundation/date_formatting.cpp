@@ -8,6 +8,7 @@
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
+#include <limits>
 #include <optional>
 #include <unordered_map>
 
@@ -112,15 +113,126 @@ QString logTimestamp(const QDateTime& moment) {
     return moment.toTimeZone(appTimeZone()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+namespace {
+
+constexpr qint64 kMSecsPerDay = 24 * 60 * 60 * 1000;
+constexpr qint64 kJulianDayOfEpoch = 2440588;  // 1 January 1970
+// More than any change of a zone's offset: a wall-clock time this far inside a stretch of one offset has
+// no reading under another.
+constexpr qint64 kUnambiguousMargin = 2 * kMSecsPerDay;
+constexpr qint64 kEarliest = std::numeric_limits<qint64>::min();
+constexpr qint64 kLatest = std::numeric_limits<qint64>::max();
+
+// A stretch of time in which a zone keeps one offset from UTC, remembered per thread: day arithmetic
+// asks about many days around the same instant (a sentence parsed on each keystroke, the days of a
+// view), and each answer of the zone database costs about a microsecond, while inside one stretch the
+// answer is an addition.
+struct SteadyOffset {
+    QByteArray zoneId;
+    qint64 fromMSecs = kEarliest;  // UTC, inclusive
+    qint64 untilMSecs = kLatest;   // UTC, exclusive
+    qint64 offsetMSecs = 0;
+};
+thread_local std::optional<SteadyOffset> t_steadyOffset;
+
+const SteadyOffset* steadyOffsetAround(const QTimeZone& zone, qint64 utcMSecs) {
+    const QByteArray id = zone.id();
+    if (t_steadyOffset && t_steadyOffset->zoneId == id && utcMSecs >= t_steadyOffset->fromMSecs &&
+        utcMSecs < t_steadyOffset->untilMSecs) {
+        return &*t_steadyOffset;
+    }
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(utcMSecs, Qt::UTC);
+    if (!zone.isValid() || !at.isValid()) {
+        return nullptr;
+    }
+    SteadyOffset steady{id, kEarliest, kLatest, qint64(zone.offsetFromUtc(at)) * 1000};
+    if (zone.hasTransitions()) {
+        const QTimeZone::OffsetData before = zone.previousTransition(at.addMSecs(1));
+        const QTimeZone::OffsetData after = zone.nextTransition(at);
+        if (before.atUtc.isValid()) {
+            steady.fromMSecs = before.atUtc.toMSecsSinceEpoch();
+        }
+        if (after.atUtc.isValid()) {
+            steady.untilMSecs = after.atUtc.toMSecsSinceEpoch();
+        }
+        if (steady.fromMSecs > utcMSecs || steady.untilMSecs <= utcMSecs) {
+            return nullptr;  // the database contradicts itself: ask it each time
+        }
+    }
+    t_steadyOffset = std::move(steady);
+    return &*t_steadyOffset;
+}
+
+// The wall-clock reading of an instant, counted in milliseconds as if it were UTC.
+std::optional<qint64> wallMSecsOf(const QTimeZone& zone, const QDateTime& moment) {
+    if (!moment.isValid() || moment.timeSpec() != Qt::UTC) {
+        return std::nullopt;
+    }
+    const qint64 utc = moment.toMSecsSinceEpoch();
+    const SteadyOffset* steady = steadyOffsetAround(zone, utc);
+    return steady ? std::optional<qint64>(utc + steady->offsetMSecs) : std::nullopt;
+}
+
+// The one instant that shows a wall-clock reading, when it lies well inside a stretch of one offset.
+std::optional<QDateTime> instantOfWall(const QTimeZone& zone, qint64 wallMSecs) {
+    const SteadyOffset* steady = steadyOffsetAround(zone, wallMSecs);
+    if (!steady) {
+        return std::nullopt;
+    }
+    const qint64 utc = wallMSecs - steady->offsetMSecs;
+    const bool clearOfStart = steady->fromMSecs == kEarliest || utc - steady->fromMSecs >= kUnambiguousMargin;
+    const bool clearOfEnd = steady->untilMSecs == kLatest || steady->untilMSecs - utc > kUnambiguousMargin;
+    if (!clearOfStart || !clearOfEnd) {
+        return std::nullopt;
+    }
+    return QDateTime::fromMSecsSinceEpoch(utc, Qt::UTC);
+}
+
+qint64 wallMSecs(const QDate& date, const QTime& time) {
+    return (date.toJulianDay() - kJulianDayOfEpoch) * kMSecsPerDay + time.msecsSinceStartOfDay();
+}
+
+QDate dateOfWall(qint64 wall) {
+    const qint64 days = wall >= 0 ? wall / kMSecsPerDay : -((-wall - 1) / kMSecsPerDay) - 1;
+    return QDate::fromJulianDay(days + kJulianDayOfEpoch);
+}
+
+QTime timeOfWall(qint64 wall) {
+    const qint64 rest = wall % kMSecsPerDay;
+    return QTime::fromMSecsSinceStartOfDay(int(rest >= 0 ? rest : rest + kMSecsPerDay));
+}
+
+// Julian days that QDate and the arithmetic above can hold without overflow.
+bool withinFastRange(const QDate& date) {
+    return date.isValid() && date.year() > -100000 && date.year() < 100000;
+}
+
+}  // namespace
+
 AppCalendar AppCalendar::current() {
     return AppCalendar(appTimeZone());
 }
 
 QDate AppCalendar::dateOf(const QDateTime& moment) const {
+    if (const std::optional<qint64> wall = wallMSecsOf(m_zone, moment)) {
+        return dateOfWall(*wall);
+    }
     return moment.toTimeZone(m_zone).date();
 }
 
+QTime AppCalendar::timeOf(const QDateTime& moment) const {
+    if (const std::optional<qint64> wall = wallMSecsOf(m_zone, moment)) {
+        return timeOfWall(*wall);
+    }
+    return moment.toTimeZone(m_zone).time();
+}
+
 QDateTime AppCalendar::startOfDay(const QDate& date) const {
+    if (withinFastRange(date)) {
+        if (std::optional<QDateTime> instant = instantOfWall(m_zone, wallMSecs(date, QTime(0, 0)))) {
+            return *instant;
+        }
+    }
     return date.startOfDay(m_zone).toUTC();
 }
 
@@ -148,6 +260,15 @@ QDateTime AppCalendar::addDays(const QDateTime& moment, int days) const {
     if (days == 0) {
         return moment.toUTC();  // rebuilt from its clock time, a time of the repeated hour could change
     }
+    if (const std::optional<qint64> wall = wallMSecsOf(m_zone, moment)) {
+        const QDate date = dateOfWall(*wall).addDays(days);
+        if (withinFastRange(date)) {
+            if (std::optional<QDateTime> instant =
+                    instantOfWall(m_zone, wallMSecs(date, timeOfWall(*wall)))) {
+                return *instant;
+            }
+        }
+    }
     const QDateTime local = moment.toTimeZone(m_zone);
     const QDate date = local.date().addDays(days);
     const QDateTime shifted(date, local.time(), m_zone);
@@ -158,6 +279,15 @@ QDateTime AppCalendar::addDays(const QDateTime& moment, int days) const {
 }
 
 QDateTime AppCalendar::addMonths(const QDateTime& moment, int months) const {
+    if (const std::optional<qint64> wall = wallMSecsOf(m_zone, moment)) {
+        const QDate date = dateOfWall(*wall).addMonths(months);
+        if (withinFastRange(date)) {
+            if (std::optional<QDateTime> instant =
+                    instantOfWall(m_zone, wallMSecs(date, timeOfWall(*wall)))) {
+                return *instant;
+            }
+        }
+    }
     const QDateTime local = moment.toTimeZone(m_zone);
     const QDate date = local.date().addMonths(months);
     if (!date.isValid()) {
@@ -182,6 +312,11 @@ QDateTime AppCalendar::countedFromStartOfDay(const QDate& date, const QTime& tim
 }
 
 QDateTime AppCalendar::formDateTime(const QDate& date, int hour, int minute) const {
+    if (withinFastRange(date) && hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59) {
+        if (std::optional<QDateTime> steady = instantOfWall(m_zone, wallMSecs(date, QTime(hour, minute)))) {
+            return *steady;
+        }
+    }
     const QDateTime instant = wallClockTime(date, hour, minute);
     if (!instant.isValid()) {
         return {};

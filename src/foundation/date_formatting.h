@@ -53,6 +53,8 @@ public:
 
     [[nodiscard]] const QTimeZone& zone() const { return m_zone; }
     [[nodiscard]] QDate dateOf(const QDateTime& moment) const;
+    // The wall-clock time of an instant in the zone.
+    [[nodiscard]] QTime timeOf(const QDateTime& moment) const;
     [[nodiscard]] QDateTime startOfDay(const QDate& date) const;
     [[nodiscard]] QDateTime startOfDay(const QDateTime& moment) const;
     // The first instant of the week holding `moment`, weeks starting on Monday or on Sunday.

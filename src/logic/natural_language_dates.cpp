@@ -1,5 +1,6 @@
-// The date stage of the sentence parser: relative words ("明日", «3日後»), weekdays («来週水曜», "(金)")
-// and calendar dates («2025/4/1», «4月1日», «4/1», "1日"), each resolved to the midnight of its day.
+// The date stage of the sentence parser: relative words ("明日", «3日後», "in 3 days"), weekdays («来週水曜»,
+// "(金)", "next friday") and calendar dates («2025/4/1», «4月1日», «4/1», "1日", "Dec 22"), each resolved
+// to the midnight of its day.
 #include "logic/natural_language_event_parser.h"
 #include "logic/natural_language_patterns.h"
 
@@ -8,34 +9,90 @@ namespace NaturalLanguageEventParser {
 namespace {
 
 const Pattern kBracketedWeekday(QStringLiteral("[（(]\\s*([日月火水木金土])(?:曜日?)?\\s*[)）]"),
-                                kCaseInsensitive);
-const Pattern kDaysLater(QStringLiteral("(\\d{1,3})\\s*日後"), kCaseInsensitive);
-const Pattern kWeeksLater(QStringLiteral("(\\d{1,2})\\s*週間後"), kCaseInsensitive);
-const Pattern kMonthsLater(QStringLiteral("(\\d{1,2})\\s*(?:ヶ月|か月|カ月)後"), kCaseInsensitive);
+                                kCaseInsensitive, {u"日月火水木金土"});
+const Pattern kDaysLater(QStringLiteral("(\\d{1,3})\\s*日後"), kCaseInsensitive, {u"後"});
+const Pattern kWeeksLater(QStringLiteral("(\\d{1,2})\\s*週間後"), kCaseInsensitive, {u"後"});
+const Pattern kMonthsLater(QStringLiteral("(\\d{1,2})\\s*(?:ヶ月|か月|カ月)後"), kCaseInsensitive, {u"後"});
 const Pattern kWeekAndWeekday(QStringLiteral("(来週|再来週|今週|次の?)\\s*([日月火水木金土])曜日?"),
-                              kCaseInsensitive);
-const Pattern kWeekday(QStringLiteral("([日月火水木金土])曜日?"), kCaseInsensitive);
-const Pattern kWeekAfterNext(QStringLiteral("再来週"), kCaseInsensitive);
-const Pattern kNextWeek(QStringLiteral("来週"), kCaseInsensitive);
+                              kCaseInsensitive, {u"週次"});
+const Pattern kWeekday(QStringLiteral("([日月火水木金土])曜日?"), kCaseInsensitive, {u"曜"});
+const Pattern kWeekAfterNext(QStringLiteral("再来週"), kCaseInsensitive, {u"再"});
+const Pattern kNextWeek(QStringLiteral("来週"), kCaseInsensitive, {u"来"});
 const Pattern kFullDate(QStringLiteral("(\\d{4})[/／年.\\-](\\d{1,2})[/／月.\\-](\\d{1,2})日?"),
-                        kCaseInsensitive);
-const Pattern kMonthDayInKanji(QStringLiteral("(\\d{1,2})月(\\d{1,2})日"), kCaseInsensitive);
-const Pattern kMonthSlashDay(QStringLiteral("(?<!\\d)(\\d{1,2})[/／](\\d{1,2})(?!\\d)"), kCaseInsensitive);
-const Pattern kDayOfMonth(QStringLiteral("(?<!\\d)(\\d{1,2})日(?!間|後)"), kCaseInsensitive);
+                        kCaseInsensitive, {u"/／年.-", {}, true});
+const Pattern kMonthDayInKanji(QStringLiteral("(\\d{1,2})月(\\d{1,2})日"), kCaseInsensitive,
+                               {u"月", {}, true});
+const Pattern kMonthSlashDay(QStringLiteral("(?<!\\d)(\\d{1,2})[/／](\\d{1,2})(?!\\d)"), kCaseInsensitive,
+                             {u"/／", {}, true});
+const Pattern kDayOfMonth(QStringLiteral("(?<!\\d)(\\d{1,2})日(?!間|後)"), kCaseInsensitive,
+                          {u"日", {}, true});
+
+// English forms, each tried right after the Japanese form it mirrors.
+Pattern englishCountLater(const char* unit) {
+    return Pattern(kWordStart + QStringLiteral("in\\s+") + englishAmountGroups(false) +
+                       QString::fromLatin1(unit) + QStringLiteral("s?") + kWordEnd,
+                   kCaseInsensitive, {nullptr, {"in"}});
+}
+const Pattern kEnglishDaysLater = englishCountLater("day");
+const Pattern kEnglishWeeksLater = englishCountLater("week");
+const Pattern kEnglishMonthsLater = englishCountLater("month");
+// Groups: 1 "next" or "this", 2 the weekday.
+const Pattern kEnglishWeekAndWeekday(kWordStart + QStringLiteral("(next|this)\\s+") + englishWeekdayGroup(),
+                                     kCaseInsensitive, {nullptr, {"next", "this"}});
+const Pattern kEnglishNextWeek(kWordStart + QStringLiteral("next\\s+week") + kWordEnd, kCaseInsensitive,
+                               {nullptr, {"next"}});
+// A month name with a day, before or after it, and an optional year; a weekday name right before it is
+// taken along and not compared, as a bracketed weekday is. Groups: month first: 1 month, 2 day, 3 year;
+// day first: 4 day, 5 month, 6 year.
+const QString kWeekdayBeforeDate =
+    QStringLiteral("(?:") + englishWeekdayGroup(false) + QStringLiteral(",?\\s*)?");
+const QString kOrdinalSuffix = QStringLiteral("(?:st|nd|rd|th)?") + kWordEnd;
+const QString kYear = QStringLiteral("(?:,?\\s*((?:19|20)[0-9]{2})(?![0-9:]))?");
+const Pattern kEnglishMonthDate(kWeekdayBeforeDate + englishMonthGroup() +
+                                    QStringLiteral("\\s*(?<![0-9])([0-9]{1,2})") + kOrdinalSuffix +
+                                    QStringLiteral("(?![0-9:])") + kYear + QStringLiteral("|") +
+                                    kWeekdayBeforeDate +
+                                    QStringLiteral("(?:the\\s+)?(?<![0-9.:/])([0-9]{1,2})") + kOrdinalSuffix +
+                                    QStringLiteral("\\s*(?:of\\s+)?") + englishMonthGroup() + kYear,
+                                kCaseInsensitive, {nullptr, englishMonthWords()});
+// A weekday name alone; one that opens a month-name date belongs to that date.
+const Pattern kEnglishWeekday(
+    englishWeekdayGroup() + QStringLiteral("(?!,?\\s*(?:") + englishMonthGroup(false) +
+        QStringLiteral("\\s*[0-9]|(?:the\\s+)?[0-9]{1,2}(?:st|nd|rd|th)?\\s*(?:of\\s+)?") +
+        englishMonthGroup(false) + QStringLiteral("))"),
+    kCaseInsensitive, {nullptr, englishWeekdayWords()});
 
 using RelativeDay = PatternFor<int>;  // days from today
 
-RelativeDay relativeDay(const char16_t* word, int days) {
-    return {Pattern(QRegularExpression::escape(QString::fromUtf16(word)), kCaseInsensitive), days};
+// `needs`: a character of the word, the rarer the better.
+RelativeDay relativeDay(const char16_t* word, const char16_t* needs, int days) {
+    return {Pattern(QRegularExpression::escape(QString::fromUtf16(word)), kCaseInsensitive, {needs}), days};
 }
 
-// A longer word comes before a shorter one inside it ("明後日" before "明日").
+RelativeDay englishRelativeDay(const QString& words, const char* needed, int days) {
+    return {Pattern(kWordStart + words + kWordEnd, kCaseInsensitive, {nullptr, {needed}}), days};
+}
+
+// A longer word comes before a shorter one inside it ("明後日" before "明日", "the day after tomorrow"
+// before "tomorrow").
 const RelativeDay kRelativeDays[] = {
-    relativeDay(u"明々後日", 3), relativeDay(u"明明後日", 3), relativeDay(u"しあさって", 3),
-    relativeDay(u"明後日", 2),   relativeDay(u"あさって", 2), relativeDay(u"明日", 1),
-    relativeDay(u"あした", 1),   relativeDay(u"あす", 1),     relativeDay(u"tomorrow", 1),
-    relativeDay(u"今日", 0),     relativeDay(u"本日", 0),     relativeDay(u"きょう", 0),
-    relativeDay(u"today", 0),    relativeDay(u"昨日", -1),    relativeDay(u"きのう", -1),
+    relativeDay(u"明々後日", u"々", 3),
+    relativeDay(u"明明後日", u"後", 3),
+    relativeDay(u"しあさって", u"し", 3),
+    relativeDay(u"明後日", u"後", 2),
+    relativeDay(u"あさって", u"さ", 2),
+    englishRelativeDay(QStringLiteral("(?:the\\s+)?day\\s+after\\s+tomorrow"), "after", 2),
+    relativeDay(u"明日", u"明", 1),
+    relativeDay(u"あした", u"た", 1),
+    relativeDay(u"あす", u"す", 1),
+    relativeDay(u"tomorrow", u"w", 1),
+    relativeDay(u"今日", u"今", 0),
+    relativeDay(u"本日", u"本", 0),
+    relativeDay(u"きょう", u"ょ", 0),
+    relativeDay(u"today", u"y", 0),
+    relativeDay(u"昨日", u"昨", -1),
+    relativeDay(u"きのう", u"の", -1),
+    englishRelativeDay(QStringLiteral("yesterday"), "yesterday", -1),
 };
 
 using DateResult = std::optional<QDateTime>;
@@ -62,7 +119,7 @@ QDateTime nextWeekday(const AppCalendar& calendar, const QDateTime& from, int we
 // Forms 1 to 3: a count of days, weeks or months from today.
 DateResult countFromToday(const Pattern& pattern, WorkingText& text, const QDateTime& today,
                           const AppCalendar& calendar, int daysPerUnit, bool months) {
-    const QRegularExpressionMatch match = pattern.firstMatch(text.text());
+    const FoundMatch match = pattern.firstMatch(text);
     const std::optional<int> count = readInteger(captureGroup(match, 1));
     if (!match.hasMatch() || !count) {
         return std::nullopt;
@@ -72,9 +129,22 @@ DateResult countFromToday(const Pattern& pattern, WorkingText& text, const QDate
                               : calendar.addDays(today, *count * daysPerUnit));
 }
 
+DateResult englishCountFromToday(const Pattern& pattern, WorkingText& text, const QDateTime& today,
+                                 const AppCalendar& calendar, int daysPerUnit, bool months) {
+    const FoundMatch match = pattern.firstMatch(text);
+    const std::optional<double> count = match.hasMatch() ? englishAmount(match, 1) : std::nullopt;
+    if (!count) {
+        return std::nullopt;
+    }
+    blankMatch(match, text);
+    const int whole = int(*count);
+    return validOrNone(months ? calendar.addMonths(today, whole)
+                              : calendar.addDays(today, whole * daysPerUnit));
+}
+
 DateResult relativeWord(WorkingText& text, const QDateTime& today, const AppCalendar& calendar) {
     for (const RelativeDay& word : kRelativeDays) {
-        const QRegularExpressionMatch match = word.pattern.firstMatch(text.text());
+        const FoundMatch match = word.pattern.firstMatch(text);
         if (match.hasMatch()) {
             blankMatch(match, text);
             return validOrNone(calendar.addDays(today, word.value));
@@ -83,9 +153,16 @@ DateResult relativeWord(WorkingText& text, const QDateTime& today, const AppCale
     return std::nullopt;
 }
 
+// The `target` weekday of the week `weekOffset` days after the current one.
+QDateTime weekdayOfWeek(const QDateTime& today, const AppCalendar& calendar, bool weekStartsMonday,
+                        int weekOffset, int target) {
+    const QDateTime base = addDaysOrSame(calendar, calendar.startOfWeek(today, weekStartsMonday), weekOffset);
+    return nextWeekday(calendar, base, target);
+}
+
 DateResult weekAndWeekday(WorkingText& text, const QDateTime& today, const AppCalendar& calendar,
                           bool weekStartsMonday) {
-    const QRegularExpressionMatch match = kWeekAndWeekday.firstMatch(text.text());
+    const FoundMatch match = kWeekAndWeekday.firstMatch(text);
     if (!match.hasMatch()) {
         return std::nullopt;
     }
@@ -98,22 +175,39 @@ DateResult weekAndWeekday(WorkingText& text, const QDateTime& today, const AppCa
     } else if (prefix.contains(QStringLiteral("来")) || prefix.contains(QStringLiteral("次"))) {
         weekOffset = 7;
     }
-    const QDateTime base = addDaysOrSame(calendar, calendar.startOfWeek(today, weekStartsMonday), weekOffset);
-    return nextWeekday(calendar, base, target);
+    return weekdayOfWeek(today, calendar, weekStartsMonday, weekOffset, target);
 }
 
-DateResult weekdayAlone(WorkingText& text, const QDateTime& today, const AppCalendar& calendar) {
-    const QRegularExpressionMatch match = kWeekday.firstMatch(text.text());
+// "next friday" as «来週金曜», "this friday" as «今週金曜».
+DateResult englishWeekAndWeekday(WorkingText& text, const QDateTime& today, const AppCalendar& calendar,
+                                 bool weekStartsMonday) {
+    const FoundMatch match = kEnglishWeekAndWeekday.firstMatch(text);
     if (!match.hasMatch()) {
         return std::nullopt;
     }
     blankMatch(match, text);
-    return nextWeekday(calendar, today, weekdayNumber(captureGroup(match, 1).value_or(QString())));
+    const bool next = captureGroup(match, 1).value_or(QString()).toLower() == QLatin1String("next");
+    const int target = englishWeekdayNumber(captureGroup(match, 2).value_or(QString()));
+    return weekdayOfWeek(today, calendar, weekStartsMonday, next ? 7 : 0, target);
+}
+
+DateResult weekdayAlone(const Pattern& pattern, int (*number)(QStringView), WorkingText& text,
+                        const QDateTime& today, const AppCalendar& calendar) {
+    const FoundMatch match = pattern.firstMatch(text);
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    blankMatch(match, text);
+    return nextWeekday(calendar, today, number(captureGroup(match, 1).value_or(QString())));
+}
+
+int japaneseWeekdayNumber(QStringView character) {
+    return weekdayNumber(character.toString());
 }
 
 DateResult daysFromToday(const Pattern& pattern, int days, WorkingText& text, const QDateTime& today,
                          const AppCalendar& calendar) {
-    const QRegularExpressionMatch match = pattern.firstMatch(text.text());
+    const FoundMatch match = pattern.firstMatch(text);
     if (!match.hasMatch()) {
         return std::nullopt;
     }
@@ -133,7 +227,7 @@ bool inRanges(int month, int day) {
 }
 
 DateResult fullDate(WorkingText& text, const AppCalendar& calendar) {
-    const QRegularExpressionMatch match = kFullDate.firstMatch(text.text());
+    const FoundMatch match = kFullDate.firstMatch(text);
     const std::optional<int> year = readInteger(captureGroup(match, 1));
     const std::optional<int> month = readInteger(captureGroup(match, 2));
     const std::optional<int> day = readInteger(captureGroup(match, 3));
@@ -147,31 +241,58 @@ DateResult fullDate(WorkingText& text, const AppCalendar& calendar) {
     return date;
 }
 
-// Forms 10 and 11: a month and a day of this year, or of the next when it has passed.
-DateResult monthAndDay(const Pattern& pattern, WorkingText& text, const QDateTime& today,
-                       const AppCalendar& calendar) {
-    const QRegularExpressionMatch match = pattern.firstMatch(text.text());
-    const std::optional<int> month = readInteger(captureGroup(match, 1));
-    const std::optional<int> day = readInteger(captureGroup(match, 2));
-    if (!match.hasMatch() || !month || !day || !inRanges(*month, *day)) {
-        return std::nullopt;
-    }
-    DateResult date = formedDay(calendar, calendar.dateOf(today).year(), *month, *day);
-    if (!date) {
-        return std::nullopt;
-    }
-    if (*date < today) {
+// A date of this year, or of the next when it has passed; absent when it cannot be formed.
+DateResult nextOccurrence(const AppCalendar& calendar, const QDateTime& today, int month, int day) {
+    DateResult date = formedDay(calendar, calendar.dateOf(today).year(), month, day);
+    if (date && *date < today) {
         const QDateTime nextYear = calendar.addMonths(*date, 12);
         if (nextYear.isValid()) {
             date = nextYear;
         }
     }
-    blankMatch(match, text);
+    return date;
+}
+
+// "Dec 22", "22 December 2026", "Fri, Dec 22nd": with a year as written, whether past or not; without
+// one, as «12月22日».
+DateResult englishMonthDate(WorkingText& text, const QDateTime& today, const AppCalendar& calendar) {
+    const FoundMatch match = kEnglishMonthDate.firstMatch(text);
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    const bool monthFirst = captureGroup(match, 1).has_value();
+    const int month = englishMonthNumber(captureGroup(match, monthFirst ? 1 : 5).value_or(QString()));
+    const std::optional<int> day = readInteger(captureGroup(match, monthFirst ? 2 : 4));
+    const std::optional<int> year = readInteger(captureGroup(match, monthFirst ? 3 : 6));
+    if (!day || !inRanges(month, *day)) {
+        return std::nullopt;
+    }
+    const DateResult date =
+        year ? formedDay(calendar, *year, month, *day) : nextOccurrence(calendar, today, month, *day);
+    if (date) {
+        blankMatch(match, text);
+    }
+    return date;
+}
+
+// Forms 10 and 11: a month and a day of this year, or of the next when it has passed.
+DateResult monthAndDay(const Pattern& pattern, WorkingText& text, const QDateTime& today,
+                       const AppCalendar& calendar) {
+    const FoundMatch match = pattern.firstMatch(text);
+    const std::optional<int> month = readInteger(captureGroup(match, 1));
+    const std::optional<int> day = readInteger(captureGroup(match, 2));
+    if (!match.hasMatch() || !month || !day || !inRanges(*month, *day)) {
+        return std::nullopt;
+    }
+    const DateResult date = nextOccurrence(calendar, today, *month, *day);
+    if (date) {
+        blankMatch(match, text);
+    }
     return date;
 }
 
 DateResult dayOfThisMonth(WorkingText& text, const QDateTime& today, const AppCalendar& calendar) {
-    const QRegularExpressionMatch match = kDayOfMonth.firstMatch(text.text());
+    const FoundMatch match = kDayOfMonth.firstMatch(text);
     const std::optional<int> day = readInteger(captureGroup(match, 1));
     if (!match.hasMatch() || !day) {
         return std::nullopt;
@@ -208,10 +329,19 @@ std::optional<QDateTime> matchDateExpression(WorkingText& text, const QDateTime&
     if (DateResult date = countFromToday(kDaysLater, text, today, calendar, 1, false)) {
         return date;
     }
+    if (DateResult date = englishCountFromToday(kEnglishDaysLater, text, today, calendar, 1, false)) {
+        return date;
+    }
     if (DateResult date = countFromToday(kWeeksLater, text, today, calendar, 7, false)) {
         return date;
     }
+    if (DateResult date = englishCountFromToday(kEnglishWeeksLater, text, today, calendar, 7, false)) {
+        return date;
+    }
     if (DateResult date = countFromToday(kMonthsLater, text, today, calendar, 0, true)) {
+        return date;
+    }
+    if (DateResult date = englishCountFromToday(kEnglishMonthsLater, text, today, calendar, 0, true)) {
         return date;
     }
     if (DateResult date = relativeWord(text, today, calendar)) {
@@ -220,7 +350,13 @@ std::optional<QDateTime> matchDateExpression(WorkingText& text, const QDateTime&
     if (DateResult date = weekAndWeekday(text, today, calendar, weekStartsMonday)) {
         return date;
     }
-    if (DateResult date = weekdayAlone(text, today, calendar)) {
+    if (DateResult date = englishWeekAndWeekday(text, today, calendar, weekStartsMonday)) {
+        return date;
+    }
+    if (DateResult date = weekdayAlone(kWeekday, japaneseWeekdayNumber, text, today, calendar)) {
+        return date;
+    }
+    if (DateResult date = weekdayAlone(kEnglishWeekday, englishWeekdayNumber, text, today, calendar)) {
         return date;
     }
     if (DateResult date = daysFromToday(kWeekAfterNext, 14, text, today, calendar)) {
@@ -229,7 +365,13 @@ std::optional<QDateTime> matchDateExpression(WorkingText& text, const QDateTime&
     if (DateResult date = daysFromToday(kNextWeek, 7, text, today, calendar)) {
         return date;
     }
+    if (DateResult date = daysFromToday(kEnglishNextWeek, 7, text, today, calendar)) {
+        return date;
+    }
     if (DateResult date = fullDate(text, calendar)) {
+        return date;
+    }
+    if (DateResult date = englishMonthDate(text, today, calendar)) {
         return date;
     }
     if (DateResult date = monthAndDay(kMonthDayInKanji, text, today, calendar)) {
@@ -244,7 +386,7 @@ std::optional<QDateTime> matchDateExpression(WorkingText& text, const QDateTime&
 std::optional<QDateTime> extractDate(WorkingText& text, const QDateTime& now, const AppCalendar& calendar,
                                      bool weekStartsMonday) {
     std::optional<int> bracketedWeekday;
-    const QRegularExpressionMatch bracket = kBracketedWeekday.firstMatch(text.text());
+    const FoundMatch bracket = kBracketedWeekday.firstMatch(text);
     if (bracket.hasMatch()) {
         bracketedWeekday = weekdayNumber(captureGroup(bracket, 1).value_or(QString()));
         blankMatch(bracket, text);

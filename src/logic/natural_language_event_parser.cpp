@@ -11,11 +11,11 @@ namespace NaturalLanguageEventParser {
 
 namespace {
 
-const Pattern kAllDayWords(QStringLiteral("終日|一日中|1日中|all[- ]?day"), kCaseInsensitive);
+const Pattern kAllDayWords(QStringLiteral("終日|一日中|1日中|all[- ]?day"), kCaseInsensitive, {u"終中lL"});
 const Pattern kZoomWords(
     QStringLiteral(
         "(?:と|で|にて)?\\s*(?:zoom|ズーム|ｚｏｏｍ)(?:\\s*(?:ミーティング|会議|mtg|meeting))?(?:で|にて)?"),
-    kCaseInsensitive);
+    kCaseInsensitive, {u"zZズｚ"});
 
 constexpr int kMinimumDurationMinutes = 5;
 constexpr int kEarliestPlacedHour = 9;
@@ -89,6 +89,60 @@ qsizetype particleAt(const WorkingText& working, qsizetype first, qsizetype last
     return 0;
 }
 
+// The length of a joining word ("at", "for", ...) that touched a removal and stands at `first` (reading
+// forward) or ends at `last` (reading back), as a whole word.
+qsizetype glueWordAt(const WorkingText& working, qsizetype first, qsizetype last, bool atStart) {
+    const QString& text = working.text();
+    qsizetype wordFirst = first;
+    qsizetype wordLast = last;
+    if (atStart) {
+        wordLast = first;
+        while (wordLast < last && isLatinLetter(text[wordLast])) {
+            ++wordLast;
+        }
+    } else {
+        wordFirst = last;
+        while (wordFirst > first && isLatinLetter(text[wordFirst - 1])) {
+            --wordFirst;
+        }
+    }
+    const bool whole = (wordFirst == 0 || !isLatinLetter(text[wordFirst - 1])) &&
+                       (wordLast == text.size() || !isLatinLetter(text[wordLast]));
+    if (wordLast == wordFirst || !whole ||
+        !isEnglishGlueWord(QStringView(text).mid(wordFirst, wordLast - wordFirst)) ||
+        !touchesRemoval(working, wordFirst, wordLast)) {
+        return 0;
+    }
+    return wordLast - wordFirst;
+}
+
+// Joining words directly before a removal ("lunch at noon", "dentist on Dec 22"): they went with it.
+std::vector<bool> glueWordsBeforeRemovals(const WorkingText& working) {
+    const QString& text = working.text();
+    std::vector<bool> dropped(size_t(text.size()), false);
+    for (qsizetype i = 0; i < text.size();) {
+        if (!isLatinLetter(text[i])) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < text.size() && isLatinLetter(text[end])) {
+            ++end;
+        }
+        if (isEnglishGlueWord(QStringView(text).mid(i, end - i))) {
+            qsizetype next = end;
+            while (next < text.size() && text[next].isSpace() && !working.isRemoval(next)) {
+                ++next;
+            }
+            if (next < text.size() && working.isRemoval(next)) {
+                std::fill(dropped.begin() + i, dropped.begin() + end, true);
+            }
+        }
+        i = end;
+    }
+    return dropped;
+}
+
 // ---- start and end
 
 QDateTime formedOrDay(const AppCalendar& calendar, const QDateTime& day, int hour, int minute) {
@@ -121,8 +175,7 @@ Span assembleStartAndEnd(const std::optional<QDateTime>& date, const std::option
     if (!time) {
         int hour = kHourWithoutClockTime;
         if (calendar.isSameDay(day, today)) {
-            hour = std::clamp(now.toTimeZone(calendar.zone()).time().hour() + 1, kEarliestPlacedHour,
-                              kLatestPlacedHour);
+            hour = std::clamp(calendar.timeOf(now).hour() + 1, kEarliestPlacedHour, kLatestPlacedHour);
         }
         const QDateTime start = formedOrDay(calendar, day, hour, 0);
         parsed.detectedTime = false;
@@ -156,10 +209,18 @@ Span assembleStartAndEnd(const std::optional<QDateTime>& date, const std::option
 
 WorkingText::WorkingText(QString text) : m_text(std::move(text)), m_removals(size_t(m_text.size()), false) {}
 
+const Clues& WorkingText::clues() const {
+    if (!m_clues) {
+        m_clues = std::make_shared<const Clues>(m_text);
+    }
+    return *m_clues;
+}
+
 void WorkingText::replaceRanges(const std::vector<std::pair<qsizetype, qsizetype>>& ranges) {
     if (ranges.empty()) {
         return;
     }
+    m_clues.reset();
     QString text;
     std::vector<bool> removals;
     text.reserve(m_text.size());
@@ -218,26 +279,33 @@ std::optional<QString> captureGroup(const QRegularExpressionMatch& match, int in
 
 QString cleanTitle(const WorkingText& working) {
     const QString& text = working.text();
+    const std::vector<bool> dropped = glueWordsBeforeRemovals(working);
+    const auto blank = [&](qsizetype i) { return dropped[size_t(i)] || isEdgePunctuation(text[i]); };
     qsizetype first = 0;
     qsizetype last = text.size();
-    const auto skipEdges = [&] {
-        while (first < last && isEdgePunctuation(text[first])) {
+    // Blanks, punctuation, and particles and joining words that touched a removal, from both ends until
+    // nothing more is taken («明日の15時に歯医者» gives «歯医者»).
+    for (bool taken = true; taken;) {
+        while (first < last && blank(first)) {
             ++first;
         }
-        while (last > first && isEdgePunctuation(text[last - 1])) {
+        while (last > first && blank(last - 1)) {
             --last;
         }
-    };
-    skipEdges();
-    first += particleAt(working, first, last, true);
-    last -= particleAt(working, first, last, false);
-    skipEdges();
+        const qsizetype atStart =
+            std::max(particleAt(working, first, last, true), glueWordAt(working, first, last, true));
+        first += atStart;
+        const qsizetype atEnd =
+            std::max(particleAt(working, first, last, false), glueWordAt(working, first, last, false));
+        last -= atEnd;
+        taken = atStart > 0 || atEnd > 0;
+    }
     // Every run of white space inside becomes one space.
     QString title;
     title.reserve(last - first);
     bool inBlank = false;
     for (qsizetype i = first; i < last; ++i) {
-        if (text[i].isSpace()) {
+        if (text[i].isSpace() || dropped[size_t(i)]) {
             inBlank = true;
             continue;
         }
@@ -264,22 +332,25 @@ ParsedEvent parse(const QString& text, const QDateTime& now, const AppCalendar& 
     parsed.attendees = extractAttendees(working);
     parsed.location = extractLocation(working);
 
-    const QRegularExpressionMatch allDay = kAllDayWords.firstMatch(working.text());
+    const FoundMatch allDay = kAllDayWords.firstMatch(working);
     parsed.isAllDay = allDay.hasMatch();
     if (parsed.isAllDay) {
         blankOut(allDay.capturedStart(), allDay.capturedEnd(), working);
     }
-    const QRegularExpressionMatch zoom = kZoomWords.firstMatch(working.text());
+    const FoundMatch zoom = kZoomWords.firstMatch(working);
     parsed.isZoom = zoom.hasMatch();
     if (parsed.isZoom) {
         blankOut(zoom.capturedStart(), zoom.capturedEnd(), working);
     }
 
     parsed.alertMinutes = extractAlerts(working);
-    const std::optional<TimeResult> time = extractTimeAndDuration(working);
+    const std::optional<TimeResult> time = extractTimeAndDuration(working, now, calendar);
     std::optional<QDateTime> date = extractDate(working, now, calendar, environment.weekStartsMonday);
     if (!date) {
         date = recurrence.firstDate;
+    }
+    if (!parsed.location) {
+        parsed.location = extractPlaceAfterAt(working);
     }
 
     const QDateTime today = environment.today.isValid() ? environment.today : now;

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -18,6 +19,8 @@
 // time, the calendar, the week start, the clock that says which day is today). Each stage takes the phrase it
 // recognised out of one shared working text, in a fixed order; what no stage claimed is the title.
 namespace NaturalLanguageEventParser {
+
+class Clues;
 
 // The working text the stages share. A recognised phrase is replaced by one space, which is remembered
 // as a removal so that the title clean-up can tell where words were taken out. Offsets are UTF-16 units.
@@ -30,10 +33,13 @@ public:
     [[nodiscard]] bool isRemoval(qsizetype index) const { return m_removals[size_t(index)]; }
     // Replaces each range [first, second) by one space; the ranges ascend and do not overlap.
     void replaceRanges(const std::vector<std::pair<qsizetype, qsizetype>>& ranges);
+    // What the text holds, for skipping patterns that cannot match; read again after a change.
+    [[nodiscard]] const Clues& clues() const;
 
 private:
     QString m_text;
     std::vector<bool> m_removals;
+    mutable std::shared_ptr<const Clues> m_clues;
 };
 
 // What the parser reads from outside its arguments proper.
@@ -77,10 +83,15 @@ void blankOut(qsizetype lower, qsizetype upper, WorkingText& text);
 // ---- clock times and durations
 
 struct TimeHit {
+    // How the half of the day was given: not at all (a bare "3", «10時», «1:30»), by "am" or "pm", or by
+    // a word («午後», "noon", "in the evening", "in 2 hours").
+    enum class Period { none, am, pm, word };
+
     int hour = 0;  // 0 to 23, after a period word or am/pm
     int minute = 0;
     qsizetype location = 0;  // the whole phrase in the text
     qsizetype length = 0;
+    Period period = Period::none;
 
     bool operator==(const TimeHit&) const = default;
 };
@@ -95,9 +106,17 @@ struct TimeResult {
     bool operator==(const TimeResult&) const = default;
 };
 
-[[nodiscard]] std::optional<TimeResult> extractTimeAndDuration(WorkingText& text);
-[[nodiscard]] QList<TimeHit> findTimes(const QString& text);
-[[nodiscard]] QList<TimeHit> findAmPmTimes(const QString& text, const QList<TimeHit>& found);
+// `now` and `calendar` place a start given from now ("in 2 hours").
+[[nodiscard]] std::optional<TimeResult> extractTimeAndDuration(WorkingText& text, const QDateTime& now,
+                                                               const AppCalendar& calendar);
+[[nodiscard]] QList<TimeHit> findTimes(const WorkingText& text);
+[[nodiscard]] QList<TimeHit> findAmPmTimes(const WorkingText& text, const QList<TimeHit>& found);
+// "noon", "midnight", "7:30 in the evening", and starts from now ("in 2 hours", "in 30 min").
+[[nodiscard]] QList<TimeHit> findEnglishTimes(const WorkingText& text, const QDateTime& now,
+                                              const AppCalendar& calendar);
+// The bare first hour of an English range whose second time has am or pm ("3" of "3-5pm", "from 3 to
+// 5pm"), where it does not overlap `found`.
+[[nodiscard]] QList<TimeHit> findBareRangeStarts(const WorkingText& text, const QList<TimeHit>& found);
 void sortTimeHits(QList<TimeHit>& hits);
 [[nodiscard]] int adjustHourForPeriod(int hour, const std::optional<QString>& period);
 
@@ -124,6 +143,10 @@ struct RecurrenceResult {
 
 [[nodiscard]] QStringList extractAttendees(WorkingText& text);
 [[nodiscard]] std::optional<QString> extractLocation(WorkingText& text);
+// "at <place>": the words after "at" up to the next phrase a stage took out, a comma or the end of the
+// sentence, when they hold a letter and are not a joining word alone. Run after every other stage, so
+// that "at noon" or "at start" has already gone as what it is.
+[[nodiscard]] std::optional<QString> extractPlaceAfterAt(WorkingText& text);
 
 // ---- title guess for pasted text
 

@@ -11,10 +11,13 @@ namespace NaturalLanguageEventParser {
 
 namespace {
 
-const Pattern kAddress(QStringLiteral("[A-Za-z0-9._%+\\-]+@[A-Za-z0-9.\\-]+\\.[A-Za-z]{2,}"), kNoOptions);
+const Pattern kAddress(QStringLiteral("[A-Za-z0-9._%+\\-]+@[A-Za-z0-9.\\-]+\\.[A-Za-z]{2,}"), kNoOptions,
+                       {u"@"});
 const Pattern kLeadIn(QStringLiteral("(?i)(?:\\s*(?:with|参加者|出席者|招待)\\s*[:：]?\\s*)?$"), kNoOptions);
-const Pattern kAtPlace(QStringLiteral("[@＠]\\s*([^\\s、,]+)"), kCaseInsensitive);
-const Pattern kPlaceLabel(QStringLiteral("場所\\s*[:：]\\s*([^\\s、,]+)"), kCaseInsensitive);
+const Pattern kAtPlace(QStringLiteral("[@＠]\\s*([^\\s、,]+)"), kCaseInsensitive, {u"@＠"});
+const Pattern kPlaceLabel(QStringLiteral("場所\\s*[:：]\\s*([^\\s、,]+)"), kCaseInsensitive, {u"場"});
+// The word "at" before a place.
+const Pattern kAtWord(kWordStart + QStringLiteral("at(?=\\s)"), kCaseInsensitive, {nullptr, {"at"}});
 
 constexpr qsizetype kLongestLeadInWord = 4;  // "with"
 
@@ -60,7 +63,7 @@ qsizetype removalStart(const QString& text, qsizetype after, qsizetype address) 
 }
 
 std::optional<QString> placeFrom(const Pattern& pattern, WorkingText& text) {
-    const QRegularExpressionMatch match = pattern.firstMatch(text.text());
+    const FoundMatch match = pattern.firstMatch(text);
     const std::optional<QString> place = captureGroup(match, 1);
     if (!match.hasMatch() || !place) {
         return std::nullopt;
@@ -73,7 +76,7 @@ std::optional<QString> placeFrom(const Pattern& pattern, WorkingText& text) {
 
 QStringList extractAttendees(WorkingText& text) {
     const QString& source = text.text();
-    const QList<QRegularExpressionMatch> addresses = kAddress.allMatches(source);
+    const QList<QRegularExpressionMatch> addresses = kAddress.allMatches(text);
     if (addresses.isEmpty()) {
         return {};
     }
@@ -108,6 +111,75 @@ QStringList extractAttendees(WorkingText& text) {
     std::reverse(removals.begin(), removals.end());
     text.replaceRanges(removals);
     return guests;
+}
+
+namespace {
+
+// What ends a place after "at": a comma, a sentence's end or a line break.
+bool endsPlace(const QString& text, qsizetype i) {
+    const QChar c = text[i];
+    if (c == QLatin1Char(',') || c == QChar(u'、') || c == QChar(u'。') || c == QLatin1Char(';') ||
+        c == QLatin1Char('!') || c == QLatin1Char('?') || isLineBreak(c)) {
+        return true;
+    }
+    return c == QLatin1Char('.') && (i + 1 == text.size() || text[i + 1].isSpace());
+}
+
+// The last word of text[first, last), when it is made of Latin letters.
+QStringView lastLatinWord(const QString& text, qsizetype first, qsizetype last) {
+    qsizetype start = last;
+    while (start > first && isLatinLetter(text[start - 1])) {
+        --start;
+    }
+    return (start == first || !isLatinLetter(text[start - 1])) ? QStringView(text).mid(start, last - start)
+                                                               : QStringView();
+}
+
+}  // namespace
+
+std::optional<QString> extractPlaceAfterAt(WorkingText& text) {
+    for (const QRegularExpressionMatch& at : kAtWord.allMatches(text)) {
+        const QString& source = text.text();
+        qsizetype first = at.capturedEnd();
+        bool beforeRemoval = false;
+        while (first < source.size() && source[first].isSpace() && !beforeRemoval) {
+            beforeRemoval = text.isRemoval(first);
+            ++first;
+        }
+        if (beforeRemoval) {
+            continue;  // "at noon": the phrase after "at" has gone as what it is
+        }
+        qsizetype last = first;
+        while (last < source.size() && !endsPlace(source, last)) {
+            if (text.isRemoval(last)) {
+                beforeRemoval = true;
+                break;
+            }
+            ++last;
+        }
+        // Blanks at the end, and a joining word that belongs to the phrase taken out after it ("at the
+        // office on Dec 22").
+        for (;;) {
+            while (last > first && source[last - 1].isSpace()) {
+                --last;
+            }
+            const QStringView word = lastLatinWord(source, first, last);
+            if (!beforeRemoval || word.isEmpty() || !isEnglishGlueWord(word)) {
+                break;
+            }
+            last -= word.size();
+            beforeRemoval = false;
+        }
+        const QStringView place = QStringView(source).mid(first, last - first);
+        const bool hasLetter = std::any_of(place.begin(), place.end(), [](QChar c) { return c.isLetter(); });
+        if (!hasLetter || isEnglishGlueWord(place)) {
+            continue;
+        }
+        QString result = place.toString();
+        blankOut(at.capturedStart(), last, text);
+        return result;
+    }
+    return std::nullopt;
 }
 
 std::optional<QString> extractLocation(WorkingText& text) {

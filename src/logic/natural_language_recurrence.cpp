@@ -1,5 +1,7 @@
-// The repeat stage of the sentence parser: "毎週", "隔週", "平日", «毎月第2火曜», «毎月最終金曜», "毎年"
-// and the English "daily", "weekly", "monthly", "yearly". Only the first phrase found is taken.
+// The repeat stage of the sentence parser: "毎週", "隔週", "平日", «毎月第2火曜», «毎月最終金曜», "毎年",
+// the English words "daily", "weekly", "monthly", "yearly", and "every week", "every other week", "every
+// weekday", "every monday" (the weekday stays for the date stage, as in «毎週月曜»), "the second tuesday of
+// every month". Only the first phrase found is taken.
 #include "foundation/blank_trimming.h"
 #include "logic/natural_language_event_parser.h"
 #include "logic/natural_language_patterns.h"
@@ -10,27 +12,74 @@ namespace {
 
 const Pattern kMonthlyNthWeekday(
     QStringLiteral("毎月\\s*(?:第\\s*([1-5一二三四五１-５])|(最終|最後))\\s*([日月火水木金土])曜日?"),
-    kNoOptions);
+    kNoOptions, {u"毎"});
+// Groups: 1 the ordinal, 2 the weekday.
+const Pattern kEnglishMonthlyNthWeekday(
+    kWordStart +
+        QStringLiteral("(?:the\\s+)?(first|second|third|fourth|fifth|last|1st|"
+                       "2nd|3rd|4th|5th)\\s+") +
+        englishWeekdayGroup() + QStringLiteral("\\s+of\\s+(?:every|each)\\s+month") + kWordEnd,
+    kCaseInsensitive, {nullptr, {"month"}});
 
 using RuleWords = PatternFor<RecurrenceRule>;
 
-RuleWords ruleWords(const char16_t* pattern, RecurrenceRule rule) {
-    return {Pattern(QString::fromUtf16(pattern), kCaseInsensitive), rule};
+// The words of a rule in Japanese and English, then English phrases of whole words ("every week" but
+// not "every weekend"). `needs`: a character that every alternative holds.
+RuleWords ruleWords(const char16_t* words, const QString& englishPhrases, RecurrenceRule rule,
+                    const char16_t* needs) {
+    QString pattern = QString::fromUtf16(words);
+    if (!englishPhrases.isEmpty()) {
+        pattern +=
+            QStringLiteral("|") + kWordStart + QStringLiteral("(?:") + englishPhrases + QStringLiteral(")");
+    }
+    return {Pattern(pattern, kCaseInsensitive, {needs}), rule};
 }
 
-// Tried in this order after the monthly weekday form; the English words match anywhere ("biweekly" reads
-// as "weekly").
+// "every" before a weekday name, which is left for the date stage.
+const QString kBeforeWeekday = QStringLiteral("(?=\\s+") + englishWeekdayGroup(false) + QStringLiteral(")");
+
+// Tried in this order after the monthly weekday forms; the English words of one word match anywhere
+// ("biweekly" reads as "weekly").
 const RuleWords kRuleWords[] = {
-    ruleWords(u"隔週(?:間)?", RecurrenceRule::biweekly),
-    ruleWords(u"(毎(週|日))?平日(毎日)?", RecurrenceRule::weekdays),
-    ruleWords(u"毎日|everyday|every day|daily", RecurrenceRule::daily),
-    ruleWords(u"毎週|weekly", RecurrenceRule::weekly),
-    ruleWords(u"毎月|monthly", RecurrenceRule::monthly),
-    ruleWords(u"毎年|yearly|annually", RecurrenceRule::yearly),
+    ruleWords(u"隔週(?:間)?",
+              QStringLiteral("every\\s+other\\s+week") + kWordEnd + QStringLiteral("|every\\s+other") +
+                  kBeforeWeekday,
+              RecurrenceRule::biweekly, u"隔r"),
+    ruleWords(u"(毎(週|日))?平日(毎日)?", QStringLiteral("every\\s+weekday") + kWordEnd,
+              RecurrenceRule::weekdays, u"平y"),
+    ruleWords(u"毎日|everyday|every day|daily", QString(), RecurrenceRule::daily, u"毎y"),
+    ruleWords(u"毎週|weekly",
+              QStringLiteral("every\\s+week") + kWordEnd + QStringLiteral("|every") + kBeforeWeekday,
+              RecurrenceRule::weekly, u"毎y"),
+    ruleWords(u"毎月|monthly", QStringLiteral("every\\s+month") + kWordEnd, RecurrenceRule::monthly, u"毎y"),
+    ruleWords(u"毎年|yearly|annually", QStringLiteral("every\\s+year") + kWordEnd, RecurrenceRule::yearly,
+              u"毎y"),
 };
 
 constexpr int kLastOrdinal = -1;
 constexpr int kMonthsSearched = 14;
+
+int englishOrdinal(const QString& word) {
+    const QString lower = word.toLower();
+    if (lower == QLatin1String("last")) {
+        return kLastOrdinal;
+    }
+    static const char* const kOrdinals[][2] = {
+        {"first", "1st"}, {"second", "2nd"}, {"third", "3rd"}, {"fourth", "4th"}, {"fifth", "5th"}};
+    for (int i = 0; i < 5; ++i) {
+        if (lower == QLatin1String(kOrdinals[i][0]) || lower == QLatin1String(kOrdinals[i][1])) {
+            return i + 1;
+        }
+    }
+    return 1;
+}
+
+// The first day of a monthly weekday rule, from today.
+std::optional<QDateTime> firstMonthlyDate(int ordinal, int weekday, const QDateTime& now,
+                                          const AppCalendar& calendar) {
+    const QDateTime today = calendar.startOfDay(now);
+    return today.isValid() ? nthWeekdayDate(ordinal, weekday, today, calendar) : std::nullopt;
+}
 
 }  // namespace
 
@@ -90,20 +139,26 @@ std::optional<QDateTime> nthWeekdayDate(int ordinal, int weekday, const QDateTim
 }
 
 RecurrenceResult extractRecurrence(WorkingText& text, const QDateTime& now, const AppCalendar& calendar) {
-    const QRegularExpressionMatch nth = kMonthlyNthWeekday.firstMatch(text.text());
+    const FoundMatch nth = kMonthlyNthWeekday.firstMatch(text);
     if (nth.hasMatch()) {
         const int weekday = weekdayNumber(captureGroup(nth, 3).value_or(QString()));
         const int ordinal = captureGroup(nth, 2) ? kLastOrdinal : ordinalNumber(captureGroup(nth, 1));
-        const QDateTime today = calendar.startOfDay(now);
-        const std::optional<QDateTime> first =
-            today.isValid() ? nthWeekdayDate(ordinal, weekday, today, calendar) : std::nullopt;
-        if (first) {
+        if (const std::optional<QDateTime> first = firstMonthlyDate(ordinal, weekday, now, calendar)) {
             blankOut(nth.capturedStart(), nth.capturedEnd(), text);
             return {RecurrenceRule::monthlyNthWeekday, first};
         }
     }
+    const FoundMatch englishNth = kEnglishMonthlyNthWeekday.firstMatch(text);
+    if (englishNth.hasMatch()) {
+        const int weekday = englishWeekdayNumber(captureGroup(englishNth, 2).value_or(QString()));
+        const int ordinal = englishOrdinal(captureGroup(englishNth, 1).value_or(QString()));
+        if (const std::optional<QDateTime> first = firstMonthlyDate(ordinal, weekday, now, calendar)) {
+            blankOut(englishNth.capturedStart(), englishNth.capturedEnd(), text);
+            return {RecurrenceRule::monthlyNthWeekday, first};
+        }
+    }
     for (const RuleWords& words : kRuleWords) {
-        const QRegularExpressionMatch match = words.pattern.firstMatch(text.text());
+        const FoundMatch match = words.pattern.firstMatch(text);
         if (match.hasMatch()) {
             blankOut(match.capturedStart(), match.capturedEnd(), text);
             return {words.value, std::nullopt};

@@ -1,32 +1,73 @@
-// The time stage of the sentence parser: lengths («2時間», «30分間»), clock times ("15時", «9:30»,
-// «午後3時半», "3pm"), a span of two joined by a connector («10時から12時»), or a time-of-day word
-// standing alone ("朝", "夜").
+// The time stage of the sentence parser: lengths («2時間», «30分間», "for 90 min"), clock times ("15時",
+// «9:30», «午後3時半», "3pm", "noon", "7:30 in the evening"), a start from now ("in 2 hours"), a span of two
+// joined by a connector («10時から12時», "3-5pm"), or a time-of-day word standing alone ("朝", "夜").
 #include "foundation/blank_trimming.h"
 #include "logic/natural_language_event_parser.h"
 #include "logic/natural_language_patterns.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace NaturalLanguageEventParser {
 
 namespace {
 
-const Pattern kHoursLength(QStringLiteral("(\\d{1,2})\\s*時間(半)?"), kCaseInsensitive);
-const Pattern kMinutesLength(QStringLiteral("(\\d{1,3})\\s*分間"), kCaseInsensitive);
+const Pattern kHoursLength(QStringLiteral("(\\d{1,2})\\s*時間(半)?"), kCaseInsensitive, {u"時"});
+const Pattern kMinutesLength(QStringLiteral("(\\d{1,3})\\s*分間"), kCaseInsensitive, {u"間"});
+
+const QString kHourUnit = QStringLiteral("(?:hours?|hrs?|h)") + kWordEnd;
+const QString kMinuteUnit = QStringLiteral("(?:minutes?|mins?)") + kWordEnd;
+const std::vector<const char*> kHourWords = {"hour", "hours", "hr", "hrs", "h"};
+const std::vector<const char*> kMinuteWords = {"minute", "minutes", "min", "mins"};
+
+// English lengths, with the "for" before them. Groups: 1 the word before ("for", or "in" and "after",
+// which make a start from now and no length), 2-3 the amount, 4 "half an", 5-6 the minutes after the hours.
+const Pattern kEnglishHoursLength(kWordStart + QStringLiteral("(?:(for|in|after)\\s+)?(?:") +
+                                      englishAmountGroups(true) + QStringLiteral("|") + kWordStart +
+                                      QStringLiteral("(half\\s+an)\\s+)") + kHourUnit +
+                                      QStringLiteral("(?:\\s*(?:and\\s+)?") + englishAmountGroups(false) +
+                                      kMinuteUnit + QStringLiteral(")?"),
+                                  kCaseInsensitive, {nullptr, kHourWords});
+const Pattern kEnglishMinutesLength(kWordStart + QStringLiteral("(?:(for|in|after)\\s+)?") +
+                                        englishAmountGroups(false) + kMinuteUnit,
+                                    kCaseInsensitive, {nullptr, kMinuteWords});
+// A start from now. Groups: 1-2 the amount, 3 "half an", 4 the unit, 5 minutes after hours.
+const Pattern kFromNow(kWordStart + QStringLiteral("(?:in|after)\\s+(?:") + englishAmountGroups(true) +
+                           QStringLiteral("|") + kWordStart + QStringLiteral("(half\\s+an)\\s+)(") +
+                           QStringLiteral("hours?|hrs?|h|minutes?|mins?") + QStringLiteral(")") + kWordEnd +
+                           QStringLiteral("(?:\\s*(?:and\\s+)?([0-9]{1,2})\\s*") + kMinuteUnit +
+                           QStringLiteral(")?"),
+                       kCaseInsensitive, {nullptr, {"in", "after"}});
+
 // Groups: 1 period word, 2 hour, 3 minutes after a colon, 4 "半" or minutes with "分", 5 am/pm.
 const Pattern kClockTime(QStringLiteral("(?:(午前|午後|ごぜん|ごご|朝|昼|夜|夕方|夕|晩|深夜)\\s*)?(\\d{1,2})("
                                         "?::(\\d{2})|時(半|[0-5]?\\d\\s*分)?)") +
                              QStringLiteral("(?:\\s*(am|pm|AM|PM))?"),
-                         kNoOptions);
-const Pattern kAmPmTime(QStringLiteral("(?<![\\d:時])(\\d{1,2})(?::(\\d{2}))?\\s*(am|pm|AM|PM)"), kNoOptions);
-const Pattern kUntilAfterSpan(QStringLiteral("^\\s*まで"), kCaseInsensitive);
-const Pattern kFromAfterSpan(QStringLiteral("^\\s*から"), kCaseInsensitive);
+                         kNoOptions, {u":時", {}, true});
+const Pattern kAmPmTime(QStringLiteral("(?<![\\d:時])(\\d{1,2})(?::(\\d{2}))?\\s*(am|pm|AM|PM)"), kNoOptions,
+                        {u"mM", {}, true});
+// Groups: 1 "noon" or "midnight".
+const Pattern kNoonOrMidnight(kWordStart + QStringLiteral("(?:12\\s*)?(noon|midnight)") + kWordEnd,
+                              kCaseInsensitive, {nullptr, {"noon", "midnight"}});
+// Groups: 1 hour, 2 minutes, 3 the part of the day.
+const Pattern kHourInPartOfDay(
+    QStringLiteral("(?<![\\d:時])(\\d{1,2})(?::([0-5]\\d))?\\s+in\\s+the\\s+(morning|"
+                   "afternoon|evening)") +
+        kWordEnd,
+    kCaseInsensitive, {nullptr, {"morning", "afternoon", "evening"}});
+// The bare first hour of a range whose second time carries am or pm. Group 1 the hour.
+const Pattern kBareRangeStart(QStringLiteral("(?<![\\d:時.])(\\d{1,2})(?=\\s*(?:-|–|〜|~|ー|") + kWordStart +
+                                  QStringLiteral("to") + kWordEnd +
+                                  QStringLiteral(")\\s*\\d{1,2}(?::\\d{2})?\\s*(?:am|pm|AM|PM))"),
+                              kNoOptions, {u"mM", {}, true});
+const Pattern kUntilAfterSpan(QStringLiteral("^\\s*まで"), kCaseInsensitive, {u"ま"});
+const Pattern kFromAfterSpan(QStringLiteral("^\\s*から"), kCaseInsensitive, {u"か"});
 
 using TimeOfDayWord = PatternFor<int>;  // the hour it starts at
 
 TimeOfDayWord timeOfDayWord(const char16_t* word, int hour) {
     return {Pattern(QStringLiteral("(?:^|\\s)(") + QString::fromUtf16(word) + QStringLiteral(")(?:\\s|$)"),
-                    kCaseInsensitive),
+                    kCaseInsensitive, {word}),
             hour};
 }
 
@@ -38,8 +79,10 @@ const TimeOfDayWord kTimeOfDayWords[] = {
     timeOfDayWord(u"未明", 3),
 };
 
+constexpr int kMinutesPerDay = 24 * 60;
+
 // What may stand between the two clock times of a span, once trimmed of blanks.
-bool isSpanConnector(const QString& text) {
+bool isSpanConnector(QStringView text) {
     static const QStringList kConnectors = {
         QString(),
         QStringLiteral("-"),
@@ -52,7 +95,18 @@ bool isSpanConnector(const QString& text) {
         QStringLiteral("："),
         QStringLiteral("から"),
     };
-    return kConnectors.contains(text);
+    return std::any_of(kConnectors.begin(), kConnectors.end(),
+                       [&](const QString& connector) { return text == connector; });
+}
+
+QStringView trimmedView(QStringView text) {
+    while (!text.isEmpty() && isSpaceOrTab(text.front())) {
+        text = text.mid(1);
+    }
+    while (!text.isEmpty() && isSpaceOrTab(text.back())) {
+        text.chop(1);
+    }
+    return text;
 }
 
 // The number made of the digit characters of a text, as read by readInteger.
@@ -66,9 +120,51 @@ std::optional<int> digitsOf(const QString& text) {
     return readInteger(digits);
 }
 
-bool overlaps(const QRegularExpressionMatch& match, const TimeHit& hit) {
-    return std::max(match.capturedStart(), hit.location) <
-           std::min(match.capturedEnd(), hit.location + hit.length);
+bool overlaps(qsizetype start, qsizetype end, const TimeHit& hit) {
+    return std::max(start, hit.location) < std::min(end, hit.location + hit.length);
+}
+
+bool overlapsAny(qsizetype start, qsizetype end, const QList<TimeHit>& hits) {
+    return std::any_of(hits.begin(), hits.end(),
+                       [&](const TimeHit& hit) { return overlaps(start, end, hit); });
+}
+
+TimeHit::Period periodOfSuffix(const std::optional<QString>& suffix) {
+    if (!suffix) {
+        return TimeHit::Period::none;
+    }
+    return suffix->compare(QLatin1String("am"), Qt::CaseInsensitive) == 0 ? TimeHit::Period::am
+                                                                          : TimeHit::Period::pm;
+}
+
+// The English lengths of the text, added up and taken out; a count after "in" or "after" is a start, not
+// a length, and stays for the clock times.
+std::optional<int> takeEnglishLength(WorkingText& text) {
+    std::optional<int> length;
+    for (const Pattern* pattern : {&kEnglishHoursLength, &kEnglishMinutesLength}) {
+        const bool hours = pattern == &kEnglishHoursLength;
+        for (const QRegularExpressionMatch& match : pattern->allMatches(text)) {
+            const QString before = captureGroup(match, 1).value_or(QString()).toLower();
+            if (before == QLatin1String("in") || before == QLatin1String("after")) {
+                continue;
+            }
+            std::optional<double> amount = englishAmount(match, 2);
+            if (hours && captureGroup(match, 4)) {
+                amount = 0.5;
+            }
+            if (!amount) {
+                continue;
+            }
+            int minutes = int(std::lround(*amount * (hours ? 60 : 1)));
+            if (hours) {
+                minutes += int(std::lround(englishAmount(match, 5).value_or(0)));
+            }
+            length = length.value_or(0) + minutes;
+            blankOut(match.capturedStart(), match.capturedEnd(), text);
+            break;
+        }
+    }
+    return length;
 }
 
 }  // namespace
@@ -92,7 +188,7 @@ int adjustHourForPeriod(int hour, const std::optional<QString>& period) {
     return hour;
 }
 
-QList<TimeHit> findTimes(const QString& text) {
+QList<TimeHit> findTimes(const WorkingText& text) {
     QList<TimeHit> hits;
     for (const QRegularExpressionMatch& match : kClockTime.allMatches(text)) {
         const std::optional<int> hourWritten = readInteger(captureGroup(match, 2));
@@ -106,23 +202,24 @@ QList<TimeHit> findTimes(const QString& text) {
             minute = afterHour->contains(QStringLiteral("半")) ? 30 : digitsOf(*afterHour).value_or(0);
         }
         std::optional<QString> period = captureGroup(match, 1);
+        TimeHit::Period given = period ? TimeHit::Period::word : TimeHit::Period::none;
         if (!period) {
             period = captureGroup(match, 5);
+            given = periodOfSuffix(period);
         }
         const int hour = adjustHourForPeriod(*hourWritten, period);
         if (hour < 0 || hour > 23 || minute < 0 || minute > 59) {
             continue;
         }
-        hits.append({hour, minute, match.capturedStart(), match.capturedLength()});
+        hits.append({hour, minute, match.capturedStart(), match.capturedLength(), given});
     }
     return hits;
 }
 
-QList<TimeHit> findAmPmTimes(const QString& text, const QList<TimeHit>& found) {
+QList<TimeHit> findAmPmTimes(const WorkingText& text, const QList<TimeHit>& found) {
     QList<TimeHit> hits;
     for (const QRegularExpressionMatch& match : kAmPmTime.allMatches(text)) {
-        if (std::any_of(found.begin(), found.end(),
-                        [&](const TimeHit& hit) { return overlaps(match, hit); })) {
+        if (overlapsAny(match.capturedStart(), match.capturedEnd(), found)) {
             continue;
         }
         const std::optional<int> hourWritten = readInteger(captureGroup(match, 1));
@@ -130,12 +227,63 @@ QList<TimeHit> findAmPmTimes(const QString& text, const QList<TimeHit>& found) {
             continue;
         }
         const int minute = readInteger(captureGroup(match, 2)).value_or(0);
-        const int hour = adjustHourForPeriod(*hourWritten, captureGroup(match, 3));
+        const std::optional<QString> suffix = captureGroup(match, 3);
+        const int hour = adjustHourForPeriod(*hourWritten, suffix);
         // Minutes past 59 are dropped as the clock times above drop them («10:75pm» stays in the title).
         if (hour < 0 || hour > 23 || minute > 59) {
             continue;
         }
-        hits.append({hour, minute, match.capturedStart(), match.capturedLength()});
+        hits.append({hour, minute, match.capturedStart(), match.capturedLength(), periodOfSuffix(suffix)});
+    }
+    return hits;
+}
+
+QList<TimeHit> findEnglishTimes(const WorkingText& text, const QDateTime& now, const AppCalendar& calendar) {
+    QList<TimeHit> hits;
+    for (const QRegularExpressionMatch& match : kNoonOrMidnight.allMatches(text)) {
+        const bool noon = captureGroup(match, 1).value_or(QString()).toLower() == QLatin1String("noon");
+        hits.append({noon ? 12 : 0, 0, match.capturedStart(), match.capturedLength(), TimeHit::Period::word});
+    }
+    for (const QRegularExpressionMatch& match : kHourInPartOfDay.allMatches(text)) {
+        const std::optional<int> hourWritten = readInteger(captureGroup(match, 1));
+        const int minute = readInteger(captureGroup(match, 2)).value_or(0);
+        const bool morning = captureGroup(match, 3).value_or(QString()).toLower() == QLatin1String("morning");
+        if (!hourWritten || *hourWritten > 12 ||
+            overlapsAny(match.capturedStart(), match.capturedEnd(), hits)) {
+            continue;
+        }
+        const int hour =
+            adjustHourForPeriod(*hourWritten, morning ? QStringLiteral("am") : QStringLiteral("pm"));
+        hits.append({hour, minute, match.capturedStart(), match.capturedLength(), TimeHit::Period::word});
+    }
+    for (const QRegularExpressionMatch& match : kFromNow.allMatches(text)) {
+        std::optional<double> amount =
+            captureGroup(match, 3) ? std::optional<double>(0.5) : englishAmount(match, 1);
+        const bool hours =
+            captureGroup(match, 4).value_or(QString()).startsWith(QLatin1Char('h'), Qt::CaseInsensitive);
+        const qint64 minutes = amount ? std::llround(*amount * (hours ? 60 : 1)) +
+                                            (hours ? readInteger(captureGroup(match, 5)).value_or(0) : 0)
+                                      : 0;
+        // Within a day: the assembly places the time on today or, when it has passed, tomorrow.
+        if (minutes < 1 || minutes >= kMinutesPerDay ||
+            overlapsAny(match.capturedStart(), match.capturedEnd(), hits)) {
+            continue;
+        }
+        const QTime at = calendar.timeOf(now.addSecs(minutes * 60));
+        hits.append(
+            {at.hour(), at.minute(), match.capturedStart(), match.capturedLength(), TimeHit::Period::word});
+    }
+    return hits;
+}
+
+QList<TimeHit> findBareRangeStarts(const WorkingText& text, const QList<TimeHit>& found) {
+    QList<TimeHit> hits;
+    for (const QRegularExpressionMatch& match : kBareRangeStart.allMatches(text)) {
+        const std::optional<int> hour = readInteger(captureGroup(match, 1));
+        if (!hour || *hour > 12 || overlapsAny(match.capturedStart(), match.capturedEnd(), found)) {
+            continue;
+        }
+        hits.append({*hour, 0, match.capturedStart(), match.capturedLength(), TimeHit::Period::none});
     }
     return hits;
 }
@@ -145,26 +293,73 @@ void sortTimeHits(QList<TimeHit>& hits) {
                      [](const TimeHit& a, const TimeHit& b) { return a.location < b.location; });
 }
 
-std::optional<TimeResult> extractTimeAndDuration(WorkingText& text) {
+namespace {
+
+// Whether two hits, the second after the first, are joined into a span by what stands between them.
+bool joined(const QString& text, const TimeHit& first, const TimeHit& second) {
+    const qsizetype firstEnd = first.location + first.length;
+    return second.location >= firstEnd &&
+           isSpanConnector(trimmedView(QStringView(text).mid(firstEnd, second.location - firstEnd)));
+}
+
+// The start of a span whose first time has no half of the day and whose second has am or pm: the second's
+// half, unless that puts the start after the end and the other half does not ("11-1pm" is 11:00-13:00).
+int spanStartHour(const TimeHit& first, const TimeHit& second) {
+    if (first.period != TimeHit::Period::none || first.hour > 12 ||
+        (second.period != TimeHit::Period::am && second.period != TimeHit::Period::pm)) {
+        return first.hour;
+    }
+    const bool pm = second.period == TimeHit::Period::pm;
+    const int same = adjustHourForPeriod(first.hour, pm ? QStringLiteral("pm") : QStringLiteral("am"));
+    const int other = adjustHourForPeriod(first.hour, pm ? QStringLiteral("am") : QStringLiteral("pm"));
+    const int end = second.hour * 60 + second.minute;
+    if (same * 60 + first.minute > end && other * 60 + first.minute <= end) {
+        return other;
+    }
+    return same;
+}
+
+}  // namespace
+
+std::optional<TimeResult> extractTimeAndDuration(WorkingText& text, const QDateTime& now,
+                                                 const AppCalendar& calendar) {
     std::optional<int> length;
-    const QRegularExpressionMatch hours = kHoursLength.firstMatch(text.text());
+    const FoundMatch hours = kHoursLength.firstMatch(text);
     if (hours.hasMatch()) {
         length = readInteger(captureGroup(hours, 1)).value_or(0) * 60 + (captureGroup(hours, 2) ? 30 : 0);
         blankOut(hours.capturedStart(), hours.capturedEnd(), text);
     }
-    const QRegularExpressionMatch minutes = kMinutesLength.firstMatch(text.text());
+    const FoundMatch minutes = kMinutesLength.firstMatch(text);
     if (minutes.hasMatch()) {
         length = length.value_or(0) + readInteger(captureGroup(minutes, 1)).value_or(0);
         blankOut(minutes.capturedStart(), minutes.capturedEnd(), text);
     }
+    if (const std::optional<int> english = takeEnglishLength(text)) {
+        length = length.value_or(0) + *english;
+    }
 
-    QList<TimeHit> hits = findTimes(text.text());
-    hits.append(findAmPmTimes(text.text(), hits));
+    QList<TimeHit> hits = findEnglishTimes(text, now, calendar);
+    for (const TimeHit& hit : findTimes(text)) {
+        if (!overlapsAny(hit.location, hit.location + hit.length, hits)) {
+            hits.append(hit);
+        }
+    }
+    hits.append(findAmPmTimes(text, hits));
+    const QList<TimeHit> bareStarts = findBareRangeStarts(text, hits);
     sortTimeHits(hits);
+    // A bare hour is a time only as the start of its span.
+    for (const TimeHit& bare : bareStarts) {
+        const auto next = std::find_if(hits.begin(), hits.end(),
+                                       [&](const TimeHit& hit) { return hit.location > bare.location; });
+        if (next != hits.end() && next->period != TimeHit::Period::word &&
+            next->period != TimeHit::Period::none && joined(text.text(), bare, *next)) {
+            hits.insert(next, bare);
+        }
+    }
 
     if (hits.isEmpty()) {
         for (const TimeOfDayWord& word : kTimeOfDayWords) {
-            const QRegularExpressionMatch match = word.pattern.firstMatch(text.text());
+            const FoundMatch match = word.pattern.firstMatch(text);
             if (match.hasMatch()) {
                 blankOut(match.capturedStart(), match.capturedEnd(), text);
                 return TimeResult{word.value, 0, std::nullopt, std::nullopt, length};
@@ -177,24 +372,21 @@ std::optional<TimeResult> extractTimeAndDuration(WorkingText& text) {
     }
 
     const TimeHit& first = hits[0];
-    if (hits.size() >= 2) {
+    if (hits.size() >= 2 && joined(text.text(), first, hits[1])) {
         const TimeHit& second = hits[1];
-        const qsizetype firstEnd = first.location + first.length;
-        if (second.location >= firstEnd &&
-            isSpanConnector(trimmedOfSpacesAndTabs(text.text().mid(firstEnd, second.location - firstEnd)))) {
-            const TimeResult span{first.hour, first.minute, second.hour, second.minute, length};
-            blankOut(first.location, second.location + second.length, text);
-            for (const Pattern* particle : {&kUntilAfterSpan, &kFromAfterSpan}) {
-                const QRegularExpressionMatch match = particle->firstMatch(text.text());
-                if (match.hasMatch()) {
-                    blankOut(match.capturedStart(), match.capturedEnd(), text);
-                }
+        const TimeResult span{spanStartHour(first, second), first.minute, second.hour, second.minute, length};
+        blankOut(first.location, second.location + second.length, text);
+        for (const Pattern* particle : {&kUntilAfterSpan, &kFromAfterSpan}) {
+            const FoundMatch match = particle->firstMatch(text);
+            if (match.hasMatch()) {
+                blankOut(match.capturedStart(), match.capturedEnd(), text);
             }
-            return span;
         }
+        return span;
     }
+    const TimeResult single{first.hour, first.minute, std::nullopt, std::nullopt, length};
     blankOut(first.location, first.location + first.length, text);
-    return TimeResult{first.hour, first.minute, std::nullopt, std::nullopt, length};
+    return single;
 }
 
 }  // namespace NaturalLanguageEventParser

@@ -112,6 +112,9 @@ TEST_F(DateFormattingTest, AddingDaysKeepsTheWallClockAcrossDaylightSaving) {
         const QDateTime result = AppCalendar(c.zone).addDays(at(c.moment), c.days);
         EXPECT_TRUE(result.isValid()) << c.moment;
         EXPECT_EQ(iso(result), iso(at(c.expected))) << c.moment << " + " << c.days;
+        // An instant in UTC takes the arithmetic of a steady offset where it may, never across a change.
+        EXPECT_EQ(iso(AppCalendar(c.zone).addDays(at(c.moment).toUTC(), c.days)), iso(at(c.expected)))
+            << c.moment << " in UTC + " << c.days;
     }
 }
 
@@ -175,6 +178,8 @@ TEST_F(DateFormattingTest, AddingMonthsClampsToTheMonthsEnd) {
     for (const Case& c : cases) {
         EXPECT_EQ(iso(AppCalendar(c.zone).addMonths(at(c.moment), c.months)), iso(at(c.expected)))
             << c.moment << " + " << c.months;
+        EXPECT_EQ(iso(AppCalendar(c.zone).addMonths(at(c.moment).toUTC(), c.months)), iso(at(c.expected)))
+            << c.moment << " in UTC + " << c.months;
     }
 }
 

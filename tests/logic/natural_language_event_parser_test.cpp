@@ -2,94 +2,16 @@
 // it is Wednesday 10 December 2025, 10:00 in Tokyo, weeks start on Monday and events last an hour.
 #include "logic/natural_language_event_parser.h"
 #include "logic/natural_language_patterns.h"
+#include "logic/sentence_rows.h"
 
 #include <QRandomGenerator>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 namespace {
 
-namespace Parser = NaturalLanguageEventParser;
-using Rule = RecurrenceRule;
-
-struct Row {
-    const char16_t* in = u"";
-    const char16_t* title = u"";
-    const char* start = "";  // "yyyy-MM-dd HH:mm" on the row's clock
-    const char* end = "";
-    const char* flags = "";  // a: all-day, d: detected date, t: detected time, z: Zoom
-    Rule rule = Rule::none;
-    const char16_t* location = nullptr;
-    std::optional<QList<qint64>> alerts = std::nullopt;
-    QStringList attendees = {};
-    const char* now = "2025-12-10 10:00";
-    const char* today = nullptr;  // the system clock, when it differs from `now`
-    bool mondayFirst = true;
-    int duration = 60;
-    const char* zone = "Asia/Tokyo";
-};
-
-std::ostream& operator<<(std::ostream& out, const Row& row) {
-    return out << QString::fromUtf16(row.in).toStdString();
-}
-
-QDateTime onClock(const char* text, const char* zone) {
-    const QDateTime local =
-        QDateTime::fromString(QString::fromLatin1(text), QStringLiteral("yyyy-MM-dd HH:mm"));
-    return QDateTime(local.date(), local.time(), QTimeZone(zone)).toUTC();
-}
-
-ParsedEvent expected(const Row& row) {
-    const QString flags = QString::fromLatin1(row.flags);
-    ParsedEvent event;
-    event.title = QString::fromUtf16(row.title);
-    event.start = onClock(row.start, row.zone);
-    event.end = onClock(row.end, row.zone);
-    event.isAllDay = flags.contains('a');
-    if (row.location) {
-        event.location = QString::fromUtf16(row.location);
-    }
-    event.recurrence = row.rule;
-    event.isZoom = flags.contains('z');
-    event.alertMinutes = row.alerts;
-    event.attendees = row.attendees;
-    event.detectedDate = flags.contains('d');
-    event.detectedTime = flags.contains('t');
-    return event;
-}
-
-std::string describe(const ParsedEvent& event, const char* zone) {
-    const auto clock = [zone](const QDateTime& t) {
-        return t.isValid() ? t.toTimeZone(QTimeZone(zone)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                           : QStringLiteral("invalid");
-    };
-    QStringList alerts;
-    for (const qint64 minutes : event.alertMinutes.value_or(QList<qint64>())) {
-        alerts << QString::number(minutes);
-    }
-    return QStringLiteral(
-               "title «%1» %2 – %3 allDay=%4 place=%5 rule=%6 zoom=%7 alerts=%8 guests=[%9] date=%10 "
-               "time=%11")
-        .arg(event.title, clock(event.start), clock(event.end), QString::number(event.isAllDay),
-             event.location.value_or(QStringLiteral("-")), toRaw(event.recurrence),
-             QString::number(event.isZoom),
-             event.alertMinutes ? QStringLiteral("[") + alerts.join(',') + QStringLiteral("]")
-                                : QStringLiteral("-"),
-             event.attendees.join(','), QString::number(event.detectedDate),
-             QString::number(event.detectedTime))
-        .toStdString();
-}
-
-ParsedEvent parseRow(const Row& row) {
-    Parser::Environment environment;
-    environment.weekStartsMonday = row.mondayFirst;
-    environment.today = row.today ? onClock(row.today, row.zone) : onClock(row.now, row.zone);
-    return Parser::parse(QString::fromUtf16(row.in), onClock(row.now, row.zone),
-                         AppCalendar(QTimeZone(row.zone)), row.duration, environment);
-}
+using namespace SentenceRows;
 
 class Sentences : public ::testing::TestWithParam<Row> {};
 
@@ -176,6 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
         Row{.in = u"でんわ", .title = u"でんわ", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"},
         Row{.in = u"明日 でんわ", .title = u"でんわ", .start = "2025-12-11 10:00", .end = "2025-12-11 11:00", .flags = "d"},
         Row{.in = u"明日にでんわ", .title = u"でんわ", .start = "2025-12-11 10:00", .end = "2025-12-11 11:00", .flags = "d"},
+        // Particles go from both ends until none is left that touched a removal.
+        Row{.in = u"明日の15時に歯医者", .title = u"歯医者", .start = "2025-12-11 15:00", .end = "2025-12-11 16:00", .flags = "dt"},
         Row{.in = u"明日での打ち合わせ", .title = u"打ち合わせ", .start = "2025-12-11 10:00", .end = "2025-12-11 11:00", .flags = "d"},
         Row{.in = u"15時からのミーティング",
             .title = u"ミーティング",

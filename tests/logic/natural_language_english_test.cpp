@@ -1,0 +1,242 @@
+// Everyday English through the parser, each sentence read with weeks starting on Monday and on Sunday.
+// Unless a row says otherwise it is Wednesday 10 December 2025, 10:00 in Tokyo and events last an hour.
+#include "logic/natural_language_event_parser.h"
+#include "logic/natural_language_patterns.h"
+#include "logic/sentence_rows.h"
+
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace SentenceRows;
+
+ParsedEvent withWeekStart(const Row& row, bool mondayFirst) {
+    Row variant = row;
+    variant.mondayFirst = mondayFirst;
+    return parseRow(variant);
+}
+
+class EnglishSentences : public ::testing::TestWithParam<Row> {};
+
+TEST_P(EnglishSentences, GiveTheWholeEventWithEitherWeekStart) {
+    const Row& row = GetParam();
+    const ParsedEvent mondayFirst = withWeekStart(row, true);
+    EXPECT_EQ(mondayFirst, expected(row)) << "weeks from Monday\ngot      " << describe(mondayFirst, row.zone)
+                                          << "\nexpected " << describe(expected(row), row.zone);
+
+    ParsedEvent sundayExpected = expected(row);
+    sundayExpected.start = sundayExpected.start.addDays(row.otherWeekStartShift);
+    sundayExpected.end = sundayExpected.end.addDays(row.otherWeekStartShift);
+    const ParsedEvent sundayFirst = withWeekStart(row, false);
+    EXPECT_EQ(sundayFirst, sundayExpected)
+        << "weeks from Sunday\ngot      " << describe(sundayFirst, row.zone) << "\nexpected "
+        << describe(sundayExpected, row.zone);
+}
+
+// The parser's patterns skip themselves by what a text holds; that may never lose a phrase.
+TEST_P(EnglishSentences, ReadTheSameWhenNoPatternIsSkipped) {
+    const Row& row = GetParam();
+    const ParsedEvent skipping = parseRow(row);
+    Parser::Pattern::setCluesUsed(false);
+    const ParsedEvent trying = parseRow(row);
+    Parser::Pattern::setCluesUsed(true);
+    EXPECT_EQ(skipping, trying) << describe(trying, row.zone);
+}
+
+// One row a line where it fits: the table reads as a table.
+// clang-format off
+
+// ---- what a new user types, and what the placeholders show
+INSTANTIATE_TEST_SUITE_P(
+    Everyday, EnglishSentences,
+    ::testing::Values(
+        Row{.in = u"Friday send the deck", .title = u"send the deck", .start = "2025-12-12 10:00", .end = "2025-12-12 11:00", .flags = "d"},
+        Row{.in = u"friday 12pm lunch", .title = u"lunch", .start = "2025-12-12 12:00", .end = "2025-12-12 13:00", .flags = "dt"},
+        Row{.in = u"lunch with Ken next friday noon at Shibuya for 90 min",
+            .title = u"lunch with Ken",
+            .start = "2025-12-19 12:00",
+            .end = "2025-12-19 13:30",
+            .flags = "dt",
+            .location = u"Shibuya"},
+        Row{.in = u"dentist on Dec 22 at 10am", .title = u"dentist", .start = "2025-12-22 10:00", .end = "2025-12-22 11:00", .flags = "dt"},
+        Row{.in = u"call mom in 2 hours", .title = u"call mom", .start = "2025-12-10 12:00", .end = "2025-12-10 13:00", .flags = "t"},
+        Row{.in = u"team sync every monday 10am",
+            .title = u"team sync",
+            .start = "2025-12-15 10:00",
+            .end = "2025-12-15 11:00",
+            .flags = "dt",
+            .rule = Rule::weekly},
+        Row{.in = u"dinner at 7pm tomorrow", .title = u"dinner", .start = "2025-12-11 19:00", .end = "2025-12-11 20:00", .flags = "dt"},
+        Row{.in = u"Hi team, can we meet tomorrow at 2pm to go over the launch plan?",
+            .title = u"Hi team, can we meet to go over the launch plan?",
+            .start = "2025-12-11 14:00",
+            .end = "2025-12-11 15:00",
+            .flags = "dt"}));
+
+// ---- dates
+INSTANTIATE_TEST_SUITE_P(
+    Dates, EnglishSentences,
+    ::testing::Values(
+        Row{.in = u"Fri. review", .title = u"review", .start = "2025-12-12 10:00", .end = "2025-12-12 11:00", .flags = "d"},
+        Row{.in = u"review on THURSDAY", .title = u"review", .start = "2025-12-11 10:00", .end = "2025-12-11 11:00", .flags = "d"},
+        // Today's weekday is today.
+        Row{.in = u"Wed standup", .title = u"standup", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .flags = "d"},
+        Row{.in = u"next monday kickoff", .title = u"kickoff", .start = "2025-12-15 10:00", .end = "2025-12-15 11:00", .flags = "d"},
+        Row{.in = u"brunch next sunday",
+            .title = u"brunch",
+            .start = "2025-12-21 10:00",
+            .end = "2025-12-21 11:00",
+            .flags = "d",
+            .otherWeekStartShift = -7},
+        Row{.in = u"this friday party", .title = u"party", .start = "2025-12-12 10:00", .end = "2025-12-12 11:00", .flags = "d"},
+        Row{.in = u"this sunday hike",
+            .title = u"hike",
+            .start = "2025-12-14 10:00",
+            .end = "2025-12-14 11:00",
+            .flags = "d",
+            .otherWeekStartShift = -7},
+        Row{.in = u"review next week", .title = u"review", .start = "2025-12-17 10:00", .end = "2025-12-17 11:00", .flags = "d"},
+        Row{.in = u"this week review", .title = u"this week review", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"},
+        Row{.in = u"dentist December 22nd", .title = u"dentist", .start = "2025-12-22 10:00", .end = "2025-12-22 11:00", .flags = "d"},
+        Row{.in = u"launch 22 December 2026", .title = u"launch", .start = "2026-12-22 10:00", .end = "2026-12-22 11:00", .flags = "d"},
+        Row{.in = u"launch Dec 22, 2026", .title = u"launch", .start = "2026-12-22 10:00", .end = "2026-12-22 11:00", .flags = "d"},
+        // Past this year: next year's, as «12月9日».
+        Row{.in = u"party Dec 9", .title = u"party", .start = "2026-12-09 10:00", .end = "2026-12-09 11:00", .flags = "d"},
+        Row{.in = u"the 3rd of January", .start = "2026-01-03 10:00", .end = "2026-01-03 11:00", .flags = "d"},
+        // A weekday name before the date goes with it, unread, as a bracketed weekday does.
+        Row{.in = u"party Fri, Jul 25", .title = u"party", .start = "2026-07-25 10:00", .end = "2026-07-25 11:00", .flags = "d"},
+        Row{.in = u"trip in 3 days", .title = u"trip", .start = "2025-12-13 10:00", .end = "2025-12-13 11:00", .flags = "d"},
+        Row{.in = u"trip in two weeks", .title = u"trip", .start = "2025-12-24 10:00", .end = "2025-12-24 11:00", .flags = "d"},
+        Row{.in = u"checkup in a month", .title = u"checkup", .start = "2026-01-10 10:00", .end = "2026-01-10 11:00", .flags = "d"},
+        Row{.in = u"tomorrow or the day after tomorrow",
+            .title = u"tomorrow or",
+            .start = "2025-12-12 10:00",
+            .end = "2025-12-12 11:00",
+            .flags = "d"},
+        Row{.in = u"call yesterday", .title = u"call", .start = "2025-12-09 10:00", .end = "2025-12-09 11:00", .flags = "d"}));
+
+// ---- clock times, lengths and starts from now
+INSTANTIATE_TEST_SUITE_P(
+    Times, EnglishSentences,
+    ::testing::Values(
+        Row{.in = u"meeting at noon", .title = u"meeting", .start = "2025-12-10 12:00", .end = "2025-12-10 13:00", .flags = "t"},
+        Row{.in = u"midnight snack", .title = u"snack", .start = "2025-12-11 00:00", .end = "2025-12-11 01:00", .flags = "dt"},
+        Row{.in = u"run 7:30 in the morning", .title = u"run", .start = "2025-12-11 07:30", .end = "2025-12-11 08:30", .flags = "dt"},
+        Row{.in = u"call 7 in the evening", .title = u"call", .start = "2025-12-10 19:00", .end = "2025-12-10 20:00", .flags = "t"},
+        Row{.in = u"workshop for 1.5 hours", .title = u"workshop", .start = "2025-12-11 10:00", .end = "2025-12-11 11:30", .flags = "dt"},
+        Row{.in = u"3pm call for an hour", .title = u"call", .start = "2025-12-10 15:00", .end = "2025-12-10 16:00", .flags = "t", .duration = 30},
+        Row{.in = u"review 2pm for 1 hour 30 minutes", .title = u"review", .start = "2025-12-10 14:00", .end = "2025-12-10 15:30", .flags = "t"},
+        Row{.in = u"call in 30 min", .title = u"call", .start = "2025-12-10 10:30", .end = "2025-12-10 11:30", .flags = "t"},
+        // The minutes of now are kept.
+        Row{.in = u"call mom in 2 hours", .title = u"call mom", .start = "2025-12-10 16:37", .end = "2025-12-10 17:37", .flags = "t", .now = "2025-12-10 14:37"},
+        Row{.in = u"call in an hour", .title = u"call", .start = "2025-12-11 00:15", .end = "2025-12-11 01:15", .flags = "dt", .now = "2025-12-10 23:15"},
+        Row{.in = u"talk from 3 to 5pm", .title = u"talk", .start = "2025-12-10 15:00", .end = "2025-12-10 17:00", .flags = "t"},
+        Row{.in = u"talk 3-5pm", .title = u"talk", .start = "2025-12-10 15:00", .end = "2025-12-10 17:00", .flags = "t"},
+        // The second time's half of the day would put the start after the end: the start takes the other.
+        Row{.in = u"lunch 11-1pm", .title = u"lunch", .start = "2025-12-10 11:00", .end = "2025-12-10 13:00", .flags = "t"},
+        Row{.in = u"class 9-11am", .title = u"class", .start = "2025-12-11 09:00", .end = "2025-12-11 11:00", .flags = "dt"},
+        Row{.in = u"sync 1:30-3pm", .title = u"sync", .start = "2025-12-10 13:30", .end = "2025-12-10 15:00", .flags = "t"},
+        // A bare number joined to nothing stays.
+        Row{.in = u"room 3 - tidy", .title = u"room 3 - tidy", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"}));
+
+// ---- repeat words
+INSTANTIATE_TEST_SUITE_P(
+    Repeats, EnglishSentences,
+    ::testing::Values(
+        Row{.in = u"every week review", .title = u"review", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .rule = Rule::weekly},
+        Row{.in = u"rent every month", .title = u"rent", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .rule = Rule::monthly},
+        Row{.in = u"birthday every year", .title = u"birthday", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .rule = Rule::yearly},
+        Row{.in = u"1on1 every other week", .title = u"1on1", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .rule = Rule::biweekly},
+        Row{.in = u"every other tuesday 1on1",
+            .title = u"1on1",
+            .start = "2025-12-16 10:00",
+            .end = "2025-12-16 11:00",
+            .flags = "d",
+            .rule = Rule::biweekly},
+        Row{.in = u"standup every weekday 9:30am",
+            .title = u"standup",
+            .start = "2025-12-11 09:30",
+            .end = "2025-12-11 10:30",
+            .flags = "dt",
+            .rule = Rule::weekdays},
+        // This month's second Tuesday (9 December) has passed.
+        Row{.in = u"review the second Tuesday of every month",
+            .title = u"review",
+            .start = "2026-01-13 10:00",
+            .end = "2026-01-13 11:00",
+            .flags = "d",
+            .rule = Rule::monthlyNthWeekday},
+        Row{.in = u"drinks the last Friday of every month 7pm",
+            .title = u"drinks",
+            .start = "2025-12-26 19:00",
+            .end = "2025-12-26 20:00",
+            .flags = "dt",
+            .rule = Rule::monthlyNthWeekday},
+        Row{.in = u"every weekend cleanup", .title = u"every weekend cleanup", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"}));
+
+// ---- alerts
+INSTANTIATE_TEST_SUITE_P(
+    Alerts, EnglishSentences,
+    ::testing::Values(
+        Row{.in = u"standup remind me 30 min before", .title = u"standup", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .alerts = QList<qint64>{30}},
+        Row{.in = u"call 30 minutes before", .title = u"call", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .alerts = QList<qint64>{30}},
+        // Taken as an alert, "2 hours" is no length.
+        Row{.in = u"sync 3pm 2 hours before", .title = u"sync", .start = "2025-12-10 15:00", .end = "2025-12-10 16:00", .flags = "t", .alerts = QList<qint64>{120}},
+        Row{.in = u"flight a day before", .title = u"flight", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .alerts = QList<qint64>{1440}},
+        Row{.in = u"sync at start", .title = u"sync", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .alerts = QList<qint64>{0}},
+        Row{.in = u"demo no alert", .title = u"demo", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .alerts = QList<qint64>{}}));
+
+// ---- places after "at"
+INSTANTIATE_TEST_SUITE_P(
+    Places, EnglishSentences,
+    ::testing::Values(
+        Row{.in = u"lunch at the office", .title = u"lunch", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .location = u"the office"},
+        Row{.in = u"drinks at Bar Hopper tomorrow at 8pm",
+            .title = u"drinks",
+            .start = "2025-12-11 20:00",
+            .end = "2025-12-11 21:00",
+            .flags = "dt",
+            .location = u"Bar Hopper"},
+        Row{.in = u"review at the office on Dec 22",
+            .title = u"review",
+            .start = "2025-12-22 10:00",
+            .end = "2025-12-22 11:00",
+            .flags = "d",
+            .location = u"the office"},
+        Row{.in = u"sync at HQ zoom", .title = u"sync", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .flags = "z", .location = u"HQ"},
+        Row{.in = u"lunch at noon with Ken", .title = u"lunch with Ken", .start = "2025-12-10 12:00", .end = "2025-12-10 13:00", .flags = "t"},
+        Row{.in = u"coffee at Blue Bottle, bring notes", .title = u"coffee , bring notes", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .location = u"Blue Bottle"},
+        // Not places: nothing after "at", a number alone, "@" first.
+        Row{.in = u"Look at", .title = u"Look at", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"},
+        Row{.in = u"call at 3", .title = u"call at 3", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"},
+        Row{.in = u"meet at the lobby @Shibuya", .title = u"meet at the lobby", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .location = u"Shibuya"}));
+
+// ---- words that must stay, and the joining words of the title
+INSTANTIATE_TEST_SUITE_P(
+    WholeWordsOnly, EnglishSentences,
+    ::testing::Values(
+        Row{.in = u"Friedman review", .title = u"Friedman review", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"},
+        Row{.in = u"satisfied customers", .title = u"satisfied customers", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"},
+        Row{.in = u"afternoon tea", .title = u"afternoon tea", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"},
+        Row{.in = u"Decide on budget", .title = u"Decide on budget", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"},
+        Row{.in = u"Sunny walk with Monique", .title = u"Sunny walk with Monique", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"},
+        Row{.in = u"Bring hat", .title = u"Bring hat", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"},
+        Row{.in = u"ah right 3pm", .title = u"ah right", .start = "2025-12-10 15:00", .end = "2025-12-10 16:00", .flags = "t"},
+        Row{.in = u"Check in", .title = u"Check in", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"},
+        Row{.in = u"Dentist tomorrow at 3pm", .title = u"Dentist", .start = "2025-12-11 15:00", .end = "2025-12-11 16:00", .flags = "dt"},
+        Row{.in = u"tomorrow for lunch", .title = u"lunch", .start = "2025-12-11 10:00", .end = "2025-12-11 11:00", .flags = "d"}));
+
+// ---- Japanese and English in one sentence
+INSTANTIATE_TEST_SUITE_P(
+    Mixed, EnglishSentences,
+    ::testing::Values(
+        Row{.in = u"明日 lunch with Ken 12時", .title = u"lunch with Ken", .start = "2025-12-11 12:00", .end = "2025-12-11 13:00", .flags = "dt"},
+        Row{.in = u"next friday 15時 打ち合わせ", .title = u"打ち合わせ", .start = "2025-12-19 15:00", .end = "2025-12-19 16:00", .flags = "dt"},
+        Row{.in = u"Fridayに会議", .title = u"会議", .start = "2025-12-12 10:00", .end = "2025-12-12 11:00", .flags = "d"},
+        Row{.in = u"金曜 review at 渋谷", .title = u"review", .start = "2025-12-12 10:00", .end = "2025-12-12 11:00", .flags = "d", .location = u"渋谷"}));
+
+// clang-format on
+
+}  // namespace
