@@ -673,7 +673,7 @@ public:
     // meeting this application made for it (while Zoom is connected, and unless another loaded event
     // outside its mirror group links to that meeting) and the other members of its mirror group, which
     // undo brings back with it.
-    QCoro::Task<bool> deleteEvent(CalendarEvent event);
+    QCoro::Task<bool> deleteEvent(CalendarEvent event, RepeatScope scope = RepeatScope::thisEvent);
     // A copy `days` calendar days later (0: at the same time; 1: the next day; 7: the next week) in the
     // event's own calendar, else the default one: one event without repeat rule, mirror tags or
     // conference; guests are not told.

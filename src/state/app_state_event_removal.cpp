@@ -46,9 +46,9 @@ bool meetingUsedElsewhere(const QList<CalendarEvent>& loaded, const CalendarEven
 
 }  // namespace
 
-QCoro::Task<bool> AppState::deleteEvent(CalendarEvent event) {
+QCoro::Task<bool> AppState::deleteEvent(CalendarEvent event, RepeatScope scope) {
     if (event.provider == CalendarProvider::eventKit) {
-        co_return co_await deleteEventKitEvent(event, static_cast<int>(RepeatScope::thisEvent));
+        co_return co_await deleteEventKitEvent(event, static_cast<int>(scope));
     }
     const bool single = !event.recurringEventId;
     // The event as stored, every key: what undo brings back, the mark of a Zoom meeting made for this

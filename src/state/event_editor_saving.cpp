@@ -222,7 +222,7 @@ QCoro::Task<> EventEditorModel::deleteEvent() {
         co_return;
     }
     saving = true;
-    const bool deleted = co_await m_actions.deleteEvent(*m_event);
+    const bool deleted = co_await m_actions.deleteEvent(*m_event, RepeatScope::thisEvent);
     if (self) {
         finishWrite(deleted);
     }
