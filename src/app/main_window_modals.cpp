@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "foundation/text_chooser.h"
 #include "state/app_state.h"
+#include "state/repeat_scope_texts.h"
 
 #include <QAction>
 #include <QMessageBox>
@@ -256,13 +257,7 @@ void MainWindowModals::askScopeOfPendingMove() {
     question->setText(L(QStringLiteral("繰り返しの予定の変更"), QStringLiteral("Change repeating event")));
     question->setInformativeText(L(QStringLiteral("この移動をどの範囲に適用しますか？"),
                                    QStringLiteral("Which events should this move apply to?")));
-    const std::pair<QString, RepeatScope> scopes[] = {
-        {L(QStringLiteral("この予定のみ"), QStringLiteral("This event only")), RepeatScope::thisEvent},
-        {L(QStringLiteral("これ以降のすべての予定"), QStringLiteral("This and all future events")),
-         RepeatScope::thisAndFollowing},
-        {L(QStringLiteral("すべての予定"), QStringLiteral("All events")), RepeatScope::allEvents},
-    };
-    for (const auto& [title, scope] : scopes) {
+    for (const auto& [title, scope] : repeatScopeChoices()) {
         QPushButton* button = question->addButton(title, QMessageBox::AcceptRole);
         connect(button, &QPushButton::clicked, this, [this, scope] {
             m_state.commitPendingDragMove(scope);  // clears the slot before it first waits

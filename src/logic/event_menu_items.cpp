@@ -20,7 +20,8 @@ EventMenuItem separator() {
 
 }  // namespace
 
-QList<EventMenuItem> eventMenuItems(const CalendarEvent& event, bool offersOpen, EventMenuStyle style) {
+QList<EventMenuItem> eventMenuItems(const CalendarEvent& event, bool offersOpen, EventMenuStyle style,
+                                    bool canChange) {
     using Kind = EventMenuItem::Kind;
     QList<EventMenuItem> items;
     if (offersOpen || style == EventMenuStyle::timeGrid) {
@@ -42,7 +43,7 @@ QList<EventMenuItem> eventMenuItems(const CalendarEvent& event, bool offersOpen,
                  QStringLiteral("map"));
         maps.text = *event.location;
         items.append(maps);
-        if (!event.isAllDay) {
+        if (!event.isAllDay && canChange) {
             EventMenuItem travel =
                 item(Kind::travelTime, L(QStringLiteral("移動時間を追加"), QStringLiteral("Add travel time")),
                      QStringLiteral("figure.walk"));
@@ -69,6 +70,9 @@ QList<EventMenuItem> eventMenuItems(const CalendarEvent& event, bool offersOpen,
         items.append(join);
     }
 
+    if (!canChange) {
+        return items;
+    }
     items.append(separator());
     EventMenuItem remove =
         item(Kind::remove, L(QStringLiteral("削除"), QStringLiteral("Delete")), QStringLiteral("trash"));

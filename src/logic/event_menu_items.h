@@ -47,6 +47,7 @@ struct EventMenuItem {
 
 // The menu of `event`, in order, leaving out what does not apply: Open (when the host offers it), the
 // three copies, Open in Maps and Add travel time for an event with a place (travel time only for timed
-// events), Join for a meeting link found in its notes, place or conference address, and Delete.
+// events), Join for a meeting link found in its notes, place or conference address, and Delete. An event
+// the user cannot change (`canChange` false) gets neither Delete nor Add travel time.
 [[nodiscard]] QList<EventMenuItem> eventMenuItems(const CalendarEvent& event, bool offersOpen,
-                                                  EventMenuStyle style);
+                                                  EventMenuStyle style, bool canChange);

@@ -3,6 +3,7 @@
 #include "models/calendar_event.h"
 #include "models/calendar_info.h"
 #include "models/event_draft.h"
+#include "platform/calendar_store.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -52,7 +53,27 @@ struct UndoAction {
         bool operator==(const Deleted&) const = default;
     };
 
-    std::variant<Created, Updated, Deleted> change;
+    // A change of a local event (an update or a deletion, of one occurrence or of a series): undo writes
+    // every file it touched back as it was, the event's own UID and file name included, and removes
+    // those it made. Refused when any of them no longer holds what the change left (another program
+    // wrote it since).
+    struct LocalFiles {
+        QString title;
+        QList<StoreItemFile> before;
+        QList<StoreItemFile> after;
+        bool operator==(const LocalFiles&) const = default;
+    };
+    // Undo gives a Google series the rule lines it had before "this and following" were deleted, and
+    // brings back the exception records that went with them.
+    struct SeriesEnded {
+        CalendarEvent series;  // `id` names the series
+        QStringList rules;
+        std::optional<QString> etag;  // the version the deletion left
+        QList<QJsonObject> removedExceptions;
+        bool operator==(const SeriesEnded&) const = default;
+    };
+
+    std::variant<Created, Updated, Deleted, LocalFiles, SeriesEnded> change;
 
     bool operator==(const UndoAction&) const = default;
 };

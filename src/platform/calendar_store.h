@@ -120,6 +120,15 @@ struct StoreEventDraft {
     bool operator==(const StoreEventDraft&) const = default;
 };
 
+// The whole text of one calendar file of a collection, as it lies on disk: what an undo puts back.
+struct StoreItemFile {
+    QString calendarId;
+    QString fileName;                // within the calendar's folder
+    std::optional<QByteArray> text;  // absent: there is no such file
+
+    bool operator==(const StoreItemFile&) const = default;
+};
+
 // How far a change to an occurrence of a repeating event reaches.
 enum class StoreSpan {
     thisEvent,     // only this occurrence
@@ -159,4 +168,15 @@ public:
     virtual void removeEvent(const QString& eventId, StoreSpan span) = 0;
     // Moves the whole event (all its occurrences) to another calendar; returns its new identifier.
     virtual QString moveEvent(const QString& eventId, const QString& targetCalendarId) = 0;
+
+    // The file that holds the event (its series, overrides and every property another program wrote);
+    // none for an event the store does not know.
+    [[nodiscard]] virtual std::optional<StoreItemFile> eventFile(const QString& eventId) const = 0;
+    // The file of that name in the calendar now (absent text: there is none). Throws CalendarStoreError
+    // calendarNotFound, or eventNotFound for a name that is no calendar file's.
+    [[nodiscard]] virtual StoreItemFile calendarFile(const QString& calendarId,
+                                                     const QString& fileName) const = 0;
+    // Writes the text as the whole file (absent text: removes the file). Throws CalendarStoreError
+    // calendarNotFound, eventNotFound for a name that is no calendar file's, or writeFailed.
+    virtual void replaceCalendarFile(const StoreItemFile& file) = 0;
 };

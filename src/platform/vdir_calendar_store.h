@@ -49,6 +49,10 @@ public:
                                        StoreSpan span) override;
     void removeEvent(const QString& eventId, StoreSpan span) override;
     QString moveEvent(const QString& eventId, const QString& targetCalendarId) override;
+    [[nodiscard]] std::optional<StoreItemFile> eventFile(const QString& eventId) const override;
+    [[nodiscard]] StoreItemFile calendarFile(const QString& calendarId,
+                                             const QString& fileName) const override;
+    void replaceCalendarFile(const StoreItemFile& file) override;
 
     // ReminderStore
     [[nodiscard]] StoreAccessStatus reminderAccessStatus() const override;
@@ -104,6 +108,9 @@ private:
     [[nodiscard]] QString makeCollection(const QString& title, const std::optional<QColor>& color,
                                          CollectionKind kind);
     [[nodiscard]] QString collectionPath(const Collection& collection) const;
+    // The path of a calendar file of an event collection; throws for an unknown collection or a name
+    // that no listing would take as a calendar file (so that no text can name another path).
+    [[nodiscard]] QString calendarFilePath(const QString& calendarId, const QString& fileName) const;
     [[nodiscard]] QJsonObject readState() const;
     bool writeState(const QJsonObject& state);
     [[nodiscard]] StoreReminderList listOf(const Collection& collection) const;

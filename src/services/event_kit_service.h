@@ -54,6 +54,15 @@ public:
     // Moves the whole event, with all its occurrences, to another calendar.
     virtual void moveEvent(const QString& eventId, const QString& targetCalendarId) = 0;
 
+    // The whole text of the calendar file that holds the event, and where it lies; none for an event
+    // the store does not know.
+    [[nodiscard]] virtual std::optional<StoreItemFile> eventFile(const QString& eventId) const = 0;
+    // The file of that name in the calendar as it is now (absent text: there is none).
+    [[nodiscard]] virtual StoreItemFile calendarFile(const QString& calendarId,
+                                                     const QString& fileName) const = 0;
+    // Writes the whole file back as given (absent text: removes it).
+    virtual void replaceCalendarFile(const StoreItemFile& file) = 0;
+
     static EventKitService& shared();
     static void setShared(EventKitService* service);
 };

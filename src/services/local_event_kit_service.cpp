@@ -268,3 +268,15 @@ void LocalEventKitService::deleteEvent(const QString& eventId, StoreSpan span) {
 void LocalEventKitService::moveEvent(const QString& eventId, const QString& targetCalendarId) {
     (void)m_store->moveEvent(eventId, targetCalendarId);
 }
+
+std::optional<StoreItemFile> LocalEventKitService::eventFile(const QString& eventId) const {
+    return m_store->eventFile(eventId);
+}
+
+StoreItemFile LocalEventKitService::calendarFile(const QString& calendarId, const QString& fileName) const {
+    return m_store->calendarFile(calendarId, fileName);
+}
+
+void LocalEventKitService::replaceCalendarFile(const StoreItemFile& file) {
+    m_store->replaceCalendarFile(file);
+}

@@ -27,6 +27,10 @@ public:
                                        StoreSpan span) override;
     void deleteEvent(const QString& eventId, StoreSpan span) override;
     void moveEvent(const QString& eventId, const QString& targetCalendarId) override;
+    [[nodiscard]] std::optional<StoreItemFile> eventFile(const QString& eventId) const override;
+    [[nodiscard]] StoreItemFile calendarFile(const QString& calendarId,
+                                             const QString& fileName) const override;
+    void replaceCalendarFile(const StoreItemFile& file) override;
 
     // The conversions between the store's records and the application's.
     [[nodiscard]] static CalendarInfo calendarInfo(const StoreCalendar& calendar);

@@ -374,6 +374,8 @@ public:
     // A sign-in with the address as hint; returns at once while one for the address (in any letter case)
     // runs, so that repeated clicks do not race for the token.
     QCoro::Task<> reconnectAccount(QString email);
+    // Deletes the account's sign-in and takes its Google calendars out of the list (local calendars that
+    // carry the same address stay), then loads the accounts, calendars and events again.
     QCoro::Task<> removeAccount(QString email);
     void setAccountHidden(const QString& email, bool hidden);
     void selectViewingAccount(const QString& email);
@@ -394,6 +396,20 @@ public:
     QCoro::Task<> createCalendar(QString name, std::optional<QString> google,
                                  std::optional<QString> eventKitSourceId, QString colorHex);
     [[nodiscard]] std::optional<CalendarInfo> defaultTargetCalendar() const;
+
+    // --- Which events can be changed ----------------------------------------------------------------------
+    // The listed calendar of the event, by account and calendar identifier.
+    [[nodiscard]] std::optional<CalendarInfo> calendarOf(const CalendarEvent& event) const;
+    // The message that refuses any change of an event the user cannot write: one of a subscription, or of
+    // a listed calendar that is not writable (a Google calendar shared for reading, holidays, a read-only
+    // local collection). None for an event that can be changed.
+    [[nodiscard]] std::optional<QString> readOnlyRefusal(const CalendarEvent& event) const;
+    [[nodiscard]] bool canChange(const CalendarEvent& event) const;
+    // Shows the refusal in `errorMessage` when there is one; true when the change must not go ahead.
+    bool refuseReadOnly(const CalendarEvent& event);
+    // Where a copy of the event goes (a duplicate, travel time before it): its own calendar while that is
+    // writable, else the default target calendar.
+    [[nodiscard]] std::optional<CalendarInfo> copyTargetCalendar(const CalendarEvent& event) const;
 
     // --- Calendar sets -------------------------------------------------------------------------------
     void loadCalendarSets();
@@ -596,7 +612,8 @@ public:
     // Writes to a local calendar, each followed by a forced refresh; a refused write shows the store's
     // error and refreshes nothing. Repeat scope: 0 this event, 1 this and the following, 2 all events.
     // Each reports whether the store took the change (an update: all or nothing, with the later half's
-    // identifier after a split). A creation leaves an undo record; an update or a deletion clears it.
+    // identifier after a split). A creation leaves an undo record; an update or a deletion leaves the
+    // record that writes the files it touched back as they were.
     QCoro::Task<bool> createEventKitEvent(CalendarInfo calendar, EventDraft draft);
     QCoro::Task<EventWriteOutcome> updateEventKitEvent(CalendarEvent event, EventDraft draft,
                                                        int repeatScope);
@@ -669,15 +686,16 @@ public:
     [[nodiscard]] static std::optional<QString> jsonResponseId(const QByteArray& body);
 
     // --- Deleting, duplicating, replying -----------------------------------------------------------------
-    // Deletes the event: a local one from the local store (no undo record), a Google one (of a series,
-    // the one occurrence) leaving the `deleted` undo record. A single Google event takes with it the Zoom
-    // meeting this application made for it (while Zoom is connected, and unless another loaded event
-    // outside its mirror group links to that meeting) and the other members of its mirror group, which
-    // undo brings back with it.
-    QCoro::Task<bool> deleteEvent(CalendarEvent event);
-    // A copy `days` calendar days later (0: at the same time; 1: the next day; 7: the next week) in the
-    // event's own calendar, else the default one: one event without repeat rule, mirror tags or
-    // conference; guests are not told.
+    // Deletes the event over `scope` (for an occurrence: it alone, it and the following ones, or its whole
+    // series), leaving the record that undoes it: a local one from the local store, a Google one as
+    // deleteGoogleSeries does for a scope beyond the occurrence, else at its own identifier. A single Google
+    // event takes with it the Zoom meeting this application made for it (while Zoom is connected, and unless
+    // another loaded event outside its mirror group links to that meeting) and the other members of its
+    // mirror group, which undo brings back with it.
+    QCoro::Task<bool> deleteEvent(CalendarEvent event, RepeatScope scope = RepeatScope::thisEvent);
+    // A copy `days` calendar days later (0: at the same time; 1: the next day; 7: the next week) in
+    // copyTargetCalendar (the event's own calendar while it is writable, else the default one): one event
+    // without repeat rule, mirror tags or conference; guests are not told.
     QCoro::Task<bool> duplicateEvent(CalendarEvent event, int days);
     // The user's reply to an invitation, sent to Google with the guests told. False when the event has no
     // guest entry of the user (nothing is sent).
@@ -725,8 +743,8 @@ public:
     // alerts and no guests, created through `insertEvent`. Minutes of 0 or less create nothing.
     QCoro::Task<bool> createTravelTimeEvent(QDateTime eventStart, int minutes, std::optional<QString> place,
                                             CalendarInfo calendar);
-    // A travel event before `event` in the event's own calendar, else the default target calendar; with
-    // neither, the message says so and nothing is created.
+    // A travel event before `event` in copyTargetCalendar; without one, the message says so and nothing
+    // is created.
     QCoro::Task<bool> addTravelTime(CalendarEvent event, int minutes);
     // A travel event before `eventStart` as long as the way from the home base (`travelHomeBase`) to
     // `place` takes; without a home base or a route, the message says so and nothing is created.
@@ -822,6 +840,9 @@ private:
 
     [[nodiscard]] QStringList selectedCalendarKeys() const;
 
+    // The deletion of a Google occurrence's series (all events), or of it from the occurrence on (this and
+    // following: the series ends before it), leaving the record that undoes it.
+    QCoro::Task<bool> deleteGoogleSeries(CalendarEvent occurrence, RepeatScope scope);
     // A drag's new times shown and handed over: parked for an occurrence of a repeating event, else written.
     QCoro::Task<bool> handOverDragMove(CalendarEvent event, EventDraft draft);
     // Writes the times of a drag; puts `event`'s times back when that fails.

@@ -85,8 +85,11 @@ QCoro::Task<> AppState::removeAccount(QString email) {
     if (!self) {
         co_return;
     }
+    // A local calendar may carry the same address as the title of its source: it stays.
     calendars.modify([&email](QList<CalendarInfo>& list) {
-        list.removeIf([&email](const CalendarInfo& calendar) { return calendar.accountEmail == email; });
+        list.removeIf([&email](const CalendarInfo& calendar) {
+            return calendar.provider == CalendarProvider::google && calendar.accountEmail == email;
+        });
     });
     co_await reloadCalendarsAndEvents(self, true, true);
 }

@@ -7,6 +7,7 @@
 #include "services/event_kit_service.h"
 #include "services/google_calendar_api.h"
 #include "state/app_state.h"
+#include "state/calendar_access_text.h"
 #include "state/event_write_support.h"
 
 using namespace EventWrites;
@@ -19,9 +20,11 @@ QCoro::Task<EventWriteOutcome> AppState::moveEventToCalendar(CalendarEvent event
                          QStringLiteral("This event cannot be moved to another calendar."));
         co_return EventWriteOutcome::nothing();
     }
+    if (refuseReadOnly(event)) {
+        co_return EventWriteOutcome::nothing();
+    }
     if (!target.isMutable) {
-        errorMessage = Lf(QStringLiteral("「%@」は書き込めないカレンダーです。"),
-                          QStringLiteral("“%@” is a read-only calendar."), target.summary);
+        errorMessage = readOnlyCalendarText(target.summary);
         co_return EventWriteOutcome::nothing();
     }
     const CalendarMoveKind kind = calendarMoveKind(event, target);

@@ -105,6 +105,9 @@ void AppState::applyLocalEventTimes(const CalendarEvent& event, const QDateTime&
 }
 
 QCoro::Task<bool> AppState::handOverDragMove(CalendarEvent event, EventDraft draft) {
+    if (refuseReadOnly(event)) {
+        co_return false;
+    }
     const DragTimes::Span shown = shownSpan(draft);
     applyLocalEventTimes(event, shown.start, shown.end);
     if (event.recurringEventId) {

@@ -46,9 +46,15 @@ bool meetingUsedElsewhere(const QList<CalendarEvent>& loaded, const CalendarEven
 
 }  // namespace
 
-QCoro::Task<bool> AppState::deleteEvent(CalendarEvent event) {
+QCoro::Task<bool> AppState::deleteEvent(CalendarEvent event, RepeatScope scope) {
+    if (refuseReadOnly(event)) {
+        co_return false;
+    }
     if (event.provider == CalendarProvider::eventKit) {
-        co_return co_await deleteEventKitEvent(event, static_cast<int>(RepeatScope::thisEvent));
+        co_return co_await deleteEventKitEvent(event, static_cast<int>(scope));
+    }
+    if (event.recurringEventId && scope != RepeatScope::thisEvent) {
+        co_return co_await deleteGoogleSeries(event, scope);
     }
     const bool single = !event.recurringEventId;
     // The event as stored, every key: what undo brings back, the mark of a Zoom meeting made for this
@@ -107,16 +113,7 @@ QCoro::Task<bool> AppState::deleteEvent(CalendarEvent event) {
 }
 
 QCoro::Task<bool> AppState::duplicateEvent(CalendarEvent event, int days) {
-    std::optional<CalendarInfo> calendar;
-    for (const CalendarInfo& candidate : calendars.value()) {
-        if (candidate.accountEmail == event.accountEmail && candidate.id == event.calendarId) {
-            calendar = candidate;
-            break;
-        }
-    }
-    if (!calendar) {
-        calendar = defaultTargetCalendar();
-    }
+    const std::optional<CalendarInfo> calendar = copyTargetCalendar(event);
     if (!calendar) {
         errorMessage = L(QStringLiteral("複製先のカレンダーが見つかりません。"),
                          QStringLiteral("The calendar to copy into was not found."));
@@ -132,6 +129,9 @@ QCoro::Task<bool> AppState::duplicateEvent(CalendarEvent event, int days) {
 }
 
 QCoro::Task<bool> AppState::respondToEvent(CalendarEvent event, AttendeeResponse response) {
+    if (refuseReadOnly(event)) {
+        co_return false;
+    }
     QList<Attendee> attendees = event.attendees;
     const auto self = std::find_if(attendees.begin(), attendees.end(),
                                    [](const Attendee& attendee) { return attendee.isSelf; });

@@ -37,14 +37,6 @@ QJsonObject timesOnlyBody(const EventDraft& draft) {
     return MirrorPlanner::googleEventTimes(draft);
 }
 
-// The zone a stored series' rules run in: its start's own zone, else the application's.
-QTimeZone seriesZone(const QJsonObject& series) {
-    const QString name =
-        series.value(QStringLiteral("start")).toObject().value(QStringLiteral("timeZone")).toString();
-    const QTimeZone zone(name.toUtf8());
-    return !name.isEmpty() && zone.isValid() ? zone : appTimeZone();
-}
-
 // The draft of the later half of a split: it keeps the series' private properties (mirror tags
 // among them) but for its Zoom mark, which stays with the earlier half the meeting was made for.
 EventDraft withSeriesProperties(EventDraft draft, const QJsonObject& series) {
@@ -224,6 +216,9 @@ QCoro::Task<EventWriteOutcome> unfinishedSplit(AppState& state, QString account,
 
 QCoro::Task<EventWriteOutcome> AppState::updateEvent(CalendarEvent event, EventDraft draft, bool addZoom,
                                                      RepeatScope scope, bool notifyGuests, bool timesOnly) {
+    if (refuseReadOnly(event)) {
+        co_return EventWriteOutcome::nothing();
+    }
     if (event.provider == CalendarProvider::eventKit) {
         co_return co_await updateEventKitEvent(event, draft, static_cast<int>(scope));
     }
@@ -288,7 +283,7 @@ QCoro::Task<EventWriteOutcome> AppState::updateEvent(CalendarEvent event, EventD
     }
     // Every series write is meant for the series as just read.
     const std::optional<QString> seriesEtag = etagOf(compactJson(series));
-    const QTimeZone zone = raw.isAllDay ? appTimeZone() : seriesZone(series);
+    const QTimeZone zone = seriesRulesZone(series, raw.isAllDay);
 
     if (scope == RepeatScope::allEvents) {
         const EventDraft moved = seriesDraft(sent, event, raw, zone);

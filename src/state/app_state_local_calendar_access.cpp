@@ -26,17 +26,50 @@ bool isRefused(StoreAccessStatus status) {
     return status == StoreAccessStatus::restricted || status == StoreAccessStatus::denied;
 }
 
-// A change of an existing local event: a refused write shows the store's error; otherwise the undo
-// record goes (it may name an event this change has just rewritten, or split under a new identifier)
-// and the events are loaded again.
-QCoro::Task<bool> changeLocalEvent(AppState& state, std::function<void()> write) {
+// The undo record of a local change: the event's file as it was and as the change left it, and the
+// file of a series' later half that a split made (which undo removes). None when the event's file could
+// not be read before the change: then nothing is known to put back.
+std::optional<UndoAction> localFilesRecord(const EventKitService& store, const QString& title,
+                                           const std::optional<StoreItemFile>& before,
+                                           const std::optional<QString>& madeEventId) {
+    if (!before) {
+        return std::nullopt;
+    }
+    UndoAction::LocalFiles record{title, {*before}, {}};
     try {
-        write();
+        record.after.append(store.calendarFile(before->calendarId, before->fileName));
+        if (madeEventId) {
+            if (const std::optional<StoreItemFile> made = store.eventFile(*madeEventId);
+                made && (made->calendarId != before->calendarId || made->fileName != before->fileName)) {
+                record.before.append(StoreItemFile{made->calendarId, made->fileName, std::nullopt});
+                record.after.append(*made);
+            }
+        }
+    } catch (...) {
+        return std::nullopt;
+    }
+    return UndoAction{record};
+}
+
+// A change of an existing local event, leaving the record that puts its files back: a refused write
+// shows the store's error; otherwise the events are loaded again. `write` returns the identifier of an
+// event the change made (the later half of a split series).
+QCoro::Task<bool> changeLocalEvent(AppState& state, CalendarEvent event,
+                                   std::function<std::optional<QString>()> write) {
+    std::optional<StoreItemFile> before;
+    try {
+        before = state.eventKit().eventFile(event.id);
+    } catch (...) {
+        // Unreadable: the change goes ahead, without a way back.
+    }
+    std::optional<QString> made;
+    try {
+        made = write();
     } catch (...) {
         state.errorMessage = errorDescription(std::current_exception());
         co_return false;
     }
-    state.lastUndo = std::nullopt;
+    state.lastUndo = localFilesRecord(state.eventKit(), event.summary, before, made);
     co_await state.refresh(true);
     co_return true;
 }
@@ -107,8 +140,7 @@ void AppState::openCalendarPrivacySettings() {
 
 QCoro::Task<bool> AppState::createEventKitEvent(CalendarInfo calendar, EventDraft draft) {
     if (!calendar.isMutable) {
-        errorMessage = Lf(QStringLiteral("「%@」は編集できないカレンダーです。"),
-                          QStringLiteral("“%@” is a read-only calendar."), calendar.summary);
+        errorMessage = readOnlyCalendarText(calendar.summary);
         co_return false;
     }
     QString identifier;
@@ -129,14 +161,17 @@ QCoro::Task<bool> AppState::createEventKitEvent(CalendarInfo calendar, EventDraf
 QCoro::Task<EventWriteOutcome> AppState::updateEventKitEvent(CalendarEvent event, EventDraft draft,
                                                              int repeatScope) {
     std::optional<QString> laterHalf;
-    const bool written = co_await changeLocalEvent(*this, [this, &event, &draft, repeatScope, &laterHalf] {
-        laterHalf = eventKit().updateEvent(event.id, draft, storeSpanForRepeatScope(repeatScope));
-    });
+    const bool written =
+        co_await changeLocalEvent(*this, event, [this, &event, &draft, repeatScope, &laterHalf] {
+            laterHalf = eventKit().updateEvent(event.id, draft, storeSpanForRepeatScope(repeatScope));
+            return laterHalf;
+        });
     co_return written ? EventWriteOutcome::all(laterHalf) : EventWriteOutcome::nothing();
 }
 
 QCoro::Task<bool> AppState::deleteEventKitEvent(CalendarEvent event, int repeatScope) {
-    return changeLocalEvent(*this, [this, event, repeatScope] {
+    return changeLocalEvent(*this, event, [this, event, repeatScope] {
         eventKit().deleteEvent(event.id, storeSpanForRepeatScope(repeatScope));
+        return std::optional<QString>();
     });
 }

@@ -34,16 +34,7 @@ QCoro::Task<bool> AppState::createTravelTimeEvent(QDateTime eventStart, int minu
 }
 
 QCoro::Task<bool> AppState::addTravelTime(CalendarEvent event, int minutes) {
-    std::optional<CalendarInfo> target;
-    for (const CalendarInfo& calendar : calendars.value()) {
-        if (calendar.accountEmail == event.accountEmail && calendar.id == event.calendarId) {
-            target = calendar;
-            break;
-        }
-    }
-    if (!target) {
-        target = defaultTargetCalendar();
-    }
+    const std::optional<CalendarInfo> target = copyTargetCalendar(event);
     if (!target) {
         errorMessage = L(QStringLiteral("移動時間を追加するカレンダーが見つかりません。"),
                          QStringLiteral("No calendar was found to add the travel time to."));

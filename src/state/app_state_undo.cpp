@@ -1,6 +1,7 @@
 // Taking back the last change: a creation is deleted from the store it went to, a Google update is
 // written back field by field, a Google deletion is created again with the members of its mirror group
-// that went with it. Local updates and deletions leave no record.
+// that went with it, a Google series ended early gets its rules back; a local update or deletion puts
+// the files it touched back as they were.
 #include "foundation/app_error.h"
 #include "foundation/text_chooser.h"
 #include "logic/mirror_planner.h"
@@ -89,6 +90,39 @@ QCoro::Task<bool> recreateMirrorCopies(AppState& state, QList<UndoAction::Recrea
     co_return complete;
 }
 
+// The local files as they were before the change, unless any of them no longer holds what the change
+// left: another program wrote it since, and its change is not overwritten.
+void restoreLocalFiles(EventKitService& store, const UndoAction::LocalFiles& change) {
+    for (const StoreItemFile& left : change.after) {
+        if (store.calendarFile(left.calendarId, left.fileName).text != left.text) {
+            throw AppError(
+                QStringLiteral(
+                    "「%@」は変更のあとでほかのプログラムが書き換えたため、元に戻しませんでした。"),
+                QStringLiteral("“%@” was changed by another program since, so it was not undone."),
+                {change.title});
+        }
+    }
+    for (const StoreItemFile& file : change.before) {
+        store.replaceCalendarFile(file);
+    }
+}
+
+// The series' rule lines back, on the condition that it is still the version the deletion left, then
+// the exception records deleted with its later occurrences.
+QCoro::Task<> restoreSeriesEnd(GoogleCalendarAPI& api, UndoAction::SeriesEnded ended) {
+    const CalendarEvent& series = ended.series;
+    QJsonObject rules;
+    rules.insert(QStringLiteral("recurrence"), QJsonArray::fromStringList(ended.rules));
+    const QString path = GoogleCalendarAPI::eventPath(series.calendarId, series.id);
+    co_await patchEvent(api, series.accountEmail, path, {}, rules, ended.etag);
+    for (const QJsonObject& stored : ended.removedExceptions) {
+        CalendarEvent exception = series;
+        exception.id = stored.value(QStringLiteral("id")).toString();
+        exception.recurringEventId = series.id;
+        co_await undelete(api, exception, stored);
+    }
+}
+
 }  // namespace
 
 QCoro::Task<bool> AppState::undo() {
@@ -128,6 +162,10 @@ QCoro::Task<bool> AppState::undo() {
                 const EventDraft restore = deleted->restore.value_or(draftFromEvent(event));
                 co_await postEvent(calendarAPI(), event.accountEmail, event.calendarId, restore);
             }
+        } else if (const auto* local = std::get_if<UndoAction::LocalFiles>(&action->change)) {
+            restoreLocalFiles(eventKit(), *local);
+        } else if (const auto* ended = std::get_if<UndoAction::SeriesEnded>(&action->change)) {
+            co_await restoreSeriesEnd(calendarAPI(), *ended);
         }
     } catch (...) {
         failure = std::current_exception();

@@ -12,12 +12,15 @@ struct EditorDialog {
         cancel,
     };
     enum class Action {
-        deleteEvent,
+        deleteEvent,  // the event; of a series, this occurrence only
+        deleteFollowing,
+        deleteSeries,
         sendInvitations,
         saveWithoutSending,
         thisEventOnly,
         thisAndFollowing,
         allEvents,
+        discardChanges,
         cancel,
     };
     struct Button {

@@ -23,8 +23,8 @@ QCoro::Task<EventWriteOutcome> AppStateEditorActions::moveEventToCalendar(Calend
                                      notifyGuests);
 }
 
-QCoro::Task<bool> AppStateEditorActions::deleteEvent(CalendarEvent event) {
-    return m_app.deleteEvent(std::move(event));
+QCoro::Task<bool> AppStateEditorActions::deleteEvent(CalendarEvent event, RepeatScope scope) {
+    return m_app.deleteEvent(std::move(event), scope);
 }
 
 QCoro::Task<bool> AppStateEditorActions::addAutomaticTravelTime(QDateTime eventStart, QString place,

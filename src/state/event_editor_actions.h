@@ -32,8 +32,8 @@ public:
     virtual QCoro::Task<EventWriteOutcome> moveEventToCalendar(CalendarEvent event, CalendarInfo target,
                                                                EventDraft draft, bool addZoom,
                                                                bool notifyGuests) = 0;
-    // False: nothing was deleted.
-    virtual QCoro::Task<bool> deleteEvent(CalendarEvent event) = 0;
+    // False: nothing was deleted. `scope` reaches over the series of an occurrence.
+    virtual QCoro::Task<bool> deleteEvent(CalendarEvent event, RepeatScope scope) = 0;
     virtual QCoro::Task<bool> addAutomaticTravelTime(QDateTime eventStart, QString place,
                                                      CalendarInfo calendar) = 0;
     virtual QCoro::Task<bool> createTravelTimeEvent(QDateTime eventStart, int minutes,
@@ -55,7 +55,7 @@ public:
     QCoro::Task<EventWriteOutcome> moveEventToCalendar(CalendarEvent event, CalendarInfo target,
                                                        EventDraft draft, bool addZoom,
                                                        bool notifyGuests) override;
-    QCoro::Task<bool> deleteEvent(CalendarEvent event) override;
+    QCoro::Task<bool> deleteEvent(CalendarEvent event, RepeatScope scope) override;
     QCoro::Task<bool> addAutomaticTravelTime(QDateTime eventStart, QString place,
                                              CalendarInfo calendar) override;
     QCoro::Task<bool> createTravelTimeEvent(QDateTime eventStart, int minutes, std::optional<QString> place,

@@ -47,7 +47,8 @@ EditorSlotConditions EventEditorModel::slotConditions() const {
 }
 
 bool EventEditorModel::calendarIsFixed() const {
-    return m_event && (m_event->recurringEventId.has_value() || m_event->mirrorGroup.has_value());
+    return m_event && (m_event->recurringEventId.has_value() || m_event->mirrorGroup.has_value() ||
+                       readOnlyRefusal().has_value());
 }
 
 std::optional<QString> EventEditorModel::calendarAddressNote() const {

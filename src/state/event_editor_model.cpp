@@ -126,6 +126,7 @@ QString EventEditorModel::calendarName() const {
 
 void EventEditorModel::loadInitialState() {
     fillInitialState();
+    m_loadedValues = formValues();
     m_checksConflicts = true;
     recheckConflicts();
 }

@@ -105,6 +105,7 @@ public:
     Field<bool> sendInvites{*this, &EventEditorModel::dialogsChanged, false};
     Field<bool> showSaveTemplate{*this, &EventEditorModel::dialogsChanged, false};
     Field<QString> templateName{*this, &EventEditorModel::dialogsChanged};
+    Field<bool> showDiscardConfirm{*this, &EventEditorModel::dialogsChanged, false};
 
     // --- Derived values, computed when read ---------------------------------------------------------------
     [[nodiscard]] bool isEditing() const { return m_event.has_value(); }
@@ -161,7 +162,16 @@ public:
     QCoro::Task<> addTravelTime(CalendarInfo calendar);
     // "Delete": refuses a read-only event at once, else asks for confirmation.
     void requestDelete();
-    QCoro::Task<> deleteEvent();
+    // Deletes the edited event; for an occurrence of a series over `scope`.
+    QCoro::Task<> deleteEvent(RepeatScope scope = RepeatScope::thisEvent);
+
+    // "Cancel" or Escape: closes at once while the form holds what was loaded, else asks first whether
+    // the changes are to be discarded.
+    void requestCancel();
+    // The user changed the form since it was loaded: the event's values, or a new event's initial ones.
+    // The calendar the editor picks by itself once the calendars are known is no change.
+    [[nodiscard]] bool hasUnsavedChanges() const;
+    [[nodiscard]] EditorDialog discardConfirmDialog() const;
 
     [[nodiscard]] EditorDialog deleteConfirmDialog() const;
     [[nodiscard]] EditorDialog inviteConfirmDialog() const;
@@ -181,7 +191,8 @@ public:
     [[nodiscard]] QString trimmedLocation() const;
     // What decides which slots of the form are shown.
     [[nodiscard]] EditorSlotConditions slotConditions() const;
-    // The calendar of an occurrence of a series or of a mirrored copy is shown, not chosen.
+    // The calendar of an occurrence of a series, of a mirrored copy or of an event the user cannot write
+    // is shown, not chosen.
     [[nodiscard]] bool calendarIsFixed() const;
     // The target's account, shown beside a name that another writable calendar shares.
     [[nodiscard]] std::optional<QString> calendarAddressNote() const;
@@ -264,6 +275,27 @@ Q_SIGNALS:
     void dismissRequested();
 
 private:
+    // What the user can change in the form, compared to tell whether anything was.
+    struct FormValues {
+        QString summary;
+        bool isAllDay = false;
+        QDateTime start;
+        QDateTime end;
+        QString location;
+        QString notes;
+        QList<RecurrenceRule> recurrences;
+        EventAlert alert = EventAlert::calendarDefault();
+        int travelMinutes = 0;
+        QString targetCalendarKey;
+        QMap<QString, bool> mirrorSelections;
+        bool isZoomMeeting = false;
+        bool addGoogleMeet = false;
+        QList<Attendee> attendees;
+        QString newAttendeeEmail;
+        bool operator==(const FormValues&) const = default;
+    };
+    [[nodiscard]] FormValues formValues() const;
+
     void announce(void (EventEditorModel::*signal)());
     void fillInitialState();
     [[nodiscard]] bool targetIsLocal() const;
@@ -288,4 +320,6 @@ private:
     quint64 m_eventsGeneration = 0;
     // The overlap check follows the form once its first state is loaded.
     bool m_checksConflicts = false;
+    // The form as loaded; none before loadInitialState().
+    std::optional<FormValues> m_loadedValues;
 };

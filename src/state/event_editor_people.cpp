@@ -38,7 +38,7 @@ void EventEditorModel::removeAttendee(const Attendee& guest) {
 }
 
 QCoro::Task<> EventEditorModel::sendReply(AttendeeResponse response) {
-    if (!m_event || saving.value()) {
+    if (!m_event || saving.value() || refuseReadOnly()) {
         co_return;
     }
     QPointer<EventEditorModel> self(this);

@@ -7,11 +7,13 @@
 #include "state/app_state.h"
 #include "state/event_editor_actions.h"
 #include "state/event_editor_model.h"
+#include "state/repeat_scope_texts.h"
 
 #include <QPointer>
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -22,8 +24,6 @@ QSet<QString> lowerCasedAddresses(const QList<Attendee>& attendees) {
     }
     return addresses;
 }
-
-const QString kSubscriptionPrefix = QStringLiteral("sub::");
 
 }  // namespace
 
@@ -63,29 +63,7 @@ QList<MirrorPlanner::Target> EventEditorModel::mirrorTargets() const {
 }
 
 std::optional<QString> EventEditorModel::readOnlyRefusal() const {
-    if (!m_event) {
-        return std::nullopt;
-    }
-    auto refusal = [](const QString& name) {
-        return Lf(QStringLiteral("「%@」は書き込めないカレンダーです。"),
-                  QStringLiteral("“%@” is a read-only calendar."), name);
-    };
-    if (m_event->calendarId.startsWith(kSubscriptionPrefix)) {
-        const QString id = m_event->calendarId.mid(kSubscriptionPrefix.size());
-        for (const CalendarSubscription& subscription : m_app.subscriptions.value()) {
-            if (subscription.id == id) {
-                return refusal(subscription.name);
-            }
-        }
-        return refusal(L(QStringLiteral("カレンダー"), QStringLiteral("Calendar")));
-    }
-    const QString key = m_event->accountEmail + QStringLiteral("::") + m_event->calendarId;
-    for (const CalendarInfo& calendar : m_app.calendars.value()) {
-        if (calendar.calendarKey() == key) {
-            return calendar.isMutable ? std::nullopt : std::optional<QString>(refusal(calendar.summary));
-        }
-    }
-    return std::nullopt;
+    return m_event ? m_app.readOnlyRefusal(*m_event) : std::nullopt;
 }
 
 bool EventEditorModel::refuseReadOnly() {
@@ -213,7 +191,7 @@ void EventEditorModel::requestDelete() {
     showDeleteConfirm = true;
 }
 
-QCoro::Task<> EventEditorModel::deleteEvent() {
+QCoro::Task<> EventEditorModel::deleteEvent(RepeatScope scope) {
     if (!m_event) {
         co_return;
     }
@@ -222,7 +200,7 @@ QCoro::Task<> EventEditorModel::deleteEvent() {
         co_return;
     }
     saving = true;
-    const bool deleted = co_await m_actions.deleteEvent(*m_event);
+    const bool deleted = co_await m_actions.deleteEvent(*m_event, scope);
     if (self) {
         finishWrite(deleted);
     }
@@ -241,9 +219,74 @@ EditorDialog cancellableDialog(QString title, QString message, QList<EditorDialo
     return EditorDialog{std::move(title), std::move(message), std::move(buttons)};
 }
 
+// The answers of a scope question, each running the action given for its scope (in scope order).
+QList<EditorDialog::Button> scopeButtons(const std::array<Action, 3>& actions, Role role) {
+    QList<EditorDialog::Button> buttons;
+    for (const auto& [title, scope] : repeatScopeChoices()) {
+        buttons.append({title, role, actions[static_cast<std::size_t>(scope)]});
+    }
+    return buttons;
+}
+
 }  // namespace
 
+EventEditorModel::FormValues EventEditorModel::formValues() const {
+    return FormValues{summary.value(),
+                      isAllDay.value(),
+                      start.value(),
+                      end.value(),
+                      location.value(),
+                      notes.value(),
+                      recurrences.value(),
+                      alert.value(),
+                      travelMinutes.value(),
+                      targetCalendarKey.value(),
+                      mirrorSelections.value(),
+                      isZoomMeeting.value(),
+                      addGoogleMeet.value(),
+                      attendees.value(),
+                      newAttendeeEmail.value()};
+}
+
+bool EventEditorModel::hasUnsavedChanges() const {
+    if (!m_loadedValues) {
+        return false;
+    }
+    FormValues now = formValues();
+    // A new event opened before the calendars were known gets the default one later, by itself.
+    if (m_loadedValues->targetCalendarKey.isEmpty() && now.targetCalendarKey == defaultTargetCalendar()) {
+        now.targetCalendarKey.clear();
+    }
+    return now != *m_loadedValues;
+}
+
+void EventEditorModel::requestCancel() {
+    if (saving.value()) {
+        return;  // a write is on its way; its end closes the editor or leaves it open
+    }
+    if (hasUnsavedChanges()) {
+        showDiscardConfirm = true;
+        return;
+    }
+    Q_EMIT dismissRequested();
+}
+
+EditorDialog EventEditorModel::discardConfirmDialog() const {
+    return EditorDialog{
+        L(QStringLiteral("変更を破棄しますか？"), QStringLiteral("Discard changes?")),
+        QString(),
+        {{L(QStringLiteral("破棄"), QStringLiteral("Discard")), Role::destructive, Action::discardChanges},
+         {L(QStringLiteral("編集を続ける"), QStringLiteral("Keep Editing")), Role::cancel, Action::cancel}}};
+}
+
 EditorDialog EventEditorModel::deleteConfirmDialog() const {
+    if (m_event && m_event->recurringEventId) {
+        // The scope question of a change, asked for the deletion.
+        return cancellableDialog(
+            deleteRepeatingEventTitle(), deleteRepeatingEventQuestion(),
+            scopeButtons({Action::deleteEvent, Action::deleteFollowing, Action::deleteSeries},
+                         Role::destructive));
+    }
     return cancellableDialog(
         L(QStringLiteral("この予定を削除しますか？"), QStringLiteral("Delete this event?")),
         m_event ? m_event->summary : QString(),
@@ -267,11 +310,7 @@ EditorDialog EventEditorModel::recurrenceScopeDialog() const {
         L(QStringLiteral("繰り返しの予定の変更"), QStringLiteral("Change repeating event")),
         L(QStringLiteral("この変更をどの範囲に適用しますか？"),
           QStringLiteral("Which events should this change apply to?")),
-        {{L(QStringLiteral("この予定のみ"), QStringLiteral("This event only")), Role::none,
-          Action::thisEventOnly},
-         {L(QStringLiteral("これ以降のすべての予定"), QStringLiteral("This and all future events")),
-          Role::none, Action::thisAndFollowing},
-         {L(QStringLiteral("すべての予定"), QStringLiteral("All events")), Role::none, Action::allEvents}});
+        scopeButtons({Action::thisEventOnly, Action::thisAndFollowing, Action::allEvents}, Role::none));
 }
 
 QCoro::Task<> EventEditorModel::perform(EditorDialog::Action action) {
@@ -281,10 +320,19 @@ QCoro::Task<> EventEditorModel::perform(EditorDialog::Action action) {
             showDeleteConfirm = false;
             showInviteConfirm = false;
             showRecurrenceScope = false;
+            showDiscardConfirm = false;
+            co_return;
+        case Action::discardChanges:
+            showDiscardConfirm = false;
+            Q_EMIT dismissRequested();
             co_return;
         case Action::deleteEvent:
+        case Action::deleteFollowing:
+        case Action::deleteSeries:
             showDeleteConfirm = false;
-            co_await deleteEvent();
+            co_await deleteEvent(action == Action::deleteEvent       ? RepeatScope::thisEvent
+                                 : action == Action::deleteFollowing ? RepeatScope::thisAndFollowing
+                                                                     : RepeatScope::allEvents);
             co_return;
         case Action::sendInvitations:
         case Action::saveWithoutSending:

@@ -1,5 +1,6 @@
 #include "state/event_write_support.h"
 
+#include "foundation/app_time_zone.h"
 #include "services/calendar_api_error.h"
 #include "services/oauth_manager.h"
 
@@ -7,6 +8,13 @@
 #include <QSet>
 
 namespace EventWrites {
+
+QTimeZone seriesRulesZone(const QJsonObject& series, bool allDay) {
+    const QString name =
+        series.value(QStringLiteral("start")).toObject().value(QStringLiteral("timeZone")).toString();
+    const QTimeZone zone(name.toUtf8());
+    return !allDay && !name.isEmpty() && zone.isValid() ? zone : appTimeZone();
+}
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
+#include <QTimeZone>
 
 #include <optional>
 
@@ -53,6 +54,10 @@ QCoro::Task<QByteArray> patchEvent(GoogleCalendarAPI& api, QString account, QStr
 
 // Whether the failure is Google's answer with this HTTP status.
 [[nodiscard]] bool hasStatus(const std::exception_ptr& failure, int status);
+
+// The zone a stored series' rules run in: for a timed series its start's own zone, else the
+// application's.
+[[nodiscard]] QTimeZone seriesRulesZone(const QJsonObject& series, bool allDay);
 
 // The etag of an event answer, when it has one.
 [[nodiscard]] std::optional<QString> etagOf(const QByteArray& answer);

@@ -1,6 +1,7 @@
 #include "views/event_menu.h"
 
 #include "state/app_state.h"
+#include "views/delete_scope_question.h"
 #include "views/map/mini_map_view.h"
 
 #include "views/style/named_colors.h"
@@ -58,7 +59,8 @@ QMenu* eventMenu(const CalendarEvent& event, AppState& state,
                  std::function<void(const CalendarEvent&)> onOpen, EventMenuStyle style, QWidget* parent) {
     const bool offersOpen = bool(onOpen);
     QPointer<AppState> target(&state);
-    const auto choose = [event, target, onOpen = std::move(onOpen)](const EventMenuItem& item) {
+    QPointer<QWidget> host(parent);
+    const auto choose = [event, target, host, onOpen = std::move(onOpen)](const EventMenuItem& item) {
         if (!target) {
             return;
         }
@@ -81,12 +83,12 @@ QMenu* eventMenu(const CalendarEvent& event, AppState& state,
                 target->joinMeeting(item.url);
                 break;
             case EventMenuItem::Kind::remove:
-                target->deleteEvent(event);
+                deleteFromMenu(event, *target, host);
                 break;
             case EventMenuItem::Kind::travelTime:
             case EventMenuItem::Kind::separator:
                 break;
         }
     };
-    return makeEventMenu(eventMenuItems(event, offersOpen, style), choose, parent);
+    return makeEventMenu(eventMenuItems(event, offersOpen, style, state.canChange(event)), choose, parent);
 }

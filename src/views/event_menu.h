@@ -16,7 +16,7 @@ class QWidget;
 
 // The menu of an event wired to the state's operations, each started without waiting for it: open through
 // `onOpen` (none: no Open entry in a context menu), the copies, the web map, travel time, the meeting
-// and deletion (which asks nothing).
+// and deletion (which asks the scope for an occurrence of a series, over `parent`).
 [[nodiscard]] QMenu* eventMenu(const CalendarEvent& event, AppState& state,
                                std::function<void(const CalendarEvent&)> onOpen, EventMenuStyle style,
                                QWidget* parent = nullptr);

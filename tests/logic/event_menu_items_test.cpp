@@ -56,6 +56,7 @@ TEST(EventMenuItems, EntriesPerKindOfEventAndPlace) {
         bool offersOpen;
         EventMenuStyle style;
         QStringList expected;
+        bool canChange = true;
     };
     const Case cases[] = {
         {"plain, grid", plain, false, EventMenuStyle::timeGrid,
@@ -78,9 +79,14 @@ TEST(EventMenuItems, EntriesPerKindOfEventAndPlace) {
         {"a place and a Zoom link", zoomPlaced, false, EventMenuStyle::timeGrid,
          open + copies + QStringList{"Open in Maps [map]"} + travelGrid +
              QStringList{"-", "Join Zoom [video]", "-", "Delete [trash]"}},
+        {"read-only with a place and a Zoom link: no travel time, no Delete", zoomPlaced, false,
+         EventMenuStyle::timeGrid,
+         open + copies + QStringList{"Open in Maps [map]", "-", "Join Zoom [video]"}, false},
+        {"read-only, context menu: the copies only", plain, false, EventMenuStyle::contextMenu, copies,
+         false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(outline(eventMenuItems(c.event, c.offersOpen, c.style)), c.expected) << c.name;
+        EXPECT_EQ(outline(eventMenuItems(c.event, c.offersOpen, c.style, c.canChange)), c.expected) << c.name;
     }
 }
 
@@ -89,7 +95,7 @@ TEST(EventMenuItems, WhatEachEntryCarriesAndJapaneseTitles) {
     event.location = QStringLiteral("渋谷");
     event.description = QStringLiteral("https://meet.google.com/abc-defg-hij");
     InterfaceLanguage japanese(QStringLiteral("ja"));
-    const QList<EventMenuItem> items = eventMenuItems(event, true, EventMenuStyle::contextMenu);
+    const QList<EventMenuItem> items = eventMenuItems(event, true, EventMenuStyle::contextMenu, true);
     QStringList titles;
     for (const EventMenuItem& item : items) {
         titles.append(item.title);

@@ -257,3 +257,33 @@ TEST_F(AccountsTest, ChoosingTheViewedAccountRefreshesOnlyInSingleMode) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AccountsTest, RemovingAnAccountKeepsALocalCalendarThatCarriesItsAddress) {
+    // A local calendar whose source is titled with the address, as a synced account's calendar is.
+    CalendarInfo local = googleCalendar(kBob, QStringLiteral("local-bob"));
+    local.provider = CalendarProvider::eventKit;
+    local.summary = QStringLiteral("Bob's diary");
+    m_eventKit.storeCalendars = {local};
+    m_state->showSystemCalendars = true;
+    m_state->refreshEventKitAuthorization();
+    m_oauth.storedAccounts = {kAlice, kBob};
+    awaitTask(m_state->loadAccounts());
+    awaitTask(m_state->loadCalendars());
+    ASSERT_TRUE(keysOf(m_state->calendars).contains(local.calendarKey()));
+
+    const auto gate = m_api.holdNextList(kAlice);
+    auto removing = m_state->removeAccount(kBob);
+    ASSERT_TRUE(gate->hasWaiter());
+    QStringList keys = keysOf(m_state->calendars);
+    keys.sort();
+    EXPECT_EQ(keys, (QStringList{kAlice + "::" + kAlice, local.calendarKey()}))
+        << "only the account's Google calendars leave";
+    gate->open();
+    awaitTask(std::move(removing));
+    EXPECT_TRUE(keysOf(m_state->calendars).contains(local.calendarKey()));
+    EXPECT_FALSE(keysOf(m_state->calendars).contains(kBob + "::" + kBob));
+}
+
+}  // namespace

@@ -146,6 +146,85 @@ TEST_F(EventEditorSavingTest, AnOccurrenceOfASeriesAsksTheScopeAfterTheInvitatio
     EXPECT_TRUE(m_actions.calls.isEmpty());
 }
 
+TEST_F(EventEditorSavingTest, DeletingAnOccurrenceAsksTheScopeAndDeletesOverTheAnswer) {
+    CalendarEvent occurrence = workEvent(QStringLiteral("Standup"));
+    occurrence.recurringEventId = QStringLiteral("series");
+    using Role = EditorDialog::Role;
+    EXPECT_EQ(open(occurrence)->deleteConfirmDialog(),
+              (EditorDialog{
+                  QStringLiteral("Delete repeating event"),
+                  QStringLiteral("Which events should be deleted?"),
+                  {{QStringLiteral("This event only"), Role::destructive, Action::deleteEvent},
+                   {QStringLiteral("This and all future events"), Role::destructive, Action::deleteFollowing},
+                   {QStringLiteral("All events"), Role::destructive, Action::deleteSeries},
+                   {QStringLiteral("Cancel"), Role::cancel, Action::cancel}}}));
+    const struct {
+        Action choice;
+        RepeatScope scope;
+    } choices[] = {{Action::deleteEvent, RepeatScope::thisEvent},
+                   {Action::deleteFollowing, RepeatScope::thisAndFollowing},
+                   {Action::deleteSeries, RepeatScope::allEvents}};
+    for (const auto& c : choices) {
+        m_actions.calls.clear();
+        const auto model = open(occurrence);
+        model->requestDelete();
+        EXPECT_TRUE(model->showDeleteConfirm.value());
+        EXPECT_TRUE(closes(*model, [&] { press(*model, c.choice); }));
+        ASSERT_EQ(m_actions.operations(), QStringList{"delete"});
+        EXPECT_EQ(m_actions.calls[0].scope, c.scope);
+    }
+    InterfaceLanguage japanese(QStringLiteral("ja"));
+    const EditorDialog question = open(occurrence)->deleteConfirmDialog();
+    EXPECT_EQ(question.title, QStringLiteral("繰り返しの予定の削除"));
+    EXPECT_EQ(question.buttons[1].title, QStringLiteral("これ以降のすべての予定"));
+}
+
+TEST_F(EventEditorSavingTest, CancelAsksToDiscardOnlyWhenTheFormWasChanged) {
+    using Role = EditorDialog::Role;
+    const std::pair<const char*, std::function<void(EventEditorModel&)>> changes[] = {
+        {"title", [](EventEditorModel& m) { m.summary = m.summary.value() + QStringLiteral("!"); }},
+        {"notes", [](EventEditorModel& m) { m.notes = QStringLiteral("Bring slides"); }},
+        {"start", [](EventEditorModel& m) { m.editStart(m.start.value().addSecs(1800)); }},
+        {"calendar", [this](EventEditorModel& m) { m.targetCalendarKey = m_team.calendarKey(); }},
+        {"a guest typed but not added",
+         [](EventEditorModel& m) { m.newAttendeeEmail = QStringLiteral("ke"); }},
+    };
+    for (const bool isNew : {false, true}) {
+        SCOPED_TRACE(isNew ? "new event" : "existing event");
+        const auto untouched = isNew ? openNew() : open(workEvent());
+        EXPECT_TRUE(closes(*untouched, [&] { untouched->requestCancel(); }))
+            << "nothing changed: closes at once";
+        EXPECT_FALSE(untouched->showDiscardConfirm.value());
+
+        for (const auto& [name, change] : changes) {
+            SCOPED_TRACE(name);
+            const auto model = isNew ? openNew() : open(workEvent());
+            change(*model);
+            EXPECT_FALSE(closes(*model, [&] { model->requestCancel(); }));
+            ASSERT_TRUE(model->showDiscardConfirm.value());
+            EXPECT_FALSE(closes(*model, [&] { press(*model, Action::cancel); })) << "Keep Editing";
+            EXPECT_FALSE(model->showDiscardConfirm.value());
+            model->requestCancel();
+            EXPECT_TRUE(closes(*model, [&] { press(*model, Action::discardChanges); }));
+        }
+    }
+    EXPECT_TRUE(m_actions.calls.isEmpty()) << "discarding writes nothing";
+
+    // A change undone by hand is no change.
+    const auto model = open(workEvent());
+    model->summary = QStringLiteral("Other");
+    model->summary = QStringLiteral("Review");
+    EXPECT_FALSE(model->hasUnsavedChanges());
+
+    EXPECT_EQ(model->discardConfirmDialog(),
+              (EditorDialog{QStringLiteral("Discard changes?"),
+                            QString(),
+                            {{QStringLiteral("Discard"), Role::destructive, Action::discardChanges},
+                             {QStringLiteral("Keep Editing"), Role::cancel, Action::cancel}}}));
+    InterfaceLanguage japanese(QStringLiteral("ja"));
+    EXPECT_EQ(model->discardConfirmDialog().title, QStringLiteral("変更を破棄しますか？"));
+}
+
 TEST_F(EventEditorSavingTest, TheEditorStaysOpenAsTypedWhenNothingWasWrittenAndClosesAfterAnyWrite) {
     struct Case {
         const char* name;
@@ -244,6 +323,10 @@ TEST_F(EventEditorSavingTest, WithoutACalendarOrForAReadOnlyEventNothingIsSentAn
         }
         EXPECT_FALSE(model->showDeleteConfirm.value());
         EXPECT_FALSE(model->saving.value());
+        EXPECT_TRUE(model->calendarIsFixed()) << "no other calendar can be chosen";
+        m_state->errorMessage = std::nullopt;
+        EXPECT_FALSE(closes(*model, [&] { awaitTask(model->sendReply(AttendeeResponse::accepted)); }));
+        EXPECT_EQ(m_state->errorMessage.value(), c.message) << "no reply either";
     }
     EXPECT_TRUE(m_actions.calls.isEmpty());
 }

@@ -98,7 +98,7 @@ TEST_F(EventRemovalTest, AFailedDeletionChangesNothingAndUndoBringsTheEventBack)
     EXPECT_TRUE(awaitTask(state->undo()));
     EXPECT_EQ(loaded(*state, QStringLiteral("Call"))->start, call.start);
 
-    // A local event: gone from the store, and nothing to undo.
+    // A local event: gone from the store, and undo brings it back.
     const CalendarInfo local = grantedLocalCalendar();
     state->calendars = QList<CalendarInfo>{m_work, local};
     EventDraft draft = draftFromEvent(call);
@@ -106,7 +106,8 @@ TEST_F(EventRemovalTest, AFailedDeletionChangesNothingAndUndoBringsTheEventBack)
     ASSERT_TRUE(awaitTask(state->insertEvent(local, draft, false, false)));
     EXPECT_TRUE(awaitTask(state->deleteEvent(loaded(*state, QStringLiteral("Gym")).value())));
     EXPECT_FALSE(loaded(*state, QStringLiteral("Gym")).has_value());
-    EXPECT_FALSE(state->lastUndo->has_value());
+    EXPECT_TRUE(awaitTask(state->undo()));
+    EXPECT_TRUE(loaded(*state, QStringLiteral("Gym")).has_value());
 }
 
 TEST_F(EventRemovalTest, DuplicatesAreSingleEventsOfTheSameLengthInTheEventsCalendar) {

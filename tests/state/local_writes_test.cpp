@@ -70,12 +70,13 @@ TEST_F(LocalWritesTest, UpdatesReachTheOccurrencesOfEachRepeatScope) {
         }
         EXPECT_EQ(outcome.laterHalfId, laterSeries);
         EXPECT_EQ(outcome.laterHalfId.has_value(), c.scope == 1);
-        EXPECT_FALSE(state->lastUndo->has_value())
-            << "a record made before may name an event this update rewrote: an undo must not reach it";
+        ASSERT_TRUE(state->lastUndo->has_value());
+        EXPECT_TRUE(std::holds_alternative<UndoAction::LocalFiles>(state->lastUndo.value()->change))
+            << "the record made before gives way to this update's own";
     }
 }
 
-TEST_F(LocalWritesTest, CreateRecordsUndoDeleteClearsItRefusalsShowTheMessageAndRefreshNothing) {
+TEST_F(LocalWritesTest, CreateAndDeleteRecordUndoRefusalsShowTheMessageAndRefreshNothing) {
     useLanguage(QStringLiteral("en"));
     const CalendarInfo local = grantedLocalCalendar();
     auto state = makeState({local});
@@ -105,7 +106,8 @@ TEST_F(LocalWritesTest, CreateRecordsUndoDeleteClearsItRefusalsShowTheMessageAnd
     EXPECT_EQ(linesStartingWith(QStringLiteral("取得 ")).size(), loads);
 
     awaitTask(state->deleteEventKitEvent(created, 0));
-    EXPECT_FALSE(state->lastUndo->has_value());
+    ASSERT_TRUE(state->lastUndo->has_value());
+    EXPECT_TRUE(std::holds_alternative<UndoAction::LocalFiles>(state->lastUndo.value()->change));
     EXPECT_TRUE(state->events->isEmpty());
 }
 

@@ -231,6 +231,15 @@ public:
     void moveEvent(const QString&, const QString&) override {
         throw CalendarStoreError(CalendarStoreError::Kind::eventNotFound);
     }
+    [[nodiscard]] std::optional<StoreItemFile> eventFile(const QString&) const override {
+        return std::nullopt;
+    }
+    [[nodiscard]] StoreItemFile calendarFile(const QString&, const QString&) const override {
+        throw CalendarStoreError(CalendarStoreError::Kind::calendarNotFound);
+    }
+    void replaceCalendarFile(const StoreItemFile&) override {
+        throw CalendarStoreError(CalendarStoreError::Kind::calendarNotFound);
+    }
 };
 
 // Counts what the state asks of the event loading.

@@ -77,9 +77,10 @@ public:
         call.notifyGuests = notifyGuests;
         return answered(call, moveAnswer);
     }
-    QCoro::Task<bool> deleteEvent(CalendarEvent event) override {
+    QCoro::Task<bool> deleteEvent(CalendarEvent event, RepeatScope scope) override {
         Call call{QStringLiteral("delete")};
         call.event = event;
+        call.scope = scope;
         return answered(call, deleteAnswer);
     }
     QCoro::Task<bool> addAutomaticTravelTime(QDateTime eventStart, QString place,

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
@@ -132,9 +133,30 @@ TEST_F(AccountsPaneTest, AnAddressIsShownAsPlainText) {
     EXPECT_EQ(email->text(), odd);
 }
 
-TEST_F(AccountsPaneTest, RemovingAnAccountAsksNothingAndItsRowGoes) {
+TEST_F(AccountsPaneTest, RemovingAnAccountAsksFirstNamingItAndItsRowGoesOnlyAfterRemove) {
+    const InterfaceLanguage english{QStringLiteral("en")};
     open({kA, kB}, kA);
-    row(kA)->findChild<QAbstractButton*>(QStringLiteral("removeAccount"))->click();
+    const auto answer = [this](const QString& button) {
+        row(kA)->findChild<QAbstractButton*>(QStringLiteral("removeAccount"))->click();
+        QMessageBox* question = nullptr;
+        for (QMessageBox* box :
+             m_pane->findChildren<QMessageBox*>(QStringLiteral("accountRemovalQuestion"))) {
+            question = box->isVisible() ? box : question;
+        }
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(question->text(), QStringLiteral("Remove the account “") + kA + QStringLiteral("”?"));
+        for (QAbstractButton* choice : question->buttons()) {
+            if (choice->text() == button) {
+                choice->click();
+            }
+        }
+        drainEvents();
+    };
+    answer(QStringLiteral("Cancel"));
+    EXPECT_EQ(rowEmails(), (QStringList{kA, kB}));
+    EXPECT_TRUE(m_oauth.deletedTokens.isEmpty()) << "nothing happens before the answer";
+
+    answer(QStringLiteral("Remove"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return rowEmails() == QStringList{kB}; }));
     EXPECT_EQ(m_oauth.deletedTokens, QStringList{kA});
     EXPECT_EQ(m_state->defaultAccount.value(), kB) << "the first remaining account becomes the default";

@@ -190,23 +190,75 @@ TEST_F(EventEditViewTest, CreateIsDisabledForABlankTitleAndWhileSaving) {
     EXPECT_FALSE(view.savingOverlay()->isVisible());
 }
 
-TEST_F(EventEditViewTest, EscapeCancelAndTheWindowsCloseDismissWithoutSaving) {
+TEST_F(EventEditViewTest, EscapeCancelAndTheWindowsCloseAskBeforeDiscardingAChange) {
     const std::function<void(EventEditView&)> ways[] = {
         [](EventEditView& view) { QTest::keyClick(view.titleField(), Qt::Key_Escape); },
         [](EventEditView& view) { QTest::mouseClick(view.cancelButton(), Qt::LeftButton); },
         [](EventEditView& view) { QTest::keyClick(view.notesEdit(), Qt::Key_Escape); },
         [](EventEditView& view) { view.close(); },
     };
+    const auto answer = [](QMessageBox* box, const QString& text) {
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text() == text) {
+                button->click();
+                drainEvents();
+                return true;
+            }
+        }
+        return false;
+    };
     int expected = 0;
     for (const auto& way : ways) {
+        EventEditView& untouched = show(workEvent());
+        way(untouched);
+        drainEvents();
+        EXPECT_EQ(m_dismissals, ++expected) << "nothing changed: closed at once";
+        EXPECT_FALSE(untouched.isVisible());
+        EXPECT_EQ(untouched.discardConfirmBox(), nullptr);
+
         EventEditView& view = show(workEvent());
         view.model().summary = QStringLiteral("Changed");
         way(view);
         drainEvents();
+        EXPECT_EQ(m_dismissals, expected) << "asked first";
+        EXPECT_TRUE(view.isVisible());
+        ASSERT_NE(view.discardConfirmBox(), nullptr);
+        EXPECT_EQ(view.discardConfirmBox()->text(), QStringLiteral("Discard changes?"));
+        ASSERT_TRUE(answer(view.discardConfirmBox(), QStringLiteral("Keep Editing")));
+        EXPECT_TRUE(view.isVisible());
+        EXPECT_EQ(view.model().summary.value(), QStringLiteral("Changed"));
+
+        way(view);
+        drainEvents();
+        ASSERT_NE(view.discardConfirmBox(), nullptr);
+        ASSERT_TRUE(answer(view.discardConfirmBox(), QStringLiteral("Discard")));
         EXPECT_EQ(m_dismissals, ++expected);
         EXPECT_FALSE(view.isVisible());
     }
     EXPECT_TRUE(m_actions.calls.isEmpty());
+}
+
+TEST_F(EventEditViewTest, AnEventOfAReadOnlyCalendarOffersNoOtherCalendarAndNoReply) {
+    CalendarInfo shared =
+        calendar(kA, QStringLiteral("shared@group.calendar.google.com"), QStringLiteral("Shared"), false);
+    shared.isMutable = false;
+    shared.accessRole = QStringLiteral("reader");
+    m_state->calendars = QList<CalendarInfo>{m_work, shared};
+    Attendee self = guest(kA);
+    self.isSelf = true;
+    CalendarEvent event = eventAt(QStringLiteral("p1"), QStringLiteral("Party"),
+                                  at("Asia/Tokyo", 2026, 4, 20, 18), kA, shared.id);
+    event.attendees = {guest(QStringLiteral("host@example.com")), self};
+    EventEditView& view = show(event);
+    EXPECT_EQ(view.calendarMenuButton(), nullptr);
+    const auto* fixed = view.findChild<QLabel*>(QStringLiteral("fixedCalendar"));
+    ASSERT_NE(fixed, nullptr);
+    EXPECT_EQ(fixed->text(), QStringLiteral("Shared"));
+    EXPECT_TRUE(view.replyButtons().isEmpty());
+
+    // The same invitation in a writable calendar takes a reply.
+    event.calendarId = m_work.id;
+    EXPECT_EQ(show(event).replyButtons().size(), 3);
 }
 
 TEST_F(EventEditViewTest, ReturnSavesFromTheTitleButNotFromThePlaceOrTheNotes) {

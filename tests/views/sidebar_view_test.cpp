@@ -23,6 +23,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
@@ -346,7 +347,27 @@ TEST_F(SidebarViewTest, RowClicksHideAndRemoveFreeNothingInUse) {
     menuAction(accountGroup(kBob), "Show this account's events")->trigger();
     EXPECT_EQ(accountGroup(kBob)->rows().size(), 2);
 
-    menuAction(accountGroup(kBob), "Remove this account")->trigger();
+    // Removal asks first, naming the account; Cancel leaves it.
+    const auto answerRemoval = [this](const QString& button) {
+        menuAction(accountGroup(kBob), "Remove this account")->trigger();
+        QMessageBox* question = nullptr;
+        for (QMessageBox* box :
+             view().window()->findChildren<QMessageBox*>(QStringLiteral("accountRemovalQuestion"))) {
+            question = box->isVisible() ? box : question;
+        }
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(question->text(), QStringLiteral("Remove the account “") + kBob + QStringLiteral("”?"));
+        for (QAbstractButton* choice : question->buttons()) {
+            if (choice->text() == button) {
+                choice->click();
+            }
+        }
+        drainEvents();
+    };
+    answerRemoval(QStringLiteral("Cancel"));
+    EXPECT_EQ(view().accountGroups().size(), 2);
+    EXPECT_TRUE(m_oauth.deletedTokens.isEmpty());
+    answerRemoval(QStringLiteral("Remove"));
     EXPECT_TRUE(waitUntil([&] { return view().accountGroups().size() == 1; }));
     drainEvents();
     EXPECT_EQ(m_oauth.deletedTokens, QStringList{kBob});

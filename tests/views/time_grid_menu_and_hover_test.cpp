@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QCursor>
 #include <QMenu>
+#include <QMessageBox>
 
 namespace {
 
@@ -118,6 +119,51 @@ TEST_F(TimeGridMenuTest, EveryEntryReachesItsOperation) {
     EXPECT_TRUE(QTest::qWaitFor(
         [this] { return blocksByColumn()[1] == QStringList{QStringLiteral("Travel: Shibuya")}; }, 5000))
         << blocksByColumn()[1].join(u',').toStdString();
+}
+
+TEST_F(TimeGridMenuTest, DeletingAnOccurrenceAsksTheScopeAndCancelKeepsEverything) {
+    const QString series =
+        addWeeklySeries(QStringLiteral("Asia/Tokyo"), QStringLiteral("2024-03-04T09:00:00"),
+                        QStringLiteral("2024-03-04T10:00:00"), {"RRULE:FREQ=DAILY;COUNT=5"});
+    showWeek();
+    const auto askedQuestion = [this]() -> QMessageBox* {
+        QMessageBox* shown = nullptr;
+        for (QMessageBox* box :
+             m_grid->pane()->findChildren<QMessageBox*>(QStringLiteral("deleteScopeQuestion"))) {
+            shown = box->isVisible() ? box : shown;
+        }
+        return shown;
+    };
+    const auto answer = [&](const QString& text) {
+        QMessageBox* question = askedQuestion();
+        ASSERT_NE(question, nullptr);
+        QStringList buttons;
+        for (QAbstractButton* button : question->buttons()) {
+            buttons.append(button->text());
+        }
+        EXPECT_EQ(buttons,
+                  (QStringList{"This event only", "This and all future events", "All events", "Cancel"}));
+        for (QAbstractButton* button : question->buttons()) {
+            if (button->text() == text) {
+                button->click();
+            }
+        }
+        settle();
+    };
+
+    mark();
+    choose(QStringLiteral("Weekly"), 2, QStringLiteral("Delete"));
+    EXPECT_EQ(writesSinceMark(), QStringList()) << "nothing before the answer";
+    answer(QStringLiteral("Cancel"));
+    EXPECT_EQ(writesSinceMark(), QStringList());
+    EXPECT_EQ(blocksByColumn()[4], QStringList{QStringLiteral("Weekly")});
+
+    choose(QStringLiteral("Weekly"), 2, QStringLiteral("Delete"));
+    answer(QStringLiteral("This and all future events"));
+    EXPECT_EQ(m_google.event(kA, kA, series)->value("recurrence").toArray(),
+              QJsonArray{"RRULE:FREQ=DAILY;UNTIL=20240305T235959Z"});
+    EXPECT_TRUE(QTest::qWaitFor([this] { return blocksByColumn()[2].isEmpty(); }, 5000));
+    EXPECT_EQ(blocksByColumn()[1], QStringList{QStringLiteral("Weekly")});
 }
 
 class TimeGridHoverTest : public WeekFixture {

@@ -41,7 +41,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
     }
     void loadState(const QDateTime& anchor) {
-        m_state = makeChangingState({m_work, m_local});
+        m_state = makeChangingState(QList<CalendarInfo>{m_work, m_local} + m_moreCalendars);
         m_state->anchorDate = anchor;
         awaitTask(m_state->refresh(true));
     }
@@ -104,6 +104,7 @@ protected:
 
     CalendarInfo m_work;
     CalendarInfo m_local;
+    QList<CalendarInfo> m_moreCalendars;  // listed after Work and the local calendar
     std::unique_ptr<AppState> m_state;
     std::unique_ptr<WeekView> m_view;
     TimeGridView* m_grid = nullptr;

@@ -190,8 +190,8 @@ void EventEditView::showGuests() {
 
 QWidget* EventEditView::replyRow() {
     const std::optional<Attendee> self = m_model->event() ? m_model->event()->selfAttendee() : std::nullopt;
-    if (!self || self->organizer) {
-        return nullptr;
+    if (!self || self->organizer || m_model->readOnlyRefusal()) {
+        return nullptr;  // a calendar the user cannot write takes no reply either
     }
     const AttendeeResponse current = self->responseStatus;
     auto* holder = new QWidget(this);

@@ -264,7 +264,7 @@ QWidget* EventEditView::buildHeader() {
     connect(m_titleField, &EventTitleField::committedChange, m_model, &EventEditorModel::applyTitleParse);
     connect(m_titleField, &EventTitleField::editingEnded, m_model, &EventEditorModel::commitParsedTitle);
     connect(m_titleField, &EventTitleField::submitted, m_model, &EventEditorModel::submitFromTitle);
-    connect(m_titleField, &EventTitleField::cancelled, this, &EventEditView::dismiss);
+    connect(m_titleField, &EventTitleField::cancelled, m_model, &EventEditorModel::requestCancel);
     return band;
 }
 
@@ -290,7 +290,7 @@ QWidget* EventEditView::buildFooter() {
     m_cancelButton = new QPushButton(L(QStringLiteral("キャンセル"), QStringLiteral("Cancel")), footer);
     m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
     m_cancelButton->setAutoDefault(false);
-    connect(m_cancelButton, &QPushButton::clicked, this, &EventEditView::dismiss);
+    connect(m_cancelButton, &QPushButton::clicked, m_model, &EventEditorModel::requestCancel);
     row->addWidget(m_cancelButton);
     m_saveButton = new QPushButton(m_model->isEditing() ? L(QStringLiteral("保存"), QStringLiteral("Save"))
                                                         : L(QStringLiteral("作成"), QStringLiteral("Create")),
@@ -494,8 +494,10 @@ void EventEditView::dismiss() {
     }
 }
 
+// Escape and the window's close button: the model closes the editor, after asking when something was
+// changed.
 void EventEditView::reject() {
-    dismiss();
+    m_model->requestCancel();
 }
 
 void EventEditView::resizeEvent(QResizeEvent* event) {
@@ -555,6 +557,8 @@ void EventEditView::showDialogs() {
          QStringLiteral("inviteConfirm")},
         {m_model->showRecurrenceScope.value(), m_scopeBox, &EventEditorModel::recurrenceScopeDialog,
          QStringLiteral("recurrenceScope")},
+        {m_model->showDiscardConfirm.value(), m_discardBox, &EventEditorModel::discardConfirmDialog,
+         QStringLiteral("discardConfirm")},
     };
     for (const Question& question : questions) {
         if (question.asked && !question.box) {

@@ -132,6 +132,7 @@ public:
     [[nodiscard]] QMessageBox* deleteConfirmBox() const { return m_deleteBox; }
     [[nodiscard]] QMessageBox* inviteConfirmBox() const { return m_inviteBox; }
     [[nodiscard]] QMessageBox* recurrenceScopeBox() const { return m_scopeBox; }
+    [[nodiscard]] QMessageBox* discardConfirmBox() const { return m_discardBox; }
 
     // The place waits this long after the last keystroke before the map looks it up.
     static constexpr int kMapQueryDelayMs = 500;
@@ -252,4 +253,5 @@ private:
     QPointer<QMessageBox> m_deleteBox;
     QPointer<QMessageBox> m_inviteBox;
     QPointer<QMessageBox> m_scopeBox;
+    QPointer<QMessageBox> m_discardBox;
 };

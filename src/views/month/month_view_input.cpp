@@ -72,7 +72,10 @@ void MonthView::mouseMoveEvent(QMouseEvent* event) {
             (event->position() - m_pressPosition).manhattanLength() >= QApplication::startDragDistance()) {
             const Hit pressed = *m_pressedChip;
             m_pressedChip.reset();
-            startDrag(pressed);
+            // An event of a calendar the user cannot write is not picked up.
+            if (m_state.canChange(m_cells[pressed.cell].chips[*pressed.chip].event)) {
+                startDrag(pressed);
+            }
         }
         return;
     }

@@ -5,6 +5,7 @@
 #include "foundation/text_chooser.h"
 #include "state/app_state.h"
 #include "state/calendar_access_text.h"
+#include "views/account_removal_question.h"
 #include "views/settings/pane_widgets.h"
 #include "views/sidebar/state_task.h"
 #include "views/style/app_font.h"
@@ -251,7 +252,9 @@ QWidget* AccountsPane::accountRow(const GoogleAccount& account) {
     remove->setIcon(symbolIcon(QStringLiteral("minus.circle")));
     remove->setAutoRaise(true);
     connect(remove, &QToolButton::clicked, this, [this, email = account.email] {
-        startStateTask(m_state, [email](AppState& state) { return state.removeAccount(email); });
+        askAccountRemoval(email, this, [&state = m_state, email] {
+            startStateTask(state, [email](AppState& target) { return target.removeAccount(email); });
+        });
     });
     layout->addWidget(remove);
     return row;

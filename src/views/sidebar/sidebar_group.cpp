@@ -3,6 +3,7 @@
 #include "foundation/text_chooser.h"
 #include "platform/vdir_calendar_store.h"
 #include "state/app_state.h"
+#include "views/account_removal_question.h"
 #include "views/sidebar/account_reauth_notice.h"
 #include "views/sidebar/calendar_toggle_row.h"
 #include "views/sidebar/keyed_widgets.h"
@@ -333,8 +334,9 @@ void SidebarGroup::fillMenu() {
     QAction* remove =
         m_menu->addAction(L(QStringLiteral("このアカウントを削除"), QStringLiteral("Remove this account")));
     remove->setObjectName(QStringLiteral("removeAccount"));
-    // Acts on the first click, without a question.
     connect(remove, &QAction::triggered, this, [this, email] {
-        startStateTask(m_state, [email](AppState& state) { return state.removeAccount(email); });
+        askAccountRemoval(email, window(), [&state = m_state, email] {
+            startStateTask(state, [email](AppState& target) { return target.removeAccount(email); });
+        });
     });
 }

@@ -77,7 +77,8 @@ void TimeGridCanvasView::press(const QPointF& point, int clickCount) {
                            clickCount,
                            0,
                            0,
-                           false};
+                           false,
+                           !canChange(block.event)};
         return;
     }
     m_drag.reset();
@@ -99,7 +100,7 @@ void TimeGridCanvasView::press(const QPointF& point, int clickCount) {
 }
 
 void TimeGridCanvasView::dragTo(const QPointF& point) {
-    if (!m_drag) {
+    if (!m_drag || m_drag->fixed) {
         return;
     }
     const QRegion before = draggedArea();
@@ -193,14 +194,19 @@ void TimeGridCanvasView::hoverAt(const QPointF& point, const QPoint& globalPosit
         return;
     }
     const Block& block = m_values.columns[hit->column].blocks[hit->index];
-    const bool onEdge = TimeGridGeometry::dragModeAt(displayFrameForBlock(hit->column, block), point.y(),
-                                                     block) != DragMode::move;
+    const bool onEdge =
+        canChange(block.event) && TimeGridGeometry::dragModeAt(displayFrameForBlock(hit->column, block),
+                                                               point.y(), block) != DragMode::move;
     setCursor(onEdge ? Qt::SizeVerCursor : Qt::ArrowCursor);
     if (m_values.callbacks.hover) {
         const CalendarEvent hovered = block.event;
         const auto callback = m_values.callbacks.hover;
         callback(hovered, globalPosition);
     }
+}
+
+bool TimeGridCanvasView::canChange(const CalendarEvent& event) const {
+    return !m_values.callbacks.canChange || m_values.callbacks.canChange(event);
 }
 
 void TimeGridCanvasView::hideHover(const QPoint& globalPosition) {

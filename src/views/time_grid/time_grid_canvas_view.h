@@ -41,6 +41,8 @@ public:
         std::function<void(const CalendarEvent&, int minutes)> resizeStart;
         // A menu for the event is wanted at the global position.
         std::function<void(const CalendarEvent&, const QPoint& globalPosition)> contextMenu;
+        // Whether the event may be moved or resized; absent: every event may.
+        std::function<bool(const CalendarEvent&)> canChange;
         // The pointer rests on a block (or on none) at the global position.
         std::function<void(const std::optional<CalendarEvent>&, const QPoint& globalPosition)> hover;
     };
@@ -70,6 +72,7 @@ public:
         double deltaY = 0;
         int deltaDays = 0;   // kept within the shown columns
         bool moved = false;  // the gesture counts as a drag; never cleared while it lasts
+        bool fixed = false;  // an event that cannot be changed: a press opens it, a drag does nothing
     };
 
     struct BlockHit {
@@ -116,6 +119,7 @@ private:
     void release();
     void hoverAt(const QPointF& point, const QPoint& globalPosition);
     void hideHover(const QPoint& globalPosition);
+    [[nodiscard]] bool canChange(const CalendarEvent& event) const;
     [[nodiscard]] bool isDragged(const Block& block) const;
 
     void paintTodayTint(QPainter& painter, const QRectF& dirty,

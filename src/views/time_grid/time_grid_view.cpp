@@ -118,6 +118,7 @@ TimeGridPane::Callbacks TimeGridView::callbacks() const {
     callbacks.resizeStart = [this](const CalendarEvent& event, int minutes) {
         m_state.resizeEventStart(event, minutes);
     };
+    callbacks.canChange = [this](const CalendarEvent& event) { return m_state.canChange(event); };
     callbacks.contextMenu = [this](const CalendarEvent& event, const QPoint& globalPosition) {
         m_hoverPreview.hide();
         QMenu* menu = eventMenu(event, m_state, m_onOpenEvent, EventMenuStyle::timeGrid, m_pane);

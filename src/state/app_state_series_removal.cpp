@@ -1,0 +1,134 @@
+// Deleting a repeating Google event beyond one occurrence: the whole series at its own identifier, or
+// this and the following occurrences by ending the series just before the occurrence. Both can be
+// undone. Nothing here throws: failures end in `errorMessage`.
+#include "foundation/clock.h"
+#include "logic/series_rules.h"
+#include "services/google_calendar_api.h"
+#include "state/app_state.h"
+#include "state/event_write_support.h"
+
+#include <QJsonArray>
+
+using namespace EventWrites;
+
+namespace {
+
+QDateTime originalStartOf(const GoogleCalendarAPI::GEvent& instance) {
+    return instance.originalStartTime
+               ? GoogleCalendarAPI::parseGDate(*instance.originalStartTime).instant.value_or(QDateTime())
+               : QDateTime();
+}
+
+// The records of occurrences from `from` on that were changed on their own (Google keeps them apart from
+// the rules, so ending the rules leaves them showing).
+QStringList changedOccurrencesFrom(const QList<GoogleCalendarAPI::GEvent>& instances, const QDateTime& from) {
+    QStringList ids;
+    for (const GoogleCalendarAPI::GEvent& instance : instances) {
+        const QDateTime original = originalStartOf(instance);
+        if (!original.isValid() || original < from || instance.status == QLatin1String("cancelled")) {
+            continue;
+        }
+        const auto start =
+            instance.start ? GoogleCalendarAPI::parseGDate(*instance.start).instant : std::nullopt;
+        if (start && *start != original) {
+            ids.append(instance.id);
+        }
+    }
+    return ids;
+}
+
+}  // namespace
+
+QCoro::Task<bool> AppState::deleteGoogleSeries(CalendarEvent occurrence, RepeatScope scope) {
+    GoogleCalendarAPI& api = calendarAPI();
+    const QString& account = occurrence.accountEmail;
+    CalendarEvent series = occurrence;
+    series.id = *occurrence.recurringEventId;
+    series.recurringEventId = std::nullopt;
+    series.originalStartTime = std::nullopt;
+    const QString seriesPath = GoogleCalendarAPI::eventPath(series.calendarId, series.id);
+    std::exception_ptr failure;
+
+    QJsonObject stored;
+    GoogleCalendarAPI::RawEvent raw;
+    try {
+        stored = co_await api.getEventJson(account, series.calendarId, series.id);
+        raw = GoogleCalendarAPI::readRawEvent(compactJson(stored), Clock::shared().now());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        co_await failedWrite(failure);
+        co_return false;
+    }
+    // Every write is meant for the series as just read.
+    const std::optional<QString> seriesEtag = etagOf(compactJson(stored));
+    series.etag = seriesEtag;
+    const QDateTime splitStart = occurrence.originalStartTime.value_or(occurrence.start);
+
+    // The whole series: asked for, or its first occurrence and all after it.
+    if (scope == RepeatScope::allEvents || splitStart <= raw.start) {
+        GoogleCalendarAPI::Request removal = request("DELETE", seriesPath);
+        removal.ifMatch = seriesEtag;
+        try {
+            co_await api.sendRequest(account, removal);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure && !hasStatus(failure, 410)) {
+            co_await failedWrite(failure);
+            co_return false;
+        }
+        lastUndo = UndoAction{UndoAction::Deleted{series, std::nullopt, {}, stored}};
+        co_await refresh(true);
+        co_return true;
+    }
+
+    SeriesRules::Split split;
+    split.lines = raw.recurrence;
+    split.seriesStart = raw.start;
+    split.seriesAllDay = raw.isAllDay;
+    split.zone = seriesRulesZone(stored, raw.isAllDay);
+    split.splitStart = splitStart;
+    QList<GoogleCalendarAPI::GEvent> instances;
+    QByteArray answer;
+    try {
+        instances = co_await api.listInstances(account, series.calendarId, series.id, splitStart, false);
+        QJsonObject ended;
+        ended.insert(QStringLiteral("recurrence"),
+                     QJsonArray::fromStringList(SeriesRules::earlierSeriesRules(split)));
+        answer = co_await patchEvent(api, account, seriesPath, {}, ended, seriesEtag);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        co_await failedWrite(failure);
+        co_return false;
+    }
+    UndoAction::SeriesEnded record{series, raw.recurrence, etagOf(answer), {}};
+    // Occurrences changed on their own after the end go too, each kept for undo.
+    for (const QString& id : changedOccurrencesFrom(instances, splitStart)) {
+        try {
+            const QJsonObject exception = co_await api.getEventJson(account, series.calendarId, id);
+            co_await api.sendRequest(account,
+                                     request("DELETE", GoogleCalendarAPI::eventPath(series.calendarId, id)));
+            record.removedExceptions.append(exception);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (!record.removedExceptions.isEmpty()) {
+        // The version undo is meant for: the series as these deletions left it.
+        try {
+            const QJsonObject now = co_await api.getEventJson(account, series.calendarId, series.id);
+            record.etag = etagOf(compactJson(now));
+        } catch (...) {
+        }
+    }
+    lastUndo = UndoAction{record};
+    if (failure) {
+        co_await failedWrite(failure);  // the series has ended; a changed occurrence may still show
+    }
+    co_await refresh(true);
+    co_return true;
+}

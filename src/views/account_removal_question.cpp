@@ -1,0 +1,32 @@
+#include "views/account_removal_question.h"
+
+#include "foundation/text_chooser.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+QMessageBox* askAccountRemoval(const QString& email, QWidget* parent, std::function<void()> remove) {
+    auto* question = new QMessageBox(parent);
+    question->setObjectName(QStringLiteral("accountRemovalQuestion"));
+    question->setAttribute(Qt::WA_DeleteOnClose);
+    question->setIcon(QMessageBox::Warning);
+    question->setTextFormat(Qt::PlainText);
+    question->setWindowTitle(
+        L(QStringLiteral("このアカウントを削除"), QStringLiteral("Remove this account")));
+    question->setText(Lf(QStringLiteral("アカウント「%@」を削除しますか？"),
+                         QStringLiteral("Remove the account “%@”?"), email));
+    question->setInformativeText(
+        L(QStringLiteral("このアカウントのカレンダーと予定が Daymosaic に表示されなくなります。Google "
+                         "にある予定は削除されません。"),
+          QStringLiteral(
+              "Its calendars and events will no longer show in Daymosaic. Nothing is deleted at Google.")));
+    QPushButton* confirm = question->addButton(L(QStringLiteral("削除"), QStringLiteral("Remove")),
+                                               QMessageBox::DestructiveRole);
+    QPushButton* cancel = question->addButton(L(QStringLiteral("キャンセル"), QStringLiteral("Cancel")),
+                                              QMessageBox::RejectRole);
+    question->setDefaultButton(cancel);
+    question->setEscapeButton(cancel);
+    QObject::connect(confirm, &QPushButton::clicked, question, [remove = std::move(remove)] { remove(); });
+    question->open();
+    return question;
+}
