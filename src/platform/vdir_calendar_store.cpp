@@ -13,6 +13,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <QSocketNotifier>
+#include <QTimer>
 #include <QUuid>
 
 #include <algorithm>

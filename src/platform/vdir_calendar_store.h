@@ -11,7 +11,12 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <vector>
+
+class QSocketNotifier;
+class QTimer;
 
 // The local calendar and to-do store: iCalendar files in the vdir layout that vdirsyncer, khal and
 // todoman share. The root folder is the one source "このコンピュータ"; each sub-folder is a collection
@@ -48,6 +53,9 @@ public:
                                        StoreSpan span) override;
     void removeEvent(const QString& eventId, StoreSpan span) override;
     QString moveEvent(const QString& eventId, const QString& targetCalendarId) override;
+    // Listens to the kernel's notices on the folders read so far; notices are gathered for a short
+    // while, so that a program writing many files is told as one change.
+    void watchChanges(std::function<void(const QStringList& calendarIds)> onChanged) override;
 
     // ReminderStore
     [[nodiscard]] StoreAccessStatus reminderAccessStatus() const override;
@@ -112,4 +120,7 @@ private:
     mutable QHash<QString, CachedCollection> m_cache;
     mutable QByteArray m_cacheZoneId;
     mutable FolderChanges m_folderChanges;
+    std::function<void(const QStringList&)> m_onChanged;
+    std::unique_ptr<QSocketNotifier> m_noticeNotifier;
+    std::unique_ptr<QTimer> m_noticeDelay;
 };

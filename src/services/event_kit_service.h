@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // The local calendar store's events and calendars, as the rest of the application sees them.
@@ -53,6 +54,12 @@ public:
     virtual void deleteEvent(const QString& eventId, StoreSpan span) = 0;
     // Moves the whole event, with all its occurrences, to another calendar.
     virtual void moveEvent(const QString& eventId, const QString& targetCalendarId) = 0;
+
+    // `onChanged` hears of calendars that other programs changed in the store (see
+    // CalendarStore::watchChanges); a service without such notices tells nothing.
+    virtual void watchChanges(std::function<void(const QStringList& calendarIds)> onChanged) {
+        Q_UNUSED(onChanged);
+    }
 
     static EventKitService& shared();
     static void setShared(EventKitService* service);

@@ -268,3 +268,7 @@ void LocalEventKitService::deleteEvent(const QString& eventId, StoreSpan span) {
 void LocalEventKitService::moveEvent(const QString& eventId, const QString& targetCalendarId) {
     (void)m_store->moveEvent(eventId, targetCalendarId);
 }
+
+void LocalEventKitService::watchChanges(std::function<void(const QStringList& calendarIds)> onChanged) {
+    m_store->watchChanges(std::move(onChanged));
+}

@@ -27,6 +27,7 @@ public:
                                        StoreSpan span) override;
     void deleteEvent(const QString& eventId, StoreSpan span) override;
     void moveEvent(const QString& eventId, const QString& targetCalendarId) override;
+    void watchChanges(std::function<void(const QStringList& calendarIds)> onChanged) override;
 
     // The conversions between the store's records and the application's.
     [[nodiscard]] static CalendarInfo calendarInfo(const StoreCalendar& calendar);
