@@ -433,6 +433,7 @@ TEST_F(EventLoadingTest, SearchFindsEventsAfterAnOfflineStartAWriteAndAChangeSee
     ASSERT_TRUE(state->isOffline.value());
     const auto searchFor = [&](const QString& query) {
         state->search(query);
+        QCoreApplication::sendPostedEvents(state.get(), QEvent::MetaCall);  // the search's task starts
         waitUntil([&] { return !state->searchCorpusLoadingKey.has_value(); });
         return summariesOf(state->searchResults.value());
     };

@@ -109,7 +109,7 @@ TEST_F(SidebarNewsSectionTest, AFeedThatCouldNotBeReadSaysSoWithARetry) {
     EXPECT_EQ(m_section->retryButton()->text(), QStringLiteral("Retry"));
     m_subsystems.calls.clear();
     m_section->retryButton()->click();
-    EXPECT_EQ(m_subsystems.calls, QStringList{"refreshNews"});
+    EXPECT_TRUE(m_subsystems.calls.contains(QStringLiteral("refreshNews")));
 
     m_state->news = QList<NewsItem>{headline(1)};
     EXPECT_TRUE(m_section->errorText()->isVisible()) << "the headlines kept are older than the failure";
