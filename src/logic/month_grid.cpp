@@ -58,7 +58,10 @@ int monthChipLimit(double rowHeight, double fontScale) {
 }
 
 MonthCellChips monthCellChips(int eventCount, double rowHeight, double fontScale) {
-    const int limit = monthChipLimit(rowHeight, fontScale);
+    return chipsWithinRows(eventCount, monthChipLimit(rowHeight, fontScale));
+}
+
+MonthCellChips chipsWithinRows(int eventCount, int limit) {
     const int count = std::max(0, eventCount);
     const int shown = count > limit ? std::max(1, limit - 1) : count;
     return MonthCellChips{shown, count - shown};

@@ -37,6 +37,8 @@ struct MonthCellChips {
     bool operator==(const MonthCellChips&) const = default;
 };
 [[nodiscard]] MonthCellChips monthCellChips(int eventCount, double rowHeight, double fontScale);
+// The same for a place of `limit` rows (at least one chip is shown).
+[[nodiscard]] MonthCellChips chipsWithinRows(int eventCount, int limit);
 
 // The index (row × columns + column) of the cell under a point of a grid of `columns` × `rows` equal
 // cells filling `size`; points on or beyond an edge belong to the nearest cell. 0 for an empty grid.

@@ -1,6 +1,6 @@
 #include "logic/reminder_order.h"
 
-#include <QSet>
+#include "foundation/date_formatting.h"
 
 int reminderPriorityClass(int priority) {
     if (priority >= 1 && priority <= 4) {
@@ -25,12 +25,13 @@ bool reminderPrecedes(const ReminderItem& a, const ReminderItem& b) {
     return a.due.has_value();
 }
 
-qsizetype uniqueReminderCount(const QList<ReminderItem>& first, const QList<ReminderItem>& second) {
-    QSet<QString> ids;
-    for (const QList<ReminderItem>* list : {&first, &second}) {
-        for (const ReminderItem& item : *list) {
-            ids.insert(item.id);
-        }
+bool isReminderOverdue(const ReminderItem& reminder, const QDateTime& now) {
+    if (!reminder.due || reminder.completed) {
+        return false;
     }
-    return ids.size();
+    if (reminder.hasTime) {
+        return *reminder.due < now;
+    }
+    const AppCalendar calendar = AppCalendar::current();
+    return calendar.dateOf(*reminder.due) < calendar.dateOf(now);
 }

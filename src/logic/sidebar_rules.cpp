@@ -28,15 +28,18 @@ QString toggledCollapsedGroups(const QString& stored, const QString& key) {
 }
 
 SidebarStatusDot sidebarStatusDot(const SidebarStatusInput& input) {
-    return input.reauthCount > 0 || input.isOffline || input.hasError ? SidebarStatusDot::orange
-                                                                      : SidebarStatusDot::green;
+    if (input.reauthCount > 0 || input.isOffline || input.hasError) {
+        return SidebarStatusDot::orange;
+    }
+    return input.accountCount == 0 && input.localSources.isEmpty() ? SidebarStatusDot::gray
+                                                                   : SidebarStatusDot::green;
 }
 
 QString sidebarStatusLine(const SidebarStatusInput& input) {
-    if (input.accountCount == 0) {
+    if (input.accountCount == 0 && input.localSources.isEmpty()) {
         return L(QStringLiteral("未接続"), QStringLiteral("Not connected"));
     }
-    if (input.isOffline) {
+    if (input.accountCount > 0 && input.isOffline) {
         return L(QStringLiteral("オフライン"), QStringLiteral("Offline"));
     }
     if (input.reauthCount > 0) {
@@ -46,7 +49,19 @@ QString sidebarStatusLine(const SidebarStatusInput& input) {
                     QStringLiteral("%d accounts need you to sign in again"), input.reauthCount),
             {FormatArg(static_cast<long long>(input.reauthCount))});
     }
-    return formatPrintf(Lplural(QStringLiteral("%d アカウント接続中"), QStringLiteral("%d account connected"),
-                                QStringLiteral("%d accounts connected"), input.accountCount),
-                        {FormatArg(static_cast<long long>(input.accountCount))});
+    const auto count = FormatArg(static_cast<long long>(input.accountCount));
+    if (input.localSources.isEmpty()) {
+        return formatPrintf(
+            Lplural(QStringLiteral("%d アカウント接続中"), QStringLiteral("%d account connected"),
+                    QStringLiteral("%d accounts connected"), input.accountCount),
+            {count});
+    }
+    QStringList parts = input.localSources;
+    if (input.accountCount > 0) {
+        parts.append(formatPrintf(Lplural(QStringLiteral("%d アカウント"), QStringLiteral("%d account"),
+                                          QStringLiteral("%d accounts"), input.accountCount),
+                                  {count}));
+    }
+    return Lf(QStringLiteral("接続中：%@"), QStringLiteral("Connected: %@"),
+              parts.join(L(QStringLiteral("、"), QStringLiteral(", "))));
 }

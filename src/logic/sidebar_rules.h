@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 // The sidebar's stored collapsed groups and its status line, as pure rules.
 
@@ -13,16 +14,20 @@
 // sorted by Unicode scalar values and joined by line feeds (no group collapsed: the empty text).
 [[nodiscard]] QString toggledCollapsedGroups(const QString& stored, const QString& key);
 
-// What the sidebar's status bar reports, from the state's accounts and connection.
+// What the sidebar's status bar reports, from the state's accounts, local sources and connection.
 struct SidebarStatusInput {
     qsizetype accountCount = 0;
     qsizetype reauthCount = 0;  // accounts whose sign-in has to be renewed
     bool isOffline = false;
-    bool hasError = false;  // an error message is shown
+    bool hasError = false;     // an error message is shown
+    QStringList localSources;  // the labels of the local sources in use, in the interface language
 };
 
-enum class SidebarStatusDot { green, orange };
+// Green while something is connected and well, orange while something needs attention, grey while
+// nothing is connected.
+enum class SidebarStatusDot { green, orange, gray };
 
 [[nodiscard]] SidebarStatusDot sidebarStatusDot(const SidebarStatusInput& input);
-// In the interface language: not connected, offline, accounts to sign in again, or accounts connected.
+// In the interface language: not connected, offline, accounts to sign in again, or what is connected
+// (the local sources by name, then the accounts).
 [[nodiscard]] QString sidebarStatusLine(const SidebarStatusInput& input);

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
 // The computer's own calendar store, as the calendar service sees it: sources, calendars, the events
@@ -179,4 +180,11 @@ public:
     // Writes the text as the whole file (absent text: removes the file). Throws CalendarStoreError
     // calendarNotFound, eventNotFound for a name that is no calendar file's, or writeFailed.
     virtual void replaceCalendarFile(const StoreItemFile& file) = 0;
+    // From now on (on the thread that calls this), `onChanged` hears of calendars that changed on disk
+    // since they were last read, shortly after the change: those written by other programs. Changes
+    // that a read has already seen, such as the store's own writes read back, are not told. A store
+    // that cannot watch tells nothing. A later call replaces the earlier one.
+    virtual void watchChanges(std::function<void(const QStringList& calendarIds)> onChanged) {
+        Q_UNUSED(onChanged);
+    }
 };

@@ -1,5 +1,6 @@
 #include "platform/folder_changes.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include <sys/inotify.h>
@@ -37,8 +38,9 @@ void FolderChanges::readNotices() {
             const auto* notice = reinterpret_cast<const inotify_event*>(buffer + at);
             at += ssize_t(sizeof(inotify_event) + notice->len);
             if (notice->mask & IN_Q_OVERFLOW) {
-                for (Folder& folder : m_folders) {
-                    folder.changed = true;
+                for (auto folder = m_folders.begin(); folder != m_folders.end(); ++folder) {
+                    folder->changed = true;
+                    m_unread.insert(folder.key());
                 }
                 continue;
             }
@@ -50,6 +52,7 @@ void FolderChanges::readNotices() {
             for (const QByteArray& path : *paths) {
                 Folder& folder = m_folders[path];
                 folder.changed = true;
+                m_unread.insert(path);
                 if (watchEnds) {
                     folder.watch = -1;
                 }
@@ -77,7 +80,16 @@ bool FolderChanges::takeChanged(const QByteArray& folderPath) {
     }
     const bool changed = folder.changed || folder.watch < 0;
     folder.changed = false;
+    m_unread.remove(folderPath);
     return changed;
+}
+
+QByteArrayList FolderChanges::takeUnreadChanges() {
+    readNotices();
+    QByteArrayList folders(m_unread.cbegin(), m_unread.cend());
+    m_unread.clear();
+    std::sort(folders.begin(), folders.end());
+    return folders;
 }
 
 void FolderChanges::markChanged(const QByteArray& folderPath) {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QHash>
+#include <QSet>
 
 // Tells whether anything in a folder may have changed since the caller last looked, so that a reader
 // can keep what it read instead of listing and stat-ing every file again. Kernel notices (inotify) of
@@ -25,15 +26,22 @@ public:
     // The folder must be read again next time (its read was not complete).
     void markChanged(const QByteArray& folderPath);
 
+    // The descriptor that turns readable when notices are queued (for a socket notifier); -1 without.
+    [[nodiscard]] int noticeDescriptor() const { return m_fd; }
+    // Reads the queued notices into the folders' marks (call when the descriptor turns readable).
+    void readNotices();
+    // The folders that notices marked changed since each was last asked for (takeChanged) or named
+    // here: the changes that no read has seen yet, such as those of other programs.
+    [[nodiscard]] QByteArrayList takeUnreadChanges();
+
 private:
     struct Folder {
         int watch = -1;
         bool changed = true;
     };
 
-    void readNotices();
-
     int m_fd = -1;
     QHash<QByteArray, Folder> m_folders;
+    QSet<QByteArray> m_unread;
     QHash<int, QByteArrayList> m_pathsOfWatch;  // two paths may name one folder (a link)
 };

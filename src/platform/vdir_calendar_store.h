@@ -12,7 +12,12 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <vector>
+
+class QSocketNotifier;
+class QTimer;
 
 // The local calendar and to-do store: iCalendar files in the vdir layout that vdirsyncer, khal and
 // todoman share. The root folder is the one source "このコンピュータ"; each sub-folder is a collection
@@ -53,6 +58,9 @@ public:
     [[nodiscard]] StoreItemFile calendarFile(const QString& calendarId,
                                              const QString& fileName) const override;
     void replaceCalendarFile(const StoreItemFile& file) override;
+    // Listens to the kernel's notices on the folders read so far; notices are gathered for a short
+    // while, so that a program writing many files is told as one change.
+    void watchChanges(std::function<void(const QStringList& calendarIds)> onChanged) override;
 
     // ReminderStore
     [[nodiscard]] StoreAccessStatus reminderAccessStatus() const override;
@@ -125,4 +133,7 @@ private:
     mutable QByteArray m_cacheZoneId;
     mutable FolderChanges m_folderChanges;
     QHash<QString, QString> m_itemIdsOfGivenUids;  // the identifier from the file's place to the new one
+    std::function<void(const QStringList&)> m_onChanged;
+    std::unique_ptr<QSocketNotifier> m_noticeNotifier;
+    std::unique_ptr<QTimer> m_noticeDelay;
 };

@@ -70,6 +70,8 @@ QCoro::Task<CappedDownload> cappedRequest(QNetworkAccessManager& network, QByteA
     CappedDownload result;
     result.finalUrl = rawReply->url();
     result.contentType = rawReply->header(QNetworkRequest::ContentTypeHeader).toString();
+    result.entityTag = rawReply->rawHeader("ETag");
+    result.lastModified = rawReply->rawHeader("Last-Modified");
     if (*tooLarge) {
         result.tooLarge = true;
         co_return result;

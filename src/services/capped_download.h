@@ -20,6 +20,9 @@ struct CappedDownload {
     QByteArray body;
     // The Content-Type header as the server sent it ("text/calendar; charset=ISO-8859-1"), or empty.
     QString contentType;
+    // The ETag and Last-Modified headers as the server sent them, or empty.
+    QByteArray entityTag;
+    QByteArray lastModified;
     // The address the body came from, after any redirect the request's policy followed.
     QUrl finalUrl;
     bool tooLarge = false;

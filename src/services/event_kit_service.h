@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // The local calendar store's events and calendars, as the rest of the application sees them.
@@ -62,6 +63,11 @@ public:
                                                      const QString& fileName) const = 0;
     // Writes the whole file back as given (absent text: removes it).
     virtual void replaceCalendarFile(const StoreItemFile& file) = 0;
+    // `onChanged` hears of calendars that other programs changed in the store (see
+    // CalendarStore::watchChanges); a service without such notices tells nothing.
+    virtual void watchChanges(std::function<void(const QStringList& calendarIds)> onChanged) {
+        Q_UNUSED(onChanged);
+    }
 
     static EventKitService& shared();
     static void setShared(EventKitService* service);

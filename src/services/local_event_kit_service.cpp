@@ -280,3 +280,7 @@ StoreItemFile LocalEventKitService::calendarFile(const QString& calendarId, cons
 void LocalEventKitService::replaceCalendarFile(const StoreItemFile& file) {
     m_store->replaceCalendarFile(file);
 }
+
+void LocalEventKitService::watchChanges(std::function<void(const QStringList& calendarIds)> onChanged) {
+    m_store->watchChanges(std::move(onChanged));
+}

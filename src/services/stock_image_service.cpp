@@ -15,12 +15,16 @@
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QScopeGuard>
 #include <QTemporaryFile>
 
 #include <filesystem>
 #include <memory>
 
 namespace {
+
+// Set on a download that cancelDownloads aborted.
+constexpr const char* kCancelledProperty = "daymosaicCancelled";
 
 struct DeleteLater {
     void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
@@ -162,6 +166,13 @@ QCoro::Task<std::optional<qint64>> StockImageService::remoteSize(QNetworkRequest
     co_return length.toLongLong();
 }
 
+void StockImageService::cancelDownloads() {
+    for (QNetworkReply* reply : QSet<QNetworkReply*>(m_downloads)) {
+        reply->setProperty(kCancelledProperty, true);
+        reply->abort();
+    }
+}
+
 QCoro::Task<> StockImageService::download(QString address, QString destination, qint64 maxBytes,
                                           StockMediaKind kind) {
     QNetworkRequest request = makeRequest(address);
@@ -190,6 +201,8 @@ QCoro::Task<> StockImageService::download(QString address, QString destination, 
     const ReplyHandle reply(network().get(request));
     QNetworkReply* raw = reply.get();
     guardRedirects(raw, refused);
+    m_downloads.insert(raw);
+    const auto forget = qScopeGuard([this, raw] { m_downloads.remove(raw); });
     const auto stop = [raw](const std::shared_ptr<bool>& flag) {
         *flag = true;
         raw->abort();
@@ -219,7 +232,7 @@ QCoro::Task<> StockImageService::download(QString address, QString destination, 
     if (*tooLarge) {
         throw StockError::tooLarge();
     }
-    if (*refused || *writeFailed) {
+    if (*refused || *writeFailed || raw->property(kCancelledProperty).toBool()) {
         throw StockError::fetchFailed();
     }
     if (!raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 
@@ -49,6 +50,8 @@ enum class StockMediaKind {
 //
 // Media are fetched only from the allowed origins (scheme, host and port), also after a redirect; the
 // backend is reached only when the build has its root ("BOOKING" endpoint): without one nothing is sent.
+class QNetworkReply;
+
 class StockImageService {
 public:
     static constexpr std::chrono::milliseconds kRequestTimeout{60000};
@@ -82,6 +85,8 @@ public:
     // folder that starts with ".download-" and is gone when this ends.
     QCoro::Task<> download(QString address, QString destination, qint64 maxBytes,
                            StockMediaKind kind = StockMediaKind::any);
+    // Aborts every download under way; each fails with fetchFailed.
+    void cancelDownloads();
 
     // A GET of an allowed address with the product's User-Agent; throws fetchFailed otherwise.
     [[nodiscard]] QNetworkRequest makeRequest(const QString& address) const;
@@ -119,4 +124,5 @@ private:
     std::optional<BackgroundCatalog> m_cachedCatalog;
     QDateTime m_catalogFetchedAt;  // invalid: never
     QPointer<QNetworkAccessManager> m_network;
+    QSet<QNetworkReply*> m_downloads;  // under way
 };

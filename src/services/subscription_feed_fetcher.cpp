@@ -77,21 +77,40 @@ QString SubscriptionFeedFetcher::decodedFeed(const QByteArray& body, const QStri
     return QString::fromLatin1(body);
 }
 
-QCoro::Task<ICSFeed> SubscriptionFeedFetcher::fetchSubscriptionEvents(CalendarSubscription subscription) {
+QCoro::Task<SubscriptionFetch> SubscriptionFeedFetcher::fetchSubscription(CalendarSubscription subscription,
+                                                                          FeedValidators previous) {
+    SubscriptionFetch fetched;
     const std::optional<QUrl> address = feedAddress(subscription);
     if (!address) {
-        co_return ICSFeed{};
+        fetched.failure = QStringLiteral("http/https 以外のアドレスです");
+        co_return fetched;
     }
-    const std::optional<CappedDownload> answer = co_await download(*address);
-    if (!answer) {
-        co_return ICSFeed{};
+    QNetworkRequest request(*address);
+    request.setTransferTimeout(static_cast<int>(m_transferTimeout.count()));
+    if (!previous.entityTag.isEmpty()) {
+        request.setRawHeader("If-None-Match", previous.entityTag);
+    }
+    if (!previous.lastModified.isEmpty()) {
+        request.setRawHeader("If-Modified-Since", previous.lastModified);
+    }
+    const CappedDownload answer = co_await cappedDownload(m_network, request, m_maxBodyBytes);
+    if (answer.status == 304) {
+        fetched.outcome = SubscriptionFetch::Outcome::unchanged;
+        co_return fetched;
+    }
+    // A feed answered with an error page gives nothing, whatever its body.
+    if (!answer.isSuccess()) {
+        fetched.failure = answer.tooLarge ? QStringLiteral("大きすぎます")
+                          : answer.status ? QStringLiteral("HTTP ") + QString::number(*answer.status)
+                                          : answer.errorText;
+        co_return fetched;
     }
     // The title of untitled events and the zone are those of the main thread at this moment.
     ICSEventContext context = ICSEventContext::current(
         QStringLiteral("subscription"), QStringLiteral("sub::") + subscription.id, subscription.colorHex);
     // Large feeds take a while to read; the main thread goes on meanwhile.
     QFuture<ReadFeed> parsing = QtConcurrent::run(
-        [body = answer->body, contentType = answer->contentType, context = std::move(context)] {
+        [body = answer.body, contentType = answer.contentType, context = std::move(context)] {
             ReadFeed read;
             read.feed = ICSParser::parseFeed(decodedFeed(body, contentType, &read.charset), context);
             return read;
@@ -106,16 +125,8 @@ QCoro::Task<ICSFeed> SubscriptionFeedFetcher::fetchSubscriptionEvents(CalendarSu
         SyncLog::log(feedName + QStringLiteral("の VEVENT ") + QString::number(read.feed.eventComponents) +
                      QStringLiteral("件から予定を読み取れませんでした"));
     }
-    co_return std::move(read.feed);
-}
-
-QCoro::Task<std::optional<CappedDownload>> SubscriptionFeedFetcher::download(QUrl address) {
-    QNetworkRequest request(address);
-    request.setTransferTimeout(static_cast<int>(m_transferTimeout.count()));
-    CappedDownload download = co_await cappedDownload(m_network, request, m_maxBodyBytes);
-    // A feed answered with an error page gives nothing, whatever its body.
-    if (!download.isSuccess()) {
-        co_return std::nullopt;
-    }
-    co_return std::move(download);
+    fetched.outcome = SubscriptionFetch::Outcome::read;
+    fetched.feed = std::move(read.feed);
+    fetched.validators = FeedValidators{answer.entityTag, answer.lastModified};
+    co_return fetched;
 }

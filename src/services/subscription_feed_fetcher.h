@@ -14,10 +14,26 @@
 #include <chrono>
 #include <optional>
 
-// Downloads the iCalendar feed of a subscription and reads its events. Never fails: a feed that cannot
-// be fetched gives no events. A body that is not UTF-8 is read in the charset its Content-Type names,
-// else as Latin-1; that, and a feed whose events all fail to read, go to the sync log. Main thread;
-// several fetches may run at once.
+// The validators of the last feed read, sent back so that an unchanged feed answers 304 without a body.
+struct FeedValidators {
+    QByteArray entityTag;
+    QByteArray lastModified;
+    bool operator==(const FeedValidators&) const = default;
+};
+
+// What one fetch of a subscription's feed gave.
+struct SubscriptionFetch {
+    enum class Outcome { read, unchanged, failed };
+    Outcome outcome = Outcome::failed;
+    ICSFeed feed;               // when read
+    FeedValidators validators;  // when read: those of this answer
+    QString failure;            // when failed: why, for the log
+};
+
+// Downloads the iCalendar feed of a subscription and reads its events. Never throws: a feed that cannot
+// be fetched is reported failed, with why. A body that is not UTF-8 is read in the charset its
+// Content-Type names, else as Latin-1; that, and a feed whose events all fail to read, go to the sync
+// log. Main thread; several fetches may run at once.
 class SubscriptionFeedFetcher : public QObject {
     Q_OBJECT
 
@@ -29,8 +45,10 @@ public:
     ~SubscriptionFeedFetcher() override;
 
     // The feed's events (single ones in feed order, and its series), each with the calendar "sub::<id>",
-    // the account "subscription" and the subscription's colour.
-    virtual QCoro::Task<ICSFeed> fetchSubscriptionEvents(CalendarSubscription subscription);
+    // the account "subscription" and the subscription's colour. With the validators of the feed read
+    // last, the request is conditional, and a 304 answer is reported unchanged.
+    virtual QCoro::Task<SubscriptionFetch> fetchSubscription(CalendarSubscription subscription,
+                                                             FeedValidators previous = {});
 
     // The text of a feed body: UTF-8 when it is that, else in the charset of `contentType`, else Latin-1.
     // `charset` is set to the one used when that was not UTF-8.
@@ -52,9 +70,6 @@ public:
     static void setShared(SubscriptionFeedFetcher* fetcher);
 
 private:
-    // A successful answer, or none.
-    QCoro::Task<std::optional<CappedDownload>> download(QUrl address);
-
     QNetworkAccessManager m_network;
     std::chrono::milliseconds m_transferTimeout = kDefaultTransferTimeout;
     qint64 m_maxBodyBytes = kDefaultMaxBodyBytes;

@@ -212,6 +212,7 @@ AppState::AppState(AppStateServices services, QObject* parent)
       lastWeatherSync(lastEventSync),
       lastStockSync(lastEventSync),
       lastNewsSync(lastEventSync),
+      lastSubscriptionSync(lastEventSync),
       m_calendarSetStore(QStringLiteral("calendarSets"), preferences()),
       m_subscriptionStore(QStringLiteral("calendarSubscriptions"), preferences()) {
     // Each state has its own loader: it keeps track of which of the state's loads is the newest.
@@ -291,6 +292,11 @@ void AppState::setAppTimeZone(const QString& identifier) {
 }
 
 QCoro::Task<> AppState::refresh(bool force) {
+    if (force) {
+        // Forced after the application's own writes and changes of accounts or settings, which may
+        // reach days beyond the window.
+        markSearchCorpusStale();
+    }
     return eventRefresher().refresh(*this, force);
 }
 
@@ -298,8 +304,12 @@ QCoro::Task<> AppState::refreshIncremental(QDateTime since) {
     return eventRefresher().refreshIncremental(*this, std::move(since));
 }
 
-QCoro::Task<QList<CalendarEvent>> AppState::fetchEventsInRange(QDate first, QDate last) {
+QCoro::Task<RangeEvents> AppState::fetchEventsInRange(QDate first, QDate last) {
     return eventRefresher().fetchEventsInRange(*this, first, last);
+}
+
+QCoro::Task<> AppState::reloadLocalCalendars(QStringList calendarIds) {
+    return eventRefresher().reloadLocalCalendars(*this, std::move(calendarIds));
 }
 
 void AppState::loadYearEventDays(bool force) {

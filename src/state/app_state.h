@@ -21,6 +21,7 @@
 #include "models/undo_action.h"
 #include "platform/position_locator.h"
 #include "services/feed_providers.h"
+#include "state/event_refresher.h"
 #include "state/published.h"
 
 #include <QCoro/QCoroTask>
@@ -65,6 +66,14 @@ struct SubscriptionSeries {
     QString subscriptionName;
     std::shared_ptr<const ICSFeedSeries> series;
     bool cutLogged = false;  // a series had more occurrences in a window than are placed, and the log says so
+};
+
+// The last feed read of one subscription, kept while later fetches find it unchanged or fail.
+struct HeldSubscriptionFeed {
+    QList<CalendarEvent> events;
+    std::shared_ptr<const ICSFeedSeries> series;
+    QByteArray entityTag;
+    QByteArray lastModified;
 };
 
 // The services the state object calls. Any left null is the process-wide shared instance, except the
@@ -186,6 +195,10 @@ public:
     QList<CalendarEvent> subscriptionEvents;  // the feeds' events that do not repeat
     // Their series, placed into the visible window at every merge.
     QList<SubscriptionSeries> subscriptionSeries;
+    // By subscription id: the last feed read of each enabled subscription.
+    QHash<QString, HeldSubscriptionFeed> heldSubscriptionFeeds;
+    // The subscriptions whose last fetch failed; they show their last feed read meanwhile.
+    Published<QSet<QString>> failedSubscriptions{*this, StateGroup::calendars};
     Published<QList<ReminderItem>> reminders{*this, StateGroup::reminders};
     Published<bool> remindersAuthorized{*this, StateGroup::reminders, false};
     Published<bool> remindersNotDetermined{*this, StateGroup::reminders, true};
@@ -231,6 +244,8 @@ public:
     Published<std::optional<QString>> chartSymbol{*this, StateGroup::feeds};
     Published<QList<NewsItem>> news{*this, StateGroup::feeds};
     Published<QHash<QString, NewsPreview>> newsPreviews{*this, StateGroup::feeds};
+    // Why the last news refresh could not read the feed, in the interface language; none after a read.
+    Published<std::optional<QString>> newsError{*this, StateGroup::feeds};
     Setting<double> newsPreviewScale;
     Setting<bool> newsListDetailed;
     Setting<bool> showNews;
@@ -290,6 +305,7 @@ public:
     QDateTime lastWeatherSync;
     QDateTime lastStockSync;
     QDateTime lastNewsSync;
+    QDateTime lastSubscriptionSync;
     QList<QMetaObject::Connection> lifecycleObservers;
 
     // A load of the calendar list that completes publishes only when no later load has started.
@@ -371,6 +387,9 @@ public:
     // --- Accounts -------------------------------------------------------------------------------------
     QCoro::Task<> loadAccounts();
     QCoro::Task<> addGoogleAccount();
+    // Whether a Google OAuth client is configured (in the settings or by the build), without which no
+    // account can be added.
+    [[nodiscard]] bool googleClientConfigured() const;
     // A sign-in with the address as hint; returns at once while one for the address (in any letter case)
     // runs, so that repeated clicks do not race for the token.
     QCoro::Task<> reconnectAccount(QString email);
@@ -450,8 +469,9 @@ public:
     // --- iCalendar subscriptions ---------------------------------------------------------------------
     void loadSubscriptions();
     void saveSubscriptions();
-    // Fetches every enabled feed at once and merges their events into `events`. Only the newest started
-    // refresh publishes, so a feed switched off or removed meanwhile does not come back.
+    // Fetches every enabled feed at once (conditionally, with the validators of the feed held) and merges
+    // their events into `events`. A feed that fails keeps the events last read and is marked failed. Only
+    // the newest started refresh publishes, so a feed switched off or removed meanwhile does not come back.
     QCoro::Task<> refreshSubscriptions();
     // `events` without its subscription part, then the subscription events of the visible window,
     // sorted by start (stable).
@@ -472,8 +492,9 @@ public:
     // --- Event loading (forwarded to the event refresher) -------------------------------------------
     QCoro::Task<> refresh(bool force);
     QCoro::Task<> refreshIncremental(QDateTime since);
-    QCoro::Task<QList<CalendarEvent>> fetchEventsInRange(QDate first, QDate last);
+    QCoro::Task<RangeEvents> fetchEventsInRange(QDate first, QDate last);
     void loadYearEventDays(bool force);
+    QCoro::Task<> reloadLocalCalendars(QStringList calendarIds);
     // Starts a refresh in its own main-thread task and returns at once.
     void startRefresh(bool force);
 
@@ -519,8 +540,11 @@ public:
     // way shows its matches for the query of the moment it ends.
     void search(const QString& query);
     // Fetches the events of 180 days before to 360 days after today, unless the visible calendars are
-    // those of the corpus held (an empty corpus counts as held) or of the fetch under way.
+    // those of the corpus held or of the fetch under way. An empty corpus, one that missed a calendar and
+    // one marked stale are not held: the next search fetches again.
     QCoro::Task<> rebuildSearchCorpus();
+    // After the application's own writes and after a refresh that changed the shown events.
+    void markSearchCorpusStale();
     // "account::calendar" of every visible calendar, sorted and joined by ",".
     [[nodiscard]] QString searchCorpusKeyText() const;
 
@@ -537,7 +561,7 @@ public:
     QCoro::Task<> refreshNews();
     QCoro::Task<> loadNewsPreviews();
     QCoro::Task<> loadNewsPreview(QString link);
-    // Empties the headlines (the previews stay) and outdates every news refresh under way.
+    // Empties the headlines and their error (the previews stay) and outdates every news refresh under way.
     void clearNews();
     QCoro::Task<> scheduleLeaveNotifications(QList<CalendarEvent> events);
     QCoro::Task<> scheduleDailySummary();
@@ -547,7 +571,7 @@ public:
     [[nodiscard]] QList<CalendarEvent> summaryEvents(const QDateTime& date) const;
     // The earliest timed one of them (the first in index order among equal starts).
     [[nodiscard]] std::optional<CalendarEvent> summaryTimedEvents(const QDateTime& date) const;
-    // The tasks due on the day, and for today also the overdue ones, each task counted once; 0 while
+    // The tasks due on the day, and for today also the overdue ones; 0 while
     // tasks are hidden or not allowed.
     [[nodiscard]] qsizetype summaryTaskCount(const QDateTime& day) const;
     // "3 events・1 task · first 9:00 AM Standup（Room A） · weather 25°/18°".
@@ -635,7 +659,8 @@ public:
     // A task typed in quick entry: asks for access to the reminders first while it is not granted (and,
     // once granted, turns the task list on and loads it), then adds the sentence whatever the answer.
     QCoro::Task<bool> addTaskFromText(QString text);
-    // Reminders due on the day of `day` / overdue now, ordered by due time, then priority class.
+    // Reminders due on the day of `day` (for today without the overdue ones) / overdue now (see
+    // isReminderOverdue), ordered by due time, then priority class.
     [[nodiscard]] QList<ReminderItem> remindersDueOnDay(const QDateTime& day) const;
     [[nodiscard]] QList<ReminderItem> overdueReminders() const;
     // --- End of event loading -------------------------------------------------------------------------
@@ -874,6 +899,8 @@ private:
     // dropped.
     quint64 m_searchCorpusFetches = 0;
     quint64 m_storedSearchCorpusFetch = 0;
+    // Counts the marks of a stale corpus: a fetch overtaken by one is stored without its key.
+    quint64 m_searchCorpusChanges = 0;
 };
 
 // The calendars that are not of an internet-account source, unless `include`; calendars without a

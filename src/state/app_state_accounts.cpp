@@ -2,6 +2,7 @@
 // hidden accounts are repaired against it at every load.
 #include "foundation/app_error.h"
 #include "foundation/text_chooser.h"
+#include "services/google_oauth_client.h"
 #include "services/oauth_manager.h"
 #include "state/account_change_steps.h"
 #include "state/app_state.h"
@@ -35,6 +36,10 @@ QCoro::Task<> AppState::loadAccounts() {
     if (!viewingAccount.value() || !emails.contains(*viewingAccount.value())) {
         viewingAccount = first;
     }
+}
+
+bool AppState::googleClientConfigured() const {
+    return GoogleOAuthClient::current(preferences()).isConfigured();
 }
 
 QCoro::Task<> AppState::addGoogleAccount() {

@@ -49,8 +49,8 @@ qsizetype AppState::summaryTaskCount(const QDateTime& day) const {
     if (!AppCalendar::current().isSameDay(day, Clock::shared().now())) {
         return due.size();
     }
-    // A task due earlier today is both due today and overdue.
-    return uniqueReminderCount(due, overdueReminders());
+    // Today's tasks and the overdue ones are apart: each task is in one of the two.
+    return due.size() + overdueReminders().size();
 }
 
 QString AppState::summaryBody(const QDateTime& day) const {

@@ -32,6 +32,9 @@ void AppState::clearStocks() {
 void AppState::clearNews() {
     ++newsRefreshGeneration;
     news = QList<NewsItem>();
+    if (newsError->has_value()) {
+        newsError = std::nullopt;
+    }
 }
 
 // The calendar list is read again with or without the internet accounts' calendars, then every event.
@@ -129,6 +132,9 @@ void AppState::showNewsDidChange(const bool&) {
 // A refresh of the previous feed still under way must not show its headlines.
 void AppState::newsFeedURLDidChange(const QString&) {
     ++newsRefreshGeneration;
+    if (newsError->has_value()) {
+        newsError = std::nullopt;  // said of the feed no longer chosen
+    }
     if (showNews.value()) {
         startTask([](AppState& state) { return state.refreshNews(); });
     }

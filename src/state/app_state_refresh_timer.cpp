@@ -3,10 +3,13 @@
 // callers never start the same refresh twice.
 #include "foundation/clock.h"
 #include "platform/lifecycle_events.h"
+#include "services/event_kit_service.h"
 #include "state/app_state.h"
 
 #include <QPointer>
 #include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -17,6 +20,7 @@ constexpr double kFullLoadInterval = 1800.0;
 constexpr double kWeatherInterval = 1800.0;
 constexpr double kStockInterval = 180.0;
 constexpr double kNewsInterval = 900.0;
+constexpr double kSubscriptionInterval = 3600.0;
 
 // Seconds from `then` to `now`; negative when `then` lies ahead (the clock was set back).
 double secondsSince(const QDateTime& then, const QDateTime& now) {
@@ -44,10 +48,31 @@ void AppState::installLifecycleObservers() {
     const auto syncSoon = [this] {
         startTask([](AppState& state) { return state.syncIfStale(kLifecycleStaleness); });
     };
+    const auto refetchSubscriptions = [this] {
+        startTask([](AppState& state) { return state.refreshSubscriptions(); });
+    };
+    // Calendars of the local store that other programs change are read again at once.
+    eventKit().watchChanges([self = QPointer<AppState>(this)](const QStringList& calendarIds) {
+        if (self) {
+            self->startTask(
+                [calendarIds](AppState& state) { return state.reloadLocalCalendars(calendarIds); });
+        }
+    });
+    // The feeds that could not be reached while the network was away are fetched once it is back.
+    auto wasOffline = std::make_shared<bool>(isOffline.value());
     lifecycleObservers = {
         connect(&events, &LifecycleEvents::activated, this, syncSoon),
         connect(&events, &LifecycleEvents::dayChanged, this, syncSoon),
         connect(&events, &LifecycleEvents::woke, this, syncSoon),
+        connect(&events, &LifecycleEvents::woke, this, refetchSubscriptions),
+        connect(this, &AppState::statusChanged, this,
+                [this, wasOffline, refetchSubscriptions] {
+                    const bool offline = isOffline.value();
+                    if (*wasOffline && !offline) {
+                        refetchSubscriptions();
+                    }
+                    *wasOffline = offline;
+                }),
     };
 }
 
@@ -85,6 +110,13 @@ QCoro::Task<> AppState::refreshTick() {
     if (showNews.value() && secondsSince(lastNewsSync, now) >= kNewsInterval) {
         lastNewsSync = now;
         co_await refreshNews();
+        if (!self) {
+            co_return;
+        }
+    }
+    // Every refresh of the feeds sets the time, so the hour counts from the last one, whatever started it.
+    if (secondsSince(lastSubscriptionSync, now) >= kSubscriptionInterval) {
+        co_await refreshSubscriptions();
     }
 }
 
@@ -103,7 +135,9 @@ QCoro::Task<> AppState::syncIfStale(double minimumInterval) {
     }
     if (secondsSince(lastFullSync, now) >= kFullLoadInterval) {
         lastFullSync = now;
-        co_await refresh(true);
+        // Not through refresh(true): the periodic load leaves the search corpus alone unless it finds
+        // the shown events changed.
+        co_await eventRefresher().refresh(*this, true);
     } else {
         // The changes since the last load in which every calendar answered, so that what a failed
         // calendar missed is asked for again.

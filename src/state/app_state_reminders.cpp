@@ -106,9 +106,13 @@ QCoro::Task<bool> AppState::addTaskFromText(QString text) {
 QList<ReminderItem> AppState::remindersDueOnDay(const QDateTime& day) const {
     const AppCalendar calendar = AppCalendar::current();
     const QDate date = calendar.dateOf(day);
+    const QDateTime now = Clock::shared().now();
+    // Today's list leaves the overdue tasks to their own list.
+    const bool today = date == calendar.dateOf(now);
     QList<ReminderItem> due;
     for (const ReminderItem& reminder : reminders.value()) {
-        if (reminder.due && calendar.dateOf(*reminder.due) == date) {
+        if (reminder.due && calendar.dateOf(*reminder.due) == date &&
+            !(today && isReminderOverdue(reminder, now))) {
             due.append(reminder);
         }
     }
@@ -119,7 +123,7 @@ QList<ReminderItem> AppState::overdueReminders() const {
     const QDateTime now = Clock::shared().now();
     QList<ReminderItem> overdue;
     for (const ReminderItem& reminder : reminders.value()) {
-        if (reminder.due && !reminder.completed && *reminder.due < now) {
+        if (isReminderOverdue(reminder, now)) {
             overdue.append(reminder);
         }
     }

@@ -1,5 +1,5 @@
 // Event search for the command palette: at once over what is at hand, then over a corpus of 180 days
-// before to 360 days after today, fetched once for the calendars shown.
+// before to 360 days after today, fetched for the calendars shown and again once it is stale.
 #include "foundation/clock.h"
 #include "foundation/date_formatting.h"
 #include "logic/event_search.h"
@@ -41,7 +41,7 @@ void AppState::search(const QString& query) {
 
 QCoro::Task<> AppState::rebuildSearchCorpus() {
     const QString key = searchCorpusKeyText();
-    if (searchCorpusKey == key || searchCorpusLoadingKey == key) {
+    if ((searchCorpusKey == key && !searchCorpus.isEmpty()) || searchCorpusLoadingKey == key) {
         co_return;
     }
     const AppCalendar calendar = AppCalendar::current();
@@ -54,7 +54,8 @@ QCoro::Task<> AppState::rebuildSearchCorpus() {
     QPointer<AppState> self(this);
     searchCorpusLoadingKey = key;
     const quint64 fetch = ++m_searchCorpusFetches;
-    QList<CalendarEvent> fetched;
+    const quint64 changesAtStart = m_searchCorpusChanges;
+    RangeEvents fetched;
     try {
         fetched = co_await fetchEventsInRange(calendar.dateOf(first), calendar.dateOf(last));
     } catch (...) {
@@ -73,8 +74,19 @@ QCoro::Task<> AppState::rebuildSearchCorpus() {
         co_return;  // a later fetch has stored a newer corpus
     }
     m_storedSearchCorpusFetch = fetch;
-    searchCorpus = std::move(fetched);
-    searchCorpusKey = key;
+    searchCorpus = std::move(fetched.events);
+    // A corpus that missed a calendar, or that a change overtook, serves until the next search fetches
+    // it again.
+    if (fetched.failedCalendarKeys.isEmpty() && changesAtStart == m_searchCorpusChanges) {
+        searchCorpusKey = key;
+    } else {
+        searchCorpusKey.reset();
+    }
+}
+
+void AppState::markSearchCorpusStale() {
+    ++m_searchCorpusChanges;
+    searchCorpusKey.reset();
 }
 
 QString AppState::searchCorpusKeyText() const {

@@ -1,5 +1,6 @@
 // The user's iCalendar subscriptions: stored element by element under "calendarSubscriptions", their
 // events fetched apart from the other sources and merged into the published list.
+#include "foundation/clock.h"
 #include "foundation/sync_log.h"
 #include "logic/event_merge.h"
 #include "logic/event_window.h"
@@ -18,20 +19,13 @@ namespace {
 
 const QString kSubscriptionAccount = QStringLiteral("subscription");
 
-// What the fetches of one refresh gave, in the order they finished.
-struct FeedArrivals {
-    QList<CalendarEvent> events;
-    QList<SubscriptionSeries> series;
-};
-
 QCoro::Task<> fetchInto(SubscriptionFeedFetcher* feeds, CalendarSubscription subscription,
-                        std::shared_ptr<FeedArrivals> arrivals) {
-    const QString name = subscription.name;
-    ICSFeed feed = co_await feeds->fetchSubscriptionEvents(std::move(subscription));
-    arrivals->events.append(feed.events);
-    if (feed.series) {
-        arrivals->series.append(SubscriptionSeries{name, std::move(feed.series)});
-    }
+                        FeedValidators previous,
+                        std::shared_ptr<QHash<QString, SubscriptionFetch>> arrivals) {
+    const QString id = subscription.id;
+    SubscriptionFetch fetched =
+        co_await feeds->fetchSubscription(std::move(subscription), std::move(previous));
+    arrivals->insert(id, std::move(fetched));
 }
 
 // Whether the subscription events of the published list are these, in this order (sorted by start).
@@ -82,6 +76,7 @@ void AppState::saveSubscriptions() {
 QCoro::Task<> AppState::refreshSubscriptions() {
     QPointer<AppState> state(this);
     const quint64 generation = ++m_subscriptionRefreshGeneration;
+    lastSubscriptionSync = Clock::shared().now();
     QList<CalendarSubscription> enabled;
     for (const CalendarSubscription& subscription : subscriptions.value()) {
         if (subscription.enabled) {
@@ -89,14 +84,18 @@ QCoro::Task<> AppState::refreshSubscriptions() {
         }
     }
 
-    auto arrivals = std::make_shared<FeedArrivals>();
+    auto arrivals = std::make_shared<QHash<QString, SubscriptionFetch>>();
     if (!enabled.isEmpty()) {
         SubscriptionFeedFetcher* feeds = &subscriptionFeeds();
         std::vector<QCoro::Task<>> children;
         children.reserve(static_cast<size_t>(enabled.size()));
-        // All fetches start at once; each feed's events join the list when its fetch finishes.
         for (const CalendarSubscription& subscription : enabled) {
-            children.push_back(fetchInto(feeds, subscription, arrivals));
+            FeedValidators previous;
+            if (const auto held = heldSubscriptionFeeds.constFind(subscription.id);
+                held != heldSubscriptionFeeds.cend()) {
+                previous = FeedValidators{held->entityTag, held->lastModified};
+            }
+            children.push_back(fetchInto(feeds, subscription, previous, arrivals));
         }
         for (QCoro::Task<>& child : children) {
             co_await std::move(child);
@@ -105,8 +104,38 @@ QCoro::Task<> AppState::refreshSubscriptions() {
     if (!state || generation != state->m_subscriptionRefreshGeneration) {
         co_return;  // a later refresh holds the current list of feeds
     }
-    state->subscriptionEvents = std::move(arrivals->events);
-    state->subscriptionSeries = std::move(arrivals->series);
+
+    QHash<QString, HeldSubscriptionFeed> held;
+    QSet<QString> failed;
+    QList<CalendarEvent> events;
+    QList<SubscriptionSeries> series;
+    for (const CalendarSubscription& subscription : enabled) {
+        const SubscriptionFetch& fetched = arrivals->value(subscription.id);
+        if (fetched.outcome == SubscriptionFetch::Outcome::read) {
+            held.insert(subscription.id,
+                        HeldSubscriptionFeed{fetched.feed.events, fetched.feed.series,
+                                             fetched.validators.entityTag, fetched.validators.lastModified});
+        } else if (state->heldSubscriptionFeeds.contains(subscription.id)) {
+            held.insert(subscription.id, state->heldSubscriptionFeeds.value(subscription.id));
+        }
+        if (fetched.outcome == SubscriptionFetch::Outcome::failed) {
+            failed.insert(subscription.id);
+            SyncLog::log(QStringLiteral("購読「") + subscription.name +
+                         QStringLiteral("」を取得できませんでした: ") + fetched.failure);
+        }
+        if (const auto kept = held.constFind(subscription.id); kept != held.cend()) {
+            events.append(kept->events);
+            if (kept->series) {
+                series.append(SubscriptionSeries{subscription.name, kept->series});
+            }
+        }
+    }
+    state->heldSubscriptionFeeds = std::move(held);
+    if (state->failedSubscriptions.value() != failed) {
+        state->failedSubscriptions = std::move(failed);
+    }
+    state->subscriptionEvents = std::move(events);
+    state->subscriptionSeries = std::move(series);
     QList<CalendarEvent> inWindow = state->subscriptionEventsInWindow();
     sortByStart(inWindow);
     if (publishedSubscriptionEventsAre(state->events.value(), inWindow)) {

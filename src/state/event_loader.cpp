@@ -25,6 +25,7 @@
 namespace {
 
 constexpr qint64 kIncrementalOverlapSeconds = 180;
+const QString kSubscriptionAccountName = QStringLiteral("subscription");
 
 QStringList identifiersOf(const QList<CalendarInfo>& calendars) {
     QStringList ids;
@@ -232,6 +233,9 @@ QCoro::Task<> EventLoader::refresh(AppState& stateObject, bool force) {
     events.append(std::move(localEvents));
     events.append(subscriptions);
     sortByStart(events);
+    if (state->loadedWindowKey == key && events != state->events.value()) {
+        state->markSearchCorpusStale();  // the same days, read again, changed
+    }
     state->events = std::move(events);
     state->rebuildDayIndex();
     state->updateNextEvent();
@@ -331,7 +335,11 @@ QCoro::Task<> EventLoader::refreshIncremental(AppState& stateObject, QDateTime s
     }
 
     if (!upserts.isEmpty() || !deletedKeys.isEmpty()) {
-        state->events = mergeEvents(state->events.value(), upserts, deletedKeys);
+        QList<CalendarEvent> merged = mergeEvents(state->events.value(), upserts, deletedKeys);
+        if (merged != state->events.value()) {
+            state->markSearchCorpusStale();
+        }
+        state->events = std::move(merged);
         state->rebuildDayIndex();
         state->updateNextEvent();
         if (state->viewMode.value() == CalendarViewMode::year) {
@@ -350,4 +358,49 @@ QCoro::Task<> EventLoader::refreshIncremental(AppState& stateObject, QDateTime s
     if (failureTexts.isEmpty()) {
         state->lastCompleteEventSync = startedAt;
     }
+}
+
+QCoro::Task<> EventLoader::reloadLocalCalendars(AppState& state, QStringList calendarIds) {
+    if (!state.loadedWindowKey || m_runningKey) {
+        co_return;  // the load to come reads the store itself
+    }
+    QStringList changed;
+    for (const CalendarInfo& calendar :
+         calendarsOf(state.visibleCalendarKeys(), CalendarProvider::eventKit)) {
+        if (calendarIds.contains(calendar.id)) {
+            changed.append(calendar.id);
+        }
+    }
+    if (changed.isEmpty()) {
+        co_return;
+    }
+    const EventWindow window = state.visibleWindow();
+    // In the order of a full load before its sort: Google's, the local store's, the subscriptions'.
+    QList<CalendarEvent> events;
+    QList<CalendarEvent> local;
+    QList<CalendarEvent> subscriptions;
+    for (const CalendarEvent& event : state.events.value()) {
+        if (event.provider != CalendarProvider::eventKit) {
+            (event.accountEmail == kSubscriptionAccountName ? subscriptions : events).append(event);
+        } else if (!changed.contains(event.calendarId)) {
+            local.append(event);
+        }
+    }
+    local.append(state.eventKit().events(changed, window.start, window.end));
+    events.append(std::move(local));
+    events.append(std::move(subscriptions));
+    sortByStart(events);
+    if (events == state.events.value()) {
+        co_return;
+    }
+    SyncLog::log(QStringLiteral("ローカルカレンダーの変更を読み込みました: ") +
+                 changed.join(QStringLiteral(", ")));
+    state.markSearchCorpusStale();
+    state.events = std::move(events);
+    state.rebuildDayIndex();
+    state.updateNextEvent();
+    if (state.viewMode.value() == CalendarViewMode::year) {
+        state.loadYearEventDays(true);
+    }
+    startNotificationHandOff(state, HandOff::alertsOnly);
 }

@@ -22,9 +22,12 @@ public:
     QCoro::Task<> refresh(AppState& state, bool force) override;
     QCoro::Task<> refreshIncremental(AppState& state, QDateTime since) override;
     // The events of the visible Google and local calendars over the days `first` to `last` (both
-    // included), unsorted; a calendar that fails gives nothing. Publishes and logs nothing.
-    QCoro::Task<QList<CalendarEvent>> fetchEventsInRange(AppState& state, QDate first, QDate last) override;
+    // included), unsorted; a calendar that fails gives nothing and is named among the failed ones.
+    // Publishes and logs nothing.
+    QCoro::Task<RangeEvents> fetchEventsInRange(AppState& state, QDate first, QDate last) override;
     void loadYearEventDays(AppState& state, bool force) override;
+    // Replaces the shown events of the visible ones among these local calendars; publishes only a change.
+    QCoro::Task<> reloadLocalCalendars(AppState& state, QStringList calendarIds) override;
 
 private:
     quint64 m_generation = 0;

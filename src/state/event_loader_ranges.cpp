@@ -20,25 +20,27 @@ QStringList identifiersOf(const QList<CalendarInfo>& calendars) {
 }
 
 // The events of the visible calendars over [from, to): Google's in the order the calendars answered,
-// then the local store's. A Google calendar that fails gives nothing.
-QCoro::Task<QList<CalendarEvent>> visibleEventsBetween(QPointer<AppState> state, QList<CalendarInfo> visible,
-                                                       QDateTime from, QDateTime to) {
+// then the local store's. A Google calendar that fails gives nothing and is named among the failed ones.
+QCoro::Task<RangeEvents> visibleEventsBetween(QPointer<AppState> state, QList<CalendarInfo> visible,
+                                              QDateTime from, QDateTime to) {
     const QList<CalendarListing> listings = co_await listCalendarsConcurrently(
         state->calendarAPI(), calendarsOf(visible, CalendarProvider::google), from, to, std::nullopt, false);
-    QList<CalendarEvent> events;
+    RangeEvents found;
     if (!state) {
-        co_return events;
+        co_return found;
     }
     for (const CalendarListing& listing : listings) {
-        if (!listing.error) {
-            events.append(convertedEvents(listing));
+        if (listing.error) {
+            found.failedCalendarKeys.append(listing.calendar.calendarKey());
+        } else {
+            found.events.append(convertedEvents(listing));
         }
     }
     const QList<CalendarInfo> local = calendarsOf(visible, CalendarProvider::eventKit);
     if (!local.isEmpty()) {
-        events.append(state->eventKit().events(identifiersOf(local), from, to));
+        found.events.append(state->eventKit().events(identifiersOf(local), from, to));
     }
-    co_return events;
+    co_return found;
 }
 
 QCoro::Task<> loadYear(QPointer<AppState> state, int year, QString key) {
@@ -48,11 +50,10 @@ QCoro::Task<> loadYear(QPointer<AppState> state, int year, QString key) {
     if (!state || !start.isValid() || !end.isValid()) {
         co_return;
     }
-    const QList<CalendarEvent> events =
-        co_await visibleEventsBetween(state, state->visibleCalendarKeys(), start, end);
+    const RangeEvents found = co_await visibleEventsBetween(state, state->visibleCalendarKeys(), start, end);
     // A load with another key has started since: its result is the one to show.
     if (state && state->loadedYearKey && *state->loadedYearKey == key) {
-        state->yearEventDays = busyDays(events);
+        state->yearEventDays = busyDays(found.events);
     }
 }
 
@@ -77,17 +78,17 @@ void EventLoader::loadYearEventDays(AppState& state, bool force) {
     loadYear(&state, year, key);
 }
 
-QCoro::Task<QList<CalendarEvent>> EventLoader::fetchEventsInRange(AppState& state, QDate first, QDate last) {
+QCoro::Task<RangeEvents> EventLoader::fetchEventsInRange(AppState& state, QDate first, QDate last) {
     const QList<CalendarInfo> visible = state.visibleCalendarKeys();
     if (visible.isEmpty()) {
-        co_return QList<CalendarEvent>();
+        co_return RangeEvents();
     }
     const AppCalendar calendar = AppCalendar::current();
     const QDateTime from = calendar.startOfDay(first);
     const QDateTime to = calendar.startOfDay(last.addDays(1));
     if (!from.isValid() || !to.isValid()) {
-        co_return QList<CalendarEvent>();
+        co_return RangeEvents();
     }
-    QList<CalendarEvent> events = co_await visibleEventsBetween(&state, visible, from, to);
-    co_return events;
+    RangeEvents found = co_await visibleEventsBetween(&state, visible, from, to);
+    co_return found;
 }

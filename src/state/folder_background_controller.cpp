@@ -18,6 +18,7 @@
 #include <QImageReader>
 #include <QPointer>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -274,6 +275,7 @@ void FolderBackgroundController::enterTravelMode(AppState& state) {
 
 void FolderBackgroundController::leaveTravelMode(AppState& state) {
     ++m_refreshes;  // a refresh still under way applies nothing now
+    m_travelFetchStarted.reset();
     PreferencesStore& store = state.preferences();
     if (const std::optional<QString> automatic = state.autoBackgroundName.value()) {
         if (state.backgroundVideoPath.value() == automatic) {
@@ -320,11 +322,30 @@ QCoro::Task<> FolderBackgroundController::refreshAutoBackground(AppState& state,
         co_return;
     }
 
+    if (m_travelFetchStarted && !force) {
+        if (m_travelFetchStarted->secsTo(now) < kTravelFetchLimitSeconds) {
+            co_return;  // the fetch under way still has time; a second one would only compete with it
+        }
+        SyncLog::log(QStringLiteral("背景の取得が %1 分たっても終わらないため取り消しました")
+                         .arg(kTravelFetchLimitSeconds / 60));
+        m_travelFetchStarted.reset();
+        ++m_refreshes;  // the cancelled fetch applies nothing
+        service().cancelDownloads();
+        state.backgroundLoading = false;
+        co_return;
+    }
+
     const quint64 refresh = ++m_refreshes;
     QPointer<AppState> target(&state);
     const std::function<bool()> stillWanted = [this, refresh, target] {
         return target && refresh == m_refreshes && target->travelModeEnabled.value();
     };
+    m_travelFetchStarted = now;
+    const auto ended = qScopeGuard([this, refresh] {
+        if (refresh == m_refreshes) {
+            m_travelFetchStarted.reset();
+        }
+    });
     state.backgroundLoading = true;
     const std::optional<BackgroundCatalog> catalog = co_await service().catalog();
     if (!stillWanted()) {

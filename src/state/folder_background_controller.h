@@ -2,11 +2,14 @@
 
 #include "state/background_controller.h"
 
+#include <QDateTime>
 #include <QImage>
 #include <QPointer>
 #include <QSet>
+
 #include <QSize>
 #include <QString>
+#include <optional>
 
 class RandomSource;
 class StockImageService;
@@ -26,7 +29,10 @@ public:
                                       std::function<bool()> stillWanted) override;
     void enterTravelMode(AppState& state) override;
     void leaveTravelMode(AppState& state) override;
+    // A refresh that is not forced starts no fetch while another runs (the timer's ticks on a slow
+    // connection), and cancels one that has run for kTravelFetchLimitSeconds.
     QCoro::Task<> refreshAutoBackground(AppState& state, bool force) override;
+    static constexpr qint64 kTravelFetchLimitSeconds = 600;
     void cleanBackgroundCache(const QStringList& keep, int maxFiles, qint64 maxBytes) override;
     void reconcileTravelModeBackground(AppState& state) override;
     bool dropMissingBackgroundFiles(AppState& state) override;
@@ -54,4 +60,7 @@ private:
     quint64 m_refreshes = 0;
     // Names of the files being downloaded.
     QSet<QString> m_reservedNames;
+    // When the travel mode's fetch under way began: the timer's refreshes start none beside it, and one
+    // still running after kTravelFetchLimitSeconds is cancelled.
+    std::optional<QDateTime> m_travelFetchStarted;
 };

@@ -1,5 +1,8 @@
 // The news headlines and their link previews, loaded into the state. Previews are kept per link for the
 // rest of the run, whatever they hold: a link with an entry is never fetched again.
+#include "foundation/app_error.h"
+#include "foundation/sync_log.h"
+#include "foundation/text_chooser.h"
 #include "services/news_reader.h"
 #include "state/app_state.h"
 #include "state/state_feed_refresher.h"
@@ -34,15 +37,29 @@ QCoro::Task<> StateFeedRefresher::refreshNews(AppState& stateObject) {
     }
     QPointer<AppState> state(&stateObject);
     const quint64 generation = ++stateObject.newsRefreshGeneration;
+    const QString address = stateObject.newsFeedURL.value();
     QList<NewsItem> items;
+    std::exception_ptr failure;
     try {
-        items = co_await fetchNewsFeed(stateObject.newsFeedURL.value(), kNewsLimit);
+        items = co_await fetchNewsFeed(address, kNewsLimit);
     } catch (const std::exception&) {
-        co_return;  // the last headlines stay
+        failure = std::current_exception();
     }
     // A newer refresh, news switched off or another feed chosen meanwhile: this feed is no longer wanted.
     if (!state || state->newsRefreshGeneration != generation) {
         co_return;
+    }
+    if (failure) {
+        // The last headlines stay; the section says why none came.
+        const QString reason = errorDescription(failure);
+        SyncLog::log(QStringLiteral("ニュース「") + address + QStringLiteral("」を取得できませんでした: ") +
+                     reason);
+        state->newsError = Lf(QStringLiteral("ニュースを読み込めませんでした：%@"),
+                              QStringLiteral("The news could not be read: %@"), reason);
+        co_return;
+    }
+    if (state->newsError->has_value()) {
+        state->newsError = std::nullopt;
     }
     if (!items.isEmpty()) {
         state->news = items;

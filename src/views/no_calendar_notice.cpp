@@ -78,7 +78,6 @@ NoCalendarNotice::NoCalendarNotice(AppState& state, QWidget* parent)
     buttons->setContentsMargins(0, 2, 0, 0);
     buttons->setSpacing(10);
     buttons->addStretch();
-    m_connectGoogle->setDefault(true);  // the prominent one
     buttons->addWidget(m_connectGoogle);
     buttons->addWidget(m_useLocal);
     buttons->addStretch();
@@ -143,6 +142,10 @@ void NoCalendarNotice::recolour() {
 
 void NoCalendarNotice::followAccess() {
     m_denied->setVisible(m_state.calendarAccessDenied.value());
+    // The prominent button is Google's, unless no Google client is configured and a click could only fail.
+    const bool google = m_state.googleClientConfigured();
+    m_connectGoogle->setDefault(google);
+    m_useLocal->setDefault(!google);
 }
 
 void NoCalendarNotice::changeEvent(QEvent* event) {

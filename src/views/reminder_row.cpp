@@ -4,6 +4,7 @@
 #include "foundation/color_text.h"
 #include "foundation/date_formatting.h"
 #include "foundation/text_chooser.h"
+#include "logic/reminder_order.h"
 #include "state/app_state.h"
 #include "views/hover/line_limited_label.h"
 #include "views/style/app_font.h"
@@ -106,7 +107,7 @@ QString ReminderRow::dueText(const ReminderItem& item) {
 }
 
 QColor ReminderRow::dueColor() const {
-    const bool overdue = !m_item.completed && m_item.due && *m_item.due < Clock::shared().now();
+    const bool overdue = isReminderOverdue(m_item, Clock::shared().now());
     return namedColor(overdue ? NamedColor::systemRed : NamedColor::secondaryLabel, this);
 }
 

@@ -429,7 +429,7 @@ QCoro::Task<> SlotFinderView::search() {
     const QDate today = calendar.dateOf(now);
     // The fetch's last day is inclusive.
     const QList<CalendarEvent> events =
-        co_await m_state.fetchEventsInRange(today, today.addDays(std::max(m_config.days, 1) - 1));
+        (co_await m_state.fetchEventsInRange(today, today.addDays(std::max(m_config.days, 1) - 1))).events;
     if (!self || run != m_newestSearch) {
         co_return;
     }

@@ -2,6 +2,7 @@
 // and where its buttons lead.
 #include "views/no_calendar_notice.h"
 #include "app/main_window.h"
+#include "services/google_oauth_client.h"
 #include "state/calendar_access_text.h"
 #include "state/state_fakes.h"
 #include "support/recording_url_opener.h"
@@ -86,6 +87,24 @@ TEST_F(NoCalendarNoticeTest, TheButtonsReachTheSignInTheAccessRequestAndTheCalen
     notice().openFolderButton()->click();
     ASSERT_EQ(opener.opened().size(), 1);
     EXPECT_TRUE(opener.opened().first().isLocalFile());
+}
+
+// Without a Google client a click on "Connect a Google account" can only fail: the local calendars are
+// the prominent button then.
+TEST_F(NoCalendarNoticeTest, TheDefaultButtonIsTheLocalCalendarsWithoutAGoogleClient) {
+    for (const bool configured : {true, false}) {
+        SCOPED_TRACE(configured ? "client configured" : "no client");
+        m_store.setValue(GoogleOAuthClient::kClientIdKey,
+                         configured ? QStringLiteral("123.apps.googleusercontent.com") : QString());
+        m_window.reset();
+        m_window = std::make_unique<MainWindow>(*m_state);
+        m_window->show();
+        m_state->didLoadCalendars = true;
+        ASSERT_TRUE(noticeShown());
+        EXPECT_EQ(notice().connectGoogleButton()->isDefault(), configured);
+        EXPECT_EQ(notice().useLocalCalendarsButton()->isDefault(), !configured);
+        m_state->didLoadCalendars = false;
+    }
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ TEST(SidebarStatus, LineAndDotInBothLanguages) {
         const char* english;
         SidebarStatusDot dot;
     } cases[] = {
-        {{0, 0, false, false}, "未接続", "Not connected", SidebarStatusDot::green},
+        {{0, 0, false, false}, "未接続", "Not connected", SidebarStatusDot::gray},
         {{0, 0, true, false}, "未接続", "Not connected", SidebarStatusDot::orange},
         {{2, 1, true, false}, "オフライン", "Offline", SidebarStatusDot::orange},
         {{2, 1, false, false},
@@ -63,6 +63,16 @@ TEST(SidebarStatus, LineAndDotInBothLanguages) {
         {{1, 0, false, false}, "1 アカウント接続中", "1 account connected", SidebarStatusDot::green},
         {{2, 0, false, false}, "2 アカウント接続中", "2 accounts connected", SidebarStatusDot::green},
         {{2, 0, false, true}, "2 アカウント接続中", "2 accounts connected", SidebarStatusDot::orange},
+        // Local calendars in use count as connected, named by their source.
+        {{0, 0, false, false, {"Work files"}},
+         "接続中：Work files",
+         "Connected: Work files",
+         SidebarStatusDot::green},
+        {{1, 0, false, false, {"Work files"}},
+         "接続中：Work files、1 アカウント",
+         "Connected: Work files, 1 account",
+         SidebarStatusDot::green},
+        {{2, 0, true, false, {"Work files"}}, "オフライン", "Offline", SidebarStatusDot::orange},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(sidebarStatusDot(c.input), c.dot) << c.english;

@@ -274,30 +274,6 @@ TEST_F(DocumentTextReaderTest, WordDocumentsThroughTheConverterWithinItsLimits) 
     qputenv("PATH", path);
 }
 
-// Sends headers announcing 900 bytes, then one byte every 100 ms: it would take 90 seconds.
-class TricklingServer : public QObject {
-public:
-    TricklingServer() {
-        m_server.listen(QHostAddress::LocalHost);
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            QTcpSocket* socket = m_server.nextPendingConnection();
-            connect(socket, &QTcpSocket::readyRead, socket, [socket] {
-                socket->readAll();
-                socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 900\r\n\r\n");
-                auto* drip = new QTimer(socket);
-                connect(drip, &QTimer::timeout, socket, [socket] { socket->write("x"); });
-                drip->start(100);
-            });
-        });
-    }
-    [[nodiscard]] QUrl url() const {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1/slow").arg(m_server.serverPort()));
-    }
-
-private:
-    QTcpServer m_server;
-};
-
 ScriptedResponse page(int status, const QByteArray& body, const QByteArray& contentType = "text/html") {
     ScriptedResponse response;
     response.status = status;

@@ -197,7 +197,12 @@ TEST_F(SignInTest, FailsAtOnceWithoutAClientIdOrAKeyring) {
         awaitTask(manager.signIn(std::nullopt));
         ADD_FAILURE() << "signed in without a client";
     } catch (const GoogleClientNotConfiguredError& error) {
-        EXPECT_TRUE(error.english().contains(QStringLiteral("googleClientId")));
+        // Where and how: the settings file's path, both keys, the application closed meanwhile.
+        const QString english = QString::fromUtf8(error.what());
+        EXPECT_TRUE(english.contains(JsonFilePreferencesStore::defaultFilePath())) << error.what();
+        EXPECT_TRUE(english.contains(QStringLiteral("googleClientId")));
+        EXPECT_TRUE(english.contains(QStringLiteral("googleClientSecret")));
+        EXPECT_TRUE(english.contains(QStringLiteral("Quit the application")));
         EXPECT_TRUE(error.english().contains(QStringLiteral("DAYMOSAIC_GOOGLE_CLIENT_ID")));
     }
     PreferencesStore::shared().setValue(GoogleOAuthClient::kClientIdKey, FakeGoogleOAuth::kClientId);

@@ -34,7 +34,7 @@ ScriptedResponse calendarAnswer(QByteArray body, int status = 200) {
 }
 
 QList<CalendarEvent> fetch(SubscriptionFeedFetcher& fetcher, const CalendarSubscription& subscription) {
-    return awaitTask(fetcher.fetchSubscriptionEvents(subscription)).events;
+    return awaitTask(fetcher.fetchSubscription(subscription)).feed.events;
 }
 
 TEST(SubscriptionFeedFetcher, ReadsTheFeedWithTheSubscriptionsCalendarAccountAndColour) {
@@ -69,22 +69,23 @@ TEST(SubscriptionFeedFetcher, FeedsFetchedAtOnceKeepTheirOwnCalendars) {
     server.on("GET", QStringLiteral("/slow.ics"), slow);
     server.on("GET", QStringLiteral("/fast.ics"), calendarAnswer(kFeed));
     SubscriptionFeedFetcher fetcher;
-    QCoro::Task<ICSFeed> first = fetcher.fetchSubscriptionEvents(
+    QCoro::Task<SubscriptionFetch> first = fetcher.fetchSubscription(
         subscriptionAt(server.url(QStringLiteral("/slow.ics")), QStringLiteral("A")));
-    QCoro::Task<ICSFeed> second = fetcher.fetchSubscriptionEvents(
+    QCoro::Task<SubscriptionFetch> second = fetcher.fetchSubscription(
         subscriptionAt(server.url(QStringLiteral("/fast.ics")), QStringLiteral("B")));
-    const QList<CalendarEvent> fast = awaitTask(std::move(second)).events;
-    const QList<CalendarEvent> slowEvents = awaitTask(std::move(first)).events;
+    const QList<CalendarEvent> fast = awaitTask(std::move(second)).feed.events;
+    const QList<CalendarEvent> slowEvents = awaitTask(std::move(first)).feed.events;
     ASSERT_EQ(fast.size(), 2);
     ASSERT_EQ(slowEvents.size(), 2);
     EXPECT_EQ(fast[0].calendarId, QStringLiteral("sub::B"));
     EXPECT_EQ(slowEvents[0].calendarId, QStringLiteral("sub::A"));
 }
 
-TEST(SubscriptionFeedFetcher, AFailingFeedGivesNoEvents) {
+TEST(SubscriptionFeedFetcher, AFailingFeedGivesNoEventsAndSaysWhy) {
     struct Case {
         const char* what;
         ScriptedResponse response;
+        const char* failure;  // the start of the reason, empty: any
     };
     ScriptedResponse dropped;
     dropped.dropConnection = true;
@@ -93,20 +94,57 @@ TEST(SubscriptionFeedFetcher, AFailingFeedGivesNoEvents) {
     ScriptedResponse redirectToFile = calendarAnswer({}, 302);
     redirectToFile.headers = {{"Location", "file:///etc/hostname"}};
     const QList<Case> cases{
-        {"not found", calendarAnswer(kFeed, 404)},
-        {"server error", calendarAnswer(kFeed, 500)},
-        {"connection dropped", dropped},
-        {"body cut short", cutShort},
-        {"redirect to a local file", redirectToFile},
+        {"not found", calendarAnswer(kFeed, 404), "HTTP 404"},
+        {"server error", calendarAnswer(kFeed, 500), "HTTP 500"},
+        {"connection dropped", dropped, ""},
+        {"body cut short", cutShort, ""},
+        {"redirect to a local file", redirectToFile, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FakeHttpServer server;
         server.on("GET", QStringLiteral("/feed.ics"), c.response);
         SubscriptionFeedFetcher fetcher;
-        EXPECT_TRUE(fetch(fetcher, subscriptionAt(server.url(QStringLiteral("/feed.ics")))).isEmpty());
+        const SubscriptionFetch fetched =
+            awaitTask(fetcher.fetchSubscription(subscriptionAt(server.url(QStringLiteral("/feed.ics")))));
+        EXPECT_EQ(fetched.outcome, SubscriptionFetch::Outcome::failed);
+        EXPECT_TRUE(fetched.feed.events.isEmpty());
+        EXPECT_FALSE(fetched.failure.isEmpty());
+        EXPECT_TRUE(fetched.failure.startsWith(QLatin1String(c.failure))) << fetched.failure.toStdString();
         EXPECT_GE(server.connectionCount(), 1);
     }
+}
+
+// The validators of the answer read come back; sent with the next request, an unchanged feed answers
+// 304 and is reported unchanged without a body to read.
+TEST(SubscriptionFeedFetcher, AConditionalRequestCarriesTheValidatorsOfTheFeedRead) {
+    FakeHttpServer server;
+    const QByteArray tag = "\"v1\"";
+    const QByteArray modified = "Wed, 01 May 2024 09:00:00 GMT";
+    server.setHandler([&](const RecordedRequest& request) -> std::optional<ScriptedResponse> {
+        if (request.header("if-none-match") == tag) {
+            ScriptedResponse unchanged = calendarAnswer({}, 304);
+            unchanged.headers = {{"ETag", tag}};
+            return unchanged;
+        }
+        ScriptedResponse full = calendarAnswer(kFeed);
+        full.headers = {{"ETag", tag}, {"Last-Modified", modified}};
+        return full;
+    });
+    SubscriptionFeedFetcher fetcher;
+    const CalendarSubscription subscription = subscriptionAt(server.url(QStringLiteral("/feed.ics")));
+
+    const SubscriptionFetch first = awaitTask(fetcher.fetchSubscription(subscription));
+    ASSERT_EQ(first.outcome, SubscriptionFetch::Outcome::read);
+    EXPECT_EQ(first.feed.events.size(), 2);
+    EXPECT_EQ(first.validators, (FeedValidators{tag, modified}));
+    EXPECT_TRUE(server.requests().first().header("if-none-match").isEmpty());
+
+    const SubscriptionFetch second = awaitTask(fetcher.fetchSubscription(subscription, first.validators));
+    EXPECT_EQ(second.outcome, SubscriptionFetch::Outcome::unchanged);
+    EXPECT_TRUE(second.feed.events.isEmpty());
+    ASSERT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(server.requests().last().header("if-modified-since"), modified);
 }
 
 TEST(SubscriptionFeedFetcher, OnlyWebAddressesAreFetched) {

@@ -143,6 +143,8 @@ public:
     QList<bool> yearLoads;
     QList<Range> ranges;
     QList<CalendarEvent> corpus;
+    // The calendars that the next range fetches name as failed.
+    QStringList failingCalendarKeys;
     // Gates for the next range fetches, one each in order: a fetch waits until its gate is opened and
     // then answers what `corpus` holds at that moment.
     std::deque<std::shared_ptr<Gate>> rangeGates;
@@ -158,7 +160,7 @@ public:
         ++finishedRefreshes;
     }
     QCoro::Task<> refreshIncremental(AppState&, QDateTime) override { co_return; }
-    QCoro::Task<QList<CalendarEvent>> fetchEventsInRange(AppState&, QDate first, QDate last) override {
+    QCoro::Task<RangeEvents> fetchEventsInRange(AppState&, QDate first, QDate last) override {
         ranges.append({first, last});
         std::shared_ptr<Gate> gate;
         if (!rangeGates.empty()) {
@@ -168,7 +170,7 @@ public:
         if (gate) {
             co_await gate->wait();
         }
-        const QList<CalendarEvent> answer = corpus;
+        RangeEvents answer{corpus, failingCalendarKeys};
         co_return answer;
     }
     void loadYearEventDays(AppState&, bool force) override { yearLoads.append(force); }

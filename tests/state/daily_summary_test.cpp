@@ -83,7 +83,7 @@ TEST_F(DailySummaryTest, ASkippedTimeFiresAtTheEndOfTheGapInTheApplicationZone) 
     EXPECT_EQ(m_notifier.find("dailySummary")->fireTime, ny(11, 2, 30)) << "tomorrow keeps its own 2:30";
 }
 
-TEST_F(DailySummaryTest, TheBodyCountsTheDaysOwnEventsAndEachTaskOnce) {
+TEST_F(DailySummaryTest, TheBodyCountsTheDaysOwnEventsAndTheTasksDueOrOverdue) {
     m_clock.set(tokyoTime(5, 10));
     auto state = makeNotifyingState();
     publish(*state, {
@@ -93,9 +93,11 @@ TEST_F(DailySummaryTest, TheBodyCountsTheDaysOwnEventsAndEachTaskOnce) {
                         summaryEvent("Lunch", tokyoTime(5, 9), false, QStringLiteral("Cafe")),
                         summaryEvent("Planning", tokyoTime(6, 11)),
                     });
-    // "early" is due earlier today: both due today and overdue. "old" is overdue, "next" due tomorrow.
+    // "early" is due earlier today (overdue), "chores" today without a time (due today, not overdue),
+    // "old" yesterday; "next" is due tomorrow.
     state->reminders =
         QList<ReminderItem>{dueTask("old", tokyoTime(4, 18)), dueTask("early", tokyoTime(5, 7)),
+                            dueTask("chores", AppCalendar::current().startOfDay(tokyoTime(5, 0)), false),
                             dueTask("next", tokyoTime(6, 9))};
     state->remindersAuthorized = true;
     WeatherInfo weather;
@@ -106,14 +108,14 @@ TEST_F(DailySummaryTest, TheBodyCountsTheDaysOwnEventsAndEachTaskOnce) {
 
     const QDateTime today = AppCalendar::current().startOfDay(tokyoTime(5, 0));
     const QDateTime tomorrow = AppCalendar::current().startOfDay(tokyoTime(6, 0));
-    EXPECT_EQ(state->summaryTaskCount(today), 2) << "old and early, early once";
+    EXPECT_EQ(state->summaryTaskCount(today), 3) << "old, early and chores, each once";
     EXPECT_EQ(state->summaryTaskCount(tomorrow), 1) << "no overdue tasks in tomorrow's summary";
     ASSERT_TRUE(state->summaryTimedEvents(today).has_value());
     EXPECT_EQ(state->summaryTimedEvents(today)->summary, QStringLiteral("Standup"))
         << "the feed's earlier event and the all-day one are not first; of equal starts, the first";
     const QString nine = makeDateFormatter(QStringLiteral("jmm")).format(tokyoTime(5, 9));
     EXPECT_EQ(state->summaryBody(today),
-              "3 events・2 tasks · first " + nine + " Standup（Room A） · weather 25°/-3°");
+              "3 events・3 tasks · first " + nine + " Standup（Room A） · weather 25°/-3°");
     EXPECT_EQ(state->summaryBody(tomorrow),
               "1 event・1 task · first " + makeDateFormatter(QStringLiteral("jmm")).format(tokyoTime(6, 11)) +
                   " Planning");
@@ -128,7 +130,7 @@ TEST_F(DailySummaryTest, TheBodyCountsTheDaysOwnEventsAndEachTaskOnce) {
     {
         const InterfaceLanguage japanese(QStringLiteral("ja"));
         EXPECT_EQ(state->summaryBody(today),
-                  QStringLiteral("予定3件・タスク2件／最初 9:00 Standup（Room A）／天気 25°/-3°"));
+                  QStringLiteral("予定3件・タスク3件／最初 9:00 Standup（Room A）／天気 25°/-3°"));
         EXPECT_EQ(state->summaryBody(AppCalendar::current().startOfDay(tokyoTime(7, 0))),
                   QStringLiteral("予定なし"));
     }

@@ -6,10 +6,13 @@
 #include "foundation/date_formatting.h"
 #include "logic/event_window.h"
 #include "logic/ics_parser.h"
+#include "platform/lifecycle_events.h"
 #include "support/event_builder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -401,22 +404,110 @@ TEST_F(EventLoadingTest, YearViewMarksTheWindowAtOnceThenTheWholeYear) {
     EXPECT_EQ(m_google.requests().size(), requests);
 }
 
-TEST_F(EventLoadingTest, RangeFetchReadsTheVisibleCalendarsAndDropsFailures) {
+TEST_F(EventLoadingTest, RangeFetchReadsTheVisibleCalendarsAndNamesFailures) {
     seedTwoAccounts();
     const CalendarInfo local = localCalendarWithYoga();
     m_google.failNext(GoogleRequestMatch::calendar(m_aTeam.id), 500, -1);
     auto state = makeState({m_aPrimary, m_aTeam, m_bPrimary, local});
     state->subscriptionEvents = {subscriptionEvent(QStringLiteral("Holiday"), tokyo(2024, 3, 4, 9))};
 
-    const QList<CalendarEvent> found =
-        awaitTask(state->fetchEventsInRange(QDate(2024, 3, 4), QDate(2024, 3, 5)));
-    QStringList summaries = summariesOf(found);
+    const RangeEvents found = awaitTask(state->fetchEventsInRange(QDate(2024, 3, 4), QDate(2024, 3, 5)));
+    EXPECT_EQ(found.failedCalendarKeys, QStringList{m_aTeam.calendarKey()});
+    QStringList summaries = summariesOf(found.events);
     EXPECT_EQ(summaries.last(), QStringLiteral("Yoga")) << "the local events after Google's";
     summaries.sort();
     EXPECT_EQ(summaries, (QStringList{"Dentist", "Standup", "Yoga"}));
     EXPECT_TRUE(state->events->isEmpty());
     EXPECT_FALSE(state->errorMessage->has_value());
     EXPECT_TRUE(linesStartingWith(QStringLiteral("取得 ")).isEmpty());
+}
+
+// Search over the real loader: started without a network, then with the application's own write
+// beyond the window and another program's change within it; navigating leaves the corpus held.
+TEST_F(EventLoadingTest, SearchFindsEventsAfterAnOfflineStartAWriteAndAChangeSeenByARefresh) {
+    m_aPrimary = addGoogleCalendar(kA, kA, QStringLiteral("Work"));
+    addGoogleEvent(kA, kA, QStringLiteral("Standup"), tokyo(2024, 3, 4, 9), tokyo(2024, 3, 4, 10));
+    const CalendarInfo local = grantedLocalCalendar();
+    m_google.answerNext(GoogleRequestMatch::calendar(kA), ScriptedResponse{.dropConnection = true}, -1);
+    auto state = makeState({m_aPrimary, local});
+    awaitTask(state->refresh(false));
+    ASSERT_TRUE(state->isOffline.value());
+    const auto searchFor = [&](const QString& query) {
+        state->search(query);
+        QCoreApplication::sendPostedEvents(state.get(), QEvent::MetaCall);  // the search's task starts
+        waitUntil([&] { return !state->searchCorpusLoadingKey.has_value(); });
+        return summariesOf(state->searchResults.value());
+    };
+    EXPECT_EQ(searchFor(QStringLiteral("standup")), QStringList());
+
+    m_google.clearFaults();
+    EXPECT_EQ(searchFor(QStringLiteral("standup")), QStringList{"Standup"}) << "the failed calendar again";
+
+    EventDraft far =
+        timedDraft(QStringLiteral("Standup offsite"), tokyo(2024, 7, 1, 9), tokyo(2024, 7, 1, 10));
+    ASSERT_TRUE(awaitTask(state->createEventKitEvent(local, far)));
+    EXPECT_EQ(searchFor(QStringLiteral("standup")), (QStringList{"Standup", "Standup offsite"}));
+
+    // Another program adds an event to the shown days; the incremental refresh brings it.
+    addGoogleEvent(kA, kA, QStringLiteral("Standup retro"), tokyo(2024, 3, 5, 9), tokyo(2024, 3, 5, 10));
+    m_clock.advance(300);
+    awaitTask(state->refreshIncremental(state->lastCompleteEventSync));
+    ASSERT_TRUE(summariesOf(state->events.value()).contains(QStringLiteral("Standup retro")));
+    EXPECT_EQ(searchFor(QStringLiteral("standup")),
+              (QStringList{"Standup", "Standup retro", "Standup offsite"}));
+
+    // Navigation loads other days but changes nothing that the corpus holds.
+    const qsizetype requests = m_google.requests().size();
+    state->stepPeriod(1);
+    waitUntil(
+        [&] { return state->loadedWindowKey == state->visibleWindowKey() && !state->isLoading.value(); });
+    EXPECT_TRUE(state->searchCorpusKey.has_value());
+    EXPECT_EQ(searchFor(QStringLiteral("retro")), QStringList{"Standup retro"});
+    const qsizetype lists = m_google.requests().size() - requests;
+    EXPECT_EQ(lists, 1) << "the new window's listing only";
+}
+
+// Another program writes into a local calendar's folder: the calendar is read again on its own, soon
+// after, without a refresh; the application's own write, read back by its refresh, is not read twice.
+TEST_F(EventLoadingTest, AFileThatAnotherProgramWritesIntoALocalCalendarShowsWithoutARefresh) {
+    const CalendarInfo local = localCalendarWithYoga();
+    makeCollection(QStringLiteral("synced"));
+    CalendarInfo synced;
+    for (const CalendarInfo& calendar : m_localService.calendars()) {
+        if (calendar.id == u"synced") {
+            synced = calendar;
+        }
+    }
+    ASSERT_EQ(synced.id, QStringLiteral("synced"));
+    LifecycleEvents lifecycle;
+    AppStateServices withLifecycle = services();
+    withLifecycle.lifecycle = &lifecycle;
+    auto state = makeState({local, synced}, withLifecycle);
+    awaitTask(state->refresh(false));
+    state->installLifecycleObservers();  // as the start-up does
+    ASSERT_TRUE(awaitTask(state->createEventKitEvent(
+        local, timedDraft(QStringLiteral("Own"), tokyo(2024, 3, 6, 9), tokyo(2024, 3, 6, 10)))));
+    const int fullLoads = int(linesStartingWith(QStringLiteral("取得 ")).size());
+
+    QTemporaryDir elsewhere;
+    const QString written = elsewhere.filePath(QStringLiteral("visitor.ics"));
+    {
+        QFile file(written);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(
+            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:visitor\r\n"
+            "DTSTART:20240307T010000Z\r\nDTEND:20240307T020000Z\r\nSUMMARY:Visitor\r\n"
+            "END:VEVENT\r\nEND:VCALENDAR\r\n");
+    }
+    ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {written, root() + QStringLiteral("/synced/")}), 0);
+
+    waitUntil([&] { return summariesOf(state->events.value()).contains(QStringLiteral("Visitor")); });
+    EXPECT_EQ(summariesOf(state->eventsOnDay(tokyo(2024, 3, 7))), QStringList{"Visitor"});
+    EXPECT_EQ(linesStartingWith(QStringLiteral("取得 ")).size(), fullLoads) << "no refresh";
+    EXPECT_EQ(linesStartingWith(QStringLiteral("ローカルカレンダーの変更を読み込みました")),
+              QStringList{QStringLiteral("ローカルカレンダーの変更を読み込みました: synced")})
+        << "the own write is not read again";
+    EXPECT_EQ(summariesOf(state->events.value()), (QStringList{"Yoga", "Own", "Visitor"}));
 }
 
 TEST_F(EventLoadingTest, SubscriptionSeriesArePlacedInTheWindowOfEveryFullRefresh) {

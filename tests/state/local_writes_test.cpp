@@ -167,8 +167,8 @@ TEST_F(LocalWritesTest, RemindersReadCompletedCreatedAndOrdered) {
     for (const ReminderItem& item : state->remindersDueOnDay(tokyo(2024, 3, 1, 23))) {
         dueToday.append(item.title);
     }
-    EXPECT_EQ(dueToday, (QStringList{"Eight", "Nine", "Evening"}));
-    QStringList overdue;  // the clock stands at noon in Tokyo
+    EXPECT_EQ(dueToday, QStringList{"Evening"}) << "the clock stands at noon in Tokyo";
+    QStringList overdue;
     for (const ReminderItem& item : state->overdueReminders()) {
         overdue.append(item.title);
     }
@@ -181,7 +181,7 @@ TEST_F(LocalWritesTest, RemindersReadCompletedCreatedAndOrdered) {
     EXPECT_EQ(AppCalendar::current().dateOf(*milk->due), QDate(2024, 3, 2));
     EXPECT_FALSE(milk->hasTime);
 
-    const ReminderItem eight = state->remindersDueOnDay(tokyo(2024, 3, 1)).first();
+    const ReminderItem eight = state->overdueReminders().first();
     awaitTask(state->setReminderCompleted(eight));
     EXPECT_EQ(state->reminders->size(), 3);
     awaitTask(state->refreshReminders());
@@ -196,6 +196,34 @@ TEST_F(LocalWritesTest, RemindersReadCompletedCreatedAndOrdered) {
     state->showReminders = false;
     awaitTask(state->refreshReminders());
     EXPECT_TRUE(state->reminders->isEmpty());
+}
+
+// Each open task is in one list: one with a time leaves Today for Overdue when its time passes, one with
+// only a date stays in Today until its day ends.
+TEST_F(LocalWritesTest, TheTaskListsAroundMidnight) {
+    const struct {
+        const char* name;
+        QDateTime due;
+        bool hasTime;
+        QDateTime now;
+        bool today;
+        bool overdue;
+    } cases[] = {
+        {"date only, just after midnight", tokyo(2024, 3, 1), false, tokyo(2024, 3, 1, 0, 0, 1), true, false},
+        {"date only, just before midnight", tokyo(2024, 3, 1), false, tokyo(2024, 3, 1, 23, 59), true, false},
+        {"date only, the day after", tokyo(2024, 3, 1), false, tokyo(2024, 3, 2), false, true},
+        {"timed, before its time", tokyo(2024, 3, 1, 8), true, tokyo(2024, 3, 1, 7, 59), true, false},
+        {"timed, after its time", tokyo(2024, 3, 1, 8), true, tokyo(2024, 3, 1, 8, 1), false, true},
+        {"timed late last night", tokyo(2024, 2, 29, 23, 30), true, tokyo(2024, 3, 1, 0, 10), false, true},
+    };
+    auto state = makeState({});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_clock.set(c.now);
+        state->reminders = QList<ReminderItem>{dueTask(QStringLiteral("Task"), c.due, c.hasTime)};
+        EXPECT_EQ(state->remindersDueOnDay(c.now).size(), c.today ? 1 : 0);
+        EXPECT_EQ(state->overdueReminders().size(), c.overdue ? 1 : 0);
+    }
 }
 
 }  // namespace

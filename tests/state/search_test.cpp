@@ -1,6 +1,8 @@
 // Event search in the state: results at once from what is at hand, then from the corpus of 180 days
-// before to 360 days after today, fetched once per set of visible calendars.
+// before to 360 days after today, fetched per set of visible calendars and again once it is stale.
 #include "behaviour_fakes.h"
+
+#include <functional>
 
 namespace {
 
@@ -89,6 +91,9 @@ TEST_F(Search, TheCorpusCoversCalendarDaysAroundToday) {
 TEST_F(Search, TheCorpusIsFetchedAgainOnlyWhenTheVisibleCalendarsChange) {
     awaitTask(m_state->rebuildSearchCorpus());
     awaitTask(m_state->rebuildSearchCorpus());
+    m_state->startRefresh(false);  // navigation
+    drainEvents();
+    awaitTask(m_state->rebuildSearchCorpus());
     EXPECT_EQ(m_refresher.ranges.size(), 1);
 
     m_state->calendars.modify([](QList<CalendarInfo>& list) {
@@ -99,7 +104,68 @@ TEST_F(Search, TheCorpusIsFetchedAgainOnlyWhenTheVisibleCalendarsChange) {
     EXPECT_EQ(m_state->searchCorpusKey, QStringLiteral("me@example.com::primary,me@example.com::team"));
 }
 
-// Each keystroke searches; the corpus is fetched once, also when the calendars hold no event in it.
+// A corpus that cannot stand for the calendars is used while the next search fetches it again.
+TEST_F(Search, AnEmptyIncompleteOrStaleCorpusIsFetchedAgainByTheNextSearch) {
+    const QDateTime now = m_clock.now();
+    const struct {
+        const char* name;
+        std::function<void()> setUp;  // the fetch that leaves such a corpus
+    } cases[] = {
+        {"nothing found (offline at start)", [this] { m_refresher.corpus.clear(); }},
+        {"a calendar failed",
+         [this] { m_refresher.failingCalendarKeys = {QStringLiteral("me@example.com::primary")}; }},
+        {"a forced refresh after the application's own write", [] {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_state = makeState();
+        m_state->calendars =
+            QList<CalendarInfo>{googleCalendar(QStringLiteral("me@example.com"), QStringLiteral("primary"))};
+        m_refresher.ranges.clear();
+        m_refresher.failingCalendarKeys.clear();
+        m_refresher.corpus = {eventAt("near", "Tokyo dinner", now.addDays(-2))};
+        c.setUp();
+        awaitTask(m_state->rebuildSearchCorpus());
+        if (m_refresher.failingCalendarKeys.isEmpty() && !m_refresher.corpus.isEmpty()) {
+            awaitTask(m_state->rebuildSearchCorpus());
+            ASSERT_EQ(m_refresher.ranges.size(), 1) << "held until the write";
+            m_state->startRefresh(true);
+            drainEvents();
+        }
+
+        // The calendar answers again, with an event written meanwhile.
+        m_refresher.failingCalendarKeys.clear();
+        m_refresher.corpus = {eventAt("near", "Tokyo dinner", now.addDays(-2)),
+                              eventAt("new", "Tokyo lunch", now.addDays(20))};
+        m_state->search(QStringLiteral("tokyo"));
+        drainEvents();
+        EXPECT_EQ(m_refresher.ranges.size(), 2);
+        EXPECT_EQ(ids(m_state->searchResults.value()), (QStringList{"near", "new"}));
+
+        // Now whole and current: held.
+        m_state->search(QStringLiteral("lunch"));
+        drainEvents();
+        EXPECT_EQ(m_refresher.ranges.size(), 2);
+        EXPECT_EQ(ids(m_state->searchResults.value()), QStringList{"new"});
+    }
+}
+
+// A change while the corpus is being fetched may have come too late for it: it is fetched again.
+TEST_F(Search, ACorpusOvertakenByAChangeDuringItsFetchIsFetchedAgain) {
+    auto gate = std::make_shared<Gate>();
+    m_refresher.rangeGates = {gate};
+    auto fetch = m_state->rebuildSearchCorpus();
+    m_state->markSearchCorpusStale();
+    gate->open();
+    awaitTask(std::move(fetch));
+    EXPECT_EQ(ids(m_state->searchCorpus), (QStringList{"far", "near", "other"})) << "used meanwhile";
+
+    awaitTask(m_state->rebuildSearchCorpus());
+    awaitTask(m_state->rebuildSearchCorpus());
+    EXPECT_EQ(m_refresher.ranges.size(), 2);
+}
+
+// Each keystroke searches; one fetch of the corpus runs at a time.
 TEST_F(Search, TypingWhileTheCorpusLoadsStartsOneFetch) {
     for (const bool emptyCorpus : {false, true}) {
         SCOPED_TRACE(emptyCorpus ? "empty corpus" : "corpus with events");
@@ -126,10 +192,11 @@ TEST_F(Search, TypingWhileTheCorpusLoadsStartsOneFetch) {
                   emptyCorpus ? QStringList() : (QStringList{"near", "far"}));
         EXPECT_EQ(m_state->searchCorpusKey, QStringLiteral("me@example.com::primary"));
 
+        // A corpus with events is held; an empty one is fetched again by each search that finds it so.
         m_state->search(QStringLiteral("osaka"));
         m_state->search(QStringLiteral("tokyo"));
         drainEvents();
-        EXPECT_EQ(m_refresher.ranges.size(), 1);
+        EXPECT_EQ(m_refresher.ranges.size(), emptyCorpus ? 3 : 1);
     }
 }
 

@@ -89,9 +89,7 @@ public:
         m_log.append(QStringLiteral("refreshIncremental ") + since.toString(Qt::ISODate));
         co_return;
     }
-    QCoro::Task<QList<CalendarEvent>> fetchEventsInRange(AppState&, QDate, QDate) override {
-        co_return QList<CalendarEvent>();
-    }
+    QCoro::Task<RangeEvents> fetchEventsInRange(AppState&, QDate, QDate) override { co_return RangeEvents(); }
     void loadYearEventDays(AppState&, bool) override {}
 
 private:

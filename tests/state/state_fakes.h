@@ -258,9 +258,9 @@ public:
         ++incrementalRefreshes;
         co_return;
     }
-    QCoro::Task<QList<CalendarEvent>> fetchEventsInRange(AppState&, QDate, QDate) override {
+    QCoro::Task<RangeEvents> fetchEventsInRange(AppState&, QDate, QDate) override {
         ++rangeFetches;
-        co_return QList<CalendarEvent>();
+        co_return RangeEvents();
     }
     void loadYearEventDays(AppState&, bool force) override { yearLoads.append(force); }
 

@@ -3,6 +3,11 @@
 #include "behaviour_fakes.h"
 #include "state/state_feed_refresher.h"
 #include "support/fake_news_server.h"
+#include "support/sync_log_messages.h"
+
+#include <QTcpServer>
+
+#include <algorithm>
 
 #include <QSignalSpy>
 
@@ -98,6 +103,52 @@ TEST_F(StateNewsTest, FailedOrEmptyReadsKeepTheLastHeadlines) {
             EXPECT_EQ(m_site.requests().size(), requests) << c.name;
         }
     }
+}
+
+// A feed that cannot be read leaves the last headlines and says why, in the state for the section and in
+// the sync log with the feed's address; the next good read clears it.
+TEST_F(StateNewsTest, AFeedThatCannotBeReadIsReportedAndLogged) {
+    const struct {
+        const char* name;
+        std::function<QString()> feedAddress;
+    } cases[] = {
+        {"server error",
+         [this] {
+             m_site.statuses.insert(QStringLiteral("/rss"), 503);
+             return m_site.url(QStringLiteral("/rss"));
+         }},
+        {"nobody listening",
+         [] {
+             QTcpServer closed;
+             closed.listen(QHostAddress::LocalHost);
+             return QStringLiteral("http://127.0.0.1:%1/rss").arg(closed.serverPort());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_site.statuses.clear();
+        makeStateWith(true, false);
+        const QString address = c.feedAddress();
+        m_state->newsFeedURL = address;
+        m_state->news = QList<NewsItem>{{QStringLiteral("Kept"), {}, {}, {}}};
+        refresh();
+        EXPECT_EQ(titles(), QStringList{"Kept"});
+        ASSERT_TRUE(m_state->newsError->has_value());
+        EXPECT_TRUE(m_state->newsError.value()->startsWith(QStringLiteral("The news could not be read: ")))
+            << m_state->newsError.value()->toStdString();
+        const QString logged = QStringLiteral("ニュース「") + address + QStringLiteral("」を取得できませんでした: ");
+        const QStringList lines = syncLogMessages();
+        EXPECT_TRUE(std::any_of(lines.cbegin(), lines.cend(),
+                                [&](const QString& line) { return line.startsWith(logged); }))
+            << "the log names the feed and the error";
+    }
+
+    m_site.statuses.clear();
+    m_site.serveFeed(QStringLiteral("/rss"), m_site.rssFeed(3));
+    m_state->newsFeedURL = m_site.url(QStringLiteral("/rss"));
+    refresh();
+    EXPECT_FALSE(m_state->newsError->has_value());
+    EXPECT_EQ(m_state->news->size(), 3);
 }
 
 TEST_F(StateNewsTest, TheDetailedListPreviewsTheFirstEightLinksOnceEach) {

@@ -1,6 +1,7 @@
 // iCalendar subscriptions in the state: stored list, refresh of the enabled feeds from a fake feed server,
 // the merge into the published events, and overlapping refreshes.
 #include "behaviour_fakes.h"
+#include "platform/lifecycle_events.h"
 #include "services/subscription_feed_fetcher.h"
 #include "support/await_task.h"
 #include "support/fake_http_server.h"
@@ -37,11 +38,13 @@ class CountingFeedFetcher final : public SubscriptionFeedFetcher {
 public:
     int running = 0;
 
-    QCoro::Task<ICSFeed> fetchSubscriptionEvents(CalendarSubscription subscription) override {
+    QCoro::Task<SubscriptionFetch> fetchSubscription(CalendarSubscription subscription,
+                                                     FeedValidators previous) override {
         ++running;
-        ICSFeed feed = co_await SubscriptionFeedFetcher::fetchSubscriptionEvents(subscription);
+        SubscriptionFetch fetched =
+            co_await SubscriptionFeedFetcher::fetchSubscription(std::move(subscription), std::move(previous));
         --running;
-        co_return feed;
+        co_return fetched;
     }
 };
 
@@ -50,11 +53,13 @@ protected:
     TempHome m_home;
     FakeHttpServer m_server;
     CountingFeedFetcher m_feeds;
+    LifecycleEvents m_lifecycle;
     std::unique_ptr<AppState> m_state;
 
     void SetUp() override {
         AppStateServices withFeeds = services();
         withFeeds.subscriptionFeeds = &m_feeds;
+        withFeeds.lifecycle = &m_lifecycle;
         m_state = std::make_unique<AppState>(withFeeds);
         m_server.on("GET", QStringLiteral("/holidays.ics"), feedAnswer());
     }
@@ -293,6 +298,87 @@ TEST_F(SubscriptionsTest, ARefreshThatBringsNothingNewPublishesNothing) {
         EXPECT_GT(published.count(), 0) << body.toStdString();
         EXPECT_EQ(summaries(), expected) << body.toStdString();
     }
+}
+
+// The timer fetches each feed again once an hour has passed since the last fetch, conditionally: an
+// unchanged feed answers 304 and keeps its events, a changed one replaces them.
+TEST_F(SubscriptionsTest, TheTimerFetchesTheFeedsAgainHourlyWithTheirValidators) {
+    QByteArray body = kHolidays;
+    QByteArray tag = "\"v1\"";
+    m_server.setHandler([&](const RecordedRequest& request) -> std::optional<ScriptedResponse> {
+        ScriptedResponse response = feedAnswer();
+        response.headers = {{"ETag", tag}};
+        if (request.header("if-none-match") == tag) {
+            response.status = 304;
+            response.body.clear();
+        } else {
+            response.body = body;
+        }
+        return response;
+    });
+    m_state->addSubscription(QStringLiteral("Holidays"), feedURL(), QStringLiteral("#0B84FF"));
+    waitForEvents(2);
+    ASSERT_EQ(m_server.requests().size(), 1);
+
+    m_clock.advance(59 * 60);
+    awaitTask(m_state->refreshTick());
+    EXPECT_EQ(m_server.requests().size(), 1) << "within the hour";
+
+    m_clock.advance(60);
+    awaitTask(m_state->refreshTick());
+    ASSERT_EQ(m_server.requests().size(), 2);
+    EXPECT_EQ(m_server.requests().last().header("if-none-match"), tag);
+    EXPECT_EQ(summaries(), (QStringList{"New Year", "Showa Day"})) << "unchanged: kept";
+    EXPECT_TRUE(m_state->failedSubscriptions->isEmpty());
+
+    body.replace("Showa Day", "Showa");
+    tag = "\"v2\"";
+    m_clock.advance(3600);
+    awaitTask(m_state->refreshTick());
+    ASSERT_EQ(m_server.requests().size(), 3);
+    EXPECT_EQ(summaries(), (QStringList{"New Year", "Showa"}));
+}
+
+// A feed that cannot be fetched keeps the events it gave last and is marked failed until it answers.
+TEST_F(SubscriptionsTest, AFeedThatFailsLaterKeepsItsEventsAndIsMarkedFailed) {
+    m_state->addSubscription(QStringLiteral("Holidays"), feedURL(), QStringLiteral("#0B84FF"));
+    waitForEvents(2);
+    const QString id = m_state->subscriptions->first().id;
+
+    for (const ScriptedResponse& failure :
+         {ScriptedResponse{.status = 503}, ScriptedResponse{.dropConnection = true}}) {
+        m_server.on("GET", QStringLiteral("/holidays.ics"), failure);
+        awaitTask(m_state->refreshSubscriptions());
+        EXPECT_EQ(summaries(), (QStringList{"New Year", "Showa Day"}));
+        EXPECT_EQ(m_state->failedSubscriptions.value(), QSet<QString>{id});
+    }
+    EXPECT_TRUE(
+        syncLogMessages().contains(QStringLiteral("購読「Holidays」を取得できませんでした: HTTP 503")));
+
+    m_server.on("GET", QStringLiteral("/holidays.ics"), feedAnswer());
+    awaitTask(m_state->refreshSubscriptions());
+    EXPECT_TRUE(m_state->failedSubscriptions->isEmpty());
+    EXPECT_EQ(summaries(), (QStringList{"New Year", "Showa Day"}));
+}
+
+// Started without a network: the feed is fetched again on wake and when the network is back.
+TEST_F(SubscriptionsTest, FeedsAreFetchedAgainOnWakeAndWhenTheNetworkIsBack) {
+    m_server.on("GET", QStringLiteral("/holidays.ics"), ScriptedResponse{.dropConnection = true});
+    m_state->isOffline = true;
+    m_state->addSubscription(QStringLiteral("Holidays"), feedURL(), QStringLiteral("#0B84FF"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_state->failedSubscriptions->isEmpty(); }, 5000));
+    EXPECT_TRUE(m_state->events->isEmpty());
+    m_state->installLifecycleObservers();
+
+    const int before = static_cast<int>(m_server.requests().size());
+    Q_EMIT m_lifecycle.woke();
+    EXPECT_TRUE(m_server.waitForRequests(before + 1));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_feeds.running == 0; }, 5000));
+
+    m_server.on("GET", QStringLiteral("/holidays.ics"), feedAnswer());
+    m_state->isOffline = false;
+    waitForEvents(2);
+    EXPECT_TRUE(m_state->failedSubscriptions->isEmpty());
 }
 
 }  // namespace

@@ -170,6 +170,42 @@ TEST_F(TravelModeTest, RefreshOvertakenWhileItWaitsAppliesNothing) {
     EXPECT_FALSE(m_state->backgroundLoading.value());
 }
 
+// On a slow connection the timer's ticks leave the download under way alone; one still unfinished ten
+// minutes after it began is cancelled and logged, and a later tick starts afresh.
+TEST_F(TravelModeTest, ASlowDownloadRunsAloneAcrossTicksAndIsCancelledAfterTenMinutes) {
+    restartInTravelMode("image");
+    for (const char* path : {"/img/i1.jpg", "/img/i2.jpg"}) {
+        m_media.server().on("GET", path, tricklingAnswer(1'000'000, 50, "image/png"));
+    }
+    QCoro::Task<> slow = m_state->refreshAutoBackground(false);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return mediaRequests("/img/") == 1; }, 5000));
+    EXPECT_TRUE(m_state->backgroundLoading.value());
+
+    // Each tick of the refresh timer in travel mode asks for a refresh that is not forced.
+    const auto tick = [this] {
+        m_clock.advance(60);
+        awaitTask(m_state->refreshAutoBackground(false));
+    };
+    for (int minute = 1; minute < 10; ++minute) {
+        tick();
+    }
+    EXPECT_EQ(mediaRequests("/img/"), 1) << "no second download beside the first";
+    EXPECT_TRUE(m_state->backgroundLoading.value());
+
+    tick();  // ten minutes since the download began
+    awaitTask(std::move(slow));
+    EXPECT_FALSE(m_state->backgroundLoading.value());
+    EXPECT_EQ(m_state->backgroundImagePath.value(), std::nullopt) << "the cancelled download applies nothing";
+    EXPECT_TRUE(
+        syncLogMessages().contains(QStringLiteral("背景の取得が 10 分たっても終わらないため取り消しました")));
+
+    m_media.putMedia("/img/i1.jpg", pngBytes(Qt::red));
+    m_media.putMedia("/img/i2.jpg", pngBytes(Qt::blue));
+    tick();
+    EXPECT_EQ(mediaRequests("/img/"), 2);
+    EXPECT_TRUE(m_state->backgroundImagePath.value().has_value());
+}
+
 TEST_F(TravelModeTest, StartUpChecksRunOnceAndDropMissingFiles) {
     writeInFolder("auto-5.mp4", mp4Bytes());
     m_store.setValue("travelModeEnabled", true);

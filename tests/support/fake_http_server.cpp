@@ -7,6 +7,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <memory>
+
 namespace {
 
 QByteArray reasonPhrase(int status) {
@@ -211,16 +213,37 @@ void FakeHttpServer::send(QTcpSocket* socket, const ScriptedResponse& response, 
             out += QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n";
         }
         out += "0\r\n\r\n";
-    } else if (!response.announcedLength) {
+    } else if (!response.announcedLength && response.trickleIntervalMs <= 0) {
         out += response.body;
     }
     if (response.cutOffAfterBytes >= 0) {
         out.truncate(response.cutOffAfterBytes);
     }
     socket->write(out);
+    if (response.trickleIntervalMs > 0 && !response.announcedLength) {
+        auto* drip = new QTimer(socket);
+        auto sent = std::make_shared<qsizetype>(0);
+        connect(drip, &QTimer::timeout, socket, [socket, drip, sent, body = response.body] {
+            if (*sent >= body.size()) {
+                drip->stop();
+                return;
+            }
+            socket->write(body.mid((*sent)++, 1));
+        });
+        drip->start(response.trickleIntervalMs);
+        return;  // the connection stays open while the body drips
+    }
     if (closeAfter || response.cutOffAfterBytes >= 0) {
         socket->disconnectFromHost();
     }
+}
+
+ScriptedResponse tricklingAnswer(int bytes, int intervalMs, const QByteArray& contentType) {
+    ScriptedResponse response;
+    response.body = QByteArray(bytes, 'x');
+    response.contentType = contentType;
+    response.trickleIntervalMs = intervalMs;
+    return response;
 }
 
 ScriptedResponse jsonAnswer(int status, const QJsonObject& body) {

@@ -46,7 +46,14 @@ struct ScriptedResponse {
     int chunkSize = 0;
     // Announces this length without sending a body (the answer to a HEAD request).
     std::optional<qint64> announcedLength;
+    // When > 0: sends the headers (with the body's length) at once, then the body one byte every this
+    // many milliseconds, so that data keeps moving while the whole takes long.
+    int trickleIntervalMs = 0;
 };
+
+// An answer of `bytes` bytes ("x") that arrives one byte every `intervalMs` milliseconds.
+[[nodiscard]] ScriptedResponse tricklingAnswer(int bytes, int intervalMs,
+                                               const QByteArray& contentType = "text/html");
 
 // A JSON answer: the object in compact form as "application/json; charset=utf-8".
 [[nodiscard]] ScriptedResponse jsonAnswer(int status, const QJsonObject& body);

@@ -83,11 +83,20 @@ TEST_F(MonthViewTest, ChipsAsFarAsTheyFitThenHowManyMore) {
     m_month->resize(1000, 16 + 28 + 6 * 100);  // rows of 100: three chips fit
     EXPECT_DOUBLE_EQ(m_month->rowHeight(), 100);
     EXPECT_EQ(m_month->chipsShown(busy), (MonthCellChips{2, 4}));
-    // The hidden chips are not hit; the more line's place is free space.
+    // The hidden chips are not hit; the more line is, and a click on it opens the day in the day view.
     EXPECT_EQ(m_month->hitTest(m_month->chipRect(busy, 1).center()), (MonthView::Hit{busy, 1}));
-    EXPECT_EQ(m_month->hitTest(m_month->chipRect(busy, 2).center()), (MonthView::Hit{busy, std::nullopt}));
+    EXPECT_EQ(m_month->hitTest(m_month->chipRect(busy, 2).center()),
+              (MonthView::Hit{busy, std::nullopt, true}));
     m_month->resize(1000, 16 + 28 + 6 * 40);
     EXPECT_EQ(m_month->chipsShown(busy), (MonthCellChips{1, 5}));
+
+    using namespace time_grid_test;
+    press(*m_month, m_month->chipRect(busy, 1).center());
+    release(*m_month, m_month->chipRect(busy, 1).center());
+    EXPECT_EQ(m_state->viewMode.value(), CalendarViewMode::day);
+    EXPECT_EQ(m_state->anchorDate.value(), tokyo(2024, 3, 13));
+    EXPECT_EQ(m_state->selectedDate.value(), tokyo(2024, 3, 13));
+    EXPECT_TRUE(m_selected.isEmpty()) << "not a selection of the day";
 }
 
 TEST_F(MonthViewTest, PixelProbesOnALightTheme) {

@@ -14,6 +14,7 @@
 #include <QEnterEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
@@ -91,6 +92,31 @@ TEST_F(SidebarNewsSectionTest, HiddenWhileOffAndTheFirstEightHeadlinesWhenOn) {
     EXPECT_TRUE(m_section->rows().isEmpty());
     EXPECT_TRUE(m_section->loadingText()->isVisible());
     EXPECT_EQ(m_section->loadingText()->text(), QStringLiteral("Loading…"));
+}
+
+// A feed that could not be read says so in place of "Loading…" (beside the headlines kept, when there
+// are some), with a button that reads it again.
+TEST_F(SidebarNewsSectionTest, AFeedThatCouldNotBeReadSaysSoWithARetry) {
+    open(true, {});
+    EXPECT_TRUE(m_section->loadingText()->isVisible());
+    EXPECT_FALSE(m_section->errorText()->isVisible());
+
+    const QString reason = QStringLiteral("The news could not be read: The server could not be reached.");
+    m_state->newsError = reason;
+    EXPECT_FALSE(m_section->loadingText()->isVisible());
+    ASSERT_TRUE(m_section->errorText()->isVisible());
+    EXPECT_EQ(m_section->errorText()->text(), reason);
+    EXPECT_TRUE(m_section->retryButton()->isVisible());
+    EXPECT_EQ(m_section->retryButton()->text(), QStringLiteral("Retry"));
+    m_subsystems.calls.clear();
+    m_section->retryButton()->click();
+    EXPECT_TRUE(m_subsystems.calls.contains(QStringLiteral("refreshNews")));
+
+    m_state->news = QList<NewsItem>{headline(1)};
+    EXPECT_TRUE(m_section->errorText()->isVisible()) << "the headlines kept are older than the failure";
+    m_state->newsError = std::nullopt;
+    EXPECT_FALSE(m_section->errorText()->isVisible());
+    EXPECT_EQ(m_section->rows().size(), 1);
 }
 
 TEST_F(SidebarNewsSectionTest, WhileOffTheSidebarLeavesNoRoomForTheSection) {

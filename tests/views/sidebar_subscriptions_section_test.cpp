@@ -4,6 +4,7 @@
 
 #include "services/subscription_feed_fetcher.h"
 #include "sidebar_state_fixture.h"
+#include "support/await_task.h"
 #include "views/sidebar/sidebar_action_button.h"
 
 #include <QAction>
@@ -14,10 +15,20 @@
 
 namespace {
 
-// Answers every feed with no events at once: the section never waits for a feed.
+// Answers every feed with no events at once (the section never waits for a feed); the feeds named in
+// `failing` fail.
 class EmptyFeeds final : public SubscriptionFeedFetcher {
 public:
-    QCoro::Task<ICSFeed> fetchSubscriptionEvents(CalendarSubscription) override { co_return ICSFeed{}; }
+    QSet<QString> failing;
+
+    QCoro::Task<SubscriptionFetch> fetchSubscription(CalendarSubscription subscription,
+                                                     FeedValidators) override {
+        if (failing.contains(subscription.name)) {
+            co_return SubscriptionFetch{
+                SubscriptionFetch::Outcome::failed, {}, {}, QStringLiteral("HTTP 500")};
+        }
+        co_return SubscriptionFetch{SubscriptionFetch::Outcome::read, {}, {}, {}};
+    }
 };
 
 class SubscriptionsSectionTest : public SidebarStateFixture {
@@ -168,6 +179,26 @@ TEST_F(SubscriptionsSectionTest, AClickSwitchesAFeedOffAndUnsubscribeRemovesItAt
     EXPECT_TRUE(m_state->subscriptions->isEmpty());
     EXPECT_TRUE(m_section->rows().isEmpty());
     EXPECT_EQ(m_section->presetRows().size(), 1);
+}
+
+TEST_F(SubscriptionsSectionTest, AFeedWhoseFetchFailedIsMarkedUntilItIsFetched) {
+    m_feeds.failing = {QStringLiteral("Gone")};
+    m_state->addSubscription(QStringLiteral("Gone"), QStringLiteral("https://example.com/gone.ics"),
+                             QStringLiteral("#FF0000"));
+    m_state->addSubscription(QStringLiteral("Fine"), QStringLiteral("https://example.com/fine.ics"),
+                             QStringLiteral("#00FF00"));
+    drainEvents();
+    ASSERT_EQ(rowNames(), (QStringList{"Gone", "Fine"}));
+    const SubscriptionRow* gone = m_section->rows().at(0);
+    EXPECT_TRUE(gone->isFailed());
+    EXPECT_EQ(gone->toolTip(), QStringLiteral("Could not be fetched. Showing the events read last time."));
+    EXPECT_FALSE(m_section->rows().at(1)->isFailed());
+    EXPECT_TRUE(m_section->rows().at(1)->toolTip().isEmpty());
+
+    m_feeds.failing.clear();
+    awaitTask(m_state->refreshSubscriptions());
+    EXPECT_FALSE(gone->isFailed());
+    EXPECT_TRUE(gone->toolTip().isEmpty());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "state/loading_fakes.h"
 #include "views/reminder_row.h"
 #include "views/sidebar/sidebar_action_button.h"
+#include "views/style/named_colors.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -105,12 +106,13 @@ TEST_F(TasksSectionTest, ATaskIsStoredAsTypedDueTodayWithoutATime) {
     EXPECT_EQ(task.title, "dentist 3pm");
     EXPECT_FALSE(task.hasTime);
     EXPECT_EQ(task.due, tokyo(2024, 3, 1));
-    // Due at the start of today: overdue already, and due today.
-    EXPECT_EQ(titles(m_section->overdueRows()), QStringList{"dentist 3pm"});
-    EXPECT_EQ(titles(m_section->todayRows()), QStringList{"dentist 3pm"});
-    EXPECT_TRUE(m_section->overdueLabel()->isVisible());
+    // Due today without a time: in Today only, and not red, until the day ends.
+    EXPECT_TRUE(m_section->overdueRows().isEmpty());
+    ASSERT_EQ(titles(m_section->todayRows()), QStringList{"dentist 3pm"});
+    EXPECT_FALSE(m_section->overdueLabel()->isVisible());
     EXPECT_TRUE(m_section->todayLabel()->isVisible());
     EXPECT_FALSE(m_section->emptyLabel()->isVisible());
+    EXPECT_NE(m_section->todayRows().first()->dueColor(), namedColor(NamedColor::systemRed, m_section));
 }
 
 TEST_F(TasksSectionTest, ABlankTitleOnlyClosesTheField) {

@@ -312,6 +312,26 @@ TEST_F(SidebarViewTest, AGrantedStoreWithoutCalendarsStillShowsItsGroup) {
     EXPECT_EQ(view().addCalTarget()->label, "This computer");
 }
 
+// Local calendars alone are a connection: the line names their source, in the interface language, and
+// the dot turns green; with nothing connected it is grey.
+TEST_F(SidebarViewTest, TheStatusLineNamesTheLocalCalendarsInUse) {
+    EXPECT_EQ(view().statusLabel()->text(), "Not connected");
+    EXPECT_EQ(view().statusDotColor(), namedColor(NamedColor::tertiaryLabel, &view()));
+
+    QTest::mouseClick(view().useLocalCalendarsButton(), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return !view().isAddingSystemCalendars(); }));
+    EXPECT_EQ(view().statusLabel()->text(), "Connected: This computer");
+    EXPECT_EQ(view().statusDotColor(), namedColor(NamedColor::systemGreen, &view()));
+    LocaleSettings::shared().setSelection(QStringLiteral("ja"));
+    EXPECT_EQ(view().statusLabel()->text(), QStringLiteral("接続中：このコンピュータ"));
+    LocaleSettings::shared().setSelection(QStringLiteral("en"));
+
+    connectAccounts({kAlice});
+    EXPECT_EQ(view().statusLabel()->text(), "Connected: This computer, 1 account");
+    m_state->showSystemCalendars = false;
+    EXPECT_EQ(view().statusLabel()->text(), "1 account connected");
+}
+
 TEST_F(SidebarViewTest, AClickRightOfTheNameFlipsTheCalendarOnce) {
     connectAccounts({kAlice});
     CalendarToggleRow* row = accountGroup(kAlice)->rows().at(1);

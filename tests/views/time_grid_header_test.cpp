@@ -87,8 +87,12 @@ TEST_F(TimeGridHeaderTest, ChipsAreHitOnlyWhereShown) {
 
     EXPECT_EQ(m_header.eventAt(QPointF(60, band - 1)), std::nullopt);  // the day band never hits
     EXPECT_EQ(m_header.eventAt(m_header.chipRect(0, 0).center())->id, QStringLiteral("monday"));
-    EXPECT_EQ(m_header.eventAt(m_header.chipRect(2, 3).center())->id, QStringLiteral("d"));
+    EXPECT_EQ(m_header.eventAt(m_header.chipRect(2, 2).center())->id, QStringLiteral("c"));
     EXPECT_EQ(m_header.eventAt(m_header.chipRect(1, 0).center()), std::nullopt);
+    // Five do not fit in four rows: the fourth says how many more there are and hits no event.
+    EXPECT_EQ(m_header.eventAt(m_header.chipRect(2, 3).center()), std::nullopt);
+    EXPECT_EQ(m_header.moreLineDayAt(m_header.chipRect(2, 3).center()), tokyo(11));
+    EXPECT_EQ(m_header.moreLineDayAt(m_header.chipRect(0, 1).center()), std::nullopt);
     const QPointF fifthRow = m_header.chipRect(2, 3).center() + QPointF(0, 18);
     EXPECT_EQ(m_header.eventAt(fifthRow), std::nullopt);
 
@@ -116,6 +120,41 @@ TEST_F(TimeGridHeaderTest, ChipsAreHitOnlyWhereShown) {
     EXPECT_EQ(m_calls.hovers.back(), QStringLiteral("monday"));
     moveTo(m_header, fifthRow, Qt::NoButton);
     EXPECT_EQ(m_calls.hovers.back(), std::nullopt);
+}
+
+// Four all-day events fill the four rows; a fifth turns the last row into the more line, drawn with the
+// month view's text, and a click on it opens its day.
+TEST_F(TimeGridHeaderTest, ADayWithMoreAllDayEventsThanRowsShowsHowManyMoreAndOpensTheDay) {
+    QList<QDateTime> opened;
+    const auto withOpenDay = [&](QList<TimeGridHeaderView::Column> columns) {
+        setColumns(std::move(columns));
+        TimeGridHeaderView::Values values = m_header.values();
+        values.callbacks.openDay = [&](const QDateTime& day) { opened.append(day); };
+        m_header.setValues(values);
+    };
+    const QList<CalendarEvent> four = {allDay("a", 10), allDay("b", 10), allDay("c", 10), allDay("d", 10)};
+    withOpenDay({column(9), column(10, four)});
+    EXPECT_EQ(m_header.eventAt(m_header.chipRect(1, 3).center())->id, QStringLiteral("d"));
+    EXPECT_EQ(m_header.moreLineDayAt(m_header.chipRect(1, 3).center()), std::nullopt);
+
+    QList<CalendarEvent> six = four;
+    six.append({allDay("e", 10), allDay("f", 10)});
+    withOpenDay({column(9), column(10, six)});
+    const QImage picture = m_header.grab().toImage();
+    const QRectF moreLine = m_header.chipRect(1, 3);
+    int inked = 0;  // text on the light theme's pale all-day area
+    const QRect area = moreLine.toAlignedRect().intersected(picture.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            inked += QColor(picture.pixel(x, y)).lightness() < 200 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(inked, 10) << "the more text is drawn";
+    press(m_header, moreLine.center());
+    release(m_header, moreLine.center());
+    EXPECT_EQ(opened, QList<QDateTime>{tokyo(10)});
+    press(m_header, m_header.chipRect(1, 2).center());
+    EXPECT_EQ(opened.size(), 1) << "a chip opens no day";
 }
 
 TEST_F(TimeGridHeaderTest, TheForecastIsRoundedForTheHeader) {

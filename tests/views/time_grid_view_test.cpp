@@ -126,4 +126,30 @@ TEST_F(TimeGridViewTest, TheDayViewShowsOneDayWithoutSelectionOrDayDragsAndRepor
     EXPECT_TRUE(lines.first().contains(QStringLiteral("表示中の予定1件"))) << lines.first().toStdString();
 }
 
+// No all-day event is out of reach: the header's more line of a full day opens that day.
+TEST_F(TimeGridViewTest, TheHeadersMoreLineOpensItsDayInTheDayView) {
+    for (int i = 0; i < 6; ++i) {
+        m_google.addEvent(kA, kA,
+                          QJsonObject{{"summary", QStringLiteral("Holiday %1").arg(i)},
+                                      {"start", QJsonObject{{"date", "2024-03-07"}}},
+                                      {"end", QJsonObject{{"date", "2024-03-08"}}}});
+    }
+    showWeek();
+    int thursday = -1;
+    const QList<TimeGridHeaderView::Column>& columns = header().values().columns;
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns[i].day == tokyo(2024, 3, 7)) {
+            thursday = i;
+        }
+    }
+    ASSERT_GE(thursday, 0);
+    ASSERT_EQ(columns[thursday].allDay.size(), 6);
+    const QPointF moreLine = header().chipRect(thursday, 3).center();
+    ASSERT_EQ(header().moreLineDayAt(moreLine), tokyo(2024, 3, 7));
+
+    time_grid_test::press(header(), moreLine);
+    EXPECT_EQ(m_state->viewMode.value(), CalendarViewMode::day);
+    EXPECT_EQ(m_state->anchorDate.value(), tokyo(2024, 3, 7));
+}
+
 }  // namespace

@@ -208,17 +208,19 @@ TEST_F(ZoomPaneTest, AfterASignInThePaneShowsWhoseZoomWasConnected) {
     EXPECT_TRUE(shown(*pane, "disconnectButton"));
 }
 
-TEST_F(ZoomPaneTest, AFailedSignInShowsItsTextInTheGroupWhenItOpens) {
+TEST_F(ZoomPaneTest, AFailedSignInShowsItsTextBesideTheButton) {
     ScopedEnvironmentVariable withoutRelay{"DAYMOSAIC_ZOOM_RELAY_URL", QString()};
     const std::unique_ptr<ZoomPane> pane = showPane(*this);
     click(*pane, "signInButton");
-    ASSERT_TRUE(waitUntil([&] { return pane->zoomError().has_value() && !pane->zoomTesting(); }));
-    EXPECT_EQ(
-        pane->zoomError(),
-        QStringLiteral("This build has no Zoom sign-in service. Register credentials by hand instead."));
-    EXPECT_FALSE(shown(*pane, "zoomError")) << "inside the closed group";
+    ASSERT_TRUE(waitUntil([&] { return pane->zoomConnectError().has_value() && !pane->zoomTesting(); }));
+    const QString expected =
+        QStringLiteral("This build has no Zoom sign-in service. Register credentials by hand instead.");
+    EXPECT_EQ(pane->zoomConnectError(), expected);
+    EXPECT_TRUE(shown(*pane, "zoomConnectError")) << "with the credentials' group closed";
+    EXPECT_EQ(text(*pane, "zoomConnectError"), expected);
+    EXPECT_EQ(pane->zoomError(), std::nullopt) << "the credentials' own error stays for their save";
     pane->setZoomShowOverride(true);
-    EXPECT_TRUE(shown(*pane, "zoomError"));
+    EXPECT_FALSE(shown(*pane, "zoomError"));
 }
 
 TEST_F(ZoomPaneTest, WhatTheAccountAnswersAfterThePaneIsHiddenIsDropped) {

@@ -204,11 +204,14 @@ std::optional<MonthView::Hit> MonthView::hitTest(const QPointF& point) const {
         return std::nullopt;
     }
     const int cell = gridCellAt(point - grid.topLeft(), grid.size(), kWeekColumns, kGridWeeks);
-    const int shown = chipsShown(cell).shown;
-    for (int chip = 0; chip < shown; ++chip) {
+    const MonthCellChips chips = chipsShown(cell);
+    for (int chip = 0; chip < chips.shown; ++chip) {
         if (chipRect(cell, chip).contains(point)) {
             return Hit{cell, chip};
         }
+    }
+    if (chips.more > 0 && chipRect(cell, chips.shown).contains(point)) {
+        return Hit{cell, std::nullopt, true};
     }
     return Hit{cell, std::nullopt};
 }

@@ -19,11 +19,11 @@ class QMimeData;
 
 // The month mode of the main window: a row of weekday names over six weeks of day cells around the
 // anchor's month. Each cell shows its day number (today circled), the day's weather while the weather
-// is shown, and its events as chips as far as they fit, then how many more there are. A click on free
-// space selects the day, a double click there (or the cell's menu) creates an event on it; a double
-// click on a chip opens the event, its menu and hover card act on it, and dragging it onto another cell
-// moves the event to that day. Drawn as one widget: chips and free space are found by geometry. It takes
-// the state's changes on the next turn of the event loop.
+// is shown, and its events as chips as far as they fit, then how many more there are (a click on that
+// line opens the day in the day view). A click on free space selects the day, a double click there (or the
+// cell's menu) creates an event on it; a double click on a chip opens the event, its menu and hover card act
+// on it, and dragging it onto another cell moves the event to that day. Drawn as one widget: chips and free
+// space are found by geometry. It takes the state's changes on the next turn of the event loop.
 class MonthView final : public QWidget {
     Q_OBJECT
 
@@ -45,10 +45,11 @@ public:
         QList<EventChipInfo> chips;  // every event of the day, in the day index's order
     };
 
-    // What is under a point of the grid: a cell, and the chip of it when there is one.
+    // What is under a point of the grid: a cell, and the chip of it or its line of events left out.
     struct Hit {
         int cell = 0;
         std::optional<int> chip;
+        bool moreLine = false;
         bool operator==(const Hit&) const = default;
     };
 

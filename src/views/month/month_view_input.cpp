@@ -43,6 +43,10 @@ void MonthView::mousePressEvent(QMouseEvent* event) {
         m_pressPosition = event->position();
         return;
     }
+    if (hit->moreLine) {
+        m_state.openDay(m_cells[hit->cell].day);  // replaces this view
+        return;
+    }
     // The first click of a double click arrives here too: the day is selected before it is created on.
     if (m_onSelectDate) {
         const auto select = m_onSelectDate;
@@ -52,7 +56,7 @@ void MonthView::mousePressEvent(QMouseEvent* event) {
 
 void MonthView::mouseDoubleClickEvent(QMouseEvent* event) {
     const std::optional<Hit> hit = leftPress(event);
-    if (!hit) {
+    if (!hit || hit->moreLine) {
         return;
     }
     if (hit->chip) {
@@ -100,6 +104,7 @@ void MonthView::leaveEvent(QEvent* event) {
 
 void MonthView::hoverAt(const QPointF& point) {
     const std::optional<Hit> hit = hitTest(point);
+    setCursor(hit && hit->moreLine ? Qt::PointingHandCursor : Qt::ArrowCursor);
     if (!hit || !hit->chip) {
         setHoveredChip(std::nullopt);
         m_hoverPreview.hide();

@@ -54,6 +54,7 @@ ZoomPane::ZoomPane(AppState& state, QWidget* parent)
       m_signInButton(new QPushButton(this)),
       m_signInProgress(new BusyIndicator(kInlineProgressScale, this)),
       m_disconnectButton(new QPushButton(this)),
+      m_connectErrorText(captionLabel("zoomConnectError", this)),
       m_browserCaption(captionLabel("browserCaption", this)),
       m_disclosure(new QToolButton(this)),
       m_credentialsGroup(new QWidget(this)),
@@ -104,6 +105,7 @@ ZoomPane::ZoomPane(AppState& state, QWidget* parent)
     connectionLayout->addLayout(statusRow);
     connectionLayout->addWidget(m_statusCaption);
     connectionLayout->addLayout(signInRow);
+    connectionLayout->addWidget(m_connectErrorText);
     connectionLayout->addWidget(m_browserCaption);
 
     auto* fields = new QFormLayout;
@@ -186,6 +188,11 @@ void ZoomPane::setError(std::optional<QString> error) {
     refresh();
 }
 
+void ZoomPane::setConnectError(std::optional<QString> error) {
+    m_connectError = std::move(error);
+    refresh();
+}
+
 void ZoomPane::setConnected(bool connected) {
     m_connected = connected;
     refresh();
@@ -213,6 +220,7 @@ void ZoomPane::recolor() {
         setTextColor(label, muted);
     }
     setTextColor(m_errorText, namedColor(NamedColor::systemRed, this));
+    setTextColor(m_connectErrorText, namedColor(NamedColor::systemRed, this));
     refresh();
 }
 
@@ -267,6 +275,8 @@ void ZoomPane::refresh() {
     m_removeButton->setVisible(configured);
     m_errorText->setVisible(m_error.has_value());
     m_errorText->setText(m_error.value_or(QString()));
+    m_connectErrorText->setVisible(m_connectError.has_value());
+    m_connectErrorText->setText(m_connectError.value_or(QString()));
 }
 
 // --- Tasks ----------------------------------------------------------------------------------------------
@@ -323,10 +333,10 @@ QCoro::Task<> ZoomPane::appear(QPointer<ZoomPane> pane, quint64 showing) {
 
 QCoro::Task<> ZoomPane::signIn(QPointer<ZoomPane> pane, QPointer<AppState> state) {
     pane->setTesting(true);
-    pane->setError(std::nullopt);
+    pane->setConnectError(std::nullopt);
     const std::optional<QString> failure = co_await state->connectZoom();
     if (pane) {
-        pane->setError(failure);
+        pane->setConnectError(failure);
     }
     if (!state) {
         co_return;

@@ -32,7 +32,9 @@ public:
     [[nodiscard]] QString zoomClientId() const;
     [[nodiscard]] QString zoomClientSecret() const;
     [[nodiscard]] bool zoomTesting() const { return m_testing; }
+    // Why saving the credentials by hand failed (shown in their group) / why Connect failed (beside it).
     [[nodiscard]] const std::optional<QString>& zoomError() const { return m_error; }
+    [[nodiscard]] const std::optional<QString>& zoomConnectError() const { return m_connectError; }
     [[nodiscard]] bool zoomShowOverride() const { return m_showOverride; }
     void setZoomShowOverride(bool open);
     // A user connection exists (as last asked: on showing, after a sign-in or a sign-out).
@@ -57,6 +59,7 @@ private:
 
     void setTesting(bool testing);
     void setError(std::optional<QString> error);
+    void setConnectError(std::optional<QString> error);
     void setConnected(bool connected);
     void retitle();
     void recolor();
@@ -65,6 +68,7 @@ private:
     AppState& m_state;
     bool m_testing = false;
     std::optional<QString> m_error;
+    std::optional<QString> m_connectError;
     bool m_showOverride = false;
     bool m_connected = false;
     quint64 m_showing = 0;  // counts showings and hidings
@@ -76,6 +80,7 @@ private:
     QPushButton* m_signInButton;
     BusyIndicator* m_signInProgress;
     QPushButton* m_disconnectButton;
+    QLabel* m_connectErrorText;
     QLabel* m_browserCaption;
     QToolButton* m_disclosure;
     QWidget* m_credentialsGroup;

@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -142,6 +143,23 @@ SidebarNewsSection::SidebarNewsSection(AppState& state, QWidget* parent) : QWidg
     m_loading->setFont(AppFont::pixelFont(12));
     setTextColor(m_loading, mutedTextColor(this));
     layout->addWidget(m_loading);
+    m_errorRow = new QWidget(this);
+    auto* errorLayout = new QHBoxLayout(m_errorRow);
+    errorLayout->setContentsMargins(0, 0, 0, 0);
+    m_error = new QLabel(m_errorRow);
+    m_error->setObjectName(QStringLiteral("newsError"));
+    m_error->setTextFormat(Qt::PlainText);
+    m_error->setWordWrap(true);
+    m_error->setFont(AppFont::pixelFont(12));
+    setTextColor(m_error, namedColor(NamedColor::systemOrange, this));
+    errorLayout->addWidget(m_error, 1);
+    m_retry = new QPushButton(L(QStringLiteral("再試行"), QStringLiteral("Retry")), m_errorRow);
+    m_retry->setObjectName(QStringLiteral("retryNews"));
+    connect(m_retry, &QPushButton::clicked, this,
+            [this] { startStateTask(m_state, [](AppState& target) { return target.refreshNews(); }); });
+    errorLayout->addWidget(m_retry, 0, Qt::AlignTop);
+    m_errorRow->hide();
+    layout->addWidget(m_errorRow);
     m_rowsLayout = new QVBoxLayout();
     m_rowsLayout->setSpacing(4);
     layout->addLayout(m_rowsLayout);
@@ -179,6 +197,7 @@ SidebarNewsSection::Shown SidebarNewsSection::shownNow() const {
     shown.headlines = m_state.news->mid(0, kShownHeadlines);
     shown.detailed = m_state.newsListDetailed.value();
     shown.scale = m_state.newsPreviewScale.value();
+    shown.error = m_state.newsError.value();
     for (const NewsItem& item : shown.headlines) {
         const auto preview = m_state.newsPreviews->constFind(item.link);
         shown.previews.append(preview == m_state.newsPreviews->cend() ? std::nullopt
@@ -204,7 +223,9 @@ void SidebarNewsSection::update() {
     }
     m_feedName->setText(m_shown->feedName);
     const QList<NewsItem>& headlines = m_shown->headlines;
-    m_loading->setVisible(headlines.isEmpty());
+    m_loading->setVisible(headlines.isEmpty() && !m_shown->error);
+    m_error->setText(m_shown->error.value_or(QString()));
+    m_errorRow->setVisible(m_shown->error.has_value());
     while (m_rows.size() > headlines.size()) {
         delete m_rows.takeLast();
     }

@@ -14,6 +14,7 @@ class AppState;
 class LineLimitedLabel;
 class NewsPreviewCard;
 class QLabel;
+class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 class RemoteThumbnail;
@@ -93,6 +94,9 @@ public:
     [[nodiscard]] QLabel* feedName() const { return m_feedName; }
     [[nodiscard]] QToolButton* refreshButton() const { return m_refresh; }
     [[nodiscard]] QLabel* loadingText() const { return m_loading; }
+    // Why the feed could not be read, with a button to try again; hidden while it reads.
+    [[nodiscard]] QLabel* errorText() const { return m_error; }
+    [[nodiscard]] QPushButton* retryButton() const { return m_retry; }
     [[nodiscard]] QList<NewsHeadlineRow*> rows() const { return m_rows; }
     // The card on screen, or null.
     [[nodiscard]] NewsPreviewCard* card() const;
@@ -111,6 +115,7 @@ private:
         double scale = 1;
         QList<std::optional<NewsPreview>> previews;  // of each headline, for its row and its card
         QStringList metas;
+        std::optional<QString> error;
         bool operator==(const Shown&) const = default;
     };
 
@@ -126,6 +131,9 @@ private:
     QLabel* m_feedName = nullptr;
     QToolButton* m_refresh = nullptr;
     QLabel* m_loading = nullptr;
+    QWidget* m_errorRow = nullptr;
+    QLabel* m_error = nullptr;
+    QPushButton* m_retry = nullptr;
     QVBoxLayout* m_rowsLayout = nullptr;
     QList<NewsHeadlineRow*> m_rows;
     QPointer<QWidget> m_cardWindow;

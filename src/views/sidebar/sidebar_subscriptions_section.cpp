@@ -10,6 +10,7 @@
 #include "views/sidebar/sidebar_action_button.h"
 #include "views/style/app_font.h"
 #include "views/style/named_colors.h"
+#include "views/style/painting.h"
 #include "views/style/symbol_icons.h"
 
 #include <QAction>
@@ -23,6 +24,8 @@
 namespace {
 
 constexpr int kSheetWidth = 380;
+constexpr double kMarkSpacing = 6;
+constexpr double kMarkSize = 11;
 
 }  // namespace
 
@@ -66,10 +69,34 @@ QSize SubscriptionRow::minimumSizeHint() const {
     return {40, sizeHint().height()};
 }
 
+void SubscriptionRow::setFailed(bool failed) {
+    if (failed == m_failed) {
+        return;
+    }
+    m_failed = failed;
+    updateFailureText();
+    update();
+}
+
+void SubscriptionRow::updateFailureText() {
+    const QString text = m_failed
+                             ? L(QStringLiteral("取得できませんでした。前回読み込んだ予定を表示しています。"),
+                                 QStringLiteral("Could not be fetched. Showing the events read last time."))
+                             : QString();
+    setToolTip(text);
+    setAccessibleDescription(text);
+}
+
 void SubscriptionRow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    paintSwatchRow(painter, *this, colorFromHex(m_subscription.colorHex).toQColor(), m_subscription.enabled,
-                   m_subscription.name);
+    const double markRoom = m_failed ? kMarkSpacing + kMarkSize : 0;
+    const QRectF nameRect = paintSwatchRow(painter, *this, colorFromHex(m_subscription.colorHex).toQColor(),
+                                           m_subscription.enabled, m_subscription.name, markRoom);
+    if (m_failed) {
+        const QRectF mark(nameRect.right() + kMarkSpacing, (height() - kMarkSize) / 2, kMarkSize, kMarkSize);
+        drawSymbol(painter, QStringLiteral("exclamationmark.triangle.fill"), mark,
+                   namedColor(NamedColor::systemOrange, this));
+    }
 }
 
 SidebarSubscribeSheet::SidebarSubscribeSheet(QString draftName, QString draftURL,
@@ -177,6 +204,9 @@ void SidebarSubscriptionsSection::restyle() {
     }
     m_subscribe->setFont(AppFont::pixelFont(12));
     m_subscribe->setText(L(QStringLiteral("URLで購読を追加"), QStringLiteral("Subscribe by URL")));
+    for (SubscriptionRow* row : std::as_const(m_rows)) {
+        row->updateFailureText();
+    }
 }
 
 void SidebarSubscriptionsSection::updateRows() {
@@ -189,6 +219,9 @@ void SidebarSubscriptionsSection::updateRows() {
         [](SubscriptionRow* row, const CalendarSubscription& subscription) {
             row->setSubscription(subscription);
         });
+    for (SubscriptionRow* row : std::as_const(m_rows)) {
+        row->setFailed(m_state.failedSubscriptions->contains(row->subscription().id));
+    }
     m_rowBox->setVisible(!m_rows.isEmpty());
     const QList<BuiltInSubscription>& presets = builtInSubscriptions();
     for (qsizetype i = 0; i < m_presetRows.size(); ++i) {

@@ -16,8 +16,9 @@ class QPushButton;
 class QVBoxLayout;
 class SidebarActionButton;
 
-// One subscribed feed in the sidebar: its colour's swatch (hollow while switched off) and its name. A
-// click switches the feed on or off; the context menu unsubscribes without asking.
+// One subscribed feed in the sidebar: its colour's swatch (hollow while switched off) and its name, with a
+// warning mark and tooltip while its last fetch failed. A click switches the feed on or off; the context
+// menu unsubscribes without asking.
 class SubscriptionRow final : public QAbstractButton {
     Q_OBJECT
 
@@ -26,6 +27,10 @@ public:
 
     [[nodiscard]] const CalendarSubscription& subscription() const { return m_subscription; }
     void setSubscription(const CalendarSubscription& subscription);
+    void setFailed(bool failed);
+    [[nodiscard]] bool isFailed() const { return m_failed; }
+    // The tooltip of a failed fetch, in the interface language.
+    void updateFailureText();
     // The context menu's one entry, "Unsubscribe".
     [[nodiscard]] QAction* unsubscribeAction() const { return m_unsubscribe; }
 
@@ -38,6 +43,7 @@ protected:
 private:
     CalendarSubscription m_subscription;
     QAction* m_unsubscribe = nullptr;
+    bool m_failed = false;
 };
 
 // The small sheet in which a feed is subscribed by its address. Its two fields write through to the

@@ -26,6 +26,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kAvatar = 20;
@@ -200,10 +202,12 @@ SidebarView::SidebarView(AppState& state, std::function<void()> onAddEvent, QWid
     connect(&m_state, &AppState::calendarsChanged, this, [this] {
         updateGroups();
         updateConnectButtons();
+        updateStatus();
     });
     connect(&m_state, &AppState::settingsChanged, this, [this] {
         updateGroups();  // the default account decides whose picture shows
         updateConnectButtons();
+        updateStatus();
     });
     connect(&m_state, &AppState::statusChanged, this, &SidebarView::updateStatus);
     connect(&m_state, &AppState::appearanceChanged, this, &SidebarView::restyle);
@@ -422,13 +426,41 @@ QColor SidebarView::statusDotColor() const {
     return static_cast<StatusDot*>(m_statusDot)->color();
 }
 
+// The labels of the local sources whose calendars are listed, while local calendars are in use.
+QStringList SidebarView::localSourcesInUse() const {
+    QStringList labels;
+    if (!m_state.showSystemCalendars.value() || !m_state.eventKitAuthorized.value()) {
+        return labels;
+    }
+    const QList<CalendarInfo>& calendars = m_state.calendars.value();
+    for (const EventKitSource& source : m_state.eventKitSources.value()) {
+        const bool used = std::any_of(calendars.cbegin(), calendars.cend(), [&source](const CalendarInfo& c) {
+            return c.provider == CalendarProvider::eventKit && c.accountEmail == source.title;
+        });
+        if (used) {
+            labels.append(SidebarGroup::sourceLabel(source));
+        }
+    }
+    return labels;
+}
+
 void SidebarView::updateStatus() {
     const SidebarStatusInput input{m_state.accounts->size(), m_state.needsReauth->size(),
-                                   m_state.isOffline.value(), m_state.errorMessage->has_value()};
+                                   m_state.isOffline.value(), m_state.errorMessage->has_value(),
+                                   localSourcesInUse()};
     m_statusLabel->setText(sidebarStatusLine(input));
-    const bool orange = sidebarStatusDot(input) == SidebarStatusDot::orange;
-    static_cast<StatusDot*>(m_statusDot)
-        ->setColor(namedColor(orange ? NamedColor::systemOrange : NamedColor::systemGreen, this));
+    NamedColor dot = NamedColor::systemGreen;
+    switch (sidebarStatusDot(input)) {
+        case SidebarStatusDot::green:
+            break;
+        case SidebarStatusDot::orange:
+            dot = NamedColor::systemOrange;
+            break;
+        case SidebarStatusDot::gray:
+            dot = NamedColor::tertiaryLabel;
+            break;
+    }
+    static_cast<StatusDot*>(m_statusDot)->setColor(namedColor(dot, this));
 }
 
 void SidebarView::restyle() {

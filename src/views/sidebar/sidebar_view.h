@@ -115,6 +115,7 @@ private:
     void updatePicker();
     void updateConnectButtons();
     void updateStatus();
+    [[nodiscard]] QStringList localSourcesInUse() const;
     void restyle();
     void setAddingAccount(bool adding);
     void setAddingSystemCalendars(bool adding);

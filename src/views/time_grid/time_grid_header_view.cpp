@@ -1,6 +1,7 @@
 #include "views/time_grid/time_grid_header_view.h"
 #include "foundation/text_chooser.h"
 #include "logic/event_block_style.h"
+#include "logic/month_grid.h"
 #include "views/style/app_font.h"
 #include "views/style/painting.h"
 
@@ -38,6 +39,10 @@ int chipRows(const QList<TimeGridHeaderView::Column>& columns) {
 bool anyWeather(const QList<TimeGridHeaderView::Column>& columns) {
     return std::any_of(columns.cbegin(), columns.cend(),
                        [](const TimeGridHeaderView::Column& column) { return column.weather.has_value(); });
+}
+
+MonthCellChips chipsOf(const TimeGridHeaderView::Column& column) {
+    return chipsWithinRows(int(column.allDay.size()), kMaximumChipRows);
 }
 
 double allDayHeight(const QList<TimeGridHeaderView::Column>& columns, double fontScale) {
@@ -96,10 +101,23 @@ std::optional<CalendarEvent> TimeGridHeaderView::eventAt(const QPointF& point) c
     }
     for (int i = 0; i < m_values.columns.size(); ++i) {
         const QList<CalendarEvent>& events = m_values.columns[i].allDay;
-        for (int k = 0; k < std::min<qsizetype>(kMaximumChipRows, events.size()); ++k) {
+        for (int k = 0; k < chipsOf(m_values.columns[i]).shown; ++k) {
             if (chipRect(i, k).contains(point)) {
                 return events[k];
             }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QDateTime> TimeGridHeaderView::moreLineDayAt(const QPointF& point) const {
+    if (point.y() <= currentBandHeight()) {
+        return std::nullopt;
+    }
+    for (int i = 0; i < m_values.columns.size(); ++i) {
+        const MonthCellChips chips = chipsOf(m_values.columns[i]);
+        if (chips.more > 0 && chipRect(i, chips.shown).contains(point)) {
+            return m_values.columns[i].day;
         }
     }
     return std::nullopt;
@@ -132,8 +150,12 @@ void TimeGridHeaderView::paintEvent(QPaintEvent*) {
         }
         painter.fillRect(QRectF(x + columns.width, 0, 1, height()), separator);
         drawDayHeader(painter, column, x, columns.width, band);
-        for (int k = 0; k < std::min<qsizetype>(kMaximumChipRows, column.allDay.size()); ++k) {
+        const MonthCellChips chips = chipsOf(column);
+        for (int k = 0; k < chips.shown; ++k) {
             drawAllDayChip(painter, chipRect(i, k), column.allDay[k]);
+        }
+        if (chips.more > 0) {
+            drawMoreLine(painter, chipRect(i, chips.shown), chips.more);
         }
         if (m_values.showsSelection && column.isSelected) {
             painter.fillRect(QRectF(x, band - 2, columns.width, 2), accent);
@@ -254,6 +276,16 @@ void TimeGridHeaderView::drawAllDayChip(QPainter& painter, const QRectF& rect,
     painter.restore();
 }
 
+void TimeGridHeaderView::drawMoreLine(QPainter& painter, const QRectF& rect, int more) const {
+    const QFont font = AppFont::pixelFont(10 * m_values.fontScale, QFont::Medium);
+    const QFontMetricsF metrics(font);
+    painter.setPen(namedColor(NamedColor::secondaryLabel, this));
+    drawTextAt(painter, QPointF(rect.left() + 6, rect.center().y() - metrics.height() / 2),
+               metrics.elidedText(Lf(QStringLiteral("他 %d 件"), QStringLiteral("%d more"), more),
+                                  Qt::ElideRight, std::max(8.0, rect.width() - 10)),
+               font);
+}
+
 void TimeGridHeaderView::hover(const std::optional<CalendarEvent>& event,
                                const QPoint& globalPosition) const {
     if (m_values.callbacks.hover) {
@@ -268,6 +300,11 @@ void TimeGridHeaderView::mousePressEvent(QMouseEvent* event) {
         return;
     }
     hover(std::nullopt, event->globalPosition().toPoint());
+    const std::optional<QDateTime> day = moreLineDayAt(event->position());
+    if (day && m_values.callbacks.openDay) {
+        const auto callback = m_values.callbacks.openDay;
+        callback(*day);  // may replace this view
+    }
 }
 
 void TimeGridHeaderView::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -284,6 +321,7 @@ void TimeGridHeaderView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TimeGridHeaderView::mouseMoveEvent(QMouseEvent* event) {
+    setCursor(moreLineDayAt(event->position()) ? Qt::PointingHandCursor : Qt::ArrowCursor);
     hover(eventAt(event->position()), event->globalPosition().toPoint());
 }
 

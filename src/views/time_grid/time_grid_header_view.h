@@ -14,8 +14,9 @@
 
 // The fixed strip above the hour grid, one column per shown day lined up with the canvas columns: a
 // band with the weekday, the day number (circled for today) and the day's weather, and below it up to
-// four chips of all-day events. A double click on a chip opens its event; chips have hover cards and
-// context menus.
+// four rows of all-day events. A day with more shows three chips and how many more there are; a click on
+// that line opens the day. A double click on a chip opens its event; chips have hover cards and context
+// menus.
 class TimeGridHeaderView final : public QWidget {
     Q_OBJECT
 
@@ -39,13 +40,15 @@ public:
         bool isToday = false;
         bool isSelected = false;
         std::optional<Weather> weather;
-        QList<CalendarEvent> allDay;  // in display order; the first four are shown
+        QList<CalendarEvent> allDay;  // in display order; as many as the rows hold are shown
     };
 
     struct Callbacks {
         std::function<void(const CalendarEvent&)> openEvent;
         std::function<void(const CalendarEvent&, const QPoint& globalPosition)> contextMenu;
         std::function<void(const std::optional<CalendarEvent>&, const QPoint& globalPosition)> hover;
+        // The line of the events left out of a day was clicked.
+        std::function<void(const QDateTime& day)> openDay;
     };
 
     struct Values {
@@ -74,6 +77,8 @@ public:
     [[nodiscard]] QRectF chipRect(int column, int row) const;
     // The all-day event whose chip is under the point; the day band and hidden events never hit.
     [[nodiscard]] std::optional<CalendarEvent> eventAt(const QPointF& point) const;
+    // The day whose line of events left out is under the point.
+    [[nodiscard]] std::optional<QDateTime> moreLineDayAt(const QPointF& point) const;
 
     [[nodiscard]] QSize sizeHint() const override;
 
@@ -90,6 +95,7 @@ private:
     void drawWeather(QPainter& painter, const Weather& weather, double x, double centerY,
                      double available) const;
     void drawAllDayChip(QPainter& painter, const QRectF& rect, const CalendarEvent& event) const;
+    void drawMoreLine(QPainter& painter, const QRectF& rect, int more) const;
     void hover(const std::optional<CalendarEvent>& event, const QPoint& globalPosition) const;
     [[nodiscard]] TimeGridGeometry::Columns columnGeometry() const;
     [[nodiscard]] QColor accentColor() const;

@@ -132,7 +132,8 @@ void TimeGridPane::apply(const Values& values) {
     header.fillStrength = values.style.eventFillStrength;
     header.itemOpacity = values.style.itemOpacity;
     header.showsSelection = severalDays;
-    header.callbacks = {values.callbacks.openEvent, values.callbacks.contextMenu, values.callbacks.hover};
+    header.callbacks = {values.callbacks.openEvent, values.callbacks.contextMenu, values.callbacks.hover,
+                        values.openDay};
     m_header->setFixedHeight(int(std::ceil(TimeGridHeaderView::heightFor(header.columns, fontScale))));
     m_header->setValues(std::move(header));
 

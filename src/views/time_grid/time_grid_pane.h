@@ -53,6 +53,8 @@ public:
         std::optional<QDateTime> selectedDate;
         ForecastSource forecast;  // empty when the weather is not shown
         Callbacks callbacks;      // the header uses open, context menu and hover
+        // The header's line of all-day events left out of a day was clicked.
+        std::function<void(const QDateTime& day)> openDay;
     };
 
     // `scrollToHour`: the hour the canvas first scrolls to (TimeGridGeometry::initialScrollHour).

@@ -92,6 +92,10 @@ TimeGridPane::Values TimeGridView::paneValues() const {
         };
     }
     values.callbacks = callbacks();
+    values.openDay = [this](const QDateTime& day) {
+        m_hoverPreview.hide();
+        m_state.openDay(day);
+    };
     return values;
 }
 

@@ -1,0 +1,44 @@
+// Telling of calendars that other programs changed on disk, from the kernel's notices on their folders.
+#include "platform/vdir_calendar_store.h"
+
+#include <QFile>
+#include <QSocketNotifier>
+#include <QTimer>
+
+namespace {
+
+// Long enough to gather the files of one sync run, short enough to show the change at once.
+constexpr int kNoticeDelayMs = 300;
+
+}  // namespace
+
+void VdirCalendarStore::watchChanges(std::function<void(const QStringList& calendarIds)> onChanged) {
+    m_onChanged = std::move(onChanged);
+    if (m_noticeNotifier || m_folderChanges.noticeDescriptor() < 0) {
+        return;
+    }
+    m_noticeDelay = std::make_unique<QTimer>();
+    m_noticeDelay->setSingleShot(true);
+    m_noticeDelay->setInterval(kNoticeDelayMs);
+    QObject::connect(m_noticeDelay.get(), &QTimer::timeout, m_noticeDelay.get(), [this] {
+        const QByteArray rootPrefix = QFile::encodeName(m_root + QLatin1Char('/'));
+        QStringList calendarIds;
+        for (const QByteArray& folder : m_folderChanges.takeUnreadChanges()) {
+            if (folder.startsWith(rootPrefix)) {
+                calendarIds.append(QFile::decodeName(folder.mid(rootPrefix.size())));
+            }
+        }
+        if (!calendarIds.isEmpty() && m_onChanged) {
+            const auto tell = m_onChanged;
+            tell(calendarIds);
+        }
+    });
+    m_noticeNotifier =
+        std::make_unique<QSocketNotifier>(m_folderChanges.noticeDescriptor(), QSocketNotifier::Read);
+    QObject::connect(m_noticeNotifier.get(), &QSocketNotifier::activated, m_noticeNotifier.get(), [this] {
+        m_folderChanges.readNotices();  // empties the queue, so the notifier rests until the next notice
+        if (!m_noticeDelay->isActive()) {
+            m_noticeDelay->start();
+        }
+    });
+}
