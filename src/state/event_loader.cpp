@@ -1,6 +1,8 @@
 // The full and the incremental refresh of the loaded events.
 #include "state/event_loader.h"
 
+#include "state/event_write_queue.h"
+
 #include "foundation/app_error.h"
 #include "foundation/clock.h"
 #include "foundation/date_formatting.h"
@@ -186,6 +188,7 @@ QCoro::Task<> EventLoader::refresh(AppState& stateObject, bool force) {
                                                       std::min(gridEnd, window.end)));
             }
             shown.append(state->subscriptionEventsInWindow());
+            shown = EventWriteQueue::of(*state).withQueuedTimes(std::move(shown));
             sortByStart(shown);
             state->events = std::move(shown);
             state->rebuildDayIndex();
@@ -231,6 +234,7 @@ QCoro::Task<> EventLoader::refresh(AppState& stateObject, bool force) {
     events.append(std::move(carried));
     events.append(std::move(localEvents));
     events.append(subscriptions);
+    events = EventWriteQueue::of(*state).withQueuedTimes(std::move(events));
     sortByStart(events);
     state->events = std::move(events);
     state->rebuildDayIndex();
@@ -331,7 +335,8 @@ QCoro::Task<> EventLoader::refreshIncremental(AppState& stateObject, QDateTime s
     }
 
     if (!upserts.isEmpty() || !deletedKeys.isEmpty()) {
-        state->events = mergeEvents(state->events.value(), upserts, deletedKeys);
+        state->events = mergeEvents(state->events.value(),
+                                    EventWriteQueue::of(*state).withQueuedTimes(upserts), deletedKeys);
         state->rebuildDayIndex();
         state->updateNextEvent();
         if (state->viewMode.value() == CalendarViewMode::year) {
