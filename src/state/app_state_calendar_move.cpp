@@ -2,15 +2,36 @@
 // store's move between local calendars, or a new event in the target and the original deleted.
 // Nothing here throws: failures end in `errorMessage`.
 #include "foundation/app_error.h"
+#include "foundation/sync_log.h"
 #include "foundation/text_chooser.h"
 #include "logic/calendar_choice_groups.h"
 #include "services/event_kit_service.h"
 #include "services/google_calendar_api.h"
+#include "services/oauth_manager.h"
 #include "state/app_state.h"
 #include "state/calendar_access_text.h"
 #include "state/event_write_support.h"
+#include "state/google_write_results.h"
 
 using namespace EventWrites;
+
+namespace {
+
+// A move whose answer never came: whether the event has left its calendar for the target, by one look
+// on each side. Unknown (a look fails too) counts as not moved.
+QCoro::Task<bool> movedWithoutAnswer(GoogleCalendarAPI& api, CalendarEvent event, CalendarInfo target) {
+    try {
+        const std::optional<QByteArray> inTarget =
+            co_await existingEvent(api, target.accountEmail, target.id, event.id);
+        const std::optional<QByteArray> inSource =
+            co_await existingEvent(api, event.accountEmail, event.calendarId, event.id);
+        co_return inTarget && !inSource;
+    } catch (...) {
+        co_return false;
+    }
+}
+
+}  // namespace
 
 QCoro::Task<EventWriteOutcome> AppState::moveEventToCalendar(CalendarEvent event, CalendarInfo target,
                                                              EventDraft draft, bool addZoom,
@@ -54,11 +75,38 @@ QCoro::Task<EventWriteOutcome> AppState::moveEventToCalendar(CalendarEvent event
 
     EventDraft sent = co_await addZoomMeeting(draft, addZoom);
     if (kind == CalendarMoveKind::googleMove) {
+        // After the writes to the event still on their way.
+        const EventWriteQueue::Place place = EventWriteQueue::of(*this).join(event);
+        std::optional<AsyncMutex::Lock> turn;
+        {
+            AsyncMutex::Lock lock = co_await place.turn();
+            turn.emplace(std::move(lock));
+        }
+        std::exception_ptr failure;
         try {
             co_await calendarAPI().moveEvent(event.accountEmail, event.calendarId, event.id, target.id,
                                              notifyValue(notifyGuests, sent));
         } catch (...) {
-            errorMessage = errorDescription(std::current_exception());
+            failure = std::current_exception();
+        }
+        if (OAuthManager::isNetworkError(failure)) {
+            const bool moved = co_await movedWithoutAnswer(calendarAPI(), event, target);
+            if (moved) {
+                failure = nullptr;  // Google moved it; only its answer was lost
+            }
+        }
+        if (failure) {
+            turn.reset();
+            if (OAuthManager::isNetworkError(failure)) {
+                SyncLog::log(QStringLiteral("移動の失敗: ") + errorDescription(failure));
+                errorMessage =
+                    Lf(QStringLiteral("Google から応答がなく、予定を「%@」に移動できませんでした。"),
+                       QStringLiteral("Google did not answer, and the event was not moved to “%@”."),
+                       target.summary);
+                co_await refresh(true);  // wherever Google keeps it now
+            } else {
+                co_await failedEventWrite(*this, failure, event);
+            }
             co_return EventWriteOutcome::nothing();
         }
         bool updated = true;
@@ -69,9 +117,13 @@ QCoro::Task<EventWriteOutcome> AppState::moveEventToCalendar(CalendarEvent event
                                 writeQuery(notifyGuests, sent), changedFields(draftFromEvent(event), sent));
         } catch (...) {
             // The event is in the target calendar with its old values: show it there.
-            errorMessage = errorDescription(std::current_exception());
+            SyncLog::log(QStringLiteral("移動後の変更の失敗: ") + errorDescription(std::current_exception()));
+            errorMessage = Lf(QStringLiteral("「%@」に移動しましたが、その後の編集は保存できませんでした。"),
+                              QStringLiteral("The event was moved to “%@”, but the edits after it failed."),
+                              target.summary);
             updated = false;
         }
+        turn.reset();
         co_await refresh(true);
         co_return updated ? EventWriteOutcome::all() : EventWriteOutcome::part();
     }
@@ -96,7 +148,7 @@ QCoro::Task<EventWriteOutcome> AppState::moveEventToCalendar(CalendarEvent event
                                writeQuery(notifyGuests, sent));
         }
     } catch (...) {
-        errorMessage = errorDescription(std::current_exception());
+        errorMessage = writeFailureMessage(std::current_exception());
         co_return EventWriteOutcome::nothing();
     }
     bool deleted = true;
@@ -110,7 +162,7 @@ QCoro::Task<EventWriteOutcome> AppState::moveEventToCalendar(CalendarEvent event
         errorMessage =
             Lf(QStringLiteral("「%1$@」に移しましたが、元の予定を削除できませんでした: %2$@"),
                QStringLiteral("The event was added to “%1$@”, but the original could not be deleted: %2$@"),
-               target.summary, errorDescription(std::current_exception()));
+               target.summary, writeFailureMessage(std::current_exception()));
         deleted = false;
     }
     co_await refresh(true);

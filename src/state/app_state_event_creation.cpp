@@ -5,6 +5,7 @@
 #include "services/google_calendar_api.h"
 #include "state/app_state.h"
 #include "state/event_write_support.h"
+#include "state/google_write_results.h"
 
 #include <QJsonDocument>
 
@@ -38,15 +39,26 @@ QCoro::Task<bool> AppState::insertEvent(CalendarInfo calendar, EventDraft draft,
     if (calendar.provider == CalendarProvider::eventKit) {
         co_return co_await createEventKitEvent(calendar, draft);
     }
+    // The same creation tried again after a failure keeps the identifier of the first try, so that an
+    // event Google made although its answer was lost is found and not made twice.
+    const QString creation = calendar.accountEmail + QStringLiteral("::") + calendar.id +
+                             QStringLiteral("::") +
+                             QString::fromUtf8(GoogleCalendarAPI::makeEventBody(draft));
+    QHash<QString, QString>& unconfirmed = EventWriteQueue::of(*this).unconfirmedCreates;
+    if (!draft.id) {
+        draft.id = unconfirmed.value(creation, GoogleCalendarAPI::newEventId());
+        unconfirmed.insert(creation, *draft.id);
+    }
     const EventDraft sent = co_await addZoomMeeting(draft, addZoom);
     QByteArray answer;
     try {
         answer = co_await postEvent(calendarAPI(), calendar.accountEmail, calendar.id, sent,
                                     writeQuery(notifyGuests, sent));
     } catch (...) {
-        errorMessage = errorDescription(std::current_exception());
+        errorMessage = writeFailureMessage(std::current_exception());
         co_return false;
     }
+    unconfirmed.remove(creation);
     if (const std::optional<QString> id = jsonResponseId(answer)) {
         // No mirror group: undoing this insert must never take other events with it, even when the draft
         // carries a group's tags.

@@ -9,6 +9,7 @@
 #include "services/zoom_service.h"
 #include "state/app_state.h"
 #include "state/event_write_support.h"
+#include "state/google_write_results.h"
 
 using namespace EventWrites;
 
@@ -56,6 +57,14 @@ QCoro::Task<bool> AppState::deleteEvent(CalendarEvent event, RepeatScope scope) 
     if (event.recurringEventId && scope != RepeatScope::thisEvent) {
         co_return co_await deleteGoogleSeries(event, scope);
     }
+    // After the writes to the event still on their way; meant for the version the last of them left (or
+    // the version loaded): an event changed elsewhere since is not deleted unseen.
+    const EventWriteQueue::Place place = EventWriteQueue::of(*this).join(event);
+    std::optional<AsyncMutex::Lock> turn;
+    {
+        AsyncMutex::Lock lock = co_await place.turn();
+        turn.emplace(std::move(lock));
+    }
     const bool single = !event.recurringEventId;
     // The event as stored, every key: what undo brings back, the mark of a Zoom meeting made for this
     // event and a group member's tags. Unreadable: the deletion goes ahead without it.
@@ -64,19 +73,25 @@ QCoro::Task<bool> AppState::deleteEvent(CalendarEvent event, RepeatScope scope) 
         stored = co_await calendarAPI().getEventJson(event.accountEmail, event.calendarId, event.id);
     } catch (...) {
     }
-    // Meant for the version loaded: an event changed elsewhere since is not deleted unseen.
     GoogleCalendarAPI::Request removal =
         request("DELETE", GoogleCalendarAPI::eventPath(event.calendarId, event.id));
-    removal.ifMatch = event.etag;
+    removal.ifMatch = place.answeredEtag() ? place.answeredEtag() : event.etag;
     std::exception_ptr failure;
     try {
         co_await calendarAPI().sendRequest(event.accountEmail, removal);
     } catch (...) {
         failure = std::current_exception();
     }
-    // Gone already (410): what the user wanted is done.
-    if (failure && !hasStatus(failure, 410)) {
-        co_await failedWrite(failure);
+    turn.reset();
+    if (hasStatus(failure, 410)) {
+        // Deleted elsewhere already: what the user wanted is done, but nothing was deleted here that
+        // undo could bring back.
+        showRemovedEvent(event);
+        co_await refreshIncremental(lastCompleteEventSync);
+        co_return true;
+    }
+    if (failure) {
+        co_await failedEventWrite(*this, failure, event);
         co_return false;
     }
     UndoAction::Deleted record{event, std::nullopt, {}, stored};

@@ -5,14 +5,17 @@
 #include "foundation/app_time_zone.h"
 #include "foundation/clock.h"
 #include "foundation/date_formatting.h"
+#include "foundation/sync_log.h"
 #include "foundation/text_chooser.h"
 #include "logic/mirror_planner.h"
 #include "logic/series_rules.h"
+#include "services/calendar_api_error.h"
 #include "services/google_calendar_api.h"
 #include "services/google_calendar_json.h"
 #include "services/oauth_manager.h"
 #include "state/app_state.h"
 #include "state/event_write_support.h"
+#include "state/google_write_results.h"
 
 #include <QJsonArray>
 
@@ -183,8 +186,7 @@ QCoro::Task<> moveExceptions(GoogleCalendarAPI& api, QString account, QString ca
             }
             single.insert(QStringLiteral("start"), times.value(QStringLiteral("start")));
             single.insert(QStringLiteral("end"), times.value(QStringLiteral("end")));
-            co_await api.sendRequest(
-                account, request("POST", GoogleCalendarAPI::eventsPath(calendarId), {}, compactJson(single)));
+            co_await postEventBody(api, account, calendarId, single);
         }
         co_await deleteOldException(api, account, calendarId, old.id);
     }
@@ -203,16 +205,95 @@ QCoro::Task<EventWriteOutcome> unfinishedSplit(AppState& state, QString account,
         restored = false;
     }
     state.errorMessage = restored
-                             ? errorDescription(failure)
+                             ? writeFailureMessage(failure)
                              : Lf(QStringLiteral("以降の予定を作れず、元の繰り返しも戻せませんでした: %@"),
                                   QStringLiteral("The following events could not be created, and the series "
                                                  "could not be given back its repeats: %@"),
-                                  errorDescription(failure));
+                                  writeFailureMessage(failure));
     co_await state.refresh(true);
     co_return restored ? EventWriteOutcome::nothing() : EventWriteOutcome::part();
 }
 
+// The fields a user edits, as a stored event gives them: what tells another device's change from this
+// client's own.
+EventDraft userFields(EventDraft draft) {
+    draft.recurrence = std::nullopt;
+    draft.addGoogleMeet = false;
+    draft.visibility = std::nullopt;
+    draft.privateProps = std::nullopt;
+    draft.id = std::nullopt;
+    return draft;
+}
+
+// After a refusal for a changed version (412): the stored event's etag when it holds a version this
+// client knows (what its own earlier write left, or a change sent without an answer), so that the
+// change may go again on it; nothing when another device changed it. A deleted event fails with 410.
+QCoro::Task<std::optional<QString>> etagOfOwnVersion(AppState& state, QList<EventDraft> known,
+                                                     CalendarEvent event) {
+    const QJsonObject fresh =
+        co_await state.calendarAPI().getEventJson(event.accountEmail, event.calendarId, event.id);
+    if (fresh.value(QStringLiteral("status")).toString() == QLatin1String("cancelled")) {
+        throw CalendarAPIError::http(410, QString::fromUtf8(compactJson(fresh)));
+    }
+    const std::optional<CalendarEvent> stored =
+        writtenEvent(state, event.accountEmail, event.calendarId, compactJson(fresh));
+    if (!stored) {
+        co_return std::nullopt;
+    }
+    const EventDraft now = userFields(draftFromEvent(*stored));
+    for (const EventDraft& version : known) {
+        if (userFields(version) == now) {
+            co_return stored->etag;
+        }
+    }
+    co_return std::nullopt;
+}
+
+// How often a write refused for a version that only this client changed is sent again.
+constexpr int kOwnVersionRetries = 3;
+// How often a step of a split is sent while no answer comes.
+constexpr int kAnswerAttempts = 3;
+
 }  // namespace
+
+QCoro::Task<QByteArray> patchInTurn(AppState& state, EventWriteQueue::Place& place, CalendarEvent event,
+                                    GoogleCalendarAPI::QueryItems query, QJsonObject body, EventDraft sent) {
+    const QString path = GoogleCalendarAPI::eventPath(event.calendarId, event.id);
+    std::optional<QString> etag = place.base().etag;
+    for (int attempt = 0;; ++attempt) {
+        std::exception_ptr failure;
+        try {
+            QByteArray answer =
+                co_await patchEvent(state.calendarAPI(), event.accountEmail, path, query, body, etag);
+            if (const std::optional<CalendarEvent> stored =
+                    writtenEvent(state, event.accountEmail, event.calendarId, answer)) {
+                place.answered(*stored);
+            }
+            co_return answer;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (OAuthManager::isNetworkError(failure)) {
+            place.unanswered(sent);  // Google may have stored it all the same
+        }
+        if (!hasStatus(failure, 412) || attempt == kOwnVersionRetries) {
+            std::rethrow_exception(failure);
+        }
+        std::optional<QString> fresh;
+        try {
+            fresh = co_await etagOfOwnVersion(state, place.knownVersions(), event);
+        } catch (...) {
+            if (hasStatus(std::current_exception(), 410)) {
+                throw;
+            }
+        }
+        if (!fresh) {
+            std::rethrow_exception(failure);  // changed elsewhere
+        }
+        SyncLog::log(QStringLiteral("412: この端末の変更だけなので最新の版に送り直します ") + event.id);
+        etag = fresh;
+    }
+}
 
 QCoro::Task<EventWriteOutcome> AppState::updateEvent(CalendarEvent event, EventDraft draft, bool addZoom,
                                                      RepeatScope scope, bool notifyGuests, bool timesOnly) {
@@ -221,6 +302,17 @@ QCoro::Task<EventWriteOutcome> AppState::updateEvent(CalendarEvent event, EventD
     }
     if (event.provider == CalendarProvider::eventKit) {
         co_return co_await updateEventKitEvent(event, draft, static_cast<int>(scope));
+    }
+    // One event at its own identifier: its place in the queue of writes to it is taken before anything
+    // waits, so that the writes go in the order they were asked for.
+    const bool ownIdentifier = scope == RepeatScope::thisEvent || !event.recurringEventId;
+    std::optional<EventWriteQueue::Place> place;
+    if (ownIdentifier) {
+        place.emplace(EventWriteQueue::of(*this).join(event));
+        if (timesOnly) {
+            place->changesTimes(draft.start,
+                                draft.isAllDay ? AppCalendar::current().addDays(draft.end, 1) : draft.end);
+        }
     }
     // (No co_await inside a conditional expression: GCC 12 destroys its temporaries twice.)
     EventDraft sent = timesChanged(event, draft);
@@ -240,31 +332,52 @@ QCoro::Task<EventWriteOutcome> AppState::updateEvent(CalendarEvent event, EventD
 
     // One event at its own identifier: an occurrence alone, a single event, or a series addressed by
     // its own identifier.
-    if (scope == RepeatScope::thisEvent || !event.recurringEventId) {
-        const QString path = GoogleCalendarAPI::eventPath(event.calendarId, event.id);
+    if (ownIdentifier) {
+        std::optional<AsyncMutex::Lock> turn;
+        {
+            AsyncMutex::Lock lock = co_await place->turn();
+            turn.emplace(std::move(lock));
+        }
+        if (timesOnly && place->timesSuperseded()) {
+            co_return EventWriteOutcome::all();  // a later drag of the event carries the times
+        }
         QJsonObject body = timesOnly ? timesOnlyBody(sent) : changedFields(loadedDraft, sent);
         if (event.recurringEventId) {
             body.remove(kRecurrence);  // an occurrence has no rules of its own
         }
         QByteArray answer;
         try {
-            answer = co_await patchEvent(api, account, path, query, body, event.etag);
+            answer = co_await patchInTurn(*this, *place, event, query, body, sent);
         } catch (...) {
             failure = std::current_exception();
         }
+        if (failure && timesOnly && place->timesSuperseded()) {
+            // A later drag of the event is queued: it carries the times, meant for whatever this one left.
+            co_return EventWriteOutcome::nothing();
+        }
         if (failure) {
-            co_return co_await failedWrite(failure);
+            if (timesOnly) {
+                place->timesNotWritten();
+                applyLocalEventTimes(event, place->base().start, place->base().end);
+            }
+            turn.reset();
+            co_return co_await failedEventWrite(*this, failure, event);
         }
         if (plainSingle) {
-            lastUndo = UndoAction{UndoAction::Updated{event, sent, etagOf(answer)}};
+            // After several writes in a row, undo goes back to before the first of them.
+            lastUndo = UndoAction{UndoAction::Updated{place->before(), sent, etagOf(answer)}};
         } else {
             lastUndo = std::nullopt;
         }
+        const bool last = place->isLast();
+        turn.reset();
         co_await showWrittenEvent(account, event.calendarId, answer);
         if (plainSingle && event.mirrorGroup) {
             co_await updateMirrorCopies(*event.mirrorGroup, event, sent, timesOnly);
         }
-        co_await refresh(true);
+        if (last) {
+            co_await refresh(true);
+        }
         co_return EventWriteOutcome::all();
     }
 
@@ -357,40 +470,58 @@ QCoro::Task<EventWriteOutcome> AppState::updateEvent(CalendarEvent event, EventD
     // The later half's identifier is chosen here, so that a series Google made although its answer was
     // lost is found again (a second one would double every later occurrence).
     laterBody.insert(QStringLiteral("id"), GoogleCalendarAPI::newEventId());
-    try {
-        const QJsonObject ended{
-            {kRecurrence, QJsonArray::fromStringList(SeriesRules::earlierSeriesRules(split))}};
-        co_await patchEvent(api, account, seriesPath, {}, ended, seriesEtag);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        if (!OAuthManager::isNetworkError(failure)) {
-            co_return co_await failedWrite(failure);  // refused: nothing was written
+    // The series is cut first. A try without an answer is sent again: one that reached Google late then
+    // finds the series changed and is refused, and a repeat refused so finds the cut already made.
+    const QJsonArray cutLines = QJsonArray::fromStringList(SeriesRules::earlierSeriesRules(split));
+    QJsonObject cutBody;
+    cutBody.insert(kRecurrence, cutLines);
+    bool cut = false;
+    bool unanswered = false;
+    for (int attempt = 0; attempt < kAnswerAttempts; ++attempt) {
+        failure = nullptr;
+        try {
+            co_await patchEvent(api, account, seriesPath, {}, cutBody, seriesEtag);
+            cut = true;
+        } catch (...) {
+            failure = std::current_exception();
         }
-        // No answer: the series may have been cut all the same.
-        co_return co_await unfinishedSplit(*this, account, seriesPath, raw.recurrence, failure);
+        if (cut || !OAuthManager::isNetworkError(failure)) {
+            break;
+        }
+        unanswered = true;
+    }
+    if (!cut && unanswered && hasStatus(failure, 412)) {
+        // The try without an answer may be what changed the series.
+        try {
+            const QJsonObject now = co_await api.getEventJson(account, event.calendarId, seriesId);
+            cut = now.value(kRecurrence).toArray() == cutLines;
+        } catch (...) {
+        }
+    }
+    if (!cut) {
+        if (OAuthManager::isNetworkError(failure)) {
+            // Still no answer: the series may have been cut all the same.
+            co_return co_await unfinishedSplit(*this, account, seriesPath, raw.recurrence, failure);
+        }
+        co_return co_await failedWrite(failure);  // refused: nothing of the split was written
     }
     lastUndo = std::nullopt;
+    // Then the later half, under the identifier chosen for it, until an answer tells whether it was made.
     QByteArray answer;
     try {
-        answer = co_await api.sendRequest(
-            account,
-            request("POST", GoogleCalendarAPI::eventsPath(event.calendarId), query, compactJson(laterBody)));
+        answer = co_await postEventBody(api, account, event.calendarId, laterBody, query, kAnswerAttempts);
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure && OAuthManager::isNetworkError(failure)) {
-        try {
-            const std::optional<QByteArray> made = co_await existingEvent(
-                api, account, event.calendarId, laterBody.value(QStringLiteral("id")).toString());
-            if (made) {
-                answer = *made;
-                failure = nullptr;
-            }
-        } catch (...) {
-            // Still no way to tell: treated as not made.
-        }
+        // The later half may still reach Google: giving the series its rules back could double every
+        // later day. The series stays cut; the reload shows what Google holds.
+        errorMessage = L(QStringLiteral("繰り返しをこの予定の前で終えましたが、以降の予定が作られたかどうか "
+                                        "Google から応答がありませんでした。"),
+                         QStringLiteral("The series was ended before this event, but Google did not answer "
+                                        "whether the following events were created."));
+        co_await refresh(true);
+        co_return EventWriteOutcome::part();
     }
     if (failure) {
         co_return co_await unfinishedSplit(*this, account, seriesPath, raw.recurrence, failure);

@@ -9,6 +9,7 @@
 #include "services/google_calendar_api.h"
 #include "state/app_state.h"
 #include "state/event_write_support.h"
+#include "state/google_write_results.h"
 
 #include <QJsonArray>
 
@@ -147,10 +148,14 @@ QCoro::Task<bool> AppState::undo() {
         } else if (const auto* updated = std::get_if<UndoAction::Updated>(&action->change)) {
             const CalendarEvent& before = updated->before;
             const EventDraft restore = draftFromEvent(before);
+            // After the writes to the event still on their way; then meant for what the last of them left.
+            const EventWriteQueue::Place place = EventWriteQueue::of(*this).join(before);
+            const AsyncMutex::Lock turn = co_await place.turn();
+            const std::optional<QString> answered = place.answeredEtag();
             // The fields the update changed, on the condition that nothing changed them again since.
             co_await patchEvent(calendarAPI(), before.accountEmail,
                                 GoogleCalendarAPI::eventPath(before.calendarId, before.id), {},
-                                changedFields(updated->sent, restore), updated->etag);
+                                changedFields(updated->sent, restore), answered ? answered : updated->etag);
             if (before.mirrorGroup && !before.recurringEventId) {
                 co_await updateMirrorCopies(*before.mirrorGroup, before, restore);
             }
@@ -171,7 +176,9 @@ QCoro::Task<bool> AppState::undo() {
         failure = std::current_exception();
     }
     if (failure) {
-        co_await failedWrite(failure);
+        const auto* updated = std::get_if<UndoAction::Updated>(&action->change);
+        co_await failedEventWrite(*this, failure,
+                                  updated ? std::optional<CalendarEvent>(updated->before) : std::nullopt);
         co_return false;
     }
     bool complete = true;

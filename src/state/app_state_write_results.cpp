@@ -1,11 +1,15 @@
 // What the state shows right after a Google write: the written event at once, or why the write failed.
 #include "foundation/app_error.h"
+#include "foundation/sync_log.h"
 #include "foundation/text_chooser.h"
 #include "logic/event_merge.h"
+#include "services/calendar_api_error.h"
 #include "services/google_calendar_api.h"
 #include "services/google_calendar_json.h"
+#include "services/network_error.h"
 #include "state/app_state.h"
 #include "state/event_write_support.h"
+#include "state/google_write_results.h"
 
 #include <QJsonArray>
 #include <QSet>
@@ -14,14 +18,75 @@
 
 using namespace EventWrites;
 
+QString writeFailureMessage(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const CalendarAPIError& error) {
+        SyncLog::log(QStringLiteral("書き込み失敗: ") + error.description());
+        if (error.kind() != CalendarAPIError::Kind::http) {
+            return L(
+                QStringLiteral("Google の応答を読めなかったため、変更が保存されたかどうかわかりません。"),
+                QStringLiteral("Google's answer could not be read, so it is not known whether the "
+                               "change was saved."));
+        }
+        const int status = error.status();
+        if (status == 403) {
+            return L(
+                QStringLiteral("このカレンダーの予定は変更できないため、変更は保存されませんでした。"),
+                QStringLiteral("Events in this calendar cannot be changed, so the change was not saved."));
+        }
+        if (status == 404) {
+            return L(
+                QStringLiteral(
+                    "この予定が Google カレンダーに見つからないため、変更は保存されませんでした。"),
+                QStringLiteral("This event was not found in Google Calendar, so the change was not saved."));
+        }
+        if (status == 429 || status >= 500) {
+            return L(QStringLiteral("Google が混み合っているため、変更は保存されませんでした。しばらくして"
+                                    "からもう一度お試しください。"),
+                     QStringLiteral("Google is busy, so the change was not saved. Please try again in a "
+                                    "moment."));
+        }
+        return L(QStringLiteral("Google が変更を受け付けなかったため、変更は保存されませんでした。"),
+                 QStringLiteral("Google did not accept the change, so it was not saved."));
+    } catch (const NetworkError& error) {
+        SyncLog::log(QStringLiteral("書き込み失敗: ") + error.description() + QLatin1Char(' ') +
+                     error.detail());
+        if (error.kind() == NetworkError::Kind::timedOut ||
+            error.kind() == NetworkError::Kind::connectionLost) {
+            return L(
+                QStringLiteral("Google から応答がなかったため、変更が保存されたかどうかわかりません。"),
+                QStringLiteral("Google did not answer, so it is not known whether the change was saved."));
+        }
+        return L(QStringLiteral("Google に接続できなかったため、変更は保存されませんでした。"),
+                 QStringLiteral("Google could not be reached, so the change was not saved."));
+    } catch (...) {
+        return errorDescription(std::current_exception());
+    }
+}
+
 QCoro::Task<EventWriteOutcome> AppState::failedWrite(std::exception_ptr failure) {
-    if (hasStatus(failure, 412)) {
-        co_await refresh(true);
-        errorMessage =
+    co_return co_await failedEventWrite(*this, std::move(failure), std::nullopt);
+}
+
+QCoro::Task<EventWriteOutcome> failedEventWrite(AppState& state, std::exception_ptr failure,
+                                                std::optional<CalendarEvent> event) {
+    if (hasStatus(failure, 410)) {
+        SyncLog::log(QStringLiteral("書き込み失敗: ") + errorDescription(failure));
+        if (event) {
+            state.showRemovedEvent(*event);
+        }
+        state.errorMessage = L(QStringLiteral("この予定はほかの場所で削除されました。"),
+                               QStringLiteral("This event was deleted elsewhere."));
+        co_await state.refreshIncremental(state.lastCompleteEventSync);
+    } else if (hasStatus(failure, 412)) {
+        SyncLog::log(QStringLiteral("書き込み失敗: ") + errorDescription(failure));
+        co_await state.refresh(true);
+        state.errorMessage =
             L(QStringLiteral("この予定はほかの場所で変更されました。最新の内容を読み込みました。"),
               QStringLiteral("This event was changed elsewhere. The latest version has been loaded."));
     } else {
-        errorMessage = errorDescription(failure);
+        state.errorMessage = writeFailureMessage(failure);
     }
     co_return EventWriteOutcome::nothing();
 }
@@ -52,19 +117,29 @@ QCoro::Task<> AppState::showWrittenEvent(QString account, QString calendarId, QB
         }
         co_return;
     }
-    std::optional<CalendarEvent> shown;
-    try {
-        shown =
-            GoogleCalendarAPI::makeCalendarEvent(GoogleCalendarJson::decodeEvent(answer), account, *calendar);
-    } catch (...) {
+    const std::optional<CalendarEvent> shown = writtenEvent(*this, account, calendarId, answer);
+    if (!shown) {
         co_return;  // the refresh shows it
     }
-    if (!shown) {
-        co_return;
-    }
-    events = mergeEvents(events.value(), {*shown}, loadedSeriesKeys(account, calendarId, {shown->id}));
+    // A later change of the same event that is still on its way keeps showing its times.
+    events = mergeEvents(events.value(), EventWriteQueue::of(*this).withQueuedTimes({*shown}),
+                         loadedSeriesKeys(account, calendarId, {shown->id}));
     rebuildDayIndex();
     updateNextEvent();
+}
+
+std::optional<CalendarEvent> writtenEvent(const AppState& state, const QString& account,
+                                          const QString& calendarId, const QByteArray& answer) {
+    const std::optional<CalendarInfo> calendar = googleCalendar(state.calendars.value(), account, calendarId);
+    if (!calendar) {
+        return std::nullopt;
+    }
+    try {
+        return GoogleCalendarAPI::makeCalendarEvent(GoogleCalendarJson::decodeEvent(answer), account,
+                                                    *calendar);
+    } catch (...) {
+        return std::nullopt;
+    }
 }
 
 QCoro::Task<> AppState::showWrittenSeries(QString account, QString calendarId, QStringList seriesIds) {

@@ -1,6 +1,8 @@
 // The full and the incremental refresh of the loaded events.
 #include "state/event_loader.h"
 
+#include "state/event_write_queue.h"
+
 #include "foundation/app_error.h"
 #include "foundation/clock.h"
 #include "foundation/date_formatting.h"
@@ -187,6 +189,7 @@ QCoro::Task<> EventLoader::refresh(AppState& stateObject, bool force) {
                                                       std::min(gridEnd, window.end)));
             }
             shown.append(state->subscriptionEventsInWindow());
+            shown = EventWriteQueue::of(*state).withQueuedTimes(std::move(shown));
             sortByStart(shown);
             state->events = std::move(shown);
             state->rebuildDayIndex();
@@ -232,6 +235,7 @@ QCoro::Task<> EventLoader::refresh(AppState& stateObject, bool force) {
     events.append(std::move(carried));
     events.append(std::move(localEvents));
     events.append(subscriptions);
+    events = EventWriteQueue::of(*state).withQueuedTimes(std::move(events));
     sortByStart(events);
     if (state->loadedWindowKey == key && events != state->events.value()) {
         state->markSearchCorpusStale();  // the same days, read again, changed
@@ -335,7 +339,8 @@ QCoro::Task<> EventLoader::refreshIncremental(AppState& stateObject, QDateTime s
     }
 
     if (!upserts.isEmpty() || !deletedKeys.isEmpty()) {
-        QList<CalendarEvent> merged = mergeEvents(state->events.value(), upserts, deletedKeys);
+        QList<CalendarEvent> merged = mergeEvents(state->events.value(),
+                                                  EventWriteQueue::of(*state).withQueuedTimes(upserts), deletedKeys);
         if (merged != state->events.value()) {
             state->markSearchCorpusStale();
         }

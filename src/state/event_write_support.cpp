@@ -138,38 +138,53 @@ QCoro::Task<std::optional<QByteArray>> existingEvent(GoogleCalendarAPI& api, QSt
     co_return compactJson(stored);
 }
 
-QCoro::Task<QByteArray> postEvent(GoogleCalendarAPI& api, QString account, QString calendarId,
-                                  EventDraft draft, GoogleCalendarAPI::QueryItems query) {
-    const QString key =
-        draft.id ? account + QStringLiteral("::") + calendarId + QStringLiteral("::") + *draft.id : QString();
+QCoro::Task<QByteArray> postEventBody(GoogleCalendarAPI& api, QString account, QString calendarId,
+                                      QJsonObject body, GoogleCalendarAPI::QueryItems query, int attempts) {
+    if (!body.value(QStringLiteral("id")).isString()) {
+        body.insert(QStringLiteral("id"), GoogleCalendarAPI::newEventId());
+    }
+    const QString id = body.value(QStringLiteral("id")).toString();
+    const QString key = account + QStringLiteral("::") + calendarId + QStringLiteral("::") + id;
     // Google does not promise to refuse an identifier it has already taken: look first.
-    if (draft.id && unansweredInserts().contains(key)) {
-        if (std::optional<QByteArray> stored = co_await existingEvent(api, account, calendarId, *draft.id)) {
+    if (unansweredInserts().contains(key)) {
+        if (std::optional<QByteArray> stored = co_await existingEvent(api, account, calendarId, id)) {
             unansweredInserts().remove(key);
             co_return *stored;
         }
     }
     std::exception_ptr failure;
-    try {
-        QByteArray answer = co_await api.sendRequest(
-            account, request("POST", GoogleCalendarAPI::eventsPath(calendarId), std::move(query),
-                             GoogleCalendarAPI::makeEventBody(draft)));
-        unansweredInserts().remove(key);
-        co_return answer;
-    } catch (...) {
-        failure = std::current_exception();
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        failure = nullptr;
+        try {
+            QByteArray answer = co_await api.sendRequest(
+                account,
+                request("POST", GoogleCalendarAPI::eventsPath(calendarId), query, compactJson(body)));
+            unansweredInserts().remove(key);
+            co_return answer;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!OAuthManager::isNetworkError(failure)) {
+            break;
+        }
     }
-    if (draft.id && hasStatus(failure, 409)) {
-        // Taken: by the attempt whose answer was lost. That attempt made the event.
-        if (std::optional<QByteArray> stored = co_await existingEvent(api, account, calendarId, *draft.id)) {
+    if (hasStatus(failure, 409)) {
+        // Taken: by a try whose answer was lost or came late. That try made the event.
+        if (std::optional<QByteArray> stored = co_await existingEvent(api, account, calendarId, id)) {
             unansweredInserts().remove(key);
             co_return *stored;
         }
     }
-    if (draft.id && OAuthManager::isNetworkError(failure)) {
+    if (OAuthManager::isNetworkError(failure)) {
         unansweredInserts().insert(key);
     }
     std::rethrow_exception(failure);
+}
+
+QCoro::Task<QByteArray> postEvent(GoogleCalendarAPI& api, QString account, QString calendarId,
+                                  EventDraft draft, GoogleCalendarAPI::QueryItems query) {
+    co_return co_await postEventBody(api, std::move(account), std::move(calendarId),
+                                     jsonObject(GoogleCalendarAPI::makeEventBody(draft)), std::move(query));
 }
 
 EventDraft withStoredProperties(EventDraft draft, const QJsonObject& stored, const QStringList& leftOut) {

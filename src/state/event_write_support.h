@@ -66,8 +66,17 @@ QCoro::Task<QByteArray> patchEvent(GoogleCalendarAPI& api, QString account, QStr
 QCoro::Task<std::optional<QByteArray>> existingEvent(GoogleCalendarAPI& api, QString account,
                                                      QString calendarId, QString eventId);
 
-// A new event in a Google calendar: a POST of the draft's body with `query`. Returns the answer's body;
-// throws what the request throws.
+// A new event in a Google calendar: a POST of the draft's body with `query`, under the draft's
+// identifier or a new one chosen here. Taken already (409) or tried before without an answer, the event
+// stored under that identifier is the answer. Returns the answer's body; throws what the request throws.
+// A new event from a whole body, under the body's "id" or a new one chosen here; a try without an
+// answer is sent again, up to `attempts` tries in all. Taken already (409: a try whose answer was lost
+// or came late made it) or tried before without an answer, the event stored under that identifier is
+// the answer. Returns the answer's body; throws the last failure.
+QCoro::Task<QByteArray> postEventBody(GoogleCalendarAPI& api, QString account, QString calendarId,
+                                      QJsonObject body, GoogleCalendarAPI::QueryItems query = {},
+                                      int attempts = 1);
+
 QCoro::Task<QByteArray> postEvent(GoogleCalendarAPI& api, QString account, QString calendarId,
                                   EventDraft draft, GoogleCalendarAPI::QueryItems query = {});
 

@@ -214,7 +214,8 @@ TEST_F(MainWindowViewsTest, AFailedDragWriteShowsTheAlertAndPutsTheBlockBack) {
         << "shown at its new place while it is written";
     ASSERT_TRUE(
         QTest::qWaitFor([this] { return m_window->modals().errorAlert() != nullptr; }, kTestPatienceMs));
-    EXPECT_TRUE(m_window->modals().errorAlert()->text().startsWith(QStringLiteral("API error (500)")))
+    EXPECT_EQ(m_window->modals().errorAlert()->text(),
+              QStringLiteral("Google is busy, so the change was not saved. Please try again in a moment."))
         << m_window->modals().errorAlert()->text().toStdString();
     drainEvents();
     EXPECT_TRUE(blockOf(QStringLiteral("Standup"), 1).has_value()) << "back at its old place";

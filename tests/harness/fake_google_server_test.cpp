@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTest>
 #include <QTimeZone>
 #include <QTimer>
 #include <QUrl>
@@ -667,6 +668,59 @@ TEST_F(FakeGoogleServerTest, ScriptedRawAnswersAndLostAnswers) {
     ASSERT_EQ(server.requestsTo("POST", "/calendars/" + kMe + "/events").size(), 1);
     EXPECT_EQ(server.requestsTo("POST", "/calendars/" + kMe + "/events").first().header("authorization"),
               "Bearer " + kToken.toUtf8());
+}
+
+// A late request is carried out only once the client has given up; a held answer comes when the test
+// lets it go, the change made already.
+TEST_F(FakeGoogleServerTest, LateRequestsAndHeldAnswers) {
+    const QString id =
+        server.addEvent(kMe, kMe, timedEvent("Plan", "2024-05-01T09:00:00Z", "2024-05-01T10:00:00Z"));
+    const QString path = "/calendars/" + kMe + "/events/" + id;
+    server.answerLateNext(GoogleRequestMatch::to("PATCH", path));
+    QNetworkReply* late = start("PATCH", primaryEvents() + "/" + id, R"({"summary":"Late"})");
+    ASSERT_TRUE(server.http().waitForRequests(1));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(server.event(kMe, kMe, id)->value("summary").toString(), QStringLiteral("Plan"))
+        << "not before the client gives up";
+    late->abort();
+    EXPECT_EQ(finish(late).status, 0);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return server.event(kMe, kMe, id)->value("summary").toString() == QLatin1String("Late"); }));
+
+    server.holdAnswersOf(GoogleRequestMatch::to("PATCH", path));
+    QNetworkReply* slow = start("PATCH", primaryEvents() + "/" + id, R"({"summary":"Slow"})");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.heldAnswerCount() == 1; }));
+    EXPECT_EQ(server.event(kMe, kMe, id)->value("summary").toString(), QStringLiteral("Slow"));
+    EXPECT_FALSE(slow->isFinished());
+    server.releaseHeldAnswers();
+    const Reply answered = finish(slow);
+    EXPECT_EQ(answered.status, 200);
+    EXPECT_EQ(answered.json.value("summary").toString(), QStringLiteral("Slow"));
+}
+
+// Another device's change moves the etag on; a change of a deleted event is gone (410) unless it brings
+// the event back.
+TEST_F(FakeGoogleServerTest, AnotherDevicesChangesAndWritesToDeletedEvents) {
+    const QString id =
+        server.addEvent(kMe, kMe, timedEvent("Plan", "2024-05-01T09:00:00Z", "2024-05-01T10:00:00Z"));
+    const QString path = primaryEvents() + "/" + id;
+    const QString loaded = server.event(kMe, kMe, id)->value("etag").toString();
+    server.changeAsAnotherDevice(kMe, kMe, id, {{"location", "Room 4"}});
+    const QJsonObject changed = server.event(kMe, kMe, id).value();
+    EXPECT_EQ(changed.value("location").toString(), QStringLiteral("Room 4"));
+    EXPECT_NE(changed.value("etag").toString(), loaded);
+
+    server.deleteAsAnotherDevice(kMe, kMe, id);
+    for (const QByteArray method : {QByteArray("PATCH"), QByteArray("PUT")}) {
+        const Reply gone =
+            call(method, path, timedEvent("Plan B", "2024-05-01T09:00:00Z", "2024-05-01T10:00:00Z"));
+        EXPECT_EQ(gone.status, 410) << method.constData();
+        EXPECT_EQ(gone.errorReason(), QStringLiteral("deleted"));
+    }
+    EXPECT_EQ(call("DELETE", path).status, 410);
+    const Reply back = call("PATCH", path, {{"status", "confirmed"}});
+    EXPECT_EQ(back.status, 200);
+    EXPECT_EQ(server.event(kMe, kMe, id)->value("status").toString(), QStringLiteral("confirmed"));
 }
 
 TEST_F(FakeGoogleServerTest, DelayedCalendarAnswersArriveAfterOthers) {

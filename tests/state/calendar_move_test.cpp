@@ -113,7 +113,8 @@ TEST_F(CalendarMoveTest, WithinOneAccountGoogleMovesTheEventAndTheUpdateFollowsI
     mark();
     EXPECT_EQ(awaitTask(state->moveEventToCalendar(second, m_team, secondDraft, false, false)),
               EventWriteOutcome::part());
-    EXPECT_TRUE(state->errorMessage.value()->startsWith(QStringLiteral("API error (500): ")));
+    EXPECT_EQ(state->errorMessage.value(),
+              QStringLiteral("The event was moved to “Team”, but the edits after it failed."));
     EXPECT_EQ(placesOf(*state, QStringLiteral("Sync")), QStringList{m_team.id + ": Sync"});
 
     // The move refused: nothing else is sent and nothing reloaded.
@@ -150,8 +151,10 @@ TEST_F(CalendarMoveTest, AcrossAccountsAndStoresTheEventIsMadeAnewAndTheOriginal
     m_google.failNext(GoogleRequestMatch::to("DELETE", "/calendars/a@example.com/events/" + call.id), 403);
     EXPECT_EQ(awaitTask(state->moveEventToCalendar(call, m_home, callDraft, false, false)),
               EventWriteOutcome::part());
-    EXPECT_TRUE(state->errorMessage.value()->startsWith(QStringLiteral(
-        "The event was added to “Home”, but the original could not be deleted: API error (403): ")));
+    EXPECT_EQ(
+        state->errorMessage.value(),
+        QStringLiteral("The event was added to “Home”, but the original could not be deleted: Events in "
+                       "this calendar cannot be changed, so the change was not saved."));
     EXPECT_EQ(placesOf(*state, QStringLiteral("Call")).size(), 2);
 
     // Google to the local store, and back.

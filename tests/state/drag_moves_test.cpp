@@ -202,7 +202,8 @@ TEST_F(DragMovesTest, AFailedWritePutsTheOldTimesBack) {
     mark();
     EXPECT_FALSE(awaitTask(state->resizeEventEnd(call, 45)));
     EXPECT_EQ(loaded(*state, QStringLiteral("Call")).value(), call);
-    EXPECT_TRUE(state->errorMessage.value()->startsWith(QStringLiteral("API error (500): ")));
+    EXPECT_EQ(state->errorMessage.value(),
+              QStringLiteral("Google is busy, so the change was not saved. Please try again in a moment."));
     EXPECT_EQ(listingsSinceMark(), 0);
 
     // A parked move that fails when it is written.
@@ -212,7 +213,8 @@ TEST_F(DragMovesTest, AFailedWritePutsTheOldTimesBack) {
     state->errorMessage = std::nullopt;
     EXPECT_FALSE(awaitTask(state->commitPendingDragMove(RepeatScope::thisEvent)));
     EXPECT_EQ(loaded(*state, QStringLiteral("Weekly"), tokyo(2025, 3, 3, 9)), first);
-    EXPECT_TRUE(state->errorMessage.value()->startsWith(QStringLiteral("API error (403): ")));
+    EXPECT_EQ(state->errorMessage.value(),
+              QStringLiteral("Events in this calendar cannot be changed, so the change was not saved."));
 }
 
 TEST_F(DragMovesTest, LocalEventsMoveInTheLocalStoreAndComeBackWhenTheStoreRefuses) {

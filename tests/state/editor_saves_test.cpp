@@ -237,7 +237,8 @@ TEST_F(EditorSavesTest, AWriteThatFailsKeepsTheEditorOpenWithNothingWritten) {
     created->travelMinutes = 15;
     m_google.failNext(GoogleRequestMatch::to("POST", "/calendars/a@example.com/events"), 500);
     EXPECT_FALSE(saveAndClose(*created));
-    EXPECT_TRUE(state->errorMessage.value()->startsWith(QStringLiteral("API error (500): ")));
+    EXPECT_EQ(state->errorMessage.value(),
+              QStringLiteral("Google is busy, so the change was not saved. Please try again in a moment."));
     EXPECT_FALSE(created->saving.value());
     EXPECT_EQ(created->summary.value(), QStringLiteral("Retro"));
     EXPECT_EQ(m_google.storedEvents(kA, kA).size(), 1) << "neither the event nor its travel time";

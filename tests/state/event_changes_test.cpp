@@ -110,8 +110,12 @@ TEST_F(EventChangesTest, InsertsAskZoomAndGoogleAndStopAtAFailedWrite) {
     draft.attendees.clear();
     draft.addGoogleMeet = false;
     EXPECT_FALSE(awaitTask(state->insertEvent(work, draft, true, true)));
-    EXPECT_EQ(writesSinceMark(), QStringList{"POST /calendars/a@example.com/events?sendUpdates=none"});
-    EXPECT_TRUE(state->errorMessage.value()->startsWith(QStringLiteral("API error (409): ")));
+    // Taken, but by no event that can be read: not one of this client's tries.
+    const QString chosen = bodiesSinceMark().value(0).value("id").toString();
+    EXPECT_EQ(writesSinceMark(), (QStringList{"POST /calendars/a@example.com/events?sendUpdates=none",
+                                              "GET /calendars/a@example.com/events/" + chosen}));
+    EXPECT_EQ(state->errorMessage.value(),
+              QStringLiteral("Google did not accept the change, so it was not saved."));
     EXPECT_EQ(state->lastUndo.value(), before);
     EXPECT_EQ(listingsSinceMark(), 0);
 
@@ -256,7 +260,8 @@ TEST_F(EventChangesTest, ADragPatchesOnlyTheTimesAndAFailedWriteChangesNothing) 
               EventWriteOutcome::nothing());
     EXPECT_EQ(writesSinceMark(),
               QStringList{"PATCH /calendars/a@example.com/events/" + id + "?sendUpdates=none"});
-    EXPECT_TRUE(state->errorMessage.value()->startsWith(QStringLiteral("API error (404): ")));
+    EXPECT_EQ(state->errorMessage.value(),
+              QStringLiteral("This event was not found in Google Calendar, so the change was not saved."));
     EXPECT_EQ(listingsSinceMark(), 0);
 }
 
@@ -325,7 +330,8 @@ TEST_F(EventChangesTest, AFailedSplitGivesTheSeriesItsRulesBack) {
                            "POST /calendars/a@example.com/events?sendUpdates=none", "PATCH " + series}));
     EXPECT_EQ(m_google.event(kA, kA, m_seriesId)->value("recurrence").toArray(),
               QJsonArray::fromStringList(rules));
-    EXPECT_TRUE(state->errorMessage.value()->startsWith(QStringLiteral("API error (500): ")));
+    EXPECT_EQ(state->errorMessage.value(),
+              QStringLiteral("Google is busy, so the change was not saved. Please try again in a moment."));
     EXPECT_EQ(startsOf(*state, QStringLiteral("Weekly")), before) << "refreshed: every occurrence is back";
 }
 

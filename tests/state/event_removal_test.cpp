@@ -89,7 +89,8 @@ TEST_F(EventRemovalTest, AFailedDeletionChangesNothingAndUndoBringsTheEventBack)
     m_google.failNext(GoogleRequestMatch::to("DELETE", "/calendars/a@example.com/events/" + call.id), 403);
     mark();
     EXPECT_FALSE(awaitTask(state->deleteEvent(call)));
-    EXPECT_TRUE(state->errorMessage.value()->startsWith(QStringLiteral("API error (403): ")));
+    EXPECT_EQ(state->errorMessage.value(),
+              QStringLiteral("Events in this calendar cannot be changed, so the change was not saved."));
     EXPECT_EQ(state->lastUndo.value(), before);
     EXPECT_EQ(listingsSinceMark(), 0);
 

@@ -218,7 +218,8 @@ TEST_F(MirroredCopiesTest, AFailedCopyIsNamedAndTheOthersAreStillWritten) {
     mark();
     EXPECT_FALSE(awaitTask(state->createEventWithMirrors(m_work, offsite(), targets(), false, false)));
     EXPECT_EQ(writesSinceMark().size(), 1);
-    EXPECT_TRUE(state->errorMessage.value()->startsWith(QStringLiteral("API error (403): ")));
+    EXPECT_EQ(state->errorMessage.value(),
+              QStringLiteral("Events in this calendar cannot be changed, so the change was not saved."));
     EXPECT_EQ(state->lastUndo.value(), before);
     EXPECT_EQ(listingsSinceMark(), 0);
 }

@@ -125,7 +125,8 @@ TEST_F(SafeGoogleWritesTest, AFailedUpdateKeepsTheUndoRecordAndUndoNeverOverwrit
     EXPECT_FALSE(
         awaitTask(state->updateEvent(two, other, false, RepeatScope::thisEvent, false)).wroteAnything());
     EXPECT_EQ(state->lastUndo.value(), record);
-    EXPECT_TRUE(state->errorMessage.value()->startsWith(QStringLiteral("API error (500): ")));
+    EXPECT_EQ(state->errorMessage.value(),
+              QStringLiteral("Google is busy, so the change was not saved. Please try again in a moment."));
 
     // Undo writes back exactly what the update changed.
     EXPECT_TRUE(awaitTask(state->undo()));
@@ -310,21 +311,52 @@ TEST_F(SplitExceptionsTest, ASplitAtAMovedOccurrenceCutsAtItsOriginalStart) {
               (QList<QDateTime>{tokyo(2025, 10, 6, 9), tokyo(2025, 10, 13, 9), tokyo(2025, 10, 20, 9)}));
 }
 
-// Google carried out a step of the split, but its answer never came.
-TEST_F(SplitExceptionsTest, ACutWhoseAnswerIsLostGivesTheSeriesItsRulesBack) {
-    addSeriesWithExceptions();
-    auto state = makeChangingState({m_work});
-    awaitTask(state->refresh(true));
-    const QList<QDateTime> before = allStarts(*state);
+// Google carried out a step of the split, but its answer never came, or the step reached Google only
+// after the client had given up: the step is sent again (a cut meant for the series as read, the later
+// half under its chosen identifier) until an answer tells what Google holds, so every day shows once.
+TEST_F(SplitExceptionsTest, AStepWhoseAnswerIsLostOrLateIsSentAgainAndEveryDayShowsOnce) {
+    const QString series = QStringLiteral("/calendars/a@example.com/events/");
+    const struct {
+        const char* name;
+        std::function<void(FakeGoogleServer&, const QString&)> fault;
+    } cases[] = {
+        {"lost cut",
+         [&](FakeGoogleServer& google, const QString& id) {
+             google.loseAnswerOfNext(GoogleRequestMatch::to("PATCH", series + id));
+         }},
+        {"late cut",
+         [&](FakeGoogleServer& google, const QString& id) {
+             google.answerLateNext(GoogleRequestMatch::to("PATCH", series + id));
+         }},
+        {"late later half",
+         [](FakeGoogleServer& google, const QString&) {
+             google.answerLateNext(GoogleRequestMatch::to("POST", "/calendars/a@example.com/events"));
+         }},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        // Each case splits a series of its own.
+        for (const QJsonObject& stored : m_google.storedEvents(kA, kA)) {
+            if (stored.value("status").toString() != QLatin1String("cancelled")) {
+                m_google.deleteAsAnotherDevice(kA, kA, stored.value("id").toString());
+            }
+        }
+        addSeriesWithExceptions();
+        auto state = makeChangingState({m_work});
+        awaitTask(state->refresh(true));
+        const QList<QDateTime> before = allStarts(*state);
 
-    m_google.loseAnswerOfNext(
-        GoogleRequestMatch::to("PATCH", "/calendars/a@example.com/events/" + m_seriesId));
-    EXPECT_FALSE(splitAtTheSecond(*state).wroteAnything());
-    EXPECT_TRUE(state->errorMessage->has_value());
-    EXPECT_EQ(m_google.event(kA, kA, m_seriesId)->value("recurrence").toArray(),
-              QJsonArray{"RRULE:FREQ=WEEKLY;COUNT=6"});
-    EXPECT_EQ(liveSeriesNamed(QStringLiteral("Weekly (new)")), 0);
-    EXPECT_EQ(allStarts(*state), before) << "no later occurrence lost";
+        each.fault(m_google, m_seriesId);
+        const EventWriteOutcome outcome = splitAtTheSecond(*state);
+        EXPECT_TRUE(outcome.wroteAll()) << state->errorMessage.value().value_or(QString()).toStdString();
+        EXPECT_FALSE(state->errorMessage->has_value());
+        waitUntilIdle(state.get());
+        EXPECT_EQ(liveSeriesNamed(QStringLiteral("Weekly (new)")), 1);
+        EXPECT_EQ(m_google.event(kA, kA, m_seriesId)->value("recurrence").toArray(),
+                  QJsonArray{"RRULE:FREQ=WEEKLY;UNTIL=20251012T235959Z"});
+        awaitTask(state->refresh(true));
+        EXPECT_EQ(allStarts(*state), before) << "nothing doubled, nothing lost";
+    }
 }
 
 // Both halves are written, but the moved occurrence's old record cannot be removed: part of the change.

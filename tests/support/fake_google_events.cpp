@@ -343,6 +343,11 @@ ScriptedResponse FakeGoogleServer::writeEvent(const ApiRequest& request, Calenda
     if (!existing) {
         throw standardError(404);
     }
+    // A deleted event is gone for every change but the one that brings it back.
+    if (isCancelled(*existing) &&
+        body.value(QStringLiteral("status")).toString() != QLatin1String("confirmed")) {
+        throw standardError(410);
+    }
     checkPrecondition(request.ifMatch, *existing);
 
     QJsonObject record;

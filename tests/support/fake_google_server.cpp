@@ -5,6 +5,7 @@
 #include "foundation/clock.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 
 #include <gtest/gtest.h>
 
@@ -157,6 +158,36 @@ QStringList FakeGoogleServer::calendarIds(const QString& email) const {
     return ids;
 }
 
+void FakeGoogleServer::changeDirectly(const QByteArray& method, const QString& email,
+                                      const QStringList& segments, const QJsonObject& body) {
+    ApiRequest request;
+    request.method = method;
+    request.segments = segments;
+    request.body = body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact);
+    request.account = accountByEmail(email);
+    if (!request.account) {
+        ADD_FAILURE() << "FakeGoogleServer: no account " << email.toStdString();
+        return;
+    }
+    const ScriptedResponse answer = route(request);
+    if (answer.status >= 300) {
+        ADD_FAILURE() << "FakeGoogleServer: " << method.constData() << ' ' << segments.join('/').toStdString()
+                      << " refused: " << answer.body.constData();
+    }
+}
+
+void FakeGoogleServer::changeAsAnotherDevice(const QString& email, const QString& calendarId,
+                                             const QString& eventId, const QJsonObject& fields) {
+    changeDirectly("PATCH", email,
+                   {QStringLiteral("calendars"), calendarId, QStringLiteral("events"), eventId}, fields);
+}
+
+void FakeGoogleServer::deleteAsAnotherDevice(const QString& email, const QString& calendarId,
+                                             const QString& eventId) {
+    changeDirectly("DELETE", email,
+                   {QStringLiteral("calendars"), calendarId, QStringLiteral("events"), eventId}, {});
+}
+
 // --- Faults ---------------------------------------------------------------------------------------------
 
 void FakeGoogleServer::failNext(const GoogleRequestMatch& match, int status, int times) {
@@ -175,6 +206,16 @@ void FakeGoogleServer::loseAnswerOfNext(const GoogleRequestMatch& match) {
     m_faults.append({match, {}, 1, true});
 }
 
+void FakeGoogleServer::answerLateNext(const GoogleRequestMatch& match) {
+    Fault fault{match, {}, 1, false};
+    fault.late = true;
+    m_faults.append(fault);
+}
+
+void FakeGoogleServer::holdAnswersOf(const GoogleRequestMatch& match) {
+    m_holds.append(match);
+}
+
 void FakeGoogleServer::setDelay(const GoogleRequestMatch& match, int milliseconds) {
     m_delays.append({match, milliseconds});
 }
@@ -182,6 +223,7 @@ void FakeGoogleServer::setDelay(const GoogleRequestMatch& match, int millisecond
 void FakeGoogleServer::clearFaults() {
     m_faults.clear();
     m_delays.clear();
+    m_holds.clear();
 }
 
 // --- Dispatch -------------------------------------------------------------------------------------------
@@ -216,24 +258,31 @@ bool FakeGoogleServer::ApiRequest::queryFlag(const QString& name) const {
     throw fake_google::invalidParameter(name);
 }
 
-std::optional<ScriptedResponse> FakeGoogleServer::handle(const RecordedRequest& recorded) {
-    const qsizetype questionMark = recorded.target.indexOf('?');
-    const QByteArray rawPath = questionMark < 0 ? recorded.target : recorded.target.left(questionMark);
-    if (!rawPath.startsWith(kApiRoot + '/')) {
-        return m_oauth.handle(recorded);
-    }
+FakeGoogleServer::ApiRequest FakeGoogleServer::apiRequest(const RecordedRequest& recorded,
+                                                          const QByteArray& rawPath) {
     ApiRequest request;
     request.method = recorded.method;
     // Segments are decoded one by one, so an identifier holding an encoded "/" stays one segment.
     for (const QByteArray& segment : rawPath.mid(kApiRoot.size() + 1).split('/')) {
         request.segments.append(QString::fromUtf8(QByteArray::fromPercentEncoding(segment)));
     }
+    const qsizetype questionMark = recorded.target.indexOf('?');
     if (questionMark >= 0) {
         request.query = parseQuery(recorded.target.mid(questionMark + 1));
     }
     request.body = recorded.body;
     request.ifMatch = recorded.header("if-match");
     request.account = accountByToken(recorded.header("authorization"));
+    return request;
+}
+
+std::optional<ScriptedResponse> FakeGoogleServer::handle(const RecordedRequest& recorded) {
+    const qsizetype questionMark = recorded.target.indexOf('?');
+    const QByteArray rawPath = questionMark < 0 ? recorded.target : recorded.target.left(questionMark);
+    if (!rawPath.startsWith(kApiRoot + '/')) {
+        return m_oauth.handle(recorded);
+    }
+    ApiRequest request = apiRequest(recorded, rawPath);
 
     std::optional<ScriptedResponse> response;
     for (qsizetype i = 0; i < m_faults.size(); ++i) {
@@ -244,7 +293,15 @@ std::optional<ScriptedResponse> FakeGoogleServer::handle(const RecordedRequest& 
         if (m_faults[i].remaining > 0 && --m_faults[i].remaining == 0) {
             m_faults.removeAt(i);
         }
-        if (fault.applyFirst) {
+        if (fault.late) {
+            // Carried out once the client has closed the connection, as the routes would have then.
+            response = ScriptedResponse();
+            response->hang = true;
+            response->afterClientGaveUp = [this, recorded, rawPath] {
+                ApiRequest late = apiRequest(recorded, rawPath);
+                (void)route(late);
+            };
+        } else if (fault.applyFirst) {
             // The change is made and no answer follows. (A connection closed before the answer's headers
             // are complete would make Qt send the request again, and the change would be made twice.)
             (void)route(request);
@@ -257,6 +314,12 @@ std::optional<ScriptedResponse> FakeGoogleServer::handle(const RecordedRequest& 
     }
     if (!response) {
         response = route(request);
+    }
+    for (const GoogleRequestMatch& hold : m_holds) {
+        if (matches(hold, request)) {
+            response->held = true;
+            break;
+        }
     }
     for (auto delay = m_delays.crbegin(); delay != m_delays.crend(); ++delay) {
         if (matches(delay->match, request)) {

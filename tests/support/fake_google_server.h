@@ -82,6 +82,13 @@ public:
     // test.
     QString addEvent(const QString& email, const QString& calendarId, QJsonObject event);
 
+    // Another device's change of a stored event, as Google makes it: a patch of `fields` (new etag, new
+    // "updated"). / Another device's deletion (the record stays as "cancelled"). A refused change fails
+    // the test.
+    void changeAsAnotherDevice(const QString& email, const QString& calendarId, const QString& eventId,
+                               const QJsonObject& fields);
+    void deleteAsAnotherDevice(const QString& email, const QString& calendarId, const QString& eventId);
+
     // The event as events.get would answer it (stored records, deleted ones included, and unmodified
     // occurrences of a series), or nullopt.
     [[nodiscard]] std::optional<QJsonObject> event(const QString& email, const QString& calendarId,
@@ -104,8 +111,16 @@ public:
     // The next matching request is carried out but never answered: the change is made and the client's
     // timeout has to act.
     void loseAnswerOfNext(const GoogleRequestMatch& match);
+    // The next matching request is carried out only once the client has given up waiting for it (closed
+    // the connection after its timeout), and never answered: a request that reaches Google late.
+    void answerLateNext(const GoogleRequestMatch& match);
     // Every matching request is answered after `milliseconds`; the latest matching setting wins.
     void setDelay(const GoogleRequestMatch& match, int milliseconds);
+    // Every matching request is carried out at once, but its answer waits until releaseHeldAnswers():
+    // a slow answer whose end the test decides, until clearFaults().
+    void holdAnswersOf(const GoogleRequestMatch& match);
+    void releaseHeldAnswers() { m_http.releaseHeld(); }
+    [[nodiscard]] int heldAnswerCount() const { return m_http.heldCount(); }
     void clearFaults();
 
     // A listing of changes with an "updatedMin" before `horizon` is answered with 410
@@ -129,6 +144,7 @@ private:
         ScriptedResponse response;
         int remaining = 1;  // < 0: forever
         bool applyFirst = false;
+        bool late = false;
     };
     struct Delay {
         GoogleRequestMatch match;
@@ -150,6 +166,10 @@ private:
     };
 
     std::optional<ScriptedResponse> handle(const RecordedRequest& request);
+    [[nodiscard]] ApiRequest apiRequest(const RecordedRequest& recorded, const QByteArray& rawPath);
+    // A change made straight to the state through the routes, as a request of `email` would make it.
+    void changeDirectly(const QByteArray& method, const QString& email, const QStringList& segments,
+                        const QJsonObject& body);
     ScriptedResponse route(ApiRequest& request);
     [[nodiscard]] bool matches(const GoogleRequestMatch& match, const ApiRequest& request) const;
     [[nodiscard]] Account* accountByToken(const QByteArray& authorization);
@@ -188,6 +208,7 @@ private:
     QMap<QString, Account> m_accounts;  // by e-mail
     QList<Fault> m_faults;
     QList<Delay> m_delays;
+    QList<GoogleRequestMatch> m_holds;
     QRandomGenerator m_random{20240501};  // fixed seed: identifiers are the same on every run
     qint64 m_etagCounter = 0;
     QDateTime m_updatedMinHorizon;

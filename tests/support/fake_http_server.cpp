@@ -148,6 +148,14 @@ void FakeHttpServer::onReadyRead(QTcpSocket* socket) {
         const ScriptedResponse response = answerFor(request);
         Q_EMIT requestReceived();
         if (response.hang) {
+            if (response.afterClientGaveUp) {
+                connect(socket, &QTcpSocket::disconnected, this, response.afterClientGaveUp,
+                        Qt::SingleShotConnection);
+            }
+            continue;
+        }
+        if (response.held) {
+            m_held.append({QPointer<QTcpSocket>(socket), response, closeAfter});
             continue;
         }
         if (response.dropConnection) {
@@ -166,6 +174,15 @@ void FakeHttpServer::onReadyRead(QTcpSocket* socket) {
         }
         if (closeAfter) {
             return;
+        }
+    }
+}
+
+void FakeHttpServer::releaseHeld() {
+    const QList<Held> held = std::exchange(m_held, {});
+    for (const Held& answer : held) {
+        if (answer.socket) {
+            send(answer.socket, answer.response, answer.closeAfter);
         }
     }
 }

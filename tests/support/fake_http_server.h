@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTcpServer>
 #include <QUrl>
@@ -35,8 +36,11 @@ struct ScriptedResponse {
     QByteArray body;
     QByteArray contentType = "application/json";
     QList<std::pair<QByteArray, QByteArray>> headers;
-    int delayMs = 0;              // answer after this delay
-    bool hang = false;            // never answer (the client's timeout must act)
+    int delayMs = 0;    // answer after this delay
+    bool hang = false;  // never answer (the client's timeout must act)
+    // With `hang`: called once the client has closed the connection (given up waiting).
+    std::function<void()> afterClientGaveUp;
+    bool held = false;            // answered only when the test calls releaseHeld()
     bool dropConnection = false;  // close the connection without answering
     // When >= 0: send only this many bytes of the answer, then close the connection. Cut inside the body,
     // the client gets the status and an error; Qt resends a request whose connection closes before the
@@ -81,6 +85,9 @@ public:
     [[nodiscard]] const QList<RecordedRequest>& requests() const { return m_requests; }
     [[nodiscard]] QList<RecordedRequest> requestsTo(const QByteArray& method, const QString& path) const;
     [[nodiscard]] int connectionCount() const { return m_connectionCount; }
+    // Answers held back (`held`) and not yet released; releaseHeld() sends them in the order they came.
+    [[nodiscard]] int heldCount() const { return int(m_held.size()); }
+    void releaseHeld();
     // Runs the event loop until `count` requests have arrived or the timeout passes.
     bool waitForRequests(int count, int timeoutMs = kTestPatienceMs);
 
@@ -99,5 +106,11 @@ private:
     QMap<std::pair<QByteArray, QString>, QList<ScriptedResponse>> m_queued;
     std::function<std::optional<ScriptedResponse>(const RecordedRequest&)> m_handler;
     QList<RecordedRequest> m_requests;
+    struct Held {
+        QPointer<QTcpSocket> socket;
+        ScriptedResponse response;
+        bool closeAfter = false;
+    };
+    QList<Held> m_held;
     int m_connectionCount = 0;
 };

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "models/calendar_event.h"
+#include "models/event_draft.h"
+#include "models/event_write_outcome.h"
+#include "state/event_write_queue.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <exception>
+#include <optional>
+#include <utility>
+
+class AppState;
+
+// What the state makes of the outcome of a Google write.
+
+// Why a Google write was not carried out, as a sentence in the interface language that says what was
+// saved; Google's status and answer, or the network's failure, go to the sync log.
+[[nodiscard]] QString writeFailureMessage(const std::exception_ptr& failure);
+
+// Shows why a Google write failed. Refused because the event is gone (410): `event` leaves the loaded
+// events, the changes since the last complete load are fetched, and the message says it was deleted
+// elsewhere. Refused because it changed elsewhere since it was loaded (412): the latest version is loaded
+// first and the message says so. Anything else: writeFailureMessage. Returns "nothing written".
+QCoro::Task<EventWriteOutcome> failedEventWrite(AppState& state, std::exception_ptr failure,
+                                                std::optional<CalendarEvent> event);
+
+// The event of a write's answer as the loaded events hold it; nothing when it does not read as one or
+// its calendar is not in the list.
+[[nodiscard]] std::optional<CalendarEvent> writtenEvent(const AppState& state, const QString& account,
+                                                        const QString& calendarId, const QByteArray& answer);
+
+// A PATCH of `body` to the event in its turn of the write queue, meant for the version the write before
+// it left. Refused because the event changed since (412), it goes again on the stored version when only
+// this client's own writes made that version (`sent` counts as one when no answer comes); otherwise, and
+// for a deleted event (410), it throws Google's refusal. Returns Google's answer.
+QCoro::Task<QByteArray> patchInTurn(AppState& state, EventWriteQueue::Place& place, CalendarEvent event,
+                                    QList<std::pair<QString, QString>> query, QJsonObject body,
+                                    EventDraft sent);
