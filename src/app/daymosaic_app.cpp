@@ -2,6 +2,7 @@
 
 #include "app/app_menus.h"
 #include "app/main_window.h"
+#include "app/main_window_frame.h"
 #include "app/main_window_modals.h"
 #include "app/single_instance.h"
 #include "app/tray_item.h"
@@ -177,5 +178,8 @@ void DaymosaicApp::onMainContentShown() {
 }
 
 void DaymosaicApp::quit() {
+    if (m_mainWindow && m_mainWindow->isVisible()) {
+        MainWindowFrame::remember(*m_mainWindow);  // a quit from the tray closes no window
+    }
     QCoreApplication::quit();
 }

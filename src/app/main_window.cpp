@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "app/main_window_frame.h"
 #include "app/main_window_modals.h"
 #include "app/main_window_overlays.h"
 #include "foundation/app_language.h"
@@ -51,7 +52,7 @@ MainWindow::MainWindow(AppState& state, QWidget* parent)
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral("Daymosaic"));
     setMinimumSize(kMinimumWidth, kMinimumHeight);
-    resize(1200, 800);
+    MainWindowFrame::restore(*this);
     m_navGestures->onBack = [this] { m_state.goBack(); };
     m_navGestures->onForward = [this] { m_state.goForward(); };
     m_editor.draftDate = QDateTime::currentDateTime();
@@ -445,6 +446,7 @@ void MainWindow::hideEvent(QHideEvent* event) {
 void MainWindow::closeEvent(QCloseEvent* event) {
     QMainWindow::closeEvent(event);
     if (event->isAccepted()) {
+        MainWindowFrame::remember(*this);
         m_contentOnScreen = false;
         Q_EMIT closed();
     }

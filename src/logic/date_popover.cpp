@@ -6,8 +6,8 @@
 
 namespace DatePopover {
 
-QList<QDateTime> gridDays(const QDateTime& visibleMonth) {
-    return monthGridDays(visibleMonth, false);
+QList<QDateTime> gridDays(const QDateTime& visibleMonth, bool weekStartsMonday) {
+    return monthGridDays(visibleMonth, weekStartsMonday);
 }
 
 QDateTime selectDay(const QDateTime& bound, const QDateTime& day, bool isAllDay) {

@@ -7,12 +7,12 @@
 #include <optional>
 
 // The arithmetic of the editor's date field, its month popover and its time menu. Every day and time is
-// worked out in the application time zone; the grid's weeks begin on Sunday whatever the user's setting.
+// worked out in the application time zone; the grid's weeks begin on the day the user's setting says.
 namespace DatePopover {
 
-// The 42 days of the grid of the month holding `visibleMonth`, each at 00:00, from the Sunday on or
-// before the 1st.
-[[nodiscard]] QList<QDateTime> gridDays(const QDateTime& visibleMonth);
+// The 42 days of the grid of the month holding `visibleMonth`, each at 00:00, from the Sunday (or the
+// Monday) on or before the 1st.
+[[nodiscard]] QList<QDateTime> gridDays(const QDateTime& visibleMonth, bool weekStartsMonday);
 
 // The bound date moved to the chosen day: its time of day without seconds, 00:00 for an all-day event;
 // a time the clocks skip that day becomes the first moment after the gap. Unchanged when no date can

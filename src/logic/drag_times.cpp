@@ -41,6 +41,18 @@ Span startResized(const Span& span, int minutes, const QTimeZone& zone) {
     return {start > latest ? latest : start, span.end};
 }
 
+Span dragged(const Span& span, TimeGridDragMode mode, int minutes, int days, const QTimeZone& zone) {
+    switch (mode) {
+        case TimeGridDragMode::move:
+            return moved(span, minutes, days, zone);
+        case TimeGridDragMode::resizeTop:
+            return startResized(span, minutes, zone);
+        case TimeGridDragMode::resizeBottom:
+            return endResized(span, minutes);
+    }
+    return span;
+}
+
 int dayDifference(const QDateTime& from, const QDateTime& to, const QTimeZone& zone) {
     const AppCalendar calendar(zone);
     return int(calendar.dateOf(from).daysTo(calendar.dateOf(to)));

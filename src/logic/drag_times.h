@@ -1,5 +1,7 @@
 #pragma once
 
+#include "logic/time_grid_geometry.h"
+
 #include <QDateTime>
 #include <QTimeZone>
 
@@ -29,6 +31,11 @@ struct Span {
 [[nodiscard]] Span endResized(const Span& span, int minutes);
 // The top edge dragged: the start moves by clock time, to no more than the shortest event before the end.
 [[nodiscard]] Span startResized(const Span& span, int minutes, const QTimeZone& zone);
+
+// The times a drag of `mode` gives: moved (by `days` too), or one edge resized (days left out). The grid
+// shows them on the grabbed block while the drag lasts.
+[[nodiscard]] Span dragged(const Span& span, TimeGridDragMode mode, int minutes, int days,
+                           const QTimeZone& zone);
 
 // Whole calendar days from the day of `from` to the day of `to` in `zone`.
 [[nodiscard]] int dayDifference(const QDateTime& from, const QDateTime& to, const QTimeZone& zone);

@@ -39,7 +39,7 @@ QList<EventMenuItem> eventMenuItems(const CalendarEvent& event, bool offersOpen,
     // Any text counts as a place here, blanks included: opening a place of blanks does nothing.
     if (event.location && !event.location->isEmpty()) {
         EventMenuItem maps =
-            item(Kind::openInMaps, L(QStringLiteral("Mapで開く"), QStringLiteral("Open in Maps")),
+            item(Kind::openInMaps, L(QStringLiteral("マップで開く"), QStringLiteral("Open in Maps")),
                  QStringLiteral("map"));
         maps.text = *event.location;
         items.append(maps);

@@ -5,6 +5,7 @@
 #include "logic/app_theme.h"
 #include "state/app_state.h"
 #include "views/style/app_font.h"
+#include "views/style/following_text_color.h"
 #include "views/style/named_colors.h"
 #include "views/style/symbol_icons.h"
 
@@ -274,7 +275,7 @@ CalendarSetNameSheet::CalendarSetNameSheet(bool editing, const QString& name, co
                               QStringLiteral("Saves the %d calendars you are showing now"), shownCalendars),
                            this);
     m_caption->setFont(AppFont::pixelFont(11));
-    setTextColor(m_caption, mutedTextColor(this));
+    followTextColor(m_caption, TextTone::muted);
     m_caption->setVisible(!editing);
     column->addWidget(m_caption);
 

@@ -13,6 +13,7 @@
 #include "views/menu_bar/menu_bar_summary.h"
 #include "views/style/app_font.h"
 #include "views/style/busy_indicator.h"
+#include "views/style/following_text_color.h"
 #include "views/style/named_colors.h"
 #include "views/style/plain_widgets.h"
 #include "views/style/symbol_icons.h"
@@ -195,9 +196,10 @@ void MenuBarWindow::reloadList() {
         }
         m_rows[index]->setHidden(index >= shown);
     }
-    setTextColor(m_noEvents, mutedTextColor(this));
+    followTextColor(m_noEvents, TextTone::muted);
     m_noEvents->setHidden(shown > 0);
     m_list->setHidden(shown == 0);
+    m_shownRows = shown;
     m_list->setFixedHeight(menuBarEventListHeight(shown));
     fitHeight();
 }
@@ -224,14 +226,31 @@ void MenuBarWindow::reloadAll() {
 void MenuBarWindow::fitHeight() {
     // The window takes the height of its content; its width stays.
     if (isVisible()) {
-        adjustSize();
+        fitToContent();
     }
+}
+
+// The size of the content, within the screen's height: on a low screen the event list gives up rows (it
+// scrolls) so that the footer never covers one. adjustSize() would stop at two thirds of the screen and
+// squeeze the footer over the list.
+void MenuBarWindow::fitToContent() {
+    m_list->setFixedHeight(menuBarEventListHeight(m_shownRows));
+    const QScreen* shownOn = screen();
+    const int room = shownOn ? shownOn->availableGeometry().height() : QWIDGETSIZE_MAX;
+    QSize wanted = sizeHint();
+    if (wanted.height() > room && !m_list->isHidden()) {
+        const int oneRow = menuBarEventListHeight(1);
+        m_list->setFixedHeight(
+            std::max(oneRow, menuBarEventListHeight(m_shownRows) - (wanted.height() - room)));
+        wanted = sizeHint();
+    }
+    resize(wanted.width(), std::min(wanted.height(), room));
 }
 
 void MenuBarWindow::popUp(const QPoint& anchor) {
     reloadAll();
     m_reloadedForPopUp = true;
-    adjustSize();
+    fitToContent();
     QRect frame(QPoint(anchor.x() - width() / 2, anchor.y()), size());
     if (const QScreen* screen = QGuiApplication::screenAt(anchor) ? QGuiApplication::screenAt(anchor)
                                                                   : QGuiApplication::primaryScreen()) {

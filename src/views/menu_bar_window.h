@@ -58,6 +58,7 @@ private:
     void reloadStocks();
     void reloadAll();
     void fitHeight();
+    void fitToContent();
 
     AppState& m_state;
     Hooks m_hooks;
@@ -70,6 +71,7 @@ private:
     BusyIndicator* m_loading;
     QLabel* m_noEvents;
     QScrollArea* m_list;
+    int m_shownRows = 0;
     QList<MenuBarEventRow*> m_rows;
     QToolButton* m_openCalendar;
     QToolButton* m_refresh;

@@ -156,6 +156,8 @@ void QuickEntryView::showMode() {
                 QStringLiteral("Type an event (for example: tomorrow 3pm review @Shibuya zoom)"))
             : L(QStringLiteral("タスクを入力（例: 金曜 資料提出、明日18時 電話）"),
                 QStringLiteral("Type a task (for example: Friday send the deck, tomorrow 6pm call)")));
+    // The field's width is fixed and an example may run past it: the whole example is a pointer away.
+    m_field->setToolTip(m_field->placeholderText());
 }
 
 void QuickEntryView::restyle() {

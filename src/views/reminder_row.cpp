@@ -153,9 +153,8 @@ ReminderRow::Geometry ReminderRow::layout(const ReminderItem& item, bool showDue
 
 void ReminderRow::makeTitle() {
     delete m_title;
-    const NamedColor titleColor = m_item.completed ? NamedColor::secondaryLabel : NamedColor::label;
-    m_title = new LineLimitedLabel(m_item.title, titleFont(m_fontScale), namedColor(titleColor, this),
-                                   kTitleLines, 0, this);
+    m_titleColor = namedColor(m_item.completed ? NamedColor::secondaryLabel : NamedColor::label, this);
+    m_title = new LineLimitedLabel(m_item.title, titleFont(m_fontScale), m_titleColor, kTitleLines, 0, this);
     if (m_item.completed) {
         m_title->setStrikeThrough(namedColor(NamedColor::secondaryLabel, this));
     }
@@ -167,7 +166,9 @@ void ReminderRow::makeTitle() {
 
 void ReminderRow::refreshStyle() {
     const double fontScale = viewStyle(this).fontScale;
-    if (fontScale == m_fontScale) {
+    const QColor titleColor =
+        namedColor(m_item.completed ? NamedColor::secondaryLabel : NamedColor::label, this);
+    if (fontScale == m_fontScale && titleColor == m_titleColor) {
         return;
     }
     m_fontScale = fontScale;
@@ -179,6 +180,13 @@ bool ReminderRow::event(QEvent* event) {
         refreshStyle();
     }
     return QWidget::event(event);
+}
+
+void ReminderRow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        refreshStyle();
+    }
 }
 
 void ReminderRow::placeChildren() {

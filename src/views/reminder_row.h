@@ -13,8 +13,8 @@ class QAbstractButton;
 
 // One task of the local to-do lists in a compact row: a circle that marks it done, its priority mark
 // and title (at most two lines, struck through once done), optionally its due date, and a dot in the
-// colour of its list. Font sizes follow the text scale of the view style it sits in; spacings and the
-// dot do not. Ticking an open task removes it from the state's list at once.
+// colour of its list. Font sizes follow the text scale of the view style it sits in, colours its palette;
+// spacings and the dot do not. Ticking an open task removes it from the state's list at once.
 class ReminderRow final : public QWidget {
     Q_OBJECT
 
@@ -51,7 +51,8 @@ public:
     [[nodiscard]] QAbstractButton* doneButton() const { return m_done; }
     [[nodiscard]] LineLimitedLabel* titleLabel() const { return m_title; }
 
-    // Takes the text scale of the view style again (after it changed on an ancestor).
+    // Takes the text scale of the view style and the colours of the palette again; a palette change
+    // (which a change of the view style also sends) does this by itself.
     void refreshStyle();
 
     [[nodiscard]] bool hasHeightForWidth() const override { return true; }
@@ -61,6 +62,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -73,6 +75,7 @@ private:
     ReminderItem m_item;
     bool m_showDue;
     double m_fontScale = 1;
+    QColor m_titleColor;
     QAbstractButton* m_done = nullptr;
     LineLimitedLabel* m_title = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "foundation/locale_settings.h"
 #include "foundation/text_chooser.h"
 #include "logic/settings_window_height.h"
+#include "logic/window_fit.h"
 #include "state/app_state.h"
 #include "views/appearance/appearance_pane.h"
 #include "views/settings/accounts_pane.h"
@@ -13,6 +14,7 @@
 #include "views/settings/zoom_pane.h"
 #include "views/style/symbol_icons.h"
 
+#include <QAction>
 #include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -84,6 +86,12 @@ SettingsWindow::SettingsWindow(AppState& state, QWidget* parent)
     connect(&m_state, &AppState::settingsChanged, this, [this] { fitHeight(false); });
     connect(m_zoom, &ZoomPane::zoomShowOverrideChanged, this, [this] { fitHeight(false); });
     connect(&LocaleSettings::shared(), &LocaleSettings::changed, this, &SettingsWindow::retitle);
+    auto* closeWindow = new QAction(this);
+    closeWindow->setObjectName(QStringLiteral("closeSettings"));
+    closeWindow->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)});
+    closeWindow->setShortcutContext(Qt::WindowShortcut);
+    connect(closeWindow, &QAction::triggered, this, &QWidget::close);
+    addAction(closeWindow);
     retitle();
     fitHeight(true);
 }
@@ -110,7 +118,10 @@ void SettingsWindow::fitHeight(bool force) {
         return;
     }
     m_fittedHeight = height;
-    resize(kWidth, height);
+    // A screen narrower than the window's width gets a window that fits it.
+    const QScreen* shownOn = screen();
+    const QRect available = shownOn ? shownOn->availableGeometry() : QRect();
+    resize(fittedWindowSize({kWidth, height}, {0, height}, available).width(), height);
 }
 
 void SettingsWindow::showEvent(QShowEvent* event) {

@@ -6,8 +6,11 @@
 #include "support/recording_url_opener.h"
 #include "views/week_fixture.h"
 
+#include "platform/preferences_store.h"
+
 #include <QAction>
 #include <QLineEdit>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSplitter>
 
@@ -217,6 +220,37 @@ TEST_F(MainWindowFrameTest, TheWebCalendarOpensOnTheShownDayOfTheApplicationZone
     EXPECT_TRUE(opener.opened().at(0).path().endsWith(QStringLiteral("/calendar/r/month/2024/3/7")))
         << opener.opened().at(0).toString().toStdString();
     settle();
+}
+
+TEST_F(MainWindowFrameTest, TheFrameIsKeptForTheNextRunAndMadeToFitTheScreen) {
+    openWindow();
+    const QRect available = m_window->screen()->availableGeometry();
+    EXPECT_TRUE(available.contains(m_window->geometry())) << "the first frame lies on the screen";
+
+    const QRect chosen(available.topLeft() + QPoint(7, 5), m_window->minimumSize() + QSize(3, 2));
+    m_window->setGeometry(chosen);
+    m_window->close();
+    m_window.reset();
+    m_window = std::make_unique<MainWindow>(*m_state);
+    EXPECT_EQ(m_window->geometry(), chosen) << "size and place as they were";
+
+    // A frame kept from a larger screen, partly off this one: as large as this screen allows, inside it.
+    PreferencesStore::shared().setValue(QStringLiteral("mainWindowFrame"),
+                                        QVariantMap{{QStringLiteral("x"), available.right() - 100},
+                                                    {QStringLiteral("y"), available.top() - 50},
+                                                    {QStringLiteral("width"), available.width() * 2},
+                                                    {QStringLiteral("height"), available.height() * 2}});
+    m_window = std::make_unique<MainWindow>(*m_state);
+    EXPECT_TRUE(available.contains(m_window->geometry()))
+        << m_window->geometry().x() << "," << m_window->geometry().y();
+    EXPECT_EQ(m_window->width(),
+              std::max(available.width() - 40, std::min(m_window->minimumWidth(), available.width())));
+
+    // Something unreadable is no frame: the first size again.
+    PreferencesStore::shared().setValue(QStringLiteral("mainWindowFrame"), QStringLiteral("wide"));
+    m_window = std::make_unique<MainWindow>(*m_state);
+    EXPECT_TRUE(available.contains(m_window->geometry()));
+    PreferencesStore::shared().remove(QStringLiteral("mainWindowFrame"));
 }
 
 }  // namespace

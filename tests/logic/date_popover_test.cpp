@@ -20,21 +20,28 @@ std::string onClock(const QDateTime& moment, const char* zone) {
         .toStdString();
 }
 
-TEST(DatePopoverGrid, SixWeeksFromTheSundayOnOrBeforeTheFirst) {
+TEST(DatePopoverGrid, SixWeeksFromTheWeeksFirstDayOnOrBeforeTheFirst) {
     struct Case {
         const char* name;
         QDateTime visible;
+        bool weekStartsMonday;
         const char* first;
         const char* last;
     };
     const Case cases[] = {
         // February 2026 begins on a Sunday and fits four rows; the grid still shows six.
-        {"first on a Sunday", at("Asia/Tokyo", 2026, 2, 14, 9), "2026-02-01 00:00:00", "2026-03-14 00:00:00"},
-        {"first on a Saturday", at("Asia/Tokyo", 2026, 8, 31, 23), "2026-07-26 00:00:00",
+        {"first on a Sunday", at("Asia/Tokyo", 2026, 2, 14, 9), false, "2026-02-01 00:00:00",
+         "2026-03-14 00:00:00"},
+        {"first on a Saturday", at("Asia/Tokyo", 2026, 8, 31, 23), false, "2026-07-26 00:00:00",
          "2026-09-05 00:00:00"},
+        // With weeks from Monday the Sunday the 1st begins the last column.
+        {"Monday weeks, first on a Sunday", at("Asia/Tokyo", 2026, 2, 14, 9), true, "2026-01-26 00:00:00",
+         "2026-03-08 00:00:00"},
+        {"Monday weeks, first on a Monday", at("Asia/Tokyo", 2026, 6, 10), true, "2026-06-01 00:00:00",
+         "2026-07-12 00:00:00"},
     };
     for (const Case& c : cases) {
-        const QList<QDateTime> days = DatePopover::gridDays(c.visible);
+        const QList<QDateTime> days = DatePopover::gridDays(c.visible, c.weekStartsMonday);
         ASSERT_EQ(days.size(), 42) << c.name;
         EXPECT_EQ(onClock(days.first(), "Asia/Tokyo"), c.first) << c.name;
         EXPECT_EQ(onClock(days.last(), "Asia/Tokyo"), c.last) << c.name;

@@ -100,7 +100,7 @@ TEST(EventMenuItems, WhatEachEntryCarriesAndJapaneseTitles) {
     for (const EventMenuItem& item : items) {
         titles.append(item.title);
     }
-    EXPECT_EQ(titles, (QStringList{"開く", "", "複製", "翌週にコピー", "翌日にコピー", "Mapで開く",
+    EXPECT_EQ(titles, (QStringList{"開く", "", "複製", "翌週にコピー", "翌日にコピー", "マップで開く",
                                    "移動時間を追加", "", "Google Meetに参加", "", "削除"}));
     EXPECT_EQ(items[2].amount, 0);
     EXPECT_EQ(items[3].amount, 7);

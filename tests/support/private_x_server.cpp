@@ -18,7 +18,7 @@ void endWithParent() {
 
 }  // namespace
 
-std::unique_ptr<PrivateXServer> PrivateXServer::start(QString* whyNot) {
+std::unique_ptr<PrivateXServer> PrivateXServer::start(QString* whyNot, QSize screenSize) {
     for (const char* program : {"Xvfb", "xdotool"}) {
         if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty()) {
             *whyNot =
@@ -36,7 +36,7 @@ std::unique_ptr<PrivateXServer> PrivateXServer::start(QString* whyNot) {
     process.start(QStringLiteral("Xvfb"),
                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
                    QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                   QStringLiteral("1280x800x24")});
+                   QStringLiteral("%1x%2x24").arg(screenSize.width()).arg(screenSize.height())});
     if (!process.waitForStarted(kStartTimeoutMs)) {
         *whyNot = QStringLiteral("Xvfb did not start: ") + process.errorString();
         return nullptr;
@@ -67,12 +67,19 @@ PrivateXServer::~PrivateXServer() {
 }
 
 bool PrivateXServer::xdotool(const QStringList& arguments) const {
+    return xdotoolOutput(arguments).has_value();
+}
+
+std::optional<QString> PrivateXServer::xdotoolOutput(const QStringList& arguments) const {
     QProcess tool;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(m_displayName));
     tool.setProcessEnvironment(environment);
     tool.setChildProcessModifier(endWithParent);
     tool.start(QStringLiteral("xdotool"), arguments);
-    return tool.waitForFinished(kToolTimeoutMs) && tool.exitStatus() == QProcess::NormalExit &&
-           tool.exitCode() == 0;
+    if (!tool.waitForFinished(kToolTimeoutMs) || tool.exitStatus() != QProcess::NormalExit ||
+        tool.exitCode() != 0) {
+        return std::nullopt;
+    }
+    return QString::fromLocal8Bit(tool.readAllStandardOutput());
 }

@@ -163,6 +163,19 @@ TEST_F(AccountsPaneTest, RemovingAnAccountAsksFirstNamingItAndItsRowGoesOnlyAfte
     EXPECT_TRUE(marked(kB));
 }
 
+TEST_F(AccountsPaneTest, AnEmptyListSaysHowToAddAnAccountUntilOneIsThere) {
+    open();
+    QWidget* hint = child("noAccountHint");
+    EXPECT_TRUE(hint->isVisibleTo(m_pane.get())) << "no empty box without a word";
+    EXPECT_TRUE(child("accountList")->isAncestorOf(hint));
+    m_state->accounts = QList<GoogleAccount>{account(kA)};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rowEmails() == QStringList{kA}; }));
+    EXPECT_FALSE(hint->isVisibleTo(m_pane.get()));
+    m_state->accounts = QList<GoogleAccount>{};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hint->isVisibleTo(m_pane.get()); }));
+    EXPECT_TRUE(rowEmails().isEmpty());
+}
+
 TEST_F(AccountsPaneTest, AddAccountWaitsDisabledWhileTheSignInRuns) {
     const InterfaceLanguage english{QStringLiteral("en")};
     open();
@@ -226,7 +239,7 @@ TEST_F(AccountsPaneTest, InternetAccountCalendarsAreSwitchedAndTheLeftOutOnesNam
     EXPECT_TRUE(internet->isEnabled());
     ASSERT_TRUE(child("hiddenInternetAccounts")->isVisibleTo(m_pane.get()));
     auto* hidden = child<QLabel>("hiddenInternetAccounts");
-    EXPECT_EQ(hidden->text(), QStringLiteral("Not shown right now: Work <Exchange>、Fastmail"));
+    EXPECT_EQ(hidden->text(), QStringLiteral("Not shown right now: Work <Exchange>, Fastmail"));
     EXPECT_EQ(hidden->textFormat(), Qt::PlainText);
 
     m_refresher.refreshes.clear();

@@ -19,12 +19,15 @@
 #include "views/remote_thumbnail.h"
 #include "views/segmented_picker.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QSlider>
 #include <QTest>
@@ -276,6 +279,32 @@ TEST_F(AppearanceViews, PaneShowsTheStrengthsOnlyWithABackgroundAndDeleteKeepsTh
     EXPECT_EQ(cards.size(), builtInThemes().size());
     cards.last()->click();
     EXPECT_EQ(m_state->themeId.value(), cards.last()->theme().id);
+}
+
+TEST_F(AppearanceViews, PickingAThemeLeavesTheListWhereItWasAndTheFocusOnTheNewCard) {
+    AppearancePane pane(*m_state);
+    pane.resize(1000, 420);  // the theme cards and the fonts below them scroll
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    QList<ThemeCard*> cards = pane.findChildren<ThemeCard*>();
+    ASSERT_GE(cards.size(), 3);
+    auto* scroll = qobject_cast<QScrollArea*>(cards.first()->parentWidget());
+    for (QWidget* up = cards.first(); up && !scroll; up = up->parentWidget()) {
+        scroll = qobject_cast<QScrollArea*>(up);
+    }
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the column scrolls at this height";
+    const QString picked = cards[2]->theme().id;
+    scroll->ensureWidgetVisible(cards[2]);
+    const int before = scroll->verticalScrollBar()->value();
+    QTest::mouseClick(cards[2], Qt::LeftButton);
+    drainEvents();
+    EXPECT_EQ(m_state->themeId.value(), picked);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), before);
+    auto* focused = qobject_cast<ThemeCard*>(QApplication::focusWidget());
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->theme().id, picked);
+    EXPECT_TRUE(focused->isSelectedCard());
 }
 
 class StockPicker : public AppearanceViews {

@@ -407,7 +407,10 @@ TEST_F(BookingPaneTest, ABuildWithoutBookingServiceSaysSoAtOnce) {
     ASSERT_TRUE(waitUntil([&] { return !state().bookingWorking; }));
     EXPECT_EQ(errorLine(), QStringLiteral("This build has no booking service."));
     EXPECT_TRUE(m_server.requests().isEmpty());
-    EXPECT_TRUE(child<QLabel>("bookingAccountsFooter").text().contains(QStringLiteral("booking page (—).")));
+    const QString footer = child<QLabel>("bookingAccountsFooter").text();
+    EXPECT_TRUE(footer.contains(QStringLiteral("booking page (—).")));
+    EXPECT_TRUE(footer.endsWith(QStringLiteral("\nThis build has no booking service.")))
+        << "the dash is explained where it stands, before any click";
     m_pane.reset();
 }
 

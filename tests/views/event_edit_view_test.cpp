@@ -443,7 +443,8 @@ TEST_F(EventEditViewTest, TheCalendarMenuListsWritableCalendarsByAccountWithThei
                                              : (action->isChecked() ? "✓" : "") + action->text());
     }
     EXPECT_EQ(entries, (QStringList{"[a@example.com]", "✓Work", "Team", "[b@example.com]", "Home", "R&&D",
-                                    "[このコンピュータ]", "Local"}));
+                                    "[This computer]", "Local"}))
+        << "the local store's group in the interface language";
     QAction* rndItem = item(menu, QStringLiteral("R&&D"));
     ASSERT_NE(rndItem, nullptr);
     EXPECT_EQ(rndItem->icon().cacheKey(), ColorDot::image(QStringLiteral("#F4511E")).cacheKey());

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTest>
 
 namespace {
 
@@ -110,6 +111,27 @@ TEST_F(SettingsWindowTest, AChangeOfLanguageRetitlesInPlaceAndMirrorsRightToLeft
     LocaleSettings::shared().setSelection(QStringLiteral("de"));
     EXPECT_EQ(m_window->layoutDirection(), Qt::LeftToRight);
     general->setShowStockPicker(false);
+}
+
+TEST_F(SettingsWindowTest, EscapeAndCtrlWCloseTheWindowFromAnyTab) {
+    for (const QKeyCombination keys :
+         {QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::CTRL | Qt::Key_W)}) {
+        m_window->show();
+        m_window->tabs().setCurrentIndex(2);
+        m_window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+        QWidget* focused = m_window->focusWidget() ? m_window->focusWidget() : m_window.get();
+        QTest::keyClick(focused, keys.key(), keys.keyboardModifiers());
+        EXPECT_FALSE(m_window->isVisible()) << QKeySequence(keys).toString().toStdString();
+    }
+}
+
+TEST_F(SettingsWindowTest, ANarrowScreenGetsANarrowerWindow) {
+    m_window->show();
+    const QRect available = m_window->screen()->availableGeometry();
+    EXPECT_LE(m_window->width(), std::min(SettingsWindow::kWidth, available.width()));
+    EXPECT_EQ(m_window->width(), available.width() >= SettingsWindow::kWidth + 40 ? SettingsWindow::kWidth
+                                                                                  : available.width() - 40);
 }
 
 }  // namespace

@@ -47,6 +47,47 @@ TEST_F(TimeGridDragTest, DraggedBlocksShowTheirNewPlaceAtOnceAndReachTheServer) 
     EXPECT_FALSE(m_state->errorMessage->has_value());
 }
 
+TEST_F(TimeGridDragTest, WhileTheDragLastsTheBlockShowsTheTimesItWillGet) {
+    addTimed(QStringLiteral("Standup"), tokyo(2024, 3, 5, 9), tokyo(2024, 3, 5, 9, 30));
+    showWeek();
+    const auto grabbed = [this] {
+        return canvas().displayedEvent(blockOf(QStringLiteral("Standup"), 1)->second);
+    };
+    const QRectF frame = canvas().frameForBlock(1, blockOf(QStringLiteral("Standup"), 1)->second);
+    const double hour = canvas().values().hourHeight;
+    struct Step {
+        const char* name;
+        QPointF grab;
+        QPointF to;
+        QDateTime start;
+        QDateTime end;
+    };
+    const Step steps[] = {
+        {"moved down an hour and a day on", frame.center(),
+         frame.center() + QPointF(canvas().columnGeometry().stride(), hour), tokyo(2024, 3, 6, 10),
+         tokyo(2024, 3, 6, 10, 30)},
+        {"the bottom edge down half an hour", QPointF(frame.center().x(), frame.bottom() - 3),
+         QPointF(frame.center().x(), frame.bottom() - 3 + hour / 2), tokyo(2024, 3, 5, 9),
+         tokyo(2024, 3, 5, 10)},
+        {"the top edge up a quarter", QPointF(frame.center().x(), frame.top() + 3),
+         QPointF(frame.center().x(), frame.top() + 3 - hour / 4), tokyo(2024, 3, 5, 8, 45),
+         tokyo(2024, 3, 5, 9, 30)},
+    };
+    for (const Step& step : steps) {
+        time_grid_test::press(canvas(), step.grab);
+        time_grid_test::moveTo(canvas(), (step.grab + step.to) / 2);
+        time_grid_test::moveTo(canvas(), step.to);
+        const CalendarEvent shown = grabbed();
+        EXPECT_EQ(shown.start, step.start) << step.name;
+        EXPECT_EQ(shown.end, step.end) << step.name;
+        // Let go where it started: nothing is written and the block shows its own times again.
+        time_grid_test::moveTo(canvas(), step.grab);
+        time_grid_test::release(canvas(), step.grab);
+        drainEvents();
+        EXPECT_EQ(grabbed().start, tokyo(2024, 3, 5, 9)) << step.name;
+    }
+}
+
 TEST_F(TimeGridDragTest, ThePieceAfterMidnightMovesTheWholeEventAlsoFromItsCutEdge) {
     const QString release = addTimed(QStringLiteral("Release"), tokyo(2024, 3, 6, 22), tokyo(2024, 3, 7, 2));
     showWeek();

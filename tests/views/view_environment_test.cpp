@@ -1,5 +1,6 @@
 #include "views/style/view_environment.h"
 
+#include <QEvent>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -29,6 +30,43 @@ TEST(ViewEnvironment, ViewsReadTheNearestStyleAbove) {
     QWidget elsewhere;
     EXPECT_EQ(viewStyle(&elsewhere).theme.id, QStringLiteral("system"));
     EXPECT_EQ(viewStyle(nullptr), ViewStyle{});
+}
+
+}  // namespace
+
+namespace {
+
+// Counts the palette changes a widget gets.
+class PaletteChanges final : public QWidget {
+public:
+    using QWidget::QWidget;
+    int count = 0;
+
+protected:
+    void changeEvent(QEvent* event) override {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange) {
+            ++count;
+        }
+    }
+};
+
+TEST(ViewEnvironment, AChangedStyleReachesEveryWidgetBelowAsOnePaletteChange) {
+    PaletteChanges root;
+    auto* leaf = new PaletteChanges(new QWidget(&root));
+    PaletteChanges outside;
+    ViewStyle style;
+    style.fontScale = 1.5;
+    setViewStyle(&root, style);
+    EXPECT_EQ(root.count, 1);
+    EXPECT_EQ(leaf->count, 1) << "a widget deep down takes its sizes again";
+    EXPECT_EQ(outside.count, 0);
+
+    setViewStyle(&root, style);
+    EXPECT_EQ(leaf->count, 1) << "the same style again changes nothing";
+    style.fontScale = 1.0;
+    setViewStyle(&root, style);
+    EXPECT_EQ(leaf->count, 2);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "views/segmented_picker.h"
 #include "views/settings/pane_widgets.h"
 #include "views/style/app_font.h"
+#include "views/style/following_text_color.h"
 #include "views/style/named_colors.h"
 #include "views/style/painting.h"
 #include "views/style/symbol_icons.h"
@@ -178,9 +179,7 @@ AutoBackgroundBox::AutoBackgroundBox(AppState& state, QWidget* parent) : QWidget
     m_noService = new QLabel(StockImageService::noServiceText(), m_onlyWhenOn);
     m_noService->setObjectName(QStringLiteral("noStockService"));
     m_noService->setWordWrap(true);
-    QPalette red = m_noService->palette();
-    red.setColor(QPalette::WindowText, namedColor(NamedColor::systemRed, this));
-    m_noService->setPalette(red);
+    followTextColor(m_noService, NamedColor::systemRed);
     on->addWidget(m_noService);
     column->addWidget(m_onlyWhenOn);
 

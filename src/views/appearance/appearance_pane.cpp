@@ -14,6 +14,7 @@
 #include "views/style/painting.h"
 #include "views/style/symbol_icons.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -266,6 +267,14 @@ void AppearancePane::rebuildCards() {
         return;
     }
     m_cardsKey = key;
+    // Hiding the clicked card would hand its focus to the next widget, and the list would scroll down to
+    // it: the focus leaves quietly and comes back to the card of the new choice.
+    QWidget* focused = QApplication::focusWidget();
+    const bool focusInCards =
+        focused && (m_themeCards->isAncestorOf(focused) || m_fontCards->isAncestorOf(focused));
+    if (focusInCards) {
+        focused->clearFocus();
+    }
     for (QWidget* holder : {m_themeCards, m_fontCards}) {
         for (QWidget* child : holder->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
             child->hide();
@@ -294,6 +303,13 @@ void AppearancePane::rebuildCards() {
         m_fontCards->layout()->addWidget(new FontCard(
             family.id, family.name, family.note, m_state.fontFamilyId.value() == family.id,
             [this, id = family.id] { m_state.fontFamilyId = id; }, m_fontCards));
+    }
+    if (focusInCards) {
+        for (ThemeCard* card : m_themeCards->findChildren<ThemeCard*>()) {
+            if (card->isSelectedCard() && !card->isHidden()) {  // the old cards are hidden, going
+                card->setFocus(Qt::OtherFocusReason);
+            }
+        }
     }
 }
 

@@ -1,6 +1,6 @@
 #include "views/appearance/appearance_widgets.h"
 
-#include "views/style/named_colors.h"
+#include "views/style/following_text_color.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -9,9 +9,7 @@ QLabel* mutedLabel(const QString& text, const QFont& font, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, mutedTextColor(parent));
-    label->setPalette(palette);
+    followTextColor(label, TextTone::muted);
     return label;
 }
 

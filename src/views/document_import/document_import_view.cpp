@@ -7,6 +7,7 @@
 #include "views/document_import/document_drop_target.h"
 #include "views/document_import/import_review_list.h"
 #include "views/style/app_font.h"
+#include "views/style/following_text_color.h"
 #include "views/style/named_colors.h"
 #include "views/style/plain_widgets.h"
 #include "views/style/prominent_button.h"
@@ -122,7 +123,7 @@ DocumentImportView::DocumentImportView(AppState& state, std::function<void()> on
                               AppFont::font(13), progress);
     reading->setObjectName(QStringLiteral("importProgressText"));
     reading->setAlignment(Qt::AlignHCenter);
-    setTextColor(reading, muted);
+    followTextColor(reading, TextTone::muted);
     progressLayout->addWidget(reading);
     progressLayout->addStretch(1);
     m_content->addWidget(progress);
@@ -138,7 +139,7 @@ DocumentImportView::DocumentImportView(AppState& state, std::function<void()> on
                     QStringLiteral("Reads dated events in bulk from things like academic calendars, "
                                    "syllabuses, event notices and schedule pages.")),
                   AppFont::font(13), source);
-    setTextColor(explanation, muted);
+    followTextColor(explanation, TextTone::muted);
     sourceLayout->addWidget(explanation);
 
     auto* fileSection = new QVBoxLayout();
@@ -156,7 +157,7 @@ DocumentImportView::DocumentImportView(AppState& state, std::function<void()> on
     auto* dropHint = textLabel(L(QStringLiteral("ドラッグ&ドロップでも取り込めます。"),
                                  QStringLiteral("You can also drag and drop a file here.")),
                                font(), source);
-    setTextColor(dropHint, muted);
+    followTextColor(dropHint, TextTone::muted);
     fileSection->addWidget(dropHint);
     sourceLayout->addLayout(fileSection);
 
@@ -176,7 +177,7 @@ DocumentImportView::DocumentImportView(AppState& state, std::function<void()> on
     for (QLabel* error : {m_sourceError, m_reviewError}) {
         error->setTextFormat(Qt::PlainText);  // the message verbatim
         error->setWordWrap(true);
-        setTextColor(error, namedColor(NamedColor::systemOrange, this));
+        followTextColor(error, NamedColor::systemOrange);
     }
     m_sourceError->setObjectName(QStringLiteral("importError"));
     sourceLayout->addWidget(m_sourceError);

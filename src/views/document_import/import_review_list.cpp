@@ -5,6 +5,7 @@
 #include "logic/calendar_choice_groups.h"
 #include "state/app_state.h"
 #include "views/document_import/import_candidate_model.h"
+#include "views/source_label.h"
 #include "views/style/app_font.h"
 #include "views/style/color_dot.h"
 #include "views/style/named_colors.h"
@@ -249,7 +250,7 @@ void ImportReviewList::fillPicker() {
     m_picker->clear();
     auto* items = qobject_cast<QStandardItemModel*>(m_picker->model());
     for (const CalendarChoiceGroups::Group& group : CalendarChoiceGroups::groups(writable)) {
-        m_picker->addItem(group.account);  // a section header, not a choice
+        m_picker->addItem(sourceDisplayName(group.account));  // a section header, not a choice
         if (QStandardItem* header = items ? items->item(m_picker->count() - 1) : nullptr) {
             header->setFlags(header->flags() & ~(Qt::ItemIsSelectable | Qt::ItemIsEnabled));
             QFont font = header->font();

@@ -8,6 +8,7 @@
 #include "logic/date_popover.h"
 #include "logic/month_grid.h"
 #include "views/style/app_font.h"
+#include "views/style/following_text_color.h"
 #include "views/style/named_colors.h"
 #include "views/style/painting.h"
 #include "views/style/plain_widgets.h"
@@ -214,10 +215,12 @@ void PopoverMonthGrid::paintEvent(QPaintEvent*) {
 
 // ---- CalendarPopover
 
-CalendarPopover::CalendarPopover(DateBinding binding, bool isAllDay, QColor accent, QWidget* parent)
+CalendarPopover::CalendarPopover(DateBinding binding, bool isAllDay, bool weekStartsMonday, QColor accent,
+                                 QWidget* parent)
     : QWidget(parent, Qt::Popup),
       m_binding(std::move(binding)),
       m_isAllDay(isAllDay),
+      m_weekStartsMonday(weekStartsMonday),
       m_accent(std::move(accent)),
       m_visibleMonth(AppCalendar::current().startOfDay(m_binding.get())) {
     setObjectName(QStringLiteral("calendarPopover"));
@@ -253,14 +256,19 @@ CalendarPopover::CalendarPopover(DateBinding binding, bool isAllDay, QColor acce
 
     auto* weekdays = new QHBoxLayout;
     weekdays->setSpacing(0);
-    const QStringList names = shortWeekdaySymbols(false);
+    const QStringList names = shortWeekdaySymbols(m_weekStartsMonday);
     for (int column = 0; column < names.size(); ++column) {
         auto* name = new QLabel(names[column], this);
         name->setAlignment(Qt::AlignCenter);
         name->setFont(AppFont::font(11, QFont::Medium));
-        setTextColor(name, column == 0   ? namedColor(NamedColor::systemRed, this)
-                           : column == 6 ? namedColor(NamedColor::systemBlue, this)
-                                         : mutedTextColor(this));
+        const int weekday = weekdayOfColumn(column, m_weekStartsMonday);
+        if (weekday == Qt::Sunday) {
+            followTextColor(name, NamedColor::systemRed);
+        } else if (weekday == Qt::Saturday) {
+            followTextColor(name, NamedColor::systemBlue);
+        } else {
+            followTextColor(name, TextTone::muted);
+        }
         weekdays->addWidget(name, 1);
     }
     layout->addLayout(weekdays);
@@ -300,7 +308,7 @@ CalendarPopover::CalendarPopover(DateBinding binding, bool isAllDay, QColor acce
 }
 
 QList<QDateTime> CalendarPopover::gridDays() const {
-    return DatePopover::gridDays(m_visibleMonth);
+    return DatePopover::gridDays(m_visibleMonth, m_weekStartsMonday);
 }
 
 void CalendarPopover::write(const QDateTime& date) {
@@ -351,11 +359,12 @@ void CalendarPopover::paintEvent(QPaintEvent*) {
 
 // ---- EventDateField
 
-EventDateField::EventDateField(DateBinding binding, bool isAllDay, QColor accent, bool autoOpen,
-                               QWidget* parent)
+EventDateField::EventDateField(DateBinding binding, bool isAllDay, bool weekStartsMonday, QColor accent,
+                               bool autoOpen, QWidget* parent)
     : QAbstractButton(parent),
       m_binding(std::move(binding)),
       m_isAllDay(isAllDay),
+      m_weekStartsMonday(weekStartsMonday),
       m_accent(std::move(accent)),
       m_autoOpen(autoOpen) {
     setFocusPolicy(Qt::TabFocus);
@@ -441,7 +450,7 @@ void EventDateField::openPopover() {
                                   m_binding.set(date);
                                   refresh();
                               }};
-    auto* popover = new CalendarPopover(binding, m_isAllDay, m_accent, this);
+    auto* popover = new CalendarPopover(binding, m_isAllDay, m_weekStartsMonday, m_accent, this);
     popover->setLayoutDirection(layoutDirection());
     m_popover = popover;
     connect(popover, &CalendarPopover::closed, this, [this] {

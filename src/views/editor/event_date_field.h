@@ -90,7 +90,8 @@ class CalendarPopover final : public QWidget {
 public:
     static constexpr int kWidth = 320;
 
-    CalendarPopover(DateBinding binding, bool isAllDay, QColor accent, QWidget* parent = nullptr);
+    CalendarPopover(DateBinding binding, bool isAllDay, bool weekStartsMonday, QColor accent,
+                    QWidget* parent = nullptr);
 
     [[nodiscard]] const QDateTime& visibleMonth() const { return m_visibleMonth; }
     [[nodiscard]] const std::optional<QDateTime>& hoverDay() const { return m_hoverDay; }
@@ -122,6 +123,7 @@ private:
 
     DateBinding m_binding;
     bool m_isAllDay;
+    bool m_weekStartsMonday;
     QColor m_accent;
     QDateTime m_visibleMonth;
     std::optional<QDateTime> m_hoverDay;
@@ -139,7 +141,7 @@ class EventDateField final : public QAbstractButton {
     Q_OBJECT
 
 public:
-    EventDateField(DateBinding binding, bool isAllDay, QColor accent, bool autoOpen,
+    EventDateField(DateBinding binding, bool isAllDay, bool weekStartsMonday, QColor accent, bool autoOpen,
                    QWidget* parent = nullptr);
 
     void setAllDay(bool isAllDay);
@@ -164,6 +166,7 @@ private:
 
     DateBinding m_binding;
     bool m_isAllDay;
+    bool m_weekStartsMonday;
     QColor m_accent;
     bool m_autoOpen;
     QPointer<CalendarPopover> m_popover;

@@ -5,7 +5,9 @@
 #include "state/event_editor_model.h"
 #include "views/editor/chevron_menu_button.h"
 #include "views/editor/event_edit_view.h"
+#include "views/source_label.h"
 #include "views/style/app_font.h"
+#include "views/style/following_text_color.h"
 #include "views/style/named_colors.h"
 
 #include <QHBoxLayout>
@@ -26,7 +28,7 @@ QWidget* EventEditView::mirrorsRow() {
         m_mirroredNotice->setObjectName(QStringLiteral("mirroredNotice"));
         m_mirroredNotice->setWordWrap(true);
         m_mirroredNotice->setFont(AppFont::font(12));
-        setTextColor(m_mirroredNotice, mutedTextColor(this));
+        followTextColor(m_mirroredNotice, TextTone::muted);
         return formRow(QStringLiteral("square.on.square"), m_mirroredNotice, Qt::AlignVCenter, 12);
     }
     auto* holder = new QWidget(this);
@@ -37,7 +39,7 @@ QWidget* EventEditView::mirrorsRow() {
         L(QStringLiteral("他のカレンダーにも同時登録"), QStringLiteral("Also add to other calendars")),
         holder);
     heading->setFont(AppFont::font(13, QFont::Medium));
-    setTextColor(heading, mutedTextColor(this));
+    followTextColor(heading, TextTone::muted);
     stack->addWidget(heading);
     m_mirrorRows = new QWidget(holder);
     m_mirrorRows->setObjectName(QStringLiteral("mirrorRows"));
@@ -75,8 +77,9 @@ void EventEditView::showMirrors() {
                 colorFromHex(calendar.backgroundColorHex.value_or(kDefaultEventColorHex)).toQColor(), 8,
                 devicePixelRatioF()));
             line->addWidget(dot);
-            auto* name = new QLabel(
-                calendar.summary + QStringLiteral("（") + calendar.accountEmail + QStringLiteral("）"), row);
+            auto* name = new QLabel(calendar.summary + QStringLiteral("（") +
+                                        sourceDisplayName(calendar.accountEmail) + QStringLiteral("）"),
+                                    row);
             name->setObjectName(QStringLiteral("mirrorName"));
             name->setTextFormat(Qt::PlainText);
             name->setFont(AppFont::font(13));

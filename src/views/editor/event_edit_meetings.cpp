@@ -8,6 +8,7 @@
 #include "views/editor/toggle_switch.h"
 #include "views/event_badges.h"
 #include "views/style/app_font.h"
+#include "views/style/following_text_color.h"
 #include "views/style/named_colors.h"
 #include "views/style/painting.h"
 
@@ -71,7 +72,7 @@ QWidget* EventEditView::switchRow(const QString& title, QWidget* badge, const QS
     texts->addLayout(heading);
     *helpLine = new QLabel(help, holder);
     (*helpLine)->setFont(AppFont::font(11));
-    setTextColor(*helpLine, mutedTextColor(this));
+    followTextColor(*helpLine, TextTone::muted);
     texts->addWidget(*helpLine);
     row->addLayout(texts, 1);
     *toggle = new ToggleSwitch(tint, holder);

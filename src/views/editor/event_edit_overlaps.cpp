@@ -9,6 +9,7 @@
 #include "views/editor/event_edit_view.h"
 #include "views/flow_layout.h"
 #include "views/style/app_font.h"
+#include "views/style/following_text_color.h"
 #include "views/style/named_colors.h"
 #include "views/style/painting.h"
 #include "views/style/symbol_icons.h"
@@ -51,7 +52,7 @@ void EventEditView::showConflicts() {
     auto* title = new QLabel(overlapCountText(count), m_conflictDetails);
     title->setObjectName(QStringLiteral("conflictTitle"));
     title->setFont(AppFont::font(13, QFont::DemiBold));
-    setTextColor(title, namedColor(NamedColor::systemOrange, this));
+    followTextColor(title, NamedColor::systemOrange);
     stack->addWidget(title);
 
     const DateFormatter time = makeDateFormatter(QStringLiteral("jmm"));
@@ -74,7 +75,7 @@ void EventEditView::showConflicts() {
             new QLabel(time.format(event.start) + separator + time.format(event.end), m_conflictDetails);
         times->setObjectName(QStringLiteral("conflictTimes"));
         times->setFont(AppFont::font(12));
-        setTextColor(times, muted);
+        followTextColor(times, TextTone::muted);
         line->addWidget(times);
         line->addStretch();
         stack->addLayout(line);
@@ -87,7 +88,7 @@ void EventEditView::showConflicts() {
         auto* caption =
             new QLabel(L(QStringLiteral("空き枠へ移動:"), QStringLiteral("Move to an open slot:")), slotsRow);
         caption->setFont(AppFont::font(12));
-        setTextColor(caption, muted);
+        followTextColor(caption, TextTone::muted);
         line->addWidget(caption);
         for (const TimeInterval& slot : result.slots) {
             auto* button = new QPushButton(m_model->openSlotLabel(slot), slotsRow);

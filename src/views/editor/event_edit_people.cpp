@@ -6,6 +6,7 @@
 #include "views/editor/event_edit_view.h"
 #include "views/flow_layout.h"
 #include "views/style/app_font.h"
+#include "views/style/following_text_color.h"
 #include "views/style/named_colors.h"
 #include "views/style/painting.h"
 #include "views/style/symbol_icons.h"
@@ -99,8 +100,8 @@ QWidget* EventEditView::guestsRow() {
         L(QStringLiteral("出席者のメールを追加"), QStringLiteral("Add a guest’s email")));
     QPalette colors = m_guestInput->palette();
     colors.setColor(QPalette::Base, Qt::transparent);
-    colors.setColor(QPalette::PlaceholderText, mutedTextColor(m_guestInput));
     m_guestInput->setPalette(colors);
+    followPlaceholderColor(m_guestInput, TextTone::muted);
     m_guestInput->setFont(AppFont::font(14));
     line->addWidget(m_guestInput, 1);
     m_addGuest = new QToolButton(holder);
@@ -200,7 +201,7 @@ QWidget* EventEditView::replyRow() {
     row->setSpacing(8);
     auto* caption = new QLabel(L(QStringLiteral("参加"), QStringLiteral("Going")), holder);
     caption->setFont(AppFont::font(14));
-    setTextColor(caption, mutedTextColor(this));
+    followTextColor(caption, TextTone::muted);
     row->addWidget(caption);
     for (const AttendeeResponse choice :
          {AttendeeResponse::accepted, AttendeeResponse::tentative, AttendeeResponse::declined}) {

@@ -12,8 +12,10 @@
 #include "views/editor/event_edit_view.h"
 #include "views/map/mini_map_view.h"
 #include "views/segmented_picker.h"
+#include "views/source_label.h"
 #include "views/style/app_font.h"
 #include "views/style/color_dot.h"
+#include "views/style/following_text_color.h"
 #include "views/style/named_colors.h"
 #include "views/style/symbol_icons.h"
 
@@ -36,8 +38,8 @@ const QString kAllDay = QStringLiteral("allDay");
 void plainField(QWidget* field) {
     QPalette colors = field->palette();
     colors.setColor(QPalette::Base, Qt::transparent);
-    colors.setColor(QPalette::PlaceholderText, mutedTextColor(field));
     field->setPalette(colors);
+    followPlaceholderColor(field, TextTone::muted);
     field->setFont(AppFont::font(14));
 }
 
@@ -62,13 +64,14 @@ QWidget* EventEditView::dateTimeRow() {
     auto* fields = new QHBoxLayout;
     fields->setSpacing(8);
     const QColor accent = palette().color(QPalette::Highlight);
-    m_startField = new EventDateField({[this] { return m_model->start.value(); },
-                                       [this](const QDateTime& date) { m_model->editStart(date); }},
-                                      m_model->isAllDay.value(), accent, false, inner);
+    m_startField =
+        new EventDateField({[this] { return m_model->start.value(); },
+                            [this](const QDateTime& date) { m_model->editStart(date); }},
+                           m_model->isAllDay.value(), m_state.weekStartsMonday.value(), accent, false, inner);
     m_startField->setObjectName(QStringLiteral("startField"));
     m_endField = new EventDateField(
         {[this] { return m_model->end.value(); }, [this](const QDateTime& date) { m_model->editEnd(date); }},
-        m_model->isAllDay.value(), accent, false, inner);
+        m_model->isAllDay.value(), m_state.weekStartsMonday.value(), accent, false, inner);
     m_endField->setObjectName(QStringLiteral("endField"));
     auto* arrow = new QLabel(inner);
     arrow->setPixmap(
@@ -251,7 +254,7 @@ QWidget* EventEditView::locationRow() {
     m_openInMaps->setObjectName(QStringLiteral("openInMaps"));
     m_openInMaps->setAutoRaise(true);
     m_openInMaps->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_openInMaps->setText(L(QStringLiteral("Mapで開く"), QStringLiteral("Open in Maps")));
+    m_openInMaps->setText(L(QStringLiteral("マップで開く"), QStringLiteral("Open in Maps")));
     m_openInMaps->setIcon(symbolIcon(QStringLiteral("map")));
     m_openInMaps->setFont(AppFont::font(11));
     connect(m_openInMaps, &QToolButton::clicked, this, [this] { openInMaps(m_model->location.value()); });
@@ -315,7 +318,7 @@ QWidget* EventEditView::calendarRow() {
         m_recreationWarning->setObjectName(QStringLiteral("recreationWarning"));
         m_recreationWarning->setWordWrap(true);
         m_recreationWarning->setFont(AppFont::font(12));
-        setTextColor(m_recreationWarning, mutedTextColor(this));
+        followTextColor(m_recreationWarning, TextTone::muted);
         stack->addWidget(m_recreationWarning);
     }
     return formRow(QStringLiteral("calendar"), holder, Qt::AlignVCenter, 12);
@@ -327,7 +330,7 @@ void EventEditView::fillCalendarMenu() {
     const QString target = m_model->targetCalendarKey.value();
     for (const CalendarChoiceGroups::Group& group :
          CalendarChoiceGroups::groups(writableCalendars(m_state.calendars.value()))) {
-        menu->addSection(menuText(group.account));
+        menu->addSection(menuText(sourceDisplayName(group.account)));
         for (const CalendarInfo& calendar : group.calendars) {
             QAction* action =
                 menu->addAction(ColorDot::image(calendar.backgroundColorHex), menuText(calendar.summary));

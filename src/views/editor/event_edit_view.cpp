@@ -13,6 +13,7 @@
 #include "views/editor/toggle_switch.h"
 #include "views/event_badges.h"
 #include "views/style/app_font.h"
+#include "views/style/following_text_color.h"
 #include "views/style/named_colors.h"
 #include "views/style/painting.h"
 #include "views/style/symbol_icons.h"
@@ -247,7 +248,7 @@ QWidget* EventEditView::buildHeader() {
     m_titlePlaceholder =
         new QLabel(L(QStringLiteral("タイトルを入力"), QStringLiteral("Enter a title")), titleStack);
     m_titlePlaceholder->setFont(AppFont::font(22, QFont::DemiBold));
-    setTextColor(m_titlePlaceholder, faintTextColor(this));
+    followTextColor(m_titlePlaceholder, TextTone::faint);
     m_titlePlaceholder->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_titleField = new EventTitleField(true, titleStack);
     m_titleField->setObjectName(QStringLiteral("titleField"));

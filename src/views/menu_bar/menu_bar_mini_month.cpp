@@ -8,6 +8,7 @@
 #include "logic/month_grid.h"
 #include "state/app_state.h"
 #include "views/style/app_font.h"
+#include "views/style/following_text_color.h"
 #include "views/style/named_colors.h"
 #include "views/style/painting.h"
 #include "views/style/symbol_icons.h"
@@ -96,8 +97,8 @@ void MenuBarMiniMonth::reload() {
     m_title->setText(cachedDateFormatter(QStringLiteral("yMMMM")).format(m_monthAnchor));
     m_today->setText(L(QStringLiteral("今日"), QStringLiteral("Today")));
     const QColor muted = mutedTextColor(this);
-    setTextColor(m_title, muted);
-    setTextColor(m_today, muted);
+    followTextColor(m_title, TextTone::muted);
+    followTextColor(m_today, TextTone::muted);
     m_previous->setIcon(QIcon(symbolPixmap(QStringLiteral("chevron.left"), 12, muted, devicePixelRatioF())));
     m_next->setIcon(QIcon(symbolPixmap(QStringLiteral("chevron.right"), 12, muted, devicePixelRatioF())));
     update();

@@ -9,6 +9,7 @@
 #include "views/quick_sentence.h"
 #include "views/segmented_picker.h"
 #include "views/style/app_font.h"
+#include "views/style/following_text_color.h"
 #include "views/style/named_colors.h"
 #include "views/style/painting.h"
 #include "views/style/symbol_icons.h"
@@ -123,7 +124,7 @@ void MenuBarQuickAdd::showSubmitState() {
 }
 
 void MenuBarQuickAdd::restyle() {
-    setTextColor(m_listening, namedColor(NamedColor::systemRed, this));
+    followTextColor(m_listening, NamedColor::systemRed);
     m_fieldRow->setStyleSheet(
         QStringLiteral("#fieldRow { background: %1; border-radius: 8px; }"
                        "QLineEdit { background: transparent; }")

@@ -8,6 +8,7 @@
 #include "logic/weather_symbols.h"
 #include "state/app_state.h"
 #include "views/style/app_font.h"
+#include "views/style/following_text_color.h"
 #include "views/style/named_colors.h"
 #include "views/style/symbol_icons.h"
 
@@ -82,7 +83,7 @@ void MenuBarSummary::reload() {
                                             mutedTextColor(this), devicePixelRatioF()));
     m_greeting->setText(menuBarGreeting(now));
     showWeather(now);
-    setTextColor(m_dayLine, mutedTextColor(this));
+    followTextColor(m_dayLine, TextTone::muted);
     m_dayLine->setText(menuBarDayLine(m_state.summaryEvents(now).size(), m_state.summaryTaskCount(now),
                                       m_state.summaryTimedEvents(now)));
 }
@@ -103,13 +104,13 @@ void MenuBarSummary::showWeather(const QDateTime& now) {
             }
         }
         m_temperature->setFont(AppFont::pixelFont(13, QFont::DemiBold));
-        setTextColor(m_temperature, namedColor(NamedColor::label, this));
+        followTextColor(m_temperature, NamedColor::label);
     } else if (const std::optional<DailyWeather> day = m_state.dailyWeather(now)) {
         // The forecast is loaded for the tray's own label although the window shows no weather.
         symbol = weatherSymbolName(day->code);
         temperature = temperatureRangeText(day->tempMax, day->tempMin).value_or(QString());
         m_temperature->setFont(AppFont::pixelFont(12));
-        setTextColor(m_temperature, mutedTextColor(this));
+        followTextColor(m_temperature, TextTone::muted);
     }
     m_weatherSymbol->setVisible(symbol.has_value());
     if (symbol) {
@@ -118,7 +119,7 @@ void MenuBarSummary::showWeather(const QDateTime& now) {
     }
     m_temperature->setText(temperature);
     m_temperature->setVisible(symbol.has_value());
-    setTextColor(m_highLow, mutedTextColor(this));
+    followTextColor(m_highLow, TextTone::muted);
     m_highLow->setText(highLow);
     m_highLow->setVisible(!highLow.isEmpty());
 }

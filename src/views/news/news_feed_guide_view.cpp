@@ -5,6 +5,7 @@
 #include "views/elided_label.h"
 #include "views/plain_text_clipboard.h"
 #include "views/style/app_font.h"
+#include "views/style/following_text_color.h"
 #include "views/style/named_colors.h"
 #include "views/style/plain_widgets.h"
 #include "views/style/prominent_button.h"
@@ -122,7 +123,7 @@ QWidget* NewsFeedGuideView::feedRow(const NewsCatalog::Feed& feed, QWidget* pare
     auto* address = new ElidedLabel(feed.url, Qt::ElideMiddle, row);
     address->setObjectName(QStringLiteral("feedAddress"));
     address->setFont(AppFont::font(10));
-    setTextColor(address, mutedTextColor(this));
+    followTextColor(address, TextTone::muted);
     texts->addWidget(address);
     layout->addLayout(texts, 1);
 

@@ -8,6 +8,7 @@
 #include "views/palette/palette_rows.h"
 #include "views/palette/palette_text_field.h"
 #include "views/style/app_font.h"
+#include "views/style/following_text_color.h"
 #include "views/style/named_colors.h"
 #include "views/style/plain_widgets.h"
 #include "views/style/symbol_icons.h"
@@ -155,6 +156,7 @@ CommandPalette::CommandPalette(AppState& state, PaletteActions actions, QWidget*
         L(QStringLiteral("予定を検索・作成、コマンド実行（例: 打ち合わせ／明日15時 会議 @渋谷）"),
           QStringLiteral("Search or create events, or run a command (for example: Meeting / "
                          "tomorrow 3pm review @Shibuya)")));
+    m_field->setToolTip(m_field->placeholderText());  // the whole example where the field cuts it
     searchRow->addWidget(m_field, 1);
     column->addLayout(searchRow);
 
@@ -187,7 +189,7 @@ CommandPalette::CommandPalette(AppState& state, PaletteActions actions, QWidget*
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setFont(AppFont::pixelFont(13));
     m_empty->setContentsMargins(0, 26, 0, 26);
-    setTextColor(m_empty, mutedTextColor(this));
+    followTextColor(m_empty, TextTone::muted);
     column->addWidget(m_empty);
 
     column->addWidget(buildHintBar());
@@ -230,7 +232,7 @@ QWidget* CommandPalette::buildHintBar() {
         layout->addWidget(new KeyCap(key, pair));
         auto* label = new QLabel(text, pair);
         label->setFont(AppFont::pixelFont(11));
-        setTextColor(label, mutedTextColor(bar));
+        followTextColor(label, TextTone::muted);
         layout->addWidget(label);
         return pair;
     };

@@ -7,6 +7,7 @@
 #include "logic/time_grid_geometry.h"
 #include "platform/url_opener.h"
 #include "state/app_state.h"
+#include "views/source_label.h"
 
 #include <QKeySequence>
 #include <QUrl>
@@ -166,9 +167,10 @@ QList<AppCommand> paletteCommands(AppState& state, const PaletteActions& actions
             Lf(QStringLiteral("カレンダー: %@"), QStringLiteral("Calendar: %@"), calendar.summary),
             (calendar.selected ? L(QStringLiteral("表示中"), QStringLiteral("Shown"))
                                : L(QStringLiteral("非表示"), QStringLiteral("Hidden"))) +
-                separator + calendar.accountEmail,
+                separator + sourceDisplayName(calendar.accountEmail),
             calendar.selected ? QStringLiteral("checkmark.square") : QStringLiteral("square"), std::nullopt,
-            QStringList{QStringLiteral("calendar"), calendar.summary, calendar.accountEmail},
+            QStringList{QStringLiteral("calendar"), calendar.summary, calendar.accountEmail,
+                        sourceDisplayName(calendar.accountEmail)},
             [&state, key] { state.toggleCalendar(key); }});
     }
 

@@ -4,6 +4,7 @@
 #include "foundation/text_chooser.h"
 #include "models/recurrence_rule.h"
 #include "views/style/app_font.h"
+#include "views/style/following_text_color.h"
 #include "views/style/named_colors.h"
 #include "views/style/plain_widgets.h"
 #include "views/style/symbol_icons.h"
@@ -40,7 +41,7 @@ PasteToEventPreview::PasteToEventPreview(QWidget* parent)
         L(QStringLiteral("左にテキストを貼り付けてください"), QStringLiteral("Paste some text on the left")),
         prompt);
     promptText->setFont(AppFont::font(13));
-    setTextColor(promptText, muted);
+    followTextColor(promptText, TextTone::muted);
     promptLayout->addWidget(promptText, 0, Qt::AlignHCenter);
     promptLayout->addStretch(1);
     m_pages->addWidget(prompt);
@@ -71,7 +72,7 @@ PasteToEventPreview::PasteToEventPreview(QWidget* parent)
               "No date or time was found. You can adjust it in the editor after you create the event.")));
     m_note->setFont(AppFont::font(11));
     m_note->setWordWrap(true);
-    setTextColor(m_note, namedColor(NamedColor::systemOrange, this));
+    followTextColor(m_note, NamedColor::systemOrange);
     rowsLayout->addWidget(m_note);
     rowsLayout->addStretch(1);
     scroll->setWidget(m_rowsBox);
@@ -93,7 +94,7 @@ PasteToEventPreview::Row PasteToEventPreview::addRow(const QString& caption, con
     captionRow->addWidget(icon);
     auto* captionLabel = new QLabel(caption, box);
     captionLabel->setFont(AppFont::font(11, QFont::DemiBold));
-    setTextColor(captionLabel, muted);
+    followTextColor(captionLabel, TextTone::muted);
     captionRow->addWidget(captionLabel);
     captionRow->addStretch(1);
     boxLayout->addLayout(captionRow);

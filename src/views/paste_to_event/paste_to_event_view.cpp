@@ -8,6 +8,7 @@
 #include "state/app_state.h"
 #include "views/paste_to_event/paste_to_event_preview.h"
 #include "views/style/app_font.h"
+#include "views/style/following_text_color.h"
 #include "views/style/named_colors.h"
 #include "views/style/plain_widgets.h"
 #include "views/style/prominent_button.h"
@@ -85,7 +86,7 @@ PasteToEventView::PasteToEventView(AppState& state, std::function<void(const Par
           QStringLiteral("Paste an email or chat and Daymosaic reads the date, place and guests for you")),
         this);
     subtitle->setFont(AppFont::font(11));
-    setTextColor(subtitle, muted);
+    followTextColor(subtitle, TextTone::muted);
     titles->addWidget(subtitle);
     header->addLayout(titles, 1);
     layout->addLayout(header);
@@ -106,7 +107,7 @@ PasteToEventView::PasteToEventView(AppState& state, std::function<void(const Par
     auto* pastedLabel =
         new QLabel(L(QStringLiteral("貼り付けたテキスト"), QStringLiteral("Pasted text")), textColumn);
     pastedLabel->setFont(AppFont::font(12, QFont::DemiBold));
-    setTextColor(pastedLabel, muted);
+    followTextColor(pastedLabel, TextTone::muted);
     labelRow->addWidget(pastedLabel);
     labelRow->addStretch(1);
     auto* paste = plainButton(L(QStringLiteral("貼り付け"), QStringLiteral("Paste")), "paste", textColumn);
@@ -135,7 +136,7 @@ PasteToEventView::PasteToEventView(AppState& state, std::function<void(const Par
     m_placeholder->setText(placeholderText());
     m_placeholder->setTextFormat(Qt::PlainText);
     m_placeholder->setFont(AppFont::font(13));
-    setTextColor(m_placeholder, faintTextColor(this));
+    followTextColor(m_placeholder, TextTone::faint);
     m_placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_placeholder->move(int(m_editor->document()->documentMargin()),
                         int(m_editor->document()->documentMargin()));
@@ -154,7 +155,7 @@ PasteToEventView::PasteToEventView(AppState& state, std::function<void(const Par
                               QStringLiteral("Reads dates, places, guests, Zoom links, repeats and alerts")),
                             this);
     hint->setFont(AppFont::font(11));
-    setTextColor(hint, muted);
+    followTextColor(hint, TextTone::muted);
     footer->addWidget(hint);
     footer->addStretch(1);
     auto* close = plainButton(L(QStringLiteral("閉じる"), QStringLiteral("Close")), "close", this);

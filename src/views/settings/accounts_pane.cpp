@@ -49,6 +49,12 @@ AccountsPane::AccountsPane(AppState& state, QWidget* parent) : SettingsPane(stat
     m_list->setAutoFillBackground(true);
     m_rows = new QVBoxLayout(m_list);
     m_rows->setContentsMargins(12, 8, 12, 8);
+    // First in the list and shown only while it is empty; the account rows follow it.
+    m_noAccount = caption("noAccountHint",
+                          QStringLiteral("Googleアカウントはまだありません。下の「アカウントを追加」からつなげます。"),
+                          QStringLiteral("No Google account yet. Connect one with Add Account below."));
+    m_noAccount->setParent(m_list);
+    m_rows->addWidget(m_noAccount);
     m_rows->addStretch(1);
     layout->addWidget(m_list, 1);
     layout->addWidget(divider(this));
@@ -183,7 +189,7 @@ void AccountsPane::refresh() {
     const bool showHidden = !m_state.includeInternetAccounts.value() && !hidden.isEmpty();
     m_hiddenAccounts->setText(showHidden ? Lf(QStringLiteral("いま表示していないもの: %@"),
                                               QStringLiteral("Not shown right now: %@"),
-                                              hidden.join(QStringLiteral("、")))
+                                              hidden.join(L(QStringLiteral("、"), QStringLiteral(", "))))
                                          : QString());
     m_localForm->setRowVisible(m_hiddenAccounts, showHidden);
 }
@@ -205,14 +211,15 @@ void AccountsPane::rebuildRows() {
     m_rowsPending = false;
     m_shownAccounts = m_state.accounts.value();
     m_shownDefault = m_state.defaultAccount.value();
-    while (m_rows->count() > 1) {  // the stretch stays last
-        QLayoutItem* item = m_rows->takeAt(0);
+    while (m_rows->count() > 2) {  // the hint stays first, the stretch last
+        QLayoutItem* item = m_rows->takeAt(1);
         delete item->widget();
         delete item;
     }
     for (qsizetype i = 0; i < m_shownAccounts.size(); ++i) {
-        m_rows->insertWidget(static_cast<int>(i), accountRow(m_shownAccounts[i]));
+        m_rows->insertWidget(static_cast<int>(i) + 1, accountRow(m_shownAccounts[i]));
     }
+    m_noAccount->setVisible(m_shownAccounts.isEmpty());
 }
 
 QWidget* AccountsPane::accountRow(const GoogleAccount& account) {

@@ -52,6 +52,7 @@ private:
     QVBoxLayout* m_rows = nullptr;
     QPushButton* m_addButton = nullptr;
     BusyIndicator* m_adding = nullptr;
+    QLabel* m_noAccount = nullptr;
     QLabel* m_count = nullptr;
     QFormLayout* m_localForm = nullptr;
     QCheckBox* m_useLocal = nullptr;

@@ -7,6 +7,7 @@
 #include "views/settings/pane_widgets.h"
 #include "views/style/app_font.h"
 #include "views/style/busy_indicator.h"
+#include "views/style/following_text_color.h"
 #include "views/style/named_colors.h"
 #include "views/style/symbol_icons.h"
 
@@ -256,7 +257,7 @@ void BookingPane::renderNewLinkSection() {
     m_conflictHeading->setText(
         L(QStringLiteral("空き判定に含めるカレンダー"), QStringLiteral("Calendars checked for conflicts")));
     m_conflictHeading->setFont(AppFont::pixelFont(13));
-    setTextColor(m_conflictHeading, muted);
+    followTextColor(m_conflictHeading, TextTone::muted);
     m_newLinkFooter->setText(
         L(QStringLiteral("「予約の作成先」に予約が入ります。「空き判定に含めるカレンダー」で内部用など非公開"
                          "カレンダーも選ぶと、"
@@ -394,13 +395,13 @@ void BookingPane::renderLinks() {
         address->setText(link.url);
         address->setTextInteractionFlags(Qt::TextSelectableByMouse);
         address->setFont(AppFont::pixelFont(12));
-        setTextColor(address, muted);
+        followTextColor(address, TextTone::muted);
         column->addWidget(address);
         auto* summary = PaneWidgets::plainLabel(row);
         summary->setObjectName(QStringLiteral("bookingLinkSummary"));
         summary->setText(link.summaryText());
         summary->setFont(AppFont::pixelFont(11));
-        setTextColor(summary, muted);
+        followTextColor(summary, TextTone::muted);
         column->addWidget(summary);
         m_linkRows->addWidget(row);
     }

@@ -6,6 +6,7 @@
 #include "state/app_state.h"
 #include "views/settings/pane_widgets.h"
 #include "views/style/busy_indicator.h"
+#include "views/style/following_text_color.h"
 #include "views/style/named_colors.h"
 #include "views/style/symbol_icons.h"
 
@@ -152,7 +153,7 @@ void BookingPane::renderAccounts() {
             auto* turnOff =
                 PaneWidgets::borderlessButton(row, QStringLiteral("turnOffBooking"),
                                               L(QStringLiteral("無効化"), QStringLiteral("Turn Off")));
-            setTextColor(turnOff, namedColor(NamedColor::systemRed, this));
+            followTextColor(turnOff, NamedColor::systemRed);
             connect(turnOff, &QPushButton::clicked, this, [this, email] { disableBookingPage(email); });
             line->addWidget(turnOff);
         }
@@ -174,6 +175,11 @@ void BookingPane::renderAccounts() {
                "account’s calendar and stay completely separate from your other accounts. Turning it on "
                "registers that account’s Google connection with the server."),
            host));
+    if (!service().hasService()) {
+        // The dash stands where the server's name would be: say why.
+        m_accountFooter->setText(m_accountFooter->text() + QStringLiteral("\n") +
+                                 BookingError::noService().description());
+    }
     PaneWidgets::caption(m_accountFooter, mutedTextColor(this));
 }
 

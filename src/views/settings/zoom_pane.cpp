@@ -6,6 +6,7 @@
 #include "state/app_state.h"
 #include "views/style/app_font.h"
 #include "views/style/busy_indicator.h"
+#include "views/style/following_text_color.h"
 #include "views/style/named_colors.h"
 #include "views/style/symbol_icons.h"
 
@@ -217,10 +218,10 @@ void ZoomPane::retitle() {
 void ZoomPane::recolor() {
     const QColor muted = mutedTextColor(this);
     for (QLabel* label : {m_statusCaption, m_browserCaption, m_footer}) {
-        setTextColor(label, muted);
+        followTextColor(label, TextTone::muted);
     }
-    setTextColor(m_errorText, namedColor(NamedColor::systemRed, this));
-    setTextColor(m_connectErrorText, namedColor(NamedColor::systemRed, this));
+    followTextColor(m_errorText, NamedColor::systemRed);
+    followTextColor(m_connectErrorText, NamedColor::systemRed);
     refresh();
 }
 

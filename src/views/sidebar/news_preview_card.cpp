@@ -6,6 +6,7 @@
 #include "views/remote_thumbnail.h"
 #include "views/style/app_font.h"
 #include "views/style/busy_indicator.h"
+#include "views/style/following_text_color.h"
 #include "views/style/named_colors.h"
 
 #include <QEvent>
@@ -92,7 +93,7 @@ NewsPreviewCard::NewsPreviewCard(NewsItem item, std::optional<NewsPreview> previ
         auto* loading =
             new QLabel(L(QStringLiteral("読み込み中…"), QStringLiteral("Loading…")), m_placeholder);
         loading->setFont(AppFont::pixelFont(9 * scale));
-        setTextColor(loading, muted);
+        followTextColor(loading, TextTone::muted);
         row->addWidget(loading, 1, Qt::AlignVCenter);
         layout->addWidget(m_placeholder);
     }
@@ -103,7 +104,7 @@ NewsPreviewCard::NewsPreviewCard(NewsItem item, std::optional<NewsPreview> previ
         m_source->setTextFormat(Qt::PlainText);
         m_source->setWordWrap(true);
         m_source->setFont(AppFont::pixelFont(7 * scale));
-        setTextColor(m_source, faintTextColor(this));
+        followTextColor(m_source, TextTone::faint);
         layout->addWidget(m_source);
     }
     setAutoFillBackground(true);

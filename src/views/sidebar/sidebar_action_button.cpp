@@ -19,7 +19,9 @@ constexpr double kHoverRadius = 6;
 
 SidebarActionButton::SidebarActionButton(QString symbolName, QWidget* parent)
     : QAbstractButton(parent), m_symbol(std::move(symbolName)) {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);  // a text too long for the sidebar wraps onto more lines
+    setSizePolicy(policy);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
 }
@@ -37,6 +39,17 @@ QSize SidebarActionButton::sizeHint() const {
 
 QSize SidebarActionButton::minimumSizeHint() const {
     return {2 * kPaddingX + iconSide(), sizeHint().height()};
+}
+
+double SidebarActionButton::textLeft() const {
+    return kPaddingX + iconSide() + kSpacing;
+}
+
+int SidebarActionButton::heightForWidth(int width) const {
+    const double room = std::max(1.0, width - textLeft() - kPaddingX);
+    const QRectF lines =
+        QFontMetricsF(font()).boundingRect(QRectF(0, 0, room, 1e6), Qt::AlignLeft | Qt::TextWordWrap, text());
+    return std::max(sizeHint().height(), int(std::ceil(lines.height() + 2 * kPaddingY)));
 }
 
 void SidebarActionButton::enterEvent(QEnterEvent* event) {
@@ -61,10 +74,9 @@ void SidebarActionButton::paintEvent(QPaintEvent*) {
     }
     const int side = iconSide();
     drawSymbol(painter, m_symbol, QRectF(kPaddingX, (height() - side) / 2.0, side, side), color);
-    const double left = kPaddingX + side + kSpacing;
-    const QFontMetricsF metrics(font());
+    const double left = textLeft();
     painter.setPen(color);
     painter.setFont(font());
-    painter.drawText(QRectF(left, 0, width() - left - kPaddingX, height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     metrics.elidedText(text(), Qt::ElideRight, width() - left - kPaddingX));
+    painter.drawText(QRectF(left, 0, width() - left - kPaddingX, height()),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text());
 }

@@ -4,7 +4,8 @@
 #include <QFont>
 
 // A plain sidebar button: a symbol and a text side by side, left-aligned across the whole width, in the
-// label colour of the palette it sits on (muted while disabled), with a faint fill under the pointer.
+// label colour of the palette it sits on (muted while disabled), with a faint fill under the pointer. A
+// text wider than the sidebar wraps onto further lines, the button growing with it.
 class SidebarActionButton final : public QAbstractButton {
     Q_OBJECT
 
@@ -15,6 +16,8 @@ public:
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
+    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+    [[nodiscard]] int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -23,6 +26,7 @@ protected:
 
 private:
     [[nodiscard]] int iconSide() const;
+    [[nodiscard]] double textLeft() const;
 
     QString m_symbol;
     bool m_hovered = false;

@@ -3,6 +3,7 @@
 #include "foundation/color_text.h"
 #include "foundation/text_chooser.h"
 #include "views/style/app_font.h"
+#include "views/style/following_text_color.h"
 #include "views/style/named_colors.h"
 #include "views/style/painting.h"
 #include "views/style/prominent_button.h"
@@ -45,7 +46,7 @@ QLabel* caption(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(AppFont::pixelFont(11));
-    setTextColor(label, mutedTextColor(parent));
+    followTextColor(label, TextTone::muted);
     return label;
 }
 

@@ -10,6 +10,7 @@
 #include "views/sidebar/sidebar_group_header.h"
 #include "views/sidebar/sidebar_view.h"
 #include "views/sidebar/state_task.h"
+#include "views/source_label.h"
 #include "views/style/app_font.h"
 #include "views/style/named_colors.h"
 #include "views/style/painting.h"
@@ -73,13 +74,6 @@ SidebarGroup::SidebarGroup(AppState& state, SidebarView& sidebar, const EventKit
     m_collapseKey = source.id;
     build();
     setSource(source);
-}
-
-QString SidebarGroup::sourceLabel(const EventKitSource& source) {
-    if (source.id == VdirCalendarStore::sourceId() && source.title == VdirCalendarStore::sourceTitle()) {
-        return L(QStringLiteral("このコンピュータ"), QStringLiteral("This computer"));
-    }
-    return source.title;
 }
 
 void SidebarGroup::build() {
@@ -167,7 +161,7 @@ void SidebarGroup::setAccount(const GoogleAccount& account) {
 }
 
 void SidebarGroup::setSource(const EventKitSource& source) {
-    m_title = sourceLabel(source);
+    m_title = sourceDisplayName(source);
     m_titleLabel->setText(m_title);
     m_header->setPreviewText(m_title);
     updateIcon();

@@ -65,9 +65,6 @@ public:
     // The header is drawn faded while the account's events are hidden.
     [[nodiscard]] bool looksHidden() const;
 
-    // The local source's title shown to the user ("このコンピュータ" / "This computer"); others unchanged.
-    [[nodiscard]] static QString sourceLabel(const EventKitSource& source);
-
 private:
     void build();
     void fillMenu();

@@ -12,6 +12,7 @@
 #include "views/sidebar/news_preview_card.h"
 #include "views/sidebar/state_task.h"
 #include "views/style/app_font.h"
+#include "views/style/following_text_color.h"
 #include "views/style/named_colors.h"
 #include "views/style/symbol_icons.h"
 
@@ -83,7 +84,7 @@ void NewsHeadlineRow::setContent(const NewsItem& item, const std::optional<NewsP
         m_meta = new QLabel(meta, this);
         m_meta->setTextFormat(Qt::PlainText);
         m_meta->setFont(AppFont::pixelFont(11));
-        setTextColor(m_meta, muted);
+        followTextColor(m_meta, TextTone::muted);
         m_meta->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_layout->addWidget(m_meta);
     }
@@ -141,7 +142,7 @@ SidebarNewsSection::SidebarNewsSection(AppState& state, QWidget* parent) : QWidg
 
     m_loading = new QLabel(L(QStringLiteral("読み込み中…"), QStringLiteral("Loading…")), this);
     m_loading->setFont(AppFont::pixelFont(12));
-    setTextColor(m_loading, mutedTextColor(this));
+    followTextColor(m_loading, TextTone::muted);
     layout->addWidget(m_loading);
     m_errorRow = new QWidget(this);
     auto* errorLayout = new QHBoxLayout(m_errorRow);

@@ -9,6 +9,7 @@
 #include "views/sidebar/keyed_widgets.h"
 #include "views/sidebar/sidebar_action_button.h"
 #include "views/style/app_font.h"
+#include "views/style/following_text_color.h"
 #include "views/style/named_colors.h"
 #include "views/style/painting.h"
 #include "views/style/symbol_icons.h"
@@ -119,7 +120,7 @@ SidebarSubscribeSheet::SidebarSubscribeSheet(QString draftName, QString draftURL
                    this);
     hint->setWordWrap(true);
     hint->setFont(AppFont::pixelFont(11));
-    setTextColor(hint, mutedTextColor(this));
+    followTextColor(hint, TextTone::muted);
     layout->addWidget(hint);
 
     m_name = new QLineEdit(draftName, this);

@@ -11,6 +11,7 @@
 #include "views/sidebar/sidebar_action_button.h"
 #include "views/sidebar/state_task.h"
 #include "views/style/app_font.h"
+#include "views/style/following_text_color.h"
 #include "views/style/named_colors.h"
 #include "views/style/symbol_icons.h"
 
@@ -128,26 +129,26 @@ void SidebarTasksSection::restyle() {
     m_plus->setAccessibleName(m_plus->toolTip());
     m_empty->setText(L(QStringLiteral("今日のタスクはありません"), QStringLiteral("No tasks for today")));
     m_empty->setFont(AppFont::pixelFont(12));
-    setTextColor(m_empty, muted);
+    followTextColor(m_empty, TextTone::muted);
     m_overdueLabel->setText(L(QStringLiteral("期限切れ"), QStringLiteral("Overdue")));
     m_overdueLabel->setFont(AppFont::pixelFont(11, QFont::DemiBold));
-    setTextColor(m_overdueLabel, namedColor(NamedColor::systemRed, this));
+    followTextColor(m_overdueLabel, NamedColor::systemRed);
     m_todayLabel->setText(L(QStringLiteral("今日"), QStringLiteral("Today")));
     m_todayLabel->setFont(AppFont::pixelFont(11, QFont::DemiBold));
-    setTextColor(m_todayLabel, muted);
+    followTextColor(m_todayLabel, TextTone::muted);
     m_addSymbol->setPixmap(symbolPixmap(QStringLiteral("circle"), kFieldSymbol, muted, devicePixelRatioF()));
     m_field->setFont(AppFont::pixelFont(13));
     m_field->setPlaceholderText(
         L(QStringLiteral("タスクを追加（今日が期限）"), QStringLiteral("Add a task (due today)")));
     m_accessTitle->setText(L(QStringLiteral("タスク"), QStringLiteral("Tasks")));
     m_accessTitle->setFont(AppFont::pixelFont(11, QFont::DemiBold));
-    setTextColor(m_accessTitle, muted);
+    followTextColor(m_accessTitle, TextTone::muted);
     m_showReminders->setFont(AppFont::pixelFont(13));
     m_showReminders->setText(L(QStringLiteral("リマインダーを表示"), QStringLiteral("Show Reminders")));
     m_accessCaption->setText(L(QStringLiteral("このコンピュータのタスクをカレンダーに表示します"),
                                QStringLiteral("Shows the tasks kept on this computer in the calendar")));
     m_accessCaption->setFont(AppFont::pixelFont(11));
-    setTextColor(m_accessCaption, muted);
+    followTextColor(m_accessCaption, TextTone::muted);
     for (ReminderRow* row : overdueRows() + todayRows()) {
         row->refreshStyle();
     }

@@ -12,6 +12,7 @@
 #include "views/sidebar/state_task.h"
 #include "views/style/app_font.h"
 #include "views/style/busy_indicator.h"
+#include "views/style/following_text_color.h"
 #include "views/style/named_colors.h"
 #include "views/style/state_view_style.h"
 #include "views/style/symbol_icons.h"
@@ -493,7 +494,7 @@ void SidebarView::restyle() {
             QStringLiteral("Use the calendars on this computer")));
     m_picker->setAccessibleName(L(QStringLiteral("表示アカウント"), QStringLiteral("Account shown")));
     m_statusLabel->setFont(AppFont::pixelFont(kStatusSize));
-    setTextColor(m_statusLabel, mutedTextColor(this));
+    followTextColor(m_statusLabel, TextTone::muted);
     for (SidebarGroup* group : accountGroups() + sourceGroups()) {
         group->restyle();
     }

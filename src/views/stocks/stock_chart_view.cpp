@@ -8,6 +8,7 @@
 #include "views/segmented_picker.h"
 #include "views/stocks/stock_chart_plot.h"
 #include "views/style/app_font.h"
+#include "views/style/following_text_color.h"
 #include "views/style/named_colors.h"
 #include "views/style/symbol_icons.h"
 
@@ -64,7 +65,7 @@ StockChartView::StockChartView(AppState& state, QString symbol, std::function<vo
     const QString name = stockPresets().value(m_symbol, m_symbol);
     header->addWidget(textLabel(name, 19, QFont::DemiBold, "name"), 0, Qt::AlignBottom);
     QLabel* symbolLabel = textLabel(m_symbol, 12, QFont::Normal, "symbol");
-    setTextColor(symbolLabel, mutedTextColor(this));
+    followTextColor(symbolLabel, TextTone::muted);
     header->addWidget(symbolLabel, 0, Qt::AlignBottom);
     header->addStretch(1);
     m_price = textLabel(QString(), 19, QFont::DemiBold, "price");
@@ -123,14 +124,14 @@ StockChartView::StockChartView(AppState& state, QString symbol, std::function<vo
                                       devicePixelRatioF()));
     failedLayout->addWidget(downtrend, 0, Qt::AlignHCenter);
     m_failedText = textLabel(QString(), 13, QFont::Normal, "failedText");
-    setTextColor(m_failedText, mutedTextColor(this));
+    followTextColor(m_failedText, TextTone::muted);
     failedLayout->addWidget(m_failedText, 0, Qt::AlignHCenter);
     failedLayout->addStretch(1);
     m_chartArea->addWidget(failedPageWidget);
 
     QLabel* noData = textLabel(noDataText(), 13, QFont::Normal, "noData");
     noData->setAlignment(Qt::AlignCenter);
-    setTextColor(noData, mutedTextColor(this));
+    followTextColor(noData, TextTone::muted);
     m_chartArea->addWidget(noData);
 
     m_chartView = new QChartView;

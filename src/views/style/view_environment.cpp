@@ -1,5 +1,8 @@
 #include "views/style/view_environment.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
 #include <QVariant>
 #include <QWidget>
 
@@ -18,9 +21,16 @@ void setViewStyle(QWidget* root, const ViewStyle& style) {
         return;
     }
     root->setProperty(kProperty, QVariant::fromValue(style));
-    root->update();
-    for (QWidget* child : root->findChildren<QWidget*>()) {
-        child->update();
+    // The views take their theme colours and text scale again where they take their palette's: in
+    // their handling of a palette change.
+    QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    widgets.prepend(root);
+    for (const QPointer<QWidget>& widget : QList<QPointer<QWidget>>(widgets.cbegin(), widgets.cend())) {
+        if (widget) {
+            QEvent change(QEvent::PaletteChange);
+            QCoreApplication::sendEvent(widget, &change);
+            widget->update();
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 #include "foundation/app_time_zone.h"
 #include "foundation/clock.h"
 #include "foundation/date_formatting.h"
+#include "logic/drag_times.h"
 #include "views/style/app_font.h"
 #include "views/style/named_colors.h"
 #include "views/style/painting.h"
@@ -62,6 +63,19 @@ QRectF TimeGridCanvasView::frameForBlock(int column, const Block& block) const {
 
 bool TimeGridCanvasView::isDragged(const Block& block) const {
     return m_drag && block.event.eventKey() == m_drag->key;
+}
+
+CalendarEvent TimeGridCanvasView::displayedEvent(const Block& block) const {
+    if (!isDragged(block) || !m_drag->moved) {
+        return block.event;
+    }
+    const int minutes = TimeGridGeometry::snappedMinutes(m_drag->deltaY, m_values.hourHeight);
+    const DragTimes::Span span = DragTimes::dragged({block.event.start, block.event.end}, m_drag->mode,
+                                                    minutes, m_drag->deltaDays, appTimeZone());
+    CalendarEvent shown = block.event;
+    shown.start = span.start;
+    shown.end = span.end;
+    return shown;
 }
 
 QRectF TimeGridCanvasView::displayFrameForBlock(int column, const Block& block) const {
@@ -169,7 +183,7 @@ void TimeGridCanvasView::paintBlocks(QPainter& painter, const QRectF& dirty) con
         for (const Block& block : m_values.columns[d].blocks) {
             const QRectF frame = displayFrameForBlock(d, block);
             if (frame.intersects(reach)) {
-                blockPainter.paint(painter, block.event, frame, isDragged(block), visibleTop);
+                blockPainter.paint(painter, displayedEvent(block), frame, isDragged(block), visibleTop);
             }
         }
     }

@@ -87,6 +87,8 @@ public:
     void setValues(Values values);
     [[nodiscard]] const Values& values() const { return m_values; }
     [[nodiscard]] const std::optional<DragState>& drag() const { return m_drag; }
+    // The block's event as drawn: while it is dragged, with the times the drag would give it now.
+    [[nodiscard]] CalendarEvent displayedEvent(const Block& block) const;
 
     [[nodiscard]] double contentHeight() const;
     [[nodiscard]] TimeGridGeometry::Columns columnGeometry() const;

@@ -9,6 +9,7 @@
 #include "views/segmented_picker.h"
 #include "views/style/app_font.h"
 #include "views/style/busy_indicator.h"
+#include "views/style/following_text_color.h"
 #include "views/style/named_colors.h"
 #include "views/style/painting.h"
 #include "views/style/state_view_style.h"
@@ -89,7 +90,7 @@ ToolbarHeader::ToolbarHeader(AppState& state, ToolbarHooks hooks, QWidget* paren
     m_notice->setObjectName(QStringLiteral("backgroundNotice"));
     m_notice->setTextFormat(Qt::PlainText);
     m_notice->setFont(AppFont::pixelFont(11));  // fixed: not scaled with the text
-    setTextColor(m_notice, mutedTextColor(this));
+    followTextColor(m_notice, TextTone::muted);
 
     m_import = makeToolButton("importDocument", QStringLiteral("square.and.arrow.down"));
     connect(m_import, &QToolButton::clicked, this, [this] { m_state.openImportSheet(); });
@@ -373,7 +374,7 @@ void ToolbarHeader::retranslate() {
 void ToolbarHeader::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) {
-        setTextColor(m_notice, mutedTextColor(this));
+        followTextColor(m_notice, TextTone::muted);
         paintIcons(true);
     }
 }

@@ -1,0 +1,90 @@
+#include "views/style/following_text_color.h"
+
+#include <QEvent>
+#include <QVariant>
+#include <QWidget>
+
+namespace {
+
+constexpr char kTextProperty[] = "daymosaicFollowedTextColor";
+constexpr char kPlaceholderProperty[] = "daymosaicFollowedPlaceholderColor";
+
+// A followed colour is kept as an int: the named colours first, then the tones after them.
+constexpr int kToneBase = 1000;
+
+int codeOf(NamedColor color) {
+    return int(color);
+}
+int codeOf(TextTone tone) {
+    return kToneBase + int(tone);
+}
+
+QColor followedColor(const QWidget* widget, int code) {
+    if (code >= kToneBase) {
+        return TextTone(code - kToneBase) == TextTone::faint ? faintTextColor(widget)
+                                                             : mutedTextColor(widget);
+    }
+    return namedColor(NamedColor(code), widget);
+}
+
+// Sets the followed colours that differ from the palette's; the palette change this makes finds them
+// right and stops there.
+void recolor(QWidget* widget) {
+    QPalette palette = widget->palette();
+    bool changed = false;
+    if (const QVariant code = widget->property(kTextProperty); code.isValid()) {
+        const QColor color = followedColor(widget, code.toInt());
+        for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+            if (palette.color(role) != color) {
+                palette.setColor(role, color);
+                changed = true;
+            }
+        }
+    }
+    if (const QVariant code = widget->property(kPlaceholderProperty); code.isValid()) {
+        const QColor color = followedColor(widget, code.toInt());
+        if (palette.color(QPalette::PlaceholderText) != color) {
+            palette.setColor(QPalette::PlaceholderText, color);
+            changed = true;
+        }
+    }
+    if (changed) {
+        widget->setPalette(palette);
+    }
+}
+
+// One filter for every following widget, answering the same palette changes the views handle.
+class PaletteChangeFilter final : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::PaletteChange && watched->isWidgetType()) {
+            recolor(static_cast<QWidget*>(watched));
+        }
+        return false;
+    }
+};
+
+void follow(QWidget* widget, const char* property, int code) {
+    static auto* filter = new PaletteChangeFilter;
+    const bool following =
+        widget->property(kTextProperty).isValid() || widget->property(kPlaceholderProperty).isValid();
+    widget->setProperty(property, code);
+    if (!following) {
+        widget->installEventFilter(filter);
+    }
+    recolor(widget);
+}
+
+}  // namespace
+
+void followTextColor(QWidget* widget, NamedColor color) {
+    follow(widget, kTextProperty, codeOf(color));
+}
+
+void followTextColor(QWidget* widget, TextTone tone) {
+    follow(widget, kTextProperty, codeOf(tone));
+}
+
+void followPlaceholderColor(QWidget* widget, TextTone tone) {
+    follow(widget, kPlaceholderProperty, codeOf(tone));
+}

@@ -1,0 +1,126 @@
+// One language at a time: every window, tab and menu a user can reach in the English interface shows no
+// Japanese, and the Japanese interface no English sentence, over calendars of an account and of this
+// computer.
+#include "app/daymosaic_app.h"
+#include "app/main_window.h"
+#include "app/main_window_modals.h"
+#include "platform/vdir_calendar_store.h"
+#include "state/maintenance_controller.h"
+#include "state/state_fakes.h"
+#include "support/locale_scopes.h"
+#include "support/temp_home.h"
+#include "support/widget_tree_audit.h"
+#include "views/menu_bar_window.h"
+#include "views/settings_window.h"
+
+#include <QMenu>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+class QuietMaintenance final : public MaintenanceController {
+public:
+    void checkForUpdates(bool) override {}
+    void startDebugSnapshotPolling(AppState&) override {}
+};
+
+CalendarInfo writableCalendar(const QString& account, const QString& id, const QString& summary,
+                              CalendarProvider provider) {
+    CalendarInfo calendar;
+    calendar.id = id;
+    calendar.accountEmail = account;
+    calendar.summary = summary;
+    calendar.backgroundColorHex = QStringLiteral("#0B8043");
+    calendar.selected = true;
+    calendar.isMutable = true;
+    calendar.provider = provider;
+    calendar.accessRole = QStringLiteral("owner");
+    return calendar;
+}
+
+// Menus filled as they open are filled here as if opened.
+void openMenus(const QWidget* root) {
+    for (QMenu* menu : root->findChildren<QMenu*>()) {
+        Q_EMIT menu->aboutToShow();
+    }
+}
+
+class InterfaceLanguageWalk : public StateFixture {
+protected:
+    // Every text offered in the main window in each view, the editor, each settings tab and the tray's
+    // small window, in the interface language `code`.
+    QStringList walk(const QString& code) {
+        const InterfaceLanguage language(code);
+        AppStateServices all = services();
+        all.appearance = &m_appearance;
+        all.maintenance = &m_maintenance;
+        DaymosaicApp app(false, all);
+        AppState& state = app.state();
+        state.calendars = QList<CalendarInfo>{
+            writableCalendar(QStringLiteral("a@example.com"), QStringLiteral("a@example.com"),
+                             QStringLiteral("Work"), CalendarProvider::google),
+            writableCalendar(VdirCalendarStore::sourceTitle(), QStringLiteral("local-1"),
+                             QStringLiteral("Home"), CalendarProvider::eventKit)};
+
+        QStringList texts;
+        MainWindow& window = app.mainWindow();
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        for (const CalendarViewMode mode :
+             {CalendarViewMode::month, CalendarViewMode::week, CalendarViewMode::day, CalendarViewMode::year,
+              CalendarViewMode::agenda}) {
+            state.switchViewMode(mode);
+            drainEvents();
+            openMenus(&window);
+            texts += offeredTexts(&window);
+        }
+
+        window.presentNewEventEditor(state.selectedDate.value());
+        EXPECT_TRUE(QTest::qWaitFor([&window] { return window.modals().sheet() != nullptr; }, 3000));
+        if (QWidget* editor = window.modals().sheet()) {
+            openMenus(editor);
+            texts += offeredTexts(editor);
+        }
+        window.editorDismissed();
+        drainEvents();
+
+        SettingsWindow settings(state);
+        settings.show();
+        for (int tab = 0; tab < settings.tabs().count(); ++tab) {
+            settings.tabs().setCurrentIndex(tab);
+            drainEvents();
+            openMenus(&settings);
+            texts += offeredTexts(&settings);
+        }
+
+        MenuBarWindow& small = app.menuBarWindow();
+        small.show();
+        drainEvents();
+        texts += offeredTexts(&small);
+        texts.removeDuplicates();
+        return texts;
+    }
+
+    TempHome m_home;
+    HeadlessAppearanceController m_appearance;
+    QuietMaintenance m_maintenance;
+};
+
+TEST_F(InterfaceLanguageWalk, TheEnglishInterfaceShowsNoJapanese) {
+    const QStringList texts = walk(QStringLiteral("en"));
+    EXPECT_GT(texts.size(), 200) << "the walk reached the windows";
+    EXPECT_TRUE(texts.contains(QStringLiteral("This computer")));
+    const QStringList leaks = japaneseTexts(texts);
+    EXPECT_TRUE(leaks.isEmpty()) << leaks.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(InterfaceLanguageWalk, TheJapaneseInterfaceShowsNoEnglishSentence) {
+    const QStringList texts = walk(QStringLiteral("ja"));
+    EXPECT_GT(texts.size(), 200) << "the walk reached the windows";
+    EXPECT_TRUE(texts.contains(QStringLiteral("このコンピュータ")));
+    const QStringList leaks = englishOnlyTexts(texts);
+    EXPECT_TRUE(leaks.isEmpty()) << leaks.join(QLatin1Char('\n')).toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+// The windows follow a theme switch and a text size change while they are open: every text shown stays
+// readable against what is behind it, and the tasks' titles take the new colour and size, in every main
+// view with the sidebar (holding a task), the editor and the Appearance tab of the settings showing.
+#include "app/main_window.h"
+#include "app/main_window_modals.h"
+#include "platform/color_scheme_watcher.h"
+#include "state/appearance_controller.h"
+#include "support/widget_tree_audit.h"
+#include "views/editor/event_edit_view.h"
+#include "views/hover/line_limited_label.h"
+#include "views/reminder_row.h"
+#include "views/settings_window.h"
+#include "views/style/named_colors.h"
+#include "views/style/window_appearance.h"
+#include "views/week_fixture.h"
+
+#include <QApplication>
+#include <QStyle>
+#include <QTabWidget>
+
+namespace {
+
+class LightDesktop final : public ColorSchemeWatcher {};
+
+// The application's look as the real entry applies it, over a desktop that prefers light.
+class PaletteAppearance final : public AppearanceController {
+public:
+    void applyAppearance(std::optional<ColorScheme> themeScheme) override { m_appearance.apply(themeScheme); }
+    void updateDockIcon(const QDateTime&) override {}
+    void setFontFamily(const QString&) override {}
+
+private:
+    LightDesktop m_desktop;
+    WindowAppearance m_appearance{m_desktop};
+};
+
+const QString kLightTheme = QStringLiteral("github-light");
+const QString kDarkTheme = QStringLiteral("tokyo-night");
+
+class LiveAppearanceTest : public WeekFixture {
+protected:
+    void SetUp() override {
+        m_savedPalette = QApplication::palette();
+        m_savedStyle = QApplication::style()->name();
+        AppearanceController::setShared(&m_appearance);
+    }
+    void TearDown() override {
+        m_settings.reset();
+        m_window.reset();
+        settle();
+        AppearanceController::setShared(nullptr);
+        QApplication::setStyle(m_savedStyle);
+        QApplication::setPalette(m_savedPalette);
+    }
+
+    void open() {
+        loadState(tokyo(2024, 3, 6, 12));
+        m_state->themeId = kLightTheme;
+        ASSERT_TRUE(awaitTask(m_state->requestRemindersAccess()));
+        ASSERT_TRUE(
+            awaitTask(m_state->createReminder(QStringLiteral("Pay the rent"), tokyo(2024, 3, 4, 0), false)));
+        m_window = std::make_unique<MainWindow>(*m_state);
+        MainWindowModals::Makers makers;
+        makers.editor = &EventEditView::make;
+        m_window->modals().setMakers(makers);
+        m_window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        m_settings = std::make_unique<SettingsWindow>(*m_state);
+        m_settings->tabs().setCurrentIndex(1);  // Appearance
+        m_settings->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_settings.get()));
+        settle();
+        ASSERT_NE(taskTitle(), nullptr) << "the sidebar shows the task";
+    }
+
+    [[nodiscard]] LineLimitedLabel* taskTitle() const {
+        for (ReminderRow* row : m_window->findChildren<ReminderRow*>()) {
+            if (row->isVisibleTo(m_window.get()) && row->item().title == QStringLiteral("Pay the rent")) {
+                return row->titleLabel();
+            }
+        }
+        return nullptr;
+    }
+
+    [[nodiscard]] QList<const QWidget*> roots() const {
+        QList<const QWidget*> shown{m_window.get(), m_settings.get()};
+        if (QWidget* sheet = m_window->modals().sheet()) {
+            shown.append(sheet);
+        }
+        return shown;
+    }
+
+    // Every text shown in every open window that is hard to read, with where it was seen.
+    [[nodiscard]] QStringList unreadable(const QString& when) const {
+        QStringList faults;
+        for (const QWidget* root : roots()) {
+            for (const QString& fault : lowContrastTexts(root)) {
+                faults.append(when + QStringLiteral(": ") + fault);
+            }
+        }
+        return faults;
+    }
+
+    void switchTheme(const QString& theme) {
+        m_state->themeId = theme;
+        settle();
+        drainEvents();
+    }
+
+    PaletteAppearance m_appearance;
+    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<SettingsWindow> m_settings;
+
+private:
+    QPalette m_savedPalette;
+    QString m_savedStyle;
+};
+
+TEST_F(LiveAppearanceTest, LightToDarkAndBackLeavesEveryTextReadableInEveryView) {
+    open();
+    m_window->presentNewEventEditor(tokyo(2024, 3, 6, 10));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_window->modals().sheet() != nullptr; }, 3000));
+    QStringList faults = unreadable(QStringLiteral("light at start"));
+    for (const CalendarViewMode mode :
+         {CalendarViewMode::month, CalendarViewMode::week, CalendarViewMode::day, CalendarViewMode::year,
+          CalendarViewMode::agenda}) {
+        m_state->switchViewMode(mode);
+        settle();
+        const QString view = toRaw(mode);
+        for (const QString& theme : {kDarkTheme, kLightTheme}) {
+            switchTheme(theme);
+            faults += unreadable(view + QStringLiteral(" after switching to ") + theme);
+            LineLimitedLabel* title = taskTitle();
+            ASSERT_NE(title, nullptr);
+            EXPECT_EQ(
+                title->textColor(),
+                namedColor(NamedColor::label, theme == kDarkTheme ? ColorScheme::dark : ColorScheme::light))
+                << view.toStdString() << " " << theme.toStdString();
+        }
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(LiveAppearanceTest, TheTextSizeReachesTheTasksAndBackToStandard) {
+    open();
+    const int standard = taskTitle()->textFont().pixelSize();
+    for (const CalendarViewMode mode : {CalendarViewMode::month, CalendarViewMode::agenda}) {
+        m_state->switchViewMode(mode);
+        m_state->fontScale = 1.5;
+        settle();
+        EXPECT_GT(taskTitle()->textFont().pixelSize(), standard * 1.4) << toRaw(mode).toStdString();
+        m_state->fontScale = 1.0;
+        settle();
+        EXPECT_EQ(taskTitle()->textFont().pixelSize(), standard) << toRaw(mode).toStdString();
+    }
+    EXPECT_TRUE(unreadable(QStringLiteral("after the size changes")).isEmpty());
+}
+
+}  // namespace
