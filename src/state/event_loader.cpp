@@ -339,8 +339,8 @@ QCoro::Task<> EventLoader::refreshIncremental(AppState& stateObject, QDateTime s
     }
 
     if (!upserts.isEmpty() || !deletedKeys.isEmpty()) {
-        QList<CalendarEvent> merged = mergeEvents(state->events.value(),
-                                                  EventWriteQueue::of(*state).withQueuedTimes(upserts), deletedKeys);
+        QList<CalendarEvent> merged = mergeEvents(
+            state->events.value(), EventWriteQueue::of(*state).withQueuedTimes(upserts), deletedKeys);
         if (merged != state->events.value()) {
             state->markSearchCorpusStale();
         }

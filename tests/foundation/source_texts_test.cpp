@@ -90,7 +90,9 @@ EnglishTexts pairedTextsIn(const QString& code) {
     const QList<Literal> literals = literalsIn(code);
     EnglishTexts texts;
     for (qsizetype i = 0; i + 1 < literals.size(); ++i) {
-        if (!hasJapanese(literals[i].text) || hasJapanese(literals[i + 1].text)) {
+        // A backslash is never shown: such a pair is two patterns (Japanese and English words to match).
+        if (!hasJapanese(literals[i].text) || hasJapanese(literals[i + 1].text) ||
+            literals[i + 1].text.contains(QLatin1Char('\\'))) {
             continue;
         }
         const QString between = code.mid(literals[i].end, literals[i + 1].start - literals[i].end);
@@ -175,9 +177,36 @@ EnglishTexts chooserCallTextsIn(const QString& code) {
     return texts;
 }
 
+// The code without its line comments, which quote texts and examples that are never shown.
+QString withoutLineComments(const QString& code) {
+    QString out;
+    out.reserve(code.size());
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code[i];
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            const qsizetype start = i;
+            for (++i; i < code.size() && code[i] != c && code[i] != QLatin1Char('\n'); ++i) {
+                if (code[i] == QLatin1Char('\\')) {
+                    ++i;
+                }
+            }
+            out += code.mid(start, i - start + 1);
+        } else if (c == QLatin1Char('/') && i + 1 < code.size() && code[i + 1] == QLatin1Char('/')) {
+            while (i < code.size() && code[i] != QLatin1Char('\n')) {
+                ++i;
+            }
+            out += QLatin1Char('\n');
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 EnglishTexts englishTextsIn(const QString& code) {
-    EnglishTexts texts = pairedTextsIn(code);
-    texts.unite(chooserCallTextsIn(code));
+    const QString uncommented = withoutLineComments(code);
+    EnglishTexts texts = pairedTextsIn(uncommented);
+    texts.unite(chooserCallTextsIn(uncommented));
     return texts;
 }
 
@@ -210,14 +239,18 @@ TEST(SourceTexts, PairsAreFoundInCallsAndErrorTables) {
         "Lplural(kDays, u\"%d day\", u\"%d days\", n);\n"
         "L(kJapanese, englishName);\n"
         "L(QStringLiteral(\"\\u301C\"), QStringLiteral(\"\\u2013\"));\n"
-        "QString L(const QString& ja, const QString& en);\n");
+        "QString L(const QString& ja, const QString& en);\n"
+        "// an example in a comment: (\"明日\", \"tomorrow\")\n"
+        "rule(u\"毎週|weekly\", QStringLiteral(\"every\\\\s+week\"));  // \"来週\", \"next week\"\n"
+        "open(QStringLiteral(\"https://example.com/\"), L(QStringLiteral(\"開く\"), "
+        "QStringLiteral(\"Open\")));\n");
     const auto texts = englishTextsIn(code);
     EXPECT_EQ(
         texts.all,
         (QSet<QString>{QStringLiteral("Starting soon"), QStringLiteral("in %d days"),
                        QStringLiteral("Not found."), QStringLiteral("A text too long for one line"),
                        QStringLiteral("Candles"), QStringLiteral("Line"), QStringLiteral("Switch to %@ view"),
-                       QStringLiteral("%d days"), QString(QChar(0x2013))}));
+                       QStringLiteral("%d days"), QString(QChar(0x2013)), QStringLiteral("Open")}));
     EXPECT_EQ(texts.plural, (QSet<QString>{QStringLiteral("in %d days"), QStringLiteral("%d days")}));
 }
 

@@ -325,10 +325,10 @@ TEST(DocumentTextReaderWeb, LargeSilentAndTricklingPagesGiveNothing) {
     totalOnly.webIdleTimeout = 5s;
     totalOnly.webTotalTimeout = 1500ms;
     DocumentTextReader totalReader(totalOnly);
-    TricklingServer trickling;
+    server.on("GET", "/slow", tricklingAnswer(900, 100));
     QElapsedTimer timer;
     timer.start();
-    EXPECT_EQ(awaitTask(totalReader.fetchWebPageText(trickling.url())), QString());
+    EXPECT_EQ(awaitTask(totalReader.fetchWebPageText(QUrl(server.url(u"/slow"_qs)))), QString());
     // Timers may fire a little early; the trickle (90 s) is far from over.
     EXPECT_GE(timer.elapsed(), 1400) << "bytes keep arriving, so only the total limit ends it";
 }

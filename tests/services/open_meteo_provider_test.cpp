@@ -171,7 +171,9 @@ TEST_F(OpenMeteoProviderTest, OnlyA2xxAnswerWithTheWholeRecordCounts) {
     EXPECT_THROW(fetch(), FeedDecodingError);
 
     // No answer at all: the transport's error.
-    m_server.scripted = ScriptedResponse{200, valid, "application/json", {}, 0, false, true};
+    ScriptedResponse dropped{200, valid};
+    dropped.dropConnection = true;
+    m_server.scripted = dropped;
     EXPECT_THROW(fetch(), NetworkError);
 }
 

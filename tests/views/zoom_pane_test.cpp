@@ -202,9 +202,9 @@ TEST_F(ZoomPaneTest, AfterASignInThePaneShowsWhoseZoomWasConnected) {
     click(*pane, "signInButton");
     ASSERT_TRUE(waitUntil([&] { return !rig.browser.opened().isEmpty(); }));
     browseFollowingRedirects(rig.browser.opened().last());
-    ASSERT_TRUE(
-        waitUntil([&] { return text(*pane, "statusText") == QStringLiteral("Connected (zoom.user@example.com)"); }))
-        << text(*pane, "statusText").toStdString();
+    ASSERT_TRUE(waitUntil([&] {
+        return text(*pane, "statusText") == QStringLiteral("Connected (zoom.user@example.com)");
+    })) << text(*pane, "statusText").toStdString();
     EXPECT_TRUE(shown(*pane, "disconnectButton"));
 }
 

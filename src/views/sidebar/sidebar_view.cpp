@@ -1,4 +1,5 @@
 #include "views/sidebar/sidebar_view.h"
+#include "views/source_label.h"
 
 #include "foundation/color_text.h"
 #include "foundation/locale_settings.h"
@@ -439,7 +440,7 @@ QStringList SidebarView::localSourcesInUse() const {
             return c.provider == CalendarProvider::eventKit && c.accountEmail == source.title;
         });
         if (used) {
-            labels.append(SidebarGroup::sourceLabel(source));
+            labels.append(sourceDisplayName(source));
         }
     }
     return labels;
