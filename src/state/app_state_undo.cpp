@@ -176,9 +176,12 @@ QCoro::Task<bool> AppState::undo() {
         failure = std::current_exception();
     }
     if (failure) {
-        const auto* updated = std::get_if<UndoAction::Updated>(&action->change);
-        co_await failedEventWrite(*this, failure,
-                                  updated ? std::optional<CalendarEvent>(updated->before) : std::nullopt);
+        // Computed before the co_await: g++ 12 evaluates both arms of a conditional inside one.
+        std::optional<CalendarEvent> before;
+        if (const auto* updated = std::get_if<UndoAction::Updated>(&action->change)) {
+            before = updated->before;
+        }
+        co_await failedEventWrite(*this, failure, before);
         co_return false;
     }
     bool complete = true;

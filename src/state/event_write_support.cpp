@@ -97,6 +97,9 @@ QJsonObject changedFields(const std::optional<EventDraft>& from, const EventDraf
 }
 
 bool hasStatus(const std::exception_ptr& failure, int status) {
+    if (!failure) {
+        return false;
+    }
     try {
         std::rethrow_exception(failure);
     } catch (const CalendarAPIError& error) {

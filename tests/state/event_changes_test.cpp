@@ -357,9 +357,10 @@ TEST_F(EventChangesTest, ASplitThatCannotBeUndoneSaysSo) {
               EventWriteOutcome::part())
         << "the series stays ended before the occurrence";
     EXPECT_EQ(m_google.requestsTo("PATCH", series).size(), 2);
-    EXPECT_TRUE(state->errorMessage.value()->startsWith(QStringLiteral(
-        "The following events could not be created, and the series could not be given back its repeats: API "
-        "error (500): ")))
+    EXPECT_TRUE(state->errorMessage.value()->startsWith(
+        QStringLiteral("The following events could not be created, and the series could not be given back "
+                       "its repeats: Google "
+                       "is busy")))
         << state->errorMessage.value()->toStdString();
 }
 
