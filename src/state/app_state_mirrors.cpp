@@ -7,6 +7,7 @@
 #include "services/google_calendar_json.h"
 #include "state/app_state.h"
 #include "state/event_write_support.h"
+#include "state/google_write_results.h"
 
 #include <QUuid>
 
@@ -88,7 +89,7 @@ QCoro::Task<bool> AppState::createEventWithMirrors(CalendarInfo calendar, EventD
         answer = co_await postEvent(calendarAPI(), calendar.accountEmail, calendar.id, origin,
                                     writeQuery(notifyGuests, meeting));
     } catch (...) {
-        errorMessage = errorDescription(std::current_exception());
+        errorMessage = writeFailureMessage(std::current_exception());
         co_return false;
     }
     if (const std::optional<QString> id = jsonResponseId(answer)) {

@@ -189,7 +189,8 @@ TEST_F(StartupTest, RunsItsStepsInOrder) {
     ASSERT_NE(m_state->refreshTimer, nullptr);
     EXPECT_TRUE(m_state->refreshTimer->isActive());
     EXPECT_EQ(m_state->refreshTimer->interval(), 60'000);
-    EXPECT_EQ(m_state->lifecycleObservers.size(), 3);
+    EXPECT_EQ(m_state->lifecycleObservers.size(),
+              5);  // three syncs, the subscriptions on wake and back online
 
     SyncLog::waitForIdle();
     QFile log(SyncLog::filePath());
@@ -251,13 +252,14 @@ TEST_F(StartupTest, TheAutomaticBackgroundStartsOnlyInTravelModeAndIsForcedAfter
               QStringList{"refreshAutoBackground force=yes"});
 }
 
-TEST_F(StartupTest, ASecondRunKeepsOneTimerAndThreeObservers) {
+TEST_F(StartupTest, ASecondRunKeepsOneTimerAndOneSetOfObservers) {
     runStart();
     QTimer* first = m_state->refreshTimer;
     runStart();
     EXPECT_NE(m_state->refreshTimer, first);
     EXPECT_EQ(timers(), 1);
-    EXPECT_EQ(m_state->lifecycleObservers.size(), 3);
+    EXPECT_EQ(m_state->lifecycleObservers.size(),
+              5);  // three syncs, the subscriptions on wake and back online
 
     // One activation is one sync, not one per run.
     m_clock.advance(60);
