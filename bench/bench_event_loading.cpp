@@ -1,5 +1,8 @@
 // A full refresh of 10 Google calendars of 500 events each (from the fake Google server) plus 5,000
-// events of the local store, and the day index rebuilt over the loaded events.
+// events of the local store, and the day index rebuilt over the loaded events. And a local store of one
+// 50 MiB file (skipped), one large calendar file and three small ones: the longest time the main thread
+// is held while it loads (goal: under 100 ms) and the peak memory (goal: within twice the largest file
+// read).
 #include "foundation/clock.h"
 #include "logic/day_index.h"
 #include "offscreen_benchmark_main.h"
@@ -15,11 +18,15 @@
 #include "support/fake_google_server.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 
 #include <unistd.h>
 
@@ -174,6 +181,97 @@ void BM_DayIndexRebuild(benchmark::State& benchState) {
     benchState.counters["events"] = static_cast<double>(events.size());
 }
 BENCHMARK(BM_DayIndexRebuild)->Unit(benchmark::kMillisecond);
+
+// A calendar file of `count` one-hour events, one a day from today on, each with a description.
+QByteArray calendarFile(const QString& name, int count) {
+    QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//bench//EN\r\n";
+    const QDateTime first = Clock::shared().now().toUTC();
+    for (int i = 0; i < count; ++i) {
+        const QDateTime start = first.addSecs(static_cast<qint64>(i % 400) * 86400 + (i / 400) * 60);
+        text += "BEGIN:VEVENT\r\nUID:" + name.toUtf8() + "-" + QByteArray::number(i) +
+                "@bench\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:" +
+                start.toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toUtf8() +
+                "\r\nDTEND:" + start.addSecs(3600).toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toUtf8() +
+                "\r\nSUMMARY:" + name.toUtf8() + " " + QByteArray::number(i) +
+                "\r\nDESCRIPTION:Notes that a real calendar keeps with its events\\, a line or two.\r\n"
+                "END:VEVENT\r\n";
+    }
+    return text + "END:VCALENDAR\r\n";
+}
+
+void writeFile(const QString& path, const QByteArray& data) {
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(data);
+    }
+}
+
+// Peak resident memory so far, in megabytes (VmHWM). The process's peak: run the benchmark alone
+// (--benchmark_filter=LargeLocalStore) for its own.
+double peakResidentMegabytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) {
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        }
+    }
+    return 0;
+}
+
+void BM_LargeLocalStoreKeepsTheWindowFree(benchmark::State& benchState) {
+    QTemporaryDir folder;
+    const QString root = folder.path() + QStringLiteral("/calendars");
+    LocalEventKitService local(std::make_unique<VdirCalendarStore>(root));
+    awaitTask(local.requestAccess());
+    const CalendarInfo calendar = local.calendars().first();
+    const QString collection = root + QLatin1Char('/') + calendar.id + QLatin1Char('/');
+    QByteArray huge = calendarFile(QStringLiteral("huge"), 1);
+    huge.insert(huge.indexOf("END:VCALENDAR"), QByteArray(50 * 1024 * 1024, 'x').replace(0, 2, "X-"));
+    writeFile(collection + QStringLiteral("huge.ics"), huge);  // over the limit: skipped and logged
+    const QByteArray large = calendarFile(QStringLiteral("large"), 40000);
+    writeFile(collection + QStringLiteral("large.ics"), large);
+    for (const QString& name : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}) {
+        writeFile(collection + name + QStringLiteral(".ics"), calendarFile(name, 50));
+    }
+
+    // No Google account: only the local store is read.
+    FixedTokens tokens;
+    NoNotifications notifications;
+    InMemoryPreferencesStore preferences;
+    GoogleCalendarRestClient client(QStringLiteral("http://127.0.0.1:9/"));
+    AppStateServices services;
+    services.preferences = &preferences;
+    services.oauth = &tokens;
+    services.calendarAPI = &client;
+    services.eventKit = &local;
+    services.notifications = &notifications;
+    const double peakBefore = peakResidentMegabytes();
+    for (auto _ : benchState) {
+        AppState state(services);
+        state.showSystemCalendars = true;
+        state.calendars = QList<CalendarInfo>{calendar};
+        // A timer that should tick every 5 ms: the longest gap between ticks is how long the window
+        // could not answer.
+        QElapsedTimer sinceTick;
+        qint64 longestGap = 0;
+        QTimer ticks;
+        ticks.setInterval(5);
+        QObject::connect(&ticks, &QTimer::timeout,
+                         [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+        sinceTick.start();
+        ticks.start();
+        awaitTask(state.refresh(true), 600000);
+        ticks.stop();
+        benchState.counters["longest_stall_ms"] = static_cast<double>(longestGap);
+        benchState.counters["events"] = static_cast<double>(state.events->size());
+    }
+    benchState.counters["large_file_MB"] = static_cast<double>(large.size()) / (1024.0 * 1024.0);
+    benchState.counters["peak_growth_MB"] = peakResidentMegabytes() - peakBefore;
+}
+BENCHMARK(BM_LargeLocalStoreKeepsTheWindowFree)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

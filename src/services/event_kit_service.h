@@ -42,8 +42,8 @@ public:
     // Every occurrence in the given calendars that overlaps [from, to), in the store's order (callers
     // sort). Each occurrence of a repeating event is an event of its own with its own identifier;
     // `recurringEventId` names its series.
-    [[nodiscard]] virtual QList<CalendarEvent> events(const QStringList& calendarIds, const QDateTime& from,
-                                                      const QDateTime& to) const = 0;
+    virtual QCoro::Task<QList<CalendarEvent>> events(QStringList calendarIds, QDateTime from,
+                                                     QDateTime to) = 0;
     // Returns the new event's identifier (never empty).
     virtual QString createEvent(const EventDraft& draft, const QString& calendarId) = 0;
     // Applies the draft's title, notes, place, times, alerts and guests to the event (an occurrence, for

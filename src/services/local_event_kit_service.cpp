@@ -4,6 +4,7 @@
 #include "platform/calendar_store_error.h"
 #include "platform/vdir_calendar_store.h"
 
+#include <QCoro/QCoroFuture>
 #include <QHash>
 #include <QSet>
 
@@ -59,20 +60,26 @@ AttendeeResponse responseOf(StoreParticipantStatus status) {
 LocalEventKitService::LocalEventKitService() : LocalEventKitService(std::make_unique<VdirCalendarStore>()) {}
 
 LocalEventKitService::LocalEventKitService(std::unique_ptr<CalendarStore> store)
-    : m_store(std::move(store)) {}
+    : m_store(std::move(store)), m_mainContext(std::make_unique<QObject>()) {}
 
-LocalEventKitService::~LocalEventKitService() = default;
-
-StoreAccessStatus LocalEventKitService::eventAuthorizationStatus() const {
-    return m_store->eventAccessStatus();
+LocalEventKitService::~LocalEventKitService() {
+    // The store goes on its own thread, after every call given to it, and tells nothing after that.
+    m_thread.runAndWait([this] { m_store.reset(); });
 }
 
-bool LocalEventKitService::hasFullAccess() const {
-    return m_store->eventAccessStatus() == StoreAccessStatus::fullAccess;
+bool LocalEventKitService::hasFullAccess(const CalendarStore& store) {
+    return store.eventAccessStatus() == StoreAccessStatus::fullAccess;
+}
+
+StoreAccessStatus LocalEventKitService::eventAuthorizationStatus() const {
+    return onStore([](CalendarStore& store) { return store.eventAccessStatus(); });
 }
 
 QCoro::Task<bool> LocalEventKitService::requestAccess() {
-    co_return m_store->requestEventAccess() && hasFullAccess();
+    QFuture<bool> granting = m_thread.run(
+        [store = m_store.get()] { return store->requestEventAccess() && hasFullAccess(*store); });
+    const bool granted = co_await granting;
+    co_return granted;
 }
 
 CalendarInfo LocalEventKitService::calendarInfo(const StoreCalendar& calendar) {
@@ -92,38 +99,44 @@ CalendarInfo LocalEventKitService::calendarInfo(const StoreCalendar& calendar) {
 }
 
 QList<CalendarInfo> LocalEventKitService::calendars() const {
-    QList<CalendarInfo> found;
-    if (!hasFullAccess()) {
+    return onStore([](CalendarStore& store) {
+        QList<CalendarInfo> found;
+        if (!hasFullAccess(store)) {
+            return found;
+        }
+        for (const StoreCalendar& calendar : store.eventCalendars()) {
+            found.append(calendarInfo(calendar));
+        }
         return found;
-    }
-    for (const StoreCalendar& calendar : m_store->eventCalendars()) {
-        found.append(calendarInfo(calendar));
-    }
-    return found;
+    });
 }
 
 QList<EventKitSource> LocalEventKitService::sources() const {
-    QList<EventKitSource> found;
-    if (!hasFullAccess()) {
+    return onStore([](CalendarStore& store) {
+        QList<EventKitSource> found;
+        if (!hasFullAccess(store)) {
+            return found;
+        }
+        // Every source of the store, also one without calendars: it is where the first new one goes.
+        for (const StoreSource& source : store.sources()) {
+            found.append(EventKitSource{source.id, source.title, eventKitSourceKind(source)});
+        }
         return found;
-    }
-    // Every source of the store, also one without calendars: it is where the first new one goes.
-    for (const StoreSource& source : m_store->sources()) {
-        found.append(EventKitSource{source.id, source.title, eventKitSourceKind(source)});
-    }
-    return found;
+    });
 }
 
 void LocalEventKitService::createCalendar(const QString& title, const std::optional<QString>& sourceId,
                                           const QString& colorHex) {
-    const QList<StoreSource> known = m_store->sources();
-    const bool found = sourceId && std::any_of(known.cbegin(), known.cend(), [&](const StoreSource& source) {
-                           return source.id == *sourceId;
-                       });
-    if (!found) {
-        throw CalendarStoreError(CalendarStoreError::Kind::sourceNotFound);
-    }
-    (void)m_store->createCalendar(title, *sourceId, calendarColorFromHex(colorHex));
+    onStore([&](CalendarStore& store) {
+        const QList<StoreSource> known = store.sources();
+        const bool found =
+            sourceId && std::any_of(known.cbegin(), known.cend(),
+                                    [&](const StoreSource& source) { return source.id == *sourceId; });
+        if (!found) {
+            throw CalendarStoreError(CalendarStoreError::Kind::sourceNotFound);
+        }
+        (void)store.createCalendar(title, *sourceId, calendarColorFromHex(colorHex));
+    });
 }
 
 std::optional<QList<qint64>> LocalEventKitService::reminderMinutes(
@@ -193,10 +206,20 @@ CalendarEvent LocalEventKitService::calendarEvent(const StoreEvent& event, const
     return converted;
 }
 
-QList<CalendarEvent> LocalEventKitService::events(const QStringList& calendarIds, const QDateTime& from,
-                                                  const QDateTime& to) const {
+QCoro::Task<QList<CalendarEvent>> LocalEventKitService::events(QStringList calendarIds, QDateTime from,
+                                                               QDateTime to) {
+    // Named locals: g++ 12 destroys temporaries of a co_await expression twice.
+    QFuture<QList<CalendarEvent>> reading = m_thread.run(
+        [store = m_store.get(), calendarIds, from, to] { return readEvents(*store, calendarIds, from, to); });
+    QList<CalendarEvent> found = co_await reading;
+    co_return found;
+}
+
+QList<CalendarEvent> LocalEventKitService::readEvents(const CalendarStore& store,
+                                                      const QStringList& calendarIds, const QDateTime& from,
+                                                      const QDateTime& to) {
     QList<CalendarEvent> found;
-    if (calendarIds.isEmpty() || !hasFullAccess()) {
+    if (calendarIds.isEmpty() || !hasFullAccess(store)) {
         return found;
     }
     const QSet<QString> wanted(calendarIds.cbegin(), calendarIds.cend());
@@ -208,7 +231,7 @@ QList<CalendarEvent> LocalEventKitService::events(const QStringList& calendarIds
     };
     QHash<QString, Kept> kept;
     QStringList keptIds;
-    for (const StoreCalendar& calendar : m_store->eventCalendars()) {
+    for (const StoreCalendar& calendar : store.eventCalendars()) {
         if (wanted.contains(calendar.id)) {
             kept.insert(calendar.id, Kept{calendar, calendarColorHex(calendar.color)});
             keptIds.append(calendar.id);
@@ -217,7 +240,7 @@ QList<CalendarEvent> LocalEventKitService::events(const QStringList& calendarIds
     if (keptIds.isEmpty()) {
         return found;
     }
-    const QList<StoreEvent> events = m_store->events(keptIds, from, to);
+    const QList<StoreEvent> events = store.events(keptIds, from, to);
     found.reserve(events.size());
     for (const StoreEvent& event : events) {
         const auto calendar = kept.constFind(event.calendarId);
@@ -253,34 +276,40 @@ StoreEventDraft LocalEventKitService::storeDraft(const EventDraft& draft) {
 }
 
 QString LocalEventKitService::createEvent(const EventDraft& draft, const QString& calendarId) {
-    return m_store->createEvent(calendarId, storeDraft(draft));
+    return onStore([&](CalendarStore& store) { return store.createEvent(calendarId, storeDraft(draft)); });
 }
 
 std::optional<QString> LocalEventKitService::updateEvent(const QString& eventId, const EventDraft& draft,
                                                          StoreSpan span) {
-    return m_store->updateEvent(eventId, storeDraft(draft), span);
+    return onStore([&](CalendarStore& store) { return store.updateEvent(eventId, storeDraft(draft), span); });
 }
 
 void LocalEventKitService::deleteEvent(const QString& eventId, StoreSpan span) {
-    m_store->removeEvent(eventId, span);
+    onStore([&](CalendarStore& store) { store.removeEvent(eventId, span); });
 }
 
 void LocalEventKitService::moveEvent(const QString& eventId, const QString& targetCalendarId) {
-    (void)m_store->moveEvent(eventId, targetCalendarId);
+    onStore([&](CalendarStore& store) { (void)store.moveEvent(eventId, targetCalendarId); });
 }
 
 std::optional<StoreItemFile> LocalEventKitService::eventFile(const QString& eventId) const {
-    return m_store->eventFile(eventId);
+    return onStore([&](CalendarStore& store) { return store.eventFile(eventId); });
 }
 
 StoreItemFile LocalEventKitService::calendarFile(const QString& calendarId, const QString& fileName) const {
-    return m_store->calendarFile(calendarId, fileName);
+    return onStore([&](CalendarStore& store) { return store.calendarFile(calendarId, fileName); });
 }
 
 void LocalEventKitService::replaceCalendarFile(const StoreItemFile& file) {
-    m_store->replaceCalendarFile(file);
+    onStore([&](CalendarStore& store) { store.replaceCalendarFile(file); });
 }
 
 void LocalEventKitService::watchChanges(std::function<void(const QStringList& calendarIds)> onChanged) {
-    m_store->watchChanges(std::move(onChanged));
+    // The store's notices come on its thread; the listener hears them on the thread of this service.
+    QObject* listenerContext = m_mainContext.get();
+    auto told = [listenerContext, onChanged = std::move(onChanged)](const QStringList& calendarIds) {
+        QMetaObject::invokeMethod(
+            listenerContext, [onChanged, calendarIds] { onChanged(calendarIds); }, Qt::QueuedConnection);
+    };
+    onStore([&](CalendarStore& store) { store.watchChanges(std::move(told)); });
 }

@@ -2,10 +2,13 @@
 
 #include "platform/calendar_store.h"
 #include "services/event_kit_service.h"
+#include "services/store_thread.h"
 
 #include <memory>
 
-// The calendar service over the computer's own iCalendar store.
+// The calendar service over the computer's own iCalendar store. The store lives on a thread of its own,
+// where every call runs in turn: the events of a period are read there while the caller goes on; the
+// quick calls (calendars, single writes) wait for their answer.
 class LocalEventKitService final : public EventKitService {
 public:
     // Over the store in the data folder.
@@ -20,8 +23,7 @@ public:
     void createCalendar(const QString& title, const std::optional<QString>& sourceId,
                         const QString& colorHex) override;
 
-    [[nodiscard]] QList<CalendarEvent> events(const QStringList& calendarIds, const QDateTime& from,
-                                              const QDateTime& to) const override;
+    QCoro::Task<QList<CalendarEvent>> events(QStringList calendarIds, QDateTime from, QDateTime to) override;
     QString createEvent(const EventDraft& draft, const QString& calendarId) override;
     std::optional<QString> updateEvent(const QString& eventId, const EventDraft& draft,
                                        StoreSpan span) override;
@@ -43,7 +45,17 @@ public:
     [[nodiscard]] static StoreEventDraft storeDraft(const EventDraft& draft);
 
 private:
-    [[nodiscard]] bool hasFullAccess() const;
+    [[nodiscard]] static bool hasFullAccess(const CalendarStore& store);
+    [[nodiscard]] static QList<CalendarEvent> readEvents(const CalendarStore& store,
+                                                         const QStringList& calendarIds,
+                                                         const QDateTime& from, const QDateTime& to);
+    // Runs a quick call on the store's thread and waits for it.
+    template <typename Call>
+    auto onStore(Call call) const {
+        return m_thread.runAndWait([store = m_store.get(), &call] { return call(*store); });
+    }
 
-    std::unique_ptr<CalendarStore> m_store;
+    std::unique_ptr<CalendarStore> m_store;  // used on m_thread only
+    std::unique_ptr<QObject> m_mainContext;  // where the store's change notices are told
+    mutable StoreThread m_thread;            // last: it stops before the members above go
 };

@@ -184,9 +184,13 @@ QCoro::Task<> EventLoader::refresh(AppState& stateObject, bool force) {
             QList<CalendarEvent> shown = googleEvents;
             shown.append(carried);
             if (gridEnd.isValid()) {
-                shown.append(state->eventKit().events(identifiersOf(localCalendars),
-                                                      std::max(grid.first(), window.start),
-                                                      std::min(gridEnd, window.end)));
+                QList<CalendarEvent> gridEvents = co_await state->eventKit().events(
+                    identifiersOf(localCalendars), std::max(grid.first(), window.start),
+                    std::min(gridEnd, window.end));
+                if (!state || generation != m_generation) {
+                    co_return;
+                }
+                shown.append(std::move(gridEvents));
             }
             shown.append(state->subscriptionEventsInWindow());
             shown = EventWriteQueue::of(*state).withQueuedTimes(std::move(shown));
@@ -198,7 +202,11 @@ QCoro::Task<> EventLoader::refresh(AppState& stateObject, bool force) {
                 co_return;
             }
         }
-        localEvents = state->eventKit().events(identifiersOf(localCalendars), window.start, window.end);
+        localEvents =
+            co_await state->eventKit().events(identifiersOf(localCalendars), window.start, window.end);
+        if (!state || generation != m_generation) {
+            co_return;
+        }
     }
     m_runningKey.reset();
 
@@ -380,6 +388,12 @@ QCoro::Task<> EventLoader::reloadLocalCalendars(AppState& state, QStringList cal
         co_return;
     }
     const EventWindow window = state.visibleWindow();
+    const quint64 loadBefore = m_generation;
+    QPointer<AppState> alive(&state);
+    QList<CalendarEvent> reread = co_await state.eventKit().events(changed, window.start, window.end);
+    if (!alive || m_generation != loadBefore || m_runningKey) {
+        co_return;  // a load began meanwhile and reads the store itself
+    }
     // In the order of a full load before its sort: Google's, the local store's, the subscriptions'.
     QList<CalendarEvent> events;
     QList<CalendarEvent> local;
@@ -391,7 +405,7 @@ QCoro::Task<> EventLoader::reloadLocalCalendars(AppState& state, QStringList cal
             local.append(event);
         }
     }
-    local.append(state.eventKit().events(changed, window.start, window.end));
+    local.append(std::move(reread));
     events.append(std::move(local));
     events.append(std::move(subscriptions));
     sortByStart(events);

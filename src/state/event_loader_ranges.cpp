@@ -38,7 +38,11 @@ QCoro::Task<RangeEvents> visibleEventsBetween(QPointer<AppState> state, QList<Ca
     }
     const QList<CalendarInfo> local = calendarsOf(visible, CalendarProvider::eventKit);
     if (!local.isEmpty()) {
-        found.events.append(state->eventKit().events(identifiersOf(local), from, to));
+        QList<CalendarEvent> localEvents = co_await state->eventKit().events(identifiersOf(local), from, to);
+        if (!state) {
+            co_return found;
+        }
+        found.events.append(std::move(localEvents));
     }
     co_return found;
 }

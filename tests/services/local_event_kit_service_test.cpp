@@ -4,6 +4,7 @@
 
 #include "local_store_service_fixture.h"
 #include "platform/calendar_store_error.h"
+#include "support/await_task.h"
 #include "support/event_builder.h"
 
 #include <QCoro/QCoroTask>
@@ -29,7 +30,7 @@ protected:
     }
 
     QList<CalendarEvent> eventsIn(const QString& calendarId, const QDateTime& from, const QDateTime& to) {
-        QList<CalendarEvent> found = service().events({calendarId}, from, to);
+        QList<CalendarEvent> found = awaitTask(service().events({calendarId}, from, to));
         std::sort(found.begin(), found.end(),
                   [](const CalendarEvent& a, const CalendarEvent& b) { return a.start < b.start; });
         return found;
@@ -64,7 +65,8 @@ TEST_F(LocalEventKitServiceTest, WithoutFullAccessReadsAreEmptyAndAccessSurvives
     EXPECT_EQ(service().eventAuthorizationStatus(), StoreAccessStatus::notDetermined);
     EXPECT_TRUE(service().calendars().isEmpty());
     EXPECT_TRUE(service().sources().isEmpty());
-    EXPECT_TRUE(service().events({QStringLiteral("other")}, tokyo(2024, 3, 1), tokyo(2024, 4, 1)).isEmpty());
+    EXPECT_TRUE(awaitTask(service().events({QStringLiteral("other")}, tokyo(2024, 3, 1), tokyo(2024, 4, 1)))
+                    .isEmpty());
 
     EXPECT_TRUE(QCoro::waitFor(service().requestAccess()));
     reopen();
@@ -161,9 +163,9 @@ TEST_F(LocalEventKitServiceTest, EventsCarryTheirCalendarAlarmsAndGuests) {
             "END:VCALENDAR\r\n");
 
     useLanguage(QStringLiteral("en"));
-    EXPECT_TRUE(
-        service().events({QStringLiteral("nowhere")}, tokyo(2024, 3, 1), tokyo(2024, 4, 1)).isEmpty());
-    EXPECT_TRUE(service().events({}, tokyo(2024, 3, 1), tokyo(2024, 4, 1)).isEmpty());
+    EXPECT_TRUE(awaitTask(service().events({QStringLiteral("nowhere")}, tokyo(2024, 3, 1), tokyo(2024, 4, 1)))
+                    .isEmpty());
+    EXPECT_TRUE(awaitTask(service().events({}, tokyo(2024, 3, 1), tokyo(2024, 4, 1))).isEmpty());
     EXPECT_TRUE(eventsIn(calendarId, tokyo(2024, 3, 1), tokyo(2024, 4, 1)).isEmpty()) << "other calendar";
 
     const QList<CalendarEvent> events =
@@ -384,7 +386,7 @@ TEST_F(LocalEventKitServiceTest, MovingTakesTheEventToTheOtherCalendar) {
     EXPECT_EQ(moved[0].colorHex, QStringLiteral("#0B8043"));
 
     // Both calendars at once, in one read.
-    EXPECT_EQ(service().events({home, work}, tokyo(2024, 3, 1), tokyo(2024, 4, 1)).size(), 1);
+    EXPECT_EQ(awaitTask(service().events({home, work}, tokyo(2024, 3, 1), tokyo(2024, 4, 1))).size(), 1);
 }
 
 // Writes that would go nowhere say so instead of reporting success and losing the change.

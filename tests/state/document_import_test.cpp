@@ -158,7 +158,7 @@ TEST_F(DocumentImportTest, LocalCalendarsAndOneThatIsGone) {
     EXPECT_TRUE(awaitTask(state->addImportCandidates()));
     QStringList titlesInStore;
     for (const CalendarEvent& event :
-         m_localService.events({local.id}, tokyo(2024, 3, 1), tokyo(2024, 4, 1))) {
+         awaitTask(m_localService.events({local.id}, tokyo(2024, 3, 1), tokyo(2024, 4, 1)))) {
         titlesInStore.append(event.summary);
     }
     titlesInStore.sort();

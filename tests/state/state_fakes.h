@@ -217,10 +217,7 @@ public:
                            QStringLiteral("There is no source to add the calendar to."));
         }
     }  // Event reads and writes: none in the store.
-    [[nodiscard]] QList<CalendarEvent> events(const QStringList&, const QDateTime&,
-                                              const QDateTime&) const override {
-        return {};
-    }
+    QCoro::Task<QList<CalendarEvent>> events(QStringList, QDateTime, QDateTime) override { co_return {}; }
     QString createEvent(const EventDraft&, const QString&) override {
         throw CalendarStoreError(CalendarStoreError::Kind::calendarNotFound);
     }

@@ -2,6 +2,7 @@
 // and its two ways out, over a state with a real local calendar.
 #include "views/paste_to_event/paste_to_event_view.h"
 #include "state/event_changes_fixture.h"
+#include "support/await_task.h"
 #include "support/named_child.h"
 #include "support/patience.h"
 #include "views/paste_to_event/paste_to_event_preview.h"
@@ -36,10 +37,10 @@ protected:
     Widget* child(const char* name) const {
         return namedChild<Widget>(*m_view, name);
     }
-    [[nodiscard]] QStringList storedTitles() const {
+    [[nodiscard]] QStringList storedTitles() {
         QStringList titles;
         for (const CalendarEvent& event :
-             m_localService.events({m_local.id}, tokyo(2024, 3, 1), tokyo(2024, 4, 1))) {
+             awaitTask(m_localService.events({m_local.id}, tokyo(2024, 3, 1), tokyo(2024, 4, 1)))) {
             titles.append(event.summary);
         }
         return titles;
