@@ -506,6 +506,8 @@ QCoro::Task<EventWriteOutcome> AppState::updateEvent(CalendarEvent event, EventD
         co_return co_await failedWrite(failure);  // refused: nothing of the split was written
     }
     lastUndo = std::nullopt;
+    // The cut stands (a refusal of a repeat that found it made is no failure of the split).
+    failure = nullptr;
     // Then the later half, under the identifier chosen for it, until an answer tells whether it was made.
     QByteArray answer;
     try {

@@ -3,6 +3,8 @@
 // are held by the fake until the test lets them go; lost and late ones end at the client's timeout.
 #include "event_changes_fixture.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString kPlanPath = QStringLiteral("/calendars/a@example.com/events/");
@@ -46,6 +48,21 @@ protected:
             30000);
         EXPECT_TRUE(idle);
     }
+    // Lets every held answer go until each of `tasks` has ended, then until the state's work has ended.
+    // (A write queued behind another waits for its turn on a later turn of the event loop, with no call
+    // under way meanwhile: quiet turns alone do not tell that the queue has run out.)
+    void releaseUntilDone(const AppState& state, const std::vector<QCoro::Task<bool>>& tasks) {
+        const bool done = QTest::qWaitFor(
+            [&] {
+                m_google.releaseHeldAnswers();
+                drainEvents();
+                return std::all_of(tasks.begin(), tasks.end(),
+                                   [](const QCoro::Task<bool>& task) { return task.isReady(); });
+            },
+            30000);
+        EXPECT_TRUE(done);
+        releaseUntilIdle(state);
+    }
     void waitForHeldAnswer() {
         EXPECT_TRUE(QTest::qWaitFor([this] { return m_google.heldAnswerCount() > 0; }, 10000));
     }
@@ -75,7 +92,7 @@ TEST_F(QueuedGoogleWritesTest, QuickDragsEndAtTheLastPositionWithoutAConflict) {
             drainEvents();
         }
     }
-    releaseUntilIdle(*state);
+    releaseUntilDone(*state, drags);
     for (QCoro::Task<bool>& drag : drags) {
         EXPECT_TRUE(awaitTask(std::move(drag)));
     }
