@@ -261,8 +261,9 @@ TEST_F(DocumentImportViewTest, TheCalendarPickerOffersWritableCalendarsAndWrites
         entries.append(picker->itemText(i));
     }
     EXPECT_EQ(entries, (QStringList{kA, QStringLiteral("Work"), QStringLiteral("Team"),
-                                    QStringLiteral("このコンピュータ"), QStringLiteral("home")}))
-        << "sections by account in the order they first appear; read-only calendars are not offered";
+                                    QStringLiteral("This computer"), QStringLiteral("home")}))
+        << "sections by account in the order they first appear, the local store's in the interface "
+           "language; read-only calendars are not offered";
     auto* items = qobject_cast<QStandardItemModel*>(picker->model());
     ASSERT_NE(items, nullptr);
     EXPECT_FALSE(items->item(0)->isEnabled()) << "a section header is no choice";

@@ -488,28 +488,30 @@ TEST_F(EventEditViewTest, ThePopoverChoosesDaysAndTimesWhileItsMonthStays) {
     const QDateTime visible = popover->visibleMonth();
     EXPECT_EQ(AppCalendar::current().dateOf(visible), QDate(2026, 4, 20));
 
-    // The grid of April 2026 runs from 29 March to 9 May: its last cell lies in May.
+    // Weeks start on Monday, as set by default: the grid of April 2026 runs from 30 March to 10 May, its
+    // last cell in May.
+    ASSERT_TRUE(m_state->weekStartsMonday.value());
     QTest::mouseClick(popover->grid(), Qt::LeftButton, {}, popover->grid()->cellRect(41).center());
-    EXPECT_EQ(view.model().start.value(), at("Asia/Tokyo", 2026, 5, 9, 10));
+    EXPECT_EQ(view.model().start.value(), at("Asia/Tokyo", 2026, 5, 10, 10));
     EXPECT_EQ(popover->visibleMonth(), visible);
     EXPECT_TRUE(view.model().scheduleEdited.value());
 
     popover->shiftMonth(3);
     popover->showToday();
     EXPECT_EQ(AppCalendar::current().dateOf(popover->visibleMonth()), QDate(2026, 4, 15));
-    EXPECT_EQ(view.model().start.value(), at("Asia/Tokyo", 2026, 5, 9, 10)) << "Today only shows the month";
+    EXPECT_EQ(view.model().start.value(), at("Asia/Tokyo", 2026, 5, 10, 10)) << "Today only shows the month";
 
     QMenu* times = popover->timeDropdown()->menu();
     ASSERT_EQ(times->actions().size(), 96);
     times->actions().at(38)->trigger();
-    EXPECT_EQ(view.model().start.value(), at("Asia/Tokyo", 2026, 5, 9, 9, 30));
+    EXPECT_EQ(view.model().start.value(), at("Asia/Tokyo", 2026, 5, 10, 9, 30));
     times->actions().at(95)->trigger();
     for (int press = 0; press < 15; ++press) {
         QTest::mouseClick(popover->stepUpButton(), Qt::LeftButton);
     }
-    EXPECT_EQ(view.model().start.value(), at("Asia/Tokyo", 2026, 5, 10, 0)) << "past 23:59 into the next day";
+    EXPECT_EQ(view.model().start.value(), at("Asia/Tokyo", 2026, 5, 11, 0)) << "past 23:59 into the next day";
     EXPECT_EQ(AppCalendar::current().dateOf(popover->visibleMonth()), QDate(2026, 4, 15)) << "the grid stays";
-    EXPECT_EQ(field->labelText(), QStringLiteral("Sun, May 10  12:00\u202FAM"));
+    EXPECT_EQ(field->labelText(), QStringLiteral("Mon, May 11  12:00\u202FAM"));
 
     popover->close();
     drainEvents();
@@ -525,10 +527,11 @@ TEST_F(EventEditViewTest, AnAllDayPopoverHasNoTimeRowAndChoosesMidnight) {
     CalendarPopover* popover = view.endField()->popover();
     ASSERT_NE(popover, nullptr);
     EXPECT_EQ(popover->timeDropdown(), nullptr);
+    // The fifth week's third cell: weeks start on Monday 30 March.
     QTest::mouseClick(popover->grid(), Qt::LeftButton, {}, popover->grid()->cellRect(30).center());
-    EXPECT_EQ(view.model().end.value(), at("Asia/Tokyo", 2026, 4, 28, 0));
+    EXPECT_EQ(view.model().end.value(), at("Asia/Tokyo", 2026, 4, 29, 0));
     EXPECT_TRUE(view.model().endEdited.value());
-    EXPECT_EQ(view.endField()->labelText(), QStringLiteral("Tue, Apr 28"));
+    EXPECT_EQ(view.endField()->labelText(), QStringLiteral("Wed, Apr 29"));
 }
 
 TEST_F(EventEditViewTest, ThePlaceReachesTheMapWhenTypingPausesAndOpensInMaps) {

@@ -68,7 +68,8 @@ TEST_F(ReminderRowTest, RedOnlyWhileOverdueAndOpen) {
         {"a minute ago", tokyo(2024, 3, 5, 11, 59), true, false, red},
         {"a minute ago, done", tokyo(2024, 3, 5, 11, 59), true, true, secondary},
         {"in a minute", tokyo(2024, 3, 5, 12, 1), true, false, secondary},
-        {"today without a time", tokyo(2024, 3, 5), false, false, red},
+        {"today without a time: due until its day ends", tokyo(2024, 3, 5), false, false, secondary},
+        {"yesterday without a time", tokyo(2024, 3, 4), false, false, red},
         {"tomorrow", tokyo(2024, 3, 6), false, false, secondary},
     };
     for (const Case& c : cases) {

@@ -58,11 +58,12 @@ TEST_F(SettingsWindowTest, EveryTabScrollsOnOneLevelOnly) {
 }
 
 // The offscreen screen is 800 × 800 with nothing taken from it: 80 are left free, so each tab is held to
-// 720 but the Zoom tab, which would like 360, or 640 while its credentials group is open.
+// 720 but the Zoom tab, which would like 360, or 640 while its credentials group is open. The screen is
+// narrower than the window's 1040: the window takes its width less 40.
 TEST_F(SettingsWindowTest, TheWindowTakesTheHeightOfTheSelectedTabWithinTheScreen) {
     ASSERT_EQ(m_window->screen()->availableGeometry().height(), 800);
     m_window->show();
-    EXPECT_EQ(m_window->width(), 1040);
+    EXPECT_EQ(m_window->width(), 760);
     EXPECT_EQ(m_window->height(), 720) << "General";
     struct Case {
         SettingsTab tab;

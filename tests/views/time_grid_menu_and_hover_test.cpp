@@ -13,6 +13,8 @@
 #include <QMenu>
 #include <QMessageBox>
 
+#include <algorithm>
+
 namespace {
 
 class TimeGridMenuTest : public WeekFixture {
@@ -137,8 +139,13 @@ TEST_F(TimeGridMenuTest, DeletingAnOccurrenceAsksTheScopeAndCancelKeepsEverythin
     const auto answer = [&](const QString& text) {
         QMessageBox* question = askedQuestion();
         ASSERT_NE(question, nullptr);
+        // As laid out from left to right: the box lists its buttons by role, not by place.
+        QList<QAbstractButton*> laidOut = question->buttons();
+        std::ranges::sort(laidOut, {}, [question](const QAbstractButton* button) {
+            return button->mapTo(question, QPoint()).x();
+        });
         QStringList buttons;
-        for (QAbstractButton* button : question->buttons()) {
+        for (QAbstractButton* button : laidOut) {
             buttons.append(button->text());
         }
         EXPECT_EQ(buttons,

@@ -19,8 +19,10 @@ constexpr double kHoverRadius = 6;
 
 SidebarActionButton::SidebarActionButton(QString symbolName, QWidget* parent)
     : QAbstractButton(parent), m_symbol(std::move(symbolName)) {
-    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    policy.setHeightForWidth(true);  // a text too long for the sidebar wraps onto more lines
+    // A text too long for the sidebar wraps onto more lines: the height for the width is the least, and a
+    // fixed height would hold the button to one line.
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
