@@ -248,23 +248,42 @@ void blankOut(qsizetype lower, qsizetype upper, WorkingText& text) {
 
 // ---- shared readers
 
+namespace {
+
+// The character that a full-width digit or sign stands for; the character itself otherwise.
+char16_t narrowed(char16_t u) {
+    if (u >= u'０' && u <= u'９') {
+        return char16_t(u - 0xFEE0);
+    }
+    switch (u) {
+        case u'－':
+            return u'-';
+        case u'．':
+            return u'.';
+        case u'／':
+            return u'/';
+        case u'：':
+            return u':';
+        case u'～':
+            return u'〜';
+        default:
+            return u;
+    }
+}
+
+}  // namespace
+
 QString normalizeWidth(const QString& text) {
     QString result = withoutUnpairedSurrogates(text);
-    for (QChar& c : result) {
-        const char16_t u = c.unicode();
-        if (u >= u'０' && u <= u'９') {
-            c = QChar(char16_t(u - 0xFEE0));
-        } else if (u == u'－') {
-            c = QLatin1Char('-');
-        } else if (u == u'．') {
-            c = QLatin1Char('.');
-        } else if (u == u'／') {
-            c = QLatin1Char('/');
-        } else if (u == u'：') {
-            c = QLatin1Char(':');
-        } else if (u == u'～') {
-            c = QChar(u'〜');
-        }
+    // Most sentences have nothing to narrow: the shared text is then kept without a copy.
+    const QStringView view(result);
+    const auto first =
+        std::find_if(view.begin(), view.end(), [](QChar c) { return narrowed(c.unicode()) != c.unicode(); });
+    if (first == view.end()) {
+        return result;
+    }
+    for (qsizetype i = first - view.begin(); i < result.size(); ++i) {
+        result[i] = QChar(narrowed(result[i].unicode()));
     }
     return result;
 }

@@ -271,6 +271,15 @@ bool isEnglishGlueWord(QStringView word) {
 }
 
 bool isLatinLetter(QChar c) {
+    const char16_t u = c.unicode();
+    if (u < 0x80) {
+        return isAsciiLetter(u);
+    }
+    // Kana, CJK symbols and ideographs, most of a Japanese sentence, hold no Latin letter: no table
+    // look-up for them.
+    if (u >= 0x3000 && u < 0xA000) {
+        return false;
+    }
     return c.isLetter() && c.script() == QChar::Script_Latin;
 }
 
