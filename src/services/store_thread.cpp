@@ -7,8 +7,8 @@ StoreThread::StoreThread() : m_context(new QObject) {
 }
 
 StoreThread::~StoreThread() {
-    run([] {}).waitForFinished();  // every call given before has run
-    m_context->deleteLater();      // on its own thread, as the thread ends
+    runAndWait([] {});         // every call given before has run
+    m_context->deleteLater();  // on its own thread, as the thread ends
     m_thread.quit();
     m_thread.wait();
 }

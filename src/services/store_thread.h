@@ -7,6 +7,7 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <type_traits>
 
 // One thread with its own event loop that runs the calls given to it one after the other, in the order
@@ -45,17 +46,45 @@ public:
     }
 
     // Runs the job on the thread and waits for it: for the store's quick calls whose callers need the
-    // answer at once. Rethrows what the job threw.
+    // answer at once. Rethrows what the job threw. Waits without QFuture, whose wait would reach for
+    // Qt's global thread pool, gone when the last shared service ends after main().
     template <typename Job>
     std::invoke_result_t<Job> runAndWait(Job job) {
-        if (QThread::currentThread() == &m_thread) {
+        using Result = std::invoke_result_t<Job>;
+        if (QThread::currentThread() == &m_thread || !m_thread.isRunning()) {
             return job();
         }
-        QFuture<std::invoke_result_t<Job>> future = run(std::move(job));
-        if constexpr (std::is_void_v<std::invoke_result_t<Job>>) {
-            future.waitForFinished();
+        std::exception_ptr failure;
+        if constexpr (std::is_void_v<Result>) {
+            QMetaObject::invokeMethod(
+                m_context,
+                [&] {
+                    try {
+                        job();
+                    } catch (...) {
+                        failure = std::current_exception();
+                    }
+                },
+                Qt::BlockingQueuedConnection);
+            if (failure) {
+                std::rethrow_exception(failure);
+            }
         } else {
-            return future.result();
+            std::optional<Result> result;
+            QMetaObject::invokeMethod(
+                m_context,
+                [&] {
+                    try {
+                        result.emplace(job());
+                    } catch (...) {
+                        failure = std::current_exception();
+                    }
+                },
+                Qt::BlockingQueuedConnection);
+            if (failure) {
+                std::rethrow_exception(failure);
+            }
+            return std::move(*result);
         }
     }
 

@@ -224,7 +224,9 @@ namespace {
 
 TEST_F(AppMenusTest, TheMainWindowKeepsItsMinimumAndMirrorsForRightToLeftLanguages) {
     MainWindow& window = m_app->mainWindow();
-    EXPECT_EQ(window.minimumSize(), QSize(900, 600));
+    // 900 x 600, or the screen's room where the screen is smaller (the test screen is 800 wide).
+    const QSize room = window.screen()->availableGeometry().size();
+    EXPECT_EQ(window.minimumSize(), QSize(std::min(900, room.width()), std::min(600, room.height())));
     EXPECT_EQ(window.windowTitle(), state().greetingText()) << "the greeting, as the state last changed";
     QSignalSpy shown(&window, &MainWindow::contentShown);
     window.show();

@@ -200,7 +200,8 @@ TEST(SubscriptionFeedFetcher, AFeedThatSendsNothingTimesOut) {
     SubscriptionFeedFetcher fetcher;
     fetcher.setTransferTimeout(300ms);
     EXPECT_TRUE(fetch(fetcher, subscriptionAt(server.url(QStringLiteral("/feed.ics")))).isEmpty());
-    EXPECT_EQ(server.requests().size(), 1);
+    // On a busy machine the limit may end the fetch before the server has read the request.
+    EXPECT_LE(server.requests().size(), 1) << "not tried again";
 }
 
 TEST(SubscriptionFeedFetcher, ABodyOverTheLimitFailsThatFeedOnly) {

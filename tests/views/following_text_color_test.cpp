@@ -41,8 +41,10 @@ TEST_F(FollowingTextColorTest, TheColourFollowsTheSchemeOfThePalette) {
     expectScheme(ColorScheme::light, "at once");
 
     QApplication::setPalette(appPalette(ColorScheme::dark));
+    QCoreApplication::processEvents();  // the change reaches the widgets on the next turn
     expectScheme(ColorScheme::dark, "after the application turned dark");
     QApplication::setPalette(appPalette(ColorScheme::light));
+    QCoreApplication::processEvents();
     expectScheme(ColorScheme::light, "and back");
 
     window.setPalette(appPalette(ColorScheme::dark));  // a window that keeps the desktop's look

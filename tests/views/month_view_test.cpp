@@ -87,16 +87,17 @@ TEST_F(MonthViewTest, ChipsAsFarAsTheyFitThenHowManyMore) {
     EXPECT_EQ(m_month->hitTest(m_month->chipRect(busy, 1).center()), (MonthView::Hit{busy, 1}));
     EXPECT_EQ(m_month->hitTest(m_month->chipRect(busy, 2).center()),
               (MonthView::Hit{busy, std::nullopt, true}));
-    m_month->resize(1000, 16 + 28 + 6 * 40);
-    EXPECT_EQ(m_month->chipsShown(busy), (MonthCellChips{1, 5}));
 
     using namespace time_grid_test;
-    press(*m_month, m_month->chipRect(busy, 1).center());
-    release(*m_month, m_month->chipRect(busy, 1).center());
+    press(*m_month, m_month->chipRect(busy, 2).center());
+    release(*m_month, m_month->chipRect(busy, 2).center());
     EXPECT_EQ(m_state->viewMode.value(), CalendarViewMode::day);
     EXPECT_EQ(m_state->anchorDate.value(), tokyo(2024, 3, 13));
     EXPECT_EQ(m_state->selectedDate.value(), tokyo(2024, 3, 13));
     EXPECT_TRUE(m_selected.isEmpty()) << "not a selection of the day";
+
+    m_month->resize(1000, 16 + 28 + 6 * 40);
+    EXPECT_EQ(m_month->chipsShown(busy), (MonthCellChips{1, 5})) << "one chip even where none fits";
 }
 
 TEST_F(MonthViewTest, PixelProbesOnALightTheme) {
