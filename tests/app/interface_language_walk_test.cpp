@@ -4,7 +4,9 @@
 #include "app/daymosaic_app.h"
 #include "app/main_window.h"
 #include "app/main_window_modals.h"
+#include "foundation/app_language.h"
 #include "platform/vdir_calendar_store.h"
+#include "services/travel_time_service.h"
 #include "state/maintenance_controller.h"
 #include "state/state_fakes.h"
 #include "support/locale_scopes.h"
@@ -67,6 +69,11 @@ protected:
         MainWindow& window = app.mainWindow();
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        drainEvents();  // the start has read the settings; the local store is then in use
+        state.showSystemCalendars = true;
+        state.eventKitAuthorized = true;
+        state.eventKitSources = QList<EventKitSource>{EventKitSource{
+            VdirCalendarStore::sourceId(), VdirCalendarStore::sourceTitle(), EventKitSourceKind::onThisMac}};
         for (const CalendarViewMode mode :
              {CalendarViewMode::month, CalendarViewMode::week, CalendarViewMode::day, CalendarViewMode::year,
               CalendarViewMode::agenda}) {
@@ -99,6 +106,12 @@ protected:
         drainEvents();
         texts += offeredTexts(&small);
         texts.removeDuplicates();
+        // Shown as they are in every language: each language's own name in the language picker, and the
+        // map data's licence line in its own wording.
+        for (const AppLanguage& shown : AppLanguage::all()) {
+            texts.removeAll(shown.native);
+        }
+        texts.removeAll(kRouteDataNotice);
         return texts;
     }
 
@@ -107,10 +120,7 @@ protected:
     QuietMaintenance m_maintenance;
 };
 
-// Off until the walk's findings are mended: the month, week and day titles are joined with a Japanese
-// middle dot in English, the local calendars' group is not reached, and the language picker's own names
-// (endonyms, shown in their own language on purpose) are counted as leaks.
-TEST_F(InterfaceLanguageWalk, DISABLED_TheEnglishInterfaceShowsNoJapanese) {
+TEST_F(InterfaceLanguageWalk, TheEnglishInterfaceShowsNoJapanese) {
     const QStringList texts = walk(QStringLiteral("en"));
     EXPECT_GT(texts.size(), 200) << "the walk reached the windows";
     EXPECT_TRUE(texts.contains(QStringLiteral("This computer")));
@@ -118,7 +128,7 @@ TEST_F(InterfaceLanguageWalk, DISABLED_TheEnglishInterfaceShowsNoJapanese) {
     EXPECT_TRUE(leaks.isEmpty()) << leaks.join(QLatin1Char('\n')).toStdString();
 }
 
-TEST_F(InterfaceLanguageWalk, DISABLED_TheJapaneseInterfaceShowsNoEnglishSentence) {
+TEST_F(InterfaceLanguageWalk, TheJapaneseInterfaceShowsNoEnglishSentence) {
     const QStringList texts = walk(QStringLiteral("ja"));
     EXPECT_GT(texts.size(), 200) << "the walk reached the windows";
     EXPECT_TRUE(texts.contains(QStringLiteral("このコンピュータ")));

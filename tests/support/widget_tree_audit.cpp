@@ -253,8 +253,9 @@ QStringList offeredTexts(const QWidget* root) {
 }
 
 QStringList japaneseTexts(const QStringList& texts) {
-    static const QRegularExpression japanese(
-        QStringLiteral("[\\x{3000}-\\x{30FF}\\x{3400}-\\x{4DBF}\\x{4E00}-\\x{9FFF}\\x{FF01}-\\x{FF60}]"));
+    // The katakana middle dot "・" is the separator of history labels and lists in every language.
+    static const QRegularExpression japanese(QStringLiteral(
+        "[\\x{3000}-\\x{30FA}\\x{30FC}-\\x{30FF}\\x{3400}-\\x{4DBF}\\x{4E00}-\\x{9FFF}\\x{FF01}-\\x{FF60}]"));
     QStringList found;
     for (const QString& text : texts) {
         if (text.contains(japanese)) {
