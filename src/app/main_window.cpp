@@ -427,6 +427,7 @@ void MainWindow::showEvent(QShowEvent* event) {
     m_navGestures->start();
     if (!m_everShown) {
         m_everShown = true;
+        MainWindowFrame::keepOnScreen(*this);
         m_answeredNewEventRequest = m_state.newEventRequest.value();
         m_answeredPasteRequest = m_state.pasteToEventRequest.value();
     }

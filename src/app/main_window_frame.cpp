@@ -77,6 +77,23 @@ void MainWindowFrame::restore(QWidget& window) {
     }
 }
 
+void MainWindowFrame::keepOnScreen(QWidget& window) {
+    if (window.isMaximized() || window.isFullScreen()) {
+        return;
+    }
+    const QRect outer = window.frameGeometry();
+    const QRect inner = window.geometry();
+    const QRect available = availableArea(outer.center());
+    if (available.isEmpty() || available.contains(outer)) {
+        return;
+    }
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    const QRect inside = windowInsideArea(inner, frame, available);
+    window.setMinimumSize(window.minimumSize().boundedTo(inside.size()));
+    window.setGeometry(inside);
+}
+
 void MainWindowFrame::remember(const QWidget& window) {
     const QRect frame =
         window.isMaximized() || window.isFullScreen() ? window.normalGeometry() : window.geometry();

@@ -37,3 +37,14 @@ QRect fittedWindowFrame(QSize wanted, std::optional<QPoint> place, QSize minimum
                    placedStart(place->y(), size.height(), available.y(), available.height())),
             size};
 }
+
+QRect windowInsideArea(const QRect& inner, const QMargins& frame, const QRect& available) {
+    const QRect area = available.marginsRemoved(frame);
+    if (area.isEmpty()) {
+        return inner;
+    }
+    const QSize size = inner.size().boundedTo(area.size());
+    return {QPoint(placedStart(inner.x(), size.width(), area.x(), area.width()),
+                   placedStart(inner.y(), size.height(), area.y(), area.height())),
+            size};
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -18,3 +19,7 @@ inline constexpr int kWindowFitMargin = 40;
 // whole window lies inside the area, or centred in the area without a place.
 [[nodiscard]] QRect fittedWindowFrame(QSize wanted, std::optional<QPoint> place, QSize minimum,
                                       const QRect& available);
+
+// A window's inner rectangle moved, and shrunk where it must be, so that it lies inside the available area
+// together with the desktop's frame around it.
+[[nodiscard]] QRect windowInsideArea(const QRect& inner, const QMargins& frame, const QRect& available);

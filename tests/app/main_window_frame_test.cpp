@@ -224,21 +224,29 @@ TEST_F(MainWindowFrameTest, TheWebCalendarOpensOnTheShownDayOfTheApplicationZone
 
 // Off until mended: on a screen no larger than the window's smallest frame (the test screen, 800 x 600),
 // the first frame does not lie inside the screen's free area.
-TEST_F(MainWindowFrameTest, DISABLED_TheFrameIsKeptForTheNextRunAndMadeToFitTheScreen) {
+TEST_F(MainWindowFrameTest, TheFrameIsKeptForTheNextRunAndMadeToFitTheScreen) {
     openWindow();
     const QRect available = m_window->screen()->availableGeometry();
-    EXPECT_TRUE(available.contains(m_window->geometry())) << "the first frame lies on the screen";
+    EXPECT_TRUE(available.contains(m_window->frameGeometry()))
+        << "the first window lies on the screen with its frame";
+    const QRect outer = m_window->frameGeometry();
+    const QRect inner = m_window->geometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
 
-    // A little beside and larger than the smallest frame, as far as the screen has room for it.
-    const QSize room = (available.size() - m_window->minimumSize()).expandedTo(QSize(0, 0));
+    // A little beside and larger than the smallest window, as far as the screen has room for it.
+    const QRect area = available.marginsRemoved(frame);
+    const QSize room = (area.size() - m_window->minimumSize()).expandedTo(QSize(0, 0));
     const QPoint offset(std::min(7, room.width()), std::min(5, room.height()));
-    const QRect chosen(available.topLeft() + offset,
+    const QRect chosen(area.topLeft() + offset,
                        m_window->minimumSize() + QSize(std::min(3, room.width() - offset.x()),
                                                        std::min(2, room.height() - offset.y())));
     m_window->setGeometry(chosen);
     m_window->close();
     m_window.reset();
     m_window = std::make_unique<MainWindow>(*m_state);
+    m_window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
     EXPECT_EQ(m_window->geometry(), chosen) << "size and place as they were";
 
     // A frame kept from a larger screen, partly off this one: as large as this screen allows, inside it.

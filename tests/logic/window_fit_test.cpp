@@ -40,3 +40,17 @@ TEST(WindowFit, AFrameIsCentredWithoutAPlaceAndMovedInsideWithOne) {
               QRect(1354, 100, 950, 650))
         << "a second screen's area";
 }
+
+TEST(WindowFit, AShownWindowIsKeptInsideTheAreaWithItsFrame) {
+    const QRect screen(0, 0, 800, 800);
+    const QMargins titleBar(2, 30, 2, 2);
+    EXPECT_EQ(windowInsideArea(QRect(0, 20, 800, 760), titleBar, screen), QRect(2, 30, 796, 760))
+        << "a window as wide as the screen loses the frame's width and moves below the title bar";
+    EXPECT_EQ(windowInsideArea(QRect(100, 100, 500, 400), titleBar, screen), QRect(100, 100, 500, 400))
+        << "a window that fits is left alone";
+    EXPECT_EQ(windowInsideArea(QRect(500, 600, 500, 400), titleBar, screen), QRect(298, 398, 500, 400))
+        << "one past the right and bottom edges comes back just inside, frame included";
+    EXPECT_EQ(windowInsideArea(QRect(0, 0, 900, 900), titleBar, QRect(1024, 0, 800, 800)),
+              QRect(1026, 30, 796, 768))
+        << "a second screen's area";
+}
