@@ -3,8 +3,8 @@
 // A4 page drawn at 2.0 pixels per point (goal: a few seconds), beside the tesseract command on the same
 // picture, and at 4.0 pixels per point, each counting the lines it read right, in case small Japanese
 // is misread at 2.0.
+#include "engines/documents/tesseract_recognizer.h"
 #include "offscreen_benchmark_main.h"
-#include "platform/text_recognizer.h"
 #include "services/document_text_reader.h"
 
 #include <QFont>

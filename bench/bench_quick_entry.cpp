@@ -5,7 +5,7 @@
 #include "app/panel_quick_entry_controller.h"
 #include "offscreen_benchmark_main.h"
 #include "platform/audio_input.h"
-#include "platform/pocketsphinx_recognizer.h"
+#include "engines/dictation/pocketsphinx_recognizer.h"
 #include "services/speech_dictation.h"
 #include "state/app_state.h"
 #include "support/fake_hot_key_registrar.h"

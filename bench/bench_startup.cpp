@@ -1,15 +1,21 @@
-// A whole start of the application with a big local calendar: a throwaway home whose local store holds
-// 5,000 events (a tenth of them repeating) with the local calendars shown, the application started in a
-// process of its own on the offscreen platform. Prints (a) the time from launch until the month view
+// Whole starts of the application with a local calendar of three sizes: 10 events, 5,000 events (a tenth
+// of them repeating, over four years) and 50,000 events (500 repeating, over two years), each in a
+// throwaway home with the local calendars shown, the application started in a process of its own on the
+// offscreen platform. Prints (a) the time from launch until the month view
 // first paints events, (b) the CPU time the process uses in the 10 seconds after that with no input,
 // (c) its peak resident memory. On a busy machine the CPU time the application used until (a) tells
 // more than the wall time. The first paint may show the shown month's events before the rest of the
 // loaded window is read, so it also prints when the whole window was loaded and the CPU time of the
 // 10 seconds after that.
 //
-// Run without arguments, or with a folder that serves as the home instead of a throwaway one: filled at
-// the first run and kept, so that later runs skip the filling and a profiler can run the application
-// step alone (this program with "--app" and HOME, XDG_DATA_HOME and XDG_CONFIG_HOME set as here). The
+// Goals on a two-core machine (taskset -c 0,1): with 5,000 events the first paint with events under 0.5 s
+// and the whole window loaded under 1 s; with 50,000 loaded under 2 s; peak resident memory with 10 events
+// under 60 MB.
+//
+// Run without arguments, or with a folder under which each size's home ("10", "5000", "50000") is kept
+// instead of a throwaway one: filled at the first run and kept, so that later runs skip the filling and a
+// profiler can run the application step alone (this program with "--app" and HOME, XDG_DATA_HOME and
+// XDG_CONFIG_HOME set as here). A second argument picks one size. The
 // started process is this program again with "--app", which starts the application as its entry does
 // and reports on its standard output.
 #include "app/daymosaic_app.h"
@@ -39,8 +45,13 @@
 
 namespace {
 
-constexpr int kSingleEvents = 4500;
-constexpr int kSeries = 500;
+struct StoreSize {
+    int singleEvents;
+    int series;
+    int spreadDays;  // the single events lie in this many days,
+    int daysBefore;  // the first this many days before today
+};
+constexpr StoreSize kStoreSizes[] = {{9, 1, 60, 30}, {4500, 500, 1460, 1000}, {49500, 500, 730, 365}};
 constexpr int kIdleMs = 10000;
 const char* const kAppArgument = "--app";
 const char* const kMonthViewName = "monthView";
@@ -60,7 +71,7 @@ double peakResidentMegabytes() {
 
 // The store filled as a user of a few years would have it: single events around today, weekly, monthly
 // and yearly series, written through the store itself.
-void fillStore(const QString& root) {
+void fillStore(const QString& root, const StoreSize& size) {
     VdirCalendarStore store(root);
     store.requestEventAccess();
     const QString calendar = store.eventCalendars().first().id;
@@ -70,8 +81,8 @@ void fillStore(const QString& root) {
     const auto at = [&zone](const QDate& day, int hour, int minute) {
         return QDateTime(day, QTime(hour, minute), zone).toUTC();
     };
-    for (int i = 0; i < kSingleEvents; ++i) {
-        const QDate day = today.addDays(int(random() % 1460) - 1000);
+    for (int i = 0; i < size.singleEvents; ++i) {
+        const QDate day = today.addDays(int(random() % size.spreadDays) - size.daysBefore);
         StoreEventDraft draft;
         draft.title = QStringLiteral("予定 %1").arg(i);
         draft.location = QStringLiteral("Room %1").arg(i % 17);
@@ -85,7 +96,7 @@ void fillStore(const QString& root) {
                                  "FREQ=DAILY;COUNT=200", "FREQ=YEARLY"};
     // The series as another vdir tool writes them: one file each, times in UTC.
     const QString folder = root + QLatin1Char('/') + calendar;
-    for (int i = 0; i < kSeries; ++i) {
+    for (int i = 0; i < size.series; ++i) {
         const QDateTime start = at(today.addDays(-int(random() % 2000)), 9 + i % 8, 0);
         const QByteArray stamp = start.toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toLatin1();
         const QByteArray end =
@@ -175,9 +186,10 @@ QString lineValue(const QByteArray& output, const QByteArray& key) {
     return {};
 }
 
-int measure(const QString& program, const QString& givenHome) {
+int measure(const QString& program, const QString& givenHome, const StoreSize& size) {
     QTemporaryDir temporaryHome;
     const QString home = givenHome.isEmpty() ? temporaryHome.path() : QDir(givenHome).absolutePath();
+    std::printf("\n== %d events ==\n", size.singleEvents + size.series);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("HOME"), home);
@@ -194,9 +206,9 @@ int measure(const QString& program, const QString& givenHome) {
     if (!QFileInfo::exists(VdirCalendarStore::defaultRootPath())) {
         QElapsedTimer filling;
         filling.start();
-        fillStore(VdirCalendarStore::defaultRootPath());
-        std::printf("store of %d events (%d repeating) written in %.1f s\n", kSingleEvents + kSeries, kSeries,
-                    double(filling.elapsed()) / 1000);
+        fillStore(VdirCalendarStore::defaultRootPath(), size);
+        std::printf("store of %d events (%d repeating) written in %.1f s\n", size.singleEvents + size.series,
+                    size.series, double(filling.elapsed()) / 1000);
     }
 
     QProcess process;
@@ -253,6 +265,16 @@ int main(int argc, char** argv) {
     }
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("daymosaic"));
-    return measure(QCoreApplication::applicationFilePath(),
-                   argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString());
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const int only = argc > 2 ? QByteArray(argv[2]).toInt() : 0;
+    int failures = 0;
+    for (const StoreSize& size : kStoreSizes) {
+        const int events = size.singleEvents + size.series;
+        if (only != 0 && only != events) {
+            continue;
+        }
+        const QString home = folder.isEmpty() ? QString() : QDir(folder).filePath(QString::number(events));
+        failures += measure(QCoreApplication::applicationFilePath(), home, size) != 0;
+    }
+    return failures == 0 ? 0 : 1;
 }

@@ -1,8 +1,8 @@
 // The stock chart of the longest history the sheet shows: 720 monthly candles (60 years of an old
 // index at "max" by "1mo"), built and rendered into a 1000 x 700 image, as a line and as candles.
 // Switching the chart type rebuilds and redraws it, so both should stay well under 50 ms.
+#include "engines/charts/stock_chart_plot.h"
 #include "offscreen_benchmark_main.h"
-#include "views/stocks/stock_chart_plot.h"
 
 #include <QChart>
 #include <QChartView>

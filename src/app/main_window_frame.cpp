@@ -13,6 +13,8 @@
 namespace {
 
 const QString kKey = QStringLiteral("mainWindowFrame");
+// The frame restore gave the window; keepOnScreen leaves a window that was sized otherwise since.
+const char* const kRestoredFrame = "restoredMainWindowFrame";
 
 // Wayland gives a window no say in where it goes, and reports no place worth keeping.
 bool desktopPlacesWindows() {
@@ -75,10 +77,14 @@ void MainWindowFrame::restore(QWidget& window) {
     } else {
         window.resize(fitted.size());
     }
+    window.setProperty(kRestoredFrame, window.geometry());
 }
 
 void MainWindowFrame::keepOnScreen(QWidget& window) {
-    if (window.isMaximized() || window.isFullScreen()) {
+    const QVariant restored = window.property(kRestoredFrame);
+    window.setProperty(kRestoredFrame, QVariant());
+    if (window.isMaximized() || window.isFullScreen() || !restored.isValid() ||
+        restored.toRect().size() != window.size()) {
         return;
     }
     const QRect outer = window.frameGeometry();

@@ -13,8 +13,9 @@ inline constexpr QSize kFirstSize{1200, 800};
 
 // Sizes (and places) the window before it is first shown.
 void restore(QWidget& window);
-// Once the window is on screen and its frame is known: moves it, and shrinks it (and its minimum) where the
-// screen is too small, so that the whole window with the frame around it lies inside the available area.
+// Once the window is on screen and its frame is known: moves the frame restore gave it, and shrinks it (and
+// its minimum) where the screen is too small, so that the whole window with the frame around it lies inside
+// the available area. A window sized otherwise since is left as it is.
 void keepOnScreen(QWidget& window);
 // Keeps the window's present frame (its normal frame while maximised) for the next run.
 void remember(const QWidget& window);

@@ -1,6 +1,6 @@
 #include "platform/audio_input.h"
 
-#include "platform/microphone_audio_input.h"
+#include "platform/optional_engines.h"
 
 #include <QFile>
 #include <QTimer>
@@ -21,7 +21,8 @@ std::unique_ptr<AudioInput> AudioInput::microphone() {
     if (maker()) {
         return maker()();
     }
-    return std::make_unique<MicrophoneAudioInput>();
+    const OptionalEngines::Dictation* engine = OptionalEngines::dictation();
+    return engine ? engine->makeMicrophone() : nullptr;
 }
 
 void AudioInput::setMaker(Maker newMaker) {

@@ -25,7 +25,7 @@ public:
     virtual void stop() = 0;
     [[nodiscard]] virtual bool isRunning() const = 0;
 
-    // The desktop's default microphone.
+    // The desktop's default microphone; nullptr without the dictation engine.
     [[nodiscard]] static std::unique_ptr<AudioInput> microphone();
     // Tests replace how the microphone is made; an empty maker restores the desktop's.
     using Maker = std::function<std::unique_ptr<AudioInput>()>;

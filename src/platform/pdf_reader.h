@@ -32,12 +32,7 @@ public:
     [[nodiscard]] virtual std::unique_ptr<PdfDocument> open(const QString& path) const = 0;
 
     static PdfReader& shared();
-    // Tests: nullptr restores the Qt PDF reader. Does not take ownership.
+    // Tests: nullptr restores the document engine's reader (none without the engine: nothing opens).
+    // Does not take ownership.
     static void setShared(PdfReader* reader);
-};
-
-// Qt PDF.
-class QtPdfReader final : public PdfReader {
-public:
-    [[nodiscard]] std::unique_ptr<PdfDocument> open(const QString& path) const override;
 };

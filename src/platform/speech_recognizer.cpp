@@ -1,6 +1,6 @@
 #include "platform/speech_recognizer.h"
 
-#include "platform/pocketsphinx_recognizer.h"
+#include "platform/optional_engines.h"
 
 namespace {
 
@@ -17,7 +17,8 @@ std::unique_ptr<SpeechRecognizer> SpeechRecognizer::forLanguage(const QString& l
     }
     // The only offline model Debian ships is US English.
     if (languageTag == QLatin1String("en-US")) {
-        return std::make_unique<PocketsphinxRecognizer>(PocketsphinxRecognizer::installedEnglishModel());
+        const OptionalEngines::Dictation* engine = OptionalEngines::dictation();
+        return engine ? engine->makeEnglishRecognizer() : nullptr;
     }
     return nullptr;
 }

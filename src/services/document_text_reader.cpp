@@ -5,6 +5,7 @@
 #include "logic/document_kind.h"
 #include "platform/document_reader.h"
 #include "platform/image_file_reader.h"
+#include "platform/optional_engines.h"
 #include "platform/pdf_reader.h"
 #include "platform/regular_file.h"
 #include "platform/rtf_reader.h"
@@ -33,11 +34,20 @@ constexpr double kRenderScale = 2.0;
 constexpr qint64 kMinimumLayerCharacters = 20;
 constexpr qint64 kLayerCharactersPerPage = 10;
 
+// Without the document engine a picture reads as nothing, as it does without the recogniser's models.
+class NoTextRecognizer final : public TextRecognizer {
+public:
+    [[nodiscard]] QString recognize(const QImage&) override { return {}; }
+};
+
 std::unique_ptr<TextRecognizer> makeRecognizer(const DocumentTextReader::Settings& settings) {
     if (settings.makeRecognizer) {
         return settings.makeRecognizer();
     }
-    return std::make_unique<TesseractRecognizer>();
+    if (const OptionalEngines::Documents* engine = OptionalEngines::documents()) {
+        return engine->makeTextRecognizer();
+    }
+    return std::make_unique<NoTextRecognizer>();
 }
 
 // The pixel size a page of `points` is drawn at; empty for a page that cannot be drawn.

@@ -15,12 +15,16 @@ std::unique_ptr<SpeechRecognizer> recognizerForInterfaceLanguage() {
 
 }  // namespace
 
-SpeechDictation::SpeechDictation(QObject* parent)
-    : SpeechDictation(recognizerForInterfaceLanguage(), AudioInput::microphone(), parent) {}
+SpeechDictation::SpeechDictation(QObject* parent) : QObject(parent), m_makeOnFirstStart(true) {}
 
 SpeechDictation::SpeechDictation(std::unique_ptr<SpeechRecognizer> recognizer,
                                  std::unique_ptr<AudioInput> input, QObject* parent)
-    : QObject(parent), m_recognizer(std::move(recognizer)), m_input(std::move(input)) {
+    : QObject(parent), m_recognizer(std::move(recognizer)) {
+    listenTo(std::move(input));
+}
+
+void SpeechDictation::listenTo(std::unique_ptr<AudioInput> input) {
+    m_input = std::move(input);
     if (m_input) {
         connect(m_input.get(), &AudioInput::audio, this, [this](const QByteArray& samples) {
             if (m_task) {
@@ -69,6 +73,11 @@ void SpeechDictation::stop() {
 }
 
 void SpeechDictation::start() {
+    if (m_makeOnFirstStart) {
+        m_makeOnFirstStart = false;
+        m_recognizer = recognizerForInterfaceLanguage();
+        listenTo(AudioInput::microphone());
+    }
     if (!m_recognizer || !m_input || !m_recognizer->isAvailable()) {
         setUnavailable();
         return;

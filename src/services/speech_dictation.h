@@ -23,7 +23,8 @@ class SpeechDictation final : public QObject {
     Q_PROPERTY(bool unavailable READ unavailable NOTIFY unavailableChanged)
 
 public:
-    // Dictation in the interface language, from the desktop's microphone.
+    // Dictation in the interface language, from the desktop's microphone, both made at the first start
+    // (the dictation engine is opened only then).
     explicit SpeechDictation(QObject* parent = nullptr);
     // Dictation with the given recogniser (none: unavailable) and sound source.
     SpeechDictation(std::unique_ptr<SpeechRecognizer> recognizer, std::unique_ptr<AudioInput> input,
@@ -51,6 +52,7 @@ Q_SIGNALS:
 
 private:
     void start();
+    void listenTo(std::unique_ptr<AudioInput> input);
     static QCoro::Task<> authorizeAndStart(QPointer<SpeechDictation> self,
                                            std::shared_ptr<SpeechRecognizer> recognizer,
                                            std::shared_ptr<AudioInput> input);
@@ -69,6 +71,7 @@ private:
     std::shared_ptr<AudioInput> m_input;
     std::unique_ptr<SpeechRecognitionTask> m_task;
     bool m_starting = false;
+    bool m_makeOnFirstStart = false;
     // Numbers the recordings: reports of any but the current one are dropped.
     quint64 m_recording = 0;
 };

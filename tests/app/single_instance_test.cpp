@@ -190,4 +190,26 @@ TEST_F(TwoProcesses, ASecondLaunchHandsItsAddressToTheFirstAndEnds) {
     stop(*third);
 }
 
+// The features with large libraries are opened when first used: a started application, its window
+// shown and its event loop turning, has none of them mapped.
+TEST_F(TwoProcesses, AStartedApplicationHasNoneOfTheEnginesLibrariesMapped) {
+    std::unique_ptr<QProcess> first = launch({});
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QFile::exists(m_socket); }, kTestPatienceMs));
+    std::unique_ptr<QProcess> second = launch({QStringLiteral("daymosaic://zoom?handoff=secret-value")});
+    ASSERT_TRUE(second->waitForFinished(30000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return syncLog().contains(QStringLiteral("外部から呼び出し daymosaic://zoom")); }, 30000))
+        << "the first one took the address in its event loop";
+
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(first->processId()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    EXPECT_TRUE(mapped.contains("libQt6Widgets"));
+    for (const char* library : {"libdaymosaic-", "libtesseract", "liblept", "libheif", "libpocketsphinx",
+                                "liblapack", "libQt6Pdf", "libQt6Multimedia"}) {
+        EXPECT_FALSE(mapped.contains(library)) << library;
+    }
+    stop(*first);
+}
+
 }  // namespace

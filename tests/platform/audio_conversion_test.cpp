@@ -1,5 +1,5 @@
 // A sound device's buffers as 16 kHz mono 16-bit samples, also when the stream comes cut into buffers.
-#include "platform/audio_conversion.h"
+#include "engines/dictation/audio_conversion.h"
 
 #include <QtEndian>
 

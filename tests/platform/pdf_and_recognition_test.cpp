@@ -1,5 +1,7 @@
 // The PDF reader and the text recogniser on real files: a PDF written by Qt's PDF writer read beside
 // poppler's pdftotext, and printed Japanese and English read by Tesseract.
+#include "engines/documents/qt_pdf_reader.h"
+#include "engines/documents/tesseract_recognizer.h"
 #include "foundation/text_decoding.h"
 #include "platform/image_file_reader.h"
 #include "platform/pdf_reader.h"

@@ -1,6 +1,6 @@
 // Offline English recognition with the installed model: a recorded sentence played through the file
 // input into a dictation.
-#include "platform/pocketsphinx_recognizer.h"
+#include "engines/dictation/pocketsphinx_recognizer.h"
 #include "support/patience.h"
 
 #include "platform/audio_input.h"

@@ -22,6 +22,12 @@
 namespace {
 
 using History = FakeChartServer::History;
+
+QChartView& chartViewOf(const StockChartView& view) {
+    auto* chart = qobject_cast<QChartView*>(view.chartCanvas());
+    EXPECT_NE(chart, nullptr) << "a chart was drawn";
+    return *chart;
+}
 constexpr qint64 t0 = 1776211200;
 
 History history(const QList<double>& closes, const QList<double>& opens = {}, int delayMs = 0) {
@@ -90,7 +96,7 @@ TEST_F(StockChartViewTest, OpensWithTheStoredPeriodAndCandles) {
     EXPECT_EQ(view->typePicker().selectedTag(), QStringLiteral("ローソク足"));
     ASSERT_EQ(view->area(), StockChartView::Area::chart);
 
-    const QList<QAbstractSeries*> series = view->chartView().chart()->series();
+    const QList<QAbstractSeries*> series = chartViewOf(*view).chart()->series();
     ASSERT_EQ(series.size(), 1);
     auto* candles = qobject_cast<QCandlestickSeries*>(series.first());
     ASSERT_NE(candles, nullptr);
@@ -115,7 +121,7 @@ TEST_F(StockChartViewTest, AnUnknownStoredPeriodLoadsOneMonthAndAnEnglishTypeRea
     EXPECT_EQ(askedRanges(), QStringList{QStringLiteral("1mo/1d")});
     EXPECT_EQ(view->rangePicker().selectedTag(), std::nullopt);
     EXPECT_EQ(view->chartType(), StockChartType::line);
-    const QList<QAbstractSeries*> series = view->chartView().chart()->series();
+    const QList<QAbstractSeries*> series = chartViewOf(*view).chart()->series();
     ASSERT_EQ(series.size(), 2);
     EXPECT_NE(qobject_cast<QAreaSeries*>(series[0]), nullptr);
     auto* line = qobject_cast<QLineSeries*>(series[1]);
@@ -132,9 +138,9 @@ TEST_F(StockChartViewTest, SwitchingTheTypeRedrawsWithoutAskingAgain) {
     EXPECT_EQ(m_state->preferences().value(QStringLiteral("stockChartType")),
               QVariant(QStringLiteral("ローソク足")));
     ASSERT_TRUE(settle(*view));
-    EXPECT_NE(qobject_cast<QCandlestickSeries*>(view->chartView().chart()->series().first()), nullptr);
+    EXPECT_NE(qobject_cast<QCandlestickSeries*>(chartViewOf(*view).chart()->series().first()), nullptr);
     view->typePicker().button(0)->click();
-    EXPECT_EQ(view->chartView().chart()->series().size(), 2);
+    EXPECT_EQ(chartViewOf(*view).chart()->series().size(), 2);
     QTest::qWait(50);
     EXPECT_EQ(m_chart.requests().size(), 1);
 }
@@ -233,7 +239,7 @@ TEST_F(StockChartViewTest, TheLineIsDrawnInTheColourOfTheTrend) {
         view->show();
         ASSERT_TRUE(settle(*view));
         QTest::qWait(20);
-        const QImage picture = view->chartView().grab().toImage();
+        const QImage picture = chartViewOf(*view).grab().toImage();
         const QColor wanted =
             namedColor(rising ? NamedColor::systemGreen : NamedColor::systemRed, view.get());
         const QColor other = namedColor(rising ? NamedColor::systemRed : NamedColor::systemGreen, view.get());

@@ -1,4 +1,4 @@
-#include "views/background/video_frame_copy.h"
+#include "engines/video/video_frame_copy.h"
 
 #include <QImage>
 #include <QVideoFrameFormat>

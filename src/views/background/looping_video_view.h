@@ -54,6 +54,9 @@ protected:
 
 private:
     void start();
+    // The player is made at the first start, so a window that never plays a video never opens the video
+    // engine.
+    void makePlayerOnce();
 
     std::unique_ptr<LoopPlayer> m_player;
     QUrl m_url;

@@ -2,19 +2,18 @@
 
 #include "foundation/text_chooser.h"
 #include "logic/stock_presets.h"
+#include "platform/optional_engines.h"
 #include "platform/preferences_store.h"
 #include "services/stock_chart_fetcher.h"
 #include "state/app_state.h"
 #include "views/segmented_picker.h"
-#include "views/stocks/stock_chart_plot.h"
+#include "views/stocks/stock_chart_colors.h"
 #include "views/style/app_font.h"
 #include "views/style/following_text_color.h"
 #include "views/style/named_colors.h"
 #include "views/style/symbol_icons.h"
 
 #include <QBoxLayout>
-#include <QChart>
-#include <QChartView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
@@ -29,6 +28,11 @@ namespace {
 const QString kRangeKey = QStringLiteral("stockChartRange");
 const QString kTypeKey = QStringLiteral("stockChartType");
 const QString kDefaultRange = QStringLiteral("1mo");
+
+QString chartFailedText() {
+    return L(QStringLiteral("チャートを取得できませんでした"),
+             QStringLiteral("The chart could not be loaded"));
+}
 
 QString noDataText() {
     return L(QStringLiteral("データがありません"), QStringLiteral("No data"));
@@ -134,12 +138,12 @@ StockChartView::StockChartView(AppState& state, QString symbol, std::function<vo
     followTextColor(noData, TextTone::muted);
     m_chartArea->addWidget(noData);
 
-    m_chartView = new QChartView;
-    m_chartView->setObjectName(QStringLiteral("chart"));
-    m_chartView->setRenderHint(QPainter::Antialiasing);
-    m_chartView->setFrameShape(QFrame::NoFrame);
-    m_chartView->setStyleSheet(QStringLiteral("background: transparent"));
-    m_chartArea->addWidget(m_chartView);
+    // The canvas comes from the chart engine, opened when the first chart is drawn.
+    m_chartPage = new QWidget;
+    m_chartPage->setObjectName(QStringLiteral("chartPage"));
+    auto* chartLayout = new QVBoxLayout(m_chartPage);
+    chartLayout->setContentsMargins(0, 0, 0, 0);
+    m_chartArea->addWidget(m_chartPage);
     m_chartArea->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     column->addWidget(m_chartArea, 1);
 
@@ -239,8 +243,7 @@ void StockChartView::loadHistory() {
                 view->m_errorText = noDataText();
             }
         } else {
-            view->m_errorText = L(QStringLiteral("チャートを取得できませんでした"),
-                                  QStringLiteral("The chart could not be loaded"));
+            view->m_errorText = chartFailedText();
         }
         view->m_loading = false;
         view->showArea();
@@ -264,9 +267,18 @@ void StockChartView::showArea() {
     const StockChartColors colors{namedColor(NamedColor::systemGreen, this),
                                   namedColor(NamedColor::systemRed, this), mutedTextColor(this),
                                   namedColor(NamedColor::separator, this)};
-    QChart* old = m_chartView->chart();
-    m_chartView->setChart(makeStockChart(m_points, chartType(), colors));
-    delete old;
+    const OptionalEngines::Charts* charts = OptionalEngines::charts();
+    if (!charts) {
+        m_failedText->setText(chartFailedText());
+        m_chartArea->setCurrentIndex(failedPage);
+        return;
+    }
+    if (!m_chartCanvas) {
+        m_chartCanvas = charts->makeCanvas();
+        m_chartCanvas->setObjectName(QStringLiteral("chart"));
+        m_chartPage->layout()->addWidget(m_chartCanvas);
+    }
+    charts->showChart(m_chartCanvas, m_points, chartType(), colors);
     m_chartArea->setCurrentIndex(chartPage);
 }
 

@@ -10,9 +10,6 @@
 #include <functional>
 #include <optional>
 
-QT_BEGIN_NAMESPACE
-class QChartView;
-QT_END_NAMESPACE
 class AppState;
 class QLabel;
 class QPushButton;
@@ -52,7 +49,8 @@ public:
 
     [[nodiscard]] SegmentedPicker& rangePicker() const { return *m_rangePicker; }
     [[nodiscard]] SegmentedPicker& typePicker() const { return *m_typePicker; }
-    [[nodiscard]] QChartView& chartView() const { return *m_chartView; }
+    // The chart engine's canvas (a QChartView); nullptr before the first chart is drawn.
+    [[nodiscard]] QWidget* chartCanvas() const { return m_chartCanvas; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -82,6 +80,7 @@ private:
     SegmentedPicker* m_typePicker;
     QStackedWidget* m_chartArea;
     QLabel* m_failedText;
-    QChartView* m_chartView;
+    QWidget* m_chartPage;
+    QWidget* m_chartCanvas = nullptr;
     QPushButton* m_close;
 };

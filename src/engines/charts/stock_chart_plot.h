@@ -2,21 +2,13 @@
 
 #include "logic/stock_chart_geometry.h"
 #include "models/feed_records.h"
+#include "views/stocks/stock_chart_colors.h"
 
-#include <QColor>
 #include <QList>
 
 QT_BEGIN_NAMESPACE
 class QChart;
 QT_END_NAMESPACE
-
-// The colours a price chart is drawn in.
-struct StockChartColors {
-    QColor rising;  // a history or candle that ends at or above where it began
-    QColor falling;
-    QColor axisText;
-    QColor gridLine;
-};
 
 // The chart of a price history (two points or more): an area under the closes with a line on top,
 // or candles (wick from low to high, body from open to close) of `candleWidth` pixels, over a date axis

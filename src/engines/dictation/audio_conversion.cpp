@@ -1,4 +1,4 @@
-#include "platform/audio_conversion.h"
+#include "engines/dictation/audio_conversion.h"
 
 #include <QtEndian>
 

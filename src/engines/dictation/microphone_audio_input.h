@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/audio_conversion.h"
+#include "engines/dictation/audio_conversion.h"
 #include "platform/audio_input.h"
 
 #include <memory>

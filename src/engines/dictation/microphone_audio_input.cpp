@@ -1,4 +1,4 @@
-#include "platform/microphone_audio_input.h"
+#include "engines/dictation/microphone_audio_input.h"
 
 #include <QAudioDevice>
 #include <QAudioSource>

@@ -1,4 +1,4 @@
-#include "platform/pocketsphinx_recognizer.h"
+#include "engines/dictation/pocketsphinx_recognizer.h"
 
 #include <QFileInfo>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "views/stocks/stock_chart_plot.h"
+#include "engines/charts/stock_chart_plot.h"
 
 #include "foundation/text_chooser.h"
 #include "views/style/painting.h"

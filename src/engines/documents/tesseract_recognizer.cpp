@@ -1,4 +1,4 @@
-#include "platform/text_recognizer.h"
+#include "engines/documents/tesseract_recognizer.h"
 
 #include <QStringList>
 
