@@ -207,20 +207,17 @@ Span assembleStartAndEnd(const std::optional<QDateTime>& date, const std::option
 
 // ---- working text
 
-WorkingText::WorkingText(QString text) : m_text(std::move(text)), m_removals(size_t(m_text.size()), false) {}
-
-const Clues& WorkingText::clues() const {
-    if (!m_clues) {
-        m_clues = std::make_shared<const Clues>(m_text);
-    }
-    return *m_clues;
-}
+WorkingText::WorkingText(QString text)
+    : m_text(std::move(text)), m_removals(size_t(m_text.size()), false), m_clues(m_text) {}
 
 void WorkingText::replaceRanges(const std::vector<std::pair<qsizetype, qsizetype>>& ranges) {
     if (ranges.empty()) {
         return;
     }
-    m_clues.reset();
+    if (ranges.size() == 1) {
+        replaceRange(ranges.front().first, ranges.front().second);
+        return;
+    }
     QString text;
     std::vector<bool> removals;
     text.reserve(m_text.size());
@@ -237,13 +234,27 @@ void WorkingText::replaceRanges(const std::vector<std::pair<qsizetype, qsizetype
     removals.insert(removals.end(), m_removals.begin() + kept, m_removals.end());
     m_text = std::move(text);
     m_removals = std::move(removals);
+    m_clues = Clues(m_text);
+}
+
+void WorkingText::replaceRange(qsizetype first, qsizetype last) {
+    m_clues.countOut(m_text, first, last);
+    // The space takes the range's first character; the rest of the text moves up behind it.
+    QChar* characters = m_text.data();
+    characters[first] = QLatin1Char(' ');
+    const qsizetype size = m_text.size();
+    std::copy(characters + last, characters + size, characters + first + 1);
+    m_text.truncate(size - (last - first - 1));
+    m_removals[size_t(first)] = true;
+    m_removals.erase(m_removals.begin() + first + 1, m_removals.begin() + last);
+    m_clues.countIn(m_text, first, first + 1);
 }
 
 void blankOut(qsizetype lower, qsizetype upper, WorkingText& text) {
     if (lower < 0 || upper > text.text().size() || upper <= lower) {
         return;
     }
-    text.replaceRanges({{lower, upper}});
+    text.replaceRange(lower, upper);
 }
 
 // ---- shared readers
@@ -286,14 +297,6 @@ QString normalizeWidth(const QString& text) {
         result[i] = QChar(narrowed(result[i].unicode()));
     }
     return result;
-}
-
-std::optional<QString> captureGroup(const QRegularExpressionMatch& match, int index) {
-    if (index < 0 || index > match.lastCapturedIndex() || match.capturedStart(index) < 0 ||
-        match.capturedLength(index) < 1) {
-        return std::nullopt;
-    }
-    return match.captured(index);
 }
 
 QString cleanTitle(const WorkingText& working) {
@@ -351,12 +354,12 @@ ParsedEvent parse(const QString& text, const QDateTime& now, const AppCalendar& 
     parsed.attendees = extractAttendees(working);
     parsed.location = extractLocation(working);
 
-    const FoundMatch allDay = kAllDayWords.firstMatch(working);
+    const Match allDay = kAllDayWords.firstMatch(working);
     parsed.isAllDay = allDay.hasMatch();
     if (parsed.isAllDay) {
         blankOut(allDay.capturedStart(), allDay.capturedEnd(), working);
     }
-    const FoundMatch zoom = kZoomWords.firstMatch(working);
+    const Match zoom = kZoomWords.firstMatch(working);
     parsed.isZoom = zoom.hasMatch();
     if (parsed.isZoom) {
         blankOut(zoom.capturedStart(), zoom.capturedEnd(), working);

@@ -110,14 +110,14 @@ QStringView trimmedView(QStringView text) {
 }
 
 // The number made of the digit characters of a text, as read by readInteger.
-std::optional<int> digitsOf(const QString& text) {
-    QString digits;
+std::optional<int> digitsOf(QStringView text) {
+    std::u16string digits;
     for (const QChar c : text) {
         if (c.isDigit()) {
-            digits.append(c);
+            digits.push_back(c.unicode());
         }
     }
-    return readInteger(digits);
+    return readInteger(QStringView(digits));
 }
 
 bool overlaps(qsizetype start, qsizetype end, const TimeHit& hit) {
@@ -129,7 +129,7 @@ bool overlapsAny(qsizetype start, qsizetype end, const QList<TimeHit>& hits) {
                        [&](const TimeHit& hit) { return overlaps(start, end, hit); });
 }
 
-TimeHit::Period periodOfSuffix(const std::optional<QString>& suffix) {
+TimeHit::Period periodOfSuffix(std::optional<QStringView> suffix) {
     if (!suffix) {
         return TimeHit::Period::none;
     }
@@ -143,9 +143,9 @@ std::optional<int> takeEnglishLength(WorkingText& text) {
     std::optional<int> length;
     for (const Pattern* pattern : {&kEnglishHoursLength, &kEnglishMinutesLength}) {
         const bool hours = pattern == &kEnglishHoursLength;
-        for (const QRegularExpressionMatch& match : pattern->allMatches(text)) {
-            const QString before = captureGroup(match, 1).value_or(QString()).toLower();
-            if (before == QLatin1String("in") || before == QLatin1String("after")) {
+        for (const Match& match : pattern->allMatches(text)) {
+            const QStringView before = captureGroup(match, 1).value_or(QStringView());
+            if (lowersTo(before, QLatin1StringView("in")) || lowersTo(before, QLatin1StringView("after"))) {
                 continue;
             }
             std::optional<double> amount = englishAmount(match, 2);
@@ -169,20 +169,17 @@ std::optional<int> takeEnglishLength(WorkingText& text) {
 
 }  // namespace
 
-int adjustHourForPeriod(int hour, const std::optional<QString>& period) {
+int adjustHourForPeriod(int hour, std::optional<QStringView> period) {
     if (!period) {
         return hour;
     }
-    const QString word = period->toLower();
-    static const QStringList kMorning = {QStringLiteral("am"), QStringLiteral("午前"),
-                                         QStringLiteral("ごぜん"), QStringLiteral("朝")};
-    static const QStringList kAfternoon = {
-        QStringLiteral("pm"),   QStringLiteral("午後"), QStringLiteral("ごご"), QStringLiteral("夜"),
-        QStringLiteral("夕方"), QStringLiteral("夕"),   QStringLiteral("晩")};
-    if (kMorning.contains(word)) {
+    static constexpr QStringView kMorning[] = {u"am", u"午前", u"ごぜん", u"朝"};
+    static constexpr QStringView kAfternoon[] = {u"pm", u"午後", u"ごご", u"夜", u"夕方", u"夕", u"晩"};
+    const auto isWord = [&](QStringView word) { return lowersTo(*period, word); };
+    if (std::any_of(std::begin(kMorning), std::end(kMorning), isWord)) {
         return hour == 12 ? 0 : hour;
     }
-    if (kAfternoon.contains(word)) {
+    if (std::any_of(std::begin(kAfternoon), std::end(kAfternoon), isWord)) {
         return hour <= 11 ? hour + 12 : hour;
     }
     return hour;
@@ -190,18 +187,18 @@ int adjustHourForPeriod(int hour, const std::optional<QString>& period) {
 
 QList<TimeHit> findTimes(const WorkingText& text) {
     QList<TimeHit> hits;
-    for (const QRegularExpressionMatch& match : kClockTime.allMatches(text)) {
+    for (const Match& match : kClockTime.allMatches(text)) {
         const std::optional<int> hourWritten = readInteger(captureGroup(match, 2));
         if (!hourWritten) {
             continue;
         }
         int minute = 0;
-        if (const std::optional<QString> afterColon = captureGroup(match, 3)) {
+        if (const std::optional<QStringView> afterColon = captureGroup(match, 3)) {
             minute = readInteger(afterColon).value_or(0);
-        } else if (const std::optional<QString> afterHour = captureGroup(match, 4)) {
-            minute = afterHour->contains(QStringLiteral("半")) ? 30 : digitsOf(*afterHour).value_or(0);
+        } else if (const std::optional<QStringView> afterHour = captureGroup(match, 4)) {
+            minute = afterHour->contains(u'半') ? 30 : digitsOf(*afterHour).value_or(0);
         }
-        std::optional<QString> period = captureGroup(match, 1);
+        std::optional<QStringView> period = captureGroup(match, 1);
         TimeHit::Period given = period ? TimeHit::Period::word : TimeHit::Period::none;
         if (!period) {
             period = captureGroup(match, 5);
@@ -218,7 +215,7 @@ QList<TimeHit> findTimes(const WorkingText& text) {
 
 QList<TimeHit> findAmPmTimes(const WorkingText& text, const QList<TimeHit>& found) {
     QList<TimeHit> hits;
-    for (const QRegularExpressionMatch& match : kAmPmTime.allMatches(text)) {
+    for (const Match& match : kAmPmTime.allMatches(text)) {
         if (overlapsAny(match.capturedStart(), match.capturedEnd(), found)) {
             continue;
         }
@@ -227,7 +224,7 @@ QList<TimeHit> findAmPmTimes(const WorkingText& text, const QList<TimeHit>& foun
             continue;
         }
         const int minute = readInteger(captureGroup(match, 2)).value_or(0);
-        const std::optional<QString> suffix = captureGroup(match, 3);
+        const std::optional<QStringView> suffix = captureGroup(match, 3);
         const int hour = adjustHourForPeriod(*hourWritten, suffix);
         // Minutes past 59 are dropped as the clock times above drop them («10:75pm» stays in the title).
         if (hour < 0 || hour > 23 || minute > 59) {
@@ -240,27 +237,27 @@ QList<TimeHit> findAmPmTimes(const WorkingText& text, const QList<TimeHit>& foun
 
 QList<TimeHit> findEnglishTimes(const WorkingText& text, const QDateTime& now, const AppCalendar& calendar) {
     QList<TimeHit> hits;
-    for (const QRegularExpressionMatch& match : kNoonOrMidnight.allMatches(text)) {
-        const bool noon = captureGroup(match, 1).value_or(QString()).toLower() == QLatin1String("noon");
+    for (const Match& match : kNoonOrMidnight.allMatches(text)) {
+        const bool noon = lowersTo(captureGroup(match, 1).value_or(QStringView()), QLatin1StringView("noon"));
         hits.append({noon ? 12 : 0, 0, match.capturedStart(), match.capturedLength(), TimeHit::Period::word});
     }
-    for (const QRegularExpressionMatch& match : kHourInPartOfDay.allMatches(text)) {
+    for (const Match& match : kHourInPartOfDay.allMatches(text)) {
         const std::optional<int> hourWritten = readInteger(captureGroup(match, 1));
         const int minute = readInteger(captureGroup(match, 2)).value_or(0);
-        const bool morning = captureGroup(match, 3).value_or(QString()).toLower() == QLatin1String("morning");
+        const bool morning =
+            lowersTo(captureGroup(match, 3).value_or(QStringView()), QLatin1StringView("morning"));
         if (!hourWritten || *hourWritten > 12 ||
             overlapsAny(match.capturedStart(), match.capturedEnd(), hits)) {
             continue;
         }
-        const int hour =
-            adjustHourForPeriod(*hourWritten, morning ? QStringLiteral("am") : QStringLiteral("pm"));
+        const int hour = adjustHourForPeriod(*hourWritten, morning ? QStringView(u"am") : QStringView(u"pm"));
         hits.append({hour, minute, match.capturedStart(), match.capturedLength(), TimeHit::Period::word});
     }
-    for (const QRegularExpressionMatch& match : kFromNow.allMatches(text)) {
+    for (const Match& match : kFromNow.allMatches(text)) {
         std::optional<double> amount =
             captureGroup(match, 3) ? std::optional<double>(0.5) : englishAmount(match, 1);
         const bool hours =
-            captureGroup(match, 4).value_or(QString()).startsWith(QLatin1Char('h'), Qt::CaseInsensitive);
+            captureGroup(match, 4).value_or(QStringView()).startsWith(QLatin1Char('h'), Qt::CaseInsensitive);
         const qint64 minutes = amount ? std::llround(*amount * (hours ? 60 : 1)) +
                                             (hours ? readInteger(captureGroup(match, 5)).value_or(0) : 0)
                                       : 0;
@@ -278,7 +275,7 @@ QList<TimeHit> findEnglishTimes(const WorkingText& text, const QDateTime& now, c
 
 QList<TimeHit> findBareRangeStarts(const WorkingText& text, const QList<TimeHit>& found) {
     QList<TimeHit> hits;
-    for (const QRegularExpressionMatch& match : kBareRangeStart.allMatches(text)) {
+    for (const Match& match : kBareRangeStart.allMatches(text)) {
         const std::optional<int> hour = readInteger(captureGroup(match, 1));
         if (!hour || *hour > 12 || overlapsAny(match.capturedStart(), match.capturedEnd(), found)) {
             continue;
@@ -310,8 +307,8 @@ int spanStartHour(const TimeHit& first, const TimeHit& second) {
         return first.hour;
     }
     const bool pm = second.period == TimeHit::Period::pm;
-    const int same = adjustHourForPeriod(first.hour, pm ? QStringLiteral("pm") : QStringLiteral("am"));
-    const int other = adjustHourForPeriod(first.hour, pm ? QStringLiteral("am") : QStringLiteral("pm"));
+    const int same = adjustHourForPeriod(first.hour, pm ? QStringView(u"pm") : QStringView(u"am"));
+    const int other = adjustHourForPeriod(first.hour, pm ? QStringView(u"am") : QStringView(u"pm"));
     const int end = second.hour * 60 + second.minute;
     if (same * 60 + first.minute > end && other * 60 + first.minute <= end) {
         return other;
@@ -324,12 +321,12 @@ int spanStartHour(const TimeHit& first, const TimeHit& second) {
 std::optional<TimeResult> extractTimeAndDuration(WorkingText& text, const QDateTime& now,
                                                  const AppCalendar& calendar) {
     std::optional<int> length;
-    const FoundMatch hours = kHoursLength.firstMatch(text);
+    const Match hours = kHoursLength.firstMatch(text);
     if (hours.hasMatch()) {
         length = readInteger(captureGroup(hours, 1)).value_or(0) * 60 + (captureGroup(hours, 2) ? 30 : 0);
         blankOut(hours.capturedStart(), hours.capturedEnd(), text);
     }
-    const FoundMatch minutes = kMinutesLength.firstMatch(text);
+    const Match minutes = kMinutesLength.firstMatch(text);
     if (minutes.hasMatch()) {
         length = length.value_or(0) + readInteger(captureGroup(minutes, 1)).value_or(0);
         blankOut(minutes.capturedStart(), minutes.capturedEnd(), text);
@@ -359,7 +356,7 @@ std::optional<TimeResult> extractTimeAndDuration(WorkingText& text, const QDateT
 
     if (hits.isEmpty()) {
         for (const TimeOfDayWord& word : kTimeOfDayWords) {
-            const FoundMatch match = word.pattern.firstMatch(text);
+            const Match match = word.pattern.firstMatch(text);
             if (match.hasMatch()) {
                 blankOut(match.capturedStart(), match.capturedEnd(), text);
                 return TimeResult{word.value, 0, std::nullopt, std::nullopt, length};
@@ -377,7 +374,7 @@ std::optional<TimeResult> extractTimeAndDuration(WorkingText& text, const QDateT
         const TimeResult span{spanStartHour(first, second), first.minute, second.hour, second.minute, length};
         blankOut(first.location, second.location + second.length, text);
         for (const Pattern* particle : {&kUntilAfterSpan, &kFromAfterSpan}) {
-            const FoundMatch match = particle->firstMatch(text);
+            const Match match = particle->firstMatch(text);
             if (match.hasMatch()) {
                 blankOut(match.capturedStart(), match.capturedEnd(), text);
             }
