@@ -18,16 +18,12 @@ char16_t asciiLower(char16_t c) {
 
 // Words longer than this count by their first letters only.
 constexpr qsizetype kLongestWord = 32;
+constexpr std::uint8_t kFullBucket = 255;
 
 }  // namespace
 
 Clues::Clues(QStringView text) {
-    count(text, 0, text.size(), +1);
-}
-
-size_t Clues::characterBucket(char16_t c) {
-    const char16_t folded = asciiLower(c);
-    return size_t(folded ^ (folded >> 8)) & 0xFF;
+    count<+1>(text, 0, text.size());
 }
 
 size_t Clues::wordBucket(QStringView lowerCaseWord) {
@@ -38,31 +34,30 @@ size_t Clues::wordBucket(QStringView lowerCaseWord) {
     return size_t(hash ^ (hash >> 8) ^ (hash >> 16)) & 0xFF;
 }
 
-void Clues::countCharacter(char16_t c, int delta) {
-    const size_t bucket = characterBucket(c);
-    m_characterCounts[bucket] += std::uint32_t(delta);
-    m_characters[bucket] = m_characterCounts[bucket] > 0;
-    if (c >= u'0' && c <= u'9') {
-        m_asciiDigits += std::uint32_t(delta);
-    } else if (c >= 0x80 && isLatinLetter(QChar(c))) {
-        m_otherLatinLetters += std::uint32_t(delta);
+template <int Delta>
+void Clues::countBucket(std::array<std::uint8_t, 256>& counts, Buckets& present, size_t bucket) {
+    std::uint8_t& counted = counts[bucket];
+    if (counted == kFullBucket) {
+        return;  // counted too often to be counted out
+    }
+    if constexpr (Delta > 0) {
+        ++counted;
+        present.set(bucket);
+    } else if (--counted == 0) {
+        present.reset(bucket);
     }
 }
 
-void Clues::countWord(QStringView word, int delta) {
-    char16_t lower[kLongestWord];
-    const qsizetype length = std::min(word.size(), kLongestWord);
-    for (qsizetype j = 0; j < length; ++j) {
-        lower[j] = asciiLower(word[j].unicode());
-    }
-    const size_t bucket = wordBucket(QStringView(lower, length));
-    m_wordCounts[bucket] += std::uint32_t(delta);
-    m_words[bucket] = m_wordCounts[bucket] > 0;
-}
-
-void Clues::count(QStringView text, qsizetype first, qsizetype last, int delta) {
+template <int Delta>
+void Clues::count(QStringView text, qsizetype first, qsizetype last) {
     for (qsizetype i = first; i < last; ++i) {
-        countCharacter(text[i].unicode(), delta);
+        const char16_t c = text[i].unicode();
+        countBucket<Delta>(m_characterCounts, m_characters, characterBucket(c));
+        if (c >= u'0' && c <= u'9') {
+            m_asciiDigits += std::uint32_t(Delta);
+        } else if (c >= 0x80 && isLatinLetter(QChar(c))) {
+            m_otherLatinLetters += std::uint32_t(Delta);
+        }
     }
     // The words that touch the part, whole.
     qsizetype from = first;
@@ -73,17 +68,23 @@ void Clues::count(QStringView text, qsizetype first, qsizetype last, int delta) 
     while (to < text.size() && isAsciiLetter(text[to].unicode())) {
         ++to;
     }
-    qsizetype wordStart = -1;
-    for (qsizetype i = from; i <= to; ++i) {
-        if (i < to && isAsciiLetter(text[i].unicode())) {
-            if (wordStart < 0) {
-                wordStart = i;
-            }
-        } else if (wordStart >= 0) {
-            countWord(text.mid(wordStart, i - wordStart), delta);
-            wordStart = -1;
+    for (qsizetype i = from; i < to;) {
+        if (!isAsciiLetter(text[i].unicode())) {
+            ++i;
+            continue;
         }
+        char16_t lower[kLongestWord];
+        qsizetype length = 0;
+        for (; i < to && isAsciiLetter(text[i].unicode()); ++i) {
+            if (length < kLongestWord) {
+                lower[length++] = asciiLower(text[i].unicode());
+            }
+        }
+        countBucket<Delta>(m_wordCounts, m_words, wordBucket(QStringView(lower, length)));
     }
 }
+
+template void Clues::count<+1>(QStringView, qsizetype, qsizetype);
+template void Clues::count<-1>(QStringView, qsizetype, qsizetype);
 
 }  // namespace NaturalLanguageEventParser

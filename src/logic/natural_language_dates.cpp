@@ -9,7 +9,7 @@ namespace NaturalLanguageEventParser {
 namespace {
 
 const Pattern kBracketedWeekday(QStringLiteral("[（(]\\s*([日月火水木金土])(?:曜日?)?\\s*[)）]"),
-                                kCaseInsensitive, {u"日月火水木金土"});
+                                kCaseInsensitive, {u"（("});
 const Pattern kDaysLater(QStringLiteral("(\\d{1,3})\\s*日後"), kCaseInsensitive, {u"後"});
 const Pattern kWeeksLater(QStringLiteral("(\\d{1,2})\\s*週間後"), kCaseInsensitive, {u"後"});
 const Pattern kMonthsLater(QStringLiteral("(\\d{1,2})\\s*(?:ヶ月|か月|カ月)後"), kCaseInsensitive, {u"後"});

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <optional>
 #include <utility>
@@ -106,15 +107,19 @@ struct TimeResult {
 // `now` and `calendar` place a start given from now ("in 2 hours").
 [[nodiscard]] std::optional<TimeResult> extractTimeAndDuration(WorkingText& text, const QDateTime& now,
                                                                const AppCalendar& calendar);
-[[nodiscard]] QList<TimeHit> findTimes(const WorkingText& text);
-[[nodiscard]] QList<TimeHit> findAmPmTimes(const WorkingText& text, const QList<TimeHit>& found);
+// The hits of one sentence: a few, kept without an allocation.
+using TimeHits = QVarLengthArray<TimeHit, 8>;
+
+[[nodiscard]] TimeHits findTimes(const WorkingText& text);
+[[nodiscard]] TimeHits findAmPmTimes(const WorkingText& text, const TimeHits& found);
 // "noon", "midnight", "7:30 in the evening", and starts from now ("in 2 hours", "in 30 min").
-[[nodiscard]] QList<TimeHit> findEnglishTimes(const WorkingText& text, const QDateTime& now,
-                                              const AppCalendar& calendar);
+[[nodiscard]] TimeHits findEnglishTimes(const WorkingText& text, const QDateTime& now,
+                                        const AppCalendar& calendar);
 // The bare first hour of an English range whose second time has am or pm ("3" of "3-5pm", "from 3 to
 // 5pm"), where it does not overlap `found`.
-[[nodiscard]] QList<TimeHit> findBareRangeStarts(const WorkingText& text, const QList<TimeHit>& found);
-void sortTimeHits(QList<TimeHit>& hits);
+[[nodiscard]] TimeHits findBareRangeStarts(const WorkingText& text, const TimeHits& found);
+// By place in the text, hits at the same place in their order.
+void sortTimeHits(TimeHits& hits);
 [[nodiscard]] int adjustHourForPeriod(int hour, std::optional<QStringView> period);
 
 // ---- repeat words

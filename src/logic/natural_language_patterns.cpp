@@ -4,6 +4,7 @@
 #include "logic/natural_language_event_parser.h"
 
 #include <algorithm>
+#include <limits>
 
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
@@ -15,12 +16,6 @@ namespace {
 std::vector<const Pattern*>& registry() {
     static std::vector<const Pattern*> patterns;
     return patterns;
-}
-
-std::atomic<bool> g_cluesUsed{true};
-
-bool isAsciiLetter(char16_t c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
 
 // What each match needs from the engine, made once per thread instead of once per match: the space for
@@ -85,10 +80,6 @@ const std::vector<const Pattern*>& Pattern::all() {
     return registry();
 }
 
-void Pattern::setCluesUsed(bool used) {
-    g_cluesUsed = used;
-}
-
 const pcre2_real_code_16* Pattern::code() const {
     if (!m_compiled.load(std::memory_order_acquire)) {
         std::call_once(m_once, [this] { compile(); });
@@ -121,20 +112,10 @@ void Pattern::compile() const {
     }
     if (code) {
         // Where the engine has no machine code, it interprets the pattern.
-        pcre2_jit_compile_16(code, PCRE2_JIT_COMPLETE);
+        m_machineCode = pcre2_jit_compile_16(code, PCRE2_JIT_COMPLETE) == 0;
     }
     m_code.store(code, std::memory_order_relaxed);
     m_compiled.store(true, std::memory_order_release);
-}
-
-bool Pattern::mayMatch(const Clues& clues) const {
-    if (!g_cluesUsed.load(std::memory_order_relaxed)) {
-        return true;
-    }
-    if (m_needsAsciiDigit && !clues.hasAsciiDigit()) {
-        return false;
-    }
-    return m_alwaysTried || clues.hasAnyCharacterOf(m_characterBuckets) || clues.hasAnyWordOf(m_wordBuckets);
 }
 
 Match Pattern::matchAt(QStringView text, qsizetype offset, quint32 options) const {
@@ -147,10 +128,14 @@ Match Pattern::matchAt(QStringView text, qsizetype offset, quint32 options) cons
     if (!space.data() || !space.context()) {
         return match;
     }
-    const char16_t* characters = text.utf16() ? text.utf16() : kNoCharacters;
-    const int found =
-        pcre2_match_16(compiled, reinterpret_cast<PCRE2_SPTR16>(characters), PCRE2_SIZE(text.size()),
-                       PCRE2_SIZE(offset), options, space.data(), space.context());
+    const auto characters = reinterpret_cast<PCRE2_SPTR16>(text.utf16() ? text.utf16() : kNoCharacters);
+    // Text known to be valid goes straight to the machine code, without the engine's checks of text and
+    // options; an anchored try and a text to be checked go through the engine's entry.
+    const int found = m_machineCode && options == PCRE2_NO_UTF_CHECK
+                          ? pcre2_jit_match_16(compiled, characters, PCRE2_SIZE(text.size()),
+                                               PCRE2_SIZE(offset), 0, space.data(), space.context())
+                          : pcre2_match_16(compiled, characters, PCRE2_SIZE(text.size()), PCRE2_SIZE(offset),
+                                           options, space.data(), space.context());
     if (found <= 0) {
         return match;  // no match, or an error such as text that is not UTF-16
     }
@@ -210,19 +195,24 @@ std::optional<int> readInteger(std::optional<QStringView> text) {
     if (!text || text->isEmpty()) {
         return std::nullopt;
     }
-    qsizetype i = (text->front() == QLatin1Char('+') || text->front() == QLatin1Char('-')) ? 1 : 0;
+    const bool negative = text->front() == QLatin1Char('-');
+    qsizetype i = (negative || text->front() == QLatin1Char('+')) ? 1 : 0;
     if (i == text->size()) {
         return std::nullopt;
     }
-    for (qsizetype j = i; j < text->size(); ++j) {
-        const char16_t c = (*text)[j].unicode();
+    // Counted towards the sign, so that the most negative int is read as toInt reads it.
+    qint64 value = 0;
+    for (; i < text->size(); ++i) {
+        const char16_t c = (*text)[i].unicode();
         if (c < u'0' || c > u'9') {
             return std::nullopt;
         }
+        value = value * 10 + (negative ? -(c - u'0') : c - u'0');
+        if (value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min()) {
+            return std::nullopt;
+        }
     }
-    bool ok = false;
-    const int value = text->toInt(&ok);
-    return ok ? std::optional<int>(value) : std::nullopt;
+    return int(value);
 }
 
 namespace {
@@ -356,25 +346,15 @@ std::optional<double> englishAmount(const Match& match, int group) {
 }
 
 bool isEnglishGlueWord(QStringView word) {
-    static const char* const kGlue[] = {"at", "on", "for", "in", "from", "to", "by"};
-    for (const char* glue : kGlue) {
-        if (word.compare(QLatin1String(glue), Qt::CaseInsensitive) == 0) {
-            return true;
-        }
-    }
-    return false;
+    static constexpr QLatin1StringView kGlue[] = {
+        QLatin1StringView("at"),   QLatin1StringView("on"), QLatin1StringView("for"), QLatin1StringView("in"),
+        QLatin1StringView("from"), QLatin1StringView("to"), QLatin1StringView("by")};
+    return std::any_of(std::begin(kGlue), std::end(kGlue), [&](QLatin1StringView glue) {
+        return word.size() == glue.size() && word.compare(glue, Qt::CaseInsensitive) == 0;
+    });
 }
 
-bool isLatinLetter(QChar c) {
-    const char16_t u = c.unicode();
-    if (u < 0x80) {
-        return isAsciiLetter(u);
-    }
-    // Kana, CJK symbols and ideographs, most of a Japanese sentence, hold no Latin letter: no table
-    // look-up for them.
-    if (u >= 0x3000 && u < 0xA000) {
-        return false;
-    }
+bool isOtherLatinLetter(QChar c) {
     return c.isLetter() && c.script() == QChar::Script_Latin;
 }
 

@@ -2,13 +2,14 @@
 
 // The recognition patterns of the sentence parser and the small readers its stages share. Internal to
 // the parser's files.
+#include "logic/natural_language_clues.h"
+
 #include <QRegularExpression>
 #include <QString>
 #include <QStringView>
 
 #include <array>
 #include <atomic>
-#include <bitset>
 #include <iterator>
 #include <mutex>
 #include <optional>
@@ -18,7 +19,6 @@ struct pcre2_real_code_16;
 
 namespace NaturalLanguageEventParser {
 
-class Clues;
 class Pattern;
 class WorkingText;
 
@@ -121,14 +121,23 @@ public:
     // Over the working text, skipped (no match) when its clues rule the pattern out.
     [[nodiscard]] Match firstMatch(const WorkingText& text) const;
     [[nodiscard]] Matches allMatches(const WorkingText& text) const;
-    [[nodiscard]] bool mayMatch(const Clues& clues) const;
+    [[nodiscard]] bool mayMatch(const Clues& clues) const {
+        if (!s_cluesUsed.load(std::memory_order_relaxed)) {
+            return true;
+        }
+        if (m_needsAsciiDigit && !clues.hasAsciiDigit()) {
+            return false;
+        }
+        return m_alwaysTried || clues.hasAnyCharacterOf(m_characterBuckets) ||
+               clues.hasAnyWordOf(m_wordBuckets);
+    }
 
     [[nodiscard]] const QString& source() const { return m_source; }
     [[nodiscard]] bool compiles() const { return code() != nullptr; }
 
     [[nodiscard]] static const std::vector<const Pattern*>& all();
     // For the test that the clues never skip a pattern that would have matched.
-    static void setCluesUsed(bool used);
+    static void setCluesUsed(bool used) { s_cluesUsed = used; }
 
 private:
     friend class Matches::Iterator;
@@ -141,13 +150,17 @@ private:
 
     QString m_source;
     QRegularExpression::PatternOptions m_options;
-    std::bitset<256> m_characterBuckets;
-    std::bitset<256> m_wordBuckets;
+    Buckets m_characterBuckets;
+    Buckets m_wordBuckets;
     bool m_alwaysTried = true;
     bool m_needsAsciiDigit = false;
     mutable std::once_flag m_once;
     mutable std::atomic<const pcre2_real_code_16*> m_code{nullptr};
     mutable std::atomic<bool> m_compiled{false};
+    // Whether the text was compiled to machine code, to be matched without the engine's checks.
+    mutable bool m_machineCode = false;
+
+    inline static std::atomic<bool> s_cluesUsed{true};
 };
 
 // A pattern with what its match stands for (days from today, an hour, a rule, minutes per unit).
@@ -197,7 +210,17 @@ QString englishAmountGroups(bool decimals);
 [[nodiscard]] std::optional<double> englishAmount(const Match& match, int group);
 // "at", "on", "for", "in", "from", "to", "by": the words that join an English phrase to the sentence.
 [[nodiscard]] bool isEnglishGlueWord(QStringView word);
+// Whether `c`, beyond ASCII, is a Latin letter.
+[[nodiscard]] bool isOtherLatinLetter(QChar c);
 // Whether `c` is a Latin letter, the edge of an English word.
-[[nodiscard]] bool isLatinLetter(QChar c);
+[[nodiscard]] inline bool isLatinLetter(QChar c) {
+    const char16_t u = c.unicode();
+    if (u < 0x80) {
+        return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
+    }
+    // Kana, CJK symbols and ideographs, most of a Japanese sentence, hold no Latin letter: no table
+    // look-up for them.
+    return (u < 0x3000 || u >= 0xA000) && isOtherLatinLetter(c);
+}
 
 }  // namespace NaturalLanguageEventParser

@@ -12,7 +12,7 @@ namespace NaturalLanguageEventParser {
 
 namespace {
 
-const Pattern kHoursLength(QStringLiteral("(\\d{1,2})\\s*時間(半)?"), kCaseInsensitive, {u"時"});
+const Pattern kHoursLength(QStringLiteral("(\\d{1,2})\\s*時間(半)?"), kCaseInsensitive, {u"間"});
 const Pattern kMinutesLength(QStringLiteral("(\\d{1,3})\\s*分間"), kCaseInsensitive, {u"間"});
 
 const QString kHourUnit = QStringLiteral("(?:hours?|hrs?|h)") + kWordEnd;
@@ -65,18 +65,19 @@ const Pattern kFromAfterSpan(QStringLiteral("^\\s*から"), kCaseInsensitive, {u
 
 using TimeOfDayWord = PatternFor<int>;  // the hour it starts at
 
-TimeOfDayWord timeOfDayWord(const char16_t* word, int hour) {
+// `needs`: a character of the word, the rarer the better.
+TimeOfDayWord timeOfDayWord(const char16_t* word, const char16_t* needs, int hour) {
     return {Pattern(QStringLiteral("(?:^|\\s)(") + QString::fromUtf16(word) + QStringLiteral(")(?:\\s|$)"),
-                    kCaseInsensitive, {word}),
+                    kCaseInsensitive, {needs}),
             hour};
 }
 
 // Tried in this order; the first that stands alone in the text wins.
 const TimeOfDayWord kTimeOfDayWords[] = {
-    timeOfDayWord(u"正午", 12), timeOfDayWord(u"お昼", 12), timeOfDayWord(u"昼", 12),
-    timeOfDayWord(u"朝", 9),    timeOfDayWord(u"早朝", 7),  timeOfDayWord(u"夕方", 17),
-    timeOfDayWord(u"夜", 19),   timeOfDayWord(u"晩", 19),   timeOfDayWord(u"深夜", 0),
-    timeOfDayWord(u"未明", 3),
+    timeOfDayWord(u"正午", u"正", 12), timeOfDayWord(u"お昼", u"昼", 12), timeOfDayWord(u"昼", u"昼", 12),
+    timeOfDayWord(u"朝", u"朝", 9),    timeOfDayWord(u"早朝", u"早", 7),  timeOfDayWord(u"夕方", u"夕", 17),
+    timeOfDayWord(u"夜", u"夜", 19),   timeOfDayWord(u"晩", u"晩", 19),   timeOfDayWord(u"深夜", u"深", 0),
+    timeOfDayWord(u"未明", u"未", 3),
 };
 
 constexpr int kMinutesPerDay = 24 * 60;
@@ -124,7 +125,7 @@ bool overlaps(qsizetype start, qsizetype end, const TimeHit& hit) {
     return std::max(start, hit.location) < std::min(end, hit.location + hit.length);
 }
 
-bool overlapsAny(qsizetype start, qsizetype end, const QList<TimeHit>& hits) {
+bool overlapsAny(qsizetype start, qsizetype end, const TimeHits& hits) {
     return std::any_of(hits.begin(), hits.end(),
                        [&](const TimeHit& hit) { return overlaps(start, end, hit); });
 }
@@ -185,8 +186,8 @@ int adjustHourForPeriod(int hour, std::optional<QStringView> period) {
     return hour;
 }
 
-QList<TimeHit> findTimes(const WorkingText& text) {
-    QList<TimeHit> hits;
+TimeHits findTimes(const WorkingText& text) {
+    TimeHits hits;
     for (const Match& match : kClockTime.allMatches(text)) {
         const std::optional<int> hourWritten = readInteger(captureGroup(match, 2));
         if (!hourWritten) {
@@ -213,8 +214,8 @@ QList<TimeHit> findTimes(const WorkingText& text) {
     return hits;
 }
 
-QList<TimeHit> findAmPmTimes(const WorkingText& text, const QList<TimeHit>& found) {
-    QList<TimeHit> hits;
+TimeHits findAmPmTimes(const WorkingText& text, const TimeHits& found) {
+    TimeHits hits;
     for (const Match& match : kAmPmTime.allMatches(text)) {
         if (overlapsAny(match.capturedStart(), match.capturedEnd(), found)) {
             continue;
@@ -235,8 +236,8 @@ QList<TimeHit> findAmPmTimes(const WorkingText& text, const QList<TimeHit>& foun
     return hits;
 }
 
-QList<TimeHit> findEnglishTimes(const WorkingText& text, const QDateTime& now, const AppCalendar& calendar) {
-    QList<TimeHit> hits;
+TimeHits findEnglishTimes(const WorkingText& text, const QDateTime& now, const AppCalendar& calendar) {
+    TimeHits hits;
     for (const Match& match : kNoonOrMidnight.allMatches(text)) {
         const bool noon = lowersTo(captureGroup(match, 1).value_or(QStringView()), QLatin1StringView("noon"));
         hits.append({noon ? 12 : 0, 0, match.capturedStart(), match.capturedLength(), TimeHit::Period::word});
@@ -273,8 +274,8 @@ QList<TimeHit> findEnglishTimes(const WorkingText& text, const QDateTime& now, c
     return hits;
 }
 
-QList<TimeHit> findBareRangeStarts(const WorkingText& text, const QList<TimeHit>& found) {
-    QList<TimeHit> hits;
+TimeHits findBareRangeStarts(const WorkingText& text, const TimeHits& found) {
+    TimeHits hits;
     for (const Match& match : kBareRangeStart.allMatches(text)) {
         const std::optional<int> hour = readInteger(captureGroup(match, 1));
         if (!hour || *hour > 12 || overlapsAny(match.capturedStart(), match.capturedEnd(), found)) {
@@ -285,9 +286,16 @@ QList<TimeHit> findBareRangeStarts(const WorkingText& text, const QList<TimeHit>
     return hits;
 }
 
-void sortTimeHits(QList<TimeHit>& hits) {
-    std::stable_sort(hits.begin(), hits.end(),
-                     [](const TimeHit& a, const TimeHit& b) { return a.location < b.location; });
+void sortTimeHits(TimeHits& hits) {
+    // Insertion: a handful of hits, and no buffer to allocate as a stable sort takes one.
+    for (qsizetype i = 1; i < hits.size(); ++i) {
+        const TimeHit hit = hits[i];
+        qsizetype j = i;
+        for (; j > 0 && hits[j - 1].location > hit.location; --j) {
+            hits[j] = hits[j - 1];
+        }
+        hits[j] = hit;
+    }
 }
 
 namespace {
@@ -335,14 +343,15 @@ std::optional<TimeResult> extractTimeAndDuration(WorkingText& text, const QDateT
         length = length.value_or(0) + *english;
     }
 
-    QList<TimeHit> hits = findEnglishTimes(text, now, calendar);
+    TimeHits hits = findEnglishTimes(text, now, calendar);
     for (const TimeHit& hit : findTimes(text)) {
         if (!overlapsAny(hit.location, hit.location + hit.length, hits)) {
             hits.append(hit);
         }
     }
-    hits.append(findAmPmTimes(text, hits));
-    const QList<TimeHit> bareStarts = findBareRangeStarts(text, hits);
+    const TimeHits amPm = findAmPmTimes(text, hits);
+    hits.append(amPm.constData(), amPm.size());
+    const TimeHits bareStarts = findBareRangeStarts(text, hits);
     sortTimeHits(hits);
     // A bare hour is a time only as the start of its span.
     for (const TimeHit& bare : bareStarts) {
