@@ -179,9 +179,11 @@ void printComparison(const RateReporter& reporter) {
                                   .value(QStringLiteral("sentencesPerSecond"))
                                   .toDouble();
         if (ours > 0 && theirs > 0) {
-            std::printf("%-8s chrono-node %s: %9.0f sentences/s, %6.2f µs per sentence; ours/chrono %.2f\n",
-                        row.label, qPrintable(peer.value(QStringLiteral("version")).toString()), theirs,
-                        1e6 / theirs, ours / theirs);
+            // Our time per sentence over chrono-node's: the figure the goal sets.
+            std::printf(
+                "%-8s chrono-node %s: %9.0f sentences/s, %6.2f µs per sentence; our time / theirs %.2f\n",
+                row.label, qPrintable(peer.value(QStringLiteral("version")).toString()), theirs, 1e6 / theirs,
+                theirs / ours);
         }
     }
 }

@@ -76,6 +76,10 @@ Pattern::Pattern(QString source, QRegularExpression::PatternOptions options, Nee
     registry().push_back(this);
 }
 
+Pattern::~Pattern() {
+    pcre2_code_free_16(const_cast<pcre2_code_16*>(m_code.load()));
+}
+
 const std::vector<const Pattern*>& Pattern::all() {
     return registry();
 }

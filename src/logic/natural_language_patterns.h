@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <iterator>
@@ -40,6 +41,17 @@ public:
     // Capture groups a pattern may have besides the whole match.
     static constexpr int kMaxGroups = 10;
 
+    // No match. The offsets are set only as far as a match counts groups, and only so far copied: most
+    // tries find nothing and make no offsets at all.
+    Match() {}  // NOLINT: the offsets stay unset
+    Match(const Match& other) { *this = other; }
+    Match& operator=(const Match& other) {
+        m_subject = other.m_subject;
+        m_count = other.m_count;
+        std::copy_n(other.m_offsets.begin(), 2 * m_count, m_offsets.begin());
+        return *this;
+    }
+
     [[nodiscard]] bool hasMatch() const { return m_count > 0; }
     // The highest group that took part in the match; -1 without a match.
     [[nodiscard]] int lastCapturedIndex() const { return m_count - 1; }
@@ -65,7 +77,7 @@ private:
 
     QStringView m_subject;
     int m_count = 0;
-    std::array<int, 2 * (kMaxGroups + 1)> m_offsets{};
+    std::array<int, 2 * (kMaxGroups + 1)> m_offsets;
 };
 
 // Every match of a pattern over the working text, one after the other, found as they are read: the
@@ -112,6 +124,7 @@ private:
 class Pattern {
 public:
     Pattern(QString source, QRegularExpression::PatternOptions options, Needs needs = {});
+    ~Pattern();
     Pattern(const Pattern&) = delete;
     Pattern& operator=(const Pattern&) = delete;
 
