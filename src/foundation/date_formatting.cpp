@@ -202,9 +202,13 @@ QTime timeOfWall(qint64 wall) {
     return QTime::fromMSecsSinceStartOfDay(int(rest >= 0 ? rest : rest + kMSecsPerDay));
 }
 
-// Julian days that QDate and the arithmetic above can hold without overflow.
+// Julian days that QDate and the arithmetic above can hold without overflow: the years -99999 to 99999,
+// told by the day number without working out the year.
 bool withinFastRange(const QDate& date) {
-    return date.isValid() && date.year() > -100000 && date.year() < 100000;
+    static const qint64 kFirst = QDate(-99999, 1, 1).toJulianDay();
+    static const qint64 kLast = QDate(99999, 12, 31).toJulianDay();
+    const qint64 day = date.toJulianDay();
+    return date.isValid() && day >= kFirst && day <= kLast;
 }
 
 }  // namespace

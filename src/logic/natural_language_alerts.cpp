@@ -51,7 +51,7 @@ const Pattern kEnglishAtStart(kWordStart + kEnglishAlertWord + QStringLiteral("a
                               kCaseInsensitive, {nullptr, {"start"}});
 
 // The amount of a matching form: group 1 of a Japanese form, groups 1-2 of an English one.
-std::optional<int> countOf(const QRegularExpressionMatch& match) {
+std::optional<int> countOf(const Match& match) {
     if (const std::optional<int> count = readInteger(captureGroup(match, 1))) {
         return count;
     }
@@ -64,14 +64,14 @@ std::optional<int> countOf(const QRegularExpressionMatch& match) {
 
 std::optional<QList<qint64>> extractAlerts(WorkingText& text) {
     for (const Pattern* none : {&kNoAlert, &kEnglishNoAlert}) {
-        const FoundMatch match = none->firstMatch(text);
+        const Match match = none->firstMatch(text);
         if (match.hasMatch()) {
             blankOut(match.capturedStart(), match.capturedEnd(), text);
             return QList<qint64>();
         }
     }
     for (const AlertBefore& form : kAlertsBefore) {
-        const FoundMatch match = form.pattern.firstMatch(text);
+        const Match match = form.pattern.firstMatch(text);
         const std::optional<int> count = match.hasMatch() ? countOf(match) : std::nullopt;
         if (count) {
             blankOut(match.capturedStart(), match.capturedEnd(), text);
@@ -79,7 +79,7 @@ std::optional<QList<qint64>> extractAlerts(WorkingText& text) {
         }
     }
     for (const Pattern* start : {&kAtStart, &kEnglishAtStart}) {
-        const FoundMatch match = start->firstMatch(text);
+        const Match match = start->firstMatch(text);
         if (match.hasMatch()) {
             blankOut(match.capturedStart(), match.capturedEnd(), text);
             return QList<qint64>{0};

@@ -9,7 +9,7 @@ namespace NaturalLanguageEventParser {
 namespace {
 
 const Pattern kBracketedWeekday(QStringLiteral("[（(]\\s*([日月火水木金土])(?:曜日?)?\\s*[)）]"),
-                                kCaseInsensitive, {u"日月火水木金土"});
+                                kCaseInsensitive, {u"（("});
 const Pattern kDaysLater(QStringLiteral("(\\d{1,3})\\s*日後"), kCaseInsensitive, {u"後"});
 const Pattern kWeeksLater(QStringLiteral("(\\d{1,2})\\s*週間後"), kCaseInsensitive, {u"後"});
 const Pattern kMonthsLater(QStringLiteral("(\\d{1,2})\\s*(?:ヶ月|か月|カ月)後"), kCaseInsensitive, {u"後"});
@@ -101,7 +101,7 @@ DateResult validOrNone(const QDateTime& moment) {
     return moment.isValid() ? DateResult(moment) : std::nullopt;
 }
 
-void blankMatch(const QRegularExpressionMatch& match, WorkingText& text) {
+void blankMatch(const Match& match, WorkingText& text) {
     blankOut(match.capturedStart(), match.capturedEnd(), text);
 }
 
@@ -119,7 +119,7 @@ QDateTime nextWeekday(const AppCalendar& calendar, const QDateTime& from, int we
 // Forms 1 to 3: a count of days, weeks or months from today.
 DateResult countFromToday(const Pattern& pattern, WorkingText& text, const QDateTime& today,
                           const AppCalendar& calendar, int daysPerUnit, bool months) {
-    const FoundMatch match = pattern.firstMatch(text);
+    const Match match = pattern.firstMatch(text);
     const std::optional<int> count = readInteger(captureGroup(match, 1));
     if (!match.hasMatch() || !count) {
         return std::nullopt;
@@ -131,7 +131,7 @@ DateResult countFromToday(const Pattern& pattern, WorkingText& text, const QDate
 
 DateResult englishCountFromToday(const Pattern& pattern, WorkingText& text, const QDateTime& today,
                                  const AppCalendar& calendar, int daysPerUnit, bool months) {
-    const FoundMatch match = pattern.firstMatch(text);
+    const Match match = pattern.firstMatch(text);
     const std::optional<double> count = match.hasMatch() ? englishAmount(match, 1) : std::nullopt;
     if (!count) {
         return std::nullopt;
@@ -144,7 +144,7 @@ DateResult englishCountFromToday(const Pattern& pattern, WorkingText& text, cons
 
 DateResult relativeWord(WorkingText& text, const QDateTime& today, const AppCalendar& calendar) {
     for (const RelativeDay& word : kRelativeDays) {
-        const FoundMatch match = word.pattern.firstMatch(text);
+        const Match match = word.pattern.firstMatch(text);
         if (match.hasMatch()) {
             blankMatch(match, text);
             return validOrNone(calendar.addDays(today, word.value));
@@ -162,52 +162,49 @@ QDateTime weekdayOfWeek(const QDateTime& today, const AppCalendar& calendar, boo
 
 DateResult weekAndWeekday(WorkingText& text, const QDateTime& today, const AppCalendar& calendar,
                           bool weekStartsMonday) {
-    const FoundMatch match = kWeekAndWeekday.firstMatch(text);
+    const Match match = kWeekAndWeekday.firstMatch(text);
     if (!match.hasMatch()) {
         return std::nullopt;
     }
-    blankMatch(match, text);
-    const QString prefix = captureGroup(match, 1).value_or(QString());
-    const int target = weekdayNumber(captureGroup(match, 2).value_or(QString()));
+    const QStringView prefix = captureGroup(match, 1).value_or(QStringView());
+    const int target = weekdayNumber(captureGroup(match, 2).value_or(QStringView()));
     int weekOffset = 0;
-    if (prefix.contains(QStringLiteral("再来"))) {
+    if (prefix.contains(u"再来")) {
         weekOffset = 14;
-    } else if (prefix.contains(QStringLiteral("来")) || prefix.contains(QStringLiteral("次"))) {
+    } else if (prefix.contains(u'来') || prefix.contains(u'次')) {
         weekOffset = 7;
     }
+    blankMatch(match, text);
     return weekdayOfWeek(today, calendar, weekStartsMonday, weekOffset, target);
 }
 
 // "next friday" as «来週金曜», "this friday" as «今週金曜».
 DateResult englishWeekAndWeekday(WorkingText& text, const QDateTime& today, const AppCalendar& calendar,
                                  bool weekStartsMonday) {
-    const FoundMatch match = kEnglishWeekAndWeekday.firstMatch(text);
+    const Match match = kEnglishWeekAndWeekday.firstMatch(text);
     if (!match.hasMatch()) {
         return std::nullopt;
     }
+    const bool next = lowersTo(captureGroup(match, 1).value_or(QStringView()), QLatin1StringView("next"));
+    const int target = englishWeekdayNumber(captureGroup(match, 2).value_or(QStringView()));
     blankMatch(match, text);
-    const bool next = captureGroup(match, 1).value_or(QString()).toLower() == QLatin1String("next");
-    const int target = englishWeekdayNumber(captureGroup(match, 2).value_or(QString()));
     return weekdayOfWeek(today, calendar, weekStartsMonday, next ? 7 : 0, target);
 }
 
 DateResult weekdayAlone(const Pattern& pattern, int (*number)(QStringView), WorkingText& text,
                         const QDateTime& today, const AppCalendar& calendar) {
-    const FoundMatch match = pattern.firstMatch(text);
+    const Match match = pattern.firstMatch(text);
     if (!match.hasMatch()) {
         return std::nullopt;
     }
+    const int weekday = number(captureGroup(match, 1).value_or(QStringView()));
     blankMatch(match, text);
-    return nextWeekday(calendar, today, number(captureGroup(match, 1).value_or(QString())));
-}
-
-int japaneseWeekdayNumber(QStringView character) {
-    return weekdayNumber(character.toString());
+    return nextWeekday(calendar, today, weekday);
 }
 
 DateResult daysFromToday(const Pattern& pattern, int days, WorkingText& text, const QDateTime& today,
                          const AppCalendar& calendar) {
-    const FoundMatch match = pattern.firstMatch(text);
+    const Match match = pattern.firstMatch(text);
     if (!match.hasMatch()) {
         return std::nullopt;
     }
@@ -227,7 +224,7 @@ bool inRanges(int month, int day) {
 }
 
 DateResult fullDate(WorkingText& text, const AppCalendar& calendar) {
-    const FoundMatch match = kFullDate.firstMatch(text);
+    const Match match = kFullDate.firstMatch(text);
     const std::optional<int> year = readInteger(captureGroup(match, 1));
     const std::optional<int> month = readInteger(captureGroup(match, 2));
     const std::optional<int> day = readInteger(captureGroup(match, 3));
@@ -256,12 +253,12 @@ DateResult nextOccurrence(const AppCalendar& calendar, const QDateTime& today, i
 // "Dec 22", "22 December 2026", "Fri, Dec 22nd": with a year as written, whether past or not; without
 // one, as «12月22日».
 DateResult englishMonthDate(WorkingText& text, const QDateTime& today, const AppCalendar& calendar) {
-    const FoundMatch match = kEnglishMonthDate.firstMatch(text);
+    const Match match = kEnglishMonthDate.firstMatch(text);
     if (!match.hasMatch()) {
         return std::nullopt;
     }
     const bool monthFirst = captureGroup(match, 1).has_value();
-    const int month = englishMonthNumber(captureGroup(match, monthFirst ? 1 : 5).value_or(QString()));
+    const int month = englishMonthNumber(captureGroup(match, monthFirst ? 1 : 5).value_or(QStringView()));
     const std::optional<int> day = readInteger(captureGroup(match, monthFirst ? 2 : 4));
     const std::optional<int> year = readInteger(captureGroup(match, monthFirst ? 3 : 6));
     if (!day || !inRanges(month, *day)) {
@@ -278,7 +275,7 @@ DateResult englishMonthDate(WorkingText& text, const QDateTime& today, const App
 // Forms 10 and 11: a month and a day of this year, or of the next when it has passed.
 DateResult monthAndDay(const Pattern& pattern, WorkingText& text, const QDateTime& today,
                        const AppCalendar& calendar) {
-    const FoundMatch match = pattern.firstMatch(text);
+    const Match match = pattern.firstMatch(text);
     const std::optional<int> month = readInteger(captureGroup(match, 1));
     const std::optional<int> day = readInteger(captureGroup(match, 2));
     if (!match.hasMatch() || !month || !day || !inRanges(*month, *day)) {
@@ -292,7 +289,7 @@ DateResult monthAndDay(const Pattern& pattern, WorkingText& text, const QDateTim
 }
 
 DateResult dayOfThisMonth(WorkingText& text, const QDateTime& today, const AppCalendar& calendar) {
-    const FoundMatch match = kDayOfMonth.firstMatch(text);
+    const Match match = kDayOfMonth.firstMatch(text);
     const std::optional<int> day = readInteger(captureGroup(match, 1));
     if (!match.hasMatch() || !day) {
         return std::nullopt;
@@ -314,8 +311,8 @@ DateResult dayOfThisMonth(WorkingText& text, const QDateTime& today, const AppCa
 
 }  // namespace
 
-int weekdayNumber(const QString& character) {
-    static const QString kWeekdays = QStringLiteral("日月火水木金土");
+int weekdayNumber(QStringView character) {
+    static constexpr QStringView kWeekdays = u"日月火水木金土";
     const qsizetype index = character.size() == 1 ? kWeekdays.indexOf(character[0]) : -1;
     return index >= 0 ? int(index) + 1 : 2;
 }
@@ -353,7 +350,7 @@ std::optional<QDateTime> matchDateExpression(WorkingText& text, const QDateTime&
     if (DateResult date = englishWeekAndWeekday(text, today, calendar, weekStartsMonday)) {
         return date;
     }
-    if (DateResult date = weekdayAlone(kWeekday, japaneseWeekdayNumber, text, today, calendar)) {
+    if (DateResult date = weekdayAlone(kWeekday, weekdayNumber, text, today, calendar)) {
         return date;
     }
     if (DateResult date = weekdayAlone(kEnglishWeekday, englishWeekdayNumber, text, today, calendar)) {
@@ -386,9 +383,9 @@ std::optional<QDateTime> matchDateExpression(WorkingText& text, const QDateTime&
 std::optional<QDateTime> extractDate(WorkingText& text, const QDateTime& now, const AppCalendar& calendar,
                                      bool weekStartsMonday) {
     std::optional<int> bracketedWeekday;
-    const FoundMatch bracket = kBracketedWeekday.firstMatch(text);
+    const Match bracket = kBracketedWeekday.firstMatch(text);
     if (bracket.hasMatch()) {
-        bracketedWeekday = weekdayNumber(captureGroup(bracket, 1).value_or(QString()));
+        bracketedWeekday = weekdayNumber(captureGroup(bracket, 1).value_or(QStringView()));
         blankMatch(bracket, text);
     }
     if (DateResult date = matchDateExpression(text, now, calendar, weekStartsMonday)) {

@@ -46,7 +46,7 @@ bool isEdgePunctuation(QChar c) {
 // Particles that joined a phrase to the rest of the sentence, longest first. Each is stripped from an
 // end of the title only as a whole and only where it touched a phrase that was taken out, so the kana of
 // a word stay («でんわ», «会議から»).
-const char16_t* const kParticles[] = {u"からの", u"までの", u"から", u"まで", u"での", u"への",
+constexpr QStringView kParticles[] = {u"からの", u"までの", u"から", u"まで", u"での", u"への",
                                       u"に",     u"で",     u"の",   u"へ",   u"を"};
 
 // Whether a removal is reachable from `index` going by `step` over blanks and edge punctuation only.
@@ -76,8 +76,15 @@ bool touchesRemoval(const WorkingText& working, qsizetype first, qsizetype last)
 // The length of a particle that stands at `first` (reading forward) or ends at `last` (reading back).
 qsizetype particleAt(const WorkingText& working, qsizetype first, qsizetype last, bool atStart) {
     const QStringView text(working.text());
-    for (const char16_t* particle : kParticles) {
-        const QStringView word(particle);
+    if (first == last) {
+        return 0;
+    }
+    // Every particle is kana: a text ending in anything else has none.
+    const char16_t edge = text[atStart ? first : last - 1].unicode();
+    if (edge < u'\u3041' || edge > u'\u309F') {
+        return 0;
+    }
+    for (const QStringView word : kParticles) {
         if (last - first < word.size()) {
             continue;
         }
@@ -116,10 +123,23 @@ qsizetype glueWordAt(const WorkingText& working, qsizetype first, qsizetype last
     return wordLast - wordFirst;
 }
 
+// The joining words that a title leaves out, as ranges of the text: most sentences have none.
+class DroppedWords {
+public:
+    void add(qsizetype first, qsizetype last) { m_ranges.emplace_back(first, last); }
+    [[nodiscard]] bool contains(qsizetype index) const {
+        return std::any_of(m_ranges.begin(), m_ranges.end(),
+                           [&](const auto& range) { return index >= range.first && index < range.second; });
+    }
+
+private:
+    std::vector<std::pair<qsizetype, qsizetype>> m_ranges;
+};
+
 // Joining words directly before a removal ("lunch at noon", "dentist on Dec 22"): they went with it.
-std::vector<bool> glueWordsBeforeRemovals(const WorkingText& working) {
+DroppedWords glueWordsBeforeRemovals(const WorkingText& working) {
     const QString& text = working.text();
-    std::vector<bool> dropped(size_t(text.size()), false);
+    DroppedWords dropped;
     for (qsizetype i = 0; i < text.size();) {
         if (!isLatinLetter(text[i])) {
             ++i;
@@ -135,7 +155,7 @@ std::vector<bool> glueWordsBeforeRemovals(const WorkingText& working) {
                 ++next;
             }
             if (next < text.size() && working.isRemoval(next)) {
-                std::fill(dropped.begin() + i, dropped.begin() + end, true);
+                dropped.add(i, end);
             }
         }
         i = end;
@@ -207,20 +227,17 @@ Span assembleStartAndEnd(const std::optional<QDateTime>& date, const std::option
 
 // ---- working text
 
-WorkingText::WorkingText(QString text) : m_text(std::move(text)), m_removals(size_t(m_text.size()), false) {}
-
-const Clues& WorkingText::clues() const {
-    if (!m_clues) {
-        m_clues = std::make_shared<const Clues>(m_text);
-    }
-    return *m_clues;
-}
+WorkingText::WorkingText(QString text)
+    : m_text(std::move(text)), m_removals(size_t(m_text.size()), false), m_clues(m_text) {}
 
 void WorkingText::replaceRanges(const std::vector<std::pair<qsizetype, qsizetype>>& ranges) {
     if (ranges.empty()) {
         return;
     }
-    m_clues.reset();
+    if (ranges.size() == 1) {
+        replaceRange(ranges.front().first, ranges.front().second);
+        return;
+    }
     QString text;
     std::vector<bool> removals;
     text.reserve(m_text.size());
@@ -237,13 +254,27 @@ void WorkingText::replaceRanges(const std::vector<std::pair<qsizetype, qsizetype
     removals.insert(removals.end(), m_removals.begin() + kept, m_removals.end());
     m_text = std::move(text);
     m_removals = std::move(removals);
+    m_clues = Clues(m_text);
+}
+
+void WorkingText::replaceRange(qsizetype first, qsizetype last) {
+    m_clues.countOut(m_text, first, last);
+    // The space takes the range's first character; the rest of the text moves up behind it.
+    QChar* characters = m_text.data();
+    characters[first] = QLatin1Char(' ');
+    const qsizetype size = m_text.size();
+    std::copy(characters + last, characters + size, characters + first + 1);
+    m_text.truncate(size - (last - first - 1));
+    m_removals[size_t(first)] = true;
+    m_removals.erase(m_removals.begin() + first + 1, m_removals.begin() + last);
+    m_clues.countIn(m_text, first, first + 1);
 }
 
 void blankOut(qsizetype lower, qsizetype upper, WorkingText& text) {
     if (lower < 0 || upper > text.text().size() || upper <= lower) {
         return;
     }
-    text.replaceRanges({{lower, upper}});
+    text.replaceRange(lower, upper);
 }
 
 // ---- shared readers
@@ -274,8 +305,13 @@ char16_t narrowed(char16_t u) {
 }  // namespace
 
 QString normalizeWidth(const QString& text) {
+    // Most sentences hold no surrogate and nothing to narrow: one look, and the shared text is kept
+    // without a copy.
+    if (std::none_of(text.begin(), text.end(),
+                     [](QChar c) { return c.isSurrogate() || narrowed(c.unicode()) != c.unicode(); })) {
+        return text;
+    }
     QString result = withoutUnpairedSurrogates(text);
-    // Most sentences have nothing to narrow: the shared text is then kept without a copy.
     const QStringView view(result);
     const auto first =
         std::find_if(view.begin(), view.end(), [](QChar c) { return narrowed(c.unicode()) != c.unicode(); });
@@ -288,18 +324,10 @@ QString normalizeWidth(const QString& text) {
     return result;
 }
 
-std::optional<QString> captureGroup(const QRegularExpressionMatch& match, int index) {
-    if (index < 0 || index > match.lastCapturedIndex() || match.capturedStart(index) < 0 ||
-        match.capturedLength(index) < 1) {
-        return std::nullopt;
-    }
-    return match.captured(index);
-}
-
 QString cleanTitle(const WorkingText& working) {
     const QString& text = working.text();
-    const std::vector<bool> dropped = glueWordsBeforeRemovals(working);
-    const auto blank = [&](qsizetype i) { return dropped[size_t(i)] || isEdgePunctuation(text[i]); };
+    const DroppedWords dropped = glueWordsBeforeRemovals(working);
+    const auto blank = [&](qsizetype i) { return isEdgePunctuation(text[i]) || dropped.contains(i); };
     qsizetype first = 0;
     qsizetype last = text.size();
     // Blanks, punctuation, and particles and joining words that touched a removal, from both ends until
@@ -324,7 +352,7 @@ QString cleanTitle(const WorkingText& working) {
     title.reserve(last - first);
     bool inBlank = false;
     for (qsizetype i = first; i < last; ++i) {
-        if (text[i].isSpace() || dropped[size_t(i)]) {
+        if (text[i].isSpace() || dropped.contains(i)) {
             inBlank = true;
             continue;
         }
@@ -351,12 +379,12 @@ ParsedEvent parse(const QString& text, const QDateTime& now, const AppCalendar& 
     parsed.attendees = extractAttendees(working);
     parsed.location = extractLocation(working);
 
-    const FoundMatch allDay = kAllDayWords.firstMatch(working);
+    const Match allDay = kAllDayWords.firstMatch(working);
     parsed.isAllDay = allDay.hasMatch();
     if (parsed.isAllDay) {
         blankOut(allDay.capturedStart(), allDay.capturedEnd(), working);
     }
-    const FoundMatch zoom = kZoomWords.firstMatch(working);
+    const Match zoom = kZoomWords.firstMatch(working);
     parsed.isZoom = zoom.hasMatch();
     if (parsed.isZoom) {
         blankOut(zoom.capturedStart(), zoom.capturedEnd(), working);

@@ -1,15 +1,15 @@
 #pragma once
 
 #include "foundation/date_formatting.h"
+#include "logic/natural_language_clues.h"
 #include "models/parsed_event.h"
 #include "models/recurrence_rule.h"
 
 #include <QDateTime>
-#include <QRegularExpressionMatch>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 
-#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -20,10 +20,10 @@
 // recognised out of one shared working text, in a fixed order; what no stage claimed is the title.
 namespace NaturalLanguageEventParser {
 
-class Clues;
-
 // The working text the stages share. A recognised phrase is replaced by one space, which is remembered
 // as a removal so that the title clean-up can tell where words were taken out. Offsets are UTF-16 units.
+// The text holds no unpaired surrogate, and a change keeps it so: ranges begin and end between
+// characters.
 class WorkingText {
 public:
     explicit WorkingText(QString text);
@@ -33,13 +33,15 @@ public:
     [[nodiscard]] bool isRemoval(qsizetype index) const { return m_removals[size_t(index)]; }
     // Replaces each range [first, second) by one space; the ranges ascend and do not overlap.
     void replaceRanges(const std::vector<std::pair<qsizetype, qsizetype>>& ranges);
-    // What the text holds, for skipping patterns that cannot match; read again after a change.
-    [[nodiscard]] const Clues& clues() const;
+    // Replaces the range [first, last) by one space, in place.
+    void replaceRange(qsizetype first, qsizetype last);
+    // What the text holds, for skipping patterns that cannot match; kept up to date with each change.
+    [[nodiscard]] const Clues& clues() const { return m_clues; }
 
 private:
     QString m_text;
     std::vector<bool> m_removals;
-    mutable std::shared_ptr<const Clues> m_clues;
+    Clues m_clues;
 };
 
 // What the parser reads from outside its arguments proper.
@@ -60,10 +62,6 @@ struct Environment {
 // becomes U+FFFD.
 [[nodiscard]] QString normalizeWidth(const QString& text);
 
-// The text of capture group `index`; absent when the group is beyond the pattern, took no part in the
-// match or matched nothing.
-[[nodiscard]] std::optional<QString> captureGroup(const QRegularExpressionMatch& match, int index);
-
 // Replaces the range [lower, upper) of the working text by one space; nothing for a range outside it.
 void blankOut(qsizetype lower, qsizetype upper, WorkingText& text);
 
@@ -78,7 +76,7 @@ void blankOut(qsizetype lower, qsizetype upper, WorkingText& text);
                                                            const AppCalendar& calendar,
                                                            bool weekStartsMonday);
 // "日" = 1 (Sunday) ... "土" = 7; anything else 2 (Monday).
-[[nodiscard]] int weekdayNumber(const QString& character);
+[[nodiscard]] int weekdayNumber(QStringView character);
 
 // ---- clock times and durations
 
@@ -109,16 +107,20 @@ struct TimeResult {
 // `now` and `calendar` place a start given from now ("in 2 hours").
 [[nodiscard]] std::optional<TimeResult> extractTimeAndDuration(WorkingText& text, const QDateTime& now,
                                                                const AppCalendar& calendar);
-[[nodiscard]] QList<TimeHit> findTimes(const WorkingText& text);
-[[nodiscard]] QList<TimeHit> findAmPmTimes(const WorkingText& text, const QList<TimeHit>& found);
+// The hits of one sentence: a few, kept without an allocation.
+using TimeHits = QVarLengthArray<TimeHit, 8>;
+
+[[nodiscard]] TimeHits findTimes(const WorkingText& text);
+[[nodiscard]] TimeHits findAmPmTimes(const WorkingText& text, const TimeHits& found);
 // "noon", "midnight", "7:30 in the evening", and starts from now ("in 2 hours", "in 30 min").
-[[nodiscard]] QList<TimeHit> findEnglishTimes(const WorkingText& text, const QDateTime& now,
-                                              const AppCalendar& calendar);
+[[nodiscard]] TimeHits findEnglishTimes(const WorkingText& text, const QDateTime& now,
+                                        const AppCalendar& calendar);
 // The bare first hour of an English range whose second time has am or pm ("3" of "3-5pm", "from 3 to
 // 5pm"), where it does not overlap `found`.
-[[nodiscard]] QList<TimeHit> findBareRangeStarts(const WorkingText& text, const QList<TimeHit>& found);
-void sortTimeHits(QList<TimeHit>& hits);
-[[nodiscard]] int adjustHourForPeriod(int hour, const std::optional<QString>& period);
+[[nodiscard]] TimeHits findBareRangeStarts(const WorkingText& text, const TimeHits& found);
+// By place in the text, hits at the same place in their order.
+void sortTimeHits(TimeHits& hits);
+[[nodiscard]] int adjustHourForPeriod(int hour, std::optional<QStringView> period);
 
 // ---- repeat words
 
@@ -133,7 +135,7 @@ struct RecurrenceResult {
 // fourteen months.
 [[nodiscard]] std::optional<QDateTime> nthWeekdayDate(int ordinal, int weekday, const QDateTime& from,
                                                       const AppCalendar& calendar);
-[[nodiscard]] int ordinalNumber(const std::optional<QString>& text);
+[[nodiscard]] int ordinalNumber(std::optional<QStringView> text);
 
 // ---- alert words: absent for none named, empty for "no alert", else one entry of minutes before
 

@@ -46,7 +46,7 @@ qsizetype removalStart(const QString& text, qsizetype after, qsizetype address) 
     }
     const qsizetype window = std::max(after, wordEnd - kLongestLeadInWord);
     const QStringView before = QStringView(text).mid(window, address - window);
-    const QRegularExpressionMatch match = kLeadIn.firstMatch(before);
+    const Match match = kLeadIn.firstMatch(before);
     if (!match.hasMatch()) {
         return address;
     }
@@ -63,26 +63,30 @@ qsizetype removalStart(const QString& text, qsizetype after, qsizetype address) 
 }
 
 std::optional<QString> placeFrom(const Pattern& pattern, WorkingText& text) {
-    const FoundMatch match = pattern.firstMatch(text);
-    const std::optional<QString> place = captureGroup(match, 1);
-    if (!match.hasMatch() || !place) {
+    const Match match = pattern.firstMatch(text);
+    const std::optional<QStringView> group = captureGroup(match, 1);
+    if (!match.hasMatch() || !group) {
         return std::nullopt;
     }
+    QString place = trimmedOfSpacesAndTabs(group->toString());
     blankOut(match.capturedStart(), match.capturedEnd(), text);
-    return trimmedOfSpacesAndTabs(*place);
+    return place;
 }
 
 }  // namespace
 
 QStringList extractAttendees(WorkingText& text) {
     const QString& source = text.text();
-    const QList<QRegularExpressionMatch> addresses = kAddress.allMatches(text);
-    if (addresses.isEmpty()) {
+    std::vector<Match> addresses;
+    for (const Match& address : kAddress.allMatches(text)) {
+        addresses.push_back(address);
+    }
+    if (addresses.empty()) {
         return {};
     }
     QStringList guests;
     QSet<QString> seen;
-    for (const QRegularExpressionMatch& address : addresses) {
+    for (const Match& address : addresses) {
         const QString guest = address.captured().toLower();
         if (!seen.contains(guest)) {
             seen.insert(guest);
@@ -92,10 +96,10 @@ QStringList extractAttendees(WorkingText& text) {
     // Removed from the last address to the first, each with the separators after it. A removal that runs
     // up to the space left by the next one's takes that space along: both become one space.
     std::vector<std::pair<qsizetype, qsizetype>> removals;
-    for (qsizetype i = addresses.size() - 1; i >= 0; --i) {
-        const qsizetype after = i > 0 ? addresses[i - 1].capturedEnd() : 0;
-        const qsizetype start = removalStart(source, after, addresses[i].capturedStart());
-        qsizetype end = addresses[i].capturedEnd();
+    for (qsizetype i = qsizetype(addresses.size()) - 1; i >= 0; --i) {
+        const qsizetype after = i > 0 ? addresses[size_t(i) - 1].capturedEnd() : 0;
+        const qsizetype start = removalStart(source, after, addresses[size_t(i)].capturedStart());
+        qsizetype end = addresses[size_t(i)].capturedEnd();
         for (;;) {
             if (!removals.empty() && end == removals.back().first) {
                 end = removals.back().second;
@@ -138,7 +142,7 @@ QStringView lastLatinWord(const QString& text, qsizetype first, qsizetype last) 
 }  // namespace
 
 std::optional<QString> extractPlaceAfterAt(WorkingText& text) {
-    for (const QRegularExpressionMatch& at : kAtWord.allMatches(text)) {
+    for (const Match& at : kAtWord.allMatches(text)) {
         const QString& source = text.text();
         qsizetype first = at.capturedEnd();
         bool beforeRemoval = false;

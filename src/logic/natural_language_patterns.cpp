@@ -1,9 +1,13 @@
 #include "logic/natural_language_patterns.h"
 
-#include "foundation/regular_expression.h"
+#include "logic/natural_language_clues.h"
 #include "logic/natural_language_event_parser.h"
 
-#include <atomic>
+#include <algorithm>
+#include <limits>
+
+#define PCRE2_CODE_UNIT_WIDTH 16
+#include <pcre2.h>
 
 namespace NaturalLanguageEventParser {
 
@@ -14,65 +18,45 @@ std::vector<const Pattern*>& registry() {
     return patterns;
 }
 
-std::atomic<bool> g_cluesUsed{true};
+// What each match needs from the engine, made once per thread instead of once per match: the space for
+// the offsets, and a stack for the machine code larger than the engine's own (as QRegularExpression
+// gives one after a match has run out of the smaller).
+class MatchSpace {
+public:
+    MatchSpace()
+        : m_data(pcre2_match_data_create_16(Match::kMaxGroups + 1, nullptr)),
+          m_context(pcre2_match_context_create_16(nullptr)),
+          m_stack(pcre2_jit_stack_create_16(32 * 1024, 512 * 1024, nullptr)) {
+        if (m_context && m_stack) {
+            pcre2_jit_stack_assign_16(m_context, nullptr, m_stack);
+        }
+    }
+    ~MatchSpace() {
+        pcre2_jit_stack_free_16(m_stack);
+        pcre2_match_context_free_16(m_context);
+        pcre2_match_data_free_16(m_data);
+    }
+    MatchSpace(const MatchSpace&) = delete;
+    MatchSpace& operator=(const MatchSpace&) = delete;
 
-// The answer of a pattern that finds nothing, shared: a fresh empty match allocates.
-const QRegularExpressionMatch& noMatch() {
-    static const QRegularExpressionMatch empty;
-    return empty;
-}
+    [[nodiscard]] pcre2_match_data_16* data() const { return m_data; }
+    [[nodiscard]] pcre2_match_context_16* context() const { return m_context; }
 
-bool isAsciiLetter(char16_t c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
+    static MatchSpace& ofThisThread() {
+        thread_local MatchSpace space;
+        return space;
+    }
 
-char16_t asciiLower(char16_t c) {
-    return (c >= u'A' && c <= u'Z') ? char16_t(c - u'A' + u'a') : c;
-}
+private:
+    pcre2_match_data_16* m_data;
+    pcre2_match_context_16* m_context;
+    pcre2_jit_stack_16* m_stack;
+};
+
+// An empty text for the engine, which wants an address even for no characters.
+const char16_t kNoCharacters[] = u"";
 
 }  // namespace
-
-// ---- clues
-
-Clues::Clues(QStringView text) {
-    qsizetype wordStart = -1;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        const char16_t c = i < text.size() ? text[i].unicode() : u' ';
-        if (i < text.size()) {
-            m_characters.set(characterBucket(c));
-            m_asciiDigit = m_asciiDigit || (c >= u'0' && c <= u'9');
-            if (c >= 0x80 && isLatinLetter(QChar(c))) {
-                m_anyWord = true;
-            }
-        }
-        if (isAsciiLetter(c)) {
-            if (wordStart < 0) {
-                wordStart = i;
-            }
-        } else if (wordStart >= 0) {
-            char16_t lower[32];
-            const qsizetype length = std::min<qsizetype>(i - wordStart, 32);
-            for (qsizetype j = 0; j < length; ++j) {
-                lower[j] = asciiLower(text[wordStart + j].unicode());
-            }
-            m_words.set(wordBucket(QStringView(lower, length)));
-            wordStart = -1;
-        }
-    }
-}
-
-size_t Clues::characterBucket(char16_t c) {
-    const char16_t folded = asciiLower(c);
-    return size_t(folded ^ (folded >> 8)) & 0xFF;
-}
-
-size_t Clues::wordBucket(QStringView lowerCaseWord) {
-    quint32 hash = 2166136261u;
-    for (const QChar c : lowerCaseWord) {
-        hash = (hash ^ c.unicode()) * 16777619u;
-    }
-    return size_t(hash ^ (hash >> 8) ^ (hash >> 16)) & 0xFF;
-}
 
 // ---- patterns
 
@@ -92,84 +76,190 @@ Pattern::Pattern(QString source, QRegularExpression::PatternOptions options, Nee
     registry().push_back(this);
 }
 
+Pattern::~Pattern() {
+    pcre2_code_free_16(const_cast<pcre2_code_16*>(m_code.load()));
+}
+
 const std::vector<const Pattern*>& Pattern::all() {
     return registry();
 }
 
-void Pattern::setCluesUsed(bool used) {
-    g_cluesUsed = used;
+const pcre2_real_code_16* Pattern::code() const {
+    if (!m_compiled.load(std::memory_order_acquire)) {
+        std::call_once(m_once, [this] { compile(); });
+    }
+    return m_code.load(std::memory_order_relaxed);
 }
 
-const QRegularExpression* Pattern::compiled() const {
-    std::call_once(m_once, [this] {
-        try {
-            m_compiled = makeRegularExpression(m_source, m_options);
-        } catch (const RegularExpressionError&) {
-            m_compiled.reset();
+void Pattern::compile() const {
+    // The options of makeRegularExpression: UTF-16 text and Unicode properties always.
+    quint32 options = PCRE2_UTF | PCRE2_UCP;
+    if (m_options & QRegularExpression::CaseInsensitiveOption) {
+        options |= PCRE2_CASELESS;
+    }
+    if (m_options & QRegularExpression::DotMatchesEverythingOption) {
+        options |= PCRE2_DOTALL;
+    }
+    if (m_options & QRegularExpression::MultilineOption) {
+        options |= PCRE2_MULTILINE;
+    }
+    int error = 0;
+    PCRE2_SIZE errorOffset = 0;
+    pcre2_code_16* code =
+        pcre2_compile_16(reinterpret_cast<PCRE2_SPTR16>(m_source.utf16()), PCRE2_SIZE(m_source.size()),
+                         options, &error, &errorOffset, nullptr);
+    quint32 groups = 0;
+    if (code && (pcre2_pattern_info_16(code, PCRE2_INFO_CAPTURECOUNT, &groups) != 0 ||
+                 groups > quint32(Match::kMaxGroups))) {
+        pcre2_code_free_16(code);  // more groups than a match holds: found as not compiling
+        code = nullptr;
+    }
+    if (code) {
+        // Where the engine has no machine code, it interprets the pattern.
+        m_machineCode = pcre2_jit_compile_16(code, PCRE2_JIT_COMPLETE) == 0;
+    }
+    m_code.store(code, std::memory_order_relaxed);
+    m_compiled.store(true, std::memory_order_release);
+}
+
+Match Pattern::matchAt(QStringView text, qsizetype offset, quint32 options) const {
+    Match match;
+    const pcre2_code_16* compiled = code();
+    if (!compiled || offset > text.size()) {
+        return match;
+    }
+    const MatchSpace& space = MatchSpace::ofThisThread();
+    if (!space.data() || !space.context()) {
+        return match;
+    }
+    const auto characters = reinterpret_cast<PCRE2_SPTR16>(text.utf16() ? text.utf16() : kNoCharacters);
+    // Text known to be valid goes straight to the machine code, without the engine's checks of text and
+    // options; an anchored try and a text to be checked go through the engine's entry.
+    const int found = m_machineCode && options == PCRE2_NO_UTF_CHECK
+                          ? pcre2_jit_match_16(compiled, characters, PCRE2_SIZE(text.size()),
+                                               PCRE2_SIZE(offset), 0, space.data(), space.context())
+                          : pcre2_match_16(compiled, characters, PCRE2_SIZE(text.size()), PCRE2_SIZE(offset),
+                                           options, space.data(), space.context());
+    if (found <= 0) {
+        return match;  // no match, or an error such as text that is not UTF-16
+    }
+    const PCRE2_SIZE* offsets = pcre2_get_ovector_pointer_16(space.data());
+    match.m_subject = text;
+    match.m_count = found;
+    for (int i = 0; i < 2 * found; ++i) {
+        match.m_offsets[size_t(i)] = offsets[i] == PCRE2_UNSET ? -1 : int(offsets[i]);
+    }
+    return match;
+}
+
+Match Pattern::nextMatch(const Match& previous) const {
+    // As QRegularExpression goes on: after an empty match, a non-empty one at the same place, else the
+    // search goes on one character further.
+    const QStringView text = previous.m_subject;
+    qsizetype offset = previous.capturedEnd();
+    if (previous.capturedStart() == offset) {
+        Match match = matchAt(text, offset, PCRE2_NO_UTF_CHECK | PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED);
+        if (match.hasMatch()) {
+            return match;
         }
-    });
-    return m_compiled ? &*m_compiled : nullptr;
-}
-
-bool Pattern::mayMatch(const Clues& clues) const {
-    if (!g_cluesUsed) {
-        return true;
-    }
-    if (m_needsAsciiDigit && !clues.hasAsciiDigit()) {
-        return false;
-    }
-    return m_alwaysTried || clues.hasAnyCharacterOf(m_characterBuckets) || clues.hasAnyWordOf(m_wordBuckets);
-}
-
-QRegularExpressionMatch Pattern::firstMatch(const QString& text) const {
-    const QRegularExpression* expression = compiled();
-    return expression ? expression->match(text) : noMatch();
-}
-
-QRegularExpressionMatch Pattern::firstMatch(QStringView text) const {
-    const QRegularExpression* expression = compiled();
-    return expression ? expression->match(text) : noMatch();
-}
-
-QList<QRegularExpressionMatch> Pattern::allMatches(const QString& text) const {
-    QList<QRegularExpressionMatch> matches;
-    if (const QRegularExpression* expression = compiled()) {
-        for (QRegularExpressionMatchIterator it = expression->globalMatch(text); it.hasNext();) {
-            matches.append(it.next());
+        ++offset;
+        if (offset < text.size() && text[offset].isLowSurrogate()) {
+            ++offset;
         }
     }
-    return matches;
+    return matchAt(text, offset, PCRE2_NO_UTF_CHECK);
 }
 
-FoundMatch Pattern::firstMatch(const WorkingText& text) const {
-    return mayMatch(text.clues()) ? FoundMatch(firstMatch(text.text())) : FoundMatch();
+Match Pattern::firstMatch(QStringView text) const {
+    return matchAt(text, 0, 0);
 }
 
-FoundMatch::operator const QRegularExpressionMatch&() const {
-    return m_match ? *m_match : noMatch();
+Match Pattern::firstMatch(const WorkingText& text) const {
+    // The working text holds no unpaired surrogate: it is not checked again on every match.
+    return mayMatch(text.clues()) ? matchAt(text.text(), 0, PCRE2_NO_UTF_CHECK) : Match();
 }
 
-QList<QRegularExpressionMatch> Pattern::allMatches(const WorkingText& text) const {
-    return mayMatch(text.clues()) ? allMatches(text.text()) : QList<QRegularExpressionMatch>();
+Matches Pattern::allMatches(const WorkingText& text) const {
+    return {this, firstMatch(text)};
 }
 
-std::optional<int> readInteger(const std::optional<QString>& text) {
+Matches::Iterator& Matches::Iterator::operator++() {
+    m_match = m_pattern->nextMatch(m_match);
+    return *this;
+}
+
+std::optional<QStringView> captureGroup(const Match& match, int index) {
+    if (match.capturedStart(index) < 0 || match.capturedLength(index) < 1) {
+        return std::nullopt;
+    }
+    return match.capturedView(index);
+}
+
+std::optional<int> readInteger(std::optional<QStringView> text) {
     if (!text || text->isEmpty()) {
         return std::nullopt;
     }
-    qsizetype i = (text->front() == QLatin1Char('+') || text->front() == QLatin1Char('-')) ? 1 : 0;
+    const bool negative = text->front() == QLatin1Char('-');
+    qsizetype i = (negative || text->front() == QLatin1Char('+')) ? 1 : 0;
     if (i == text->size()) {
         return std::nullopt;
     }
-    for (qsizetype j = i; j < text->size(); ++j) {
-        const char16_t c = (*text)[j].unicode();
+    // Counted towards the sign, so that the most negative int is read as toInt reads it.
+    qint64 value = 0;
+    for (; i < text->size(); ++i) {
+        const char16_t c = (*text)[i].unicode();
         if (c < u'0' || c > u'9') {
             return std::nullopt;
         }
+        value = value * 10 + (negative ? -(c - u'0') : c - u'0');
+        if (value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min()) {
+            return std::nullopt;
+        }
     }
-    bool ok = false;
-    const int value = text->toInt(&ok);
-    return ok ? std::optional<int>(value) : std::nullopt;
+    return int(value);
+}
+
+namespace {
+
+// Characters that QString::toLower leaves alone or lowers as ASCII: the ASCII range, and kana and CJK
+// ideographs, most of a Japanese sentence.
+bool lowersAlone(char16_t c) {
+    return c < 0x80 || (c >= 0x3000 && c < 0xA000);
+}
+
+char16_t asciiLower(char16_t c) {
+    return (c >= u'A' && c <= u'Z') ? char16_t(c - u'A' + u'a') : c;
+}
+
+template <typename Lower>
+bool lowersToText(QStringView text, Lower lower) {
+    if (text.size() != lower.size()) {
+        // A character beyond the simple ones may lower to two.
+        if (std::all_of(text.begin(), text.end(), [](QChar c) { return lowersAlone(c.unicode()); })) {
+            return false;
+        }
+        return text.toString().toLower() == lower;
+    }
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (!lowersAlone(c)) {
+            return text.toString().toLower() == lower;
+        }
+        if (asciiLower(c) != QChar(lower[i]).unicode()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool lowersTo(QStringView text, QStringView lower) {
+    return lowersToText(text, lower);
+}
+
+bool lowersTo(QStringView text, QLatin1StringView lower) {
+    return lowersToText(text, lower);
 }
 
 // ---- English words
@@ -243,16 +333,15 @@ int englishMonthNumber(QStringView word) {
     return numberByPrefix(word, kMonthNames, 12);
 }
 
-std::optional<double> englishAmount(const QRegularExpressionMatch& match, int group) {
-    if (const std::optional<QString> digits = captureGroup(match, group)) {
+std::optional<double> englishAmount(const Match& match, int group) {
+    if (const std::optional<QStringView> digits = captureGroup(match, group)) {
         bool ok = false;
         const double value = digits->toDouble(&ok);
         return ok ? std::optional<double>(value) : std::nullopt;
     }
-    if (const std::optional<QString> word = captureGroup(match, group + 1)) {
-        const QString lower = word->toLower();
+    if (const std::optional<QStringView> word = captureGroup(match, group + 1)) {
         for (int i = 0; i < int(std::size(kAmountWords)); ++i) {
-            if (lower == QLatin1String(kAmountWords[i])) {
+            if (lowersTo(*word, QLatin1StringView(kAmountWords[i]))) {
                 return i < 2 ? 1.0 : double(i - 1);
             }
         }
@@ -261,25 +350,15 @@ std::optional<double> englishAmount(const QRegularExpressionMatch& match, int gr
 }
 
 bool isEnglishGlueWord(QStringView word) {
-    static const char* const kGlue[] = {"at", "on", "for", "in", "from", "to", "by"};
-    for (const char* glue : kGlue) {
-        if (word.compare(QLatin1String(glue), Qt::CaseInsensitive) == 0) {
-            return true;
-        }
-    }
-    return false;
+    static constexpr QLatin1StringView kGlue[] = {
+        QLatin1StringView("at"),   QLatin1StringView("on"), QLatin1StringView("for"), QLatin1StringView("in"),
+        QLatin1StringView("from"), QLatin1StringView("to"), QLatin1StringView("by")};
+    return std::any_of(std::begin(kGlue), std::end(kGlue), [&](QLatin1StringView glue) {
+        return word.size() == glue.size() && word.compare(glue, Qt::CaseInsensitive) == 0;
+    });
 }
 
-bool isLatinLetter(QChar c) {
-    const char16_t u = c.unicode();
-    if (u < 0x80) {
-        return isAsciiLetter(u);
-    }
-    // Kana, CJK symbols and ideographs, most of a Japanese sentence, hold no Latin letter: no table
-    // look-up for them.
-    if (u >= 0x3000 && u < 0xA000) {
-        return false;
-    }
+bool isOtherLatinLetter(QChar c) {
     return c.isLetter() && c.script() == QChar::Script_Latin;
 }
 

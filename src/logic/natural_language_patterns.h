@@ -2,46 +2,26 @@
 
 // The recognition patterns of the sentence parser and the small readers its stages share. Internal to
 // the parser's files.
-#include <QList>
+#include "logic/natural_language_clues.h"
+
 #include <QRegularExpression>
-#include <QRegularExpressionMatch>
 #include <QString>
 #include <QStringView>
 
-#include <bitset>
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <vector>
 
+struct pcre2_real_code_16;
+
 namespace NaturalLanguageEventParser {
 
+class Pattern;
 class WorkingText;
-
-// What a text holds, in a form cheap to ask: the characters present (ASCII letters folded to lower case)
-// and the ASCII words present (lower-cased runs of ASCII letters), each folded into 256 buckets. A bucket
-// stands for every character or word that falls into it, so the answer "absent" is exact and "present"
-// may be wrong: a pattern is skipped only when it cannot match.
-class Clues {
-public:
-    explicit Clues(QStringView text);
-
-    [[nodiscard]] bool hasAnyCharacterOf(const std::bitset<256>& buckets) const {
-        return (m_characters & buckets).any();
-    }
-    [[nodiscard]] bool hasAnyWordOf(const std::bitset<256>& buckets) const {
-        return buckets.any() && (m_anyWord || (m_words & buckets).any());
-    }
-    [[nodiscard]] bool hasAsciiDigit() const { return m_asciiDigit; }
-
-    [[nodiscard]] static size_t characterBucket(char16_t c);
-    [[nodiscard]] static size_t wordBucket(QStringView lowerCaseWord);
-
-private:
-    std::bitset<256> m_characters;
-    std::bitset<256> m_words;
-    bool m_anyWord = false;  // a Latin letter outside ASCII: its words may fold onto any keyword
-    bool m_asciiDigit = false;
-};
 
 // What a text must hold for a pattern to match: one of `characters` (ASCII letters in any case) or one of
 // `words` as a whole word (lower case ASCII). Every alternative of the pattern needs one of them. Empty:
@@ -53,59 +33,147 @@ struct Needs {
     bool asciiDigit = false;
 };
 
-// The first match of a pattern over the working text, or nothing at all when the pattern was skipped
-// (without the cost of an empty match). Reads as the match it holds.
-class FoundMatch {
+// One match of a pattern, or none: the offsets of the whole match and of each capture group in the text
+// matched, which it reads without a copy. It reads the text as it is: what a match says about its groups
+// is to be taken before the text changes.
+class Match {
 public:
-    FoundMatch() = default;
-    explicit FoundMatch(QRegularExpressionMatch match) : m_match(std::move(match)) {}
+    // Capture groups a pattern may have besides the whole match.
+    static constexpr int kMaxGroups = 10;
 
-    [[nodiscard]] bool hasMatch() const { return m_match && m_match->hasMatch(); }
-    [[nodiscard]] qsizetype capturedStart() const { return m_match ? m_match->capturedStart() : -1; }
-    [[nodiscard]] qsizetype capturedEnd() const { return m_match ? m_match->capturedEnd() : -1; }
-    operator const QRegularExpressionMatch&() const;  // NOLINT: reads as the match
+    // No match. The offsets are set only as far as a match counts groups, and only so far copied: most
+    // tries find nothing and make no offsets at all.
+    Match() {}  // NOLINT: the offsets stay unset
+    Match(const Match& other) { *this = other; }
+    Match& operator=(const Match& other) {
+        m_subject = other.m_subject;
+        m_count = other.m_count;
+        std::copy_n(other.m_offsets.begin(), 2 * m_count, m_offsets.begin());
+        return *this;
+    }
+
+    [[nodiscard]] bool hasMatch() const { return m_count > 0; }
+    // The highest group that took part in the match; -1 without a match.
+    [[nodiscard]] int lastCapturedIndex() const { return m_count - 1; }
+    // -1 for a group beyond the pattern or that took no part in the match.
+    [[nodiscard]] qsizetype capturedStart(int group = 0) const {
+        return group >= 0 && group < m_count ? m_offsets[size_t(2 * group)] : -1;
+    }
+    [[nodiscard]] qsizetype capturedEnd(int group = 0) const {
+        return group >= 0 && group < m_count ? m_offsets[size_t(2 * group + 1)] : -1;
+    }
+    [[nodiscard]] qsizetype capturedLength(int group = 0) const {
+        const qsizetype start = capturedStart(group);
+        return start < 0 ? 0 : capturedEnd(group) - start;
+    }
+    [[nodiscard]] QStringView capturedView(int group = 0) const {
+        const qsizetype start = capturedStart(group);
+        return start < 0 ? QStringView() : m_subject.mid(start, capturedEnd(group) - start);
+    }
+    [[nodiscard]] QString captured(int group = 0) const { return capturedView(group).toString(); }
 
 private:
-    std::optional<QRegularExpressionMatch> m_match;
+    friend class Pattern;
+
+    QStringView m_subject;
+    int m_count = 0;
+    std::array<int, 2 * (kMaxGroups + 1)> m_offsets;
 };
 
-// One pattern, compiled through makeRegularExpression on first use and then shared by every call and
-// thread (compiling some hundred patterns on each keystroke would cost more than all the matching).
-// Results are never cached. A pattern that does not compile finds nothing. Only for objects of static
-// storage duration: each registers itself in all(), for the test that every one compiles.
+// Every match of a pattern over the working text, one after the other, found as they are read: the
+// range of a for loop. A stage that changes the text leaves the loop at once.
+class Matches {
+public:
+    class Iterator {
+    public:
+        using value_type = Match;
+        using difference_type = std::ptrdiff_t;
+
+        Iterator() = default;
+        [[nodiscard]] const Match& operator*() const { return m_match; }
+        Iterator& operator++();
+        void operator++(int) { ++*this; }
+        [[nodiscard]] bool operator==(std::default_sentinel_t) const { return !m_match.hasMatch(); }
+
+    private:
+        friend class Matches;
+        Iterator(const Pattern* pattern, Match first) : m_pattern(pattern), m_match(first) {}
+
+        const Pattern* m_pattern = nullptr;
+        Match m_match;
+    };
+
+    [[nodiscard]] Iterator begin() const { return {m_pattern, m_first}; }
+    [[nodiscard]] std::default_sentinel_t end() const { return {}; }
+
+private:
+    friend class Pattern;
+    Matches(const Pattern* pattern, Match first) : m_pattern(pattern), m_first(first) {}
+
+    const Pattern* m_pattern;
+    Match m_first;
+};
+
+// One pattern, compiled (and compiled to machine code where the engine can) on first use and then shared
+// by every call and thread: compiling some hundred patterns on each keystroke would cost more than all
+// the matching. Unicode rules are on, as makeRegularExpression sets them: "\s" matches every white
+// space, "\d" every decimal digit of any script, and the case-insensitive option folds beyond ASCII.
+// Offsets count UTF-16 units. Results are never cached. A pattern that does not compile finds nothing.
+// Only for objects of static storage duration: each registers itself in all(), for the test that every
+// one compiles.
 class Pattern {
 public:
     Pattern(QString source, QRegularExpression::PatternOptions options, Needs needs = {});
+    ~Pattern();
     Pattern(const Pattern&) = delete;
     Pattern& operator=(const Pattern&) = delete;
 
-    [[nodiscard]] QRegularExpressionMatch firstMatch(const QString& text) const;
-    // Over a part of a text: "^" and "$" stand at the ends of the part.
-    [[nodiscard]] QRegularExpressionMatch firstMatch(QStringView text) const;
-    [[nodiscard]] QList<QRegularExpressionMatch> allMatches(const QString& text) const;
+    // Over a text or a part of one ("^" and "$" stand at the ends of the part); nothing in a text that
+    // is not valid UTF-16.
+    [[nodiscard]] Match firstMatch(QStringView text) const;
     // Over the working text, skipped (no match) when its clues rule the pattern out.
-    [[nodiscard]] FoundMatch firstMatch(const WorkingText& text) const;
-    [[nodiscard]] QList<QRegularExpressionMatch> allMatches(const WorkingText& text) const;
-    [[nodiscard]] bool mayMatch(const Clues& clues) const;
+    [[nodiscard]] Match firstMatch(const WorkingText& text) const;
+    [[nodiscard]] Matches allMatches(const WorkingText& text) const;
+    [[nodiscard]] bool mayMatch(const Clues& clues) const {
+        if (!s_cluesUsed.load(std::memory_order_relaxed)) {
+            return true;
+        }
+        if (m_needsAsciiDigit && !clues.hasAsciiDigit()) {
+            return false;
+        }
+        return m_alwaysTried || clues.hasAnyCharacterOf(m_characterBuckets) ||
+               clues.hasAnyWordOf(m_wordBuckets);
+    }
 
     [[nodiscard]] const QString& source() const { return m_source; }
-    [[nodiscard]] bool compiles() const { return compiled() != nullptr; }
+    [[nodiscard]] bool compiles() const { return code() != nullptr; }
 
     [[nodiscard]] static const std::vector<const Pattern*>& all();
     // For the test that the clues never skip a pattern that would have matched.
-    static void setCluesUsed(bool used);
+    static void setCluesUsed(bool used) { s_cluesUsed = used; }
 
 private:
-    [[nodiscard]] const QRegularExpression* compiled() const;
+    friend class Matches::Iterator;
+
+    [[nodiscard]] const pcre2_real_code_16* code() const;
+    void compile() const;
+    [[nodiscard]] Match matchAt(QStringView text, qsizetype offset, quint32 options) const;
+    // The match after `previous` in the same text.
+    [[nodiscard]] Match nextMatch(const Match& previous) const;
 
     QString m_source;
     QRegularExpression::PatternOptions m_options;
-    std::bitset<256> m_characterBuckets;
-    std::bitset<256> m_wordBuckets;
+    Buckets m_characterBuckets;
+    Buckets m_wordBuckets;
     bool m_alwaysTried = true;
     bool m_needsAsciiDigit = false;
     mutable std::once_flag m_once;
-    mutable std::optional<QRegularExpression> m_compiled;
+    mutable std::atomic<const pcre2_real_code_16*> m_code{nullptr};
+    mutable std::atomic<bool> m_compiled{false};
+    // Whether the text was compiled to machine code, to be matched without the engine's checks.
+    mutable bool m_machineCode = false;
+
+    inline static std::atomic<bool> s_cluesUsed{true};
 };
 
 // A pattern with what its match stands for (days from today, an hour, a rule, minutes per unit).
@@ -118,9 +186,17 @@ struct PatternFor {
 constexpr QRegularExpression::PatternOptions kCaseInsensitive = QRegularExpression::CaseInsensitiveOption;
 constexpr QRegularExpression::PatternOptions kNoOptions = QRegularExpression::NoPatternOption;
 
+// The text of capture group `index`; absent when the group is beyond the pattern, took no part in the
+// match or matched nothing.
+[[nodiscard]] std::optional<QStringView> captureGroup(const Match& match, int index);
+
 // A decimal integer: an optional sign and ASCII digits. Digits of other scripts, which "\d" admits, and
 // the empty text are unreadable.
-[[nodiscard]] std::optional<int> readInteger(const std::optional<QString>& text);
+[[nodiscard]] std::optional<int> readInteger(std::optional<QStringView> text);
+
+// Whether the text, lower-cased as QString::toLower does it, is `lower`.
+[[nodiscard]] bool lowersTo(QStringView text, QStringView lower);
+[[nodiscard]] bool lowersTo(QStringView text, QLatin1StringView lower);
 
 // ---- English words, shared by the stages' English forms
 
@@ -144,10 +220,20 @@ QString englishAmountGroups(bool decimals);
 // January = 1 ... December = 12 from a name of englishMonthGroup(); 0 otherwise.
 [[nodiscard]] int englishMonthNumber(QStringView word);
 // The amount of the two groups of englishAmountGroups() starting at `group`; absent when unreadable.
-[[nodiscard]] std::optional<double> englishAmount(const QRegularExpressionMatch& match, int group);
+[[nodiscard]] std::optional<double> englishAmount(const Match& match, int group);
 // "at", "on", "for", "in", "from", "to", "by": the words that join an English phrase to the sentence.
 [[nodiscard]] bool isEnglishGlueWord(QStringView word);
+// Whether `c`, beyond ASCII, is a Latin letter.
+[[nodiscard]] bool isOtherLatinLetter(QChar c);
 // Whether `c` is a Latin letter, the edge of an English word.
-[[nodiscard]] bool isLatinLetter(QChar c);
+[[nodiscard]] inline bool isLatinLetter(QChar c) {
+    const char16_t u = c.unicode();
+    if (u < 0x80) {
+        return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
+    }
+    // Kana, CJK symbols and ideographs, most of a Japanese sentence, hold no Latin letter: no table
+    // look-up for them.
+    return (u < 0x3000 || u >= 0xA000) && isOtherLatinLetter(c);
+}
 
 }  // namespace NaturalLanguageEventParser

@@ -6,6 +6,8 @@
 #include "logic/natural_language_event_parser.h"
 #include "logic/natural_language_patterns.h"
 
+#include <algorithm>
+
 namespace NaturalLanguageEventParser {
 
 namespace {
@@ -59,15 +61,15 @@ const RuleWords kRuleWords[] = {
 constexpr int kLastOrdinal = -1;
 constexpr int kMonthsSearched = 14;
 
-int englishOrdinal(const QString& word) {
-    const QString lower = word.toLower();
-    if (lower == QLatin1String("last")) {
+int englishOrdinal(QStringView word) {
+    if (lowersTo(word, QLatin1StringView("last"))) {
         return kLastOrdinal;
     }
     static const char* const kOrdinals[][2] = {
         {"first", "1st"}, {"second", "2nd"}, {"third", "3rd"}, {"fourth", "4th"}, {"fifth", "5th"}};
     for (int i = 0; i < 5; ++i) {
-        if (lower == QLatin1String(kOrdinals[i][0]) || lower == QLatin1String(kOrdinals[i][1])) {
+        if (lowersTo(word, QLatin1StringView(kOrdinals[i][0])) ||
+            lowersTo(word, QLatin1StringView(kOrdinals[i][1]))) {
             return i + 1;
         }
     }
@@ -83,22 +85,23 @@ std::optional<QDateTime> firstMonthlyDate(int ordinal, int weekday, const QDateT
 
 }  // namespace
 
-int ordinalNumber(const std::optional<QString>& text) {
+int ordinalNumber(std::optional<QStringView> text) {
     if (!text) {
         return 1;
     }
-    const QString trimmed = trimmedOfSpacesAndTabs(*text);
-    if (trimmed.isEmpty()) {
+    // The first character after any blanks.
+    const auto found = std::find_if_not(text->begin(), text->end(), isSpaceOrTab);
+    if (found == text->end()) {
         return 1;
     }
-    const QChar first = trimmed[0];
-    if (const std::optional<int> ascii = readInteger(QString(first))) {
+    const QChar first = *found;
+    if (const std::optional<int> ascii = readInteger(QStringView(&first, 1))) {
         return *ascii;
     }
     if (first >= QChar(u'０') && first <= QChar(u'５')) {
         return first.unicode() - u'０';
     }
-    static const QString kKanji = QStringLiteral("一二三四五");
+    static constexpr QStringView kKanji = u"一二三四五";
     const qsizetype kanji = kKanji.indexOf(first);
     return kanji >= 0 ? int(kanji) + 1 : 1;
 }
@@ -139,26 +142,26 @@ std::optional<QDateTime> nthWeekdayDate(int ordinal, int weekday, const QDateTim
 }
 
 RecurrenceResult extractRecurrence(WorkingText& text, const QDateTime& now, const AppCalendar& calendar) {
-    const FoundMatch nth = kMonthlyNthWeekday.firstMatch(text);
+    const Match nth = kMonthlyNthWeekday.firstMatch(text);
     if (nth.hasMatch()) {
-        const int weekday = weekdayNumber(captureGroup(nth, 3).value_or(QString()));
+        const int weekday = weekdayNumber(captureGroup(nth, 3).value_or(QStringView()));
         const int ordinal = captureGroup(nth, 2) ? kLastOrdinal : ordinalNumber(captureGroup(nth, 1));
         if (const std::optional<QDateTime> first = firstMonthlyDate(ordinal, weekday, now, calendar)) {
             blankOut(nth.capturedStart(), nth.capturedEnd(), text);
             return {RecurrenceRule::monthlyNthWeekday, first};
         }
     }
-    const FoundMatch englishNth = kEnglishMonthlyNthWeekday.firstMatch(text);
+    const Match englishNth = kEnglishMonthlyNthWeekday.firstMatch(text);
     if (englishNth.hasMatch()) {
-        const int weekday = englishWeekdayNumber(captureGroup(englishNth, 2).value_or(QString()));
-        const int ordinal = englishOrdinal(captureGroup(englishNth, 1).value_or(QString()));
+        const int weekday = englishWeekdayNumber(captureGroup(englishNth, 2).value_or(QStringView()));
+        const int ordinal = englishOrdinal(captureGroup(englishNth, 1).value_or(QStringView()));
         if (const std::optional<QDateTime> first = firstMonthlyDate(ordinal, weekday, now, calendar)) {
             blankOut(englishNth.capturedStart(), englishNth.capturedEnd(), text);
             return {RecurrenceRule::monthlyNthWeekday, first};
         }
     }
     for (const RuleWords& words : kRuleWords) {
-        const FoundMatch match = words.pattern.firstMatch(text);
+        const Match match = words.pattern.firstMatch(text);
         if (match.hasMatch()) {
             blankOut(match.capturedStart(), match.capturedEnd(), text);
             return {words.value, std::nullopt};

@@ -12,7 +12,7 @@ namespace NaturalLanguageEventParser {
 
 namespace {
 
-const Pattern kHoursLength(QStringLiteral("(\\d{1,2})\\s*時間(半)?"), kCaseInsensitive, {u"時"});
+const Pattern kHoursLength(QStringLiteral("(\\d{1,2})\\s*時間(半)?"), kCaseInsensitive, {u"間"});
 const Pattern kMinutesLength(QStringLiteral("(\\d{1,3})\\s*分間"), kCaseInsensitive, {u"間"});
 
 const QString kHourUnit = QStringLiteral("(?:hours?|hrs?|h)") + kWordEnd;
@@ -65,18 +65,19 @@ const Pattern kFromAfterSpan(QStringLiteral("^\\s*から"), kCaseInsensitive, {u
 
 using TimeOfDayWord = PatternFor<int>;  // the hour it starts at
 
-TimeOfDayWord timeOfDayWord(const char16_t* word, int hour) {
+// `needs`: a character of the word, the rarer the better.
+TimeOfDayWord timeOfDayWord(const char16_t* word, const char16_t* needs, int hour) {
     return {Pattern(QStringLiteral("(?:^|\\s)(") + QString::fromUtf16(word) + QStringLiteral(")(?:\\s|$)"),
-                    kCaseInsensitive, {word}),
+                    kCaseInsensitive, {needs}),
             hour};
 }
 
 // Tried in this order; the first that stands alone in the text wins.
 const TimeOfDayWord kTimeOfDayWords[] = {
-    timeOfDayWord(u"正午", 12), timeOfDayWord(u"お昼", 12), timeOfDayWord(u"昼", 12),
-    timeOfDayWord(u"朝", 9),    timeOfDayWord(u"早朝", 7),  timeOfDayWord(u"夕方", 17),
-    timeOfDayWord(u"夜", 19),   timeOfDayWord(u"晩", 19),   timeOfDayWord(u"深夜", 0),
-    timeOfDayWord(u"未明", 3),
+    timeOfDayWord(u"正午", u"正", 12), timeOfDayWord(u"お昼", u"昼", 12), timeOfDayWord(u"昼", u"昼", 12),
+    timeOfDayWord(u"朝", u"朝", 9),    timeOfDayWord(u"早朝", u"早", 7),  timeOfDayWord(u"夕方", u"夕", 17),
+    timeOfDayWord(u"夜", u"夜", 19),   timeOfDayWord(u"晩", u"晩", 19),   timeOfDayWord(u"深夜", u"深", 0),
+    timeOfDayWord(u"未明", u"未", 3),
 };
 
 constexpr int kMinutesPerDay = 24 * 60;
@@ -110,26 +111,26 @@ QStringView trimmedView(QStringView text) {
 }
 
 // The number made of the digit characters of a text, as read by readInteger.
-std::optional<int> digitsOf(const QString& text) {
-    QString digits;
+std::optional<int> digitsOf(QStringView text) {
+    std::u16string digits;
     for (const QChar c : text) {
         if (c.isDigit()) {
-            digits.append(c);
+            digits.push_back(c.unicode());
         }
     }
-    return readInteger(digits);
+    return readInteger(QStringView(digits));
 }
 
 bool overlaps(qsizetype start, qsizetype end, const TimeHit& hit) {
     return std::max(start, hit.location) < std::min(end, hit.location + hit.length);
 }
 
-bool overlapsAny(qsizetype start, qsizetype end, const QList<TimeHit>& hits) {
+bool overlapsAny(qsizetype start, qsizetype end, const TimeHits& hits) {
     return std::any_of(hits.begin(), hits.end(),
                        [&](const TimeHit& hit) { return overlaps(start, end, hit); });
 }
 
-TimeHit::Period periodOfSuffix(const std::optional<QString>& suffix) {
+TimeHit::Period periodOfSuffix(std::optional<QStringView> suffix) {
     if (!suffix) {
         return TimeHit::Period::none;
     }
@@ -143,9 +144,9 @@ std::optional<int> takeEnglishLength(WorkingText& text) {
     std::optional<int> length;
     for (const Pattern* pattern : {&kEnglishHoursLength, &kEnglishMinutesLength}) {
         const bool hours = pattern == &kEnglishHoursLength;
-        for (const QRegularExpressionMatch& match : pattern->allMatches(text)) {
-            const QString before = captureGroup(match, 1).value_or(QString()).toLower();
-            if (before == QLatin1String("in") || before == QLatin1String("after")) {
+        for (const Match& match : pattern->allMatches(text)) {
+            const QStringView before = captureGroup(match, 1).value_or(QStringView());
+            if (lowersTo(before, QLatin1StringView("in")) || lowersTo(before, QLatin1StringView("after"))) {
                 continue;
             }
             std::optional<double> amount = englishAmount(match, 2);
@@ -169,39 +170,36 @@ std::optional<int> takeEnglishLength(WorkingText& text) {
 
 }  // namespace
 
-int adjustHourForPeriod(int hour, const std::optional<QString>& period) {
+int adjustHourForPeriod(int hour, std::optional<QStringView> period) {
     if (!period) {
         return hour;
     }
-    const QString word = period->toLower();
-    static const QStringList kMorning = {QStringLiteral("am"), QStringLiteral("午前"),
-                                         QStringLiteral("ごぜん"), QStringLiteral("朝")};
-    static const QStringList kAfternoon = {
-        QStringLiteral("pm"),   QStringLiteral("午後"), QStringLiteral("ごご"), QStringLiteral("夜"),
-        QStringLiteral("夕方"), QStringLiteral("夕"),   QStringLiteral("晩")};
-    if (kMorning.contains(word)) {
+    static constexpr QStringView kMorning[] = {u"am", u"午前", u"ごぜん", u"朝"};
+    static constexpr QStringView kAfternoon[] = {u"pm", u"午後", u"ごご", u"夜", u"夕方", u"夕", u"晩"};
+    const auto isWord = [&](QStringView word) { return lowersTo(*period, word); };
+    if (std::any_of(std::begin(kMorning), std::end(kMorning), isWord)) {
         return hour == 12 ? 0 : hour;
     }
-    if (kAfternoon.contains(word)) {
+    if (std::any_of(std::begin(kAfternoon), std::end(kAfternoon), isWord)) {
         return hour <= 11 ? hour + 12 : hour;
     }
     return hour;
 }
 
-QList<TimeHit> findTimes(const WorkingText& text) {
-    QList<TimeHit> hits;
-    for (const QRegularExpressionMatch& match : kClockTime.allMatches(text)) {
+TimeHits findTimes(const WorkingText& text) {
+    TimeHits hits;
+    for (const Match& match : kClockTime.allMatches(text)) {
         const std::optional<int> hourWritten = readInteger(captureGroup(match, 2));
         if (!hourWritten) {
             continue;
         }
         int minute = 0;
-        if (const std::optional<QString> afterColon = captureGroup(match, 3)) {
+        if (const std::optional<QStringView> afterColon = captureGroup(match, 3)) {
             minute = readInteger(afterColon).value_or(0);
-        } else if (const std::optional<QString> afterHour = captureGroup(match, 4)) {
-            minute = afterHour->contains(QStringLiteral("半")) ? 30 : digitsOf(*afterHour).value_or(0);
+        } else if (const std::optional<QStringView> afterHour = captureGroup(match, 4)) {
+            minute = afterHour->contains(u'半') ? 30 : digitsOf(*afterHour).value_or(0);
         }
-        std::optional<QString> period = captureGroup(match, 1);
+        std::optional<QStringView> period = captureGroup(match, 1);
         TimeHit::Period given = period ? TimeHit::Period::word : TimeHit::Period::none;
         if (!period) {
             period = captureGroup(match, 5);
@@ -216,9 +214,9 @@ QList<TimeHit> findTimes(const WorkingText& text) {
     return hits;
 }
 
-QList<TimeHit> findAmPmTimes(const WorkingText& text, const QList<TimeHit>& found) {
-    QList<TimeHit> hits;
-    for (const QRegularExpressionMatch& match : kAmPmTime.allMatches(text)) {
+TimeHits findAmPmTimes(const WorkingText& text, const TimeHits& found) {
+    TimeHits hits;
+    for (const Match& match : kAmPmTime.allMatches(text)) {
         if (overlapsAny(match.capturedStart(), match.capturedEnd(), found)) {
             continue;
         }
@@ -227,7 +225,7 @@ QList<TimeHit> findAmPmTimes(const WorkingText& text, const QList<TimeHit>& foun
             continue;
         }
         const int minute = readInteger(captureGroup(match, 2)).value_or(0);
-        const std::optional<QString> suffix = captureGroup(match, 3);
+        const std::optional<QStringView> suffix = captureGroup(match, 3);
         const int hour = adjustHourForPeriod(*hourWritten, suffix);
         // Minutes past 59 are dropped as the clock times above drop them («10:75pm» stays in the title).
         if (hour < 0 || hour > 23 || minute > 59) {
@@ -238,29 +236,29 @@ QList<TimeHit> findAmPmTimes(const WorkingText& text, const QList<TimeHit>& foun
     return hits;
 }
 
-QList<TimeHit> findEnglishTimes(const WorkingText& text, const QDateTime& now, const AppCalendar& calendar) {
-    QList<TimeHit> hits;
-    for (const QRegularExpressionMatch& match : kNoonOrMidnight.allMatches(text)) {
-        const bool noon = captureGroup(match, 1).value_or(QString()).toLower() == QLatin1String("noon");
+TimeHits findEnglishTimes(const WorkingText& text, const QDateTime& now, const AppCalendar& calendar) {
+    TimeHits hits;
+    for (const Match& match : kNoonOrMidnight.allMatches(text)) {
+        const bool noon = lowersTo(captureGroup(match, 1).value_or(QStringView()), QLatin1StringView("noon"));
         hits.append({noon ? 12 : 0, 0, match.capturedStart(), match.capturedLength(), TimeHit::Period::word});
     }
-    for (const QRegularExpressionMatch& match : kHourInPartOfDay.allMatches(text)) {
+    for (const Match& match : kHourInPartOfDay.allMatches(text)) {
         const std::optional<int> hourWritten = readInteger(captureGroup(match, 1));
         const int minute = readInteger(captureGroup(match, 2)).value_or(0);
-        const bool morning = captureGroup(match, 3).value_or(QString()).toLower() == QLatin1String("morning");
+        const bool morning =
+            lowersTo(captureGroup(match, 3).value_or(QStringView()), QLatin1StringView("morning"));
         if (!hourWritten || *hourWritten > 12 ||
             overlapsAny(match.capturedStart(), match.capturedEnd(), hits)) {
             continue;
         }
-        const int hour =
-            adjustHourForPeriod(*hourWritten, morning ? QStringLiteral("am") : QStringLiteral("pm"));
+        const int hour = adjustHourForPeriod(*hourWritten, morning ? QStringView(u"am") : QStringView(u"pm"));
         hits.append({hour, minute, match.capturedStart(), match.capturedLength(), TimeHit::Period::word});
     }
-    for (const QRegularExpressionMatch& match : kFromNow.allMatches(text)) {
+    for (const Match& match : kFromNow.allMatches(text)) {
         std::optional<double> amount =
             captureGroup(match, 3) ? std::optional<double>(0.5) : englishAmount(match, 1);
         const bool hours =
-            captureGroup(match, 4).value_or(QString()).startsWith(QLatin1Char('h'), Qt::CaseInsensitive);
+            captureGroup(match, 4).value_or(QStringView()).startsWith(QLatin1Char('h'), Qt::CaseInsensitive);
         const qint64 minutes = amount ? std::llround(*amount * (hours ? 60 : 1)) +
                                             (hours ? readInteger(captureGroup(match, 5)).value_or(0) : 0)
                                       : 0;
@@ -276,9 +274,9 @@ QList<TimeHit> findEnglishTimes(const WorkingText& text, const QDateTime& now, c
     return hits;
 }
 
-QList<TimeHit> findBareRangeStarts(const WorkingText& text, const QList<TimeHit>& found) {
-    QList<TimeHit> hits;
-    for (const QRegularExpressionMatch& match : kBareRangeStart.allMatches(text)) {
+TimeHits findBareRangeStarts(const WorkingText& text, const TimeHits& found) {
+    TimeHits hits;
+    for (const Match& match : kBareRangeStart.allMatches(text)) {
         const std::optional<int> hour = readInteger(captureGroup(match, 1));
         if (!hour || *hour > 12 || overlapsAny(match.capturedStart(), match.capturedEnd(), found)) {
             continue;
@@ -288,9 +286,16 @@ QList<TimeHit> findBareRangeStarts(const WorkingText& text, const QList<TimeHit>
     return hits;
 }
 
-void sortTimeHits(QList<TimeHit>& hits) {
-    std::stable_sort(hits.begin(), hits.end(),
-                     [](const TimeHit& a, const TimeHit& b) { return a.location < b.location; });
+void sortTimeHits(TimeHits& hits) {
+    // Insertion: a handful of hits, and no buffer to allocate as a stable sort takes one.
+    for (qsizetype i = 1; i < hits.size(); ++i) {
+        const TimeHit hit = hits[i];
+        qsizetype j = i;
+        for (; j > 0 && hits[j - 1].location > hit.location; --j) {
+            hits[j] = hits[j - 1];
+        }
+        hits[j] = hit;
+    }
 }
 
 namespace {
@@ -310,8 +315,8 @@ int spanStartHour(const TimeHit& first, const TimeHit& second) {
         return first.hour;
     }
     const bool pm = second.period == TimeHit::Period::pm;
-    const int same = adjustHourForPeriod(first.hour, pm ? QStringLiteral("pm") : QStringLiteral("am"));
-    const int other = adjustHourForPeriod(first.hour, pm ? QStringLiteral("am") : QStringLiteral("pm"));
+    const int same = adjustHourForPeriod(first.hour, pm ? QStringView(u"pm") : QStringView(u"am"));
+    const int other = adjustHourForPeriod(first.hour, pm ? QStringView(u"am") : QStringView(u"pm"));
     const int end = second.hour * 60 + second.minute;
     if (same * 60 + first.minute > end && other * 60 + first.minute <= end) {
         return other;
@@ -324,12 +329,12 @@ int spanStartHour(const TimeHit& first, const TimeHit& second) {
 std::optional<TimeResult> extractTimeAndDuration(WorkingText& text, const QDateTime& now,
                                                  const AppCalendar& calendar) {
     std::optional<int> length;
-    const FoundMatch hours = kHoursLength.firstMatch(text);
+    const Match hours = kHoursLength.firstMatch(text);
     if (hours.hasMatch()) {
         length = readInteger(captureGroup(hours, 1)).value_or(0) * 60 + (captureGroup(hours, 2) ? 30 : 0);
         blankOut(hours.capturedStart(), hours.capturedEnd(), text);
     }
-    const FoundMatch minutes = kMinutesLength.firstMatch(text);
+    const Match minutes = kMinutesLength.firstMatch(text);
     if (minutes.hasMatch()) {
         length = length.value_or(0) + readInteger(captureGroup(minutes, 1)).value_or(0);
         blankOut(minutes.capturedStart(), minutes.capturedEnd(), text);
@@ -338,14 +343,15 @@ std::optional<TimeResult> extractTimeAndDuration(WorkingText& text, const QDateT
         length = length.value_or(0) + *english;
     }
 
-    QList<TimeHit> hits = findEnglishTimes(text, now, calendar);
+    TimeHits hits = findEnglishTimes(text, now, calendar);
     for (const TimeHit& hit : findTimes(text)) {
         if (!overlapsAny(hit.location, hit.location + hit.length, hits)) {
             hits.append(hit);
         }
     }
-    hits.append(findAmPmTimes(text, hits));
-    const QList<TimeHit> bareStarts = findBareRangeStarts(text, hits);
+    const TimeHits amPm = findAmPmTimes(text, hits);
+    hits.append(amPm.constData(), amPm.size());
+    const TimeHits bareStarts = findBareRangeStarts(text, hits);
     sortTimeHits(hits);
     // A bare hour is a time only as the start of its span.
     for (const TimeHit& bare : bareStarts) {
@@ -359,7 +365,7 @@ std::optional<TimeResult> extractTimeAndDuration(WorkingText& text, const QDateT
 
     if (hits.isEmpty()) {
         for (const TimeOfDayWord& word : kTimeOfDayWords) {
-            const FoundMatch match = word.pattern.firstMatch(text);
+            const Match match = word.pattern.firstMatch(text);
             if (match.hasMatch()) {
                 blankOut(match.capturedStart(), match.capturedEnd(), text);
                 return TimeResult{word.value, 0, std::nullopt, std::nullopt, length};
@@ -377,7 +383,7 @@ std::optional<TimeResult> extractTimeAndDuration(WorkingText& text, const QDateT
         const TimeResult span{spanStartHour(first, second), first.minute, second.hour, second.minute, length};
         blankOut(first.location, second.location + second.length, text);
         for (const Pattern* particle : {&kUntilAfterSpan, &kFromAfterSpan}) {
-            const FoundMatch match = particle->firstMatch(text);
+            const Match match = particle->firstMatch(text);
             if (match.hasMatch()) {
                 blankOut(match.capturedStart(), match.capturedEnd(), text);
             }

@@ -51,7 +51,7 @@ QString guessTitle(const QStringList& lines, const std::optional<QString>& subje
     std::optional<QString> emptySubjectLine;
     if (subjectLine) {
         const QString subject = withoutUnpairedSurrogates(*subjectLine);
-        const QRegularExpressionMatch colon = kColon.firstMatch(subject);
+        const Match colon = kColon.firstMatch(subject);
         if (colon.hasMatch()) {
             const QString text = trimmedOfSpacesAndTabs(subject.mid(colon.capturedEnd()));
             if (!text.isEmpty()) {
