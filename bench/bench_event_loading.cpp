@@ -295,6 +295,8 @@ void BM_LargeLocalStoreKeepsTheWindowFree(benchmark::State& benchState) {
         sinceTick.start();
         ticks.start();
         awaitTask(state->refresh(true), 600000);
+        // The refresh may end while the main thread is held, before the tick that would tell.
+        longestGap = std::max(longestGap, sinceTick.elapsed());
         ticks.stop();
         const double peak = peakResidentMegabytes() - before;
         const double kept = keptResidentMegabytes() - before;
