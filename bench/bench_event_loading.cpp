@@ -1,8 +1,8 @@
 // A full refresh of 10 Google calendars of 500 events each (from the fake Google server) plus 5,000
 // events of the local store, and the day index rebuilt over the loaded events. And a local store of one
 // 50 MiB file (skipped), one large calendar file and three small ones: the longest time the main thread
-// is held while it loads (goal: under 100 ms) and the peak memory (goal: within twice the largest file
-// read).
+// is held while it loads (goal: under 100 ms), and the memory of the read: what the loaded events keep,
+// and the peak the read reaches above that (goal: within twice the largest file read).
 #include "foundation/clock.h"
 #include "logic/day_index.h"
 #include "offscreen_benchmark_main.h"
@@ -28,6 +28,7 @@
 
 #include <algorithm>
 
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -206,8 +207,7 @@ void writeFile(const QString& path, const QByteArray& data) {
     }
 }
 
-// Peak resident memory so far, in megabytes (VmHWM). The process's peak: run the benchmark alone
-// (--benchmark_filter=LargeLocalStore) for its own.
+// Peak resident memory since the last reset, in megabytes (VmHWM).
 double peakResidentMegabytes() {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) {
@@ -221,6 +221,26 @@ double peakResidentMegabytes() {
     return 0;
 }
 
+// Forgets the peak so far: the next peak is that of what runs after.
+bool resetPeakResident() {
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
+}
+
+// Resident memory once the heap has handed back what is free (of every thread's arena), so that memory
+// freed but still mapped does not count as kept.
+double keptResidentMegabytes() {
+    malloc_trim(0);
+    return residentMegabytes();
+}
+
+// Memory, in MB above the resident memory before the read:
+// - peak_MB: the peak while the store is read and the events are loaded into the state;
+// - kept_MB: what stays once the read is done (the state's events and the store's parsed files);
+// - store_kept_MB: what stays once the state and its events are gone (the store's parsed files);
+// - above_kept_MB: the peak above what the read keeps, the read's own passing cost (goal: at most
+//   goal_MB, twice the largest file read).
+// The peak is the process's: the files are written, and their text freed, before it is reset.
 void BM_LargeLocalStoreKeepsTheWindowFree(benchmark::State& benchState) {
     QTemporaryDir folder;
     const QString root = folder.path() + QStringLiteral("/calendars");
@@ -228,14 +248,21 @@ void BM_LargeLocalStoreKeepsTheWindowFree(benchmark::State& benchState) {
     awaitTask(local.requestAccess());
     const CalendarInfo calendar = local.calendars().first();
     const QString collection = root + QLatin1Char('/') + calendar.id + QLatin1Char('/');
-    QByteArray huge = calendarFile(QStringLiteral("huge"), 1);
-    huge.insert(huge.indexOf("END:VCALENDAR"), QByteArray(50 * 1024 * 1024, 'x').replace(0, 2, "X-"));
-    writeFile(collection + QStringLiteral("huge.ics"), huge);  // over the limit: skipped and logged
-    const QByteArray large = calendarFile(QStringLiteral("large"), 40000);
-    writeFile(collection + QStringLiteral("large.ics"), large);
+    {
+        QByteArray huge = calendarFile(QStringLiteral("huge"), 1);
+        huge.insert(huge.indexOf("END:VCALENDAR"), QByteArray(50 * 1024 * 1024, 'x').replace(0, 2, "X-"));
+        writeFile(collection + QStringLiteral("huge.ics"), huge);  // over the limit: skipped and logged
+    }
+    qint64 largestFile = 0;
+    {
+        const QByteArray large = calendarFile(QStringLiteral("large"), 40000);
+        writeFile(collection + QStringLiteral("large.ics"), large);
+        largestFile = large.size();
+    }
     for (const QString& name : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}) {
         writeFile(collection + name + QStringLiteral(".ics"), calendarFile(name, 50));
     }
+    const double largestFileMB = static_cast<double>(largestFile) / (1024.0 * 1024.0);
 
     // No Google account: only the local store is read.
     FixedTokens tokens;
@@ -248,11 +275,15 @@ void BM_LargeLocalStoreKeepsTheWindowFree(benchmark::State& benchState) {
     services.calendarAPI = &client;
     services.eventKit = &local;
     services.notifications = &notifications;
-    const double peakBefore = peakResidentMegabytes();
     for (auto _ : benchState) {
-        AppState state(services);
-        state.showSystemCalendars = true;
-        state.calendars = QList<CalendarInfo>{calendar};
+        auto state = std::make_unique<AppState>(services);
+        state->showSystemCalendars = true;
+        state->calendars = QList<CalendarInfo>{calendar};
+        const double before = keptResidentMegabytes();
+        if (!resetPeakResident()) {
+            benchState.SkipWithError("the peak resident memory cannot be reset");
+            return;
+        }
         // A timer that should tick every 5 ms: the longest gap between ticks is how long the window
         // could not answer.
         QElapsedTimer sinceTick;
@@ -263,13 +294,25 @@ void BM_LargeLocalStoreKeepsTheWindowFree(benchmark::State& benchState) {
                          [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
         sinceTick.start();
         ticks.start();
-        awaitTask(state.refresh(true), 600000);
+        awaitTask(state->refresh(true), 600000);
+        // The refresh may end while the main thread is held, before the tick that would tell.
+        longestGap = std::max(longestGap, sinceTick.elapsed());
         ticks.stop();
+        const double peak = peakResidentMegabytes() - before;
+        const double kept = keptResidentMegabytes() - before;
+        const auto events = static_cast<double>(state->events->size());
+        state.reset();
+        const double storeKept = keptResidentMegabytes() - before;
         benchState.counters["longest_stall_ms"] = static_cast<double>(longestGap);
-        benchState.counters["events"] = static_cast<double>(state.events->size());
+        benchState.counters["events"] = events;
+        benchState.counters["peak_MB"] = peak;
+        benchState.counters["kept_MB"] = kept;
+        benchState.counters["store_kept_MB"] = storeKept;
+        benchState.counters["kept_KB_per_event"] = events > 0 ? kept * 1024.0 / events : 0;
+        benchState.counters["above_kept_MB"] = peak - kept;
     }
-    benchState.counters["large_file_MB"] = static_cast<double>(large.size()) / (1024.0 * 1024.0);
-    benchState.counters["peak_growth_MB"] = peakResidentMegabytes() - peakBefore;
+    benchState.counters["large_file_MB"] = largestFileMB;
+    benchState.counters["goal_MB"] = 2 * largestFileMB;
 }
 BENCHMARK(BM_LargeLocalStoreKeepsTheWindowFree)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -12,25 +12,54 @@ namespace {
 // The files the workers parse at a time; fewer than this are read on the calling thread, where the
 // workers would not pay for themselves.
 constexpr size_t kFilesPerBatch = 128;
+// The files parsed ahead on the workers are those up to this size, at most kBytesPerBatch of them in a
+// batch: the parsed form of a file takes about ten times its text. A larger file waits for its turn.
+constexpr qint64 kLargestFileParsedAhead = 64 * 1024;
+constexpr qint64 kBytesPerBatch = 512 * 1024;
 
+bool parsedAhead(const CalendarFileToRead& file) {
+    return file.size <= kLargestFileParsedAhead;
+}
+
+// Reads the file and parses its calendar, without its events and to-dos.
 void readAndParse(int folderFd, ReadCalendarFile& read) {
     const int fd = openat(folderFd, read.file.name.constData(), O_RDONLY | O_CLOEXEC);
     read.openFailed = fd < 0;
     if (fd < 0) {
         return;
     }
-    read.text = QByteArray(qsizetype(read.file.size), Qt::Uninitialized);
+    QByteArray text(qsizetype(read.file.size), Qt::Uninitialized);
     qsizetype done = 0;
-    while (done < read.text.size()) {
-        const ssize_t got = ::read(fd, read.text.data() + done, size_t(read.text.size() - done));
+    while (done < text.size()) {
+        const ssize_t got = ::read(fd, text.data() + done, size_t(text.size() - done));
         if (got <= 0) {
             break;
         }
         done += got;
     }
     ::close(fd);
-    read.text.truncate(done);
-    read.calendar = parseIcalCalendar(read.text);
+    text.truncate(done);
+    read.calendar = IcalCalendarParts(std::move(text));
+}
+
+// Where each batch ends: after kFilesPerBatch files, or before the file that would take the files
+// parsed ahead over kBytesPerBatch.
+std::vector<size_t> batchEnds(const std::vector<CalendarFileToRead>& files) {
+    std::vector<size_t> ends;
+    size_t count = 0;
+    qint64 bytes = 0;
+    for (size_t i = 0; i < files.size(); ++i) {
+        const qint64 aheadBytes = parsedAhead(files[i]) ? files[i].size : 0;
+        if (count == kFilesPerBatch || (count > 0 && bytes + aheadBytes > kBytesPerBatch)) {
+            ends.push_back(i);
+            count = 0;
+            bytes = 0;
+        }
+        ++count;
+        bytes += aheadBytes;
+    }
+    ends.push_back(files.size());
+    return ends;
 }
 
 }  // namespace
@@ -39,33 +68,45 @@ void readCalendarFiles(int folderFd, std::vector<CalendarFileToRead> files,
                        const std::function<void(ReadCalendarFile&)>& take) {
     if (files.size() < kFilesPerBatch) {
         for (CalendarFileToRead& file : files) {
-            ReadCalendarFile read{std::move(file), false, {}, {}};
-            readAndParse(folderFd, read);
-            take(read);
+            ReadCalendarFile taken{std::move(file), false, {}};
+            readAndParse(folderFd, taken);
+            take(taken);
         }
         return;
     }
-    const auto batchFrom = [&files](size_t first) {
-        std::vector<ReadCalendarFile> batch;
-        const size_t end = std::min(files.size(), first + kFilesPerBatch);
-        batch.reserve(end > first ? end - first : 0);
-        for (size_t i = first; i < end; ++i) {
-            batch.push_back(ReadCalendarFile{std::move(files[i]), false, {}, {}});
+    const std::vector<size_t> ends = batchEnds(files);
+    const auto batch = [&files, &ends](size_t index) {
+        std::vector<ReadCalendarFile> made;
+        if (index >= ends.size()) {
+            return made;
         }
-        return batch;
+        const size_t first = index == 0 ? 0 : ends[index - 1];
+        made.reserve(ends[index] - first);
+        for (size_t i = first; i < ends[index]; ++i) {
+            made.push_back(ReadCalendarFile{std::move(files[i]), false, {}});
+        }
+        return made;
     };
-    const auto parse = [folderFd](ReadCalendarFile& read) { readAndParse(folderFd, read); };
-    std::vector<ReadCalendarFile> current = batchFrom(0);
-    QtConcurrent::blockingMap(current, parse);
-    for (size_t first = 0; first < files.size(); first += kFilesPerBatch) {
-        std::vector<ReadCalendarFile> ahead = batchFrom(first + kFilesPerBatch);  // none after the last
-        QFuture<void> aheadDone = QtConcurrent::map(ahead, parse);
+    const auto parseAhead = [folderFd](ReadCalendarFile& ahead) {
+        if (parsedAhead(ahead.file)) {
+            readAndParse(folderFd, ahead);
+            ahead.calendar.parseItems();
+        }
+    };
+    std::vector<ReadCalendarFile> current = batch(0);
+    QtConcurrent::blockingMap(current, parseAhead);
+    for (size_t index = 0; index < ends.size(); ++index) {
+        std::vector<ReadCalendarFile> ahead = batch(index + 1);  // none after the last
+        QFuture<void> aheadDone = QtConcurrent::map(ahead, parseAhead);
         {
             // The workers write into `ahead` until they are done, whatever `take` does.
             const auto waitForAhead = qScopeGuard([&aheadDone] { aheadDone.waitForFinished(); });
-            for (ReadCalendarFile& read : current) {
-                take(read);
-                read = {};
+            for (ReadCalendarFile& taken : current) {
+                if (!parsedAhead(taken.file)) {
+                    readAndParse(folderFd, taken);
+                }
+                take(taken);
+                taken = {};
             }
         }
         current = std::move(ahead);

@@ -1,17 +1,18 @@
 #pragma once
 
-#include "platform/ical_event_edit.h"
+#include "platform/ical_calendar_parts.h"
 
 #include <QByteArray>
 
 #include <functional>
 #include <vector>
 
-// The calendar files of one folder read and parsed on worker threads, handed back one by one, in the
-// order asked, on the calling thread. Only reading and libical's parser run on the workers (the parser
-// keeps its error state per thread and shares nothing); what needs time zones stays with the caller.
-// A batch is parsed ahead while the caller takes the one before, so that only two batches of parsed
-// files are held at a time.
+// The calendar files of one folder read and parsed, handed back one by one, in the order asked, on the
+// calling thread. Small files are read and parsed whole on worker threads, a batch ahead while the
+// caller takes the one before, so that only two batches of parsed files are held at a time. Only reading
+// and libical's parser run on the workers (the parser keeps its error state per thread and shares
+// nothing); what needs time zones stays with the caller. A large file is read when its turn comes, and
+// its events are parsed one at a time as the caller takes them.
 
 struct CalendarFileToRead {
     QByteArray name;  // an entry of the folder
@@ -21,8 +22,7 @@ struct CalendarFileToRead {
 struct ReadCalendarFile {
     CalendarFileToRead file;
     bool openFailed = false;
-    QByteArray text;
-    IcalComponentPtr calendar;  // null when the text is no calendar libical can read
+    IcalCalendarParts calendar;  // no calendar when the text is none libical can read
 };
 
 // `folderFd` stays open until this returns. Few files are read on the calling thread.

@@ -362,21 +362,18 @@ QString storeOccurrenceId(const QString& itemId, const IcalSeries& series, qint6
     return occurrenceIdWithUtcText(itemId, originalStartUtc);
 }
 
-std::optional<std::vector<DigestedItem>> digestCalendarFile(const QByteArray& text, const QString& collection,
-                                                            const QString& fileName, IcalZoneRegistry& zones,
-                                                            const IcalTimeContext& context) {
-    return digestParsedCalendarFile(parseIcalCalendar(text).get(), text, collection, fileName, zones,
-                                    context);
-}
-
-std::optional<std::vector<DigestedItem>> digestParsedCalendarFile(
-    icalcomponent* calendar, QByteArrayView text, const QString& collection, const QString& fileName,
-    IcalZoneRegistry& zones, const IcalTimeContext& context) {
+std::optional<std::vector<DigestedItem>> digestCalendarParts(IcalCalendarParts& parts,
+                                                             const QString& collection,
+                                                             const QString& fileName, IcalZoneRegistry& zones,
+                                                             const IcalTimeContext& context) {
+    icalcomponent* calendar = parts.calendar();
     if (!calendar) {
         return std::nullopt;
     }
     std::vector<DigestedItem> items;
-    const IcalZoneLookup zoneOf = fileZoneLookup(calendar, zones, text);
+    items.reserve(size_t(parts.itemCount()));  // most files have an item per component
+    // Every time zone of the file is known before the first event, wherever the file writes them.
+    const IcalZoneLookup zoneOf = fileZoneLookup(calendar, zones, parts.text());
     QHash<QString, size_t> indexOfKey;
     auto itemWithKey = [&](const QString& key) -> DigestedItem& {
         const auto found = indexOfKey.constFind(key);
@@ -391,13 +388,12 @@ std::optional<std::vector<DigestedItem>> digestParsedCalendarFile(
         return items.back();
     };
     int eventsWithoutUid = 0;
-    for (icalcomponent* event = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT); event;
-         event = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT)) {
+    parts.forEachItem(ICAL_VEVENT_COMPONENT, [&](icalcomponent* event) {
         const char* uid = icalcomponent_get_uid(event);
         const bool hasUid = uid && *uid;
         const QString key = hasUid ? QString::fromUtf8(uid) : icalKeyWithoutUid(fileName, ++eventsWithoutUid);
         if (!icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY)) {
-            continue;  // an event without a start has no place in a calendar
+            return;  // an event without a start has no place in a calendar
         }
         DigestedItem& item = itemWithKey(key);
         DigestedEvent digest = digestEvent(event, zoneOf, context);
@@ -414,9 +410,8 @@ std::optional<std::vector<DigestedItem>> digestParsedCalendarFile(
         } else if (!item.master || digest.version.replaces(item.master->version)) {
             item.master = std::move(digest);
         }
-    }
-    for (icalcomponent* todo = icalcomponent_get_first_component(calendar, ICAL_VTODO_COMPONENT); todo;
-         todo = icalcomponent_get_next_component(calendar, ICAL_VTODO_COMPONENT)) {
+    });
+    parts.forEachItem(ICAL_VTODO_COMPONENT, [&](icalcomponent* todo) {
         const char* uid = icalcomponent_get_uid(todo);
         DigestedItem& item =
             itemWithKey(uid && *uid ? QString::fromUtf8(uid) : icalKeyWithoutUid(fileName, 1));
@@ -424,7 +419,7 @@ std::optional<std::vector<DigestedItem>> digestParsedCalendarFile(
             item.todo = digestTodo(todo, zoneOf, context);
             item.todo->id = item.itemId;
         }
-    }
+    });
     return items;
 }
 

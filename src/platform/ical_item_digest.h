@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/calendar_store.h"
+#include "platform/ical_calendar_parts.h"
 #include "platform/ical_series.h"
 #include "platform/ical_versions.h"
 #include "platform/reminder_store.h"
@@ -39,17 +40,13 @@ struct DigestedItem {
     }
 };
 
-// The items of one file of a collection; none when the text is no calendar libical can read.
-[[nodiscard]] std::optional<std::vector<DigestedItem>> digestCalendarFile(const QByteArray& text,
-                                                                          const QString& collection,
-                                                                          const QString& fileName,
-                                                                          IcalZoneRegistry& zones,
-                                                                          const IcalTimeContext& context);
-// The same for a file already parsed (`calendar` null when it was no calendar), `text` what it was parsed
-// from.
-[[nodiscard]] std::optional<std::vector<DigestedItem>> digestParsedCalendarFile(
-    icalcomponent* calendar, QByteArrayView text, const QString& collection, const QString& fileName,
-    IcalZoneRegistry& zones, const IcalTimeContext& context);
+// The items of one file of a collection, its events and to-dos parsed, digested and freed one at a time;
+// none when the text is no calendar libical can read.
+[[nodiscard]] std::optional<std::vector<DigestedItem>> digestCalendarParts(IcalCalendarParts& parts,
+                                                                           const QString& collection,
+                                                                           const QString& fileName,
+                                                                           IcalZoneRegistry& zones,
+                                                                           const IcalTimeContext& context);
 
 // The identifier of the item `key` in `collection`: a name-based UUID, never a path.
 [[nodiscard]] QString storeItemId(const QString& collection, const QString& key);

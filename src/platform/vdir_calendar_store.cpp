@@ -400,8 +400,8 @@ VdirCalendarStore::CachedCollection& VdirCalendarStore::refreshed(const QString&
         file.unreadable = read.openFailed;
         complete = complete && !read.openFailed;  // tried again at the next read
         if (!read.openFailed) {
-            std::optional<std::vector<DigestedItem>> items = digestParsedCalendarFile(
-                read.calendar.get(), read.text, collection, QFile::decodeName(name), m_zones, context);
+            std::optional<std::vector<DigestedItem>> items =
+                digestCalendarParts(read.calendar, collection, QFile::decodeName(name), m_zones, context);
             file.unreadable = !items;
             if (items) {
                 file.items = std::move(*items);

@@ -392,11 +392,20 @@ TEST_F(VdirSeriesTest, EachFileKeepsItsOwnZoneDefinitions) {
     EXPECT_EQ(starts, expected);
 }
 
-// A big folder is parsed a batch at a time on worker threads: each file still gets its own text and
-// zones, across the batches' edges, and each unreadable one is named once.
+// A big folder is parsed a batch at a time on worker threads, and its large files in their turn on the
+// reading thread, an event at a time: each file still gets its own text and zones (written before or
+// after its events), across the batches' edges, and each unreadable one is named once.
 TEST_F(VdirSeriesTest, AFolderOfManyFilesReadsEachFileWithItsOwnZone) {
     constexpr int kFiles = 300;
     const auto offsetOf = [](int i) { return (i % 24) - 11; };  // whole hours, -11 to +12
+    // Lines of about 64 bytes, enough to make a file of `kiB` KiB.
+    const auto padding = [](int kiB) {
+        QByteArray lines;
+        for (int line = 0; line < kiB * 16; ++line) {
+            lines += "X-PADDING:" + QByteArray(52, 'p') + "\r\n";
+        }
+        return lines;
+    };
     for (int i = 0; i < kFiles; ++i) {
         const QByteArray index = QByteArray::number(i);
         if (i % 50 == 7) {
@@ -405,14 +414,20 @@ TEST_F(VdirSeriesTest, AFolderOfManyFilesReadsEachFileWithItsOwnZone) {
         }
         const QByteArray offset = (offsetOf(i) < 0 ? "-" : "+") +
                                   QByteArray::number(std::abs(offsetOf(i))).rightJustified(2, '0') + "00";
+        const QByteArray zone =
+            "BEGIN:VTIMEZONE\r\nTZID:Office\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n"
+            "TZOFFSETFROM:" +
+            offset + "\r\nTZOFFSETTO:" + offset + "\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+        // Some files large enough to fill a batch by their size, some too large to be parsed ahead.
+        const bool large = i % 100 == 61;
+        const int paddingKiB = large ? 100 : (i % 10 == 3 ? 40 : 0);
+        const QByteArray event = "BEGIN:VEVENT\r\nUID:e" + index +
+                                 "\r\nDTSTAMP:20240101T000000Z\r\nDTSTART;TZID=Office:20240305T120000\r\n"
+                                 "DURATION:PT1H\r\nSUMMARY:" +
+                                 index + "\r\n" + padding(paddingKiB) + "END:VEVENT\r\n";
         putFile(m_calendar, QStringLiteral("e%1.ics").arg(i),
-                "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\nBEGIN:VTIMEZONE\r\nTZID:Office\r\n"
-                "BEGIN:STANDARD\r\nDTSTART:19700101T000000\r\nTZOFFSETFROM:" +
-                    offset + "\r\nTZOFFSETTO:" + offset +
-                    "\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\nBEGIN:VEVENT\r\nUID:e" + index +
-                    "\r\nDTSTAMP:20240101T000000Z\r\nDTSTART;TZID=Office:20240305T120000\r\n"
-                    "DURATION:PT1H\r\nSUMMARY:" +
-                    index + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+                "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\n" + (large ? event + zone : zone + event) +
+                    "END:VCALENDAR\r\n");
     }
     const int namedBefore = syncLogMessages().filter(QStringLiteral("broken-")).size();
 
