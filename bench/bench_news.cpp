@@ -52,8 +52,10 @@ BENCHMARK(BM_LinkPreview_PageWithoutMetaTags)->Unit(benchmark::kMillisecond);
 
 // Pages written against the meta-tag reading: one endless tag, tags at the length and repeat limits,
 // tags of many short repeats, and short tags with unquoted attributes before a single quote at the
-// page's end (a value that opened in any of them could run up to that quote).
+// page's end (a value that opened in any of them could run up to that quote); the last again with a
+// title first and the other three tags named in every one (all four are looked for to the end).
 QByteArray hostilePage(int shape) {
+    QByteArray start;
     QByteArray tag;
     QByteArray end;
     switch (shape) {
@@ -68,12 +70,17 @@ QByteArray hostilePage(int shape) {
             tag = "<meta " + QByteArray("property=\"og:title\"          ").repeated(8) +
                   QByteArray("content=\"ccccc").repeated(8) + ">";
             break;
-        default:
+        case 3:
             tag = "<meta property=og:title content=x>";
             end = "\"";
             break;
+        default:
+            start = "<meta property=\"og:title\" content=\"Title\">";
+            tag = "<meta property=og:description name=description property=og:image content=x>";
+            end = "\"";
+            break;
     }
-    return tag.repeated(kPageBytes / tag.size()) + end;
+    return start + tag.repeated(kPageBytes / tag.size()) + end;
 }
 
 void BM_LinkPreview_HostilePage(benchmark::State& state) {
@@ -83,7 +90,7 @@ void BM_LinkPreview_HostilePage(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * page.size());
 }
-BENCHMARK(BM_LinkPreview_HostilePage)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LinkPreview_HostilePage)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 void BM_NewsFeed_200Items(benchmark::State& state) {
     QByteArray feed =
