@@ -1,6 +1,15 @@
 // Reading the local calendar store: 5,000 events (a tenth of them repeating, some series twenty years
-// old, some with COUNT) over the refresh window (the month grid's first day to today + 400 days) and
-// over one month, side by side with `khal list` over the same folder.
+// old, some with COUNT).
+//
+// In process: the store's reads over the refresh window (the month grid's first day to today + 400
+// days) and over one month, on a cache that holds every file already, and the first read that parses
+// them all. These figures are the store's own and are compared with nothing.
+//
+// Whole processes, side by side with khal over the same folder (the store's collection is a vdir, and
+// a khal configuration in the temporary folder points at it): bench_local_store_list, the store read
+// by the application's code and printed, against `khal list`, over one month and over one year; khal
+// with its index warm (an earlier run built it) and rebuilt (its database deleted before each run).
+// Our process has no index to keep: each run parses every file. Wall times, median of several runs.
 #include "foundation/app_time_zone.h"
 #include "platform/ical_zones.h"
 #include "platform/preferences_store.h"
@@ -17,8 +26,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -74,9 +85,17 @@ void writeSeries(const QString& path, int index, const QByteArray& zone, const Q
     file.write(text);
 }
 
+// The fixture, made at its first use and removed (its folder with it) before the end of main.
+std::unique_ptr<Fixture>& madeFixture() {
+    static std::unique_ptr<Fixture> made;
+    return made;
+}
+
 Fixture& fixture() {
-    static Fixture* made = [] {
-        auto* f = new Fixture;
+    std::unique_ptr<Fixture>& made = madeFixture();
+    if (!made) {
+        made = std::make_unique<Fixture>();
+        Fixture* f = made.get();
         f->store = std::make_unique<VdirCalendarStore>(f->dir.path() + QStringLiteral("/calendars"));
         f->store->requestEventAccess();
         f->calendarId = f->store->eventCalendars().first().id;
@@ -114,8 +133,7 @@ Fixture& fixture() {
                 writeSeries(path, i, zone, start, 0, "FREQ=YEARLY", true);
             }
         }
-        return f;
-    }();
+    }
     return *made;
 }
 
@@ -127,6 +145,7 @@ void BM_RefreshWindow(benchmark::State& state) {
         count = f.store->events({f.calendarId}, f.windowFrom, f.windowTo).size();
     }
     state.counters["events"] = double(count);
+    state.SetLabel("in process, files cached");
 }
 BENCHMARK(BM_RefreshWindow)->Unit(benchmark::kMillisecond);
 
@@ -138,6 +157,7 @@ void BM_Month(benchmark::State& state) {
         count = f.store->events({f.calendarId}, f.monthFrom, f.monthTo).size();
     }
     state.counters["events"] = double(count);
+    state.SetLabel("in process, files cached");
 }
 BENCHMARK(BM_Month)->Unit(benchmark::kMillisecond);
 
@@ -148,22 +168,49 @@ void BM_RefreshWindowCold(benchmark::State& state) {
         VdirCalendarStore fresh(f.store->rootPath());
         benchmark::DoNotOptimize(fresh.events({f.calendarId}, f.windowFrom, f.windowTo).size());
     }
+    state.SetLabel("in process, every file parsed");
 }
 BENCHMARK(BM_RefreshWindowCold)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-double medianMilliseconds(int runs, const std::function<void()>& work) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+// One run of a listing process: its wall time from start to exit, and the lines it printed (-1 when it
+// failed).
+struct ProcessRun {
+    double milliseconds = 0;
+    qsizetype lines = -1;
+};
+
+ProcessRun runProcess(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, arguments);
+    const bool finished = process.waitForFinished(600000);
+    ProcessRun run;
+    run.milliseconds = double(timer.nsecsElapsed()) / 1e6;
+    if (finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0) {
+        run.lines = process.readAllStandardOutput().count('\n');
+    } else {
+        std::printf("%s failed: %s\n", qPrintable(program), process.readAllStandardError().constData());
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return run;
 }
 
-// khal over the same folder, as a user of another vdir tool would list it.
+// The median of `runs` runs, each after `before`; the lines of the last.
+ProcessRun medianRun(
+    int runs, const std::function<ProcessRun()>& run, const std::function<void()>& before = [] {}) {
+    std::vector<double> times;
+    ProcessRun last;
+    for (int i = 0; i < runs; ++i) {
+        before();
+        last = run();
+        times.push_back(last.milliseconds);
+    }
+    std::sort(times.begin(), times.end());
+    last.milliseconds = times[times.size() / 2];
+    return last;
+}
+
+// Our listing command and `khal list`, each a whole process over the same folder and days.
 void compareWithKhal() {
     Fixture& f = fixture();
     const QString khal = QStandardPaths::findExecutable(QStringLiteral("khal"));
@@ -171,6 +218,7 @@ void compareWithKhal() {
         std::printf("khal is not installed: no comparison\n");
         return;
     }
+    const QString database = f.dir.path() + QStringLiteral("/khal.db");
     const QString config = f.dir.path() + QStringLiteral("/khal.conf");
     QFile file(config);
     file.open(QIODevice::WriteOnly);
@@ -179,28 +227,49 @@ void compareWithKhal() {
                        "[locale]\ntimeformat = %H:%M\ndateformat = %Y-%m-%d\nlongdateformat = %Y-%m-%d\n"
                        "datetimeformat = %Y-%m-%d %H:%M\nlongdatetimeformat = %Y-%m-%d %H:%M\n"
                        "default_timezone = Asia/Tokyo\nlocal_timezone = Asia/Tokyo\n[sqlite]\npath = %2\n")
-            .arg(f.store->rootPath() + QLatin1Char('/') + f.calendarId,
-                 f.dir.path() + QStringLiteral("/khal.db"))
+            .arg(f.store->rootPath() + QLatin1Char('/') + f.calendarId, database)
             .toUtf8());
     file.close();
-    auto runKhal = [&](const QDateTime& from, const QDateTime& to) {
-        QProcess process;
-        process.start(khal, {QStringLiteral("-c"), config, QStringLiteral("list"),
-                             from.toTimeZone(kTokyo).toString(QStringLiteral("yyyy-MM-dd")),
-                             to.toTimeZone(kTokyo).toString(QStringLiteral("yyyy-MM-dd"))});
-        process.waitForFinished(600000);
-    };
-    runKhal(f.monthFrom, f.monthTo);  // khal indexes the folder into its database on the first run
-    const double oursWindow =
-        medianMilliseconds(9, [&] { f.store->events({f.calendarId}, f.windowFrom, f.windowTo); });
-    const double oursMonth =
-        medianMilliseconds(9, [&] { f.store->events({f.calendarId}, f.monthFrom, f.monthTo); });
-    const double khalWindow = medianMilliseconds(3, [&] { runKhal(f.windowFrom, f.windowTo); });
-    const double khalMonth = medianMilliseconds(3, [&] { runKhal(f.monthFrom, f.monthTo); });
-    std::printf("refresh window: ours %.2f ms, khal list %.1f ms, khal/ours %.0fx\n", oursWindow, khalWindow,
-                khalWindow / oursWindow);
-    std::printf("one month:      ours %.2f ms, khal list %.1f ms, khal/ours %.0fx\n", oursMonth, khalMonth,
-                khalMonth / oursMonth);
+
+    const QDate firstDay(2024, 6, 1);
+    const struct {
+        const char* name;
+        QDate lastDay;
+    } ranges[] = {{"one month", QDate(2024, 6, 30)}, {"one year", QDate(2025, 5, 31)}};
+    // khal takes up to a minute a run: three of its runs, five of ours.
+    constexpr int kOurRuns = 5;
+    constexpr int kKhalRuns = 3;
+    std::printf(
+        "\nWhole processes over the same store, wall time, median of %d runs of ours and %d of khal "
+        "(lines printed):\n",
+        kOurRuns, kKhalRuns);
+    std::printf("%-10s %22s %26s %6s %28s %6s\n", "days", "bench_local_store_list", "khal list, index warm",
+                "ratio", "khal list, index rebuilt", "ratio");
+    for (const auto& range : ranges) {
+        const QStringList days{firstDay.toString(Qt::ISODate), range.lastDay.toString(Qt::ISODate)};
+        const auto ours = [&] {
+            return runProcess(
+                QStringLiteral(DAYMOSAIC_LOCAL_STORE_LIST),
+                QStringList{f.store->rootPath()} + days + QStringList{QStringLiteral("Asia/Tokyo")});
+        };
+        const auto khalList = [&] {
+            return runProcess(khal, QStringList{QStringLiteral("-c"), config, QStringLiteral("list")} + days);
+        };
+        const auto deleteIndex = [&] { QFile::remove(database); };
+        (void)ours();  // the files and the libraries in the page cache
+        const ProcessRun oursRun = medianRun(kOurRuns, ours);
+        (void)khalList();  // builds khal's index when it has none
+        const ProcessRun warm = medianRun(kKhalRuns, khalList);
+        const ProcessRun rebuilt = medianRun(kKhalRuns, khalList, deleteIndex);
+        std::printf("%-10s %13.0f ms (%5lld) %17.0f ms (%5lld) %5.1fx %19.0f ms (%5lld) %5.1fx\n", range.name,
+                    oursRun.milliseconds, qlonglong(oursRun.lines), warm.milliseconds, qlonglong(warm.lines),
+                    warm.milliseconds / oursRun.milliseconds, rebuilt.milliseconds, qlonglong(rebuilt.lines),
+                    rebuilt.milliseconds / oursRun.milliseconds);
+        std::fflush(stdout);
+    }
+    std::printf(
+        "ratio: khal's time over ours (above 1: khal takes longer). khal's lines include a heading "
+        "for each day.\n");
 }
 
 }  // namespace
@@ -213,6 +282,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     compareWithKhal();
+    madeFixture().reset();
     benchmark::Shutdown();
     return 0;
 }

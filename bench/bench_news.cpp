@@ -50,10 +50,14 @@ void BM_LinkPreview_PageWithoutMetaTags(benchmark::State& state) {
 }
 BENCHMARK(BM_LinkPreview_PageWithoutMetaTags)->Unit(benchmark::kMillisecond);
 
-// Pages written against the meta-tag patterns, which backtrack over every repeat of an attribute within
-// a tag: one endless tag, tags at the length and repeat limits, and tags of many short repeats.
+// Pages written against the meta-tag reading: one endless tag, tags at the length and repeat limits,
+// tags of many short repeats, and short tags with unquoted attributes before a single quote at the
+// page's end (a value that opened in any of them could run up to that quote); the last again with a
+// title first and the other three tags named in every one (all four are looked for to the end).
 QByteArray hostilePage(int shape) {
+    QByteArray start;
     QByteArray tag;
+    QByteArray end;
     switch (shape) {
         case 0:
             tag = "<meta property=\"og:title\" ";
@@ -62,12 +66,21 @@ QByteArray hostilePage(int shape) {
             tag = "<meta " + QByteArray("property=\"og:title\" content ").repeated(8) +
                   QByteArray(7600, 'a') + ">";
             break;
-        default:
+        case 2:
             tag = "<meta " + QByteArray("property=\"og:title\"          ").repeated(8) +
                   QByteArray("content=\"ccccc").repeated(8) + ">";
             break;
+        case 3:
+            tag = "<meta property=og:title content=x>";
+            end = "\"";
+            break;
+        default:
+            start = "<meta property=\"og:title\" content=\"Title\">";
+            tag = "<meta property=og:description name=description property=og:image content=x>";
+            end = "\"";
+            break;
     }
-    return tag.repeated(kPageBytes / tag.size());
+    return start + tag.repeated(kPageBytes / tag.size()) + end;
 }
 
 void BM_LinkPreview_HostilePage(benchmark::State& state) {
@@ -77,7 +90,7 @@ void BM_LinkPreview_HostilePage(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * page.size());
 }
-BENCHMARK(BM_LinkPreview_HostilePage)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LinkPreview_HostilePage)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 void BM_NewsFeed_200Items(benchmark::State& state) {
     QByteArray feed =

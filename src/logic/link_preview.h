@@ -18,7 +18,8 @@
 // The content of the first meta tag whose "property" (or "name") is `property`, in either order of the
 // two attributes, tag and attribute names in any case, values in either quote; trimmed, and nothing
 // when empty. The value ends at the first quote of either kind. A tag longer than 8,192 characters up to
-// its first ">", or one writing the attribute or "content=" more than four times, is passed over.
+// its first ">", or one writing the attribute or "content=" more than four times, is passed over. The
+// rules in full are those of readMetaTagContents (logic/meta_tag_reader.h).
 [[nodiscard]] std::optional<QString> metaPropertyContent(const QString& html, const QString& property);
 [[nodiscard]] std::optional<QString> metaNameContent(const QString& html, const QString& name);
 

@@ -104,6 +104,9 @@ TEST(LinkPreview, TagAtATimeReadingFindsWhatTheWholePageSearchFinds) {
         "<meta\nproperty=\"og:title\"\ncontent=\"lines\">",
         R"(<meta content="" property="og:title"><meta content="later" property="og:title">)",
         R"(<meta property="og:title" content=" "><meta property="og:title" content="later">)",
+        R"(<meta content="earlier" property="og:title"><meta property="og:title" content=" ">)",
+        R"(<meta content="x>y" property="og:title"><meta content="z" property='og:title'>)",
+        R"(<meta property="og:title" content="a" content="b>)",
     };
     for (const char* page : pages) {
         const QString html = QString::fromUtf8(page);
