@@ -2,20 +2,24 @@
 // old, some with COUNT).
 //
 // In process: the store's reads over the refresh window (the month grid's first day to today + 400
-// days) and over one month, on a cache that holds every file already, and the first read that parses
-// them all. These figures are the store's own and are compared with nothing.
+// days) and over one month, on a cache that holds every file already, and the first read after a start,
+// with the digests an earlier run kept and with every file parsed. These figures are the store's own
+// and are compared with nothing.
 //
 // Whole processes, side by side with khal over the same folder (the store's collection is a vdir, and
 // a khal configuration in the temporary folder points at it): bench_local_store_list, the store read
 // by the application's code and printed, against `khal list`, over one month and over one year; khal
-// with its index warm (an earlier run built it) and rebuilt (its database deleted before each run).
-// Our process has no index to keep: each run parses every file. Wall times, median of several runs.
+// with its index warm (an earlier run built it) and rebuilt (its database deleted before each run), ours
+// with the digests of the files kept by an earlier run and with none (every file parsed, the digests
+// removed before each run). Wall times, median of several runs.
+#include "foundation/app_paths.h"
 #include "foundation/app_time_zone.h"
 #include "platform/ical_zones.h"
 #include "platform/preferences_store.h"
 #include "platform/vdir_calendar_store.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -161,16 +165,36 @@ void BM_Month(benchmark::State& state) {
 }
 BENCHMARK(BM_Month)->Unit(benchmark::kMillisecond);
 
-// The first read after a start: every file parsed.
-void BM_RefreshWindowCold(benchmark::State& state) {
+// The first read after a start, with the digests of the files an earlier run kept, or with none (every
+// file parsed). Making and ending the store are not timed (its end saves the digests).
+void refreshWindowAfterStart(benchmark::State& state, bool digestsKept) {
     Fixture& f = fixture();
+    (void)std::make_unique<VdirCalendarStore>(f.store->rootPath())
+        ->events({f.calendarId}, f.windowFrom, f.windowTo);
     for (auto _ : state) {
-        VdirCalendarStore fresh(f.store->rootPath());
-        benchmark::DoNotOptimize(fresh.events({f.calendarId}, f.windowFrom, f.windowTo).size());
+        state.PauseTiming();
+        if (!digestsKept) {
+            QDir(AppPaths::cacheDirectory()).removeRecursively();
+        }
+        auto fresh = std::make_unique<VdirCalendarStore>(f.store->rootPath());
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(fresh->events({f.calendarId}, f.windowFrom, f.windowTo).size());
+        state.PauseTiming();
+        fresh.reset();
+        state.ResumeTiming();
     }
-    state.SetLabel("in process, every file parsed");
+    state.SetLabel(digestsKept ? "in process, digests kept" : "in process, every file parsed");
+}
+
+void BM_RefreshWindowCold(benchmark::State& state) {
+    refreshWindowAfterStart(state, false);
 }
 BENCHMARK(BM_RefreshWindowCold)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_RefreshWindowDigestsKept(benchmark::State& state) {
+    refreshWindowAfterStart(state, true);
+}
+BENCHMARK(BM_RefreshWindowDigestsKept)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // One run of a listing process: its wall time from start to exit, and the lines it printed (-1 when it
 // failed).
@@ -243,8 +267,9 @@ void compareWithKhal() {
         "\nWhole processes over the same store, wall time, median of %d runs of ours and %d of khal "
         "(lines printed):\n",
         kOurRuns, kKhalRuns);
-    std::printf("%-10s %22s %26s %6s %28s %6s\n", "days", "bench_local_store_list", "khal list, index warm",
-                "ratio", "khal list, index rebuilt", "ratio");
+    std::printf("%-10s %24s %24s %6s %24s %24s %6s\n", "days", "ours, digests kept", "khal, index warm",
+                "ratio", "ours, every file parsed", "khal, index rebuilt", "ratio");
+    const auto deleteDigests = [] { QDir(AppPaths::cacheDirectory()).removeRecursively(); };
     for (const auto& range : ranges) {
         const QStringList days{firstDay.toString(Qt::ISODate), range.lastDay.toString(Qt::ISODate)};
         const auto ours = [&] {
@@ -256,15 +281,18 @@ void compareWithKhal() {
             return runProcess(khal, QStringList{QStringLiteral("-c"), config, QStringLiteral("list")} + days);
         };
         const auto deleteIndex = [&] { QFile::remove(database); };
-        (void)ours();  // the files and the libraries in the page cache
-        const ProcessRun oursRun = medianRun(kOurRuns, ours);
+        (void)ours();  // the files and the libraries in the page cache, and the digests kept
+        const ProcessRun oursKept = medianRun(kOurRuns, ours);
+        const ProcessRun oursParsed = medianRun(kOurRuns, ours, deleteDigests);
         (void)khalList();  // builds khal's index when it has none
         const ProcessRun warm = medianRun(kKhalRuns, khalList);
         const ProcessRun rebuilt = medianRun(kKhalRuns, khalList, deleteIndex);
-        std::printf("%-10s %13.0f ms (%5lld) %17.0f ms (%5lld) %5.1fx %19.0f ms (%5lld) %5.1fx\n", range.name,
-                    oursRun.milliseconds, qlonglong(oursRun.lines), warm.milliseconds, qlonglong(warm.lines),
-                    warm.milliseconds / oursRun.milliseconds, rebuilt.milliseconds, qlonglong(rebuilt.lines),
-                    rebuilt.milliseconds / oursRun.milliseconds);
+        std::printf(
+            "%-10s %15.0f ms (%5lld) %15.0f ms (%5lld) %5.1fx %15.0f ms (%5lld) %15.0f ms (%5lld) %5.1fx\n",
+            range.name, oursKept.milliseconds, qlonglong(oursKept.lines), warm.milliseconds,
+            qlonglong(warm.lines), warm.milliseconds / oursKept.milliseconds, oursParsed.milliseconds,
+            qlonglong(oursParsed.lines), rebuilt.milliseconds, qlonglong(rebuilt.lines),
+            rebuilt.milliseconds / oursParsed.milliseconds);
         std::fflush(stdout);
     }
     std::printf(
@@ -276,6 +304,9 @@ void compareWithKhal() {
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
+    // The digests the stores keep go with the fixture, not into the user's cache folder.
+    QTemporaryDir cache;
+    qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
     static InMemoryPreferencesStore preferences;
     PreferencesStore::setShared(&preferences);
     setAppTimeZone(QStringLiteral("Asia/Tokyo"));

@@ -12,10 +12,13 @@
 // and the whole window loaded under 1 s; with 50,000 loaded under 2 s; peak resident memory with 10 events
 // under 60 MB.
 //
+// Each size is started twice: first with no digests of the store's files kept (as after the store was
+// written, or the cache folder emptied), then again, when the first start's digests spare the parsing.
+//
 // Run without arguments, or with a folder under which each size's home ("10", "5000", "50000") is kept
 // instead of a throwaway one: filled at the first run and kept, so that later runs skip the filling and a
-// profiler can run the application step alone (this program with "--app" and HOME, XDG_DATA_HOME and
-// XDG_CONFIG_HOME set as here). A second argument picks one size. The
+// profiler can run the application step alone (this program with "--app" and HOME, XDG_DATA_HOME,
+// XDG_CONFIG_HOME and XDG_CACHE_HOME set as here). A second argument picks one size. The
 // started process is this program again with "--app", which starts the application as its entry does
 // and reports on its standard output.
 #include "app/daymosaic_app.h"
@@ -186,31 +189,9 @@ QString lineValue(const QByteArray& output, const QByteArray& key) {
     return {};
 }
 
-int measure(const QString& program, const QString& givenHome, const StoreSize& size) {
-    QTemporaryDir temporaryHome;
-    const QString home = givenHome.isEmpty() ? temporaryHome.path() : QDir(givenHome).absolutePath();
-    std::printf("\n== %d events ==\n", size.singleEvents + size.series);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("HOME"), home);
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-    for (const QString& name :
-         {QStringLiteral("HOME"), QStringLiteral("XDG_DATA_HOME"), QStringLiteral("XDG_CONFIG_HOME")}) {
-        qputenv(name.toUtf8().constData(), environment.value(name).toUtf8());
-    }
-    {
-        JsonFilePreferencesStore preferences(JsonFilePreferencesStore::defaultFilePath());
-        preferences.setValue(QStringLiteral("showSystemCalendars"), true);
-    }
-    if (!QFileInfo::exists(VdirCalendarStore::defaultRootPath())) {
-        QElapsedTimer filling;
-        filling.start();
-        fillStore(VdirCalendarStore::defaultRootPath(), size);
-        std::printf("store of %d events (%d repeating) written in %.1f s\n", size.singleEvents + size.series,
-                    size.series, double(filling.elapsed()) / 1000);
-    }
-
+// One start of the application in `environment`, reported under `label`.
+int launch(const QString& program, const QProcessEnvironment& environment, const char* label) {
+    std::printf("-- %s\n", label);
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -255,6 +236,39 @@ int measure(const QString& program, const QString& givenHome, const StoreSize& s
     std::printf("(c) peak resident memory:                                 %s MB\n",
                 qPrintable(lineValue(output, "peak-rss")));
     return process.exitCode();
+}
+
+// The first start after the store was written (or after the digests of its files were removed) parses
+// every file; the next one parses only the files changed since.
+int measure(const QString& program, const QString& givenHome, const StoreSize& size) {
+    QTemporaryDir temporaryHome;
+    const QString home = givenHome.isEmpty() ? temporaryHome.path() : QDir(givenHome).absolutePath();
+    std::printf("\n== %d events ==\n", size.singleEvents + size.series);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+    for (const QString& name : {QStringLiteral("HOME"), QStringLiteral("XDG_DATA_HOME"),
+                                QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral("XDG_CACHE_HOME")}) {
+        qputenv(name.toUtf8().constData(), environment.value(name).toUtf8());
+    }
+    {
+        JsonFilePreferencesStore preferences(JsonFilePreferencesStore::defaultFilePath());
+        preferences.setValue(QStringLiteral("showSystemCalendars"), true);
+    }
+    if (!QFileInfo::exists(VdirCalendarStore::defaultRootPath())) {
+        QElapsedTimer filling;
+        filling.start();
+        fillStore(VdirCalendarStore::defaultRootPath(), size);
+        std::printf("store of %d events (%d repeating) written in %.1f s\n", size.singleEvents + size.series,
+                    size.series, double(filling.elapsed()) / 1000);
+    }
+    QDir(AppPaths::cacheDirectory()).removeRecursively();
+    const int first = launch(program, environment, "first start: every file parsed");
+    const int next = launch(program, environment, "next start: the files' digests kept by the one before");
+    return first != 0 ? first : next;
 }
 
 }  // namespace

@@ -29,4 +29,8 @@ QString configDirectory() {
     return xdgFolder("XDG_CONFIG_HOME", QStringLiteral(".config")) + QStringLiteral("/daymosaic");
 }
 
+QString cacheDirectory() {
+    return xdgFolder("XDG_CACHE_HOME", QStringLiteral(".cache")) + QStringLiteral("/daymosaic");
+}
+
 }  // namespace AppPaths

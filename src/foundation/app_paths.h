@@ -15,4 +15,8 @@ QString appSupportDirectory();
 // preferences store makes it like the data folder when it first saves.
 QString configDirectory();
 
+// $XDG_CACHE_HOME/daymosaic (~/.cache/daymosaic): what can be made again from the data, kept to save
+// time. Not created here.
+QString cacheDirectory();
+
 }  // namespace AppPaths

@@ -60,7 +60,8 @@ QList<CalendarEvent> mergeEvents(const QList<CalendarEvent>& existing, const QLi
     return merged;
 }
 
-void sortByStart(QList<CalendarEvent>& events) {
+std::optional<std::vector<qsizetype>> orderByStart(
+    qsizetype count, const std::function<const QDateTime&(qsizetype)>& startOf) {
     // An invalid start comes first, as QDateTime orders it; the position breaks ties.
     struct Place {
         bool valid;
@@ -71,21 +72,38 @@ void sortByStart(QList<CalendarEvent>& events) {
         }
     };
     std::vector<Place> places;
-    places.reserve(size_t(events.size()));
+    places.reserve(size_t(count));
     bool sorted = true;
-    for (qsizetype i = 0; i < events.size(); ++i) {
-        const QDateTime& start = events[i].start;
+    for (qsizetype i = 0; i < count; ++i) {
+        const QDateTime& start = startOf(i);
         places.push_back({start.isValid(), start.isValid() ? start.toMSecsSinceEpoch() : 0, i});
         sorted = sorted && (i == 0 || !(places[size_t(i)] < places[size_t(i - 1)]));
     }
     if (sorted) {
-        return;
+        return std::nullopt;
     }
     std::sort(places.begin(), places.end());
+    std::vector<qsizetype> order;
+    order.reserve(places.size());
+    for (const Place& place : places) {
+        order.push_back(place.index);
+    }
+    return order;
+}
+
+void sortByStart(QList<CalendarEvent>& events) {
+    // Read through the constant list: a list shared with another (a read's result still held by its
+    // future) would otherwise be copied whole before anything is known to move.
+    const std::optional<std::vector<qsizetype>> order = orderByStart(
+        events.size(),
+        [&events = std::as_const(events)](qsizetype i) -> const QDateTime& { return events[i].start; });
+    if (!order) {
+        return;
+    }
     QList<CalendarEvent> reordered;
     reordered.reserve(events.size());
-    for (const Place& place : places) {
-        reordered.append(std::move(events[place.index]));
+    for (const qsizetype index : *order) {
+        reordered.append(std::move(events[index]));
     }
     events = std::move(reordered);
 }

@@ -144,7 +144,7 @@ DigestedEvent digestEvent(icalcomponent* event, const IcalZoneLookup& zoneOf,
     digest.times = makeIcalSeries(event, zoneOf, context);
     digest.startUtc = icalToUtcSeconds(digest.times.start, digest.times.zone, context);
     digest.endUtc = icalOccurrenceEnd(digest.times, digest.times.start, digest.startUtc, context);
-    StoreEvent& fields = digest.fields;
+    DigestedFields& fields = digest.fields;
     fields.title = propertyText(event, ICAL_SUMMARY_PROPERTY);
     fields.notes = propertyText(event, ICAL_DESCRIPTION_PROPERTY);
     fields.location = propertyText(event, ICAL_LOCATION_PROPERTY);
@@ -416,8 +416,9 @@ std::optional<std::vector<DigestedItem>> digestCalendarParts(IcalCalendarParts& 
         DigestedItem& item =
             itemWithKey(uid && *uid ? QString::fromUtf8(uid) : icalKeyWithoutUid(fileName, 1));
         if (!item.todo && !icalcomponent_get_first_property(todo, ICAL_RECURRENCEID_PROPERTY)) {
-            item.todo = digestTodo(todo, zoneOf, context);
-            item.todo->id = item.itemId;
+            StoreReminder reminder = digestTodo(todo, zoneOf, context);
+            reminder.id = item.itemId;
+            item.todo = std::make_shared<const StoreReminder>(std::move(reminder));
         }
     });
     return items;
@@ -444,7 +445,19 @@ void reserveRoomFor(QList<StoreEvent>& out, qsizetype more) {
 // Appends one occurrence, made in place in the list (a StoreEvent is large to move).
 StoreEvent& placed(QList<StoreEvent>& out, const DigestedEvent& event, QString id, qint64 startUtc,
                    qint64 endUtc) {
-    StoreEvent& placedEvent = out.emplaceBack(event.fields);
+    StoreEvent& placedEvent = out.emplaceBack();
+    const DigestedFields& fields = event.fields;
+    placedEvent.title = fields.title;
+    placedEvent.notes = fields.notes;
+    placedEvent.location = fields.location;
+    placedEvent.url = fields.url;
+    placedEvent.isAllDay = fields.isAllDay;
+    placedEvent.timeZoneId = fields.timeZoneId;
+    placedEvent.alarms = fields.alarms;
+    placedEvent.attendees = fields.attendees;
+    placedEvent.organizer = fields.organizer;
+    placedEvent.recurrenceRules = fields.recurrenceRules;
+    placedEvent.hasRecurrenceRules = fields.hasRecurrenceRules;
     placedEvent.id = std::move(id);
     placedEvent.start = utcSecondsToDateTime(startUtc);
     placedEvent.end = utcSecondsToDateTime(endUtc);

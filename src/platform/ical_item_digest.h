@@ -9,14 +9,30 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 // What a read needs of one item (all components of one UID) of a store file, taken out of libical once
 // per file version so that reads only place occurrences.
 
+// What every occurrence of an event shows alike: a StoreEvent less the identifiers and times of one.
+struct DigestedFields {
+    std::optional<QString> title;
+    std::optional<QString> notes;
+    std::optional<QString> location;
+    std::optional<QUrl> url;
+    bool isAllDay = false;
+    std::optional<QString> timeZoneId;
+    std::optional<QList<StoreAlarm>> alarms;
+    QList<StoreParticipant> attendees;
+    std::optional<StoreParticipant> organizer;
+    QStringList recurrenceRules;
+    bool hasRecurrenceRules = false;
+};
+
 struct DigestedEvent {
-    StoreEvent fields;                      // everything but the identifiers and the times of an occurrence
+    DigestedFields fields;
     IcalSeries times;                       // DTSTART, the length and, for a master, the recurrence set
     std::optional<qint64> recurrenceIdUtc;  // an override: the original start it replaces
     IcalVersion version;                    // what chose it among components of the same UID
@@ -33,7 +49,8 @@ struct DigestedItem {
     QString itemId;  // unique in the store: made from the collection and the key
     std::optional<DigestedEvent> master;
     std::vector<DigestedEvent> overrides;
-    std::optional<StoreReminder> todo;
+    // Held apart: most items are events, and a store keeps tens of thousands of items.
+    std::shared_ptr<const StoreReminder> todo;
 
     [[nodiscard]] bool repeats() const {
         return master && (!master->times.rules.empty() || !master->times.extraDates.empty());

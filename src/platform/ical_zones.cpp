@@ -44,6 +44,29 @@ icaltimezone* IcalZoneRegistry::zoneFor(icalcomponent* vtimezone, QByteArrayView
     return zone;
 }
 
+QByteArray IcalZoneRegistry::definitionOf(const icaltimezone* zone) const {
+    for (auto known = m_zones.cbegin(); known != m_zones.cend(); ++known) {
+        if (known.value() == zone) {
+            return known.key();
+        }
+    }
+    return {};
+}
+
+icaltimezone* IcalZoneRegistry::zoneForDefinition(const QByteArray& definition) {
+    if (icaltimezone* known = m_zones.value(definition)) {
+        return known;
+    }
+    icalcomponent* parsed = icalparser_parse_string(definition.constData());
+    if (!parsed) {
+        return nullptr;
+    }
+    icaltimezone* zone =
+        icalcomponent_isa(parsed) == ICAL_VTIMEZONE_COMPONENT ? zoneFor(parsed, definition) : nullptr;
+    icalcomponent_free(parsed);
+    return zone;
+}
+
 icaltimezone* systemIcalZone(const QByteArray& tzid) {
     static QMutex mutex;
     static QHash<QByteArray, icaltimezone*> known;

@@ -22,6 +22,10 @@ public:
     // The zone of a VTIMEZONE component; the registry keeps it until it is destroyed. `definition`,
     // when given, is the component's text as the file holds it, which spares writing it out again.
     icaltimezone* zoneFor(icalcomponent* vtimezone, QByteArrayView definition = {});
+    // The text that made a zone of this registry (empty for a zone it does not hold), and the zone of
+    // such a text: a zone is known again by its definition, as written down beside what points into it.
+    [[nodiscard]] QByteArray definitionOf(const icaltimezone* zone) const;
+    icaltimezone* zoneForDefinition(const QByteArray& definition);
 
     // Whether a zone of this registry gives the system zone's offsets (icalZoneAgreesWithSystem), found
     // once per zone.

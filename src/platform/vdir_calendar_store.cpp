@@ -7,7 +7,10 @@
 #include "foundation/text_chooser.h"
 #include "platform/calendar_file_reader.h"
 #include "platform/ical_event_edit.h"
+#include "platform/store_digest_file.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,8 +21,10 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <future>
 
 #include <cerrno>
+#include <ctime>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -32,6 +37,17 @@ const char* const kIcsSuffix = ".ics";
 
 // No calendar file of a person's own comes near this size; reading one costs the whole read its memory.
 constexpr qint64 kLargestCalendarFile = 16 * 1024 * 1024;
+
+// The digests are saved this long after the last read that parsed files: the reads of a start, or of
+// a burst of changes, are saved once.
+constexpr int kDigestSaveDelayMs = 3000;
+// File times advance by the kernel's clock tick (a few milliseconds): a file changed less than this
+// before it was listed may change again unseen under the same times.
+constexpr qint64 kSettledAfterNs = 100'000'000;
+
+qint64 nanosecondsOf(const timespec& time) {
+    return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
 
 QString statusName(StoreAccessStatus status) {
     switch (status) {
@@ -125,9 +141,12 @@ void reserveRoom(QList<StoreEvent>& list) {
 }  // namespace
 
 VdirCalendarStore::VdirCalendarStore(QString rootPath)
-    : m_root(rootPath.isEmpty() ? defaultRootPath() : std::move(rootPath)) {}
+    : m_root(rootPath.isEmpty() ? defaultRootPath() : std::move(rootPath)),
+      m_digestFolder(AppPaths::cacheDirectory() + QStringLiteral("/local-store")) {}
 
-VdirCalendarStore::~VdirCalendarStore() = default;
+VdirCalendarStore::~VdirCalendarStore() {
+    saveDigests();
+}
 
 QString VdirCalendarStore::defaultRootPath() {
     return AppPaths::appSupportDirectory() + QStringLiteral("/calendars");
@@ -333,6 +352,16 @@ VdirCalendarStore::CachedCollection& VdirCalendarStore::refreshed(const QString&
     if (!changed && cached.complete) {
         return cached;
     }
+    // The first read of a collection takes what an earlier run digested of the files unchanged since,
+    // decoded on a thread of its own while the folder is listed. Nothing else touches the zones until
+    // it is taken below (leaving early waits for it).
+    std::future<std::optional<StoreDigests>> decoding;
+    if (cached.listings == 0) {
+        decoding = std::async(std::launch::async,
+                              [this, digests = digestPath(collection), zoneId = context.appZone.id()] {
+                                  return readStoreDigests(digests, zoneId, m_zones);
+                              });
+    }
     cached.complete = false;
     DIR* directory = opendir(path.constData());
     if (!directory) {
@@ -343,12 +372,20 @@ VdirCalendarStore::CachedCollection& VdirCalendarStore::refreshed(const QString&
     const int directoryFd = dirfd(directory);
     // Files are updated in place; those that no entry names any more are dropped after the listing.
     const quint64 listing = ++cached.listings;
-    std::vector<CalendarFileToRead> toRead;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const qint64 settledBeforeNs = nanosecondsOf(now) - kSettledAfterNs;
+    struct Listed {
+        QByteArray name;
+        StoreFileVersion version;
+    };
+    std::vector<Listed> listed;
     while (dirent* entry = readdir(directory)) {
-        const QByteArray name(entry->d_name);
-        if (name.startsWith('.') || !name.endsWith(kIcsSuffix)) {
+        const QByteArrayView entryName(entry->d_name);
+        if (entryName.startsWith('.') || !entryName.endsWith(kIcsSuffix)) {
             continue;
         }
+        const QByteArray name = entryName.toByteArray();
         // Notices tell of the folder's own entries, not of what a link points to.
         complete = complete && entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN;
         const auto skip = [&](const QString& why) {
@@ -372,24 +409,67 @@ VdirCalendarStore::CachedCollection& VdirCalendarStore::refreshed(const QString&
             skip(QStringLiteral("ローカルカレンダーの大きすぎるファイルを飛ばしました: "));
             continue;
         }
-        cached.skippedNamed.remove(name);
-        const qint64 modifiedNs = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
-        const auto known = cached.files.find(name);
-        const bool sameVersion =
-            known != cached.files.end() && known->modifiedNs == modifiedNs && known->size == status.st_size;
+        if (!cached.skippedNamed.isEmpty()) {
+            cached.skippedNamed.remove(name);
+        }
+        listed.push_back({name,
+                          {status.st_size, nanosecondsOf(status.st_mtim), nanosecondsOf(status.st_ctim),
+                           quint64(status.st_ino)}});
+    }
+    std::optional<StoreDigests> saved;
+    if (decoding.valid()) {
+        saved = decoding.get();
+        cached.digestsBehind = !saved;
+        cached.files.reserve(qsizetype(listed.size()));
+    }
+    qsizetype savedTaken = 0;
+    std::vector<CalendarFileToRead> toRead;
+    for (Listed& entry : listed) {
+        const StoreFileVersion& version = entry.version;
+        const auto known = cached.files.find(entry.name);
+        const bool sameVersion = known != cached.files.end() && known->modifiedNs == version.modifiedNs &&
+                                 known->size == version.size;
         // A file that could not be opened is tried again: its permissions may have changed since.
         if (sameVersion && !known->openFailed) {
             known->listing = listing;
+            if (!known->settled && known->changedNs == version.changedNs &&
+                version.changedNs < settledBeforeNs) {
+                known->settled = true;
+                cached.digestsBehind = true;
+            }
+            continue;
+        }
+        std::vector<DigestedItem>* digested = nullptr;
+        if (saved) {
+            if (StoreDigests::Entry* found = saved->find(entry.name)) {
+                ++savedTaken;
+                if (found->version == version) {
+                    digested = &found->items;
+                }
+            }
+        }
+        CachedFile& file = cached.files[entry.name];
+        file.unreadable = file.unreadable && sameVersion;  // already named in the sync log
+        file.modifiedNs = version.modifiedNs;
+        file.size = version.size;
+        file.changedNs = version.changedNs;
+        file.inode = version.inode;
+        file.settled = version.changedNs < settledBeforeNs;
+        file.listing = listing;
+        if (digested) {
+            file.items = std::move(*digested);
+            file.openFailed = false;
             continue;
         }
         // Read below, after the listing, where many files are parsed side by side.
-        CachedFile& file = cached.files[name];
-        file.unreadable = file.unreadable && sameVersion;  // already named in the sync log
-        file.modifiedNs = modifiedNs;
-        file.size = status.st_size;
-        file.listing = listing;
-        toRead.push_back({name, status.st_size});
+        toRead.push_back({std::move(entry.name), version.size});
     }
+    listed = {};
+    // Digests of files gone since the last save are left out of the next.
+    if (saved && savedTaken != saved->size()) {
+        cached.digestsBehind = true;
+    }
+    saved.reset();
     readCalendarFiles(directoryFd, std::move(toRead), [&](ReadCalendarFile& read) {
         const QByteArray& name = read.file.name;
         CachedFile& file = cached.files[name];
@@ -405,6 +485,7 @@ VdirCalendarStore::CachedCollection& VdirCalendarStore::refreshed(const QString&
             file.unreadable = !items;
             if (items) {
                 file.items = std::move(*items);
+                cached.digestsBehind = true;
             }
         }
         if (file.unreadable && !namedBefore) {
@@ -414,9 +495,55 @@ VdirCalendarStore::CachedCollection& VdirCalendarStore::refreshed(const QString&
     });
     closedir(directory);
     cached.complete = complete;
+    const qsizetype filesBefore = cached.files.size();
     cached.files.removeIf(
         [listing](const QHash<QByteArray, CachedFile>::iterator& file) { return file->listing != listing; });
+    if (cached.files.size() != filesBefore) {
+        cached.digestsBehind = true;
+    }
+    if (cached.digestsBehind) {
+        scheduleDigestSave();
+    }
     return cached;
+}
+
+QString VdirCalendarStore::digestPath(const QString& collection) const {
+    const QByteArray place = (QFileInfo(m_root).absoluteFilePath() + QLatin1Char('\n') + collection).toUtf8();
+    return m_digestFolder + QLatin1Char('/') +
+           QString::fromLatin1(QCryptographicHash::hash(place, QCryptographicHash::Sha1).toHex()) +
+           QStringLiteral(".digests");
+}
+
+void VdirCalendarStore::scheduleDigestSave() const {
+    if (!QAbstractEventDispatcher::instance()) {
+        return;  // no event loop on this thread: saved when the store ends
+    }
+    if (!m_digestSave) {
+        m_digestSave = std::make_unique<QTimer>();
+        m_digestSave->setSingleShot(true);
+        m_digestSave->setInterval(kDigestSaveDelayMs);
+        QObject::connect(m_digestSave.get(), &QTimer::timeout, m_digestSave.get(), [this] { saveDigests(); });
+    }
+    m_digestSave->start();
+}
+
+void VdirCalendarStore::saveDigests() const {
+    for (auto collection = m_cache.begin(); collection != m_cache.end(); ++collection) {
+        if (!collection->digestsBehind) {
+            continue;
+        }
+        QList<StoreFileDigestRef> digests;
+        digests.reserve(collection->files.size());
+        for (auto file = collection->files.cbegin(); file != collection->files.cend(); ++file) {
+            if (file->settled && !file->unreadable && !file->openFailed) {
+                digests.append(
+                    {file.key(), {file->size, file->modifiedNs, file->changedNs, file->inode}, &file->items});
+            }
+        }
+        if (writeStoreDigests(digestPath(collection.key()), m_cacheZoneId, m_zones, digests)) {
+            collection->digestsBehind = false;
+        }
+    }
 }
 
 void VdirCalendarStore::forget(const QString& collection, const QByteArray& fileName) const {

@@ -27,11 +27,14 @@ class QTimer;
 // Identifiers are made from what was read and only ever compared with what the folders list, so no
 // identifier or text of a file can name a path. Files are parsed once per version (path, size and
 // modification time); a collection is listed and its files stat-ed again only after the kernel told of
-// a change in its folder, so that changes by other tools show at the next read.
+// a change in its folder, so that changes by other tools show at the next read. What the files hold is
+// also kept in the cache folder between runs (store_digest_file.h), so that a start parses only the
+// files changed since.
 class VdirCalendarStore final : public CalendarStore, public ReminderStore {
 public:
     // `rootPath` empty: <data folder>/calendars.
     explicit VdirCalendarStore(QString rootPath = {});
+    // Writes what was digested since the last save.
     ~VdirCalendarStore() override;
 
     [[nodiscard]] const QString& rootPath() const { return m_root; }
@@ -88,6 +91,11 @@ private:
     struct CachedFile {
         qint64 modifiedNs = 0;
         qint64 size = -1;
+        qint64 changedNs = 0;
+        quint64 inode = 0;
+        // Changed well before it was listed: a later change would show in its times. Only such files are
+        // saved with their digests; a file changed again within the clock's tick would look the same.
+        bool settled = false;
         quint64 listing = 0;  // the last listing of the folder that found the file
         std::vector<DigestedItem> items;
         bool unreadable = false;  // named in the sync log; opened again while it could not be opened
@@ -100,6 +108,7 @@ private:
         // The files as the last listing found them, each read: kept until the folder changes.
         bool complete = false;
         QSet<QByteArray> skippedNamed;  // links in a loop and files too large, named in the sync log
+        bool digestsBehind = false;     // the digests on disk lack what was parsed since
     };
     struct Located {
         Collection collection;
@@ -112,6 +121,10 @@ private:
     [[nodiscard]] std::optional<Collection> findCollection(const QString& id) const;
     CachedCollection& refreshed(const QString& collection) const;
     void forget(const QString& collection, const QByteArray& fileName) const;
+    [[nodiscard]] QString digestPath(const QString& collection) const;
+    // Saves the digests of the collections read since a while after the last read, or when the store ends.
+    void scheduleDigestSave() const;
+    void saveDigests() const;
     [[nodiscard]] std::optional<Located> locate(const QString& id, bool wantTodo) const;
     [[nodiscard]] QString makeCollection(const QString& title, const std::optional<QColor>& color,
                                          CollectionKind kind);
@@ -136,4 +149,6 @@ private:
     std::function<void(const QStringList&)> m_onChanged;
     std::unique_ptr<QSocketNotifier> m_noticeNotifier;
     std::unique_ptr<QTimer> m_noticeDelay;
+    QString m_digestFolder;
+    mutable std::unique_ptr<QTimer> m_digestSave;
 };

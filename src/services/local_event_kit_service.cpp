@@ -1,6 +1,7 @@
 #include "services/local_event_kit_service.h"
 
 #include "foundation/text_chooser.h"
+#include "logic/event_merge.h"
 #include "platform/calendar_store_error.h"
 #include "platform/vdir_calendar_store.h"
 
@@ -183,6 +184,11 @@ QList<Attendee> LocalEventKitService::attendees(const QList<StoreParticipant>& p
 }
 
 CalendarEvent LocalEventKitService::calendarEvent(const StoreEvent& event, const StoreCalendar& calendar) {
+    return calendarEvent(event, calendar, calendarColorHex(calendar.color));
+}
+
+CalendarEvent LocalEventKitService::calendarEvent(const StoreEvent& event, const StoreCalendar& calendar,
+                                                  const std::optional<QString>& colorHex) {
     CalendarEvent converted;
     converted.id = event.id;
     converted.calendarId = calendar.id;
@@ -198,7 +204,7 @@ CalendarEvent LocalEventKitService::calendarEvent(const StoreEvent& event, const
     if (event.url && event.url->isValid() && !event.url->isEmpty()) {
         converted.htmlLink = event.url->toString(QUrl::FullyEncoded);
     }
-    converted.colorHex = calendarColorHex(calendar.color);
+    converted.colorHex = colorHex;
     converted.recurringEventId = event.seriesId;
     converted.reminderMinutes = reminderMinutes(event.alarms);
     converted.attendees = attendees(event.attendees);
@@ -242,11 +248,14 @@ QList<CalendarEvent> LocalEventKitService::readEvents(const CalendarStore& store
     }
     const QList<StoreEvent> events = store.events(keptIds, from, to);
     found.reserve(events.size());
-    for (const StoreEvent& event : events) {
+    // Made in order of start: a load of the local calendars alone then has nothing left to sort.
+    const std::optional<std::vector<qsizetype>> order =
+        orderByStart(events.size(), [&events](qsizetype i) -> const QDateTime& { return events[i].start; });
+    for (qsizetype i = 0; i < events.size(); ++i) {
+        const StoreEvent& event = events[order ? (*order)[size_t(i)] : i];
         const auto calendar = kept.constFind(event.calendarId);
         if (calendar != kept.constEnd()) {
-            found.append(calendarEvent(event, calendar->calendar));
-            found.last().colorHex = calendar->colorHex;
+            found.append(calendarEvent(event, calendar->calendar, calendar->colorHex));
         }
     }
     return found;

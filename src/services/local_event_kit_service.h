@@ -38,6 +38,9 @@ public:
     // The conversions between the store's records and the application's.
     [[nodiscard]] static CalendarInfo calendarInfo(const StoreCalendar& calendar);
     [[nodiscard]] static CalendarEvent calendarEvent(const StoreEvent& event, const StoreCalendar& calendar);
+    // The same with the calendar's colour text already made (shared by the events of a read).
+    [[nodiscard]] static CalendarEvent calendarEvent(const StoreEvent& event, const StoreCalendar& calendar,
+                                                     const std::optional<QString>& colorHex);
     // Minutes before the start, distinct and ascending; absent when no alarm gives one.
     [[nodiscard]] static std::optional<QList<qint64>> reminderMinutes(
         const std::optional<QList<StoreAlarm>>& alarms);

@@ -236,13 +236,19 @@ QCoro::Task<> EventLoader::refresh(AppState& stateObject, bool force) {
         state->isOffline = false;
     }
 
-    // Moved, not copied: a big local calendar loads tens of thousands of events.
+    // Moved, not copied: a big local calendar loads tens of thousands of events (taken whole when it is all
+    // there is; it comes sorted).
     const QList<CalendarEvent> subscriptions = state->subscriptionEventsInWindow();
-    QList<CalendarEvent> events = std::move(googleEvents);
-    events.reserve(events.size() + carried.size() + localEvents.size() + subscriptions.size());
-    events.append(std::move(carried));
-    events.append(std::move(localEvents));
-    events.append(subscriptions);
+    QList<CalendarEvent> events;
+    if (googleEvents.isEmpty() && carried.isEmpty() && subscriptions.isEmpty()) {
+        events = std::move(localEvents);
+    } else {
+        events = std::move(googleEvents);
+        events.reserve(events.size() + carried.size() + localEvents.size() + subscriptions.size());
+        events.append(std::move(carried));
+        events.append(std::move(localEvents));
+        events.append(subscriptions);
+    }
     events = EventWriteQueue::of(*state).withQueuedTimes(std::move(events));
     sortByStart(events);
     if (state->loadedWindowKey == key && events != state->events.value()) {

@@ -194,6 +194,10 @@ TEST_F(DayIndexTest, SortByStartIsStableAndOrdersInstants) {
     EXPECT_EQ(ids(events), (QStringList{"invalid", "earlier", "b1", "b2", "b3", "late"}));
     sortByStart(events);
     EXPECT_EQ(ids(events), (QStringList{"invalid", "earlier", "b1", "b2", "b3", "late"})) << "sorted stays";
+    // A sorted list that another holder shares (a read's result still held by its future) is not copied.
+    const QList<CalendarEvent> holder = events;
+    sortByStart(events);
+    EXPECT_TRUE(events.isSharedWith(holder));
 }
 
 TEST_F(DayIndexTest, RemindersOrderByDueThenPriorityClass) {

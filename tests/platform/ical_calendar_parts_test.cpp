@@ -56,7 +56,7 @@ std::optional<Reads> readsOf(const QByteArray& text, Parse parse, bool* wasWhole
     for (const DigestedItem& item : *items) {
         reads.keys.append(item.key);
         appendItemOccurrences(item, from, to, context, reads.occurrences);
-        reads.todos.append(item.todo);
+        reads.todos.append(item.todo ? std::optional<StoreReminder>(*item.todo) : std::nullopt);
     }
     return reads;
 }

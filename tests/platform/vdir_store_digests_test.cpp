@@ -1,0 +1,218 @@
+// What the store digested of its files, kept between runs: a restart reads the same events without parsing
+// unchanged files, and anything that makes the kept digests doubtful reads the files again.
+#include "foundation/app_paths.h"
+#include "platform/vdir_calendar_store.h"
+#include "vdir_store_fixture.h"
+
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QThread>
+
+#include <algorithm>
+
+namespace {
+
+// A zone of the file's own (no system zone has the name), so the digest keeps its definition.
+const QByteArray kOwnZoneFile =
+    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\n"
+    "BEGIN:VTIMEZONE\r\nTZID:Island Time\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n"
+    "TZOFFSETFROM:+0530\r\nTZOFFSETTO:+0530\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"
+    "BEGIN:VEVENT\r\nUID:own-zone\r\nDTSTART;TZID=Island Time:20240305T100000\r\n"
+    "DTEND;TZID=Island Time:20240305T113000\r\nRRULE:FREQ=WEEKLY;UNTIL=20240402T000000Z\r\n"
+    "EXDATE;TZID=Island Time:20240312T100000\r\nRDATE;TZID=Island Time:20240307T090000\r\n"
+    "SUMMARY:Digest check\r\nURL:https://example.org/x\r\n"
+    "ORGANIZER;CN=Aiko:mailto:aiko@example.org\r\n"
+    "ATTENDEE;CN=Ben;PARTSTAT=ACCEPTED;ROLE=OPT-PARTICIPANT:mailto:ben@example.org\r\n"
+    "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER;RELATED=END:-PT5M\r\nEND:VALARM\r\nEND:VEVENT\r\n"
+    "BEGIN:VEVENT\r\nUID:own-zone\r\nRECURRENCE-ID;TZID=Island Time:20240319T100000\r\n"
+    "DTSTART;TZID=Island Time:20240319T150000\r\nDTEND;TZID=Island Time:20240319T160000\r\n"
+    "SUMMARY:Moved\r\nSEQUENCE:2\r\nEND:VEVENT\r\n"
+    "BEGIN:VEVENT\r\nUID:floating\r\nDTSTART:20240306T080000\r\nDURATION:PT45M\r\nSUMMARY:Floating\r\n"
+    "END:VEVENT\r\nBEGIN:VEVENT\r\nUID:days\r\nDTSTART;VALUE=DATE:20240308\r\n"
+    "DTEND;VALUE=DATE:20240311\r\nSUMMARY:Trip\r\nSTATUS:CONFIRMED\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+
+const QByteArray kTodoFile =
+    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\nBEGIN:VTODO\r\nUID:todo-1\r\nSUMMARY:Buy milk\r\n"
+    "DUE:20240310T090000\r\nPRIORITY:3\r\nEND:VTODO\r\nEND:VCALENDAR\r\n";
+
+class VdirStoreDigestsTest : public VdirStoreTest {
+protected:
+    void SetUp() override {
+        // The test home is shared by the tests of this process: only this test's digests are there.
+        m_store.reset();
+        QDir(AppPaths::cacheDirectory()).removeRecursively();
+        reopen();
+        m_calendar = grantedCalendar();
+        for (const QString& fixture :
+             {QStringLiteral("exchange_pacific_standard_time.ics"),
+              QStringLiteral("google_export_exdate.ics"), QStringLiteral("google_structured_location.ics"),
+              QStringLiteral("rfc5545_alarms.ics"), QStringLiteral("rfc5545_recurrence_id.ics")}) {
+            putFixture(m_calendar, fixture);
+        }
+        putFile(m_calendar, QStringLiteral("own-zone.ics"), kOwnZoneFile);
+        letFilesSettle();
+    }
+
+    // Files changed within the last moments are never kept: their times might not show a next change.
+    static void letFilesSettle() { QThread::msleep(250); }
+
+    [[nodiscard]] QList<StoreEvent> everything() {
+        QList<StoreEvent> found = store().events({m_calendar}, tokyo(1990, 1, 1), tokyo(2030, 1, 1));
+        std::sort(found.begin(), found.end(), [](const StoreEvent& a, const StoreEvent& b) {
+            return std::tie(a.start, a.id) < std::tie(b.start, b.id);
+        });
+        return found;
+    }
+
+    [[nodiscard]] static QStringList digestFiles() {
+        QStringList found;
+        QDirIterator files(AppPaths::cacheDirectory(), {QStringLiteral("*.digests")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            found.append(files.next());
+        }
+        return found;
+    }
+
+    // The digests of the store's one calendar, after the store ended.
+    [[nodiscard]] QString digestFile() {
+        m_store.reset();
+        const QStringList files = digestFiles();
+        EXPECT_EQ(files.size(), 1) << files.join(QLatin1Char(' ')).toStdString();
+        return files.value(0);
+    }
+
+    // Rewrites a text in the kept digests (texts are kept as UTF-8) and their closing hash: what a restart
+    // shows then tells whether the digests or the files were read.
+    static void replaceInDigests(const QString& path, const QString& from, const QString& to) {
+        constexpr auto kChecksum = QCryptographicHash::Blake2b_160;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll().chopped(QCryptographicHash::hashLength(kChecksum));
+        const qsizetype at = bytes.indexOf(from.toUtf8());
+        ASSERT_GE(at, 0);
+        bytes.replace(at, from.toUtf8().size(), to.toUtf8());
+        bytes += QCryptographicHash::hash(bytes, kChecksum);
+        file.seek(0);
+        file.write(bytes);
+    }
+
+    [[nodiscard]] static QStringList titlesOf(const QList<StoreEvent>& events) {
+        QStringList titles;
+        for (const StoreEvent& event : events) {
+            titles.append(event.title.value_or(QString()));
+        }
+        titles.removeDuplicates();
+        titles.sort();
+        return titles;
+    }
+
+    QString m_calendar;
+};
+
+TEST_F(VdirStoreDigestsTest, ARestartReadsTheSameEventsFromTheKeptDigests) {
+    const QList<StoreEvent> parsed = everything();
+    ASSERT_GT(parsed.size(), 20);
+    ASSERT_TRUE(titlesOf(parsed).contains(QStringLiteral("Moved")));
+    const QString digests = digestFile();
+    EXPECT_EQ(QFileInfo(digests).permissions() &
+                  (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              QFile::Permissions());
+    reopen();
+    EXPECT_EQ(everything(), parsed);
+
+    // The digests, not the files, gave that: a text changed in them shows.
+    m_store.reset();
+    replaceInDigests(digests, QStringLiteral("Digest check"), QStringLiteral("Digest chec!"));
+    reopen();
+    EXPECT_TRUE(titlesOf(everything()).contains(QStringLiteral("Digest chec!")));
+}
+
+TEST_F(VdirStoreDigestsTest, FilesChangedAddedOrRemovedWhileNotRunningAreReadAgain) {
+    (void)everything();
+    const QString digests = digestFile();
+    // The same size, written again: only the file's times tell the change.
+    QByteArray changed = kOwnZoneFile;
+    changed.replace("Digest check", "Digest chock");
+    putFile(m_calendar, QStringLiteral("own-zone.ics"), changed);
+    ASSERT_TRUE(
+        QFile::remove(root() + QLatin1Char('/') + m_calendar + QStringLiteral("/rfc5545_alarms.ics")));
+    putFile(m_calendar, QStringLiteral("added.ics"),
+            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\nBEGIN:VEVENT\r\nUID:added\r\n"
+            "DTSTART:20240305T010000Z\r\nDTEND:20240305T020000Z\r\nSUMMARY:Added\r\nEND:VEVENT\r\nEND:"
+            "VCALENDAR\r\n");
+    reopen();
+    const QList<StoreEvent> restarted = everything();
+    const QStringList titles = titlesOf(restarted);
+    EXPECT_TRUE(titles.contains(QStringLiteral("Digest chock")));
+    EXPECT_FALSE(titles.contains(QStringLiteral("Digest check")));
+    EXPECT_TRUE(titles.contains(QStringLiteral("Added")));
+    // Exactly what parsing every file gives.
+    m_store.reset();
+    ASSERT_TRUE(QFile::remove(digests));
+    reopen();
+    EXPECT_EQ(restarted, everything());
+}
+
+TEST_F(VdirStoreDigestsTest, DamagedDigestsAreReadAsNoneAndWrittenAgain) {
+    const QList<StoreEvent> parsed = everything();
+    const QString digests = digestFile();
+    QFile file(digests);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray whole = file.readAll();
+    file.close();
+    QByteArray flipped = whole;
+    for (qsizetype at = flipped.size() / 3; at < flipped.size(); at += 97) {
+        flipped[at] = char(~flipped[at]);
+    }
+    const QList<QByteArray> damaged = {
+        QByteArray(),   whole.left(10), whole.left(whole.size() / 2), whole.left(whole.size() - 1),
+        whole + "tail", flipped};
+    for (const QByteArray& bytes : damaged) {
+        SCOPED_TRACE(bytes.size());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        reopen();
+        EXPECT_EQ(everything(), parsed);
+        m_store.reset();
+        EXPECT_EQ(QFileInfo(digests).size(), whole.size()) << "written again whole";
+    }
+}
+
+TEST_F(VdirStoreDigestsTest, DigestsOfAnotherTimeZoneAreNotUsed) {
+    const QList<StoreEvent> inTokyo = everything();
+    const QString digests = digestFile();
+    setAppTimeZone(QStringLiteral("Europe/Berlin"));
+    reopen();
+    const QList<StoreEvent> inBerlin = everything();
+    setAppTimeZone(QStringLiteral("Asia/Tokyo"));
+    const auto floatingStart = [](const QList<StoreEvent>& events) {
+        for (const StoreEvent& event : events) {
+            if (event.title == QStringLiteral("Floating")) {
+                return event.start.toUTC();
+            }
+        }
+        return QDateTime();
+    };
+    EXPECT_EQ(floatingStart(inTokyo), QDateTime(QDate(2024, 3, 5), QTime(23, 0), Qt::UTC));
+    EXPECT_EQ(floatingStart(inBerlin), QDateTime(QDate(2024, 3, 6), QTime(7, 0), Qt::UTC));
+}
+
+TEST_F(VdirStoreDigestsTest, FilesJustWrittenAreReadAgainAtTheNextStart) {
+    putFile(m_calendar, QStringLiteral("fresh.ics"),
+            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\nBEGIN:VEVENT\r\nUID:fresh\r\n"
+            "DTSTART:20240305T010000Z\r\nDTEND:20240305T020000Z\r\nSUMMARY:Fresh\r\nEND:VEVENT\r\nEND:"
+            "VCALENDAR\r\n");
+    ASSERT_TRUE(titlesOf(everything()).contains(QStringLiteral("Fresh")));
+    const QString digests = digestFile();
+    // Kept: the settled files' texts; not the one written a moment before it was read.
+    QFile file(digests);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.contains(QByteArray("Digest check")));
+    EXPECT_FALSE(bytes.contains(QByteArray("Fresh")));
+}
+
+}  // namespace
