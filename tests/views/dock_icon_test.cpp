@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 // The artwork's own figures are y-up in a 1024 square; probes below are in image rows (y-down).
@@ -119,6 +121,11 @@ TEST(DockIconUpdate, DrawsOncePerDayOfTheApplicationTimeZone) {
     EXPECT_TRUE(DockIcon::update(evening));  // 23:00 on the 10th in Tokyo
     EXPECT_EQ(DockIcon::drawnDay(), 10);
     EXPECT_FALSE(QGuiApplication::windowIcon().isNull());
+    // The sizes a desktop asks for, none larger.
+    const QList<QSize> sizes = QGuiApplication::windowIcon().availableSizes();
+    EXPECT_TRUE(sizes.contains(QSize(16, 16)) && sizes.contains(QSize(256, 256)));
+    EXPECT_FALSE(
+        std::any_of(sizes.begin(), sizes.end(), [](const QSize& size) { return size.width() > 256; }));
     EXPECT_FALSE(DockIcon::update(evening.addSecs(50 * 60)));
     EXPECT_TRUE(DockIcon::update(evening.addSecs(90 * 60)));  // 00:30 on the 11th
     EXPECT_EQ(DockIcon::drawnDay(), 11);

@@ -216,11 +216,17 @@ bool update(const QDateTime& now) {
     if (g_drawnDay == day) {
         return false;
     }
-    const QImage image = makeDockIconImage(day, int(kSide));
-    if (image.isNull()) {
-        return false;
+    // The sizes desktops ask of a window icon (up to 256 pixels on a screen of double density): a page
+    // of 1024 pixels would hold 4 MB for the whole run, and twice that while it is made.
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+        const QImage image = makeDockIconImage(day, size);
+        if (image.isNull()) {
+            return false;
+        }
+        icon.addPixmap(QPixmap::fromImage(image));
     }
-    QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(image)));
+    QGuiApplication::setWindowIcon(icon);
     g_drawnDay = day;
     return true;
 }
