@@ -102,19 +102,23 @@ void boxBlur(std::vector<float>& values, int width, int height, int radius, bool
 }
 
 // The page's soft shadow. QPainter has no shadow of its own: the shape is painted into an alpha
-// mask, blurred, and drawn under the page.
+// mask, blurred, and drawn under the page. The mask has the pixels the painter draws to (a small icon's
+// shadow is small to make), for a painter that scales alike in both directions.
 void drawShadow(QPainter& painter, const QPainterPath& shape, const QColor& color, const QPointF& offset,
                 double blur) {
-    const double sigma = blur / 2;
+    const QTransform toDevice = painter.worldTransform();
+    const double scale = std::sqrt(std::abs(toDevice.determinant()));
+    const QPainterPath deviceShape = toDevice.map(shape.translated(offset));
+    const double sigma = blur / 2 * scale;
     const int margin = int(std::ceil(3 * sigma));
-    const QRect area = shape.boundingRect().toAlignedRect().adjusted(-margin, -margin, margin, margin);
+    const QRect area = deviceShape.boundingRect().toAlignedRect().adjusted(-margin, -margin, margin, margin);
     QImage mask(area.size(), QImage::Format_Alpha8);
     mask.fill(0);
     {
         QPainter maskPainter(&mask);
         maskPainter.setRenderHint(QPainter::Antialiasing);
         maskPainter.translate(-area.topLeft());
-        maskPainter.fillPath(shape, Qt::black);
+        maskPainter.fillPath(deviceShape, Qt::black);
     }
     const int width = mask.width();
     const int height = mask.height();
@@ -139,7 +143,10 @@ void drawShadow(QPainter& painter, const QPainterPath& shape, const QColor& colo
             row[x] = qPremultiply(qRgba(color.red(), color.green(), color.blue(), int(std::lround(a * 255))));
         }
     }
-    painter.drawImage(QPointF(area.topLeft()) + offset, shadow);
+    painter.save();
+    painter.resetTransform();
+    painter.drawImage(area.topLeft(), shadow);
+    painter.restore();
 }
 
 void drawDayNumber(QPainter& painter, int dayOfMonth) {
