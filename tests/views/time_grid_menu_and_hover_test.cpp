@@ -8,6 +8,7 @@
 #include "views/hover/event_hover_preview.h"
 #include "views/hover/make_hover_info.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCursor>
 #include <QMenu>
