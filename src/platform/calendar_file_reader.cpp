@@ -22,7 +22,7 @@ bool parsedAhead(const CalendarFileToRead& file) {
 }
 
 // Reads the file and parses its calendar, without its events and to-dos.
-void readAndParse(int folderFd, ReadCalendarFile& read) {
+void readAndParse(int folderFd, ReadCalendarFile& read, const std::function<bool(QByteArrayView)>& wanted) {
     const int fd = openat(folderFd, read.file.name.constData(), O_RDONLY | O_CLOEXEC);
     read.openFailed = fd < 0;
     if (fd < 0) {
@@ -39,6 +39,10 @@ void readAndParse(int folderFd, ReadCalendarFile& read) {
     }
     ::close(fd);
     text.truncate(done);
+    if (wanted && !wanted(text)) {
+        read.declined = true;
+        return;
+    }
     read.calendar = IcalCalendarParts(std::move(text));
 }
 
@@ -65,11 +69,12 @@ std::vector<size_t> batchEnds(const std::vector<CalendarFileToRead>& files) {
 }  // namespace
 
 void readCalendarFiles(int folderFd, std::vector<CalendarFileToRead> files,
-                       const std::function<void(ReadCalendarFile&)>& take) {
+                       const std::function<void(ReadCalendarFile&)>& take,
+                       const std::function<bool(QByteArrayView text)>& wanted) {
     if (files.size() < kFilesPerBatch) {
         for (CalendarFileToRead& file : files) {
             ReadCalendarFile taken{std::move(file), false, {}};
-            readAndParse(folderFd, taken);
+            readAndParse(folderFd, taken, wanted);
             take(taken);
         }
         return;
@@ -87,9 +92,9 @@ void readCalendarFiles(int folderFd, std::vector<CalendarFileToRead> files,
         }
         return made;
     };
-    const auto parseAhead = [folderFd](ReadCalendarFile& ahead) {
+    const auto parseAhead = [folderFd, &wanted](ReadCalendarFile& ahead) {
         if (parsedAhead(ahead.file)) {
-            readAndParse(folderFd, ahead);
+            readAndParse(folderFd, ahead, wanted);
             ahead.calendar.parseItems();
         }
     };
@@ -103,7 +108,7 @@ void readCalendarFiles(int folderFd, std::vector<CalendarFileToRead> files,
             const auto waitForAhead = qScopeGuard([&aheadDone] { aheadDone.waitForFinished(); });
             for (ReadCalendarFile& taken : current) {
                 if (!parsedAhead(taken.file)) {
-                    readAndParse(folderFd, taken);
+                    readAndParse(folderFd, taken, wanted);
                 }
                 take(taken);
                 taken = {};

@@ -23,8 +23,11 @@ struct ReadCalendarFile {
     CalendarFileToRead file;
     bool openFailed = false;
     IcalCalendarParts calendar;  // no calendar when the text is none libical can read
+    bool declined = false;       // `wanted` declined its text: not parsed
 };
 
-// `folderFd` stays open until this returns. Few files are read on the calling thread.
+// `folderFd` stays open until this returns. Few files are read on the calling thread. `wanted`, when
+// given, is asked of each file's text before it is parsed, on any thread.
 void readCalendarFiles(int folderFd, std::vector<CalendarFileToRead> files,
-                       const std::function<void(ReadCalendarFile&)>& take);
+                       const std::function<void(ReadCalendarFile&)>& take,
+                       const std::function<bool(QByteArrayView text)>& wanted = {});

@@ -157,8 +157,10 @@ public:
 
     [[nodiscard]] bool ok() const { return m_ok; }
     void flush() {
-        m_ok = m_ok && m_device.write(m_buffer) == m_buffer.size();
-        m_buffer.clear();
+        if (!m_buffer.isEmpty()) {
+            m_ok = m_ok && m_device.write(m_buffer) == m_buffer.size();
+            m_buffer.clear();
+        }
     }
 
     template <typename Number>

@@ -7,6 +7,7 @@
 #include "foundation/text_chooser.h"
 #include "platform/calendar_file_reader.h"
 #include "platform/ical_event_edit.h"
+#include "platform/ical_text_span.h"
 #include "platform/store_digest_file.h"
 
 #include <QAbstractEventDispatcher>
@@ -342,7 +343,8 @@ void VdirCalendarStore::checkTimeContext(const IcalTimeContext& context) const {
     }
 }
 
-VdirCalendarStore::CachedCollection& VdirCalendarStore::refreshed(const QString& collection) const {
+VdirCalendarStore::CachedCollection& VdirCalendarStore::refreshed(const QString& collection,
+                                                                  std::optional<Window> shownFirst) const {
     const IcalTimeContext context = IcalTimeContext::current();
     checkTimeContext(context);
     CachedCollection& cached = m_cache[collection];
@@ -470,29 +472,44 @@ VdirCalendarStore::CachedCollection& VdirCalendarStore::refreshed(const QString&
         cached.digestsBehind = true;
     }
     saved.reset();
-    readCalendarFiles(directoryFd, std::move(toRead), [&](ReadCalendarFile& read) {
-        const QByteArray& name = read.file.name;
-        CachedFile& file = cached.files[name];
-        const bool namedBefore = file.unreadable;
-        file.items.clear();
-        file.cutLogged = false;
-        file.openFailed = read.openFailed;
-        file.unreadable = read.openFailed;
-        complete = complete && !read.openFailed;  // tried again at the next read
-        if (!read.openFailed) {
-            std::optional<std::vector<DigestedItem>> items =
-                digestCalendarParts(read.calendar, collection, QFile::decodeName(name), m_zones, context);
-            file.unreadable = !items;
-            if (items) {
-                file.items = std::move(*items);
-                cached.digestsBehind = true;
+    // Only a first listing leaves files for later (each later listing reads what it left).
+    std::function<bool(QByteArrayView)> wanted;
+    if (shownFirst && listing == 1) {
+        wanted = [window = *shownFirst](QByteArrayView text) {
+            return icalTextMayShowIn(text, window.fromUtc, window.toUtc);
+        };
+    }
+    readCalendarFiles(
+        directoryFd, std::move(toRead),
+        [&](ReadCalendarFile& read) {
+            const QByteArray& name = read.file.name;
+            if (read.declined) {
+                cached.files.remove(name);
+                complete = false;
+                return;
             }
-        }
-        if (file.unreadable && !namedBefore) {
-            SyncLog::log(QStringLiteral("ローカルカレンダーの読めないファイルを飛ばしました: ") + collection +
-                         QLatin1Char('/') + QFile::decodeName(name));
-        }
-    });
+            CachedFile& file = cached.files[name];
+            const bool namedBefore = file.unreadable;
+            file.items.clear();
+            file.cutLogged = false;
+            file.openFailed = read.openFailed;
+            file.unreadable = read.openFailed;
+            complete = complete && !read.openFailed;  // tried again at the next read
+            if (!read.openFailed) {
+                std::optional<std::vector<DigestedItem>> items =
+                    digestCalendarParts(read.calendar, collection, QFile::decodeName(name), m_zones, context);
+                file.unreadable = !items;
+                if (items) {
+                    file.items = std::move(*items);
+                    cached.digestsBehind = true;
+                }
+            }
+            if (file.unreadable && !namedBefore) {
+                SyncLog::log(QStringLiteral("ローカルカレンダーの読めないファイルを飛ばしました: ") +
+                             collection + QLatin1Char('/') + QFile::decodeName(name));
+            }
+        },
+        wanted);
     closedir(directory);
     cached.complete = complete;
     const qsizetype filesBefore = cached.files.size();
@@ -593,7 +610,7 @@ QList<StoreEvent> VdirCalendarStore::events(const QStringList& calendarIds, cons
             continue;
         }
         const qsizetype first = found.size();
-        CachedCollection& cached = refreshed(collection.name);
+        CachedCollection& cached = refreshed(collection.name, Window{fromUtc, toUtc});
         for (auto file = cached.files.begin(); file != cached.files.end(); ++file) {
             bool cut = false;
             for (const DigestedItem& item : file->items) {

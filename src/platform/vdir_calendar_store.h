@@ -119,7 +119,14 @@ private:
 
     [[nodiscard]] QList<Collection> collections() const;
     [[nodiscard]] std::optional<Collection> findCollection(const QString& id) const;
-    CachedCollection& refreshed(const QString& collection) const;
+    // The collection as its folder holds it now. A first read for the days of `shownFirst` takes, of the
+    // files with no kept digest, only those whose text may show in those days; the next read takes the rest.
+    struct Window {
+        qint64 fromUtc = 0;
+        qint64 toUtc = 0;
+    };
+    CachedCollection& refreshed(const QString& collection,
+                                std::optional<Window> shownFirst = std::nullopt) const;
     void forget(const QString& collection, const QByteArray& fileName) const;
     [[nodiscard]] QString digestPath(const QString& collection) const;
     // Saves the digests of the collections read since a while after the last read, or when the store ends.

@@ -216,3 +216,51 @@ TEST_F(VdirStoreDigestsTest, FilesJustWrittenAreReadAgainAtTheNextStart) {
 }
 
 }  // namespace
+
+namespace {
+
+QByteArray singleEvent(const QByteArray& uid, const QByteArray& start, const QByteArray& extra = {}) {
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\nBEGIN:VEVENT\r\nUID:" + uid +
+           "\r\nDTSTART:" + start + "\r\nDTEND:" + start + "\r\nSUMMARY:" + uid + "\r\n" + extra +
+           "END:VEVENT\r\nEND:VCALENDAR\r\n";
+}
+
+// The first read after a start (every file new) takes the files that can show in its days; the next read
+// takes the ones it left, on the calling thread (few files) and on the workers (many) alike.
+TEST_F(VdirStoreTest, AFirstReadLeavesFilesOutsideItsDaysToTheNextRead) {
+    const QString calendarId = grantedCalendar();
+    for (const int farFiles : {3, 200}) {
+        SCOPED_TRACE(farFiles);
+        for (const QString& file : icsFiles(calendarId)) {
+            QFile::remove(root() + QLatin1Char('/') + calendarId + QLatin1Char('/') + file);
+        }
+        for (int i = 0; i < farFiles; ++i) {
+            putFile(calendarId, QStringLiteral("far-%1.ics").arg(i),
+                    singleEvent("far-" + QByteArray::number(i), "20210610T010000Z"));
+        }
+        putFile(calendarId, QStringLiteral("near.ics"), singleEvent("near", "20240305T010000Z"));
+        putFile(calendarId, QStringLiteral("weekly.ics"),
+                singleEvent("weekly", "20200106T010000Z", "RRULE:FREQ=WEEKLY;COUNT=300\r\n"));
+        reopen();
+        const QList<StoreEvent> firstRead = eventsIn(calendarId, tokyo(2024, 3, 1), tokyo(2024, 4, 1));
+        QStringList march;
+        for (const StoreEvent& event : firstRead) {
+            march.append(event.title.value_or(QString()));
+        }
+        march.removeDuplicates();
+        EXPECT_EQ(march, (QStringList{QStringLiteral("weekly"), QStringLiteral("near")}));
+        const QList<StoreEvent> years = eventsIn(calendarId, tokyo(2021, 1, 1), tokyo(2025, 1, 1));
+        const qsizetype far = std::count_if(years.begin(), years.end(), [](const StoreEvent& event) {
+            return event.title->startsWith(QStringLiteral("far-"));
+        });
+        EXPECT_EQ(far, farFiles);
+        const auto farEvent = std::find_if(years.begin(), years.end(), [](const StoreEvent& event) {
+            return event.title == QStringLiteral("far-0");
+        });
+        ASSERT_NE(farEvent, years.end());
+        EXPECT_EQ(store().event(farEvent->id), *farEvent);
+        EXPECT_EQ(eventsIn(calendarId, tokyo(2024, 3, 1), tokyo(2024, 4, 1)), firstRead);
+    }
+}
+
+}  // namespace
