@@ -6,6 +6,7 @@
 
 #include <QCryptographicHash>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
 
@@ -201,11 +202,17 @@ TEST_F(VdirStoreDigestsTest, DigestsOfAnotherTimeZoneAreNotUsed) {
 }
 
 TEST_F(VdirStoreDigestsTest, FilesJustWrittenAreReadAgainAtTheNextStart) {
+    (void)everything();  // the settled files read first: the read below takes only the new one
+    QElapsedTimer sinceWritten;
+    sinceWritten.start();
     putFile(m_calendar, QStringLiteral("fresh.ics"),
             "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\nBEGIN:VEVENT\r\nUID:fresh\r\n"
             "DTSTART:20240305T010000Z\r\nDTEND:20240305T020000Z\r\nSUMMARY:Fresh\r\nEND:VEVENT\r\nEND:"
             "VCALENDAR\r\n");
     ASSERT_TRUE(titlesOf(everything()).contains(QStringLiteral("Fresh")));
+    if (sinceWritten.elapsed() >= 100) {
+        GTEST_SKIP() << "the file was listed too long after it was written to count as just written";
+    }
     const QString digests = digestFile();
     // Kept: the settled files' texts; not the one written a moment before it was read.
     QFile file(digests);
