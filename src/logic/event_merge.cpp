@@ -102,8 +102,15 @@ void sortByStart(QList<CalendarEvent>& events) {
     }
     QList<CalendarEvent> reordered;
     reordered.reserve(events.size());
+    // Moved out of a list of its own; copied, one at a time, out of a shared one (which would otherwise be
+    // copied whole first).
+    const bool own = events.isDetached();
     for (const qsizetype index : *order) {
-        reordered.append(std::move(events[index]));
+        if (own) {
+            reordered.append(std::move(events[index]));
+        } else {
+            reordered.append(std::as_const(events)[index]);
+        }
     }
     events = std::move(reordered);
 }

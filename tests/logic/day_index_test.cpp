@@ -198,6 +198,13 @@ TEST_F(DayIndexTest, SortByStartIsStableAndOrdersInstants) {
     const QList<CalendarEvent> holder = events;
     sortByStart(events);
     EXPECT_TRUE(events.isSharedWith(holder));
+    // An unsorted shared list is sorted into a list of its own; the other holder keeps its order.
+    QList<CalendarEvent> reversed(events.crbegin(), events.crend());
+    const QList<CalendarEvent> reversedHolder = reversed;
+    sortByStart(reversed);
+    EXPECT_EQ(ids(reversed), (QStringList{"invalid", "earlier", "b3", "b2", "b1", "late"}))
+        << "ties keep order";
+    EXPECT_EQ(ids(reversedHolder).first(), QStringLiteral("late"));
 }
 
 TEST_F(DayIndexTest, RemindersOrderByDueThenPriorityClass) {
