@@ -222,12 +222,17 @@ double translationCoverage(const QString& code) {
             ++translated;
         }
     }
-    const double figure = std::min(1.0, static_cast<double>(translated) / static_cast<double>(g_sourceKeys->size()));
+    const double figure =
+        std::min(1.0, static_cast<double>(translated) / static_cast<double>(g_sourceKeys->size()));
     g_coverageCache.insert(code, figure);
     return figure;
 }
 
-void setTranslationFoldersForTesting(const QStringList& folders) { g_testFolders = folders; }
+void setTranslationFoldersForTesting(const QStringList& folders) {
+    g_testFolders = folders;
+    // The figures kept were counted in the folders read before.
+    resetTranslationCachesForTesting();
+}
 
 void resetTranslationCachesForTesting() {
     g_sourceKeys.reset();

@@ -151,3 +151,11 @@ std::optional<CalendarInfo> fromJson<CalendarInfo>(const QJsonObject& object) {
     }
     return calendar;
 }
+
+QStringList identifiersOf(const QList<CalendarInfo>& calendars) {
+    QStringList ids;
+    for (const CalendarInfo& calendar : calendars) {
+        ids.append(calendar.id);
+    }
+    return ids;
+}

@@ -4,7 +4,9 @@
 
 #include <QHashFunctions>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -94,6 +96,8 @@ struct CalendarInfo {
 inline const QString kGoogleGroupCalendarDomain = QStringLiteral("@group.calendar.google.com");
 
 [[nodiscard]] size_t qHash(const CalendarInfo& calendar, size_t seed = 0);
+// The calendars' identifiers, in their order.
+[[nodiscard]] QStringList identifiersOf(const QList<CalendarInfo>& calendars);
 [[nodiscard]] QJsonObject toJson(const CalendarInfo& calendar);
 template <>
 std::optional<CalendarInfo> fromJson<CalendarInfo>(const QJsonObject& object);

@@ -31,7 +31,7 @@ constexpr int kCallTimeoutMs = 10000;
 // The start-up sequence waits for this answer: a server that hangs must not hold it up for long.
 constexpr int kProbeTimeoutMs = 3000;
 
-std::atomic<Notifier*> s_replacement{nullptr};
+std::atomic<Notifier*> s_replacementNotifier{nullptr};
 DesktopNotifier* s_default = nullptr;
 
 // The three characters a server that reads the body as markup would take for markup.
@@ -81,7 +81,7 @@ bool firesBefore(const NotificationRequest& a, const NotificationRequest& b) {
 }  // namespace
 
 Notifier& Notifier::shared() {
-    if (Notifier* replaced = s_replacement.load()) {
+    if (Notifier* replaced = s_replacementNotifier.load()) {
         return *replaced;
     }
     // Never destroyed: its timer and bus connection must not outlive the application object at exit.
@@ -98,7 +98,7 @@ Notifier& Notifier::shared() {
 }
 
 void Notifier::setShared(Notifier* notifier) {
-    s_replacement.store(notifier);
+    s_replacementNotifier.store(notifier);
 }
 
 DesktopNotifier::DesktopNotifier(QDBusConnection bus, QString storagePath, QObject* parent)

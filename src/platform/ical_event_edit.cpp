@@ -28,10 +28,6 @@ icaltimetype utcTime(qint64 seconds) {
     return icaltime_from_timet_with_zone(seconds, 0, icaltimezone_get_utc_timezone());
 }
 
-QDate dateOf(const icaltimetype& time) {
-    return QDate(time.year, time.month, time.day);
-}
-
 icaltimetype icalDate(const QDate& day) {
     icaltimetype date = icaltime_null_date();
     date.year = day.year();
@@ -303,7 +299,7 @@ icalcomponent* newIcalOverride(icalcomponent* master, const IcalSeries& series,
                                newIcalTimeProperty(ICAL_RECURRENCEID_PROPERTY, occurrence.start, form));
     setIcalTime(detached, ICAL_DTSTART_PROPERTY, occurrence.start, form);
     const icaltimetype end = series.isAllDay()
-                                 ? icalDate(dateOf(occurrence.start).addDays(series.durationDays))
+                                 ? icalDate(icalDateOf(occurrence.start).addDays(series.durationDays))
                                  : icalTimeInForm(occurrence.endUtc, form, context);
     setIcalTime(detached, ICAL_DTEND_PROPERTY, end, form);
     return detached;
@@ -319,7 +315,7 @@ namespace {
 icaltimetype untilBefore(const IcalOccurrence& occurrence, const IcalTimeForm& form,
                          const IcalTimeContext& context) {
     if (form.isDate) {
-        return icalDate(dateOf(occurrence.start).addDays(-1));
+        return icalDate(icalDateOf(occurrence.start).addDays(-1));
     }
     if (!form.utc && form.tzid.isEmpty()) {
         return utcSecondsToIcal(occurrence.startUtc - 1, nullptr, context);
@@ -400,7 +396,7 @@ void startIcalSeriesAt(icalcomponent* master, const IcalSeries& series, const Ic
     removeProperties(master, ICAL_DURATION_PROPERTY);
     setIcalTime(master, ICAL_DTSTART_PROPERTY, occurrence.start, form);
     const icaltimetype end = series.isAllDay()
-                                 ? icalDate(dateOf(occurrence.start).addDays(series.durationDays))
+                                 ? icalDate(icalDateOf(occurrence.start).addDays(series.durationDays))
                                  : icalTimeInForm(occurrence.endUtc, form, context);
     setIcalTime(master, ICAL_DTEND_PROPERTY, end, form);
 }
@@ -431,12 +427,12 @@ QDateTime localView(qint64 utc, const IcalTimeForm& form, const IcalTimeContext&
 icaltimetype shifted(icaltimetype time, const Shift& shift, const IcalTimeForm& oldForm,
                      const IcalTimeForm& newForm, const IcalTimeContext& context) {
     if (time.is_date && !shift.toDate && shift.fromDate) {
-        const QDate day = dateOf(time).addDays(shift.days);
+        const QDate day = icalDateOf(time).addDays(shift.days);
         const QDateTime local(day, shift.newClock, context.appZone);
         return icalTimeInForm(local.toSecsSinceEpoch(), newForm, context);
     }
     if (time.is_date || (shift.toDate && !time.is_date)) {
-        QDate day = dateOf(time);
+        QDate day = icalDateOf(time);
         if (!time.is_date) {
             const qint64 utc =
                 icalToUtcSeconds(time, icaltime_is_utc(time) ? nullptr : oldForm.zone, context);
@@ -526,8 +522,8 @@ void shiftIcalSeries(icalcomponent* calendar, icalcomponent* master,
     if (newForm.isDate) {
         const QDate first = draft.start.toTimeZone(context.appZone).date();
         const QDate last = std::max(first, draft.end.toTimeZone(context.appZone).date());
-        setIcalTime(master, ICAL_DTEND_PROPERTY, icalDate(dateOf(newStart).addDays(first.daysTo(last) + 1)),
-                    newForm);
+        setIcalTime(master, ICAL_DTEND_PROPERTY,
+                    icalDate(icalDateOf(newStart).addDays(first.daysTo(last) + 1)), newForm);
     } else {
         const qint64 length =
             std::max<qint64>(0, draft.end.toSecsSinceEpoch() - draft.start.toSecsSinceEpoch());

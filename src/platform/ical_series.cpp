@@ -11,10 +11,6 @@ namespace {
 // No series is walked further than this many steps for one window.
 constexpr int kMaximumSteps = 200000;
 
-QDate dateOf(const icaltimetype& time) {
-    return QDate(time.year, time.month, time.day);
-}
-
 icaltimezone* writtenZone(const IcalSeries& series) {
     return icaltime_is_utc(series.start) ? icaltimezone_get_utc_timezone() : series.zone;
 }
@@ -78,6 +74,10 @@ qint64 periodLength(icalproperty* rdate, const icaltimetype& start, qint64 start
 
 }  // namespace
 
+QDate icalDateOf(const icaltimetype& time) {
+    return QDate(time.year, time.month, time.day);
+}
+
 std::optional<icalrecurrencetype> icalRuleWithoutImpossibleDays(icalrecurrencetype rule) {
     if (rule.freq != ICAL_MONTHLY_RECURRENCE && rule.freq != ICAL_YEARLY_RECURRENCE) {
         return rule;
@@ -136,7 +136,7 @@ IcalSeries makeIcalSeries(icalcomponent* master, const IcalZoneLookup& zoneOf,
         if (icaltime_is_null_time(end)) {
             // unreadable: no end
         } else if (series.isAllDay()) {
-            lengthDays = static_cast<int>(dateOf(series.start).daysTo(dateOf(end)));
+            lengthDays = static_cast<int>(icalDateOf(series.start).daysTo(icalDateOf(end)));
         } else {
             lengthSeconds = icalToUtcSeconds(end, const_cast<icaltimezone*>(end.zone), context) - startUtc;
         }
@@ -195,7 +195,7 @@ qint64 icalOccurrenceEnd(const IcalSeries& series, const icaltimetype& start, qi
     if (!series.isAllDay()) {
         return startUtc + series.durationSeconds;
     }
-    const QDate endDay = dateOf(start).addDays(series.durationDays);
+    const QDate endDay = icalDateOf(start).addDays(series.durationDays);
     icaltimetype end = icaltime_null_date();
     end.year = endDay.year();
     end.month = endDay.month();

@@ -2,6 +2,8 @@
 
 #include "platform/ical_zones.h"
 
+#include <QDate>
+
 #include <libical/ical.h>
 
 #include <functional>
@@ -51,6 +53,9 @@ using IcalZoneLookup = std::function<icaltimezone*(const QByteArray& tzid)>;
 // The series of a master component.
 [[nodiscard]] IcalSeries makeIcalSeries(icalcomponent* master, const IcalZoneLookup& zoneOf,
                                         const IcalTimeContext& context);
+
+// The calendar date a time names, as written (its zone is not applied).
+[[nodiscard]] QDate icalDateOf(const icaltimetype& time);
 
 // A time property's value with the zone of its TZID attached (PERIOD values give their start).
 [[nodiscard]] icaltimetype icalPropertyTime(icalproperty* property, const IcalZoneLookup& zoneOf);

@@ -11,11 +11,11 @@
 #include <atomic>
 
 namespace {
-std::atomic<LifecycleEvents*> s_replacement{nullptr};
+std::atomic<LifecycleEvents*> s_replacementEvents{nullptr};
 }  // namespace
 
 LifecycleEvents& LifecycleEvents::shared() {
-    if (LifecycleEvents* replaced = s_replacement.load()) {
+    if (LifecycleEvents* replaced = s_replacementEvents.load()) {
         return *replaced;
     }
     // Never destroyed: its timer must not outlive the application object at exit.
@@ -24,7 +24,7 @@ LifecycleEvents& LifecycleEvents::shared() {
 }
 
 void LifecycleEvents::setShared(LifecycleEvents* events) {
-    s_replacement.store(events);
+    s_replacementEvents.store(events);
 }
 
 QDateTime nextMidnight(const QDateTime& now, const QTimeZone& zone) {

@@ -57,7 +57,7 @@ QVariant normalized(const QVariant& value) {
     }
 }
 
-std::atomic<PreferencesStore*> g_sharedOverride{nullptr};
+std::atomic<PreferencesStore*> g_sharedPreferences{nullptr};
 
 }  // namespace
 
@@ -135,7 +135,7 @@ void PreferencesStore::replaceTree(QVariantMap tree) {
 }
 
 PreferencesStore& PreferencesStore::shared() {
-    if (PreferencesStore* store = g_sharedOverride.load()) {
+    if (PreferencesStore* store = g_sharedPreferences.load()) {
         return *store;
     }
     static JsonFilePreferencesStore fileStore(JsonFilePreferencesStore::defaultFilePath());
@@ -143,7 +143,7 @@ PreferencesStore& PreferencesStore::shared() {
 }
 
 void PreferencesStore::setShared(PreferencesStore* store) {
-    g_sharedOverride.store(store);
+    g_sharedPreferences.store(store);
 }
 
 namespace PreferencesJson {

@@ -6,7 +6,7 @@
 
 namespace {
 
-std::atomic<SecretStore*> g_sharedOverride{nullptr};
+std::atomic<SecretStore*> g_sharedSecretStore{nullptr};
 
 QString japaneseText(SecretStoreError::Kind kind) {
     switch (kind) {
@@ -34,7 +34,7 @@ SecretStoreError::SecretStoreError(Kind kind, QString detail)
     : AppError(japaneseText(kind), englishText(kind)), m_kind(kind), m_detail(std::move(detail)) {}
 
 SecretStore& SecretStore::shared() {
-    if (SecretStore* store = g_sharedOverride.load()) {
+    if (SecretStore* store = g_sharedSecretStore.load()) {
         return *store;
     }
     static LibsecretSecretStore keyring;
@@ -42,5 +42,5 @@ SecretStore& SecretStore::shared() {
 }
 
 void SecretStore::setShared(SecretStore* store) {
-    g_sharedOverride.store(store);
+    g_sharedSecretStore.store(store);
 }

@@ -26,7 +26,7 @@
 
 namespace {
 
-std::atomic<DocumentTextReader*> s_replacement{nullptr};
+std::atomic<DocumentTextReader*> s_replacementReader{nullptr};
 
 // Pages are drawn at this many pixels per point for the recogniser.
 constexpr double kRenderScale = 2.0;
@@ -209,7 +209,7 @@ QCoro::Task<QString> DocumentTextReader::fetchWebPageText(QUrl url) {
 }
 
 DocumentTextReader& DocumentTextReader::shared() {
-    if (DocumentTextReader* replaced = s_replacement.load()) {
+    if (DocumentTextReader* replaced = s_replacementReader.load()) {
         return *replaced;
     }
     // Never destroyed: its network manager must not outlive the application object at exit.
@@ -218,5 +218,5 @@ DocumentTextReader& DocumentTextReader::shared() {
 }
 
 void DocumentTextReader::setShared(DocumentTextReader* reader) {
-    s_replacement.store(reader);
+    s_replacementReader.store(reader);
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-using Shared = ReplaceableShared<NotificationManager, PlatformNotificationManager>;
+using SharedManager = ReplaceableShared<NotificationManager, PlatformNotificationManager>;
 
 constexpr qint64 kMinuteMs = 60 * 1000;
 
@@ -43,11 +43,11 @@ QString alertBody(const CalendarEvent& event, qint64 lead) {
 }  // namespace
 
 NotificationManager& NotificationManager::shared() {
-    return Shared::get();
+    return SharedManager::get();
 }
 
 void NotificationManager::setShared(NotificationManager* manager) {
-    Shared::set(manager);
+    SharedManager::set(manager);
 }
 
 Notifier& PlatformNotificationManager::notifier() const {

@@ -8,16 +8,16 @@
 
 namespace {
 
-using Shared = ReplaceableShared<TravelTimeService, RoutingTravelTimeService>;
+using SharedService = ReplaceableShared<TravelTimeService, RoutingTravelTimeService>;
 
 }  // namespace
 
 TravelTimeService& TravelTimeService::shared() {
-    return Shared::get();
+    return SharedService::get();
 }
 
 void TravelTimeService::setShared(TravelTimeService* service) {
-    Shared::set(service);
+    SharedService::set(service);
 }
 
 RoutingTravelTimeService::RoutingTravelTimeService()

@@ -13,7 +13,7 @@
 
 namespace {
 
-std::atomic<SubscriptionFeedFetcher*> s_replacement{nullptr};
+std::atomic<SubscriptionFeedFetcher*> s_replacementFetcher{nullptr};
 
 struct ReadFeed {
     ICSFeed feed;
@@ -27,7 +27,7 @@ SubscriptionFeedFetcher::SubscriptionFeedFetcher(QObject* parent) : QObject(pare
 SubscriptionFeedFetcher::~SubscriptionFeedFetcher() = default;
 
 SubscriptionFeedFetcher& SubscriptionFeedFetcher::shared() {
-    if (SubscriptionFeedFetcher* replaced = s_replacement.load()) {
+    if (SubscriptionFeedFetcher* replaced = s_replacementFetcher.load()) {
         return *replaced;
     }
     // Never destroyed: its network manager must not outlive the application object at exit.
@@ -36,7 +36,7 @@ SubscriptionFeedFetcher& SubscriptionFeedFetcher::shared() {
 }
 
 void SubscriptionFeedFetcher::setShared(SubscriptionFeedFetcher* fetcher) {
-    s_replacement.store(fetcher);
+    s_replacementFetcher.store(fetcher);
 }
 
 std::optional<QUrl> SubscriptionFeedFetcher::feedAddress(const CalendarSubscription& subscription) {

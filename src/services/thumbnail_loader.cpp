@@ -15,7 +15,7 @@
 
 namespace {
 
-std::atomic<ThumbnailLoader*> s_replacement{nullptr};
+std::atomic<ThumbnailLoader*> s_replacementLoader{nullptr};
 
 }  // namespace
 
@@ -59,7 +59,7 @@ ThumbnailLoader::ThumbnailLoader(QObject* parent) : QObject(parent) {}
 ThumbnailLoader::~ThumbnailLoader() = default;
 
 ThumbnailLoader& ThumbnailLoader::shared() {
-    if (ThumbnailLoader* replaced = s_replacement.load()) {
+    if (ThumbnailLoader* replaced = s_replacementLoader.load()) {
         return *replaced;
     }
     // Never destroyed: its network manager goes with the application object.
@@ -68,7 +68,7 @@ ThumbnailLoader& ThumbnailLoader::shared() {
 }
 
 void ThumbnailLoader::setShared(ThumbnailLoader* loader) {
-    s_replacement.store(loader);
+    s_replacementLoader.store(loader);
 }
 
 QNetworkAccessManager& ThumbnailLoader::network() {

@@ -29,14 +29,6 @@ namespace {
 constexpr qint64 kIncrementalOverlapSeconds = 180;
 const QString kSubscriptionAccountName = QStringLiteral("subscription");
 
-QStringList identifiersOf(const QList<CalendarInfo>& calendars) {
-    QStringList ids;
-    for (const CalendarInfo& calendar : calendars) {
-        ids.append(calendar.id);
-    }
-    return ids;
-}
-
 QString calendarKeyOf(const CalendarEvent& event) {
     return event.accountEmail + QStringLiteral("::") + event.calendarId;
 }

@@ -11,14 +11,6 @@
 
 namespace {
 
-QStringList identifiersOf(const QList<CalendarInfo>& calendars) {
-    QStringList ids;
-    for (const CalendarInfo& calendar : calendars) {
-        ids.append(calendar.id);
-    }
-    return ids;
-}
-
 // The events of the visible calendars over [from, to): Google's in the order the calendars answered,
 // then the local store's. A Google calendar that fails gives nothing and is named among the failed ones.
 QCoro::Task<RangeEvents> visibleEventsBetween(QPointer<AppState> state, QList<CalendarInfo> visible,

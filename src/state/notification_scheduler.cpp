@@ -4,14 +4,14 @@
 
 namespace {
 
-using Shared = ReplaceableShared<NotificationScheduler, StateNotificationScheduler>;
+using SharedScheduler = ReplaceableShared<NotificationScheduler, StateNotificationScheduler>;
 
 }  // namespace
 
 NotificationScheduler& NotificationScheduler::shared() {
-    return Shared::get();
+    return SharedScheduler::get();
 }
 
 void NotificationScheduler::setShared(NotificationScheduler* scheduler) {
-    Shared::set(scheduler);
+    SharedScheduler::set(scheduler);
 }

@@ -20,6 +20,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+namespace app_menus_test {
+
 namespace {
 
 // Switches the language of the live settings object, which the windows listen to.
@@ -246,3 +248,5 @@ TEST_F(AppMenusTest, TheMainWindowKeepsItsMinimumAndMirrorsForRightToLeftLanguag
 }
 
 }  // namespace
+
+}  // namespace app_menus_test

@@ -10,6 +10,7 @@
 #include "foundation/private_files.h"
 #include "foundation/sync_log.h"
 #include "platform/libsecret_secret_store.h"
+#include "services/google_calendar_rest_client.h"
 #include "services/google_oauth_client.h"
 #include "services/google_token_store.h"
 #include "services/oauth_token.h"
@@ -26,6 +27,8 @@
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+namespace app_smoke_test {
 
 namespace {
 
@@ -44,6 +47,16 @@ public:
 private:
     const char* m_name;
     QByteArray m_saved;
+};
+
+// Puts a service in its shared place for the test's lifetime, and the default back after it.
+template <typename Service>
+class SharedDuringTest {
+public:
+    explicit SharedDuringTest(Service* service) { Service::setShared(service); }
+    ~SharedDuringTest() { Service::setShared(nullptr); }
+    SharedDuringTest(const SharedDuringTest&) = delete;
+    SharedDuringTest& operator=(const SharedDuringTest&) = delete;
 };
 
 QJsonObject timedEvent(const QString& summary, const QDateTime& start) {
@@ -79,8 +92,13 @@ TEST(ApplicationSmoke, StartsShowsTheAccountsEventsAndQuits) {
     EnvironmentValue accountsRoot("DAYMOSAIC_GOOGLE_ACCOUNTS_URL", google.url());
     EnvironmentValue newsRoot("DAYMOSAIC_NEWS_URL", google.url(QStringLiteral("/news")));
 
+    // The shared Calendar client takes its address when it is made: one made by an earlier test in this
+    // process would still speak to Google's.
+    GoogleCalendarRestClient calendarClient;
+    const SharedDuringTest<GoogleCalendarAPI> sharedCalendarClient(&calendarClient);
+
     LibsecretSecretStore secrets;
-    SecretStore::setShared(&secrets);
+    const SharedDuringTest<SecretStore> sharedSecrets(&secrets);
     OAuthToken token;
     token.access_token = QStringLiteral("smoke-token");
     token.refresh_token = QStringLiteral("smoke-refresh");
@@ -116,7 +134,6 @@ TEST(ApplicationSmoke, StartsShowsTheAccountsEventsAndQuits) {
         app.mainWindow().close();
         QCoreApplication::processEvents();
     }
-    SecretStore::setShared(nullptr);
     // What the first start wrote (the log, the local store, the schedule of notifications) is the user's
     // alone.
     SyncLog::waitForIdle();
@@ -125,3 +142,5 @@ TEST(ApplicationSmoke, StartsShowsTheAccountsEventsAndQuits) {
 }
 
 }  // namespace
+
+}  // namespace app_smoke_test

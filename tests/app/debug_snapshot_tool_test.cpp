@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+namespace debug_snapshot_tool_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -264,3 +266,5 @@ TEST(DebugSnapshotDates, ParseOnlyFullDatesOfTheForm) {
 }
 
 }  // namespace
+
+}  // namespace debug_snapshot_tool_test

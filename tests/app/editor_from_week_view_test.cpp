@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+namespace editor_from_week_view_test {
+
 namespace {
 
 class EditorFromWeekViewTest : public WeekFixture {
@@ -70,3 +72,5 @@ TEST_F(EditorFromWeekViewTest, AnEmptyHourOpensANewEventThereAndABlockItsEvent) 
 }
 
 }  // namespace
+
+}  // namespace editor_from_week_view_test

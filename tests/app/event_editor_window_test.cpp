@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QTest>
 
+namespace event_editor_window_test {
+
 namespace {
 
 class EventEditorWindowTest : public EventEditorFixture {};
@@ -52,3 +54,5 @@ TEST_F(EventEditorWindowTest, AFailedSaveKeepsTheEditorOpenUnderAnAnswerableErro
 }
 
 }  // namespace
+
+}  // namespace event_editor_window_test

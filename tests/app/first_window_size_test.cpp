@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace first_window_size_test {
+
 namespace {
 
 TEST(FirstWindowSize, OnA1024By768ScreenTheMainWindowOpensInsideIt) {
@@ -57,3 +59,5 @@ TEST(FirstWindowSize, OnA1024By768ScreenTheMainWindowOpensInsideIt) {
 }
 
 }  // namespace
+
+}  // namespace first_window_size_test

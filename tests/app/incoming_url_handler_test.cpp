@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QUrlQuery>
 
+namespace incoming_url_handler_test {
+
 namespace {
 
 // A Zoom service whose connection waits for a hand-off while `pending`; a redemption ends the wait.
@@ -203,3 +205,5 @@ TEST(IncomingURLOverTheRelay, AHandoffWithoutOrWithAnotherStateIsRefusedWhileASi
 }
 
 }  // namespace
+
+}  // namespace incoming_url_handler_test

@@ -19,6 +19,8 @@
 #include <QTabWidget>
 #include <QTest>
 
+namespace interface_language_walk_test {
+
 namespace {
 
 class QuietMaintenance final : public MaintenanceController {
@@ -137,3 +139,5 @@ TEST_F(InterfaceLanguageWalk, TheJapaneseInterfaceShowsNoEnglishSentence) {
 }
 
 }  // namespace
+
+}  // namespace interface_language_walk_test

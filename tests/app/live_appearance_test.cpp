@@ -18,6 +18,8 @@
 #include <QStyle>
 #include <QTabWidget>
 
+namespace live_appearance_test {
+
 namespace {
 
 class LightDesktop final : public ColorSchemeWatcher {};
@@ -157,3 +159,5 @@ TEST_F(LiveAppearanceTest, TheTextSizeReachesTheTasksAndBackToStandard) {
 }
 
 }  // namespace
+
+}  // namespace live_appearance_test

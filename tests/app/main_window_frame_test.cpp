@@ -14,6 +14,8 @@
 #include <QSignalSpy>
 #include <QSplitter>
 
+namespace main_window_frame_test {
+
 namespace {
 
 class MainWindowFrameTest : public WeekFixture {
@@ -269,3 +271,5 @@ TEST_F(MainWindowFrameTest, TheFrameIsKeptForTheNextRunAndMadeToFitTheScreen) {
 }
 
 }  // namespace
+
+}  // namespace main_window_frame_test

@@ -11,6 +11,8 @@
 
 #include <QTest>
 
+namespace main_window_modals_test {
+
 namespace {
 
 class MainWindowModalsTest : public StateFixture {
@@ -289,3 +291,5 @@ TEST_F(MainWindowModalsTest, TheThemesAccentIsTheWindowsHighlightAndItsBackgroun
 }
 
 }  // namespace
+
+}  // namespace main_window_modals_test

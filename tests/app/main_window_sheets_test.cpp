@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace main_window_sheets_test {
+
 namespace {
 
 class MainWindowSheetsTest : public EventChangesFixture {
@@ -130,3 +132,5 @@ TEST_F(MainWindowSheetsTest, ADocumentDroppedOnTheWindowIsImportedInTheSheet) {
 }
 
 }  // namespace
+
+}  // namespace main_window_sheets_test

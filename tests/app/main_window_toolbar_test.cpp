@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QToolButton>
 
+namespace main_window_toolbar_test {
+
 namespace {
 
 class MainWindowToolbarTest : public StateFixture {
@@ -92,3 +94,5 @@ TEST_F(MainWindowToolbarTest, TheButtonsReachTheWindow) {
 }
 
 }  // namespace
+
+}  // namespace main_window_toolbar_test

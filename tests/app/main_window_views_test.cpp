@@ -15,6 +15,8 @@
 #include <QSignalSpy>
 #include <QWindow>
 
+namespace main_window_views_test {
+
 namespace {
 
 // The grid index of a day of the month shown.
@@ -340,3 +342,5 @@ INSTANTIATE_TEST_SUITE_P(Answers, RepeatScopeQuestionTest,
                                            Answer::cancelButton, Answer::closed));
 
 }  // namespace
+
+}  // namespace main_window_views_test

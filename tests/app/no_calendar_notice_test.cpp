@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QTest>
 
+namespace no_calendar_notice_test {
+
 namespace {
 
 class NoCalendarNoticeTest : public StateFixture {
@@ -108,3 +110,5 @@ TEST_F(NoCalendarNoticeTest, TheDefaultButtonIsTheLocalCalendarsWithoutAGoogleCl
 }
 
 }  // namespace
+
+}  // namespace no_calendar_notice_test

@@ -8,6 +8,8 @@
 
 #include <QTest>
 
+namespace notification_click_test {
+
 namespace {
 
 class NotificationClickTest : public StateFixture {
@@ -28,3 +30,5 @@ TEST_F(NotificationClickTest, TheMainWindowComesBack) {
 }
 
 }  // namespace
+
+}  // namespace notification_click_test

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace optional_engines_test {
+
 namespace {
 
 QString probeOutput(const QString& engineFolder, const QString& pdf) {
@@ -41,3 +43,5 @@ TEST(OptionalEngines, EachEngineOpensFromItsFolderAndNoneFromAnEmptyOne) {
 }
 
 }  // namespace
+
+}  // namespace optional_engines_test

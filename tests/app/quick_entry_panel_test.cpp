@@ -20,6 +20,8 @@
 #include <QScreen>
 #include <QTest>
 
+namespace quick_entry_panel_test {
+
 namespace {
 
 class QuietMaintenance final : public MaintenanceController {
@@ -158,3 +160,5 @@ TEST_F(QuickEntryPanelTest, NothingShowsBeforeTheStateIsAttached) {
 }
 
 }  // namespace
+
+}  // namespace quick_entry_panel_test

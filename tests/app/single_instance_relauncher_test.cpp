@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace single_instance_relauncher_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -38,3 +40,5 @@ TEST(SingleInstanceRelauncher, WaitsForTheNewCopyOnTheSocketAndTakesItBackOtherw
 }
 
 }  // namespace
+
+}  // namespace single_instance_relauncher_test

@@ -19,6 +19,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+namespace single_instance_test {
+
 namespace {
 
 TEST(SingleInstance, TheSocketIsPerConfigurationFolderInTheRuntimeFolder) {
@@ -213,3 +215,5 @@ TEST_F(TwoProcesses, AStartedApplicationHasNoneOfTheEnginesLibrariesMapped) {
 }
 
 }  // namespace
+
+}  // namespace single_instance_test

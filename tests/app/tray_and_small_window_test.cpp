@@ -13,6 +13,8 @@
 #include <QTextDocument>
 #include <QToolButton>
 
+namespace tray_and_small_window_test {
+
 namespace {
 
 // What the tooltip shows: Qt takes a text that looks like markup as rich text.
@@ -113,3 +115,5 @@ TEST_F(TrayTest, TheSmallWindowSyncsStaleEventsWhenShownAndItsButtonsAct) {
 }
 
 }  // namespace
+
+}  // namespace tray_and_small_window_test

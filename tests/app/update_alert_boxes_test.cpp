@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace update_alert_boxes_test {
+
 namespace {
 
 QMessageBox* openBox() {
@@ -59,3 +61,5 @@ TEST(UpdateAlertBoxes, TheOfferAnswersWithTheButtonPressed) {
 }
 
 }  // namespace
+
+}  // namespace update_alert_boxes_test

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+namespace view_benchmarks_test {
+
 namespace {
 
 class ViewBenchmarksTest : public StateFixture {
@@ -111,3 +113,5 @@ TEST_F(ViewBenchmarksTest, PerfliveTimesFourModesAndPutsTheModeAndHourHeightBack
 }
 
 }  // namespace
+
+}  // namespace view_benchmarks_test

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+namespace app_time_zone_test {
+
 namespace {
 
 const QString kKey = QStringLiteral("timeZoneIdentifier");
@@ -110,3 +112,5 @@ TEST_F(AppTimeZoneTest, ReadersOnOtherThreadsAlwaysSeeAWholeZone) {
 }
 
 }  // namespace
+
+}  // namespace app_time_zone_test

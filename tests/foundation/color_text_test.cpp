@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace color_text_test {
+
 namespace {
 
 RgbColor bytes(int red, int green, int blue) {
@@ -53,3 +55,5 @@ TEST(HexString, ReadingBackGivesTheSameText) {
 }
 
 }  // namespace
+
+}  // namespace color_text_test

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace date_formatting_test {
+
 namespace {
 
 const QTimeZone kTokyo("Asia/Tokyo");
@@ -276,3 +278,5 @@ TEST_F(DateFormattingTest, FormattersUseTheLanguageAndTheApplicationZone) {
 }
 
 }  // namespace
+
+}  // namespace date_formatting_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace date_texts_test {
+
 namespace {
 
 // Expected English texts are what ICU 72 prints: a narrow no-break space (U+202F) before AM and PM.
@@ -173,3 +175,5 @@ TEST_F(DateTextsTest, WeekRanges) {
 }
 
 }  // namespace
+
+}  // namespace date_texts_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace endpoints_test {
+
 namespace {
 
 const Endpoint kExample{QStringLiteral("EXAMPLE"), QStringLiteral("https://api.example.com/v3")};
@@ -52,3 +54,5 @@ TEST(Endpoints, CredentialsGoOnlyToHttpsOrALoopbackHost) {
 }
 
 }  // namespace
+
+}  // namespace endpoints_test

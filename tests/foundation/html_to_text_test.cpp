@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace html_to_text_test {
+
 namespace {
 
 TEST(HtmlToPlainText, PlainTextIsReturnedUntouched) {
@@ -50,3 +52,5 @@ TEST(AttributedStringFromHTML, ReadsTheGivenEncodingAndRejectsInvalidBytes) {
 }
 
 }  // namespace
+
+}  // namespace html_to_text_test

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace persisted_test {
+
 namespace {
 
 // A store that counts its writes, so that a test sees every save.
@@ -220,3 +222,5 @@ TEST(Persisted, EnumerationsAreStoredAsTheirJapaneseRawValues) {
 }
 
 }  // namespace
+
+}  // namespace persisted_test

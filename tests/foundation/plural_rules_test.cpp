@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+namespace plural_rules_test {
+
 namespace {
 
 std::string categoryOf(qint64 count, const char* code) {
@@ -110,3 +112,5 @@ TEST(PluralRules, AgreeWithIcuForNonNegativeIntegers) {
 }
 
 }  // namespace
+
+}  // namespace plural_rules_test

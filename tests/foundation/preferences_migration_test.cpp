@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace preferences_migration_test {
+
 namespace {
 
 const QString kFirst = QStringLiteral("jp.quenbrook.daymosaic");
@@ -170,3 +172,5 @@ TEST_F(PreferencesMigrationTest, ByDefaultItFillsTheSharedStoreFromTheConfigFold
 }
 
 }  // namespace
+
+}  // namespace preferences_migration_test

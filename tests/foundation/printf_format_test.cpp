@@ -6,6 +6,8 @@
 
 #include <limits>
 
+namespace printf_format_test {
+
 namespace {
 
 struct FormatCase {
@@ -124,3 +126,5 @@ TEST(PrintfFormat, NoLocaleIsUsed) {
 }
 
 }  // namespace
+
+}  // namespace printf_format_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace qt_translations_test {
+
 namespace {
 
 using QtTranslationsTest = TextsFixture;
@@ -40,3 +42,5 @@ TEST_F(QtTranslationsTest, LanguageInEffectAtStartIsInstalledAndRemovedWithTheOb
 }
 
 }  // namespace
+
+}  // namespace qt_translations_test

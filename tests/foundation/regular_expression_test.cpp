@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace regular_expression_test {
+
 namespace {
 
 TEST(RegularExpression, FollowsUnicodeRulesAndCountsUtf16Units) {
@@ -44,3 +46,5 @@ TEST(RegularExpression, UnpairedSurrogatesBecomeReplacementCharacters) {
 }
 
 }  // namespace
+
+}  // namespace regular_expression_test

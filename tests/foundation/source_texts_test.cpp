@@ -14,6 +14,8 @@
 
 #include <optional>
 
+namespace source_texts_test {
+
 namespace {
 
 const QString kSourceRoot = sourceTreePath();
@@ -295,3 +297,5 @@ TEST(SourceTexts, EveryEnglishTextIsListedAndPluralTextsAreMarked) {
 }
 
 }  // namespace
+
+}  // namespace source_texts_test

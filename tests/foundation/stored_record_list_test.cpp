@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace stored_record_list_test {
+
 namespace {
 
 class StoredRecordListTest : public ::testing::Test {
@@ -191,3 +193,5 @@ TEST_F(StoredRecordListTest, ListInAFileOfItsOwnKeepsBadElementsAndCopiesANonLis
 }
 
 }  // namespace
+
+}  // namespace stored_record_list_test

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+namespace sync_log_test {
+
 namespace {
 
 const QByteArray kStamp = "[2025-03-09 07:05:00] ";  // the clock below, in Tokyo
@@ -202,3 +204,5 @@ TEST_F(SyncLogTest, FolderThatCannotBeCreatedLosesTheLineQuietly) {
 }
 
 }  // namespace
+
+}  // namespace sync_log_test

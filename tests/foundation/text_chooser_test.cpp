@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace text_chooser_test {
+
 namespace {
 
 const QString kKey = QStringLiteral("appLanguage");
@@ -217,3 +219,5 @@ TEST(RightToLeft, OnlyArabicAndHebrew) {
 }
 
 }  // namespace
+
+}  // namespace text_chooser_test

@@ -20,6 +20,8 @@
 #include <array>
 #include <vector>
 
+namespace translation_files_test {
+
 namespace {
 
 const QString kFolder = sourceTreePath(QStringLiteral("resources/localizations"));
@@ -221,3 +223,5 @@ INSTANTIATE_TEST_SUITE_P(Shipped, TranslationFile, ::testing::ValuesIn(tableCode
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(TranslationFile);
 
 }  // namespace
+
+}  // namespace translation_files_test

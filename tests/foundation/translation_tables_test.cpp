@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace translation_tables_test {
+
 namespace {
 
 // Two table folders searched in order, like the installed data folder and the source tree.
@@ -129,3 +131,5 @@ TEST_F(TranslationTablesTest, JapaneseAndEnglishAreFullyCoveredWithoutFiles) {
 }
 
 }  // namespace
+
+}  // namespace translation_tables_test

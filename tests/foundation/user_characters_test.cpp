@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace user_characters_test {
+
 namespace {
 
 // "が" as a base letter and a combining mark, a family emoji joined by zero-width joiners, a flag made
@@ -31,3 +33,5 @@ TEST(UserCharacters, PrefixNeverCutsACharacterApart) {
 }
 
 }  // namespace
+
+}  // namespace user_characters_test

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+namespace fake_google_server_test {
+
 namespace {
 
 const QString kMe = QStringLiteral("me@example.com");
@@ -737,3 +739,5 @@ TEST_F(FakeGoogleServerTest, DelayedCalendarAnswersArriveAfterOthers) {
 }
 
 }  // namespace
+
+}  // namespace fake_google_server_test

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace fake_http_server_test {
+
 namespace {
 
 struct Answer {
@@ -237,3 +239,5 @@ TEST_F(FakeHttpServerTest, DroppedConnectionGivesATransportError) {
 }
 
 }  // namespace
+
+}  // namespace fake_http_server_test

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace agenda_sections_test {
+
 namespace {
 
 QDateTime tokyo(int day, int hour = 0, int minute = 0) {
@@ -116,3 +118,5 @@ TEST_F(AgendaSectionsTest, NothingToListGivesNoSections) {
 }
 
 }  // namespace
+
+}  // namespace agenda_sections_test

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace app_theme_contrast_test {
+
 namespace {
 
 QColor hex(const char* text) {
@@ -124,3 +126,5 @@ TEST(ColorComponents, AGreyHasHueZeroAndEqualChannels) {
 }
 
 }  // namespace
+
+}  // namespace app_theme_contrast_test

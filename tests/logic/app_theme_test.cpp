@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace app_theme_test {
+
 namespace {
 
 QColor hex(const char* text) {
@@ -77,3 +79,5 @@ TEST(ViewStyle, DefaultsAreTheSystemThemeAndOnes) {
 }
 
 }  // namespace
+
+}  // namespace app_theme_test

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace auto_background_test {
+
 namespace {
 
 TEST(AutoBackground, BucketsFollowTheHourInTheApplicationZone) {
@@ -168,3 +170,5 @@ TEST(AutoBackground, StoredNamesWithPathsCountAsNone) {
 }
 
 }  // namespace
+
+}  // namespace auto_background_test

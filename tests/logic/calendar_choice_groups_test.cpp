@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace calendar_choice_groups_test {
+
 namespace {
 
 CalendarInfo calendar(const QString& account, const QString& id, const QString& summary = {},
@@ -84,3 +86,5 @@ TEST(CalendarMoveKinds, FollowAccountAndStore) {
 }
 
 }  // namespace
+
+}  // namespace calendar_choice_groups_test

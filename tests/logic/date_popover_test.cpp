@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace date_popover_test {
+
 namespace {
 
 QDateTime at(const char* zone, int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
@@ -150,3 +152,5 @@ TEST(DatePopoverTexts, FieldAndTitleInEachLanguage) {
 }
 
 }  // namespace
+
+}  // namespace date_popover_test

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace day_index_test {
+
 namespace {
 
 QDateTime tokyo(int year, int month, int day, int hour = 0, int minute = 0) {
@@ -227,3 +229,5 @@ TEST_F(DayIndexTest, RemindersOrderByDueThenPriorityClass) {
 }
 
 }  // namespace
+
+}  // namespace day_index_test

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace document_event_extractor_test {
+
 namespace {
 
 const QTimeZone kTokyo("Asia/Tokyo");
@@ -161,3 +163,5 @@ TEST(DocumentEventExtractor, RealParserReadsASchedule) {
 }
 
 }  // namespace
+
+}  // namespace document_event_extractor_test

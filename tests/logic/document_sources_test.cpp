@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace document_sources_test {
+
 namespace {
 
 TEST(DocumentKind, ExtensionsAreReadInAnyCase) {
@@ -74,3 +76,5 @@ TEST(WebPageAddress, TypedAddresses) {
 }
 
 }  // namespace
+
+}  // namespace document_sources_test

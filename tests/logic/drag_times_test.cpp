@@ -4,6 +4,8 @@
 
 #include <ostream>
 
+namespace drag_times_test {
+
 namespace {
 
 using DragTimes::Span;
@@ -135,3 +137,5 @@ TEST(DragDays, CountCalendarDaysOfTheZone) {
 }
 
 }  // namespace
+
+}  // namespace drag_times_test

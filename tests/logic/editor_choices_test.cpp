@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace editor_choices_test {
+
 namespace {
 
 using R = RecurrenceRule;
@@ -70,3 +72,5 @@ TEST(AlertChoices, ElevenTimedAndSevenAllDayItemsLabelledForTheKindOfEvent) {
 }
 
 }  // namespace
+
+}  // namespace editor_choices_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace event_block_style_test {
+
 namespace {
 
 const QColor kLightBackground(236, 236, 236);
@@ -77,3 +79,5 @@ TEST(EventBlockStyle, EventsWithoutAColourAreDefaultBlue) {
 }
 
 }  // namespace
+
+}  // namespace event_block_style_test

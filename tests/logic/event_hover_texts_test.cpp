@@ -10,6 +10,8 @@
 
 #include <limits>
 
+namespace event_hover_texts_test {
+
 namespace {
 
 class EventHoverTextsTest : public ::testing::Test {
@@ -165,3 +167,5 @@ TEST_F(EventHoverTextsTest, NotesAreCleanedLinksShortenedAndBlankLinesCollapsed)
 }
 
 }  // namespace
+
+}  // namespace event_hover_texts_test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace event_menu_items_test {
+
 namespace {
 
 // "Title [symbol]" per entry, "-" for a separator, submenus indented by "> ".
@@ -117,3 +119,5 @@ TEST(EventMenuItems, WhatEachEntryCarriesAndJapaneseTitles) {
 }
 
 }  // namespace
+
+}  // namespace event_menu_items_test

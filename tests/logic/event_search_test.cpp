@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace event_search_test {
+
 namespace {
 
 const QDateTime kNow(QDate(2026, 4, 15), QTime(12, 0), QTimeZone::utc());
@@ -172,3 +174,5 @@ TEST(EventSearch, TheLimitCutsAfterRepeatsAreRemoved) {
 }
 
 }  // namespace
+
+}  // namespace event_search_test

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace event_window_test {
+
 namespace {
 
 QDateTime tokyo(int year, int month, int day, int hour = 0) {
@@ -80,3 +82,5 @@ TEST_F(EventWindowTest, KeyChangesWithMonthFirstWeekdayAndCalendarsOnly) {
 }
 
 }  // namespace
+
+}  // namespace event_window_test

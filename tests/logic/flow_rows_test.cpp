@@ -7,6 +7,8 @@
 
 #include <limits>
 
+namespace flow_rows_test {
+
 namespace {
 
 struct FlowCase {
@@ -55,3 +57,5 @@ TEST(FlowRows, PlacesChildrenRowByRow) {
 }
 
 }  // namespace
+
+}  // namespace flow_rows_test

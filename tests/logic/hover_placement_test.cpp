@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace hover_placement_test {
+
 namespace {
 
 TEST(HoverCardPosition, BelowAndRightOfThePointerElseMirroredAndKeptInsideTheArea) {
@@ -49,3 +51,5 @@ TEST(HoverCardPosition, NeverCloserThanEightPointsToAnEdgeWhenTheCardFits) {
 }
 
 }  // namespace
+
+}  // namespace hover_placement_test

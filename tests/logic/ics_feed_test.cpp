@@ -7,6 +7,8 @@
 
 #include <set>
 
+namespace ics_feed_test {
+
 namespace {
 
 void collectStart(icalcomponent*, icaltime_span* span, void* data) {
@@ -197,3 +199,5 @@ TEST(ICSFeedSeries, ASeriesIsCutToTheMostAPeriodHolds) {
 }
 
 }  // namespace
+
+}  // namespace ics_feed_test

@@ -13,6 +13,8 @@
 
 #include <set>
 
+namespace ics_parser_libical_test {
+
 namespace {
 
 enum class Difference {
@@ -259,3 +261,5 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ICSParserAgainstLibical, testing::ValuesIn(kF
                          });
 
 }  // namespace
+
+}  // namespace ics_parser_libical_test

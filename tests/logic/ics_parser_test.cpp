@@ -1,5 +1,7 @@
 #include "ics_test_support.h"
 
+namespace ics_parser_test {
+
 namespace {
 
 QList<CalendarEvent> parse(const QString& text, const QTimeZone& zone = kTokyo) {
@@ -334,3 +336,5 @@ TEST(ICSParserFeed, FoldedAndEscapedTextOfTheRfcExamples) {
 }
 
 }  // namespace
+
+}  // namespace ics_parser_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace language_completeness_test {
+
 namespace {
 
 TEST(LanguageCompleteness, PercentagesAreCutNeverRounded) {
@@ -31,3 +33,5 @@ TEST(LanguageCompleteness, PercentagesAreCutNeverRounded) {
 }
 
 }  // namespace
+
+}  // namespace language_completeness_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace link_preview_test {
+
 namespace {
 
 void PrintTo(const NewsPreview& value, std::ostream* out) {
@@ -135,3 +137,5 @@ TEST(LinkPreview, RegexCaptureRules) {
 }
 
 }  // namespace
+
+}  // namespace link_preview_test

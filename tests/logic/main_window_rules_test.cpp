@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace main_window_rules_test {
+
 namespace {
 
 const QTimeZone kTokyo("Asia/Tokyo");
@@ -99,3 +101,5 @@ TEST(StockChartCardSize, SixtySmallerUpToTheLargestCard) {
 }
 
 }  // namespace
+
+}  // namespace main_window_rules_test

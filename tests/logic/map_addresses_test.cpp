@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace map_addresses_test {
+
 namespace {
 
 TEST(MapSearchAddress, ThePlaceIsOneEncodedQueryItemThatCannotAddItems) {
@@ -88,3 +90,5 @@ TEST(MapTiles, ProjectionZoomAndTheTilesOfAView) {
 }
 
 }  // namespace
+
+}  // namespace map_addresses_test

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+namespace menu_bar_label_test {
+
 namespace {
 
 const QDateTime kNow = QDateTime(QDate(2026, 4, 15), QTime(12, 0), Qt::UTC);
@@ -207,3 +209,5 @@ TEST_F(MenuBarLabelTest, TheCountdownFollowsTheMomentGiven) {
 }
 
 }  // namespace
+
+}  // namespace menu_bar_label_test

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace menu_bar_sections_test {
+
 namespace {
 
 QDateTime tokyo(int year, int month, int day, int hour = 0, int minute = 0) {
@@ -196,3 +198,5 @@ TEST_F(MenuBarSectionsTest, GridsAndMonthSteps) {
 }
 
 }  // namespace
+
+}  // namespace menu_bar_sections_test

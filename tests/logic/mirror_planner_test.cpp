@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace mirror_planner_test {
+
 namespace {
 
 using namespace MirrorPlanner;
@@ -64,3 +66,5 @@ TEST(MirrorPlanner, RolesAndTargets) {
 }
 
 }  // namespace
+
+}  // namespace mirror_planner_test

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <limits>
 
+namespace month_grid_test {
+
 namespace {
 
 QDateTime tokyo(int year, int month, int day, int hour = 0) {
@@ -139,3 +141,5 @@ TEST(CellWeather, TemperaturesRoundHalvesAwayFromZero) {
 }
 
 }  // namespace
+
+}  // namespace month_grid_test

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace natural_language_english_test {
+
 namespace {
 
 using namespace SentenceRows;
@@ -240,3 +242,5 @@ INSTANTIATE_TEST_SUITE_P(
 // clang-format on
 
 }  // namespace
+
+}  // namespace natural_language_english_test

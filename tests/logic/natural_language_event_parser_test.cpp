@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace natural_language_event_parser_test {
+
 namespace {
 
 using namespace SentenceRows;
@@ -465,3 +467,5 @@ TEST(ParserRobustness, ALongTextStillReadsItsPhrases) {
 }
 
 }  // namespace
+
+}  // namespace natural_language_event_parser_test

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace news_catalog_test {
+
 namespace {
 
 TEST(NewsCatalog, DefaultFeedFollowsTheSystemLocale) {
@@ -96,3 +98,5 @@ TEST(NewsCatalog, GuidesHoldTheirFeedsAndFollowTheLanguageOfTheirBuild) {
 }
 
 }  // namespace
+
+}  // namespace news_catalog_test

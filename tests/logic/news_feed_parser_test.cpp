@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+namespace news_feed_parser_test {
+
 namespace {
 
-QByteArray fixture(const QString& name) {
+QByteArray feedFixture(const QString& name) {
     QFile file(sourceTreePath(QStringLiteral("tests/logic/fixtures/news/")) + name);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
     return file.readAll();
@@ -79,7 +81,7 @@ TEST(NewsFeedParser, FixturesGiveTheirItemsInDocumentOrder) {
         {"page.html", 20, {}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(parseNewsFeed(fixture(QString::fromLatin1(c.fixture)), c.limit), c.expected)
+        EXPECT_EQ(parseNewsFeed(feedFixture(QString::fromLatin1(c.fixture)), c.limit), c.expected)
             << c.fixture << " limit " << c.limit;
     }
 }
@@ -139,3 +141,5 @@ TEST(NewsFeedParser, FeedDatesInBothFormsAndNothingElse) {
 }
 
 }  // namespace
+
+}  // namespace news_feed_parser_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace overlap_finder_test {
+
 namespace {
 
 QDateTime at(int hour, int minute = 0) {
@@ -68,3 +70,5 @@ TEST(OverlapFinder, CountsOnlyRealClashesOnceInStartOrder) {
 }
 
 }  // namespace
+
+}  // namespace overlap_finder_test

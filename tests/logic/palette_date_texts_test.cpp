@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace palette_date_texts_test {
+
 namespace {
 
 QDateTime tokyo(int day, int hour, int minute = 0) {
@@ -43,3 +45,5 @@ TEST(PaletteDateTexts, ProposalsAndLoadedEvents) {
 }
 
 }  // namespace
+
+}  // namespace palette_date_texts_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace palette_ranking_test {
+
 namespace {
 
 TEST(PaletteRanking, ScoresEachTierByTheLengthOfTheText) {
@@ -60,3 +62,5 @@ TEST(PaletteRanking, RanksBestFirstAndKeepsTheOrderOfTies) {
 }
 
 }  // namespace
+
+}  // namespace palette_ranking_test

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace pasted_event_text_test {
+
 namespace {
 
 TEST(PastedEventText, SubjectLines) {
@@ -65,3 +67,5 @@ TEST(PastedEventText, TheParserReadsTheJoinedLinesAndTheGuessNamesTheEvent) {
 }
 
 }  // namespace
+
+}  // namespace pasted_event_text_test

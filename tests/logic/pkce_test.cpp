@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace pkce_test {
+
 namespace {
 
 const QRegularExpression kUnreserved(QStringLiteral("^[A-Za-z0-9._~-]+$"));
@@ -78,3 +80,5 @@ TEST(ZoomAuthorizeURL, AsksForACodeWithTheChallengeAndStateInItsOrder) {
 }
 
 }  // namespace
+
+}  // namespace pkce_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace quick_entry_placement_test {
+
 namespace {
 
 // A laptop screen with a top bar, and a second screen to its left (negative x) with a dock at the left.
@@ -42,3 +44,5 @@ TEST(QuickEntryPlacement, ThePanelOpensInTheUpperMiddleOfTheScreenInUse) {
 }
 
 }  // namespace
+
+}  // namespace quick_entry_placement_test

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace relative_date_text_test {
+
 namespace {
 
 QString icuText(double amount, URelativeDateTimeUnit unit) {
@@ -46,3 +48,5 @@ TEST(RelativeDateText, TheLargestWholeUnitInIcusWords) {
 }
 
 }  // namespace
+
+}  // namespace relative_date_text_test

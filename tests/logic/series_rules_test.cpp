@@ -12,6 +12,8 @@
 
 #include <set>
 
+namespace series_rules_test {
+
 namespace {
 
 using namespace SeriesRules;
@@ -252,3 +254,5 @@ TEST(SeriesRules, ShiftsKeepTheClockTimeAcrossADaylightSavingChange) {
 }
 
 }  // namespace
+
+}  // namespace series_rules_test

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace settings_window_height_test {
+
 namespace {
 
 struct TabHeights {
@@ -47,3 +49,5 @@ TEST(SettingsWindowHeight, EachTabOnEachScreen) {
 }
 
 }  // namespace
+
+}  // namespace settings_window_height_test

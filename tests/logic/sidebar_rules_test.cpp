@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace sidebar_rules_test {
+
 namespace {
 
 TEST(CollapsedGroups, TogglesWriteTheSortedKeysJoinedByLineFeeds) {
@@ -86,3 +88,5 @@ TEST(SidebarStatus, LineAndDotInBothLanguages) {
 }
 
 }  // namespace
+
+}  // namespace sidebar_rules_test

@@ -9,6 +9,8 @@
 #include <functional>
 #include <ostream>
 
+namespace slot_finder_test {
+
 namespace {
 
 QDateTime at(const char* zone, int month, int day, int hour, int minute = 0) {
@@ -407,3 +409,5 @@ TEST(SlotTexts, TheProposalListsEverySlotInTheApplicationZone) {
 }
 
 }  // namespace
+
+}  // namespace slot_finder_test

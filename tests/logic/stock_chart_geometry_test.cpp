@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace stock_chart_geometry_test {
+
 namespace {
 
 using StockChartGeometry::Domain;
@@ -97,3 +99,5 @@ TEST(StockChartGeometry, ChangeAndTrend) {
 }
 
 }  // namespace
+
+}  // namespace stock_chart_geometry_test

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace stock_presets_test {
+
 namespace {
 
 TEST(StockPresets, NamesFollowTheLanguageOfTheFirstReadAndMatchExactly) {
@@ -42,3 +44,5 @@ TEST(StockPresets, TheSharedTableIsBuiltOnceAndKeptAfterALanguageChange) {
 }
 
 }  // namespace
+
+}  // namespace stock_presets_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace time_grid_geometry_test {
+
 namespace {
 
 namespace G = TimeGridGeometry;
@@ -226,3 +228,5 @@ TEST(TimeGridGeometry, FirstScrollHour) {
 }
 
 }  // namespace
+
+}  // namespace time_grid_geometry_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace time_grid_layout_test {
+
 namespace {
 
 QDateTime at(int hour, int minute = 0) {
@@ -92,3 +94,5 @@ TEST(TimeGridLayoutPlanner, SpansReportTheirInputIndex) {
 }
 
 }  // namespace
+
+}  // namespace time_grid_layout_test

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <limits>
 
+namespace toolbar_texts_test {
+
 namespace {
 
 QDateTime tokyo(int year, int month, int day, int hour = 12) {
@@ -191,3 +193,5 @@ TEST(ToolbarFitting, ChipsThatFitAndTheForm) {
 }
 
 }  // namespace
+
+}  // namespace toolbar_texts_test

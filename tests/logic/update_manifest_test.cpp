@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace update_manifest_test {
+
 namespace {
 
 using namespace UpdateManifest;
@@ -98,3 +100,5 @@ TEST(UpdateManifestAddresses, ASignatureIsBase64OfExactly64Bytes) {
 }
 
 }  // namespace
+
+}  // namespace update_manifest_test

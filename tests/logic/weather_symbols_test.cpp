@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace weather_symbols_test {
+
 namespace {
 
 // The WMO codes that have a symbol of their own; every other code shows an overcast sky.
@@ -68,3 +70,5 @@ TEST(WeatherSymbolName, TheNamesItCanGive) {
 }
 
 }  // namespace
+
+}  // namespace weather_symbols_test

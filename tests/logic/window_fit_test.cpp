@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace window_fit_test {
+
 TEST(WindowFit, SizesFitTheAreaLessTheMarginAndKeepTheMinimumWhereTheAreaAllowsIt) {
     struct Case {
         const char* name;
@@ -54,3 +56,5 @@ TEST(WindowFit, AShownWindowIsKeptInsideTheAreaWithItsFrame) {
               QRect(1026, 30, 796, 768))
         << "a second screen's area";
 }
+
+}  // namespace window_fit_test

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace booking_link_test {
+
 namespace {
 
 QJsonObject parse(const char* json) {
@@ -80,3 +82,5 @@ TEST(BookingLinkDraft, RequestBodyHasExactlyTenEntries) {
 }
 
 }  // namespace
+
+}  // namespace booking_link_test

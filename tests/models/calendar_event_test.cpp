@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace calendar_event_test {
+
 namespace {
 
 QJsonObject parse(const char* json) {
@@ -200,3 +202,5 @@ TEST(EventTemplateJson, LocationOptionalEverythingElseRequired) {
 }
 
 }  // namespace
+
+}  // namespace calendar_event_test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace calendar_info_test {
+
 namespace {
 
 QJsonObject parse(const char* json) {
@@ -170,3 +172,5 @@ TEST(CalendarRecordsHash, EqualRecordsHashEquallyAndAbsentDiffersFromEmpty) {
 }
 
 }  // namespace
+
+}  // namespace calendar_info_test

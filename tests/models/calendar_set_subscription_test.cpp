@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace calendar_set_subscription_test {
+
 namespace {
 
 QJsonObject parse(const char* json) {
@@ -99,3 +101,5 @@ TEST(StoredRecordsHash, SetsAndSubscriptionsHashByAllFields) {
 }
 
 }  // namespace
+
+}  // namespace calendar_set_subscription_test

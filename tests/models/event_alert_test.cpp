@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace event_alert_test {
+
 namespace {
 
 TEST(EventAlert, IdentityAndEquality) {
@@ -86,3 +88,5 @@ TEST(AllDayReminderLabel, DayBeforeAndDaysBeforeAtTimes) {
 }
 
 }  // namespace
+
+}  // namespace event_alert_test

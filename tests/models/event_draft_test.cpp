@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace event_draft_test {
+
 namespace {
 
 TEST(DraftFromEvent, TimedEventKeepsItsEndAndItsOwnAlerts) {
@@ -60,3 +62,5 @@ TEST(DraftFromEvent, AllDayEndAcrossADaylightSavingChange) {
 }
 
 }  // namespace
+
+}  // namespace event_draft_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace feed_records_test {
+
 namespace {
 
 StockQuote priced(double price) {
@@ -32,3 +34,5 @@ TEST(StockQuotePriceText, FollowsTheInterfaceLanguagesNumberFormat) {
 }
 
 }  // namespace
+
+}  // namespace feed_records_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace meeting_link_test {
+
 namespace {
 
 struct DetectCase {
@@ -181,3 +183,5 @@ TEST(MeetingProvider, RawValuesAndBrandColours) {
 }
 
 }  // namespace
+
+}  // namespace meeting_link_test

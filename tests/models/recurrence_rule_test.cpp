@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace recurrence_rule_test {
+
 namespace {
 
 // The first occurrences (as dates) of a rule line read by libical, for an event whose start has the
@@ -190,3 +192,5 @@ TEST(RecurrenceRuleValues, EnglishShortLabels) {
 }
 
 }  // namespace
+
+}  // namespace recurrence_rule_test

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace reminder_and_modes_test {
+
 namespace {
 
 TEST(ReminderItem, PriorityMarks) {
@@ -77,3 +79,5 @@ TEST(UndoAction, CarriesTheChange) {
 }
 
 }  // namespace
+
+}  // namespace reminder_and_modes_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace travel_mode_test {
+
 namespace {
 
 TEST(TravelMode, RawTextsAreExactAndAnythingElseFallsBackToDriving) {
@@ -37,3 +39,5 @@ TEST(TravelMode, DurationTextsRoundToMinutesAndNeverSayZero) {
 }
 
 }  // namespace
+
+}  // namespace travel_mode_test

@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+namespace audio_conversion_test {
+
 namespace {
 
 QAudioFormat formatOf(int rate, int channels, QAudioFormat::SampleFormat sampleFormat) {
@@ -83,3 +85,5 @@ TEST(AudioConverter, AnUnknownFormatConvertsNothing) {
 }
 
 }  // namespace
+
+}  // namespace audio_conversion_test

@@ -7,6 +7,8 @@
 
 #include <QTimeZone>
 
+namespace calendar_file_paths_test {
+
 namespace {
 
 // "<title> <start>/<end>" in UTC, which is what a user sees of an occurrence in a fixed zone.
@@ -193,7 +195,8 @@ TEST_P(CalendarFilePaths, FeedAndStoreShowTheSoundOccurrences) {
     const FileCase& fileCase = GetParam();
     const QByteArray text = calendarFile(fileCase.components);
     const std::string expected = fileCase.expected.join(u'\n').toStdString();
-    EXPECT_EQ(feedOccurrences(text, fileCase.from, fileCase.to).join(u'\n').toStdString(), expected) << "feed";
+    EXPECT_EQ(feedOccurrences(text, fileCase.from, fileCase.to).join(u'\n').toStdString(), expected)
+        << "feed";
     EXPECT_EQ(storeOccurrences(text, fileCase.from, fileCase.to).join(u'\n').toStdString(), expected)
         << "store";
 }
@@ -242,3 +245,5 @@ TEST_F(CalendarFileReads, AWalkThatStopsShortOfTheWindowIsLogged) {
 }
 
 }  // namespace
+
+}  // namespace calendar_file_paths_test

@@ -12,6 +12,8 @@
 
 #include <memory>
 
+namespace color_scheme_watcher_test {
+
 namespace {
 
 const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
@@ -137,5 +139,7 @@ TEST(ColorSchemeWatcherNoBus, AnUnconnectedBusMeansLight) {
 }
 
 }  // namespace
+
+}  // namespace color_scheme_watcher_test
 
 #include "color_scheme_watcher_test.moc"

@@ -21,6 +21,8 @@
 
 #include <memory>
 
+namespace desktop_notifier_test {
+
 namespace {
 
 QDateTime at(int hour, int minute, int second = 0) {
@@ -246,3 +248,5 @@ TEST_F(DesktopNotifierBusTest, WithoutAServerNothingIsShownAndNothingFails) {
 }
 
 }  // namespace
+
+}  // namespace desktop_notifier_test

@@ -17,6 +17,8 @@
 
 #include <zip.h>
 
+namespace document_reader_test {
+
 namespace {
 
 using Members = QList<std::pair<QString, QByteArray>>;
@@ -218,3 +220,5 @@ TEST_F(DocumentReaderTest, PlainTextEncodings) {
 }
 
 }  // namespace
+
+}  // namespace document_reader_test

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace hot_key_keys_test {
+
 namespace {
 
 using namespace HotKeyKeys;
@@ -80,3 +82,5 @@ TEST(HotKeyRepeatFilter, OnlyTheFirstPressOfEachHoldCounts) {
 }
 
 }  // namespace
+
+}  // namespace hot_key_keys_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ical_calendar_parts_test {
+
 namespace {
 
 QByteArray crlf(QByteArray text) {
@@ -175,3 +177,5 @@ TEST(IcalCalendarParts, AZoneWrittenAfterTheEventsThatUseItPlacesThem) {
 }
 
 }  // namespace
+
+}  // namespace ical_calendar_parts_test

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ical_rule_walk_test {
+
 namespace {
 
 std::atomic<int> rulesWalked{0};
@@ -101,3 +103,5 @@ TEST(IcalRuleWalk, ARemoteSplitCountsOnlyTheStartsARuleCanHave) {
 }
 
 }  // namespace
+
+}  // namespace ical_rule_walk_test

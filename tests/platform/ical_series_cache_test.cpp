@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ical_series_cache_test {
+
 namespace {
 
 qint64 utc(int year, int month, int day) {
@@ -112,3 +114,5 @@ TEST(IcalSeriesRules, PlacesNoMonthOrYearHasAreLeftOut) {
 }
 
 }  // namespace
+
+}  // namespace ical_series_cache_test

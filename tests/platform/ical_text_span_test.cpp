@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ical_text_span_test {
+
 namespace {
 
 // March 2024 in UTC.
@@ -76,3 +78,5 @@ TEST(IcalTextSpan, OnlyPlainEventsClearlyOutsideAreLeftForLater) {
 }
 
 }  // namespace
+
+}  // namespace ical_text_span_test

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+namespace libsecret_secret_store_test {
+
 namespace {
 
 const QString kService = QStringLiteral("com.kesuno.daymosaic.oauth");
@@ -120,3 +122,5 @@ TEST(LibsecretSecretStore, ReportsAnUnreachableServiceAndStoresNothingElsewhere)
 }
 
 }  // namespace
+
+}  // namespace libsecret_secret_store_test

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace lifecycle_events_test {
+
 namespace {
 
 QDateTime wall(const char* zone, int year, int month, int day, int hour, int minute = 0, int second = 0,
@@ -111,3 +113,5 @@ TEST_F(DayChangeTest, ATimerThatFiresBeforeMidnightOnlyArmsAgain) {
 }
 
 }  // namespace
+
+}  // namespace lifecycle_events_test

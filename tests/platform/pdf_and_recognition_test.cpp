@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+namespace pdf_and_recognition_test {
+
 namespace {
 
 // The lines of a text with runs of white space as one space, empty lines dropped.
@@ -134,3 +136,5 @@ TEST(ImageFileReader, LargePicturesAreScaledDownUpright) {
 }
 
 }  // namespace
+
+}  // namespace pdf_and_recognition_test

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+namespace pocketsphinx_recognizer_test {
+
 namespace {
 
 const QString kRecording = QStringLiteral("/usr/share/pocketsphinx/test/data/goforward.raw");
@@ -73,3 +75,5 @@ TEST(PocketsphinxRecognizer, AFolderWithoutTheModelIsUnavailable) {
 }
 
 }  // namespace
+
+}  // namespace pocketsphinx_recognizer_test

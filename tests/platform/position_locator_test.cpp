@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace position_locator_test {
+
 namespace {
 
 using Script = FakePositionSource::Script;
@@ -82,3 +84,5 @@ TEST(PositionLocator, ARequestOutlivesTheLocator) {
 }
 
 }  // namespace
+
+}  // namespace position_locator_test

@@ -18,6 +18,8 @@
 
 #include <unistd.h>
 
+namespace preferences_store_test {
+
 namespace {
 
 // A value with its exact type, so that 3 (integer), 3.0 (real), "3" (text) and bytes "3" differ.
@@ -241,3 +243,5 @@ TEST(PreferencesStoreShared, InstalledStoreIsTheSharedOne) {
 }
 
 }  // namespace
+
+}  // namespace preferences_store_test

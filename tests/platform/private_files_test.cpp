@@ -25,6 +25,8 @@
 
 #include <sys/stat.h>
 
+namespace private_files_test {
+
 namespace {
 
 void setMode(const QString& path, mode_t mode) {
@@ -139,7 +141,8 @@ TEST_F(PrivateFilesTest, FoldersAndOwnFilesFoundWiderAreNarrowed) {
 TEST_F(PrivateFilesTest, AtomicWritesKeepOrNarrowAnExistingModeAsAsked) {
     const QString folder = m_home.path() + QStringLiteral("/a/b");
     ASSERT_TRUE(PrivateFiles::makeFolder(folder));
-    EXPECT_EQ(fileModeOf(m_home.path() + QStringLiteral("/a")), 0700u) << "missing folders above are made too";
+    EXPECT_EQ(fileModeOf(m_home.path() + QStringLiteral("/a")), 0700u)
+        << "missing folders above are made too";
     EXPECT_EQ(fileModeOf(folder), 0700u);
 
     const QString shared = folder + QStringLiteral("/shared.ics");
@@ -163,3 +166,5 @@ TEST_F(PrivateFilesTest, AtomicWritesKeepOrNarrowAnExistingModeAsAsked) {
 }
 
 }  // namespace
+
+}  // namespace private_files_test

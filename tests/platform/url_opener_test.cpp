@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace url_opener_test {
+
 namespace {
 
 struct WebLinkCase {
@@ -44,3 +46,5 @@ TEST(OpenWebLinkTest, ReportsABrowserThatDidNotTakeTheAddress) {
 }
 
 }  // namespace
+
+}  // namespace url_opener_test

@@ -5,6 +5,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+namespace vdir_calendar_store_khal_test {
+
 namespace {
 
 TEST_F(VdirStoreTest, KhalListsWhatWeWrite) {
@@ -67,3 +69,5 @@ TEST_F(VdirStoreTest, KhalListsWhatWeWrite) {
 }
 
 }  // namespace
+
+}  // namespace vdir_calendar_store_khal_test

@@ -11,6 +11,8 @@
 
 #include <set>
 
+namespace vdir_calendar_store_series_test {
+
 namespace {
 
 using Starts = std::set<qint64>;
@@ -556,3 +558,5 @@ TEST_F(VdirSeriesTest, ATitleOnlyChangeKeepsTheEventsOwnZone) {
 }
 
 }  // namespace
+
+}  // namespace vdir_calendar_store_series_test

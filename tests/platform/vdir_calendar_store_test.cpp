@@ -10,6 +10,8 @@
 
 #include <unistd.h>
 
+namespace vdir_calendar_store_test {
+
 namespace {
 
 StoreEventDraft draftOf(const QString& title, const QDateTime& start, const QDateTime& end,
@@ -450,3 +452,5 @@ TEST_F(VdirStoreTest, AFileOfAnotherToolKeepsItsModeAndOurNewFilesAreTheUsersAlo
 }
 
 }  // namespace
+
+}  // namespace vdir_calendar_store_test

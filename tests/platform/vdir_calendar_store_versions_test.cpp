@@ -3,6 +3,8 @@
 #include "support/sync_log_messages.h"
 #include "vdir_store_fixture.h"
 
+namespace vdir_calendar_store_versions_test {
+
 namespace {
 
 QByteArray calendarFile(const QByteArray& components) {
@@ -124,3 +126,5 @@ TEST_F(VdirVersionsTest, LoopingLinksAndOversizedFilesAreSkippedAndNamedOnce) {
 }
 
 }  // namespace
+
+}  // namespace vdir_calendar_store_versions_test

@@ -2,6 +2,8 @@
 #include "platform/vdir_calendar_store.h"
 #include "vdir_store_fixture.h"
 
+namespace vdir_reminder_store_test {
+
 namespace {
 
 class VdirReminderTest : public VdirStoreTest {
@@ -96,3 +98,5 @@ TEST_F(VdirStoreTest, NoListMeansNoNewReminder) {
 }
 
 }  // namespace
+
+}  // namespace vdir_reminder_store_test

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+namespace vdir_store_digests_test {
+
 namespace {
 
 // A zone of the file's own (no system zone has the name), so the digest keeps its definition.
@@ -271,3 +273,5 @@ TEST_F(VdirStoreTest, AFirstReadLeavesFilesOutsideItsDaysToTheNextRead) {
 }
 
 }  // namespace
+
+}  // namespace vdir_store_digests_test

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace xcb_hot_key_registrar_test {
+
 namespace {
 
 constexpr quint32 kSpace = 49;
@@ -87,3 +89,5 @@ TEST(XcbHotKeyRegistrar, NoDisplayIsUnavailable) {
 }
 
 }  // namespace
+
+}  // namespace xcb_hot_key_registrar_test

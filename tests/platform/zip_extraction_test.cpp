@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zip_extraction_test {
+
 namespace {
 
 using ZipExtraction::Problem;
@@ -131,3 +133,5 @@ TEST(SignatureCheck, VerifiesOnlyTheSignedBytesUnderTheSignersKey) {
 }
 
 }  // namespace
+
+}  // namespace zip_extraction_test

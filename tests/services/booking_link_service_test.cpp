@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace booking_link_service_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -305,3 +307,5 @@ TEST_F(BookingClient, ABuildWithoutServiceFailsAtOnce) {
 }
 
 }  // namespace
+
+}  // namespace booking_link_service_test

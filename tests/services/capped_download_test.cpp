@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace capped_download_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -108,3 +110,5 @@ TEST(CappedDownload, CharsetOfContentTypes) {
 }
 
 }  // namespace
+
+}  // namespace capped_download_test

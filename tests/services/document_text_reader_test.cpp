@@ -27,6 +27,8 @@
 #include <sys/stat.h>
 #include <cmath>
 
+namespace document_text_reader_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -334,3 +336,5 @@ TEST(DocumentTextReaderWeb, LargeSilentAndTricklingPagesGiveNothing) {
 }
 
 }  // namespace
+
+}  // namespace document_text_reader_test

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace event_text_parser_test {
+
 namespace {
 
 const QTimeZone kTokyo("Asia/Tokyo");
@@ -63,3 +65,5 @@ TEST_F(EventTextParserTest, TodayIsTheSharedClocksDay) {
 }
 
 }  // namespace
+
+}  // namespace event_text_parser_test

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace global_hot_key_test {
+
 namespace {
 
 using Outcome = HotKeyRegistrar::Grab::Outcome;
@@ -85,3 +87,5 @@ TEST_F(GlobalHotKeyTest, TheStatusSaysWhyAKeyIsNotHeld) {
 }
 
 }  // namespace
+
+}  // namespace global_hot_key_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace google_calendar_addressing_test {
+
 namespace {
 
 using namespace GoogleCalendarAddressing;
@@ -76,3 +78,5 @@ TEST(GoogleCalendarAddressing, TimestampsAreUtcWithoutFraction) {
 }
 
 }  // namespace
+
+}  // namespace google_calendar_addressing_test

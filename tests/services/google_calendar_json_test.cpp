@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace google_calendar_json_test {
+
 namespace {
 
 using namespace GoogleCalendarJson;
@@ -266,3 +268,5 @@ TEST(GoogleCalendarJson, RecordsWriteBackTheSameKeysWithoutNulls) {
 }
 
 }  // namespace
+
+}  // namespace google_calendar_json_test

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+namespace google_calendar_request_test {
+
 namespace {
 
 const QString kMe = QStringLiteral("me@example.com");
@@ -301,3 +303,5 @@ TEST_F(GoogleCalendarRequestTest, TheRootComesFromTheEndpointTable) {
 }
 
 }  // namespace
+
+}  // namespace google_calendar_request_test

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+namespace google_calendar_rest_client_test {
+
 namespace {
 
 const QString kMe = QStringLiteral("me@example.com");
@@ -485,3 +487,5 @@ TEST_F(GoogleCalendarRestClientTest, EventWritesThroughTheRequestCore) {
 }
 
 }  // namespace
+
+}  // namespace google_calendar_rest_client_test

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace google_event_body_test {
+
 namespace {
 
 QDateTime utc(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
@@ -185,3 +187,5 @@ TEST_F(GoogleEventBodyTest, PrivateProperties) {
 }
 
 }  // namespace
+
+}  // namespace google_event_body_test

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace google_event_conversion_test {
+
 namespace {
 
 using GEvent = GoogleCalendarAPI::GEvent;
@@ -264,3 +266,5 @@ TEST_F(GoogleEventConversionTest, TitlesAndMirrorGroups) {
 }
 
 }  // namespace
+
+}  // namespace google_event_conversion_test

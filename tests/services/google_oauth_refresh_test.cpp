@@ -16,6 +16,8 @@
 
 #include <vector>
 
+namespace google_oauth_refresh_test {
+
 namespace {
 
 using RefreshTest = GoogleOAuthTest;
@@ -371,3 +373,5 @@ TEST_F(DroppedTokenTest, ARenewalAlreadyMadeByAnotherRequestIsUsedAsItIs) {
 }
 
 }  // namespace
+
+}  // namespace google_oauth_refresh_test

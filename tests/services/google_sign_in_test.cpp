@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+namespace google_sign_in_test {
+
 namespace {
 
 QStringList names(const QList<std::pair<QString, QString>>& items) {
@@ -254,3 +256,5 @@ TEST_F(SignInTest, TheProfileComesFromTheUserInfoEndpoint) {
 }
 
 }  // namespace
+
+}  // namespace google_sign_in_test

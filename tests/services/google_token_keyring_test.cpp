@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace google_token_keyring_test {
+
 namespace {
 
 using GoogleTokenKeyringTest = GoogleOAuthTest;
@@ -58,3 +60,5 @@ TEST_F(GoogleTokenKeyringTest, MigratesRenewsSignsInAndRemovesTokensInTheKeyring
 }
 
 }  // namespace
+
+}  // namespace google_token_keyring_test

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace google_token_store_test {
+
 namespace {
 
 const QString kService = QStringLiteral("com.kesuno.daymosaic.oauth");
@@ -275,3 +277,5 @@ TEST_F(ClientResetTest, WithoutAKeyringLeavesTheMarkerForTheNextStart) {
 }
 
 }  // namespace
+
+}  // namespace google_token_store_test

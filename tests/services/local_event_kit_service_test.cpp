@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+namespace local_event_kit_service_test {
+
 namespace {
 
 class LocalEventKitServiceTest : public LocalStoreServiceTest {
@@ -495,3 +497,5 @@ TEST(CalendarWithoutSource, KeepsTheFixedAccountAndNoKindForItsEvents) {
 }
 
 }  // namespace
+
+}  // namespace local_event_kit_service_test

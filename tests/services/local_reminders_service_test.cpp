@@ -6,6 +6,8 @@
 
 #include <QCoro/QCoroTask>
 
+namespace local_reminders_service_test {
+
 namespace {
 
 class LocalRemindersServiceTest : public LocalStoreServiceTest {
@@ -169,3 +171,5 @@ TEST(ReminderItemConversion, AReminderWithoutAList) {
 }
 
 }  // namespace
+
+}  // namespace local_reminders_service_test

@@ -19,6 +19,8 @@
 #include <memory>
 #include <vector>
 
+namespace loopback_server_test {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -463,3 +465,5 @@ TEST_F(LoopbackServerTest, JapanesePagesAreMeasuredInBytes) {
 }
 
 }  // namespace
+
+}  // namespace loopback_server_test

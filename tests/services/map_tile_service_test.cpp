@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace map_tile_service_test {
+
 namespace {
 
 TEST(NetworkMapTileService, FetchesZxyTilesWithTheApplicationsUserAgentAndKeepsThem) {
@@ -57,3 +59,5 @@ TEST(NetworkMapTileService, OpenStreetMapsServersGetTheirNotice) {
 }
 
 }  // namespace
+
+}  // namespace map_tile_service_test

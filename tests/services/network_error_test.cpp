@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace network_error_test {
+
 namespace {
 
 using Kind = NetworkError::Kind;
@@ -120,3 +122,5 @@ TEST_F(NetworkErrorTest, Descriptions) {
 }
 
 }  // namespace
+
+}  // namespace network_error_test

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace news_reader_test {
+
 namespace {
 
 class NewsReaderTest : public ::testing::Test {
@@ -143,3 +145,5 @@ TEST_F(NewsReaderTest, NoAnswerIsTheTransportsError) {
 }
 
 }  // namespace
+
+}  // namespace news_reader_test

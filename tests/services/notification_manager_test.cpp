@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace notification_manager_test {
+
 namespace {
 
 QDateTime tokyo(int day, int hour, int minute = 0, int second = 0) {
@@ -175,3 +177,5 @@ TEST_F(NotificationManagerTest, EachOperationTouchesOnlyItsOwnRequests) {
 }
 
 }  // namespace
+
+}  // namespace notification_manager_test

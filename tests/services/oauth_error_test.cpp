@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace oauth_error_test {
+
 namespace {
 
 TEST(OAuthError, KindsPayloadsAndTexts) {
@@ -41,3 +43,5 @@ TEST(OAuthError, KindsPayloadsAndTexts) {
 }
 
 }  // namespace
+
+}  // namespace oauth_error_test

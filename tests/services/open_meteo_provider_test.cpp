@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace open_meteo_provider_test {
+
 namespace {
 
 using Day = FakeForecastServer::Day;
@@ -178,3 +180,5 @@ TEST_F(OpenMeteoProviderTest, OnlyA2xxAnswerWithTheWholeRecordCounts) {
 }
 
 }  // namespace
+
+}  // namespace open_meteo_provider_test

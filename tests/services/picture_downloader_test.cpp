@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace picture_downloader_test {
+
 namespace {
 
 TEST(PictureDownloader, ReturnsTheBodyOfAnyAnswer) {
@@ -51,3 +53,5 @@ TEST(PictureDownloader, ReadsNoLocalFileOrResource) {
 }
 
 }  // namespace
+
+}  // namespace picture_downloader_test

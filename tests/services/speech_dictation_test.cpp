@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace speech_dictation_test {
+
 namespace {
 
 class SpeechDictationTest : public ::testing::Test {
@@ -190,3 +192,5 @@ TEST(SpeechDictationLanguage, TheRecognizerFollowsTheInterfaceLanguage) {
 }
 
 }  // namespace
+
+}  // namespace speech_dictation_test

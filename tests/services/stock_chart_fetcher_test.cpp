@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace stock_chart_fetcher_test {
+
 namespace {
 
 using History = FakeChartServer::History;
@@ -128,3 +130,5 @@ TEST(StockChartHistory, ATimestampOutOfEveryDatesRangeIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace stock_chart_fetcher_test

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+namespace stock_image_service_test {
+
 namespace {
 
 class StockImageServiceTest : public ::testing::Test {
@@ -226,3 +228,5 @@ TEST_F(StockImageServiceTest, AnySuccessStatusCountsForData) {
 }
 
 }  // namespace
+
+}  // namespace stock_image_service_test

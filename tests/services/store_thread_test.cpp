@@ -14,6 +14,8 @@
 
 #include <stdexcept>
 
+namespace store_thread_test {
+
 namespace {
 
 TEST(StoreThread, RunsCallsOneAtATimeInOrderOffTheCallersThreadAndPassesOnWhatTheyThrow) {
@@ -140,3 +142,5 @@ TEST_F(LocalStoreThreadTest, TheCallerGoesOnWhileEventsAreReadAndHearsOfChangesO
 }
 
 }  // namespace
+
+}  // namespace store_thread_test

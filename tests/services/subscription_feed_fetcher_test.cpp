@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace subscription_feed_fetcher_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -276,3 +278,5 @@ TEST(SubscriptionFeedFetcher, AFeedWhoseEventsAllFailToReadIsLoggedOnce) {
 }
 
 }  // namespace
+
+}  // namespace subscription_feed_fetcher_test

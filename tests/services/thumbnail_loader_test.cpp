@@ -15,6 +15,8 @@
 
 #include <random>
 
+namespace thumbnail_loader_test {
+
 namespace {
 
 std::optional<QImage> load(ThumbnailLoader& loader, const QString& address, int maxPixel = 640) {
@@ -209,3 +211,5 @@ TEST(ThumbnailLoader, LoadsAPhotographUpright) {
 }
 
 }  // namespace
+
+}  // namespace thumbnail_loader_test

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace travel_time_service_test {
+
 namespace {
 
 const Coordinate kShibuya{35.658, 139.7016};
@@ -246,3 +248,5 @@ TEST_F(MapServersTest, RequestsToOneServerStartASpacingApart) {
 }
 
 }  // namespace
+
+}  // namespace travel_time_service_test

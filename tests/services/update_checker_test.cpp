@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+namespace update_checker_test {
+
 namespace {
 
 const QString kManifestPath =
@@ -197,3 +199,5 @@ TEST(UpdateCheckerRoot, WithoutARootSilentChecksDoNothingAndAskedOnesSaySo) {
 }
 
 }  // namespace
+
+}  // namespace update_checker_test

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+namespace update_installation_test {
+
 namespace {
 
 const QString kManifestPath =
@@ -296,3 +298,5 @@ TEST(PortableInstall, OnlyAUsersOwnMarkedCopyLaidOutAsReleasedReplacesItself) {
 }
 
 }  // namespace
+
+}  // namespace update_installation_test

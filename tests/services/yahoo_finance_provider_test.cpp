@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace yahoo_finance_provider_test {
+
 namespace {
 
 using Quote = FakeChartServer::Quote;
@@ -225,3 +227,5 @@ TEST(CsvQuoteSymbol, TableThenTokyoThenPlainTickers) {
 }
 
 }  // namespace
+
+}  // namespace yahoo_finance_provider_test

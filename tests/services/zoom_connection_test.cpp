@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zoom_connection_test {
+
 namespace {
 
 const QByteArray kLegacy = R"({"accessToken":"a","refreshToken":"r","expiry":1})";
@@ -234,3 +236,5 @@ TEST(ZoomConnection, ConnectionLostIsJudgedFromTheErrorAlone) {
 }
 
 }  // namespace
+
+}  // namespace zoom_connection_test

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zoom_meetings_test {
+
 namespace {
 
 const QDateTime kStart(QDate(2024, 6, 3), QTime(1, 30), QTimeZone::utc());  // 10:30 in Tokyo
@@ -245,3 +247,5 @@ TEST(ZoomMeetingText, GroupsTheNumberAndAddsWhatTheMeetingHas) {
 }
 
 }  // namespace
+
+}  // namespace zoom_meetings_test

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zoom_sign_in_test {
+
 namespace {
 
 const QRegularExpression kUnreserved(QStringLiteral("^[A-Za-z0-9._~-]+$"));
@@ -359,3 +361,5 @@ TEST_F(ZoomSignInTest, TheSyncLogHoldsNoSecretOfASignInAMeetingOrACredentialsTes
 }
 
 }  // namespace
+
+}  // namespace zoom_sign_in_test

@@ -4,6 +4,8 @@
 #include "support/await_task.h"
 #include "support/temp_home.h"
 
+namespace app_state_accounts_test {
+
 namespace {
 
 const QString kAlice = QStringLiteral("alice@example.com");
@@ -287,3 +289,5 @@ TEST_F(AccountsTest, RemovingAnAccountKeepsALocalCalendarThatCarriesItsAddress) 
 }
 
 }  // namespace
+
+}  // namespace app_state_accounts_test

@@ -3,6 +3,8 @@
 #include "support/await_task.h"
 #include "support/temp_home.h"
 
+namespace app_state_calendar_creation_test {
+
 namespace {
 
 const QString kAlice = QStringLiteral("alice@example.com");
@@ -142,3 +144,5 @@ TEST_F(DefaultTargetTest, TheRulesApplyToWritableCalendarsOnly) {
 }
 
 }  // namespace
+
+}  // namespace app_state_calendar_creation_test

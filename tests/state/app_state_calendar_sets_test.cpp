@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 #include <QUuid>
 
+namespace app_state_calendar_sets_test {
+
 namespace {
 
 const QString kAlice = QStringLiteral("alice@example.com");
@@ -181,3 +183,5 @@ TEST_F(CalendarSetsTest, NothingOrSomethingElseStoredLoadsAnEmptyList) {
 }
 
 }  // namespace
+
+}  // namespace app_state_calendar_sets_test

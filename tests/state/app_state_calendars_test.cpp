@@ -8,6 +8,8 @@
 
 #include <QFile>
 
+namespace app_state_calendars_test {
+
 namespace {
 
 const QString kAlice = QStringLiteral("alice@example.com");
@@ -489,3 +491,5 @@ TEST_F(VisibilityTest, SidebarGroupsFollowTheSavedOrderAndADropSavesIt) {
 }
 
 }  // namespace
+
+}  // namespace app_state_calendars_test

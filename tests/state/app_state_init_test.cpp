@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QTimeZone>
 
+namespace app_state_init_test {
+
 namespace {
 
 class InitialiserTest : public StateFixture {
@@ -177,3 +179,5 @@ TEST_F(InitialiserTest, ADetachedRefreshOutlivingTheStateDoesNotTouchIt) {
 }
 
 }  // namespace
+
+}  // namespace app_state_init_test

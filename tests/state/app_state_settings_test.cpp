@@ -5,6 +5,8 @@
 
 #include <functional>
 
+namespace app_state_settings_test {
+
 namespace {
 
 // One row of the settings table, with the type erased so that all settings go through one loop.
@@ -322,3 +324,5 @@ TEST(SettingCell, HookRunsAfterSavingWithThePreviousValue) {
 }
 
 }  // namespace
+
+}  // namespace app_state_settings_test

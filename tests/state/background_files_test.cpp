@@ -5,6 +5,8 @@
 
 #include <QImage>
 
+namespace background_files_test {
+
 namespace {
 
 class BackgroundFilesTest : public BackgroundFixture {};
@@ -147,3 +149,5 @@ TEST_F(BackgroundFilesTest, CleanUpRemovesCutOffDownloadsButNotOneUnderWay) {
 }
 
 }  // namespace
+
+}  // namespace background_files_test

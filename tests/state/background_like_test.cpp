@@ -4,6 +4,8 @@
 
 #include <QSignalSpy>
 
+namespace background_like_test {
+
 namespace {
 
 class BackgroundLike : public StateFixture {
@@ -68,3 +70,5 @@ TEST_F(BackgroundLike, ASmallListKeepsEveryTagInOrder) {
 }
 
 }  // namespace
+
+}  // namespace background_like_test

@@ -7,6 +7,8 @@
 #include "support/event_builder.h"
 #include "support/fake_google_records.h"
 
+namespace calendar_move_test {
+
 namespace {
 
 class CalendarMoveTest : public TwoAccountsFixture {
@@ -211,3 +213,5 @@ TEST_F(CalendarMoveTest, BetweenLocalCalendarsTheStoreMovesItAndAVanishedEventOr
 }
 
 }  // namespace
+
+}  // namespace calendar_move_test

@@ -4,6 +4,8 @@
 #include "foundation/date_formatting.h"
 #include "support/event_builder.h"
 
+namespace daily_summary_test {
+
 namespace {
 
 CalendarEvent summaryEvent(const QString& id, const QDateTime& start, bool allDay = false,
@@ -144,3 +146,5 @@ TEST_F(DailySummaryTest, TheBodyCountsTheDaysOwnEventsAndTheTasksDueOrOverdue) {
 }
 
 }  // namespace
+
+}  // namespace daily_summary_test

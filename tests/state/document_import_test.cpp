@@ -11,6 +11,8 @@
 
 #include <sys/stat.h>
 
+namespace document_import_test {
+
 namespace {
 
 // Reads files as the real reader does, but only once `released` is set: a read stays under way for as
@@ -302,3 +304,5 @@ TEST_F(DocumentImportTest, AWebPage) {
 }
 
 }  // namespace
+
+}  // namespace document_import_test

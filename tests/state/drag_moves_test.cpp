@@ -8,6 +8,8 @@
 
 #include <functional>
 
+namespace drag_moves_test {
+
 namespace {
 
 class DragMovesTest : public EventChangesFixture {
@@ -241,3 +243,5 @@ TEST_F(DragMovesTest, LocalEventsMoveInTheLocalStoreAndComeBackWhenTheStoreRefus
 }
 
 }  // namespace
+
+}  // namespace drag_moves_test

@@ -12,6 +12,8 @@
 
 #include <set>
 
+namespace editor_saves_test {
+
 namespace {
 
 class EditorSavesTest : public TwoAccountsFixture {
@@ -319,3 +321,5 @@ TEST_F(EditorSavesTest, AFullAndAPrivateCopyChosenInTheEditorReachGoogleWithOneG
 }
 
 }  // namespace
+
+}  // namespace editor_saves_test

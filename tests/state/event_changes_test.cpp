@@ -6,6 +6,8 @@
 #include "support/event_builder.h"
 #include "support/fake_google_records.h"
 
+namespace event_changes_test {
+
 namespace {
 
 class EventChangesTest : public EventChangesFixture {
@@ -431,3 +433,5 @@ TEST_F(EventChangesTest, UndoOfALocalCreationRemovesItFromTheLocalStore) {
 }
 
 }  // namespace
+
+}  // namespace event_changes_test

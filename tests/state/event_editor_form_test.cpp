@@ -4,6 +4,8 @@
 
 #include "logic/editor_slots.h"
 
+namespace event_editor_form_test {
+
 namespace {
 
 using namespace EditorSlots;
@@ -236,3 +238,5 @@ TEST_F(EventEditorFormTest, RepeatEditsKeepOrderIgnoreStaleRowsAndLeaveTheSchedu
 }
 
 }  // namespace
+
+}  // namespace event_editor_form_test

@@ -4,6 +4,8 @@
 
 #include "support/recording_url_opener.h"
 
+namespace event_editor_people_and_overlaps_test {
+
 namespace {
 
 QDateTime tokyoAt(int day, int hour, int minute = 0) {
@@ -378,3 +380,5 @@ TEST_F(EditorPeopleAndOverlapsTest, CopiesAreOfferedToTheOtherWritableGoogleCale
 }
 
 }  // namespace
+
+}  // namespace event_editor_people_and_overlaps_test

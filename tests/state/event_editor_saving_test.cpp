@@ -2,6 +2,8 @@
 // travel time after a new event, and whether the editor closes: only once something was written.
 #include "event_editor_fixture.h"
 
+namespace event_editor_saving_test {
+
 namespace {
 
 using Action = EditorDialog::Action;
@@ -458,3 +460,5 @@ TEST_F(EventEditorSavingTest, TheDialogsSayWhatTheyAskWithTheirButtonsInOrder) {
 }
 
 }  // namespace
+
+}  // namespace event_editor_saving_test

@@ -2,6 +2,8 @@
 // new event goes to, how the end follows the start, and the draft it saves.
 #include "event_editor_fixture.h"
 
+namespace event_editor_state_test {
+
 namespace {
 
 class EventEditorStateTest : public EventEditorFixture {};
@@ -326,3 +328,5 @@ TEST_F(EventEditorStateTest, TheTintAndNameComeFromTheChosenCalendarElseTheEvent
 }
 
 }  // namespace
+
+}  // namespace event_editor_state_test

@@ -12,6 +12,8 @@
 
 #include <limits>
 
+namespace event_editor_templates_test {
+
 namespace {
 
 class EditorTemplatesTest : public EventEditorFixture {
@@ -166,3 +168,5 @@ TEST_F(EditorTemplatesTest, AFailedWriteIsReportedAndTheTemplateStaysUsable) {
 }
 
 }  // namespace
+
+}  // namespace event_editor_templates_test

@@ -4,6 +4,8 @@
 
 #include "services/event_text_parser.h"
 
+namespace event_editor_title_parse_test {
+
 namespace {
 
 // Answers each text with the parse the test set for it; any other text is a title without anything
@@ -308,3 +310,5 @@ TEST_F(EventEditorSentenceTest, ASentenceTypedKeyByKeyFillsTheFormAndLeavesItsTi
 }
 
 }  // namespace
+
+}  // namespace event_editor_title_parse_test

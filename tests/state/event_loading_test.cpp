@@ -14,6 +14,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+namespace event_loading_test {
+
 namespace {
 
 class EventLoadingTest : public LoadingFixture {
@@ -550,3 +552,5 @@ TEST_F(EventLoadingTest, SubscriptionSeriesArePlacedInTheWindowOfEveryFullRefres
 }
 
 }  // namespace
+
+}  // namespace event_loading_test

@@ -5,6 +5,8 @@
 #include "support/event_builder.h"
 #include "support/fake_google_records.h"
 
+namespace event_removal_test {
+
 namespace {
 
 class EventRemovalTest : public EventChangesFixture {
@@ -198,3 +200,5 @@ TEST_F(EventRemovalTest, AReplyChangesOnlyTheUsersOwnEntryAndTellsTheGuests) {
 }
 
 }  // namespace
+
+}  // namespace event_removal_test

@@ -2,6 +2,8 @@
 #include "behaviour_fakes.h"
 #include "support/locale_scopes.h"
 
+namespace feeds_lookup_test {
+
 namespace {
 
 DailyWeather dayOf(const QDateTime& key, int code) {
@@ -92,3 +94,5 @@ TEST_F(FeedsLookupTest, MenuBarQuoteIsThePreferredSymbolElseTheFirstLoaded) {
 }
 
 }  // namespace
+
+}  // namespace feeds_lookup_test

@@ -8,6 +8,8 @@
 
 #include <QRegularExpression>
 
+namespace google_recovery_test {
+
 namespace {
 
 class GoogleRecoveryTest : public EventChangesFixture {
@@ -266,3 +268,5 @@ TEST_F(GoogleRecoveryTest, AFailedCalendarListKeepsTheLastKnownListAndIsAskedAga
 }
 
 }  // namespace
+
+}  // namespace google_recovery_test

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+namespace hooks_test {
+
 namespace {
 
 const WeatherInfo kWeather{21.5, 3, 60, 4.0, at("Asia/Tokyo", 2026, 4, 15, 0), {}};
@@ -339,3 +341,5 @@ TEST_F(Hooks, TasksOfAStateThatIsGoneDoNotRun) {
 }
 
 }  // namespace
+
+}  // namespace hooks_test

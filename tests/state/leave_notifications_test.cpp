@@ -4,6 +4,8 @@
 
 #include "foundation/date_formatting.h"
 
+namespace leave_notifications_test {
+
 namespace {
 
 CalendarEvent placed(const QString& id, const QDateTime& start, const QDateTime& end,
@@ -173,3 +175,5 @@ TEST_F(LeaveNotificationsTest, TheLastRunAloneDecidesWhatStaysPending) {
 }
 
 }  // namespace
+
+}  // namespace leave_notifications_test

@@ -1,6 +1,8 @@
 // The two texts the event loader logs: loaded events per month, and events per day of the month grid.
 #include "behaviour_fakes.h"
 
+namespace loaded_events_log_test {
+
 namespace {
 
 class LoadedEventsLog : public BehaviourFixture {
@@ -73,3 +75,5 @@ TEST_F(LoadedEventsLog, EventsOnDayReadTheIndexByTheDaysStart) {
 }
 
 }  // namespace
+
+}  // namespace loaded_events_log_test

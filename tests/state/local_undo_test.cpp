@@ -7,6 +7,8 @@
 
 #include <QDir>
 
+namespace local_undo_test {
+
 namespace {
 
 // A series written by another program: a file name that is not its UID, an override of the second
@@ -154,3 +156,5 @@ TEST_F(LocalUndoTest, AFileAnotherProgramWroteSinceIsNotOverwritten) {
 }
 
 }  // namespace
+
+}  // namespace local_undo_test

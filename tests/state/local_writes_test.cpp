@@ -6,6 +6,8 @@
 #include "support/event_builder.h"
 #include "support/recording_url_opener.h"
 
+namespace local_writes_test {
+
 namespace {
 
 class LocalWritesTest : public LoadingFixture {
@@ -227,3 +229,5 @@ TEST_F(LocalWritesTest, TheTaskListsAroundMidnight) {
 }
 
 }  // namespace
+
+}  // namespace local_writes_test

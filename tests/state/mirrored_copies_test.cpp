@@ -4,6 +4,8 @@
 
 #include "support/fake_google_records.h"
 
+namespace mirrored_copies_test {
+
 namespace {
 
 class MirroredCopiesTest : public TwoAccountsFixture {
@@ -225,3 +227,5 @@ TEST_F(MirroredCopiesTest, AFailedCopyIsNamedAndTheOthersAreStillWritten) {
 }
 
 }  // namespace
+
+}  // namespace mirrored_copies_test

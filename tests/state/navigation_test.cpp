@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+namespace navigation_test {
+
 namespace {
 
 // A moment as wall-clock text in the application time zone.
@@ -389,3 +391,5 @@ TEST_F(ViewSwitchTiming, AViewAppearingWithoutASwitchLogsNothing) {
 }
 
 }  // namespace
+
+}  // namespace navigation_test

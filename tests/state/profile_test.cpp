@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QImage>
 
+namespace profile_test {
+
 namespace {
 
 const QUrl kPicture(QStringLiteral("https://lh3.googleusercontent.example/a/photo"));
@@ -241,3 +243,5 @@ TEST_F(Profile, TheGreetingHourIsTakenInTheApplicationZoneNotTheSystems) {
 }
 
 }  // namespace
+
+}  // namespace profile_test

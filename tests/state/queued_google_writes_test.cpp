@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace queued_google_writes_test {
+
 namespace {
 
 const QString kPlanPath = QStringLiteral("/calendars/a@example.com/events/");
@@ -279,3 +281,5 @@ TEST_F(QueuedMoveTest, AMoveWhoseEditsFailSaysWhatWasSaved) {
 }
 
 }  // namespace
+
+}  // namespace queued_google_writes_test

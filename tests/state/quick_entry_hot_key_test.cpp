@@ -4,6 +4,8 @@
 
 #include "support/sync_log_messages.h"
 
+namespace quick_entry_hot_key_test {
+
 namespace {
 
 using Outcome = HotKeyRegistrar::Grab::Outcome;
@@ -91,3 +93,5 @@ TEST_F(QuickEntryHotKeyTest, StartUpsAlertOnlyAtTheFirstFailureUntilTheKeyWorksA
 }
 
 }  // namespace
+
+}  // namespace quick_entry_hot_key_test

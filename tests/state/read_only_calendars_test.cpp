@@ -6,6 +6,8 @@
 
 #include "support/event_builder.h"
 
+namespace read_only_calendars_test {
+
 namespace {
 
 class ReadOnlyCalendarsTest : public EventChangesFixture {
@@ -142,3 +144,5 @@ TEST_F(ReadOnlyCalendarsTest, ARepliedInvitationOfAReaderCalendarIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace read_only_calendars_test

@@ -5,6 +5,8 @@
 
 #include "foundation/app_time_zone.h"
 
+namespace safe_google_writes_test {
+
 namespace {
 
 const QString kChangedElsewhere =
@@ -391,3 +393,5 @@ TEST_F(SplitExceptionsTest, ALaterHalfWhoseAnswerIsLostIsFoundNotMadeTwice) {
 }
 
 }  // namespace
+
+}  // namespace safe_google_writes_test

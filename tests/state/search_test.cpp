@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace search_test {
+
 namespace {
 
 QStringList ids(const QList<CalendarEvent>& events) {
@@ -255,3 +257,5 @@ TEST_F(Search, TheCorpusKeyNamesTheVisibleCalendarsSorted) {
 }
 
 }  // namespace
+
+}  // namespace search_test

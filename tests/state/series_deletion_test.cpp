@@ -6,6 +6,8 @@
 
 #include <QDir>
 
+namespace series_deletion_test {
+
 namespace {
 
 class SeriesDeletionTest : public EventChangesFixture {
@@ -107,3 +109,5 @@ TEST_F(SeriesDeletionTest, UndoOfAnEndedSeriesIsRefusedWhenTheSeriesChangedSince
 }
 
 }  // namespace
+
+}  // namespace series_deletion_test

@@ -16,6 +16,8 @@
 #include <QThreadPool>
 #include <QTimer>
 
+namespace startup_test {
+
 namespace {
 
 // Writes every call it is asked into one shared log, in call order.
@@ -464,3 +466,5 @@ TEST_F(StartupTest, LocalCalendarsStayShownWhenTheSettingsFileWasSetAside) {
 }
 
 }  // namespace
+
+}  // namespace startup_test

@@ -11,6 +11,8 @@
 
 #include <QSignalSpy>
 
+namespace state_feed_refresher_news_test {
+
 namespace {
 
 class StateNewsTest : public BehaviourFixture {
@@ -136,11 +138,12 @@ TEST_F(StateNewsTest, AFeedThatCannotBeReadIsReportedAndLogged) {
         ASSERT_TRUE(m_state->newsError->has_value());
         EXPECT_TRUE(m_state->newsError.value()->startsWith(QStringLiteral("The news could not be read: ")))
             << m_state->newsError.value()->toStdString();
-        const QString logged = QStringLiteral("ニュース「") + address + QStringLiteral("」を取得できませんでした: ");
+        const QString logged =
+            QStringLiteral("ニュース「") + address + QStringLiteral("」を取得できませんでした: ");
         const QStringList lines = syncLogMessages();
-        EXPECT_TRUE(std::any_of(lines.cbegin(), lines.cend(),
-                                [&](const QString& line) { return line.startsWith(logged); }))
-            << "the log names the feed and the error";
+        EXPECT_TRUE(std::any_of(lines.cbegin(), lines.cend(), [&](const QString& line) {
+            return line.startsWith(logged);
+        })) << "the log names the feed and the error";
     }
 
     m_site.statuses.clear();
@@ -264,3 +267,5 @@ TEST_F(StateNewsTest, ARefreshNoLongerWantedPublishesNothing) {
 }
 
 }  // namespace
+
+}  // namespace state_feed_refresher_news_test

@@ -6,6 +6,8 @@
 
 #include <QSignalSpy>
 
+namespace state_feed_refresher_test {
+
 namespace {
 
 // A locator answering `answer`, after `gate` opens when one is set.
@@ -282,3 +284,5 @@ TEST(FeedRefresherShared, TheStateFeedsAreTheDefault) {
 }
 
 }  // namespace
+
+}  // namespace state_feed_refresher_test

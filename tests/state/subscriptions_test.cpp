@@ -16,6 +16,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+namespace subscriptions_test {
+
 namespace {
 
 const QByteArray kHolidays =
@@ -382,3 +384,5 @@ TEST_F(SubscriptionsTest, FeedsAreFetchedAgainOnWakeAndWhenTheNetworkIsBack) {
 }
 
 }  // namespace
+
+}  // namespace subscriptions_test

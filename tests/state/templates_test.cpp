@@ -16,6 +16,8 @@
 #include <sys/resource.h>
 #include <csignal>
 
+namespace templates_test {
+
 namespace {
 
 class TemplatesTest : public BehaviourFixture {
@@ -210,3 +212,5 @@ TEST_F(TemplatesTest, FailedWriteKeepsTheOldFileWholeAndSaysSo) {
 }
 
 }  // namespace
+
+}  // namespace templates_test

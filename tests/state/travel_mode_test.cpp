@@ -3,6 +3,8 @@
 #include "background_fixture.h"
 #include "support/patience.h"
 
+namespace travel_mode_test {
+
 namespace {
 
 class TravelModeTest : public BackgroundFixture {
@@ -247,3 +249,5 @@ TEST_F(TravelModeTest, StartUpChecksRunOnceAndDropMissingFiles) {
 }
 
 }  // namespace
+
+}  // namespace travel_mode_test

@@ -4,6 +4,8 @@
 
 #include "services/travel_time_service.h"
 
+namespace travel_time_events_test {
+
 namespace {
 
 // Seconds for every way while set; records each question.
@@ -164,3 +166,5 @@ TEST_F(TravelTimeEventsTest, AutomaticTravelTimeIsTheWayFromHomeInWholeMinutesAt
 }
 
 }  // namespace
+
+}  // namespace travel_time_events_test

@@ -11,6 +11,8 @@
 
 #include <functional>
 
+namespace zoom_operations_test {
+
 namespace {
 
 const QString kEarlierEmail = QStringLiteral("earlier@example.com");
@@ -264,3 +266,5 @@ TEST_F(ZoomOperationsTest, AMeetingIsAsLongAsTheEventAndItsJoinTextGoesIntoTheNo
 }
 
 }  // namespace
+
+}  // namespace zoom_operations_test

@@ -9,7 +9,7 @@ using namespace fake_google;
 
 namespace {
 
-const QString kId = QStringLiteral("id");
+const QString kCalendarIdKey = QStringLiteral("id");
 
 int accessRank(const QString& role) {
     static const QStringList order = {QStringLiteral("freeBusyReader"), QStringLiteral("reader"),
@@ -28,7 +28,7 @@ QString checkedColor(const QJsonValue& value, const QString& name) {
 }  // namespace
 
 QJsonObject FakeGoogleServer::completeCalendarEntry(const Account& account, QJsonObject entry) {
-    const QString id = entry.value(kId).toString();
+    const QString id = entry.value(kCalendarIdKey).toString();
     const QList<std::pair<QString, QJsonValue>> defaults = {
         {QStringLiteral("kind"), QStringLiteral("calendar#calendarListEntry")},
         {QStringLiteral("etag"), newEtag()},
@@ -129,7 +129,7 @@ ScriptedResponse FakeGoogleServer::insertCalendar(const ApiRequest& request) {
         throw GoogleError{400, QStringLiteral("invalid"), QStringLiteral("Invalid time zone definition.")};
     }
     const QString id = newEventId() + QStringLiteral("@group.calendar.google.com");
-    QJsonObject entry{{kId, id},
+    QJsonObject entry{{kCalendarIdKey, id},
                       {QStringLiteral("summary"), summary},
                       {QStringLiteral("timeZone"), timeZone},
                       {QStringLiteral("selected"), true}};
@@ -146,7 +146,7 @@ ScriptedResponse FakeGoogleServer::insertCalendar(const ApiRequest& request) {
                         {QStringLiteral("etag"), newEtag()},
                         {QStringLiteral("conferenceProperties"),
                          calendar.entry.value(QStringLiteral("conferenceProperties"))}};
-    for (const QString key : {kId, QStringLiteral("summary"), QStringLiteral("description"),
+    for (const QString key : {kCalendarIdKey, QStringLiteral("summary"), QStringLiteral("description"),
                               QStringLiteral("location"), QStringLiteral("timeZone")}) {
         if (entry.contains(key)) {
             created.insert(key, entry.value(key));

@@ -11,7 +11,7 @@ using namespace fake_google;
 
 namespace {
 
-const QString kId = QStringLiteral("id");
+const QString kEventIdKey = QStringLiteral("id");
 const QString kConferenceData = QStringLiteral("conferenceData");
 const QString kHangoutLink = QStringLiteral("hangoutLink");
 
@@ -29,7 +29,7 @@ const QStringList kServerKeys = {QStringLiteral("kind"),
 
 qsizetype indexOfEvent(const FakeGoogleServer::Calendar& calendar, const QString& eventId) {
     for (qsizetype i = 0; i < calendar.events.size(); ++i) {
-        if (calendar.events[i].value(kId).toString() == eventId) {
+        if (calendar.events[i].value(kEventIdKey).toString() == eventId) {
             return i;
         }
     }
@@ -37,7 +37,7 @@ qsizetype indexOfEvent(const FakeGoogleServer::Calendar& calendar, const QString
 }
 
 QString calendarIdOf(const FakeGoogleServer::Calendar& calendar) {
-    return calendar.entry.value(kId).toString();
+    return calendar.entry.value(kEventIdKey).toString();
 }
 
 void requireWriter(const FakeGoogleServer::Calendar& calendar) {
@@ -74,7 +74,7 @@ QJsonObject organizerFor(const FakeGoogleServer::Account& account, const QJsonOb
     if (calendarEntry.value(QStringLiteral("primary")).toBool()) {
         return {{QStringLiteral("email"), account.email}, {QStringLiteral("self"), true}};
     }
-    return {{QStringLiteral("email"), calendarEntry.value(kId)},
+    return {{QStringLiteral("email"), calendarEntry.value(kEventIdKey)},
             {QStringLiteral("displayName"), calendarEntry.value(QStringLiteral("summary"))},
             {QStringLiteral("self"), true}};
 }
@@ -225,12 +225,12 @@ QJsonObject FakeGoogleServer::createEvent(const Account& account, Calendar& cale
         QJsonObject instance = makeInstance(calendar.events[masterIndex], *series, *occurrence, calendarId);
         mergePatch(instance, record);
         record = instance;
-        id = record.value(kId).toString();
-    } else if (given.contains(kId)) {
-        id = given.value(kId).toString();
+        id = record.value(kEventIdKey).toString();
+    } else if (given.contains(kEventIdKey)) {
+        id = given.value(kEventIdKey).toString();
         static const QRegularExpression allowed(QStringLiteral("^[a-v0-9]{5,1024}$"));
         if (!allowed.match(id).hasMatch()) {
-            throw invalidParameter(kId, QStringLiteral("Invalid resource id value."));
+            throw invalidParameter(kEventIdKey, QStringLiteral("Invalid resource id value."));
         }
     } else {
         id = newEventId();
@@ -239,7 +239,7 @@ QJsonObject FakeGoogleServer::createEvent(const Account& account, Calendar& cale
         throw standardError(409);
     }
 
-    record.insert(kId, id);
+    record.insert(kEventIdKey, id);
     record.insert(QStringLiteral("kind"), QStringLiteral("calendar#event"));
     record.insert(QStringLiteral("htmlLink"), htmlLinkFor(id, calendarId));
     record.insert(QStringLiteral("created"), formatStamp(Clock::shared().now()));
@@ -288,7 +288,7 @@ ScriptedResponse FakeGoogleServer::importEvent(const ApiRequest& request, Calend
         error.reason = QStringLiteral("required");
         throw error;
     }
-    body.remove(kId);  // an import never takes the client's id
+    body.remove(kEventIdKey);  // an import never takes the client's id
     body.remove(QStringLiteral("status"));
     // The same iCalUID again updates the record that has it (a deleted one comes back); else a new one.
     for (qsizetype i = 0; i < calendar.events.size(); ++i) {
@@ -302,7 +302,7 @@ ScriptedResponse FakeGoogleServer::importEvent(const ApiRequest& request, Calend
             record.remove(key);
         }
         for (const QString key :
-             {QStringLiteral("kind"), kId, QStringLiteral("htmlLink"), QStringLiteral("created"),
+             {QStringLiteral("kind"), kEventIdKey, QStringLiteral("htmlLink"), QStringLiteral("created"),
               QStringLiteral("creator"), QStringLiteral("organizer"), QStringLiteral("iCalUID"),
               QStringLiteral("eventType"), QStringLiteral("sequence")}) {
             if (stored.contains(key)) {
@@ -362,7 +362,7 @@ ScriptedResponse FakeGoogleServer::writeEvent(const ApiRequest& request, Calenda
         record.remove(key);
     }
     for (const QString key :
-         {QStringLiteral("kind"), kId, QStringLiteral("htmlLink"), QStringLiteral("created"),
+         {QStringLiteral("kind"), kEventIdKey, QStringLiteral("htmlLink"), QStringLiteral("created"),
           QStringLiteral("creator"), QStringLiteral("organizer"), QStringLiteral("iCalUID"),
           QStringLiteral("recurringEventId"), QStringLiteral("originalStartTime"),
           QStringLiteral("eventType"), QStringLiteral("sequence")}) {
@@ -446,7 +446,7 @@ ScriptedResponse FakeGoogleServer::moveEvent(const ApiRequest& request, Calendar
         }
     }
     for (const qsizetype i : moving) {
-        const QString id = calendar.events[i].value(kId).toString();
+        const QString id = calendar.events[i].value(kEventIdKey).toString();
         const qsizetype taken = indexOfEvent(destination, id);
         if (taken >= 0 && !isCancelled(destination.events[taken])) {
             throw standardError(409);
@@ -455,7 +455,7 @@ ScriptedResponse FakeGoogleServer::moveEvent(const ApiRequest& request, Calendar
     QJsonObject moved;
     for (const qsizetype i : moving) {
         QJsonObject record = calendar.events[i];
-        const QString id = record.value(kId).toString();
+        const QString id = record.value(kEventIdKey).toString();
         record.insert(QStringLiteral("organizer"), organizerFor(*request.account, destination.entry));
         record.insert(QStringLiteral("htmlLink"), htmlLinkFor(id, calendarIdOf(destination)));
         stamp(record);

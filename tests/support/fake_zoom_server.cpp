@@ -19,7 +19,7 @@ ScriptedResponse redirect(const QByteArray& location) {
     return response;
 }
 
-ScriptedResponse noContent() {
+ScriptedResponse emptyZoomAnswer() {
     ScriptedResponse response;
     response.status = 204;
     response.contentType = {};
@@ -348,5 +348,5 @@ ScriptedResponse FakeZoomServer::deleteMeeting(const QString& owner, const QStri
                          : apiError(404, 3001, QStringLiteral("Meeting does not exist: %1.").arg(idText));
     }
     m_meetings.remove(meeting.key());
-    return noContent();
+    return emptyZoomAnswer();
 }

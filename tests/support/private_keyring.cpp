@@ -20,7 +20,7 @@ namespace {
 // The keyring daemon refuses to create the login keyring from an empty password (it would prompt for
 // one), so the throwaway keyring gets this fixed one.
 constexpr char kKeyringPassword[] = "daymosaic-test-keyring";
-constexpr int kStartTimeoutMs = 15000;
+constexpr int kKeyringStartTimeoutMs = 15000;
 
 struct Processes {
     QProcess keyring;
@@ -28,8 +28,8 @@ struct Processes {
 };
 
 Processes* g_processes = nullptr;
-bool g_attempted = false;
-QString g_failure;
+bool g_keyringAttempted = false;
+QString g_keyringFailure;
 
 void stopProcesses() {
     if (!g_processes) {
@@ -56,7 +56,7 @@ bool waitForDefaultCollection(const PrivateSessionBus& privateBus, QString* whyN
             *whyNot = QStringLiteral("cannot connect to the private bus: ") + bus.lastError().message();
         } else {
             QString lastProblem = QStringLiteral("org.freedesktop.secrets never appeared on the private bus");
-            const QDeadlineTimer deadline(kStartTimeoutMs);
+            const QDeadlineTimer deadline(kKeyringStartTimeoutMs);
             while (!deadline.hasExpired()) {
                 if (bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets"))) {
                     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -102,13 +102,13 @@ bool startProcesses(QString* whyNot) {
     processes->keyring.start(
         QStringLiteral("gnome-keyring-daemon"),
         {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
-    if (!processes->keyring.waitForStarted(kStartTimeoutMs)) {
+    if (!processes->keyring.waitForStarted(kKeyringStartTimeoutMs)) {
         *whyNot = QStringLiteral("gnome-keyring-daemon did not start: ") + processes->keyring.errorString();
         return false;
     }
     processes->keyring.write(kKeyringPassword);
     processes->keyring.closeWriteChannel();
-    processes->keyring.waitForBytesWritten(kStartTimeoutMs);
+    processes->keyring.waitForBytesWritten(kKeyringStartTimeoutMs);
 
     if (!waitForDefaultCollection(*bus, whyNot)) {
         *whyNot += QStringLiteral("; gnome-keyring-daemon said: ") + bus->logTail(log);
@@ -126,13 +126,13 @@ bool startProcesses(QString* whyNot) {
 
 PrivateKeyring* PrivateKeyring::start(QString* whyNot) {
     // One attempt per process; a failed one leaves no daemon behind (QProcess ends its process).
-    if (!g_attempted) {
-        g_attempted = true;
-        startProcesses(&g_failure);
+    if (!g_keyringAttempted) {
+        g_keyringAttempted = true;
+        startProcesses(&g_keyringFailure);
     }
     if (!g_processes) {
         if (whyNot) {
-            *whyNot = g_failure;
+            *whyNot = g_keyringFailure;
         }
         return nullptr;
     }

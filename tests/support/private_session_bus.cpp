@@ -1,5 +1,7 @@
 #include "support/private_session_bus.h"
 
+#include "support/child_process.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -11,11 +13,10 @@
 #include <memory>
 
 #include <signal.h>
-#include <sys/prctl.h>
 
 namespace {
 
-constexpr int kStartTimeoutMs = 15000;
+constexpr int kBusStartTimeoutMs = 15000;
 
 struct Bus {
     QTemporaryDir home;
@@ -24,8 +25,8 @@ struct Bus {
 };
 
 Bus* g_bus = nullptr;
-bool g_attempted = false;
-QString g_failure;
+bool g_busAttempted = false;
+QString g_busFailure;
 
 void stopBus() {
     if (!g_bus) {
@@ -40,11 +41,6 @@ void stopBus() {
     }
     delete g_bus;
     g_bus = nullptr;
-}
-
-// The daemon ends with this process even when it crashes and its clean-up never runs.
-void endWithParent() {
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
 }
 
 QProcessEnvironment homeEnvironment(const QString& home) {
@@ -94,12 +90,12 @@ bool startBus(QString* whyNot) {
     bus->daemon.start(QStringLiteral("dbus-daemon"),
                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
                        QStringLiteral("--print-address=1"), QStringLiteral("--address=") + socketAddress});
-    if (!bus->daemon.waitForStarted(kStartTimeoutMs)) {
+    if (!bus->daemon.waitForStarted(kBusStartTimeoutMs)) {
         *whyNot = QStringLiteral("dbus-daemon did not start: ") + bus->daemon.errorString();
         return false;
     }
     QByteArray printed;
-    const QDeadlineTimer deadline(kStartTimeoutMs);
+    const QDeadlineTimer deadline(kBusStartTimeoutMs);
     while (!printed.contains('\n') && !deadline.hasExpired() && bus->daemon.state() == QProcess::Running) {
         bus->daemon.waitForReadyRead(static_cast<int>(qMax<qint64>(1, deadline.remainingTime())));
         printed += bus->daemon.readAllStandardOutput();
@@ -120,13 +116,13 @@ bool startBus(QString* whyNot) {
 
 PrivateSessionBus* PrivateSessionBus::start(QString* whyNot) {
     // One attempt per process; a failed one leaves no daemon behind (QProcess ends its process).
-    if (!g_attempted) {
-        g_attempted = true;
-        startBus(&g_failure);
+    if (!g_busAttempted) {
+        g_busAttempted = true;
+        startBus(&g_busFailure);
     }
     if (!g_bus) {
         if (whyNot) {
-            *whyNot = g_failure;
+            *whyNot = g_busFailure;
         }
         return nullptr;
     }

@@ -1,20 +1,17 @@
 #include "support/private_x_server.h"
 
+#include "support/child_process.h"
+
 #include <QDeadlineTimer>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 
 #include <signal.h>
-#include <sys/prctl.h>
 
 namespace {
 
-constexpr int kStartTimeoutMs = 20000;
+constexpr int kServerStartTimeoutMs = 20000;
 constexpr int kToolTimeoutMs = 20000;
-
-void endWithParent() {
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-}
 
 }  // namespace
 
@@ -37,12 +34,12 @@ std::unique_ptr<PrivateXServer> PrivateXServer::start(QString* whyNot, QSize scr
                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
                    QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
                    QStringLiteral("%1x%2x24").arg(screenSize.width()).arg(screenSize.height())});
-    if (!process.waitForStarted(kStartTimeoutMs)) {
+    if (!process.waitForStarted(kServerStartTimeoutMs)) {
         *whyNot = QStringLiteral("Xvfb did not start: ") + process.errorString();
         return nullptr;
     }
     QByteArray printed;
-    const QDeadlineTimer deadline(kStartTimeoutMs);
+    const QDeadlineTimer deadline(kServerStartTimeoutMs);
     while (!printed.contains('\n') && !deadline.hasExpired() && process.state() == QProcess::Running) {
         process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
         printed += process.readAllStandardOutput();

@@ -18,6 +18,8 @@
 #include <QScopeGuard>
 #include <QTest>
 
+namespace accounts_pane_test {
+
 namespace {
 
 const QString kA = QStringLiteral("a@example.com");
@@ -255,3 +257,5 @@ TEST_F(AccountsPaneTest, InternetAccountCalendarsAreSwitchedAndTheLeftOutOnesNam
 }
 
 }  // namespace
+
+}  // namespace accounts_pane_test

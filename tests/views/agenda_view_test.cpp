@@ -14,6 +14,8 @@
 #include <QMenu>
 #include <QScrollBar>
 
+namespace agenda_view_test {
+
 namespace {
 
 class AgendaViewTest : public WeekFixture {
@@ -211,3 +213,5 @@ TEST_F(AgendaViewTest, RowsAreMeasuredOnlyInViewAndTheHeadingStaysPinned) {
 }
 
 }  // namespace
+
+}  // namespace agenda_view_test

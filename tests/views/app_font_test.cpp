@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace app_font_test {
+
 namespace {
 
 class AppFontTest : public ::testing::Test {
@@ -93,3 +95,5 @@ TEST_F(AppFontTest, TheCurrentFamilyComesFromTheStoreThenFromTheHook) {
 }
 
 }  // namespace
+
+}  // namespace app_font_test

@@ -33,6 +33,8 @@
 #include <QTest>
 #include <QToolButton>
 
+namespace appearance_pane_test {
+
 namespace {
 
 class AppearanceViews : public BehaviourFixture {
@@ -474,3 +476,5 @@ TEST_F(StockPicker, SheetGridReflowsToItsWidth) {
 }
 
 }  // namespace
+
+}  // namespace appearance_pane_test

@@ -25,6 +25,8 @@
 #include <QTest>
 #include <QToolButton>
 
+namespace booking_pane_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -415,3 +417,5 @@ TEST_F(BookingPaneTest, ABuildWithoutBookingServiceSaysSoAtOnce) {
 }
 
 }  // namespace
+
+}  // namespace booking_pane_test

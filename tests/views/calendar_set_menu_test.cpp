@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QTest>
 
+namespace calendar_set_menu_test {
+
 namespace {
 
 const QString kAlice = QStringLiteral("alice@example.com");
@@ -176,3 +178,5 @@ TEST_F(CalendarSetMenuTest, ApplyingUpdatingAndDeletingThroughTheMenu) {
 }
 
 }  // namespace
+
+}  // namespace calendar_set_menu_test

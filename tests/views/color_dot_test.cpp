@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace color_dot_test {
+
 namespace {
 
 const QRgb kDefaultBlue = qRgb(0x42, 0x85, 0xF4);
@@ -69,3 +71,5 @@ TEST(ColorDot, KeepsItsColourInAHighlightedMenuRow) {
 }
 
 }  // namespace
+
+}  // namespace color_dot_test

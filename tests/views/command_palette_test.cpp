@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QTimeZone>
 
+namespace command_palette_test {
+
 namespace {
 
 class CommandPaletteTest : public EventChangesFixture {
@@ -298,3 +300,5 @@ TEST_F(PaletteRowPaint, HighlightOpacityAccentIconAndDefaultBadge) {
 }
 
 }  // namespace
+
+}  // namespace command_palette_test

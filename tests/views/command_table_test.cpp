@@ -7,6 +7,8 @@
 #include "views/palette/command_table.h"
 #include "views/style/symbol_icons.h"
 
+namespace command_table_test {
+
 namespace {
 
 class CommandTable : public BehaviourFixture {
@@ -181,3 +183,5 @@ TEST_F(CommandTable, EverySymbolIsKnown) {
 }
 
 }  // namespace
+
+}  // namespace command_table_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace day_icon_test {
+
 namespace {
 
 QImage rendered(int day, const QSize& size) {
@@ -129,3 +131,5 @@ TEST(DayIcon, DifferentDaysDrawDifferentNumbers) {
 }
 
 }  // namespace
+
+}  // namespace day_icon_test

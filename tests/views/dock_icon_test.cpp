@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+namespace dock_icon_test {
+
 namespace {
 
 // The artwork's own figures are y-up in a 1024 square; probes below are in image rows (y-down).
@@ -136,3 +138,5 @@ TEST(DockIconUpdate, DrawsOncePerDayOfTheApplicationTimeZone) {
 }
 
 }  // namespace
+
+}  // namespace dock_icon_test

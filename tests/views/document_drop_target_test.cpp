@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QWidget>
 
+namespace document_drop_target_test {
+
 namespace {
 
 class DocumentDropTargetTest : public EventChangesFixture {
@@ -85,3 +87,5 @@ TEST_F(DocumentDropTargetTest, OtherFilesAndDropsDuringAnImportDoNothing) {
 }
 
 }  // namespace
+
+}  // namespace document_drop_target_test

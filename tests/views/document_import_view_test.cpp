@@ -22,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace document_import_view_test {
+
 namespace {
 
 class DocumentImportViewTest : public EventChangesFixture {
@@ -283,3 +285,5 @@ TEST_F(DocumentImportViewTest, TheCalendarPickerOffersWritableCalendarsAndWrites
 }
 
 }  // namespace
+
+}  // namespace document_import_view_test

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace event_badges_test {
+
 namespace {
 
 Attendee attendee(const char* email, AttendeeResponse response, bool isSelf) {
@@ -110,3 +112,5 @@ TEST(MeetingBadge, TheServicesColourCameraAndName) {
 }
 
 }  // namespace
+
+}  // namespace event_badges_test

@@ -34,6 +34,8 @@
 #include <QTest>
 #include <QToolButton>
 
+namespace event_edit_view_test {
+
 namespace {
 
 // Knows no place: the map shows "not found"; records what it was asked.
@@ -851,3 +853,5 @@ TEST_F(EventEditViewTest, TheTemplatesMenuAppliesAndSavesThroughTheNameAlert) {
 }
 
 }  // namespace
+
+}  // namespace event_edit_view_test

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+namespace event_hover_card_test {
+
 namespace {
 
 class EventHoverCardTest : public ::testing::Test {
@@ -228,3 +230,5 @@ TEST_F(EventHoverPreviewTest, TheCardStaysInsideTheScreenBesideThePointer) {
 }
 
 }  // namespace
+
+}  // namespace event_hover_card_test

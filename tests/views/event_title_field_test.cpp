@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace event_title_field_test {
+
 namespace {
 
 class EventTitleFieldTest : public ::testing::Test {
@@ -222,3 +224,5 @@ TEST_F(EventTitleFieldTest, ALongTitleEndsInAnEllipsisOutsideEditing) {
 }
 
 }  // namespace
+
+}  // namespace event_title_field_test

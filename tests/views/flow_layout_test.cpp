@@ -9,6 +9,8 @@
 
 #include <memory>
 
+namespace flow_layout_test {
+
 namespace {
 
 class FixedChild final : public QWidget {
@@ -73,3 +75,5 @@ TEST(FlowLayout, TakesItsItemsBackAndStartsWithoutMargins) {
 }
 
 }  // namespace
+
+}  // namespace flow_layout_test

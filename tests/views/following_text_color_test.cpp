@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace following_text_color_test {
+
 namespace {
 
 class FollowingTextColorTest : public ::testing::Test {
@@ -58,3 +60,5 @@ TEST_F(FollowingTextColorTest, TheColourFollowsTheSchemeOfThePalette) {
 }
 
 }  // namespace
+
+}  // namespace following_text_color_test

@@ -23,6 +23,8 @@
 #include <QTimeEdit>
 #include <QToolButton>
 
+namespace general_pane_test {
+
 namespace {
 
 class RouteAvailability final : public TravelTimeService {
@@ -480,3 +482,5 @@ TEST_F(GeneralPaneTest, TextsChangeLanguageInPlace) {
 }
 
 }  // namespace
+
+}  // namespace general_pane_test

@@ -21,6 +21,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+namespace language_pane_test {
+
 namespace {
 
 // 1000 source texts; German translates all but one of them, French has no table at all.
@@ -161,3 +163,5 @@ TEST_F(LanguagePaneTest, TheRowsTakeTheirColoursAgainWhenTheLookTurnsDark) {
 }
 
 }  // namespace
+
+}  // namespace language_pane_test

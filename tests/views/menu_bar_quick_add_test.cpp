@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QToolButton>
 
+namespace menu_bar_quick_add_test {
+
 namespace {
 
 // The real parser, recording what it is handed.
@@ -186,3 +188,5 @@ TEST_F(MenuBarQuickAddTest, WithoutARecognizerTheFirstClickHidesTheMicrophone) {
 }
 
 }  // namespace
+
+}  // namespace menu_bar_quick_add_test

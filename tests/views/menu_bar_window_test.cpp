@@ -22,6 +22,8 @@
 #include <QTest>
 #include <QTimeZone>
 
+namespace menu_bar_window_test {
+
 namespace {
 
 class MenuBarWindowTest : public BehaviourFixture {
@@ -210,3 +212,5 @@ TEST_F(MenuBarWindowTest, TodayOnTheAccentAndReadableBarsInLightAndDark) {
 }
 
 }  // namespace
+
+}  // namespace menu_bar_window_test

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+namespace mini_map_view_test {
+
 namespace {
 
 // Knows one place; every look-up takes a little while, so that a newer one can overtake it.
@@ -124,3 +126,5 @@ TEST(OpenInMaps, OpensTheEncodedSearchAndNothingForBlanks) {
 }
 
 }  // namespace
+
+}  // namespace mini_map_view_test

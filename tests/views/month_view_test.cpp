@@ -13,6 +13,8 @@
 #include <QMenu>
 #include <QMimeData>
 
+namespace month_view_test {
+
 namespace {
 
 QColor over(const QColor& top, double alpha, const QColor& bottom) {
@@ -358,3 +360,5 @@ TEST_F(MonthViewTest, StateChangesArriveOnTheNextTurn) {
 }
 
 }  // namespace
+
+}  // namespace month_view_test

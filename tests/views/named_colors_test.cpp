@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace named_colors_test {
+
 namespace {
 
 const ColorScheme kSchemes[] = {ColorScheme::light, ColorScheme::dark};
@@ -65,3 +67,5 @@ TEST(AppPalette, TextReadsOnItsBackgroundAndTheAccentIsTheHighlight) {
 }
 
 }  // namespace
+
+}  // namespace named_colors_test

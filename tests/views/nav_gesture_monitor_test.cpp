@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace nav_gesture_monitor_test {
+
 namespace {
 
 // A window that counts the releases and scrolls that reach it.
@@ -104,3 +106,5 @@ TEST_F(NavGestureMonitorTest, AHorizontalSwipeStepsOnceAndScrollingGoesOn) {
 }
 
 }  // namespace
+
+}  // namespace nav_gesture_monitor_test

@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+namespace news_feed_address_flow_test {
+
 namespace {
 
 // The real news of the state, counting the refreshes under way.
@@ -102,3 +104,5 @@ TEST_F(NewsFeedAddressFlowTest, TheAddressTypedLastIsTheFeedLeftShown) {
 }
 
 }  // namespace
+
+}  // namespace news_feed_address_flow_test

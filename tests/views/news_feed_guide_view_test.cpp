@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace news_feed_guide_view_test {
+
 namespace {
 
 class NewsFeedGuideViewTest : public ::testing::Test {
@@ -108,3 +110,5 @@ TEST_F(NewsFeedGuideViewTest, OfficialPageOpensInTheBrowserAndEscapeOrCloseDismi
 }
 
 }  // namespace
+
+}  // namespace news_feed_guide_view_test

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+namespace painting_test {
+
 namespace {
 
 struct RoundedCase {
@@ -77,3 +79,5 @@ TEST(RoundedFill, MatchesTheRasterizersRoundedRect) {
 }
 
 }  // namespace
+
+}  // namespace painting_test

@@ -8,6 +8,8 @@
 #include "views/palette/command_table.h"
 #include "views/palette/palette_rows.h"
 
+namespace palette_rows_test {
+
 namespace {
 
 class PaletteRows : public BehaviourFixture {
@@ -144,3 +146,5 @@ TEST_F(PaletteRows, TheYearViewIsFoundByItsLabelOnlyInEnglish) {
 }
 
 }  // namespace
+
+}  // namespace palette_rows_test

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace palette_text_field_test {
+
 namespace {
 
 class PaletteTextFieldTest : public ::testing::Test {
@@ -94,3 +96,5 @@ TEST_F(PaletteTextFieldTest, AnOutsideChangeKeepsTheInsertionPointWhereItCan) {
 }
 
 }  // namespace
+
+}  // namespace palette_text_field_test

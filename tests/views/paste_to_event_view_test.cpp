@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QTest>
 
+namespace paste_to_event_view_test {
+
 namespace {
 
 class PasteToEventViewTest : public EventChangesFixture {
@@ -178,3 +180,5 @@ TEST_F(PasteToEventViewTest, EditDetailsHandsOverTheParsedEventOnce) {
 }
 
 }  // namespace
+
+}  // namespace paste_to_event_view_test

@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 
+namespace placeholder_examples_test {
+
 namespace {
 
 // What an example says: the title, the day from today (absent: none named), the hour (absent: none
@@ -111,3 +113,5 @@ TEST_F(PlaceholderExamples, JapaneseExamplesGiveWhatTheySay) {
 }
 
 }  // namespace
+
+}  // namespace placeholder_examples_test

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace prominent_button_test {
+
 namespace {
 
 TEST(ProminentButton, TheTextTakesTheBetterReadingOfWhiteAndBlack) {
@@ -34,3 +36,5 @@ TEST(ProminentButton, TheTextTakesTheBetterReadingOfWhiteAndBlack) {
 }
 
 }  // namespace
+
+}  // namespace prominent_button_test

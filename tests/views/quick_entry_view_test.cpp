@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QToolButton>
 
+namespace quick_entry_view_test {
+
 namespace {
 
 class QuickEntryViewTest : public QuickEntryFixture {
@@ -233,3 +235,5 @@ TEST_F(QuickEntryViewTest, WithoutARecognizerTheFirstClickHidesTheMicrophoneForG
 }
 
 }  // namespace
+
+}  // namespace quick_entry_view_test

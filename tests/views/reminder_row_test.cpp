@@ -12,6 +12,8 @@
 
 #include <QAbstractButton>
 
+namespace reminder_row_test {
+
 namespace {
 
 class ReminderRowTest : public WeekFixture {
@@ -170,3 +172,5 @@ TEST_F(ReminderRowTest, TheCircleTicksTheTaskOffInTheStore) {
 }
 
 }  // namespace
+
+}  // namespace reminder_row_test

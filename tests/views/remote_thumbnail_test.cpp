@@ -15,6 +15,8 @@
 
 #include <memory>
 
+namespace remote_thumbnail_test {
+
 namespace {
 
 class RemoteThumbnailTest : public testing::Test {
@@ -131,3 +133,5 @@ TEST_F(RemoteThumbnailTest, AThumbnailDeletedWhileLoadingIsLeftAlone) {
 }
 
 }  // namespace
+
+}  // namespace remote_thumbnail_test

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace segmented_picker_test {
+
 namespace {
 
 // A point inside the segment's frame, clear of its border and its text.
@@ -42,3 +44,5 @@ TEST(SegmentedPicker, TheSegmentsTakeTheColoursOfTheLookTheyAreShownIn) {
 }
 
 }  // namespace
+
+}  // namespace segmented_picker_test

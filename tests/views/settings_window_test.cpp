@@ -14,6 +14,8 @@
 #include <QScrollArea>
 #include <QTest>
 
+namespace settings_window_test {
+
 namespace {
 
 class SettingsWindowTest : public BehaviourFixture {
@@ -136,3 +138,5 @@ TEST_F(SettingsWindowTest, ANarrowScreenGetsANarrowerWindow) {
 }
 
 }  // namespace
+
+}  // namespace settings_window_test

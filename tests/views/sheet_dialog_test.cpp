@@ -8,6 +8,8 @@
 
 #include <functional>
 
+namespace sheet_dialog_test {
+
 namespace {
 
 TEST(SheetDialog, TheDismissActionRunsOnceForEscapeOrCloseAndNeverAfterFinish) {
@@ -38,3 +40,5 @@ TEST(SheetDialog, TheDismissActionRunsOnceForEscapeOrCloseAndNeverAfterFinish) {
 }
 
 }  // namespace
+
+}  // namespace sheet_dialog_test

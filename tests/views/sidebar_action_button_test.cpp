@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace sidebar_action_button_test {
+
 TEST(SidebarActionButton, ALongTextWrapsAndTheButtonGrowsInsteadOfCuttingIt) {
     for (const QString& text : {QStringLiteral("Use the calendars on this computer"),
                                 QStringLiteral("このコンピュータのカレンダーを使う")}) {
@@ -31,3 +33,5 @@ TEST(SidebarActionButton, ALongTextWrapsAndTheButtonGrowsInsteadOfCuttingIt) {
         EXPECT_LT(button->height(), 2 * line) << text.toStdString() << ": one line where it fits";
     }
 }
+
+}  // namespace sidebar_action_button_test

@@ -16,6 +16,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+namespace sidebar_add_calendar_sheet_test {
+
 namespace {
 
 const QString kAlice = QStringLiteral("alice@example.com");
@@ -227,3 +229,5 @@ TEST_F(SidebarAddCalendarTest, EscapeClosesTheSheetAndKeepsTheTypedName) {
 }
 
 }  // namespace
+
+}  // namespace sidebar_add_calendar_sheet_test

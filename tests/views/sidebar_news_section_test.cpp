@@ -20,6 +20,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace sidebar_news_section_test {
+
 namespace {
 
 NewsItem headline(int number, std::optional<QString> source = std::nullopt,
@@ -306,3 +308,5 @@ TEST(NewsPreviewCard, SizesFollowTheScale) {
 }
 
 }  // namespace
+
+}  // namespace sidebar_news_section_test

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QTest>
 
+namespace sidebar_subscriptions_section_test {
+
 namespace {
 
 // Answers every feed with no events at once (the section never waits for a feed); the feeds named in
@@ -202,3 +204,5 @@ TEST_F(SubscriptionsSectionTest, AFeedWhoseFetchFailedIsMarkedUntilItIsFetched) 
 }
 
 }  // namespace
+
+}  // namespace sidebar_subscriptions_section_test

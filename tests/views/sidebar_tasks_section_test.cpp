@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QToolButton>
 
+namespace sidebar_tasks_section_test {
+
 namespace {
 
 class TasksSectionTest : public LoadingFixture {
@@ -147,3 +149,5 @@ TEST_F(TasksSectionTest, TheListsTakeDatedTasksOnlyAndTickingRemovesTheRow) {
 }
 
 }  // namespace
+
+}  // namespace sidebar_tasks_section_test

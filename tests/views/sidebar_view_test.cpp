@@ -30,6 +30,8 @@
 #include <QTest>
 #include <QToolButton>
 
+namespace sidebar_view_test {
+
 namespace {
 
 const QString kAlice = QStringLiteral("alice@example.com");
@@ -484,3 +486,5 @@ TEST_F(SidebarViewTest, NewEventAndImportButtons) {
 }
 
 }  // namespace
+
+}  // namespace sidebar_view_test

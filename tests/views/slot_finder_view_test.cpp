@@ -16,6 +16,8 @@
 #include <QStackedWidget>
 #include <QTest>
 
+namespace slot_finder_view_test {
+
 namespace {
 
 const char* const kTokyo = "Asia/Tokyo";
@@ -257,3 +259,5 @@ TEST_F(SlotFinderSheet, EveryWayOfClosingDismissesOnce) {
 }
 
 }  // namespace
+
+}  // namespace slot_finder_view_test

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace source_label_test {
+
 TEST(SourceDisplayName, TheLocalStoreTitlesFollowTheLanguageAndOthersStayAsStored) {
     struct Case {
         QString stored;
@@ -38,3 +40,5 @@ TEST(SourceDisplayName, TheLocalStoreTitlesFollowTheLanguageAndOthersStayAsStore
             << "another source with the same title is someone's own name";
     }
 }
+
+}  // namespace source_label_test

@@ -19,6 +19,8 @@
 #include <QTest>
 #include <QToolButton>
 
+namespace stock_chart_view_test {
+
 namespace {
 
 using History = FakeChartServer::History;
@@ -267,3 +269,5 @@ TEST_F(StockChartViewTest, TheLineIsDrawnInTheColourOfTheTrend) {
 }
 
 }  // namespace
+
+}  // namespace stock_chart_view_test

@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QToolButton>
 
+namespace stock_symbols_editor_test {
+
 namespace {
 
 class StockSymbolsEditorTest : public BehaviourFixture {
@@ -169,3 +171,5 @@ TEST_F(StockSymbolsEditorTest, ChipsFillRowsOfThree) {
 }
 
 }  // namespace
+
+}  // namespace stock_symbols_editor_test

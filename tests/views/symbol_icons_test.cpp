@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace symbol_icons_test {
+
 namespace {
 
 // Every symbol name the views are described with.
@@ -147,3 +149,5 @@ TEST(SymbolIcons, ContactSheet) {
 }
 
 }  // namespace
+
+}  // namespace symbol_icons_test

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace time_grid_canvas_test {
+
 namespace {
 
 using namespace time_grid_test;
@@ -253,3 +255,5 @@ TEST_F(TimeGridCanvasTest, HoverReportsTheBlockAndShowsTheResizeCursorOnEdges) {
 }
 
 }  // namespace
+
+}  // namespace time_grid_canvas_test

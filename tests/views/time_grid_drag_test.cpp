@@ -3,6 +3,8 @@
 #include "support/patience.h"
 #include "week_fixture.h"
 
+namespace time_grid_drag_test {
+
 namespace {
 
 class TimeGridDragTest : public WeekFixture {
@@ -116,3 +118,5 @@ TEST_F(TimeGridDragTest, ThePieceAfterMidnightMovesTheWholeEventAlsoFromItsCutEd
 }
 
 }  // namespace
+
+}  // namespace time_grid_drag_test

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+namespace time_grid_header_test {
+
 namespace {
 
 using namespace time_grid_test;
@@ -196,3 +198,5 @@ TEST_F(TimeGridHeaderTest, WeatherShowsItsSecondRowOnlyWhereItFits) {
 }
 
 }  // namespace
+
+}  // namespace time_grid_header_test

@@ -16,6 +16,8 @@
 
 #include <algorithm>
 
+namespace time_grid_menu_and_hover_test {
+
 namespace {
 
 class TimeGridMenuTest : public WeekFixture {
@@ -236,3 +238,5 @@ TEST_F(TimeGridHoverTest, TheCardsRecordComesFromTheStateWhenItShows) {
 }
 
 }  // namespace
+
+}  // namespace time_grid_menu_and_hover_test

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+namespace time_grid_pane_test {
+
 namespace {
 
 using namespace time_grid_test;
@@ -243,3 +245,5 @@ INSTANTIATE_TEST_SUITE_P(LanguagesAndSchemes, TimeGridPaneRendering,
                          });
 
 }  // namespace
+
+}  // namespace time_grid_pane_test

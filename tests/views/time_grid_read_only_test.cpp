@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QMenu>
 
+namespace time_grid_read_only_test {
+
 namespace {
 
 class TimeGridReadOnlyTest : public WeekFixture {
@@ -84,3 +86,5 @@ TEST_F(TimeGridReadOnlyTest, AReadOnlyBlockIsNeitherGrabbedNorOfferedForDeletion
 }
 
 }  // namespace
+
+}  // namespace time_grid_read_only_test

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+namespace time_grid_rendering_test {
+
 namespace {
 
 using namespace time_grid_test;
@@ -150,3 +152,5 @@ INSTANTIATE_TEST_SUITE_P(LanguagesAndSchemes, TimeGridRendering,
                          });
 
 }  // namespace
+
+}  // namespace time_grid_rendering_test

@@ -4,6 +4,8 @@
 
 #include "foundation/sync_log.h"
 
+namespace time_grid_view_test {
+
 namespace {
 
 class TimeGridViewTest : public WeekFixture {};
@@ -153,3 +155,5 @@ TEST_F(TimeGridViewTest, TheHeadersMoreLineOpensItsDayInTheDayView) {
 }
 
 }  // namespace
+
+}  // namespace time_grid_view_test

@@ -23,6 +23,8 @@
 #include <QTimeZone>
 #include <QToolButton>
 
+namespace toolbar_header_test {
+
 namespace {
 
 QDateTime tokyo(int year, int month, int day, int hour = 12) {
@@ -454,3 +456,5 @@ TEST_F(ToolbarHeaderTest, StockChipsGiveWayAsTheHeaderNarrowsAndOpenTheChart) {
 }
 
 }  // namespace
+
+}  // namespace toolbar_header_test

@@ -9,6 +9,8 @@
 #include <ostream>
 #include <string>
 
+namespace video_frame_copy_test {
+
 namespace {
 
 // A frame whose every byte is set from its plane, line and column, so a line copied to the wrong place,
@@ -81,3 +83,5 @@ TEST(VideoFrameCopyEdges, AnInvalidFrameGivesAnInvalidCopy) {
 }
 
 }  // namespace
+
+}  // namespace video_frame_copy_test

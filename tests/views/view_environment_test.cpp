@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace view_environment_test {
+
 namespace {
 
 TEST(ViewEnvironment, ViewsReadTheNearestStyleAbove) {
@@ -70,3 +72,5 @@ TEST(ViewEnvironment, AChangedStyleReachesEveryWidgetBelowAsOnePaletteChange) {
 }
 
 }  // namespace
+
+}  // namespace view_environment_test

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace window_appearance_test {
+
 namespace {
 
 class SettableDesktop final : public ColorSchemeWatcher {
@@ -107,3 +109,5 @@ TEST_F(WindowAppearanceTest, AClosedSystemWindowIsForgotten) {
 }
 
 }  // namespace
+
+}  // namespace window_appearance_test

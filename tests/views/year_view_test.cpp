@@ -5,6 +5,8 @@
 
 #include "views/style/app_palette.h"
 
+namespace year_view_test {
+
 namespace {
 
 class YearViewTest : public WeekFixture {
@@ -134,3 +136,5 @@ TEST_F(YearViewTest, AShortWindowShrinksTheGridsInsteadOfGrowing) {
 }
 
 }  // namespace
+
+}  // namespace year_view_test

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zoom_pane_test {
+
 namespace {
 
 template <typename T = QWidget>
@@ -248,3 +250,5 @@ TEST_F(ZoomPaneTest, IsTheSettingsWindowsZoomTab) {
 }
 
 }  // namespace
+
+}  // namespace zoom_pane_test

@@ -14,7 +14,7 @@
 namespace {
 
 constexpr QRect kFallbackArea(0, 0, 1440, 900);
-constexpr double kCornerRadius = 12;  // the card's own
+constexpr double kPreviewCornerRadius = 12;  // the card's own
 
 }  // namespace
 
@@ -115,7 +115,8 @@ void EventHoverPreview::putOnScreen(const EventHoverInfo& info) {
         m_panel->setFixedSize(fitting);
         // Without a compositor the translucent corners would show black: cut them off.
         QPainterPath rounded;
-        rounded.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(fitting)), kCornerRadius, kCornerRadius);
+        rounded.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(fitting)), kPreviewCornerRadius,
+                               kPreviewCornerRadius);
         m_panel->setMask(QRegion(rounded.toFillPolygon().toPolygon()));
     }
     placePanel();

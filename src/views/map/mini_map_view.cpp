@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr double kCornerRadius = 8;
+constexpr double kMapCornerRadius = 8;
 constexpr double kSymbolSize = 18;
 constexpr double kMessageSize = 11;
 constexpr double kLabelSize = 11;
@@ -129,7 +129,7 @@ void MiniMapView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath clip;
-    clip.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+    clip.addRoundedRect(QRectF(rect()), kMapCornerRadius, kMapCornerRadius);
     painter.setClipPath(clip);
     if (m_coordinate) {
         paintMap(painter);
@@ -183,7 +183,7 @@ void MiniMapView::paintMap(QPainter& painter) {
 }
 
 void MiniMapView::paintNotFound(QPainter& painter) {
-    fillRoundedRect(painter, QRectF(rect()), kCornerRadius,
+    fillRoundedRect(painter, QRectF(rect()), kMapCornerRadius,
                     withAlpha(namedColor(NamedColor::label, this), 0.05));
     if (m_resolving) {
         return;  // the progress bar shows

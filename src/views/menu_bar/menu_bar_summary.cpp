@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kSymbolSize = 16;
+constexpr int kSummarySymbolSize = 16;
 
 QLabel* plainLabel(const char* name, const QFont& font, QWidget* parent) {
     auto* label = new QLabel(parent);
@@ -79,7 +79,7 @@ MenuBarSummary::MenuBarSummary(AppState& state, QWidget* parent)
 void MenuBarSummary::reload() {
     m_reloads.reloaded();
     const QDateTime now = Clock::shared().now();
-    m_sun->setPixmap(multicolorSymbolPixmap(QStringLiteral("sun.horizon.fill"), kSymbolSize,
+    m_sun->setPixmap(multicolorSymbolPixmap(QStringLiteral("sun.horizon.fill"), kSummarySymbolSize,
                                             mutedTextColor(this), devicePixelRatioF()));
     m_greeting->setText(menuBarGreeting(now));
     showWeather(now);
@@ -115,7 +115,7 @@ void MenuBarSummary::showWeather(const QDateTime& now) {
     m_weatherSymbol->setVisible(symbol.has_value());
     if (symbol) {
         m_weatherSymbol->setPixmap(
-            multicolorSymbolPixmap(*symbol, kSymbolSize, mutedTextColor(this), devicePixelRatioF()));
+            multicolorSymbolPixmap(*symbol, kSummarySymbolSize, mutedTextColor(this), devicePixelRatioF()));
     }
     m_temperature->setText(temperature);
     m_temperature->setVisible(symbol.has_value());

@@ -23,7 +23,7 @@ constexpr double kStripeWidth = 3;
 constexpr double kStripeRadius = 2;
 constexpr double kLeadingPadding = 5;
 constexpr double kTrailingPadding = 6;
-constexpr double kSpacing = 4;
+constexpr double kChipSpacing = 4;
 constexpr double kMeetingBadge = 11;
 constexpr double kStatusBadge = 9;
 constexpr double kTextSize = 10;
@@ -99,8 +99,8 @@ const EventChip::Shapes& EventChip::shapesFor(const QSizeF& size) const {
 
 double EventChip::badgesWidth(const EventChipInfo& chip) const {
     const double s = m_style.fontScale;
-    return (chip.marks.meeting ? kMeetingBadge * s + kSpacing : 0) +
-           (chip.marks.hasStatusMark ? kStatusBadge * s + kSpacing : 0);
+    return (chip.marks.meeting ? kMeetingBadge * s + kChipSpacing : 0) +
+           (chip.marks.hasStatusMark ? kStatusBadge * s + kChipSpacing : 0);
 }
 
 double EventChip::titleLeft(const EventChipInfo& chip, double width) const {
@@ -110,7 +110,7 @@ double EventChip::titleLeft(const EventChipInfo& chip, double width) const {
                                       std::max(0.0, room - badgesWidth(chip)));
         return kLeadingPadding + (room - badgesWidth(chip) - title) / 2 + badgesWidth(chip);
     }
-    return kLeadingPadding + m_timeWidth + kSpacing + badgesWidth(chip);
+    return kLeadingPadding + m_timeWidth + kChipSpacing + badgesWidth(chip);
 }
 
 void EventChip::drawTitle(QPainter& painter, const PreparedLines& lines, const EventChipInfo& chip, double x,
@@ -189,10 +189,10 @@ void EventChip::paint(QPainter& painter, const QRectF& rect, const EventChipInfo
         painter.drawStaticText(
             QPointF(x + m_timeWidth - time.size().width(), centeredTextTop(m_timeLines.metrics(), centerY)),
             time);
-        x += m_timeWidth + kSpacing;
+        x += m_timeWidth + kChipSpacing;
     }
     x = paintTitleMarks(painter, x, centerY, chip.event, chip.marks, kMeetingBadge * s, kStatusBadge * s,
-                        kSpacing, m_widget);
+                        kChipSpacing, m_widget);
     drawTitle(painter, *titleLines, chip, x, centerY, right - x);
 
     if (hovered) {

@@ -10,6 +10,7 @@
 #include "views/style/app_font.h"
 #include "views/style/following_text_color.h"
 #include "views/style/named_colors.h"
+#include "views/style/painting.h"
 #include "views/style/plain_widgets.h"
 #include "views/style/symbol_icons.h"
 
@@ -38,11 +39,6 @@ constexpr int kShadowRadius = 30;
 constexpr int kShadowOffset = 14;
 constexpr double kBackdropOpacity = 0.28;
 constexpr double kShadowOpacity = 0.28;
-
-QColor withAlpha(QColor color, double opacity) {
-    color.setAlphaF(float(color.alphaF() * opacity));
-    return color;
-}
 
 // Three box blurs in each direction come close to a Gaussian of the radius.
 void boxBlurAlpha(QImage& image, int radius) {
@@ -86,7 +82,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.setPen(QPen(withAlpha(namedColor(NamedColor::label, this), 0.08), 1));
+        painter.setPen(QPen(withOpacity(namedColor(NamedColor::label, this), 0.08), 1));
         painter.setBrush(palette().color(QPalette::Window));
         painter.drawRoundedRect(frame, kCardRadius, kCardRadius);
     }
@@ -105,7 +101,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.fillRect(rect(), withAlpha(namedColor(NamedColor::label, this), 0.03));
+        painter.fillRect(rect(), withOpacity(namedColor(NamedColor::label, this), 0.03));
     }
 };
 
@@ -123,7 +119,7 @@ protected:
             QPainter painter(this);
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setPen(Qt::NoPen);
-            painter.setBrush(withAlpha(namedColor(NamedColor::label, this), 0.08));
+            painter.setBrush(withOpacity(namedColor(NamedColor::label, this), 0.08));
             painter.drawRoundedRect(QRectF(rect()), 4, 4);
         }
         QLabel::paintEvent(event);

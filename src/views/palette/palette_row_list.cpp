@@ -8,6 +8,7 @@
 #include "models/recurrence_rule.h"
 #include "views/style/app_font.h"
 #include "views/style/named_colors.h"
+#include "views/style/painting.h"
 #include "views/style/symbol_icons.h"
 
 #include <QFontMetrics>
@@ -45,11 +46,6 @@ QFont commandTitleFont() {
 }
 QFont subtitleFont() {
     return AppFont::pixelFont(11);
-}
-
-QColor withAlpha(QColor color, double opacity) {
-    color.setAlphaF(float(color.alphaF() * opacity));
-    return color;
 }
 
 // A rounded plate of the badge's colour with a white symbol on it.
@@ -158,7 +154,7 @@ void paintCommandRow(QPainter& painter, const QRect& content, const AppCommand& 
         const QRect badge(content.right() - size.width() + 1, content.center().y() - size.height() / 2,
                           size.width(), size.height());
         painter.setPen(Qt::NoPen);
-        painter.setBrush(withAlpha(primary, 0.06));
+        painter.setBrush(withOpacity(primary, 0.06));
         painter.drawRoundedRect(badge, 5, 5);
         painter.setPen(muted);
         painter.drawText(badge, Qt::AlignCenter, *command.shortcut);
@@ -259,7 +255,7 @@ void PaletteRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->setRenderHint(QPainter::Antialiasing);
     if (selected) {
         painter->setPen(Qt::NoPen);
-        painter->setBrush(withAlpha(accent, highlightOpacity(row)));
+        painter->setBrush(withOpacity(accent, highlightOpacity(row)));
         painter->drawRoundedRect(option.rect, 10, 10);
     }
     const QRect content = option.rect.adjusted(kPaddingX, kPaddingY, -kPaddingX, -kPaddingY);

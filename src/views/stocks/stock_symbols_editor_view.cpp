@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr int kWidth = 620;
-constexpr int kHeight = 780;
+constexpr int kEditorWidth = 620;
+constexpr int kEditorHeight = 780;
 constexpr int kListHeight = 180;
 
 QList<StockSymbolsEditorView::Category> presetCatalogue() {
@@ -84,7 +84,7 @@ StockSymbolsEditorView::StockSymbolsEditorView(AppState& state, QWidget* parent)
     : QDialog(parent), m_state(state), m_presets(presetCatalogue()) {
     setObjectName(QStringLiteral("stockSymbolsEditor"));
     setWindowTitle(L(QStringLiteral("表示する銘柄"), QStringLiteral("Symbols to show")));
-    setFixedSize(kWidth, kHeight);
+    setFixedSize(kEditorWidth, kEditorHeight);
     const QColor muted = mutedTextColor(this);
 
     auto* column = new QVBoxLayout(this);

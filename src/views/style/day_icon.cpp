@@ -2,6 +2,7 @@
 
 #include "views/style/app_font.h"
 #include "views/style/drawn_number.h"
+#include "views/style/painting.h"
 
 #include <QIconEngine>
 #include <QImage>
@@ -21,41 +22,37 @@ namespace {
 constexpr double kWidth = 18;
 constexpr double kHeight = 16;
 
-QRectF upRect(double x, double y, double width, double height) {
+QRectF cardUpRect(double x, double y, double width, double height) {
     return {x, kHeight - y - height, width, height};
 }
 
-QPointF up(double x, double y) {
+QPointF cardUp(double x, double y) {
     return {x, kHeight - y};
-}
-
-QColor rgba(double red, double green, double blue, double alpha = 1.0) {
-    return QColor::fromRgbF(float(red), float(green), float(blue), float(alpha));
 }
 
 // Draws in the picture's own 18 × 16 units.
 void drawCard(QPainter& painter, int day) {
     QPainterPath card;
-    card.addRoundedRect(upRect(0.75, 0.75, 16.5, 14.5), 3.5, 3.5);
+    card.addRoundedRect(cardUpRect(0.75, 0.75, 16.5, 14.5), 3.5, 3.5);
     painter.fillPath(card, Qt::white);
 
     painter.save();
     painter.setClipPath(card, Qt::IntersectClip);
-    const QRectF band = upRect(0.75, 10.25, 16.5, 5);
+    const QRectF band = cardUpRect(0.75, 10.25, 16.5, 5);
     QLinearGradient bandColors(band.topLeft(), band.topRight());
-    bandColors.setColorAt(0, rgba(1.0, 0.42, 0.42));
-    bandColors.setColorAt(1, rgba(1.0, 0.35, 0.52));
+    bandColors.setColorAt(0, rgbaF(1.0, 0.42, 0.42));
+    bandColors.setColorAt(1, rgbaF(1.0, 0.35, 0.52));
     painter.fillRect(band, bandColors);
     painter.restore();
 
-    QPen outline(rgba(0, 0, 0, 0.22));
+    QPen outline(rgbaF(0, 0, 0, 0.22));
     outline.setWidthF(0.75);
     painter.strokePath(card, outline);
 
     // Centred on the card's middle, and between the card's bottom (0.75) and the band's bottom (10.25).
     painter.fillPath(
-        centredNumberOutline(day, AppFont::faceFamily(QStringLiteral("system")), 9, up(9.0, 5.5)),
-        rgba(0.16, 0.20, 0.34));
+        centredNumberOutline(day, AppFont::faceFamily(QStringLiteral("system")), 9, cardUp(9.0, 5.5)),
+        rgbaF(0.16, 0.20, 0.34));
 }
 
 QPixmap renderPixmap(int day, const QSize& size, qreal scale) {

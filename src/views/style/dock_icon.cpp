@@ -2,6 +2,7 @@
 
 #include "foundation/date_formatting.h"
 #include "views/style/drawn_number.h"
+#include "views/style/painting.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -27,10 +28,6 @@ QPointF up(double x, double y) {
 
 QRectF upRect(double x, double y, double width, double height) {
     return {x, kSide - y - height, width, height};
-}
-
-QColor rgba(double red, double green, double blue, double alpha = 1.0) {
-    return QColor::fromRgbF(float(red), float(green), float(blue), float(alpha));
 }
 
 QPainterPath roundedRect(const QRectF& rect, double radius) {
@@ -69,7 +66,7 @@ void drawStars(QPainter& painter) {
         const double y = 120 + 784 * sequence.next();
         const double radius = 1.2 + 3.4 * sequence.next();
         const double alpha = 0.3 + 0.6 * sequence.next();
-        painter.setBrush(rgba(1, 1, 1, alpha));
+        painter.setBrush(rgbaF(1, 1, 1, alpha));
         painter.drawEllipse(up(x, y), radius, radius);
     }
 }
@@ -151,7 +148,7 @@ void drawShadow(QPainter& painter, const QPainterPath& shape, const QColor& colo
 
 void drawDayNumber(QPainter& painter, int dayOfMonth) {
     painter.fillPath(centredNumberOutline(dayOfMonth, QStringLiteral("DejaVu Sans"), 300, up(512, 432)),
-                     rgba(0.16, 0.2, 0.34));
+                     rgbaF(0.16, 0.2, 0.34));
 }
 
 }  // namespace
@@ -165,22 +162,22 @@ void drawDockIcon(QPainter& painter, int dayOfMonth) {
     painter.save();
     painter.setClipPath(tile, Qt::IntersectClip);
     QLinearGradient sky(up(200, 928), up(824, 96));
-    sky.setColorAt(0, rgba(0.16, 0.11, 0.36));
-    sky.setColorAt(1, rgba(0.03, 0.02, 0.09));
+    sky.setColorAt(0, rgbaF(0.16, 0.11, 0.36));
+    sky.setColorAt(1, rgbaF(0.03, 0.02, 0.09));
     painter.fillRect(tile.boundingRect(), sky);
-    fillRadialGlow(painter, rgba(0.85, 0.22, 0.72, 0.38), up(320, 730), 440);
-    fillRadialGlow(painter, rgba(0.2, 0.62, 0.98, 0.34), up(740, 300), 400);
-    fillRadialGlow(painter, rgba(0.55, 0.35, 0.98, 0.22), up(540, 540), 320);
+    fillRadialGlow(painter, rgbaF(0.85, 0.22, 0.72, 0.38), up(320, 730), 440);
+    fillRadialGlow(painter, rgbaF(0.2, 0.62, 0.98, 0.34), up(740, 300), 400);
+    fillRadialGlow(painter, rgbaF(0.55, 0.35, 0.98, 0.22), up(540, 540), 320);
     drawStars(painter);
     painter.restore();
 
-    const QColor ringColor = rgba(0.9, 0.93, 1.0);
+    const QColor ringColor = rgbaF(0.9, 0.93, 1.0);
     painter.fillPath(roundedRect(upRect(388, 706, 44, 96), 22), ringColor);
     painter.fillPath(roundedRect(upRect(592, 706, 44, 96), 22), ringColor);
 
     const QPainterPath page = roundedRect(upRect(236, 238, 552, 512), 64);
     // The shadow falls 18 units downwards.
-    drawShadow(painter, page, rgba(0, 0, 0, 0.55), QPointF(0, 18), 46);
+    drawShadow(painter, page, rgbaF(0, 0, 0, 0.55), QPointF(0, 18), 46);
     painter.fillPath(page, Qt::white);
 
     painter.save();
@@ -188,8 +185,8 @@ void drawDockIcon(QPainter& painter, int dayOfMonth) {
     band.addRect(upRect(236, 636, 552, 114));
     painter.setClipPath(page.intersected(band), Qt::IntersectClip);
     QLinearGradient header(up(236, 693), up(788, 693));
-    header.setColorAt(0, rgba(1.0, 0.42, 0.42));
-    header.setColorAt(1, rgba(1.0, 0.35, 0.52));
+    header.setColorAt(0, rgbaF(1.0, 0.42, 0.42));
+    header.setColorAt(1, rgbaF(1.0, 0.35, 0.52));
     painter.fillRect(band.boundingRect(), header);
     painter.restore();
 

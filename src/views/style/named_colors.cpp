@@ -1,5 +1,7 @@
 #include "views/style/named_colors.h"
 
+#include "views/style/painting.h"
+
 #include <QGuiApplication>
 #include <QWidget>
 
@@ -46,11 +48,6 @@ LightAndDark colorPair(NamedColor color) {
             return {rgba(255, 255, 255), rgba(30, 30, 30)};
     }
     return {rgba(0, 0, 0), rgba(255, 255, 255)};
-}
-
-QColor withOpacity(QColor color, double opacity) {
-    color.setAlphaF(float(color.alphaF() * opacity));
-    return color;
 }
 
 ColorScheme schemeOf(const QWidget* widget) {

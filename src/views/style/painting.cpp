@@ -15,6 +15,15 @@ QColor withAlpha(QColor color, double alpha) {
     return color;
 }
 
+QColor rgbaF(double red, double green, double blue, double alpha) {
+    return QColor::fromRgbF(float(red), float(green), float(blue), float(alpha));
+}
+
+QColor withOpacity(QColor color, double factor) {
+    color.setAlphaF(float(color.alphaF() * factor));
+    return color;
+}
+
 QString styleSheetColor(const QColor& color) {
     return QStringLiteral("rgba(%1,%2,%3,%4)")
         .arg(color.red())

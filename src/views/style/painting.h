@@ -12,6 +12,11 @@ class QPainter;
 
 // The colour with its opacity replaced.
 [[nodiscard]] QColor withAlpha(QColor color, double alpha);
+// The colour with its opacity multiplied by the factor.
+[[nodiscard]] QColor withOpacity(QColor color, double factor);
+
+// The colour of the red, green, blue and opacity fractions (0-1).
+[[nodiscard]] QColor rgbaF(double red, double green, double blue, double alpha = 1.0);
 
 // The colour as a style sheet writes it: "rgba(r,g,b,alpha)".
 [[nodiscard]] QString styleSheetColor(const QColor& color);

@@ -24,8 +24,8 @@ namespace {
 constexpr int kRows = 4;
 constexpr int kColumns = 3;
 constexpr int kOuterPadding = 18;
-constexpr int kRowSpacing = 14;
-constexpr int kColumnSpacing = 18;
+constexpr int kMonthRowSpacing = 14;
+constexpr int kMonthColumnSpacing = 18;
 
 constexpr double kCardPadding = 8;
 constexpr double kStackSpacing = 4;
@@ -51,8 +51,8 @@ YearView::YearView(AppState& state, SelectDate onSelectDay, SelectDate onSelectM
     setObjectName(QStringLiteral("yearView"));
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(kOuterPadding, kOuterPadding, kOuterPadding, kOuterPadding);
-    grid->setHorizontalSpacing(kColumnSpacing);
-    grid->setVerticalSpacing(kRowSpacing);
+    grid->setHorizontalSpacing(kMonthColumnSpacing);
+    grid->setVerticalSpacing(kMonthRowSpacing);
     for (int i = 0; i < kRows * kColumns; ++i) {
         auto* month = new MiniMonth(onSelectDay, onSelectMonth, this);
         grid->addWidget(month, i / kColumns, i % kColumns);

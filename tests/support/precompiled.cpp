@@ -1,1 +1,0 @@
-// Owner of the tests' precompiled header (CMakeLists.txt); holds no code.
