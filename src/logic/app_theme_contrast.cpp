@@ -10,7 +10,7 @@ namespace {
 constexpr double kLightBackgroundLuminance = 0.35;
 constexpr double kBrightnessStep = 0.02;
 constexpr double kSaturationStep = 0.04;
-constexpr int kMaximumSteps = 100;
+constexpr int kMaximumContrastSteps = 100;
 
 // Repeated subtraction of 0.02 leaves tiny remainders (1 - 50 × 0.02 is not exactly 0); snap them so
 // that a component reaches its bound on the step that should reach it.
@@ -57,7 +57,7 @@ ContrastAdjustment adjustForContrast(const QColor& background, const QColor& col
     // do not drift through the colour's own rounding.
     Color::Hsba working = Color::hsbComponents(color);
     QColor current = color;
-    for (int step = 1; step <= kMaximumSteps; ++step) {
+    for (int step = 1; step <= kMaximumContrastSteps; ++step) {
         if (darken && working.brightness > 0) {
             working.brightness = std::max(working.brightness - kBrightnessStep, 0.0);
         } else if (!darken && working.brightness < 1) {
@@ -74,5 +74,5 @@ ContrastAdjustment adjustForContrast(const QColor& background, const QColor& col
             return {current, step};
         }
     }
-    return {current, kMaximumSteps};
+    return {current, kMaximumContrastSteps};
 }

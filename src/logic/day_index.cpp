@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr qint64 kJulianDayOfEpoch = 2440588;
+constexpr qint64 kEpochJulianDay = 2440588;
 constexpr qint64 kMsPerDay = 24 * 3600 * 1000;
 
 qint64 floorDays(qint64 ms) {
@@ -35,7 +35,7 @@ public:
             m_offsetMs = qint64(m_calendar.zone().offsetFromUtc(moment)) * 1000;
             m_offsetKnown = true;
         }
-        QDate date = QDate::fromJulianDay(floorDays(at + m_offsetMs) + kJulianDayOfEpoch);
+        QDate date = QDate::fromJulianDay(floorDays(at + m_offsetMs) + kEpochJulianDay);
         // A zone's offset moves a guess by at most a day or two; further off, ask the zone.
         for (int step = 0; step < 4 && date.isValid(); ++step) {
             // Copies: looking up the next day may move the stored days.

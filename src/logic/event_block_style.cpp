@@ -11,8 +11,8 @@ namespace {
 constexpr double kMinimumFillStrength = 0.15;
 constexpr double kWhiteTextMinimumContrast = 3.5;
 constexpr double kStripeMinimumContrast = 2.2;
-constexpr double kTitleLineHeight = 14;
-constexpr double kTimeLineHeight = 13;
+constexpr double kBlockTitleLineHeight = 14;
+constexpr double kBlockTimeLineHeight = 13;
 constexpr double kTextMargins = 6;
 constexpr int kMaximumTitleLines = 4;
 
@@ -51,8 +51,8 @@ QColor blockStripeColor(const QColor& eventColor, const QColor& fill) {
 }
 
 std::optional<int> blockTitleLineCount(double textHeight, double fontScale) {
-    const double titleLine = kTitleLineHeight * fontScale;
-    const double timeLine = kTimeLineHeight * fontScale;
+    const double titleLine = kBlockTitleLineHeight * fontScale;
+    const double timeLine = kBlockTimeLineHeight * fontScale;
     const double space = textHeight - kTextMargins;
     if (space < titleLine + timeLine) {
         return std::nullopt;

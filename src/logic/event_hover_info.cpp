@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr double kCardWidth = 320;
+constexpr double kHoverCardWidth = 320;
 constexpr double kMaximumCardGrowth = 1.4;
 constexpr qint64 kCountdownWindowSeconds = 86400;
 constexpr qsizetype kShortLinkLength = 45;
@@ -76,7 +76,7 @@ std::optional<QString> formatMeasures(const QList<std::pair<qint64, TimeUnit>>& 
 namespace EventHoverTexts {
 
 double cardWidth(double fontScale) {
-    return fontScale <= 1 ? kCardWidth : kCardWidth * std::min(fontScale, kMaximumCardGrowth);
+    return fontScale <= 1 ? kHoverCardWidth : kHoverCardWidth * std::min(fontScale, kMaximumCardGrowth);
 }
 
 QString title(const CalendarEvent& event) {

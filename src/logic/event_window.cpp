@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int kGridDays = 42;
+constexpr int kWindowGridDays = 42;
 constexpr int kHorizonDays = 400;
 
 }  // namespace
@@ -27,7 +27,7 @@ EventWindow visibleEventWindow(const QDateTime& anchor, bool weekStartsMonday, c
     const AppCalendar calendar = AppCalendar::current();
     const QDateTime gridStart = displayedGridStart(anchor, weekStartsMonday);
     const QDateTime today = calendar.startOfDay(now);
-    QDateTime gridEnd = calendar.addDays(gridStart, kGridDays);
+    QDateTime gridEnd = calendar.addDays(gridStart, kWindowGridDays);
     if (!gridEnd.isValid()) {
         gridEnd = anchor;
     }

@@ -14,17 +14,17 @@
 
 namespace {
 
-bool isSpaceOrTab(QChar c) {
+bool isIcsBlank(QChar c) {
     return c == u' ' || c == u'\t';
 }
 
 QStringView trimmedSpacesAndTabs(QStringView text) {
     qsizetype first = 0;
     qsizetype last = text.size();
-    while (first < last && isSpaceOrTab(text[first])) {
+    while (first < last && isIcsBlank(text[first])) {
         ++first;
     }
-    while (last > first && isSpaceOrTab(text[last - 1])) {
+    while (last > first && isIcsBlank(text[last - 1])) {
         --last;
     }
     return text.sliced(first, last - first);
@@ -288,7 +288,7 @@ void forEachUnfoldedLine(QStringView all, Visit&& visit) {
             ++end;
         }
         const QStringView piece = all.sliced(start, end - start);
-        if (!piece.isEmpty() && isSpaceOrTab(piece.front()) && hasPending) {
+        if (!piece.isEmpty() && isIcsBlank(piece.front()) && hasPending) {
             if (!pendingIsJoined) {
                 joined.clear();
                 joined.append(pending);

@@ -9,9 +9,9 @@
 namespace {
 
 constexpr int kRowHeight = 44;
-constexpr int kRowSpacing = 2;
+constexpr int kSectionRowSpacing = 2;
 constexpr int kListInsets = 2 * 6;
-constexpr int kListMaxHeight = 320;
+constexpr int kSectionListMaxHeight = 320;
 
 }  // namespace
 
@@ -28,7 +28,7 @@ QList<CalendarEvent> upcomingEvents(const QList<CalendarEvent>& events, const QD
 }
 
 int menuBarEventListHeight(int rows) {
-    return std::min(kListMaxHeight, (kRowHeight + kRowSpacing) * rows + kListInsets);
+    return std::min(kSectionListMaxHeight, (kRowHeight + kSectionRowSpacing) * rows + kListInsets);
 }
 
 QString menuBarEventTimeText(const CalendarEvent& event, const QDateTime& now) {

@@ -9,9 +9,9 @@
 
 namespace {
 
-constexpr double kCellHeaderHeight = 24;  // the day number's row and the stack's spacing
-constexpr double kCellPadding = 8;
-constexpr double kChipStride = 19;  // a chip and its spacing
+constexpr double kGridCellHeaderHeight = 24;  // the day number's row and the stack's spacing
+constexpr double kGridCellPadding = 8;
+constexpr double kGridChipStride = 19;  // a chip and its spacing
 
 }  // namespace
 
@@ -49,8 +49,8 @@ int weekdayOfColumn(int column, bool weekStartsMonday) {
 }
 
 int monthChipLimit(double rowHeight, double fontScale) {
-    const double fits =
-        std::trunc((rowHeight - kCellHeaderHeight * fontScale - kCellPadding) / (kChipStride * fontScale));
+    const double fits = std::trunc((rowHeight - kGridCellHeaderHeight * fontScale - kGridCellPadding) /
+                                   (kGridChipStride * fontScale));
     if (!std::isfinite(fits) || fits < 1) {
         return 1;
     }

@@ -12,7 +12,7 @@ bool isAsciiLetter(char16_t c) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
 
-char16_t asciiLower(char16_t c) {
+char16_t lowerAsciiLetter(char16_t c) {
     return (c >= u'A' && c <= u'Z') ? char16_t(c - u'A' + u'a') : c;
 }
 
@@ -77,7 +77,7 @@ void Clues::count(QStringView text, qsizetype first, qsizetype last) {
         qsizetype length = 0;
         for (; i < to && isAsciiLetter(text[i].unicode()); ++i) {
             if (length < kLongestWord) {
-                lower[length++] = asciiLower(text[i].unicode());
+                lower[length++] = lowerAsciiLetter(text[i].unicode());
             }
         }
         countBucket<Delta>(m_wordCounts, m_words, wordBucket(QStringView(lower, length)));

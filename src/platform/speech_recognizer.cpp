@@ -4,7 +4,7 @@
 
 namespace {
 
-SpeechRecognizer::Maker& maker() {
+SpeechRecognizer::Maker& recognizerMaker() {
     static SpeechRecognizer::Maker current;
     return current;
 }
@@ -12,8 +12,8 @@ SpeechRecognizer::Maker& maker() {
 }  // namespace
 
 std::unique_ptr<SpeechRecognizer> SpeechRecognizer::forLanguage(const QString& languageTag) {
-    if (maker()) {
-        return maker()(languageTag);
+    if (recognizerMaker()) {
+        return recognizerMaker()(languageTag);
     }
     // The only offline model Debian ships is US English.
     if (languageTag == QLatin1String("en-US")) {
@@ -24,5 +24,5 @@ std::unique_ptr<SpeechRecognizer> SpeechRecognizer::forLanguage(const QString& l
 }
 
 void SpeechRecognizer::setMaker(Maker newMaker) {
-    maker() = std::move(newMaker);
+    recognizerMaker() = std::move(newMaker);
 }

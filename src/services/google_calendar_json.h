@@ -13,6 +13,8 @@
 namespace GoogleCalendarJson {
 
 using namespace GoogleCalendarRecords;
+// Named here so that it wins over glib's GDate where both headers are seen.
+using GDate = GoogleCalendarRecords::GDate;
 
 // The single event as read for its series data.
 struct FullEvent {

@@ -35,7 +35,7 @@ QString bodyText(const QByteArray& body) {
     return text;
 }
 
-QByteArray compactJson(const QJsonObject& object) {
+QByteArray compactRequestBody(const QJsonObject& object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
@@ -83,7 +83,7 @@ GoogleCalendarAPI::Request calendarListRequest(const std::optional<QString>& pag
 
 GoogleCalendarAPI::Request calendarInsertRequest(const QString& name) {
     return makeRequest("POST", QStringLiteral("/calendars"), {},
-                       compactJson(QJsonObject{{QStringLiteral("summary"), name}}));
+                       compactRequestBody(QJsonObject{{QStringLiteral("summary"), name}}));
 }
 
 // The identifier of the inserted calendar, when the answer is a JSON object with a text "id".
@@ -98,8 +98,8 @@ std::optional<QString> insertedCalendarId(const QByteArray& answer) {
 
 GoogleCalendarAPI::Request calendarColourRequest(const QString& calendarId, const QString& colorHex) {
     const QByteArray body =
-        compactJson(QJsonObject{{QStringLiteral("backgroundColor"), colorHex},
-                                {QStringLiteral("foregroundColor"), QStringLiteral("#FFFFFF")}});
+        compactRequestBody(QJsonObject{{QStringLiteral("backgroundColor"), colorHex},
+                                       {QStringLiteral("foregroundColor"), QStringLiteral("#FFFFFF")}});
     return makeRequest("PATCH", kCalendarListPath + QLatin1Char('/') + escapeHostSegment(calendarId),
                        {{QStringLiteral("colorRgbFormat"), QStringLiteral("true")}}, body);
 }
@@ -145,7 +145,7 @@ GoogleCalendarAPI::Request responseStatusRequest(const QString& calendarId, cons
         query.append({QStringLiteral("sendUpdates"), *sendUpdates});
     }
     return makeRequest("PATCH", GoogleCalendarAPI::eventPath(calendarId, eventId), query,
-                       compactJson(QJsonObject{{QStringLiteral("attendees"), guests}}));
+                       compactRequestBody(QJsonObject{{QStringLiteral("attendees"), guests}}));
 }
 
 GoogleCalendarAPI::Request moveRequest(const QString& calendarId, const QString& eventId,

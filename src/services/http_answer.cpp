@@ -10,7 +10,7 @@
 
 namespace {
 
-struct DeleteLater {
+struct AnswerReplyDeleter {
     void operator()(QNetworkReply* reply) const {
         if (reply) {
             reply->deleteLater();
@@ -21,7 +21,7 @@ struct DeleteLater {
 }  // namespace
 
 QCoro::Task<HttpAnswer> httpAnswerOf(QNetworkReply* started) {
-    const std::unique_ptr<QNetworkReply, DeleteLater> reply(started);
+    const std::unique_ptr<QNetworkReply, AnswerReplyDeleter> reply(started);
     co_await reply.get();
     // Qt gives local files a status of 200 too: only an answer over HTTP counts as one.
     const QString scheme = reply->url().scheme();

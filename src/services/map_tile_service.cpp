@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::chrono::seconds kTileTimeout(30);
 
-struct DeleteLater {
+struct TileReplyDeleter {
     void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
 };
 
@@ -66,7 +66,7 @@ QCoro::Task<std::optional<QImage>> NetworkMapTileService::tile(MapTiles::TileKey
     }
     QNetworkRequest request(address);
     request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
-    const std::unique_ptr<QNetworkReply, DeleteLater> reply(network().get(request));
+    const std::unique_ptr<QNetworkReply, TileReplyDeleter> reply(network().get(request));
     ReplyTimeout::arm(reply.get(), kTileTimeout);
     co_await reply.get();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -8,7 +8,7 @@ namespace {
 // The key's value when it is a text; nothing when missing or null; throws for any other type.
 struct WrongType {};
 
-std::optional<QString> optionalText(const QJsonObject& object, const QString& key) {
+std::optional<QString> tokenText(const QJsonObject& object, const QString& key) {
     const QJsonValue value = object.value(key);
     if (value.isUndefined() || value.isNull()) {
         return std::nullopt;
@@ -19,7 +19,7 @@ std::optional<QString> optionalText(const QJsonObject& object, const QString& ke
     return value.toString();
 }
 
-std::optional<double> optionalNumber(const QJsonObject& object, const QString& key) {
+std::optional<double> tokenNumber(const QJsonObject& object, const QString& key) {
     const QJsonValue value = object.value(key);
     if (value.isUndefined() || value.isNull()) {
         return std::nullopt;
@@ -62,10 +62,10 @@ std::optional<OAuthToken> fromJson<OAuthToken>(const QJsonObject& object) {
         return std::nullopt;
     }
     try {
-        return OAuthToken{accessToken.toString(), optionalText(object, QStringLiteral("refresh_token")),
-                          optionalText(object, QStringLiteral("scope")),
-                          optionalText(object, QStringLiteral("token_type")),
-                          optionalNumber(object, QStringLiteral("expiry_date"))};
+        return OAuthToken{accessToken.toString(), tokenText(object, QStringLiteral("refresh_token")),
+                          tokenText(object, QStringLiteral("scope")),
+                          tokenText(object, QStringLiteral("token_type")),
+                          tokenNumber(object, QStringLiteral("expiry_date"))};
     } catch (const WrongType&) {
         return std::nullopt;
     }

@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kTransferTimeoutMs = 60000;
 
-struct DeleteLater {
+struct PictureReplyDeleter {
     void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
 };
 
@@ -37,7 +37,7 @@ QCoro::Task<QByteArray> NetworkPictureDownloader::download(QUrl address) {
     }
     QNetworkRequest request(address);
     request.setTransferTimeout(kTransferTimeoutMs);
-    const std::unique_ptr<QNetworkReply, DeleteLater> reply(network().get(request));
+    const std::unique_ptr<QNetworkReply, PictureReplyDeleter> reply(network().get(request));
     co_await reply.get();
     // Any HTTP answer is an answer: whether its body is a picture is the caller's question.
     if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {

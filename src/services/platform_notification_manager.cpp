@@ -13,12 +13,12 @@ namespace {
 
 using SharedManager = ReplaceableShared<NotificationManager, PlatformNotificationManager>;
 
-constexpr qint64 kMinuteMs = 60 * 1000;
+constexpr qint64 kNotificationMinuteMs = 60 * 1000;
 
 // The start of the minute that holds `moment`: components without seconds name that minute.
 QDateTime startOfMinute(const QDateTime& moment) {
     const qint64 ms = moment.toMSecsSinceEpoch();
-    const qint64 intoMinute = ((ms % kMinuteMs) + kMinuteMs) % kMinuteMs;
+    const qint64 intoMinute = ((ms % kNotificationMinuteMs) + kNotificationMinuteMs) % kNotificationMinuteMs;
     return QDateTime::fromMSecsSinceEpoch(ms - intoMinute, Qt::UTC);
 }
 

@@ -26,10 +26,10 @@ namespace {
 // Set on a download that cancelDownloads aborted.
 constexpr const char* kCancelledProperty = "daymosaicCancelled";
 
-struct DeleteLater {
+struct StockReplyDeleter {
     void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
 };
-using ReplyHandle = std::unique_ptr<QNetworkReply, DeleteLater>;
+using ReplyHandle = std::unique_ptr<QNetworkReply, StockReplyDeleter>;
 
 bool isSuccess(const QNetworkReply& reply) {
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);

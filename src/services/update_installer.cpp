@@ -33,7 +33,7 @@
 
 namespace {
 
-struct ReplyDeleter {
+struct UpdateReplyDeleter {
     void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
 };
 
@@ -254,7 +254,7 @@ QCoro::Task<std::optional<QString>> UpdateInstaller::download(const QUrl& archiv
     QNetworkRequest request(archive);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::UserVerifiedRedirectPolicy);
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(serviceNetworkManager(m_network).get(request));
+    std::unique_ptr<QNetworkReply, UpdateReplyDeleter> reply(serviceNetworkManager(m_network).get(request));
     QNetworkReply* raw = reply.get();
     followOnlySafeRedirects(*raw);
     ReplyTimeout::arm(raw, std::chrono::seconds(60));

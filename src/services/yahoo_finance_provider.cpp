@@ -31,7 +31,7 @@ struct ChartMeta {
     throw FeedDecodingError(QStringLiteral("chart: ") + what);
 }
 
-std::optional<double> optionalNumber(const QJsonObject& object, const QString& key) {
+std::optional<double> quoteNumber(const QJsonObject& object, const QString& key) {
     const QJsonValue value = object.value(key);
     if (value.isUndefined() || value.isNull()) {
         return std::nullopt;
@@ -42,7 +42,7 @@ std::optional<double> optionalNumber(const QJsonObject& object, const QString& k
     return value.toDouble();
 }
 
-std::optional<QString> optionalText(const QJsonObject& object, const QString& key) {
+std::optional<QString> quoteText(const QJsonObject& object, const QString& key) {
     const QJsonValue value = object.value(key);
     if (value.isUndefined() || value.isNull()) {
         return std::nullopt;
@@ -69,11 +69,10 @@ std::optional<ChartMeta> firstChartMeta(const QByteArray& body) {
         return std::nullopt;
     }
     const QJsonObject meta = results.first().toObject().value(QStringLiteral("meta")).toObject();
-    return ChartMeta{optionalText(meta, QStringLiteral("currency")),
-                     optionalNumber(meta, QStringLiteral("regularMarketPrice")),
-                     optionalNumber(meta, QStringLiteral("chartPreviousClose")),
-                     optionalNumber(meta, QStringLiteral("previousClose")),
-                     optionalText(meta, QStringLiteral("shortName"))};
+    return ChartMeta{
+        quoteText(meta, QStringLiteral("currency")), quoteNumber(meta, QStringLiteral("regularMarketPrice")),
+        quoteNumber(meta, QStringLiteral("chartPreviousClose")),
+        quoteNumber(meta, QStringLiteral("previousClose")), quoteText(meta, QStringLiteral("shortName"))};
 }
 
 // One symbol's quote: the chart hosts in order, then the CSV service; nothing when all fail. Works on a

@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString kSubscriptionAccount = QStringLiteral("subscription");
+const QString kLeaveSubscriptionAccount = QStringLiteral("subscription");
 
 bool hasPlace(const CalendarEvent& event) {
     return event.location && !event.location->isEmpty();
@@ -29,7 +29,7 @@ QList<CalendarEvent> leaveCandidates(const QList<CalendarEvent>& events, const Q
     QList<CalendarEvent> candidates;
     for (const CalendarEvent& event : events) {
         if (!event.isAllDay && event.start > now && event.start < limit && hasPlace(event) &&
-            event.accountEmail != kSubscriptionAccount) {
+            event.accountEmail != kLeaveSubscriptionAccount) {
             candidates.append(event);
         }
     }

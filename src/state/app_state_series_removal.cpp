@@ -13,7 +13,7 @@ using namespace EventWrites;
 
 namespace {
 
-QDateTime originalStartOf(const GoogleCalendarAPI::GEvent& instance) {
+QDateTime seriesOriginalStartOf(const GoogleCalendarAPI::GEvent& instance) {
     return instance.originalStartTime
                ? GoogleCalendarAPI::parseGDate(*instance.originalStartTime).instant.value_or(QDateTime())
                : QDateTime();
@@ -24,7 +24,7 @@ QDateTime originalStartOf(const GoogleCalendarAPI::GEvent& instance) {
 QStringList changedOccurrencesFrom(const QList<GoogleCalendarAPI::GEvent>& instances, const QDateTime& from) {
     QStringList ids;
     for (const GoogleCalendarAPI::GEvent& instance : instances) {
-        const QDateTime original = originalStartOf(instance);
+        const QDateTime original = seriesOriginalStartOf(instance);
         if (!original.isValid() || original < from || instance.status == QLatin1String("cancelled")) {
             continue;
         }

@@ -17,7 +17,7 @@
 
 namespace {
 
-const QString kSubscriptionAccount = QStringLiteral("subscription");
+const QString kSubscriptionsAccount = QStringLiteral("subscription");
 
 QCoro::Task<> fetchInto(SubscriptionFeedFetcher* feeds, CalendarSubscription subscription,
                         FeedValidators previous,
@@ -35,7 +35,7 @@ bool publishedSubscriptionEventsAre(const QList<CalendarEvent>& published,
     // list they were merged from.
     qsizetype next = 0;
     for (const CalendarEvent& event : published) {
-        if (event.accountEmail != kSubscriptionAccount) {
+        if (event.accountEmail != kSubscriptionsAccount) {
             continue;
         }
         if (next == sortedInWindow.size() || !(event == sortedInWindow[next])) {
@@ -52,7 +52,7 @@ void publishWithSubscriptionEvents(AppState& state, QList<CalendarEvent> inWindo
     QList<CalendarEvent> merged;
     merged.reserve(state.events->size() + inWindow.size());
     for (const CalendarEvent& event : state.events.value()) {
-        if (event.accountEmail != kSubscriptionAccount) {
+        if (event.accountEmail != kSubscriptionsAccount) {
             merged.append(event);
         }
     }

@@ -9,12 +9,12 @@
 
 namespace {
 
-const QString kWeatherIcon = QStringLiteral("weather");
+const QString kWeatherIconName = QStringLiteral("weather");
 
 }  // namespace
 
 QCoro::Task<> StateFeedRefresher::refreshWeather(AppState& stateObject) {
-    if (!stateObject.showWeather.value() && stateObject.menuBarIconRaw.value() != kWeatherIcon) {
+    if (!stateObject.showWeather.value() && stateObject.menuBarIconRaw.value() != kWeatherIconName) {
         co_return;
     }
     QPointer<AppState> state(&stateObject);

@@ -7,6 +7,7 @@
 #include "views/style/app_font.h"
 #include "views/style/following_text_color.h"
 #include "views/style/named_colors.h"
+#include "views/style/painting.h"
 #include "views/style/symbol_icons.h"
 
 #include <QAction>
@@ -26,7 +27,7 @@ namespace {
 const QString kDefaultSymbol = QStringLiteral("square.stack.3d.up");
 
 // A name as a menu text: "&" would otherwise mark a mnemonic and vanish.
-QString menuText(QString text) {
+QString setMenuText(QString text) {
     return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
@@ -38,11 +39,6 @@ QIcon setSymbolIcon(const QString& symbol) {
 QColor accentOf(const AppState& state, const QWidget* widget) {
     const std::optional<QColor> themed = AppTheme::themeForId(state.themeId.value()).accent;
     return themed ? *themed : widget->palette().color(QPalette::Highlight);
-}
-
-QColor withAlpha(QColor color, double opacity) {
-    color.setAlphaF(float(color.alphaF() * opacity));
-    return color;
 }
 
 // One cell of the symbol grid: the symbol on a rounded plate, tinted and outlined when chosen.
@@ -62,8 +58,8 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF plate = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
-        painter.setBrush(isChecked() ? withAlpha(m_accent, 0.25)
-                                     : withAlpha(namedColor(NamedColor::label, this), 0.06));
+        painter.setBrush(isChecked() ? withOpacity(m_accent, 0.25)
+                                     : withOpacity(namedColor(NamedColor::label, this), 0.06));
         painter.setPen(isChecked() ? QPen(m_accent, 1.5) : QPen(Qt::NoPen));
         painter.drawRoundedRect(plate, 7, 7);
         const int size = 15;
@@ -135,32 +131,32 @@ void CalendarSetMenu::rebuildMenu() {
         const bool isActive = active && active->id == set.id;
         QAction* apply =
             m_menu->addAction(isActive ? symbolIcon(QStringLiteral("checkmark")) : setSymbolIcon(set.symbol),
-                              menuText(set.name));
+                              setMenuText(set.name));
         connect(apply, &QAction::triggered, this, [&state, set] { state.applyCalendarSet(set); });
     }
     if (!sets.isEmpty()) {
         m_menu->addSeparator();
     }
     QAction* save = m_menu->addAction(symbolIcon(QStringLiteral("plus")),
-                                      menuText(L(QStringLiteral("現在の表示をセットとして保存…"),
-                                                 QStringLiteral("Save the current view as a set…"))));
+                                      setMenuText(L(QStringLiteral("現在の表示をセットとして保存…"),
+                                                    QStringLiteral("Save the current view as a set…"))));
     connect(save, &QAction::triggered, this, &CalendarSetMenu::startNewSet);
     if (active) {
         m_menu->addSeparator();
         const QString id = active->id;
         QAction* update = m_menu->addAction(
             symbolIcon(QStringLiteral("arrow.triangle.2.circlepath")),
-            menuText(Lf(QStringLiteral("「%@」を現在の表示で更新"),
-                        QStringLiteral("Update “%@” with the current view"), active->name)));
+            setMenuText(Lf(QStringLiteral("「%@」を現在の表示で更新"),
+                           QStringLiteral("Update “%@” with the current view"), active->name)));
         connect(update, &QAction::triggered, this, [&state, id] { state.updateCalendarSet(id); });
-        QAction* rename =
-            m_menu->addAction(symbolIcon(QStringLiteral("pencil")),
-                              menuText(Lf(QStringLiteral("「%@」の名前・アイコンを変更…"),
-                                          QStringLiteral("Rename “%@” or change its icon…"), active->name)));
+        QAction* rename = m_menu->addAction(
+            symbolIcon(QStringLiteral("pencil")),
+            setMenuText(Lf(QStringLiteral("「%@」の名前・アイコンを変更…"),
+                           QStringLiteral("Rename “%@” or change its icon…"), active->name)));
         connect(rename, &QAction::triggered, this, [this, set = *active] { startEditing(set); });
         QAction* remove = m_menu->addAction(
             symbolIcon(QStringLiteral("trash")),
-            menuText(Lf(QStringLiteral("「%@」を削除"), QStringLiteral("Delete “%@”"), active->name)));
+            setMenuText(Lf(QStringLiteral("「%@」を削除"), QStringLiteral("Delete “%@”"), active->name)));
         remove->setObjectName(QStringLiteral("destructive"));
         connect(remove, &QAction::triggered, this, [&state, id] { state.deleteCalendarSet(id); });
     }

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int kSpacing = 6;
+constexpr int kWrapSpacing = 6;
 constexpr int kMinimumColumnWidth = 10;
 
 }  // namespace
@@ -13,8 +13,8 @@ constexpr int kMinimumColumnWidth = 10;
 FlexWrap::FlexWrap(const QList<QWidget*>& cells, QWidget* parent) : QWidget(parent), m_cells(cells) {
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(kSpacing);
-    grid->setVerticalSpacing(kSpacing);
+    grid->setHorizontalSpacing(kWrapSpacing);
+    grid->setVerticalSpacing(kWrapSpacing);
     for (int column = 0; column < kColumns; ++column) {
         grid->setColumnStretch(column, 1);
         grid->setColumnMinimumWidth(column, kMinimumColumnWidth);

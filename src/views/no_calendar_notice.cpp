@@ -20,9 +20,9 @@
 namespace {
 
 constexpr int kPreferredWidth = 460;
-constexpr int kPadding = 40;
-constexpr double kCornerRadius = 14;
-constexpr int kSymbolSize = 40;
+constexpr int kNoticePadding = 40;
+constexpr double kNoticeCornerRadius = 14;
+constexpr int kNoticeSymbolSize = 40;
 
 // The desktop's standard text sizes in pixels: the card does not follow the text size setting.
 QFont fixedFont(int pixelSize, QFont::Weight weight) {
@@ -67,7 +67,7 @@ NoCalendarNotice::NoCalendarNotice(AppState& state, QWidget* parent)
     setAttribute(Qt::WA_TranslucentBackground);
 
     auto* stack = new QVBoxLayout(this);
-    stack->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    stack->setContentsMargins(kNoticePadding, kNoticePadding, kNoticePadding, kNoticePadding);
     stack->setSpacing(14);
     m_symbol->setAlignment(Qt::AlignHCenter);
     stack->addWidget(m_symbol);
@@ -134,8 +134,8 @@ void NoCalendarNotice::retitle() {
 
 void NoCalendarNotice::recolour() {
     const QColor secondary = mutedTextColor(this);
-    m_symbol->setPixmap(
-        symbolPixmap(QStringLiteral("calendar.badge.plus"), kSymbolSize, secondary, devicePixelRatioF()));
+    m_symbol->setPixmap(symbolPixmap(QStringLiteral("calendar.badge.plus"), kNoticeSymbolSize, secondary,
+                                     devicePixelRatioF()));
     setTextColor(m_explanation, secondary);
     setTextColor(m_deniedNote, secondary);
 }
@@ -162,6 +162,6 @@ void NoCalendarNotice::paintEvent(QPaintEvent*) {
     QColor fill = palette().color(QPalette::Window);
     fill.setAlphaF(0.92);
     QPainterPath card;
-    card.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+    card.addRoundedRect(QRectF(rect()), kNoticeCornerRadius, kNoticeCornerRadius);
     painter.fillPath(card, fill);
 }

@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr double kCornerRadius = 16;
+constexpr double kEntryCornerRadius = 16;
 constexpr int kFocusDelayMs = 50;
 
 QFont systemFont(qreal pointSize) {
@@ -225,7 +225,8 @@ void QuickEntryView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius, kCornerRadius);
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kEntryCornerRadius,
+                         kEntryCornerRadius);
     painter.fillPath(shape, palette().color(QPalette::Window));
     QColor outline = namedColor(NamedColor::label, this);
     outline.setAlphaF(0.1);

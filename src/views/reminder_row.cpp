@@ -22,14 +22,14 @@
 
 namespace {
 
-constexpr double kSpacing = 8;
-constexpr double kTitleSpacing = 5;
-constexpr double kColumnSpacing = 2;
+constexpr double kReminderSpacing = 8;
+constexpr double kReminderTitleSpacing = 5;
+constexpr double kReminderColumnSpacing = 2;
 constexpr double kCircle = 15;
 constexpr double kMarkSize = 11;
 constexpr double kTitleSize = 13;
 constexpr double kDueSize = 11;
-constexpr double kDot = 7;
+constexpr double kReminderDot = 7;
 constexpr double kDotTop = 4;
 constexpr int kTitleLines = 2;
 const QString kNoListColor = QStringLiteral("#8E8E93");
@@ -121,16 +121,16 @@ ReminderRow::Geometry ReminderRow::layout(const ReminderItem& item, bool showDue
     Geometry geometry;
     const double circle = kCircle * s;
     geometry.circle = QRectF(0, 0, circle, circle);
-    geometry.dot = QRectF(std::max(0.0, width - kDot), kDotTop, kDot, kDot);
+    geometry.dot = QRectF(std::max(0.0, width - kReminderDot), kDotTop, kReminderDot, kReminderDot);
 
     // Circle, text column, flexible space and dot, with the row's spacing between each.
-    const double left = circle + kSpacing;
-    const double columnWidth = std::max(1.0, width - left - 2 * kSpacing - kDot);
+    const double left = circle + kReminderSpacing;
+    const double columnWidth = std::max(1.0, width - left - 2 * kReminderSpacing - kReminderDot);
     const QString mark = item.priorityMark();
     const QFontMetricsF markMetrics(markFont(s));
     const QFontMetricsF titleMetrics(titleFont(s));
     const double markWidth = mark.isEmpty() ? 0 : markMetrics.horizontalAdvance(mark);
-    const double titleLeft = left + (mark.isEmpty() ? 0 : markWidth + kTitleSpacing);
+    const double titleLeft = left + (mark.isEmpty() ? 0 : markWidth + kReminderTitleSpacing);
     const double titleWidth = std::max(1.0, left + columnWidth - titleLeft);
     const qsizetype lines =
         std::max<qsizetype>(1, limitedLines(item.title, titleFont(s), titleWidth, kTitleLines).size());
@@ -144,10 +144,10 @@ ReminderRow::Geometry ReminderRow::layout(const ReminderItem& item, bool showDue
     double column = lineHeight;
     if (showDue && item.due) {
         const double dueHeight = QFontMetricsF(dueFont(s)).height();
-        geometry.due = QRectF(left, column + kColumnSpacing, columnWidth, dueHeight);
-        column += kColumnSpacing + dueHeight;
+        geometry.due = QRectF(left, column + kReminderColumnSpacing, columnWidth, dueHeight);
+        column += kReminderColumnSpacing + dueHeight;
     }
-    geometry.height = std::ceil(std::max({circle, column, kDotTop + kDot}));
+    geometry.height = std::ceil(std::max({circle, column, kDotTop + kReminderDot}));
     return geometry;
 }
 
@@ -212,7 +212,7 @@ QSize ReminderRow::sizeHint() const {
 }
 
 QSize ReminderRow::minimumSizeHint() const {
-    return {int(std::ceil(kCircle * m_fontScale + 3 * kSpacing + kDot)), heightForWidth(120)};
+    return {int(std::ceil(kCircle * m_fontScale + 3 * kReminderSpacing + kReminderDot)), heightForWidth(120)};
 }
 
 void ReminderRow::paintEvent(QPaintEvent*) {

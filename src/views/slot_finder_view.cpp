@@ -27,13 +27,13 @@
 
 namespace {
 
-constexpr int kWidth = 720;
-constexpr int kHeight = 620;
+constexpr int kFinderWidth = 720;
+constexpr int kFinderHeight = 620;
 constexpr int kFormWidth = 260;
 constexpr std::chrono::milliseconds kCopiedFor{2000};
 
-const int kDurations[] = {15, 30, 45, 60, 90, 120};
-const int kDayCounts[] = {3, 7, 14, 30};
+const int kFinderDurations[] = {15, 30, 45, 60, 90, 120};
+const int kFinderDayCounts[] = {3, 7, 14, 30};
 const int kBuffers[] = {0, 10, 15, 30};
 
 struct Section {
@@ -101,7 +101,7 @@ SlotFinderView::SlotFinderView(AppState& state, std::function<void()> onDismiss,
       m_copy(new QPushButton(this)) {
     setObjectName(QStringLiteral("slotFinder"));
     setModal(true);
-    setFixedSize(kWidth, kHeight);
+    setFixedSize(kFinderWidth, kFinderHeight);
     m_copiedReset.setSingleShot(true);
     m_copiedReset.setInterval(kCopiedFor);
     connect(&m_copiedReset, &QTimer::timeout, this, [this] {
@@ -266,12 +266,12 @@ void SlotFinderView::buildForm(QVBoxLayout* column) {
 
 void SlotFinderView::fillMenus() {
     QList<std::pair<int, QString>> durations;
-    for (const int minutes : kDurations) {
+    for (const int minutes : kFinderDurations) {
         durations.append({minutes, slotDurationText(minutes)});
     }
     refill(m_durationMenu, durations, m_config.durationMinutes);
     QList<std::pair<int, QString>> dayCounts;
-    for (const int days : kDayCounts) {
+    for (const int days : kFinderDayCounts) {
         dayCounts.append(
             {days, formatPrintf(Lplural(QStringLiteral("今日から%d日"), QStringLiteral("%d day from today"),
                                         QStringLiteral("%d days from today"), days),

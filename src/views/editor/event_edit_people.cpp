@@ -47,9 +47,9 @@ QColor replyColor(AttendeeResponse response, const QWidget* widget) {
 }
 
 // A widget that paints a capsule of one colour behind its children.
-class Capsule final : public QWidget {
+class GuestCapsule final : public QWidget {
 public:
-    Capsule(std::function<QColor(const QWidget*)> fill, QWidget* parent)
+    GuestCapsule(std::function<QColor(const QWidget*)> fill, QWidget* parent)
         : QWidget(parent), m_fill(std::move(fill)) {}
 
 protected:
@@ -134,7 +134,7 @@ QList<QWidget*> EventEditView::guestChips() const {
 
 QWidget* EventEditView::guestChip(const Attendee& guest) {
     auto* chip =
-        new Capsule([](const QWidget* w) { return withAlpha(mutedTextColor(w), 0.12); }, m_guestChips);
+        new GuestCapsule([](const QWidget* w) { return withAlpha(mutedTextColor(w), 0.12); }, m_guestChips);
     chip->setObjectName(QStringLiteral("guestChip"));
     auto* row = new QHBoxLayout(chip);
     row->setContentsMargins(8, 4, 8, 4);

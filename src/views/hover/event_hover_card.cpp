@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr double kCornerRadius = 12;
+constexpr double kCardCornerRadius = 12;
 constexpr double kColorBarWidth = 4;
 constexpr int kShownGuests = 4;
 const QColor kOrange = colorFromHex(QStringLiteral("#FF9500")).toQColor();
@@ -100,7 +100,7 @@ QString replySymbol(AttendeeResponse response) {
     return {};
 }
 
-QColor replyColor(AttendeeResponse response, const QWidget* context) {
+QColor hoverReplyColor(AttendeeResponse response, const QWidget* context) {
     switch (response) {
         case AttendeeResponse::needsAction:
             return mutedTextColor(context);
@@ -126,7 +126,7 @@ QWidget* guestsRow(const QList<Attendee>& attendees, const Fonts& fonts, const Q
         const Attendee& attendee = attendees[i];
         QHBoxLayout* chip = row(3);
         chip->addWidget(symbolLabel(replySymbol(attendee.responseStatus), 9 * fonts.scale,
-                                    replyColor(attendee.responseStatus, context)));
+                                    hoverReplyColor(attendee.responseStatus, context)));
         QLabel* name = oneLineLabel(attendee.displayLabel(), fonts.at(12), mutedTextColor(context));
         name->setObjectName(QStringLiteral("guestName"));
         chip->addWidget(name);
@@ -274,7 +274,7 @@ void EventHoverCard::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
-    shape.addRoundedRect(bounds, kCornerRadius, kCornerRadius);
+    shape.addRoundedRect(bounds, kCardCornerRadius, kCardCornerRadius);
     painter.fillPath(shape, withAlpha(namedColor(NamedColor::windowBackground, this), 0.97));
     painter.save();
     painter.setClipPath(shape);

@@ -16,7 +16,7 @@ namespace {
 
 constexpr double kSideInset = 14;
 constexpr double kVerticalInset = 6;
-constexpr double kBarWidth = 4;
+constexpr double kRowBarWidth = 4;
 constexpr double kBarRadius = 2;
 constexpr double kBarToText = 10;
 constexpr double kTitleToTime = 2;
@@ -53,10 +53,10 @@ void MenuBarEventRow::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const ColorScheme scheme = colorSchemeOf(palette());
     const QRectF area = QRectF(rect()).adjusted(kSideInset, kVerticalInset, -kSideInset, -kVerticalInset);
-    fillRoundedRect(painter, QRectF(area.left(), area.top(), kBarWidth, area.height()), kBarRadius,
+    fillRoundedRect(painter, QRectF(area.left(), area.top(), kRowBarWidth, area.height()), kBarRadius,
                     barColor(m_event, scheme));
 
-    const double textLeft = area.left() + kBarWidth + kBarToText;
+    const double textLeft = area.left() + kRowBarWidth + kBarToText;
     const double textWidth = std::max(0.0, area.right() - textLeft);
     const QFont titleFont = AppFont::pixelFont(13, QFont::Medium);
     const QFont timeFont = AppFont::pixelFont(12);

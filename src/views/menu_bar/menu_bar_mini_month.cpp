@@ -27,15 +27,15 @@ namespace {
 constexpr int kLeftRight = 12;
 constexpr int kTop = 10;
 constexpr int kBottom = 6;
-constexpr int kRowSpacing = 6;
+constexpr int kMiniRowSpacing = 6;
 constexpr double kWeekdayRowHeight = 13;
 constexpr double kNumberHeight = 18;
 constexpr double kNumberToDot = 1;
 constexpr double kDot = 4;
-constexpr double kCellHeight = kNumberHeight + kNumberToDot + kDot;
+constexpr double kMiniCellHeight = kNumberHeight + kNumberToDot + kDot;
 constexpr double kWeekSpacing = 2;
 constexpr double kTodayCircle = 20;
-constexpr double kGridHeight = kGridWeeks * kCellHeight + (kGridWeeks - 1) * kWeekSpacing;
+constexpr double kGridHeight = kGridWeeks * kMiniCellHeight + (kGridWeeks - 1) * kWeekSpacing;
 
 QToolButton* titleButton(const char* name, QWidget* parent) {
     auto* button = new QToolButton(parent);
@@ -73,10 +73,10 @@ MenuBarMiniMonth::MenuBarMiniMonth(AppState& state, std::function<void()> dayOpe
     header->addWidget(m_next);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(kLeftRight, kTop, kLeftRight, kBottom);
-    column->setSpacing(kRowSpacing);
+    column->setSpacing(kMiniRowSpacing);
     column->addLayout(header);
     // The weekday row and the grid are drawn below the title row, in room kept here.
-    column->addSpacing(int(kWeekdayRowHeight + kRowSpacing + kGridHeight));
+    column->addSpacing(int(kWeekdayRowHeight + kMiniRowSpacing + kGridHeight));
 
     connect(m_previous, &QToolButton::clicked, this, [this] { shiftMonth(-1); });
     connect(m_next, &QToolButton::clicked, this, [this] { shiftMonth(1); });
@@ -122,13 +122,13 @@ void MenuBarMiniMonth::openDay(const QDateTime& day) {
 }
 
 QRectF MenuBarMiniMonth::weekdayRow() const {
-    const double top = kTop + std::max(m_title->height(), m_today->height()) + kRowSpacing;
+    const double top = kTop + std::max(m_title->height(), m_today->height()) + kMiniRowSpacing;
     return {double(kLeftRight), top, double(width() - 2 * kLeftRight), kWeekdayRowHeight};
 }
 
 QRectF MenuBarMiniMonth::gridArea() const {
     const QRectF names = weekdayRow();
-    return {names.left(), names.bottom() + kRowSpacing, names.width(), kGridHeight};
+    return {names.left(), names.bottom() + kMiniRowSpacing, names.width(), kGridHeight};
 }
 
 QRect MenuBarMiniMonth::cellRect(int index) const {
@@ -136,8 +136,8 @@ QRect MenuBarMiniMonth::cellRect(int index) const {
     const double width = grid.width() / kWeekColumns;
     const int row = index / kWeekColumns;
     const int column = index % kWeekColumns;
-    return QRectF(grid.left() + column * width, grid.top() + row * (kCellHeight + kWeekSpacing), width,
-                  kCellHeight)
+    return QRectF(grid.left() + column * width, grid.top() + row * (kMiniCellHeight + kWeekSpacing), width,
+                  kMiniCellHeight)
         .toRect();
 }
 

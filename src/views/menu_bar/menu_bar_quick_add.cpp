@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int kSymbolSize = 16;
+constexpr int kQuickAddSymbolSize = 16;
 const QString kEventTag = QStringLiteral("event");
 const QString kTaskTag = QStringLiteral("task");
 
@@ -36,7 +36,7 @@ MenuBarQuickAdd::MenuBarQuickAdd(AppState& state, std::unique_ptr<SpeechDictatio
       m_fieldRow(new QWidget(this)),
       m_modeSymbol(new QLabel(m_fieldRow)),
       m_field(new QLineEdit(m_fieldRow)),
-      m_micButton(new DictationButton(kSymbolSize, m_field, std::move(dictation), m_fieldRow)),
+      m_micButton(new DictationButton(kQuickAddSymbolSize, m_field, std::move(dictation), m_fieldRow)),
       m_submitButton(new QToolButton(m_fieldRow)),
       m_listening(new QLabel(this)) {
     setObjectName(QStringLiteral("menuBarQuickAdd"));
@@ -51,7 +51,7 @@ MenuBarQuickAdd::MenuBarQuickAdd(AppState& state, std::unique_ptr<SpeechDictatio
     m_submitButton->setObjectName(QStringLiteral("submitButton"));
     m_submitButton->setAutoRaise(true);
     m_submitButton->setFocusPolicy(Qt::NoFocus);
-    m_submitButton->setIconSize(QSize(kSymbolSize, kSymbolSize));
+    m_submitButton->setIconSize(QSize(kQuickAddSymbolSize, kQuickAddSymbolSize));
     m_listening->setObjectName(QStringLiteral("listeningLabel"));
     m_listening->setFont(AppFont::pixelFont(11));
 
@@ -105,8 +105,8 @@ void MenuBarQuickAdd::retitle() {
 void MenuBarQuickAdd::showMode() {
     const bool event = m_mode == Mode::event;
     m_modeSymbol->setPixmap(
-        symbolPixmap(event ? QStringLiteral("calendar.badge.plus") : QStringLiteral("checklist"), kSymbolSize,
-                     mutedTextColor(this), devicePixelRatioF()));
+        symbolPixmap(event ? QStringLiteral("calendar.badge.plus") : QStringLiteral("checklist"),
+                     kQuickAddSymbolSize, mutedTextColor(this), devicePixelRatioF()));
     m_field->setPlaceholderText(
         event ? L(QStringLiteral("例: 明日15時 会議 @渋谷"),
                   QStringLiteral("For example: tomorrow 3pm review @Shibuya"))
@@ -119,7 +119,7 @@ void MenuBarQuickAdd::showSubmitState() {
     const QColor color = m_field->text().isEmpty() ? namedColor(NamedColor::tertiaryLabel, this)
                                                    : namedColor(NamedColor::controlAccent, this);
     m_submitButton->setIcon(
-        QIcon(symbolPixmap(QStringLiteral("return"), kSymbolSize, color, devicePixelRatioF())));
+        QIcon(symbolPixmap(QStringLiteral("return"), kQuickAddSymbolSize, color, devicePixelRatioF())));
     m_submitButton->setEnabled(!trimmedOfSpacesAndTabs(m_field->text()).isEmpty());
 }
 

@@ -19,7 +19,7 @@
 namespace {
 
 constexpr double kRowInset = 3;
-constexpr double kSpacing = 8;
+constexpr double kStocksSpacing = 8;
 constexpr double kChangeWidth = 74;
 constexpr double kTriangleSize = 8;
 constexpr double kTriangleToText = 2;
@@ -66,12 +66,12 @@ void StockRow::paintEvent(QPaintEvent*) {
     }
     const QString price = m_quote.priceText();
     const double priceWidth = QFontMetricsF(priceFont).horizontalAdvance(price);
-    const double priceLeft = change.left() - kSpacing - priceWidth;
+    const double priceLeft = change.left() - kStocksSpacing - priceWidth;
     painter.setPen(mutedTextColor(scheme));
     drawTextAt(painter, QPointF(priceLeft, baselineTop(priceFont)), price, priceFont);
 
     painter.setPen(namedColor(NamedColor::label, scheme));
-    const double nameWidth = std::max(0.0, priceLeft - kSpacing - area.left());
+    const double nameWidth = std::max(0.0, priceLeft - kStocksSpacing - area.left());
     drawTextAt(painter, QPointF(area.left(), baselineTop(nameFont)),
                QFontMetricsF(nameFont).elidedText(m_quote.name, Qt::ElideRight, nameWidth), nameFont);
 }

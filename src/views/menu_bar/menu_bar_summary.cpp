@@ -29,7 +29,7 @@ QLabel* plainLabel(const char* name, const QFont& font, QWidget* parent) {
     return label;
 }
 
-QString degrees(double value) {
+QString temperatureText(double value) {
     const std::optional<int> whole = roundedToInt(value);
     return whole ? QString::number(*whole) + QStringLiteral("°") : QString();
 }
@@ -95,7 +95,7 @@ void MenuBarSummary::showWeather(const QDateTime& now) {
     QString highLow;
     if (m_state.showWeather.value() && weather) {
         symbol = weatherSymbolName(weather->currentCode);
-        temperature = degrees(weather->currentTemp);
+        temperature = temperatureText(weather->currentTemp);
         if (const auto today = weather->daily.constFind(weather->todayKey); today != weather->daily.cend()) {
             const std::optional<int> high = roundedToInt(today->tempMax);
             const std::optional<int> low = roundedToInt(today->tempMin);

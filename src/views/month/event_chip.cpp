@@ -17,16 +17,16 @@
 
 namespace {
 
-constexpr double kMinimumHeight = 16;
-constexpr double kCornerRadius = 5;
+constexpr double kChipMinimumHeight = 16;
+constexpr double kChipCornerRadius = 5;
 constexpr double kStripeWidth = 3;
 constexpr double kStripeRadius = 2;
 constexpr double kLeadingPadding = 5;
 constexpr double kTrailingPadding = 6;
 constexpr double kChipSpacing = 4;
-constexpr double kMeetingBadge = 11;
-constexpr double kStatusBadge = 9;
-constexpr double kTextSize = 10;
+constexpr double kChipMeetingBadge = 11;
+constexpr double kChipStatusBadge = 9;
+constexpr double kChipTextSize = 10;
 constexpr double kMinimumTimeWidth = 34;
 constexpr double kTimeContrast = 4.5;
 // Brightness added to every channel of a chip under the pointer.
@@ -56,13 +56,13 @@ EventChip::EventChip(const Style& style, const QWidget* widget)
       m_widget(widget),
       m_label(namedColor(NamedColor::label, widget)),
       m_secondary(namedColor(NamedColor::secondaryLabel, widget)),
-      m_timeLines(AppFont::pixelFont(kTextSize * style.fontScale, QFont::DemiBold)),
-      m_titleLines(AppFont::pixelFont(kTextSize * style.fontScale)),
-      m_allDayTitleLines(AppFont::pixelFont(kTextSize * style.fontScale, QFont::Medium)),
+      m_timeLines(AppFont::pixelFont(kChipTextSize * style.fontScale, QFont::DemiBold)),
+      m_titleLines(AppFont::pixelFont(kChipTextSize * style.fontScale)),
+      m_allDayTitleLines(AppFont::pixelFont(kChipTextSize * style.fontScale, QFont::Medium)),
       m_timeWidth(eventChipTimeWidth(style.fontScale)) {}
 
 double EventChip::height(double fontScale) {
-    return kMinimumHeight * fontScale;
+    return kChipMinimumHeight * fontScale;
 }
 
 QColor EventChip::fillColor(const EventChipInfo& chip) const {
@@ -86,7 +86,7 @@ const EventChip::Shapes& EventChip::shapesFor(const QSizeF& size) const {
     if (found == m_shapes.cend()) {
         Shapes shapes;
         const QRectF bounds(QPointF(0, 0), size);
-        shapes.outline.addRoundedRect(bounds, kCornerRadius, kCornerRadius);
+        shapes.outline.addRoundedRect(bounds, kChipCornerRadius, kChipCornerRadius);
         QPainterPath stripe;
         stripe.addRoundedRect(QRectF(0, 0, kStripeWidth, size.height()), kStripeRadius, kStripeRadius);
         shapes.stripe = shapes.outline.intersected(stripe);
@@ -99,8 +99,8 @@ const EventChip::Shapes& EventChip::shapesFor(const QSizeF& size) const {
 
 double EventChip::badgesWidth(const EventChipInfo& chip) const {
     const double s = m_style.fontScale;
-    return (chip.marks.meeting ? kMeetingBadge * s + kChipSpacing : 0) +
-           (chip.marks.hasStatusMark ? kStatusBadge * s + kChipSpacing : 0);
+    return (chip.marks.meeting ? kChipMeetingBadge * s + kChipSpacing : 0) +
+           (chip.marks.hasStatusMark ? kChipStatusBadge * s + kChipSpacing : 0);
 }
 
 double EventChip::titleLeft(const EventChipInfo& chip, double width) const {
@@ -191,8 +191,8 @@ void EventChip::paint(QPainter& painter, const QRectF& rect, const EventChipInfo
             time);
         x += m_timeWidth + kChipSpacing;
     }
-    x = paintTitleMarks(painter, x, centerY, chip.event, chip.marks, kMeetingBadge * s, kStatusBadge * s,
-                        kChipSpacing, m_widget);
+    x = paintTitleMarks(painter, x, centerY, chip.event, chip.marks, kChipMeetingBadge * s,
+                        kChipStatusBadge * s, kChipSpacing, m_widget);
     drawTitle(painter, *titleLines, chip, x, centerY, right - x);
 
     if (hovered) {
@@ -229,7 +229,7 @@ double eventChipTimeLabel(const QString& localeCode, const QFont& font) {
 
 double eventChipTimeWidth(double fontScale) {
     static QHash<QString, double> widths;
-    const QFont font = AppFont::pixelFont(kTextSize * fontScale, QFont::DemiBold);
+    const QFont font = AppFont::pixelFont(kChipTextSize * fontScale, QFont::DemiBold);
     const QString localeCode = LocaleSettings::shared().code();
     const QString key =
         localeCode + QLatin1Char('|') + font.key() + QLatin1Char('|') + QString::number(font.pixelSize());

@@ -23,12 +23,12 @@
 
 namespace {
 
-constexpr double kPadding = 8;
+constexpr double kMonthPadding = 8;
 constexpr double kHeaderHeight = 28;
-constexpr double kCellPadding = 4;
-constexpr double kCellHeaderHeight = 20;
-constexpr double kChipTop = 24;     // below the cell's padding: the header and its spacing
-constexpr double kChipStride = 19;  // a chip and the space below it
+constexpr double kMonthCellPadding = 4;
+constexpr double kMonthCellHeaderHeight = 20;
+constexpr double kChipTop = 24;          // below the cell's padding: the header and its spacing
+constexpr double kMonthChipStride = 19;  // a chip and the space below it
 constexpr double kMoreIndent = 3;
 constexpr double kWeatherSpacing = 3;
 constexpr double kSelectionOpacity = 0.12;
@@ -164,12 +164,12 @@ void MonthView::hideEvent(QHideEvent* event) {
 }
 
 QRectF MonthView::headerRect() const {
-    return QRectF(kPadding, kPadding, std::max(0.0, width() - 2 * kPadding), kHeaderHeight);
+    return QRectF(kMonthPadding, kMonthPadding, std::max(0.0, width() - 2 * kMonthPadding), kHeaderHeight);
 }
 
 QRectF MonthView::gridRect() const {
-    return QRectF(kPadding, kPadding + kHeaderHeight, std::max(0.0, width() - 2 * kPadding),
-                  std::max(0.0, height() - 2 * kPadding - kHeaderHeight));
+    return QRectF(kMonthPadding, kMonthPadding + kHeaderHeight, std::max(0.0, width() - 2 * kMonthPadding),
+                  std::max(0.0, height() - 2 * kMonthPadding - kHeaderHeight));
 }
 
 double MonthView::rowHeight() const {
@@ -193,9 +193,9 @@ MonthCellChips MonthView::chipsShown(int cell) const {
 QRectF MonthView::chipRect(int cell, int chip) const {
     const double s = m_style.fontScale;
     const QRectF rect = cellRect(cell);
-    return QRectF(rect.left() + kCellPadding,
-                  rect.top() + kCellPadding + kChipTop * s + chip * kChipStride * s,
-                  std::max(0.0, rect.width() - 2 * kCellPadding), EventChip::height(s));
+    return QRectF(rect.left() + kMonthCellPadding,
+                  rect.top() + kMonthCellPadding + kChipTop * s + chip * kMonthChipStride * s,
+                  std::max(0.0, rect.width() - 2 * kMonthCellPadding), EventChip::height(s));
 }
 
 std::optional<MonthView::Hit> MonthView::hitTest(const QPointF& point) const {
@@ -301,13 +301,13 @@ void MonthView::paintCell(QPainter& painter, int index, const CellPainting& with
 void MonthView::paintCellHeader(QPainter& painter, const Cell& cell, const QRectF& rect,
                                 const CellPainting& with) const {
     const double s = m_style.fontScale;
-    const QRectF header(rect.left() + kCellPadding, rect.top() + kCellPadding,
-                        std::max(0.0, rect.width() - 2 * kCellPadding), kCellHeaderHeight * s);
+    const QRectF header(rect.left() + kMonthCellPadding, rect.top() + kMonthCellPadding,
+                        std::max(0.0, rect.width() - 2 * kMonthCellPadding), kMonthCellHeaderHeight * s);
     const double centerY = header.center().y();
 
     const PreparedLines& number = cell.isToday ? with.todayNumber : with.number;
     const QStaticText numberText = number.line(QString::number(cell.dayNumber), header.width());
-    const double diameter = std::max(kCellHeaderHeight * s, numberText.size().width());
+    const double diameter = std::max(kMonthCellHeaderHeight * s, numberText.size().width());
     const QRectF circle(header.right() - diameter, centerY - diameter / 2, diameter, diameter);
     QColor numberColor;
     if (cell.isToday) {

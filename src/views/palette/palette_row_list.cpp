@@ -21,7 +21,7 @@ namespace {
 
 constexpr int kPaddingX = 12;
 constexpr int kPaddingY = 9;
-constexpr int kSpacing = 12;
+constexpr int kRowListSpacing = 12;
 constexpr int kBadge = 36;
 constexpr int kCommandIconWidth = 24;
 const QColor kZoomColor = QColor::fromRgbF(0.18f, 0.55f, 1.0f);
@@ -104,7 +104,7 @@ void paintEventRow(QPainter& painter, const QRect& content, const QColor& badgeC
     const QRect badge(content.left(), content.center().y() - kBadge / 2, kBadge, kBadge);
     paintBadge(painter, badge, badgeColor, badgeSymbol, badgeSymbolSize, ratio);
     const int hintLeft = paintHint(painter, content, hint, muted);
-    const int left = badge.right() + 1 + kSpacing;
+    const int left = badge.right() + 1 + kRowListSpacing;
     const int right = hintLeft - 8;
     const int height = twoLineHeight(titleFont(), detailFont(), 3);
     const int top = content.center().y() - height / 2;
@@ -161,7 +161,7 @@ void paintCommandRow(QPainter& painter, const QRect& content, const AppCommand& 
         right = badge.left() - 8;
     }
 
-    const int left = iconFrame.right() + 1 + kSpacing;
+    const int left = iconFrame.right() + 1 + kRowListSpacing;
     const int width = std::max(0, right - left);
     const QFontMetrics titleMetrics(commandTitleFont());
     const int height =

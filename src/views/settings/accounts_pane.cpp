@@ -28,7 +28,7 @@ namespace {
 constexpr qreal kInlineProgressScale = 0.6;
 constexpr int kAccountIconSize = 18;
 
-QFrame* divider(QWidget* parent) {
+QFrame* sunkenDivider(QWidget* parent) {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
@@ -50,14 +50,15 @@ AccountsPane::AccountsPane(AppState& state, QWidget* parent) : SettingsPane(stat
     m_rows = new QVBoxLayout(m_list);
     m_rows->setContentsMargins(12, 8, 12, 8);
     // First in the list and shown only while it is empty; the account rows follow it.
-    m_noAccount = caption("noAccountHint",
-                          QStringLiteral("Googleアカウントはまだありません。下の「アカウントを追加」からつなげます。"),
-                          QStringLiteral("No Google account yet. Connect one with Add Account below."));
+    m_noAccount =
+        caption("noAccountHint",
+                QStringLiteral("Googleアカウントはまだありません。下の「アカウントを追加」からつなげます。"),
+                QStringLiteral("No Google account yet. Connect one with Add Account below."));
     m_noAccount->setParent(m_list);
     m_rows->addWidget(m_noAccount);
     m_rows->addStretch(1);
     layout->addWidget(m_list, 1);
-    layout->addWidget(divider(this));
+    layout->addWidget(sunkenDivider(this));
 
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(12, 12, 12, 12);
@@ -74,7 +75,7 @@ AccountsPane::AccountsPane(AppState& state, QWidget* parent) : SettingsPane(stat
     footer->addStretch(1);
     footer->addWidget(m_count);
     layout->addLayout(footer);
-    layout->addWidget(divider(this));
+    layout->addWidget(sunkenDivider(this));
 
     auto* local = new QVBoxLayout;
     local->setContentsMargins(20, 16, 20, 16);

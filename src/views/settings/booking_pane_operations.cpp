@@ -14,18 +14,18 @@ namespace {
 
 // What an awaited call gave: its value, or the error it threw.
 template <typename T>
-struct Outcome {
+struct PaneOutcome {
     std::optional<T> value;
     std::exception_ptr error;
 };
 
 template <typename T>
-QCoro::Task<Outcome<T>> attempt(QCoro::Task<T> task) {
+QCoro::Task<PaneOutcome<T>> attempt(QCoro::Task<T> task) {
     try {
         T value = co_await std::move(task);
-        co_return Outcome<T>{std::move(value), nullptr};
+        co_return PaneOutcome<T>{std::move(value), nullptr};
     } catch (...) {
-        co_return Outcome<T>{std::nullopt, std::current_exception()};
+        co_return PaneOutcome<T>{std::nullopt, std::current_exception()};
     }
 }
 
@@ -51,7 +51,7 @@ void BookingPane::showError(const std::exception_ptr& error) {
 
 QCoro::Task<> BookingPane::appear() {
     const QPointer<BookingPane> self(this);
-    const Outcome<QStringList> enabled = co_await attempt(service().enabledAccounts());
+    const PaneOutcome<QStringList> enabled = co_await attempt(service().enabledAccounts());
     if (!self) {
         co_return;
     }
@@ -99,7 +99,7 @@ QCoro::Task<> BookingPane::enableBookingPage(QString account) {
                 account));
         co_return;
     }
-    Outcome<QStringList> enabled;
+    PaneOutcome<QStringList> enabled;
     enabled.error = (co_await attempt(booking.registerAccount(account, *token->refresh_token))).error;
     if (!enabled.error) {
         enabled = co_await attempt(booking.enabledAccounts());
@@ -201,7 +201,7 @@ QCoro::Task<> BookingPane::loadBackendCalendars() {
     if (account.isEmpty()) {
         co_return;
     }
-    const Outcome<QList<BackendCalendar>> loaded = co_await attempt(service().listCalendars(account));
+    const PaneOutcome<QList<BackendCalendar>> loaded = co_await attempt(service().listCalendars(account));
     if (!self || !isManaged(account)) {
         co_return;
     }
@@ -225,7 +225,7 @@ QCoro::Task<> BookingPane::loadBackendCalendars() {
 
 QCoro::Task<> BookingPane::loadBookingLinks(QString account) {
     const QPointer<BookingPane> self(this);
-    const Outcome<QList<BookingLink>> links = co_await attempt(service().listLinks(account));
+    const PaneOutcome<QList<BookingLink>> links = co_await attempt(service().listLinks(account));
     if (!self || !isManaged(account)) {
         co_return;
     }
@@ -248,7 +248,7 @@ QCoro::Task<> BookingPane::createBookingLink() {
     const QString account = m_s.bookingSelectedAccount;
     BookingLinkService& booking = service();
 
-    const Outcome<BookingLink> created = co_await attempt(booking.createLink(account, draft));
+    const PaneOutcome<BookingLink> created = co_await attempt(booking.createLink(account, draft));
     if (created.value) {
         copyPlainText(created.value->url);
         if (self && isManaged(account)) {
@@ -257,7 +257,7 @@ QCoro::Task<> BookingPane::createBookingLink() {
         }
     }
     // The list with the new link in it; a failure of either step shows in the error line.
-    Outcome<QList<BookingLink>> links{std::nullopt, created.error};
+    PaneOutcome<QList<BookingLink>> links{std::nullopt, created.error};
     if (created.value) {
         links = co_await attempt(booking.listLinks(account));
     }
@@ -281,7 +281,7 @@ QCoro::Task<> BookingPane::deleteBookingLink(QString linkId) {
     BookingLinkService& booking = service();
     // A failed deletion is said nowhere: the reload shows the link again when it is still there.
     co_await attempt(booking.deleteLink(account, linkId));
-    const Outcome<QList<BookingLink>> links = co_await attempt(booking.listLinks(account));
+    const PaneOutcome<QList<BookingLink>> links = co_await attempt(booking.listLinks(account));
     if (!self || !links.value || !isManaged(account)) {
         co_return;
     }

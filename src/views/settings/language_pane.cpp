@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kMarkSize = 16;
+constexpr int kLanguageMarkSize = 16;
 
 // A flat button whose whole rectangle chooses the language; its parts let every click through.
 QPushButton* languageRow(const AppLanguage& language, QWidget* parent) {
@@ -107,7 +107,7 @@ void LanguagePane::refresh() {
         row->findChild<QLabel*>(QStringLiteral("mark"))
             ->setPixmap(
                 symbolPixmap(chosen ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
-                             kMarkSize, chosen ? accent : muted, devicePixelRatioF()));
+                             kLanguageMarkSize, chosen ? accent : muted, devicePixelRatioF()));
         auto* completeness = row->findChild<QLabel*>(QStringLiteral("completeness"));
         completeness->setText(completenessText(coverage));
         PaneWidgets::caption(completeness, muted);

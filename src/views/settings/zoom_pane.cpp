@@ -25,7 +25,7 @@ namespace {
 constexpr qreal kCaptionPointSize = 10;
 constexpr qreal kBodyPointSize = 13;
 constexpr qreal kHeaderPointSize = 11;
-constexpr qreal kInlineProgressScale = 0.6;
+constexpr qreal kZoomProgressScale = 0.6;
 constexpr int kStatusIconSize = 18;
 
 QLabel* captionLabel(const char* name, QWidget* parent) {
@@ -53,7 +53,7 @@ ZoomPane::ZoomPane(AppState& state, QWidget* parent)
       m_statusText(new QLabel(this)),
       m_statusCaption(captionLabel("statusCaption", this)),
       m_signInButton(new QPushButton(this)),
-      m_signInProgress(new BusyIndicator(kInlineProgressScale, this)),
+      m_signInProgress(new BusyIndicator(kZoomProgressScale, this)),
       m_disconnectButton(new QPushButton(this)),
       m_connectErrorText(captionLabel("zoomConnectError", this)),
       m_browserCaption(captionLabel("browserCaption", this)),
@@ -63,7 +63,7 @@ ZoomPane::ZoomPane(AppState& state, QWidget* parent)
       m_clientId(new QLineEdit(this)),
       m_clientSecret(new QLineEdit(this)),
       m_saveButton(new QPushButton(this)),
-      m_saveProgress(new BusyIndicator(kInlineProgressScale, this)),
+      m_saveProgress(new BusyIndicator(kZoomProgressScale, this)),
       m_removeButton(new QPushButton(this)),
       m_errorText(captionLabel("zoomError", this)),
       m_footer(captionLabel("credentialsFooter", this)) {

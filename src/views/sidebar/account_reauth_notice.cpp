@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr double kTextSize = 12;
+constexpr double kReauthTextSize = 12;
 
 }  // namespace
 
@@ -43,10 +43,10 @@ AccountReauthNotice::AccountReauthNotice(AppState& state, QString email, QWidget
 }
 
 void AccountReauthNotice::restyle() {
-    const QFont font = AppFont::pixelFont(kTextSize, QFont::Medium);
+    const QFont font = AppFont::pixelFont(kReauthTextSize, QFont::Medium);
     const QColor orange = namedColor(NamedColor::systemOrange, this);
-    m_symbol->setPixmap(symbolPixmap(QStringLiteral("exclamationmark.triangle.fill"), int(kTextSize + 2),
-                                     orange, devicePixelRatioF()));
+    m_symbol->setPixmap(symbolPixmap(QStringLiteral("exclamationmark.triangle.fill"),
+                                     int(kReauthTextSize + 2), orange, devicePixelRatioF()));
     m_message->setFont(font);
     setTextColor(m_message, orange);
     m_message->setText(

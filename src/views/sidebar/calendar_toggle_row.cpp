@@ -20,9 +20,9 @@ namespace {
 constexpr double kSwatch = 13;
 constexpr double kSwatchRadius = 3;
 constexpr double kSwatchLine = 1.5;
-constexpr double kSpacing = 8;
+constexpr double kToggleSpacing = 8;
 constexpr double kNameSize = 13;
-constexpr double kMarkSize = 10;
+constexpr double kToggleMarkSize = 10;
 constexpr double kVerticalPadding = 3;
 
 QFont nameFont() {
@@ -108,7 +108,7 @@ QRectF paintSwatchRow(QPainter& painter, const QWidget& row, const QColor& color
     painter.setPen(QPen(color, kSwatchLine));
     painter.drawPath(swatch);
 
-    const double nameLeft = kSwatch + kSwatchLine + kSpacing;
+    const double nameLeft = kSwatch + kSwatchLine + kToggleSpacing;
     const QFont font = nameFont();
     const QFontMetricsF metrics(font);
     const double available = std::max(0.0, row.width() - nameLeft - reserveRight);
@@ -125,17 +125,18 @@ QSize CalendarToggleRow::sizeHint() const {
 }
 
 QSize CalendarToggleRow::minimumSizeHint() const {
-    return {int(kSwatch + kSpacing + 20), sizeHint().height()};
+    return {int(kSwatch + kToggleSpacing + 20), sizeHint().height()};
 }
 
 void CalendarToggleRow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QString symbol = kindSymbol(m_calendar);
-    const double markRoom = symbol.isEmpty() ? 0 : kSpacing + kMarkSize;
+    const double markRoom = symbol.isEmpty() ? 0 : kToggleSpacing + kToggleMarkSize;
     const QRectF nameRect = paintSwatchRow(painter, *this, calendarColor(m_calendar), m_calendar.selected,
                                            m_calendar.summary, markRoom);
     if (!symbol.isEmpty()) {
-        const QRectF mark(nameRect.right() + kSpacing, (height() - kMarkSize) / 2, kMarkSize, kMarkSize);
+        const QRectF mark(nameRect.right() + kToggleSpacing, (height() - kToggleMarkSize) / 2,
+                          kToggleMarkSize, kToggleMarkSize);
         drawSymbol(painter, symbol, mark, mutedTextColor(this));
     }
 }

@@ -10,9 +10,9 @@
 
 namespace {
 
-constexpr int kPaddingX = 6;
-constexpr int kPaddingY = 4;
-constexpr int kSpacing = 7;
+constexpr int kButtonPaddingX = 6;
+constexpr int kButtonPaddingY = 4;
+constexpr int kButtonSpacing = 7;
 constexpr double kHoverRadius = 6;
 
 }  // namespace
@@ -34,24 +34,25 @@ int SidebarActionButton::iconSide() const {
 
 QSize SidebarActionButton::sizeHint() const {
     const QFontMetricsF metrics(font());
-    const double height = std::max<double>(iconSide(), metrics.height()) + 2 * kPaddingY;
-    return {int(std::ceil(2 * kPaddingX + iconSide() + kSpacing + metrics.horizontalAdvance(text()))),
-            int(std::ceil(height))};
+    const double height = std::max<double>(iconSide(), metrics.height()) + 2 * kButtonPaddingY;
+    return {
+        int(std::ceil(2 * kButtonPaddingX + iconSide() + kButtonSpacing + metrics.horizontalAdvance(text()))),
+        int(std::ceil(height))};
 }
 
 QSize SidebarActionButton::minimumSizeHint() const {
-    return {2 * kPaddingX + iconSide(), sizeHint().height()};
+    return {2 * kButtonPaddingX + iconSide(), sizeHint().height()};
 }
 
 double SidebarActionButton::textLeft() const {
-    return kPaddingX + iconSide() + kSpacing;
+    return kButtonPaddingX + iconSide() + kButtonSpacing;
 }
 
 int SidebarActionButton::heightForWidth(int width) const {
-    const double room = std::max(1.0, width - textLeft() - kPaddingX);
+    const double room = std::max(1.0, width - textLeft() - kButtonPaddingX);
     const QRectF lines =
         QFontMetricsF(font()).boundingRect(QRectF(0, 0, room, 1e6), Qt::AlignLeft | Qt::TextWordWrap, text());
-    return std::max(sizeHint().height(), int(std::ceil(lines.height() + 2 * kPaddingY)));
+    return std::max(sizeHint().height(), int(std::ceil(lines.height() + 2 * kButtonPaddingY)));
 }
 
 void SidebarActionButton::enterEvent(QEnterEvent* event) {
@@ -75,10 +76,10 @@ void SidebarActionButton::paintEvent(QPaintEvent*) {
         fillRoundedRect(painter, rect(), kHoverRadius, withAlpha(label, isDown() ? 0.14 : 0.08));
     }
     const int side = iconSide();
-    drawSymbol(painter, m_symbol, QRectF(kPaddingX, (height() - side) / 2.0, side, side), color);
+    drawSymbol(painter, m_symbol, QRectF(kButtonPaddingX, (height() - side) / 2.0, side, side), color);
     const double left = textLeft();
     painter.setPen(color);
     painter.setFont(font());
-    painter.drawText(QRectF(left, 0, width() - left - kPaddingX, height()),
+    painter.drawText(QRectF(left, 0, width() - left - kButtonPaddingX, height()),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text());
 }

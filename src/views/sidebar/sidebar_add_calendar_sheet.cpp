@@ -21,9 +21,9 @@
 
 namespace {
 
-constexpr int kWidth = 380;
+constexpr int kAddSheetWidth = 380;
 constexpr int kHeight = 300;
-constexpr int kSwatch = 22;
+constexpr int kSheetSwatch = 22;
 constexpr int kTitleSymbol = 20;
 constexpr double kRingWidth = 2;
 
@@ -54,7 +54,7 @@ QLabel* caption(const QString& text, QWidget* parent) {
 class Swatch final : public QAbstractButton {
 public:
     Swatch(QString hex, QWidget* parent) : QAbstractButton(parent), m_hex(std::move(hex)) {
-        setFixedSize(kSwatch, kSwatch);
+        setFixedSize(kSheetSwatch, kSheetSwatch);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::NoFocus);
         setAccessibleName(m_hex);
@@ -92,7 +92,7 @@ private:
 class ColorWell final : public QAbstractButton {
 public:
     explicit ColorWell(QWidget* parent) : QAbstractButton(parent) {
-        setFixedSize(38, kSwatch);
+        setFixedSize(38, kSheetSwatch);
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(L(QStringLiteral("色"), QStringLiteral("Color")));
     }
@@ -144,7 +144,7 @@ SidebarAddCalendarSheet::SidebarAddCalendarSheet(QString targetLabel, QString na
       m_onCreate(std::move(onCreate)) {
     setObjectName(QStringLiteral("addCalendarSheet"));
     setWindowTitle(L(QStringLiteral("新しいカレンダーを追加"), QStringLiteral("Add a calendar")));
-    setFixedSize(kWidth, kHeight);
+    setFixedSize(kAddSheetWidth, kHeight);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(16);
@@ -168,7 +168,7 @@ SidebarAddCalendarSheet::SidebarAddCalendarSheet(QString targetLabel, QString na
     target->setObjectName(QStringLiteral("targetLabel"));
     target->setTextFormat(Qt::PlainText);
     target->setFont(AppFont::pixelFont(13, QFont::Medium));
-    target->setText(target->fontMetrics().elidedText(targetLabel, Qt::ElideRight, kWidth - 40));
+    target->setText(target->fontMetrics().elidedText(targetLabel, Qt::ElideRight, kAddSheetWidth - 40));
     target->setToolTip(targetLabel);
     targetBlock->addWidget(target);
     layout->addLayout(targetBlock);

@@ -31,10 +31,10 @@
 namespace {
 
 constexpr double kHiddenOpacity = 0.55;
-constexpr int kChevronSize = 9;
+constexpr int kGroupChevronSize = 9;
 constexpr int kChevronFrame = 10;
-constexpr int kIconSize = 16;
-constexpr double kTitleSize = 13;
+constexpr int kGroupIconSize = 16;
+constexpr double kGroupTitleSize = 13;
 constexpr double kBadgeSize = 10;
 constexpr int kMenuSymbol = 13;
 constexpr double kFullAuthSize = 12;
@@ -168,7 +168,7 @@ void SidebarGroup::setSource(const EventKitSource& source) {
 }
 
 void SidebarGroup::restyle() {
-    m_titleLabel->setFont(AppFont::pixelFont(kTitleSize, QFont::DemiBold));
+    m_titleLabel->setFont(AppFont::pixelFont(kGroupTitleSize, QFont::DemiBold));
     m_badge->setFont(AppFont::pixelFont(kBadgeSize));
     m_badge->setText(L(QStringLiteral("非表示"), QStringLiteral("Hidden")));
     const QColor muted = mutedTextColor(this);
@@ -197,7 +197,7 @@ void SidebarGroup::restyle() {
     }
     m_chevron->setPixmap(
         symbolPixmap(m_collapsed ? QStringLiteral("chevron.right") : QStringLiteral("chevron.down"),
-                     kChevronSize, muted, devicePixelRatioF()));
+                     kGroupChevronSize, muted, devicePixelRatioF()));
     updateIcon();
     for (CalendarToggleRow* row : std::as_const(m_rows)) {
         row->update();
@@ -224,7 +224,7 @@ void SidebarGroup::updateIcon() {
     if (m_isAccount) {
         m_icon->setPixmap(m_sidebar.accountAvatar(m_orderKey));
     } else {
-        m_icon->setPixmap(symbolPixmap(shown.section(QLatin1Char('@'), 0, 0), kIconSize,
+        m_icon->setPixmap(symbolPixmap(shown.section(QLatin1Char('@'), 0, 0), kGroupIconSize,
                                        namedColor(NamedColor::label, this), devicePixelRatioF()));
     }
     m_icon->setObjectName(shown.section(QLatin1Char('@'), 0, 0).section(QLatin1Char(':'), 0, 0));
@@ -240,7 +240,7 @@ void SidebarGroup::refresh(const QList<CalendarInfo>& calendars) {
         m_collapsed = collapsed;
         m_chevron->setPixmap(
             symbolPixmap(collapsed ? QStringLiteral("chevron.right") : QStringLiteral("chevron.down"),
-                         kChevronSize, mutedTextColor(this), devicePixelRatioF()));
+                         kGroupChevronSize, mutedTextColor(this), devicePixelRatioF()));
     }
     m_hidden = m_isAccount && m_state.hiddenAccounts->contains(m_orderKey);
     m_badge->setVisible(m_hidden);

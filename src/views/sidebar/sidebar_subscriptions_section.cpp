@@ -26,7 +26,7 @@ namespace {
 
 constexpr int kSheetWidth = 380;
 constexpr double kMarkSpacing = 6;
-constexpr double kMarkSize = 11;
+constexpr double kSubscriptionMarkSize = 11;
 
 }  // namespace
 
@@ -90,11 +90,12 @@ void SubscriptionRow::updateFailureText() {
 
 void SubscriptionRow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const double markRoom = m_failed ? kMarkSpacing + kMarkSize : 0;
+    const double markRoom = m_failed ? kMarkSpacing + kSubscriptionMarkSize : 0;
     const QRectF nameRect = paintSwatchRow(painter, *this, colorFromHex(m_subscription.colorHex).toQColor(),
                                            m_subscription.enabled, m_subscription.name, markRoom);
     if (m_failed) {
-        const QRectF mark(nameRect.right() + kMarkSpacing, (height() - kMarkSize) / 2, kMarkSize, kMarkSize);
+        const QRectF mark(nameRect.right() + kMarkSpacing, (height() - kSubscriptionMarkSize) / 2,
+                          kSubscriptionMarkSize, kSubscriptionMarkSize);
         drawSymbol(painter, QStringLiteral("exclamationmark.triangle.fill"), mark,
                    namedColor(NamedColor::systemOrange, this));
     }

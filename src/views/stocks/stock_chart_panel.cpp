@@ -10,11 +10,11 @@
 
 namespace {
 
-constexpr double kCornerRadius = 14;
+constexpr double kPanelCornerRadius = 14;
 
 QPainterPath roundedCard(const QRectF& rect) {
     QPainterPath path;
-    path.addRoundedRect(rect, kCornerRadius, kCornerRadius);
+    path.addRoundedRect(rect, kPanelCornerRadius, kPanelCornerRadius);
     return path;
 }
 

@@ -47,7 +47,7 @@ QLabel* textLabel(const QString& text, double size, QFont::Weight weight, const 
 }
 
 // The page of the chart area for each state, in the order of StockChartView::Area.
-enum Page { loadingPage, failedPage, noDataPage, chartPage };
+enum ChartPage { loadingPage, failedPage, noDataPage, chartPage };
 
 }  // namespace
 

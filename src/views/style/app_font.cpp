@@ -57,7 +57,7 @@ bool isBoldRequest(QFont::Weight weight) {
     return weight >= QFont::DemiBold;
 }
 
-QMutex g_mutex;
+QMutex g_fontMutex;
 std::optional<QString> g_currentFamilyId;
 
 // Font files do not come and go while the application runs; asking the database once per family
@@ -99,7 +99,7 @@ const QList<FontFamily>& families() {
 }
 
 QString currentFamilyId() {
-    QMutexLocker locker(&g_mutex);
+    QMutexLocker locker(&g_fontMutex);
     if (!g_currentFamilyId) {
         const auto stored = PreferencesStore::shared().value(kFamilyKey);
         g_currentFamilyId =
@@ -109,12 +109,12 @@ QString currentFamilyId() {
 }
 
 void setCurrentFamilyId(const QString& familyId) {
-    QMutexLocker locker(&g_mutex);
+    QMutexLocker locker(&g_fontMutex);
     g_currentFamilyId = familyId;
 }
 
 void resetCurrentFamilyIdForTesting() {
-    QMutexLocker locker(&g_mutex);
+    QMutexLocker locker(&g_fontMutex);
     g_currentFamilyId.reset();
 }
 

@@ -19,15 +19,15 @@ namespace {
 
 // The picture is laid out with the origin at the bottom-left and y growing upwards; Qt's y grows
 // downwards, so every figure goes through this mirror.
-constexpr double kWidth = 18;
-constexpr double kHeight = 16;
+constexpr double kIconCardWidth = 18;
+constexpr double kIconCardHeight = 16;
 
 QRectF cardUpRect(double x, double y, double width, double height) {
-    return {x, kHeight - y - height, width, height};
+    return {x, kIconCardHeight - y - height, width, height};
 }
 
 QPointF cardUp(double x, double y) {
-    return {x, kHeight - y};
+    return {x, kIconCardHeight - y};
 }
 
 // Draws in the picture's own 18 × 16 units.
@@ -97,14 +97,14 @@ private:
 }  // namespace
 
 void drawDayIcon(QPainter& painter, const QRectF& target, int day) {
-    const double scale = std::min(target.width() / kWidth, target.height() / kHeight);
+    const double scale = std::min(target.width() / kIconCardWidth, target.height() / kIconCardHeight);
     if (!(scale > 0)) {
         return;
     }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.translate(target.center() - QPointF(kWidth * scale / 2, kHeight * scale / 2));
+    painter.translate(target.center() - QPointF(kIconCardWidth * scale / 2, kIconCardHeight * scale / 2));
     painter.scale(scale, scale);
     drawCard(painter, day);
     painter.restore();

@@ -14,14 +14,14 @@
 
 namespace {
 
-constexpr double kCornerRadius = 6;
-constexpr double kStripeRadius = 2;
+constexpr double kBlockCornerRadius = 6;
+constexpr double kBlockStripeRadius = 2;
 constexpr double kDraggedOpacity = 0.85;
 constexpr double kTimeTextOpacity = 0.92;
-constexpr double kTitleLineHeight = 14;
-constexpr double kTimeLineHeight = 13;
-constexpr double kSymbolSize = 10;
-constexpr qsizetype kMaximumStoredTexts = 4000;
+constexpr double kPainterTitleLineHeight = 14;
+constexpr double kPainterTimeLineHeight = 13;
+constexpr double kBlockSymbolSize = 10;
+constexpr qsizetype kMaximumStoredBlockTexts = 4000;
 
 // The symbol in front of the title: a bell for an event with alerts, else the user's reply mark.
 std::optional<QString> symbolName(const CalendarEvent& event) {
@@ -50,7 +50,7 @@ size_t qHash(const WrapKey& key, size_t seed = 0) {
 // Forgets everything once it holds too much; the texts of a few weeks fit.
 template <typename Key, typename Value>
 void makeRoom(QHash<Key, Value>& stored) {
-    if (stored.size() >= kMaximumStoredTexts) {
+    if (stored.size() >= kMaximumStoredBlockTexts) {
         stored.clear();
     }
 }
@@ -104,9 +104,9 @@ void EventBlockPainter::paint(QPainter& painter, const CalendarEvent& event, con
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    fillRoundedRect(painter, frame, kCornerRadius, withAlpha(colors.fill, alpha));
+    fillRoundedRect(painter, frame, kBlockCornerRadius, withAlpha(colors.fill, alpha));
     fillRoundedRect(painter, QRectF(frame.left() + 1, frame.top() + 2, 3, std::max(1.0, frame.height() - 4)),
-                    kStripeRadius, withAlpha(colors.stripe, alpha));
+                    kBlockStripeRadius, withAlpha(colors.stripe, alpha));
 
     const QRectF area = textArea(frame, visibleTop);
     const std::optional<int> titleLines = blockTitleLineCount(area.height(), s);
@@ -116,7 +116,7 @@ void EventBlockPainter::paint(QPainter& painter, const CalendarEvent& event, con
 
     double advance = 0;
     if (const std::optional<QString> name = symbolName(event)) {
-        const double side = kSymbolSize * s;
+        const double side = kBlockSymbolSize * s;
         painter.setOpacity(alpha);
         if (drawSymbol(painter, *name, QRectF(x, area.top() + (titleLines ? 5 : 3), side, side),
                        titleColor)) {
@@ -131,11 +131,11 @@ void EventBlockPainter::paint(QPainter& painter, const CalendarEvent& event, con
     painter.setPen(titleColor);
     if (!titleLines) {
         drawLine(painter, m_titleLines, timeText(event.start) + QLatin1Char(' ') + title,
-                 QRectF(x + advance, area.top() + 1, titleWidth, kTitleLineHeight * s));
+                 QRectF(x + advance, area.top() + 1, titleWidth, kPainterTitleLineHeight * s));
         painter.restore();
         return;
     }
-    const double lineHeight = kTitleLineHeight * s;
+    const double lineHeight = kPainterTitleLineHeight * s;
     const QStringList lines = wrappedTitle(title, titleWidth, *titleLines);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         drawLine(painter, m_titleLines, lines[i],
@@ -147,7 +147,7 @@ void EventBlockPainter::paint(QPainter& painter, const CalendarEvent& event, con
     drawLine(
         painter, m_timeLines,
         timeText(event.start) + QLatin1Char(' ') + m_rangeSeparator + QLatin1Char(' ') + timeText(event.end),
-        QRectF(x, area.top() + 4 + titleHeight, width, kTimeLineHeight * s));
+        QRectF(x, area.top() + 4 + titleHeight, width, kPainterTimeLineHeight * s));
     painter.restore();
 }
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr qint64 kMinuteMs = 60 * 1000;
+constexpr qint64 kGridMinuteMs = 60 * 1000;
 
 }  // namespace
 
@@ -151,7 +151,7 @@ void TimeGridView::reload() {
 
 void TimeGridView::scheduleMinuteTick() {
     const qint64 now = Clock::shared().now().toMSecsSinceEpoch();
-    m_minuteTick.start(int(kMinuteMs - now % kMinuteMs) + 5);
+    m_minuteTick.start(int(kGridMinuteMs - now % kGridMinuteMs) + 5);
 }
 
 void TimeGridView::showEvent(QShowEvent* event) {

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr double kChipSpacing = 10;
+constexpr double kStocksChipSpacing = 10;
 constexpr double kNameSpacing = 3;
 
 }  // namespace
@@ -81,7 +81,7 @@ double StocksWidget::rowWidth(int count) const {
         return 0;
     }
     const QList<double> widths = chipWidths();
-    double width = 2 * kChipPaddingX + kChipSpacing * (count - 1);
+    double width = 2 * kChipPaddingX + kStocksChipSpacing * (count - 1);
     for (int i = 0; i < count; ++i) {
         width += widths[i];
     }
@@ -110,7 +110,7 @@ void StocksWidget::retranslate() {
 }
 
 void StocksWidget::fitToWidth() {
-    const int shown = stockChipsThatFit(chipWidths(), kChipSpacing, kChipPaddingX, width());
+    const int shown = stockChipsThatFit(chipWidths(), kStocksChipSpacing, kChipPaddingX, width());
     if (shown != m_shown) {
         m_shown = shown;
         update();
@@ -133,7 +133,7 @@ QRectF StocksWidget::chipRect(int index) const {
     // The row is centred in the width it was given.
     double x = (width() - rowWidth(m_shown)) / 2 + kChipPaddingX;
     for (int i = 0; i < index; ++i) {
-        x += widths[i] + kChipSpacing;
+        x += widths[i] + kStocksChipSpacing;
     }
     return {x, 0, widths[index], double(height())};
 }
@@ -141,7 +141,7 @@ QRectF StocksWidget::chipRect(int index) const {
 int StocksWidget::chipAt(const QPointF& point) const {
     for (int i = 0; i < m_shown; ++i) {
         // The whole chip takes clicks, half the spacing on either side included.
-        if (chipRect(i).adjusted(-kChipSpacing / 2, 0, kChipSpacing / 2, 0).contains(point)) {
+        if (chipRect(i).adjusted(-kStocksChipSpacing / 2, 0, kStocksChipSpacing / 2, 0).contains(point)) {
             return i;
         }
     }

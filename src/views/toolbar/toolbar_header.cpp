@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr int kRowSpacing = 12;
+constexpr int kHeaderRowSpacing = 12;
 constexpr int kRowsSpacing = 4;
 constexpr int kPairSpacing = 6;
 constexpr int kFlexibleSpaceMinimum = 8;
@@ -59,7 +59,7 @@ ToolbarHeader::ToolbarHeader(AppState& state, ToolbarHooks hooks, QWidget* paren
     m_firstRow = new QHBoxLayout;
     m_secondRow = new QHBoxLayout;
     for (QHBoxLayout* row : {m_firstRow, m_secondRow}) {
-        row->setSpacing(kRowSpacing);
+        row->setSpacing(kHeaderRowSpacing);
         m_rows->addLayout(row);
     }
 
@@ -135,7 +135,7 @@ QWidget* ToolbarHeader::makeNavigationGroup() {
     group->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* layout = new QHBoxLayout(group);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(kRowSpacing);
+    layout->setSpacing(kHeaderRowSpacing);
 
     auto* history = new QHBoxLayout;
     history->setSpacing(kPairSpacing);

@@ -14,7 +14,7 @@
 namespace {
 
 constexpr double kPartSpacing = 8;
-constexpr double kColumnSpacing = 1;
+constexpr double kWeatherColumnSpacing = 1;
 
 }  // namespace
 
@@ -91,7 +91,7 @@ QSizeF WeatherChip::contentSize(const Lines& lines) const {
     const double columnWidth = std::max(runsWidth(lines.highLow), runsWidth(lines.details));
     double columnHeight = runsHeight(lines.details);
     if (!lines.highLow.isEmpty()) {
-        columnHeight += kColumnSpacing + runsHeight(lines.highLow);
+        columnHeight += kWeatherColumnSpacing + runsHeight(lines.highLow);
     }
     return {runsWidth(lines.main) + kPartSpacing + columnWidth,
             std::max(runsHeight(lines.main), columnHeight)};
@@ -121,13 +121,13 @@ void WeatherChip::paintEvent(QPaintEvent*) {
     const double columnLeft = left + runsWidth(parts.main) + kPartSpacing;
     double columnHeight = runsHeight(parts.details);
     if (!parts.highLow.isEmpty()) {
-        columnHeight += kColumnSpacing + runsHeight(parts.highLow);
+        columnHeight += kWeatherColumnSpacing + runsHeight(parts.highLow);
     }
     double top = centerY - columnHeight / 2;
     if (!parts.highLow.isEmpty()) {
         const double lineHeight = runsHeight(parts.highLow);
         drawRuns(painter, parts.highLow, columnLeft, top + lineHeight / 2);
-        top += lineHeight + kColumnSpacing;
+        top += lineHeight + kWeatherColumnSpacing;
     }
     drawRuns(painter, parts.details, columnLeft, top + runsHeight(parts.details) / 2);
 }

@@ -29,7 +29,7 @@ constexpr int kMonthColumnSpacing = 18;
 
 constexpr double kCardPadding = 8;
 constexpr double kStackSpacing = 4;
-constexpr double kCardRadius = 10;
+constexpr double kMonthCardRadius = 10;
 constexpr double kCardFill = 0.03;
 constexpr double kCardStroke = 0.06;
 constexpr double kDayRowHeight = 21;
@@ -40,7 +40,7 @@ constexpr double kHoverOpacity = 0.16;
 constexpr double kOutsideOpacity = 0.3;
 constexpr double kMinimumGridHeight = 6 * 4;
 
-double lineHeight(double size, QFont::Weight weight) {
+double monthLineHeight(double size, QFont::Weight weight) {
     return QFontMetricsF(AppFont::pixelFont(size, weight)).height();
 }
 
@@ -123,8 +123,8 @@ void YearView::hideEvent(QHideEvent* event) {
 MiniMonth::MiniMonth(YearView::SelectDate onSelectDay, YearView::SelectDate onSelectMonth, QWidget* parent)
     : QWidget(parent), m_onSelectDay(std::move(onSelectDay)), m_onSelectMonth(std::move(onSelectMonth)) {
     setMouseTracking(true);
-    m_titleHeight = lineHeight(13, QFont::Bold);
-    m_weekdayHeight = lineHeight(8, QFont::Medium);
+    m_titleHeight = monthLineHeight(13, QFont::Bold);
+    m_weekdayHeight = monthLineHeight(8, QFont::Medium);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
@@ -132,8 +132,8 @@ void MiniMonth::setValues(Values values) {
     const bool resized = values.style.fontScale != m_values.style.fontScale;
     m_values = std::move(values);
     if (resized) {
-        m_titleHeight = lineHeight(13 * m_values.style.fontScale, QFont::Bold);
-        m_weekdayHeight = lineHeight(8 * m_values.style.fontScale, QFont::Medium);
+        m_titleHeight = monthLineHeight(13 * m_values.style.fontScale, QFont::Bold);
+        m_weekdayHeight = monthLineHeight(8 * m_values.style.fontScale, QFont::Medium);
     }
     if (m_hovered && *m_hovered >= m_values.days.size()) {
         m_hovered.reset();
@@ -205,8 +205,8 @@ void MiniMonth::paintEvent(QPaintEvent*) {
     const QRectF card = cardRect();
     painter.setPen(QPen(withAlpha(label, kCardStroke), 1));
     painter.setBrush(withAlpha(label, kCardFill));
-    painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius,
-                            kCardRadius);  // the stroke inside
+    painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), kMonthCardRadius,
+                            kMonthCardRadius);  // the stroke inside
     if (!m_values.month.isValid()) {
         return;
     }
