@@ -231,10 +231,6 @@ double translationCoverage(const QString& code) {
 void setTranslationFoldersForTesting(const QStringList& folders) {
     g_testFolders = folders;
     // The figures kept were counted in the folders read before.
-    resetTranslationCachesForTesting();
-}
-
-void resetTranslationCachesForTesting() {
     g_sourceKeys.reset();
     g_coverageCache.clear();
 }

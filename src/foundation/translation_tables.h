@@ -28,6 +28,6 @@ enum class PluralCategory { zero, one, two, few, many, other };
 // 1.0 for "ja" and "en". Cached per code for the life of the process.
 [[nodiscard]] double translationCoverage(const QString& code);
 
-// Tests: replace the folders searched (empty list restores the defaults) and forget the caches.
+// Tests: replace the folders searched (empty list restores the defaults); the figures counted in the
+// folders before are forgotten.
 void setTranslationFoldersForTesting(const QStringList& folders);
-void resetTranslationCachesForTesting();

@@ -59,6 +59,9 @@ struct ResponseStatusMark {
 
 inline constexpr double kGuestsMarkOpacity = 0.74;
 
+// The account name of every event of a subscription.
+inline const QString kSubscriptionAccountName = QStringLiteral("subscription");
+
 // One event from any source. Built afresh by the readers of each source; never stored.
 struct CalendarEvent {
     QString id;          // within its calendar; "sub::..." for an event of a subscription

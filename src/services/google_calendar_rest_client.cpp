@@ -45,14 +45,6 @@ GoogleCalendarAPI::Request makeRequest(const char* method, QString path,
     return {QByteArray(method), std::move(path), std::move(query), std::move(jsonBody), std::nullopt};
 }
 
-struct DeleteLater {
-    void operator()(QNetworkReply* reply) const {
-        if (reply) {
-            reply->deleteLater();
-        }
-    }
-};
-
 CalendarInfo calendarFromListItem(const GoogleCalendarJson::CalendarListItem& item,
                                   const QString& accountEmail) {
     CalendarInfo calendar;
@@ -245,7 +237,7 @@ QNetworkReply* GoogleCalendarRestClient::start(const Request& request, const QSt
 
 QCoro::Task<QByteArray> GoogleCalendarRestClient::sendRequest(QString accountEmail, Request request) {
     QString accessToken = co_await OAuthManager::shared().validAccessToken(accountEmail);
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(start(request, accessToken));
+    OwnedReply reply(start(request, accessToken));
     co_await reply.get();
     // Google drops access tokens before their stated expiry (a password change, too many tokens): one
     // renewal and one more try before the account is taken as signed out.

@@ -1,6 +1,7 @@
 #include "services/http_answer.h"
 
 #include "services/network_error.h"
+#include "services/service_network.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkReply>
@@ -8,20 +9,8 @@
 
 #include <memory>
 
-namespace {
-
-struct AnswerReplyDeleter {
-    void operator()(QNetworkReply* reply) const {
-        if (reply) {
-            reply->deleteLater();
-        }
-    }
-};
-
-}  // namespace
-
 QCoro::Task<HttpAnswer> httpAnswerOf(QNetworkReply* started) {
-    const std::unique_ptr<QNetworkReply, AnswerReplyDeleter> reply(started);
+    const OwnedReply reply(started);
     co_await reply.get();
     // Qt gives local files a status of 200 too: only an answer over HTTP counts as one.
     const QString scheme = reply->url().scheme();

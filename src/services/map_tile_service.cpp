@@ -15,10 +15,6 @@ namespace {
 
 constexpr std::chrono::seconds kTileTimeout(30);
 
-struct TileReplyDeleter {
-    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
-};
-
 QString cacheKey(const QUrl& address) {
     return address.toString(QUrl::FullyEncoded);
 }
@@ -66,7 +62,7 @@ QCoro::Task<std::optional<QImage>> NetworkMapTileService::tile(MapTiles::TileKey
     }
     QNetworkRequest request(address);
     request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
-    const std::unique_ptr<QNetworkReply, TileReplyDeleter> reply(network().get(request));
+    const OwnedReply reply(network().get(request));
     ReplyTimeout::arm(reply.get(), kTileTimeout);
     co_await reply.get();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

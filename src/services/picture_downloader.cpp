@@ -14,10 +14,6 @@ namespace {
 
 constexpr int kTransferTimeoutMs = 60000;
 
-struct PictureReplyDeleter {
-    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
-};
-
 AppError unavailable() {
     return AppError(QStringLiteral("画像を取得できませんでした。"),
                     QStringLiteral("The picture could not be downloaded."));
@@ -37,7 +33,7 @@ QCoro::Task<QByteArray> NetworkPictureDownloader::download(QUrl address) {
     }
     QNetworkRequest request(address);
     request.setTransferTimeout(kTransferTimeoutMs);
-    const std::unique_ptr<QNetworkReply, PictureReplyDeleter> reply(network().get(request));
+    const OwnedReply reply(network().get(request));
     co_await reply.get();
     // Any HTTP answer is an answer: whether its body is a picture is the caller's question.
     if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {

@@ -26,11 +26,6 @@ namespace {
 // Set on a download that cancelDownloads aborted.
 constexpr const char* kCancelledProperty = "daymosaicCancelled";
 
-struct StockReplyDeleter {
-    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
-};
-using ReplyHandle = std::unique_ptr<QNetworkReply, StockReplyDeleter>;
-
 bool isSuccess(const QNetworkReply& reply) {
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     return status.isValid() && status.toInt() >= 200 && status.toInt() <= 299;
@@ -151,7 +146,7 @@ void StockImageService::guardRedirects(QNetworkReply* reply, const std::shared_p
 
 QCoro::Task<std::optional<qint64>> StockImageService::remoteSize(QNetworkRequest request) {
     auto refused = std::make_shared<bool>(false);
-    const ReplyHandle reply(network().head(request));
+    const OwnedReply reply(network().head(request));
     guardRedirects(reply.get(), refused);
     co_await reply.get();
     if (const std::optional<NetworkError> failure = NetworkError::fromReply(*reply); failure && !*refused) {
@@ -198,7 +193,7 @@ QCoro::Task<> StockImageService::download(QString address, QString destination, 
     auto tooLarge = std::make_shared<bool>(false);
     auto writeFailed = std::make_shared<bool>(false);
     auto received = std::make_shared<qint64>(0);
-    const ReplyHandle reply(network().get(request));
+    const OwnedReply reply(network().get(request));
     QNetworkReply* raw = reply.get();
     guardRedirects(raw, refused);
     m_downloads.insert(raw);

@@ -107,7 +107,7 @@ QCoro::Task<SubscriptionFetch> SubscriptionFeedFetcher::fetchSubscription(Calend
     }
     // The title of untitled events and the zone are those of the main thread at this moment.
     ICSEventContext context = ICSEventContext::current(
-        QStringLiteral("subscription"), QStringLiteral("sub::") + subscription.id, subscription.colorHex);
+        kSubscriptionAccountName, QStringLiteral("sub::") + subscription.id, subscription.colorHex);
     // Large feeds take a while to read; the main thread goes on meanwhile.
     QFuture<ReadFeed> parsing = QtConcurrent::run(
         [body = answer.body, contentType = answer.contentType, context = std::move(context)] {

@@ -33,10 +33,6 @@
 
 namespace {
 
-struct UpdateReplyDeleter {
-    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
-};
-
 bool ownedAndWritable(const QString& path) {
     const QFileInfo info(path);
     return info.isDir() && !info.isSymLink() && info.ownerId() == ::getuid() &&
@@ -254,7 +250,7 @@ QCoro::Task<std::optional<QString>> UpdateInstaller::download(const QUrl& archiv
     QNetworkRequest request(archive);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::UserVerifiedRedirectPolicy);
-    std::unique_ptr<QNetworkReply, UpdateReplyDeleter> reply(serviceNetworkManager(m_network).get(request));
+    OwnedReply reply(serviceNetworkManager(m_network).get(request));
     QNetworkReply* raw = reply.get();
     followOnlySafeRedirects(*raw);
     ReplyTimeout::arm(raw, std::chrono::seconds(60));

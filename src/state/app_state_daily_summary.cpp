@@ -13,8 +13,6 @@
 
 namespace {
 
-const QString kSubscriptionAccount = QStringLiteral("subscription");
-
 // Whole degrees, halves away from zero; nothing for a value no integer can hold.
 std::optional<int> wholeDegrees(double degrees) {
     if (!std::isfinite(degrees) || degrees >= double(INT_MAX) || degrees <= double(INT_MIN)) {
@@ -27,7 +25,7 @@ std::optional<int> wholeDegrees(double degrees) {
 
 QList<CalendarEvent> AppState::summaryEvents(const QDateTime& date) const {
     QList<CalendarEvent> own = eventsOnDay(date);
-    own.removeIf([](const CalendarEvent& event) { return event.accountEmail == kSubscriptionAccount; });
+    own.removeIf([](const CalendarEvent& event) { return event.accountEmail == kSubscriptionAccountName; });
     return own;
 }
 

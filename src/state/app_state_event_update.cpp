@@ -83,12 +83,6 @@ struct SeriesExceptions {
     QList<QJsonObject> moved;  // as Google answered them, with their original start
 };
 
-QDateTime originalStartOf(const GoogleCalendarAPI::GEvent& instance) {
-    return instance.originalStartTime
-               ? GoogleCalendarAPI::parseGDate(*instance.originalStartTime).instant.value_or(QDateTime())
-               : QDateTime();
-}
-
 // `withFirst`: the occurrence at `from` too, when it keeps where it was moved to.
 SeriesExceptions exceptionsFrom(const QList<GoogleCalendarAPI::GEvent>& instances, const QDateTime& from,
                                 bool withFirst) {

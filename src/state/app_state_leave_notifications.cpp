@@ -16,8 +16,6 @@
 
 namespace {
 
-const QString kLeaveSubscriptionAccount = QStringLiteral("subscription");
-
 bool hasPlace(const CalendarEvent& event) {
     return event.location && !event.location->isEmpty();
 }
@@ -29,7 +27,7 @@ QList<CalendarEvent> leaveCandidates(const QList<CalendarEvent>& events, const Q
     QList<CalendarEvent> candidates;
     for (const CalendarEvent& event : events) {
         if (!event.isAllDay && event.start > now && event.start < limit && hasPlace(event) &&
-            event.accountEmail != kLeaveSubscriptionAccount) {
+            event.accountEmail != kSubscriptionAccountName) {
             candidates.append(event);
         }
     }

@@ -13,18 +13,12 @@ using namespace EventWrites;
 
 namespace {
 
-QDateTime seriesOriginalStartOf(const GoogleCalendarAPI::GEvent& instance) {
-    return instance.originalStartTime
-               ? GoogleCalendarAPI::parseGDate(*instance.originalStartTime).instant.value_or(QDateTime())
-               : QDateTime();
-}
-
 // The records of occurrences from `from` on that were changed on their own (Google keeps them apart from
 // the rules, so ending the rules leaves them showing).
 QStringList changedOccurrencesFrom(const QList<GoogleCalendarAPI::GEvent>& instances, const QDateTime& from) {
     QStringList ids;
     for (const GoogleCalendarAPI::GEvent& instance : instances) {
-        const QDateTime original = seriesOriginalStartOf(instance);
+        const QDateTime original = originalStartOf(instance);
         if (!original.isValid() || original < from || instance.status == QLatin1String("cancelled")) {
             continue;
         }

@@ -17,8 +17,6 @@
 
 namespace {
 
-const QString kSubscriptionsAccount = QStringLiteral("subscription");
-
 QCoro::Task<> fetchInto(SubscriptionFeedFetcher* feeds, CalendarSubscription subscription,
                         FeedValidators previous,
                         std::shared_ptr<QHash<QString, SubscriptionFetch>> arrivals) {
@@ -35,7 +33,7 @@ bool publishedSubscriptionEventsAre(const QList<CalendarEvent>& published,
     // list they were merged from.
     qsizetype next = 0;
     for (const CalendarEvent& event : published) {
-        if (event.accountEmail != kSubscriptionsAccount) {
+        if (event.accountEmail != kSubscriptionAccountName) {
             continue;
         }
         if (next == sortedInWindow.size() || !(event == sortedInWindow[next])) {
@@ -52,7 +50,7 @@ void publishWithSubscriptionEvents(AppState& state, QList<CalendarEvent> inWindo
     QList<CalendarEvent> merged;
     merged.reserve(state.events->size() + inWindow.size());
     for (const CalendarEvent& event : state.events.value()) {
-        if (event.accountEmail != kSubscriptionsAccount) {
+        if (event.accountEmail != kSubscriptionAccountName) {
             merged.append(event);
         }
     }

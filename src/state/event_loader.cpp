@@ -27,7 +27,6 @@
 namespace {
 
 constexpr qint64 kIncrementalOverlapSeconds = 180;
-const QString kSubscriptionAccountName = QStringLiteral("subscription");
 
 QString calendarKeyOf(const CalendarEvent& event) {
     return event.accountEmail + QStringLiteral("::") + event.calendarId;

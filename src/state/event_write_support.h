@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
@@ -31,6 +32,13 @@ namespace EventWrites {
 
 [[nodiscard]] inline QJsonObject jsonObject(const QByteArray& json) {
     return QJsonDocument::fromJson(json).object();
+}
+
+// Where an occurrence was before it was changed on its own; invalid for one that was not.
+[[nodiscard]] inline QDateTime originalStartOf(const GoogleCalendarAPI::GEvent& instance) {
+    return instance.originalStartTime
+               ? GoogleCalendarAPI::parseGDate(*instance.originalStartTime).instant.value_or(QDateTime())
+               : QDateTime();
 }
 
 [[nodiscard]] inline GoogleCalendarAPI::Request request(const char* method, QString path,

@@ -16,13 +16,11 @@ class TextsFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         setTranslationFoldersForTesting({m_tables.path()});
-        resetTranslationCachesForTesting();
         LocaleSettings::resetForTesting();
     }
     void TearDown() override {
         LocaleSettings::resetForTesting();
         setTranslationFoldersForTesting({});
-        resetTranslationCachesForTesting();
     }
 
     // The table of one language ("de"), as the folder's "de.json".

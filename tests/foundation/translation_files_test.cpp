@@ -165,14 +165,8 @@ std::vector<QString> tableCodes() {
 
 class TranslationFile : public ::testing::TestWithParam<QString> {
 protected:
-    void SetUp() override {
-        setTranslationFoldersForTesting({kFolder});
-        resetTranslationCachesForTesting();
-    }
-    void TearDown() override {
-        setTranslationFoldersForTesting({});
-        resetTranslationCachesForTesting();
-    }
+    void SetUp() override { setTranslationFoldersForTesting({kFolder}); }
+    void TearDown() override { setTranslationFoldersForTesting({}); }
 };
 
 TEST_P(TranslationFile, LoadsTranslatesEveryTextAndKeepsItsConversions) {

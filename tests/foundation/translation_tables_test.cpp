@@ -18,12 +18,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(QDir().mkpath(installed()) && QDir().mkpath(development()));
         setTranslationFoldersForTesting({installed(), development()});
-        resetTranslationCachesForTesting();
     }
-    void TearDown() override {
-        setTranslationFoldersForTesting({});
-        resetTranslationCachesForTesting();
-    }
+    void TearDown() override { setTranslationFoldersForTesting({}); }
 
     [[nodiscard]] QString installed() const { return m_root.path() + QStringLiteral("/share/localizations"); }
     [[nodiscard]] QString development() const {
