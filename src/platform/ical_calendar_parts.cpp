@@ -136,14 +136,18 @@ bool isItemKind(icalcomponent_kind kind) {
     return kind == ICAL_VEVENT_COMPONENT || kind == ICAL_VTODO_COMPONENT;
 }
 
+bool isZoneKind(icalcomponent_kind kind) {
+    return kind == ICAL_VTIMEZONE_COMPONENT;
+}
+
 // Where each content line goes, nesting components as libical does (an END closes the last component
-// opened, whatever it names): the lines of each event and to-do right in the file's first top-level
-// component, when that is a VCALENDAR, to the item; every other line to the calendar.
+// opened, whatever it names): the lines of each event, to-do and time zone right in the file's first
+// top-level component, when that is a VCALENDAR, to that component; every other line to the calendar.
 class LineRouter {
 public:
     struct Route {
         bool routed = true;  // false: a BEGIN or END of an unusual form, or an END with nothing open
-        icalcomponent_kind item = ICAL_NO_COMPONENT;  // the kind of the item the line is part of
+        icalcomponent_kind item = ICAL_NO_COMPONENT;  // the kind of the component the line is part of
         bool opensItem = false;
     };
 
@@ -168,7 +172,8 @@ public:
             }
             if (m_depth == 0) {
                 m_inCalendar = ++m_topLevel == 1 && *marker.kind == ICAL_VCALENDAR_COMPONENT;
-            } else if (m_depth == 1 && m_inCalendar && isItemKind(*marker.kind)) {
+            } else if (m_depth == 1 && m_inCalendar &&
+                       (isItemKind(*marker.kind) || isZoneKind(*marker.kind))) {
                 m_item = *marker.kind;
                 route = {true, m_item, true};
             }
@@ -191,7 +196,7 @@ private:
     int m_depth = 0;
     int m_topLevel = 0;
     bool m_inCalendar = false;
-    icalcomponent_kind m_item = ICAL_NO_COMPONENT;  // the item being read, from its BEGIN to its END
+    icalcomponent_kind m_item = ICAL_NO_COMPONENT;  // the component being routed, from its BEGIN to its END
 };
 
 }  // namespace
@@ -208,6 +213,13 @@ IcalCalendarParts::IcalCalendarParts(QByteArray text) : m_text(std::move(text)) 
             m_whole = true;
             break;
         }
+        if (isZoneKind(route.item)) {
+            if (route.opensItem) {
+                m_zoneDefinitions.emplace_back();
+            }
+            m_zoneDefinitions.back().append(line).append("\r\n");
+            continue;
+        }
         if (route.item != ICAL_NO_COMPONENT) {
             if (route.opensItem) {
                 ++(route.item == ICAL_VEVENT_COMPONENT ? m_eventCount : m_todoCount);
@@ -219,6 +231,7 @@ IcalCalendarParts::IcalCalendarParts(QByteArray text) : m_text(std::move(text)) 
         }
     }
     if (m_whole) {
+        m_zoneDefinitions.clear();
         m_calendar = parseIcalCalendar(m_text);
         return;
     }

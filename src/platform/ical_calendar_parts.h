@@ -8,9 +8,10 @@
 #include <vector>
 
 // A calendar file parsed a piece at a time, so that a large file never stands in memory as one libical
-// tree: first its VCALENDAR with everything but the events and to-dos (its properties, its time zones
-// wherever they are written), then each event or to-do on its own, parsed when it is asked for and freed
-// once it has been looked at.
+// tree: first its VCALENDAR with everything but the events, to-dos and time zones (its properties), then
+// each event or to-do on its own, parsed when it is asked for and freed once it has been looked at. The
+// time zones are kept as their content lines, unparsed: most files of a store repeat the same few
+// definitions, which a zone registry parses once (IcalZoneRegistry::zoneForDefinition).
 //
 // The pieces are what libical's parser makes of the whole text: its own reading of lines and folds feeds
 // one parser with the calendar's lines and another with each event's. A BEGIN or END line of an unusual
@@ -24,9 +25,13 @@ public:
     // The file parsed as one tree, as libical parses a text.
     [[nodiscard]] static IcalCalendarParts whole(QByteArray text);
 
-    // The VCALENDAR without its events and to-dos (with them when the file was parsed whole); null when
-    // the text is no calendar libical can read (none, several, or one never ended).
+    // The VCALENDAR without its events, to-dos and time zones (with them when the file was parsed whole);
+    // null when the text is no calendar libical can read (none, several, or one never ended).
     [[nodiscard]] icalcomponent* calendar() const { return m_calendar.get(); }
+    // Each VTIMEZONE right in the calendar, in the order of the file, as its content lines (unfolded, each
+    // ended by CRLF) from its BEGIN to its END: what libical's parser would have made the component of.
+    // None when the file was parsed whole.
+    [[nodiscard]] const std::vector<QByteArray>& zoneDefinitions() const { return m_zoneDefinitions; }
     // Whether the file was parsed as one tree.
     [[nodiscard]] bool isWhole() const { return m_whole; }
     [[nodiscard]] const QByteArray& text() const { return m_text; }
@@ -49,6 +54,7 @@ private:
     bool m_itemsParsed = false;
     std::vector<IcalComponentPtr> m_events;  // parsed ahead
     std::vector<IcalComponentPtr> m_todos;
+    std::vector<QByteArray> m_zoneDefinitions;
     int m_eventCount = 0;
     int m_todoCount = 0;
 };

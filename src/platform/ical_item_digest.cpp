@@ -304,7 +304,14 @@ QList<QByteArrayView> zoneDefinitionTexts(QByteArrayView text) {
 
 }  // namespace
 
-IcalZoneLookup fileZoneLookup(icalcomponent* calendar, IcalZoneRegistry& zones, QByteArrayView text) {
+IcalZoneLookup fileZoneLookup(icalcomponent* calendar, IcalZoneRegistry& zones, QByteArrayView text,
+                              const std::vector<QByteArray>& zoneDefinitions) {
+    QHash<QByteArray, icaltimezone*> own;
+    for (const QByteArray& definition : zoneDefinitions) {
+        if (icaltimezone* zone = zones.zoneForDefinition(definition)) {
+            own.insert(QByteArray(icaltimezone_get_tzid(zone)), zone);
+        }
+    }
     std::vector<icalcomponent*> components;
     for (icalcomponent* vtimezone = icalcomponent_get_first_component(calendar, ICAL_VTIMEZONE_COMPONENT);
          vtimezone; vtimezone = icalcomponent_get_next_component(calendar, ICAL_VTIMEZONE_COMPONENT)) {
@@ -316,7 +323,6 @@ IcalZoneLookup fileZoneLookup(icalcomponent* calendar, IcalZoneRegistry& zones, 
     if (definitions.size() != qsizetype(components.size())) {
         definitions.clear();
     }
-    QHash<QByteArray, icaltimezone*> own;
     for (size_t i = 0; i < components.size(); ++i) {
         icalproperty* tzid = icalcomponent_get_first_property(components[i], ICAL_TZID_PROPERTY);
         if (!tzid || !icalproperty_get_tzid(tzid)) {
@@ -373,7 +379,9 @@ std::optional<std::vector<DigestedItem>> digestCalendarParts(IcalCalendarParts& 
     std::vector<DigestedItem> items;
     items.reserve(size_t(parts.itemCount()));  // most files have an item per component
     // Every time zone of the file is known before the first event, wherever the file writes them.
-    const IcalZoneLookup zoneOf = fileZoneLookup(calendar, zones, parts.text());
+    const IcalZoneLookup zoneOf =
+        fileZoneLookup(calendar, zones, parts.isWhole() ? QByteArrayView(parts.text()) : QByteArrayView(),
+                       parts.zoneDefinitions());
     QHash<QString, size_t> indexOfKey;
     auto itemWithKey = [&](const QString& key) -> DigestedItem& {
         const auto found = indexOfKey.constFind(key);

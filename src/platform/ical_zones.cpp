@@ -36,7 +36,9 @@ icaltimezone* IcalZoneRegistry::zoneFor(icalcomponent* vtimezone, QByteArrayView
         return known;
     }
     icaltimezone* zone = icaltimezone_new();
-    if (!icaltimezone_set_component(zone, icalcomponent_new_clone(vtimezone))) {
+    icalcomponent* own = icalcomponent_new_clone(vtimezone);
+    if (!icaltimezone_set_component(zone, own)) {  // the zone takes the component only when it succeeds
+        icalcomponent_free(own);
         icaltimezone_free(zone, 1);
         return nullptr;
     }

@@ -80,6 +80,15 @@ TEST(IcalCalendarParts, ReadsWhatTheWholeTreeReads) {
         event("series", "20240101T080000Z", "RRULE:FREQ=DAILY\nSEQUENCE:0\n");  // an older version
     const QByteArray todo = crlf("BEGIN:VTODO\nSUMMARY:to do\nDUE;VALUE=DATE:20240301\nEND:VTODO\n");
     const QByteArray alarm = crlf("BEGIN:VALARM\nACTION:DISPLAY\nTRIGGER:-PT15M\nEND:VALARM\n");
+    // A zone with summer time, and an event in it in each half of the year.
+    const QByteArray zone = crlf(
+        "BEGIN:VTIMEZONE\nTZID:Away\nBEGIN:STANDARD\nDTSTART:19701025T030000\nTZOFFSETFROM:+0200\n"
+        "TZOFFSETTO:+0100\nRRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=10\nEND:STANDARD\nBEGIN:DAYLIGHT\n"
+        "DTSTART:19700329T020000\nTZOFFSETFROM:+0100\nTZOFFSETTO:+0200\nRRULE:FREQ=YEARLY;BYDAY=-1SU;"
+        "BYMONTH=3\nEND:DAYLIGHT\nEND:VTIMEZONE\n");
+    const QByteArray inZone = crlf(
+        "BEGIN:VEVENT\nUID:winter\nDTSTART;TZID=Away:20240110T090000\nDURATION:PT1H\nEND:VEVENT\n"
+        "BEGIN:VEVENT\nUID:summer\nDTSTART;TZID=Away:20240710T090000\nDURATION:PT1H\nEND:VEVENT\n");
     const Case cases[] = {
         {"events, a series with its changes, to-dos and items without UID",
          calendarOf(crlf("BEGIN:VTODO\nUID:shared\nSUMMARY:first a to-do\nEND:VTODO\n") + todo +
@@ -116,6 +125,20 @@ TEST(IcalCalendarParts, ReadsWhatTheWholeTreeReads) {
          calendarOf(event("a", "20240301T090000Z")) + crlf("BEGIN:VCALENDAR\n") +
              event("b", "20240302T090000Z"),
          true, false, 1},
+        {"a time zone with summer time", calendarOf(zone + inZone), true, false, 2},
+        {"a time zone folded, in lower case, with an unknown property",
+         calendarOf(QByteArray(zone)
+                        .replace("BEGIN:VTIMEZONE", "begin:vtimezone")
+                        .replace("TZID:Away", "TZ\r\n ID:Away\r\nX-NOTE:a\r\n  b")
+                        .replace("END:VTIMEZONE", "end:VTIMEZONE") +
+                    inZone),
+         true, false, 2},
+        {"a time zone inside another component is none of the calendar's",
+         calendarOf(crlf("BEGIN:X-WRAP\n") + zone + crlf("END:X-WRAP\n") + inZone), true, false, 2},
+        {"a time zone without TZID", calendarOf(QByteArray(zone).replace("TZID:Away\r\n", "") + inZone), true,
+         false, 2},
+        {"a time zone never ended", calendarOf(QByteArray(zone).replace("END:VTIMEZONE\r\n", "") + inZone),
+         false, false, 0},
         {"two calendars",
          calendarOf(event("a", "20240301T090000Z")) + calendarOf(event("b", "20240302T090000Z")), false,
          false, 0},
