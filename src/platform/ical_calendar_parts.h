@@ -34,7 +34,6 @@ public:
     [[nodiscard]] const std::vector<QByteArray>& zoneDefinitions() const { return m_zoneDefinitions; }
     // Whether the file was parsed as one tree.
     [[nodiscard]] bool isWhole() const { return m_whole; }
-    [[nodiscard]] const QByteArray& text() const { return m_text; }
     // The events and to-dos of the calendar (none counted in a file parsed whole).
     [[nodiscard]] int itemCount() const { return m_eventCount + m_todoCount; }
 

@@ -271,70 +271,27 @@ QString occurrenceIdWithUtcText(const QString& itemId, qint64 seconds) {
 
 }  // namespace
 
-namespace {
-
-bool startsLine(QByteArrayView text, qsizetype at) {
-    return at == 0 || text[at - 1] == '\n';
-}
-
-// The first occurrence of `line` at the start of a line of the text, from `from` on; -1 when none.
-qsizetype lineAt(QByteArrayView text, QByteArrayView line, qsizetype from) {
-    for (qsizetype at = text.indexOf(line, from); at >= 0; at = text.indexOf(line, at + 1)) {
-        if (startsLine(text, at)) {
-            return at;
-        }
-    }
-    return -1;
-}
-
-// The text of each VTIMEZONE of a file, from its BEGIN line to the end of its END line, in order.
-QList<QByteArrayView> zoneDefinitionTexts(QByteArrayView text) {
-    QList<QByteArrayView> definitions;
-    for (qsizetype begin = lineAt(text, "BEGIN:VTIMEZONE", 0); begin >= 0;
-         begin = lineAt(text, "BEGIN:VTIMEZONE", begin + 1)) {
-        const qsizetype end = lineAt(text, "END:VTIMEZONE", begin);
-        if (end < 0) {
-            break;
-        }
-        const qsizetype lineEnd = text.indexOf('\n', end);
-        definitions.append(text.sliced(begin, (lineEnd < 0 ? text.size() : lineEnd + 1) - begin));
-    }
-    return definitions;
-}
-
-}  // namespace
-
-IcalZoneLookup fileZoneLookup(icalcomponent* calendar, IcalZoneRegistry& zones, QByteArrayView text,
+IcalZoneLookup fileZoneLookup(icalcomponent* calendar, IcalZoneRegistry& zones,
                               const std::vector<QByteArray>& zoneDefinitions) {
+    // Of two definitions of one TZID the first in the file counts.
     QHash<QByteArray, icaltimezone*> own;
     for (const QByteArray& definition : zoneDefinitions) {
-        if (icaltimezone* zone = zones.zoneForDefinition(definition)) {
-            own.insert(QByteArray(icaltimezone_get_tzid(zone)), zone);
+        icaltimezone* zone = zones.zoneForDefinition(definition);
+        const QByteArray name = zone ? QByteArray(icaltimezone_get_tzid(zone)) : QByteArray();
+        if (zone && !own.contains(name)) {
+            own.insert(name, zone);
         }
     }
-    std::vector<icalcomponent*> components;
+    // libical lists the components of a calendar it parsed last first, so the last one met here is the
+    // first in the file.
     for (icalcomponent* vtimezone = icalcomponent_get_first_component(calendar, ICAL_VTIMEZONE_COMPONENT);
          vtimezone; vtimezone = icalcomponent_get_next_component(calendar, ICAL_VTIMEZONE_COMPONENT)) {
-        components.push_back(vtimezone);
-    }
-    // The file's own text of each definition serves as its key when the lines plainly match the
-    // parsed components; otherwise the registry writes each one out.
-    QList<QByteArrayView> definitions = text.isEmpty() ? QList<QByteArrayView>() : zoneDefinitionTexts(text);
-    if (definitions.size() != qsizetype(components.size())) {
-        definitions.clear();
-    }
-    for (size_t i = 0; i < components.size(); ++i) {
-        icalproperty* tzid = icalcomponent_get_first_property(components[i], ICAL_TZID_PROPERTY);
+        icalproperty* tzid = icalcomponent_get_first_property(vtimezone, ICAL_TZID_PROPERTY);
         if (!tzid || !icalproperty_get_tzid(tzid)) {
             continue;
         }
-        const QByteArray name(icalproperty_get_tzid(tzid));
-        QByteArrayView definition = definitions.isEmpty() ? QByteArrayView() : definitions[qsizetype(i)];
-        if (!definition.contains(name)) {
-            definition = {};
-        }
-        if (icaltimezone* zone = zones.zoneFor(components[i], definition)) {
-            own.insert(name, zone);
+        if (icaltimezone* zone = zones.zoneFor(vtimezone)) {
+            own.insert(QByteArray(icalproperty_get_tzid(tzid)), zone);
         }
     }
     // Each TZID is looked up once per file.
@@ -379,9 +336,7 @@ std::optional<std::vector<DigestedItem>> digestCalendarParts(IcalCalendarParts& 
     std::vector<DigestedItem> items;
     items.reserve(size_t(parts.itemCount()));  // most files have an item per component
     // Every time zone of the file is known before the first event, wherever the file writes them.
-    const IcalZoneLookup zoneOf =
-        fileZoneLookup(calendar, zones, parts.isWhole() ? QByteArrayView(parts.text()) : QByteArrayView(),
-                       parts.zoneDefinitions());
+    const IcalZoneLookup zoneOf = fileZoneLookup(calendar, zones, parts.zoneDefinitions());
     QHash<QString, size_t> indexOfKey;
     auto itemWithKey = [&](const QString& key) -> DigestedItem& {
         const auto found = indexOfKey.constFind(key);

@@ -83,8 +83,7 @@ bool appendItemOccurrences(const DigestedItem& item, qint64 fromUtc, qint64 toUt
                            const IcalTimeContext& context, QList<StoreEvent>& out);
 
 // The zone lookup of one parsed file, by the rule feeds follow too (lookupIcalZone). Valid while `zones`
-// lives. `text`, when given, is the text the calendar was parsed from; `zoneDefinitions` are the texts
-// of its time zones that were not parsed with it (IcalCalendarParts::zoneDefinitions).
+// lives. `zoneDefinitions` are the texts of its time zones that were not parsed with the calendar
+// (IcalCalendarParts::zoneDefinitions).
 [[nodiscard]] IcalZoneLookup fileZoneLookup(icalcomponent* calendar, IcalZoneRegistry& zones,
-                                            QByteArrayView text = {},
                                             const std::vector<QByteArray>& zoneDefinitions = {});

@@ -36,9 +36,13 @@ struct Reads {
 
 enum class Parse { piecewise, piecewiseAhead, whole };
 
-std::optional<Reads> readsOf(const QByteArray& text, Parse parse, bool* wasWhole = nullptr) {
+// `shared`, when given, is the registry of the store the file is read into, which knows the zones of the
+// files read before.
+std::optional<Reads> readsOf(const QByteArray& text, Parse parse, bool* wasWhole = nullptr,
+                             IcalZoneRegistry* shared = nullptr) {
     const IcalTimeContext context = IcalTimeContext::current();
-    IcalZoneRegistry zones;
+    IcalZoneRegistry own;
+    IcalZoneRegistry& zones = shared ? *shared : own;
     IcalCalendarParts parts =
         parse == Parse::whole ? IcalCalendarParts::whole(text) : IcalCalendarParts(text);
     if (parse == Parse::piecewiseAhead) {
@@ -133,6 +137,9 @@ TEST(IcalCalendarParts, ReadsWhatTheWholeTreeReads) {
                         .replace("END:VTIMEZONE", "end:VTIMEZONE") +
                     inZone),
          true, false, 2},
+        {"two definitions of one zone: the first one counts",
+         calendarOf(QByteArray(zone).replace("+0100", "+0300").replace("+0200", "+0400") + inZone + zone),
+         true, false, 2},
         {"a time zone inside another component is none of the calendar's",
          calendarOf(crlf("BEGIN:X-WRAP\n") + zone + crlf("END:X-WRAP\n") + inZone), true, false, 2},
         {"a time zone without TZID", calendarOf(QByteArray(zone).replace("TZID:Away\r\n", "") + inZone), true,
@@ -196,6 +203,39 @@ TEST(IcalCalendarParts, AZoneWrittenAfterTheEventsThatUseItPlacesThem) {
             ASSERT_EQ(reads->occurrences.size(), 1);
             EXPECT_EQ(reads->occurrences.first().start, QDateTime(QDate(2024, 3, 1), QTime(3, 30), Qt::UTC));
         }
+    }
+}
+
+// A store's registry knows each zone by its definition: a file read whole with two zones must not leave
+// one zone's definition naming the other for the files read after it.
+TEST(IcalCalendarParts, EachZoneOfAFileReadWholeKeepsItsOwnDefinition) {
+    setAppTimeZone(QStringLiteral("Asia/Tokyo"));
+    const auto zone = [](const QByteArray& name, const QByteArray& offset) {
+        return crlf("BEGIN:VTIMEZONE\nTZID:" + name +
+                    "\nX-NOTE:Work and Home\nBEGIN:STANDARD\n"
+                    "DTSTART:19700101T000000\nTZOFFSETFROM:" +
+                    offset + "\nTZOFFSETTO:" + offset + "\nEND:STANDARD\nEND:VTIMEZONE\n");
+    };
+    const auto meeting = [](const QByteArray& uid, const QByteArray& tzid) {
+        return crlf("BEGIN:VEVENT\nUID:" + uid + "\nDTSTART;TZID=" + tzid +
+                    ":20240301T090000\nDURATION:PT1H\nEND:VEVENT\n");
+    };
+    const QByteArray work = zone("Work", "+0100");
+    const QByteArray home = zone("Home", "+0300");
+    // A BEGIN with a parameter has the file read whole.
+    const QByteArray both =
+        calendarOf(work + home + meeting("a", "Work").replace("BEGIN:VEVENT", "BEGIN;X-A=1:VEVENT"));
+    IcalZoneRegistry store;
+    bool wasWhole = false;
+    ASSERT_TRUE(readsOf(both, Parse::piecewise, &wasWhole, &store));
+    ASSERT_TRUE(wasWhole);
+    for (const auto& [name, utcHour] : {std::pair{QByteArray("Work"), 8}, std::pair{QByteArray("Home"), 6}}) {
+        SCOPED_TRACE(name.constData());
+        const QByteArray alone = calendarOf((name == "Work" ? work : home) + meeting("b", name));
+        const std::optional<Reads> reads = readsOf(alone, Parse::piecewise, nullptr, &store);
+        ASSERT_TRUE(reads);
+        ASSERT_EQ(reads->occurrences.size(), 1);
+        EXPECT_EQ(reads->occurrences.first().start, QDateTime(QDate(2024, 3, 1), QTime(utcHour, 0), Qt::UTC));
     }
 }
 
