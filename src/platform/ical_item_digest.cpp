@@ -276,10 +276,11 @@ IcalZoneLookup fileZoneLookup(icalcomponent* calendar, IcalZoneRegistry& zones,
     // Of two definitions of one TZID the first in the file counts.
     QHash<QByteArray, icaltimezone*> own;
     for (const QByteArray& definition : zoneDefinitions) {
-        icaltimezone* zone = zones.zoneForDefinition(definition);
-        const QByteArray name = zone ? QByteArray(icaltimezone_get_tzid(zone)) : QByteArray();
-        if (zone && !own.contains(name)) {
-            own.insert(name, zone);
+        if (icaltimezone* zone = zones.zoneForDefinition(definition)) {
+            const QByteArray name(icaltimezone_get_tzid(zone));
+            if (!own.contains(name)) {
+                own.insert(name, zone);
+            }
         }
     }
     // libical lists the components of a calendar it parsed last first, so the last one met here is the
