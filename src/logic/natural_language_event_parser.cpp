@@ -11,11 +11,11 @@ namespace NaturalLanguageEventParser {
 
 namespace {
 
-const Pattern kAllDayWords(QStringLiteral("終日|一日中|1日中|all[- ]?day"), kCaseInsensitive, {u"終中lL"});
+const Pattern kAllDayWords(QStringLiteral("終日|一日中|1日中|all[- ]?day"), kCaseInsensitive, {u"終中l"});
 const Pattern kZoomWords(
     QStringLiteral(
         "(?:と|で|にて)?\\s*(?:zoom|ズーム|ｚｏｏｍ)(?:\\s*(?:ミーティング|会議|mtg|meeting))?(?:で|にて)?"),
-    kCaseInsensitive, {u"zZズｚ"});
+    kCaseInsensitive, {u"zズ"});
 
 constexpr int kMinimumDurationMinutes = 5;
 constexpr int kEarliestPlacedHour = 9;

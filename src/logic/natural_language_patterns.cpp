@@ -61,18 +61,18 @@ const char16_t kNoCharacters[] = u"";
 // ---- patterns
 
 Pattern::Pattern(QString source, QRegularExpression::PatternOptions options, Needs needs)
-    : m_source(std::move(source)), m_options(options) {
-    if (needs.characters) {
-        for (const char16_t* c = needs.characters; *c; ++c) {
+    : m_source(std::move(source)), m_options(options), m_needs(std::move(needs)) {
+    if (m_needs.characters) {
+        for (const char16_t* c = m_needs.characters; *c; ++c) {
             m_characterBuckets.set(Clues::characterBucket(*c));
         }
         m_alwaysTried = false;
     }
-    for (const char* word : needs.words) {
+    for (const char* word : m_needs.words) {
         m_wordBuckets.set(Clues::wordBucket(QString::fromLatin1(word)));
         m_alwaysTried = false;
     }
-    m_needsAsciiDigit = needs.asciiDigit;
+    m_needsAsciiDigit = m_needs.asciiDigit;
     registry().push_back(this);
 }
 
