@@ -213,7 +213,24 @@ INSTANTIATE_TEST_SUITE_P(
         // Not places: nothing after "at", a number alone, "@" first.
         Row{.in = u"Look at", .title = u"Look at", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"},
         Row{.in = u"call at 3", .title = u"call at 3", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"},
-        Row{.in = u"meet at the lobby @Shibuya", .title = u"meet at the lobby", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .location = u"Shibuya"}));
+        Row{.in = u"meet at the lobby @Shibuya", .title = u"meet at the lobby", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .location = u"Shibuya"},
+        // A full stop after a title or an initial abbreviates it; the place goes on.
+        Row{.in = u"Appointment at 10:30 at Dr. Smith's office",
+            .title = u"Appointment",
+            .start = "2025-12-10 10:30",
+            .end = "2025-12-10 11:30",
+            .flags = "t",
+            .location = u"Dr. Smith's office"},
+        Row{.in = u"Parents' evening Tuesday 6pm to 8pm at St. Mary's School",
+            .title = u"Parents' evening",
+            .start = "2025-12-16 18:00",
+            .end = "2025-12-16 20:00",
+            .flags = "dt",
+            .location = u"St. Mary's School"},
+        Row{.in = u"Lunch at J. Smith's deli", .title = u"Lunch", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .location = u"J. Smith's deli"},
+        // Where it ends a sentence, it ends the place.
+        Row{.in = u"Meet at HQ. Bring the deck", .title = u"Meet . Bring the deck", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .location = u"HQ"},
+        Row{.in = u"Dinner at the pub. Bring cash", .title = u"Dinner . Bring cash", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .location = u"the pub"}));
 
 // ---- words that must stay, and the joining words of the title
 INSTANTIATE_TEST_SUITE_P(
