@@ -179,7 +179,8 @@ std::optional<QString> extractPlaceAfterAt(WorkingText& text) {
         qsizetype last = first;
         while (last < source.size() && !endsPlace(source, last)) {
             if (text.isRemoval(last)) {
-                beforeRemoval = true;
+                // A joining word before it belongs to that phrase unless the phrase had its own.
+                beforeRemoval = !text.removalHadJoiningWord(last);
                 break;
             }
             ++last;
@@ -191,7 +192,7 @@ std::optional<QString> extractPlaceAfterAt(WorkingText& text) {
                 --last;
             }
             const QStringView word = lastLatinWord(source, first, last);
-            if (!beforeRemoval || word.isEmpty() || !isEnglishGlueWord(word)) {
+            if (!beforeRemoval || word.isEmpty() || !isJoiningWordAt(source, last - word.size(), last)) {
                 break;
             }
             last -= word.size();

@@ -358,6 +358,14 @@ bool isEnglishGlueWord(QStringView word) {
     });
 }
 
+bool isJoiningWordAt(QStringView text, qsizetype first, qsizetype last) {
+    const auto joins = [](QChar c) {
+        return isLatinLetter(c) || c == QLatin1Char('-') || c == QChar(u'\u2010') || c == QChar(u'\u2011');
+    };
+    return first >= 0 && last <= text.size() && first < last && (first == 0 || !joins(text[first - 1])) &&
+           (last == text.size() || !joins(text[last])) && isEnglishGlueWord(text.mid(first, last - first));
+}
+
 bool isOtherLatinLetter(QChar c) {
     return c.isLetter() && c.script() == QChar::Script_Latin;
 }

@@ -227,6 +227,9 @@ QString englishAmountGroups(bool decimals);
 [[nodiscard]] std::optional<double> englishAmount(const Match& match, int group);
 // "at", "on", "for", "in", "from", "to", "by": the words that join an English phrase to the sentence.
 [[nodiscard]] bool isEnglishGlueWord(QStringView word);
+// Whether text[first, last) is such a word standing on its own: no Latin letter and no hyphen joins it
+// to a neighbour ("in" of "Check-in" is part of a word).
+[[nodiscard]] bool isJoiningWordAt(QStringView text, qsizetype first, qsizetype last);
 // Whether `c`, beyond ASCII, is a Latin letter.
 [[nodiscard]] bool isOtherLatinLetter(QChar c);
 // Whether `c` is a Latin letter, the edge of an English word.

@@ -244,6 +244,12 @@ INSTANTIATE_TEST_SUITE_P(
         Row{.in = u"Bring hat", .title = u"Bring hat", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"},
         Row{.in = u"ah right 3pm", .title = u"ah right", .start = "2025-12-10 15:00", .end = "2025-12-10 16:00", .flags = "t"},
         Row{.in = u"Check in", .title = u"Check in", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"},
+        // A joining word goes only with a phrase that has none of its own, and a hyphen makes it part of a word.
+        Row{.in = u"Check in at 3pm", .title = u"Check in", .start = "2025-12-10 15:00", .end = "2025-12-10 16:00", .flags = "t"},
+        Row{.in = u"Check in at the Hilton", .title = u"Check in", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .location = u"the Hilton"},
+        Row{.in = u"Sign in in 2 hours", .title = u"Sign in", .start = "2025-12-10 12:00", .end = "2025-12-10 13:00", .flags = "t"},
+        Row{.in = u"Check-in at hotel 3pm", .title = u"Check-in", .start = "2025-12-10 15:00", .end = "2025-12-10 16:00", .flags = "t", .location = u"hotel"},
+        Row{.in = u"Check-in tomorrow", .title = u"Check-in", .start = "2025-12-11 10:00", .end = "2025-12-11 11:00", .flags = "d"},
         Row{.in = u"Dentist tomorrow at 3pm", .title = u"Dentist", .start = "2025-12-11 15:00", .end = "2025-12-11 16:00", .flags = "dt"},
         Row{.in = u"tomorrow for lunch", .title = u"lunch", .start = "2025-12-11 10:00", .end = "2025-12-11 11:00", .flags = "d"}));
 
