@@ -337,16 +337,23 @@ QString normalizeWidth(const QString& text) {
 QString cleanTitle(const WorkingText& working) {
     const QString& text = working.text();
     const DroppedWords dropped = glueWordsBeforeRemovals(working);
-    const auto blank = [&](qsizetype i) { return isEdgePunctuation(text[i]) || dropped.contains(i); };
+    // A comma at an end goes only where a phrase was taken out beyond it: it was left by that phrase.
+    bool removalBefore = false;
+    bool removalAfter = false;
+    const auto blank = [&](qsizetype i, bool removalBeyond) {
+        return isEdgePunctuation(text[i]) || dropped.contains(i) || (text[i] == u',' && removalBeyond);
+    };
     qsizetype first = 0;
     qsizetype last = text.size();
     // Blanks, punctuation, and particles and joining words that touched a removal, from both ends until
     // nothing more is taken («明日の15時に歯医者» gives «歯医者»).
     for (bool taken = true; taken;) {
-        while (first < last && blank(first)) {
+        while (first < last && blank(first, removalBefore)) {
+            removalBefore = removalBefore || working.isRemoval(first);
             ++first;
         }
-        while (last > first && blank(last - 1)) {
+        while (last > first && blank(last - 1, removalAfter)) {
+            removalAfter = removalAfter || working.isRemoval(last - 1);
             --last;
         }
         const qsizetype atStart =
@@ -357,18 +364,24 @@ QString cleanTitle(const WorkingText& working) {
         last -= atEnd;
         taken = atStart > 0 || atEnd > 0;
     }
-    // Every run of white space inside becomes one space.
+    // Every run of white space inside becomes one space, and a comma that a removal left doubled one.
     QString title;
     title.reserve(last - first);
     bool inBlank = false;
+    bool removalInBlank = false;
     for (qsizetype i = first; i < last; ++i) {
         if (text[i].isSpace() || dropped.contains(i)) {
             inBlank = true;
+            removalInBlank = removalInBlank || working.isRemoval(i);
             continue;
+        }
+        if (text[i] == u',' && removalInBlank && title.endsWith(QLatin1Char(','))) {
+            continue;  // «Call Ken, tomorrow 3pm, about the budget»
         }
         if (inBlank) {
             title.append(QLatin1Char(' '));
             inBlank = false;
+            removalInBlank = false;
         }
         title.append(text[i]);
     }

@@ -232,6 +232,27 @@ INSTANTIATE_TEST_SUITE_P(
         Row{.in = u"Meet at HQ. Bring the deck", .title = u"Meet . Bring the deck", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .location = u"HQ"},
         Row{.in = u"Dinner at the pub. Bring cash", .title = u"Dinner . Bring cash", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .location = u"the pub"}));
 
+// ---- commas where phrases were taken out
+INSTANTIATE_TEST_SUITE_P(
+    Commas, EnglishSentences,
+    ::testing::Values(
+        Row{.in = u"Renew passport, remind me 2 days before, June 10",
+            .title = u"Renew passport",
+            .start = "2026-06-10 10:00",
+            .end = "2026-06-10 11:00",
+            .flags = "d",
+            .alerts = QList<qint64>{2880}},
+        Row{.in = u"Tomorrow, 9am, standup", .title = u"standup", .start = "2025-12-11 09:00", .end = "2025-12-11 10:00", .flags = "dt"},
+        Row{.in = u"Call Ken, tomorrow 3pm, about the budget",
+            .title = u"Call Ken, about the budget",
+            .start = "2025-12-11 15:00",
+            .end = "2025-12-11 16:00",
+            .flags = "dt"},
+        // Commas that no removal left stay, and so does the Japanese comma.
+        Row{.in = u"Dear team,", .title = u"Dear team,", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"},
+        Row{.in = u"a,, b 3pm", .title = u"a,, b", .start = "2025-12-10 15:00", .end = "2025-12-10 16:00", .flags = "t"},
+        Row{.in = u"会議、明日、資料", .title = u"会議、 、資料", .start = "2025-12-11 10:00", .end = "2025-12-11 11:00", .flags = "d"}));
+
 // ---- words that must stay, and the joining words of the title
 INSTANTIATE_TEST_SUITE_P(
     WholeWordsOnly, EnglishSentences,
