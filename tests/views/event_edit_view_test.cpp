@@ -8,6 +8,7 @@
 #include "logic/editor_slots.h"
 #include "services/travel_time_service.h"
 #include "support/locale_scopes.h"
+#include "support/named_child.h"
 #include "support/recording_url_opener.h"
 #include "support/temp_home.h"
 #include "views/editor/chevron_menu_button.h"
@@ -520,6 +521,33 @@ TEST_F(EventEditViewTest, ThePopoverChoosesDaysAndTimesWhileItsMonthStays) {
     EXPECT_FALSE(field->isShowing());
     EXPECT_FALSE(near(field->grab().toImage().pixelColor(field->width() / 2, 0), accent, 40))
         << "outline gone";
+}
+
+// Right to left the popover's month starts each week at the right, as Qt's own calendar does, and its
+// arrows point the way they move: the earlier months lie to the right.
+TEST_F(EventEditViewTest, ARightToLeftPopoverStartsItsWeeksAtTheRightAndTurnsItsArrows) {
+    m_clock.set(at("Asia/Tokyo", 2026, 4, 15, 12));
+    EventEditView& view = show();
+    view.setLayoutDirection(Qt::RightToLeft);
+    QTest::mouseClick(view.startField(), Qt::LeftButton);
+    CalendarPopover* popover = view.startField()->popover();
+    ASSERT_NE(popover, nullptr);
+    ASSERT_EQ(popover->layoutDirection(), Qt::RightToLeft);
+    const auto glyph = [popover](const char* name) {
+        return namedChild<QToolButton>(*popover, name)->icon().pixmap(QSize(16, 16)).toImage();
+    };
+    const QImage previous = glyph("previousMonth");
+    const QImage next = glyph("nextMonth");
+
+    // The grid of April 2026 begins on Monday 30 March, in the top right cell.
+    PopoverMonthGrid* grid = popover->grid();
+    QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(grid->width() - 5, 5));
+    EXPECT_EQ(view.model().start.value(), at("Asia/Tokyo", 2026, 3, 30, 10));
+
+    popover->setLayoutDirection(Qt::LeftToRight);
+    EXPECT_EQ(glyph("previousMonth"), next);
+    EXPECT_EQ(glyph("nextMonth"), previous);
+    EXPECT_NE(previous, next);
 }
 
 TEST_F(EventEditViewTest, AnAllDayPopoverHasNoTimeRowAndChoosesMidnight) {
