@@ -187,25 +187,44 @@ QCoro::Task<> moveExceptions(GoogleCalendarAPI& api, QString account, QString ca
 }
 
 // A split that stopped after the series may have been cut and before its later half was made: the
-// series gets its rules back, or the later occurrences would be gone. Says why it stopped, and whether
-// the series could not be given its rules back (then the cut may stay: part written).
+// series gets its rules back, or the later occurrences would be gone. `cutStands`: Google answered the
+// cut (the later half was refused); otherwise the cut got no answer. The message says what Google holds
+// as far as its answers tell: nothing of the split (the rules are back after a cut that stood), a series
+// that ends before `splitDay` without its later half (the rules were refused back), or, where an answer
+// is missing, that it is not known whether the series was cut.
 QCoro::Task<EventWriteOutcome> unfinishedSplit(AppState& state, QString account, QString seriesPath,
-                                               QStringList rules, std::exception_ptr failure) {
-    bool restored = true;
+                                               QStringList rules, std::exception_ptr failure, bool cutStands,
+                                               QString splitDay) {
+    std::exception_ptr restoreFailure;
     try {
         const QJsonObject body{{kRecurrence, QJsonArray::fromStringList(rules)}};
         co_await patchEvent(state.calendarAPI(), account, seriesPath, {}, body);
     } catch (...) {
-        restored = false;
+        restoreFailure = std::current_exception();
     }
-    state.errorMessage = restored
-                             ? writeFailureMessage(failure)
-                             : Lf(QStringLiteral("以降の予定を作れず、元の繰り返しも戻せませんでした: %@"),
-                                  QStringLiteral("The following events could not be created, and the series "
-                                                 "could not be given back its repeats: %@"),
-                                  writeFailureMessage(failure));
+    const bool restored = !restoreFailure;
+    if (cutStands && restored) {
+        state.errorMessage = writeFailureMessage(failure);
+    } else if (cutStands && !OAuthManager::isNetworkError(restoreFailure)) {
+        SyncLog::log(QStringLiteral("繰り返しを戻せませんでした: ") + errorDescription(restoreFailure));
+        state.errorMessage =
+            Lf(QStringLiteral("繰り返しは %1$@ の前で終わりましたが、以降の予定は作成されませんでした。%2$@"),
+               QStringLiteral("The series now ends before %1$@, but the following events were not created. "
+                              "%2$@"),
+               splitDay, writeRefusalReason(failure));
+    } else {
+        if (restoreFailure) {
+            SyncLog::log(QStringLiteral("繰り返しを戻せませんでした: ") + errorDescription(restoreFailure));
+        }
+        state.errorMessage = Lf(
+            QStringLiteral("Google から応答がなかったため、繰り返しが %@ の前で終わったかどうかわかりません。"
+                           "Google にある内容を読み込み直しました。"),
+            QStringLiteral("Google did not answer, so it is not known whether the series now ends before "
+                           "%@. The calendar has been reloaded with what Google holds."),
+            splitDay);
+    }
     co_await state.refresh(true);
-    co_return restored ? EventWriteOutcome::nothing() : EventWriteOutcome::part();
+    co_return (restored && cutStands) ? EventWriteOutcome::nothing() : EventWriteOutcome::part();
 }
 
 // The fields a user edits, as a stored event gives them: what tells another device's change from this
@@ -436,6 +455,7 @@ QCoro::Task<EventWriteOutcome> AppState::updateEvent(CalendarEvent event, EventD
     split.splitStart = event.originalStartTime.value_or(event.start);
     split.newStart = laterTimes.start;
     split.newAllDay = sent.isAllDay;
+    const QString splitDay = makeDateFormatter(QStringLiteral("yMMMdE")).format(split.splitStart);
     // The series' exceptions from the split on, read before it is cut: Google keeps them as records of
     // their own, not as rule lines, so they would not pass to the later half by themselves.
     QList<GoogleCalendarAPI::GEvent> instances;
@@ -495,7 +515,8 @@ QCoro::Task<EventWriteOutcome> AppState::updateEvent(CalendarEvent event, EventD
     if (!cut) {
         if (OAuthManager::isNetworkError(failure)) {
             // Still no answer: the series may have been cut all the same.
-            co_return co_await unfinishedSplit(*this, account, seriesPath, raw.recurrence, failure);
+            co_return co_await unfinishedSplit(*this, account, seriesPath, raw.recurrence, failure, false,
+                                               splitDay);
         }
         co_return co_await failedWrite(failure);  // refused: nothing of the split was written
     }
@@ -520,7 +541,8 @@ QCoro::Task<EventWriteOutcome> AppState::updateEvent(CalendarEvent event, EventD
         co_return EventWriteOutcome::part();
     }
     if (failure) {
-        co_return co_await unfinishedSplit(*this, account, seriesPath, raw.recurrence, failure);
+        co_return co_await unfinishedSplit(*this, account, seriesPath, raw.recurrence, failure, true,
+                                           splitDay);
     }
     const std::optional<QString> laterId = jsonResponseId(answer);
     bool exceptionsCarried = true;
