@@ -88,7 +88,7 @@ DaymosaicApp::DaymosaicApp(bool trayAvailable, AppStateServices services, QObjec
         };
     }
     m_menus = std::make_unique<AppMenus>(*m_state, menuHooks);
-    m_menus->populate(m_mainWindow->menuBar());
+    m_menus->populate(m_mainWindow->menuBar(), m_mainWindow->undoAction());
     // Ctrl+= enlarges the text also while a sheet such as the editor is up.
     m_mainWindow->modals().addSheetAction(m_menus->action(QStringLiteral("largerText")));
     m_urls = std::make_unique<IncomingURLHandler>(*m_state, [this] { showSettingsWindow(); });
