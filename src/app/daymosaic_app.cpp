@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "app/main_window_frame.h"
 #include "app/main_window_modals.h"
+#include "app/quit_after_writes.h"
 #include "app/single_instance.h"
 #include "app/tray_item.h"
 #include "platform/notifier.h"
@@ -78,6 +79,9 @@ DaymosaicApp::DaymosaicApp(bool trayAvailable, AppStateServices services, QObjec
           withApplicationServices(services, &m_appearance, &m_reminders, &m_maintenance))) {
     WidgetAppearanceController::applyApplicationFont();
     m_mainWindow = std::make_unique<MainWindow>(*m_state);
+    m_quitting = std::make_unique<QuitAfterWrites>(*m_state, [this] { leave(); });
+    // A write that failed while quitting waited: its alert is on the main window.
+    connect(m_quitting.get(), &QuitAfterWrites::calledOff, this, &DaymosaicApp::showMainWindow);
     m_maintenance.setAlertParent(m_mainWindow.get());
     m_mainWindow->modals().setMakers(contentMakers([this] { showSettingsWindow(); }));
     AppMenus::Hooks menuHooks{[this] { showSettingsWindow(); }, [this] { quit(); }, {}};
@@ -178,6 +182,10 @@ void DaymosaicApp::onMainContentShown() {
 }
 
 void DaymosaicApp::quit() {
+    m_quitting->request(m_mainWindow->isVisible() ? m_mainWindow.get() : nullptr);
+}
+
+void DaymosaicApp::leave() {
     if (m_mainWindow && m_mainWindow->isVisible()) {
         MainWindowFrame::remember(*m_mainWindow);  // a quit from the tray closes no window
     }

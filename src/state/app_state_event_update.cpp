@@ -16,6 +16,7 @@
 #include "state/app_state.h"
 #include "state/event_write_support.h"
 #include "state/google_write_results.h"
+#include "state/pending_google_writes.h"
 
 #include <QJsonArray>
 
@@ -192,9 +193,9 @@ QCoro::Task<> moveExceptions(GoogleCalendarAPI& api, QString account, QString ca
 // as far as its answers tell: nothing of the split (the rules are back after a cut that stood), a series
 // that ends before `splitDay` without its later half (the rules were refused back), or, where an answer
 // is missing, that it is not known whether the series was cut.
-QCoro::Task<EventWriteOutcome> unfinishedSplit(AppState& state, QString account, QString seriesPath,
-                                               QStringList rules, std::exception_ptr failure, bool cutStands,
-                                               QString splitDay) {
+QCoro::Task<EventWriteOutcome> unfinishedSplit(AppState& state, PendingGoogleWrites::Write& pending,
+                                               QString account, QString seriesPath, QStringList rules,
+                                               std::exception_ptr failure, bool cutStands, QString splitDay) {
     std::exception_ptr restoreFailure;
     try {
         const QJsonObject body{{kRecurrence, QJsonArray::fromStringList(rules)}};
@@ -223,6 +224,7 @@ QCoro::Task<EventWriteOutcome> unfinishedSplit(AppState& state, QString account,
                            "%@. The calendar has been reloaded with what Google holds."),
             splitDay);
     }
+    pending.done();
     co_await state.refresh(true);
     co_return (restored && cutStands) ? EventWriteOutcome::nothing() : EventWriteOutcome::part();
 }
@@ -316,6 +318,8 @@ QCoro::Task<EventWriteOutcome> AppState::updateEvent(CalendarEvent event, EventD
     if (event.provider == CalendarProvider::eventKit) {
         co_return co_await updateEventKitEvent(event, draft, static_cast<int>(scope));
     }
+    // Quitting waits until the change has reached Google and its answer has come (not for the reload).
+    PendingGoogleWrites::Write pending = PendingGoogleWrites::of(*this).begin(draft.summary);
     // One event at its own identifier: its place in the queue of writes to it is taken before anything
     // waits, so that the writes go in the order they were asked for.
     const bool ownIdentifier = scope == RepeatScope::thisEvent || !event.recurringEventId;
@@ -388,6 +392,7 @@ QCoro::Task<EventWriteOutcome> AppState::updateEvent(CalendarEvent event, EventD
         if (plainSingle && event.mirrorGroup) {
             co_await updateMirrorCopies(*event.mirrorGroup, event, sent, timesOnly);
         }
+        pending.done();
         if (last) {
             co_await refresh(true);
         }
@@ -429,6 +434,7 @@ QCoro::Task<EventWriteOutcome> AppState::updateEvent(CalendarEvent event, EventD
             co_return co_await failedWrite(failure);
         }
         lastUndo = std::nullopt;
+        pending.done();
         const QStringList written{seriesId};
         co_await showWrittenSeries(account, event.calendarId, written);
         co_await refresh(true);
@@ -515,8 +521,8 @@ QCoro::Task<EventWriteOutcome> AppState::updateEvent(CalendarEvent event, EventD
     if (!cut) {
         if (OAuthManager::isNetworkError(failure)) {
             // Still no answer: the series may have been cut all the same.
-            co_return co_await unfinishedSplit(*this, account, seriesPath, raw.recurrence, failure, false,
-                                               splitDay);
+            co_return co_await unfinishedSplit(*this, pending, account, seriesPath, raw.recurrence, failure,
+                                               false, splitDay);
         }
         co_return co_await failedWrite(failure);  // refused: nothing of the split was written
     }
@@ -537,11 +543,12 @@ QCoro::Task<EventWriteOutcome> AppState::updateEvent(CalendarEvent event, EventD
                                         "Google から応答がありませんでした。"),
                          QStringLiteral("The series was ended before this event, but Google did not answer "
                                         "whether the following events were created."));
+        pending.done();
         co_await refresh(true);
         co_return EventWriteOutcome::part();
     }
     if (failure) {
-        co_return co_await unfinishedSplit(*this, account, seriesPath, raw.recurrence, failure, true,
+        co_return co_await unfinishedSplit(*this, pending, account, seriesPath, raw.recurrence, failure, true,
                                            splitDay);
     }
     const std::optional<QString> laterId = jsonResponseId(answer);
@@ -558,6 +565,7 @@ QCoro::Task<EventWriteOutcome> AppState::updateEvent(CalendarEvent event, EventD
         exceptionsCarried = false;
         errorMessage = errorDescription(std::current_exception());
     }
+    pending.done();
     QStringList written{seriesId};
     if (laterId) {
         written.append(*laterId);
