@@ -363,6 +363,60 @@ TEST_F(EventEditViewTest, TheQuestionsAreAnsweredThroughTheirBoxes) {
     EXPECT_EQ(m_dismissals, 2);
 }
 
+// Return and Escape on any question keep the draft: the safe answer is the default and Escape's, and a
+// destructive answer needs its own click.
+TEST_F(EventEditViewTest, ReturnAndEscapeOnAQuestionKeepTheDraft) {
+    CalendarEvent occurrence = workEvent();
+    occurrence.recurringEventId = QStringLiteral("series");
+    const struct {
+        const char* name;
+        std::optional<CalendarEvent> event;
+        std::function<void(EventEditView&)> ask;
+        std::function<QMessageBox*(EventEditView&)> box;
+        QString safe;
+    } questions[] = {
+        {"discard", workEvent(),
+         [](EventEditView& view) { QTest::keyClick(view.titleField(), Qt::Key_Escape); },
+         [](EventEditView& view) { return view.discardConfirmBox(); }, QStringLiteral("Keep Editing")},
+        {"delete", workEvent(),
+         [](EventEditView& view) { QTest::mouseClick(view.deleteButton(), Qt::LeftButton); },
+         [](EventEditView& view) { return view.deleteConfirmBox(); }, QStringLiteral("Cancel")},
+        {"invitations", std::nullopt,
+         [](EventEditView& view) {
+             view.model().attendees = QList<Attendee>{guest(QStringLiteral("x@example.com"))};
+             QTest::mouseClick(view.saveButton(), Qt::LeftButton);
+         },
+         [](EventEditView& view) { return view.inviteConfirmBox(); }, QStringLiteral("Cancel")},
+        {"scope", occurrence,
+         [](EventEditView& view) { QTest::mouseClick(view.saveButton(), Qt::LeftButton); },
+         [](EventEditView& view) { return view.recurrenceScopeBox(); }, QStringLiteral("Cancel")},
+    };
+    for (const auto& question : questions) {
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+            SCOPED_TRACE(std::string(question.name) + (key == Qt::Key_Return ? " / Return" : " / Escape"));
+            EventEditView& view = show(question.event);
+            view.model().summary = QStringLiteral("Draft kept");
+            drainEvents();
+            question.ask(view);
+            drainEvents();
+            QMessageBox* box = question.box(view);
+            ASSERT_NE(box, nullptr);
+            ASSERT_NE(box->defaultButton(), nullptr);
+            EXPECT_EQ(box->defaultButton()->text(), question.safe);
+            ASSERT_NE(box->escapeButton(), nullptr);
+            EXPECT_EQ(box->escapeButton()->text(), question.safe);
+            QTest::keyClick(box, key);
+            drainEvents();
+            EXPECT_EQ(question.box(view), nullptr) << "answered";
+            EXPECT_TRUE(view.isVisible());
+            EXPECT_EQ(view.model().summary.value(), QStringLiteral("Draft kept"));
+            EXPECT_FALSE(view.model().saving.value());
+            EXPECT_TRUE(m_actions.calls.isEmpty());
+            EXPECT_EQ(m_dismissals, 0);
+        }
+    }
+}
+
 TEST_F(EventEditViewTest, RepeatMenusFollowTheStartAndTheAddMenuGoesOnceAllSevenAreIn) {
     InterfaceLanguage language{QStringLiteral("en")};
     EventEditView& view = show();
