@@ -81,7 +81,11 @@ MainWindow::MainWindow(AppState& state, QWidget* parent)
     });
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // What closes with the window (the palette clears its search as it hides) may still change the state:
+    // this half-destroyed window must not answer.
+    disconnect(&m_state, nullptr, this, nullptr);
+}
 
 // A split view of the sidebar column and the detail column; the detail column stacks the header area,
 // a divider and the calendar area.
