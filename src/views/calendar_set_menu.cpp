@@ -8,6 +8,7 @@
 #include "views/style/following_text_color.h"
 #include "views/style/named_colors.h"
 #include "views/style/painting.h"
+#include "views/style/plain_widgets.h"
 #include "views/style/symbol_icons.h"
 
 #include <QAction>
@@ -90,8 +91,7 @@ CalendarSetMenu::CalendarSetMenu(AppState& state, QWidget* parent)
     setPopupMode(QToolButton::InstantPopup);
     setToolButtonStyle(Qt::ToolButtonIconOnly);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    // The small arrow of a menu button is not shown.
-    setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
+    hideMenuIndicator(this);
     m_menu = new QMenu(this);
     setMenu(m_menu);
     connect(m_menu, &QMenu::aboutToShow, this, &CalendarSetMenu::rebuildMenu);

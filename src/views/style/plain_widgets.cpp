@@ -2,8 +2,10 @@
 
 #include "views/style/named_colors.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QPushButton>
+#include <QToolButton>
 
 QFrame* separatorLine(QWidget* parent, Qt::Orientation orientation, double opacity) {
     auto* line = new QFrame(parent);
@@ -22,6 +24,41 @@ QFrame* midToneLine(QWidget* parent) {
     line->setFixedHeight(1);
     line->setForegroundRole(QPalette::Mid);
     return line;
+}
+
+namespace {
+
+const QString kNoMenuIndicator = QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }");
+
+// Sets the button's style sheet again when the application's palette or its parent's changes.
+class MenuIndicatorHider final : public QObject {
+public:
+    explicit MenuIndicatorHider(QToolButton* button) : QObject(button), m_button(button) {
+        button->installEventFilter(this);
+        if (QWidget* parent = button->parentWidget()) {
+            parent->installEventFilter(this);
+        }
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const bool themeSwitch = watched == m_button && event->type() == QEvent::ApplicationPaletteChange;
+        const bool surroundings = watched != m_button && event->type() == QEvent::PaletteChange;
+        if (themeSwitch || surroundings) {
+            m_button->setStyleSheet(QString());  // back to the palette it inherits
+            m_button->setStyleSheet(kNoMenuIndicator);
+        }
+        return false;
+    }
+
+private:
+    QToolButton* m_button;
+};
+
+}  // namespace
+
+void hideMenuIndicator(QToolButton* button) {
+    button->setStyleSheet(kNoMenuIndicator);
+    new MenuIndicatorHider(button);
 }
 
 QPushButton* plainButton(const QString& text, const char* objectName, QWidget* parent) {

@@ -12,6 +12,7 @@
 #include "views/style/following_text_color.h"
 #include "views/style/named_colors.h"
 #include "views/style/painting.h"
+#include "views/style/plain_widgets.h"
 #include "views/style/state_view_style.h"
 #include "views/style/symbol_icons.h"
 #include "views/toolbar/shrinking_title_label.h"
@@ -174,7 +175,7 @@ QToolButton* ToolbarHeader::makeHistoryButton(bool back) {
     button->setAutoRaise(true);
     button->setIconSize(kToolbarSymbolSize);
     button->setPopupMode(QToolButton::DelayedPopup);
-    button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
+    hideMenuIndicator(button);
     auto* menu = new QMenu(button);
     button->setMenu(menu);
     connect(menu, &QMenu::aboutToShow, this, [this, menu, back] { fillHistoryMenu(menu, back); });
