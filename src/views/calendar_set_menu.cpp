@@ -243,6 +243,7 @@ CalendarSetNameSheet::CalendarSetNameSheet(bool editing, const QString& name, co
     m_name = new QLineEdit(name, this);
     m_name->setPlaceholderText(
         L(QStringLiteral("名前（例: 仕事、個人）"), QStringLiteral("Name (for example: Work, Personal)")));
+    m_name->setToolTip(m_name->placeholderText());  // the whole example where the field cuts it
     m_name->setFont(AppFont::pixelFont(13));
     column->addWidget(m_name);
 
@@ -271,6 +272,7 @@ CalendarSetNameSheet::CalendarSetNameSheet(bool editing, const QString& name, co
                               QStringLiteral("Saves the %d calendars you are showing now"), shownCalendars),
                            this);
     m_caption->setFont(AppFont::pixelFont(11));
+    m_caption->setWordWrap(true);  // the sheet keeps its width in every language
     followTextColor(m_caption, TextTone::muted);
     m_caption->setVisible(!editing);
     column->addWidget(m_caption);

@@ -13,6 +13,7 @@
 #include "views/style/following_text_color.h"
 #include "views/style/named_colors.h"
 #include "views/style/painting.h"
+#include "views/style/plain_widgets.h"
 #include "views/style/symbol_icons.h"
 
 #include <QHBoxLayout>
@@ -136,7 +137,7 @@ AutoBackgroundBox::AutoBackgroundBox(AppState& state, QWidget* parent) : QWidget
                              {L(QStringLiteral("両方"), QStringLiteral("Both")), QStringLiteral("both")}},
                             m_onlyWhenOn);
     m_type->setObjectName(QStringLiteral("travelType"));
-    m_type->setFixedWidth(220);
+    setWidthAtLeast(m_type, 220);
     connect(m_type, &SegmentedPicker::picked, this, [this](const QString& tag) {
         if (tag == m_state.travelModeMode.value()) {
             return;

@@ -253,8 +253,7 @@ QWidget* EventEditView::buildHeader() {
     m_titleField = new EventTitleField(true, titleStack);
     m_titleField->setObjectName(QStringLiteral("titleField"));
     m_titleField->setFont(AppFont::font(22, QFont::DemiBold));
-    m_titleField->setFixedHeight(30);
-    m_titleField->setTextMargins(0, 0, 0, 0);
+    // As tall as its font needs (its size hint): a height fixed in points cut off the descenders.
     layered->addWidget(m_titlePlaceholder, 0, 0, Qt::AlignLeading | Qt::AlignVCenter);
     layered->addWidget(m_titleField, 0, 0);
     m_titleField->raise();

@@ -112,6 +112,7 @@ void MenuBarQuickAdd::showMode() {
                   QStringLiteral("For example: tomorrow 3pm review @Shibuya"))
               : L(QStringLiteral("例: 金曜 資料提出、明日18時 電話"),
                   QStringLiteral("For example: Friday send the deck, tomorrow 6pm call")));
+    m_field->setToolTip(m_field->placeholderText());  // the whole example where the narrow field cuts it
 }
 
 void MenuBarQuickAdd::showSubmitState() {

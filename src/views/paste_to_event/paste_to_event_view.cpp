@@ -86,6 +86,7 @@ PasteToEventView::PasteToEventView(AppState& state, std::function<void(const Par
           QStringLiteral("Paste an email or chat and Daymosaic reads the date, place and guests for you")),
         this);
     subtitle->setFont(AppFont::font(11));
+    subtitle->setWordWrap(true);  // the sheet keeps its size; a longer language takes a second line
     followTextColor(subtitle, TextTone::muted);
     titles->addWidget(subtitle);
     header->addLayout(titles, 1);
@@ -155,9 +156,9 @@ PasteToEventView::PasteToEventView(AppState& state, std::function<void(const Par
                               QStringLiteral("Reads dates, places, guests, Zoom links, repeats and alerts")),
                             this);
     hint->setFont(AppFont::font(11));
+    hint->setWordWrap(true);
     followTextColor(hint, TextTone::muted);
-    footer->addWidget(hint);
-    footer->addStretch(1);
+    footer->addWidget(hint, 1);  // the room the buttons leave; a longer language wraps
     auto* close = plainButton(L(QStringLiteral("閉じる"), QStringLiteral("Close")), "close", this);
     footer->addWidget(close);
     footer->addWidget(m_editDetails);

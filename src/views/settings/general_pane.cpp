@@ -9,6 +9,7 @@
 #include "views/settings/pane_widgets.h"
 #include "views/stocks/stock_symbols_editor_view.h"
 #include "views/style/app_font.h"
+#include "views/style/plain_widgets.h"
 #include "views/style/symbol_icons.h"
 
 #include <QCheckBox>
@@ -42,7 +43,7 @@ QToolButton* symbolButton(const char* objectName, const char* symbol, QWidget* p
 QLabel* valueLabel(const char* objectName, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setObjectName(QLatin1String(objectName));
-    label->setFixedWidth(kValueWidth);
+    setWidthAtLeast(label, kValueWidth);
     label->setAlignment(Qt::AlignCenter);
     return label;
 }

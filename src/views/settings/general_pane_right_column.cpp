@@ -9,6 +9,7 @@
 #include "views/segmented_picker.h"
 #include "views/settings/general_pane.h"
 #include "views/settings/pane_widgets.h"
+#include "views/style/plain_widgets.h"
 #include "views/style/symbol_icons.h"
 
 #include <QButtonGroup>
@@ -246,7 +247,7 @@ void GeneralPane::buildRightColumn(QVBoxLayout* column) {
             [this](int value) { m_state.newsPreviewScale = double(value) / kPreviewSliderSteps; });
     m_previewScaleValue = new QLabel(m_previewRow);
     m_previewScaleValue->setObjectName(QStringLiteral("newsPreviewScaleValue"));
-    m_previewScaleValue->setFixedWidth(44);
+    setWidthAtLeast(m_previewScaleValue, 44);
     m_previewScaleValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     previewLayout->addWidget(m_previewScale, 1);
     previewLayout->addWidget(m_previewScaleValue);

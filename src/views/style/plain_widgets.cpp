@@ -2,6 +2,7 @@
 
 #include "views/style/named_colors.h"
 
+#include <QComboBox>
 #include <QEvent>
 #include <QFrame>
 #include <QPushButton>
@@ -59,6 +60,15 @@ private:
 void hideMenuIndicator(QToolButton* button) {
     button->setStyleSheet(kNoMenuIndicator);
     new MenuIndicatorHider(button);
+}
+
+void setWidthAtLeast(QWidget* widget, int width) {
+    if (auto* box = qobject_cast<QComboBox*>(widget)) {
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);  // its hint holds the longest row
+    }
+    widget->setMinimumWidth(width);
+    // The layout gives a fixed policy its size hint, never less than the minimum above.
+    widget->setSizePolicy(QSizePolicy::Fixed, widget->sizePolicy().verticalPolicy());
 }
 
 QPushButton* plainButton(const QString& text, const char* objectName, QWidget* parent) {

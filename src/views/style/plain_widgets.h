@@ -17,6 +17,11 @@ class QWidget;
 // A one-pixel horizontal rule in the palette's mid tone, which follows light and dark.
 [[nodiscard]] QFrame* midToneLine(QWidget* parent);
 
+// A width given in points for a control with text (a picker, a menu, a value): the control takes that
+// width, or the width its texts need in its font when that is more, so that no text is cut in a language
+// with longer words or at a larger text size.
+void setWidthAtLeast(QWidget* widget, int width);
+
 // A menu button without the small arrow of its menu. Only a style sheet takes the arrow away, and a widget
 // keeps the palette it had when its style sheet was set: the sheet is set again whenever the palette
 // around the button changes (a theme switch, the desktop turning light or dark), so that its plate and
