@@ -1,11 +1,11 @@
 #include "app/app_menus.h"
 
-#include "foundation/locale_settings.h"
 #include "foundation/text_chooser.h"
 #include "logic/text_scale.h"
 #include "services/quick_entry_controller.h"
 #include "state/app_state.h"
 #include "state/maintenance_controller.h"
+#include "views/style/language_texts.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -66,7 +66,7 @@ QString titleOf(const QString& name) {
 
 AppMenus::AppMenus(AppState& state, Hooks hooks, QObject* parent)
     : QObject(parent), m_state(state), m_hooks(std::move(hooks)) {
-    connect(&LocaleSettings::shared(), &LocaleSettings::changed, this, &AppMenus::retitle);
+    LanguageTexts::follow(this, [this] { retitle(); });
 }
 
 QAction* AppMenus::addCommand(const char* name, QKeySequence shortcut, std::function<void()> run) {

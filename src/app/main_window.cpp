@@ -68,6 +68,7 @@ MainWindow::MainWindow(AppState& state, QWidget* parent)
     connect(&m_state, &AppState::calendarsChanged, this, &MainWindow::followCalendars);
     followCalendars();
     connect(this, &MainWindow::presentationChanged, this, &MainWindow::updateShortcuts);
+    // The content is the language's own: a new code makes it afresh (and starts it again), as a new window.
     connect(&LocaleSettings::shared(), &LocaleSettings::codeChanged, this, [this] {
         rebuildContent();
         if (isVisible()) {

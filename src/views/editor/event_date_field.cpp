@@ -10,6 +10,7 @@
 #include "logic/month_grid.h"
 #include "views/style/app_font.h"
 #include "views/style/following_text_color.h"
+#include "views/style/language_texts.h"
 #include "views/style/named_colors.h"
 #include "views/style/painting.h"
 #include "views/style/plain_widgets.h"
@@ -254,7 +255,7 @@ CalendarPopover::CalendarPopover(DateBinding binding, bool isAllDay, bool weekSt
     m_previous->setObjectName(QStringLiteral("previousMonth"));
     connect(m_previous, &QToolButton::clicked, this, [this] { shiftMonth(-1); });
     m_today = borderlessButton(this);
-    m_today->setText(L(QStringLiteral("今日"), QStringLiteral("Today")));
+    LanguageTexts::text(m_today, QStringLiteral("今日"), QStringLiteral("Today"));
     m_today->setFont(AppFont::font(12));
     connect(m_today, &QToolButton::clicked, this, &CalendarPopover::showToday);
     m_next = borderlessButton(this);
@@ -320,6 +321,10 @@ CalendarPopover::CalendarPopover(DateBinding binding, bool isAllDay, bool weekSt
         timeRow->addStretch();
         layout->addLayout(timeRow);
     }
+    LanguageTexts::follow(this, [this] {
+        nameWeekdays();
+        refresh();
+    });
     refresh();
 }
 

@@ -3,6 +3,7 @@
 #include "models/calendar_event.h"
 #include "models/parsed_event.h"
 #include "state/editor_dialog.h"
+#include "views/style/language_texts.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -166,8 +167,8 @@ private:
     QWidget* conflictBannerRow();
     void showConflicts();
     QWidget* meetingLinkRow();
-    QWidget* switchRow(const QString& title, QWidget* badge, const QString& help, const QColor& tint,
-                       ToggleSwitch** toggle, QLabel** helpLine);
+    QWidget* switchRow(const LanguageTexts::Pair& title, QWidget* badge, const LanguageTexts::Pair& help,
+                       const QColor& tint, ToggleSwitch** toggle, QLabel** helpLine);
     QWidget* travelTimeRow();
     void showMeetings();
     QWidget* mirrorsRow();
@@ -193,7 +194,7 @@ private:
     // The calendar's colour; the accent for a new event without a calendar.
     [[nodiscard]] QColor calendarTint() const;
     void passLocationToMap();
-    QMessageBox* openQuestion(const EditorDialog& dialog, const QString& objectName,
+    QMessageBox* openQuestion(EditorDialog (EventEditorModel::*question)() const, const QString& objectName,
                               QPointer<QMessageBox>* shown);
 
     AppState& m_state;

@@ -1,5 +1,6 @@
 #include "views/style/plain_widgets.h"
 
+#include "views/style/language_texts.h"
 #include "views/style/named_colors.h"
 
 #include <QComboBox>
@@ -75,5 +76,11 @@ QPushButton* plainButton(const QString& text, const char* objectName, QWidget* p
     auto* button = new QPushButton(text, parent);
     button->setObjectName(QLatin1String(objectName));
     button->setAutoDefault(false);
+    return button;
+}
+
+QPushButton* plainButton(const QString& ja, const QString& en, const char* objectName, QWidget* parent) {
+    QPushButton* button = plainButton(QString(), objectName, parent);
+    LanguageTexts::text(button, ja, en);
     return button;
 }

@@ -31,3 +31,6 @@ void hideMenuIndicator(QToolButton* button);
 // A push button named `objectName` that Return does not press: in the sheets Return belongs to the
 // text fields.
 [[nodiscard]] QPushButton* plainButton(const QString& text, const char* objectName, QWidget* parent);
+// The same with a Japanese/English text that follows the interface language.
+[[nodiscard]] QPushButton* plainButton(const QString& ja, const QString& en, const char* objectName,
+                                       QWidget* parent);

@@ -1,6 +1,5 @@
 #include "views/toolbar/toolbar_header.h"
 
-#include "foundation/locale_settings.h"
 #include "foundation/text_chooser.h"
 #include "logic/period_title.h"
 #include "logic/toolbar_widgets.h"
@@ -10,6 +9,7 @@
 #include "views/style/app_font.h"
 #include "views/style/busy_indicator.h"
 #include "views/style/following_text_color.h"
+#include "views/style/language_texts.h"
 #include "views/style/named_colors.h"
 #include "views/style/painting.h"
 #include "views/style/plain_widgets.h"
@@ -125,7 +125,7 @@ ToolbarHeader::ToolbarHeader(AppState& state, ToolbarHooks hooks, QWidget* paren
     follow();
     relayout();
     connect(&m_state, &AppState::changed, this, &ToolbarHeader::follow);
-    connect(&LocaleSettings::shared(), &LocaleSettings::changed, this, [this] {
+    LanguageTexts::follow(this, [this] {
         retranslate();
         follow();
     });
