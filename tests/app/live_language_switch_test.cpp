@@ -26,8 +26,11 @@
 #include "views/menu_bar_window.h"
 #include "views/settings_window.h"
 #include "views/style/app_font.h"
+#include "views/style/named_colors.h"
+#include "views/style/symbol_icons.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -297,9 +300,18 @@ TEST_F(LiveLanguageSwitch, FromChineseToArabicEveryWindowTurnsRightToLeft) {
          {static_cast<QWidget*>(settings()), static_cast<QWidget*>(&window()), editor}) {
         EXPECT_EQ(shown->layoutDirection(), Qt::RightToLeft) << shown->objectName().toStdString();
     }
+    // The arrow from the start to the end points the way the fields now run.
+    const auto arrowPointing = [editor](const char* symbol) {
+        return symbolPixmap(QLatin1String(symbol), 11, mutedTextColor(editor), editor->devicePixelRatioF())
+            .toImage();
+    };
+    const auto* arrow = editor->findChild<QLabel*>(QStringLiteral("scheduleArrow"));
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_EQ(arrow->pixmap().toImage(), arrowPointing("arrow.left"));
 
     chooseLanguage(QStringLiteral("de"));
     EXPECT_EQ(editor->layoutDirection(), Qt::LeftToRight);
+    EXPECT_EQ(arrow->pixmap().toImage(), arrowPointing("arrow.right"));
 }
 
 }  // namespace

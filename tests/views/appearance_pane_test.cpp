@@ -283,6 +283,28 @@ TEST_F(AppearanceViews, PaneShowsTheStrengthsOnlyWithABackgroundAndDeleteKeepsTh
     EXPECT_EQ(m_state->themeId.value(), cards.last()->theme().id);
 }
 
+// After a change of language the right column is as wide as its controls need in the new language, as a
+// pane made in that language is: it kept the width of the first language and cut the longer German off.
+TEST_F(AppearanceViews, TheRightColumnTakesTheWidthOfTheNewLanguage) {
+    const auto rightColumnWidth = [](const AppearancePane& pane) {
+        QList<QScrollArea*> columns = pane.findChildren<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
+        EXPECT_EQ(columns.size(), 2);
+        return columns.isEmpty() ? 0 : columns.last()->minimumWidth();
+    };
+    int german = 0;
+    {
+        const InterfaceLanguage language(QStringLiteral("de"));
+        AppearancePane fresh(*m_state);
+        german = rightColumnWidth(fresh);
+    }
+    const InterfaceLanguage language(QStringLiteral("ja"));
+    AppearancePane pane(*m_state);
+    const int japanese = rightColumnWidth(pane);
+    ASSERT_NE(japanese, german) << "the two languages need different widths";
+    LocaleSettings::shared().setSelection(QStringLiteral("de"));
+    EXPECT_EQ(rightColumnWidth(pane), german);
+}
+
 TEST_F(AppearanceViews, PickingAThemeLeavesTheListWhereItWasAndTheFocusOnTheNewCard) {
     AppearancePane pane(*m_state);
     pane.resize(1000, 420);  // the theme cards and the fonts below them scroll

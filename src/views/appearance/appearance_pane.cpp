@@ -16,6 +16,7 @@
 #include "views/style/symbol_icons.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -261,14 +262,32 @@ AppearancePane::AppearancePane(AppState& state, QWidget* parent) : QWidget(paren
     QSizePolicy keepsPlace = m_delete->sizePolicy();
     keepsPlace.setRetainSizeWhenHidden(true);
     m_delete->setSizePolicy(keepsPlace);
-    QScrollArea* rightScroll = scrollColumn(right, this);
-    rightScroll->setMinimumWidth(right->minimumSizeHint().width() +
-                                 rightScroll->verticalScrollBar()->sizeHint().width());
-    row->addWidget(rightScroll, 1);
+    m_right = right;
+    m_rightScroll = scrollColumn(right, this);
+    fitRightColumn();
+    row->addWidget(m_rightScroll, 1);
 
     connect(&m_state, &AppState::appearanceChanged, this, &AppearancePane::refresh);
     connect(&m_state, &AppState::settingsChanged, this, &AppearancePane::refresh);
+    // Made last, so that it measures the texts its rows took again in the new language.
+    LanguageTexts::follow(this, [this] { fitRightColumn(); });
     refresh();
+}
+
+void AppearancePane::fitRightColumn() {
+    if (!m_rightScroll) {
+        return;  // still being built
+    }
+    m_right->layout()->activate();  // its rows measure their new texts
+    m_rightScroll->setMinimumWidth(m_right->minimumSizeHint().width() +
+                                   m_rightScroll->verticalScrollBar()->sizeHint().width());
+}
+
+void AppearancePane::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {  // another font family was chosen
+        fitRightColumn();
+    }
 }
 
 void AppearancePane::openStockPicker() {

@@ -74,16 +74,22 @@ QWidget* EventEditView::dateTimeRow() {
         {[this] { return m_model->end.value(); }, [this](const QDateTime& date) { m_model->editEnd(date); }},
         m_model->isAllDay.value(), m_state.weekStartsMonday.value(), accent, false, inner);
     m_endField->setObjectName(QStringLiteral("endField"));
-    // From the start to the end: leftwards right to left.
-    auto* arrow = new QLabel(inner);
-    arrow->setPixmap(symbolPixmap(directionalSymbol(QStringLiteral("arrow.right"), inner->layoutDirection()),
-                                  11, mutedTextColor(this), devicePixelRatioF()));
+    m_scheduleArrow = new QLabel(inner);
+    m_scheduleArrow->setObjectName(QStringLiteral("scheduleArrow"));
+    pointScheduleArrow();
     fields->addWidget(m_startField);
-    fields->addWidget(arrow);
+    fields->addWidget(m_scheduleArrow);
     fields->addWidget(m_endField);
     fields->addStretch();
     stack->addLayout(fields);
     return formRow(QStringLiteral("clock"), inner, Qt::AlignTop, 12);
+}
+
+// From the start to the end: leftwards right to left, also after the language changed the direction.
+void EventEditView::pointScheduleArrow() {
+    m_scheduleArrow->setPixmap(
+        symbolPixmap(directionalSymbol(QStringLiteral("arrow.right"), m_scheduleArrow->layoutDirection()), 11,
+                     mutedTextColor(this), devicePixelRatioF()));
 }
 
 void EventEditView::showSchedule() {

@@ -19,6 +19,7 @@
 #include "views/style/painting.h"
 #include "views/style/symbol_icons.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -533,6 +534,13 @@ void EventEditView::resizeEvent(QResizeEvent* event) {
 void EventEditView::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     showSaving();
+}
+
+void EventEditView::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange && m_scheduleArrow) {
+        pointScheduleArrow();
+    }
 }
 
 // ---- questions

@@ -145,6 +145,7 @@ public Q_SLOTS:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildFrame();
@@ -180,6 +181,7 @@ private:
     void followModel();
     void showTitle();
     void showSchedule();
+    void pointScheduleArrow();
     void showRepeatRules();
     void fillAlertMenu();
     void showAlert();
@@ -220,6 +222,7 @@ private:
     SegmentedPicker* m_allDayPicker = nullptr;
     EventDateField* m_startField = nullptr;
     EventDateField* m_endField = nullptr;
+    QLabel* m_scheduleArrow = nullptr;
     QWidget* m_repeatRows = nullptr;
     bool m_repeatRowsStale = false;
     ChevronMenuButton* m_alertButton = nullptr;
