@@ -6,6 +6,7 @@
 #include "foundation/color_text.h"
 #include "foundation/date_formatting.h"
 #include "logic/editor_slots.h"
+#include "logic/text_scale.h"
 #include "services/travel_time_service.h"
 #include "support/locale_scopes.h"
 #include "support/named_child.h"
@@ -567,39 +568,44 @@ QList<int> inkedRows(const QImage& withText, const QImage& without) {
     return rows;
 }
 
-// Descenders and ascenders of the title lie inside the field in every font family the settings offer:
-// the field is as tall as its font needs (it was 30 high for a 22-point font, and "Gym" read "Gvm").
+// Descenders and ascenders of the title lie inside the field in every font family the settings offer, at
+// the standard and the largest text size: the field is as tall as its font needs (it was 30 high for a
+// 22-point font, and "Gym" read "Gvm").
 TEST_F(EventEditViewTest, TheTitleKeepsItsDescendersInsideTheFieldInEveryFontFamily) {
     const QString before = AppFont::currentFamilyId();
     const QString title = QStringLiteral("Gym gjpqy ÅÉ");
-    for (const FontFamily& family : AppFont::families()) {
-        SCOPED_TRACE(family.id.toStdString());
-        AppFont::setCurrentFamilyId(family.id);
-        EventEditView& view = show();
-        EventTitleField* field = view.titleField();
-        field->clearFocus();  // no caret in the pictures
-        drainEvents();
-        const QImage empty = field->grab().toImage();
-        field->setOwnerText(title);
-        const QImage written = field->grab().toImage();
-        const QList<int> rows = inkedRows(written, empty);
-        ASSERT_FALSE(rows.isEmpty()) << "the title was drawn";
+    for (const double scale : {TextScale::kStandard, TextScale::kLargest}) {
+        for (const FontFamily& family : AppFont::families()) {
+            SCOPED_TRACE(family.id.toStdString() + " at text size " + std::to_string(scale));
+            m_state->fontScale = scale;
+            AppFont::setCurrentFamilyId(family.id);
+            EventEditView& view = show();
+            EventTitleField* field = view.titleField();
+            field->clearFocus();  // no caret in the pictures
+            drainEvents();
+            const QImage empty = field->grab().toImage();
+            field->setOwnerText(title);
+            const QImage written = field->grab().toImage();
+            const QList<int> rows = inkedRows(written, empty);
+            ASSERT_FALSE(rows.isEmpty()) << "the title was drawn";
 
-        // The same text drawn in the same font with room all round.
-        QImage free(written.width(), written.height() * 3, QImage::Format_ARGB32);
-        free.fill(Qt::white);
-        const QImage blank = free.copy();
-        {
-            QPainter painter(&free);
-            painter.setFont(field->font());
-            painter.setPen(Qt::black);
-            painter.drawText(QPointF(2, written.height() + QFontMetricsF(field->font()).ascent()), title);
+            // The same text drawn in the same font with room all round.
+            QImage free(written.width(), written.height() * 3, QImage::Format_ARGB32);
+            free.fill(Qt::white);
+            const QImage blank = free.copy();
+            {
+                QPainter painter(&free);
+                painter.setFont(field->font());
+                painter.setPen(Qt::black);
+                painter.drawText(QPointF(2, written.height() + QFontMetricsF(field->font()).ascent()), title);
+            }
+            const QList<int> freeRows = inkedRows(free, blank);
+            EXPECT_EQ(rows.size(), freeRows.size()) << "every inked row of the text is inside the field";
+            EXPECT_GT(rows.first(), 0) << "nothing touches the top edge";
+            EXPECT_LT(rows.last(), written.height() - 1) << "nothing touches the bottom edge";
         }
-        const QList<int> freeRows = inkedRows(free, blank);
-        EXPECT_EQ(rows.size(), freeRows.size()) << "every inked row of the text is inside the field";
-        EXPECT_GT(rows.first(), 0) << "nothing touches the top edge";
-        EXPECT_LT(rows.last(), written.height() - 1) << "nothing touches the bottom edge";
     }
+    m_state->fontScale = TextScale::kStandard;
     AppFont::setCurrentFamilyId(before);
 }
 
