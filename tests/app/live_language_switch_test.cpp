@@ -6,16 +6,15 @@
 #include "app/main_window.h"
 #include "app/main_window_modals.h"
 #include "app/panel_quick_entry_controller.h"
+#include "app/whole_app_fakes.h"
 #include "foundation/app_language.h"
 #include "logic/app_theme.h"
 #include "logic/auto_background.h"
 #include "logic/news_catalog.h"
 #include "logic/stock_presets.h"
 #include "models/calendar_subscription.h"
-#include "platform/vdir_calendar_store.h"
 #include "services/speech_dictation.h"
 #include "services/travel_time_service.h"
-#include "state/maintenance_controller.h"
 #include "state/state_fakes.h"
 #include "support/fake_hot_key_registrar.h"
 #include "support/fake_speech.h"
@@ -39,26 +38,6 @@
 namespace live_language_switch_test {
 
 namespace {
-
-class QuietMaintenance final : public MaintenanceController {
-public:
-    void checkForUpdates(bool) override {}
-    void startDebugSnapshotPolling(AppState&) override {}
-};
-
-CalendarInfo calendar(const QString& account, const QString& id, const QString& summary,
-                      CalendarProvider provider) {
-    CalendarInfo info;
-    info.id = id;
-    info.accountEmail = account;
-    info.summary = summary;
-    info.backgroundColorHex = QStringLiteral("#0B8043");
-    info.selected = true;
-    info.isMutable = true;
-    info.provider = provider;
-    info.accessRole = QStringLiteral("owner");
-    return info;
-}
 
 // The built-in names that keep the language they were first chosen in, and the languages' own names.
 QStringList namesChosenOnce() {
@@ -145,11 +124,7 @@ protected:
         m_app->showMainWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_app->mainWindow()));
         drainEvents();  // the start has run; the calendars below stay
-        m_app->state().calendars =
-            QList<CalendarInfo>{calendar(QStringLiteral("a@example.com"), QStringLiteral("a@example.com"),
-                                         QStringLiteral("Work"), CalendarProvider::google),
-                                calendar(VdirCalendarStore::sourceTitle(), QStringLiteral("local-1"),
-                                         QStringLiteral("Home"), CalendarProvider::eventKit)};
+        m_app->state().calendars = workAndHomeCalendars();
         drainEvents();
         m_app->showSettingsWindow();
         ASSERT_NE(settings(), nullptr);

@@ -5,9 +5,8 @@
 #include "app/daymosaic_app.h"
 #include "app/main_window.h"
 #include "app/main_window_modals.h"
+#include "app/whole_app_fakes.h"
 #include "logic/text_scale.h"
-#include "platform/vdir_calendar_store.h"
-#include "state/maintenance_controller.h"
 #include "state/state_fakes.h"
 #include "support/locale_scopes.h"
 #include "support/temp_home.h"
@@ -25,26 +24,6 @@
 namespace whole_texts_test {
 
 namespace {
-
-class QuietMaintenance final : public MaintenanceController {
-public:
-    void checkForUpdates(bool) override {}
-    void startDebugSnapshotPolling(AppState&) override {}
-};
-
-CalendarInfo calendar(const QString& account, const QString& id, const QString& summary,
-                      CalendarProvider provider) {
-    CalendarInfo info;
-    info.id = id;
-    info.accountEmail = account;
-    info.summary = summary;
-    info.backgroundColorHex = QStringLiteral("#0B8043");
-    info.selected = true;
-    info.isMutable = true;
-    info.provider = provider;
-    info.accessRole = QStringLiteral("owner");
-    return info;
-}
 
 class WholeTextsTest : public StateFixture {
 protected:
@@ -64,11 +43,7 @@ protected:
         app.showMainWindow();
         window.resize(1024, 768);
         drainEvents();
-        state.calendars =
-            QList<CalendarInfo>{calendar(QStringLiteral("a@example.com"), QStringLiteral("a@example.com"),
-                                         QStringLiteral("Work"), CalendarProvider::google),
-                                calendar(VdirCalendarStore::sourceTitle(), QStringLiteral("local-1"),
-                                         QStringLiteral("Home"), CalendarProvider::eventKit)};
+        state.calendars = workAndHomeCalendars();
         drainEvents();
 
         QStringList cut;
