@@ -1,13 +1,13 @@
 #include "app/app_menus.h"
 
 #include "app/text_field_commands.h"
-#include "foundation/locale_settings.h"
 #include "foundation/text_chooser.h"
 #include "logic/text_scale.h"
 #include "logic/undo_command.h"
 #include "services/quick_entry_controller.h"
 #include "state/app_state.h"
 #include "state/maintenance_controller.h"
+#include "views/style/language_texts.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -81,7 +81,7 @@ const std::pair<const char*, TextFieldCommands::Command> kTextCommands[] = {
 
 AppMenus::AppMenus(AppState& state, Hooks hooks, QObject* parent)
     : QObject(parent), m_state(state), m_hooks(std::move(hooks)) {
-    connect(&LocaleSettings::shared(), &LocaleSettings::changed, this, &AppMenus::retitle);
+    LanguageTexts::follow(this, [this] { retitle(); });
     connect(&state, &AppState::eventsChanged, this, &AppMenus::retitleUndo);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { followFocus(now); });
     followFocus(QApplication::focusWidget());

@@ -7,6 +7,8 @@
 #include "app/quit_after_writes.h"
 #include "app/single_instance.h"
 #include "app/tray_item.h"
+#include "foundation/app_language.h"
+#include "foundation/locale_settings.h"
 #include "platform/notifier.h"
 #include "services/quick_entry_controller.h"
 #include "services/speech_dictation.h"
@@ -78,6 +80,11 @@ DaymosaicApp::DaymosaicApp(bool trayAvailable, AppStateServices services, QObjec
       m_state(std::make_unique<AppState>(
           withApplicationServices(services, &m_appearance, &m_reminders, &m_maintenance))) {
     WidgetAppearanceController::applyApplicationFont();
+    // Every window reads in the language's direction: the editor, the sheets, the questions and Qt's own
+    // dialogs take the application's, whether or not Qt has a catalogue of the language.
+    followLanguageDirection();
+    connect(&LocaleSettings::shared(), &LocaleSettings::codeChanged, this,
+            &DaymosaicApp::followLanguageDirection);
     m_mainWindow = std::make_unique<MainWindow>(*m_state);
     m_quitting = std::make_unique<QuitAfterWrites>(*m_state, [this] { leave(); });
     // A write that failed while quitting waited: its alert is on the main window.
@@ -115,6 +122,12 @@ DaymosaicApp::DaymosaicApp(bool trayAvailable, AppStateServices services, QObjec
 
 DaymosaicApp::~DaymosaicApp() {
     delete m_settingsWindow;
+    QGuiApplication::setLayoutDirection(m_directionBefore);
+}
+
+void DaymosaicApp::followLanguageDirection() {
+    QGuiApplication::setLayoutDirection(
+        isRightToLeftLanguage(LocaleSettings::shared().code()) ? Qt::RightToLeft : Qt::LeftToRight);
 }
 
 MenuBarWindow& DaymosaicApp::menuBarWindow() {

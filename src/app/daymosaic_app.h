@@ -7,6 +7,7 @@
 #include "state/reminders_loader.h"
 #include "views/settings_window.h"
 
+#include <QGuiApplication>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -58,7 +59,9 @@ private:
     void onMainContentShown();
     void quit();
     void leave();
+    void followLanguageDirection();
 
+    Qt::LayoutDirection m_directionBefore = QGuiApplication::layoutDirection();
     WidgetAppearanceController m_appearance;
     RemindersLoader m_reminders;
     AppMaintenanceController m_maintenance;

@@ -68,6 +68,7 @@ MainWindow::MainWindow(AppState& state, QWidget* parent)
     connect(&m_state, &AppState::calendarsChanged, this, &MainWindow::followCalendars);
     followCalendars();
     connect(this, &MainWindow::presentationChanged, this, &MainWindow::updateShortcuts);
+    // The content is the language's own: a new code makes it afresh (and starts it again), as a new window.
     connect(&LocaleSettings::shared(), &LocaleSettings::codeChanged, this, [this] {
         rebuildContent();
         if (isVisible()) {
@@ -81,7 +82,11 @@ MainWindow::MainWindow(AppState& state, QWidget* parent)
     });
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // What closes with the window (the palette clears its search as it hides) may still change the state:
+    // this half-destroyed window must not answer.
+    disconnect(&m_state, nullptr, this, nullptr);
+}
 
 // A split view of the sidebar column and the detail column; the detail column stacks the header area,
 // a divider and the calendar area.

@@ -4,6 +4,8 @@
 #include "foundation/text_chooser.h"
 #include "state/app_state.h"
 #include "state/repeat_scope_texts.h"
+#include "views/delete_scope_question.h"
+#include "views/style/language_texts.h"
 
 #include <QAction>
 #include <QMessageBox>
@@ -226,7 +228,7 @@ void MainWindowModals::showErrorMessage() {
     alert->setObjectName(QStringLiteral("errorAlert"));
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setIcon(QMessageBox::Warning);
-    alert->setWindowTitle(L(QStringLiteral("エラー"), QStringLiteral("Error")));
+    LanguageTexts::windowTitle(alert, QStringLiteral("エラー"), QStringLiteral("Error"));
     alert->setTextFormat(Qt::PlainText);  // shown verbatim, whatever the server wrote
     alert->setText(*message);
     alert->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
@@ -252,19 +254,24 @@ void MainWindowModals::askScopeOfPendingMove() {
     question->setObjectName(QStringLiteral("repeatScopeQuestion"));
     question->setAttribute(Qt::WA_DeleteOnClose);
     question->setIcon(QMessageBox::Question);
-    question->setWindowTitle(
-        L(QStringLiteral("繰り返しの予定の変更"), QStringLiteral("Change repeating event")));
-    question->setText(L(QStringLiteral("繰り返しの予定の変更"), QStringLiteral("Change repeating event")));
-    question->setInformativeText(L(QStringLiteral("この移動をどの範囲に適用しますか？"),
-                                   QStringLiteral("Which events should this move apply to?")));
+    QList<QPushButton*> scopes;
     for (const auto& [title, scope] : repeatScopeChoices()) {
         QPushButton* button = question->addButton(title, QMessageBox::AcceptRole);
         connect(button, &QPushButton::clicked, this, [this, scope] {
             m_state.commitPendingDragMove(scope);  // clears the slot before it first waits
         });
+        scopes.append(button);
     }
-    QPushButton* cancel = question->addButton(L(QStringLiteral("キャンセル"), QStringLiteral("Cancel")),
-                                              QMessageBox::RejectRole);
+    QPushButton* cancel = question->addButton(QString(), QMessageBox::RejectRole);
+    LanguageTexts::bind(question, QStringLiteral("question"), [question, scopes, cancel] {
+        question->setWindowTitle(
+            L(QStringLiteral("繰り返しの予定の変更"), QStringLiteral("Change repeating event")));
+        question->setText(question->windowTitle());
+        question->setInformativeText(L(QStringLiteral("この移動をどの範囲に適用しますか？"),
+                                       QStringLiteral("Which events should this move apply to?")));
+        showScopeTitles(scopes);
+        cancel->setText(L(QStringLiteral("キャンセル"), QStringLiteral("Cancel")));
+    });
     connect(cancel, &QPushButton::clicked, this, &MainWindowModals::cancelUnansweredMove);
     question->setEscapeButton(cancel);
     question->setDefaultButton(cancel);  // Return writes nothing: each scope needs its own click

@@ -2,10 +2,10 @@
 
 #include "foundation/clock.h"
 #include "foundation/date_formatting.h"
-#include "foundation/locale_settings.h"
 #include "foundation/text_chooser.h"
 #include "state/app_state.h"
 #include "views/style/day_icon.h"
+#include "views/style/language_texts.h"
 #include "views/style/symbol_icons.h"
 
 #include <QCursor>
@@ -49,7 +49,7 @@ TrayItem::TrayItem(AppState& state, Hooks hooks, QObject* parent)
     connect(&m_trayIcon, &QSystemTrayIcon::activated, this, &TrayItem::onActivated);
 
     connect(&m_state, &AppState::changed, this, &TrayItem::refresh);
-    connect(&LocaleSettings::shared(), &LocaleSettings::changed, this, [this] {
+    LanguageTexts::follow(this, [this] {
         retitle();
         refresh();
     });

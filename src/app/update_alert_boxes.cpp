@@ -1,6 +1,7 @@
 #include "app/update_alert_boxes.h"
 
 #include "foundation/text_chooser.h"
+#include "views/style/language_texts.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -32,12 +33,14 @@ QMessageBox* makeBox(QWidget* parent, QMessageBox::Icon icon, const QString& tit
 }  // namespace
 
 QCoro::Task<bool> UpdateAlertBoxes::offerUpdate(QString text) {
-    QMessageBox* box =
-        makeBox(m_parent, QMessageBox::Information,
-                L(QStringLiteral("アップデートがあります"), QStringLiteral("Update available")), text);
-    QPushButton* now = box->addButton(L(QStringLiteral("今すぐ更新"), QStringLiteral("Update Now")),
-                                      QMessageBox::AcceptRole);
-    box->addButton(L(QStringLiteral("後で"), QStringLiteral("Later")), QMessageBox::RejectRole);
+    QMessageBox* box = makeBox(m_parent, QMessageBox::Information, QString(), text);
+    QPushButton* now = box->addButton(QString(), QMessageBox::AcceptRole);
+    QPushButton* later = box->addButton(QString(), QMessageBox::RejectRole);
+    LanguageTexts::bind(box, QStringLiteral("question"), [box, now, later] {
+        box->setWindowTitle(L(QStringLiteral("アップデートがあります"), QStringLiteral("Update available")));
+        now->setText(L(QStringLiteral("今すぐ更新"), QStringLiteral("Update Now")));
+        later->setText(L(QStringLiteral("後で"), QStringLiteral("Later")));
+    });
     box->setDefaultButton(now);
     QAbstractButton* clicked = co_await run(box);
     co_return clicked == now;

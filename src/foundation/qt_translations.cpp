@@ -3,6 +3,7 @@
 #include "foundation/locale_settings.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -34,19 +35,25 @@ QString QtTranslations::catalogueLocale(const QString& code) {
 }
 
 void QtTranslations::install(const QString& code) {
+    bool announced = false;  // adding or taking away a catalogue tells every window itself
     if (m_translator) {
         QCoreApplication::removeTranslator(m_translator.get());
         m_translator.reset();
+        announced = true;
     }
     const QString locale = catalogueLocale(code);
-    if (locale.isEmpty()) {
-        return;
-    }
     auto translator = std::make_unique<QTranslator>();
     // "qt_<locale>" names Qt's catalogues of all its modules; the loader falls back from "pt_PT" to "pt".
-    if (translator->load(QStringLiteral("qt_") + locale,
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    if (!locale.isEmpty() && translator->load(QStringLiteral("qt_") + locale,
+                                              QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QCoreApplication::installTranslator(translator.get());
         m_translator = std::move(translator);
+        announced = true;
+    }
+    if (!announced && QCoreApplication::instance()) {
+        // Between two languages without a catalogue the windows still hear of the change: what they
+        // paint themselves is painted again in the new language.
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &change);
     }
 }

@@ -6,8 +6,10 @@
 #include "state/app_state.h"
 #include "views/style/app_font.h"
 #include "views/style/following_text_color.h"
+#include "views/style/language_texts.h"
 #include "views/style/named_colors.h"
 #include "views/style/painting.h"
+#include "views/style/plain_widgets.h"
 #include "views/style/symbol_icons.h"
 
 #include <QAction>
@@ -90,13 +92,13 @@ CalendarSetMenu::CalendarSetMenu(AppState& state, QWidget* parent)
     setPopupMode(QToolButton::InstantPopup);
     setToolButtonStyle(Qt::ToolButtonIconOnly);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    // The small arrow of a menu button is not shown.
-    setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
+    hideMenuIndicator(this);
     m_menu = new QMenu(this);
     setMenu(m_menu);
     connect(m_menu, &QMenu::aboutToShow, this, &CalendarSetMenu::rebuildMenu);
     connect(&state, &AppState::calendarsChanged, this, &CalendarSetMenu::updateButton);
     connect(&state, &AppState::appearanceChanged, this, &CalendarSetMenu::updateButton);
+    LanguageTexts::follow(this, [this] { updateButton(); });
     updateButton();
     rebuildMenu();
 }
@@ -232,17 +234,21 @@ CalendarSetNameSheet::CalendarSetNameSheet(bool editing, const QString& name, co
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(16);
 
-    m_title =
-        new QLabel(editing ? L(QStringLiteral("セットを変更"), QStringLiteral("Edit set"))
-                           : L(QStringLiteral("カレンダーセットを保存"), QStringLiteral("Save calendar set")),
-                   this);
+    const LanguageTexts::Pair title =
+        editing ? LanguageTexts::Pair{QStringLiteral("セットを変更"), QStringLiteral("Edit set")}
+                : LanguageTexts::Pair{QStringLiteral("カレンダーセットを保存"),
+                                      QStringLiteral("Save calendar set")};
+    m_title = LanguageTexts::label(title.ja, title.en, this);
     m_title->setFont(AppFont::pixelFont(15, QFont::DemiBold));
-    setWindowTitle(m_title->text());
+    LanguageTexts::windowTitle(this, title.ja, title.en);
     column->addWidget(m_title);
 
     m_name = new QLineEdit(name, this);
-    m_name->setPlaceholderText(
-        L(QStringLiteral("名前（例: 仕事、個人）"), QStringLiteral("Name (for example: Work, Personal)")));
+    LanguageTexts::bind(m_name, QStringLiteral("placeholder"), [this] {
+        m_name->setPlaceholderText(L(QStringLiteral("名前（例: 仕事、個人）"),
+                                     QStringLiteral("Name (for example: Work, Personal)")));
+        m_name->setToolTip(m_name->placeholderText());  // the whole example where the field cuts it
+    });
     m_name->setFont(AppFont::pixelFont(13));
     column->addWidget(m_name);
 
@@ -267,9 +273,12 @@ CalendarSetNameSheet::CalendarSetNameSheet(bool editing, const QString& name, co
     gridRow->addStretch(1);
     column->addLayout(gridRow);
 
-    m_caption = new QLabel(Lf(QStringLiteral("現在表示中の %d 個のカレンダーを保存します"),
-                              QStringLiteral("Saves the %d calendars you are showing now"), shownCalendars),
-                           this);
+    m_caption = new QLabel(this);
+    LanguageTexts::text(m_caption, [shownCalendars] {
+        return Lf(QStringLiteral("現在表示中の %d 個のカレンダーを保存します"),
+                  QStringLiteral("Saves the %d calendars you are showing now"), shownCalendars);
+    });
+    m_caption->setWordWrap(true);  // the sheet keeps its width in every language
     m_caption->setFont(AppFont::pixelFont(11));
     followTextColor(m_caption, TextTone::muted);
     m_caption->setVisible(!editing);
@@ -277,9 +286,9 @@ CalendarSetNameSheet::CalendarSetNameSheet(bool editing, const QString& name, co
 
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
-    m_cancel = new QPushButton(L(QStringLiteral("キャンセル"), QStringLiteral("Cancel")), this);
+    m_cancel = LanguageTexts::pushButton(QStringLiteral("キャンセル"), QStringLiteral("Cancel"), this);
     m_cancel->setAutoDefault(false);
-    m_save = new QPushButton(L(QStringLiteral("保存"), QStringLiteral("Save")), this);
+    m_save = LanguageTexts::pushButton(QStringLiteral("保存"), QStringLiteral("Save"), this);
     m_save->setDefault(true);
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_save);

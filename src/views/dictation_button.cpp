@@ -3,6 +3,7 @@
 #include "foundation/locale_settings.h"
 #include "foundation/text_chooser.h"
 #include "services/speech_dictation.h"
+#include "views/style/language_texts.h"
 #include "views/style/named_colors.h"
 #include "views/style/symbol_icons.h"
 
@@ -33,7 +34,7 @@ DictationButton::DictationButton(int symbolSize, QLineEdit* field, std::unique_p
     m_pulse->setKeyValues({{0.0, 1.0}, {0.5, 0.35}, {1.0, 1.0}});
     m_pulse->setLoopCount(-1);
     connect(this, &QToolButton::clicked, this, [this] { m_dictation->toggle(); });
-    connect(&LocaleSettings::shared(), &LocaleSettings::changed, this, &DictationButton::showState);
+    LanguageTexts::follow(this, [this] { showState(); });
     connect(&LocaleSettings::shared(), &LocaleSettings::codeChanged, this, [this] {
         if (m_ownDefaultDictation) {
             m_dictation->stop();

@@ -15,6 +15,7 @@
 #include "views/style/app_font.h"
 #include "views/style/busy_indicator.h"
 #include "views/style/following_text_color.h"
+#include "views/style/language_texts.h"
 #include "views/style/named_colors.h"
 #include "views/style/plain_widgets.h"
 #include "views/style/symbol_icons.h"
@@ -155,7 +156,7 @@ MenuBarWindow::MenuBarWindow(AppState& state, Hooks hooks, std::unique_ptr<Speec
     m_listReloads.follow(m_state, {&AppState::eventsChanged, &AppState::appearanceChanged});
     m_stockReloads.follow(
         m_state, {&AppState::feedsChanged, &AppState::settingsChanged, &AppState::appearanceChanged});
-    connect(&LocaleSettings::shared(), &LocaleSettings::changed, this, [this] {
+    LanguageTexts::follow(this, [this] {
         retitle();
         m_listReloads.schedule();
     });

@@ -1,9 +1,9 @@
 #include "views/no_calendar_notice.h"
 
-#include "foundation/locale_settings.h"
 #include "foundation/text_chooser.h"
 #include "state/app_state.h"
 #include "state/calendar_access_text.h"
+#include "views/style/language_texts.h"
 #include "views/style/named_colors.h"
 #include "views/style/symbol_icons.h"
 
@@ -106,7 +106,7 @@ NoCalendarNotice::NoCalendarNotice(AppState& state, QWidget* parent)
             [this] { start(m_state, &AppState::requestCalendarAccess); });
     connect(m_openFolder, &QPushButton::clicked, this, [this] { m_state.openCalendarPrivacySettings(); });
     connect(&m_state, &AppState::calendarsChanged, this, &NoCalendarNotice::followAccess);
-    connect(&LocaleSettings::shared(), &LocaleSettings::codeChanged, this, &NoCalendarNotice::retitle);
+    LanguageTexts::follow(this, [this] { retitle(); });
     retitle();
     recolour();
     followAccess();

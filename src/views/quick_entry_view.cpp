@@ -1,12 +1,12 @@
 #include "views/quick_entry_view.h"
 
-#include "foundation/locale_settings.h"
 #include "foundation/text_chooser.h"
 #include "services/speech_dictation.h"
 #include "state/app_state.h"
 #include "views/dictation_button.h"
 #include "views/quick_sentence.h"
 #include "views/style/app_font.h"
+#include "views/style/language_texts.h"
 #include "views/style/named_colors.h"
 #include "views/style/plain_widgets.h"
 #include "views/style/symbol_icons.h"
@@ -117,7 +117,7 @@ QuickEntryView::QuickEntryView(AppState& state, std::function<void()> onClose,
 
     connect(m_field, &QLineEdit::returnPressed, this, &QuickEntryView::submit);
     connect(m_modes, &QButtonGroup::idClicked, this, [this](int id) { setMode(Mode(id)); });
-    connect(&LocaleSettings::shared(), &LocaleSettings::changed, this, &QuickEntryView::retitle);
+    LanguageTexts::follow(this, [this] { retitle(); });
     connect(m_micButton, &DictationButton::recordingChanged, m_listening, &QWidget::setVisible);
     m_listening->setVisible(m_micButton->dictation().isRecording());
     restyle();

@@ -9,6 +9,7 @@
 #include "state/app_state.h"
 #include "views/hover/line_limited_label.h"
 #include "views/style/app_font.h"
+#include "views/style/language_texts.h"
 #include "views/style/named_colors.h"
 #include "views/style/painting.h"
 #include "views/style/view_environment.h"
@@ -50,8 +51,10 @@ class DoneCircle final : public QAbstractButton {
 public:
     // `item` is the row's own, which it keeps up to date.
     DoneCircle(const ReminderItem& item, QWidget* parent) : QAbstractButton(parent), m_item(item) {
-        setToolTip(L(QStringLiteral("完了にする"), QStringLiteral("Mark as done")));
-        setAccessibleName(toolTip());
+        LanguageTexts::bind(this, QStringLiteral("toolTip"), [this] {
+            setToolTip(L(QStringLiteral("完了にする"), QStringLiteral("Mark as done")));
+            setAccessibleName(toolTip());
+        });
         setCursor(Qt::PointingHandCursor);
     }
 

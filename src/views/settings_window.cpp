@@ -12,6 +12,7 @@
 #include "views/settings/general_pane.h"
 #include "views/settings/language_pane.h"
 #include "views/settings/zoom_pane.h"
+#include "views/style/language_texts.h"
 #include "views/style/symbol_icons.h"
 
 #include <QAction>
@@ -85,7 +86,7 @@ SettingsWindow::SettingsWindow(AppState& state, QWidget* parent)
     connect(m_tabs, &QTabWidget::currentChanged, this, [this] { fitHeight(true); });
     connect(&m_state, &AppState::settingsChanged, this, [this] { fitHeight(false); });
     connect(m_zoom, &ZoomPane::zoomShowOverrideChanged, this, [this] { fitHeight(false); });
-    connect(&LocaleSettings::shared(), &LocaleSettings::changed, this, &SettingsWindow::retitle);
+    LanguageTexts::follow(this, [this] { retitle(); });
     auto* closeWindow = new QAction(this);
     closeWindow->setObjectName(QStringLiteral("closeSettings"));
     closeWindow->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)});

@@ -8,6 +8,7 @@
 #include "views/plain_text_clipboard.h"
 #include "views/style/app_font.h"
 #include "views/style/busy_indicator.h"
+#include "views/style/language_texts.h"
 #include "views/style/named_colors.h"
 #include "views/style/prominent_button.h"
 #include "views/style/state_view_style.h"
@@ -202,7 +203,7 @@ SlotFinderView::SlotFinderView(AppState& state, std::function<void()> onDismiss,
 
     connect(m_close, &QPushButton::clicked, this, &SlotFinderView::reject);
     connect(m_copy, &QPushButton::clicked, this, &SlotFinderView::copy);
-    connect(&LocaleSettings::shared(), &LocaleSettings::changed, this, &SlotFinderView::retitle);
+    LanguageTexts::follow(this, [this] { retitle(); });
     connect(&m_state, &AppState::appearanceChanged, this, &SlotFinderView::restyle);
     retitle();
 }

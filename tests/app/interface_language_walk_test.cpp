@@ -4,10 +4,10 @@
 #include "app/daymosaic_app.h"
 #include "app/main_window.h"
 #include "app/main_window_modals.h"
+#include "app/whole_app_fakes.h"
 #include "foundation/app_language.h"
 #include "platform/vdir_calendar_store.h"
 #include "services/travel_time_service.h"
-#include "state/maintenance_controller.h"
 #include "state/state_fakes.h"
 #include "support/locale_scopes.h"
 #include "support/temp_home.h"
@@ -22,26 +22,6 @@
 namespace interface_language_walk_test {
 
 namespace {
-
-class QuietMaintenance final : public MaintenanceController {
-public:
-    void checkForUpdates(bool) override {}
-    void startDebugSnapshotPolling(AppState&) override {}
-};
-
-CalendarInfo writableCalendar(const QString& account, const QString& id, const QString& summary,
-                              CalendarProvider provider) {
-    CalendarInfo calendar;
-    calendar.id = id;
-    calendar.accountEmail = account;
-    calendar.summary = summary;
-    calendar.backgroundColorHex = QStringLiteral("#0B8043");
-    calendar.selected = true;
-    calendar.isMutable = true;
-    calendar.provider = provider;
-    calendar.accessRole = QStringLiteral("owner");
-    return calendar;
-}
 
 // Menus filled as they open are filled here as if opened.
 void openMenus(const QWidget* root) {
@@ -61,11 +41,7 @@ protected:
         all.maintenance = &m_maintenance;
         DaymosaicApp app(false, all);
         AppState& state = app.state();
-        state.calendars = QList<CalendarInfo>{
-            writableCalendar(QStringLiteral("a@example.com"), QStringLiteral("a@example.com"),
-                             QStringLiteral("Work"), CalendarProvider::google),
-            writableCalendar(VdirCalendarStore::sourceTitle(), QStringLiteral("local-1"),
-                             QStringLiteral("Home"), CalendarProvider::eventKit)};
+        state.calendars = workAndHomeCalendars();
 
         QStringList texts;
         MainWindow& window = app.mainWindow();

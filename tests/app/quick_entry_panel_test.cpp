@@ -5,9 +5,9 @@
 #include "app/main_window.h"
 #include "app/panel_quick_entry_controller.h"
 #include "app/single_instance.h"
+#include "app/whole_app_fakes.h"
 
 #include "services/speech_dictation.h"
-#include "state/maintenance_controller.h"
 #include "state/state_fakes.h"
 #include "support/fake_hot_key_registrar.h"
 #include "support/fake_speech.h"
@@ -23,12 +23,6 @@
 namespace quick_entry_panel_test {
 
 namespace {
-
-class QuietMaintenance final : public MaintenanceController {
-public:
-    void checkForUpdates(bool) override {}
-    void startDebugSnapshotPolling(AppState&) override {}
-};
 
 class QuickEntryPanelTest : public StateFixture {
 protected:

@@ -10,6 +10,7 @@
 #include "support/fake_stock_media.h"
 #include "support/locale_scopes.h"
 #include "support/temp_home.h"
+#include "views/appearance/adaptive_grid_layout.h"
 #include "views/appearance/appearance_cards.h"
 #include "views/appearance/appearance_groups.h"
 #include "views/appearance/stock_image_picker.h"
@@ -18,6 +19,7 @@
 #include "views/background/window_background.h"
 #include "views/remote_thumbnail.h"
 #include "views/segmented_picker.h"
+#include "views/style/app_font.h"
 
 #include <QApplication>
 #include <QFile>
@@ -281,6 +283,56 @@ TEST_F(AppearanceViews, PaneShowsTheStrengthsOnlyWithABackgroundAndDeleteKeepsTh
     EXPECT_EQ(cards.size(), builtInThemes().size());
     cards.last()->click();
     EXPECT_EQ(m_state->themeId.value(), cards.last()->theme().id);
+}
+
+// A theme card's name is shown whole: the grid takes fewer, wider columns rather than cutting a long name
+// ("Tokyo Ni…", "GitHub Li…" in English at the settings window's width).
+TEST_F(AppearanceViews, ThemeCardsAreNeverNarrowerThanTheirNames) {
+    QWidget grid;
+    auto* layout = new AdaptiveGridLayout(118, 10, 10, &grid);
+    QList<ThemeCard*> cards;
+    QList<AppTheme> themes = builtInThemes().mid(0, 5);
+    ASSERT_FALSE(themes.isEmpty());
+    themes[0].name = QStringLiteral("Solarized Light Contrast");  // longer than any built-in name
+    for (const AppTheme& theme : themes) {
+        cards.append(new ThemeCard(
+            theme, theme.id == themes[1].id, [] {}, &grid));
+        layout->addWidget(cards.last());
+    }
+    for (const int width : {330, 520}) {
+        grid.resize(width, layout->heightForWidth(width));
+        grid.show();
+        drainEvents();
+        for (const ThemeCard* card : cards) {
+            // The row under the miniature: padding, the check circle and its gap, then the name in bold.
+            const int room = card->width() - 2 * 8 - 14 - 5;
+            const QFontMetrics bold(AppFont::font(12, QFont::DemiBold));
+            EXPECT_EQ(bold.elidedText(card->theme().name, Qt::ElideRight, room), card->theme().name)
+                << card->theme().name.toStdString() << " at " << width;
+        }
+    }
+}
+
+// After a change of language the right column is as wide as its controls need in the new language, as a
+// pane made in that language is: it kept the width of the first language and cut the longer German off.
+TEST_F(AppearanceViews, TheRightColumnTakesTheWidthOfTheNewLanguage) {
+    const auto rightColumnWidth = [](const AppearancePane& pane) {
+        QList<QScrollArea*> columns = pane.findChildren<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
+        EXPECT_EQ(columns.size(), 2);
+        return columns.isEmpty() ? 0 : columns.last()->minimumWidth();
+    };
+    int german = 0;
+    {
+        const InterfaceLanguage language(QStringLiteral("de"));
+        AppearancePane fresh(*m_state);
+        german = rightColumnWidth(fresh);
+    }
+    const InterfaceLanguage language(QStringLiteral("ja"));
+    AppearancePane pane(*m_state);
+    const int japanese = rightColumnWidth(pane);
+    ASSERT_NE(japanese, german) << "the two languages need different widths";
+    LocaleSettings::shared().setSelection(QStringLiteral("de"));
+    EXPECT_EQ(rightColumnWidth(pane), german);
 }
 
 TEST_F(AppearanceViews, PickingAThemeLeavesTheListWhereItWasAndTheFocusOnTheNewCard) {

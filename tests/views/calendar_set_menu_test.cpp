@@ -4,15 +4,18 @@
 #include "support/locale_scopes.h"
 
 #include "views/calendar_set_menu.h"
+#include "views/style/app_palette.h"
 #include "views/style/symbol_icons.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 
 namespace calendar_set_menu_test {
@@ -175,6 +178,40 @@ TEST_F(CalendarSetMenuTest, ApplyingUpdatingAndDeletingThroughTheMenu) {
     EXPECT_EQ(stored().first().toObject().value("symbol").toString(), QStringLiteral("no.such.symbol"));
     EXPECT_EQ(m_menu->toolTip(), QStringLiteral("Calendar sets"));
     EXPECT_EQ(entries(), (QStringList{"Odd", "-", "Save the current view as a set…"}));
+}
+
+// A live switch between a light and a dark theme: the button then looks exactly as one made in the new
+// look (its plate and its icon), as the rest of the toolbar does.
+TEST_F(CalendarSetMenuTest, ThePlateAndTheIconFollowALiveSwitchOfTheLook) {
+    const QPalette before = QApplication::palette();
+    const QString style = QApplication::style()->name();
+    QApplication::setStyle(QStringLiteral("Fusion"));  // the application's style
+    const auto lookOf = [this] {
+        drainEvents();
+        return m_menu->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    const auto madeIn = [this](ColorScheme scheme) {
+        QApplication::setPalette(appPalette(scheme));
+        QWidget window;
+        auto* fresh = new CalendarSetMenu(*m_state, &window);
+        fresh->resize(m_menu->size());
+        window.show();
+        drainEvents();
+        return fresh->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    const QImage light = madeIn(ColorScheme::light);
+    const QImage dark = madeIn(ColorScheme::dark);
+    ASSERT_NE(light, dark) << "the looks differ";
+
+    QApplication::setPalette(appPalette(ColorScheme::light));
+    EXPECT_EQ(lookOf(), light);
+    QApplication::setPalette(appPalette(ColorScheme::dark));
+    EXPECT_EQ(lookOf(), dark) << "dark after light";
+    QApplication::setPalette(appPalette(ColorScheme::light));
+    EXPECT_EQ(lookOf(), light) << "light after dark";
+
+    QApplication::setPalette(before);
+    QApplication::setStyle(style);
 }
 
 }  // namespace

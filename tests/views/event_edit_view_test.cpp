@@ -6,6 +6,7 @@
 #include "foundation/color_text.h"
 #include "foundation/date_formatting.h"
 #include "logic/editor_slots.h"
+#include "logic/text_scale.h"
 #include "services/travel_time_service.h"
 #include "support/locale_scopes.h"
 #include "support/named_child.h"
@@ -18,17 +19,20 @@
 #include "views/editor/toggle_switch.h"
 #include "views/map/mini_map_view.h"
 #include "views/segmented_picker.h"
+#include "views/style/app_font.h"
 #include "views/style/color_dot.h"
 #include "views/style/painting.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -602,6 +606,96 @@ TEST_F(EventEditViewTest, ARightToLeftPopoverStartsItsWeeksAtTheRightAndTurnsIts
     EXPECT_EQ(glyph("previousMonth"), next);
     EXPECT_EQ(glyph("nextMonth"), previous);
     EXPECT_NE(previous, next);
+}
+
+// The rows of a picture that differ from the same picture without the text: where the glyphs are inked.
+QList<int> inkedRows(const QImage& withText, const QImage& without) {
+    QList<int> rows;
+    for (int y = 0; y < withText.height(); ++y) {
+        for (int x = 0; x < withText.width(); ++x) {
+            if (!near(withText.pixelColor(x, y), without.pixelColor(x, y), 24)) {
+                rows.append(y);
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+// Descenders and ascenders of the title lie inside the field in every font family the settings offer, at
+// the standard and the largest text size: the field is as tall as its font needs (it was 30 high for a
+// 22-point font, and "Gym" read "Gvm").
+TEST_F(EventEditViewTest, TheTitleKeepsItsDescendersInsideTheFieldInEveryFontFamily) {
+    const QString before = AppFont::currentFamilyId();
+    const QString title = QStringLiteral("Gym gjpqy ÅÉ");
+    for (const double scale : {TextScale::kStandard, TextScale::kLargest}) {
+        for (const FontFamily& family : AppFont::families()) {
+            SCOPED_TRACE(family.id.toStdString() + " at text size " + std::to_string(scale));
+            m_state->fontScale = scale;
+            AppFont::setCurrentFamilyId(family.id);
+            EventEditView& view = show();
+            EventTitleField* field = view.titleField();
+            field->clearFocus();  // no caret in the pictures
+            drainEvents();
+            const QImage empty = field->grab().toImage();
+            field->setOwnerText(title);
+            const QImage written = field->grab().toImage();
+            const QList<int> rows = inkedRows(written, empty);
+            ASSERT_FALSE(rows.isEmpty()) << "the title was drawn";
+
+            // The same text drawn in the same font with room all round.
+            QImage free(written.width(), written.height() * 3, QImage::Format_ARGB32);
+            free.fill(Qt::white);
+            const QImage blank = free.copy();
+            {
+                QPainter painter(&free);
+                painter.setFont(field->font());
+                painter.setPen(Qt::black);
+                painter.drawText(QPointF(2, written.height() + QFontMetricsF(field->font()).ascent()), title);
+            }
+            const QList<int> freeRows = inkedRows(free, blank);
+            EXPECT_EQ(rows.size(), freeRows.size()) << "every inked row of the text is inside the field";
+            EXPECT_GT(rows.first(), 0) << "nothing touches the top edge";
+            EXPECT_LT(rows.last(), written.height() - 1) << "nothing touches the bottom edge";
+        }
+    }
+    m_state->fontScale = TextScale::kStandard;
+    AppFont::setCurrentFamilyId(before);
+}
+
+// The popover keeps its 320 width where its texts fit and widens where they do not: every month's title
+// and every weekday name is shown whole, the names apart from one another and over their columns.
+TEST_F(EventEditViewTest, ThePopoverShowsEveryMonthTitleAndWeekdayNameWhole) {
+    m_clock.set(at("Asia/Tokyo", 2026, 1, 15, 12));
+    for (const char* code : {"ja", "en", "de", "fr", "el", "ar"}) {
+        SCOPED_TRACE(code);
+        const InterfaceLanguage language{QString::fromLatin1(code)};
+        EventEditView& view = show();
+        QTest::mouseClick(view.startField(), Qt::LeftButton);
+        CalendarPopover* popover = view.startField()->popover();
+        ASSERT_NE(popover, nullptr);
+        EXPECT_GE(popover->width(), CalendarPopover::kWidth);
+        for (int month = 1; month <= 12; ++month) {
+            QLabel* title = popover->titleLabel();
+            drainEvents();
+            EXPECT_LE(title->fontMetrics().horizontalAdvance(title->text()), title->width())
+                << title->text().toStdString();
+            EXPECT_TRUE(popover->rect().contains(title->geometry())) << title->text().toStdString();
+            popover->shiftMonth(1);
+        }
+        const QList<QLabel*>& names = popover->weekdayLabels();
+        ASSERT_EQ(names.size(), 7);
+        for (int column = 0; column < names.size(); ++column) {
+            const QLabel* name = names[column];
+            EXPECT_LT(name->fontMetrics().horizontalAdvance(name->text()), name->width())
+                << name->text().toStdString();
+            // Over its column of days, as wide as it.
+            const QRect cell = popover->grid()->cellRect(column);
+            const int cellCentre = popover->grid()->mapTo(popover, cell.center()).x();
+            EXPECT_NEAR(name->geometry().center().x(), cellCentre, 1) << name->text().toStdString();
+        }
+        popover->close();
+    }
 }
 
 TEST_F(EventEditViewTest, AnAllDayPopoverHasNoTimeRowAndChoosesMidnight) {

@@ -233,7 +233,7 @@ TEST_F(MenuBarWindowTest, TodayOnTheAccentAndReadableBarsInLightAndDark) {
 
         MenuBarEventRow& row = *m_window->shownRows().first();
         const QImage rowImage = row.grab().toImage();
-        const QColor bar = rowImage.pixelColor(16, MenuBarEventRow::kHeight / 2);
+        const QColor bar = rowImage.pixelColor(16, rowImage.height() / 2);
         EXPECT_GE(AppTheme::contrastRatio(bar, MenuBarEventRow::referenceBackground(scheme)), 3.0)
             << name << " " << bar.name().toStdString();
         EXPECT_GE(AppTheme::contrastRatio(MenuBarEventRow::countdownColor(pale, scheme),

@@ -27,16 +27,25 @@ QLayoutItem* AdaptiveGridLayout::takeAt(int index) {
     return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
 }
 
+int AdaptiveGridLayout::columnMinimum() const {
+    int widest = m_minimumColumnWidth;
+    for (const QLayoutItem* item : m_items) {
+        widest = std::max(widest, item->minimumSize().width());
+    }
+    return widest;
+}
+
 int AdaptiveGridLayout::columnsFor(int width) const {
-    return std::max(1, (width + m_columnSpacing) / (m_minimumColumnWidth + m_columnSpacing));
+    return std::max(1, (width + m_columnSpacing) / (columnMinimum() + m_columnSpacing));
 }
 
 QSize AdaptiveGridLayout::minimumSize() const {
-    return QSize(m_minimumColumnWidth, heightForWidth(m_minimumColumnWidth));
+    const int width = columnMinimum();
+    return QSize(width, heightForWidth(width));
 }
 
 QSize AdaptiveGridLayout::sizeHint() const {
-    const int width = 2 * m_minimumColumnWidth + m_columnSpacing;
+    const int width = 2 * columnMinimum() + m_columnSpacing;
     return QSize(width, heightForWidth(width));
 }
 

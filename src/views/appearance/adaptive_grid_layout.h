@@ -3,8 +3,9 @@
 #include <QLayout>
 #include <QList>
 
-// A grid of as many equally wide columns as fit, each at least `minimumColumnWidth` wide, filled row by
-// row; items take the column's width and their own height for that width.
+// A grid of as many equally wide columns as fit, each at least `minimumColumnWidth` wide and as wide as
+// the widest item's minimum (a name or a label stays whole), filled row by row; items take the column's
+// width and their own height for that width.
 class AdaptiveGridLayout final : public QLayout {
 public:
     AdaptiveGridLayout(int minimumColumnWidth, int columnSpacing, int rowSpacing, QWidget* parent = nullptr);
@@ -23,6 +24,7 @@ public:
 
 private:
     int arrange(const QRect& rect, bool apply) const;
+    [[nodiscard]] int columnMinimum() const;
 
     QList<QLayoutItem*> m_items;
     int m_minimumColumnWidth;

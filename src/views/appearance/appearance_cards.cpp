@@ -14,6 +14,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kPadding = 8;
@@ -30,18 +32,25 @@ void strokeRounded(QPainter& painter, const QRectF& rect, qreal radius, const QC
     painter.drawRoundedRect(rect.adjusted(inset, inset, -inset, -inset), radius, radius);
 }
 
+constexpr int kLabelIcon = 14;
+constexpr int kLabelGap = 5;
+
+QFont labelFont(bool selected) {
+    return AppFont::font(12, selected ? QFont::DemiBold : QFont::Normal);
+}
+
 // The check mark or the empty circle of a card's label row, and its text after it.
 void drawLabelRow(QPainter& painter, const QRectF& row, bool selected, const QColor& tint,
                   const QColor& muted, const QString& text, const QColor& textColor, const QWidget* widget) {
-    const int icon = 14;
+    const int icon = kLabelIcon;
     painter.drawPixmap(
         QRectF(row.left(), row.center().y() - icon / 2.0, icon, icon),
         symbolPixmap(selected ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"), icon,
                      selected ? tint : muted, widget->devicePixelRatioF()),
         QRectF());
-    painter.setFont(AppFont::font(12, selected ? QFont::DemiBold : QFont::Normal));
+    painter.setFont(labelFont(selected));
     painter.setPen(textColor);
-    const QRectF textRect = row.adjusted(icon + 5, 0, 0, 0);
+    const QRectF textRect = row.adjusted(icon + kLabelGap, 0, 0, 0);
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
                      QFontMetrics(painter.font()).elidedText(text, Qt::ElideRight, int(textRect.width())));
 }
@@ -60,6 +69,12 @@ ThemeCard::ThemeCard(AppTheme theme, bool selected, std::function<void()> onSele
 QSize ThemeCard::sizeHint() const {
     const int label = QFontMetrics(AppFont::font(12)).height();
     return QSize(140, kPadding + kMiniatureHeight + 8 + label + kPadding);
+}
+
+QSize ThemeCard::minimumSizeHint() const {
+    // The bold face of the selected card is the wider one: choosing a card never cuts its name.
+    const int name = QFontMetrics(labelFont(true)).horizontalAdvance(m_theme.name) + 1;
+    return QSize(std::max(118, 2 * kPadding + kLabelIcon + kLabelGap + name), sizeHint().height());
 }
 
 QRectF ThemeCard::miniatureRect() const {

@@ -25,7 +25,8 @@ public:
     [[nodiscard]] const AppTheme& theme() const { return m_theme; }
     [[nodiscard]] bool isSelectedCard() const { return m_selected; }
     [[nodiscard]] QSize sizeHint() const override;
-    [[nodiscard]] QSize minimumSizeHint() const override { return QSize(118, sizeHint().height()); }
+    // 118 wide, or as wide as its whole name needs.
+    [[nodiscard]] QSize minimumSizeHint() const override;
     // Where the miniature's parts lie, for the pixel checks of tests: the dot and the four bars.
     [[nodiscard]] QRectF miniatureRect() const;
     [[nodiscard]] QRectF barRect(int index) const;

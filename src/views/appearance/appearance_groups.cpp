@@ -11,8 +11,10 @@
 #include "views/settings/pane_widgets.h"
 #include "views/style/app_font.h"
 #include "views/style/following_text_color.h"
+#include "views/style/language_texts.h"
 #include "views/style/named_colors.h"
 #include "views/style/painting.h"
+#include "views/style/plain_widgets.h"
 #include "views/style/symbol_icons.h"
 
 #include <QHBoxLayout>
@@ -35,10 +37,17 @@ QFont caption() {
     return AppFont::font(11);
 }
 
-QLabel* symbolLabel(const QString& symbol, const QString& tip, QWidget* parent) {
+QLabel* symbolLabel(const QString& symbol, const LanguageTexts::Pair& tip, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setPixmap(symbolPixmap(symbol, 14, mutedTextColor(parent), parent->devicePixelRatioF()));
-    label->setToolTip(tip);
+    LanguageTexts::toolTip(label, tip.ja, tip.en);
+    return label;
+}
+
+// A muted label of a fixed text that follows the interface language.
+QLabel* mutedText(const QString& ja, const QString& en, const QFont& font, QWidget* parent) {
+    QLabel* label = mutedLabel(QString(), font, parent);
+    LanguageTexts::text(label, ja, en);
     return label;
 }
 
@@ -63,7 +72,7 @@ PercentSliderBlock::PercentSliderBlock(Setup setup, std::function<double()> read
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     auto* labelRow = new QHBoxLayout;
-    labelRow->addWidget(mutedLabel(m_setup.label, caption(), this));
+    labelRow->addWidget(mutedText(m_setup.label.ja, m_setup.label.en, caption(), this));
     labelRow->addStretch(1);
     m_value = mutedLabel(QString(), caption(), this);
     m_value->setObjectName(QStringLiteral("percentValue"));
@@ -82,7 +91,7 @@ PercentSliderBlock::PercentSliderBlock(Setup setup, std::function<double()> read
     sliderRow->addWidget(m_slider, 1);
     sliderRow->addWidget(symbolLabel(m_setup.rightSymbol, m_setup.rightTip, this));
     column->addLayout(sliderRow);
-    auto* explanation = mutedLabel(m_setup.explanation, AppFont::font(10), this);
+    auto* explanation = mutedText(m_setup.explanation.ja, m_setup.explanation.en, AppFont::font(10), this);
     explanation->setWordWrap(true);
     column->addWidget(explanation);
     refresh();
@@ -106,8 +115,8 @@ AutoBackgroundBox::AutoBackgroundBox(AppState& state, QWidget* parent) : QWidget
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(8);
-    auto* toggle = new QPushButton(symbolIcon(QStringLiteral("airplane")),
-                                   L(QStringLiteral("トラベルモード"), QStringLiteral("Travel Mode")), this);
+    auto* toggle = new QPushButton(symbolIcon(QStringLiteral("airplane")), QString(), this);
+    LanguageTexts::text(toggle, QStringLiteral("トラベルモード"), QStringLiteral("Travel Mode"));
     toggle->setObjectName(QStringLiteral("travelModeSwitch"));
     toggle->setCheckable(true);
     toggle->setFlat(true);
@@ -115,10 +124,10 @@ AutoBackgroundBox::AutoBackgroundBox(AppState& state, QWidget* parent) : QWidget
     toggle->setChecked(m_state.travelModeEnabled.value());
     connect(toggle, &QPushButton::toggled, this, [this](bool on) { m_state.travelModeEnabled = on; });
     column->addWidget(toggle, 0, Qt::AlignLeft);
-    auto* explanation = mutedLabel(
-        L(QStringLiteral("時間帯（朝・昼・夕・夜）と季節に合わせて、おすすめの背景を自動で設定します。"),
-          QStringLiteral("Sets a recommended background automatically to match the time "
-                         "of day (morning, midday, evening, night) and the season.")),
+    auto* explanation = mutedText(
+        QStringLiteral("時間帯（朝・昼・夕・夜）と季節に合わせて、おすすめの背景を自動で設定します。"),
+        QStringLiteral("Sets a recommended background automatically to match the time "
+                       "of day (morning, midday, evening, night) and the season."),
         caption(), this);
     explanation->setWordWrap(true);
     column->addWidget(explanation);
@@ -129,14 +138,18 @@ AutoBackgroundBox::AutoBackgroundBox(AppState& state, QWidget* parent) : QWidget
     on->setSpacing(8);
     auto* typeRow = new QHBoxLayout;
     typeRow->setSpacing(12);
-    typeRow->addWidget(new QLabel(L(QStringLiteral("種類"), QStringLiteral("Type")), m_onlyWhenOn));
-    m_type =
-        new SegmentedPicker({{L(QStringLiteral("画像"), QStringLiteral("Image")), QStringLiteral("image")},
-                             {L(QStringLiteral("動画"), QStringLiteral("Video")), QStringLiteral("video")},
-                             {L(QStringLiteral("両方"), QStringLiteral("Both")), QStringLiteral("both")}},
-                            m_onlyWhenOn);
+    auto* typeLabel = new QLabel(m_onlyWhenOn);
+    LanguageTexts::text(typeLabel, QStringLiteral("種類"), QStringLiteral("Type"));
+    typeRow->addWidget(typeLabel);
+    m_type = new SegmentedPicker({{QString(), QStringLiteral("image")},
+                                  {QString(), QStringLiteral("video")},
+                                  {QString(), QStringLiteral("both")}},
+                                 m_onlyWhenOn);
     m_type->setObjectName(QStringLiteral("travelType"));
-    m_type->setFixedWidth(220);
+    LanguageTexts::text(m_type->button(0), QStringLiteral("画像"), QStringLiteral("Image"));
+    LanguageTexts::text(m_type->button(1), QStringLiteral("動画"), QStringLiteral("Video"));
+    LanguageTexts::text(m_type->button(2), QStringLiteral("両方"), QStringLiteral("Both"));
+    setWidthAtLeast(m_type, 220);
     connect(m_type, &SegmentedPicker::picked, this, [this](const QString& tag) {
         if (tag == m_state.travelModeMode.value()) {
             return;
@@ -145,17 +158,16 @@ AutoBackgroundBox::AutoBackgroundBox(AppState& state, QWidget* parent) : QWidget
         refreshAutoBackgroundForced(m_state);
     });
     typeRow->addWidget(m_type);
-    auto* refreshNow =
-        new QPushButton(symbolIcon(QStringLiteral("shuffle")),
-                        L(QStringLiteral("今すぐ更新"), QStringLiteral("Refresh Now")), m_onlyWhenOn);
+    auto* refreshNow = new QPushButton(symbolIcon(QStringLiteral("shuffle")), QString(), m_onlyWhenOn);
+    LanguageTexts::text(refreshNow, QStringLiteral("今すぐ更新"), QStringLiteral("Refresh Now"));
     refreshNow->setObjectName(QStringLiteral("refreshNow"));
     connect(refreshNow, &QPushButton::clicked, this, [this] { refreshAutoBackgroundForced(m_state); });
     typeRow->addWidget(refreshNow);
     typeRow->addStretch(1);
     on->addLayout(typeRow);
-    auto* heading = new QLabel(
-        L(QStringLiteral("好みのテイスト（複数選択可）"), QStringLiteral("Preferred looks (choose any)")),
-        m_onlyWhenOn);
+    auto* heading = new QLabel(m_onlyWhenOn);
+    LanguageTexts::text(heading, QStringLiteral("好みのテイスト（複数選択可）"),
+                        QStringLiteral("Preferred looks (choose any)"));
     heading->setFont(AppFont::font(12, QFont::Medium));
     heading->setContentsMargins(0, 2, 0, 0);
     on->addWidget(heading);
@@ -186,6 +198,7 @@ AutoBackgroundBox::AutoBackgroundBox(AppState& state, QWidget* parent) : QWidget
     connect(&m_state, &AppState::settingsChanged, this, &AutoBackgroundBox::refresh);
     connect(&m_state, &AppState::appearanceChanged, this, &AutoBackgroundBox::refresh);
     connect(toggle, &QPushButton::toggled, this, &AutoBackgroundBox::refresh);
+    LanguageTexts::follow(this, [this] { refresh(); });
     refresh();
 }
 
@@ -225,18 +238,17 @@ DesignTemplatesGroup::DesignTemplatesGroup(AppState& state, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    column->addWidget(
-        mutedLabel(L(QStringLiteral("デザインテンプレート"), QStringLiteral("Design Templates")),
-                   AppFont::font(13, QFont::DemiBold), this));
+    column->addWidget(mutedText(QStringLiteral("デザインテンプレート"), QStringLiteral("Design Templates"),
+                                AppFont::font(13, QFont::DemiBold), this));
     auto* saveRow = new QHBoxLayout;
     saveRow->setSpacing(8);
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("templateName"));
-    m_name->setPlaceholderText(L(QStringLiteral("名前を付けて現在の見た目を保存"),
-                                 QStringLiteral("Save the current look with a name")));
+    LanguageTexts::placeholder(m_name, QStringLiteral("名前を付けて現在の見た目を保存"),
+                               QStringLiteral("Save the current look with a name"));
     saveRow->addWidget(m_name, 1);
-    auto* save = new QPushButton(symbolIcon(QStringLiteral("square.and.arrow.down")),
-                                 L(QStringLiteral("保存"), QStringLiteral("Save")), this);
+    auto* save = new QPushButton(symbolIcon(QStringLiteral("square.and.arrow.down")), QString(), this);
+    LanguageTexts::text(save, QStringLiteral("保存"), QStringLiteral("Save"));
     save->setObjectName(QStringLiteral("saveTemplate"));
     save->setAutoDefault(false);
     connect(save, &QPushButton::clicked, this, [this] {
@@ -250,6 +262,10 @@ DesignTemplatesGroup::DesignTemplatesGroup(AppState& state, QWidget* parent)
     column->addLayout(m_rows);
     connect(&m_state, &AppState::appearanceChanged, this, &DesignTemplatesGroup::refresh);
     connect(&m_state, &AppState::settingsChanged, this, &DesignTemplatesGroup::refresh);
+    LanguageTexts::follow(this, [this] {
+        m_shownKey.clear();  // the rows' texts are the language's
+        refresh();
+    });
     refresh();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/style/language_texts.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -19,14 +21,14 @@ class PercentSliderBlock final : public QWidget {
 
 public:
     struct Setup {
-        QString label;
+        LanguageTexts::Pair label;
         double minimum = 0;
         double maximum = 1;
         QString leftSymbol;
-        QString leftTip;
+        LanguageTexts::Pair leftTip;
         QString rightSymbol;
-        QString rightTip;
-        QString explanation;
+        LanguageTexts::Pair rightTip;
+        LanguageTexts::Pair explanation;
     };
 
     PercentSliderBlock(Setup setup, std::function<double()> read, std::function<void(double)> write,

@@ -10,11 +10,13 @@
 #include "views/appearance/stock_picker_sheet.h"
 #include "views/background/looping_video_view.h"
 #include "views/style/app_font.h"
+#include "views/style/language_texts.h"
 #include "views/style/named_colors.h"
 #include "views/style/painting.h"
 #include "views/style/symbol_icons.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -37,6 +39,18 @@ AppearancePane::ImageChooser& chooserSlot() {
 
 QLabel* header(const QString& text, QWidget* parent) {
     return mutedLabel(text, AppFont::font(13, QFont::DemiBold), parent);
+}
+
+QLabel* header(const QString& ja, const QString& en, QWidget* parent) {
+    QLabel* label = header(QString(), parent);
+    LanguageTexts::text(label, ja, en);
+    return label;
+}
+
+QPushButton* symbolButton(const QString& symbol, const QString& ja, const QString& en, QWidget* parent) {
+    auto* button = new QPushButton(symbolIcon(symbol), QString(), parent);
+    LanguageTexts::text(button, ja, en);
+    return button;
 }
 
 QScrollArea* scrollColumn(QWidget* content, QWidget* parent) {
@@ -136,7 +150,7 @@ AppearancePane::AppearancePane(AppState& state, QWidget* parent) : QWidget(paren
     m_themeCards->layout()->setSpacing(14);
     leftColumn->addWidget(m_themeCards);
     leftColumn->addWidget(divider(left));
-    leftColumn->addWidget(header(L(QStringLiteral("フォント"), QStringLiteral("Font")), left));
+    leftColumn->addWidget(header(QStringLiteral("フォント"), QStringLiteral("Font"), left));
     m_fontCards = new QWidget(left);
     new AdaptiveGridLayout(200, 12, 12, m_fontCards);
     leftColumn->addWidget(m_fontCards);
@@ -148,8 +162,8 @@ AppearancePane::AppearancePane(AppState& state, QWidget* parent) : QWidget(paren
     auto* rightColumn = new QVBoxLayout(right);
     rightColumn->setContentsMargins(16, 16, 16, 16);
     rightColumn->setSpacing(14);
-    rightColumn->addWidget(header(
-        L(QStringLiteral("背景（画像・動画）"), QStringLiteral("Background (image or video)")), right));
+    rightColumn->addWidget(
+        header(QStringLiteral("背景（画像・動画）"), QStringLiteral("Background (image or video)"), right));
     rightColumn->addWidget(new AutoBackgroundBox(m_state, right));
     auto* backgroundRow = new QHBoxLayout;
     backgroundRow->setSpacing(14);
@@ -158,8 +172,8 @@ AppearancePane::AppearancePane(AppState& state, QWidget* parent) : QWidget(paren
     auto* controls = new QVBoxLayout;
     controls->setSpacing(10);
     auto* buttons = new QHBoxLayout;
-    auto* imageFile = new QPushButton(symbolIcon(QStringLiteral("photo.badge.plus")),
-                                      L(QStringLiteral("画像ファイル"), QStringLiteral("Image File")), right);
+    auto* imageFile = symbolButton(QStringLiteral("photo.badge.plus"), QStringLiteral("画像ファイル"),
+                                   QStringLiteral("Image File"), right);
     imageFile->setObjectName(QStringLiteral("imageFile"));
     connect(imageFile, &QPushButton::clicked, this, [this] {
         const std::optional<QString> chosen = chooserSlot() ? chooserSlot()(this) : chooseImageFile(this);
@@ -168,15 +182,12 @@ AppearancePane::AppearancePane(AppState& state, QWidget* parent) : QWidget(paren
         }
     });
     buttons->addWidget(imageFile);
-    auto* stock = new QPushButton(
-        symbolIcon(QStringLiteral("magnifyingglass")),
-        L(QStringLiteral("フリー素材（画像・動画）"), QStringLiteral("Free Stock (images and video)")),
-        right);
+    auto* stock = symbolButton(QStringLiteral("magnifyingglass"), QStringLiteral("フリー素材（画像・動画）"),
+                               QStringLiteral("Free Stock (images and video)"), right);
     stock->setObjectName(QStringLiteral("freeStock"));
     connect(stock, &QPushButton::clicked, this, &AppearancePane::openStockPicker);
     buttons->addWidget(stock);
-    m_delete = new QPushButton(symbolIcon(QStringLiteral("trash")),
-                               L(QStringLiteral("削除"), QStringLiteral("Delete")), right);
+    m_delete = symbolButton(QStringLiteral("trash"), QStringLiteral("削除"), QStringLiteral("Delete"), right);
     m_delete->setObjectName(QStringLiteral("deleteBackground"));
     connect(m_delete, &QPushButton::clicked, this, [this] {
         m_state.backgroundImagePath = std::nullopt;
@@ -187,23 +198,31 @@ AppearancePane::AppearancePane(AppState& state, QWidget* parent) : QWidget(paren
     buttons->addStretch(1);
     controls->addLayout(buttons);
     m_transparency = new PercentSliderBlock(
-        {L(QStringLiteral("透過レベル"), QStringLiteral("Transparency")), 0.1, 1.0,
-         QStringLiteral("circle.lefthalf.filled"), L(QStringLiteral("うっすら"), QStringLiteral("Faint")),
-         QStringLiteral("photo.fill"), L(QStringLiteral("くっきり"), QStringLiteral("Vivid")),
-         L(QStringLiteral("左にするほど背景が薄くなり、予定が読みやすくなります。"),
-           QStringLiteral(
-               "The further left, the fainter the background and the easier your events are to read."))},
+        {{QStringLiteral("透過レベル"), QStringLiteral("Transparency")},
+         0.1,
+         1.0,
+         QStringLiteral("circle.lefthalf.filled"),
+         {QStringLiteral("うっすら"), QStringLiteral("Faint")},
+         QStringLiteral("photo.fill"),
+         {QStringLiteral("くっきり"), QStringLiteral("Vivid")},
+         {QStringLiteral("左にするほど背景が薄くなり、予定が読みやすくなります。"),
+          QStringLiteral(
+              "The further left, the fainter the background and the easier your events are to read.")}},
         [this] { return 1.0 - m_state.backgroundDim.value(); },
         [this](double transparency) { m_state.backgroundDim = 1.0 - transparency; }, right);
     m_transparency->setObjectName(QStringLiteral("transparencyBlock"));
     controls->addWidget(m_transparency);
     m_itemOpacity = new PercentSliderBlock(
-        {L(QStringLiteral("アイテムの不透明度"), QStringLiteral("Item opacity")), 0.2, 1.0,
-         QStringLiteral("circle.lefthalf.filled"), L(QStringLiteral("透ける"), QStringLiteral("See-through")),
-         QStringLiteral("square.fill"), L(QStringLiteral("くっきり"), QStringLiteral("Vivid")),
-         L(QStringLiteral("予定ブロックの透明度。下げると背景の写真がより見えます。"),
-           QStringLiteral(
-               "Opacity of the event blocks. Lower it to let more of the background photo show through."))},
+        {{QStringLiteral("アイテムの不透明度"), QStringLiteral("Item opacity")},
+         0.2,
+         1.0,
+         QStringLiteral("circle.lefthalf.filled"),
+         {QStringLiteral("透ける"), QStringLiteral("See-through")},
+         QStringLiteral("square.fill"),
+         {QStringLiteral("くっきり"), QStringLiteral("Vivid")},
+         {QStringLiteral("予定ブロックの透明度。下げると背景の写真がより見えます。"),
+          QStringLiteral(
+              "Opacity of the event blocks. Lower it to let more of the background photo show through.")}},
         [this] { return m_state.itemOpacity.value(); }, [this](double value) { m_state.itemOpacity = value; },
         right);
     m_itemOpacity->setObjectName(QStringLiteral("itemOpacityBlock"));
@@ -212,20 +231,24 @@ AppearancePane::AppearancePane(AppState& state, QWidget* parent) : QWidget(paren
     rightColumn->addLayout(backgroundRow);
     rightColumn->addWidget(divider(right));
 
-    auto* events = new QLabel(L(QStringLiteral("予定の見た目"), QStringLiteral("Events")), right);
+    auto* events = new QLabel(right);
+    LanguageTexts::text(events, QStringLiteral("予定の見た目"), QStringLiteral("Events"));
     QFont headline = events->font();
     headline.setBold(true);
     events->setFont(headline);
     rightColumn->addWidget(events);
     m_eventFill = new PercentSliderBlock(
-        {L(QStringLiteral("予定の塗りの濃さ"), QStringLiteral("Event fill")), 0.15, 1.0,
-         QStringLiteral("circle.lefthalf.filled"), L(QStringLiteral("淡い"), QStringLiteral("Tinted")),
-         QStringLiteral("square.fill"), L(QStringLiteral("べた塗り"), QStringLiteral("Solid")),
-         L(QStringLiteral("予定の塗り（週・日・月表示と終日帯）。下げると淡い色になり、文字は読める濃さのまま"
-                          "残ります。"),
-           QStringLiteral(
-               "Fill of events in Week, Day, Month view and the all-day band. Lower it for a tinted look; "
-               "the text stays legible."))},
+        {{QStringLiteral("予定の塗りの濃さ"), QStringLiteral("Event fill")},
+         0.15,
+         1.0,
+         QStringLiteral("circle.lefthalf.filled"),
+         {QStringLiteral("淡い"), QStringLiteral("Tinted")},
+         QStringLiteral("square.fill"),
+         {QStringLiteral("べた塗り"), QStringLiteral("Solid")},
+         {QStringLiteral("予定の塗り（週・日・月表示と終日帯）。下げると淡い色になり、文字は読める濃さのまま"
+                         "残ります。"),
+          QStringLiteral("Fill of events in Week, Day, Month view and the all-day band. Lower it for a "
+                         "tinted look; the text stays legible.")}},
         [this] { return m_state.eventFillStrength.value(); },
         [this](double value) { m_state.eventFillStrength = value; }, right);
     m_eventFill->setObjectName(QStringLiteral("eventFillBlock"));
@@ -239,14 +262,32 @@ AppearancePane::AppearancePane(AppState& state, QWidget* parent) : QWidget(paren
     QSizePolicy keepsPlace = m_delete->sizePolicy();
     keepsPlace.setRetainSizeWhenHidden(true);
     m_delete->setSizePolicy(keepsPlace);
-    QScrollArea* rightScroll = scrollColumn(right, this);
-    rightScroll->setMinimumWidth(right->minimumSizeHint().width() +
-                                 rightScroll->verticalScrollBar()->sizeHint().width());
-    row->addWidget(rightScroll, 1);
+    m_right = right;
+    m_rightScroll = scrollColumn(right, this);
+    fitRightColumn();
+    row->addWidget(m_rightScroll, 1);
 
     connect(&m_state, &AppState::appearanceChanged, this, &AppearancePane::refresh);
     connect(&m_state, &AppState::settingsChanged, this, &AppearancePane::refresh);
+    // Made last, so that it measures the texts its rows took again in the new language.
+    LanguageTexts::follow(this, [this] { fitRightColumn(); });
     refresh();
+}
+
+void AppearancePane::fitRightColumn() {
+    if (!m_rightScroll) {
+        return;  // still being built
+    }
+    m_right->layout()->activate();  // its rows measure their new texts
+    m_rightScroll->setMinimumWidth(m_right->minimumSizeHint().width() +
+                                   m_rightScroll->verticalScrollBar()->sizeHint().width());
+}
+
+void AppearancePane::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {  // another font family was chosen
+        fitRightColumn();
+    }
 }
 
 void AppearancePane::openStockPicker() {

@@ -11,6 +11,7 @@ class DesignTemplatesGroup;
 class PercentSliderBlock;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class StockPickerSheet;
 
 // The Appearance tab of the settings: theme and font cards on the left; on the right the background
@@ -36,10 +37,15 @@ public:
     [[nodiscard]] PercentSliderBlock& itemOpacity() const { return *m_itemOpacity; }
     [[nodiscard]] StockPickerSheet* stockPicker() const { return m_picker; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void refresh();
     void rebuildCards();
     void openStockPicker();
+    // The right column is as wide as its controls need in the language and font in effect.
+    void fitRightColumn();
 
     AppState& m_state;
     QWidget* m_themeCards;
@@ -50,5 +56,7 @@ private:
     PercentSliderBlock* m_itemOpacity;
     PercentSliderBlock* m_eventFill;
     StockPickerSheet* m_picker = nullptr;
+    QWidget* m_right = nullptr;
+    QScrollArea* m_rightScroll = nullptr;
     QString m_cardsKey;
 };

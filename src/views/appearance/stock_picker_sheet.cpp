@@ -11,6 +11,7 @@
 #include "views/style/app_font.h"
 #include "views/style/busy_indicator.h"
 #include "views/style/named_colors.h"
+#include "views/style/plain_widgets.h"
 #include "views/style/symbol_icons.h"
 
 #include <QComboBox>
@@ -130,7 +131,7 @@ StockPickerSheet::StockPickerSheet(AppState& state, QWidget* parent, StockImageS
                              {L(QStringLiteral("動画"), QStringLiteral("Videos")), QStringLiteral("video")}},
                             this);
     m_mode->setObjectName(QStringLiteral("pickerMode"));
-    m_mode->setFixedWidth(150);
+    setWidthAtLeast(m_mode, 150);
     connect(m_mode, &SegmentedPicker::picked, this, [this](const QString& tag) {
         m_picker->setMode(tag == QLatin1String("video") ? StockImagePicker::PickerMode::video
                                                         : StockImagePicker::PickerMode::image);
@@ -164,7 +165,7 @@ StockPickerSheet::StockPickerSheet(AppState& state, QWidget* parent, StockImageS
     searchRow->addWidget(m_field, 1);
     m_widths = new QComboBox(this);
     m_widths->setObjectName(QStringLiteral("widthMenu"));
-    m_widths->setFixedWidth(140);
+    setWidthAtLeast(m_widths, 140);
     for (const StockImagePicker::Choice& choice : m_picker->resolutions()) {
         m_widths->addItem(choice.label, choice.value);
     }
@@ -173,7 +174,7 @@ StockPickerSheet::StockPickerSheet(AppState& state, QWidget* parent, StockImageS
     searchRow->addWidget(m_widths);
     m_lengths = new QComboBox(this);
     m_lengths->setObjectName(QStringLiteral("lengthMenu"));
-    m_lengths->setFixedWidth(110);
+    setWidthAtLeast(m_lengths, 110);
     for (const StockImagePicker::Choice& choice : m_picker->durations()) {
         m_lengths->addItem(choice.label, choice.value);
     }

@@ -8,6 +8,7 @@
 #include "views/document_import/import_review_list.h"
 #include "views/style/app_font.h"
 #include "views/style/following_text_color.h"
+#include "views/style/language_texts.h"
 #include "views/style/named_colors.h"
 #include "views/style/plain_widgets.h"
 #include "views/style/prominent_button.h"
@@ -35,16 +36,17 @@ DocumentImportView::FileChooser& testFileChooser() {
 
 enum Page { progressPage = 0, sourcePage = 1, reviewPage = 2 };
 
-QLabel* textLabel(const QString& text, const QFont& font, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+QLabel* textLabel(const QString& ja, const QString& en, const QFont& font, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    LanguageTexts::text(label, ja, en);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     label->setWordWrap(true);
     return label;
 }
 
-QPushButton* footerButton(const QString& text, const char* name, QWidget* parent) {
-    QPushButton* button = plainButton(text, name, parent);
+QPushButton* footerButton(const QString& ja, const QString& en, const char* name, QWidget* parent) {
+    QPushButton* button = plainButton(ja, en, name, parent);
     button->setMinimumHeight(30);
     return button;
 }
@@ -77,19 +79,18 @@ DocumentImportView::DocumentImportView(AppState& state, std::function<void()> on
       m_state(state),
       m_content(new QStackedWidget(this)),
       m_webAddress(new QLineEdit(this)),
-      m_webImport(plainButton(L(QStringLiteral("取り込む"), QStringLiteral("Import")), "webImport", this)),
+      m_webImport(plainButton(QStringLiteral("取り込む"), QStringLiteral("Import"), "webImport", this)),
       m_sourceError(new QLabel(this)),
       m_reviewError(new QLabel(this)),
       m_review(new ImportReviewList(state, this)),
-      m_startOver(
-          footerButton(L(QStringLiteral("やり直す"), QStringLiteral("Start over")), "startOver", this)),
-      m_close(footerButton(L(QStringLiteral("閉じる"), QStringLiteral("Close")), "close", this)),
-      m_cancel(footerButton(L(QStringLiteral("キャンセル"), QStringLiteral("Cancel")), "cancel", this)),
-      m_add(footerButton(L(QStringLiteral("選択した予定を登録"), QStringLiteral("Add the selected events")),
+      m_startOver(footerButton(QStringLiteral("やり直す"), QStringLiteral("Start over"), "startOver", this)),
+      m_close(footerButton(QStringLiteral("閉じる"), QStringLiteral("Close"), "close", this)),
+      m_cancel(footerButton(QStringLiteral("キャンセル"), QStringLiteral("Cancel"), "cancel", this)),
+      m_add(footerButton(QStringLiteral("選択した予定を登録"), QStringLiteral("Add the selected events"),
                          "addSelected", this)) {
     setObjectName(QStringLiteral("documentImportSheet"));
-    setWindowTitle(L(QStringLiteral("書類・Webから予定を取り込む"),
-                     QStringLiteral("Import events from a document or web page")));
+    LanguageTexts::windowTitle(this, QStringLiteral("書類・Webから予定を取り込む"),
+                               QStringLiteral("Import events from a document or web page"));
     setFixedSize(620, 640);
     const QColor accent = themeAccentColor(m_state, this);
     const QColor muted = mutedTextColor(this);
@@ -105,7 +106,10 @@ DocumentImportView::DocumentImportView(AppState& state, std::function<void()> on
     symbol->setPixmap(
         symbolPixmap(QStringLiteral("doc.text.magnifyingglass"), 18, accent, devicePixelRatioF()));
     header->addWidget(symbol);
-    header->addWidget(textLabel(windowTitle(), AppFont::font(15, QFont::DemiBold), this), 1);
+    header->addWidget(textLabel(QStringLiteral("書類・Webから予定を取り込む"),
+                                QStringLiteral("Import events from a document or web page"),
+                                AppFont::font(15, QFont::DemiBold), this),
+                      1);
     layout->addLayout(header);
     layout->addWidget(separatorLine(this));
 
@@ -119,7 +123,7 @@ DocumentImportView::DocumentImportView(AppState& state, std::function<void()> on
     bar->setFixedWidth(160);
     progressLayout->addWidget(bar, 0, Qt::AlignHCenter);
     progressLayout->addSpacing(10);
-    auto* reading = textLabel(L(QStringLiteral("読み取っています…"), QStringLiteral("Reading…")),
+    auto* reading = textLabel(QStringLiteral("読み取っています…"), QStringLiteral("Reading…"),
                               AppFont::font(13), progress);
     reading->setObjectName(QStringLiteral("importProgressText"));
     reading->setAlignment(Qt::AlignHCenter);
@@ -134,41 +138,39 @@ DocumentImportView::DocumentImportView(AppState& state, std::function<void()> on
     sourceLayout->setContentsMargins(20, 20, 20, 20);
     sourceLayout->setSpacing(18);
     auto* explanation =
-        textLabel(L(QStringLiteral("大学の年間予定表・シラバス・イベント案内・スケジュールページなどから、日"
-                                   "付付きの予定をまとめて読み取ります。"),
-                    QStringLiteral("Reads dated events in bulk from things like academic calendars, "
-                                   "syllabuses, event notices and schedule pages.")),
+        textLabel(QStringLiteral("大学の年間予定表・シラバス・イベント案内・スケジュールページなどから、日"
+                                 "付付きの予定をまとめて読み取ります。"),
+                  QStringLiteral("Reads dated events in bulk from things like academic calendars, "
+                                 "syllabuses, event notices and schedule pages."),
                   AppFont::font(13), source);
     followTextColor(explanation, TextTone::muted);
     sourceLayout->addWidget(explanation);
 
     auto* fileSection = new QVBoxLayout();
     fileSection->setSpacing(8);
-    fileSection->addWidget(textLabel(L(QStringLiteral("ファイルから"), QStringLiteral("From a file")),
+    fileSection->addWidget(textLabel(QStringLiteral("ファイルから"), QStringLiteral("From a file"),
                                      AppFont::font(13, QFont::Medium), source));
-    auto* chooseButton = new QPushButton(symbolIcon(QStringLiteral("folder")),
-                                         L(QStringLiteral("ファイルを選ぶ（PDF・画像・Word・Excel）"),
-                                           QStringLiteral("Choose a file (PDF, image, Word, Excel)")),
-                                         source);
+    QPushButton* chooseButton = LanguageTexts::pushButton(
+        symbolIcon(QStringLiteral("folder")), QStringLiteral("ファイルを選ぶ（PDF・画像・Word・Excel）"),
+        QStringLiteral("Choose a file (PDF, image, Word, Excel)"), source);
     chooseButton->setObjectName(QStringLiteral("chooseFile"));
     chooseButton->setAutoDefault(false);
     connect(chooseButton, &QPushButton::clicked, this, &DocumentImportView::chooseFile);
     fileSection->addWidget(chooseButton, 0, Qt::AlignLeft);
-    auto* dropHint = textLabel(L(QStringLiteral("ドラッグ&ドロップでも取り込めます。"),
-                                 QStringLiteral("You can also drag and drop a file here.")),
-                               font(), source);
+    auto* dropHint = textLabel(QStringLiteral("ドラッグ&ドロップでも取り込めます。"),
+                               QStringLiteral("You can also drag and drop a file here."), font(), source);
     followTextColor(dropHint, TextTone::muted);
     fileSection->addWidget(dropHint);
     sourceLayout->addLayout(fileSection);
 
     auto* webSection = new QVBoxLayout();
     webSection->setSpacing(8);
-    webSection->addWidget(textLabel(L(QStringLiteral("Webページから"), QStringLiteral("From a web page")),
+    webSection->addWidget(textLabel(QStringLiteral("Webページから"), QStringLiteral("From a web page"),
                                     AppFont::font(13, QFont::Medium), source));
     auto* webRow = new QHBoxLayout();
     m_webAddress->setObjectName(QStringLiteral("webAddress"));
-    m_webAddress->setPlaceholderText(L(QStringLiteral("https://… （スケジュールのURL）"),
-                                       QStringLiteral("https://… (URL of the schedule)")));
+    LanguageTexts::placeholder(m_webAddress, QStringLiteral("https://… （スケジュールのURL）"),
+                               QStringLiteral("https://… (URL of the schedule)"));
     webRow->addWidget(m_webAddress, 1);
     webRow->addWidget(m_webImport);
     webSection->addLayout(webRow);

@@ -8,6 +8,7 @@
 #include "views/source_label.h"
 #include "views/style/app_font.h"
 #include "views/style/color_dot.h"
+#include "views/style/language_texts.h"
 #include "views/style/named_colors.h"
 
 #include <QApplication>
@@ -148,10 +149,10 @@ ImportReviewList::ImportReviewList(AppState& state, QWidget* parent)
     header->addWidget(m_count);
     header->addStretch(1);
     for (const bool enabled : {true, false}) {
-        auto* button =
-            new QPushButton(enabled ? L(QStringLiteral("全て選択"), QStringLiteral("Select all"))
-                                    : L(QStringLiteral("全て解除"), QStringLiteral("Deselect all")),
-                            this);
+        QPushButton* button =
+            enabled
+                ? LanguageTexts::pushButton(QStringLiteral("全て選択"), QStringLiteral("Select all"), this)
+                : LanguageTexts::pushButton(QStringLiteral("全て解除"), QStringLiteral("Deselect all"), this);
         button->setObjectName(enabled ? QStringLiteral("selectAll") : QStringLiteral("deselectAll"));
         button->setFlat(true);
         button->setAutoDefault(false);
@@ -176,13 +177,15 @@ ImportReviewList::ImportReviewList(AppState& state, QWidget* parent)
     target->setContentsMargins(kSideMargin, 10, kSideMargin, 10);
     m_dot->setFixedSize(9, 9);
     target->addWidget(m_dot);
-    auto* addTo = new QLabel(L(QStringLiteral("登録先"), QStringLiteral("Add to")), this);
+    auto* addTo = LanguageTexts::label(QStringLiteral("登録先"), QStringLiteral("Add to"), this);
     addTo->setFont(AppFont::font(12));
     target->addWidget(addTo);
     m_picker->setObjectName(QStringLiteral("importTargetCalendar"));
     m_picker->setFont(AppFont::font(12));
     m_picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    m_picker->setAccessibleName(L(QStringLiteral("登録先"), QStringLiteral("Add to")));
+    LanguageTexts::bind(m_picker, QStringLiteral("accessibleName"), [this] {
+        m_picker->setAccessibleName(L(QStringLiteral("登録先"), QStringLiteral("Add to")));
+    });
     target->addWidget(m_picker);
     target->addStretch(1);
     layout->addLayout(target);
@@ -196,6 +199,12 @@ ImportReviewList::ImportReviewList(AppState& state, QWidget* parent)
     });
     connect(&m_state, &AppState::importChanged, this, &ImportReviewList::followState);
     connect(&m_state, &AppState::calendarsChanged, this, &ImportReviewList::fillPicker);
+    LanguageTexts::follow(this, [this] {
+        m_pickerSignature.clear();  // the sources' names
+        fillPicker();
+        followState();                 // the count
+        m_list->viewport()->update();  // the candidates' dates
+    });
     setAccentColor(palette().color(QPalette::Highlight));
     fillPicker();
     followState();

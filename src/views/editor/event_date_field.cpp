@@ -10,6 +10,7 @@
 #include "logic/month_grid.h"
 #include "views/style/app_font.h"
 #include "views/style/following_text_color.h"
+#include "views/style/language_texts.h"
 #include "views/style/named_colors.h"
 #include "views/style/painting.h"
 #include "views/style/plain_widgets.h"
@@ -101,8 +102,17 @@ PopoverMonthGrid::PopoverMonthGrid(QWidget* parent) : QWidget(parent) {
 }
 
 QSize PopoverMonthGrid::sizeHint() const {
-    return {kWeekColumns * kCellWidth + (kWeekColumns - 1) * kSpacing,
+    return {kWeekColumns * m_cellWidth + (kWeekColumns - 1) * kSpacing,
             kGridWeeks * kCellHeight + (kGridWeeks - 1) * kSpacing};
+}
+
+void PopoverMonthGrid::setCellWidth(int width) {
+    if (width == m_cellWidth) {
+        return;
+    }
+    m_cellWidth = width;
+    setFixedSize(sizeHint());
+    update();
 }
 
 void PopoverMonthGrid::show(const QList<QDateTime>& days, const QDateTime& bound,
@@ -119,9 +129,9 @@ void PopoverMonthGrid::show(const QList<QDateTime>& days, const QDateTime& bound
 QRect PopoverMonthGrid::cellRect(int index) const {
     const int row = index / kWeekColumns;
     const int column = index % kWeekColumns;
-    const int x = column * (kCellWidth + kSpacing);
-    const int left = layoutDirection() == Qt::RightToLeft ? width() - x - kCellWidth : x;
-    return {left, row * (kCellHeight + kSpacing), kCellWidth, kCellHeight};
+    const int x = column * (m_cellWidth + kSpacing);
+    const int left = layoutDirection() == Qt::RightToLeft ? width() - x - m_cellWidth : x;
+    return {left, row * (kCellHeight + kSpacing), m_cellWidth, kCellHeight};
 }
 
 int PopoverMonthGrid::cellAt(const QPoint& point) const {
@@ -230,7 +240,7 @@ CalendarPopover::CalendarPopover(DateBinding binding, bool isAllDay, bool weekSt
     setObjectName(QStringLiteral("calendarPopover"));
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_NoMouseReplay);  // a press on the field closes the popover and opens nothing
-    setFixedWidth(kWidth);
+    setFixedWidth(kWidth);               // and wider when its texts need it (fitToTexts)
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 14, 14, 14);
@@ -245,7 +255,7 @@ CalendarPopover::CalendarPopover(DateBinding binding, bool isAllDay, bool weekSt
     m_previous->setObjectName(QStringLiteral("previousMonth"));
     connect(m_previous, &QToolButton::clicked, this, [this] { shiftMonth(-1); });
     m_today = borderlessButton(this);
-    m_today->setText(L(QStringLiteral("今日"), QStringLiteral("Today")));
+    LanguageTexts::text(m_today, QStringLiteral("今日"), QStringLiteral("Today"));
     m_today->setFont(AppFont::font(12));
     connect(m_today, &QToolButton::clicked, this, &CalendarPopover::showToday);
     m_next = borderlessButton(this);
@@ -257,11 +267,12 @@ CalendarPopover::CalendarPopover(DateBinding binding, bool isAllDay, bool weekSt
     header->addWidget(m_next);
     layout->addLayout(header);
 
+    // The names stand over the grid's columns, as wide and as far apart.
     auto* weekdays = new QHBoxLayout;
-    weekdays->setSpacing(0);
-    const QStringList names = shortWeekdaySymbols(m_weekStartsMonday);
-    for (int column = 0; column < names.size(); ++column) {
-        auto* name = new QLabel(names[column], this);
+    weekdays->setSpacing(PopoverMonthGrid::kSpacing);
+    weekdays->addStretch(1);
+    for (int column = 0; column < kWeekColumns; ++column) {
+        auto* name = new QLabel(this);
         name->setAlignment(Qt::AlignCenter);
         name->setFont(AppFont::font(11, QFont::Medium));
         const int weekday = weekdayOfColumn(column, m_weekStartsMonday);
@@ -272,9 +283,12 @@ CalendarPopover::CalendarPopover(DateBinding binding, bool isAllDay, bool weekSt
         } else {
             followTextColor(name, TextTone::muted);
         }
-        weekdays->addWidget(name, 1);
+        weekdays->addWidget(name);
+        m_weekdays.append(name);
     }
+    weekdays->addStretch(1);
     layout->addLayout(weekdays);
+    nameWeekdays();
 
     m_grid = new PopoverMonthGrid(this);
     connect(m_grid, &PopoverMonthGrid::dayChosen, this, &CalendarPopover::selectDay);
@@ -307,7 +321,33 @@ CalendarPopover::CalendarPopover(DateBinding binding, bool isAllDay, bool weekSt
         timeRow->addStretch();
         layout->addLayout(timeRow);
     }
+    LanguageTexts::follow(this, [this] {
+        nameWeekdays();
+        refresh();
+    });
     refresh();
+}
+
+void CalendarPopover::nameWeekdays() {
+    const QStringList names = shortWeekdaySymbols(m_weekStartsMonday);
+    for (int column = 0; column < names.size() && column < m_weekdays.size(); ++column) {
+        m_weekdays[column]->setText(names[column]);
+    }
+}
+
+void CalendarPopover::fitToTexts() {
+    int widestName = 0;
+    for (const QLabel* name : std::as_const(m_weekdays)) {
+        widestName = std::max(widestName, name->fontMetrics().horizontalAdvance(name->text()));
+    }
+    constexpr int kNameRoom = 6;  // a little space between two names, so that long ones never touch
+    const int cell = std::max(int(PopoverMonthGrid::kCellWidth), widestName + kNameRoom);
+    m_grid->setCellWidth(cell);
+    for (QLabel* name : std::as_const(m_weekdays)) {
+        name->setFixedWidth(cell);
+    }
+    layout()->activate();  // a row changed its hint: every row measures again
+    setFixedWidth(std::max(kWidth, layout()->sizeHint().width()));
 }
 
 QList<QDateTime> CalendarPopover::gridDays() const {
@@ -340,6 +380,7 @@ void CalendarPopover::updateHover(bool hovering, const QDateTime& day, bool wasH
 
 void CalendarPopover::refresh() {
     m_title->setText(DatePopover::monthTitle(m_visibleMonth));
+    fitToTexts();
     m_grid->show(gridDays(), m_binding.get(), m_visibleMonth, m_hoverDay, m_accent);
     if (m_time) {
         m_time->refresh();

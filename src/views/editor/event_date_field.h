@@ -56,6 +56,9 @@ public:
               const std::optional<QDateTime>& hoverDay, const QColor& accent);
     // The cell's rectangle, for tests that click a day.
     [[nodiscard]] QRect cellRect(int index) const;
+    // Cells wider than kCellWidth, for weekday names that need more.
+    void setCellWidth(int width);
+    [[nodiscard]] int cellWidth() const { return m_cellWidth; }
     [[nodiscard]] QSize sizeHint() const override;
 
 Q_SIGNALS:
@@ -79,6 +82,7 @@ private:
     std::optional<QDateTime> m_hoverDay;
     QColor m_accent;
     int m_pointerCell = -1;
+    int m_cellWidth = kCellWidth;
 };
 
 // The popover of a date field: the month with arrows and "Today", the weekday names, the grid of six
@@ -110,6 +114,7 @@ public:
     [[nodiscard]] QToolButton* stepDownButton() const { return m_stepDown; }
     [[nodiscard]] QToolButton* todayButton() const { return m_today; }
     [[nodiscard]] QLabel* titleLabel() const { return m_title; }
+    [[nodiscard]] const QList<QLabel*>& weekdayLabels() const { return m_weekdays; }
 
 Q_SIGNALS:
     void closed();
@@ -122,6 +127,10 @@ protected:
 private:
     void write(const QDateTime& date);
     void pointArrows();
+    void nameWeekdays();
+    // At least kWidth wide, and wider where the month's title or the weekday names need it; the columns
+    // of the names and of the days are as wide as the widest name.
+    void fitToTexts();
 
     DateBinding m_binding;
     bool m_isAllDay;
@@ -130,6 +139,7 @@ private:
     QDateTime m_visibleMonth;
     std::optional<QDateTime> m_hoverDay;
     QLabel* m_title;
+    QList<QLabel*> m_weekdays;
     QToolButton* m_previous;
     QToolButton* m_today;
     QToolButton* m_next;

@@ -8,6 +8,7 @@
 #include "views/source_label.h"
 #include "views/style/app_font.h"
 #include "views/style/following_text_color.h"
+#include "views/style/language_texts.h"
 #include "views/style/named_colors.h"
 
 #include <QHBoxLayout>
@@ -20,10 +21,10 @@ QWidget* EventEditView::mirrorsRow() {
         if (!m_model->event()->mirrorGroup) {
             return nullptr;
         }
+        m_mirroredNotice = new QLabel(this);
         // clang-format off
-        m_mirroredNotice = new QLabel(L(QStringLiteral("他のカレンダーにも同時登録された予定です。時間の変更・削除は全カレンダーに反映されます。"),
-                                        QStringLiteral("This event was added to several calendars at once. Changing the time or deleting it applies to all of them.")),
-                                      this);
+        LanguageTexts::text(m_mirroredNotice, QStringLiteral("他のカレンダーにも同時登録された予定です。時間の変更・削除は全カレンダーに反映されます。"),
+                            QStringLiteral("This event was added to several calendars at once. Changing the time or deleting it applies to all of them."));
         // clang-format on
         m_mirroredNotice->setObjectName(QStringLiteral("mirroredNotice"));
         m_mirroredNotice->setWordWrap(true);
@@ -35,9 +36,9 @@ QWidget* EventEditView::mirrorsRow() {
     auto* stack = new QVBoxLayout(holder);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(8);
-    auto* heading = new QLabel(
-        L(QStringLiteral("他のカレンダーにも同時登録"), QStringLiteral("Also add to other calendars")),
-        holder);
+    auto* heading = new QLabel(holder);
+    LanguageTexts::text(heading, QStringLiteral("他のカレンダーにも同時登録"),
+                        QStringLiteral("Also add to other calendars"));
     heading->setFont(AppFont::font(13, QFont::Medium));
     followTextColor(heading, TextTone::muted);
     stack->addWidget(heading);

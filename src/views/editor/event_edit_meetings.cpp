@@ -9,6 +9,7 @@
 #include "views/event_badges.h"
 #include "views/style/app_font.h"
 #include "views/style/following_text_color.h"
+#include "views/style/language_texts.h"
 #include "views/style/named_colors.h"
 #include "views/style/painting.h"
 
@@ -27,8 +28,10 @@ QWidget* EventEditView::meetingLinkRow() {
     auto* holder = new QWidget(this);
     auto* row = new QHBoxLayout(holder);
     row->setContentsMargins(0, 0, 0, 0);
-    m_joinButton = new QPushButton(
-        Lf(QStringLiteral("%@に参加"), QStringLiteral("Join %@"), providerName(link->provider)), holder);
+    m_joinButton = new QPushButton(holder);
+    LanguageTexts::text(m_joinButton, [provider = link->provider] {
+        return Lf(QStringLiteral("%@に参加"), QStringLiteral("Join %@"), providerName(provider));
+    });
     m_joinButton->setObjectName(QStringLiteral("joinMeeting"));
     m_joinButton->setCursor(Qt::PointingHandCursor);
     m_joinButton->setFont(AppFont::font(13, QFont::Medium));
@@ -54,8 +57,9 @@ QWidget* EventEditView::meetingLinkRow() {
     return formRow(QString(), holder, Qt::AlignVCenter, 10);  // the symbol's column stays, empty
 }
 
-QWidget* EventEditView::switchRow(const QString& title, QWidget* badge, const QString& help,
-                                  const QColor& tint, ToggleSwitch** toggle, QLabel** helpLine) {
+QWidget* EventEditView::switchRow(const LanguageTexts::Pair& title, QWidget* badge,
+                                  const LanguageTexts::Pair& help, const QColor& tint, ToggleSwitch** toggle,
+                                  QLabel** helpLine) {
     auto* holder = new QWidget(this);
     auto* row = new QHBoxLayout(holder);
     row->setContentsMargins(0, 0, 0, 0);
@@ -63,20 +67,23 @@ QWidget* EventEditView::switchRow(const QString& title, QWidget* badge, const QS
     texts->setSpacing(2);
     auto* heading = new QHBoxLayout;
     heading->setSpacing(8);
-    auto* titleLabel = new QLabel(title, holder);
+    auto* titleLabel = new QLabel(holder);
+    LanguageTexts::text(titleLabel, title.ja, title.en);
     titleLabel->setFont(AppFont::font(14));
     heading->addWidget(titleLabel);
     badge->setParent(holder);
     heading->addWidget(badge);
     heading->addStretch();
     texts->addLayout(heading);
-    *helpLine = new QLabel(help, holder);
+    *helpLine = new QLabel(holder);
+    LanguageTexts::text(*helpLine, help.ja, help.en);
     (*helpLine)->setFont(AppFont::font(11));
     followTextColor(*helpLine, TextTone::muted);
     texts->addWidget(*helpLine);
     row->addLayout(texts, 1);
     *toggle = new ToggleSwitch(tint, holder);
-    (*toggle)->setAccessibleName(title);
+    LanguageTexts::bind(*toggle, QStringLiteral("accessibleName"),
+                        [switcher = *toggle, title] { switcher->setAccessibleName(L(title.ja, title.en)); });
     row->addWidget(*toggle);
     return formRow(QStringLiteral("video.fill"), holder, Qt::AlignVCenter, 12);
 }
@@ -85,7 +92,8 @@ QWidget* EventEditView::travelTimeRow() {
     auto* holder = new QWidget(this);
     auto* row = new QHBoxLayout(holder);
     row->setContentsMargins(0, 0, 0, 0);
-    auto* title = new QLabel(L(QStringLiteral("移動時間"), QStringLiteral("Travel time")), holder);
+    auto* title = new QLabel(holder);
+    LanguageTexts::text(title, QStringLiteral("移動時間"), QStringLiteral("Travel time"));
     title->setFont(AppFont::font(14));
     row->addWidget(title);
     row->addStretch();

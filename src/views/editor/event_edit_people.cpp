@@ -7,6 +7,7 @@
 #include "views/flow_layout.h"
 #include "views/style/app_font.h"
 #include "views/style/following_text_color.h"
+#include "views/style/language_texts.h"
 #include "views/style/named_colors.h"
 #include "views/style/painting.h"
 #include "views/style/symbol_icons.h"
@@ -96,8 +97,8 @@ QWidget* EventEditView::guestsRow() {
     m_guestInput = new QLineEdit(holder);
     m_guestInput->setObjectName(QStringLiteral("guestInput"));
     m_guestInput->setFrame(false);
-    m_guestInput->setPlaceholderText(
-        L(QStringLiteral("出席者のメールを追加"), QStringLiteral("Add a guest’s email")));
+    LanguageTexts::placeholder(m_guestInput, QStringLiteral("出席者のメールを追加"),
+                               QStringLiteral("Add a guest’s email"));
     QPalette colors = m_guestInput->palette();
     colors.setColor(QPalette::Base, Qt::transparent);
     m_guestInput->setPalette(colors);
@@ -108,8 +109,10 @@ QWidget* EventEditView::guestsRow() {
     m_addGuest->setObjectName(QStringLiteral("addGuest"));
     m_addGuest->setAutoRaise(true);
     m_addGuest->setIconSize(QSize(15, 15));
-    m_addGuest->setToolTip(L(QStringLiteral("追加"), QStringLiteral("Add")));
-    m_addGuest->setAccessibleName(m_addGuest->toolTip());
+    LanguageTexts::bind(m_addGuest, QStringLiteral("toolTip"), [this] {
+        m_addGuest->setToolTip(L(QStringLiteral("追加"), QStringLiteral("Add")));
+        m_addGuest->setAccessibleName(m_addGuest->toolTip());
+    });
     line->addWidget(m_addGuest);
     stack->addLayout(line);
 
@@ -199,13 +202,15 @@ QWidget* EventEditView::replyRow() {
     auto* row = new QHBoxLayout(holder);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    auto* caption = new QLabel(L(QStringLiteral("参加"), QStringLiteral("Going")), holder);
+    auto* caption = new QLabel(holder);
+    LanguageTexts::text(caption, QStringLiteral("参加"), QStringLiteral("Going"));
     caption->setFont(AppFont::font(14));
     followTextColor(caption, TextTone::muted);
     row->addWidget(caption);
     for (const AttendeeResponse choice :
          {AttendeeResponse::accepted, AttendeeResponse::tentative, AttendeeResponse::declined}) {
-        auto* button = new QPushButton(label(choice), holder);
+        auto* button = new QPushButton(holder);
+        LanguageTexts::text(button, [choice] { return label(choice); });
         button->setObjectName(QStringLiteral("reply_") + toRaw(choice));
         button->setFlat(true);
         button->setCursor(Qt::PointingHandCursor);

@@ -16,6 +16,7 @@
 #include "views/style/app_font.h"
 #include "views/style/color_dot.h"
 #include "views/style/following_text_color.h"
+#include "views/style/language_texts.h"
 #include "views/style/named_colors.h"
 #include "views/style/symbol_icons.h"
 
@@ -52,10 +53,10 @@ QWidget* EventEditView::dateTimeRow() {
     auto* stack = new QVBoxLayout(inner);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(10);
-    m_allDayPicker =
-        new SegmentedPicker({{L(QStringLiteral("時間指定"), QStringLiteral("At a set time")), kTimed},
-                             {L(QStringLiteral("終日"), QStringLiteral("All day")), kAllDay}},
-                            inner);
+    m_allDayPicker = new SegmentedPicker({{QString(), kTimed}, {QString(), kAllDay}}, inner);
+    LanguageTexts::text(m_allDayPicker->button(0), QStringLiteral("時間指定"),
+                        QStringLiteral("At a set time"));
+    LanguageTexts::text(m_allDayPicker->button(1), QStringLiteral("終日"), QStringLiteral("All day"));
     m_allDayPicker->setObjectName(QStringLiteral("allDayPicker"));
     connect(m_allDayPicker, &SegmentedPicker::picked, m_model,
             [this](const QString& tag) { m_model->editAllDay(tag == kAllDay); });
@@ -73,16 +74,22 @@ QWidget* EventEditView::dateTimeRow() {
         {[this] { return m_model->end.value(); }, [this](const QDateTime& date) { m_model->editEnd(date); }},
         m_model->isAllDay.value(), m_state.weekStartsMonday.value(), accent, false, inner);
     m_endField->setObjectName(QStringLiteral("endField"));
-    // From the start to the end: leftwards right to left.
-    auto* arrow = new QLabel(inner);
-    arrow->setPixmap(symbolPixmap(directionalSymbol(QStringLiteral("arrow.right"), inner->layoutDirection()),
-                                  11, mutedTextColor(this), devicePixelRatioF()));
+    m_scheduleArrow = new QLabel(inner);
+    m_scheduleArrow->setObjectName(QStringLiteral("scheduleArrow"));
+    pointScheduleArrow();
     fields->addWidget(m_startField);
-    fields->addWidget(arrow);
+    fields->addWidget(m_scheduleArrow);
     fields->addWidget(m_endField);
     fields->addStretch();
     stack->addLayout(fields);
     return formRow(QStringLiteral("clock"), inner, Qt::AlignTop, 12);
+}
+
+// From the start to the end: leftwards right to left, also after the language changed the direction.
+void EventEditView::pointScheduleArrow() {
+    m_scheduleArrow->setPixmap(
+        symbolPixmap(directionalSymbol(QStringLiteral("arrow.right"), m_scheduleArrow->layoutDirection()), 11,
+                     mutedTextColor(this), devicePixelRatioF()));
 }
 
 void EventEditView::showSchedule() {
@@ -239,7 +246,8 @@ QWidget* EventEditView::locationRow() {
     m_locationField = new QLineEdit(holder);
     m_locationField->setObjectName(QStringLiteral("locationField"));
     m_locationField->setFrame(false);
-    m_locationField->setPlaceholderText(L(QStringLiteral("場所を追加"), QStringLiteral("Add a location")));
+    LanguageTexts::placeholder(m_locationField, QStringLiteral("場所を追加"),
+                               QStringLiteral("Add a location"));
     plainField(m_locationField);
     m_mapDelay = new QTimer(this);
     m_mapDelay->setSingleShot(true);
@@ -255,7 +263,7 @@ QWidget* EventEditView::locationRow() {
     m_openInMaps->setObjectName(QStringLiteral("openInMaps"));
     m_openInMaps->setAutoRaise(true);
     m_openInMaps->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_openInMaps->setText(L(QStringLiteral("マップで開く"), QStringLiteral("Open in Maps")));
+    LanguageTexts::text(m_openInMaps, QStringLiteral("マップで開く"), QStringLiteral("Open in Maps"));
     m_openInMaps->setIcon(symbolIcon(QStringLiteral("map")));
     m_openInMaps->setFont(AppFont::font(11));
     connect(m_openInMaps, &QToolButton::clicked, this, [this] { openInMaps(m_model->location.value()); });
@@ -312,10 +320,11 @@ QWidget* EventEditView::calendarRow() {
         m_calendarButton->setObjectName(QStringLiteral("calendarMenu"));
         connect(m_calendarButton->choices(), &QMenu::aboutToShow, this, &EventEditView::fillCalendarMenu);
         stack->addWidget(m_calendarButton, 0, Qt::AlignLeading);
-        m_recreationWarning = new QLabel(
-            L(QStringLiteral("別のカレンダーへ作り直して移します。予定のURLは新しくなります。"),
-              QStringLiteral("The event will be recreated in the other calendar, so its link will change.")),
-            holder);
+        m_recreationWarning = new QLabel(holder);
+        LanguageTexts::text(
+            m_recreationWarning,
+            QStringLiteral("別のカレンダーへ作り直して移します。予定のURLは新しくなります。"),
+            QStringLiteral("The event will be recreated in the other calendar, so its link will change."));
         m_recreationWarning->setObjectName(QStringLiteral("recreationWarning"));
         m_recreationWarning->setWordWrap(true);
         m_recreationWarning->setFont(AppFont::font(12));
@@ -374,7 +383,9 @@ QWidget* EventEditView::notesRow() {
     m_notes = new QPlainTextEdit(this);
     m_notes->setObjectName(QStringLiteral("notesEdit"));
     m_notes->setFrameShape(QFrame::NoFrame);
-    m_notes->setPlaceholderText(L(QStringLiteral("メモを追加"), QStringLiteral("Add notes")));
+    LanguageTexts::bind(m_notes, QStringLiteral("placeholder"), [this] {
+        m_notes->setPlaceholderText(L(QStringLiteral("メモを追加"), QStringLiteral("Add notes")));
+    });
     m_notes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_notes->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_notes->setMinimumHeight(220);

@@ -4,6 +4,7 @@
 #include "state/event_editor_model.h"
 #include "views/editor/chevron_menu_button.h"
 #include "views/editor/event_edit_view.h"
+#include "views/style/language_texts.h"
 #include "views/style/symbol_icons.h"
 
 #include <QInputDialog>
@@ -52,16 +53,19 @@ void EventEditView::showTemplateAlert() {
         auto* alert = new QInputDialog(this);
         alert->setObjectName(QStringLiteral("templateNameAlert"));
         alert->setAttribute(Qt::WA_DeleteOnClose);
-        alert->setWindowTitle(
-            L(QStringLiteral("テンプレートとして保存"), QStringLiteral("Save as a template")));
-        alert->setLabelText(
-            L(QStringLiteral("タイトル・所要時間・場所・Zoom設定を雛形として保存します。"),
-              QStringLiteral("Saves the title, duration, location and Zoom setting as a template.")));
-        alert->setOkButtonText(L(QStringLiteral("保存"), QStringLiteral("Save")));
-        alert->setCancelButtonText(L(QStringLiteral("キャンセル"), QStringLiteral("Cancel")));
+        LanguageTexts::bind(alert, QStringLiteral("texts"), [alert] {
+            alert->setWindowTitle(
+                L(QStringLiteral("テンプレートとして保存"), QStringLiteral("Save as a template")));
+            alert->setLabelText(
+                L(QStringLiteral("タイトル・所要時間・場所・Zoom設定を雛形として保存します。"),
+                  QStringLiteral("Saves the title, duration, location and Zoom setting as a template.")));
+            alert->setOkButtonText(L(QStringLiteral("保存"), QStringLiteral("Save")));
+            alert->setCancelButtonText(L(QStringLiteral("キャンセル"), QStringLiteral("Cancel")));
+        });
         alert->setTextValue(m_model->templateName.value());
         if (auto* field = alert->findChild<QLineEdit*>()) {
-            field->setPlaceholderText(L(QStringLiteral("テンプレート名"), QStringLiteral("Template name")));
+            LanguageTexts::placeholder(field, QStringLiteral("テンプレート名"),
+                                       QStringLiteral("Template name"));
         }
         connect(alert, &QInputDialog::textValueChanged, m_model,
                 [this](const QString& text) { m_model->templateName = text; });

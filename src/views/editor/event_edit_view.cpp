@@ -14,10 +14,12 @@
 #include "views/event_badges.h"
 #include "views/style/app_font.h"
 #include "views/style/following_text_color.h"
+#include "views/style/language_texts.h"
 #include "views/style/named_colors.h"
 #include "views/style/painting.h"
 #include "views/style/symbol_icons.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -123,6 +125,12 @@ QPixmap EventEditView::dotPixmap(const QColor& color, int size, qreal ratio) {
 
 namespace {
 
+// What the window and its header say it does.
+LanguageTexts::Pair headingOf(bool editing) {
+    return editing ? LanguageTexts::Pair{QStringLiteral("予定を編集"), QStringLiteral("Edit event")}
+                   : LanguageTexts::Pair{QStringLiteral("新しい予定"), QStringLiteral("New event")};
+}
+
 QMessageBox::ButtonRole boxRole(EditorDialog::Role role) {
     switch (role) {
         case EditorDialog::Role::destructive:
@@ -145,8 +153,8 @@ EventEditView::EventEditView(AppState& state, Inputs inputs, QWidget* parent, Ev
       m_onDismiss(std::move(inputs.onDismiss)) {
     setObjectName(QStringLiteral("eventEditor"));
     setWindowModality(Qt::WindowModal);
-    setWindowTitle(m_model->isEditing() ? L(QStringLiteral("予定を編集"), QStringLiteral("Edit event"))
-                                        : L(QStringLiteral("新しい予定"), QStringLiteral("New event")));
+    const LanguageTexts::Pair heading = headingOf(m_model->isEditing());
+    LanguageTexts::windowTitle(this, heading.ja, heading.en);
     setAutoFillBackground(true);
     m_model->loadInitialState();
     buildFrame();
@@ -223,9 +231,8 @@ QWidget* EventEditView::buildHeader() {
     QFont labelFont = AppFont::font(11, QFont::DemiBold);
     labelFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
     m_headerLabel->setFont(labelFont);
-    m_headerLabel->setText(m_model->isEditing()
-                               ? L(QStringLiteral("予定を編集"), QStringLiteral("Edit event"))
-                               : L(QStringLiteral("新しい予定"), QStringLiteral("New event")));
+    const LanguageTexts::Pair heading = headingOf(m_model->isEditing());
+    LanguageTexts::text(m_headerLabel, heading.ja, heading.en);
     headerRow->addWidget(m_headerLabel);
     headerRow->addStretch();
     m_templatesButton = new QToolButton(band);
@@ -233,7 +240,7 @@ QWidget* EventEditView::buildHeader() {
     m_templatesButton->setAutoRaise(true);
     m_templatesButton->setPopupMode(QToolButton::InstantPopup);
     m_templatesButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_templatesButton->setText(L(QStringLiteral("テンプレート"), QStringLiteral("Templates")));
+    LanguageTexts::text(m_templatesButton, QStringLiteral("テンプレート"), QStringLiteral("Templates"));
     m_templatesButton->setFont(AppFont::font(11, QFont::Medium));
     m_templatesButton->setIconSize(QSize(12, 12));
     m_templatesButton->setMenu(new QMenu(m_templatesButton));
@@ -245,16 +252,16 @@ QWidget* EventEditView::buildHeader() {
     auto* titleStack = new QWidget(band);
     auto* layered = new QGridLayout(titleStack);
     layered->setContentsMargins(0, 0, 0, 0);
-    m_titlePlaceholder =
-        new QLabel(L(QStringLiteral("タイトルを入力"), QStringLiteral("Enter a title")), titleStack);
+    m_titlePlaceholder = new QLabel(titleStack);
+    LanguageTexts::text(m_titlePlaceholder, QStringLiteral("タイトルを入力"),
+                        QStringLiteral("Enter a title"));
     m_titlePlaceholder->setFont(AppFont::font(22, QFont::DemiBold));
     followTextColor(m_titlePlaceholder, TextTone::faint);
     m_titlePlaceholder->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_titleField = new EventTitleField(true, titleStack);
     m_titleField->setObjectName(QStringLiteral("titleField"));
     m_titleField->setFont(AppFont::font(22, QFont::DemiBold));
-    m_titleField->setFixedHeight(30);
-    m_titleField->setTextMargins(0, 0, 0, 0);
+    // As tall as its font needs (its size hint): a height fixed in points cut off the descenders.
     layered->addWidget(m_titlePlaceholder, 0, 0, Qt::AlignLeading | Qt::AlignVCenter);
     layered->addWidget(m_titleField, 0, 0);
     m_titleField->raise();
@@ -280,22 +287,28 @@ QWidget* EventEditView::buildFooter() {
         m_deleteButton->setIconSize(QSize(18, 18));
         m_deleteButton->setIcon(QIcon(symbolPixmap(
             QStringLiteral("trash"), 18, namedColor(NamedColor::systemRed, this), devicePixelRatioF())));
-        m_deleteButton->setToolTip(L(QStringLiteral("削除"), QStringLiteral("Delete")));
-        m_deleteButton->setAccessibleName(m_deleteButton->toolTip());
+        LanguageTexts::bind(m_deleteButton, QStringLiteral("toolTip"), [this] {
+            m_deleteButton->setToolTip(L(QStringLiteral("削除"), QStringLiteral("Delete")));
+            m_deleteButton->setAccessibleName(m_deleteButton->toolTip());
+        });
         connect(m_deleteButton, &QToolButton::clicked, m_model, &EventEditorModel::requestDelete);
         row->addWidget(m_deleteButton);
     }
     row->addStretch();
     // No button is the dialog's default: Return saves from the title field only (and on a focused
     // button), never from the place or the notes.
-    m_cancelButton = new QPushButton(L(QStringLiteral("キャンセル"), QStringLiteral("Cancel")), footer);
+    m_cancelButton = new QPushButton(footer);
+    LanguageTexts::text(m_cancelButton, QStringLiteral("キャンセル"), QStringLiteral("Cancel"));
     m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
     m_cancelButton->setAutoDefault(false);
     connect(m_cancelButton, &QPushButton::clicked, m_model, &EventEditorModel::requestCancel);
     row->addWidget(m_cancelButton);
-    m_saveButton = new QPushButton(m_model->isEditing() ? L(QStringLiteral("保存"), QStringLiteral("Save"))
-                                                        : L(QStringLiteral("作成"), QStringLiteral("Create")),
-                                   footer);
+    m_saveButton = new QPushButton(footer);
+    if (m_model->isEditing()) {
+        LanguageTexts::text(m_saveButton, QStringLiteral("保存"), QStringLiteral("Save"));
+    } else {
+        LanguageTexts::text(m_saveButton, QStringLiteral("作成"), QStringLiteral("Create"));
+    }
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
     m_saveButton->setAutoDefault(false);
     connect(m_saveButton, &QPushButton::clicked, m_model, &EventEditorModel::requestSave);
@@ -361,16 +374,16 @@ void EventEditView::buildSlots(QVBoxLayout* form) {
     addSlot(form, repeat, repeatRow(), true);
     auto* zoomBadge = new ZoomBadge(16, this);
     addSlot(form, zoom,
-            switchRow(L(QStringLiteral("Zoomミーティング"), QStringLiteral("Zoom meeting")), zoomBadge,
-                      L(QStringLiteral("保存時にZoomリンクを発行し、メモに追加します"),
-                        QStringLiteral("Creates a Zoom link when you save and adds it to the notes")),
+            switchRow({QStringLiteral("Zoomミーティング"), QStringLiteral("Zoom meeting")}, zoomBadge,
+                      {QStringLiteral("保存時にZoomリンクを発行し、メモに追加します"),
+                       QStringLiteral("Creates a Zoom link when you save and adds it to the notes")},
                       brandColor(MeetingProvider::zoom).toQColor(), &m_zoomSwitch, &m_zoomHelp),
             true);
     auto* meetBadge = new MeetingBadge(MeetingProvider::googleMeet, 16, this);
     addSlot(form, googleMeet,
-            switchRow(L(QStringLiteral("Google Meet を追加"), QStringLiteral("Add Google Meet")), meetBadge,
-                      L(QStringLiteral("保存時に Google Meet リンクを発行します"),
-                        QStringLiteral("Creates a Google Meet link when you save")),
+            switchRow({QStringLiteral("Google Meet を追加"), QStringLiteral("Add Google Meet")}, meetBadge,
+                      {QStringLiteral("保存時に Google Meet リンクを発行します"),
+                       QStringLiteral("Creates a Google Meet link when you save")},
                       brandColor(MeetingProvider::googleMeet).toQColor(), &m_meetSwitch, &m_meetHelp),
             true);
     m_zoomSwitch->setObjectName(QStringLiteral("zoomSwitch"));
@@ -419,6 +432,18 @@ void EventEditView::followModel() {
     connect(m_model, &EventEditorModel::meetingChanged, this, &EventEditView::showMeetings);
     connect(m_model, &EventEditorModel::detailsChanged, this, &EventEditView::showMeetings);
     connect(m_model, &EventEditorModel::dialogsChanged, this, &EventEditView::showTemplateAlert);
+    // Every text made from the model is made again in the new language; the fixed ones are bound.
+    LanguageTexts::follow(this, [this] {
+        m_shownGuests.clear();
+        m_mirrorOrder.clear();
+        showSchedule();
+        showDetails();
+        showCalendar();
+        showGuests();
+        showConflicts();
+        showMeetings();
+        showMirrors();
+    });
     showTitle();
     showSchedule();
     showDetails();
@@ -511,31 +536,48 @@ void EventEditView::showEvent(QShowEvent* event) {
     showSaving();
 }
 
+void EventEditView::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange && m_scheduleArrow) {
+        pointScheduleArrow();
+    }
+}
+
 // ---- questions
 
-QMessageBox* EventEditView::openQuestion(const EditorDialog& dialog, const QString& objectName,
-                                         QPointer<QMessageBox>* shown) {
+QMessageBox* EventEditView::openQuestion(EditorDialog (EventEditorModel::*question)() const,
+                                         const QString& objectName, QPointer<QMessageBox>* shown) {
+    const EditorDialog dialog = (m_model->*question)();
     auto* box = new QMessageBox(this);
     box->setObjectName(objectName);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setIcon(dialog.buttons.size() > 2 ? QMessageBox::Question : QMessageBox::Warning);
-    box->setWindowTitle(dialog.title);
     box->setTextFormat(Qt::PlainText);
-    box->setText(dialog.title);
-    box->setInformativeText(dialog.message);
-    if (auto* informative = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
-        informative->setTextFormat(Qt::PlainText);  // the message may be an event's title
-    }
     QHash<QAbstractButton*, EditorDialog::Action> actions;
+    QList<QPushButton*> buttons;
     for (const EditorDialog::Button& button : dialog.buttons) {
-        QPushButton* pushButton = box->addButton(menuText(button.title), boxRole(button.role));
+        QPushButton* pushButton = box->addButton(QString(), boxRole(button.role));
         actions.insert(pushButton, button.action);
+        buttons.append(pushButton);
         if (button.role == EditorDialog::Role::cancel) {
             // The safe answer is Return's and Escape's: a destructive one needs its own click or key.
             box->setEscapeButton(pushButton);
             box->setDefaultButton(pushButton);
         }
     }
+    // The question is asked again in the new language, with the same buttons.
+    LanguageTexts::bind(box, QStringLiteral("question"), [this, box, question, buttons] {
+        const EditorDialog asked = (m_model->*question)();
+        box->setWindowTitle(asked.title);
+        box->setText(asked.title);
+        box->setInformativeText(asked.message);
+        if (auto* informative = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+            informative->setTextFormat(Qt::PlainText);  // the message may be an event's title
+        }
+        for (qsizetype i = 0; i < buttons.size() && i < asked.buttons.size(); ++i) {
+            buttons[i]->setText(menuText(asked.buttons[i].title));
+        }
+    });
     // However the box closes, the model hears one answer: the button chosen, else "Cancel".
     connect(box, &QMessageBox::finished, this, [this, box, actions, shown] {
         *shown = nullptr;
@@ -565,7 +607,7 @@ void EventEditView::showDialogs() {
     };
     for (const Question& question : questions) {
         if (question.asked && !question.box) {
-            question.box = openQuestion((m_model->*question.dialog)(), question.name, &question.box);
+            question.box = openQuestion(question.dialog, question.name, &question.box);
         } else if (!question.asked && question.box) {
             QMessageBox* box = std::exchange(question.box, nullptr);
             box->disconnect(this);  // withdrawn by the model: no answer to give

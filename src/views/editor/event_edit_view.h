@@ -3,6 +3,7 @@
 #include "models/calendar_event.h"
 #include "models/parsed_event.h"
 #include "state/editor_dialog.h"
+#include "views/style/language_texts.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -144,6 +145,7 @@ public Q_SLOTS:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildFrame();
@@ -166,8 +168,8 @@ private:
     QWidget* conflictBannerRow();
     void showConflicts();
     QWidget* meetingLinkRow();
-    QWidget* switchRow(const QString& title, QWidget* badge, const QString& help, const QColor& tint,
-                       ToggleSwitch** toggle, QLabel** helpLine);
+    QWidget* switchRow(const LanguageTexts::Pair& title, QWidget* badge, const LanguageTexts::Pair& help,
+                       const QColor& tint, ToggleSwitch** toggle, QLabel** helpLine);
     QWidget* travelTimeRow();
     void showMeetings();
     QWidget* mirrorsRow();
@@ -179,6 +181,7 @@ private:
     void followModel();
     void showTitle();
     void showSchedule();
+    void pointScheduleArrow();
     void showRepeatRules();
     void fillAlertMenu();
     void showAlert();
@@ -193,7 +196,7 @@ private:
     // The calendar's colour; the accent for a new event without a calendar.
     [[nodiscard]] QColor calendarTint() const;
     void passLocationToMap();
-    QMessageBox* openQuestion(const EditorDialog& dialog, const QString& objectName,
+    QMessageBox* openQuestion(EditorDialog (EventEditorModel::*question)() const, const QString& objectName,
                               QPointer<QMessageBox>* shown);
 
     AppState& m_state;
@@ -219,6 +222,7 @@ private:
     SegmentedPicker* m_allDayPicker = nullptr;
     EventDateField* m_startField = nullptr;
     EventDateField* m_endField = nullptr;
+    QLabel* m_scheduleArrow = nullptr;
     QWidget* m_repeatRows = nullptr;
     bool m_repeatRowsStale = false;
     ChevronMenuButton* m_alertButton = nullptr;

@@ -3,12 +3,16 @@
 #include "views/style/named_colors.h"
 
 #include <QFocusEvent>
+#include <QFontMetricsF>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTimer>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -25,6 +29,7 @@ bool isEscape(const QKeyEvent* event) {
 EventTitleField::EventTitleField(bool focusOnAppear, QWidget* parent) : QLineEdit(parent) {
     setFrame(false);
     applyLabelColor();
+    makeRoomForGlyphs();
     setSizePolicy(QSizePolicy::Expanding, sizePolicy().verticalPolicy());
     connect(this, &QLineEdit::textEdited, this, [this] {
         if (!m_inInputMethodEvent) {
@@ -171,6 +176,32 @@ void EventTitleField::changeEvent(QEvent* event) {
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
         applyLabelColor();
     }
+    if (event->type() == QEvent::FontChange) {
+        makeRoomForGlyphs();
+    }
+}
+
+// The field is as tall as its font's line (the line edit's own hint) and, for a family whose accents or
+// descenders reach past the font's ascent or descent, that much more above and below: the line edit
+// centres its text and draws nothing outside its contents, so the room must be in the field itself.
+void EventTitleField::makeRoomForGlyphs() {
+    static const QString tallAndDeep = QStringLiteral("ÅÉÇỖ|gjpqyÿ");
+    const QFontMetricsF metrics(font());
+    const QRectF ink = metrics.boundingRect(tallAndDeep);
+    const double overshoot = std::max({0.0, -ink.top() - metrics.ascent(), ink.bottom() - metrics.descent()});
+    const int room = overshoot > 0 ? int(std::ceil(overshoot)) + 1 : 0;
+    if (room != m_glyphRoom) {
+        m_glyphRoom = room;
+        updateGeometry();
+    }
+}
+
+QSize EventTitleField::sizeHint() const {
+    return QLineEdit::sizeHint() + QSize(0, 2 * m_glyphRoom);
+}
+
+QSize EventTitleField::minimumSizeHint() const {
+    return QLineEdit::minimumSizeHint() + QSize(0, 2 * m_glyphRoom);
 }
 
 void EventTitleField::applyLabelColor() {

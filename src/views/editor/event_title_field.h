@@ -29,6 +29,10 @@ public:
     // the field cut off with an ellipsis at its end.
     [[nodiscard]] QString drawnText() const;
 
+    // As tall as the font's line, and taller by what its glyphs reach past the font's ascent and descent.
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override;
+
     // Focus is asked for this long after the field is made, not at once.
     static constexpr int kFocusDelayMs = 150;
 
@@ -53,6 +57,9 @@ protected:
 private:
     void userChanged();
     void applyLabelColor();
+    // Room above and below the line for the glyphs that reach past the font's ascent and descent.
+    void makeRoomForGlyphs();
+    int m_glyphRoom = 0;
     void replaceText(const QString& text);
     [[nodiscard]] QRect textArea() const;
 

@@ -9,8 +9,11 @@
 #include "views/style/named_colors.h"
 #include "views/style/painting.h"
 
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
+
+#include <cmath>
 
 namespace {
 
@@ -21,11 +24,33 @@ constexpr double kBarRadius = 2;
 constexpr double kBarToText = 10;
 constexpr double kTitleToTime = 2;
 constexpr double kTimeToCountdown = 6;
+constexpr int kLeastHeight = 44;
+
+QFont titleFont() {
+    return AppFont::pixelFont(13, QFont::Medium);
+}
+
+QFont timeFont() {
+    return AppFont::pixelFont(12);
+}
 
 }  // namespace
 
 MenuBarEventRow::MenuBarEventRow(QWidget* parent) : QWidget(parent) {
-    setFixedHeight(kHeight);
+    setFixedHeight(rowHeight());
+}
+
+int MenuBarEventRow::rowHeight() {
+    const double lines =
+        QFontMetricsF(titleFont()).height() + kTitleToTime + QFontMetricsF(timeFont()).height();
+    return std::max(kLeastHeight, int(std::ceil(2 * kVerticalInset + lines)));
+}
+
+void MenuBarEventRow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {  // the family was changed
+        setFixedHeight(rowHeight());
+    }
 }
 
 void MenuBarEventRow::setEvent(const CalendarEvent& event, const QDateTime& now) {
@@ -58,8 +83,8 @@ void MenuBarEventRow::paintEvent(QPaintEvent*) {
 
     const double textLeft = area.left() + kRowBarWidth + kBarToText;
     const double textWidth = std::max(0.0, area.right() - textLeft);
-    const QFont titleFont = AppFont::pixelFont(13, QFont::Medium);
-    const QFont timeFont = AppFont::pixelFont(12);
+    const QFont titleFont = ::titleFont();
+    const QFont timeFont = ::timeFont();
     const QFont countdownFont = AppFont::pixelFont(12, QFont::Medium);
     const QFontMetricsF titleMetrics(titleFont);
     const QFontMetricsF timeMetrics(timeFont);

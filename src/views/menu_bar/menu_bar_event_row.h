@@ -14,7 +14,8 @@ class MenuBarEventRow final : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int kHeight = 44;
+    // 44 high, or more when the two lines of the chosen font family need more.
+    [[nodiscard]] static int rowHeight();
 
     explicit MenuBarEventRow(QWidget* parent = nullptr);
 
@@ -32,6 +33,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     CalendarEvent m_event;

@@ -2,13 +2,13 @@
 
 #include "foundation/clock.h"
 #include "foundation/date_formatting.h"
-#include "foundation/locale_settings.h"
 #include "foundation/text_chooser.h"
 #include "logic/menu_bar_sections.h"
 #include "logic/month_grid.h"
 #include "state/app_state.h"
 #include "views/style/app_font.h"
 #include "views/style/following_text_color.h"
+#include "views/style/language_texts.h"
 #include "views/style/named_colors.h"
 #include "views/style/painting.h"
 #include "views/style/symbol_icons.h"
@@ -83,7 +83,7 @@ MenuBarMiniMonth::MenuBarMiniMonth(AppState& state, std::function<void()> dayOpe
     connect(m_today, &QToolButton::clicked, this, &MenuBarMiniMonth::showCurrentMonth);
     m_reloads.follow(m_state,
                      {&AppState::eventsChanged, &AppState::settingsChanged, &AppState::appearanceChanged});
-    connect(&LocaleSettings::shared(), &LocaleSettings::changed, &m_reloads, &NextTurnReload::schedule);
+    LanguageTexts::follow(&m_reloads, [this] { m_reloads.schedule(); });
     reload();
 }
 

@@ -1,7 +1,6 @@
 #include "views/menu_bar/menu_bar_quick_add.h"
 
 #include "foundation/blank_trimming.h"
-#include "foundation/locale_settings.h"
 #include "foundation/text_chooser.h"
 #include "services/speech_dictation.h"
 #include "state/app_state.h"
@@ -10,6 +9,7 @@
 #include "views/segmented_picker.h"
 #include "views/style/app_font.h"
 #include "views/style/following_text_color.h"
+#include "views/style/language_texts.h"
 #include "views/style/named_colors.h"
 #include "views/style/painting.h"
 #include "views/style/symbol_icons.h"
@@ -75,7 +75,7 @@ MenuBarQuickAdd::MenuBarQuickAdd(AppState& state, std::unique_ptr<SpeechDictatio
     connect(m_field, &QLineEdit::returnPressed, this, &MenuBarQuickAdd::submit);
     connect(m_field, &QLineEdit::textChanged, this, &MenuBarQuickAdd::showSubmitState);
     connect(m_submitButton, &QToolButton::clicked, this, &MenuBarQuickAdd::submit);
-    connect(&LocaleSettings::shared(), &LocaleSettings::changed, this, &MenuBarQuickAdd::retitle);
+    LanguageTexts::follow(this, [this] { retitle(); });
     connect(m_micButton, &DictationButton::recordingChanged, m_listening, &QWidget::setVisible);
     m_listening->setVisible(m_micButton->dictation().isRecording());
     restyle();
@@ -112,6 +112,7 @@ void MenuBarQuickAdd::showMode() {
                   QStringLiteral("For example: tomorrow 3pm review @Shibuya"))
               : L(QStringLiteral("例: 金曜 資料提出、明日18時 電話"),
                   QStringLiteral("For example: Friday send the deck, tomorrow 6pm call")));
+    m_field->setToolTip(m_field->placeholderText());  // the whole example where the narrow field cuts it
 }
 
 void MenuBarQuickAdd::showSubmitState() {

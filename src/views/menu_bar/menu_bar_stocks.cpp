@@ -1,10 +1,10 @@
 #include "views/menu_bar/menu_bar_stocks.h"
 
-#include "foundation/locale_settings.h"
 #include "foundation/text_chooser.h"
 #include "logic/menu_bar_sections.h"
 #include "state/app_state.h"
 #include "views/style/app_font.h"
+#include "views/style/language_texts.h"
 #include "views/style/named_colors.h"
 #include "views/style/painting.h"
 #include "views/style/symbol_icons.h"
@@ -101,7 +101,7 @@ MenuBarStocks::MenuBarStocks(AppState& state, QWidget* parent)
     column->setSpacing(0);
     column->addLayout(header);
     column->addLayout(m_list);
-    connect(&LocaleSettings::shared(), &LocaleSettings::changed, this, &MenuBarStocks::reload);
+    LanguageTexts::follow(this, [this] { reload(); });
     reload();
 }
 

@@ -1,7 +1,6 @@
 #include "views/menu_bar/menu_bar_summary.h"
 
 #include "foundation/clock.h"
-#include "foundation/locale_settings.h"
 #include "logic/menu_bar_sections.h"
 #include "logic/month_grid.h"
 #include "logic/rounding.h"
@@ -9,6 +8,7 @@
 #include "state/app_state.h"
 #include "views/style/app_font.h"
 #include "views/style/following_text_color.h"
+#include "views/style/language_texts.h"
 #include "views/style/named_colors.h"
 #include "views/style/symbol_icons.h"
 
@@ -72,7 +72,7 @@ MenuBarSummary::MenuBarSummary(AppState& state, QWidget* parent)
 
     m_reloads.follow(m_state, {&AppState::eventsChanged, &AppState::remindersChanged, &AppState::feedsChanged,
                                &AppState::settingsChanged, &AppState::appearanceChanged});
-    connect(&LocaleSettings::shared(), &LocaleSettings::changed, &m_reloads, &NextTurnReload::schedule);
+    LanguageTexts::follow(&m_reloads, [this] { m_reloads.schedule(); });
     reload();
 }
 

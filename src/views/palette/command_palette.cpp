@@ -9,6 +9,7 @@
 #include "views/palette/palette_text_field.h"
 #include "views/style/app_font.h"
 #include "views/style/following_text_color.h"
+#include "views/style/language_texts.h"
 #include "views/style/named_colors.h"
 #include "views/style/painting.h"
 #include "views/style/plain_widgets.h"
@@ -148,11 +149,13 @@ CommandPalette::CommandPalette(AppState& state, PaletteActions actions, QWidget*
         symbolPixmap(QStringLiteral("magnifyingglass"), 17, mutedTextColor(this), devicePixelRatioF()));
     searchRow->addWidget(glass);
     m_field = new PaletteTextField(m_card);
-    m_field->setPlaceholderText(
-        L(QStringLiteral("予定を検索・作成、コマンド実行（例: 打ち合わせ／明日15時 会議 @渋谷）"),
-          QStringLiteral("Search or create events, or run a command (for example: Meeting / "
-                         "tomorrow 3pm review @Shibuya)")));
-    m_field->setToolTip(m_field->placeholderText());  // the whole example where the field cuts it
+    LanguageTexts::bind(m_field, QStringLiteral("placeholder"), [this] {
+        m_field->setPlaceholderText(
+            L(QStringLiteral("予定を検索・作成、コマンド実行（例: 打ち合わせ／明日15時 会議 @渋谷）"),
+              QStringLiteral("Search or create events, or run a command (for example: Meeting / "
+                             "tomorrow 3pm review @Shibuya)")));
+        m_field->setToolTip(m_field->placeholderText());  // the whole example where the field cuts it
+    });
     searchRow->addWidget(m_field, 1);
     column->addLayout(searchRow);
 
@@ -180,8 +183,9 @@ CommandPalette::CommandPalette(AppState& state, PaletteActions actions, QWidget*
     m_scroll->setDuration(120);
     m_scroll->setEasingCurve(QEasingCurve::OutCubic);
 
-    m_empty = new QLabel(
-        L(QStringLiteral("該当するコマンドはありません"), QStringLiteral("No matching commands")), m_card);
+    m_empty = new QLabel(m_card);
+    LanguageTexts::text(m_empty, QStringLiteral("該当するコマンドはありません"),
+                        QStringLiteral("No matching commands"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setFont(AppFont::pixelFont(13));
     m_empty->setContentsMargins(0, 26, 0, 26);
@@ -208,6 +212,7 @@ CommandPalette::CommandPalette(AppState& state, PaletteActions actions, QWidget*
                         &AppState::navigationChanged, &AppState::settingsChanged}) {
         connect(&state, signal, this, &CommandPalette::refresh);
     }
+    LanguageTexts::follow(this, [this] { refresh(); });  // the commands' titles and the rows' texts
     refresh();
 }
 
@@ -220,25 +225,26 @@ QWidget* CommandPalette::buildHintBar() {
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(16, 9, 16, 9);
     row->setSpacing(16);
-    const auto hint = [bar](const QString& key, const QString& text) {
+    const auto hint = [bar](const QString& key, const QString& ja, const QString& en) {
         auto* pair = new QWidget(bar);
         auto* layout = new QHBoxLayout(pair);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(5);
         layout->addWidget(new KeyCap(key, pair));
-        auto* label = new QLabel(text, pair);
+        auto* label = new QLabel(pair);
+        LanguageTexts::text(label, ja, en);
         label->setFont(AppFont::pixelFont(11));
         followTextColor(label, TextTone::muted);
         layout->addWidget(label);
         return pair;
     };
-    row->addWidget(hint(QStringLiteral("↑↓"), L(QStringLiteral("選択"), QStringLiteral("Select"))));
-    row->addWidget(hint(QStringLiteral("⏎"), L(QStringLiteral("実行"), QStringLiteral("Run"))));
+    row->addWidget(hint(QStringLiteral("↑↓"), QStringLiteral("選択"), QStringLiteral("Select")));
+    row->addWidget(hint(QStringLiteral("⏎"), QStringLiteral("実行"), QStringLiteral("Run")));
     m_editDetailsHint =
-        hint(QStringLiteral("Ctrl+⏎"), L(QStringLiteral("詳細を編集"), QStringLiteral("Edit details")));
+        hint(QStringLiteral("Ctrl+⏎"), QStringLiteral("詳細を編集"), QStringLiteral("Edit details"));
     row->addWidget(m_editDetailsHint);
     row->addStretch(1);
-    row->addWidget(hint(QStringLiteral("esc"), L(QStringLiteral("閉じる"), QStringLiteral("Close"))));
+    row->addWidget(hint(QStringLiteral("esc"), QStringLiteral("閉じる"), QStringLiteral("Close")));
     return bar;
 }
 

@@ -5,6 +5,7 @@
 #include "models/recurrence_rule.h"
 #include "views/style/app_font.h"
 #include "views/style/following_text_color.h"
+#include "views/style/language_texts.h"
 #include "views/style/named_colors.h"
 #include "views/style/plain_widgets.h"
 #include "views/style/symbol_icons.h"
@@ -23,7 +24,8 @@ PasteToEventPreview::PasteToEventPreview(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* heading = new QLabel(L(QStringLiteral("読み取り結果"), QStringLiteral("What was found")), this);
+    auto* heading =
+        LanguageTexts::label(QStringLiteral("読み取り結果"), QStringLiteral("What was found"), this);
     heading->setFont(AppFont::font(13, QFont::DemiBold));
     heading->setContentsMargins(18, 12, 18, 12);
     layout->addWidget(heading);
@@ -37,9 +39,8 @@ PasteToEventPreview::PasteToEventPreview(QWidget* parent)
     sparkles->setPixmap(symbolPixmap(QStringLiteral("sparkles"), 28, muted, devicePixelRatioF()));
     promptLayout->addWidget(sparkles, 0, Qt::AlignHCenter);
     promptLayout->addSpacing(8);
-    auto* promptText = new QLabel(
-        L(QStringLiteral("左にテキストを貼り付けてください"), QStringLiteral("Paste some text on the left")),
-        prompt);
+    auto* promptText = LanguageTexts::label(QStringLiteral("左にテキストを貼り付けてください"),
+                                            QStringLiteral("Paste some text on the left"), prompt);
     promptText->setFont(AppFont::font(13));
     followTextColor(promptText, TextTone::muted);
     promptLayout->addWidget(promptText, 0, Qt::AlignHCenter);
@@ -56,20 +57,20 @@ PasteToEventPreview::PasteToEventPreview(QWidget* parent)
     rowsLayout->setContentsMargins(18, 14, 18, 14);
     rowsLayout->setSpacing(14);
     m_rows = {
-        addRow(L(QStringLiteral("タイトル"), QStringLiteral("Title")), QStringLiteral("textformat")),
-        addRow(L(QStringLiteral("日時"), QStringLiteral("Date and time")), QStringLiteral("clock")),
-        addRow(L(QStringLiteral("場所"), QStringLiteral("Location")), QStringLiteral("mappin.and.ellipse")),
-        addRow(L(QStringLiteral("出席者"), QStringLiteral("Guests")), QStringLiteral("person.2")),
-        addRow(L(QStringLiteral("会議"), QStringLiteral("Meeting")), QStringLiteral("video")),
-        addRow(L(QStringLiteral("繰り返し"), QStringLiteral("Repeat")), QStringLiteral("repeat")),
-        addRow(L(QStringLiteral("通知"), QStringLiteral("Alert")), QStringLiteral("bell")),
+        addRow(QStringLiteral("タイトル"), QStringLiteral("Title"), QStringLiteral("textformat")),
+        addRow(QStringLiteral("日時"), QStringLiteral("Date and time"), QStringLiteral("clock")),
+        addRow(QStringLiteral("場所"), QStringLiteral("Location"), QStringLiteral("mappin.and.ellipse")),
+        addRow(QStringLiteral("出席者"), QStringLiteral("Guests"), QStringLiteral("person.2")),
+        addRow(QStringLiteral("会議"), QStringLiteral("Meeting"), QStringLiteral("video")),
+        addRow(QStringLiteral("繰り返し"), QStringLiteral("Repeat"), QStringLiteral("repeat")),
+        addRow(QStringLiteral("通知"), QStringLiteral("Alert"), QStringLiteral("bell")),
     };
     m_note->setParent(m_rowsBox);
     m_note->setObjectName(QStringLiteral("missingDateNote"));
-    m_note->setText(
-        L(QStringLiteral("日時を読み取れませんでした。作成後にエディタで調整できます。"),
-          QStringLiteral(
-              "No date or time was found. You can adjust it in the editor after you create the event.")));
+    LanguageTexts::text(
+        m_note, QStringLiteral("日時を読み取れませんでした。作成後にエディタで調整できます。"),
+        QStringLiteral(
+            "No date or time was found. You can adjust it in the editor after you create the event."));
     m_note->setFont(AppFont::font(11));
     m_note->setWordWrap(true);
     followTextColor(m_note, NamedColor::systemOrange);
@@ -81,7 +82,8 @@ PasteToEventPreview::PasteToEventPreview(QWidget* parent)
     showParsed(ParsedEvent(), false);
 }
 
-PasteToEventPreview::Row PasteToEventPreview::addRow(const QString& caption, const QString& symbol) {
+PasteToEventPreview::Row PasteToEventPreview::addRow(const QString& ja, const QString& en,
+                                                     const QString& symbol) {
     auto* box = new QWidget(m_rowsBox);
     auto* boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(0, 0, 0, 0);
@@ -92,7 +94,7 @@ PasteToEventPreview::Row PasteToEventPreview::addRow(const QString& caption, con
     auto* icon = new QLabel(box);
     icon->setPixmap(symbolPixmap(symbol, 12, muted, devicePixelRatioF()));
     captionRow->addWidget(icon);
-    auto* captionLabel = new QLabel(caption, box);
+    QLabel* captionLabel = LanguageTexts::label(ja, en, box);
     captionLabel->setFont(AppFont::font(11, QFont::DemiBold));
     followTextColor(captionLabel, TextTone::muted);
     captionRow->addWidget(captionLabel);

@@ -35,7 +35,7 @@ public:
     [[nodiscard]] bool showsPrompt() const;
 
 private:
-    Row addRow(const QString& caption, const QString& symbol);
+    Row addRow(const QString& ja, const QString& en, const QString& symbol);
     void setValue(const Row& row, const QString& value, bool missing, bool shown);
 
     QStackedWidget* m_pages;

@@ -9,6 +9,7 @@
 #include "views/paste_to_event/paste_to_event_preview.h"
 #include "views/style/app_font.h"
 #include "views/style/following_text_color.h"
+#include "views/style/language_texts.h"
 #include "views/style/named_colors.h"
 #include "views/style/plain_widgets.h"
 #include "views/style/prominent_button.h"
@@ -53,14 +54,15 @@ PasteToEventView::PasteToEventView(AppState& state, std::function<void(const Par
       m_onOpenEditor(std::move(onOpenEditor)),
       m_editor(new QPlainTextEdit(this)),
       m_placeholder(new QLabel(m_editor->viewport())),
-      m_clear(plainButton(L(QStringLiteral("クリア"), QStringLiteral("Clear")), "clear", this)),
+      m_clear(plainButton(QStringLiteral("クリア"), QStringLiteral("Clear"), "clear", this)),
       m_preview(new PasteToEventPreview(this)),
       m_editDetails(
-          plainButton(L(QStringLiteral("詳細を編集"), QStringLiteral("Edit details")), "editDetails", this)),
+          plainButton(QStringLiteral("詳細を編集"), QStringLiteral("Edit details"), "editDetails", this)),
       m_create(
-          plainButton(L(QStringLiteral("予定を作成"), QStringLiteral("Create Event")), "createEvent", this)) {
+          plainButton(QStringLiteral("予定を作成"), QStringLiteral("Create Event"), "createEvent", this)) {
     setObjectName(QStringLiteral("pasteToEventSheet"));
-    setWindowTitle(L(QStringLiteral("テキストから予定を作成"), QStringLiteral("Create an event from text")));
+    LanguageTexts::windowTitle(this, QStringLiteral("テキストから予定を作成"),
+                               QStringLiteral("Create an event from text"));
     setFixedSize(760, 560);
     const QColor accent = themeAccentColor(m_state, this);
     const QColor muted = mutedTextColor(this);
@@ -78,14 +80,16 @@ PasteToEventView::PasteToEventView(AppState& state, std::function<void(const Par
     header->addWidget(symbol);
     auto* titles = new QVBoxLayout();
     titles->setSpacing(2);
-    auto* title = new QLabel(windowTitle(), this);
+    QLabel* title = LanguageTexts::label(QStringLiteral("テキストから予定を作成"),
+                                         QStringLiteral("Create an event from text"), this);
     title->setFont(AppFont::font(16, QFont::DemiBold));
     titles->addWidget(title);
-    auto* subtitle = new QLabel(
-        L(QStringLiteral("メールやチャットを貼り付けると、日時・場所・出席者を自動で読み取ります"),
-          QStringLiteral("Paste an email or chat and Daymosaic reads the date, place and guests for you")),
+    auto* subtitle = LanguageTexts::label(
+        QStringLiteral("メールやチャットを貼り付けると、日時・場所・出席者を自動で読み取ります"),
+        QStringLiteral("Paste an email or chat and Daymosaic reads the date, place and guests for you"),
         this);
     subtitle->setFont(AppFont::font(11));
+    subtitle->setWordWrap(true);  // the sheet keeps its size; a longer language takes a second line
     followTextColor(subtitle, TextTone::muted);
     titles->addWidget(subtitle);
     header->addLayout(titles, 1);
@@ -105,12 +109,12 @@ PasteToEventView::PasteToEventView(AppState& state, std::function<void(const Par
     pastedIcon->setPixmap(symbolPixmap(QStringLiteral("doc.on.clipboard"), 12, muted, devicePixelRatioF()));
     labelRow->addWidget(pastedIcon);
     auto* pastedLabel =
-        new QLabel(L(QStringLiteral("貼り付けたテキスト"), QStringLiteral("Pasted text")), textColumn);
+        LanguageTexts::label(QStringLiteral("貼り付けたテキスト"), QStringLiteral("Pasted text"), textColumn);
     pastedLabel->setFont(AppFont::font(12, QFont::DemiBold));
     followTextColor(pastedLabel, TextTone::muted);
     labelRow->addWidget(pastedLabel);
     labelRow->addStretch(1);
-    auto* paste = plainButton(L(QStringLiteral("貼り付け"), QStringLiteral("Paste")), "paste", textColumn);
+    auto* paste = plainButton(QStringLiteral("貼り付け"), QStringLiteral("Paste"), "paste", textColumn);
     paste->setIcon(symbolIcon(QStringLiteral("arrow.down.doc")));
     m_clear->setIcon(symbolIcon(QStringLiteral("xmark.circle")));
     for (QPushButton* small : {paste, m_clear}) {
@@ -133,7 +137,7 @@ PasteToEventView::PasteToEventView(AppState& state, std::function<void(const Par
             .arg(fill.blue())
             .arg(fill.alphaF()));
     m_placeholder->setObjectName(QStringLiteral("pastePlaceholder"));
-    m_placeholder->setText(placeholderText());
+    LanguageTexts::text(m_placeholder, [] { return placeholderText(); });
     m_placeholder->setTextFormat(Qt::PlainText);
     m_placeholder->setFont(AppFont::font(13));
     followTextColor(m_placeholder, TextTone::faint);
@@ -151,14 +155,14 @@ PasteToEventView::PasteToEventView(AppState& state, std::function<void(const Par
     // Footer
     auto* footer = new QHBoxLayout();
     footer->setContentsMargins(20, 14, 20, 14);
-    auto* hint = new QLabel(L(QStringLiteral("日時・場所・出席者・Zoom・繰り返し・通知に対応"),
-                              QStringLiteral("Reads dates, places, guests, Zoom links, repeats and alerts")),
-                            this);
+    auto* hint = LanguageTexts::label(
+        QStringLiteral("日時・場所・出席者・Zoom・繰り返し・通知に対応"),
+        QStringLiteral("Reads dates, places, guests, Zoom links, repeats and alerts"), this);
     hint->setFont(AppFont::font(11));
+    hint->setWordWrap(true);
     followTextColor(hint, TextTone::muted);
-    footer->addWidget(hint);
-    footer->addStretch(1);
-    auto* close = plainButton(L(QStringLiteral("閉じる"), QStringLiteral("Close")), "close", this);
+    footer->addWidget(hint, 1);  // the room the buttons leave; a longer language wraps
+    auto* close = plainButton(QStringLiteral("閉じる"), QStringLiteral("Close"), "close", this);
     footer->addWidget(close);
     footer->addWidget(m_editDetails);
     m_create->setIcon(symbolIcon(QStringLiteral("calendar.badge.plus")));
@@ -182,6 +186,10 @@ PasteToEventView::PasteToEventView(AppState& state, std::function<void(const Par
     connect(close, &QPushButton::clicked, this, &PasteToEventView::dismiss);
     connect(m_editDetails, &QPushButton::clicked, this, &PasteToEventView::openEditor);
     connect(m_create, &QPushButton::clicked, this, &PasteToEventView::createEvent);
+    LanguageTexts::follow(this, [this] {
+        m_placeholder->adjustSize();  // its text was just chosen again
+        followText();                 // the preview's values
+    });
     followText();
 }
 

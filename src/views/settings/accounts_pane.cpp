@@ -1,6 +1,5 @@
 #include "views/settings/accounts_pane.h"
 
-#include "foundation/locale_settings.h"
 #include "foundation/printf_format.h"
 #include "foundation/text_chooser.h"
 #include "state/app_state.h"
@@ -10,6 +9,7 @@
 #include "views/sidebar/state_task.h"
 #include "views/style/app_font.h"
 #include "views/style/busy_indicator.h"
+#include "views/style/language_texts.h"
 #include "views/style/named_colors.h"
 #include "views/style/symbol_icons.h"
 
@@ -64,7 +64,7 @@ AccountsPane::AccountsPane(AppState& state, QWidget* parent) : SettingsPane(stat
     footer->setContentsMargins(12, 12, 12, 12);
     m_addButton = new QPushButton(symbolIcon(QStringLiteral("person.badge.plus")), QString(), this);
     m_addButton->setObjectName(QStringLiteral("addAccount"));
-    m_texts.text(m_addButton, QStringLiteral("アカウントを追加"), QStringLiteral("Add Account"));
+    LanguageTexts::text(m_addButton, QStringLiteral("アカウントを追加"), QStringLiteral("Add Account"));
     connect(m_addButton, &QPushButton::clicked, this, &AccountsPane::addAccount);
     m_adding = new BusyIndicator(kInlineProgressScale, this);
     m_adding->setObjectName(QStringLiteral("addingAccount"));
@@ -85,8 +85,8 @@ AccountsPane::AccountsPane(AppState& state, QWidget* parent) : SettingsPane(stat
 
     m_useLocal = new QCheckBox(this);
     m_useLocal->setObjectName(QStringLiteral("useLocalCalendars"));
-    m_texts.text(m_useLocal, QStringLiteral("このコンピュータのカレンダーを使う"),
-                 QStringLiteral("Use the calendars on this computer"));
+    LanguageTexts::text(m_useLocal, QStringLiteral("このコンピュータのカレンダーを使う"),
+                        QStringLiteral("Use the calendars on this computer"));
     connect(m_useLocal, &QCheckBox::clicked, this, &AccountsPane::useLocalCalendars);
     m_localForm->addRow(m_useLocal);
     // clang-format off
@@ -104,7 +104,8 @@ AccountsPane::AccountsPane(AppState& state, QWidget* parent) : SettingsPane(stat
     auto* openFolder = new QPushButton(m_accessNotice);
     openFolder->setObjectName(QStringLiteral("openCalendarFolder"));
     openFolder->setFont(AppFont::pixelFont(11));
-    m_texts.text(openFolder, QStringLiteral("保存フォルダを開く"), QStringLiteral("Open Calendar Folder"));
+    LanguageTexts::text(openFolder, QStringLiteral("保存フォルダを開く"),
+                        QStringLiteral("Open Calendar Folder"));
     connect(openFolder, &QPushButton::clicked, this, [this] { m_state.openCalendarPrivacySettings(); });
     noticeRow->addWidget(m_accessNoticeText, 1);
     noticeRow->addWidget(openFolder);
@@ -112,8 +113,8 @@ AccountsPane::AccountsPane(AppState& state, QWidget* parent) : SettingsPane(stat
 
     m_internetAccounts = new QCheckBox(this);
     m_internetAccounts->setObjectName(QStringLiteral("internetAccounts"));
-    m_texts.text(m_internetAccounts, QStringLiteral("インターネットアカウントのカレンダーを表示"),
-                 QStringLiteral("Show calendars from Internet Accounts"));
+    LanguageTexts::text(m_internetAccounts, QStringLiteral("インターネットアカウントのカレンダーを表示"),
+                        QStringLiteral("Show calendars from Internet Accounts"));
     connect(m_internetAccounts, &QCheckBox::clicked, this, &AccountsPane::includeInternetAccounts);
     m_localForm->addRow(m_internetAccounts);
     // clang-format off
@@ -125,7 +126,7 @@ AccountsPane::AccountsPane(AppState& state, QWidget* parent) : SettingsPane(stat
     m_localForm->addRow(m_hiddenAccounts);
 
     // The rows hold texts of the language they were made in.
-    connect(&LocaleSettings::shared(), &LocaleSettings::changed, this, &AccountsPane::scheduleRows);
+    LanguageTexts::follow(this, [this] { scheduleRows(); });
     connect(&m_state, &AppState::accountsChanged, this, &AccountsPane::refresh);
     connect(&m_state, &AppState::settingsChanged, this, &AccountsPane::refresh);
     connect(&m_state, &AppState::calendarsChanged, this, &AccountsPane::refresh);

@@ -9,6 +9,7 @@
 #include "views/style/busy_indicator.h"
 #include "views/style/following_text_color.h"
 #include "views/style/named_colors.h"
+#include "views/style/plain_widgets.h"
 #include "views/style/symbol_icons.h"
 
 #include <QCheckBox>
@@ -89,11 +90,11 @@ void BookingPane::buildNewLinkForm() {
     m_hoursLabel = new QLabel(this);
     m_workStart = new QComboBox(this);
     m_workStart->setObjectName(QStringLiteral("newLinkWorkStart"));
-    m_workStart->setFixedWidth(kHourPickerWidth);
+    setWidthAtLeast(m_workStart, kHourPickerWidth);
     m_hoursSeparator = new QLabel(this);
     m_workEnd = new QComboBox(this);
     m_workEnd->setObjectName(QStringLiteral("newLinkWorkEnd"));
-    m_workEnd->setFixedWidth(kHourPickerWidth);
+    setWidthAtLeast(m_workEnd, kHourPickerWidth);
     m_weekdaysOnly = new QCheckBox(this);
     m_weekdaysOnly->setObjectName(QStringLiteral("newLinkWeekdaysOnly"));
     m_daysLabel = new QLabel(this);

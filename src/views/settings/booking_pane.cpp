@@ -1,12 +1,12 @@
 #include "views/settings/booking_pane.h"
 
-#include "foundation/locale_settings.h"
 #include "foundation/text_chooser.h"
 #include "services/booking_link_service.h"
 #include "state/app_state.h"
 #include "views/settings/pane_widgets.h"
 #include "views/style/busy_indicator.h"
 #include "views/style/following_text_color.h"
+#include "views/style/language_texts.h"
 #include "views/style/named_colors.h"
 #include "views/style/symbol_icons.h"
 
@@ -60,7 +60,7 @@ BookingPane::BookingPane(AppState& state, BookingLinkService* service, QWidget* 
     sections->addStretch(1);
 
     connect(&m_state, &AppState::accountsChanged, this, &BookingPane::render);
-    connect(&LocaleSettings::shared(), &LocaleSettings::changed, this, &BookingPane::render);
+    LanguageTexts::follow(this, [this] { render(); });
     renderNow();
 }
 

@@ -9,6 +9,8 @@
 #include "views/settings/pane_widgets.h"
 #include "views/stocks/stock_symbols_editor_view.h"
 #include "views/style/app_font.h"
+#include "views/style/language_texts.h"
+#include "views/style/plain_widgets.h"
 #include "views/style/symbol_icons.h"
 
 #include <QCheckBox>
@@ -42,7 +44,7 @@ QToolButton* symbolButton(const char* objectName, const char* symbol, QWidget* p
 QLabel* valueLabel(const char* objectName, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setObjectName(QLatin1String(objectName));
-    label->setFixedWidth(kValueWidth);
+    setWidthAtLeast(label, kValueWidth);
     label->setAlignment(Qt::AlignCenter);
     return label;
 }
@@ -55,10 +57,10 @@ QComboBox* comboBox(const char* objectName, QWidget* parent) {
 }
 
 // A row whose text changes language with the pane.
-void addTextRow(PaneTexts& texts, QComboBox* combo, int value, const QString& ja, const QString& en) {
+void addTextRow(QComboBox* combo, int value, const QString& ja, const QString& en) {
     const int index = combo->count();
     combo->addItem(QString(), value);
-    texts.add([combo, index](const QString& text) { combo->setItemText(index, text); }, ja, en);
+    LanguageTexts::itemText(combo, index, ja, en);
 }
 
 // Shows the row of `value`, or no row when none holds it.
@@ -115,10 +117,8 @@ void GeneralPane::buildLeftColumn(QVBoxLayout* column) {
     m_weekStart = new SegmentedPicker(
         {{QString(), QStringLiteral("monday")}, {QString(), QStringLiteral("sunday")}}, this);
     m_weekStart->setObjectName(QStringLiteral("weekStart"));
-    m_texts.add([this](const QString& text) { m_weekStart->button(0)->setText(text); },
-                QStringLiteral("月曜"), QStringLiteral("Monday"));
-    m_texts.add([this](const QString& text) { m_weekStart->button(1)->setText(text); },
-                QStringLiteral("日曜"), QStringLiteral("Sunday"));
+    LanguageTexts::text(m_weekStart->button(0), QStringLiteral("月曜"), QStringLiteral("Monday"));
+    LanguageTexts::text(m_weekStart->button(1), QStringLiteral("日曜"), QStringLiteral("Sunday"));
     connect(m_weekStart, &SegmentedPicker::picked, this,
             [this](const QString& tag) { m_state.chooseWeekStart(tag == QLatin1String("monday")); });
     display->addRow(rowLabel(QStringLiteral("週の始まり"), QStringLiteral("First day of week")), m_weekStart);
@@ -130,7 +130,7 @@ void GeneralPane::buildLeftColumn(QVBoxLayout* column) {
     QToolButton* larger = symbolButton("largerText", "textformat.size.larger", this);
     auto* textDefault = new QPushButton(this);
     textDefault->setObjectName(QStringLiteral("textSizeDefault"));
-    m_texts.text(textDefault, QStringLiteral("標準"), QStringLiteral("Default"));
+    LanguageTexts::text(textDefault, QStringLiteral("標準"), QStringLiteral("Default"));
     for (QWidget* widget : std::initializer_list<QWidget*>{smaller, m_textSizeValue, larger, textDefault}) {
         textSize->addWidget(widget);
     }
@@ -146,7 +146,7 @@ void GeneralPane::buildLeftColumn(QVBoxLayout* column) {
     m_hourHeightPlus = symbolButton("hourHeightPlus", "plus.magnifyingglass", this);
     auto* hourDefault = new QPushButton(this);
     hourDefault->setObjectName(QStringLiteral("hourHeightDefault"));
-    m_texts.text(hourDefault, QStringLiteral("標準"), QStringLiteral("Default"));
+    LanguageTexts::text(hourDefault, QStringLiteral("標準"), QStringLiteral("Default"));
     for (QWidget* widget : std::initializer_list<QWidget*>{m_hourHeightMinus, m_hourHeightValue,
                                                            m_hourHeightPlus, hourDefault}) {
         hourHeight->addWidget(widget);
@@ -163,7 +163,7 @@ void GeneralPane::buildLeftColumn(QVBoxLayout* column) {
         section(column, "newEventSection", QStringLiteral("新しい予定"), QStringLiteral("New Event"));
     m_eventDuration = comboBox("eventDuration", this);
     const auto durationRow = [this](int minutes, const QString& ja, const QString& en) {
-        addTextRow(m_texts, m_eventDuration, minutes, ja, en);
+        addTextRow(m_eventDuration, minutes, ja, en);
     };
     durationRow(15, QStringLiteral("15分"), QStringLiteral("15 minutes"));
     durationRow(30, QStringLiteral("30分"), QStringLiteral("30 minutes"));
@@ -188,7 +188,7 @@ void GeneralPane::buildLeftColumn(QVBoxLayout* column) {
         section(column, "weatherSection", QStringLiteral("天気予報"), QStringLiteral("Weather"));
     m_showWeather = new QCheckBox(this);
     m_showWeather->setObjectName(QStringLiteral("showWeather"));
-    m_texts.text(m_showWeather, QStringLiteral("天気を表示"), QStringLiteral("Show weather"));
+    LanguageTexts::text(m_showWeather, QStringLiteral("天気を表示"), QStringLiteral("Show weather"));
     connect(m_showWeather, &QCheckBox::clicked, this, [this](bool on) { m_state.showWeather = on; });
     weather->addRow(m_showWeather);
     // clang-format off
@@ -201,12 +201,12 @@ void GeneralPane::buildLeftColumn(QVBoxLayout* column) {
     QFormLayout* stocks = section(column, "stocksSection", QStringLiteral("株価"), QStringLiteral("Stocks"));
     m_showStocks = new QCheckBox(this);
     m_showStocks->setObjectName(QStringLiteral("showStocks"));
-    m_texts.text(m_showStocks, QStringLiteral("株価を表示"), QStringLiteral("Show stocks"));
+    LanguageTexts::text(m_showStocks, QStringLiteral("株価を表示"), QStringLiteral("Show stocks"));
     connect(m_showStocks, &QCheckBox::clicked, this, [this](bool on) { m_state.showStocks = on; });
     stocks->addRow(m_showStocks);
     auto* editSymbols = new QPushButton(this);
     editSymbols->setObjectName(QStringLiteral("editSymbols"));
-    m_texts.text(editSymbols, QStringLiteral("銘柄を編集…"), QStringLiteral("Edit Symbols…"));
+    LanguageTexts::text(editSymbols, QStringLiteral("銘柄を編集…"), QStringLiteral("Edit Symbols…"));
     connect(editSymbols, &QPushButton::clicked, this, [this] { setShowStockPicker(true); });
     stocks->addRow(editSymbols);
     // clang-format off
@@ -230,7 +230,7 @@ void GeneralPane::buildLeftColumn(QVBoxLayout* column) {
         section(column, "notificationsSection", QStringLiteral("通知"), QStringLiteral("Notifications"));
     m_notificationLead = comboBox("notificationLead", this);
     const auto leadRow = [this](int minutes, const QString& ja, const QString& en) {
-        addTextRow(m_texts, m_notificationLead, minutes, ja, en);
+        addTextRow(m_notificationLead, minutes, ja, en);
     };
     leadRow(-1, QStringLiteral("オフ"), QStringLiteral("Off"));
     leadRow(0, QStringLiteral("開始時"), QStringLiteral("At start time"));
@@ -252,8 +252,8 @@ void GeneralPane::buildLeftColumn(QVBoxLayout* column) {
                             QStringLiteral("Today’s Summary"));
     m_dailySummary = new QCheckBox(this);
     m_dailySummary->setObjectName(QStringLiteral("dailySummary"));
-    m_texts.text(m_dailySummary, QStringLiteral("朝のダイジェスト通知を出す"),
-                 QStringLiteral("Show a morning digest notification"));
+    LanguageTexts::text(m_dailySummary, QStringLiteral("朝のダイジェスト通知を出す"),
+                        QStringLiteral("Show a morning digest notification"));
     connect(m_dailySummary, &QCheckBox::clicked, this, [this](bool on) { m_state.dailySummaryEnabled = on; });
     m_summaryForm->addRow(m_dailySummary);
     m_dailySummaryTime = new QTimeEdit(this);

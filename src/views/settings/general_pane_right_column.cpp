@@ -9,6 +9,8 @@
 #include "views/segmented_picker.h"
 #include "views/settings/general_pane.h"
 #include "views/settings/pane_widgets.h"
+#include "views/style/language_texts.h"
+#include "views/style/plain_widgets.h"
 #include "views/style/symbol_icons.h"
 
 #include <QButtonGroup>
@@ -87,23 +89,23 @@ void GeneralPane::buildRightColumn(QVBoxLayout* column) {
         section(column, "menuBarSection", QStringLiteral("メニューバー"), QStringLiteral("Menu Bar"));
     QWidget* iconBox = nullptr;
     m_menuBarIcon = radioGroup(this, iconBox, {"menuBarIconDate", "menuBarIconWeather"});
-    m_texts.text(m_menuBarIcon->button(0), QStringLiteral("今日の日付（カレンダー型アイコン）"),
-                 QStringLiteral("Today’s date (calendar icon)"));
-    m_texts.text(m_menuBarIcon->button(1), QStringLiteral("天気（アイコン＋気温）"),
-                 QStringLiteral("Weather (icon and temperature)"));
+    LanguageTexts::text(m_menuBarIcon->button(0), QStringLiteral("今日の日付（カレンダー型アイコン）"),
+                        QStringLiteral("Today’s date (calendar icon)"));
+    LanguageTexts::text(m_menuBarIcon->button(1), QStringLiteral("天気（アイコン＋気温）"),
+                        QStringLiteral("Weather (icon and temperature)"));
     connect(m_menuBarIcon, &QButtonGroup::idClicked, this, [this](int id) {
         m_state.menuBarIconRaw = id == 0 ? QStringLiteral("date") : QStringLiteral("weather");
     });
     m_menuBarForm->addRow(rowLabel(QStringLiteral("アイコン"), QStringLiteral("Icon")), iconBox);
     m_menuBarNextEvent = new QCheckBox(this);
     m_menuBarNextEvent->setObjectName(QStringLiteral("menuBarShowsNextEvent"));
-    m_texts.text(m_menuBarNextEvent, QStringLiteral("次の予定"), QStringLiteral("Next event"));
+    LanguageTexts::text(m_menuBarNextEvent, QStringLiteral("次の予定"), QStringLiteral("Next event"));
     connect(m_menuBarNextEvent, &QCheckBox::clicked, this,
             [this](bool on) { m_state.menuBarShowsNextEvent = on; });
     m_menuBarForm->addRow(m_menuBarNextEvent);
     m_menuBarStocks = new QCheckBox(this);
     m_menuBarStocks->setObjectName(QStringLiteral("menuBarShowsStocks"));
-    m_texts.text(m_menuBarStocks, QStringLiteral("株価"), QStringLiteral("Stocks"));
+    LanguageTexts::text(m_menuBarStocks, QStringLiteral("株価"), QStringLiteral("Stocks"));
     connect(m_menuBarStocks, &QCheckBox::clicked, this, [this](bool on) { m_state.menuBarShowsStocks = on; });
     m_menuBarForm->addRow(m_menuBarStocks);
     m_menuBarSymbol = new QComboBox(this);
@@ -148,23 +150,21 @@ void GeneralPane::buildRightColumn(QVBoxLayout* column) {
         QToolButton* button = m_travelMode->button(i);
         button->setIcon(symbolIcon(QLatin1String(modeTexts[i].first)));
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        m_texts.add(
-            [button](const QString& text) { button->setText(PaneWidgets::literalMnemonicText(text)); },
-            modeTexts[i].second.first, modeTexts[i].second.second);
+        LanguageTexts::text(button, modeTexts[i].second.first, modeTexts[i].second.second);
     }
     QToolButton* transit = m_travelMode->button(2);
     transit->setEnabled(m_state.travelTime().hasRoute(TravelMode::transit));
     if (!transit->isEnabled()) {
-        m_texts.toolTip(transit, QStringLiteral("公共交通の経路は調べられません"),
-                        QStringLiteral("No transit routes available"));
+        LanguageTexts::toolTip(transit, QStringLiteral("公共交通の経路は調べられません"),
+                               QStringLiteral("No transit routes available"));
     }
     connect(m_travelMode, &SegmentedPicker::picked, this,
             [this](const QString& raw) { m_state.travelModeRaw = raw; });
     travel->addRow(rowLabel(QStringLiteral("移動手段"), QStringLiteral("Travel mode")), m_travelMode);
     m_leaveNotifications = new QCheckBox(this);
     m_leaveNotifications->setObjectName(QStringLiteral("leaveNotifications"));
-    m_texts.text(m_leaveNotifications, QStringLiteral("「そろそろ出発」通知を出す"),
-                 QStringLiteral("Show “time to leave” notifications"));
+    LanguageTexts::text(m_leaveNotifications, QStringLiteral("「そろそろ出発」通知を出す"),
+                        QStringLiteral("Show “time to leave” notifications"));
     connect(m_leaveNotifications, &QCheckBox::clicked, this,
             [this](bool on) { m_state.leaveNotificationsEnabled = on; });
     travel->addRow(m_leaveNotifications);
@@ -178,7 +178,7 @@ void GeneralPane::buildRightColumn(QVBoxLayout* column) {
     notice->setText(kRouteDataNotice);
     notice->setWordWrap(false);
     QPushButton* report = PaneWidgets::borderlessButton(this, QStringLiteral("reportMapError"), QString());
-    m_texts.text(report, QStringLiteral("地図の誤りを報告"), QStringLiteral("Report a map error"));
+    LanguageTexts::text(report, QStringLiteral("地図の誤りを報告"), QStringLiteral("Report a map error"));
     connect(report, &QPushButton::clicked, this, [] { openWebLink(kRouteCorrectionsURL); });
     routeRow->addWidget(notice);
     routeRow->addWidget(report);
@@ -191,8 +191,8 @@ void GeneralPane::buildRightColumn(QVBoxLayout* column) {
     auto* quickRow = new QHBoxLayout;
     m_quickEntry = new QCheckBox(this);
     m_quickEntry->setObjectName(QStringLiteral("globalQuickEntry"));
-    m_texts.text(m_quickEntry, QStringLiteral("システム全体のクイック入力を有効にする"),
-                 QStringLiteral("Enable system-wide quick entry"));
+    LanguageTexts::text(m_quickEntry, QStringLiteral("システム全体のクイック入力を有効にする"),
+                        QStringLiteral("Enable system-wide quick entry"));
     connect(m_quickEntry, &QCheckBox::clicked, this,
             [this](bool on) { m_state.globalQuickEntryEnabled = on; });
     m_hotKeyStatus = caption("hotKeyStatus");
@@ -211,8 +211,8 @@ void GeneralPane::buildRightColumn(QVBoxLayout* column) {
     m_newsForm = section(column, "newsSection", QStringLiteral("ニュース"), QStringLiteral("News"));
     m_showNews = new QCheckBox(this);
     m_showNews->setObjectName(QStringLiteral("showNews"));
-    m_texts.text(m_showNews, QStringLiteral("左メニューにニュースを表示"),
-                 QStringLiteral("Show news in the sidebar"));
+    LanguageTexts::text(m_showNews, QStringLiteral("左メニューにニュースを表示"),
+                        QStringLiteral("Show news in the sidebar"));
     connect(m_showNews, &QCheckBox::clicked, this, [this](bool on) { m_state.showNews = on; });
     m_newsForm->addRow(m_showNews);
     m_newsFeed = new QComboBox(this);
@@ -228,10 +228,10 @@ void GeneralPane::buildRightColumn(QVBoxLayout* column) {
         rowLabel(QStringLiteral("カスタムRSSのURL（任意）"), QStringLiteral("Custom RSS URL (optional)")),
         m_customFeed);
     m_newsListStyle = radioGroup(this, m_listStyle, {"newsSimple", "newsDetailed"});
-    m_texts.text(m_newsListStyle->button(0), QStringLiteral("シンプル（タイトルのみ）"),
-                 QStringLiteral("Simple (titles only)"));
-    m_texts.text(m_newsListStyle->button(1), QStringLiteral("詳細（タイトル＋サムネ＋概要）"),
-                 QStringLiteral("Detailed (title, thumbnail, summary)"));
+    LanguageTexts::text(m_newsListStyle->button(0), QStringLiteral("シンプル（タイトルのみ）"),
+                        QStringLiteral("Simple (titles only)"));
+    LanguageTexts::text(m_newsListStyle->button(1), QStringLiteral("詳細（タイトル＋サムネ＋概要）"),
+                        QStringLiteral("Detailed (title, thumbnail, summary)"));
     connect(m_newsListStyle, &QButtonGroup::idClicked, this,
             [this](int id) { m_state.newsListDetailed = id == 1; });
     m_newsForm->addRow(rowLabel(QStringLiteral("表示スタイル"), QStringLiteral("List style")), m_listStyle);
@@ -246,7 +246,7 @@ void GeneralPane::buildRightColumn(QVBoxLayout* column) {
             [this](int value) { m_state.newsPreviewScale = double(value) / kPreviewSliderSteps; });
     m_previewScaleValue = new QLabel(m_previewRow);
     m_previewScaleValue->setObjectName(QStringLiteral("newsPreviewScaleValue"));
-    m_previewScaleValue->setFixedWidth(44);
+    setWidthAtLeast(m_previewScaleValue, 44);
     m_previewScaleValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     previewLayout->addWidget(m_previewScale, 1);
     previewLayout->addWidget(m_previewScaleValue);
@@ -263,10 +263,10 @@ void GeneralPane::buildRightColumn(QVBoxLayout* column) {
                              QStringLiteral("Multiple Accounts"));
     QWidget* modeBox = nullptr;
     m_displayMode = radioGroup(this, modeBox, {"displayAll", "displaySingle"});
-    m_texts.text(m_displayMode->button(0), QStringLiteral("全アカウントを同時表示"),
-                 QStringLiteral("Show all accounts together"));
-    m_texts.text(m_displayMode->button(1), QStringLiteral("アカウントを切り替えて表示"),
-                 QStringLiteral("Show one account at a time"));
+    LanguageTexts::text(m_displayMode->button(0), QStringLiteral("全アカウントを同時表示"),
+                        QStringLiteral("Show all accounts together"));
+    LanguageTexts::text(m_displayMode->button(1), QStringLiteral("アカウントを切り替えて表示"),
+                        QStringLiteral("Show one account at a time"));
     connect(m_displayMode, &QButtonGroup::idClicked, this, &GeneralPane::setAccountDisplayMode);
     m_accountsForm->addRow(rowLabel(QStringLiteral("表示方法"), QStringLiteral("Display method")), modeBox);
     m_viewingAccount = new QComboBox(this);

@@ -5,6 +5,7 @@
 #include "foundation/translation_tables.h"
 #include "logic/language_completeness.h"
 #include "views/settings/pane_widgets.h"
+#include "views/style/language_texts.h"
 #include "views/style/named_colors.h"
 #include "views/style/symbol_icons.h"
 
@@ -60,8 +61,8 @@ LanguagePane::LanguagePane(AppState& state, QWidget* parent) : SettingsPane(stat
     m_picker = new QComboBox(this);
     m_picker->setObjectName(QStringLiteral("languagePicker"));
     m_picker->addItem(QString(), QString());
-    m_texts.add([this](const QString& text) { m_picker->setItemText(0, text); },
-                QStringLiteral("システムに従う"), QStringLiteral("Use system setting"));
+    LanguageTexts::itemText(m_picker, 0, QStringLiteral("システムに従う"),
+                            QStringLiteral("Use system setting"));
     m_picker->insertSeparator(1);
     for (const AppLanguage& language : AppLanguage::all()) {
         m_picker->addItem(QString(), language.code);

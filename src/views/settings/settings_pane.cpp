@@ -1,7 +1,7 @@
 #include "views/settings/settings_pane.h"
 
-#include "foundation/locale_settings.h"
 #include "views/settings/pane_widgets.h"
+#include "views/style/language_texts.h"
 #include "views/style/named_colors.h"
 
 #include <QEvent>
@@ -12,17 +12,14 @@
 
 SettingsPane::SettingsPane(AppState& state, QWidget* parent)
     : QWidget(parent), m_state(state), m_scheme(colorSchemeOf(palette())) {
-    connect(&LocaleSettings::shared(), &LocaleSettings::changed, this, [this] {
-        m_texts.retitle();
-        refresh();
-    });
+    LanguageTexts::follow(this, [this] { refresh(); });
 }
 
 QFormLayout* SettingsPane::section(QVBoxLayout* column, const char* objectName, const QString& ja,
                                    const QString& en) {
     auto* group = new QGroupBox(this);
     group->setObjectName(QLatin1String(objectName));
-    m_texts.title(group, ja, en);
+    LanguageTexts::title(group, ja, en);
     auto* form = new QFormLayout(group);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     form->setRowWrapPolicy(QFormLayout::WrapLongRows);
@@ -32,7 +29,7 @@ QFormLayout* SettingsPane::section(QVBoxLayout* column, const char* objectName, 
 
 QLabel* SettingsPane::rowLabel(const QString& ja, const QString& en) {
     auto* label = new QLabel(this);
-    m_texts.text(label, ja, en);
+    LanguageTexts::text(label, ja, en);
     return label;
 }
 
@@ -46,7 +43,7 @@ QLabel* SettingsPane::caption(const char* objectName) {
 
 QLabel* SettingsPane::caption(const char* objectName, const QString& ja, const QString& en) {
     QLabel* label = caption(objectName);
-    m_texts.text(label, ja, en);
+    LanguageTexts::text(label, ja, en);
     return label;
 }
 

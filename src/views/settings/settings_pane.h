@@ -1,7 +1,6 @@
 #pragma once
 
 #include "logic/color_scheme.h"
-#include "views/settings/pane_texts.h"
 
 #include <QList>
 #include <QPointer>
@@ -16,7 +15,8 @@ class QVBoxLayout;
 
 // What the General, Accounts and Language panes of the settings window share: grouped form sections,
 // footnotes in the caption font and the muted colour, colours taken again when the light or dark look
-// changes, and texts that change language in place.
+// changes, and texts that change language in place (bound with LanguageTexts, the state shown again by
+// `refresh`).
 class SettingsPane : public QWidget {
     Q_OBJECT
 
@@ -41,7 +41,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
     AppState& m_state;
-    PaneTexts m_texts;
 
 private:
     void recolor();

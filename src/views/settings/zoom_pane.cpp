@@ -1,12 +1,12 @@
 #include "views/settings/zoom_pane.h"
 
-#include "foundation/locale_settings.h"
 #include "foundation/text_chooser.h"
 #include "services/zoom_service.h"
 #include "state/app_state.h"
 #include "views/style/app_font.h"
 #include "views/style/busy_indicator.h"
 #include "views/style/following_text_color.h"
+#include "views/style/language_texts.h"
 #include "views/style/named_colors.h"
 #include "views/style/symbol_icons.h"
 
@@ -152,7 +152,7 @@ ZoomPane::ZoomPane(AppState& state, QWidget* parent)
     connect(m_removeButton, &QPushButton::clicked, this,
             [this] { removeCredentials(QPointer<ZoomPane>(this), QPointer<AppState>(&m_state)); });
     connect(&m_state, &AppState::zoomChanged, this, &ZoomPane::refresh);
-    connect(&LocaleSettings::shared(), &LocaleSettings::changed, this, &ZoomPane::retitle);
+    LanguageTexts::follow(this, [this] { retitle(); });
 
     recolor();
     retitle();

@@ -1,9 +1,9 @@
 #include "views/sidebar/calendar_toggle_row.h"
 
 #include "foundation/color_text.h"
-#include "foundation/locale_settings.h"
 #include "foundation/text_chooser.h"
 #include "views/style/app_font.h"
+#include "views/style/language_texts.h"
 #include "views/style/named_colors.h"
 #include "views/style/painting.h"
 
@@ -42,7 +42,7 @@ CalendarToggleRow::CalendarToggleRow(CalendarInfo calendar, std::function<void()
         }
     });
     // The kind's tip is in the interface language; the owner hands the row no new calendar for that.
-    connect(&LocaleSettings::shared(), &LocaleSettings::codeChanged, this, &CalendarToggleRow::applyCalendar);
+    LanguageTexts::follow(this, [this] { applyCalendar(); });
     applyCalendar();
 }
 

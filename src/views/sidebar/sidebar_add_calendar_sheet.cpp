@@ -4,6 +4,7 @@
 #include "foundation/text_chooser.h"
 #include "views/style/app_font.h"
 #include "views/style/following_text_color.h"
+#include "views/style/language_texts.h"
 #include "views/style/named_colors.h"
 #include "views/style/painting.h"
 #include "views/style/prominent_button.h"
@@ -42,8 +43,8 @@ void openColorDialog(QWidget* parent, const QColor& current, std::function<void(
     dialog->open();
 }
 
-QLabel* caption(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+QLabel* caption(const QString& ja, const QString& en, QWidget* parent) {
+    QLabel* label = LanguageTexts::label(ja, en, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(AppFont::pixelFont(11));
     followTextColor(label, TextTone::muted);
@@ -94,7 +95,8 @@ public:
     explicit ColorWell(QWidget* parent) : QAbstractButton(parent) {
         setFixedSize(38, kSheetSwatch);
         setCursor(Qt::PointingHandCursor);
-        setAccessibleName(L(QStringLiteral("色"), QStringLiteral("Color")));
+        LanguageTexts::bind(this, QStringLiteral("accessibleName"),
+                            [this] { setAccessibleName(L(QStringLiteral("色"), QStringLiteral("Color"))); });
     }
     void setColor(const QColor& color) {
         m_color = color;
@@ -143,7 +145,8 @@ SidebarAddCalendarSheet::SidebarAddCalendarSheet(QString targetLabel, QString na
       m_color(std::move(color)),
       m_onCreate(std::move(onCreate)) {
     setObjectName(QStringLiteral("addCalendarSheet"));
-    setWindowTitle(L(QStringLiteral("新しいカレンダーを追加"), QStringLiteral("Add a calendar")));
+    LanguageTexts::windowTitle(this, QStringLiteral("新しいカレンダーを追加"),
+                               QStringLiteral("Add a calendar"));
     setFixedSize(kAddSheetWidth, kHeight);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
@@ -153,8 +156,8 @@ SidebarAddCalendarSheet::SidebarAddCalendarSheet(QString targetLabel, QString na
     titleRow->setSpacing(8);
     m_titleSymbol = new QLabel(this);
     m_titleSymbol->setFixedSize(kTitleSymbol, kTitleSymbol);
-    auto* title =
-        new QLabel(L(QStringLiteral("新しいカレンダーを追加"), QStringLiteral("Add a calendar")), this);
+    auto* title = LanguageTexts::label(QStringLiteral("新しいカレンダーを追加"),
+                                       QStringLiteral("Add a calendar"), this);
     title->setFont(AppFont::pixelFont(15, QFont::DemiBold));
     titleRow->addWidget(m_titleSymbol);
     titleRow->addWidget(title);
@@ -163,7 +166,7 @@ SidebarAddCalendarSheet::SidebarAddCalendarSheet(QString targetLabel, QString na
 
     auto* targetBlock = new QVBoxLayout();
     targetBlock->setSpacing(4);
-    targetBlock->addWidget(caption(L(QStringLiteral("追加先"), QStringLiteral("Add to")), this));
+    targetBlock->addWidget(caption(QStringLiteral("追加先"), QStringLiteral("Add to"), this));
     auto* target = new QLabel(this);
     target->setObjectName(QStringLiteral("targetLabel"));
     target->setTextFormat(Qt::PlainText);
@@ -175,11 +178,11 @@ SidebarAddCalendarSheet::SidebarAddCalendarSheet(QString targetLabel, QString na
 
     auto* nameBlock = new QVBoxLayout();
     nameBlock->setSpacing(6);
-    nameBlock->addWidget(caption(L(QStringLiteral("カレンダー名"), QStringLiteral("Calendar name")), this));
+    nameBlock->addWidget(caption(QStringLiteral("カレンダー名"), QStringLiteral("Calendar name"), this));
     m_nameField = new QLineEdit(m_name, this);
     m_nameField->setObjectName(QStringLiteral("calendarNameField"));
-    m_nameField->setPlaceholderText(L(QStringLiteral("例：仕事、プライベート、外部公開用"),
-                                      QStringLiteral("For example: Work, Personal, Public")));
+    LanguageTexts::placeholder(m_nameField, QStringLiteral("例：仕事、プライベート、外部公開用"),
+                               QStringLiteral("For example: Work, Personal, Public"));
     nameBlock->addWidget(m_nameField);
     layout->addLayout(nameBlock);
     connect(m_nameField, &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -190,7 +193,7 @@ SidebarAddCalendarSheet::SidebarAddCalendarSheet(QString targetLabel, QString na
 
     auto* colorBlock = new QVBoxLayout();
     colorBlock->setSpacing(8);
-    colorBlock->addWidget(caption(L(QStringLiteral("色"), QStringLiteral("Color")), this));
+    colorBlock->addWidget(caption(QStringLiteral("色"), QStringLiteral("Color"), this));
     auto* swatchRow = new QHBoxLayout();
     swatchRow->setSpacing(8);
     for (const QString& preset : std::as_const(m_presets)) {
@@ -226,8 +229,8 @@ SidebarAddCalendarSheet::SidebarAddCalendarSheet(QString targetLabel, QString na
 
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
-    m_cancel = new QPushButton(L(QStringLiteral("キャンセル"), QStringLiteral("Cancel")), this);
-    m_add = new QPushButton(L(QStringLiteral("追加"), QStringLiteral("Add")), this);
+    m_cancel = LanguageTexts::pushButton(QStringLiteral("キャンセル"), QStringLiteral("Cancel"), this);
+    m_add = LanguageTexts::pushButton(QStringLiteral("追加"), QStringLiteral("Add"), this);
     m_add->setObjectName(QStringLiteral("addCalendarButton"));
     // Return anywhere in the sheet presses Add, once; the field itself is not wired to it, so that one
     // Return cannot submit twice.

@@ -14,6 +14,7 @@
 #include "views/style/app_font.h"
 #include "views/style/named_colors.h"
 #include "views/style/painting.h"
+#include "views/style/plain_widgets.h"
 #include "views/style/symbol_icons.h"
 
 #include <QAbstractButton>
@@ -115,7 +116,7 @@ void SidebarGroup::build() {
     m_menuButton->setObjectName(QStringLiteral("groupMenuButton"));
     m_menuButton->setAutoRaise(true);
     m_menuButton->setPopupMode(QToolButton::InstantPopup);
-    m_menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
+    hideMenuIndicator(m_menuButton);
     m_menuButton->setFocusPolicy(Qt::NoFocus);
     m_menu = new QMenu(m_menuButton);
     m_menuButton->setMenu(m_menu);

@@ -13,6 +13,7 @@
 #include "views/sidebar/state_task.h"
 #include "views/style/app_font.h"
 #include "views/style/following_text_color.h"
+#include "views/style/language_texts.h"
 #include "views/style/named_colors.h"
 #include "views/style/symbol_icons.h"
 
@@ -134,13 +135,13 @@ SidebarNewsSection::SidebarNewsSection(AppState& state, QWidget* parent) : QWidg
     m_refresh->setObjectName(QStringLiteral("refreshNews"));
     m_refresh->setAutoRaise(true);
     m_refresh->setIcon(symbolIcon(QStringLiteral("arrow.clockwise")));
-    m_refresh->setToolTip(L(QStringLiteral("ニュースを更新"), QStringLiteral("Refresh news")));
+    LanguageTexts::toolTip(m_refresh, QStringLiteral("ニュースを更新"), QStringLiteral("Refresh news"));
     connect(m_refresh, &QToolButton::clicked, this,
             [this] { startStateTask(m_state, [](AppState& target) { return target.refreshNews(); }); });
     header->addWidget(m_refresh, 0, Qt::AlignVCenter);
     layout->addLayout(header);
 
-    m_loading = new QLabel(L(QStringLiteral("読み込み中…"), QStringLiteral("Loading…")), this);
+    m_loading = LanguageTexts::label(QStringLiteral("読み込み中…"), QStringLiteral("Loading…"), this);
     m_loading->setFont(AppFont::pixelFont(12));
     followTextColor(m_loading, TextTone::muted);
     layout->addWidget(m_loading);
@@ -154,7 +155,7 @@ SidebarNewsSection::SidebarNewsSection(AppState& state, QWidget* parent) : QWidg
     m_error->setFont(AppFont::pixelFont(12));
     setTextColor(m_error, namedColor(NamedColor::systemOrange, this));
     errorLayout->addWidget(m_error, 1);
-    m_retry = new QPushButton(L(QStringLiteral("再試行"), QStringLiteral("Retry")), m_errorRow);
+    m_retry = LanguageTexts::pushButton(QStringLiteral("再試行"), QStringLiteral("Retry"), m_errorRow);
     m_retry->setObjectName(QStringLiteral("retryNews"));
     connect(m_retry, &QPushButton::clicked, this,
             [this] { startStateTask(m_state, [](AppState& target) { return target.refreshNews(); }); });
@@ -167,6 +168,7 @@ SidebarNewsSection::SidebarNewsSection(AppState& state, QWidget* parent) : QWidg
 
     connect(&m_state, &AppState::feedsChanged, this, &SidebarNewsSection::update);
     connect(&m_state, &AppState::settingsChanged, this, &SidebarNewsSection::update);
+    LanguageTexts::follow(this, [this] { update(); });  // the feed's name and the rows' ages
     update();
 }
 

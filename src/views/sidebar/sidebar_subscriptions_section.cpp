@@ -2,7 +2,6 @@
 
 #include "foundation/blank_trimming.h"
 #include "foundation/color_text.h"
-#include "foundation/locale_settings.h"
 #include "foundation/text_chooser.h"
 #include "state/app_state.h"
 #include "views/sidebar/calendar_toggle_row.h"
@@ -10,6 +9,7 @@
 #include "views/sidebar/sidebar_action_button.h"
 #include "views/style/app_font.h"
 #include "views/style/following_text_color.h"
+#include "views/style/language_texts.h"
 #include "views/style/named_colors.h"
 #include "views/style/painting.h"
 #include "views/style/symbol_icons.h"
@@ -37,8 +37,8 @@ SubscriptionRow::SubscriptionRow(AppState& state, CalendarSubscription subscript
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName(m_subscription.name);
     setContextMenuPolicy(Qt::ActionsContextMenu);
-    m_unsubscribe = new QAction(symbolIcon(QStringLiteral("trash")),
-                                L(QStringLiteral("購読を解除"), QStringLiteral("Unsubscribe")), this);
+    m_unsubscribe = new QAction(symbolIcon(QStringLiteral("trash")), QString(), this);
+    LanguageTexts::text(m_unsubscribe, QStringLiteral("購読を解除"), QStringLiteral("Unsubscribe"));
     addAction(m_unsubscribe);
     QPointer<AppState> target(&state);
     connect(this, &QAbstractButton::clicked, this, [this, target] {
@@ -105,20 +105,19 @@ SidebarSubscribeSheet::SidebarSubscribeSheet(QString draftName, QString draftURL
                                              std::function<void()> onDismiss, QWidget* parent)
     : SheetDialog(std::move(onDismiss), parent) {
     setObjectName(QStringLiteral("subscribeSheet"));
-    const QString title =
-        L(QStringLiteral("購読カレンダーを追加"), QStringLiteral("Subscribe to a calendar"));
-    setWindowTitle(title);
+    const QString ja = QStringLiteral("購読カレンダーを追加");
+    const QString en = QStringLiteral("Subscribe to a calendar");
+    LanguageTexts::windowTitle(this, ja, en);
     setFixedWidth(kSheetWidth);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(14);
-    auto* heading = new QLabel(title, this);
+    QLabel* heading = LanguageTexts::label(ja, en, this);
     heading->setFont(AppFont::pixelFont(15, QFont::DemiBold));
     layout->addWidget(heading);
-    auto* hint =
-        new QLabel(L(QStringLiteral("ICS / webcal の URL を貼り付けてください（祝日・スポーツ日程など）"),
-                     QStringLiteral("Paste an ICS or webcal URL (holidays, sports schedules and so on)")),
-                   this);
+    auto* hint = LanguageTexts::label(
+        QStringLiteral("ICS / webcal の URL を貼り付けてください（祝日・スポーツ日程など）"),
+        QStringLiteral("Paste an ICS or webcal URL (holidays, sports schedules and so on)"), this);
     hint->setWordWrap(true);
     hint->setFont(AppFont::pixelFont(11));
     followTextColor(hint, TextTone::muted);
@@ -126,12 +125,12 @@ SidebarSubscribeSheet::SidebarSubscribeSheet(QString draftName, QString draftURL
 
     m_name = new QLineEdit(draftName, this);
     m_name->setObjectName(QStringLiteral("subscriptionNameField"));
-    m_name->setPlaceholderText(
-        L(QStringLiteral("名前（例: J1リーグ）"), QStringLiteral("Name (for example: J1 League)")));
+    LanguageTexts::placeholder(m_name, QStringLiteral("名前（例: J1リーグ）"),
+                               QStringLiteral("Name (for example: J1 League)"));
     m_url = new QLineEdit(draftURL, this);
     m_url->setObjectName(QStringLiteral("subscriptionURLField"));
-    m_url->setPlaceholderText(
-        L(QStringLiteral("https://… または webcal://…"), QStringLiteral("https://… or webcal://…")));
+    LanguageTexts::placeholder(m_url, QStringLiteral("https://… または webcal://…"),
+                               QStringLiteral("https://… or webcal://…"));
     for (QLineEdit* field : {m_name, m_url}) {
         field->setFont(AppFont::pixelFont(13));
         layout->addWidget(field);
@@ -141,8 +140,8 @@ SidebarSubscribeSheet::SidebarSubscribeSheet(QString draftName, QString draftURL
 
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
-    m_cancel = new QPushButton(L(QStringLiteral("キャンセル"), QStringLiteral("Cancel")), this);
-    m_add = new QPushButton(L(QStringLiteral("追加"), QStringLiteral("Add")), this);
+    m_cancel = LanguageTexts::pushButton(QStringLiteral("キャンセル"), QStringLiteral("Cancel"), this);
+    m_add = LanguageTexts::pushButton(QStringLiteral("追加"), QStringLiteral("Add"), this);
     // Neither button answers Return.
     for (QPushButton* button : {m_cancel, m_add}) {
         button->setAutoDefault(false);
@@ -187,8 +186,7 @@ SidebarSubscriptionsSection::SidebarSubscriptionsSection(AppState& state, QWidge
     layout->addWidget(m_subscribe);
 
     connect(&m_state, &AppState::calendarsChanged, this, &SidebarSubscriptionsSection::updateRows);
-    connect(&LocaleSettings::shared(), &LocaleSettings::codeChanged, this,
-            &SidebarSubscriptionsSection::restyle);
+    LanguageTexts::follow(this, [this] { restyle(); });
     restyle();
     updateRows();
 }
@@ -196,7 +194,7 @@ SidebarSubscriptionsSection::SidebarSubscriptionsSection(AppState& state, QWidge
 SidebarSubscriptionsSection::~SidebarSubscriptionsSection() = default;
 
 void SidebarSubscriptionsSection::restyle() {
-    m_header->setText(L(QStringLiteral("購読カレンダー"), QStringLiteral("Subscribed calendars")));
+    LanguageTexts::text(m_header, QStringLiteral("購読カレンダー"), QStringLiteral("Subscribed calendars"));
     m_header->setFont(AppFont::pixelFont(13, QFont::DemiBold));
     const QList<BuiltInSubscription>& presets = builtInSubscriptions();
     for (qsizetype i = 0; i < m_presetRows.size(); ++i) {
@@ -205,7 +203,7 @@ void SidebarSubscriptionsSection::restyle() {
             Lf(QStringLiteral("%@を追加"), QStringLiteral("Add %@"), presets.at(i).name));
     }
     m_subscribe->setFont(AppFont::pixelFont(12));
-    m_subscribe->setText(L(QStringLiteral("URLで購読を追加"), QStringLiteral("Subscribe by URL")));
+    LanguageTexts::text(m_subscribe, QStringLiteral("URLで購読を追加"), QStringLiteral("Subscribe by URL"));
     for (SubscriptionRow* row : std::as_const(m_rows)) {
         row->updateFailureText();
     }

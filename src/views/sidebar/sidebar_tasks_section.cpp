@@ -3,7 +3,6 @@
 #include "foundation/blank_trimming.h"
 #include "foundation/clock.h"
 #include "foundation/date_formatting.h"
-#include "foundation/locale_settings.h"
 #include "foundation/text_chooser.h"
 #include "state/app_state.h"
 #include "views/reminder_row.h"
@@ -12,6 +11,7 @@
 #include "views/sidebar/state_task.h"
 #include "views/style/app_font.h"
 #include "views/style/following_text_color.h"
+#include "views/style/language_texts.h"
 #include "views/style/named_colors.h"
 #include "views/style/symbol_icons.h"
 
@@ -104,7 +104,7 @@ SidebarTasksSection::SidebarTasksSection(AppState& state, QWidget* parent) : QWi
     connect(&m_state, &AppState::remindersChanged, this, &SidebarTasksSection::refresh);
     connect(&m_state, &AppState::settingsChanged, this, &SidebarTasksSection::refresh);
     connect(&m_state, &AppState::appearanceChanged, this, &SidebarTasksSection::restyle);
-    connect(&LocaleSettings::shared(), &LocaleSettings::codeChanged, this, [this] {
+    LanguageTexts::follow(this, [this] {
         restyle();
         refresh();
     });

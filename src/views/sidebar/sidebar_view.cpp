@@ -2,7 +2,6 @@
 #include "views/source_label.h"
 
 #include "foundation/color_text.h"
-#include "foundation/locale_settings.h"
 #include "foundation/text_chooser.h"
 #include "logic/sidebar_rules.h"
 #include "state/app_state.h"
@@ -14,6 +13,7 @@
 #include "views/style/app_font.h"
 #include "views/style/busy_indicator.h"
 #include "views/style/following_text_color.h"
+#include "views/style/language_texts.h"
 #include "views/style/named_colors.h"
 #include "views/style/state_view_style.h"
 #include "views/style/symbol_icons.h"
@@ -213,7 +213,7 @@ SidebarView::SidebarView(AppState& state, std::function<void()> onAddEvent, QWid
     });
     connect(&m_state, &AppState::statusChanged, this, &SidebarView::updateStatus);
     connect(&m_state, &AppState::appearanceChanged, this, &SidebarView::restyle);
-    connect(&LocaleSettings::shared(), &LocaleSettings::codeChanged, this, [this] {
+    LanguageTexts::follow(this, [this] {
         restyle();
         updateGroups();
     });

@@ -10,6 +10,7 @@
 #include "views/stocks/stock_chart_colors.h"
 #include "views/style/app_font.h"
 #include "views/style/following_text_color.h"
+#include "views/style/language_texts.h"
 #include "views/style/named_colors.h"
 #include "views/style/symbol_icons.h"
 
@@ -20,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QToolButton>
 
 #include <exception>
 
@@ -101,6 +103,12 @@ StockChartView::StockChartView(AppState& state, QString symbol, std::function<vo
     m_typePicker = new SegmentedPicker({{label(StockChartType::line), toRaw(StockChartType::line)},
                                         {label(StockChartType::candle), toRaw(StockChartType::candle)}});
     m_typePicker->setObjectName(QStringLiteral("typePicker"));
+    for (qsizetype i = 0; i < m_rangePicker->count(); ++i) {
+        LanguageTexts::text(m_rangePicker->button(i),
+                            [i] { return StockChartGeometry::ranges().value(i).label; });
+    }
+    LanguageTexts::text(m_typePicker->button(0), [] { return label(StockChartType::line); });
+    LanguageTexts::text(m_typePicker->button(1), [] { return label(StockChartType::candle); });
     m_typePicker->setSelectedTag(toRaw(chartType()));
     controls->addWidget(m_typePicker);
     controls->addStretch(1);
@@ -133,7 +141,8 @@ StockChartView::StockChartView(AppState& state, QString symbol, std::function<vo
     failedLayout->addStretch(1);
     m_chartArea->addWidget(failedPageWidget);
 
-    QLabel* noData = textLabel(noDataText(), 13, QFont::Normal, "noData");
+    QLabel* noData = textLabel(QString(), 13, QFont::Normal, "noData");
+    LanguageTexts::text(noData, [] { return noDataText(); });
     noData->setAlignment(Qt::AlignCenter);
     followTextColor(noData, TextTone::muted);
     m_chartArea->addWidget(noData);
@@ -149,7 +158,7 @@ StockChartView::StockChartView(AppState& state, QString symbol, std::function<vo
 
     auto* closeRow = new QHBoxLayout;
     closeRow->addStretch(1);
-    m_close = new QPushButton(L(QStringLiteral("閉じる"), QStringLiteral("Close")));
+    m_close = LanguageTexts::pushButton(QStringLiteral("閉じる"), QStringLiteral("Close"), nullptr);
     m_close->setObjectName(QStringLiteral("close"));
     m_close->setMinimumHeight(30);
     closeRow->addWidget(m_close);

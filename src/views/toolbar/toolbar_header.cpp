@@ -1,6 +1,5 @@
 #include "views/toolbar/toolbar_header.h"
 
-#include "foundation/locale_settings.h"
 #include "foundation/text_chooser.h"
 #include "logic/period_title.h"
 #include "logic/toolbar_widgets.h"
@@ -10,8 +9,10 @@
 #include "views/style/app_font.h"
 #include "views/style/busy_indicator.h"
 #include "views/style/following_text_color.h"
+#include "views/style/language_texts.h"
 #include "views/style/named_colors.h"
 #include "views/style/painting.h"
+#include "views/style/plain_widgets.h"
 #include "views/style/state_view_style.h"
 #include "views/style/symbol_icons.h"
 #include "views/toolbar/shrinking_title_label.h"
@@ -124,7 +125,7 @@ ToolbarHeader::ToolbarHeader(AppState& state, ToolbarHooks hooks, QWidget* paren
     follow();
     relayout();
     connect(&m_state, &AppState::changed, this, &ToolbarHeader::follow);
-    connect(&LocaleSettings::shared(), &LocaleSettings::changed, this, [this] {
+    LanguageTexts::follow(this, [this] {
         retranslate();
         follow();
     });
@@ -174,7 +175,7 @@ QToolButton* ToolbarHeader::makeHistoryButton(bool back) {
     button->setAutoRaise(true);
     button->setIconSize(kToolbarSymbolSize);
     button->setPopupMode(QToolButton::DelayedPopup);
-    button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
+    hideMenuIndicator(button);
     auto* menu = new QMenu(button);
     button->setMenu(menu);
     connect(menu, &QMenu::aboutToShow, this, [this, menu, back] { fillHistoryMenu(menu, back); });
