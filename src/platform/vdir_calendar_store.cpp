@@ -42,9 +42,6 @@ constexpr qint64 kLargestCalendarFile = 16 * 1024 * 1024;
 // The digests are saved this long after the last read that parsed files: the reads of a start, or of
 // a burst of changes, are saved once.
 constexpr int kDigestSaveDelayMs = 3000;
-// File times advance by the kernel's clock tick (a few milliseconds): a file changed less than this
-// before it was listed may change again unseen under the same times.
-constexpr qint64 kSettledAfterNs = 100'000'000;
 
 qint64 nanosecondsOf(const timespec& time) {
     return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
@@ -141,8 +138,9 @@ void reserveRoom(QList<StoreEvent>& list) {
 
 }  // namespace
 
-VdirCalendarStore::VdirCalendarStore(QString rootPath)
+VdirCalendarStore::VdirCalendarStore(QString rootPath, std::shared_ptr<const FileStamps> stamps)
     : m_root(rootPath.isEmpty() ? defaultRootPath() : std::move(rootPath)),
+      m_stamps(stamps ? std::move(stamps) : std::make_shared<const FileStamps>()),
       m_digestFolder(AppPaths::cacheDirectory() + QStringLiteral("/local-store")) {}
 
 VdirCalendarStore::~VdirCalendarStore() {
@@ -374,9 +372,9 @@ VdirCalendarStore::CachedCollection& VdirCalendarStore::refreshed(const QString&
     const int directoryFd = dirfd(directory);
     // Files are updated in place; those that no entry names any more are dropped after the listing.
     const quint64 listing = ++cached.listings;
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    const qint64 settledBeforeNs = nanosecondsOf(now) - kSettledAfterNs;
+    // Taken before any file is looked at: no read of this listing begins earlier.
+    const qint64 readStartNs = m_stamps->nowNs();
+    const qint64 folderStepNs = m_stamps->folderStepNs(directoryFd);
     struct Listed {
         QByteArray name;
         StoreFileVersion version;
@@ -397,7 +395,7 @@ VdirCalendarStore::CachedCollection& VdirCalendarStore::refreshed(const QString&
             }
         };
         struct stat status {};
-        if (fstatat(directoryFd, entry->d_name, &status, 0) != 0) {
+        if (!m_stamps->status(directoryFd, entry->d_name, status)) {
             // A link that leads back to itself names no file.
             if (errno == ELOOP) {
                 skip(QStringLiteral("ローカルカレンダーの循環するリンクを飛ばしました: "));
@@ -429,16 +427,11 @@ VdirCalendarStore::CachedCollection& VdirCalendarStore::refreshed(const QString&
     for (Listed& entry : listed) {
         const StoreFileVersion& version = entry.version;
         const auto known = cached.files.find(entry.name);
-        const bool sameVersion = known != cached.files.end() && known->modifiedNs == version.modifiedNs &&
-                                 known->size == version.size;
-        // A file that could not be opened is tried again: its permissions may have changed since.
-        if (sameVersion && !known->openFailed) {
+        const bool sameVersion = known != cached.files.end() && known->version == version;
+        // A file that could not be opened is tried again: its permissions may have changed since. So is
+        // one read too soon after its change: it may have been written again within the same stamp.
+        if (sameVersion && !known->openFailed && known->settled) {
             known->listing = listing;
-            if (!known->settled && known->changedNs == version.changedNs &&
-                version.changedNs < settledBeforeNs) {
-                known->settled = true;
-                cached.digestsBehind = true;
-            }
             continue;
         }
         std::vector<DigestedItem>* digested = nullptr;
@@ -452,17 +445,17 @@ VdirCalendarStore::CachedCollection& VdirCalendarStore::refreshed(const QString&
         }
         CachedFile& file = cached.files[entry.name];
         file.unreadable = file.unreadable && sameVersion;  // already named in the sync log
-        file.modifiedNs = version.modifiedNs;
-        file.size = version.size;
-        file.changedNs = version.changedNs;
-        file.inode = version.inode;
-        file.settled = version.changedNs < settledBeforeNs;
+        file.version = version;
         file.listing = listing;
         if (digested) {
+            // Kept only from a read that could not have missed a change under these times.
+            file.settled = true;
             file.items = std::move(*digested);
             file.openFailed = false;
             continue;
         }
+        file.settled =
+            readStartNs - version.changedNs >= FileStamps::fileStepNs(folderStepNs, version.changedNs);
         // Read below, after the listing, where many files are parsed side by side.
         toRead.push_back({std::move(entry.name), version.size});
     }
@@ -553,8 +546,7 @@ void VdirCalendarStore::saveDigests() const {
         digests.reserve(collection->files.size());
         for (auto file = collection->files.cbegin(); file != collection->files.cend(); ++file) {
             if (file->settled && !file->unreadable && !file->openFailed) {
-                digests.append(
-                    {file.key(), {file->size, file->modifiedNs, file->changedNs, file->inode}, &file->items});
+                digests.append({file.key(), file->version, &file->items});
             }
         }
         if (writeStoreDigests(digestPath(collection.key()), m_cacheZoneId, m_zones, digests)) {

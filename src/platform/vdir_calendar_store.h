@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/calendar_store.h"
+#include "platform/file_stamps.h"
 #include "platform/folder_changes.h"
 #include "platform/ical_item_digest.h"
 #include "platform/ical_zones.h"
 #include "platform/reminder_store.h"
+#include "platform/store_digest_file.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -25,15 +27,15 @@ class QTimer;
 // file per event or to-do.
 //
 // Identifiers are made from what was read and only ever compared with what the folders list, so no
-// identifier or text of a file can name a path. Files are parsed once per version (path, size and
-// modification time); a collection is listed and its files stat-ed again only after the kernel told of
-// a change in its folder, so that changes by other tools show at the next read. What the files hold is
-// also kept in the cache folder between runs (store_digest_file.h), so that a start parses only the
-// files changed since.
+// identifier or text of a file can name a path. Files are parsed once per version (path, size,
+// modification and change times, inode; file_stamps.h says when a read holds that version); a collection is
+// listed and its files stat-ed again only after the kernel told of a change in its folder, so that changes by
+// other tools show at the next read. What the files hold is also kept in the cache folder between runs
+// (store_digest_file.h), so that a start parses only the files changed since.
 class VdirCalendarStore final : public CalendarStore, public ReminderStore {
 public:
-    // `rootPath` empty: <data folder>/calendars.
-    explicit VdirCalendarStore(QString rootPath = {});
+    // `rootPath` empty: <data folder>/calendars. `stamps` empty: the system's.
+    explicit VdirCalendarStore(QString rootPath = {}, std::shared_ptr<const FileStamps> stamps = {});
     // Writes what was digested since the last save.
     ~VdirCalendarStore() override;
 
@@ -89,12 +91,10 @@ private:
         CollectionKind kind = CollectionKind::events;
     };
     struct CachedFile {
-        qint64 modifiedNs = 0;
-        qint64 size = -1;
-        qint64 changedNs = 0;
-        quint64 inode = 0;
-        // Changed well before it was listed: a later change would show in its times. Only such files are
-        // saved with their digests; a file changed again within the clock's tick would look the same.
+        StoreFileVersion version;
+        // Read from a start at least one stamp step after its change time, so that any later change shows
+        // in its times. Only such files are kept as they are and saved with their digests; the others are
+        // read again at the next listing, since a file written again within one step looks the same.
         bool settled = false;
         quint64 listing = 0;  // the last listing of the folder that found the file
         std::vector<DigestedItem> items;
@@ -148,6 +148,7 @@ private:
     void rememberGivenUids(const QString& collection, const std::vector<std::pair<QString, QString>>& given);
 
     QString m_root;
+    std::shared_ptr<const FileStamps> m_stamps;
     mutable IcalZoneRegistry m_zones;  // before the cache: cached items point into its zones
     mutable QHash<QString, CachedCollection> m_cache;
     mutable QByteArray m_cacheZoneId;
