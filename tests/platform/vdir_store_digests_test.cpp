@@ -9,6 +9,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
+
+#include <sys/resource.h>
+
 namespace vdir_store_digests_test {
 
 namespace {
@@ -104,6 +107,13 @@ protected:
         titles.removeDuplicates();
         titles.sort();
         return titles;
+    }
+
+    // The most memory the process held at once so far.
+    static double peakResidentMegabytes() {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return double(usage.ru_maxrss) / 1024.0;
     }
 
     QString m_calendar;
@@ -301,6 +311,40 @@ TEST_F(VdirStoreDigestsTest, AFileReplacedUnderItsModificationTimeIsReadAgain) {
     const QStringList titles = titlesOf(everything());
     EXPECT_TRUE(titles.contains(QStringLiteral("Copied")));
     EXPECT_FALSE(titles.contains(QStringLiteral("Before")));
+}
+
+// Kept digests whose counts ask for more elements than the rest of the file could hold (made so, with a
+// valid closing hash) are read as none: the calendar reads its files, and the count asks for no memory.
+TEST_F(VdirStoreDigestsTest, DigestsWhoseCountsExceedTheirBytesAreReadAsNone) {
+    const QList<StoreEvent> parsed = everything();
+    const QString digests = digestFile();
+    constexpr auto kChecksum = QCryptographicHash::Blake2b_160;
+    QFile file(digests);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll().chopped(QCryptographicHash::hashLength(kChecksum));
+    file.close();
+    // The first file's entry: its name after its length, size, modification and change times, inode,
+    // then the count of its items.
+    const QByteArray name = "exchange_pacific_standard_time.ics";
+    const quint32 nameLength = quint32(name.size());
+    const qsizetype nameAt =
+        bytes.indexOf(QByteArray(reinterpret_cast<const char*>(&nameLength), sizeof nameLength) + name);
+    ASSERT_GE(nameAt, 0);
+    const qsizetype countAt = nameAt + qsizetype(sizeof nameLength) + name.size() + 4 * 8;
+    // 2 MiB more to read, and a count of as many elements as there are bytes left.
+    bytes.insert(countAt + 4, QByteArray(2 * 1024 * 1024, '\0'));
+    const quint32 count = quint32(bytes.size() - countAt - 4);
+    bytes.replace(countAt, 4, QByteArray(reinterpret_cast<const char*>(&count), sizeof count));
+    bytes += QCryptographicHash::hash(bytes, kChecksum);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+
+    const double peakBefore = peakResidentMegabytes();
+    reopen();
+    EXPECT_EQ(everything(), parsed);
+    // Each element takes hundreds of bytes: trusting the count would have asked for gigabytes.
+    EXPECT_LT(peakResidentMegabytes() - peakBefore, 256.0);
 }
 
 }  // namespace
