@@ -568,22 +568,31 @@ std::optional<VdirCalendarStore::Located> VdirCalendarStore::locate(const QStrin
     if (writtenItemId.isEmpty()) {
         return std::nullopt;
     }
-    const QString itemId = m_itemIdsOfGivenUids.value(writtenItemId, writtenItemId);
-    for (const Collection& collection : collections()) {
-        const CachedCollection& cached = refreshed(collection.name);
-        for (auto file = cached.files.cbegin(); file != cached.files.cend(); ++file) {
-            for (const DigestedItem& item : file->items) {
-                if (item.itemId != itemId) {
-                    continue;
+    const auto lookUp = [&](const QString& itemId) -> std::optional<Located> {
+        for (const Collection& collection : collections()) {
+            const CachedCollection& cached = refreshed(collection.name);
+            for (auto file = cached.files.cbegin(); file != cached.files.cend(); ++file) {
+                for (const DigestedItem& item : file->items) {
+                    if (item.itemId != itemId) {
+                        continue;
+                    }
+                    if (wantTodo ? !item.todo : (!item.master && item.overrides.empty())) {
+                        return std::nullopt;
+                    }
+                    return Located{collection, file.key(), item, occurrence};
                 }
-                if (wantTodo ? !item.todo : (!item.master && item.overrides.empty())) {
-                    return std::nullopt;
-                }
-                return Located{collection, file.key(), item, occurrence};
             }
         }
+        return std::nullopt;
+    };
+    // An identifier that names an item as the files are now wins over the UID a write gave it: an undo
+    // may have put the file without UIDs back.
+    std::optional<Located> found = lookUp(writtenItemId);
+    const auto given = m_itemIdsOfGivenUids.constFind(writtenItemId);
+    if (!found && given != m_itemIdsOfGivenUids.cend()) {
+        found = lookUp(*given);
     }
-    return std::nullopt;
+    return found;
 }
 
 // ---- reading events
