@@ -451,6 +451,36 @@ TEST_F(VdirStoreTest, AFileOfAnotherToolKeepsItsModeAndOurNewFilesAreTheUsersAlo
     EXPECT_EQ(modeOf(QStringLiteral("displayname")), 0600u);
 }
 
+// A whole file written back (as an undo does) follows the same rule: made again, it is the user's alone;
+// put over a file of another tool, that file's mode stays.
+TEST_F(VdirStoreTest, AFileWrittenBackWholeIsTheUsersAloneOrKeepsTheModeItHad) {
+    std::optional<ScopedUmask> wide(std::in_place, 022);
+    const QString calendarId = grantedCalendar();
+    const QString created = store().createEvent(
+        calendarId, draftOf(QStringLiteral("ours"), tokyo(2024, 3, 6, 10), tokyo(2024, 3, 6, 11)));
+    const std::optional<StoreItemFile> ours = store().eventFile(created);
+    ASSERT_TRUE(ours && ours->text);
+    store().removeEvent(created, StoreSpan::allEvents);
+    ASSERT_FALSE(store().calendarFile(calendarId, ours->fileName).text);
+    store().replaceCalendarFile(*ours);
+
+    putFile(calendarId, QStringLiteral("synced.ics"),
+            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\nBEGIN:VEVENT\r\nUID:synced\r\n"
+            "DTSTART:20240305T010000Z\r\nDTEND:20240305T020000Z\r\nSUMMARY:shared\r\nEND:VEVENT\r\n"
+            "END:VCALENDAR\r\n");
+    const QString synced = root() + QLatin1Char('/') + calendarId + QStringLiteral("/synced.ics");
+    ASSERT_EQ(::chmod(QFile::encodeName(synced).constData(), 0640), 0);
+    StoreItemFile shared = store().calendarFile(calendarId, QStringLiteral("synced.ics"));
+    shared.text->replace("SUMMARY:shared", "SUMMARY:put back");
+    store().replaceCalendarFile(shared);
+    wide.reset();
+
+    EXPECT_EQ(store().calendarFile(calendarId, ours->fileName), *ours);
+    EXPECT_EQ(fileModeOf(root() + QLatin1Char('/') + calendarId + QLatin1Char('/') + ours->fileName), 0600u);
+    EXPECT_TRUE(fileText(calendarId, QStringLiteral("synced.ics")).contains("SUMMARY:put back"));
+    EXPECT_EQ(fileModeOf(synced), 0640u);
+}
+
 }  // namespace
 
 }  // namespace vdir_calendar_store_test
