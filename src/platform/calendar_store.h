@@ -130,6 +130,14 @@ struct StoreItemFile {
     bool operator==(const StoreItemFile&) const = default;
 };
 
+// What changed on disk that no read has seen yet, as a store tells its listener.
+struct StoreChanges {
+    QStringList calendarIds;           // calendars whose events changed
+    bool calendarListChanged = false;  // calendars were added or removed
+
+    bool operator==(const StoreChanges&) const = default;
+};
+
 // How far a change to an occurrence of a repeating event reaches.
 enum class StoreSpan {
     thisEvent,     // only this occurrence
@@ -181,10 +189,10 @@ public:
     // calendarNotFound, eventNotFound for a name that is no calendar file's, or writeFailed.
     virtual void replaceCalendarFile(const StoreItemFile& file) = 0;
     // From now on (on the thread that calls this), `onChanged` hears of calendars that changed on disk
-    // since they were last read, shortly after the change: those written by other programs. Changes
-    // that a read has already seen, such as the store's own writes read back, are not told. A store
-    // that cannot watch tells nothing. A later call replaces the earlier one.
-    virtual void watchChanges(std::function<void(const QStringList& calendarIds)> onChanged) {
+    // since they were last read, and of calendars added or removed, shortly after the change: those made
+    // by other programs. Changes that a read has already seen, such as the store's own writes read back,
+    // are not told. A store that cannot watch tells nothing. A later call replaces the earlier one.
+    virtual void watchChanges(std::function<void(const StoreChanges& changes)> onChanged) {
         Q_UNUSED(onChanged);
     }
 };

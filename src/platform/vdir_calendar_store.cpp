@@ -234,6 +234,8 @@ QString VdirCalendarStore::collectionPath(const Collection& collection) const {
 }
 
 QList<VdirCalendarStore::Collection> VdirCalendarStore::collections() const {
+    // Collections that other programs add or remove are told (watchChanges).
+    m_folderChanges.watch(QFile::encodeName(m_root));
     QList<Collection> found;
     const QDir root(m_root);
     const QString canonicalRoot = QFileInfo(m_root).canonicalFilePath();
@@ -298,6 +300,8 @@ QString VdirCalendarStore::makeCollection(const QString& title, const std::optio
     }
     writeFileAtomically(path + QLatin1Char('/') + QLatin1String(kKindFileName),
                         kind == CollectionKind::todos ? "VTODO\n" : "VEVENT\n");
+    // The store's own new collection is no news to tell.
+    (void)m_folderChanges.takeChanged(QFile::encodeName(m_root));
     return name;
 }
 

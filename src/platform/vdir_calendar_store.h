@@ -65,7 +65,7 @@ public:
     void replaceCalendarFile(const StoreItemFile& file) override;
     // Listens to the kernel's notices on the folders read so far; notices are gathered for a short
     // while, so that a program writing many files is told as one change.
-    void watchChanges(std::function<void(const QStringList& calendarIds)> onChanged) override;
+    void watchChanges(std::function<void(const StoreChanges& changes)> onChanged) override;
 
     // ReminderStore
     [[nodiscard]] StoreAccessStatus reminderAccessStatus() const override;
@@ -154,7 +154,7 @@ private:
     mutable QByteArray m_cacheZoneId;
     mutable FolderChanges m_folderChanges;
     QHash<QString, QString> m_itemIdsOfGivenUids;  // the identifier from the file's place to the new one
-    std::function<void(const QStringList&)> m_onChanged;
+    std::function<void(const StoreChanges&)> m_onChanged;
     std::unique_ptr<QSocketNotifier> m_noticeNotifier;
     std::unique_ptr<QTimer> m_noticeDelay;
     QString m_digestFolder;

@@ -63,9 +63,9 @@ public:
                                                      const QString& fileName) const = 0;
     // Writes the whole file back as given (absent text: removes it).
     virtual void replaceCalendarFile(const StoreItemFile& file) = 0;
-    // `onChanged` hears of calendars that other programs changed in the store (see
+    // `onChanged` hears of calendars that other programs changed, added or removed in the store (see
     // CalendarStore::watchChanges); a service without such notices tells nothing.
-    virtual void watchChanges(std::function<void(const QStringList& calendarIds)> onChanged) {
+    virtual void watchChanges(std::function<void(const StoreChanges& changes)> onChanged) {
         Q_UNUSED(onChanged);
     }
 

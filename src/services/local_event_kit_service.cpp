@@ -313,12 +313,12 @@ void LocalEventKitService::replaceCalendarFile(const StoreItemFile& file) {
     onStore([&](CalendarStore& store) { store.replaceCalendarFile(file); });
 }
 
-void LocalEventKitService::watchChanges(std::function<void(const QStringList& calendarIds)> onChanged) {
+void LocalEventKitService::watchChanges(std::function<void(const StoreChanges& changes)> onChanged) {
     // The store's notices come on its thread; the listener hears them on the thread of this service.
     QObject* listenerContext = m_mainContext.get();
-    auto told = [listenerContext, onChanged = std::move(onChanged)](const QStringList& calendarIds) {
+    auto told = [listenerContext, onChanged = std::move(onChanged)](const StoreChanges& changes) {
         QMetaObject::invokeMethod(
-            listenerContext, [onChanged, calendarIds] { onChanged(calendarIds); }, Qt::QueuedConnection);
+            listenerContext, [onChanged, changes] { onChanged(changes); }, Qt::QueuedConnection);
     };
     onStore([&](CalendarStore& store) { store.watchChanges(std::move(told)); });
 }

@@ -33,7 +33,7 @@ public:
     [[nodiscard]] StoreItemFile calendarFile(const QString& calendarId,
                                              const QString& fileName) const override;
     void replaceCalendarFile(const StoreItemFile& file) override;
-    void watchChanges(std::function<void(const QStringList& calendarIds)> onChanged) override;
+    void watchChanges(std::function<void(const StoreChanges& changes)> onChanged) override;
 
     // The conversions between the store's records and the application's.
     [[nodiscard]] static CalendarInfo calendarInfo(const StoreCalendar& calendar);

@@ -58,6 +58,7 @@ class QTimer;
 class QuickEntryController;
 class SubscriptionFeedFetcher;
 class ReminderRefresher;
+struct StoreChanges;
 class TravelTimeService;
 class ZoomService;
 
@@ -495,6 +496,9 @@ public:
     QCoro::Task<RangeEvents> fetchEventsInRange(QDate first, QDate last);
     void loadYearEventDays(bool force);
     QCoro::Task<> reloadLocalCalendars(QStringList calendarIds);
+    // After other programs changed the local store: the calendar list when calendars came or went (and
+    // the events when that changes what is shown), else the changed calendars' events.
+    QCoro::Task<> reloadChangedLocalStore(StoreChanges changes);
     // Starts a refresh in its own main-thread task and returns at once.
     void startRefresh(bool force);
 

@@ -3,6 +3,7 @@
 #include "foundation/app_error.h"
 #include "foundation/stored_record_list.h"
 #include "foundation/sync_log.h"
+#include "platform/calendar_store.h"
 #include "platform/vdir_calendar_store.h"
 #include "services/calendar_api_error.h"
 #include "services/event_kit_service.h"
@@ -165,6 +166,25 @@ QCoro::Task<> AppState::loadCalendars() {
     needsFullAuth = fullAuth;
     needsReauth = reauth;
     didLoadCalendars = true;
+}
+
+QCoro::Task<> AppState::reloadChangedLocalStore(StoreChanges changes) {
+    if (changes.calendarListChanged) {
+        QPointer<AppState> self(this);
+        const QString shownBefore = visibleWindowKey();
+        co_await loadCalendars();
+        if (!self) {
+            co_return;
+        }
+        // A calendar that came or went changes what is shown: a load reads every calendar shown.
+        if (visibleWindowKey() != shownBefore) {
+            co_await refresh(false);
+            co_return;
+        }
+    }
+    if (!changes.calendarIds.isEmpty()) {
+        co_await reloadLocalCalendars(changes.calendarIds);
+    }
 }
 
 void AppState::refreshEventKitAuthorization() {

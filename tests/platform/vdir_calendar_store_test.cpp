@@ -1,5 +1,6 @@
 // The local store's layout, access status and single events, against real files.
 #include "platform/vdir_calendar_store.h"
+#include "support/patience.h"
 #include "support/scoped_umask.h"
 #include "support/sync_log_messages.h"
 #include "vdir_store_fixture.h"
@@ -7,6 +8,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTest>
 
 #include <unistd.h>
 
@@ -449,6 +451,38 @@ TEST_F(VdirStoreTest, AFileOfAnotherToolKeepsItsModeAndOurNewFilesAreTheUsersAlo
     ASSERT_EQ(ours.size(), 1) << "the new event " << created.toStdString();
     EXPECT_EQ(modeOf(ours.first()), 0600u);
     EXPECT_EQ(modeOf(QStringLiteral("displayname")), 0600u);
+}
+
+// Other programs add and remove calendar folders: the listener hears that the calendar list changed.
+// Hidden entries (temporary files, the store's own state) are nobody's calendars and tell nothing.
+TEST_F(VdirStoreTest, CalendarFoldersThatOtherProgramsAddOrRemoveAreTold) {
+    const QString calendarId = grantedCalendar();
+    QList<StoreChanges> told;
+    store().watchChanges([&told](const StoreChanges& changes) { told.append(changes); });
+    const auto waitForNews = [&told] {
+        return QTest::qWaitFor([&told] { return !told.isEmpty(); }, kTestPatienceMs);
+    };
+
+    ASSERT_TRUE(QDir().mkpath(root() + QStringLiteral("/synced")));
+    ASSERT_TRUE(waitForNews());
+    EXPECT_TRUE(told.last().calendarListChanged);
+    EXPECT_TRUE(store().eventCalendars().size() == 2);
+
+    told.clear();
+    ASSERT_TRUE(QDir(root() + QStringLiteral("/synced")).removeRecursively());
+    ASSERT_TRUE(waitForNews());
+    EXPECT_TRUE(told.last().calendarListChanged);
+    EXPECT_EQ(store().eventCalendars().size(), 1);
+
+    told.clear();
+    (void)eventsIn(calendarId, tokyo(2024, 3, 1), tokyo(2024, 4, 1));  // a folder is watched once read
+    ASSERT_TRUE(QDir().mkpath(root() + QStringLiteral("/.partial")));
+    putFile(calendarId, QStringLiteral("new.ics"),
+            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\nBEGIN:VEVENT\r\nUID:new\r\n"
+            "DTSTART:20240305T010000Z\r\nDTEND:20240305T020000Z\r\nSUMMARY:new\r\nEND:VEVENT\r\n"
+            "END:VCALENDAR\r\n");
+    ASSERT_TRUE(waitForNews());
+    EXPECT_EQ(told, (QList<StoreChanges>{{{calendarId}, false}})) << "the hidden folder is no calendar";
 }
 
 // A whole file written back (as an undo does) follows the same rule: made again, it is the user's alone;
