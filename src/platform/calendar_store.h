@@ -157,6 +157,9 @@ public:
     [[nodiscard]] virtual QList<StoreSource> sources() const = 0;
     // Calendars of events, in a stable order.
     [[nodiscard]] virtual QList<StoreCalendar> eventCalendars() const = 0;
+    // The calendar that new events go to when none is chosen, absent when there is no calendar. It stays
+    // the same while it exists: a calendar that appears later never takes its place.
+    [[nodiscard]] virtual std::optional<StoreCalendar> defaultEventCalendar() const = 0;
     // Returns the new calendar's identifier. Throws CalendarStoreError (sourceNotFound, writeFailed).
     virtual QString createCalendar(const QString& title, const QString& sourceId,
                                    const std::optional<QColor>& color) = 0;

@@ -166,7 +166,7 @@ QJsonObject VdirCalendarStore::readState() const {
         .object();
 }
 
-bool VdirCalendarStore::writeState(const QJsonObject& state) {
+bool VdirCalendarStore::writeState(const QJsonObject& state) const {
     try {
         writeFileAtomically(m_root + QLatin1Char('/') + QLatin1String(kStateFileName),
                             QJsonDocument(state).toJson(QJsonDocument::Indented));
@@ -194,8 +194,10 @@ bool VdirCalendarStore::requestEventAccess() {
     }
     try {
         if (eventCalendars().isEmpty()) {
-            (void)makeCollection(L(QStringLiteral("カレンダー"), QStringLiteral("Calendar")),
-                                 QColor(0x1B, 0xAD, 0xF8), CollectionKind::events);
+            const QString calendar =
+                makeCollection(L(QStringLiteral("カレンダー"), QStringLiteral("Calendar")),
+                               QColor(0x1B, 0xAD, 0xF8), CollectionKind::events);
+            state.insert(QLatin1String(kDefaultEventCalendarKey), calendar);
         }
     } catch (const CalendarStoreError&) {
         return false;
@@ -218,7 +220,7 @@ bool VdirCalendarStore::requestReminderAccess() {
             const QString list =
                 makeCollection(L(QStringLiteral("リマインダー"), QStringLiteral("Reminders")),
                                QColor(0xFF, 0x95, 0x00), CollectionKind::todos);
-            state.insert(QStringLiteral("defaultReminderList"), list);
+            state.insert(QLatin1String(kDefaultReminderListKey), list);
         }
     } catch (const CalendarStoreError&) {
         return false;
@@ -322,6 +324,48 @@ QList<StoreCalendar> VdirCalendarStore::eventCalendars() const {
         }
     }
     return calendars;
+}
+
+std::optional<QString> VdirCalendarStore::firstCollectionMadeHere(
+    const QList<StoreCalendar>& calendars) const {
+    std::optional<QString> first;
+    QDateTime firstMade;
+    for (const StoreCalendar& calendar : calendars) {
+        // The kind file is written once, when the collection is made, and never again.
+        const QFileInfo kind(m_root + QLatin1Char('/') + calendar.id + QLatin1Char('/') +
+                             QLatin1String(kKindFileName));
+        if (!kind.isFile() || (first && kind.lastModified() >= firstMade)) {
+            continue;
+        }
+        first = calendar.id;
+        firstMade = kind.lastModified();
+    }
+    return first;
+}
+
+std::optional<StoreCalendar> VdirCalendarStore::defaultEventCalendar() const {
+    const QList<StoreCalendar> calendars = eventCalendars();
+    if (calendars.isEmpty()) {
+        return std::nullopt;
+    }
+    QJsonObject state = readState();
+    const QJsonValue remembered = state.value(QLatin1String(kDefaultEventCalendarKey));
+    const auto named = [&calendars](const QString& id) {
+        return std::find_if(calendars.cbegin(), calendars.cend(),
+                            [&id](const StoreCalendar& calendar) { return calendar.id == id; });
+    };
+    if (const auto found = named(remembered.toString()); remembered.isString() && found != calendars.cend()) {
+        return *found;
+    }
+    // A store kept from before the default was remembered takes the calendar this application made at its
+    // first start; when the default is gone, the first that remains takes its place. Either is remembered,
+    // so that a calendar that appears later never becomes the default by itself.
+    const std::optional<QString> madeHere =
+        remembered.isUndefined() ? firstCollectionMadeHere(calendars) : std::nullopt;
+    const StoreCalendar chosen = madeHere ? *named(*madeHere) : calendars.first();
+    state.insert(QLatin1String(kDefaultEventCalendarKey), chosen.id);
+    (void)writeState(state);
+    return chosen;
 }
 
 QString VdirCalendarStore::createCalendar(const QString& title, const QString& source,

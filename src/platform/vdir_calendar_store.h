@@ -49,6 +49,8 @@ public:
     bool requestEventAccess() override;
     [[nodiscard]] QList<StoreSource> sources() const override;
     [[nodiscard]] QList<StoreCalendar> eventCalendars() const override;
+    // Kept in the store's state file beside the default reminder list.
+    [[nodiscard]] std::optional<StoreCalendar> defaultEventCalendar() const override;
     QString createCalendar(const QString& title, const QString& sourceId,
                            const std::optional<QColor>& color) override;
     [[nodiscard]] QList<StoreEvent> events(const QStringList& calendarIds, const QDateTime& from,
@@ -78,8 +80,11 @@ public:
 
     // A collection holds events or to-dos; the one we make says which in this file.
     static constexpr const char* kKindFileName = ".daymosaic-kind";
-    // The access status of events and of reminders, kept across restarts.
+    // The access status of events and of reminders and the calendar and list that new events and
+    // reminders go to, kept across restarts.
     static constexpr const char* kStateFileName = ".daymosaic-store.json";
+    static constexpr const char* kDefaultEventCalendarKey = "defaultEventCalendar";
+    static constexpr const char* kDefaultReminderListKey = "defaultReminderList";
 
 private:
     enum class CollectionKind { events, todos };
@@ -118,6 +123,9 @@ private:
     };
 
     [[nodiscard]] QList<Collection> collections() const;
+    // Of the event collections, the one this application made first (at the first start), by the kind
+    // file it wrote into each of its own.
+    [[nodiscard]] std::optional<QString> firstCollectionMadeHere(const QList<StoreCalendar>& calendars) const;
     [[nodiscard]] std::optional<Collection> findCollection(const QString& id) const;
     // The collection as its folder holds it now. A first read for the days of `shownFirst` takes, of the
     // files with no kept digest, only those whose text may show in those days; the next read takes the rest.
@@ -140,7 +148,7 @@ private:
     // that no listing would take as a calendar file (so that no text can name another path).
     [[nodiscard]] QString calendarFilePath(const QString& calendarId, const QString& fileName) const;
     [[nodiscard]] QJsonObject readState() const;
-    bool writeState(const QJsonObject& state);
+    bool writeState(const QJsonObject& state) const;
     [[nodiscard]] StoreReminderList listOf(const Collection& collection) const;
     void checkTimeContext(const IcalTimeContext& context) const;
     // Events of a file that had no UID and were given one by a write: their old identifiers still name

@@ -32,6 +32,9 @@ public:
     virtual QCoro::Task<bool> requestAccess() = 0;
     // The event calendars in the store's order; empty without full access.
     [[nodiscard]] virtual QList<CalendarInfo> calendars() const = 0;
+    // The identifier of the store's calendar for new events (CalendarStore::defaultEventCalendar);
+    // none without full access or without calendars.
+    [[nodiscard]] virtual std::optional<QString> defaultCalendarId() const { return std::nullopt; }
     // The store's sources, those without calendars included; empty without full access.
     [[nodiscard]] virtual QList<EventKitSource> sources() const = 0;
     // Creates a calendar in the source `sourceId` and saves it at once. Throws when there is no such

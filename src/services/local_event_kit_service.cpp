@@ -112,6 +112,16 @@ QList<CalendarInfo> LocalEventKitService::calendars() const {
     });
 }
 
+std::optional<QString> LocalEventKitService::defaultCalendarId() const {
+    return onStore([](CalendarStore& store) -> std::optional<QString> {
+        if (!hasFullAccess(store)) {
+            return std::nullopt;
+        }
+        const std::optional<StoreCalendar> calendar = store.defaultEventCalendar();
+        return calendar ? std::optional<QString>(calendar->id) : std::nullopt;
+    });
+}
+
 QList<EventKitSource> LocalEventKitService::sources() const {
     return onStore([](CalendarStore& store) {
         QList<EventKitSource> found;

@@ -19,6 +19,7 @@ public:
     [[nodiscard]] StoreAccessStatus eventAuthorizationStatus() const override;
     QCoro::Task<bool> requestAccess() override;
     [[nodiscard]] QList<CalendarInfo> calendars() const override;
+    [[nodiscard]] std::optional<QString> defaultCalendarId() const override;
     [[nodiscard]] QList<EventKitSource> sources() const override;
     void createCalendar(const QString& title, const std::optional<QString>& sourceId,
                         const QString& colorHex) override;

@@ -311,6 +311,9 @@ public:
 
     // A load of the calendar list that completes publishes only when no later load has started.
     quint64 calendarLoadGeneration = 0;
+    // The local store's calendar for new events, read with the calendar list: it stands for all the local
+    // calendars where a new event would go to the first of them.
+    std::optional<QString> localDefaultCalendarId;
     // Accounts whose calendar list could not be read at the last load: they show their last known list,
     // and the next stale check reads it again.
     QSet<QString> calendarListFailures;
@@ -416,6 +419,10 @@ public:
     QCoro::Task<> createCalendar(QString name, std::optional<QString> google,
                                  std::optional<QString> eventKitSourceId, QString colorHex);
     [[nodiscard]] std::optional<CalendarInfo> defaultTargetCalendar() const;
+    // The first writable calendar of the list, the local calendars standing as one: the store's default
+    // calendar (the first writable local one when the default is not among them). The last rule of both
+    // choices of a calendar for a new event, here and in the editor.
+    [[nodiscard]] std::optional<CalendarInfo> firstWritableCalendar() const;
 
     // --- Which events can be changed ----------------------------------------------------------------------
     // The listed calendar of the event, by account and calendar identifier.

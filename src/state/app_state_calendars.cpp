@@ -96,6 +96,7 @@ QCoro::Task<> AppState::loadCalendars() {
 
     // The local store answers at once, so what follows runs without a pause.
     std::optional<QList<EventKitSource>> localSources;  // nothing: keep what is published
+    std::optional<QString> localDefault;
     std::optional<QStringList> hiddenTitles;
     if (showSystemCalendars.value()) {
         refreshEventKitAuthorization();
@@ -113,6 +114,7 @@ QCoro::Task<> AppState::loadCalendars() {
                 titles.insert(calendar.accountEmail);
                 loaded.append(calendar);
             }
+            localDefault = eventKit().defaultCalendarId();
             const QList<EventKitSource> allSources = eventKit().sources();
             QList<EventKitSource> shown;
             for (const EventKitSource& source : filterInternetAccounts(allSources, include)) {
@@ -148,6 +150,7 @@ QCoro::Task<> AppState::loadCalendars() {
     if (hiddenTitles) {
         hiddenInternetAccounts = *hiddenTitles;
     }
+    localDefaultCalendarId = localDefault;
     calendars = loaded;
     // Remembered: the lists read now, and for an account whose list failed, what was remembered before.
     QList<CalendarInfo> googleLists;

@@ -485,6 +485,61 @@ TEST_F(VdirStoreTest, CalendarFoldersThatOtherProgramsAddOrRemoveAreTold) {
     EXPECT_EQ(told, (QList<StoreChanges>{{{calendarId}, false}})) << "the hidden folder is no calendar";
 }
 
+// New events go to one calendar of the store: at the first start the one it makes, and the same one while
+// it exists, whatever folders other programs add beside it.
+TEST_F(VdirStoreTest, TheDefaultCalendarStaysTheOneMadeAtTheFirstStart) {
+    const QString calendarId = grantedCalendar();
+    ASSERT_TRUE(store().defaultEventCalendar());
+    EXPECT_EQ(store().defaultEventCalendar().value().id, calendarId);
+    makeFolder(QStringLiteral("0-extra"));
+    ASSERT_EQ(store().eventCalendars().first().id, QStringLiteral("0-extra"));
+    EXPECT_EQ(store().defaultEventCalendar().value().id, calendarId);
+    reopen();
+    EXPECT_EQ(store().defaultEventCalendar().value().id, calendarId);
+
+    // Removed: the first that remains takes its place, and keeps it when another folder comes first.
+    ASSERT_TRUE(QDir(root() + QLatin1Char('/') + calendarId).removeRecursively());
+    EXPECT_EQ(store().defaultEventCalendar().value().id, QStringLiteral("0-extra"));
+    makeFolder(QStringLiteral("0+later"));
+    ASSERT_EQ(store().eventCalendars().first().id, QStringLiteral("0+later"));
+    EXPECT_EQ(store().defaultEventCalendar().value().id, QStringLiteral("0-extra"));
+    ASSERT_TRUE(QDir(root() + QStringLiteral("/0-extra")).removeRecursively());
+    ASSERT_TRUE(QDir(root() + QStringLiteral("/0+later")).removeRecursively());
+    EXPECT_FALSE(store().defaultEventCalendar());
+}
+
+// A store kept from before the default was remembered takes the calendar this application made at its
+// first start (the oldest it made), not the folder that comes first; one with none of its own, the first.
+TEST_F(VdirStoreTest, AStoreWithoutADefaultAdoptsTheCalendarMadeFirstHere) {
+    const QString first = grantedCalendar();
+    const QString second = store().createCalendar(QStringLiteral("Later"), VdirCalendarStore::sourceId(), {});
+    const QString kind = QLatin1Char('/') + QLatin1String(VdirCalendarStore::kKindFileName);
+    QFile laterKind(root() + QLatin1Char('/') + second + kind);
+    ASSERT_TRUE(laterKind.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(
+        laterKind.setFileTime(QDateTime::currentDateTimeUtc().addDays(1), QFileDevice::FileModificationTime));
+    laterKind.close();
+    makeFolder(QStringLiteral("0-extra"));
+    const auto forgetDefault = [this] {
+        QFile state(root() + QLatin1Char('/') + QLatin1String(VdirCalendarStore::kStateFileName));
+        ASSERT_TRUE(state.open(QIODevice::ReadWrite));
+        QJsonObject object = QJsonDocument::fromJson(state.readAll()).object();
+        ASSERT_TRUE(object.contains(QLatin1String(VdirCalendarStore::kDefaultEventCalendarKey)));
+        object.remove(QLatin1String(VdirCalendarStore::kDefaultEventCalendarKey));
+        state.resize(0);
+        state.seek(0);
+        state.write(QJsonDocument(object).toJson());
+    };
+    forgetDefault();
+    reopen();
+    EXPECT_EQ(store().defaultEventCalendar().value().id, first);
+
+    forgetDefault();
+    ASSERT_TRUE(QFile::remove(root() + QLatin1Char('/') + first + kind));
+    ASSERT_TRUE(QFile::remove(root() + QLatin1Char('/') + second + kind));
+    EXPECT_EQ(store().defaultEventCalendar().value().id, QStringLiteral("0-extra"));
+}
+
 // A whole file written back (as an undo does) follows the same rule: made again, it is the user's alone;
 // put over a file of another tool, that file's mode stays.
 TEST_F(VdirStoreTest, AFileWrittenBackWholeIsTheUsersAloneOrKeepsTheModeItHad) {

@@ -74,6 +74,9 @@ protected:
         return calendars.isEmpty() ? QString() : calendars.first().id;
     }
 
+    // A calendar folder as another tool makes it.
+    void makeFolder(const QString& name) { ASSERT_TRUE(QDir().mkpath(root() + QLatin1Char('/') + name)); }
+
     // Puts a file into a collection as another tool would.
     void putFile(const QString& calendarId, const QString& fileName, const QByteArray& text) {
         QFile file(root() + QLatin1Char('/') + calendarId + QLatin1Char('/') + fileName);

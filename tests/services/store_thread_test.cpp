@@ -58,6 +58,9 @@ public:
     bool requestEventAccess() override { return m_inner->requestEventAccess(); }
     [[nodiscard]] QList<StoreSource> sources() const override { return m_inner->sources(); }
     [[nodiscard]] QList<StoreCalendar> eventCalendars() const override { return m_inner->eventCalendars(); }
+    [[nodiscard]] std::optional<StoreCalendar> defaultEventCalendar() const override {
+        return m_inner->defaultEventCalendar();
+    }
     QString createCalendar(const QString& title, const QString& sourceId,
                            const std::optional<QColor>& color) override {
         return m_inner->createCalendar(title, sourceId, color);

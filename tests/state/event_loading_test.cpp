@@ -518,7 +518,8 @@ TEST_F(EventLoadingTest, AFileThatAnotherProgramWritesIntoALocalCalendarShowsWit
 }
 
 // Another program adds a calendar folder with an event, then removes it: the calendar list and the
-// shown events follow within moments.
+// shown events follow within moments, and new events still go to the calendar made at the first start,
+// though the new folder's name puts it first.
 TEST_F(EventLoadingTest, ACalendarFolderThatAnotherProgramAddsOrRemovesReachesTheCalendarList) {
     const CalendarInfo local = localCalendarWithYoga();
     LifecycleEvents lifecycle;
@@ -551,6 +552,8 @@ TEST_F(EventLoadingTest, ACalendarFolderThatAnotherProgramAddsOrRemovesReachesTh
     waitUntil([&] { return summariesOf(state->events.value()).contains(QStringLiteral("Visitor")); });
     EXPECT_EQ(keysOf(state->calendars), (QStringList{synced, local.calendarKey()}));
     EXPECT_EQ(summariesOf(state->events.value()), (QStringList{"Yoga", "Visitor"}));
+    ASSERT_TRUE(state->defaultTargetCalendar());
+    EXPECT_EQ(state->defaultTargetCalendar()->calendarKey(), local.calendarKey());
 
     ASSERT_TRUE(QDir(root() + QStringLiteral("/0-synced")).removeRecursively());
     waitUntil([&] { return state->calendars->size() == 1; });
