@@ -424,15 +424,24 @@ TEST_F(VdirStoreTest, AChangedTimeZonePlacesFloatingTimesAnew) {
     setAppTimeZone(QStringLiteral("Asia/Tokyo"));
 }
 
-TEST_F(VdirStoreTest, AFileOfAnotherToolKeepsItsModeAndOurNewFilesAreTheUsersAlone) {
+// A file that a sync tool wrote, readable by its group ("SUMMARY:shared" on 5 March 2024); its path.
+class SharedFileTest : public VdirStoreTest {
+protected:
+    QString putSharedFile(const QString& calendarId) {
+        putFile(calendarId, QStringLiteral("synced.ics"),
+                "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\nBEGIN:VEVENT\r\nUID:synced\r\n"
+                "DTSTART:20240305T010000Z\r\nDTEND:20240305T020000Z\r\nSUMMARY:shared\r\nEND:VEVENT\r\n"
+                "END:VCALENDAR\r\n");
+        const QString path = root() + QLatin1Char('/') + calendarId + QStringLiteral("/synced.ics");
+        EXPECT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+        return path;
+    }
+};
+
+TEST_F(SharedFileTest, AFileOfAnotherToolKeepsItsModeAndOurNewFilesAreTheUsersAlone) {
     std::optional<ScopedUmask> wide(std::in_place, 022);
     const QString calendarId = grantedCalendar();
-    putFile(calendarId, QStringLiteral("synced.ics"),
-            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\nBEGIN:VEVENT\r\nUID:synced\r\n"
-            "DTSTART:20240305T010000Z\r\nDTEND:20240305T020000Z\r\nSUMMARY:shared\r\nEND:VEVENT\r\n"
-            "END:VCALENDAR\r\n");
-    const QString synced = root() + QLatin1Char('/') + calendarId + QStringLiteral("/synced.ics");
-    ASSERT_EQ(::chmod(QFile::encodeName(synced).constData(), 0640), 0);
+    const QString synced = putSharedFile(calendarId);
     const QString id = eventsIn(calendarId, tokyo(2024, 3, 1), tokyo(2024, 4, 1)).first().id;
 
     store().updateEvent(id, draftOf(QStringLiteral("edited"), tokyo(2024, 3, 5, 10), tokyo(2024, 3, 5, 11)),
@@ -542,7 +551,7 @@ TEST_F(VdirStoreTest, AStoreWithoutADefaultAdoptsTheCalendarMadeFirstHere) {
 
 // A whole file written back (as an undo does) follows the same rule: made again, it is the user's alone;
 // put over a file of another tool, that file's mode stays.
-TEST_F(VdirStoreTest, AFileWrittenBackWholeIsTheUsersAloneOrKeepsTheModeItHad) {
+TEST_F(SharedFileTest, AFileWrittenBackWholeIsTheUsersAloneOrKeepsTheModeItHad) {
     std::optional<ScopedUmask> wide(std::in_place, 022);
     const QString calendarId = grantedCalendar();
     const QString created = store().createEvent(
@@ -553,12 +562,7 @@ TEST_F(VdirStoreTest, AFileWrittenBackWholeIsTheUsersAloneOrKeepsTheModeItHad) {
     ASSERT_FALSE(store().calendarFile(calendarId, ours->fileName).text);
     store().replaceCalendarFile(*ours);
 
-    putFile(calendarId, QStringLiteral("synced.ics"),
-            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\nBEGIN:VEVENT\r\nUID:synced\r\n"
-            "DTSTART:20240305T010000Z\r\nDTEND:20240305T020000Z\r\nSUMMARY:shared\r\nEND:VEVENT\r\n"
-            "END:VCALENDAR\r\n");
-    const QString synced = root() + QLatin1Char('/') + calendarId + QStringLiteral("/synced.ics");
-    ASSERT_EQ(::chmod(QFile::encodeName(synced).constData(), 0640), 0);
+    const QString synced = putSharedFile(calendarId);
     StoreItemFile shared = store().calendarFile(calendarId, QStringLiteral("synced.ics"));
     shared.text->replace("SUMMARY:shared", "SUMMARY:put back");
     store().replaceCalendarFile(shared);

@@ -109,6 +109,13 @@ protected:
         return titles;
     }
 
+    // A file of one event on 5 March 2024.
+    static QByteArray oneEvent(const QByteArray& uid, const QByteArray& summary) {
+        return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\nBEGIN:VEVENT\r\nUID:" + uid +
+               "\r\nDTSTART:20240305T010000Z\r\nDTEND:20240305T020000Z\r\nSUMMARY:" + summary +
+               "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    }
+
     // The most memory the process held at once so far.
     static double peakResidentMegabytes() {
         rusage usage{};
@@ -245,10 +252,7 @@ TEST_F(VdirStoreDigestsTest, OnlyFilesReadAStampStepAfterTheirChangeAreKept) {
         m_stamps->shownTimes.insert(name, {c.changedNs, c.changedNs});
         m_stamps->stepNs = c.folderStepNs;
         m_stamps->now = c.changedNs + c.readAfterNs;
-        putFile(m_calendar, QString::fromLatin1(name),
-                "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\nBEGIN:VEVENT\r\nUID:" + name +
-                    "\r\nDTSTART:20240305T010000Z\r\nDTEND:20240305T020000Z\r\nSUMMARY:" + summary +
-                    "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+        putFile(m_calendar, QString::fromLatin1(name), oneEvent(name, summary));
         ASSERT_TRUE(titlesOf(everything()).contains(QString::fromLatin1(summary)));
         QFile file(digestFile());
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -269,11 +273,7 @@ TEST_F(VdirStoreDigestsTest, AFileWrittenTwiceWithinOneStampStepShowsItsSecondTe
     (void)everything();
     constexpr qint64 kChanged = 1'709'251'200'123'000'000;
     const QString name = QStringLiteral("twice.ics");
-    const auto text = [](const QByteArray& summary) {
-        return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\nBEGIN:VEVENT\r\nUID:twice\r\n"
-               "DTSTART:20240305T010000Z\r\nDTEND:20240305T020000Z\r\nSUMMARY:" +
-               summary + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
-    };
+    const auto text = [](const QByteArray& summary) { return oneEvent("twice", summary); };
     m_stamps->shownTimes.insert(name.toLatin1(), {kChanged, kChanged});
     m_stamps->stepNs = 4'000'000;
     m_stamps->now = kChanged + 1'000'000;
@@ -298,11 +298,7 @@ TEST_F(VdirStoreDigestsTest, AFileWrittenTwiceWithinOneStampStepShowsItsSecondTe
 TEST_F(VdirStoreDigestsTest, AFileReplacedUnderItsModificationTimeIsReadAgain) {
     constexpr qint64 kModified = 1'600'000'000'000'000'000;
     const QString name = QStringLiteral("copied.ics");
-    const auto text = [](const QByteArray& summary) {
-        return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\nBEGIN:VEVENT\r\nUID:copied\r\n"
-               "DTSTART:20240305T010000Z\r\nDTEND:20240305T020000Z\r\nSUMMARY:" +
-               summary + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
-    };
+    const auto text = [](const QByteArray& summary) { return oneEvent("copied", summary); };
     m_stamps->shownTimes.insert(name.toLatin1(), {kModified, kModified + 5'000'000'000});
     putFile(m_calendar, name, text("Before"));
     ASSERT_TRUE(titlesOf(everything()).contains(QStringLiteral("Before")));
