@@ -172,7 +172,8 @@ QCoro::Task<> AppState::loadCalendars() {
 }
 
 QCoro::Task<> AppState::reloadChangedLocalStore(StoreChanges changes) {
-    if (changes.calendarListChanged) {
+    // The list takes the local calendars only while they are shown.
+    if (changes.calendarListChanged && showSystemCalendars.value()) {
         QPointer<AppState> self(this);
         const QString shownBefore = visibleWindowKey();
         co_await loadCalendars();
