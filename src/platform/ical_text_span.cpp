@@ -9,9 +9,9 @@
 namespace {
 
 constexpr qint64 kSecondsPerDay = 86400;
-// Any time zone's day lies within this many days of the UTC day of the same name: a file's own
-// VTIMEZONE may give any offset of two digits of hours, up to 99:59.
-constexpr qint64 kZoneSlackDays = 5;
+// Any time zone's day lies within this many days of the UTC day of the same name: no zone of the system is
+// a day away from UTC, and a file's own zone is taken only with offsets of less than a day.
+constexpr qint64 kZoneSlackDays = 2;
 
 qint64 utcDayOf(qint64 seconds) {
     return seconds >= 0 ? seconds / kSecondsPerDay : (seconds - kSecondsPerDay + 1) / kSecondsPerDay;
@@ -37,28 +37,29 @@ std::optional<qint64> dayOf(QByteArrayView value) {
     return day.toJulianDay() - QDate(1970, 1, 1).toJulianDay();
 }
 
-// A content line's name (before its parameters and value) and its value (after the first colon that
-// is not inside a quoted parameter), as written.
-struct ContentLine {
-    QByteArrayView name;
-    QByteArrayView value;
-};
+// A content line's name: what stands before its parameters and value.
+QByteArrayView nameOf(QByteArrayView line) {
+    return line.first(std::find_if(line.begin(), line.end(), [](char c) { return c == ';' || c == ':'; }) -
+                      line.begin());
+}
 
-ContentLine split(QByteArrayView line) {
-    ContentLine parts;
-    const qsizetype nameEnd =
-        std::find_if(line.begin(), line.end(), [](char c) { return c == ';' || c == ':'; }) - line.begin();
-    parts.name = line.first(nameEnd);
+// A content line's value: what follows the first colon that is not inside a quoted parameter.
+QByteArrayView valueOf(QByteArrayView line, qsizetype nameEnd) {
     bool quoted = false;
     for (qsizetype i = nameEnd; i < line.size(); ++i) {
         if (line[i] == '"') {
             quoted = !quoted;
         } else if (line[i] == ':' && !quoted) {
-            parts.value = line.sliced(i + 1);
-            break;
+            return line.sliced(i + 1);
         }
     }
-    return parts;
+    return {};
+}
+
+// A UTC offset as RFC 5545 writes it ("+HHMM", "-HHMMSS") of less than a day.
+bool isPlainOffset(QByteArrayView value) {
+    return (value.size() == 5 || value.size() == 7) && (value.front() == '+' || value.front() == '-') &&
+           allDigits(value.sliced(1)) && value.sliced(1, 2).toInt() < 24;
 }
 
 bool is(QByteArrayView text, QByteArrayView upper) {
@@ -143,61 +144,77 @@ bool scanLine(EventScan& scan, QByteArrayView line) {
     if (line.isEmpty()) {
         return true;
     }
-    const ContentLine content = split(line);
-    if (!isPlainName(content.name)) {
+    const QByteArrayView name = nameOf(line);
+    if (!isPlainName(name)) {
         scan.doubt = true;
         return false;
     }
-    if (startsWith(content.name, "BEGIN") || startsWith(content.name, "END")) {
-        const bool begins = is(content.name, "BEGIN");
-        if ((!begins && !is(content.name, "END")) || content.name.size() == line.size() ||
-            line[content.name.size()] != ':') {
-            scan.doubt = true;  // a name that merely starts like one, or parameters
-            return false;
-        }
-        // Parsers take a component by a name it starts with: only the exact names are understood here.
-        const QByteArrayView kind = content.value;
-        if (scan.inAlarm) {
-            scan.inAlarm = begins || !is(kind, "VALARM");
-            scan.doubt = begins || scan.inAlarm;
-        } else if (scan.inEvent) {
-            if (begins && is(kind, "VALARM")) {
-                scan.inAlarm = true;
-            } else if (!begins && is(kind, "VEVENT")) {
-                scan.inEvent = false;
-            } else {
-                scan.doubt = true;
+    // Most lines name nothing the scan reads: their first letter tells.
+    switch (name.front() & ~0x20) {
+        case 'B':
+        case 'E':
+            if (startsWith(name, "BEGIN") || startsWith(name, "END")) {
+                const bool begins = is(name, "BEGIN");
+                if ((!begins && !is(name, "END")) || name.size() == line.size() || line[name.size()] != ':') {
+                    scan.doubt = true;  // a name that merely starts like one, or parameters
+                    return false;
+                }
+                // Parsers take a component by a name it starts with: only the exact names are understood.
+                const QByteArrayView kind = line.sliced(name.size() + 1);
+                if (scan.inAlarm) {
+                    scan.inAlarm = begins || !is(kind, "VALARM");
+                    scan.doubt = begins || scan.inAlarm;
+                } else if (scan.inEvent) {
+                    if (begins && is(kind, "VALARM")) {
+                        scan.inAlarm = true;
+                    } else if (!begins && is(kind, "VEVENT")) {
+                        scan.inEvent = false;
+                    } else {
+                        scan.doubt = true;
+                    }
+                } else if (begins && is(kind, "VEVENT")) {
+                    ++scan.events;
+                    scan.inEvent = true;
+                } else if (!is(kind, "VCALENDAR") && !is(kind, "VTIMEZONE") && !is(kind, "STANDARD") &&
+                           !is(kind, "DAYLIGHT")) {
+                    scan.doubt = true;  // to-dos, journals and anything unknown
+                }
+                return !scan.doubt;
             }
-        } else if (begins && is(kind, "VEVENT")) {
-            ++scan.events;
-            scan.inEvent = true;
-        } else if (!is(kind, "VCALENDAR") && !is(kind, "VTIMEZONE") && !is(kind, "STANDARD") &&
-                   !is(kind, "DAYLIGHT")) {
-            scan.doubt = true;  // to-dos, journals and anything unknown
-        }
-        return !scan.doubt;
+            scan.doubt = scan.inEvent && !scan.inAlarm && startsWith(name, "EXRULE");
+            return !scan.doubt;
+        case 'R':
+            scan.doubt =
+                scan.inEvent && !scan.inAlarm &&
+                (startsWith(name, "RRULE") || startsWith(name, "RDATE") || startsWith(name, "RECURRENCE-ID"));
+            return !scan.doubt;
+        case 'T':
+            // A zone of the file's own moves its times by its offsets.
+            if (startsWith(name, "TZOFFSET")) {
+                scan.doubt = !isPlainOffset(valueOf(line, name.size()));
+            }
+            return !scan.doubt;
+        case 'D':
+            if (!scan.inEvent || scan.inAlarm) {
+                return true;
+            }
+            if (startsWith(name, "DURATION")) {
+                scan.doubt = true;
+            } else if (startsWith(name, "DTSTART") || startsWith(name, "DTEND")) {
+                const bool start = is(name, "DTSTART");
+                if (!start && !is(name, "DTEND")) {
+                    scan.doubt = true;
+                    return false;
+                }
+                std::optional<qint64>& day = start ? scan.startDay : scan.endDay;
+                ++(start ? scan.starts : scan.ends);
+                day = dayOf(valueOf(line, name.size()));
+                scan.doubt = !day;
+            }
+            return !scan.doubt;
+        default:
+            return true;
     }
-    if (!scan.inEvent || scan.inAlarm) {
-        return true;
-    }
-    for (const char* repeating : {"RRULE", "RDATE", "EXRULE", "RECURRENCE-ID", "DURATION"}) {
-        if (startsWith(content.name, repeating)) {
-            scan.doubt = true;
-            return false;
-        }
-    }
-    if (startsWith(content.name, "DTSTART") || startsWith(content.name, "DTEND")) {
-        const bool start = is(content.name, "DTSTART");
-        if (!start && !is(content.name, "DTEND")) {
-            scan.doubt = true;
-            return false;
-        }
-        std::optional<qint64>& day = start ? scan.startDay : scan.endDay;
-        ++(start ? scan.starts : scan.ends);
-        day = dayOf(content.value);
-        scan.doubt = !day;
-    }
-    return !scan.doubt;
 }
 
 }  // namespace

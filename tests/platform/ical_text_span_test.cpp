@@ -76,6 +76,11 @@ TEST(IcalTextSpan, OnlyPlainEventsClearlyOutsideAreLeftForLater) {
         {"a component of another kind",
          calendarOf("DTSTART:20230310T100000Z\r\n", "BEGIN:VFREEBUSY\r\nEND:VFREEBUSY\r\n"), true},
         {"a start of another form", calendarOf("DTSTART:20230310T1000\r\n"), true},
+        {"a zone of the file's own four days from UTC",
+         calendarOf("DTSTART;TZID=Far:20240226T100000\r\n",
+                    "BEGIN:VTIMEZONE\r\nTZID:Far\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n"
+                    "TZOFFSETFROM:-9959\r\nTZOFFSETTO:-9959\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"),
+         true},
         {"a start that is no date", calendarOf("DTSTART:2023-03-10\r\n"), true},
         {"two starts", calendarOf("DTSTART:20230310T100000Z\r\nDTSTART:20230311T100000Z\r\n"), true},
         {"no start", calendarOf("DTEND:20230310T100000Z\r\n"), true},
