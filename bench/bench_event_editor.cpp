@@ -90,7 +90,7 @@ void BM_PopoverToFirstPaint(benchmark::State& state) {
     QDateTime date = Clock::shared().now();
     const DateBinding binding{[&date] { return date; }, [&date](const QDateTime& chosen) { date = chosen; }};
     for (auto _ : state) {
-        CalendarPopover popover(binding, false, QColor(0x42, 0x85, 0xF4));
+        CalendarPopover popover(binding, false, true, QColor(0x42, 0x85, 0xF4));
         popover.adjustSize();
         QImage frame(popover.size(), QImage::Format_ARGB32_Premultiplied);
         popover.render(&frame);

@@ -1,14 +1,17 @@
 #include "app/app_menus.h"
 
+#include "app/text_field_commands.h"
 #include "foundation/locale_settings.h"
 #include "foundation/text_chooser.h"
 #include "logic/text_scale.h"
+#include "logic/undo_command.h"
 #include "services/quick_entry_controller.h"
 #include "state/app_state.h"
 #include "state/maintenance_controller.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -25,6 +28,7 @@ struct Title {
 // clang-format off
 constexpr Title kTitles[] = {
     {"menuFile", u"ファイル", u"File"},
+    {"menuEdit", u"編集", u"Edit"},
     {"menuView", u"表示", u"View"},
     {"menuHelp", u"ヘルプ", u"Help"},
     {"menuWeekStart", u"週の始まり", u"First day of week"},
@@ -36,6 +40,10 @@ constexpr Title kTitles[] = {
     {"goToToday", u"今日へ", u"Go to Today"},
     {"settings", u"設定…", u"Settings…"},
     {"quit", u"終了", u"Quit"},
+    {"cut", u"カット", u"Cut"},
+    {"copy", u"コピー", u"Copy"},
+    {"paste", u"ペースト", u"Paste"},
+    {"selectAll", u"すべてを選択", u"Select All"},
     {"commandPalette", u"コマンドパレット…", u"Command Palette…"},
     {"previousPeriod", u"前の期間へ", u"Previous Period"},
     {"nextPeriod", u"次の期間へ", u"Next Period"},
@@ -62,11 +70,21 @@ QString titleOf(const QString& name) {
     return name;
 }
 
+const std::pair<const char*, TextFieldCommands::Command> kTextCommands[] = {
+    {"cut", TextFieldCommands::Command::cut},
+    {"copy", TextFieldCommands::Command::copy},
+    {"paste", TextFieldCommands::Command::paste},
+    {"selectAll", TextFieldCommands::Command::selectAll},
+};
+
 }  // namespace
 
 AppMenus::AppMenus(AppState& state, Hooks hooks, QObject* parent)
     : QObject(parent), m_state(state), m_hooks(std::move(hooks)) {
     connect(&LocaleSettings::shared(), &LocaleSettings::changed, this, &AppMenus::retitle);
+    connect(&state, &AppState::eventsChanged, this, &AppMenus::retitleUndo);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { followFocus(now); });
+    followFocus(QApplication::focusWidget());
 }
 
 QAction* AppMenus::addCommand(const char* name, QKeySequence shortcut, std::function<void()> run) {
@@ -86,7 +104,7 @@ QAction* AppMenus::action(const QString& name) const {
     return found == m_actions.end() ? nullptr : *found;
 }
 
-void AppMenus::populate(QMenuBar* bar) {
+void AppMenus::populate(QMenuBar* bar, QAction* undo) {
     AppState& state = m_state;
     m_file = bar->addMenu(QString());
     m_file->setObjectName(QStringLiteral("menuFile"));
@@ -110,6 +128,8 @@ void AppMenus::populate(QMenuBar* bar) {
     QAction* quit = addCommand("quit", QKeySequence(Qt::CTRL | Qt::Key_Q), m_hooks.quit);
     quit->setMenuRole(QAction::QuitRole);
     m_file->addAction(quit);
+
+    addEditMenu(bar, undo);
 
     m_view = bar->addMenu(QString());
     m_view->setObjectName(QStringLiteral("menuView"));
@@ -170,13 +190,61 @@ void AppMenus::populate(QMenuBar* bar) {
     retitle();
 }
 
+void AppMenus::addEditMenu(QMenuBar* bar, QAction* undo) {
+    m_edit = bar->addMenu(QString());
+    m_edit->setObjectName(QStringLiteral("menuEdit"));
+    m_undo = undo;
+    if (undo) {
+        m_edit->addAction(undo);
+        m_edit->addSeparator();
+    }
+    const QKeySequence keys[] = {QKeySequence::Cut, QKeySequence::Copy, QKeySequence::Paste,
+                                 QKeySequence::SelectAll};
+    for (std::size_t i = 0; i < std::size(kTextCommands); ++i) {
+        const auto [name, command] = kTextCommands[i];
+        QAction* action = addCommand(name, keys[i], [this, command = command] {
+            TextFieldCommands::perform(TextFieldCommands::fieldOf(m_focus), command);
+        });
+        // A focused text field takes these keys itself; the menu's keys act in this window only.
+        action->setShortcutContext(Qt::WindowShortcut);
+        m_edit->addAction(action);
+    }
+    connect(m_edit, &QMenu::aboutToShow, this, &AppMenus::updateTextCommands);
+    updateTextCommands();
+}
+
+void AppMenus::followFocus(QWidget* now) {
+    // Opening a menu moves the focus to the menu bar or the menu: the commands stay with the field.
+    if (!now || qobject_cast<QMenuBar*>(now) || qobject_cast<QMenu*>(now)) {
+        return;
+    }
+    m_focus = now;
+    updateTextCommands();
+}
+
+void AppMenus::updateTextCommands() {
+    QWidget* field = TextFieldCommands::fieldOf(m_focus);
+    for (const auto& [name, command] : kTextCommands) {
+        if (QAction* found = action(QLatin1String(name))) {
+            found->setEnabled(TextFieldCommands::isAvailable(field, command));
+        }
+    }
+}
+
 void AppMenus::retitle() {
     for (QAction* action : std::as_const(m_actions)) {
         action->setText(titleOf(action->objectName()));
     }
-    for (QMenu* menu : {m_file.data(), m_view.data(), m_weekStart.data(), m_help.data()}) {
+    for (QMenu* menu : {m_file.data(), m_edit.data(), m_view.data(), m_weekStart.data(), m_help.data()}) {
         if (menu) {
             menu->setTitle(titleOf(menu->objectName()));
         }
+    }
+    retitleUndo();
+}
+
+void AppMenus::retitleUndo() {
+    if (m_undo) {
+        m_undo->setText(undoCommandTitle(m_state.lastUndo.value()));
     }
 }

@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "app/main_window_frame.h"
 #include "app/main_window_modals.h"
+#include "app/quit_after_writes.h"
 #include "app/single_instance.h"
 #include "app/tray_item.h"
 #include "platform/notifier.h"
@@ -78,6 +79,9 @@ DaymosaicApp::DaymosaicApp(bool trayAvailable, AppStateServices services, QObjec
           withApplicationServices(services, &m_appearance, &m_reminders, &m_maintenance))) {
     WidgetAppearanceController::applyApplicationFont();
     m_mainWindow = std::make_unique<MainWindow>(*m_state);
+    m_quitting = std::make_unique<QuitAfterWrites>(*m_state, [this] { leave(); });
+    // A write that failed while quitting waited: its alert is on the main window.
+    connect(m_quitting.get(), &QuitAfterWrites::calledOff, this, &DaymosaicApp::showMainWindow);
     m_maintenance.setAlertParent(m_mainWindow.get());
     m_mainWindow->modals().setMakers(contentMakers([this] { showSettingsWindow(); }));
     AppMenus::Hooks menuHooks{[this] { showSettingsWindow(); }, [this] { quit(); }, {}};
@@ -88,7 +92,7 @@ DaymosaicApp::DaymosaicApp(bool trayAvailable, AppStateServices services, QObjec
         };
     }
     m_menus = std::make_unique<AppMenus>(*m_state, menuHooks);
-    m_menus->populate(m_mainWindow->menuBar());
+    m_menus->populate(m_mainWindow->menuBar(), m_mainWindow->undoAction());
     // Ctrl+= enlarges the text also while a sheet such as the editor is up.
     m_mainWindow->modals().addSheetAction(m_menus->action(QStringLiteral("largerText")));
     m_urls = std::make_unique<IncomingURLHandler>(*m_state, [this] { showSettingsWindow(); });
@@ -178,6 +182,10 @@ void DaymosaicApp::onMainContentShown() {
 }
 
 void DaymosaicApp::quit() {
+    m_quitting->request(m_mainWindow->isVisible() ? m_mainWindow.get() : nullptr);
+}
+
+void DaymosaicApp::leave() {
     if (m_mainWindow && m_mainWindow->isVisible()) {
         MainWindowFrame::remember(*m_mainWindow);  // a quit from the tray closes no window
     }

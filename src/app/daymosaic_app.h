@@ -16,11 +16,13 @@
 class AppMenus;
 class MainWindow;
 class MenuBarWindow;
+class QuitAfterWrites;
 class TrayItem;
 
 // The running application: one state object for the life of the process and the three places that
 // show it: the main window, the settings window and the tray item with its small window. Where the
 // desktop has no tray, closing the main window quits and the small window opens from the View menu.
+// Quitting waits for the Google writes still on their way.
 class DaymosaicApp final : public QObject {
     Q_OBJECT
 
@@ -35,6 +37,7 @@ public:
     [[nodiscard]] TrayItem* trayItem() { return m_tray.get(); }
     [[nodiscard]] SettingsWindow* settingsWindowIfOpen() { return m_settingsWindow; }
     [[nodiscard]] MenuBarWindow& menuBarWindow();
+    [[nodiscard]] QuitAfterWrites& quitting() { return *m_quitting; }
     // The update check and the snapshot tool, unless the services given at construction had their own.
     [[nodiscard]] AppMaintenanceController& maintenance() { return m_maintenance; }
 
@@ -54,6 +57,7 @@ Q_SIGNALS:
 private:
     void onMainContentShown();
     void quit();
+    void leave();
 
     WidgetAppearanceController m_appearance;
     RemindersLoader m_reminders;
@@ -65,4 +69,5 @@ private:
     std::unique_ptr<MenuBarWindow> m_menuBarWindow;
     std::unique_ptr<TrayItem> m_tray;
     std::unique_ptr<IncomingURLHandler> m_urls;
+    std::unique_ptr<QuitAfterWrites> m_quitting;
 };

@@ -86,6 +86,10 @@ public:
     // The card centred over the calendar view while the calendar list has been loaded and is empty.
     [[nodiscard]] NoCalendarNotice* noCalendarNotice() const { return m_notice; }
 
+    // The Ctrl+Z action: enabled while there is a change to undo and neither the editor nor the palette is
+    // up. The Edit menu shows this same action.
+    [[nodiscard]] QAction* undoAction() const { return m_undoAction; }
+
     // The sheets, alerts and overlays, and the makers of their contents.
     [[nodiscard]] MainWindowModals& modals() const { return *m_modals; }
     [[nodiscard]] MainWindowOverlays& overlays() const { return *m_overlays; }

@@ -267,6 +267,7 @@ void MainWindowModals::askScopeOfPendingMove() {
                                               QMessageBox::RejectRole);
     connect(cancel, &QPushButton::clicked, this, &MainWindowModals::cancelUnansweredMove);
     question->setEscapeButton(cancel);
+    question->setDefaultButton(cancel);  // Return writes nothing: each scope needs its own click
     // However the question closes, a move still parked after this turn was answered by no button.
     connect(question, &QMessageBox::finished, this, [this] {
         m_scopeQuestion = nullptr;

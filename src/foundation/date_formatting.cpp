@@ -1,6 +1,7 @@
 #include "foundation/date_formatting.h"
 
 #include "foundation/app_time_zone.h"
+#include "foundation/latin_digits.h"
 #include "foundation/locale_settings.h"
 
 #include <unicode/dtfmtsym.h>
@@ -23,15 +24,6 @@ QString fromIcu(const icu::UnicodeString& text) {
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
 }
 
-icu::Locale icuLocale(const QString& code) {
-    UErrorCode status = U_ZERO_ERROR;
-    icu::Locale locale = icu::Locale::forLanguageTag(code.toStdString(), status);
-    if (U_FAILURE(status) || locale.isBogus()) {
-        return icu::Locale(code.toUtf8().constData());
-    }
-    return locale;
-}
-
 // Whether a date pattern shows the hour on a twelve-hour clock: an "a", "h" or "K" field outside quoted
 // literal text (German "HH 'Uhr'" is a 24-hour pattern although its literal holds an "h").
 bool usesTwelveHourClock(const QString& pattern) {
@@ -51,7 +43,7 @@ bool usesTwelveHourClock(const QString& pattern) {
 DateFormatter::DateFormatter(const QString& pattern, const QString& localeCode, const QTimeZone& zone)
     : m_pattern(pattern) {
     UErrorCode status = U_ZERO_ERROR;
-    m_format = std::make_unique<icu::SimpleDateFormat>(toIcu(pattern), icuLocale(localeCode), status);
+    m_format = std::make_unique<icu::SimpleDateFormat>(toIcu(pattern), icuLocaleOf(localeCode), status);
     if (U_FAILURE(status)) {
         status = U_ZERO_ERROR;
         m_format = std::make_unique<icu::SimpleDateFormat>(toIcu(pattern), icu::Locale::getRoot(), status);
@@ -72,7 +64,7 @@ QString DateFormatter::format(const QDateTime& moment) const {
 QString localizedPattern(const QString& templateText, const QString& localeCode) {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::DateTimePatternGenerator> generator(
-        icu::DateTimePatternGenerator::createInstance(icuLocale(localeCode), status));
+        icu::DateTimePatternGenerator::createInstance(icuLocaleOf(localeCode), status));
     if (U_FAILURE(status) || !generator) {
         return templateText;
     }
@@ -382,7 +374,7 @@ QDateTime AppCalendar::wallClockTime(const QDate& date, int hour, int minute) co
 
 QStringList shortWeekdaySymbols(bool mondayFirst) {
     UErrorCode status = U_ZERO_ERROR;
-    icu::DateFormatSymbols symbols(icuLocale(LocaleSettings::shared().code()), status);
+    icu::DateFormatSymbols symbols(icuLocaleOf(LocaleSettings::shared().code()), status);
     QStringList names;
     if (U_SUCCESS(status)) {
         int32_t count = 0;
@@ -404,7 +396,7 @@ QStringList shortWeekdaySymbols(bool mondayFirst) {
 
 QStringList hourLabels() {
     static std::optional<std::pair<QString, QStringList>> cache;
-    const QString localeId = QString::fromUtf8(icuLocale(LocaleSettings::shared().code()).getName());
+    const QString localeId = QString::fromUtf8(icuLocaleOf(LocaleSettings::shared().code()).getName());
     if (cache && cache->first == localeId) {
         return cache->second;
     }

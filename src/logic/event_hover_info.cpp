@@ -4,6 +4,7 @@
 #include "foundation/date_formatting.h"
 #include "foundation/date_texts.h"
 #include "foundation/html_to_text.h"
+#include "foundation/latin_digits.h"
 #include "foundation/locale_settings.h"
 #include "foundation/text_chooser.h"
 #include "logic/weather_symbols.h"
@@ -42,7 +43,7 @@ enum class TimeUnit { day, hour, minute };
 
 std::optional<QString> formatMeasures(const QList<std::pair<qint64, TimeUnit>>& parts) {
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale locale(LocaleSettings::shared().code().toUtf8().constData());
+    const icu::Locale locale = icuLocaleOf(LocaleSettings::shared().code());
     const icu::MeasureFormat format(locale, UMEASFMT_WIDTH_SHORT, status);
     if (U_FAILURE(status)) {
         return std::nullopt;

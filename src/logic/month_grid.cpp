@@ -67,7 +67,7 @@ MonthCellChips chipsWithinRows(int eventCount, int limit) {
     return MonthCellChips{shown, count - shown};
 }
 
-int gridCellAt(const QPointF& point, const QSizeF& size, int columns, int rows) {
+int gridCellAt(const QPointF& point, const QSizeF& size, int columns, int rows, bool rightToLeft) {
     if (columns <= 0 || rows <= 0 || size.width() <= 0 || size.height() <= 0) {
         return 0;
     }
@@ -75,7 +75,9 @@ int gridCellAt(const QPointF& point, const QSizeF& size, int columns, int rows) 
         const double cell = std::trunc(position / (extent / count));
         return std::isfinite(cell) ? int(std::clamp(cell, 0.0, double(count - 1))) : 0;
     };
-    return index(point.y(), size.height(), rows) * columns + index(point.x(), size.width(), columns);
+    const int shownColumn = index(point.x(), size.width(), columns);  // from the left
+    return index(point.y(), size.height(), rows) * columns +
+           (rightToLeft ? columns - 1 - shownColumn : shownColumn);
 }
 
 std::optional<QString> temperatureRangeText(double high, double low) {

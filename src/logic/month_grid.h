@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QPointF>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 
@@ -42,7 +43,34 @@ struct MonthCellChips {
 
 // The index (row × columns + column) of the cell under a point of a grid of `columns` × `rows` equal
 // cells filling `size`; points on or beyond an edge belong to the nearest cell. 0 for an empty grid.
-[[nodiscard]] int gridCellAt(const QPointF& point, const QSizeF& size, int columns, int rows);
+// Right to left, column 0 is the rightmost.
+[[nodiscard]] int gridCellAt(const QPointF& point, const QSizeF& size, int columns, int rows,
+                             bool rightToLeft = false);
+
+// Equal cells filling a rectangle, numbered row by row in reading order: left to right the first column
+// is the leftmost, right to left the rightmost (as Qt's own calendar lays out its days). Painting and
+// hit-testing both place the cells through it.
+struct CellGrid {
+    QRectF area;
+    int columns = kWeekColumns;
+    int rows = kGridWeeks;
+    bool rightToLeft = false;
+
+    [[nodiscard]] double cellWidth() const { return columns > 0 ? area.width() / columns : 0; }
+    [[nodiscard]] double cellHeight() const { return rows > 0 ? area.height() / rows : 0; }
+    // The shown left edge of a column counted in reading order.
+    [[nodiscard]] double columnLeft(int column) const {
+        return area.left() + (rightToLeft ? columns - 1 - column : column) * cellWidth();
+    }
+    [[nodiscard]] QRectF cell(int index) const {
+        return QRectF(columnLeft(index % columns), area.top() + (index / columns) * cellHeight(), cellWidth(),
+                      cellHeight());
+    }
+    // The cell under a point; points on or beyond an edge belong to the nearest cell.
+    [[nodiscard]] int cellAt(const QPointF& point) const {
+        return gridCellAt(point - area.topLeft(), area.size(), columns, rows, rightToLeft);
+    }
+};
 
 // A day's high and low rounded to whole degrees (halves away from zero): "13°/-1°". None when either
 // is not a finite number.

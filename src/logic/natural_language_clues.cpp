@@ -26,6 +26,13 @@ Clues::Clues(QStringView text) {
     count<+1>(text, 0, text.size());
 }
 
+char32_t Clues::foldedBeyondAscii(char16_t c) {
+    if (c >= 0xFF01 && c <= 0xFF5E) {  // "！" to "～": the full-width forms of ASCII
+        return foldedCharacter(char16_t(c - 0xFEE0));
+    }
+    return QChar::toCaseFolded(char32_t(c));
+}
+
 size_t Clues::wordBucket(QStringView lowerCaseWord) {
     quint32 hash = 2166136261u;
     for (const QChar c : lowerCaseWord) {

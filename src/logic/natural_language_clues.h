@@ -24,8 +24,8 @@ private:
     std::array<std::uint64_t, 4> m_words{};
 };
 
-// What a text holds, in a form cheap to ask: the characters present (ASCII letters folded to lower case)
-// and the ASCII words present (lower-cased runs of ASCII letters), each folded into 256 buckets. A bucket
+// What a text holds, in a form cheap to ask: the characters present (folded, see foldedCharacter) and
+// the ASCII words present (lower-cased runs of ASCII letters), each folded into 256 buckets. A bucket
 // stands for every character or word that falls into it, so the answer "absent" is exact and "present"
 // may be wrong: a pattern is skipped only when it cannot match. Each bucket counts what falls into it,
 // so that a change of the text is followed by counting its parts out and in again, without reading the
@@ -46,11 +46,22 @@ public:
     void countOut(QStringView text, qsizetype first, qsizetype last) { count<-1>(text, first, last); }
     void countIn(QStringView text, qsizetype first, qsizetype last) { count<+1>(text, first, last); }
 
+    // A character as the patterns' case-insensitive matching sees it, and wider: Unicode case folding
+    // (so "Ｚ", "ｚ", "Z" and "z" are one, and so are "K" and the Kelvin sign), and the full-width forms
+    // of ASCII folded onto ASCII. Folding more than the patterns match only costs a needless try.
+    [[nodiscard]] static char32_t foldedCharacter(char16_t c) {
+        if (c < 0x80) {
+            return (c >= u'A' && c <= u'Z') ? char32_t(c - u'A' + u'a') : char32_t(c);
+        }
+        if (c >= 0x3000 && c < 0xA000) {
+            return c;  // kana and ideographs, most of a Japanese sentence, have no case and no width
+        }
+        return foldedBeyondAscii(c);
+    }
     [[nodiscard]] static size_t characterBucket(char16_t c) {
-        // ASCII letters folded to lower case, then spread by multiplication: kana and ideographs that
-        // share their low byte with an ASCII letter (あ and r, お and z) fall apart.
-        const std::uint32_t folded = (c >= u'A' && c <= u'Z') ? std::uint32_t(c - u'A' + u'a') : c;
-        return size_t((folded * 2654435761u) >> 24);
+        // Spread by multiplication: kana and ideographs that share their low byte with an ASCII letter
+        // (あ and r, お and z) fall apart.
+        return size_t((std::uint32_t(foldedCharacter(c)) * 2654435761u) >> 24);
     }
     [[nodiscard]] static size_t wordBucket(QStringView lowerCaseWord);
 
@@ -58,6 +69,7 @@ private:
     // Counts the characters of text[first, last) and the words that touch them, in or out.
     template <int Delta>
     void count(QStringView text, qsizetype first, qsizetype last);
+    [[nodiscard]] static char32_t foldedBeyondAscii(char16_t c);
     template <int Delta>
     static void countBucket(std::array<std::uint8_t, 256>& counts, Buckets& present, size_t bucket);
 

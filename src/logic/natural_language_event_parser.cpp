@@ -11,11 +11,11 @@ namespace NaturalLanguageEventParser {
 
 namespace {
 
-const Pattern kAllDayWords(QStringLiteral("終日|一日中|1日中|all[- ]?day"), kCaseInsensitive, {u"終中lL"});
+const Pattern kAllDayWords(QStringLiteral("終日|一日中|1日中|all[- ]?day"), kCaseInsensitive, {u"終中l"});
 const Pattern kZoomWords(
     QStringLiteral(
         "(?:と|で|にて)?\\s*(?:zoom|ズーム|ｚｏｏｍ)(?:\\s*(?:ミーティング|会議|mtg|meeting))?(?:で|にて)?"),
-    kCaseInsensitive, {u"zZズｚ"});
+    kCaseInsensitive, {u"zズ"});
 
 constexpr int kMinimumDurationMinutes = 5;
 constexpr int kEarliestPlacedHour = 9;
@@ -49,28 +49,32 @@ bool isEdgePunctuation(QChar c) {
 constexpr QStringView kParticles[] = {u"からの", u"までの", u"から", u"まで", u"での", u"への",
                                       u"に",     u"で",     u"の",   u"へ",   u"を"};
 
-// Whether a removal is reachable from `index` going by `step` over blanks and edge punctuation only.
-bool removalReachable(const WorkingText& working, qsizetype index, qsizetype step) {
+// The removal reached from `index` going by `step` over blanks and edge punctuation only; -1 when none.
+qsizetype removalReached(const WorkingText& working, qsizetype index, qsizetype step) {
     const QString& text = working.text();
     for (qsizetype i = index; i >= 0 && i < text.size() && isEdgePunctuation(text[i]); i += step) {
         if (working.isRemoval(i)) {
-            return true;
+            return i;
         }
     }
-    return false;
+    return -1;
 }
 
-// A particle at [first, last) touched a removal: the character beside it is one, or the particle stands
-// alone between blanks and punctuation with a removal beyond them.
-bool touchesRemoval(const WorkingText& working, qsizetype first, qsizetype last) {
+// A word at [first, last) touched a removal: the character beside it is one, or the word stands alone
+// between blanks and punctuation with a removal beyond them. A joining word does not touch a removal
+// after it whose phrase began with a joining word of its own ("in" of «Check in at the Hilton»).
+bool touchesRemoval(const WorkingText& working, qsizetype first, qsizetype last, bool joiningWord) {
     const QString& text = working.text();
-    if ((first > 0 && working.isRemoval(first - 1)) || (last < text.size() && working.isRemoval(last))) {
+    const bool alone = (first == 0 || isEdgePunctuation(text[first - 1])) &&
+                       (last == text.size() || isEdgePunctuation(text[last]));
+    if ((first > 0 && working.isRemoval(first - 1)) ||
+        (alone && removalReached(working, first - 1, -1) >= 0)) {
         return true;
     }
-    const bool aloneBefore = first == 0 || isEdgePunctuation(text[first - 1]);
-    const bool aloneAfter = last == text.size() || isEdgePunctuation(text[last]);
-    return aloneBefore && aloneAfter &&
-           (removalReachable(working, first - 1, -1) || removalReachable(working, last, +1));
+    const qsizetype after = (last < text.size() && working.isRemoval(last)) ? last
+                            : alone ? removalReached(working, last, +1)
+                                    : -1;
+    return after >= 0 && !(joiningWord && working.removalHadJoiningWord(after));
 }
 
 // The length of a particle that stands at `first` (reading forward) or ends at `last` (reading back).
@@ -89,7 +93,7 @@ qsizetype particleAt(const WorkingText& working, qsizetype first, qsizetype last
             continue;
         }
         const qsizetype from = atStart ? first : last - word.size();
-        if (text.mid(from, word.size()) == word && touchesRemoval(working, from, from + word.size())) {
+        if (text.mid(from, word.size()) == word && touchesRemoval(working, from, from + word.size(), false)) {
             return word.size();
         }
     }
@@ -97,7 +101,7 @@ qsizetype particleAt(const WorkingText& working, qsizetype first, qsizetype last
 }
 
 // The length of a joining word ("at", "for", ...) that touched a removal and stands at `first` (reading
-// forward) or ends at `last` (reading back), as a whole word.
+// forward) or ends at `last` (reading back), as a word of its own.
 qsizetype glueWordAt(const WorkingText& working, qsizetype first, qsizetype last, bool atStart) {
     const QString& text = working.text();
     qsizetype wordFirst = first;
@@ -113,11 +117,7 @@ qsizetype glueWordAt(const WorkingText& working, qsizetype first, qsizetype last
             --wordFirst;
         }
     }
-    const bool whole = (wordFirst == 0 || !isLatinLetter(text[wordFirst - 1])) &&
-                       (wordLast == text.size() || !isLatinLetter(text[wordLast]));
-    if (wordLast == wordFirst || !whole ||
-        !isEnglishGlueWord(QStringView(text).mid(wordFirst, wordLast - wordFirst)) ||
-        !touchesRemoval(working, wordFirst, wordLast)) {
+    if (!isJoiningWordAt(text, wordFirst, wordLast) || !touchesRemoval(working, wordFirst, wordLast, true)) {
         return 0;
     }
     return wordLast - wordFirst;
@@ -136,7 +136,8 @@ private:
     std::vector<std::pair<qsizetype, qsizetype>> m_ranges;
 };
 
-// Joining words directly before a removal ("lunch at noon", "dentist on Dec 22"): they went with it.
+// Joining words directly before a removal ("lunch at noon", "dentist on Dec 22"): they went with it,
+// unless its phrase had its own.
 DroppedWords glueWordsBeforeRemovals(const WorkingText& working) {
     const QString& text = working.text();
     DroppedWords dropped;
@@ -149,12 +150,12 @@ DroppedWords glueWordsBeforeRemovals(const WorkingText& working) {
         while (end < text.size() && isLatinLetter(text[end])) {
             ++end;
         }
-        if (isEnglishGlueWord(QStringView(text).mid(i, end - i))) {
+        if (isJoiningWordAt(text, i, end)) {
             qsizetype next = end;
             while (next < text.size() && text[next].isSpace() && !working.isRemoval(next)) {
                 ++next;
             }
-            if (next < text.size() && working.isRemoval(next)) {
+            if (next < text.size() && working.isRemoval(next) && !working.removalHadJoiningWord(next)) {
                 dropped.add(i, end);
             }
         }
@@ -228,7 +229,15 @@ Span assembleStartAndEnd(const std::optional<QDateTime>& date, const std::option
 // ---- working text
 
 WorkingText::WorkingText(QString text)
-    : m_text(std::move(text)), m_removals(size_t(m_text.size()), false), m_clues(m_text) {}
+    : m_text(std::move(text)), m_removals(size_t(m_text.size()), kKept), m_clues(m_text) {}
+
+WorkingText::Removal WorkingText::removalOf(qsizetype first, qsizetype last) const {
+    qsizetype wordEnd = first;
+    while (wordEnd < last && isLatinLetter(m_text[wordEnd])) {
+        ++wordEnd;
+    }
+    return wordEnd < last && isJoiningWordAt(m_text, first, wordEnd) ? kRemovedWithJoiningWord : kRemoved;
+}
 
 void WorkingText::replaceRanges(const std::vector<std::pair<qsizetype, qsizetype>>& ranges) {
     if (ranges.empty()) {
@@ -239,7 +248,7 @@ void WorkingText::replaceRanges(const std::vector<std::pair<qsizetype, qsizetype
         return;
     }
     QString text;
-    std::vector<bool> removals;
+    std::vector<Removal> removals;
     text.reserve(m_text.size());
     removals.reserve(m_removals.size());
     qsizetype kept = 0;
@@ -247,7 +256,7 @@ void WorkingText::replaceRanges(const std::vector<std::pair<qsizetype, qsizetype
         text.append(QStringView(m_text).mid(kept, first - kept));
         removals.insert(removals.end(), m_removals.begin() + kept, m_removals.begin() + first);
         text.append(QLatin1Char(' '));
-        removals.push_back(true);
+        removals.push_back(removalOf(first, last));
         kept = last;
     }
     text.append(QStringView(m_text).mid(kept));
@@ -258,6 +267,7 @@ void WorkingText::replaceRanges(const std::vector<std::pair<qsizetype, qsizetype
 }
 
 void WorkingText::replaceRange(qsizetype first, qsizetype last) {
+    const Removal removal = removalOf(first, last);
     m_clues.countOut(m_text, first, last);
     // The space takes the range's first character; the rest of the text moves up behind it.
     QChar* characters = m_text.data();
@@ -265,7 +275,7 @@ void WorkingText::replaceRange(qsizetype first, qsizetype last) {
     const qsizetype size = m_text.size();
     std::copy(characters + last, characters + size, characters + first + 1);
     m_text.truncate(size - (last - first - 1));
-    m_removals[size_t(first)] = true;
+    m_removals[size_t(first)] = removal;
     m_removals.erase(m_removals.begin() + first + 1, m_removals.begin() + last);
     m_clues.countIn(m_text, first, first + 1);
 }
@@ -327,16 +337,23 @@ QString normalizeWidth(const QString& text) {
 QString cleanTitle(const WorkingText& working) {
     const QString& text = working.text();
     const DroppedWords dropped = glueWordsBeforeRemovals(working);
-    const auto blank = [&](qsizetype i) { return isEdgePunctuation(text[i]) || dropped.contains(i); };
+    // A comma at an end goes only where a phrase was taken out beyond it: it was left by that phrase.
+    bool removalBefore = false;
+    bool removalAfter = false;
+    const auto blank = [&](qsizetype i, bool removalBeyond) {
+        return isEdgePunctuation(text[i]) || dropped.contains(i) || (text[i] == u',' && removalBeyond);
+    };
     qsizetype first = 0;
     qsizetype last = text.size();
     // Blanks, punctuation, and particles and joining words that touched a removal, from both ends until
     // nothing more is taken («明日の15時に歯医者» gives «歯医者»).
     for (bool taken = true; taken;) {
-        while (first < last && blank(first)) {
+        while (first < last && blank(first, removalBefore)) {
+            removalBefore = removalBefore || working.isRemoval(first);
             ++first;
         }
-        while (last > first && blank(last - 1)) {
+        while (last > first && blank(last - 1, removalAfter)) {
+            removalAfter = removalAfter || working.isRemoval(last - 1);
             --last;
         }
         const qsizetype atStart =
@@ -347,18 +364,24 @@ QString cleanTitle(const WorkingText& working) {
         last -= atEnd;
         taken = atStart > 0 || atEnd > 0;
     }
-    // Every run of white space inside becomes one space.
+    // Every run of white space inside becomes one space, and a comma that a removal left doubled one.
     QString title;
     title.reserve(last - first);
     bool inBlank = false;
+    bool removalInBlank = false;
     for (qsizetype i = first; i < last; ++i) {
         if (text[i].isSpace() || dropped.contains(i)) {
             inBlank = true;
+            removalInBlank = removalInBlank || working.isRemoval(i);
             continue;
+        }
+        if (text[i] == u',' && removalInBlank && title.endsWith(QLatin1Char(','))) {
+            continue;  // «Call Ken, tomorrow 3pm, about the budget»
         }
         if (inBlank) {
             title.append(QLatin1Char(' '));
             inBlank = false;
+            removalInBlank = false;
         }
         title.append(text[i]);
     }

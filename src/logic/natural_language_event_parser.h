@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVarLengthArray>
 
+#include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -21,16 +22,21 @@
 namespace NaturalLanguageEventParser {
 
 // The working text the stages share. A recognised phrase is replaced by one space, which is remembered
-// as a removal so that the title clean-up can tell where words were taken out. Offsets are UTF-16 units.
-// The text holds no unpaired surrogate, and a change keeps it so: ranges begin and end between
-// characters.
+// as a removal so that the title clean-up can tell where words were taken out, and whether the phrase
+// began with its own joining word ("at the Hilton", "in 2 hours"). Offsets are UTF-16 units. The text
+// holds no unpaired surrogate, and a change keeps it so: ranges begin and end between characters.
 class WorkingText {
 public:
     explicit WorkingText(QString text);
 
     [[nodiscard]] const QString& text() const { return m_text; }
     // Whether the character at `index` is the space left by a removal.
-    [[nodiscard]] bool isRemoval(qsizetype index) const { return m_removals[size_t(index)]; }
+    [[nodiscard]] bool isRemoval(qsizetype index) const { return m_removals[size_t(index)] != kKept; }
+    // Whether it is the space left by a phrase that began with a joining word of its own: a joining word
+    // before it belongs to the sentence, not to the phrase.
+    [[nodiscard]] bool removalHadJoiningWord(qsizetype index) const {
+        return m_removals[size_t(index)] == kRemovedWithJoiningWord;
+    }
     // Replaces each range [first, second) by one space; the ranges ascend and do not overlap.
     void replaceRanges(const std::vector<std::pair<qsizetype, qsizetype>>& ranges);
     // Replaces the range [first, last) by one space, in place.
@@ -39,8 +45,12 @@ public:
     [[nodiscard]] const Clues& clues() const { return m_clues; }
 
 private:
+    enum Removal : std::uint8_t { kKept, kRemoved, kRemovedWithJoiningWord };
+
+    [[nodiscard]] Removal removalOf(qsizetype first, qsizetype last) const;
+
     QString m_text;
-    std::vector<bool> m_removals;
+    std::vector<Removal> m_removals;
     Clues m_clues;
 };
 

@@ -7,6 +7,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace NaturalLanguageEventParser {
 
 namespace {
@@ -119,14 +121,35 @@ QStringList extractAttendees(WorkingText& text) {
 
 namespace {
 
-// What ends a place after "at": a comma, a sentence's end or a line break.
+// The longest word that a full stop after it may abbreviate: "Dr", "St", "Mrs".
+constexpr qsizetype kLongestAbbreviation = 3;
+
+// Whether the full stop at `stop` follows an initial or a short capitalised word ("J.", "Dr.", "St.",
+// "Mt.") and so abbreviates it rather than ending a sentence.
+bool abbreviates(const QString& text, qsizetype stop) {
+    qsizetype start = stop;
+    while (start > 0 && isLatinLetter(text[start - 1])) {
+        --start;
+    }
+    const qsizetype length = stop - start;
+    if (length == 0 || length > kLongestAbbreviation || !text[start].isUpper()) {
+        return false;
+    }
+    return std::all_of(text.begin() + start + 1, text.begin() + stop, [](QChar c) { return c.isLower(); });
+}
+
+// What ends a place after "at": a comma, a sentence's end or a line break. A full stop ends a sentence
+// where a blank or the end of the text follows it, unless it abbreviates the word before it.
 bool endsPlace(const QString& text, qsizetype i) {
     const QChar c = text[i];
     if (c == QLatin1Char(',') || c == QChar(u'、') || c == QChar(u'。') || c == QLatin1Char(';') ||
         c == QLatin1Char('!') || c == QLatin1Char('?') || isLineBreak(c)) {
         return true;
     }
-    return c == QLatin1Char('.') && (i + 1 == text.size() || text[i + 1].isSpace());
+    if (c != QLatin1Char('.')) {
+        return false;
+    }
+    return i + 1 == text.size() || (text[i + 1].isSpace() && !abbreviates(text, i));
 }
 
 // The last word of text[first, last), when it is made of Latin letters.
@@ -156,7 +179,8 @@ std::optional<QString> extractPlaceAfterAt(WorkingText& text) {
         qsizetype last = first;
         while (last < source.size() && !endsPlace(source, last)) {
             if (text.isRemoval(last)) {
-                beforeRemoval = true;
+                // A joining word before it belongs to that phrase unless the phrase had its own.
+                beforeRemoval = !text.removalHadJoiningWord(last);
                 break;
             }
             ++last;
@@ -168,7 +192,7 @@ std::optional<QString> extractPlaceAfterAt(WorkingText& text) {
                 --last;
             }
             const QStringView word = lastLatinWord(source, first, last);
-            if (!beforeRemoval || word.isEmpty() || !isEnglishGlueWord(word)) {
+            if (!beforeRemoval || word.isEmpty() || !isJoiningWordAt(source, last - word.size(), last)) {
                 break;
             }
             last -= word.size();

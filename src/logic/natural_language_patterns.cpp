@@ -61,18 +61,18 @@ const char16_t kNoCharacters[] = u"";
 // ---- patterns
 
 Pattern::Pattern(QString source, QRegularExpression::PatternOptions options, Needs needs)
-    : m_source(std::move(source)), m_options(options) {
-    if (needs.characters) {
-        for (const char16_t* c = needs.characters; *c; ++c) {
+    : m_source(std::move(source)), m_options(options), m_needs(std::move(needs)) {
+    if (m_needs.characters) {
+        for (const char16_t* c = m_needs.characters; *c; ++c) {
             m_characterBuckets.set(Clues::characterBucket(*c));
         }
         m_alwaysTried = false;
     }
-    for (const char* word : needs.words) {
+    for (const char* word : m_needs.words) {
         m_wordBuckets.set(Clues::wordBucket(QString::fromLatin1(word)));
         m_alwaysTried = false;
     }
-    m_needsAsciiDigit = needs.asciiDigit;
+    m_needsAsciiDigit = m_needs.asciiDigit;
     registry().push_back(this);
 }
 
@@ -356,6 +356,14 @@ bool isEnglishGlueWord(QStringView word) {
     return std::any_of(std::begin(kGlue), std::end(kGlue), [&](QLatin1StringView glue) {
         return word.size() == glue.size() && word.compare(glue, Qt::CaseInsensitive) == 0;
     });
+}
+
+bool isJoiningWordAt(QStringView text, qsizetype first, qsizetype last) {
+    const auto joins = [](QChar c) {
+        return isLatinLetter(c) || c == QLatin1Char('-') || c == QChar(u'\u2010') || c == QChar(u'\u2011');
+    };
+    return first >= 0 && last <= text.size() && first < last && (first == 0 || !joins(text[first - 1])) &&
+           (last == text.size() || !joins(text[last])) && isEnglishGlueWord(text.mid(first, last - first));
 }
 
 bool isOtherLatinLetter(QChar c) {

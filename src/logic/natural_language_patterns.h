@@ -23,10 +23,11 @@ namespace NaturalLanguageEventParser {
 class Pattern;
 class WorkingText;
 
-// What a text must hold for a pattern to match: one of `characters` (ASCII letters in any case) or one of
-// `words` as a whole word (lower case ASCII). Every alternative of the pattern needs one of them. Empty:
-// the pattern is always tried. With `asciiDigit`, the text must hold an ASCII digit as well: for
-// patterns whose numbers in other scripts are unreadable and would only drop the match.
+// What a text must hold for a pattern to match: one of `characters` (in any case and width: each is
+// folded as Clues folds the text) or one of `words` as a whole word (lower case ASCII). Every
+// alternative of the pattern needs one of them. Empty: the pattern is always tried. With `asciiDigit`, the
+// text must hold an ASCII digit as well: for patterns whose numbers in other scripts are unreadable and would
+// only drop the match.
 struct Needs {
     const char16_t* characters = nullptr;
     std::vector<const char*> words = {};
@@ -146,6 +147,8 @@ public:
     }
 
     [[nodiscard]] const QString& source() const { return m_source; }
+    [[nodiscard]] QRegularExpression::PatternOptions options() const { return m_options; }
+    [[nodiscard]] const Needs& needs() const { return m_needs; }
     [[nodiscard]] bool compiles() const { return code() != nullptr; }
 
     [[nodiscard]] static const std::vector<const Pattern*>& all();
@@ -163,6 +166,7 @@ private:
 
     QString m_source;
     QRegularExpression::PatternOptions m_options;
+    Needs m_needs;
     Buckets m_characterBuckets;
     Buckets m_wordBuckets;
     bool m_alwaysTried = true;
@@ -223,6 +227,9 @@ QString englishAmountGroups(bool decimals);
 [[nodiscard]] std::optional<double> englishAmount(const Match& match, int group);
 // "at", "on", "for", "in", "from", "to", "by": the words that join an English phrase to the sentence.
 [[nodiscard]] bool isEnglishGlueWord(QStringView word);
+// Whether text[first, last) is such a word standing on its own: no Latin letter and no hyphen joins it
+// to a neighbour ("in" of "Check-in" is part of a word).
+[[nodiscard]] bool isJoiningWordAt(QStringView text, qsizetype first, qsizetype last);
 // Whether `c`, beyond ASCII, is a Latin letter.
 [[nodiscard]] bool isOtherLatinLetter(QChar c);
 // Whether `c` is a Latin letter, the edge of an English word.

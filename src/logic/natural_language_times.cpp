@@ -45,7 +45,7 @@ const Pattern kClockTime(QStringLiteral("(?:(午前|午後|ごぜん|ごご|朝|
                              QStringLiteral("(?:\\s*(am|pm|AM|PM))?"),
                          kNoOptions, {u":時", {}, true});
 const Pattern kAmPmTime(QStringLiteral("(?<![\\d:時])(\\d{1,2})(?::(\\d{2}))?\\s*(am|pm|AM|PM)"), kNoOptions,
-                        {u"mM", {}, true});
+                        {u"m", {}, true});
 // Groups: 1 "noon" or "midnight".
 const Pattern kNoonOrMidnight(kWordStart + QStringLiteral("(?:12\\s*)?(noon|midnight)") + kWordEnd,
                               kCaseInsensitive, {nullptr, {"noon", "midnight"}});
@@ -59,7 +59,7 @@ const Pattern kHourInPartOfDay(
 const Pattern kBareRangeStart(QStringLiteral("(?<![\\d:時.])(\\d{1,2})(?=\\s*(?:-|–|〜|~|ー|") + kWordStart +
                                   QStringLiteral("to") + kWordEnd +
                                   QStringLiteral(")\\s*\\d{1,2}(?::\\d{2})?\\s*(?:am|pm|AM|PM))"),
-                              kNoOptions, {u"mM", {}, true});
+                              kNoOptions, {u"m", {}, true});
 const Pattern kUntilAfterSpan(QStringLiteral("^\\s*まで"), kCaseInsensitive, {u"ま"});
 const Pattern kFromAfterSpan(QStringLiteral("^\\s*から"), kCaseInsensitive, {u"か"});
 

@@ -15,19 +15,25 @@ constexpr double kSubColumnGap = 2;
 }  // namespace
 
 std::optional<int> Columns::indexAt(double x) const {
-    if (x < gutterWidth) {
+    // Counted from the gutter's inner edge towards the later days. Right to left, a column and the
+    // separator on its left cover (edge - (i + 1) × stride, edge - i × stride]: the same half-open
+    // spans as left to right, seen from the other side.
+    const double fromGutter = rightToLeft ? boundsWidth - gutterWidth - x : x - gutterWidth;
+    if (rightToLeft ? fromGutter <= 0 : fromGutter < 0) {
         return std::nullopt;
     }
-    const auto index = qint64(std::trunc((x - gutterWidth) / stride()));
+    const double steps = fromGutter / stride();
+    const auto index = qint64(rightToLeft ? std::ceil(steps) - 1 : std::trunc(steps));
     if (index >= count) {
         return std::nullopt;
     }
     return int(index);
 }
 
-Columns columns(double boundsWidth, double gutterWidth, int count) {
+Columns columns(double boundsWidth, double gutterWidth, int count, bool rightToLeft) {
     const int n = std::max(1, count);
-    return Columns{gutterWidth, std::max(0, count), std::max(1.0, (boundsWidth - gutterWidth - n) / n)};
+    return Columns{gutterWidth, std::max(0, count), std::max(1.0, (boundsWidth - gutterWidth - n) / n),
+                   boundsWidth, rightToLeft};
 }
 
 double effectiveHourHeight(double hourHeightSetting, double fontScale) {
@@ -61,8 +67,8 @@ int snappedMinutes(double deltaY, double hourHeight) {
     return int(std::round(deltaY / (hourHeight * 0.25))) * kMinuteStep;
 }
 
-int dayShift(double deltaX, double stride, int pressedColumn, int columnCount) {
-    const double shift = std::round(deltaX / stride);
+int dayShift(double deltaX, double dayStep, int pressedColumn, int columnCount) {
+    const double shift = std::round(deltaX / dayStep);
     const int lowest = -pressedColumn;
     const int highest = std::max(lowest, columnCount - 1 - pressedColumn);
     return int(std::clamp(shift, double(lowest), double(highest)));
@@ -120,18 +126,20 @@ QList<TimeGridBlock> dayBlocks(const QList<CalendarEvent>& timedEvents, const Da
 
 QRectF blockFrame(const Columns& columns, int dayColumn, const TimeGridBlock& block, double topPadding,
                   double fontScale) {
+    // Sub-columns follow the reading direction too: the first one lies at the day's leading edge.
     const double subColumnWidth = columns.width / std::max(1, block.columnCount);
-    return QRectF(columns.left(dayColumn) + block.column * subColumnWidth, block.y + topPadding,
-                  std::max(kMinimumBlockWidth, subColumnWidth - kSubColumnGap),
-                  std::max(block.height, minimumBlockHeight(fontScale)));
+    return columns.mirror().rect(QRectF(columns.leadingOffset(dayColumn) + block.column * subColumnWidth,
+                                        block.y + topPadding,
+                                        std::max(kMinimumBlockWidth, subColumnWidth - kSubColumnGap),
+                                        std::max(block.height, minimumBlockHeight(fontScale))));
 }
 
-QRectF displayedFrame(const QRectF& frame, TimeGridDragMode mode, double deltaY, int deltaDays, double stride,
-                      double minimumHeight) {
+QRectF displayedFrame(const QRectF& frame, TimeGridDragMode mode, double deltaY, int deltaDays,
+                      double dayStep, double minimumHeight) {
     QRectF shown = frame;
     switch (mode) {
         case TimeGridDragMode::move:
-            shown.translate(deltaDays * stride, deltaY);
+            shown.translate(deltaDays * dayStep, deltaY);
             break;
         case TimeGridDragMode::resizeTop: {
             const double shift = std::min(frame.height() - minimumHeight, deltaY);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logic/layout_mirror.h"
 #include "models/calendar_event.h"
 
 #include <QDateTime>
@@ -7,6 +8,7 @@
 #include <QRectF>
 #include <QTimeZone>
 
+#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -45,19 +47,36 @@ inline constexpr double kMinimumHourHeight = 40;
 inline constexpr double kMaximumHourHeight = 160;
 inline constexpr double kHourHeightStep = 8;  // one press of the settings' and the palette's buttons
 
-// Day columns across a view: a gutter, then `count` columns each followed by a 1-point separator.
+// Day columns across a view: a gutter, then `count` columns each followed by a 1-point separator. Left to
+// right the gutter is at the left edge and the days follow it rightwards; right to left the whole row is
+// mirrored, as Qt lays out its own calendar: the gutter at the right edge, the first day next to it and
+// each separator to the left of its column. Painting and hit-testing both go through these positions.
 struct Columns {
     double gutterWidth = kGutterWidth;
     int count = 0;     // the columns shown; widths are computed as for one column when there are none
     double width = 1;  // at least 1
+    double boundsWidth = 0;
+    bool rightToLeft = false;
 
     [[nodiscard]] double stride() const { return width + 1; }
-    [[nodiscard]] double left(int index) const { return gutterWidth + index * stride(); }
-    // The column under x; a point on a separator belongs to the column on its left.
+    // The shown left edge of a column.
+    [[nodiscard]] double left(int index) const { return mirror().x(leadingOffset(index), width); }
+    // The shown x of the 1-point separator that follows a column, on whole points so that the header's
+    // and the grid's lines meet.
+    [[nodiscard]] double separatorLeft(int index) const {
+        return mirror().x(std::floor(leadingOffset(index) + width), 1);
+    }
+    // The column under the shown x; a point on a separator belongs to the column it follows.
     [[nodiscard]] std::optional<int> indexAt(double x) const;
+    // How far from the gutter's outer edge a column starts, as a left-to-right grid places it.
+    [[nodiscard]] double leadingOffset(int index) const { return gutterWidth + index * stride(); }
+    // Shows a part of the left-to-right layout (gutter from x 0) where this grid puts it.
+    [[nodiscard]] LayoutMirror mirror() const { return {0, boundsWidth, rightToLeft}; }
+    // The shown horizontal step from one day to the next: negative right to left.
+    [[nodiscard]] double dayStep() const { return rightToLeft ? -stride() : stride(); }
 };
 
-[[nodiscard]] Columns columns(double boundsWidth, double gutterWidth, int count);
+[[nodiscard]] Columns columns(double boundsWidth, double gutterWidth, int count, bool rightToLeft = false);
 
 // Points per hour: the setting limited to 40 ... 160, times the text scale.
 [[nodiscard]] double effectiveHourHeight(double hourHeightSetting, double fontScale);
@@ -75,8 +94,10 @@ struct Columns {
 [[nodiscard]] double minimumBlockHeight(double fontScale);
 // A vertical drag in whole 15-minute steps: round(deltaY / (hourHeight / 4)) × 15.
 [[nodiscard]] int snappedMinutes(double deltaY, double hourHeight);
-// Day columns moved by a horizontal drag, kept within the shown columns for the column pressed.
-[[nodiscard]] int dayShift(double deltaX, double stride, int pressedColumn, int columnCount);
+// Day columns moved by a horizontal drag, kept within the shown columns for the column pressed. `dayStep`
+// is the shown distance from one day to the next (Columns::dayStep), so a drag towards the later days
+// counts up in either direction.
+[[nodiscard]] int dayShift(double deltaX, double dayStep, int pressedColumn, int columnCount);
 
 // One shown day: its first instant and the first instant of the next day, in `zone`.
 struct DayBounds {
@@ -109,10 +130,11 @@ struct VerticalSpan {
 [[nodiscard]] QRectF blockFrame(const Columns& columns, int dayColumn, const TimeGridBlock& block,
                                 double topPadding, double fontScale);
 
-// A frame as shown while a gesture is in progress: moved by the drag, or with the grabbed edge
-// following the pointer (the top edge stops when the block reaches the minimum height).
+// A frame as shown while a gesture is in progress: moved by the drag (`dayStep` per day, as
+// Columns::dayStep), or with the grabbed edge following the pointer (the top edge stops when the block
+// reaches the minimum height).
 [[nodiscard]] QRectF displayedFrame(const QRectF& frame, TimeGridDragMode mode, double deltaY, int deltaDays,
-                                    double stride, double minimumHeight);
+                                    double dayStep, double minimumHeight);
 
 // What a press at y on a block grabs: its top or bottom edge (within 8 points, the top tested first),
 // else the whole block. An edge where the block was cut at midnight is not the event's, so a press

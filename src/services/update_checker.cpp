@@ -54,12 +54,13 @@ QCoro::Task<> UpdateChecker::check(bool silently) {
     const std::optional<QUrl> manifest = latestManifestURL();
     if (!manifest) {
         if (!silently) {
+            // Nothing was asked, so nothing failed: the alert says only why no check is made.
             m_checking = true;
             const bool unset = Endpoints::root(updateEndpoint()).isEmpty();
             co_await m_alerts.showFailure(
-                failureText(unset ? noServerText()
-                                  : L(QStringLiteral("アップデートの配信元のアドレスが安全ではありません。"),
-                                      QStringLiteral("The update server's address is not secure."))));
+                unset ? noServerText()
+                      : L(QStringLiteral("アップデートの配信元のアドレスが安全ではありません。"),
+                          QStringLiteral("The update server's address is not secure.")));
             if (self) {
                 m_checking = false;
             }

@@ -6,8 +6,11 @@
 #include "services/google_calendar_api.h"
 #include "state/account_change_steps.h"
 #include "state/app_state.h"
+#include "state/pending_google_writes.h"
 
 #include <QPointer>
+
+#include <optional>
 
 QCoro::Task<> AppState::createCalendar(QString name, std::optional<QString> google,
                                        std::optional<QString> eventKitSourceId, QString colorHex) {
@@ -16,6 +19,10 @@ QCoro::Task<> AppState::createCalendar(QString name, std::optional<QString> goog
         co_return;
     }
     QPointer<AppState> self(this);
+    std::optional<PendingGoogleWrites::Write> pending;
+    if (google) {
+        pending.emplace(PendingGoogleWrites::of(*this).begin(trimmed));
+    }
     try {
         if (google) {
             co_await calendarAPI().createCalendar(*google, trimmed, colorHex);
@@ -30,6 +37,7 @@ QCoro::Task<> AppState::createCalendar(QString name, std::optional<QString> goog
         }
         co_return;
     }
+    pending.reset();
     if (self) {
         co_await reloadCalendarsAndEvents(self, false, true);
     }

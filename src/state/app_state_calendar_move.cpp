@@ -12,6 +12,7 @@
 #include "state/calendar_access_text.h"
 #include "state/event_write_support.h"
 #include "state/google_write_results.h"
+#include "state/pending_google_writes.h"
 
 using namespace EventWrites;
 
@@ -73,6 +74,7 @@ QCoro::Task<EventWriteOutcome> AppState::moveEventToCalendar(CalendarEvent event
         co_return moved ? EventWriteOutcome::all() : EventWriteOutcome::part();
     }
 
+    PendingGoogleWrites::Write pending = PendingGoogleWrites::of(*this).begin(draft.summary);
     EventDraft sent = co_await addZoomMeeting(draft, addZoom);
     if (kind == CalendarMoveKind::googleMove) {
         // After the writes to the event still on their way.
@@ -103,6 +105,7 @@ QCoro::Task<EventWriteOutcome> AppState::moveEventToCalendar(CalendarEvent event
                     Lf(QStringLiteral("Google から応答がなく、予定を「%@」に移動できませんでした。"),
                        QStringLiteral("Google did not answer, and the event was not moved to “%@”."),
                        target.summary);
+                pending.done();
                 co_await refresh(true);  // wherever Google keeps it now
             } else {
                 co_await failedEventWrite(*this, failure, event);
@@ -124,6 +127,7 @@ QCoro::Task<EventWriteOutcome> AppState::moveEventToCalendar(CalendarEvent event
             updated = false;
         }
         turn.reset();
+        pending.done();
         co_await refresh(true);
         co_return updated ? EventWriteOutcome::all() : EventWriteOutcome::part();
     }
@@ -165,6 +169,7 @@ QCoro::Task<EventWriteOutcome> AppState::moveEventToCalendar(CalendarEvent event
                target.summary, writeFailureMessage(std::current_exception()));
         deleted = false;
     }
+    pending.done();
     co_await refresh(true);
     co_return deleted ? EventWriteOutcome::all() : EventWriteOutcome::part();
 }

@@ -6,6 +6,7 @@
 #include "state/app_state.h"
 #include "state/event_write_support.h"
 #include "state/google_write_results.h"
+#include "state/pending_google_writes.h"
 
 #include <QJsonDocument>
 
@@ -39,6 +40,7 @@ QCoro::Task<bool> AppState::insertEvent(CalendarInfo calendar, EventDraft draft,
     if (calendar.provider == CalendarProvider::eventKit) {
         co_return co_await createEventKitEvent(calendar, draft);
     }
+    PendingGoogleWrites::Write pending = PendingGoogleWrites::of(*this).begin(draft.summary);
     // The same creation tried again after a failure keeps the identifier of the first try, so that an
     // event Google made although its answer was lost is found and not made twice.
     const QString creation = calendar.accountEmail + QStringLiteral("::") + calendar.id +
@@ -65,6 +67,7 @@ QCoro::Task<bool> AppState::insertEvent(CalendarInfo calendar, EventDraft draft,
         lastUndo = UndoAction{UndoAction::Created{calendar.accountEmail, calendar.id, *id, sent.summary,
                                                   CalendarProvider::google, std::nullopt}};
     }
+    pending.done();
     co_await showWrittenEvent(calendar.accountEmail, calendar.id, answer);
     co_await refresh(true);
     co_return true;

@@ -10,6 +10,7 @@
 #include "state/app_state.h"
 #include "state/event_write_support.h"
 #include "state/google_write_results.h"
+#include "state/pending_google_writes.h"
 
 using namespace EventWrites;
 
@@ -57,6 +58,7 @@ QCoro::Task<bool> AppState::deleteEvent(CalendarEvent event, RepeatScope scope) 
     if (event.recurringEventId && scope != RepeatScope::thisEvent) {
         co_return co_await deleteGoogleSeries(event, scope);
     }
+    PendingGoogleWrites::Write pending = PendingGoogleWrites::of(*this).begin(event.summary);
     // After the writes to the event still on their way; meant for the version the last of them left (or
     // the version loaded): an event changed elsewhere since is not deleted unseen.
     const EventWriteQueue::Place place = EventWriteQueue::of(*this).join(event);
@@ -86,6 +88,7 @@ QCoro::Task<bool> AppState::deleteEvent(CalendarEvent event, RepeatScope scope) 
     if (hasStatus(failure, 410)) {
         // Deleted elsewhere already: what the user wanted is done, but nothing was deleted here that
         // undo could bring back.
+        pending.done();
         showRemovedEvent(event);
         co_await refreshIncremental(lastCompleteEventSync);
         co_return true;
@@ -123,6 +126,7 @@ QCoro::Task<bool> AppState::deleteEvent(CalendarEvent event, RepeatScope scope) 
             lastUndo = UndoAction{record};
         }
     }
+    pending.done();
     co_await refresh(true);
     co_return true;
 }
@@ -154,6 +158,7 @@ QCoro::Task<bool> AppState::respondToEvent(CalendarEvent event, AttendeeResponse
         co_return false;
     }
     self->responseStatus = response;
+    PendingGoogleWrites::Write pending = PendingGoogleWrites::of(*this).begin(event.summary);
     try {
         co_await calendarAPI().setResponseStatus(event.accountEmail, event.calendarId, event.id, attendees,
                                                  QStringLiteral("all"));
@@ -161,6 +166,7 @@ QCoro::Task<bool> AppState::respondToEvent(CalendarEvent event, AttendeeResponse
         errorMessage = errorDescription(std::current_exception());
         co_return false;
     }
+    pending.done();
     co_await refresh(true);
     co_return true;
 }

@@ -16,6 +16,7 @@
 #include "state/app_state.h"
 #include "state/event_write_support.h"
 #include "state/google_write_results.h"
+#include "state/pending_google_writes.h"
 
 #include <QJsonArray>
 
@@ -187,25 +188,45 @@ QCoro::Task<> moveExceptions(GoogleCalendarAPI& api, QString account, QString ca
 }
 
 // A split that stopped after the series may have been cut and before its later half was made: the
-// series gets its rules back, or the later occurrences would be gone. Says why it stopped, and whether
-// the series could not be given its rules back (then the cut may stay: part written).
-QCoro::Task<EventWriteOutcome> unfinishedSplit(AppState& state, QString account, QString seriesPath,
-                                               QStringList rules, std::exception_ptr failure) {
-    bool restored = true;
+// series gets its rules back, or the later occurrences would be gone. `cutStands`: Google answered the
+// cut (the later half was refused); otherwise the cut got no answer. The message says what Google holds
+// as far as its answers tell: nothing of the split (the rules are back after a cut that stood), a series
+// that ends before `splitDay` without its later half (the rules were refused back), or, where an answer
+// is missing, that it is not known whether the series was cut.
+QCoro::Task<EventWriteOutcome> unfinishedSplit(AppState& state, PendingGoogleWrites::Write& pending,
+                                               QString account, QString seriesPath, QStringList rules,
+                                               std::exception_ptr failure, bool cutStands, QString splitDay) {
+    std::exception_ptr restoreFailure;
     try {
         const QJsonObject body{{kRecurrence, QJsonArray::fromStringList(rules)}};
         co_await patchEvent(state.calendarAPI(), account, seriesPath, {}, body);
     } catch (...) {
-        restored = false;
+        restoreFailure = std::current_exception();
     }
-    state.errorMessage = restored
-                             ? writeFailureMessage(failure)
-                             : Lf(QStringLiteral("以降の予定を作れず、元の繰り返しも戻せませんでした: %@"),
-                                  QStringLiteral("The following events could not be created, and the series "
-                                                 "could not be given back its repeats: %@"),
-                                  writeFailureMessage(failure));
+    const bool restored = !restoreFailure;
+    if (cutStands && restored) {
+        state.errorMessage = writeFailureMessage(failure);
+    } else if (cutStands && !OAuthManager::isNetworkError(restoreFailure)) {
+        SyncLog::log(QStringLiteral("繰り返しを戻せませんでした: ") + errorDescription(restoreFailure));
+        state.errorMessage =
+            Lf(QStringLiteral("繰り返しは %1$@ の前で終わりましたが、以降の予定は作成されませんでした。%2$@"),
+               QStringLiteral("The series now ends before %1$@, but the following events were not created. "
+                              "%2$@"),
+               splitDay, writeRefusalReason(failure));
+    } else {
+        if (restoreFailure) {
+            SyncLog::log(QStringLiteral("繰り返しを戻せませんでした: ") + errorDescription(restoreFailure));
+        }
+        state.errorMessage = Lf(
+            QStringLiteral("Google から応答がなかったため、繰り返しが %@ の前で終わったかどうかわかりません。"
+                           "Google にある内容を読み込み直しました。"),
+            QStringLiteral("Google did not answer, so it is not known whether the series now ends before "
+                           "%@. The calendar has been reloaded with what Google holds."),
+            splitDay);
+    }
+    pending.done();
     co_await state.refresh(true);
-    co_return restored ? EventWriteOutcome::nothing() : EventWriteOutcome::part();
+    co_return (restored && cutStands) ? EventWriteOutcome::nothing() : EventWriteOutcome::part();
 }
 
 // The fields a user edits, as a stored event gives them: what tells another device's change from this
@@ -297,6 +318,8 @@ QCoro::Task<EventWriteOutcome> AppState::updateEvent(CalendarEvent event, EventD
     if (event.provider == CalendarProvider::eventKit) {
         co_return co_await updateEventKitEvent(event, draft, static_cast<int>(scope));
     }
+    // Quitting waits until the change has reached Google and its answer has come (not for the reload).
+    PendingGoogleWrites::Write pending = PendingGoogleWrites::of(*this).begin(draft.summary);
     // One event at its own identifier: its place in the queue of writes to it is taken before anything
     // waits, so that the writes go in the order they were asked for.
     const bool ownIdentifier = scope == RepeatScope::thisEvent || !event.recurringEventId;
@@ -369,6 +392,7 @@ QCoro::Task<EventWriteOutcome> AppState::updateEvent(CalendarEvent event, EventD
         if (plainSingle && event.mirrorGroup) {
             co_await updateMirrorCopies(*event.mirrorGroup, event, sent, timesOnly);
         }
+        pending.done();
         if (last) {
             co_await refresh(true);
         }
@@ -410,6 +434,7 @@ QCoro::Task<EventWriteOutcome> AppState::updateEvent(CalendarEvent event, EventD
             co_return co_await failedWrite(failure);
         }
         lastUndo = std::nullopt;
+        pending.done();
         const QStringList written{seriesId};
         co_await showWrittenSeries(account, event.calendarId, written);
         co_await refresh(true);
@@ -436,6 +461,7 @@ QCoro::Task<EventWriteOutcome> AppState::updateEvent(CalendarEvent event, EventD
     split.splitStart = event.originalStartTime.value_or(event.start);
     split.newStart = laterTimes.start;
     split.newAllDay = sent.isAllDay;
+    const QString splitDay = makeDateFormatter(QStringLiteral("yMMMdE")).format(split.splitStart);
     // The series' exceptions from the split on, read before it is cut: Google keeps them as records of
     // their own, not as rule lines, so they would not pass to the later half by themselves.
     QList<GoogleCalendarAPI::GEvent> instances;
@@ -495,7 +521,8 @@ QCoro::Task<EventWriteOutcome> AppState::updateEvent(CalendarEvent event, EventD
     if (!cut) {
         if (OAuthManager::isNetworkError(failure)) {
             // Still no answer: the series may have been cut all the same.
-            co_return co_await unfinishedSplit(*this, account, seriesPath, raw.recurrence, failure);
+            co_return co_await unfinishedSplit(*this, pending, account, seriesPath, raw.recurrence, failure,
+                                               false, splitDay);
         }
         co_return co_await failedWrite(failure);  // refused: nothing of the split was written
     }
@@ -516,11 +543,13 @@ QCoro::Task<EventWriteOutcome> AppState::updateEvent(CalendarEvent event, EventD
                                         "Google から応答がありませんでした。"),
                          QStringLiteral("The series was ended before this event, but Google did not answer "
                                         "whether the following events were created."));
+        pending.done();
         co_await refresh(true);
         co_return EventWriteOutcome::part();
     }
     if (failure) {
-        co_return co_await unfinishedSplit(*this, account, seriesPath, raw.recurrence, failure);
+        co_return co_await unfinishedSplit(*this, pending, account, seriesPath, raw.recurrence, failure, true,
+                                           splitDay);
     }
     const std::optional<QString> laterId = jsonResponseId(answer);
     bool exceptionsCarried = true;
@@ -536,6 +565,7 @@ QCoro::Task<EventWriteOutcome> AppState::updateEvent(CalendarEvent event, EventD
         exceptionsCarried = false;
         errorMessage = errorDescription(std::current_exception());
     }
+    pending.done();
     QStringList written{seriesId};
     if (laterId) {
         written.append(*laterId);

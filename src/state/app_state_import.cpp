@@ -13,9 +13,12 @@
 #include "services/event_text_parser.h"
 #include "state/app_state.h"
 #include "state/event_write_support.h"
+#include "state/pending_google_writes.h"
 
 #include <QCoro/QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <vector>
 
 namespace {
 
@@ -131,8 +134,18 @@ QCoro::Task<bool> AppState::addImportCandidates() {
         co_return false;
     }
     importing = true;
-    for (const EventDraft& draft : drafts) {
-        co_await addImportedDraft(*target, draft);
+    // Each is waited for on quitting from the start, also those still to be sent.
+    std::vector<PendingGoogleWrites::Write> pending;
+    if (target->provider == CalendarProvider::google) {
+        for (const EventDraft& draft : drafts) {
+            pending.push_back(PendingGoogleWrites::of(*this).begin(draft.summary));
+        }
+    }
+    for (qsizetype i = 0; i < drafts.size(); ++i) {
+        co_await addImportedDraft(*target, drafts[i]);
+        if (std::size_t(i) < pending.size()) {
+            pending[std::size_t(i)].done();
+        }
     }
     importCandidates = QList<DocumentEventExtractor::Candidate>();
     co_await refresh(true);

@@ -8,6 +8,7 @@
 #include "state/app_state.h"
 #include "state/event_write_support.h"
 #include "state/google_write_results.h"
+#include "state/pending_google_writes.h"
 
 #include <QUuid>
 
@@ -77,6 +78,7 @@ QCoro::Task<bool> AppState::createEventWithMirrors(CalendarInfo calendar, EventD
         co_return co_await insertEvent(calendar, draft, addZoom, notifyGuests);
     }
 
+    PendingGoogleWrites::Write pending = PendingGoogleWrites::of(*this).begin(draft.summary);
     const QString group = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     const EventDraft meeting = co_await addZoomMeeting(draft, addZoom);
     EventDraft origin = meeting;
@@ -119,6 +121,7 @@ QCoro::Task<bool> AppState::createEventWithMirrors(CalendarInfo calendar, EventD
                               errorDescription(std::current_exception()));
         }
     }
+    pending.done();
     co_await refresh(true);
     co_return true;
 }

@@ -6,6 +6,7 @@
 #include "services/google_calendar_api.h"
 #include "state/app_state.h"
 #include "state/event_write_support.h"
+#include "state/pending_google_writes.h"
 
 #include <QJsonArray>
 
@@ -42,6 +43,7 @@ QCoro::Task<bool> AppState::deleteGoogleSeries(CalendarEvent occurrence, RepeatS
     series.originalStartTime = std::nullopt;
     const QString seriesPath = GoogleCalendarAPI::eventPath(series.calendarId, series.id);
     std::exception_ptr failure;
+    PendingGoogleWrites::Write pending = PendingGoogleWrites::of(*this).begin(occurrence.summary);
 
     QJsonObject stored;
     GoogleCalendarAPI::RawEvent raw;
@@ -74,6 +76,7 @@ QCoro::Task<bool> AppState::deleteGoogleSeries(CalendarEvent occurrence, RepeatS
             co_return false;
         }
         lastUndo = UndoAction{UndoAction::Deleted{series, std::nullopt, {}, stored}};
+        pending.done();
         co_await refresh(true);
         co_return true;
     }
@@ -120,6 +123,7 @@ QCoro::Task<bool> AppState::deleteGoogleSeries(CalendarEvent occurrence, RepeatS
         }
     }
     lastUndo = UndoAction{record};
+    pending.done();
     if (failure) {
         co_await failedWrite(failure);  // the series has ended; a changed occurrence may still show
     }

@@ -5,11 +5,13 @@
 #include "foundation/app_error.h"
 #include "foundation/text_chooser.h"
 #include "logic/mirror_planner.h"
+#include "logic/undo_command.h"
 #include "services/event_kit_service.h"
 #include "services/google_calendar_api.h"
 #include "state/app_state.h"
 #include "state/event_write_support.h"
 #include "state/google_write_results.h"
+#include "state/pending_google_writes.h"
 
 #include <QJsonArray>
 
@@ -132,6 +134,7 @@ QCoro::Task<bool> AppState::undo() {
         co_return false;
     }
     lastUndo = std::nullopt;
+    PendingGoogleWrites::Write pending = PendingGoogleWrites::of(*this).begin(undoneEventTitle(*action));
 
     std::exception_ptr failure;
     try {
@@ -188,6 +191,7 @@ QCoro::Task<bool> AppState::undo() {
     if (const auto* deleted = std::get_if<UndoAction::Deleted>(&action->change)) {
         complete = co_await recreateMirrorCopies(*this, deleted->mirrorCopies);
     }
+    pending.done();
     co_await refresh(true);
     co_return complete;
 }

@@ -18,51 +18,117 @@
 
 using namespace EventWrites;
 
-QString writeFailureMessage(const std::exception_ptr& failure) {
+namespace {
+
+// Why a Google write was not carried out, as far as the message to the user tells them apart.
+enum class WriteFailure {
+    unreadable,   // Google's answer (or the token's) could not be read
+    readOnly,     // 403
+    notFound,     // 404
+    busy,         // 429 and 5xx
+    refused,      // any other status
+    unanswered,   // the request went out and no answer came
+    unreachable,  // the request did not go out
+    other,        // not Google's: the error's own description
+};
+
+// Also writes Google's status and answer, or the network's failure, to the sync log.
+WriteFailure classify(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const CalendarAPIError& error) {
         SyncLog::log(QStringLiteral("書き込み失敗: ") + error.description());
         if (error.kind() != CalendarAPIError::Kind::http) {
+            return WriteFailure::unreadable;
+        }
+        const int status = error.status();
+        if (status == 403) {
+            return WriteFailure::readOnly;
+        }
+        if (status == 404) {
+            return WriteFailure::notFound;
+        }
+        if (status == 429 || status >= 500) {
+            return WriteFailure::busy;
+        }
+        return WriteFailure::refused;
+    } catch (const NetworkError& error) {
+        SyncLog::log(QStringLiteral("書き込み失敗: ") + error.description() + QLatin1Char(' ') +
+                     error.detail());
+        const bool sent = error.kind() == NetworkError::Kind::timedOut ||
+                          error.kind() == NetworkError::Kind::connectionLost;
+        return sent ? WriteFailure::unanswered : WriteFailure::unreachable;
+    } catch (...) {
+        return WriteFailure::other;
+    }
+}
+
+}  // namespace
+
+QString writeFailureMessage(const std::exception_ptr& failure) {
+    switch (classify(failure)) {
+        case WriteFailure::unreadable:
             return L(
                 QStringLiteral("Google の応答を読めなかったため、変更が保存されたかどうかわかりません。"),
                 QStringLiteral("Google's answer could not be read, so it is not known whether the "
                                "change was saved."));
-        }
-        const int status = error.status();
-        if (status == 403) {
+        case WriteFailure::readOnly:
             return L(
                 QStringLiteral("このカレンダーの予定は変更できないため、変更は保存されませんでした。"),
                 QStringLiteral("Events in this calendar cannot be changed, so the change was not saved."));
-        }
-        if (status == 404) {
+        case WriteFailure::notFound:
             return L(
                 QStringLiteral(
                     "この予定が Google カレンダーに見つからないため、変更は保存されませんでした。"),
                 QStringLiteral("This event was not found in Google Calendar, so the change was not saved."));
-        }
-        if (status == 429 || status >= 500) {
+        case WriteFailure::busy:
             return L(QStringLiteral("Google が混み合っているため、変更は保存されませんでした。しばらくして"
                                     "からもう一度お試しください。"),
                      QStringLiteral("Google is busy, so the change was not saved. Please try again in a "
                                     "moment."));
-        }
-        return L(QStringLiteral("Google が変更を受け付けなかったため、変更は保存されませんでした。"),
-                 QStringLiteral("Google did not accept the change, so it was not saved."));
-    } catch (const NetworkError& error) {
-        SyncLog::log(QStringLiteral("書き込み失敗: ") + error.description() + QLatin1Char(' ') +
-                     error.detail());
-        if (error.kind() == NetworkError::Kind::timedOut ||
-            error.kind() == NetworkError::Kind::connectionLost) {
+        case WriteFailure::refused:
+            return L(QStringLiteral("Google が変更を受け付けなかったため、変更は保存されませんでした。"),
+                     QStringLiteral("Google did not accept the change, so it was not saved."));
+        case WriteFailure::unanswered:
             return L(
                 QStringLiteral("Google から応答がなかったため、変更が保存されたかどうかわかりません。"),
                 QStringLiteral("Google did not answer, so it is not known whether the change was saved."));
-        }
-        return L(QStringLiteral("Google に接続できなかったため、変更は保存されませんでした。"),
-                 QStringLiteral("Google could not be reached, so the change was not saved."));
-    } catch (...) {
-        return errorDescription(std::current_exception());
+        case WriteFailure::unreachable:
+            return L(QStringLiteral("Google に接続できなかったため、変更は保存されませんでした。"),
+                     QStringLiteral("Google could not be reached, so the change was not saved."));
+        case WriteFailure::other:
+            break;
     }
+    return errorDescription(failure);
+}
+
+QString writeRefusalReason(const std::exception_ptr& failure) {
+    switch (classify(failure)) {
+        case WriteFailure::unreadable:
+            return L(QStringLiteral("Google の応答を読めませんでした。"),
+                     QStringLiteral("Google's answer could not be read."));
+        case WriteFailure::readOnly:
+            return L(QStringLiteral("このカレンダーの予定は変更できません。"),
+                     QStringLiteral("Events in this calendar cannot be changed."));
+        case WriteFailure::notFound:
+            return L(QStringLiteral("Google カレンダーにカレンダーまたは予定が見つかりません。"),
+                     QStringLiteral("Google Calendar did not find the calendar or the event."));
+        case WriteFailure::busy:
+            return L(QStringLiteral("Google が混み合っています。しばらくしてからもう一度お試しください。"),
+                     QStringLiteral("Google is busy. Please try again in a moment."));
+        case WriteFailure::refused:
+            return L(QStringLiteral("Google が受け付けませんでした。"),
+                     QStringLiteral("Google did not accept it."));
+        case WriteFailure::unanswered:
+            return L(QStringLiteral("Google から応答がありませんでした。"),
+                     QStringLiteral("Google did not answer."));
+        case WriteFailure::unreachable:
+            return L(QStringLiteral("Google に接続できませんでした。"),
+                     QStringLiteral("Google could not be reached."));
+        case WriteFailure::other:
+            break;
+    }
+    return errorDescription(failure);
 }
 
 QCoro::Task<EventWriteOutcome> AppState::failedWrite(std::exception_ptr failure) {

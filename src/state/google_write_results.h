@@ -22,6 +22,9 @@ class AppState;
 // Why a Google write was not carried out, as a sentence in the interface language that says what was
 // saved; Google's status and answer, or the network's failure, go to the sync log.
 [[nodiscard]] QString writeFailureMessage(const std::exception_ptr& failure);
+// Only why Google did not carry a write out, as a sentence of its own that says nothing of what was
+// saved: for a change of several writes of which some stand.
+[[nodiscard]] QString writeRefusalReason(const std::exception_ptr& failure);
 
 // Shows why a Google write failed. Refused because the event is gone (410): `event` leaves the loaded
 // events, the changes since the last complete load are fetched, and the message says it was deleted

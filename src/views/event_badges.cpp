@@ -83,15 +83,17 @@ void MeetingBadge::paintEvent(QPaintEvent*) {
 
 double paintTitleMarks(QPainter& painter, double x, double centerY, const CalendarEvent& event,
                        const EventMarks& marks, double meetingSize, double statusSize, double spacing,
-                       const QWidget* widget) {
+                       const QWidget* widget, const LayoutMirror& mirror) {
     if (marks.meeting) {
-        MeetingBadge::paint(painter, QRectF(x, centerY - meetingSize / 2, meetingSize, meetingSize),
+        MeetingBadge::paint(painter,
+                            mirror.rect(QRectF(x, centerY - meetingSize / 2, meetingSize, meetingSize)),
                             *marks.meeting);
         x += meetingSize + spacing;
     }
     if (marks.hasStatusMark) {
-        EventStatusBadge::paint(painter, QRectF(x, centerY - statusSize / 2, statusSize, statusSize), event,
-                                std::nullopt, widget);
+        EventStatusBadge::paint(painter,
+                                mirror.rect(QRectF(x, centerY - statusSize / 2, statusSize, statusSize)),
+                                event, std::nullopt, widget);
         x += statusSize + spacing;
     }
     return x;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "logic/event_marks.h"
+#include "logic/layout_mirror.h"
 #include "models/calendar_event.h"
 #include "models/meeting_link.h"
 
@@ -71,7 +72,8 @@ public:
 };
 
 // The meeting badge and then the reply mark of an event, each where it has one, drawn from `x` on, centred
-// on `centerY`, each followed by `spacing`. Returns where the title begins.
+// on `centerY`, each followed by `spacing`, where `mirror` shows that layout. Returns where the title
+// begins in it.
 double paintTitleMarks(QPainter& painter, double x, double centerY, const CalendarEvent& event,
                        const EventMarks& marks, double meetingSize, double statusSize, double spacing,
-                       const QWidget* widget);
+                       const QWidget* widget, const LayoutMirror& mirror = {});

@@ -1,5 +1,6 @@
 #include "views/menu_bar_window.h"
 
+#include "foundation/app_language.h"
 #include "foundation/clock.h"
 #include "foundation/locale_settings.h"
 #include "foundation/text_chooser.h"
@@ -171,6 +172,9 @@ void MenuBarWindow::retitle() {
     m_refresh->setToolTip(L(QStringLiteral("更新"), QStringLiteral("Refresh")));
     m_settings->setToolTip(L(QStringLiteral("設定"), QStringLiteral("Settings")));
     m_quit->setToolTip(L(QStringLiteral("終了"), QStringLiteral("Quit")));
+    // A window of its own: it takes the language's direction as the main window does.
+    setLayoutDirection(isRightToLeftLanguage(LocaleSettings::shared().code()) ? Qt::RightToLeft
+                                                                              : Qt::LeftToRight);
 }
 
 QList<MenuBarEventRow*> MenuBarWindow::shownRows() const {

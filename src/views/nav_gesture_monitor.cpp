@@ -33,24 +33,24 @@ void NavGestureMonitor::stop() {
 bool NavGestureMonitor::eventFilter(QObject* watched, QEvent* event) {
     // Input reaches a window first and is then handed on to its widgets (and their parents): looking
     // at the window's delivery alone sees every event once.
-    if (!watched->isWindowType()) {
-        return false;
-    }
     switch (event->type()) {
         case QEvent::MouseButtonRelease: {
-            const auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->button() == Qt::BackButton) {
-                onBack();
-                return true;
+            const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
+            if (button != Qt::BackButton && button != Qt::ForwardButton) {
+                return false;
             }
-            if (mouse->button() == Qt::ForwardButton) {
-                onForward();
-                return true;
+            if (!watched->isWindowType()) {
+                return true;  // the step was taken at the window: no widget acts on this release
             }
+            button == Qt::BackButton ? onBack() : onForward();
+            // The window itself must see the release: it ends the mouse grab that the press gave the
+            // widget under the pointer, which would otherwise take every later move of the mouse.
             return false;
         }
         case QEvent::Wheel:
-            followSwipe(*static_cast<QWheelEvent*>(event));
+            if (watched->isWindowType()) {
+                followSwipe(*static_cast<QWheelEvent*>(event));
+            }
             return false;  // scrolling carries on as usual
         default:
             return false;

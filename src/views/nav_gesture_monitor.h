@@ -7,7 +7,7 @@
 class QWheelEvent;
 
 // Steps back and forward through the navigation history with the side buttons of a mouse (the release
-// of the back or forward button, which then goes no further) and with a horizontal two-finger swipe
+// of the back or forward button, which then reaches no widget) and with a horizontal two-finger swipe
 // (scroll events that carry a phase, which scroll as usual as well). It watches every input event of
 // the application once started; each swipe triggers at most one step.
 class NavGestureMonitor final : public QObject {

@@ -4,6 +4,7 @@
 #include "foundation/color_text.h"
 #include "foundation/date_formatting.h"
 #include "foundation/text_chooser.h"
+#include "logic/layout_mirror.h"
 #include "logic/reminder_order.h"
 #include "state/app_state.h"
 #include "views/hover/line_limited_label.h"
@@ -186,14 +187,19 @@ void ReminderRow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) {
         refreshStyle();
+    } else if (event->type() == QEvent::LayoutDirectionChange) {
+        placeChildren();
+        update();
     }
 }
 
 void ReminderRow::placeChildren() {
+    // Laid out from the left edge; right to left the circle stands at the right.
     const Geometry parts = geometry();
-    m_done->setGeometry(parts.circle.toAlignedRect());
+    const LayoutMirror mirror{0, double(width()), isRightToLeft()};
+    m_done->setGeometry(mirror.rect(parts.circle).toAlignedRect());
     if (m_title) {
-        m_title->setGeometry(parts.title.toAlignedRect());
+        m_title->setGeometry(mirror.rect(parts.title).toAlignedRect());
     }
 }
 
@@ -218,19 +224,22 @@ QSize ReminderRow::minimumSizeHint() const {
 void ReminderRow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const Geometry parts = geometry();
+    const LayoutMirror mirror{0, double(width()), isRightToLeft()};
     const QString mark = m_item.priorityMark();
     if (!mark.isEmpty()) {
         painter.setPen(namedColor(NamedColor::systemRed, this));
-        drawTextAt(painter, parts.mark.topLeft(), mark, markFont(m_fontScale));
+        drawTextAt(painter, mirror.topLeft(parts.mark.topLeft(), parts.mark.width()), mark,
+                   markFont(m_fontScale));
     }
     if (!parts.due.isEmpty()) {
         const QFont font = dueFont(m_fontScale);
+        const QFontMetricsF metrics(font);
+        const QString due = metrics.elidedText(dueText(m_item), Qt::ElideRight, parts.due.width());
         painter.setPen(dueColor());
-        drawTextAt(painter, parts.due.topLeft(),
-                   QFontMetricsF(font).elidedText(dueText(m_item), Qt::ElideRight, parts.due.width()), font);
+        drawTextAt(painter, mirror.topLeft(parts.due.topLeft(), metrics.horizontalAdvance(due)), due, font);
     }
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(listColor(m_item));
-    painter.drawEllipse(parts.dot);
+    painter.drawEllipse(mirror.rect(parts.dot));
 }

@@ -15,8 +15,13 @@
 #include "support/temp_home.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -204,7 +209,8 @@ TEST_F(AppMenusTest, GoToTodayIsOneActionInBothMenus) {
 TEST_F(AppMenusTest, TitlesFollowTheInterfaceLanguage) {
     {
         LanguageChoice english(QStringLiteral("en"));
-        EXPECT_EQ(menuTitles(), (QStringList{"File", "View", "Help"}));
+        EXPECT_EQ(menuTitles(), (QStringList{"File", "Edit", "View", "Help"}));
+        EXPECT_EQ(m_app->menus().action(QStringLiteral("selectAll"))->text(), QStringLiteral("Select All"));
         EXPECT_EQ(m_app->menus().action(QStringLiteral("importEvents"))->text(),
                   QStringLiteral("Import Events from a Document or Web Page…"));
         // Without a tray the small window opens from the View menu.
@@ -213,11 +219,166 @@ TEST_F(AppMenusTest, TitlesFollowTheInterfaceLanguage) {
     }
     {
         LanguageChoice japanese(QStringLiteral("ja"));
-        EXPECT_EQ(menuTitles(), (QStringList{"ファイル", "表示", "ヘルプ"}));
+        EXPECT_EQ(menuTitles(), (QStringList{"ファイル", "編集", "表示", "ヘルプ"}));
+        EXPECT_EQ(m_app->menus().action(QStringLiteral("paste"))->text(), QStringLiteral("ペースト"));
         EXPECT_EQ(m_app->menus().action(QStringLiteral("viewAgenda"))->text(), QStringLiteral("予定リスト"));
         EXPECT_EQ(m_app->menus().action(QStringLiteral("checkForUpdates"))->text(),
                   QStringLiteral("アップデートを確認…"));
     }
+}
+
+// The Edit menu's Undo is the window's one Ctrl+Z action: named after the change it takes back, renamed
+// with the language, disabled with nothing to undo.
+TEST_F(AppMenusTest, TheEditMenuShowsTheWindowsUndoNamedAfterTheChange) {
+    QAction* undo = m_app->mainWindow().undoAction();
+    ASSERT_NE(undo, nullptr);
+    const QList<QAction*> bar = m_app->mainWindow().menuBar()->actions();
+    ASSERT_GE(bar.size(), 2);
+    QMenu* edit = bar[1]->menu();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->objectName(), QStringLiteral("menuEdit")) << "right after File";
+    ASSERT_FALSE(edit->actions().isEmpty());
+    EXPECT_EQ(edit->actions().first(), undo);
+    int ctrlZ = 0;
+    for (QAction* action : m_app->mainWindow().findChildren<QAction*>()) {
+        ctrlZ += action->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Z)) ? 1 : 0;
+    }
+    for (QMenu* menu : m_app->mainWindow().menuBar()->findChildren<QMenu*>()) {
+        for (QAction* action : menu->actions()) {
+            ctrlZ +=
+                action != undo && action->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Z)) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(ctrlZ, 1) << "one Ctrl+Z action, or the key would be ambiguous";
+
+    CalendarEvent event;
+    event.id = QStringLiteral("e1");
+    event.calendarId = QStringLiteral("work");
+    event.accountEmail = QStringLiteral("a@example.com");
+    event.summary = QStringLiteral("Plan");
+    event.start = QDateTime(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC);
+    event.end = event.start.addSecs(3600);
+    EventDraft moved = draftFromEvent(event);
+    moved.start = moved.start.addDays(1);
+    moved.end = moved.end.addDays(1);
+    EventDraft longer = draftFromEvent(event);
+    longer.end = longer.end.addSecs(1800);
+    EventDraft renamed = draftFromEvent(event);
+    renamed.summary = QStringLiteral("Plan B");
+    const struct {
+        std::optional<UndoAction> record;
+        const char* english;
+        const char* japanese;
+    } cases[] = {
+        {std::nullopt, "Undo", "取り消す"},
+        {UndoAction{UndoAction::Created{event.accountEmail, event.calendarId, event.id, event.summary}},
+         "Undo New Event", "予定の作成を取り消す"},
+        {UndoAction{UndoAction::Updated{event, moved, std::nullopt}}, "Undo Move", "移動を取り消す"},
+        {UndoAction{UndoAction::Updated{event, longer, std::nullopt}}, "Undo Edit", "変更を取り消す"},
+        {UndoAction{UndoAction::Updated{event, renamed, std::nullopt}}, "Undo Edit", "変更を取り消す"},
+        {UndoAction{UndoAction::Deleted{event, std::nullopt, {}, {}}}, "Undo Delete", "削除を取り消す"},
+        {UndoAction{UndoAction::SeriesEnded{event, {}, std::nullopt, {}}}, "Undo Delete", "削除を取り消す"},
+        {UndoAction{UndoAction::LocalFiles{event.summary, {}, {}}}, "Undo", "取り消す"},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.english);
+        state().lastUndo = each.record;
+        drainEvents();
+        EXPECT_EQ(undo->isEnabled(), each.record.has_value());
+        {
+            LanguageChoice english(QStringLiteral("en"));
+            EXPECT_EQ(undo->text(), QString::fromUtf8(each.english));
+        }
+        {
+            LanguageChoice japanese(QStringLiteral("ja"));
+            EXPECT_EQ(undo->text(), QString::fromUtf8(each.japanese));
+        }
+    }
+
+    // Chosen from the menu, it takes the change back: the record is used up at once.
+    state().lastUndo = UndoAction{UndoAction::Deleted{event, std::nullopt, {}, {}}};
+    drainEvents();
+    ASSERT_TRUE(undo->isEnabled());
+    undo->trigger();
+    drainEvents();
+    EXPECT_FALSE(state().lastUndo->has_value());
+    EXPECT_FALSE(undo->isEnabled());
+    LanguageChoice english(QStringLiteral("en"));
+    EXPECT_EQ(undo->text(), QStringLiteral("Undo"));
+}
+
+// Cut, Copy, Paste and Select All act on the text field that has the focus, also after the menu bar
+// took it, and are offered only where they would do something.
+TEST_F(AppMenusTest, TheTextCommandsActOnTheFocusedField) {
+    MainWindow& window = m_app->mainWindow();
+    window.show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window)) {
+        GTEST_SKIP() << "this platform gives no active window for focus";
+    }
+    QMenu* edit = window.menuBar()->findChild<QMenu*>(QStringLiteral("menuEdit"));
+    ASSERT_NE(edit, nullptr);
+    // What the menu offers when it opens, and an item chosen from it.
+    const auto offered = [&] {
+        Q_EMIT edit->aboutToShow();
+        QStringList names;
+        for (const char* name : {"cut", "copy", "paste", "selectAll"}) {
+            names.append(m_app->menus().action(QLatin1String(name))->isEnabled() ? QLatin1String(name)
+                                                                                 : QLatin1String("-"));
+        }
+        return names;
+    };
+    const auto choose = [&](const char* name) {
+        Q_EMIT edit->aboutToShow();
+        trigger(name);
+    };
+    const auto focus = [](QWidget* widget) {
+        widget->setFocus();
+        return QTest::qWaitFor([widget] { return QApplication::focusWidget() == widget; });
+    };
+    auto* line = new QLineEdit(&window);
+    auto* notes = new QPlainTextEdit(&window);
+    for (QWidget* field : {static_cast<QWidget*>(line), static_cast<QWidget*>(notes)}) {
+        SCOPED_TRACE(field->metaObject()->className());
+        const auto text = [&] { return field == line ? line->text() : notes->toPlainText(); };
+        QApplication::clipboard()->setText(QStringLiteral("Hello world"));
+        field->show();
+        ASSERT_TRUE(focus(field));
+        EXPECT_EQ(offered(), (QStringList{"-", "-", "paste", "-"})) << "empty: only Paste";
+        choose("paste");
+        EXPECT_EQ(text(), QStringLiteral("Hello world"));
+        window.menuBar()->setFocus();  // as opening the menus with the keyboard does
+        choose("selectAll");
+        EXPECT_EQ(offered(), (QStringList{"cut", "copy", "paste", "selectAll"}));
+        choose("cut");
+        EXPECT_EQ(text(), QString());
+        EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Hello world"));
+        choose("paste");
+        choose("paste");
+        EXPECT_EQ(text(), QStringLiteral("Hello worldHello world"));
+        choose("selectAll");
+        QApplication::clipboard()->clear();
+        choose("copy");
+        EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Hello worldHello world"));
+        field->hide();
+    }
+
+    // A read-only field copies but takes nothing; a password is never copied out; no field, no command.
+    line->show();
+    line->setText(QStringLiteral("secret"));
+    line->setReadOnly(true);
+    ASSERT_TRUE(focus(line));
+    line->selectAll();
+    EXPECT_EQ(offered(), (QStringList{"-", "copy", "-", "selectAll"}));
+    line->setReadOnly(false);
+    line->setEchoMode(QLineEdit::Password);
+    line->selectAll();
+    EXPECT_EQ(offered(), (QStringList{"-", "-", "paste", "selectAll"}));
+    auto* button = new QPushButton(QStringLiteral("Other"), &window);
+    button->show();
+    ASSERT_TRUE(focus(button));
+    EXPECT_EQ(offered(), (QStringList{"-", "-", "-", "-"}));
+    window.close();
 }
 
 }  // namespace

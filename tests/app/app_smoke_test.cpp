@@ -25,8 +25,11 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace app_smoke_test {
 
@@ -114,6 +117,16 @@ TEST(ApplicationSmoke, StartsShowsTheAccountsEventsAndQuits) {
         QSignalSpy started(&app, &DaymosaicApp::startFinished);
         app.showMainWindow();
         ASSERT_TRUE(started.wait(kTestPatienceMs));
+        // The start asks for the user's profile once the keyring has given the token, which may come after
+        // the start has finished: it must reach the fake server while the addresses above still point there,
+        // or it would go out to Google's own after this test.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&google] {
+                return std::any_of(
+                    google.requests().begin(), google.requests().end(),
+                    [](const RecordedRequest& r) { return r.path == QStringLiteral("/oauth2/v2/userinfo"); });
+            },
+            kTestPatienceMs));
 
         EXPECT_EQ(app.state().accounts->size(), 1);
         auto* month = app.mainWindow().findChild<MonthView*>();

@@ -225,7 +225,7 @@ TEST_F(MainWindowViewsTest, AFailedDragWriteShowsTheAlertAndPutsTheBlockBack) {
 }
 
 // The repeat-scope question of a dragged occurrence, for each way of answering it.
-enum class Answer { thisEvent, following, all, cancelButton, closed };
+enum class Answer { thisEvent, following, all, cancelButton, closed, returnKey };
 
 class RepeatScopeQuestionTest : public MainWindowViewsTest, public ::testing::WithParamInterface<Answer> {
 protected:
@@ -296,12 +296,17 @@ TEST_P(RepeatScopeQuestionTest, EachAnswerEndsTheParkedMoveOnce) {
             question->close();
             expected = {9, 9, 9, 9};
             break;
+        case Answer::returnKey:  // the default answer writes nothing
+            QTest::keyClick(question, Qt::Key_Return);
+            expected = {9, 9, 9, 9};
+            break;
     }
     EXPECT_EQ(m_window->modals().scopeQuestion(), nullptr);
     settle();
     EXPECT_FALSE(m_state->pendingDragMove->has_value());
     EXPECT_FALSE(m_state->errorMessage->has_value());
-    const bool cancelled = GetParam() == Answer::cancelButton || GetParam() == Answer::closed;
+    const bool cancelled =
+        GetParam() == Answer::cancelButton || GetParam() == Answer::closed || GetParam() == Answer::returnKey;
     EXPECT_EQ(writesSinceMark().isEmpty(), cancelled) << writesSinceMark().join(" | ").toStdString();
     if (cancelled) {
         EXPECT_EQ(listingsSinceMark(), 1) << "one cancellation, one reload";
@@ -339,7 +344,7 @@ TEST_F(MainWindowViewsTest, AnOccurrenceDroppedOnAnotherDayAsksForTheScope) {
 
 INSTANTIATE_TEST_SUITE_P(Answers, RepeatScopeQuestionTest,
                          ::testing::Values(Answer::thisEvent, Answer::following, Answer::all,
-                                           Answer::cancelButton, Answer::closed));
+                                           Answer::cancelButton, Answer::closed, Answer::returnKey));
 
 }  // namespace
 

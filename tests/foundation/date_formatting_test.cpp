@@ -1,4 +1,5 @@
 #include "foundation/date_formatting.h"
+#include "foundation/app_language.h"
 #include "foundation/app_time_zone.h"
 #include "foundation/locale_settings.h"
 #include "support/shared_preferences_scope.h"
@@ -275,6 +276,37 @@ TEST_F(DateFormattingTest, FormattersUseTheLanguageAndTheApplicationZone) {
     language("ja");
     EXPECT_EQ(makeDateFormatter(QStringLiteral("MMMdE")).format(moment).toStdString(), "3月30日(日)");
     EXPECT_EQ(makeDateFormatter(QStringLiteral("jmm")).format(moment).toStdString(), "3:30");
+}
+
+// The numbers of dates are written with Latin digits in every language, as the rest of the interface
+// writes them; names and the order of the fields stay the language's own.
+TEST_F(DateFormattingTest, EveryLanguageWritesDatesWithLatinDigits) {
+    const QDateTime moment = at("2025-03-30T05:30:00Z");  // 14:30 in Tokyo
+    const auto nonLatinDigits = [](const QString& text) {
+        QString found;
+        for (const QChar c : text) {
+            if (c.category() == QChar::Number_DecimalDigit && c.unicode() >= 0x80) {
+                found += c;
+            }
+        }
+        return found;
+    };
+    for (const AppLanguage& each : AppLanguage::all()) {
+        language(each.code.toUtf8().constData());
+        QStringList texts = hourLabels();
+        for (const char* templateText : {"yMMMd", "yMMMM", "MMMdE", "MMMd", "jmm", "d", "y"}) {
+            texts << makeDateFormatter(QString::fromLatin1(templateText)).format(moment);
+        }
+        for (const QString& text : texts) {
+            EXPECT_EQ(nonLatinDigits(text), QString())
+                << each.code.toStdString() << ": " << text.toStdString();
+        }
+    }
+    language("ar");
+    EXPECT_EQ(makeDateFormatter(QStringLiteral("yMMMd")).format(moment).toStdString(), "30 مارس 2025");
+    EXPECT_EQ(hourLabels().at(14).toStdString(), "2 م");
+    language("ja");
+    EXPECT_EQ(makeDateFormatter(QStringLiteral("yMMMd")).format(moment).toStdString(), "2025年3月30日");
 }
 
 }  // namespace

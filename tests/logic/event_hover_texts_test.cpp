@@ -45,6 +45,8 @@ TEST_F(EventHoverTextsTest, DurationsUseTheLocalesAbbreviatedUnitsAtMostTwo) {
         {"ja", timedEvent("a", nine, nine.addSecs(90 * 60)), QStringLiteral("1 時間 30 分")},
         {"ja", timedEvent("a", nine, nine.addSecs(45 * 60)), QStringLiteral("45 分")},
         {"ja", allDay(10, 2), QStringLiteral("2 日")},
+        // Latin digits in Arabic too, as everywhere else on screen.
+        {"ar", timedEvent("a", nine, nine.addSecs(90 * 60)), QStringLiteral("1 س و30 د")},
     };
     for (const Case& c : cases) {
         InterfaceLanguage language(QString::fromLatin1(c.language));

@@ -130,6 +130,25 @@ TEST(GridCells, PointsMapToCellsAndEdgesClampInside) {
     EXPECT_EQ(gridCellAt({5, 5}, QSizeF(0, 0), 7, 6), 0) << "an empty grid";
 }
 
+// Right to left the first column is the rightmost; a point maps back to the cell drawn under it.
+TEST(GridCells, RightToLeftGridsStartAtTheRight) {
+    const CellGrid ltr{QRectF(10, 20, 700, 126)};
+    const CellGrid rtl{QRectF(10, 20, 700, 126), kWeekColumns, kGridWeeks, true};
+    EXPECT_EQ(rtl.cell(0), QRectF(610, 20, 100, 21));
+    EXPECT_EQ(rtl.cell(6), QRectF(10, 20, 100, 21));
+    EXPECT_EQ(rtl.cell(7 + 2), QRectF(410, 41, 100, 21));
+    for (int i = 0; i < kMonthGridDays; ++i) {
+        EXPECT_EQ(rtl.cellAt(rtl.cell(i).center()), i);
+        EXPECT_EQ(ltr.cellAt(ltr.cell(i).center()), i);
+        EXPECT_EQ(rtl.cell(i).left(), 10 + 710 - ltr.cell(i).right()) << i;  // mirrored in the area
+    }
+    // Edges belong to the nearest cell as left to right: x 710 is the first column's right edge.
+    EXPECT_EQ(rtl.cellAt({710, 20}), 0);
+    EXPECT_EQ(rtl.cellAt({10, 146}), 41);
+    EXPECT_EQ(rtl.cellAt({610, 20}), 0) << "a cell's left edge is its own";
+    EXPECT_EQ(rtl.cellAt({609.9, 20}), 1);
+}
+
 TEST(CellWeather, TemperaturesRoundHalvesAwayFromZero) {
     EXPECT_EQ(temperatureRangeText(12.5, -0.5), QStringLiteral("13°/-1°"));
     EXPECT_EQ(temperatureRangeText(12, 5), QStringLiteral("12°/5°"));

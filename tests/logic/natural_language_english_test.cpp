@@ -213,7 +213,45 @@ INSTANTIATE_TEST_SUITE_P(
         // Not places: nothing after "at", a number alone, "@" first.
         Row{.in = u"Look at", .title = u"Look at", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"},
         Row{.in = u"call at 3", .title = u"call at 3", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"},
-        Row{.in = u"meet at the lobby @Shibuya", .title = u"meet at the lobby", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .location = u"Shibuya"}));
+        Row{.in = u"meet at the lobby @Shibuya", .title = u"meet at the lobby", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .location = u"Shibuya"},
+        // A full stop after a title or an initial abbreviates it; the place goes on.
+        Row{.in = u"Appointment at 10:30 at Dr. Smith's office",
+            .title = u"Appointment",
+            .start = "2025-12-10 10:30",
+            .end = "2025-12-10 11:30",
+            .flags = "t",
+            .location = u"Dr. Smith's office"},
+        Row{.in = u"Parents' evening Tuesday 6pm to 8pm at St. Mary's School",
+            .title = u"Parents' evening",
+            .start = "2025-12-16 18:00",
+            .end = "2025-12-16 20:00",
+            .flags = "dt",
+            .location = u"St. Mary's School"},
+        Row{.in = u"Lunch at J. Smith's deli", .title = u"Lunch", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .location = u"J. Smith's deli"},
+        // Where it ends a sentence, it ends the place.
+        Row{.in = u"Meet at HQ. Bring the deck", .title = u"Meet . Bring the deck", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .location = u"HQ"},
+        Row{.in = u"Dinner at the pub. Bring cash", .title = u"Dinner . Bring cash", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .location = u"the pub"}));
+
+// ---- commas where phrases were taken out
+INSTANTIATE_TEST_SUITE_P(
+    Commas, EnglishSentences,
+    ::testing::Values(
+        Row{.in = u"Renew passport, remind me 2 days before, June 10",
+            .title = u"Renew passport",
+            .start = "2026-06-10 10:00",
+            .end = "2026-06-10 11:00",
+            .flags = "d",
+            .alerts = QList<qint64>{2880}},
+        Row{.in = u"Tomorrow, 9am, standup", .title = u"standup", .start = "2025-12-11 09:00", .end = "2025-12-11 10:00", .flags = "dt"},
+        Row{.in = u"Call Ken, tomorrow 3pm, about the budget",
+            .title = u"Call Ken, about the budget",
+            .start = "2025-12-11 15:00",
+            .end = "2025-12-11 16:00",
+            .flags = "dt"},
+        // Commas that no removal left stay, and so does the Japanese comma.
+        Row{.in = u"Dear team,", .title = u"Dear team,", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"},
+        Row{.in = u"a,, b 3pm", .title = u"a,, b", .start = "2025-12-10 15:00", .end = "2025-12-10 16:00", .flags = "t"},
+        Row{.in = u"会議、明日、資料", .title = u"会議、 、資料", .start = "2025-12-11 10:00", .end = "2025-12-11 11:00", .flags = "d"}));
 
 // ---- words that must stay, and the joining words of the title
 INSTANTIATE_TEST_SUITE_P(
@@ -227,6 +265,12 @@ INSTANTIATE_TEST_SUITE_P(
         Row{.in = u"Bring hat", .title = u"Bring hat", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"},
         Row{.in = u"ah right 3pm", .title = u"ah right", .start = "2025-12-10 15:00", .end = "2025-12-10 16:00", .flags = "t"},
         Row{.in = u"Check in", .title = u"Check in", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"},
+        // A joining word goes only with a phrase that has none of its own, and a hyphen makes it part of a word.
+        Row{.in = u"Check in at 3pm", .title = u"Check in", .start = "2025-12-10 15:00", .end = "2025-12-10 16:00", .flags = "t"},
+        Row{.in = u"Check in at the Hilton", .title = u"Check in", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .location = u"the Hilton"},
+        Row{.in = u"Sign in in 2 hours", .title = u"Sign in", .start = "2025-12-10 12:00", .end = "2025-12-10 13:00", .flags = "t"},
+        Row{.in = u"Check-in at hotel 3pm", .title = u"Check-in", .start = "2025-12-10 15:00", .end = "2025-12-10 16:00", .flags = "t", .location = u"hotel"},
+        Row{.in = u"Check-in tomorrow", .title = u"Check-in", .start = "2025-12-11 10:00", .end = "2025-12-11 11:00", .flags = "d"},
         Row{.in = u"Dentist tomorrow at 3pm", .title = u"Dentist", .start = "2025-12-11 15:00", .end = "2025-12-11 16:00", .flags = "dt"},
         Row{.in = u"tomorrow for lunch", .title = u"lunch", .start = "2025-12-11 10:00", .end = "2025-12-11 11:00", .flags = "d"}));
 

@@ -86,6 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
         Row{.in = u"22時〜22時 飲み会", .title = u"飲み会", .start = "2025-12-10 22:00", .end = "2025-12-11 22:00", .flags = "t"},
         Row{.in = u"zoomで打ち合わせ", .title = u"打ち合わせ", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .flags = "z"},
         Row{.in = u"ｚｏｏｍ会議", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .flags = "z"},
+        // Full-width capitals match as the small ones do.
+        Row{.in = u"ＺＯＯＭで面談 来週水曜 16時", .title = u"面談", .start = "2025-12-17 16:00", .end = "2025-12-17 17:00", .flags = "dtz"},
+        Row{.in = u"Ｚｏｏｍ会議 14時", .start = "2025-12-10 14:00", .end = "2025-12-10 15:00", .flags = "tz"},
         Row{.in = u"ZOOM MTG 定例 zoom",
             .title = u"定例 zoom",
             .start = "2025-12-10 11:00",

@@ -43,6 +43,60 @@ TEST(TimeGridGeometry, ColumnArithmetic) {
     EXPECT_EQ(none.indexAt(100), std::nullopt);
 }
 
+// Right to left the row is mirrored: the gutter at the right edge, the first day next to it, each
+// separator on its column's left; a point maps back to the column drawn under it.
+TEST(TimeGridGeometry, RightToLeftColumnsMirrorTheRow) {
+    const G::Columns ltr = G::columns(1000, 56, 7);
+    const G::Columns rtl = G::columns(1000, 56, 7, true);
+    EXPECT_EQ(rtl.width, ltr.width);
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_NEAR(rtl.left(i), 1000 - ltr.left(i) - ltr.width, 1e-9) << i;
+    }
+    EXPECT_NEAR(rtl.left(0) + rtl.width, 1000 - 56, 1e-9) << "the first day ends at the gutter";
+    EXPECT_NEAR(rtl.left(6) - 1, 0, 1e-9) << "the last separator starts at the left edge";
+    EXPECT_EQ(rtl.dayStep(), -rtl.stride());
+
+    struct Hit {
+        double x;
+        std::optional<int> column;
+    };
+    const Hit hits[] = {
+        {1000 - 56, std::nullopt},           // the gutter's inner edge
+        {999, std::nullopt},                 // inside the gutter
+        {1000 - 56 - 0.5, 0},                // the first day's rightmost point
+        {rtl.left(0), 0},                    // its left edge
+        {rtl.left(0) - 0.5, 0},              // its separator, on its left
+        {rtl.left(1) + rtl.width - 0.5, 1},  // the next day
+        {rtl.left(6), 6},                    // the last day
+        {0.2, 6},                            // its separator at the edge
+        {-1, std::nullopt},
+    };
+    for (const Hit& hit : hits) {
+        EXPECT_EQ(rtl.indexAt(hit.x), hit.column) << hit.x;
+    }
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(rtl.indexAt(rtl.left(i) + rtl.width / 2), i);
+        EXPECT_EQ(ltr.indexAt(ltr.left(i) + ltr.width / 2), i);
+    }
+
+    // A drag towards the later days counts up whichever way they lie; blocks follow the shown step.
+    EXPECT_EQ(G::dayShift(-rtl.stride(), rtl.dayStep(), 2, 7), 1);
+    EXPECT_EQ(G::dayShift(rtl.stride() * 2, rtl.dayStep(), 2, 7), -2);
+    const QRectF frame(500, 200, 50, 96);
+    EXPECT_EQ(G::displayedFrame(frame, TimeGridDragMode::move, 0, 1, rtl.dayStep(), 18),
+              frame.translated(-rtl.stride(), 0));
+
+    // The first sub-column of an overlap lies at the day's leading (right) edge.
+    const G::Columns wide = G::columns(56 + 7 * 101, 56, 7, true);  // 100-point columns
+    TimeGridBlock block;
+    block.y = 960;
+    block.height = 96;
+    block.columnCount = 2;
+    EXPECT_EQ(G::blockFrame(wide, 0, block, 14, 1), QRectF(wide.left(0) + 52, 974, 48, 96));
+    block.column = 1;
+    EXPECT_EQ(G::blockFrame(wide, 0, block, 14, 1), QRectF(wide.left(0) + 2, 974, 48, 96));
+}
+
 TEST(TimeGridGeometry, HoursAndSteps) {
     EXPECT_EQ(G::effectiveHourHeight(20, 1), 40);
     EXPECT_EQ(G::effectiveHourHeight(300, 1), 160);

@@ -188,14 +188,15 @@ TEST(UpdateCheckerRoot, WithoutARootSilentChecksDoNothingAndAskedOnesSaySo) {
     EXPECT_TRUE(alerts.shown.isEmpty());
     awaitTask(checker.check(false));
     ASSERT_EQ(alerts.kinds(), QStringList{QStringLiteral("failure")});
-    EXPECT_EQ(alerts.shown[0].text, QStringLiteral("The update failed\nThis build has no update server."));
+    EXPECT_EQ(alerts.shown[0].text, QStringLiteral("This build has no update server.")) << "nothing failed";
 
     // A root over plain http to another host is never asked.
     ScopedEnvironmentVariable plain(QByteArrayLiteral("DAYMOSAIC_UPDATE_URL"),
                                     QStringLiteral("http://example.com/u"));
     EXPECT_FALSE(UpdateChecker::latestManifestURL());
     awaitTask(checker.check(false));
-    EXPECT_EQ(alerts.shown.size(), 2);
+    ASSERT_EQ(alerts.shown.size(), 2);
+    EXPECT_EQ(alerts.shown[1].text, QStringLiteral("The update server's address is not secure."));
 }
 
 }  // namespace

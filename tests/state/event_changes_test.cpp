@@ -337,33 +337,79 @@ TEST_F(EventChangesTest, AFailedSplitGivesTheSeriesItsRulesBack) {
     EXPECT_EQ(startsOf(*state, QStringLiteral("Weekly")), before) << "refreshed: every occurrence is back";
 }
 
-TEST_F(EventChangesTest, ASplitThatCannotBeUndoneSaysSo) {
-    useNewYorkSeries({"RRULE:FREQ=WEEKLY;BYDAY=MO;COUNT=10"});
-    const CalendarInfo work = addGoogleCalendar(kA, kA, QStringLiteral("Work"));
-    auto state = makeChangingState({work});
-    awaitTask(state->refresh(true));
-    const CalendarEvent occurrence = loaded(*state, QStringLiteral("Weekly"), newYork(11, 3)).value();
-    const QString series = "/calendars/a@example.com/events/" + m_seriesId;
-
-    // The series is shortened, the new series refused, and then the old rules refused too.
-    m_google.failNext(GoogleRequestMatch::to("POST", "/calendars/a@example.com/events"), 500);
-    bool restoreRefused = false;
-    QObject::connect(&m_google.http(), &FakeHttpServer::requestReceived, &m_google.http(), [&] {
-        if (!restoreRefused && m_google.requestsTo("PATCH", series).size() == 1) {
-            restoreRefused = true;  // from the second PATCH of the series on
-            m_google.failNext(GoogleRequestMatch::to("PATCH", series), 503);
+// A split that stops half way says what Google holds as far as its answers tell. The cut is told from the
+// restore by its rules (an UNTIL against the stored COUNT); a step "without an answer" loses its connection.
+TEST_F(EventChangesTest, AnUnfinishedSplitSaysWhatGoogleHolds) {
+    const QStringList rules{"RRULE:FREQ=WEEKLY;BYDAY=MO;COUNT=10"};
+    const QString kCutRule = QStringLiteral("RRULE:FREQ=WEEKLY;BYDAY=MO;UNTIL=20251103T135959Z");
+    ScriptedResponse noAnswer;
+    noAnswer.dropConnection = true;
+    const QString unknown = QStringLiteral(
+        "Google did not answer, so it is not known whether the series now ends before Mon, Nov 3, 2025. The "
+        "calendar has been reloaded with what Google holds.");
+    const struct {
+        const char* name;
+        std::function<void(FakeGoogleServer&, const QString& series)> faults;
+        QString message;
+        QString storedRule;  // what the server holds afterwards
+    } cases[] = {
+        {"the later half and the restore refused",
+         [](FakeGoogleServer& google, const QString& series) {
+             google.failNext(GoogleRequestMatch::to("POST", "/calendars/a@example.com/events"), 503);
+             google.failNext(GoogleRequestMatch::sending("PATCH", series, "COUNT=10"), 403);
+         },
+         QStringLiteral("The series now ends before Mon, Nov 3, 2025, but the following events were not "
+                        "created. Google is busy. Please try again in a moment."),
+         kCutRule},
+        {"the later half refused, the restore without an answer",
+         [&](FakeGoogleServer& google, const QString& series) {
+             google.failNext(GoogleRequestMatch::to("POST", "/calendars/a@example.com/events"), 400);
+             google.answerNext(GoogleRequestMatch::sending("PATCH", series, "COUNT=10"), noAnswer, -1);
+         },
+         unknown, kCutRule},
+        {"the cut without an answer, the restore refused",
+         [&](FakeGoogleServer& google, const QString& series) {
+             google.answerNext(GoogleRequestMatch::sending("PATCH", series, "UNTIL="), noAnswer, -1);
+             google.failNext(GoogleRequestMatch::sending("PATCH", series, "COUNT=10"), 500);
+         },
+         unknown, rules.first()},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        for (const QJsonObject& stored : m_google.storedEvents(kA, kA)) {
+            if (!fake_google::isCancelled(stored)) {
+                m_google.deleteAsAnotherDevice(kA, kA, stored.value("id").toString());
+            }
         }
-    });
-    EXPECT_EQ(awaitTask(state->updateEvent(occurrence, draftFromEvent(occurrence), false,
-                                           RepeatScope::thisAndFollowing, false)),
-              EventWriteOutcome::part())
-        << "the series stays ended before the occurrence";
-    EXPECT_EQ(m_google.requestsTo("PATCH", series).size(), 2);
-    EXPECT_TRUE(state->errorMessage.value()->startsWith(
-        QStringLiteral("The following events could not be created, and the series could not be given back "
-                       "its repeats: Google "
-                       "is busy")))
-        << state->errorMessage.value()->toStdString();
+        useNewYorkSeries(rules);
+        const CalendarInfo work = addGoogleCalendar(kA, kA, QStringLiteral("Work"));
+        auto state = makeChangingState({work});
+        awaitTask(state->refresh(true));
+        const QList<QDateTime> before = startsOf(*state, QStringLiteral("Weekly"));
+        const CalendarEvent occurrence = loaded(*state, QStringLiteral("Weekly"), newYork(11, 3)).value();
+        const QString series = "/calendars/a@example.com/events/" + m_seriesId;
+
+        each.faults(m_google, series);
+        EXPECT_EQ(awaitTask(state->updateEvent(occurrence, draftFromEvent(occurrence), false,
+                                               RepeatScope::thisAndFollowing, false)),
+                  EventWriteOutcome::part())
+            << "never to be saved again as a whole";
+        m_google.clearFaults();
+        EXPECT_EQ(state->errorMessage.value(), each.message);
+        const QJsonArray stored = m_google.event(kA, kA, m_seriesId)->value("recurrence").toArray();
+        ASSERT_EQ(stored.size(), 1);
+        EXPECT_EQ(stored.first().toString(), each.storedRule);
+        int liveSeries = 0;
+        for (const QJsonObject& stored : m_google.storedEvents(kA, kA)) {
+            liveSeries += !fake_google::isCancelled(stored) && stored.contains("recurrence") ? 1 : 0;
+        }
+        EXPECT_EQ(liveSeries, 1) << "no later half";
+        QList<QDateTime> held = before;
+        if (each.storedRule == kCutRule) {
+            held.removeIf([&](const QDateTime& start) { return start >= occurrence.start; });
+        }
+        EXPECT_EQ(startsOf(*state, QStringLiteral("Weekly")), held) << "reloaded: the window shows it";
+    }
 }
 
 TEST_F(EventChangesTest, AllEventsMovesTheSeriesByCalendarDays) {

@@ -3,6 +3,8 @@
 // are held by the fake until the test lets them go; lost and late ones end at the client's timeout.
 #include "event_changes_fixture.h"
 
+#include "state/pending_google_writes.h"
+
 #include <algorithm>
 
 namespace queued_google_writes_test {
@@ -245,6 +247,87 @@ TEST_F(QueuedMoveTest, AMoveWhoseAnswerIsLostIsShownInTheNewCalendar) {
     ASSERT_TRUE(shown.has_value());
     EXPECT_EQ(shown->calendarId, m_team.id);
     EXPECT_FALSE(loaded(*state, QStringLiteral("Plan")).has_value());
+}
+
+// Each kind of Google write the user can ask for counts as on its way (and so keeps quitting waiting),
+// named by its event, from when it is asked for until Google has answered it; the reload after it does
+// not count.
+TEST_F(QueuedMoveTest, EveryWriteIsOnItsWayUntilGoogleAnswersItButNotDuringTheReload) {
+    const QString id = addPlan();
+    auto state = makeChangingState({m_work, m_team});
+    awaitTask(state->refresh(true));
+    const PendingGoogleWrites& pending = PendingGoogleWrites::of(*state);
+    // The event as shown now, whatever its title and calendar.
+    const auto plan = [&] {
+        for (const CalendarEvent& event : state->events.value()) {
+            if (event.id == id) {
+                return event;
+            }
+        }
+        ADD_FAILURE() << "not shown";
+        return CalendarEvent();
+    };
+    const struct {
+        const char* name;
+        GoogleRequestMatch write;
+        std::function<QCoro::Task<>(AppState&, CalendarEvent)> start;
+        QString title;
+    } writes[] = {
+        {"new calendar", GoogleRequestMatch::to("POST", "/calendars"),
+         [](AppState& state, CalendarEvent) -> QCoro::Task<> {
+             co_await state.createCalendar(QStringLiteral("Trips"), kA, std::nullopt,
+                                           QStringLiteral("#FF0000"));
+         },
+         QStringLiteral("Trips")},
+        {"create", GoogleRequestMatch::to("POST", "/calendars/a@example.com/events"),
+         [this](AppState& state, CalendarEvent) -> QCoro::Task<> {
+             EventDraft draft;
+             draft.summary = QStringLiteral("Lunch");
+             draft.start = tokyo(2024, 3, 6, 12);
+             draft.end = tokyo(2024, 3, 6, 13);
+             co_await state.insertEvent(m_work, draft, false, false);
+         },
+         QStringLiteral("Lunch")},
+        {"edit", GoogleRequestMatch::to("PATCH", kPlanPath + id),
+         [](AppState& state, CalendarEvent event) -> QCoro::Task<> {
+             EventDraft draft = draftFromEvent(event);
+             draft.summary = QStringLiteral("Plan B");
+             co_await state.updateEvent(event, draft, false, RepeatScope::thisEvent, false);
+         },
+         QStringLiteral("Plan B")},
+        {"undo", GoogleRequestMatch::to("PATCH", kPlanPath + id),
+         [](AppState& state, CalendarEvent) -> QCoro::Task<> { co_await state.undo(); },
+         QStringLiteral("Plan")},
+        {"move", GoogleRequestMatch::to("POST", kPlanPath + id + "/move"),
+         [this](AppState& state, CalendarEvent event) -> QCoro::Task<> {
+             co_await state.moveEventToCalendar(event, m_team, draftFromEvent(event), false, false);
+         },
+         QStringLiteral("Plan")},
+        {"delete", GoogleRequestMatch::to("DELETE", "/calendars/team@group.calendar.google.com/events/" + id),
+         [](AppState& state, CalendarEvent event) -> QCoro::Task<> { co_await state.deleteEvent(event); },
+         QStringLiteral("Plan")},
+    };
+    for (const auto& each : writes) {
+        SCOPED_TRACE(each.name);
+        m_google.holdAnswersOf(each.write);
+        // The reload's listings, held as well once the write is answered.
+        m_google.holdAnswersOf(GoogleRequestMatch::to("GET", "/calendars/a@example.com/events"));
+        m_google.holdAnswersOf(
+            GoogleRequestMatch::to("GET", "/calendars/team@group.calendar.google.com/events"));
+        QCoro::Task<> write =
+            each.start(*state, std::string(each.name) == "new calendar" ? CalendarEvent() : plan());
+        waitForHeldAnswer();
+        EXPECT_EQ(pending.titles(), QStringList{each.title});
+        m_google.releaseHeldAnswers();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pending.isEmpty(); }, 10000));
+        EXPECT_FALSE(write.isReady()) << "its reload is still held";
+        m_google.clearFaults();
+        m_google.releaseHeldAnswers();
+        awaitTask(std::move(write), 30000);
+        waitUntilIdle(state.get());
+        EXPECT_FALSE(state->errorMessage->has_value()) << state->errorMessage.value()->toStdString();
+    }
+    EXPECT_EQ(m_google.calendarIds(kA).size(), 3) << "the new calendar was made";
 }
 
 // Moved, but the edits after the move fail: the sentence says exactly that, in the interface language.

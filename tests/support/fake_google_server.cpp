@@ -337,6 +337,9 @@ bool FakeGoogleServer::matches(const GoogleRequestMatch& match, const ApiRequest
     if (!match.account.isEmpty() && (!request.account || request.account->email != match.account)) {
         return false;
     }
+    if (!match.bodyContains.isEmpty() && !request.body.contains(match.bodyContains)) {
+        return false;
+    }
     const QString path = request.path();
     return match.path.isEmpty() || (match.pathIsPrefix ? path.startsWith(match.path) : path == match.path);
 }

@@ -23,17 +23,22 @@ struct GoogleRequestMatch {
     QString path;               // empty: any path
     bool pathIsPrefix = false;  // match every path that starts with `path`
     QString account;            // empty: any caller; otherwise only requests bearing this account's token
+    QByteArray bodyContains;    // empty: any body; otherwise only requests whose body holds these bytes
 
     [[nodiscard]] static GoogleRequestMatch any() { return {}; }
     [[nodiscard]] static GoogleRequestMatch to(QByteArray method, QString path) {
-        return {std::move(method), std::move(path), false, {}};
+        return {std::move(method), std::move(path), false, {}, {}};
+    }
+    // One of several requests to the same path, told apart by what it sends.
+    [[nodiscard]] static GoogleRequestMatch sending(QByteArray method, QString path, QByteArray bodyPart) {
+        return {std::move(method), std::move(path), false, {}, std::move(bodyPart)};
     }
     // Every request about one calendar: its events, single events, moves and instances.
     [[nodiscard]] static GoogleRequestMatch calendar(const QString& calendarId) {
-        return {{}, QStringLiteral("/calendars/") + calendarId + QLatin1Char('/'), true, {}};
+        return {{}, QStringLiteral("/calendars/") + calendarId + QLatin1Char('/'), true, {}, {}};
     }
     [[nodiscard]] static GoogleRequestMatch ofAccount(QString email) {
-        return {{}, {}, false, std::move(email)};
+        return {{}, {}, false, std::move(email), {}};
     }
 };
 

@@ -112,6 +112,31 @@ TEST_F(AgendaViewTest, NothingToListShowsTheEmptyText) {
     EXPECT_EQ(outline(), (QStringList{"H 3/9", "E New"}));
 }
 
+// Right to left each row is laid out from the right edge: the times, then the calendar's bar, then the
+// title, reading leftwards; and the task rows put their circle at the right too.
+TEST_F(AgendaViewTest, RightToLeftRowsReadFromTheRight) {
+    m_work.backgroundColorHex = QStringLiteral("#D50000");
+    addTimed(QStringLiteral("Standup"), tokyo(2024, 3, 7, 9), tokyo(2024, 3, 7, 9, 30));
+    showAgenda();
+    grantReminders();
+    awaitTask(m_state->createReminder(QStringLiteral("Buy milk"), tokyo(2024, 3, 7), false));
+    drainEvents();
+    const auto isBar = [](const QColor& c) { return c.red() > 180 && c.green() < 60 && c.blue() < 60; };
+    // Left to right the bar follows 16 points of padding, the 64-point time column and 12 points.
+    const double y = middleOf(QStringLiteral("E Standup")).y();
+    const int width = m_agenda->viewport()->width();
+    EXPECT_TRUE(isBar(m_agenda->viewport()->grab().toImage().pixelColor(16 + 64 + 12 + 2, int(y))));
+
+    m_agenda->setLayoutDirection(Qt::RightToLeft);
+    drainEvents();
+    const QImage image = m_agenda->viewport()->grab().toImage();
+    EXPECT_TRUE(isBar(image.pixelColor(width - (16 + 64 + 12 + 2) - 1, int(y))));
+    EXPECT_FALSE(isBar(image.pixelColor(16 + 64 + 12 + 2, int(y))));
+    const QList<ReminderRow*> reminders = m_agenda->reminderRows();
+    ASSERT_EQ(reminders.size(), 1);
+    EXPECT_GT(reminders.first()->doneButton()->geometry().center().x(), reminders.first()->width() / 2);
+}
+
 TEST_F(AgendaViewTest, ADoubleClickOpensTheRowsEventOnce) {
     addTimed(QStringLiteral("Standup"), tokyo(2024, 3, 7, 9), tokyo(2024, 3, 7, 9, 30));
     addTimed(QStringLiteral("Review"), tokyo(2024, 3, 7, 11), tokyo(2024, 3, 7, 12));

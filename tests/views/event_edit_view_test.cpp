@@ -8,6 +8,7 @@
 #include "logic/editor_slots.h"
 #include "services/travel_time_service.h"
 #include "support/locale_scopes.h"
+#include "support/named_child.h"
 #include "support/recording_url_opener.h"
 #include "support/temp_home.h"
 #include "views/editor/chevron_menu_button.h"
@@ -362,6 +363,60 @@ TEST_F(EventEditViewTest, TheQuestionsAreAnsweredThroughTheirBoxes) {
     EXPECT_EQ(m_dismissals, 2);
 }
 
+// Return and Escape on any question keep the draft: the safe answer is the default and Escape's, and a
+// destructive answer needs its own click.
+TEST_F(EventEditViewTest, ReturnAndEscapeOnAQuestionKeepTheDraft) {
+    CalendarEvent occurrence = workEvent();
+    occurrence.recurringEventId = QStringLiteral("series");
+    const struct {
+        const char* name;
+        std::optional<CalendarEvent> event;
+        std::function<void(EventEditView&)> ask;
+        std::function<QMessageBox*(EventEditView&)> box;
+        QString safe;
+    } questions[] = {
+        {"discard", workEvent(),
+         [](EventEditView& view) { QTest::keyClick(view.titleField(), Qt::Key_Escape); },
+         [](EventEditView& view) { return view.discardConfirmBox(); }, QStringLiteral("Keep Editing")},
+        {"delete", workEvent(),
+         [](EventEditView& view) { QTest::mouseClick(view.deleteButton(), Qt::LeftButton); },
+         [](EventEditView& view) { return view.deleteConfirmBox(); }, QStringLiteral("Cancel")},
+        {"invitations", std::nullopt,
+         [](EventEditView& view) {
+             view.model().attendees = QList<Attendee>{guest(QStringLiteral("x@example.com"))};
+             QTest::mouseClick(view.saveButton(), Qt::LeftButton);
+         },
+         [](EventEditView& view) { return view.inviteConfirmBox(); }, QStringLiteral("Cancel")},
+        {"scope", occurrence,
+         [](EventEditView& view) { QTest::mouseClick(view.saveButton(), Qt::LeftButton); },
+         [](EventEditView& view) { return view.recurrenceScopeBox(); }, QStringLiteral("Cancel")},
+    };
+    for (const auto& question : questions) {
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+            SCOPED_TRACE(std::string(question.name) + (key == Qt::Key_Return ? " / Return" : " / Escape"));
+            EventEditView& view = show(question.event);
+            view.model().summary = QStringLiteral("Draft kept");
+            drainEvents();
+            question.ask(view);
+            drainEvents();
+            QMessageBox* box = question.box(view);
+            ASSERT_NE(box, nullptr);
+            ASSERT_NE(box->defaultButton(), nullptr);
+            EXPECT_EQ(box->defaultButton()->text(), question.safe);
+            ASSERT_NE(box->escapeButton(), nullptr);
+            EXPECT_EQ(box->escapeButton()->text(), question.safe);
+            QTest::keyClick(box, key);
+            drainEvents();
+            EXPECT_EQ(question.box(view), nullptr) << "answered";
+            EXPECT_TRUE(view.isVisible());
+            EXPECT_EQ(view.model().summary.value(), QStringLiteral("Draft kept"));
+            EXPECT_FALSE(view.model().saving.value());
+            EXPECT_TRUE(m_actions.calls.isEmpty());
+            EXPECT_EQ(m_dismissals, 0);
+        }
+    }
+}
+
 TEST_F(EventEditViewTest, RepeatMenusFollowTheStartAndTheAddMenuGoesOnceAllSevenAreIn) {
     InterfaceLanguage language{QStringLiteral("en")};
     EventEditView& view = show();
@@ -520,6 +575,33 @@ TEST_F(EventEditViewTest, ThePopoverChoosesDaysAndTimesWhileItsMonthStays) {
     EXPECT_FALSE(field->isShowing());
     EXPECT_FALSE(near(field->grab().toImage().pixelColor(field->width() / 2, 0), accent, 40))
         << "outline gone";
+}
+
+// Right to left the popover's month starts each week at the right, as Qt's own calendar does, and its
+// arrows point the way they move: the earlier months lie to the right.
+TEST_F(EventEditViewTest, ARightToLeftPopoverStartsItsWeeksAtTheRightAndTurnsItsArrows) {
+    m_clock.set(at("Asia/Tokyo", 2026, 4, 15, 12));
+    EventEditView& view = show();
+    view.setLayoutDirection(Qt::RightToLeft);
+    QTest::mouseClick(view.startField(), Qt::LeftButton);
+    CalendarPopover* popover = view.startField()->popover();
+    ASSERT_NE(popover, nullptr);
+    ASSERT_EQ(popover->layoutDirection(), Qt::RightToLeft);
+    const auto glyph = [popover](const char* name) {
+        return namedChild<QToolButton>(*popover, name)->icon().pixmap(QSize(16, 16)).toImage();
+    };
+    const QImage previous = glyph("previousMonth");
+    const QImage next = glyph("nextMonth");
+
+    // The grid of April 2026 begins on Monday 30 March, in the top right cell.
+    PopoverMonthGrid* grid = popover->grid();
+    QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(grid->width() - 5, 5));
+    EXPECT_EQ(view.model().start.value(), at("Asia/Tokyo", 2026, 3, 30, 10));
+
+    popover->setLayoutDirection(Qt::LeftToRight);
+    EXPECT_EQ(glyph("previousMonth"), next);
+    EXPECT_EQ(glyph("nextMonth"), previous);
+    EXPECT_NE(previous, next);
 }
 
 TEST_F(EventEditViewTest, AnAllDayPopoverHasNoTimeRowAndChoosesMidnight) {

@@ -21,6 +21,7 @@
 #include <QScrollArea>
 #include <QTest>
 #include <QTimeZone>
+#include <QToolButton>
 
 namespace menu_bar_window_test {
 
@@ -175,6 +176,38 @@ TEST_F(MenuBarWindowTest, ADayClickedInTheMonthOpensItInTheDayView) {
         EXPECT_FALSE(m_window->isVisible());
         EXPECT_EQ(month.monthAnchor(), anchor) << "the month stays";
     }
+}
+
+// In Arabic (and Hebrew) the tray window is laid out right to left as the main window is: its month starts
+// each week at the right and its arrows point the way they move (the earlier months lie to the right). A
+// switch back to a left-to-right language turns both back.
+TEST_F(MenuBarWindowTest, ARightToLeftLanguageMirrorsTheMonthAndTurnsItsArrows) {
+    const auto glyph = [this](const char* name) {
+        return namedChild<QToolButton>(m_window->miniMonth(), name)->icon().pixmap(QSize(12, 12)).toImage();
+    };
+    open();
+    const QImage previous = glyph("previousMonth");
+    const QImage next = glyph("nextMonth");
+    ASSERT_NE(previous, next);
+    ASSERT_LT(m_window->miniMonth().cellRect(0).center().x(), m_window->miniMonth().width() / 2);
+
+    LocaleSettings::shared().setSelection(QStringLiteral("ar"));
+    drainEvents();
+    EXPECT_EQ(m_window->layoutDirection(), Qt::RightToLeft);
+    MenuBarMiniMonth& month = m_window->miniMonth();
+    EXPECT_GT(month.cellRect(0).center().x(), month.width() / 2) << "the week's first day at the right";
+    EXPECT_LT(month.cellRect(6).center().x(), month.width() / 2);
+    EXPECT_EQ(glyph("previousMonth"), next);
+    EXPECT_EQ(glyph("nextMonth"), previous);
+    const QDateTime first = month.days().first();
+    QTest::mouseClick(&month, Qt::LeftButton, {}, month.cellRect(0).center());
+    drainEvents();
+    EXPECT_EQ(m_state->anchorDate.value(), first);
+
+    LocaleSettings::shared().setSelection(QStringLiteral("en"));
+    open();
+    EXPECT_EQ(m_window->layoutDirection(), Qt::LeftToRight);
+    EXPECT_EQ(glyph("previousMonth"), previous);
 }
 
 TEST_F(MenuBarWindowTest, TodayOnTheAccentAndReadableBarsInLightAndDark) {

@@ -267,8 +267,8 @@ TEST_F(MonthViewTest, TheHoverCardFollowsThePointerAndTheChipBrightens) {
 class MonthDropTest : public MonthFixture {
 protected:
     // A drop of the data on the day's free space; whether the view took it.
-    bool drop(const QMimeData& data, const QDateTime& day) {
-        const QPointF at = freePoint(day);
+    bool drop(const QMimeData& data, const QDateTime& day) { return dropAt(data, freePoint(day)); }
+    bool dropAt(const QMimeData& data, const QPointF& at) {
         QDragEnterEvent enter(at.toPoint(), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(m_month.get(), &enter);
         m_enterAccepted = enter.isAccepted();
@@ -304,6 +304,35 @@ TEST_F(MonthDropTest, AChipsKeyMovesTheEventToTheDayOnTheServer) {
     drop(*again, tokyo(2024, 3, 8));
     settle();
     EXPECT_TRUE(writesSinceMark().isEmpty()) << writesSinceMark().join(" | ").toStdString();
+}
+
+// Right to left the week runs leftwards from the right edge, as in Qt's own calendar: the week's first day
+// is the rightmost cell, today's circle is drawn there, and a chip dropped there moves its event to that
+// day, the one under the pointer.
+TEST_F(MonthDropTest, RightToLeftTheWeekStartsAtTheRightAndDropsLandUnderThePointer) {
+    const QString standup =
+        addTimed(QStringLiteral("Standup"), tokyo(2024, 3, 5, 9), tokyo(2024, 3, 5, 9, 30));
+    showMonth();
+    m_month->setPalette(appPalette(ColorScheme::light));
+    m_month->setLayoutDirection(Qt::RightToLeft);
+    drainEvents();
+    // Below the padding (8) and the weekday row (28), six rows of seven; the week of Monday 4 March
+    // (today) is the second row.
+    const double columnWidth = (m_month->width() - 16) / 7.0;
+    const double rowHeight = (m_month->height() - 16 - 28) / 6.0;
+    const double rowTop = 8 + 28 + rowHeight;
+    const double rightmostLeft = m_month->width() - 8 - columnWidth;
+    // The number's circle stands at the cell's trailing side, now its left.
+    const QImage image = m_month->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    expectNear(image.pixelColor(QPoint(int(rightmostLeft + 4 + 3), int(rowTop + 4 + 10))),
+               appPalette(ColorScheme::light).color(QPalette::Highlight), 3, "today's circle");
+
+    const CalendarEvent event = m_month->cells()[cellOf(tokyo(2024, 3, 5))].chips.first().event;
+    std::unique_ptr<QMimeData> data(MonthView::dragData(event));
+    EXPECT_TRUE(dropAt(*data, QPointF(m_month->width() - 8 - 12, rowTop + rowHeight - 8)));
+    EXPECT_EQ(m_highlighted, cellOf(tokyo(2024, 3, 4)));
+    settle();
+    EXPECT_EQ(storedTimes(standup), std::make_pair(tokyo(2024, 3, 4, 9), tokyo(2024, 3, 4, 9, 30)));
 }
 
 TEST_F(MonthDropTest, TextThatIsNoKeyAndFileDragsAreRefused) {

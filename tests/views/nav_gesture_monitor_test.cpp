@@ -20,9 +20,11 @@ public:
     int presses = 0;
     int releases = 0;
     int wheels = 0;
+    int moves = 0;
 
 protected:
     void mousePressEvent(QMouseEvent*) override { ++presses; }
+    void mouseMoveEvent(QMouseEvent*) override { ++moves; }
     void mouseReleaseEvent(QMouseEvent*) override { ++releases; }
     void wheelEvent(QWheelEvent*) override { ++wheels; }
 };
@@ -74,6 +76,29 @@ TEST_F(NavGestureMonitorTest, SideButtonsStepAndAreSwallowedOtherButtonsPass) {
     m_monitor.stop();
     releaseButton(Qt::BackButton);
     EXPECT_EQ(m_steps.size(), 2);
+}
+
+TEST_F(NavGestureMonitorTest, AStepLeavesNoWidgetHoldingTheMouse) {
+    // The press of a side button gives its widget the mouse until the release; the release that steps must
+    // still end that, or every later move would go to the widget where the button was pressed.
+    Target other;
+    other.setMouseTracking(true);
+    other.resize(200, 200);
+    other.move(300, 0);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    m_target.setMouseTracking(true);
+
+    m_monitor.start();
+    releaseButton(Qt::BackButton);
+    ASSERT_EQ(m_steps, QStringList{QStringLiteral("back")});
+    EXPECT_EQ(m_target.releases, 0);
+
+    QMouseEvent move(QEvent::MouseMove, QPointF(40, 40), other.mapToGlobal(QPointF(40, 40)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(other.windowHandle(), &move);
+    EXPECT_EQ(other.moves, 1);
+    EXPECT_EQ(m_target.moves, 0);
 }
 
 TEST_F(NavGestureMonitorTest, AHorizontalSwipeStepsOnceAndScrollingGoesOn) {

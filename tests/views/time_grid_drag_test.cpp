@@ -117,6 +117,38 @@ TEST_F(TimeGridDragTest, ThePieceAfterMidnightMovesTheWholeEventAlsoFromItsCutEd
     EXPECT_TRUE(storedAt(release, tokyo(2024, 3, 7, 23), tokyo(2024, 3, 8, 4)));
 }
 
+// Right to left the days run leftwards from the gutter at the right: a block dragged onto the column at
+// its left goes to the next day, the one under the pointer, and is drawn under the pointer on its way; a
+// double click next to the gutter creates on the week's first day.
+TEST_F(TimeGridDragTest, RightToLeftDragsFollowThePointer) {
+    const QString standup =
+        addTimed(QStringLiteral("Standup"), tokyo(2024, 3, 5, 9), tokyo(2024, 3, 5, 9, 30));
+    showWeek();
+    m_view->setLayoutDirection(Qt::RightToLeft);
+    drainEvents();
+    const TimeGridGeometry::Columns columns = canvas().columnGeometry();
+    ASSERT_LT(columns.left(2), columns.left(1)) << "Wednesday at the left of Tuesday";
+    const TimeGridBlock block = blockOf(QStringLiteral("Standup"), 1)->second;
+    const QPointF from = canvas().frameForBlock(1, block).center();
+    ASSERT_EQ(columns.indexAt(from.x()), 1);
+    const double hour = canvas().values().hourHeight;
+    const QPointF to(columns.left(2) + columns.width / 2, from.y() + hour);
+
+    time_grid_test::press(canvas(), from);
+    time_grid_test::moveTo(canvas(), (from + to) / 2);
+    time_grid_test::moveTo(canvas(), to);
+    EXPECT_TRUE(canvas().displayFrameForBlock(1, block).contains(to)) << "drawn under the pointer";
+    EXPECT_EQ(canvas().displayedEvent(block).start, tokyo(2024, 3, 6, 10));
+    time_grid_test::release(canvas(), to);
+    drainEvents();
+    EXPECT_TRUE(storedAt(standup, tokyo(2024, 3, 6, 10), tokyo(2024, 3, 6, 10, 30)));
+
+    settle();
+    time_grid_test::doubleClick(canvas(), QPointF(canvas().width() - TimeGridGeometry::kGutterWidth - 5,
+                                                  canvas().values().topPadding + 14.5 * hour));
+    EXPECT_EQ(m_created, QList<QDateTime>{tokyo(2024, 3, 4, 14)});
+}
+
 }  // namespace
 
 }  // namespace time_grid_drag_test

@@ -2,6 +2,7 @@
 // a forecast, as the week and day views host it; the rendered week is kept for looking at.
 #include "views/time_grid/time_grid_pane.h"
 #include "logic/event_block_style.h"
+#include "logic/time_grid_geometry.h"
 #include "support/locale_scopes.h"
 #include "support/settable_clock.h"
 #include "views/style/app_palette.h"
@@ -12,6 +13,7 @@
 #include <QCoreApplication>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -181,6 +183,82 @@ TEST_F(TimeGridPaneTest, OneDayNeitherSelectsNorDragsAcrossDays) {
     EXPECT_FALSE(pane.header()->values().showsSelection);
     EXPECT_FALSE(pane.header()->values().columns[0].weather.has_value());
     EXPECT_EQ(pane.header()->currentBandHeight(), TimeGridHeaderView::dayBandHeight(false, 1));
+}
+
+// Right to left the strip and the grid are mirrored, as Qt lays out its own calendar: the hour labels and
+// the first day at the right. The scroll bar then stands at the left and the header leaves its room there,
+// so in both directions each heading stays over its column: the header's column lines continue the grid's.
+TEST_F(TimeGridPaneTest, HeadingsStayOverTheirColumnsInBothDirections) {
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        const bool rightToLeft = direction == Qt::RightToLeft;
+        SCOPED_TRACE(rightToLeft ? "right to left" : "left to right");
+        TimeGridPane pane(8);
+        pane.setPalette(appPalette(ColorScheme::light));
+        pane.setLayoutDirection(direction);
+        pane.resize(900, 500);
+        pane.apply(week());
+        pane.show();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(pane.scrollView()->verticalScrollBar()->isVisible());
+        const QImage image = pane.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect canvas(pane.canvas()->mapTo(&pane, QPoint(0, 0)), pane.canvas()->size());
+
+        // The x of the vertical lines crossing a row inside the canvas's span: pixels darker than both
+        // neighbours.
+        const auto linesOn = [&](int y) {
+            QList<int> lines;
+            for (int x = canvas.left() + 1; x < canvas.right() - 1; ++x) {
+                const int here = qGray(image.pixel(x, y));
+                if (here + 3 < qGray(image.pixel(x - 1, y)) && here + 3 < qGray(image.pixel(x + 1, y))) {
+                    lines.append(x);
+                }
+            }
+            return lines;
+        };
+        const double hour = pane.canvas()->values().hourHeight;
+        // The canvas's top lies above the pane by the scrolled distance.
+        const int gridRow = canvas.top() + int(TimeGridGeometry::hourLineY(9, hour) + hour / 2);
+        const QList<int> headerLines = linesOn(pane.header()->mapTo(&pane, QPoint(0, 1)).y());
+        ASSERT_GE(headerLines.size(), 6) << "the lines between the seven days";
+        EXPECT_EQ(headerLines, linesOn(gridRow));
+
+        // The hour labels stand in the gutter at the leading edge, the first day next to them.
+        const auto inkIn = [&](int left, int right) {
+            int ink = 0;
+            const int labelRow = canvas.top() + int(TimeGridGeometry::hourLineY(10, hour));
+            for (int y = labelRow - 5; y <= labelRow + 5; ++y) {
+                for (int x = left; x < right; ++x) {
+                    ink += qGray(image.pixel(x, y)) < 160;
+                }
+            }
+            return ink;
+        };
+        const int leftGutter = inkIn(canvas.left(), canvas.left() + 50);
+        const int rightGutter = inkIn(canvas.right() - 50, canvas.right());
+        EXPECT_GT(rightToLeft ? rightGutter : leftGutter, 10);
+        EXPECT_EQ(rightToLeft ? leftGutter : rightGutter, 0);
+        // Today, the third day, is circled in the third column from the leading edge.
+        const QColor accent = appPalette(ColorScheme::light).color(QPalette::Highlight);
+        const int band = pane.header()->mapTo(&pane, QPoint(0, int(pane.header()->currentBandHeight()))).y();
+        double circled = 0;
+        int count = 0;
+        for (int y = 0; y < band; ++y) {
+            for (int x = canvas.left(); x < canvas.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (std::abs(c.red() - accent.red()) + std::abs(c.green() - accent.green()) +
+                        std::abs(c.blue() - accent.blue()) <
+                    30) {
+                    circled += x;
+                    ++count;
+                }
+            }
+        }
+        ASSERT_GT(count, 100);
+        const double centre = circled / count;
+        const auto linesBefore = std::count_if(headerLines.cbegin(), headerLines.cend(),
+                                               [&](int x) { return rightToLeft ? x > centre : x < centre; });
+        EXPECT_EQ(linesBefore, 2);
+    }
 }
 
 struct Look {

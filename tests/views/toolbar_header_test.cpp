@@ -316,6 +316,35 @@ TEST_F(ToolbarHeaderTest, HistoryMenusListTheEntriesNearestFirstAndJump) {
     EXPECT_EQ(m_state->navHistory.size(), 4) << "moving in the history keeps its entries";
 }
 
+// Right to left the earlier periods and pages lie to the right: the buttons trade places in the layout,
+// and previous and back show the glyphs that next and forward show left to right, so each arrow points
+// the way it moves; they turn back with the direction.
+TEST_F(ToolbarHeaderTest, ArrowsPointTheWayTheyMoveInBothDirections) {
+    showAt(1200);
+    const auto glyph = [](QToolButton* button) { return button->icon().pixmap(QSize(16, 16)).toImage(); };
+    const auto x = [this](QWidget* widget) { return widget->mapTo(m_window.get(), QPoint(0, 0)).x(); };
+    const QImage previous = glyph(m_header->previousButton());
+    const QImage next = glyph(m_header->nextButton());
+    const QImage back = glyph(m_header->backButton());
+    const QImage forward = glyph(m_header->forwardButton());
+    ASSERT_NE(previous, next);
+    ASSERT_NE(back, forward);
+
+    m_window->setLayoutDirection(Qt::RightToLeft);
+    settleLayout();
+    EXPECT_GT(x(m_header->previousButton()), x(m_header->nextButton()));
+    EXPECT_GT(x(m_header->backButton()), x(m_header->forwardButton()));
+    EXPECT_EQ(glyph(m_header->previousButton()), next);
+    EXPECT_EQ(glyph(m_header->nextButton()), previous);
+    EXPECT_EQ(glyph(m_header->backButton()), forward);
+    EXPECT_EQ(glyph(m_header->forwardButton()), back);
+
+    m_window->setLayoutDirection(Qt::LeftToRight);
+    settleLayout();
+    EXPECT_EQ(glyph(m_header->previousButton()), previous);
+    EXPECT_EQ(glyph(m_header->backButton()), back);
+}
+
 TEST_F(ToolbarHeaderTest, PressAndHoldOpensTheMenuOnlyOnAnEnabledButton) {
     showAt(1400);
     m_state->stepPeriod(1);

@@ -96,7 +96,7 @@ protected:
         ASSERT_TRUE(found.has_value()) << summary.toStdString() << " in column " << column;
         const QRectF frame = canvas().frameForBlock(column, found->second);
         const QPointF from = grab < 0 ? frame.center() : QPointF(frame.center().x(), frame.top() + grab);
-        const QPointF to = from + QPointF(days * canvas().columnGeometry().stride(),
+        const QPointF to = from + QPointF(days * canvas().columnGeometry().dayStep(),
                                           minutes / 60.0 * canvas().values().hourHeight);
         time_grid_test::drag(canvas(), from, to);
         drainEvents();  // the grid takes the state's change on the next turn

@@ -100,6 +100,29 @@ TEST_F(YearViewTest, ClicksOpenTheDayOrTheMonth) {
     EXPECT_EQ(m_days, (QList<QDateTime>{tokyo(2024, 3, 15), tokyo(2024, 4, 7), tokyo(2024, 4, 7)}));
 }
 
+// Right to left each small month runs leftwards from its right edge: the week's first day in the rightmost
+// column, today circled there, and a press there selects that day. The months themselves follow the
+// grid layout's mirroring (January at the top right).
+TEST_F(YearViewTest, RightToLeftTheMonthsStartTheirWeeksAtTheRight) {
+    showYear();
+    m_year->setLayoutDirection(Qt::RightToLeft);
+    drainEvents();
+    EXPECT_GT(month(1).x(), month(2).x());
+    MiniMonth& march = month(3);
+    const QRectF grid = march.gridRect();
+    const double cellWidth = grid.width() / 7;
+    const double rowHeight = grid.height() / 6;
+    // Today, Monday 4 March, opens the second week.
+    const auto isAccent = [](const QColor& c) { return c.blue() - c.red() > 60; };
+    const QPointF todayCentre(grid.right() - cellWidth / 2, grid.top() + 1.4 * rowHeight);
+    EXPECT_TRUE(isAccent(pixelAt(march, todayCentre + QPointF(6, 0))));
+    EXPECT_FALSE(isAccent(pixelAt(march, QPointF(grid.left() + cellWidth / 2 + 6, todayCentre.y()))));
+
+    time_grid_test::press(march, QPointF(grid.right() - 2, grid.top() + 2));
+    time_grid_test::press(march, QPointF(grid.left() + 2, grid.top() + 2));
+    EXPECT_EQ(m_days, (QList<QDateTime>{tokyo(2024, 2, 26), tokyo(2024, 3, 3)}));
+}
+
 TEST_F(YearViewTest, TheDayUnderThePointerIsHighlightedButNotToday) {
     showYear();
     MiniMonth& march = month(3);

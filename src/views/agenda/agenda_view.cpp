@@ -506,9 +506,14 @@ void AgendaView::scrollContentsBy(int, int) {
 
 void AgendaView::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
+    // Rows are laid out from the left edge and shown from the right one right to left.
+    const LayoutMirror mirror{0, double(viewport()->width()), isRightToLeft()};
     if (m_rows.isEmpty()) {
         painter.setPen(mutedTextColor(this));
-        drawTextAt(painter, QPointF(kEmptyPadding, kEmptyPadding), emptyText(), m_fonts.empty);
+        drawTextAt(painter,
+                   mirror.topLeft(QPointF(kEmptyPadding, kEmptyPadding),
+                                  QFontMetricsF(m_fonts.empty).horizontalAdvance(emptyText())),
+                   emptyText(), m_fonts.empty);
         return;
     }
     const QRectF dirty(event->rect());
@@ -523,15 +528,17 @@ void AgendaView::paintEvent(QPaintEvent* event) {
                             m_rows[i].section);
                 break;
             case RowKind::reminder:
-                painter.fillRect(QRectF(kReminderDividerIndent, rect.bottom() - kDivider,
-                                        std::max(0.0, rect.width() - kReminderDividerIndent), kDivider),
-                                 separator);
+                painter.fillRect(
+                    mirror.rect(QRectF(kReminderDividerIndent, rect.bottom() - kDivider,
+                                       std::max(0.0, rect.width() - kReminderDividerIndent), kDivider)),
+                    separator);
                 break;
             case RowKind::event:
                 paintEventRow(painter, rect, i);
-                painter.fillRect(QRectF(kEventDividerIndent, rect.bottom() - kDivider,
-                                        std::max(0.0, rect.width() - kEventDividerIndent), kDivider),
-                                 separator);
+                painter.fillRect(
+                    mirror.rect(QRectF(kEventDividerIndent, rect.bottom() - kDivider,
+                                       std::max(0.0, rect.width() - kEventDividerIndent), kDivider)),
+                    separator);
                 break;
         }
     }
@@ -547,8 +554,12 @@ void AgendaView::paintHeader(QPainter& painter, const QRectF& rect, int section)
     const QFontMetricsF metrics(m_fonts.header);
     const QString text = metrics.elidedText(headingOf(section), Qt::ElideRight,
                                             std::max(0.0, rect.width() - 2 * kHeaderPaddingX));
-    drawTextAt(painter, QPointF(rect.left() + kHeaderPaddingX, rect.center().y() - metrics.height() / 2),
-               text, m_fonts.header);
+    const LayoutMirror mirror{rect.left(), rect.width(), isRightToLeft()};
+    drawTextAt(
+        painter,
+        mirror.topLeft(QPointF(rect.left() + kHeaderPaddingX, rect.center().y() - metrics.height() / 2),
+                       metrics.horizontalAdvance(text)),
+        text, m_fonts.header);
 }
 
 void AgendaView::paintEventRow(QPainter& painter, const QRectF& rect, int row) const {
@@ -564,12 +575,16 @@ void AgendaView::paintEventRow(QPainter& painter, const QRectF& rect, int row) c
     const QColor label = namedColor(NamedColor::label, this);
     const QColor muted = mutedTextColor(this);
     const QColor secondary = namedColor(NamedColor::secondaryLabel, this);
+    const LayoutMirror mirror{rect.left(), rect.width(), isRightToLeft()};
+    const auto drawText = [&painter, &mirror](const QString& text, const QFont& font, double left, double y) {
+        drawTextAt(painter, mirror.topLeft(QPointF(left, y), QFontMetricsF(font).horizontalAdvance(text)),
+                   text, font);
+    };
 
     // Times, trailing-aligned in their column.
     const double timeRight = kRowPaddingX + kTimeColumn * s;
-    const auto drawRight = [&painter](const QString& text, const QFont& font, double right, double y) {
-        const QFontMetricsF metrics(font);
-        drawTextAt(painter, QPointF(right - metrics.horizontalAdvance(text), y), text, font);
+    const auto drawRight = [&drawText](const QString& text, const QFont& font, double right, double y) {
+        drawText(text, font, right - QFontMetricsF(font).horizontalAdvance(text), y);
     };
     if (event->isAllDay) {
         painter.setPen(muted);
@@ -584,25 +599,25 @@ void AgendaView::paintEventRow(QPainter& painter, const QRectF& rect, int row) c
     const double barLeft = timeRight + kColumnSpacing;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    fillRoundedRect(painter, QRectF(barLeft, top, kBarWidth, std::max(1.0, bottom - top)), 2,
+    fillRoundedRect(painter, mirror.rect(QRectF(barLeft, top, kBarWidth, std::max(1.0, bottom - top))), 2,
                     eventBaseColor(*event));
     painter.restore();
 
     double x = barLeft + kBarWidth + kColumnSpacing;
     const double titleCenter = top + lines.titleLineHeight / 2;
     x = paintTitleMarks(painter, x, titleCenter, *event, lines.marks, kMeetingBadge * s, kStatusBadge * s,
-                        kTitleSpacing, this);
+                        kTitleSpacing, this, mirror);
     const QFontMetricsF titleMetrics(m_fonts.title);
     double y = titleCenter - lines.title.size() * titleMetrics.height() / 2;
     for (const QString& line : lines.title) {
         painter.setPen(label);
-        drawTextAt(painter, QPointF(x, y), line, m_fonts.title);
+        drawText(line, m_fonts.title, x, y);
         if (lines.marks.declined) {
             const double middle = y + titleMetrics.ascent() - titleMetrics.strikeOutPos();
-            painter.fillRect(
-                QRectF(x, middle - titleMetrics.lineWidth() / 2, titleMetrics.horizontalAdvance(line),
-                       std::max(1.0, titleMetrics.lineWidth())),
-                secondary);
+            painter.fillRect(mirror.rect(QRectF(x, middle - titleMetrics.lineWidth() / 2,
+                                                titleMetrics.horizontalAdvance(line),
+                                                std::max(1.0, titleMetrics.lineWidth()))),
+                             secondary);
         }
         y += titleMetrics.height();
     }
@@ -615,18 +630,26 @@ void AgendaView::paintEventRow(QPainter& painter, const QRectF& rect, int row) c
         y += kDetailSpacing;
         const double side = kLocationSymbol * s;
         drawSymbol(painter, QStringLiteral("mappin.and.ellipse"),
-                   QRectF(detailsLeft, y + (detailHeight - side) / 2, side, side), muted);
+                   mirror.rect(QRectF(detailsLeft, y + (detailHeight - side) / 2, side, side)), muted);
         for (const QString& line : lines.location) {
-            drawTextAt(painter, QPointF(detailsLeft + side + 4, y), line, m_fonts.detail);
+            drawText(line, m_fonts.detail, detailsLeft + side + 4, y);
             y += detailHeight;
         }
     }
     if (!lines.description.isEmpty()) {
         y += kDetailSpacing;
         for (const QString& line : lines.description) {
-            drawTextAt(painter, QPointF(detailsLeft, y), line, m_fonts.detail);
+            drawText(line, m_fonts.detail, detailsLeft, y);
             y += detailHeight;
         }
+    }
+}
+
+void AgendaView::changeEvent(QEvent* event) {
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        viewport()->update();
+        m_pinnedHeader->update();
     }
 }
 

@@ -6,6 +6,7 @@
 #include "foundation/date_formatting.h"
 #include "foundation/text_chooser.h"
 #include "logic/date_popover.h"
+#include "logic/layout_mirror.h"
 #include "logic/month_grid.h"
 #include "views/style/app_font.h"
 #include "views/style/following_text_color.h"
@@ -82,9 +83,12 @@ void TimeDropdown::paintEvent(QPaintEvent*) {
     painter.setFont(font);
     painter.setPen(namedColor(NamedColor::label, this));
     const int textWidth = QFontMetrics(font).horizontalAdvance(text());
-    painter.drawText(QRect(10, 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    // The time, then the chevron, from the leading edge.
+    const LayoutMirror mirror{0, double(width()), isRightToLeft()};
+    painter.drawText(mirror.rect(QRectF(10, 0, textWidth, height())), Qt::AlignVCenter | Qt::AlignLeft,
+                     text());
     painter.drawPixmap(
-        QRect(10 + textWidth + 5, (height() - 9) / 2, 9, 9),
+        mirror.rect(QRectF(10 + textWidth + 5, (height() - 9) / 2, 9, 9)).toRect(),
         symbolPixmap(QStringLiteral("chevron.down"), 9, mutedTextColor(this), devicePixelRatioF()));
 }
 
@@ -237,21 +241,20 @@ CalendarPopover::CalendarPopover(DateBinding binding, bool isAllDay, bool weekSt
     m_title->setFont(AppFont::font(15, QFont::DemiBold));
     header->addWidget(m_title);
     header->addStretch();
-    QToolButton* previous = borderlessButton(this);
-    previous->setObjectName(QStringLiteral("previousMonth"));
-    previous->setIcon(symbolIcon(QStringLiteral("chevron.left")));
-    connect(previous, &QToolButton::clicked, this, [this] { shiftMonth(-1); });
+    m_previous = borderlessButton(this);
+    m_previous->setObjectName(QStringLiteral("previousMonth"));
+    connect(m_previous, &QToolButton::clicked, this, [this] { shiftMonth(-1); });
     m_today = borderlessButton(this);
     m_today->setText(L(QStringLiteral("今日"), QStringLiteral("Today")));
     m_today->setFont(AppFont::font(12));
     connect(m_today, &QToolButton::clicked, this, &CalendarPopover::showToday);
-    QToolButton* next = borderlessButton(this);
-    next->setObjectName(QStringLiteral("nextMonth"));
-    next->setIcon(symbolIcon(QStringLiteral("chevron.right")));
-    connect(next, &QToolButton::clicked, this, [this] { shiftMonth(1); });
-    header->addWidget(previous);
+    m_next = borderlessButton(this);
+    m_next->setObjectName(QStringLiteral("nextMonth"));
+    connect(m_next, &QToolButton::clicked, this, [this] { shiftMonth(1); });
+    pointArrows();
+    header->addWidget(m_previous);
     header->addWidget(m_today);
-    header->addWidget(next);
+    header->addWidget(m_next);
     layout->addLayout(header);
 
     auto* weekdays = new QHBoxLayout;
@@ -340,6 +343,19 @@ void CalendarPopover::refresh() {
     m_grid->show(gridDays(), m_binding.get(), m_visibleMonth, m_hoverDay, m_accent);
     if (m_time) {
         m_time->refresh();
+    }
+}
+
+// Each arrow points the way it moves: right to left, earlier months lie to the right.
+void CalendarPopover::pointArrows() {
+    m_previous->setIcon(symbolIcon(directionalSymbol(QStringLiteral("chevron.left"), layoutDirection())));
+    m_next->setIcon(symbolIcon(directionalSymbol(QStringLiteral("chevron.right"), layoutDirection())));
+}
+
+void CalendarPopover::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        pointArrows();
     }
 }
 

@@ -117,9 +117,11 @@ Q_SIGNALS:
 protected:
     void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void write(const QDateTime& date);
+    void pointArrows();
 
     DateBinding m_binding;
     bool m_isAllDay;
@@ -128,7 +130,9 @@ private:
     QDateTime m_visibleMonth;
     std::optional<QDateTime> m_hoverDay;
     QLabel* m_title;
+    QToolButton* m_previous;
     QToolButton* m_today;
+    QToolButton* m_next;
     PopoverMonthGrid* m_grid;
     TimeDropdown* m_time = nullptr;
     QToolButton* m_stepUp = nullptr;

@@ -73,9 +73,10 @@ QWidget* EventEditView::dateTimeRow() {
         {[this] { return m_model->end.value(); }, [this](const QDateTime& date) { m_model->editEnd(date); }},
         m_model->isAllDay.value(), m_state.weekStartsMonday.value(), accent, false, inner);
     m_endField->setObjectName(QStringLiteral("endField"));
+    // From the start to the end: leftwards right to left.
     auto* arrow = new QLabel(inner);
-    arrow->setPixmap(
-        symbolPixmap(QStringLiteral("arrow.right"), 11, mutedTextColor(this), devicePixelRatioF()));
+    arrow->setPixmap(symbolPixmap(directionalSymbol(QStringLiteral("arrow.right"), inner->layoutDirection()),
+                                  11, mutedTextColor(this), devicePixelRatioF()));
     fields->addWidget(m_startField);
     fields->addWidget(arrow);
     fields->addWidget(m_endField);

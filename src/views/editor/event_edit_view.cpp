@@ -531,7 +531,9 @@ QMessageBox* EventEditView::openQuestion(const EditorDialog& dialog, const QStri
         QPushButton* pushButton = box->addButton(menuText(button.title), boxRole(button.role));
         actions.insert(pushButton, button.action);
         if (button.role == EditorDialog::Role::cancel) {
+            // The safe answer is Return's and Escape's: a destructive one needs its own click or key.
             box->setEscapeButton(pushButton);
+            box->setDefaultButton(pushButton);
         }
     }
     // However the box closes, the model hears one answer: the button chosen, else "Cancel".

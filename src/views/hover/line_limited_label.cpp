@@ -1,5 +1,7 @@
 #include "views/hover/line_limited_label.h"
 
+#include "logic/layout_mirror.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
@@ -80,14 +82,18 @@ void LineLimitedLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setFont(m_font);
     const QFontMetricsF metrics(m_font);
+    // Lines start at the leading edge: the right one right to left.
+    const LayoutMirror mirror{0, double(width()), isRightToLeft()};
     double y = metrics.ascent();
     for (const QString& line : linesFor(width())) {
+        const double lineWidth = metrics.horizontalAdvance(line);
+        const double left = mirror.x(0, lineWidth);
         painter.setPen(m_color);
-        painter.drawText(QPointF(0, y), line);
+        painter.drawText(QPointF(left, y), line);
         if (m_strikeColor) {
             const double middle = y - metrics.strikeOutPos();
             painter.setPen(QPen(*m_strikeColor, std::max(1.0, metrics.lineWidth())));
-            painter.drawLine(QPointF(0, middle), QPointF(metrics.horizontalAdvance(line), middle));
+            painter.drawLine(QPointF(left, middle), QPointF(left + lineWidth, middle));
         }
         y += metrics.height() + m_extraLineSpacing;
     }

@@ -99,8 +99,12 @@ void MenuBarMiniMonth::reload() {
     const QColor muted = mutedTextColor(this);
     followTextColor(m_title, TextTone::muted);
     followTextColor(m_today, TextTone::muted);
-    m_previous->setIcon(QIcon(symbolPixmap(QStringLiteral("chevron.left"), 12, muted, devicePixelRatioF())));
-    m_next->setIcon(QIcon(symbolPixmap(QStringLiteral("chevron.right"), 12, muted, devicePixelRatioF())));
+    // Each arrow points the way it moves: earlier months lie to the right in a right-to-left layout.
+    m_previous->setIcon(
+        QIcon(symbolPixmap(directionalSymbol(QStringLiteral("chevron.left"), layoutDirection()), 12, muted,
+                           devicePixelRatioF())));
+    m_next->setIcon(QIcon(symbolPixmap(directionalSymbol(QStringLiteral("chevron.right"), layoutDirection()),
+                                       12, muted, devicePixelRatioF())));
     update();
 }
 
@@ -132,12 +136,10 @@ QRectF MenuBarMiniMonth::gridArea() const {
 }
 
 QRect MenuBarMiniMonth::cellRect(int index) const {
-    const QRectF grid = gridArea();
-    const double width = grid.width() / kWeekColumns;
+    const CellGrid grid{gridArea(), kWeekColumns, kGridWeeks, isRightToLeft()};
     const int row = index / kWeekColumns;
-    const int column = index % kWeekColumns;
-    return QRectF(grid.left() + column * width, grid.top() + row * (kMiniCellHeight + kWeekSpacing), width,
-                  kMiniCellHeight)
+    return QRectF(grid.columnLeft(index % kWeekColumns),
+                  grid.area.top() + row * (kMiniCellHeight + kWeekSpacing), grid.cellWidth(), kMiniCellHeight)
         .toRect();
 }
 
@@ -149,17 +151,14 @@ void MenuBarMiniMonth::paintEvent(QPaintEvent*) {
     const QColor muted = mutedTextColor(scheme);
     const QColor accent = namedColor(NamedColor::controlAccent, scheme);
 
-    const QRectF names = weekdayRow();
-    const double columnWidth = names.width() / kWeekColumns;
+    const CellGrid names{weekdayRow(), kWeekColumns, 1, isRightToLeft()};
     const QFont nameFont = AppFont::pixelFont(10, QFont::Medium);
     painter.setFont(nameFont);
     const QStringList symbols = shortWeekdaySymbols(mondayFirst);
     for (int column = 0; column < kWeekColumns && column < symbols.size(); ++column) {
         const std::optional<NamedColor> weekend = weekendColor(weekdayOfColumn(column, mondayFirst));
         painter.setPen(weekend ? namedColor(*weekend, scheme) : muted);
-        painter.drawText(
-            QRectF(names.left() + column * columnWidth, names.top(), columnWidth, names.height()),
-            Qt::AlignCenter, symbols[column]);
+        painter.drawText(names.cell(column), Qt::AlignCenter, symbols[column]);
     }
 
     const AppCalendar calendar = AppCalendar::current();
@@ -196,7 +195,7 @@ void MenuBarMiniMonth::paintEvent(QPaintEvent*) {
 void MenuBarMiniMonth::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && gridArea().contains(event->position())) {
         const int index =
-            gridCellAt(event->position() - gridArea().topLeft(), gridArea().size(), kWeekColumns, kGridWeeks);
+            CellGrid{gridArea(), kWeekColumns, kGridWeeks, isRightToLeft()}.cellAt(event->position());
         if (index < m_days.size()) {
             openDay(m_days[index]);
             return;
@@ -217,7 +216,7 @@ void MenuBarMiniMonth::hideEvent(QHideEvent* event) {
 
 void MenuBarMiniMonth::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange) {
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::LayoutDirectionChange) {
         m_reloads.schedule();
     }
 }

@@ -114,7 +114,7 @@ double EventChip::titleLeft(const EventChipInfo& chip, double width) const {
 }
 
 void EventChip::drawTitle(QPainter& painter, const PreparedLines& lines, const EventChipInfo& chip, double x,
-                          double centerY, double width) const {
+                          double centerY, double width, const LayoutMirror& mirror) const {
     if (width <= 0) {
         return;
     }
@@ -124,12 +124,13 @@ void EventChip::drawTitle(QPainter& painter, const PreparedLines& lines, const E
     const double top = centeredTextTop(lines.metrics(), centerY);
     painter.setPen(m_label);
     painter.setFont(lines.font());
-    painter.drawStaticText(QPointF(x, top), line);
+    painter.drawStaticText(mirror.topLeft(QPointF(x, top), line.size().width()), line);
     if (chip.marks.declined) {
         const QFontMetricsF& metrics = lines.metrics();
         const double y = top + metrics.ascent() - metrics.strikeOutPos();
-        painter.fillRect(QRectF(x, y - metrics.lineWidth() / 2, line.size().width(), metrics.lineWidth()),
-                         m_secondary);
+        painter.fillRect(
+            mirror.rect(QRectF(x, y - metrics.lineWidth() / 2, line.size().width(), metrics.lineWidth())),
+            m_secondary);
     }
 }
 
@@ -172,9 +173,19 @@ void EventChip::paint(QPainter& painter, const QRectF& rect, const EventChipInfo
     painter.translate(rect.topLeft());
     painter.setOpacity(painter.opacity() * m_style.itemOpacity);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.drawPixmap(QPointF(0, 0), background(rect.size(), chip, ratio));
-
     const double width = rect.width();
+    // Laid out from the left edge; right to left the parts are shown from the right edge, the stripe too.
+    const LayoutMirror mirror{0, width, m_style.rightToLeft};
+    if (m_style.rightToLeft) {
+        painter.save();
+        painter.translate(width, 0);
+        painter.scale(-1, 1);
+        painter.drawPixmap(QPointF(0, 0), background(rect.size(), chip, ratio));
+        painter.restore();
+    } else {
+        painter.drawPixmap(QPointF(0, 0), background(rect.size(), chip, ratio));
+    }
+
     const double centerY = rect.height() / 2;
     double x = kLeadingPadding;
     const double right = width - kTrailingPadding;
@@ -186,14 +197,15 @@ void EventChip::paint(QPainter& painter, const QRectF& rect, const EventChipInfo
         const QStaticText time = m_timeLines.line(chip.timeText, std::max(m_timeWidth, 1.0) + 1000);
         painter.setPen(timeColor(chip));
         painter.setFont(m_timeLines.font());
-        painter.drawStaticText(
-            QPointF(x + m_timeWidth - time.size().width(), centeredTextTop(m_timeLines.metrics(), centerY)),
-            time);
+        painter.drawStaticText(mirror.topLeft(QPointF(x + m_timeWidth - time.size().width(),
+                                                      centeredTextTop(m_timeLines.metrics(), centerY)),
+                                              time.size().width()),
+                               time);
         x += m_timeWidth + kChipSpacing;
     }
     x = paintTitleMarks(painter, x, centerY, chip.event, chip.marks, kChipMeetingBadge * s,
-                        kChipStatusBadge * s, kChipSpacing, m_widget);
-    drawTitle(painter, *titleLines, chip, x, centerY, right - x);
+                        kChipStatusBadge * s, kChipSpacing, m_widget, mirror);
+    drawTitle(painter, *titleLines, chip, x, centerY, right - x, mirror);
 
     if (hovered) {
         painter.setCompositionMode(QPainter::CompositionMode_Plus);

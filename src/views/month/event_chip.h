@@ -40,6 +40,7 @@ public:
         double fillStrength = 1;
         double itemOpacity = 1;
         double fontScale = 1;
+        bool rightToLeft = false;  // the stripe and the content from the right edge
     };
 
     // `widget`: whose light or dark colours the texts take.
@@ -51,7 +52,7 @@ public:
     [[nodiscard]] QColor fillColor(const EventChipInfo& chip) const;
     // The calendar colour made readable on the chip's fill (contrast 4.5).
     [[nodiscard]] QColor timeColor(const EventChipInfo& chip) const;
-    // Where the title begins inside a chip at x = 0.
+    // Where the title begins inside a chip at x = 0, counted from its leading edge.
     [[nodiscard]] double titleLeft(const EventChipInfo& chip, double width) const;
 
     // `hovered`: drawn a little brighter.
@@ -71,7 +72,7 @@ private:
                                      qreal devicePixelRatio) const;
     [[nodiscard]] double badgesWidth(const EventChipInfo& chip) const;
     void drawTitle(QPainter& painter, const PreparedLines& lines, const EventChipInfo& chip, double x,
-                   double centerY, double width) const;
+                   double centerY, double width, const LayoutMirror& mirror) const;
 
     Style m_style;
     const QWidget* m_widget;

@@ -163,6 +163,13 @@ void MonthView::hideEvent(QHideEvent* event) {
     m_hoverPreview.hide();
 }
 
+void MonthView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        update();  // the columns change sides
+    }
+}
+
 QRectF MonthView::headerRect() const {
     return QRectF(kMonthPadding, kMonthPadding, std::max(0.0, width() - 2 * kMonthPadding), kHeaderHeight);
 }
@@ -176,11 +183,12 @@ double MonthView::rowHeight() const {
     return gridRect().height() / kGridWeeks;
 }
 
+CellGrid MonthView::cellGrid() const {
+    return CellGrid{gridRect(), kWeekColumns, kGridWeeks, isRightToLeft()};
+}
+
 QRectF MonthView::cellRect(int cell) const {
-    const QRectF grid = gridRect();
-    const double columnWidth = grid.width() / kWeekColumns;
-    return QRectF(grid.left() + (cell % kWeekColumns) * columnWidth,
-                  grid.top() + (cell / kWeekColumns) * rowHeight(), columnWidth, rowHeight());
+    return cellGrid().cell(cell);
 }
 
 MonthCellChips MonthView::chipsShown(int cell) const {
@@ -203,7 +211,7 @@ std::optional<MonthView::Hit> MonthView::hitTest(const QPointF& point) const {
     if (m_cells.size() != kMonthGridDays || !grid.contains(point)) {
         return std::nullopt;
     }
-    const int cell = gridCellAt(point - grid.topLeft(), grid.size(), kWeekColumns, kGridWeeks);
+    const int cell = cellGrid().cellAt(point);
     const MonthCellChips chips = chipsShown(cell);
     for (int chip = 0; chip < chips.shown; ++chip) {
         if (chipRect(cell, chip).contains(point)) {
@@ -223,7 +231,9 @@ QColor MonthView::accentColor() const {
 EventChip MonthView::chipPainter() const {
     const QColor background =
         m_style.theme.background.value_or(namedColor(NamedColor::windowBackground, this));
-    return EventChip({background, m_style.eventFillStrength, m_style.itemOpacity, m_style.fontScale}, this);
+    return EventChip(
+        {background, m_style.eventFillStrength, m_style.itemOpacity, m_style.fontScale, isRightToLeft()},
+        this);
 }
 
 void MonthView::paintEvent(QPaintEvent* event) {
@@ -261,16 +271,16 @@ void MonthView::paintHeader(QPainter& painter) const {
     painter.fillRect(header, withAlpha(namedColor(NamedColor::label, this), kHeaderShade));
     const PreparedLines names(AppFont::pixelFont(12 * m_style.fontScale, QFont::DemiBold));
     const QStringList symbols = shortWeekdaySymbols(m_weekStartsMonday);
-    const double columnWidth = header.width() / kWeekColumns;
+    const CellGrid row{header, kWeekColumns, 1, isRightToLeft()};
+    const double columnWidth = row.cellWidth();
     const double top = header.center().y() - (names.metrics().ascent() + names.metrics().descent()) / 2;
     painter.setFont(names.font());
     for (int column = 0; column < std::min<qsizetype>(kWeekColumns, symbols.size()); ++column) {
         const std::optional<NamedColor> weekend = weekendColor(weekdayOfColumn(column, m_weekStartsMonday));
         painter.setPen(weekend ? namedColor(*weekend, this) : mutedTextColor(this));
         const QStaticText name = names.line(symbols[column], columnWidth);
-        painter.drawStaticText(
-            QPointF(header.left() + column * columnWidth + (columnWidth - name.size().width()) / 2, top),
-            name);
+        painter.drawStaticText(QPointF(row.columnLeft(column) + (columnWidth - name.size().width()) / 2, top),
+                               name);
     }
 }
 
@@ -293,7 +303,8 @@ void MonthView::paintCell(QPainter& painter, int index, const CellPainting& with
                        QPointF(line.left() + kMoreIndent,
                                line.center().y() - (metrics.ascent() + metrics.descent()) / 2),
                        Lf(QStringLiteral("他 %d 件"), QStringLiteral("%d more"), shown.more),
-                       std::max(0.0, line.width() - kMoreIndent));
+                       std::max(0.0, line.width() - kMoreIndent),
+                       LayoutMirror{line.left(), line.width(), isRightToLeft()});
     }
     painter.restore();
 }
@@ -304,11 +315,14 @@ void MonthView::paintCellHeader(QPainter& painter, const Cell& cell, const QRect
     const QRectF header(rect.left() + kMonthCellPadding, rect.top() + kMonthCellPadding,
                         std::max(0.0, rect.width() - 2 * kMonthCellPadding), kMonthCellHeaderHeight * s);
     const double centerY = header.center().y();
+    // The weather at the leading edge, the number at the trailing one.
+    const LayoutMirror mirror{header.left(), header.width(), isRightToLeft()};
 
     const PreparedLines& number = cell.isToday ? with.todayNumber : with.number;
     const QStaticText numberText = number.line(QString::number(cell.dayNumber), header.width());
     const double diameter = std::max(kMonthCellHeaderHeight * s, numberText.size().width());
-    const QRectF circle(header.right() - diameter, centerY - diameter / 2, diameter, diameter);
+    const QRectF circle =
+        mirror.rect(QRectF(header.right() - diameter, centerY - diameter / 2, diameter, diameter));
     QColor numberColor;
     if (cell.isToday) {
         painter.save();
@@ -335,28 +349,30 @@ void MonthView::paintCellHeader(QPainter& painter, const Cell& cell, const QRect
         return;
     }
     const double symbol = 11 * s;
-    const double room = circle.left() - header.left() - kWeatherSpacing;
+    const double room = header.width() - circle.width() - kWeatherSpacing;
     if (room < symbol) {
         return;
     }
-    drawSymbol(painter, cell.weatherSymbol, QRectF(header.left(), centerY - symbol / 2, symbol, symbol),
-               with.label);
+    drawSymbol(painter, cell.weatherSymbol,
+               mirror.rect(QRectF(header.left(), centerY - symbol / 2, symbol, symbol)), with.label);
     const QFontMetricsF& metrics = with.temperature.metrics();
     painter.setPen(with.muted);
     with.temperature.draw(painter,
                           QPointF(header.left() + symbol + kWeatherSpacing,
                                   centerY - (metrics.ascent() + metrics.descent()) / 2),
-                          *cell.weatherText, std::max(0.0, room - symbol - kWeatherSpacing));
+                          *cell.weatherText, std::max(0.0, room - symbol - kWeatherSpacing), mirror);
 }
 
 void MonthView::paintGridLines(QPainter& painter) const {
     const QRectF header = headerRect();
     const QRectF grid = gridRect();
     const double columnWidth = grid.width() / kWeekColumns;
+    // A line follows each column: on its right, or on its left right to left.
+    const LayoutMirror mirror{grid.left(), grid.width(), isRightToLeft()};
     QPainterPath lines;
     for (int column = 1; column <= kWeekColumns; ++column) {
         const double x = std::floor(grid.left() + column * columnWidth) - 1;
-        lines.addRect(QRectF(x, header.top(), 1, header.height() + grid.height()));
+        lines.addRect(mirror.rect(QRectF(x, header.top(), 1, header.height() + grid.height())));
     }
     for (int row = 1; row <= kGridWeeks; ++row) {
         const double y = std::floor(grid.top() + row * rowHeight()) - 1;

@@ -89,8 +89,10 @@ protected:
     void dropEvent(QDropEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    [[nodiscard]] CellGrid cellGrid() const;
     [[nodiscard]] EventChip chipPainter() const;
     [[nodiscard]] QColor accentColor() const;
     [[nodiscard]] int shownEventCount() const;

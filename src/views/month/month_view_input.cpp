@@ -177,7 +177,11 @@ void MonthView::startDrag(const Hit& hit) {
     drag->setMimeData(dragData(chip.event));
     const QPixmap picture = chipPainter().picture(chip, kDragPictureWidth, devicePixelRatioF());
     drag->setPixmap(picture);
-    const QPointF grab = m_pressPosition - from.topLeft();
+    // The picture is held where the chip was pressed, counted from the chip's leading edge.
+    QPointF grab = m_pressPosition - from.topLeft();
+    if (isRightToLeft()) {
+        grab.setX(kDragPictureWidth - (from.right() - m_pressPosition.x()));
+    }
     drag->setHotSpot(QPoint(int(std::clamp(grab.x(), 0.0, kDragPictureWidth - 1)),
                             int(std::clamp(grab.y(), 0.0, from.height() - 1))));
     QPointer<MonthView> self(this);

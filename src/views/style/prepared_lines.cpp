@@ -62,3 +62,12 @@ void PreparedLines::draw(QPainter& painter, const QPointF& topLeft, const QStrin
     }
     painter.drawStaticText(topLeft, line(text, width));
 }
+
+void PreparedLines::draw(QPainter& painter, const QPointF& topLeft, const QString& text, double width,
+                         const LayoutMirror& mirror) const {
+    if (painter.font() != m_font) {
+        painter.setFont(m_font);
+    }
+    const QStaticText prepared = line(text, width);
+    painter.drawStaticText(mirror.topLeft(topLeft, prepared.size().width()), prepared);
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "logic/layout_mirror.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPointF>
@@ -24,6 +26,9 @@ public:
     [[nodiscard]] QStaticText line(const QString& text, double width) const;
     // Draws that line in the painter's pen with its top-left corner at the point.
     void draw(QPainter& painter, const QPointF& topLeft, const QString& text, double width) const;
+    // The same where a mirrored layout shows it: right to left, the line ends where it would start.
+    void draw(QPainter& painter, const QPointF& topLeft, const QString& text, double width,
+              const LayoutMirror& mirror) const;
 
 private:
     QFont m_font;

@@ -216,6 +216,19 @@ private:
 
 }  // namespace
 
+QString directionalSymbol(const QString& symbolName, Qt::LayoutDirection direction) {
+    if (direction != Qt::RightToLeft) {
+        return symbolName;
+    }
+    static const QHash<QString, QString> mirrored = {
+        {QStringLiteral("chevron.left"), QStringLiteral("chevron.right")},
+        {QStringLiteral("chevron.right"), QStringLiteral("chevron.left")},
+        {QStringLiteral("arrow.left"), QStringLiteral("arrow.right")},
+        {QStringLiteral("arrow.right"), QStringLiteral("arrow.left")},
+    };
+    return mirrored.value(symbolName, symbolName);
+}
+
 bool isKnownSymbol(const QString& symbolName) {
     return themeIconNames().contains(symbolName) || QFile::exists(drawingPath(symbolName));
 }

@@ -28,5 +28,10 @@
                                              qreal devicePixelRatio = 1.0);
 [[nodiscard]] std::optional<QColor> symbolOwnColor(const QString& symbolName);
 
+// The symbol as a layout direction shows it: an arrow or chevron pointing left or right points the other
+// way right to left, where going back (to earlier days, to the previous page) is going right, as Qt's own
+// calendar turns its month arrows.
+[[nodiscard]] QString directionalSymbol(const QString& symbolName, Qt::LayoutDirection direction);
+
 // Whether the name is one this map knows.
 [[nodiscard]] bool isKnownSymbol(const QString& symbolName);

@@ -102,11 +102,14 @@ void EventBlockPainter::paint(QPainter& painter, const CalendarEvent& event, con
     const Colors& colors = colorsFor(eventBaseColor(event));
     const double alpha = m_style.itemOpacity * (dragged ? kDraggedOpacity : 1.0);
 
+    // Parts are placed from the block's left edge; right to left they are shown from its right edge.
+    const LayoutMirror mirror{frame.left(), frame.width(), m_style.rightToLeft};
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     fillRoundedRect(painter, frame, kBlockCornerRadius, withAlpha(colors.fill, alpha));
-    fillRoundedRect(painter, QRectF(frame.left() + 1, frame.top() + 2, 3, std::max(1.0, frame.height() - 4)),
-                    kBlockStripeRadius, withAlpha(colors.stripe, alpha));
+    fillRoundedRect(
+        painter, mirror.rect(QRectF(frame.left() + 1, frame.top() + 2, 3, std::max(1.0, frame.height() - 4))),
+        kBlockStripeRadius, withAlpha(colors.stripe, alpha));
 
     const QRectF area = textArea(frame, visibleTop);
     const std::optional<int> titleLines = blockTitleLineCount(area.height(), s);
@@ -118,7 +121,7 @@ void EventBlockPainter::paint(QPainter& painter, const CalendarEvent& event, con
     if (const std::optional<QString> name = symbolName(event)) {
         const double side = kBlockSymbolSize * s;
         painter.setOpacity(alpha);
-        if (drawSymbol(painter, *name, QRectF(x, area.top() + (titleLines ? 5 : 3), side, side),
+        if (drawSymbol(painter, *name, mirror.rect(QRectF(x, area.top() + (titleLines ? 5 : 3), side, side)),
                        titleColor)) {
             advance = side + 3;
         }
@@ -131,7 +134,7 @@ void EventBlockPainter::paint(QPainter& painter, const CalendarEvent& event, con
     painter.setPen(titleColor);
     if (!titleLines) {
         drawLine(painter, m_titleLines, timeText(event.start) + QLatin1Char(' ') + title,
-                 QRectF(x + advance, area.top() + 1, titleWidth, kPainterTitleLineHeight * s));
+                 QRectF(x + advance, area.top() + 1, titleWidth, kPainterTitleLineHeight * s), mirror);
         painter.restore();
         return;
     }
@@ -139,7 +142,7 @@ void EventBlockPainter::paint(QPainter& painter, const CalendarEvent& event, con
     const QStringList lines = wrappedTitle(title, titleWidth, *titleLines);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         drawLine(painter, m_titleLines, lines[i],
-                 QRectF(x + advance, area.top() + 3 + i * lineHeight, titleWidth, lineHeight));
+                 QRectF(x + advance, area.top() + 3 + i * lineHeight, titleWidth, lineHeight), mirror);
     }
     const double titleHeight =
         std::min(*titleLines * lineHeight, std::max(lineHeight, lines.size() * lineHeight));
@@ -147,7 +150,7 @@ void EventBlockPainter::paint(QPainter& painter, const CalendarEvent& event, con
     drawLine(
         painter, m_timeLines,
         timeText(event.start) + QLatin1Char(' ') + m_rangeSeparator + QLatin1Char(' ') + timeText(event.end),
-        QRectF(x, area.top() + 4 + titleHeight, width, kPainterTimeLineHeight * s));
+        QRectF(x, area.top() + 4 + titleHeight, width, kPainterTimeLineHeight * s), mirror);
     painter.restore();
 }
 
@@ -184,9 +187,9 @@ QStringList EventBlockPainter::wrappedTitle(const QString& title, double width, 
 }
 
 void EventBlockPainter::drawLine(QPainter& painter, const PreparedLines& lines, const QString& text,
-                                 const QRectF& box) {
+                                 const QRectF& box, const LayoutMirror& mirror) {
     // The glyphs' ascent and descent centred in the box, so a line fits the design's line height.
     const QFontMetricsF& metrics = lines.metrics();
     const double top = box.top() + (box.height() - metrics.ascent() - metrics.descent()) / 2;
-    lines.draw(painter, QPointF(box.left(), top), text, box.width());
+    lines.draw(painter, QPointF(box.left(), top), text, box.width(), mirror);
 }

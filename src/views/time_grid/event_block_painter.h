@@ -21,6 +21,7 @@ public:
         double fillStrength = 1;
         double itemOpacity = 1;
         double fontScale = 1;
+        bool rightToLeft = false;  // stripe, symbol and texts from the right edge
     };
 
     explicit EventBlockPainter(const Style& style);
@@ -46,9 +47,10 @@ private:
     // title goes on; kept for later redraws.
     [[nodiscard]] QStringList wrappedTitle(const QString& title, double width, int maximumLines) const;
     [[nodiscard]] QString timeText(const QDateTime& moment) const;
-    // Draws one line centred vertically in a box of the design's line height, cut at its tail.
+    // Draws one line centred vertically in a box of the design's line height, cut at its tail; the box
+    // is placed by the block's mirror.
     static void drawLine(QPainter& painter, const PreparedLines& lines, const QString& text,
-                         const QRectF& box);
+                         const QRectF& box, const LayoutMirror& mirror);
 
     Style m_style;
     PreparedLines m_titleLines;

@@ -109,7 +109,7 @@ void TimeGridCanvasView::dragTo(const QPointF& point) {
         // Kept within the shown columns, so a release beyond the view never moves the event to a day
         // that is not shown.
         m_drag->deltaDays =
-            TimeGridGeometry::dayShift(point.x() - m_drag->origin.x(), columnGeometry().stride(),
+            TimeGridGeometry::dayShift(point.x() - m_drag->origin.x(), columnGeometry().dayStep(),
                                        m_drag->pressedColumn, int(m_values.columns.size()));
     }
     if (std::abs(m_drag->deltaY) > TimeGridGeometry::kDragThreshold || m_drag->deltaDays != 0) {

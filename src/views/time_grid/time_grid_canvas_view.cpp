@@ -53,7 +53,8 @@ QSize TimeGridCanvasView::sizeHint() const {
 }
 
 TimeGridGeometry::Columns TimeGridCanvasView::columnGeometry() const {
-    return TimeGridGeometry::columns(width(), m_values.gutterWidth, int(m_values.columns.size()));
+    return TimeGridGeometry::columns(width(), m_values.gutterWidth, int(m_values.columns.size()),
+                                     isRightToLeft());
 }
 
 QRectF TimeGridCanvasView::frameForBlock(int column, const Block& block) const {
@@ -89,7 +90,7 @@ QRectF TimeGridCanvasView::displayFrameForBlock(int column, const Block& block) 
         return frame;
     }
     return TimeGridGeometry::displayedFrame(frame, m_drag->mode, m_drag->deltaY, m_drag->deltaDays,
-                                            columnGeometry().stride(),
+                                            columnGeometry().dayStep(),
                                             TimeGridGeometry::minimumBlockHeight(m_values.fontScale));
 }
 
@@ -120,10 +121,17 @@ void TimeGridCanvasView::paintEvent(QPaintEvent* event) {
     const QRectF dirty(event->rect());
     const TimeGridGeometry::Columns columns = columnGeometry();
     paintTodayTint(painter, dirty, columns);
-    paintHours(painter, dirty);
+    paintHours(painter, dirty, columns);
     paintSeparators(painter, dirty, columns);
-    paintBlocks(painter, dirty);
-    paintNowLine(painter, dirty);
+    paintBlocks(painter, dirty, columns);
+    paintNowLine(painter, dirty, columns);
+}
+
+void TimeGridCanvasView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        update();  // every position follows the direction
+    }
 }
 
 void TimeGridCanvasView::paintTodayTint(QPainter& painter, const QRectF& dirty,
@@ -137,7 +145,8 @@ void TimeGridCanvasView::paintTodayTint(QPainter& painter, const QRectF& dirty,
     }
 }
 
-void TimeGridCanvasView::paintHours(QPainter& painter, const QRectF& dirty) const {
+void TimeGridCanvasView::paintHours(QPainter& painter, const QRectF& dirty,
+                                    const TimeGridGeometry::Columns& columns) const {
     const auto [first, last] =
         TimeGridGeometry::hoursToDraw(dirty.top(), dirty.bottom(), m_values.hourHeight, m_values.topPadding);
     if (first > last) {
@@ -146,14 +155,19 @@ void TimeGridCanvasView::paintHours(QPainter& painter, const QRectF& dirty) cons
     const QColor separator = namedColor(NamedColor::separator, this);
     const PreparedLines labelLines(AppFont::pixelFont(10 * m_values.fontScale));
     const QStringList labels = hourLabels();
+    const LayoutMirror mirror = columns.mirror();
     painter.setPen(namedColor(NamedColor::secondaryLabel, this));
     painter.setFont(labelLines.font());
     for (int hour = first; hour <= last; ++hour) {
         const double y = TimeGridGeometry::hourLineY(hour, m_values.hourHeight, m_values.topPadding);
-        painter.fillRect(QRectF(m_values.gutterWidth, y - 0.5, width() - m_values.gutterWidth, 1), separator);
+        painter.fillRect(
+            mirror.rect(QRectF(m_values.gutterWidth, y - 0.5, width() - m_values.gutterWidth, 1)), separator);
+        // Aligned to the gutter's inner edge.
         const QStaticText label = labelLines.line(labels.value(hour), m_values.gutterWidth);
-        painter.drawStaticText(QPointF(m_values.gutterWidth - kLabelGap - label.size().width(),
-                                       y - labelLines.metrics().height() / 2),
+        const double labelWidth = label.size().width();
+        painter.drawStaticText(mirror.topLeft(QPointF(m_values.gutterWidth - kLabelGap - labelWidth,
+                                                      y - labelLines.metrics().height() / 2),
+                                              labelWidth),
                                label);
     }
 }
@@ -162,23 +176,25 @@ void TimeGridCanvasView::paintSeparators(QPainter& painter, const QRectF& dirty,
                                          const TimeGridGeometry::Columns& columns) const {
     const QColor color = namedColor(NamedColor::separator, this);
     for (int d = 0; d < m_values.columns.size(); ++d) {
-        fillInBands(painter,
-                    QRectF(std::floor(columns.left(d) + columns.width), std::floor(dirty.top()), 1,
-                           std::ceil(dirty.height()) + 1),
-                    color);
+        fillInBands(
+            painter,
+            QRectF(columns.separatorLeft(d), std::floor(dirty.top()), 1, std::ceil(dirty.height()) + 1),
+            color);
     }
 }
 
-void TimeGridCanvasView::paintBlocks(QPainter& painter, const QRectF& dirty) const {
-    const EventBlockPainter blockPainter(
-        {windowBackground(), m_values.fillStrength, m_values.itemOpacity, m_values.fontScale});
+void TimeGridCanvasView::paintBlocks(QPainter& painter, const QRectF& dirty,
+                                     const TimeGridGeometry::Columns& columns) const {
+    const EventBlockPainter blockPainter({windowBackground(), m_values.fillStrength, m_values.itemOpacity,
+                                          m_values.fontScale, columns.rightToLeft});
     const QRect visible = visibleRegion().boundingRect();
     const double visibleTop = visible.isEmpty() ? 0 : visible.top();
     const double margin = kBlockDrawMargin * std::max(1.0, m_values.fontScale);
     const QRectF reach = dirty.adjusted(-margin, -margin, margin, margin);
     painter.save();
     // Nothing is drawn over the hour labels, not even a block moved by a drag.
-    painter.setClipRect(QRectF(m_values.gutterWidth, 0, width() - m_values.gutterWidth, height()));
+    painter.setClipRect(
+        columns.mirror().rect(QRectF(m_values.gutterWidth, 0, width() - m_values.gutterWidth, height())));
     for (int d = 0; d < m_values.columns.size(); ++d) {
         for (const Block& block : m_values.columns[d].blocks) {
             const QRectF frame = displayFrameForBlock(d, block);
@@ -190,7 +206,8 @@ void TimeGridCanvasView::paintBlocks(QPainter& painter, const QRectF& dirty) con
     painter.restore();
 }
 
-void TimeGridCanvasView::paintNowLine(QPainter& painter, const QRectF& dirty) const {
+void TimeGridCanvasView::paintNowLine(QPainter& painter, const QRectF& dirty,
+                                      const TimeGridGeometry::Columns& columns) const {
     if (!m_values.showsNowLine) {
         return;
     }
@@ -208,19 +225,21 @@ void TimeGridCanvasView::paintNowLine(QPainter& painter, const QRectF& dirty) co
     }
     const QColor red = namedColor(NamedColor::systemRed, this);
     const double gutter = m_values.gutterWidth;
+    const LayoutMirror mirror = columns.mirror();
     painter.save();
-    painter.fillRect(QRectF(gutter, y - 1, width() - gutter, 2), red);
+    painter.fillRect(mirror.rect(QRectF(gutter, y - 1, width() - gutter, 2)), red);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(red);
-    painter.drawEllipse(QPointF(gutter, y), kNowDotDiameter / 2, kNowDotDiameter / 2);
+    painter.drawEllipse(QPointF(mirror.x(gutter), y), kNowDotDiameter / 2, kNowDotDiameter / 2);
 
     const QString time = cachedDateFormatter(QStringLiteral("jmm")).format(now);
     const QFont font = AppFont::pixelFont(10 * m_values.fontScale, QFont::Bold);
     const QFontMetricsF metrics(font);
     const double textWidth = metrics.horizontalAdvance(time);
     const double textHeight = metrics.height();
-    const QRectF badge(gutter - textWidth - 12, y - textHeight / 2 - 1, textWidth + 10, textHeight + 2);
+    const QRectF badge =
+        mirror.rect(QRectF(gutter - textWidth - 12, y - textHeight / 2 - 1, textWidth + 10, textHeight + 2));
     fillRoundedRect(painter, badge, badge.height() / 2, red);
     painter.setPen(Qt::white);
     drawTextAt(painter, QPointF(badge.left() + 5, badge.top() + 1), time, font);

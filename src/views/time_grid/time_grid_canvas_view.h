@@ -13,7 +13,7 @@
 #include <functional>
 #include <optional>
 
-// The 24 hours of the week and day views: an hour gutter on the left, one column per shown day, a
+// The 24 hours of the week and day views: an hour gutter at the leading edge, one column per shown day, a
 // tint on today's column, the timed events as blocks and a red line at the current time. Blocks are
 // moved by dragging (to another shown day too), resized by dragging their top or bottom edge (both
 // in 15-minute steps), opened by a double click; a double click on an empty hour asks for a new
@@ -31,7 +31,7 @@ public:
         QList<Block> blocks;  // in drawing order: a later block is drawn over and hit before an earlier one
     };
 
-    // Minutes are multiples of 15 (positive: later); days count day columns (positive: to the right).
+    // Minutes are multiples of 15 (positive: later); days count day columns (positive: to later days).
     // The event passed is always the block's whole event, also for a block cut at midnight.
     struct Callbacks {
         std::function<void(const CalendarEvent&)> openEvent;
@@ -113,6 +113,7 @@ protected:
     void leaveEvent(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void leftPress(QMouseEvent* event, int clickCount);
@@ -126,11 +127,11 @@ private:
 
     void paintTodayTint(QPainter& painter, const QRectF& dirty,
                         const TimeGridGeometry::Columns& columns) const;
-    void paintHours(QPainter& painter, const QRectF& dirty) const;
+    void paintHours(QPainter& painter, const QRectF& dirty, const TimeGridGeometry::Columns& columns) const;
     void paintSeparators(QPainter& painter, const QRectF& dirty,
                          const TimeGridGeometry::Columns& columns) const;
-    void paintBlocks(QPainter& painter, const QRectF& dirty) const;
-    void paintNowLine(QPainter& painter, const QRectF& dirty) const;
+    void paintBlocks(QPainter& painter, const QRectF& dirty, const TimeGridGeometry::Columns& columns) const;
+    void paintNowLine(QPainter& painter, const QRectF& dirty, const TimeGridGeometry::Columns& columns) const;
     [[nodiscard]] QColor accentColor() const;
     [[nodiscard]] QColor windowBackground() const;
 

@@ -85,14 +85,16 @@ double TimeGridHeaderView::allDayAreaHeight() const {
 }
 
 TimeGridGeometry::Columns TimeGridHeaderView::columnGeometry() const {
-    return TimeGridGeometry::columns(width(), m_values.gutterWidth, int(m_values.columns.size()));
+    return TimeGridGeometry::columns(width(), m_values.gutterWidth, int(m_values.columns.size()),
+                                     isRightToLeft());
 }
 
 QRectF TimeGridHeaderView::chipRect(int column, int row) const {
     const TimeGridGeometry::Columns columns = columnGeometry();
     const double s = m_values.fontScale;
-    return QRectF(columns.left(column) + 1, currentBandHeight() + 1 + 4 + row * kChipRowHeight * s,
-                  std::max(10.0, columns.width - 4), kChipRowHeight * s - 2);
+    return columns.mirror().rect(QRectF(columns.leadingOffset(column) + 1,
+                                        currentBandHeight() + 1 + 4 + row * kChipRowHeight * s,
+                                        std::max(10.0, columns.width - 4), kChipRowHeight * s - 2));
 }
 
 std::optional<CalendarEvent> TimeGridHeaderView::eventAt(const QPointF& point) const {
@@ -139,6 +141,7 @@ void TimeGridHeaderView::paintEvent(QPaintEvent*) {
     const QColor separator = namedColor(NamedColor::separator, this);
     const QColor accent = accentColor();
     const TimeGridGeometry::Columns columns = columnGeometry();
+    const LayoutMirror mirror = columns.mirror();
 
     painter.fillRect(QRectF(0, 0, width(), band), withAlpha(label, 0.07));
     painter.fillRect(QRectF(0, band + 1, width(), area), withAlpha(label, 0.03));
@@ -148,8 +151,8 @@ void TimeGridHeaderView::paintEvent(QPaintEvent*) {
         if (column.isToday) {
             painter.fillRect(QRectF(x, 0, columns.width, height()), withAlpha(accent, 0.1));
         }
-        painter.fillRect(QRectF(x + columns.width, 0, 1, height()), separator);
-        drawDayHeader(painter, column, x, columns.width, band);
+        painter.fillRect(QRectF(columns.separatorLeft(i), 0, 1, height()), separator);
+        drawDayHeader(painter, column, columns.leadingOffset(i), columns.width, band, mirror);
         const MonthCellChips chips = chipsOf(column);
         for (int k = 0; k < chips.shown; ++k) {
             drawAllDayChip(painter, chipRect(i, k), column.allDay[k]);
@@ -165,15 +168,15 @@ void TimeGridHeaderView::paintEvent(QPaintEvent*) {
 
     const QFont labelFont = AppFont::pixelFont(10 * m_values.fontScale);
     const QString allDay = L(QStringLiteral("終日"), QStringLiteral("All day"));
+    const double allDayWidth = QFontMetricsF(labelFont).horizontalAdvance(allDay);
     painter.setPen(namedColor(NamedColor::secondaryLabel, this));
-    drawTextAt(
-        painter,
-        QPointF(m_values.gutterWidth - 6 - QFontMetricsF(labelFont).horizontalAdvance(allDay), band + 5),
-        allDay, labelFont);
+    drawTextAt(painter,
+               mirror.topLeft(QPointF(m_values.gutterWidth - 6 - allDayWidth, band + 5), allDayWidth), allDay,
+               labelFont);
 }
 
 void TimeGridHeaderView::drawDayHeader(QPainter& painter, const Column& column, double x, double width,
-                                       double band) const {
+                                       double band, const LayoutMirror& mirror) const {
     const double s = m_values.fontScale;
     const QFont weekdayFont = AppFont::pixelFont(11 * s);
     const QFont numberFont = AppFont::pixelFont(16 * s, column.isToday ? QFont::Bold : QFont::Normal);
@@ -189,9 +192,11 @@ void TimeGridHeaderView::drawDayHeader(QPainter& painter, const Column& column, 
     const double top = (band - (weekdayHeight + 1 + circle)) / 2;
 
     painter.setPen(namedColor(column.weekdayColor, this));
-    drawTextAt(painter, QPointF(left + (dateWidth - weekdayWidth) / 2, top), column.weekday, weekdayFont);
+    drawTextAt(painter, mirror.topLeft(QPointF(left + (dateWidth - weekdayWidth) / 2, top), weekdayWidth),
+               column.weekday, weekdayFont);
 
-    const QRectF circleRect(left + (dateWidth - circle) / 2, top + weekdayHeight + 1, circle, circle);
+    const QRectF circleRect =
+        mirror.rect(QRectF(left + (dateWidth - circle) / 2, top + weekdayHeight + 1, circle, circle));
     if (column.isToday) {
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
@@ -210,12 +215,12 @@ void TimeGridHeaderView::drawDayHeader(QPainter& painter, const Column& column, 
                column.dayNumber, numberFont);
 
     if (column.weather) {
-        drawWeather(painter, *column.weather, left + dateWidth + 6, band / 2, weatherWidth);
+        drawWeather(painter, *column.weather, left + dateWidth + 6, band / 2, weatherWidth, mirror);
     }
 }
 
 void TimeGridHeaderView::drawWeather(QPainter& painter, const Weather& weather, double x, double centerY,
-                                     double available) const {
+                                     double available, const LayoutMirror& mirror) const {
     const double s = m_values.fontScale;
     const QString temperature = QStringLiteral("%1°/%2°").arg(weather.tempMax).arg(weather.tempMin);
     const QString humidity = QStringLiteral("%1%").arg(weather.humidity);
@@ -239,20 +244,25 @@ void TimeGridHeaderView::drawWeather(QPainter& painter, const Weather& weather, 
     const double blockHeight = twoRows ? temperatureHeight + 2 + detailHeight : temperatureHeight;
     const double top = centerY - blockHeight / 2;
 
-    drawSymbol(painter, weather.symbol, QRectF(x, top + (temperatureHeight - icon) / 2, icon, icon),
+    drawSymbol(painter, weather.symbol,
+               mirror.rect(QRectF(x, top + (temperatureHeight - icon) / 2, icon, icon)),
                namedColor(NamedColor::label, this));
     painter.setPen(secondary);
-    drawTextAt(painter, QPointF(x + icon + 4, top), temperature, temperatureFont);
+    drawTextAt(painter, mirror.topLeft(QPointF(x + icon + 4, top), temperatureWidth), temperature,
+               temperatureFont);
     if (!twoRows) {
         return;
     }
     const double rowTop = top + temperatureHeight + 2;
     const double iconTop = rowTop + (detailHeight - smallIcon) / 2;
-    drawSymbol(painter, QStringLiteral("humidity.fill"), QRectF(x, iconTop, smallIcon, smallIcon), secondary);
-    drawTextAt(painter, QPointF(x + smallIcon + 2, rowTop), humidity, detailFont);
+    drawSymbol(painter, QStringLiteral("humidity.fill"),
+               mirror.rect(QRectF(x, iconTop, smallIcon, smallIcon)), secondary);
+    drawTextAt(painter, mirror.topLeft(QPointF(x + smallIcon + 2, rowTop), humidityWidth), humidity,
+               detailFont);
     const double windX = x + smallIcon + 2 + humidityWidth + 8;
-    drawSymbol(painter, QStringLiteral("wind"), QRectF(windX, iconTop, smallIcon, smallIcon), secondary);
-    drawTextAt(painter, QPointF(windX + smallIcon + 2, rowTop), wind, detailFont);
+    drawSymbol(painter, QStringLiteral("wind"), mirror.rect(QRectF(windX, iconTop, smallIcon, smallIcon)),
+               secondary);
+    drawTextAt(painter, mirror.topLeft(QPointF(windX + smallIcon + 2, rowTop), windWidth), wind, detailFont);
 }
 
 void TimeGridHeaderView::drawAllDayChip(QPainter& painter, const QRectF& rect,
@@ -262,28 +272,36 @@ void TimeGridHeaderView::drawAllDayChip(QPainter& painter, const QRectF& rect,
     const QColor background =
         m_values.windowBackground.value_or(namedColor(NamedColor::windowBackground, this));
     const QColor fill = eventFillColor(eventColor, background, m_values.fillStrength, kAllDayChipColorShare);
+    // The stripe and the title start at the chip's leading edge.
+    const LayoutMirror mirror{rect.left(), rect.width(), isRightToLeft()};
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     fillRoundedRect(painter, rect, 5, withAlpha(fill, opacity));
-    fillRoundedRect(painter, QRectF(rect.left() + 1, rect.top() + 1, 3, std::max(1.0, rect.height() - 2)), 2,
-                    withAlpha(eventColor, opacity));
+    fillRoundedRect(painter,
+                    mirror.rect(QRectF(rect.left() + 1, rect.top() + 1, 3, std::max(1.0, rect.height() - 2))),
+                    2, withAlpha(eventColor, opacity));
     const QFont font = AppFont::pixelFont(10 * m_values.fontScale, QFont::Medium);
     const QFontMetricsF metrics(font);
-    const double textWidth = std::max(8.0, rect.width() - 10);
+    const QString title = metrics.elidedText(event.summary, Qt::ElideRight, std::max(8.0, rect.width() - 10));
     painter.setPen(withAlpha(namedColor(NamedColor::label, this), opacity));
-    drawTextAt(painter, QPointF(rect.left() + 6, rect.center().y() - metrics.height() / 2),
-               metrics.elidedText(event.summary, Qt::ElideRight, textWidth), font);
+    drawTextAt(painter,
+               mirror.topLeft(QPointF(rect.left() + 6, rect.center().y() - metrics.height() / 2),
+                              metrics.horizontalAdvance(title)),
+               title, font);
     painter.restore();
 }
 
 void TimeGridHeaderView::drawMoreLine(QPainter& painter, const QRectF& rect, int more) const {
     const QFont font = AppFont::pixelFont(10 * m_values.fontScale, QFont::Medium);
     const QFontMetricsF metrics(font);
+    const QString line = metrics.elidedText(Lf(QStringLiteral("他 %d 件"), QStringLiteral("%d more"), more),
+                                            Qt::ElideRight, std::max(8.0, rect.width() - 10));
+    const LayoutMirror mirror{rect.left(), rect.width(), isRightToLeft()};
     painter.setPen(namedColor(NamedColor::secondaryLabel, this));
-    drawTextAt(painter, QPointF(rect.left() + 6, rect.center().y() - metrics.height() / 2),
-               metrics.elidedText(Lf(QStringLiteral("他 %d 件"), QStringLiteral("%d more"), more),
-                                  Qt::ElideRight, std::max(8.0, rect.width() - 10)),
-               font);
+    drawTextAt(painter,
+               mirror.topLeft(QPointF(rect.left() + 6, rect.center().y() - metrics.height() / 2),
+                              metrics.horizontalAdvance(line)),
+               line, font);
 }
 
 void TimeGridHeaderView::hover(const std::optional<CalendarEvent>& event,
@@ -336,5 +354,12 @@ void TimeGridHeaderView::contextMenuEvent(QContextMenuEvent* event) {
     if (target && m_values.callbacks.contextMenu) {
         const auto callback = m_values.callbacks.contextMenu;
         callback(*target, event->globalPos());
+    }
+}
+
+void TimeGridHeaderView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        update();
     }
 }

@@ -89,11 +89,14 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
-    void drawDayHeader(QPainter& painter, const Column& column, double x, double width, double band) const;
-    void drawWeather(QPainter& painter, const Weather& weather, double x, double centerY,
-                     double available) const;
+    // `x`: where the column starts in the left-to-right layout, which `mirror` shows.
+    void drawDayHeader(QPainter& painter, const Column& column, double x, double width, double band,
+                       const LayoutMirror& mirror) const;
+    void drawWeather(QPainter& painter, const Weather& weather, double x, double centerY, double available,
+                     const LayoutMirror& mirror) const;
     void drawAllDayChip(QPainter& painter, const QRectF& rect, const CalendarEvent& event) const;
     void drawMoreLine(QPainter& painter, const QRectF& rect, int more) const;
     void hover(const std::optional<CalendarEvent>& event, const QPoint& globalPosition) const;

@@ -51,16 +51,23 @@ TimeGridCanvasView* TimeGridPane::canvas() const {
 
 bool TimeGridPane::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_scroll->verticalScrollBar() &&
-        (event->type() == QEvent::Show || event->type() == QEvent::Hide || event->type() == QEvent::Resize)) {
+        (event->type() == QEvent::Show || event->type() == QEvent::Hide || event->type() == QEvent::Resize ||
+         event->type() == QEvent::LayoutDirectionChange)) {
         alignHeaderWithCanvas();
     }
     return QWidget::eventFilter(watched, event);
 }
 
 void TimeGridPane::alignHeaderWithCanvas() {
+    // The scroll bar stands at the trailing edge: the right one, or the left one right to left. A
+    // layout's margins are not mirrored, so the free room is put on that side here.
     const QScrollBar* bar = m_scroll->verticalScrollBar();
     const int inset = bar->isVisibleTo(m_scroll) ? bar->width() : 0;
-    m_headerRow->setContentsMargins(0, 0, inset, 0);
+    if (m_scroll->isRightToLeft()) {
+        m_headerRow->setContentsMargins(inset, 0, 0, 0);
+    } else {
+        m_headerRow->setContentsMargins(0, 0, inset, 0);
+    }
 }
 
 std::optional<TimeGridHeaderView::Weather> TimeGridPane::headerWeather(const DayForecast& forecast) {

@@ -120,6 +120,7 @@ ToolbarHeader::ToolbarHeader(AppState& state, ToolbarHooks hooks, QWidget* paren
             [this] { m_hooks.presentNewEventEditor(m_state.selectedDate.value()); });
 
     retranslate();
+    pointArrows();
     follow();
     relayout();
     connect(&m_state, &AppState::changed, this, &ToolbarHeader::follow);
@@ -152,8 +153,8 @@ QWidget* ToolbarHeader::makeNavigationGroup() {
 
     auto* steps = new QHBoxLayout;
     steps->setSpacing(kPairSpacing);
-    m_previous = makeToolButton("previousPeriod", QStringLiteral("chevron.left"));
-    m_next = makeToolButton("nextPeriod", QStringLiteral("chevron.right"));
+    m_previous = makeToolButton("previousPeriod", {});
+    m_next = makeToolButton("nextPeriod", {});
     for (QToolButton* step : {m_previous, m_next}) {
         step->setParent(group);
         step->setIconSize(kToolbarSymbolSize);
@@ -171,7 +172,6 @@ QToolButton* ToolbarHeader::makeHistoryButton(bool back) {
     auto* button = new QToolButton(this);
     button->setObjectName(back ? QStringLiteral("historyBack") : QStringLiteral("historyForward"));
     button->setAutoRaise(true);
-    button->setIcon(symbolIcon(back ? QStringLiteral("arrow.left") : QStringLiteral("arrow.right")));
     button->setIconSize(kToolbarSymbolSize);
     button->setPopupMode(QToolButton::DelayedPopup);
     button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
@@ -371,10 +371,22 @@ void ToolbarHeader::retranslate() {
     m_weather->retranslate();
 }
 
+// Back, forward, previous and next point the way they move: right to left, the earlier periods and
+// pages lie to the right.
+void ToolbarHeader::pointArrows() {
+    const Qt::LayoutDirection direction = layoutDirection();
+    m_back->setIcon(symbolIcon(directionalSymbol(QStringLiteral("arrow.left"), direction)));
+    m_forward->setIcon(symbolIcon(directionalSymbol(QStringLiteral("arrow.right"), direction)));
+    m_previous->setIcon(symbolIcon(directionalSymbol(QStringLiteral("chevron.left"), direction)));
+    m_next->setIcon(symbolIcon(directionalSymbol(QStringLiteral("chevron.right"), direction)));
+}
+
 void ToolbarHeader::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) {
         followTextColor(m_notice, TextTone::muted);
         paintIcons(true);
+    } else if (event->type() == QEvent::LayoutDirectionChange) {
+        pointArrows();
     }
 }

@@ -86,6 +86,7 @@ private:
     void retranslate();
     void applyFonts();
     void paintIcons(bool paletteChanged);
+    void pointArrows();
 
     AppState& m_state;
     ToolbarHooks m_hooks;

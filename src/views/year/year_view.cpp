@@ -180,20 +180,18 @@ QRectF MiniMonth::gridRect() const {
                   std::max(0.0, card.bottom() - kCardPadding - top));
 }
 
+CellGrid MiniMonth::cellGrid() const {
+    return CellGrid{gridRect(), kWeekColumns, kGridWeeks, isRightToLeft()};
+}
+
 QPointF MiniMonth::dayCenter(int index) const {
-    const QRectF grid = gridRect();
-    const double w = grid.width() / kWeekColumns;
-    const double h = grid.height() / kGridWeeks;
-    return QPointF(grid.left() + (index % kWeekColumns + 0.5) * w,
-                   grid.top() + (index / kWeekColumns + 0.4) * h);
+    const QRectF cell = cellGrid().cell(index);
+    return QPointF(cell.center().x(), cell.top() + 0.4 * cell.height());
 }
 
 QPointF MiniMonth::dotCenter(int index) const {
-    const QRectF grid = gridRect();
-    const double w = grid.width() / kWeekColumns;
-    const double h = grid.height() / kGridWeeks;
-    return QPointF(grid.left() + (index % kWeekColumns + 0.5) * w,
-                   grid.top() + (index / kWeekColumns + 0.76) * h);
+    const QRectF cell = cellGrid().cell(index);
+    return QPointF(cell.center().x(), cell.top() + 0.76 * cell.height());
 }
 
 void MiniMonth::paintEvent(QPaintEvent*) {
@@ -214,22 +212,24 @@ void MiniMonth::paintEvent(QPaintEvent*) {
     const PreparedLines title(AppFont::pixelFont(13 * s, QFont::Bold));
     painter.setPen(m_values.isCurrentMonth ? accent : label);
     title.draw(painter, QPointF(card.left() + kCardPadding, card.top() + kCardPadding), m_values.title,
-               std::max(0.0, card.width() - 2 * kCardPadding));
+               std::max(0.0, card.width() - 2 * kCardPadding),
+               LayoutMirror{card.left(), card.width(), isRightToLeft()});
 
     const PreparedLines names(AppFont::pixelFont(8 * s, QFont::Medium));
     const QStringList& symbols = m_values.weekdayNames;
-    const double columnWidth = std::max(0.0, card.width() - 2 * kCardPadding) / kWeekColumns;
     const double namesTop = card.top() + kCardPadding + m_titleHeight + kStackSpacing;
+    const CellGrid row{QRectF(card.left() + kCardPadding, namesTop,
+                              std::max(0.0, card.width() - 2 * kCardPadding), m_weekdayHeight),
+                       kWeekColumns, 1, isRightToLeft()};
+    const double columnWidth = row.cellWidth();
     painter.setFont(names.font());
     for (int column = 0; column < std::min<qsizetype>(kWeekColumns, symbols.size()); ++column) {
         const std::optional<NamedColor> weekend =
             weekendColor(weekdayOfColumn(column, m_values.weekStartsMonday));
         painter.setPen(weekend ? namedColor(*weekend, this) : mutedTextColor(this));
         const QStaticText name = names.line(symbols[column], columnWidth);
-        painter.drawStaticText(QPointF(card.left() + kCardPadding + column * columnWidth +
-                                           (columnWidth - name.size().width()) / 2,
-                                       namesTop),
-                               name);
+        painter.drawStaticText(
+            QPointF(row.columnLeft(column) + (columnWidth - name.size().width()) / 2, namesTop), name);
     }
     paintGrid(painter);
 }
@@ -240,8 +240,9 @@ void MiniMonth::paintGrid(QPainter& painter) const {
         return;
     }
     const double s = m_values.style.fontScale;
-    const double w = grid.width() / kWeekColumns;
-    const double h = grid.height() / kGridWeeks;
+    const CellGrid cells = cellGrid();
+    const double w = cells.cellWidth();
+    const double h = cells.cellHeight();
     const QColor accent = palette().color(QPalette::Highlight);
     const QColor hover = withAlpha(accent, kHoverOpacity);
     const QColor dot = withAlpha(accent, kDotOpacity);
@@ -252,8 +253,9 @@ void MiniMonth::paintGrid(QPainter& painter) const {
     const PreparedLines bold(AppFont::pixelFont(9 * s, QFont::Bold));
     painter.setPen(Qt::NoPen);
     for (int i = 0; i < m_values.days.size(); ++i) {
-        const double x = grid.left() + (i % kWeekColumns) * w;
-        const double y = grid.top() + (i / kWeekColumns) * h;
+        const QRectF cell = cells.cell(i);
+        const double x = cell.left();
+        const double y = cell.top();
         const QPointF center = dayCenter(i);
         const bool isToday = m_values.today == i;
         const bool inMonth = m_values.inMonth.value(i);
@@ -287,6 +289,13 @@ void MiniMonth::paintGrid(QPainter& painter) const {
     }
 }
 
+void MiniMonth::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        update();
+    }
+}
+
 void MiniMonth::setHovered(std::optional<int> index) {
     if (index == m_hovered) {
         return;
@@ -302,7 +311,7 @@ void MiniMonth::mouseMoveEvent(QMouseEvent* event) {
         setHovered(std::nullopt);
         return;
     }
-    setHovered(gridCellAt(event->position() - grid.topLeft(), grid.size(), kWeekColumns, kGridWeeks));
+    setHovered(cellGrid().cellAt(event->position()));
 }
 
 void MiniMonth::leaveEvent(QEvent* event) {
@@ -326,6 +335,6 @@ void MiniMonth::mousePressEvent(QMouseEvent* event) {
     const QRectF grid = gridRect();
     if (grid.contains(point) && m_values.days.size() == kMonthGridDays && m_onSelectDay) {
         const auto select = m_onSelectDay;
-        select(m_values.days[gridCellAt(point - grid.topLeft(), grid.size(), kWeekColumns, kGridWeeks)]);
+        select(m_values.days[cellGrid().cellAt(point)]);
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logic/month_grid.h"
 #include "logic/view_style.h"
 #include "views/next_turn_reload.h"
 
@@ -42,8 +43,8 @@ private:
 };
 
 // One month of the year: its name, the weekday names and six weeks of day numbers drawn on one surface,
-// the pointer mapped to a day by arithmetic. The day grid is at most 6 × 21 points (times the text scale)
-// high and shrinks when the month gets less room.
+// the pointer mapped to a day by arithmetic; right to left the first weekday is at the right. The day grid is
+// at most 6 × 21 points (times the text scale) high and shrinks when the month gets less room.
 class MiniMonth final : public QWidget {
     Q_OBJECT
 
@@ -86,8 +87,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    [[nodiscard]] CellGrid cellGrid() const;
     [[nodiscard]] double fixedHeight() const;
     [[nodiscard]] double idealGridHeight() const;
     void setHovered(std::optional<int> index);
