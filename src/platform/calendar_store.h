@@ -130,6 +130,14 @@ struct StoreItemFile {
     bool operator==(const StoreItemFile&) const = default;
 };
 
+// What changed on disk that no read has seen yet, as a store tells its listener.
+struct StoreChanges {
+    QStringList calendarIds;           // calendars whose events changed
+    bool calendarListChanged = false;  // calendars were added or removed
+
+    bool operator==(const StoreChanges&) const = default;
+};
+
 // How far a change to an occurrence of a repeating event reaches.
 enum class StoreSpan {
     thisEvent,     // only this occurrence
@@ -149,6 +157,9 @@ public:
     [[nodiscard]] virtual QList<StoreSource> sources() const = 0;
     // Calendars of events, in a stable order.
     [[nodiscard]] virtual QList<StoreCalendar> eventCalendars() const = 0;
+    // The calendar that new events go to when none is chosen, absent when there is no calendar. It stays
+    // the same while it exists: a calendar that appears later never takes its place.
+    [[nodiscard]] virtual std::optional<StoreCalendar> defaultEventCalendar() const = 0;
     // Returns the new calendar's identifier. Throws CalendarStoreError (sourceNotFound, writeFailed).
     virtual QString createCalendar(const QString& title, const QString& sourceId,
                                    const std::optional<QColor>& color) = 0;
@@ -181,10 +192,10 @@ public:
     // calendarNotFound, eventNotFound for a name that is no calendar file's, or writeFailed.
     virtual void replaceCalendarFile(const StoreItemFile& file) = 0;
     // From now on (on the thread that calls this), `onChanged` hears of calendars that changed on disk
-    // since they were last read, shortly after the change: those written by other programs. Changes
-    // that a read has already seen, such as the store's own writes read back, are not told. A store
-    // that cannot watch tells nothing. A later call replaces the earlier one.
-    virtual void watchChanges(std::function<void(const QStringList& calendarIds)> onChanged) {
+    // since they were last read, and of calendars added or removed, shortly after the change: those made
+    // by other programs. Changes that a read has already seen, such as the store's own writes read back,
+    // are not told. A store that cannot watch tells nothing. A later call replaces the earlier one.
+    virtual void watchChanges(std::function<void(const StoreChanges& changes)> onChanged) {
         Q_UNUSED(onChanged);
     }
 };

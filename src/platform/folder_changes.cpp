@@ -45,7 +45,7 @@ void FolderChanges::readNotices() {
                 continue;
             }
             const auto paths = m_pathsOfWatch.constFind(notice->wd);
-            if (paths == m_pathsOfWatch.cend()) {
+            if (paths == m_pathsOfWatch.cend() || (notice->len > 0 && notice->name[0] == '.')) {
                 continue;
             }
             const bool watchEnds = notice->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF);
@@ -68,8 +68,7 @@ void FolderChanges::readNotices() {
     }
 }
 
-bool FolderChanges::takeChanged(const QByteArray& folderPath) {
-    readNotices();
+FolderChanges::Folder& FolderChanges::watched(const QByteArray& folderPath) {
     Folder& folder = m_folders[folderPath];
     if (folder.watch < 0 && m_fd >= 0) {
         folder.watch = inotify_add_watch(m_fd, folderPath.constData(), kNoticesOfInterest | IN_ONLYDIR);
@@ -78,6 +77,16 @@ bool FolderChanges::takeChanged(const QByteArray& folderPath) {
         }
         folder.changed = true;
     }
+    return folder;
+}
+
+void FolderChanges::watch(const QByteArray& folderPath) {
+    (void)watched(folderPath);
+}
+
+bool FolderChanges::takeChanged(const QByteArray& folderPath) {
+    readNotices();
+    Folder& folder = watched(folderPath);
     const bool changed = folder.changed || folder.watch < 0;
     folder.changed = false;
     m_unread.remove(folderPath);

@@ -11,7 +11,8 @@
 // are queued when the change happens, so a read right after a write by another program sees it. Where
 // notices cannot be had (no inotify, too many watches, a queue that overflowed), every folder counts
 // as changed. Changes inside files that the folder only links to are not noticed: callers look again
-// at folders that hold links.
+// at folders that hold links. Hidden entries (names that start with ".", such as the temporary files of
+// an atomic write) are nobody's content: their notices mark nothing.
 class FolderChanges {
 public:
     FolderChanges();
@@ -25,6 +26,9 @@ public:
     [[nodiscard]] bool takeChanged(const QByteArray& folderPath);
     // The folder must be read again next time (its read was not complete).
     void markChanged(const QByteArray& folderPath);
+    // Watches the folder (when it is not watched yet) without taking its changes: they are only told by
+    // takeUnreadChanges, for a folder whose readers do not tell what they saw.
+    void watch(const QByteArray& folderPath);
 
     // The descriptor that turns readable when notices are queued (for a socket notifier); -1 without.
     [[nodiscard]] int noticeDescriptor() const { return m_fd; }
@@ -39,6 +43,9 @@ private:
         int watch = -1;
         bool changed = true;
     };
+
+    // The folder's entry, its watch added when it has none.
+    Folder& watched(const QByteArray& folderPath);
 
     int m_fd = -1;
     QHash<QByteArray, Folder> m_folders;

@@ -2,6 +2,7 @@
 
 #include "foundation/private_files.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
@@ -309,6 +310,24 @@ private:
     bool m_ok = true;
 };
 
+// The fewest bytes that values of these kinds take when written one after the other: what empty ones
+// write (no text, no element, nothing optional), since every such part only adds to it.
+template <typename... Parts>
+quint64 leastWrittenSize() {
+    static const quint64 size = [] {
+        const IcalZoneRegistry noZones;
+        const ZoneTable table(noZones);
+        QBuffer written;
+        written.open(QIODevice::WriteOnly);
+        {
+            DigestWriter out(written, table);
+            (out.put(Parts{}), ...);
+        }
+        return quint64(std::max<qint64>(written.size(), 1));
+    }();
+    return size;
+}
+
 // Reads what DigestWriter wrote. Any fault marks the reader, and the whole file then counts for nothing.
 class DigestReader {
 public:
@@ -326,18 +345,27 @@ public:
             std::memcpy(&value, m_at - sizeof value, sizeof value);
         }
     }
-    // A count no larger than what is left to read: a damaged count asks for no memory.
+    // A flag is written as one byte, 0 or 1; any other byte is no flag.
+    void get(bool& flag) {
+        quint8 byte = 0;
+        get(byte);
+        m_failed = m_failed || byte > 1;
+        flag = byte == 1;
+    }
+    // A count of elements, each written as `Parts`: no more of them than what is left could hold at their
+    // smallest, so that a damaged or made-up count asks for no more memory than the file's bytes could fill.
+    template <typename... Parts>
     quint32 count() {
         quint32 number = 0;
         get(number);
-        if (number > quint64(m_end - m_at)) {
+        if (number > quint64(m_end - m_at) / leastWrittenSize<Parts...>()) {
             m_failed = true;
             return 0;
         }
         return number;
     }
     QByteArrayView bytes() {
-        const quint32 size = count();
+        const quint32 size = count<char>();
         return take(size) ? QByteArrayView(m_at - size, size) : QByteArrayView();
     }
     void get(QByteArray& value) { value = bytes().toByteArray(); }
@@ -393,14 +421,14 @@ public:
     }
     template <typename T>
     void get(QList<T>& values) {
-        values.resize(count());
+        values.resize(count<T>());
         for (T& value : values) {
             get(value);
         }
     }
     template <typename T>
     void get(std::vector<T>& values) {
-        values.resize(count());
+        values.resize(count<T>());
         for (T& value : values) {
             get(value);
         }
@@ -555,7 +583,7 @@ private:
 };
 
 std::optional<std::vector<icaltimezone*>> readZoneTable(DigestReader& in, IcalZoneRegistry& registry) {
-    const quint32 count = in.count();
+    const quint32 count = in.count<quint8, QByteArray>();  // kind and text
     std::vector<icaltimezone*> zones;
     for (quint32 i = 0; i < count && !in.failed(); ++i) {
         quint8 kind = 0;
@@ -598,59 +626,66 @@ StoreDigests::Entry* StoreDigests::find(QByteArrayView fileName) {
 
 std::optional<StoreDigests> readStoreDigests(const QString& path, const QByteArray& appZoneId,
                                              IcalZoneRegistry& zones) {
-    auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::ReadOnly) || file->size() < kChecksumSize) {
-        return std::nullopt;
-    }
-    const uchar* mapped = file->map(0, file->size());
-    if (!mapped) {
-        return std::nullopt;
-    }
-    const QByteArrayView whole(reinterpret_cast<const char*>(mapped), file->size());
-    const QByteArrayView content = whole.first(whole.size() - kChecksumSize);
-    if (QCryptographicHash::hash(content, kChecksum) != whole.last(kChecksumSize)) {
-        return std::nullopt;
-    }
-    DigestReader in(content);
-    quint32 magic = 0;
-    quint32 format = 0;
-    in.get(magic);
-    in.get(format);
-    if (in.failed() || magic != kMagic || format != kFormat || in.bytes() != programStamp() ||
-        in.bytes() != zoneDataStamp() || in.bytes() != appZoneId) {
-        return std::nullopt;
-    }
-    std::optional<std::vector<icaltimezone*>> zoneTable = readZoneTable(in, zones);
-    if (!zoneTable) {
-        return std::nullopt;
-    }
-    in.setZones(std::move(*zoneTable));
-    StoreDigests digests;
-    std::vector<StoreDigests::Entry>& entries = digests.m_entries;
-    entries.resize(in.count());
-    for (StoreDigests::Entry& entry : entries) {
-        entry.fileName = in.bytes();
-        StoreFileVersion& version = entry.version;
-        in.get(version.size);
-        in.get(version.modifiedNs);
-        in.get(version.changedNs);
-        in.get(version.inode);
-        in.get(entry.items);
-        if (in.failed()) {
+    // The digests only spare parsing: whatever goes wrong reading them, a lack of memory too, the files
+    // are read instead.
+    try {
+        auto file = std::make_unique<QFile>(path);
+        if (!file->open(QIODevice::ReadOnly) || file->size() < kChecksumSize) {
             return std::nullopt;
         }
-    }
-    if (!in.atEnd()) {
+        const uchar* mapped = file->map(0, file->size());
+        if (!mapped) {
+            return std::nullopt;
+        }
+        const QByteArrayView whole(reinterpret_cast<const char*>(mapped), file->size());
+        const QByteArrayView content = whole.first(whole.size() - kChecksumSize);
+        if (QCryptographicHash::hash(content, kChecksum) != whole.last(kChecksumSize)) {
+            return std::nullopt;
+        }
+        DigestReader in(content);
+        quint32 magic = 0;
+        quint32 format = 0;
+        in.get(magic);
+        in.get(format);
+        if (in.failed() || magic != kMagic || format != kFormat || in.bytes() != programStamp() ||
+            in.bytes() != zoneDataStamp() || in.bytes() != appZoneId) {
+            return std::nullopt;
+        }
+        std::optional<std::vector<icaltimezone*>> zoneTable = readZoneTable(in, zones);
+        if (!zoneTable) {
+            return std::nullopt;
+        }
+        in.setZones(std::move(*zoneTable));
+        StoreDigests digests;
+        std::vector<StoreDigests::Entry>& entries = digests.m_entries;
+        // Name, size, modification and change times, inode, items.
+        entries.resize(in.count<QByteArray, qint64, qint64, qint64, quint64, std::vector<DigestedItem>>());
+        for (StoreDigests::Entry& entry : entries) {
+            entry.fileName = in.bytes();
+            StoreFileVersion& version = entry.version;
+            in.get(version.size);
+            in.get(version.modifiedNs);
+            in.get(version.changedNs);
+            in.get(version.inode);
+            in.get(entry.items);
+            if (in.failed()) {
+                return std::nullopt;
+            }
+        }
+        if (!in.atEnd()) {
+            return std::nullopt;
+        }
+        const auto byName = [](const StoreDigests::Entry& a, const StoreDigests::Entry& b) {
+            return a.fileName < b.fileName;
+        };
+        if (!std::is_sorted(entries.begin(), entries.end(), byName)) {
+            std::sort(entries.begin(), entries.end(), byName);
+        }
+        digests.m_file = std::move(file);
+        return digests;
+    } catch (...) {
         return std::nullopt;
     }
-    const auto byName = [](const StoreDigests::Entry& a, const StoreDigests::Entry& b) {
-        return a.fileName < b.fileName;
-    };
-    if (!std::is_sorted(entries.begin(), entries.end(), byName)) {
-        std::sort(entries.begin(), entries.end(), byName);
-    }
-    digests.m_file = std::move(file);
-    return digests;
 }
 
 bool writeStoreDigests(const QString& path, const QByteArray& appZoneId, const IcalZoneRegistry& zones,

@@ -59,7 +59,8 @@ private:
 };
 
 // The digests of the file at `path`, their zones taken from `zones`; nothing when there is no such file,
-// or it was written under another time zone, zone data or program, or cannot be read whole.
+// or it was written under another time zone, zone data or program, or cannot be read whole (whatever the
+// reason, a lack of memory included).
 [[nodiscard]] std::optional<StoreDigests> readStoreDigests(const QString& path, const QByteArray& appZoneId,
                                                            IcalZoneRegistry& zones);
 

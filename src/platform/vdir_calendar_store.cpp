@@ -42,9 +42,6 @@ constexpr qint64 kLargestCalendarFile = 16 * 1024 * 1024;
 // The digests are saved this long after the last read that parsed files: the reads of a start, or of
 // a burst of changes, are saved once.
 constexpr int kDigestSaveDelayMs = 3000;
-// File times advance by the kernel's clock tick (a few milliseconds): a file changed less than this
-// before it was listed may change again unseen under the same times.
-constexpr qint64 kSettledAfterNs = 100'000'000;
 
 qint64 nanosecondsOf(const timespec& time) {
     return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
@@ -141,8 +138,9 @@ void reserveRoom(QList<StoreEvent>& list) {
 
 }  // namespace
 
-VdirCalendarStore::VdirCalendarStore(QString rootPath)
+VdirCalendarStore::VdirCalendarStore(QString rootPath, std::shared_ptr<const FileStamps> stamps)
     : m_root(rootPath.isEmpty() ? defaultRootPath() : std::move(rootPath)),
+      m_stamps(stamps ? std::move(stamps) : std::make_shared<const FileStamps>()),
       m_digestFolder(AppPaths::cacheDirectory() + QStringLiteral("/local-store")) {}
 
 VdirCalendarStore::~VdirCalendarStore() {
@@ -168,7 +166,7 @@ QJsonObject VdirCalendarStore::readState() const {
         .object();
 }
 
-bool VdirCalendarStore::writeState(const QJsonObject& state) {
+bool VdirCalendarStore::writeState(const QJsonObject& state) const {
     try {
         writeFileAtomically(m_root + QLatin1Char('/') + QLatin1String(kStateFileName),
                             QJsonDocument(state).toJson(QJsonDocument::Indented));
@@ -196,8 +194,10 @@ bool VdirCalendarStore::requestEventAccess() {
     }
     try {
         if (eventCalendars().isEmpty()) {
-            (void)makeCollection(L(QStringLiteral("カレンダー"), QStringLiteral("Calendar")),
-                                 QColor(0x1B, 0xAD, 0xF8), CollectionKind::events);
+            const QString calendar =
+                makeCollection(L(QStringLiteral("カレンダー"), QStringLiteral("Calendar")),
+                               QColor(0x1B, 0xAD, 0xF8), CollectionKind::events);
+            state.insert(QLatin1String(kDefaultEventCalendarKey), calendar);
         }
     } catch (const CalendarStoreError&) {
         return false;
@@ -220,7 +220,7 @@ bool VdirCalendarStore::requestReminderAccess() {
             const QString list =
                 makeCollection(L(QStringLiteral("リマインダー"), QStringLiteral("Reminders")),
                                QColor(0xFF, 0x95, 0x00), CollectionKind::todos);
-            state.insert(QStringLiteral("defaultReminderList"), list);
+            state.insert(QLatin1String(kDefaultReminderListKey), list);
         }
     } catch (const CalendarStoreError&) {
         return false;
@@ -236,6 +236,8 @@ QString VdirCalendarStore::collectionPath(const Collection& collection) const {
 }
 
 QList<VdirCalendarStore::Collection> VdirCalendarStore::collections() const {
+    // Collections that other programs add or remove are told (watchChanges).
+    m_folderChanges.watch(QFile::encodeName(m_root));
     QList<Collection> found;
     const QDir root(m_root);
     const QString canonicalRoot = QFileInfo(m_root).canonicalFilePath();
@@ -300,6 +302,8 @@ QString VdirCalendarStore::makeCollection(const QString& title, const std::optio
     }
     writeFileAtomically(path + QLatin1Char('/') + QLatin1String(kKindFileName),
                         kind == CollectionKind::todos ? "VTODO\n" : "VEVENT\n");
+    // The store's own new collection is no news to tell.
+    (void)m_folderChanges.takeChanged(QFile::encodeName(m_root));
     return name;
 }
 
@@ -320,6 +324,48 @@ QList<StoreCalendar> VdirCalendarStore::eventCalendars() const {
         }
     }
     return calendars;
+}
+
+std::optional<QString> VdirCalendarStore::firstCollectionMadeHere(
+    const QList<StoreCalendar>& calendars) const {
+    std::optional<QString> first;
+    QDateTime firstMade;
+    for (const StoreCalendar& calendar : calendars) {
+        // The kind file is written once, when the collection is made, and never again.
+        const QFileInfo kind(m_root + QLatin1Char('/') + calendar.id + QLatin1Char('/') +
+                             QLatin1String(kKindFileName));
+        if (!kind.isFile() || (first && kind.lastModified() >= firstMade)) {
+            continue;
+        }
+        first = calendar.id;
+        firstMade = kind.lastModified();
+    }
+    return first;
+}
+
+std::optional<StoreCalendar> VdirCalendarStore::defaultEventCalendar() const {
+    const QList<StoreCalendar> calendars = eventCalendars();
+    if (calendars.isEmpty()) {
+        return std::nullopt;
+    }
+    QJsonObject state = readState();
+    const QJsonValue remembered = state.value(QLatin1String(kDefaultEventCalendarKey));
+    const auto named = [&calendars](const QString& id) {
+        return std::find_if(calendars.cbegin(), calendars.cend(),
+                            [&id](const StoreCalendar& calendar) { return calendar.id == id; });
+    };
+    if (const auto found = named(remembered.toString()); remembered.isString() && found != calendars.cend()) {
+        return *found;
+    }
+    // A store kept from before the default was remembered takes the calendar this application made at its
+    // first start; when the default is gone, the first that remains takes its place. Either is remembered,
+    // so that a calendar that appears later never becomes the default by itself.
+    const std::optional<QString> madeHere =
+        remembered.isUndefined() ? firstCollectionMadeHere(calendars) : std::nullopt;
+    const StoreCalendar chosen = madeHere ? *named(*madeHere) : calendars.first();
+    state.insert(QLatin1String(kDefaultEventCalendarKey), chosen.id);
+    (void)writeState(state);
+    return chosen;
 }
 
 QString VdirCalendarStore::createCalendar(const QString& title, const QString& source,
@@ -374,9 +420,9 @@ VdirCalendarStore::CachedCollection& VdirCalendarStore::refreshed(const QString&
     const int directoryFd = dirfd(directory);
     // Files are updated in place; those that no entry names any more are dropped after the listing.
     const quint64 listing = ++cached.listings;
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    const qint64 settledBeforeNs = nanosecondsOf(now) - kSettledAfterNs;
+    // Taken before any file is looked at: no read of this listing begins earlier.
+    const qint64 readStartNs = m_stamps->nowNs();
+    const qint64 folderStepNs = m_stamps->folderStepNs(directoryFd);
     struct Listed {
         QByteArray name;
         StoreFileVersion version;
@@ -397,7 +443,7 @@ VdirCalendarStore::CachedCollection& VdirCalendarStore::refreshed(const QString&
             }
         };
         struct stat status {};
-        if (fstatat(directoryFd, entry->d_name, &status, 0) != 0) {
+        if (!m_stamps->status(directoryFd, entry->d_name, status)) {
             // A link that leads back to itself names no file.
             if (errno == ELOOP) {
                 skip(QStringLiteral("ローカルカレンダーの循環するリンクを飛ばしました: "));
@@ -429,16 +475,11 @@ VdirCalendarStore::CachedCollection& VdirCalendarStore::refreshed(const QString&
     for (Listed& entry : listed) {
         const StoreFileVersion& version = entry.version;
         const auto known = cached.files.find(entry.name);
-        const bool sameVersion = known != cached.files.end() && known->modifiedNs == version.modifiedNs &&
-                                 known->size == version.size;
-        // A file that could not be opened is tried again: its permissions may have changed since.
-        if (sameVersion && !known->openFailed) {
+        const bool sameVersion = known != cached.files.end() && known->version == version;
+        // A file that could not be opened is tried again: its permissions may have changed since. So is
+        // one read too soon after its change: it may have been written again within the same stamp.
+        if (sameVersion && !known->openFailed && known->settled) {
             known->listing = listing;
-            if (!known->settled && known->changedNs == version.changedNs &&
-                version.changedNs < settledBeforeNs) {
-                known->settled = true;
-                cached.digestsBehind = true;
-            }
             continue;
         }
         std::vector<DigestedItem>* digested = nullptr;
@@ -452,17 +493,17 @@ VdirCalendarStore::CachedCollection& VdirCalendarStore::refreshed(const QString&
         }
         CachedFile& file = cached.files[entry.name];
         file.unreadable = file.unreadable && sameVersion;  // already named in the sync log
-        file.modifiedNs = version.modifiedNs;
-        file.size = version.size;
-        file.changedNs = version.changedNs;
-        file.inode = version.inode;
-        file.settled = version.changedNs < settledBeforeNs;
+        file.version = version;
         file.listing = listing;
         if (digested) {
+            // Kept only from a read that could not have missed a change under these times.
+            file.settled = true;
             file.items = std::move(*digested);
             file.openFailed = false;
             continue;
         }
+        file.settled =
+            readStartNs - version.changedNs >= FileStamps::fileStepNs(folderStepNs, version.changedNs);
         // Read below, after the listing, where many files are parsed side by side.
         toRead.push_back({std::move(entry.name), version.size});
     }
@@ -553,8 +594,7 @@ void VdirCalendarStore::saveDigests() const {
         digests.reserve(collection->files.size());
         for (auto file = collection->files.cbegin(); file != collection->files.cend(); ++file) {
             if (file->settled && !file->unreadable && !file->openFailed) {
-                digests.append(
-                    {file.key(), {file->size, file->modifiedNs, file->changedNs, file->inode}, &file->items});
+                digests.append({file.key(), file->version, &file->items});
             }
         }
         if (writeStoreDigests(digestPath(collection.key()), m_cacheZoneId, m_zones, digests)) {
@@ -576,22 +616,31 @@ std::optional<VdirCalendarStore::Located> VdirCalendarStore::locate(const QStrin
     if (writtenItemId.isEmpty()) {
         return std::nullopt;
     }
-    const QString itemId = m_itemIdsOfGivenUids.value(writtenItemId, writtenItemId);
-    for (const Collection& collection : collections()) {
-        const CachedCollection& cached = refreshed(collection.name);
-        for (auto file = cached.files.cbegin(); file != cached.files.cend(); ++file) {
-            for (const DigestedItem& item : file->items) {
-                if (item.itemId != itemId) {
-                    continue;
+    const auto lookUp = [&](const QString& itemId) -> std::optional<Located> {
+        for (const Collection& collection : collections()) {
+            const CachedCollection& cached = refreshed(collection.name);
+            for (auto file = cached.files.cbegin(); file != cached.files.cend(); ++file) {
+                for (const DigestedItem& item : file->items) {
+                    if (item.itemId != itemId) {
+                        continue;
+                    }
+                    if (wantTodo ? !item.todo : (!item.master && item.overrides.empty())) {
+                        return std::nullopt;
+                    }
+                    return Located{collection, file.key(), item, occurrence};
                 }
-                if (wantTodo ? !item.todo : (!item.master && item.overrides.empty())) {
-                    return std::nullopt;
-                }
-                return Located{collection, file.key(), item, occurrence};
             }
         }
+        return std::nullopt;
+    };
+    // An identifier that names an item as the files are now wins over the UID a write gave it: an undo
+    // may have put the file without UIDs back.
+    std::optional<Located> found = lookUp(writtenItemId);
+    const auto given = m_itemIdsOfGivenUids.constFind(writtenItemId);
+    if (!found && given != m_itemIdsOfGivenUids.cend()) {
+        found = lookUp(*given);
     }
-    return std::nullopt;
+    return found;
 }
 
 // ---- reading events

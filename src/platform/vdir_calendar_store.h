@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/calendar_store.h"
+#include "platform/file_stamps.h"
 #include "platform/folder_changes.h"
 #include "platform/ical_item_digest.h"
 #include "platform/ical_zones.h"
 #include "platform/reminder_store.h"
+#include "platform/store_digest_file.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -25,15 +27,15 @@ class QTimer;
 // file per event or to-do.
 //
 // Identifiers are made from what was read and only ever compared with what the folders list, so no
-// identifier or text of a file can name a path. Files are parsed once per version (path, size and
-// modification time); a collection is listed and its files stat-ed again only after the kernel told of
-// a change in its folder, so that changes by other tools show at the next read. What the files hold is
-// also kept in the cache folder between runs (store_digest_file.h), so that a start parses only the
-// files changed since.
+// identifier or text of a file can name a path. Files are parsed once per version (path, size,
+// modification and change times, inode; file_stamps.h says when a read holds that version); a collection is
+// listed and its files stat-ed again only after the kernel told of a change in its folder, so that changes by
+// other tools show at the next read. What the files hold is also kept in the cache folder between runs
+// (store_digest_file.h), so that a start parses only the files changed since.
 class VdirCalendarStore final : public CalendarStore, public ReminderStore {
 public:
-    // `rootPath` empty: <data folder>/calendars.
-    explicit VdirCalendarStore(QString rootPath = {});
+    // `rootPath` empty: <data folder>/calendars. `stamps` empty: the system's.
+    explicit VdirCalendarStore(QString rootPath = {}, std::shared_ptr<const FileStamps> stamps = {});
     // Writes what was digested since the last save.
     ~VdirCalendarStore() override;
 
@@ -47,6 +49,8 @@ public:
     bool requestEventAccess() override;
     [[nodiscard]] QList<StoreSource> sources() const override;
     [[nodiscard]] QList<StoreCalendar> eventCalendars() const override;
+    // Kept in the store's state file beside the default reminder list.
+    [[nodiscard]] std::optional<StoreCalendar> defaultEventCalendar() const override;
     QString createCalendar(const QString& title, const QString& sourceId,
                            const std::optional<QColor>& color) override;
     [[nodiscard]] QList<StoreEvent> events(const QStringList& calendarIds, const QDateTime& from,
@@ -63,7 +67,7 @@ public:
     void replaceCalendarFile(const StoreItemFile& file) override;
     // Listens to the kernel's notices on the folders read so far; notices are gathered for a short
     // while, so that a program writing many files is told as one change.
-    void watchChanges(std::function<void(const QStringList& calendarIds)> onChanged) override;
+    void watchChanges(std::function<void(const StoreChanges& changes)> onChanged) override;
 
     // ReminderStore
     [[nodiscard]] StoreAccessStatus reminderAccessStatus() const override;
@@ -76,8 +80,11 @@ public:
 
     // A collection holds events or to-dos; the one we make says which in this file.
     static constexpr const char* kKindFileName = ".daymosaic-kind";
-    // The access status of events and of reminders, kept across restarts.
+    // The access status of events and of reminders and the calendar and list that new events and
+    // reminders go to, kept across restarts.
     static constexpr const char* kStateFileName = ".daymosaic-store.json";
+    static constexpr const char* kDefaultEventCalendarKey = "defaultEventCalendar";
+    static constexpr const char* kDefaultReminderListKey = "defaultReminderList";
 
 private:
     enum class CollectionKind { events, todos };
@@ -89,12 +96,10 @@ private:
         CollectionKind kind = CollectionKind::events;
     };
     struct CachedFile {
-        qint64 modifiedNs = 0;
-        qint64 size = -1;
-        qint64 changedNs = 0;
-        quint64 inode = 0;
-        // Changed well before it was listed: a later change would show in its times. Only such files are
-        // saved with their digests; a file changed again within the clock's tick would look the same.
+        StoreFileVersion version;
+        // Read from a start at least one stamp step after its change time, so that any later change shows
+        // in its times. Only such files are kept as they are and saved with their digests; the others are
+        // read again at the next listing, since a file written again within one step looks the same.
         bool settled = false;
         quint64 listing = 0;  // the last listing of the folder that found the file
         std::vector<DigestedItem> items;
@@ -118,6 +123,9 @@ private:
     };
 
     [[nodiscard]] QList<Collection> collections() const;
+    // Of the event collections, the one this application made first (at the first start), by the kind
+    // file it wrote into each of its own.
+    [[nodiscard]] std::optional<QString> firstCollectionMadeHere(const QList<StoreCalendar>& calendars) const;
     [[nodiscard]] std::optional<Collection> findCollection(const QString& id) const;
     // The collection as its folder holds it now. A first read for the days of `shownFirst` takes, of the
     // files with no kept digest, only those whose text may show in those days; the next read takes the rest.
@@ -140,7 +148,7 @@ private:
     // that no listing would take as a calendar file (so that no text can name another path).
     [[nodiscard]] QString calendarFilePath(const QString& calendarId, const QString& fileName) const;
     [[nodiscard]] QJsonObject readState() const;
-    bool writeState(const QJsonObject& state);
+    bool writeState(const QJsonObject& state) const;
     [[nodiscard]] StoreReminderList listOf(const Collection& collection) const;
     void checkTimeContext(const IcalTimeContext& context) const;
     // Events of a file that had no UID and were given one by a write: their old identifiers still name
@@ -148,12 +156,13 @@ private:
     void rememberGivenUids(const QString& collection, const std::vector<std::pair<QString, QString>>& given);
 
     QString m_root;
+    std::shared_ptr<const FileStamps> m_stamps;
     mutable IcalZoneRegistry m_zones;  // before the cache: cached items point into its zones
     mutable QHash<QString, CachedCollection> m_cache;
     mutable QByteArray m_cacheZoneId;
     mutable FolderChanges m_folderChanges;
     QHash<QString, QString> m_itemIdsOfGivenUids;  // the identifier from the file's place to the new one
-    std::function<void(const QStringList&)> m_onChanged;
+    std::function<void(const StoreChanges&)> m_onChanged;
     std::unique_ptr<QSocketNotifier> m_noticeNotifier;
     std::unique_ptr<QTimer> m_noticeDelay;
     QString m_digestFolder;

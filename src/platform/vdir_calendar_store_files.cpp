@@ -2,8 +2,9 @@
 // text a change replaced, whatever another program had written into it.
 #include "platform/vdir_calendar_store.h"
 
+#include "foundation/private_files.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -55,12 +56,9 @@ void VdirCalendarStore::replaceCalendarFile(const StoreItemFile& file) {
         if (!QFile::remove(path) && QFile::exists(path)) {
             throw CalendarStoreError(CalendarStoreError::Kind::writeFailed);
         }
-    } else {
-        QSaveFile saved(path);
-        if (!saved.open(QIODevice::WriteOnly) || saved.write(*file.text) != file.text->size() ||
-            !saved.commit()) {
-            throw CalendarStoreError(CalendarStoreError::Kind::writeFailed);
-        }
+    } else if (PrivateFiles::writeAtomically(path, *file.text, PrivateFiles::ExistingMode::keep)) {
+        // As every write of the store: a file made again is the user's alone, one replaced keeps its mode.
+        throw CalendarStoreError(CalendarStoreError::Kind::writeFailed);
     }
     forget(file.calendarId, QFile::encodeName(file.fileName));
 }

@@ -12,7 +12,7 @@ constexpr int kNoticeDelayMs = 300;
 
 }  // namespace
 
-void VdirCalendarStore::watchChanges(std::function<void(const QStringList& calendarIds)> onChanged) {
+void VdirCalendarStore::watchChanges(std::function<void(const StoreChanges& changes)> onChanged) {
     m_onChanged = std::move(onChanged);
     if (m_noticeNotifier || m_folderChanges.noticeDescriptor() < 0) {
         return;
@@ -21,16 +21,19 @@ void VdirCalendarStore::watchChanges(std::function<void(const QStringList& calen
     m_noticeDelay->setSingleShot(true);
     m_noticeDelay->setInterval(kNoticeDelayMs);
     QObject::connect(m_noticeDelay.get(), &QTimer::timeout, m_noticeDelay.get(), [this] {
-        const QByteArray rootPrefix = QFile::encodeName(m_root + QLatin1Char('/'));
-        QStringList calendarIds;
+        const QByteArray root = QFile::encodeName(m_root);
+        const QByteArray rootPrefix = root + '/';
+        StoreChanges changes;
         for (const QByteArray& folder : m_folderChanges.takeUnreadChanges()) {
-            if (folder.startsWith(rootPrefix)) {
-                calendarIds.append(QFile::decodeName(folder.mid(rootPrefix.size())));
+            if (folder == root) {
+                changes.calendarListChanged = true;  // a collection came, went or was renamed
+            } else if (folder.startsWith(rootPrefix)) {
+                changes.calendarIds.append(QFile::decodeName(folder.mid(rootPrefix.size())));
             }
         }
-        if (!calendarIds.isEmpty() && m_onChanged) {
+        if ((changes.calendarListChanged || !changes.calendarIds.isEmpty()) && m_onChanged) {
             const auto tell = m_onChanged;
-            tell(calendarIds);
+            tell(changes);
         }
     });
     m_noticeNotifier =

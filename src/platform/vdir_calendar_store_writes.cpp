@@ -466,7 +466,7 @@ QList<StoreReminderList> VdirCalendarStore::reminderLists() const {
 
 std::optional<StoreReminderList> VdirCalendarStore::defaultReminderList() const {
     const QList<StoreReminderList> lists = reminderLists();
-    const QString remembered = readState().value(QStringLiteral("defaultReminderList")).toString();
+    const QString remembered = readState().value(QLatin1String(kDefaultReminderListKey)).toString();
     for (const StoreReminderList& list : lists) {
         if (list.id == remembered) {
             return list;

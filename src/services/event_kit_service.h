@@ -32,6 +32,9 @@ public:
     virtual QCoro::Task<bool> requestAccess() = 0;
     // The event calendars in the store's order; empty without full access.
     [[nodiscard]] virtual QList<CalendarInfo> calendars() const = 0;
+    // The identifier of the store's calendar for new events (CalendarStore::defaultEventCalendar);
+    // none without full access or without calendars.
+    [[nodiscard]] virtual std::optional<QString> defaultCalendarId() const { return std::nullopt; }
     // The store's sources, those without calendars included; empty without full access.
     [[nodiscard]] virtual QList<EventKitSource> sources() const = 0;
     // Creates a calendar in the source `sourceId` and saves it at once. Throws when there is no such
@@ -63,9 +66,9 @@ public:
                                                      const QString& fileName) const = 0;
     // Writes the whole file back as given (absent text: removes it).
     virtual void replaceCalendarFile(const StoreItemFile& file) = 0;
-    // `onChanged` hears of calendars that other programs changed in the store (see
+    // `onChanged` hears of calendars that other programs changed, added or removed in the store (see
     // CalendarStore::watchChanges); a service without such notices tells nothing.
-    virtual void watchChanges(std::function<void(const QStringList& calendarIds)> onChanged) {
+    virtual void watchChanges(std::function<void(const StoreChanges& changes)> onChanged) {
         Q_UNUSED(onChanged);
     }
 

@@ -112,6 +112,16 @@ QList<CalendarInfo> LocalEventKitService::calendars() const {
     });
 }
 
+std::optional<QString> LocalEventKitService::defaultCalendarId() const {
+    return onStore([](CalendarStore& store) -> std::optional<QString> {
+        if (!hasFullAccess(store)) {
+            return std::nullopt;
+        }
+        const std::optional<StoreCalendar> calendar = store.defaultEventCalendar();
+        return calendar ? std::optional<QString>(calendar->id) : std::nullopt;
+    });
+}
+
 QList<EventKitSource> LocalEventKitService::sources() const {
     return onStore([](CalendarStore& store) {
         QList<EventKitSource> found;
@@ -313,12 +323,12 @@ void LocalEventKitService::replaceCalendarFile(const StoreItemFile& file) {
     onStore([&](CalendarStore& store) { store.replaceCalendarFile(file); });
 }
 
-void LocalEventKitService::watchChanges(std::function<void(const QStringList& calendarIds)> onChanged) {
+void LocalEventKitService::watchChanges(std::function<void(const StoreChanges& changes)> onChanged) {
     // The store's notices come on its thread; the listener hears them on the thread of this service.
     QObject* listenerContext = m_mainContext.get();
-    auto told = [listenerContext, onChanged = std::move(onChanged)](const QStringList& calendarIds) {
+    auto told = [listenerContext, onChanged = std::move(onChanged)](const StoreChanges& changes) {
         QMetaObject::invokeMethod(
-            listenerContext, [onChanged, calendarIds] { onChanged(calendarIds); }, Qt::QueuedConnection);
+            listenerContext, [onChanged, changes] { onChanged(changes); }, Qt::QueuedConnection);
     };
     onStore([&](CalendarStore& store) { store.watchChanges(std::move(told)); });
 }

@@ -19,6 +19,7 @@ public:
     [[nodiscard]] StoreAccessStatus eventAuthorizationStatus() const override;
     QCoro::Task<bool> requestAccess() override;
     [[nodiscard]] QList<CalendarInfo> calendars() const override;
+    [[nodiscard]] std::optional<QString> defaultCalendarId() const override;
     [[nodiscard]] QList<EventKitSource> sources() const override;
     void createCalendar(const QString& title, const std::optional<QString>& sourceId,
                         const QString& colorHex) override;
@@ -33,7 +34,7 @@ public:
     [[nodiscard]] StoreItemFile calendarFile(const QString& calendarId,
                                              const QString& fileName) const override;
     void replaceCalendarFile(const StoreItemFile& file) override;
-    void watchChanges(std::function<void(const QStringList& calendarIds)> onChanged) override;
+    void watchChanges(std::function<void(const StoreChanges& changes)> onChanged) override;
 
     // The conversions between the store's records and the application's.
     [[nodiscard]] static CalendarInfo calendarInfo(const StoreCalendar& calendar);

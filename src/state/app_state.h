@@ -58,6 +58,7 @@ class QTimer;
 class QuickEntryController;
 class SubscriptionFeedFetcher;
 class ReminderRefresher;
+struct StoreChanges;
 class TravelTimeService;
 class ZoomService;
 
@@ -310,6 +311,9 @@ public:
 
     // A load of the calendar list that completes publishes only when no later load has started.
     quint64 calendarLoadGeneration = 0;
+    // The local store's calendar for new events, read with the calendar list: it stands for all the local
+    // calendars where a new event would go to the first of them.
+    std::optional<QString> localDefaultCalendarId;
     // Accounts whose calendar list could not be read at the last load: they show their last known list,
     // and the next stale check reads it again.
     QSet<QString> calendarListFailures;
@@ -415,6 +419,10 @@ public:
     QCoro::Task<> createCalendar(QString name, std::optional<QString> google,
                                  std::optional<QString> eventKitSourceId, QString colorHex);
     [[nodiscard]] std::optional<CalendarInfo> defaultTargetCalendar() const;
+    // The first writable calendar of the list, the local calendars standing as one: the store's default
+    // calendar (the first writable local one when the default is not among them). The last rule of both
+    // choices of a calendar for a new event, here and in the editor.
+    [[nodiscard]] std::optional<CalendarInfo> firstWritableCalendar() const;
 
     // --- Which events can be changed ----------------------------------------------------------------------
     // The listed calendar of the event, by account and calendar identifier.
@@ -495,6 +503,9 @@ public:
     QCoro::Task<RangeEvents> fetchEventsInRange(QDate first, QDate last);
     void loadYearEventDays(bool force);
     QCoro::Task<> reloadLocalCalendars(QStringList calendarIds);
+    // After other programs changed the local store: the calendar list when calendars came or went (and
+    // the events when that changes what is shown), else the changed calendars' events.
+    QCoro::Task<> reloadChangedLocalStore(StoreChanges changes);
     // Starts a refresh in its own main-thread task and returns at once.
     void startRefresh(bool force);
 

@@ -1,6 +1,7 @@
 // Creating a calendar, and the calendar that receives an event when the user has not chosen one.
 #include "foundation/app_error.h"
 #include "foundation/text_chooser.h"
+#include "logic/calendar_choice_groups.h"
 #include "services/event_kit_service.h"
 #include "services/google_calendar_api.h"
 #include "state/account_change_steps.h"
@@ -45,12 +46,7 @@ QCoro::Task<> AppState::createCalendar(QString name, std::optional<QString> goog
 // Only calendars that accept new events are candidates: a read-only target would make every quick
 // entry, import or copy fail.
 std::optional<CalendarInfo> AppState::defaultTargetCalendar() const {
-    QList<CalendarInfo> writable;
-    for (const CalendarInfo& calendar : calendars.value()) {
-        if (calendar.isMutable) {
-            writable.append(calendar);
-        }
-    }
+    const QList<CalendarInfo> writable = writableCalendars(calendars.value());
     if (const std::optional<QString>& account = defaultAccount.value()) {
         for (const CalendarInfo& calendar : writable) {
             if (calendar.accountEmail == *account && calendar.primary) {
@@ -63,8 +59,21 @@ std::optional<CalendarInfo> AppState::defaultTargetCalendar() const {
             return calendar;
         }
     }
-    if (!writable.isEmpty()) {
-        return writable.first();
+    return firstWritableCalendar();
+}
+
+std::optional<CalendarInfo> AppState::firstWritableCalendar() const {
+    const QList<CalendarInfo> writable = writableCalendars(calendars.value());
+    if (writable.isEmpty()) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    if (writable.first().provider == CalendarProvider::eventKit && localDefaultCalendarId) {
+        // The store's default, not whichever local calendar its folder name puts first.
+        for (const CalendarInfo& calendar : writable) {
+            if (calendar.provider == CalendarProvider::eventKit && calendar.id == *localDefaultCalendarId) {
+                return calendar;
+            }
+        }
+    }
+    return writable.first();
 }

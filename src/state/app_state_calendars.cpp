@@ -3,6 +3,7 @@
 #include "foundation/app_error.h"
 #include "foundation/stored_record_list.h"
 #include "foundation/sync_log.h"
+#include "platform/calendar_store.h"
 #include "platform/vdir_calendar_store.h"
 #include "services/calendar_api_error.h"
 #include "services/event_kit_service.h"
@@ -95,6 +96,7 @@ QCoro::Task<> AppState::loadCalendars() {
 
     // The local store answers at once, so what follows runs without a pause.
     std::optional<QList<EventKitSource>> localSources;  // nothing: keep what is published
+    std::optional<QString> localDefault;
     std::optional<QStringList> hiddenTitles;
     if (showSystemCalendars.value()) {
         refreshEventKitAuthorization();
@@ -112,6 +114,7 @@ QCoro::Task<> AppState::loadCalendars() {
                 titles.insert(calendar.accountEmail);
                 loaded.append(calendar);
             }
+            localDefault = eventKit().defaultCalendarId();
             const QList<EventKitSource> allSources = eventKit().sources();
             QList<EventKitSource> shown;
             for (const EventKitSource& source : filterInternetAccounts(allSources, include)) {
@@ -147,6 +150,7 @@ QCoro::Task<> AppState::loadCalendars() {
     if (hiddenTitles) {
         hiddenInternetAccounts = *hiddenTitles;
     }
+    localDefaultCalendarId = localDefault;
     calendars = loaded;
     // Remembered: the lists read now, and for an account whose list failed, what was remembered before.
     QList<CalendarInfo> googleLists;
@@ -165,6 +169,26 @@ QCoro::Task<> AppState::loadCalendars() {
     needsFullAuth = fullAuth;
     needsReauth = reauth;
     didLoadCalendars = true;
+}
+
+QCoro::Task<> AppState::reloadChangedLocalStore(StoreChanges changes) {
+    // The list takes the local calendars only while they are shown.
+    if (changes.calendarListChanged && showSystemCalendars.value()) {
+        QPointer<AppState> self(this);
+        const QString shownBefore = visibleWindowKey();
+        co_await loadCalendars();
+        if (!self) {
+            co_return;
+        }
+        // A calendar that came or went changes what is shown: a load reads every calendar shown.
+        if (visibleWindowKey() != shownBefore) {
+            co_await refresh(false);
+            co_return;
+        }
+    }
+    if (!changes.calendarIds.isEmpty()) {
+        co_await reloadLocalCalendars(changes.calendarIds);
+    }
 }
 
 void AppState::refreshEventKitAuthorization() {

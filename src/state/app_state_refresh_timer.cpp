@@ -51,11 +51,10 @@ void AppState::installLifecycleObservers() {
     const auto refetchSubscriptions = [this] {
         startTask([](AppState& state) { return state.refreshSubscriptions(); });
     };
-    // Calendars of the local store that other programs change are read again at once.
-    eventKit().watchChanges([self = QPointer<AppState>(this)](const QStringList& calendarIds) {
+    // What other programs change in the local store is read again at once.
+    eventKit().watchChanges([self = QPointer<AppState>(this)](const StoreChanges& changes) {
         if (self) {
-            self->startTask(
-                [calendarIds](AppState& state) { return state.reloadLocalCalendars(calendarIds); });
+            self->startTask([changes](AppState& state) { return state.reloadChangedLocalStore(changes); });
         }
     });
     // The feeds that could not be reached while the network was away are fetched once it is back.

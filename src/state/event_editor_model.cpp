@@ -197,15 +197,15 @@ void EventEditorModel::fillInitialState() {
 
 QString EventEditorModel::defaultTargetCalendar() const {
     // Only calendars that take writes: a read-only first calendar would refuse the new event.
-    const QList<CalendarInfo> candidates = writableCalendars(m_app.calendars.value());
     if (const std::optional<QString>& account = m_app.defaultAccount.value()) {
-        for (const CalendarInfo& calendar : candidates) {
+        for (const CalendarInfo& calendar : writableCalendars(m_app.calendars.value())) {
             if (calendar.accountEmail == *account && calendar.primary) {
                 return calendar.calendarKey();
             }
         }
     }
-    return candidates.isEmpty() ? QString() : candidates.first().calendarKey();
+    const std::optional<CalendarInfo> first = m_app.firstWritableCalendar();
+    return first ? first->calendarKey() : QString();
 }
 
 void EventEditorModel::startChanged(const QDateTime& newStart) {

@@ -2,10 +2,16 @@
 // lie clearly outside may be left for later.
 #include "platform/ical_text_span.h"
 
+#include "platform/ical_calendar_parts.h"
+#include "platform/ical_item_digest.h"
+#include "platform/ical_zones.h"
+
 #include <QByteArray>
 #include <QDateTime>
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace ical_text_span_test {
 
@@ -57,7 +63,23 @@ TEST(IcalTextSpan, OnlyPlainEventsClearlyOutsideAreLeftForLater) {
         {"a changed occurrence", calendarOf("DTSTART:20230310T100000Z\r\nRECURRENCE-ID:20230310T100000Z\r\n"),
          true},
         {"a length of its own", calendarOf("DTSTART:20230310T100000Z\r\nDURATION:P400D\r\n"), true},
-        {"a start folded before its date", calendarOf("DTSTART;TZID=Asia/Tokyo:\r\n 20230310T100000\r\n"),
+        {"a start folded before its date is read whole",
+         calendarOf("DTSTART;TZID=Asia/Tokyo:\r\n 20230310T100000\r\nDTEND:20230310T110000Z\r\n"), false},
+        {"a rule whose name is folded", calendarOf("DTSTART:20230310T100000Z\r\nRRU\r\n LE:FREQ=DAILY\r\n"),
+         true},
+        {"a rule after an empty line, folded onto it",
+         calendarOf("DTSTART:20230310T100000Z\r\n\r\n RRULE:FREQ=DAILY\r\n"), true},
+        {"a blank before the colon", calendarOf("DTSTART:20230310T100000Z\r\nRRULE :FREQ=DAILY\r\n"), true},
+        {"a tab before the colon", calendarOf("DTSTART\t:20230310T100000Z\r\n"), true},
+        {"an event named by a prefix",
+         calendarOf("DTSTART:20230310T100000Z\r\n").replace("VEVENT", "VEVENT-X"), true},
+        {"a component of another kind",
+         calendarOf("DTSTART:20230310T100000Z\r\n", "BEGIN:VFREEBUSY\r\nEND:VFREEBUSY\r\n"), true},
+        {"a start of another form", calendarOf("DTSTART:20230310T1000\r\n"), true},
+        {"a zone of the file's own four days from UTC",
+         calendarOf("DTSTART;TZID=Far:20240226T100000\r\n",
+                    "BEGIN:VTIMEZONE\r\nTZID:Far\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n"
+                    "TZOFFSETFROM:-9959\r\nTZOFFSETTO:-9959\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"),
          true},
         {"a start that is no date", calendarOf("DTSTART:2023-03-10\r\n"), true},
         {"two starts", calendarOf("DTSTART:20230310T100000Z\r\nDTSTART:20230311T100000Z\r\n"), true},
@@ -75,6 +97,183 @@ TEST(IcalTextSpan, OnlyPlainEventsClearlyOutsideAreLeftForLater) {
     for (const Case& c : cases) {
         EXPECT_EQ(icalTextMayShowIn(c.text, kFrom, kTo), c.mayShow) << c.what;
     }
+}
+
+// How many occurrences the full read shows of a file's text in the window: libical's parse, digested and
+// placed as the store does.
+qsizetype shownByFullRead(const QByteArray& text) {
+    IcalZoneRegistry zones;
+    const IcalTimeContext context = IcalTimeContext::current();
+    IcalCalendarParts parts(text);
+    const std::optional<std::vector<DigestedItem>> items =
+        digestCalendarParts(parts, QStringLiteral("home"), QStringLiteral("item.ics"), zones, context);
+    QList<StoreEvent> shown;
+    for (const DigestedItem& item : items.value_or(std::vector<DigestedItem>())) {
+        appendItemOccurrences(item, kFrom, kTo, context, shown);
+    }
+    return shown.size();
+}
+
+// A calendar file as other programs might write it: one event (sometimes two, or a to-do) near or far from
+// the window, in UTC, a zone of the system's or one of the file's own with any offset, with or without an
+// end, repeating or not, then written in forms a parser reads its own way: folds anywhere (names
+// included), lower case, blanks before the colon, component names with a suffix, parameters on BEGIN,
+// empty lines, bare line feeds.
+class CalendarTextMaker {
+public:
+    explicit CalendarTextMaker(quint32 seed) : m_random(seed) {}
+
+    QByteArray make() {
+        QList<QByteArray> lines = {"BEGIN:VCALENDAR", "VERSION:2.0", "PRODID:-//Maker//EN"};
+        const QByteArray ownOffset = pickOf({"+0900", "-1200", "+1400", "-9959", "+9959"});
+        const bool ownZone = chance(25);
+        if (ownZone) {
+            lines += {"BEGIN:VTIMEZONE",
+                      "TZID:Own",
+                      "BEGIN:STANDARD",
+                      "DTSTART:19700101T000000",
+                      "TZOFFSETFROM:" + ownOffset,
+                      "TZOFFSETTO:" + ownOffset,
+                      "END:STANDARD",
+                      "END:VTIMEZONE"};
+        }
+        lines += event("one", ownZone);
+        if (chance(8)) {
+            lines += event("two", ownZone);
+        }
+        if (chance(4)) {
+            lines += {"BEGIN:VTODO", "UID:todo", "DUE:20240310T090000Z", "SUMMARY:To do", "END:VTODO"};
+        }
+        lines += "END:VCALENDAR";
+        reform(lines);
+        const QByteArray lineEnd = chance(20) ? "\n" : "\r\n";
+        return lines.join(lineEnd) + lineEnd;
+    }
+
+private:
+    bool chance(int percent) { return int(m_random() % 100) < percent; }
+    int below(int bound) { return int(m_random() % quint32(bound)); }
+    QByteArray pickOf(std::initializer_list<const char*> choices) {
+        return QByteArray(*(choices.begin() + below(int(choices.size()))));
+    }
+
+    // A day near the window's edges (within twenty days), or far before it.
+    QDate someDay() {
+        const QDate first(2024, 3, 1);
+        const QDate last(2024, 3, 31);
+        switch (below(4)) {
+            case 0:
+                return first.addDays(-1 - below(20));
+            case 1:
+                return last.addDays(1 + below(20));
+            default:
+                return first.addDays(-400 + below(30));
+        }
+    }
+
+    QList<QByteArray> event(const QByteArray& uid, bool ownZone) {
+        const bool allDay = chance(25);
+        const QDate day = someDay();
+        QByteArray parameters;
+        QByteArray suffix;
+        if (!allDay) {
+            switch (below(4)) {
+                case 0:
+                    suffix = "Z";
+                    break;
+                case 1:
+                    parameters = ownZone ? ";TZID=Own" : ";TZID=Pacific/Kiritimati";
+                    break;
+                case 2:
+                    parameters = ";TZID=Pacific/Pago_Pago";
+                    break;
+                default:
+                    break;  // floating
+            }
+        } else {
+            parameters = ";VALUE=DATE";
+        }
+        const auto value = [&](const QDate& date) {
+            return date.toString(QStringLiteral("yyyyMMdd")).toLatin1() +
+                   (allDay ? QByteArray()
+                           : "T" + QByteArray::number(below(24)).rightJustified(2, '0') + "0000" + suffix);
+        };
+        QList<QByteArray> lines = {"BEGIN:VEVENT", "UID:" + uid, "DTSTAMP:20240101T000000Z",
+                                   "DTSTART" + parameters + ":" + value(day)};
+        if (chance(70)) {
+            lines += "DTEND" + parameters + ":" + value(day.addDays(allDay ? 1 + below(3) : below(2)));
+        }
+        if (chance(10)) {
+            lines += "RRULE:FREQ=DAILY;COUNT=500";
+        }
+        if (chance(5)) {
+            lines += "RDATE:20240310T000000Z";
+        }
+        if (chance(5)) {
+            lines += "DURATION:P60D";
+        }
+        if (chance(20)) {
+            lines += "SUMMARY:" + QByteArray(40 + below(60), 'x');
+        }
+        if (chance(15)) {
+            lines += {"BEGIN:VALARM", "ACTION:DISPLAY", "TRIGGER:-PT10M", "END:VALARM"};
+        }
+        lines += "END:VEVENT";
+        return lines;
+    }
+
+    // Rewrites some lines in forms that libical reads as well.
+    void reform(QList<QByteArray>& lines) {
+        const auto anyLine = [&]() -> QByteArray& { return lines[below(int(lines.size()))]; };
+        if (chance(15)) {
+            QByteArray& line = anyLine();
+            line.insert(std::max<qsizetype>(line.indexOf(':'), 0), chance(50) ? " " : "\t");
+        }
+        if (chance(10)) {
+            for (QByteArray& line : lines) {
+                line.replace("VEVENT", chance(50) ? "VEVENT-X" : "VEVENTX");
+            }
+        }
+        if (chance(10)) {
+            QByteArray& line = anyLine();
+            line = line.left(line.indexOf(':')).toLower() + line.mid(line.indexOf(':'));
+        }
+        if (chance(5)) {
+            for (QByteArray& line : lines) {
+                line.replace("BEGIN:", "BEGIN;X-A=1:");
+            }
+        }
+        for (int folds = chance(50) ? 1 + below(4) : 0; folds > 0; --folds) {
+            QByteArray& line = anyLine();
+            if (line.size() > 1) {
+                line.insert(1 + below(int(line.size()) - 1), chance(50) ? "\r\n " : "\r\n\t");
+            }
+        }
+        if (chance(10)) {
+            lines.insert(below(int(lines.size())), QByteArray());
+        }
+    }
+
+    std::mt19937 m_random;
+};
+
+// The scan only ever spares work: whatever it answers "cannot show" for, the full read shows nothing of in
+// the window.
+TEST(IcalTextSpan, WhatTheScanLeavesOutTheFullReadDoesNotShowEither) {
+    CalendarTextMaker maker(20240301);
+    int leftOut = 0;
+    int tried = 0;
+    for (; tried < 3000; ++tried) {
+        const QByteArray text = maker.make();
+        if (icalTextMayShowIn(text, kFrom, kTo)) {
+            continue;
+        }
+        ++leftOut;
+        ASSERT_EQ(shownByFullRead(text), 0) << text.toStdString();
+    }
+    // The texts leave the scan in doubt often, and sure often enough for the comparison to mean something.
+    EXPECT_GT(leftOut, tried / 5);
+    EXPECT_LT(leftOut, tried * 9 / 10);
 }
 
 }  // namespace

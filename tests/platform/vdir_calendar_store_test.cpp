@@ -1,5 +1,6 @@
 // The local store's layout, access status and single events, against real files.
 #include "platform/vdir_calendar_store.h"
+#include "support/patience.h"
 #include "support/scoped_umask.h"
 #include "support/sync_log_messages.h"
 #include "vdir_store_fixture.h"
@@ -7,6 +8,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTest>
 
 #include <unistd.h>
 
@@ -422,15 +424,24 @@ TEST_F(VdirStoreTest, AChangedTimeZonePlacesFloatingTimesAnew) {
     setAppTimeZone(QStringLiteral("Asia/Tokyo"));
 }
 
-TEST_F(VdirStoreTest, AFileOfAnotherToolKeepsItsModeAndOurNewFilesAreTheUsersAlone) {
+// A file that a sync tool wrote, readable by its group ("SUMMARY:shared" on 5 March 2024); its path.
+class SharedFileTest : public VdirStoreTest {
+protected:
+    QString putSharedFile(const QString& calendarId) {
+        putFile(calendarId, QStringLiteral("synced.ics"),
+                "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\nBEGIN:VEVENT\r\nUID:synced\r\n"
+                "DTSTART:20240305T010000Z\r\nDTEND:20240305T020000Z\r\nSUMMARY:shared\r\nEND:VEVENT\r\n"
+                "END:VCALENDAR\r\n");
+        const QString path = root() + QLatin1Char('/') + calendarId + QStringLiteral("/synced.ics");
+        EXPECT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+        return path;
+    }
+};
+
+TEST_F(SharedFileTest, AFileOfAnotherToolKeepsItsModeAndOurNewFilesAreTheUsersAlone) {
     std::optional<ScopedUmask> wide(std::in_place, 022);
     const QString calendarId = grantedCalendar();
-    putFile(calendarId, QStringLiteral("synced.ics"),
-            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\nBEGIN:VEVENT\r\nUID:synced\r\n"
-            "DTSTART:20240305T010000Z\r\nDTEND:20240305T020000Z\r\nSUMMARY:shared\r\nEND:VEVENT\r\n"
-            "END:VCALENDAR\r\n");
-    const QString synced = root() + QLatin1Char('/') + calendarId + QStringLiteral("/synced.ics");
-    ASSERT_EQ(::chmod(QFile::encodeName(synced).constData(), 0640), 0);
+    const QString synced = putSharedFile(calendarId);
     const QString id = eventsIn(calendarId, tokyo(2024, 3, 1), tokyo(2024, 4, 1)).first().id;
 
     store().updateEvent(id, draftOf(QStringLiteral("edited"), tokyo(2024, 3, 5, 10), tokyo(2024, 3, 5, 11)),
@@ -449,6 +460,118 @@ TEST_F(VdirStoreTest, AFileOfAnotherToolKeepsItsModeAndOurNewFilesAreTheUsersAlo
     ASSERT_EQ(ours.size(), 1) << "the new event " << created.toStdString();
     EXPECT_EQ(modeOf(ours.first()), 0600u);
     EXPECT_EQ(modeOf(QStringLiteral("displayname")), 0600u);
+}
+
+// Other programs add and remove calendar folders: the listener hears that the calendar list changed.
+// Hidden entries (temporary files, the store's own state) are nobody's calendars and tell nothing.
+TEST_F(VdirStoreTest, CalendarFoldersThatOtherProgramsAddOrRemoveAreTold) {
+    const QString calendarId = grantedCalendar();
+    QList<StoreChanges> told;
+    store().watchChanges([&told](const StoreChanges& changes) { told.append(changes); });
+    const auto waitForNews = [&told] {
+        return QTest::qWaitFor([&told] { return !told.isEmpty(); }, kTestPatienceMs);
+    };
+
+    ASSERT_TRUE(QDir().mkpath(root() + QStringLiteral("/synced")));
+    ASSERT_TRUE(waitForNews());
+    EXPECT_TRUE(told.last().calendarListChanged);
+    EXPECT_TRUE(store().eventCalendars().size() == 2);
+
+    told.clear();
+    ASSERT_TRUE(QDir(root() + QStringLiteral("/synced")).removeRecursively());
+    ASSERT_TRUE(waitForNews());
+    EXPECT_TRUE(told.last().calendarListChanged);
+    EXPECT_EQ(store().eventCalendars().size(), 1);
+
+    told.clear();
+    (void)eventsIn(calendarId, tokyo(2024, 3, 1), tokyo(2024, 4, 1));  // a folder is watched once read
+    ASSERT_TRUE(QDir().mkpath(root() + QStringLiteral("/.partial")));
+    putFile(calendarId, QStringLiteral("new.ics"),
+            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\nBEGIN:VEVENT\r\nUID:new\r\n"
+            "DTSTART:20240305T010000Z\r\nDTEND:20240305T020000Z\r\nSUMMARY:new\r\nEND:VEVENT\r\n"
+            "END:VCALENDAR\r\n");
+    ASSERT_TRUE(waitForNews());
+    EXPECT_EQ(told, (QList<StoreChanges>{{{calendarId}, false}})) << "the hidden folder is no calendar";
+}
+
+// New events go to one calendar of the store: at the first start the one it makes, and the same one while
+// it exists, whatever folders other programs add beside it.
+TEST_F(VdirStoreTest, TheDefaultCalendarStaysTheOneMadeAtTheFirstStart) {
+    const QString calendarId = grantedCalendar();
+    ASSERT_TRUE(store().defaultEventCalendar());
+    EXPECT_EQ(store().defaultEventCalendar().value().id, calendarId);
+    makeFolder(QStringLiteral("0-extra"));
+    ASSERT_EQ(store().eventCalendars().first().id, QStringLiteral("0-extra"));
+    EXPECT_EQ(store().defaultEventCalendar().value().id, calendarId);
+    reopen();
+    EXPECT_EQ(store().defaultEventCalendar().value().id, calendarId);
+
+    // Removed: the first that remains takes its place, and keeps it when another folder comes first.
+    ASSERT_TRUE(QDir(root() + QLatin1Char('/') + calendarId).removeRecursively());
+    EXPECT_EQ(store().defaultEventCalendar().value().id, QStringLiteral("0-extra"));
+    makeFolder(QStringLiteral("0+later"));
+    ASSERT_EQ(store().eventCalendars().first().id, QStringLiteral("0+later"));
+    EXPECT_EQ(store().defaultEventCalendar().value().id, QStringLiteral("0-extra"));
+    ASSERT_TRUE(QDir(root() + QStringLiteral("/0-extra")).removeRecursively());
+    ASSERT_TRUE(QDir(root() + QStringLiteral("/0+later")).removeRecursively());
+    EXPECT_FALSE(store().defaultEventCalendar());
+}
+
+// A store kept from before the default was remembered takes the calendar this application made at its
+// first start (the oldest it made), not the folder that comes first; one with none of its own, the first.
+TEST_F(VdirStoreTest, AStoreWithoutADefaultAdoptsTheCalendarMadeFirstHere) {
+    const QString first = grantedCalendar();
+    const QString second = store().createCalendar(QStringLiteral("Later"), VdirCalendarStore::sourceId(), {});
+    const QString kind = QLatin1Char('/') + QLatin1String(VdirCalendarStore::kKindFileName);
+    QFile laterKind(root() + QLatin1Char('/') + second + kind);
+    ASSERT_TRUE(laterKind.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(
+        laterKind.setFileTime(QDateTime::currentDateTimeUtc().addDays(1), QFileDevice::FileModificationTime));
+    laterKind.close();
+    makeFolder(QStringLiteral("0-extra"));
+    const auto forgetDefault = [this] {
+        QFile state(root() + QLatin1Char('/') + QLatin1String(VdirCalendarStore::kStateFileName));
+        ASSERT_TRUE(state.open(QIODevice::ReadWrite));
+        QJsonObject object = QJsonDocument::fromJson(state.readAll()).object();
+        ASSERT_TRUE(object.contains(QLatin1String(VdirCalendarStore::kDefaultEventCalendarKey)));
+        object.remove(QLatin1String(VdirCalendarStore::kDefaultEventCalendarKey));
+        state.resize(0);
+        state.seek(0);
+        state.write(QJsonDocument(object).toJson());
+    };
+    forgetDefault();
+    reopen();
+    EXPECT_EQ(store().defaultEventCalendar().value().id, first);
+
+    forgetDefault();
+    ASSERT_TRUE(QFile::remove(root() + QLatin1Char('/') + first + kind));
+    ASSERT_TRUE(QFile::remove(root() + QLatin1Char('/') + second + kind));
+    EXPECT_EQ(store().defaultEventCalendar().value().id, QStringLiteral("0-extra"));
+}
+
+// A whole file written back (as an undo does) follows the same rule: made again, it is the user's alone;
+// put over a file of another tool, that file's mode stays.
+TEST_F(SharedFileTest, AFileWrittenBackWholeIsTheUsersAloneOrKeepsTheModeItHad) {
+    std::optional<ScopedUmask> wide(std::in_place, 022);
+    const QString calendarId = grantedCalendar();
+    const QString created = store().createEvent(
+        calendarId, draftOf(QStringLiteral("ours"), tokyo(2024, 3, 6, 10), tokyo(2024, 3, 6, 11)));
+    const std::optional<StoreItemFile> ours = store().eventFile(created);
+    ASSERT_TRUE(ours && ours->text);
+    store().removeEvent(created, StoreSpan::allEvents);
+    ASSERT_FALSE(store().calendarFile(calendarId, ours->fileName).text);
+    store().replaceCalendarFile(*ours);
+
+    const QString synced = putSharedFile(calendarId);
+    StoreItemFile shared = store().calendarFile(calendarId, QStringLiteral("synced.ics"));
+    shared.text->replace("SUMMARY:shared", "SUMMARY:put back");
+    store().replaceCalendarFile(shared);
+    wide.reset();
+
+    EXPECT_EQ(store().calendarFile(calendarId, ours->fileName), *ours);
+    EXPECT_EQ(fileModeOf(root() + QLatin1Char('/') + calendarId + QLatin1Char('/') + ours->fileName), 0600u);
+    EXPECT_TRUE(fileText(calendarId, QStringLiteral("synced.ics")).contains("SUMMARY:put back"));
+    EXPECT_EQ(fileModeOf(synced), 0640u);
 }
 
 }  // namespace

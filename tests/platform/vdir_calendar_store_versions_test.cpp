@@ -104,6 +104,30 @@ TEST_F(VdirVersionsTest, EventsWithoutUidAreChangedAndRemovedOneByOne) {
     EXPECT_EQ(store().event(before[2].id)->title, QStringLiteral("C"));
 }
 
+// A change gives an event without UID one of its own; an undo puts the file back as it was, without it.
+// The event's old identifier names it again, so it can be changed and removed as before.
+TEST_F(VdirVersionsTest, AnEventWithoutUidCanBeChangedAgainAfterItsChangeWasUndone) {
+    putFile(m_calendar, QStringLiteral("plain.ics"),
+            calendarFile(
+                "BEGIN:VEVENT\nDTSTART:20260105T010000Z\nDTEND:20260105T020000Z\nSUMMARY:A\nEND:VEVENT\n"));
+    const QList<StoreEvent> before = january();
+    ASSERT_EQ(before.size(), 1);
+    const std::optional<StoreItemFile> asItWas = store().eventFile(before[0].id);
+    ASSERT_TRUE(asItWas);
+
+    store().updateEvent(before[0].id, draftFrom(before[0], QStringLiteral("A changed")),
+                        StoreSpan::thisEvent);
+    ASSERT_TRUE(fileText(m_calendar, QStringLiteral("plain.ics")).contains("\r\nUID:"));
+    store().replaceCalendarFile(*asItWas);
+    ASSERT_EQ(january(), before);
+
+    store().updateEvent(before[0].id, draftFrom(before[0], QStringLiteral("A again")), StoreSpan::thisEvent);
+    EXPECT_EQ(titlesOf(january()), QStringList{QStringLiteral("A again 2026-01-05T01:00:00Z")});
+    store().replaceCalendarFile(*asItWas);
+    store().removeEvent(before[0].id, StoreSpan::thisEvent);
+    EXPECT_TRUE(january().isEmpty());
+}
+
 TEST_F(VdirVersionsTest, LoopingLinksAndOversizedFilesAreSkippedAndNamedOnce) {
     const QString folder = root() + QLatin1Char('/') + m_calendar;
     ASSERT_TRUE(QFile::link(folder + QStringLiteral("/loop-b.ics"), folder + QStringLiteral("/loop-a.ics")));

@@ -6,11 +6,11 @@
 
 #include <QCryptographicHash>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QThread>
 
 #include <algorithm>
+
+#include <sys/resource.h>
 
 namespace vdir_store_digests_test {
 
@@ -45,6 +45,8 @@ protected:
         // The test home is shared by the tests of this process: only this test's digests are there.
         m_store.reset();
         QDir(AppPaths::cacheDirectory()).removeRecursively();
+        // Reads start long after the files were written, unless a test plays their times.
+        m_stamps = std::make_shared<PlayedStamps>();
         reopen();
         m_calendar = grantedCalendar();
         for (const QString& fixture :
@@ -54,11 +56,7 @@ protected:
             putFixture(m_calendar, fixture);
         }
         putFile(m_calendar, QStringLiteral("own-zone.ics"), kOwnZoneFile);
-        letFilesSettle();
     }
-
-    // Files changed within the last moments are never kept: their times might not show a next change.
-    static void letFilesSettle() { QThread::msleep(250); }
 
     [[nodiscard]] QList<StoreEvent> everything() {
         QList<StoreEvent> found = store().events({m_calendar}, tokyo(1990, 1, 1), tokyo(2030, 1, 1));
@@ -109,6 +107,20 @@ protected:
         titles.removeDuplicates();
         titles.sort();
         return titles;
+    }
+
+    // A file of one event on 5 March 2024.
+    static QByteArray oneEvent(const QByteArray& uid, const QByteArray& summary) {
+        return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\nBEGIN:VEVENT\r\nUID:" + uid +
+               "\r\nDTSTART:20240305T010000Z\r\nDTEND:20240305T020000Z\r\nSUMMARY:" + summary +
+               "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    }
+
+    // The most memory the process held at once so far.
+    static double peakResidentMegabytes() {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return double(usage.ru_maxrss) / 1024.0;
     }
 
     QString m_calendar;
@@ -203,25 +215,132 @@ TEST_F(VdirStoreDigestsTest, DigestsOfAnotherTimeZoneAreNotUsed) {
     EXPECT_EQ(floatingStart(inBerlin), QDateTime(QDate(2024, 3, 6), QTime(7, 0), Qt::UTC));
 }
 
-TEST_F(VdirStoreDigestsTest, FilesJustWrittenAreReadAgainAtTheNextStart) {
-    (void)everything();  // the settled files read first: the read below takes only the new one
-    QElapsedTimer sinceWritten;
-    sinceWritten.start();
-    putFile(m_calendar, QStringLiteral("fresh.ics"),
-            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\nBEGIN:VEVENT\r\nUID:fresh\r\n"
-            "DTSTART:20240305T010000Z\r\nDTEND:20240305T020000Z\r\nSUMMARY:Fresh\r\nEND:VEVENT\r\nEND:"
-            "VCALENDAR\r\n");
-    ASSERT_TRUE(titlesOf(everything()).contains(QStringLiteral("Fresh")));
-    if (sinceWritten.elapsed() >= 100) {
-        GTEST_SKIP() << "the file was listed too long after it was written to count as just written";
+// What a read takes from a file counts for the file's times only when the read began at least one stamp
+// step after the file's change: a write within the same step would leave the same times. Only such reads
+// are kept for the next start.
+TEST_F(VdirStoreDigestsTest, OnlyFilesReadAStampStepAfterTheirChangeAreKept) {
+    (void)everything();  // the other files read first: each read below takes only the new one
+    constexpr qint64 kMillisecond = 1'000'000;
+    constexpr qint64 kChangedInASecond = 1'709'251'200'000'000'000 + 500 * kMillisecond;
+    constexpr qint64 kChangedOnASecond = 1'709'251'200'000'000'000;
+    struct Case {
+        const char* what;
+        qint64 changedNs;
+        std::optional<qint64> folderStepNs;  // none: a file system of unknown step
+        qint64 readAfterNs;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"read as it changes, 4 ms stamps", kChangedInASecond, 4 * kMillisecond, 0, false},
+        {"read 3 ms after, 4 ms stamps", kChangedInASecond, 4 * kMillisecond, 3 * kMillisecond, false},
+        {"read 4 ms after, 4 ms stamps", kChangedInASecond, 4 * kMillisecond, 4 * kMillisecond, true},
+        {"read 1.5 s after, stamps of whole seconds", kChangedOnASecond, 4 * kMillisecond,
+         1500 * kMillisecond, false},
+        {"read 2 s after, stamps of whole seconds", kChangedOnASecond, 4 * kMillisecond, 2000 * kMillisecond,
+         true},
+        {"read 1 s after, a file system of unknown step", kChangedInASecond, FileStamps::kUnknownStepNs,
+         1000 * kMillisecond, false},
+        {"read 2 s after, a file system of unknown step", kChangedInASecond, FileStamps::kUnknownStepNs,
+         2000 * kMillisecond, true},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray name = "fresh-" + QByteArray::number(++number) + ".ics";
+        const QByteArray summary = "Fresh " + QByteArray::number(number);
+        reopen();
+        m_stamps->shownTimes.insert(name, {c.changedNs, c.changedNs});
+        m_stamps->stepNs = c.folderStepNs;
+        m_stamps->now = c.changedNs + c.readAfterNs;
+        putFile(m_calendar, QString::fromLatin1(name), oneEvent(name, summary));
+        ASSERT_TRUE(titlesOf(everything()).contains(QString::fromLatin1(summary)));
+        QFile file(digestFile());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        EXPECT_TRUE(bytes.contains(QByteArray("Digest check"))) << "the files read long after their change";
+        EXPECT_EQ(bytes.contains(summary), c.kept);
+        ASSERT_TRUE(QFile::remove(root() + QLatin1Char('/') + m_calendar + QLatin1Char('/') +
+                                  QString::fromLatin1(name)));
+        m_stamps->now.reset();
+        m_stamps->stepNs.reset();
     }
+}
+
+// A sync tool writes a file twice within one stamp step, the same size both times: the times do not
+// tell, so the first read, begun within that step, is read again at the next listing, and the digests
+// kept for the next start hold the second text.
+TEST_F(VdirStoreDigestsTest, AFileWrittenTwiceWithinOneStampStepShowsItsSecondText) {
+    (void)everything();
+    constexpr qint64 kChanged = 1'709'251'200'123'000'000;
+    const QString name = QStringLiteral("twice.ics");
+    const auto text = [](const QByteArray& summary) { return oneEvent("twice", summary); };
+    m_stamps->shownTimes.insert(name.toLatin1(), {kChanged, kChanged});
+    m_stamps->stepNs = 4'000'000;
+    m_stamps->now = kChanged + 1'000'000;
+    putFile(m_calendar, name, text("First"));
+    ASSERT_TRUE(titlesOf(everything()).contains(QStringLiteral("First")));
+
+    putFile(m_calendar, name, text("Again"));  // the same size and, on this file system, the same times
+    m_stamps->now = kChanged + 10'000'000'000;
+    QStringList titles = titlesOf(everything());
+    EXPECT_TRUE(titles.contains(QStringLiteral("Again")));
+    EXPECT_FALSE(titles.contains(QStringLiteral("First")));
+
+    (void)digestFile();
+    reopen();
+    titles = titlesOf(everything());
+    EXPECT_TRUE(titles.contains(QStringLiteral("Again")));
+    EXPECT_FALSE(titles.contains(QStringLiteral("First")));
+}
+
+// A file replaced by one of the same size and modification time (a copy that keeps the times) differs
+// in its change time: it is read again while the store runs, not only at the next start.
+TEST_F(VdirStoreDigestsTest, AFileReplacedUnderItsModificationTimeIsReadAgain) {
+    constexpr qint64 kModified = 1'600'000'000'000'000'000;
+    const QString name = QStringLiteral("copied.ics");
+    const auto text = [](const QByteArray& summary) { return oneEvent("copied", summary); };
+    m_stamps->shownTimes.insert(name.toLatin1(), {kModified, kModified + 5'000'000'000});
+    putFile(m_calendar, name, text("Before"));
+    ASSERT_TRUE(titlesOf(everything()).contains(QStringLiteral("Before")));
+    m_stamps->shownTimes.insert(name.toLatin1(), {kModified, kModified + 9'000'000'000});
+    putFile(m_calendar, name, text("Copied"));
+    const QStringList titles = titlesOf(everything());
+    EXPECT_TRUE(titles.contains(QStringLiteral("Copied")));
+    EXPECT_FALSE(titles.contains(QStringLiteral("Before")));
+}
+
+// Kept digests whose counts ask for more elements than the rest of the file could hold (made so, with a
+// valid closing hash) are read as none: the calendar reads its files, and the count asks for no memory.
+TEST_F(VdirStoreDigestsTest, DigestsWhoseCountsExceedTheirBytesAreReadAsNone) {
+    const QList<StoreEvent> parsed = everything();
     const QString digests = digestFile();
-    // Kept: the settled files' texts; not the one written a moment before it was read.
+    constexpr auto kChecksum = QCryptographicHash::Blake2b_160;
     QFile file(digests);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
-    EXPECT_TRUE(bytes.contains(QByteArray("Digest check")));
-    EXPECT_FALSE(bytes.contains(QByteArray("Fresh")));
+    QByteArray bytes = file.readAll().chopped(QCryptographicHash::hashLength(kChecksum));
+    file.close();
+    // The first file's entry: its name after its length, size, modification and change times, inode,
+    // then the count of its items.
+    const QByteArray name = "exchange_pacific_standard_time.ics";
+    const quint32 nameLength = quint32(name.size());
+    const qsizetype nameAt =
+        bytes.indexOf(QByteArray(reinterpret_cast<const char*>(&nameLength), sizeof nameLength) + name);
+    ASSERT_GE(nameAt, 0);
+    const qsizetype countAt = nameAt + qsizetype(sizeof nameLength) + name.size() + 4 * 8;
+    // 2 MiB more to read, and a count of as many elements as there are bytes left.
+    bytes.insert(countAt + 4, QByteArray(2 * 1024 * 1024, '\0'));
+    const quint32 count = quint32(bytes.size() - countAt - 4);
+    bytes.replace(countAt, 4, QByteArray(reinterpret_cast<const char*>(&count), sizeof count));
+    bytes += QCryptographicHash::hash(bytes, kChecksum);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+
+    const double peakBefore = peakResidentMegabytes();
+    reopen();
+    EXPECT_EQ(everything(), parsed);
+    // Each element takes hundreds of bytes: trusting the count would have asked for gigabytes.
+    EXPECT_LT(peakResidentMegabytes() - peakBefore, 256.0);
 }
 
 }  // namespace

@@ -58,6 +58,9 @@ public:
     bool requestEventAccess() override { return m_inner->requestEventAccess(); }
     [[nodiscard]] QList<StoreSource> sources() const override { return m_inner->sources(); }
     [[nodiscard]] QList<StoreCalendar> eventCalendars() const override { return m_inner->eventCalendars(); }
+    [[nodiscard]] std::optional<StoreCalendar> defaultEventCalendar() const override {
+        return m_inner->defaultEventCalendar();
+    }
     QString createCalendar(const QString& title, const QString& sourceId,
                            const std::optional<QColor>& color) override {
         return m_inner->createCalendar(title, sourceId, color);
@@ -90,7 +93,7 @@ public:
         return m_inner->calendarFile(calendarId, fileName);
     }
     void replaceCalendarFile(const StoreItemFile& file) override { m_inner->replaceCalendarFile(file); }
-    void watchChanges(std::function<void(const QStringList& calendarIds)> onChanged) override {
+    void watchChanges(std::function<void(const StoreChanges& changes)> onChanged) override {
         m_inner->watchChanges(std::move(onChanged));
     }
 
@@ -128,9 +131,9 @@ TEST_F(LocalStoreThreadTest, TheCallerGoesOnWhileEventsAreReadAndHearsOfChangesO
     // Another program writes into the calendar: the listener hears it on the caller's thread.
     QThread* toldOn = nullptr;
     QStringList told;
-    service.watchChanges([&](const QStringList& calendarIds) {
+    service.watchChanges([&](const StoreChanges& changes) {
         toldOn = QThread::currentThread();
-        told = calendarIds;
+        told = changes.calendarIds;
     });
     putFile(calendarId, QStringLiteral("two.ics"),
             "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//EN\r\nBEGIN:VEVENT\r\nUID:two@example.com\r\n"

@@ -100,12 +100,16 @@ TEST_F(DefaultTargetTest, TheRulesApplyToWritableCalendarsOnly) {
     }();
     const CalendarInfo birthdays = localCalendar("Birthdays", "bd", EventKitSourceKind::birthdays, false);
     const CalendarInfo home = localCalendar("On My Mac", "home", EventKitSourceKind::onThisMac);
+    const CalendarInfo garden = localCalendar("On My Mac", "garden", EventKitSourceKind::onThisMac);
+    const CalendarInfo readOnlyGarden =
+        localCalendar("On My Mac", "garden", EventKitSourceKind::onThisMac, false);
 
     struct Case {
         const char* name;
         QList<CalendarInfo> calendars;
         std::optional<QString> defaultAccount;
         std::optional<QString> expected;
+        std::optional<QString> localDefault = std::nullopt;  // the store's calendar for new events
     };
     const Case cases[] = {
         {"the default account's primary, selected or not",
@@ -133,14 +137,53 @@ TEST_F(DefaultTargetTest, TheRulesApplyToWritableCalendarsOnly) {
          kAlice,
          home.calendarKey()},
         {"only local calendars", {birthdays, home}, std::nullopt, home.calendarKey()},
+        {"local calendars: the store's default, not the first by name",
+         {home, garden},
+         std::nullopt,
+         garden.calendarKey(),
+         "garden"},
+        {"no primary, a local calendar first: the store's default",
+         {aliceHolidays, home, aliceTeam, garden},
+         kAlice,
+         garden.calendarKey(),
+         "garden"},
+        {"a Google calendar first keeps its place",
+         {aliceTeam, home, garden},
+         kAlice,
+         aliceTeam.calendarKey(),
+         "garden"},
+        {"a read-only default: the first writable local calendar",
+         {readOnlyGarden, home},
+         std::nullopt,
+         home.calendarKey(),
+         "garden"},
+        {"a primary wins over the local default",
+         {home, garden, bobPrimary},
+         kBob,
+         bobPrimary.calendarKey(),
+         "garden"},
         {"nothing writable", {aliceHolidays, birthdays, bobReadOnlyPrimary}, kBob, std::nullopt},
         {"no calendars", {}, kAlice, std::nullopt},
     };
     for (const Case& c : cases) {
         m_state->calendars = c.calendars;
         m_state->defaultAccount = c.defaultAccount;
+        m_state->localDefaultCalendarId = c.localDefault;
         EXPECT_EQ(target(), c.expected) << c.name;
     }
+}
+
+// The store's calendar for new events comes with the calendar list.
+TEST_F(DefaultTargetTest, TheLocalStoresDefaultComesWithTheCalendarList) {
+    m_state->showSystemCalendars = true;
+    m_eventKit.storeCalendars = {localCalendar("On My Mac", "extra", EventKitSourceKind::onThisMac),
+                                 localCalendar("On My Mac", "made-here", EventKitSourceKind::onThisMac)};
+    m_eventKit.storeDefaultCalendar = QStringLiteral("made-here");
+    awaitTask(m_state->loadCalendars());
+    EXPECT_EQ(target(), QStringLiteral("On My Mac::made-here"));
+    m_state->showSystemCalendars = false;
+    awaitTask(m_state->loadCalendars());
+    EXPECT_EQ(m_state->localDefaultCalendarId, std::nullopt);
 }
 
 }  // namespace

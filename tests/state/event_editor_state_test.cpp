@@ -131,11 +131,14 @@ TEST_F(EventEditorStateTest, ANewEventGoesToTheDefaultAccountsPrimaryElseTheFirs
     holidays.isMutable = false;
     CalendarInfo readOnlyPrimary = calendar(kB, kB, QStringLiteral("Shared"), true);
     readOnlyPrimary.isMutable = false;
+    const CalendarInfo garden = calendar(QStringLiteral("このコンピュータ"), QStringLiteral("local-2"),
+                                         QStringLiteral("Garden"), false, CalendarProvider::eventKit);
     struct Case {
         const char* name;
         QList<CalendarInfo> calendars;
         std::optional<QString> defaultAccount;
         QString expected;
+        std::optional<QString> localDefault = std::nullopt;  // the store's calendar for new events
     };
     const Case cases[] = {
         {"no default account: the first", {m_team, m_work}, std::nullopt, m_team.calendarKey()},
@@ -148,11 +151,22 @@ TEST_F(EventEditorStateTest, ANewEventGoesToTheDefaultAccountsPrimaryElseTheFirs
         {"a read-only primary is passed over", {readOnlyPrimary, m_team}, kB, m_team.calendarKey()},
         {"only read-only calendars", {holidays}, std::nullopt, QString()},
         {"no calendars", {}, kA, QString()},
+        {"local calendars first: the store's default, not the first by name",
+         {holidays, m_local, garden, m_team},
+         std::nullopt,
+         garden.calendarKey(),
+         QStringLiteral("local-2")},
+        {"the default account's primary before the store's default",
+         {m_local, garden, m_home},
+         kB,
+         m_home.calendarKey(),
+         QStringLiteral("local-2")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_state->calendars = c.calendars;
         m_state->defaultAccount = c.defaultAccount;
+        m_state->localDefaultCalendarId = c.localDefault;
         EXPECT_EQ(openNew()->targetCalendarKey.value(), c.expected);
     }
 }

@@ -10,6 +10,7 @@
 #include "support/event_builder.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -485,6 +486,10 @@ TEST_F(EventLoadingTest, AFileThatAnotherProgramWritesIntoALocalCalendarShowsWit
     AppStateServices withLifecycle = services();
     withLifecycle.lifecycle = &lifecycle;
     auto state = makeState({local, synced}, withLifecycle);
+    // As the list is loaded: the local calendars shown (a reload of the list, after the folder that was
+    // made above, finds the same), no Google account.
+    state->accounts = QList<GoogleAccount>{};
+    state->showSystemCalendars = true;
     awaitTask(state->refresh(false));
     state->installLifecycleObservers();  // as the start-up does
     ASSERT_TRUE(awaitTask(state->createEventKitEvent(
@@ -510,6 +515,51 @@ TEST_F(EventLoadingTest, AFileThatAnotherProgramWritesIntoALocalCalendarShowsWit
               QStringList{QStringLiteral("ローカルカレンダーの変更を読み込みました: synced")})
         << "the own write is not read again";
     EXPECT_EQ(summariesOf(state->events.value()), (QStringList{"Yoga", "Own", "Visitor"}));
+}
+
+// Another program adds a calendar folder with an event, then removes it: the calendar list and the
+// shown events follow within moments, and new events still go to the calendar made at the first start,
+// though the new folder's name puts it first.
+TEST_F(EventLoadingTest, ACalendarFolderThatAnotherProgramAddsOrRemovesReachesTheCalendarList) {
+    const CalendarInfo local = localCalendarWithYoga();
+    LifecycleEvents lifecycle;
+    AppStateServices withLifecycle = services();
+    withLifecycle.lifecycle = &lifecycle;
+    auto state = makeState({}, withLifecycle);
+    state->accounts = QList<GoogleAccount>{};
+    state->showSystemCalendars = true;
+    awaitTask(state->loadCalendars());
+    ASSERT_EQ(keysOf(state->calendars), QStringList{local.calendarKey()});
+    awaitTask(state->refresh(false));
+    state->installLifecycleObservers();  // as the start-up does
+
+    QTemporaryDir elsewhere;
+    const QString made = elsewhere.filePath(QStringLiteral("0-synced"));
+    ASSERT_TRUE(QDir().mkpath(made));
+    {
+        QFile name(made + QStringLiteral("/displayname"));
+        ASSERT_TRUE(name.open(QIODevice::WriteOnly));
+        name.write("Synced");
+        QFile event(made + QStringLiteral("/visitor.ics"));
+        ASSERT_TRUE(event.open(QIODevice::WriteOnly));
+        event.write(
+            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:visitor\r\n"
+            "DTSTART:20240307T010000Z\r\nDTEND:20240307T020000Z\r\nSUMMARY:Visitor\r\n"
+            "END:VEVENT\r\nEND:VCALENDAR\r\n");
+    }
+    ASSERT_TRUE(QDir().rename(made, root() + QStringLiteral("/0-synced")));
+    const QString synced = VdirCalendarStore::sourceTitle() + QStringLiteral("::0-synced");
+    waitUntil([&] { return summariesOf(state->events.value()).contains(QStringLiteral("Visitor")); });
+    EXPECT_EQ(keysOf(state->calendars), (QStringList{synced, local.calendarKey()}));
+    EXPECT_EQ(summariesOf(state->events.value()), (QStringList{"Yoga", "Visitor"}));
+    ASSERT_TRUE(state->defaultTargetCalendar());
+    EXPECT_EQ(state->defaultTargetCalendar()->calendarKey(), local.calendarKey());
+
+    ASSERT_TRUE(QDir(root() + QStringLiteral("/0-synced")).removeRecursively());
+    waitUntil([&] { return state->calendars->size() == 1; });
+    EXPECT_EQ(keysOf(state->calendars), QStringList{local.calendarKey()});
+    waitUntil([&] { return !summariesOf(state->events.value()).contains(QStringLiteral("Visitor")); });
+    EXPECT_EQ(summariesOf(state->events.value()), QStringList{"Yoga"});
 }
 
 TEST_F(EventLoadingTest, SubscriptionSeriesArePlacedInTheWindowOfEveryFullRefresh) {

@@ -190,6 +190,7 @@ public:
     StoreAccessStatus statusAfterRequest = StoreAccessStatus::fullAccess;
     int accessRequests = 0;
     QList<CalendarInfo> storeCalendars;
+    std::optional<QString> storeDefaultCalendar;
     QList<EventKitSource> storeSources;
     QList<Created> created;
     mutable int calendarsCalls = 0;
@@ -204,6 +205,7 @@ public:
         ++calendarsCalls;
         return storeCalendars;
     }
+    [[nodiscard]] std::optional<QString> defaultCalendarId() const override { return storeDefaultCalendar; }
     [[nodiscard]] QList<EventKitSource> sources() const override { return storeSources; }
     void createCalendar(const QString& title, const std::optional<QString>& sourceId,
                         const QString& colorHex) override {
