@@ -16,7 +16,7 @@ QDateTime wallClockInstant(const QDate& date, const QTime& time, const QTimeZone
 ICSTimeZones::ICSTimeZones(const QTimeZone& appZone)
     : m_appZone(appZone), m_context{appZone, systemIcalZone(appZone.id())} {}
 
-void ICSTimeZones::addDefinition(icalcomponent* vtimezone) {
+void ICSTimeZones::addDefinition(icalcomponent* vtimezone, QByteArrayView text) {
     icalproperty* tzid = icalcomponent_get_first_property(vtimezone, ICAL_TZID_PROPERTY);
     if (!tzid || !icalproperty_get_tzid(tzid)) {
         return;
@@ -25,7 +25,7 @@ void ICSTimeZones::addDefinition(icalcomponent* vtimezone) {
     if (m_defined.contains(name)) {
         return;
     }
-    if (icaltimezone* zone = m_definitions.zoneFor(vtimezone)) {
+    if (icaltimezone* zone = m_definitions.zoneFor(vtimezone, text)) {
         m_defined.insert(name, zone);
         m_found.remove(name);
     }

@@ -31,8 +31,9 @@ public:
         icaltimezone* ical = nullptr;  // the zone for libical; nullptr when libical lacks a system zone
     };
 
-    // Takes in a VTIMEZONE component (libical's, not kept); the first definition of a TZID stands.
-    void addDefinition(icalcomponent* vtimezone);
+    // Takes in a VTIMEZONE component (libical's, not kept) and, when given, the text it was parsed from;
+    // the first definition of a TZID stands.
+    void addDefinition(icalcomponent* vtimezone, QByteArrayView text = {});
 
     // None when the TZID names no zone.
     [[nodiscard]] std::optional<Zone> zoneNamed(const QString& tzid) const;

@@ -43,16 +43,12 @@ icaltimezone* IcalZoneRegistry::zoneFor(icalcomponent* vtimezone, QByteArrayView
         return nullptr;
     }
     m_zones.insert(key, zone);
+    m_definitions.insert(zone, key);
     return zone;
 }
 
 QByteArray IcalZoneRegistry::definitionOf(const icaltimezone* zone) const {
-    for (auto known = m_zones.cbegin(); known != m_zones.cend(); ++known) {
-        if (known.value() == zone) {
-            return known.key();
-        }
-    }
-    return {};
+    return m_definitions.value(zone);
 }
 
 icaltimezone* IcalZoneRegistry::zoneForDefinition(const QByteArray& definition) {

@@ -28,11 +28,13 @@ public:
     icaltimezone* zoneForDefinition(const QByteArray& definition);
 
     // Whether a zone of this registry gives the system zone's offsets (icalZoneAgreesWithSystem), found
-    // once per zone.
+    // once per process for each definition and system zone: every feed's read makes a registry of its
+    // own, and the comparison walks decades of transitions.
     [[nodiscard]] bool agreesWithSystem(icaltimezone* own, const QTimeZone& system);
 
 private:
     QHash<QByteArray, icaltimezone*> m_zones;
+    QHash<const icaltimezone*, QByteArray> m_definitions;  // the other way round
     QHash<QPair<icaltimezone*, QByteArray>, bool> m_agreement;
 };
 
