@@ -661,16 +661,16 @@ QList<StoreEvent> VdirCalendarStore::events(const QStringList& calendarIds, cons
         const qsizetype first = found.size();
         CachedCollection& cached = refreshed(collection.name, Window{fromUtc, toUtc});
         for (auto file = cached.files.begin(); file != cached.files.end(); ++file) {
-            bool cut = false;
+            IcalCut cut = IcalCut::none;
             for (const DigestedItem& item : file->items) {
                 reserveRoom(found);
-                cut = appendItemOccurrences(item, fromUtc, toUtc, context, found) || cut;
+                const IcalCut itemCut = appendItemOccurrences(item, fromUtc, toUtc, context, found);
+                cut = cut == IcalCut::none ? itemCut : cut;
             }
-            if (cut && !file->cutLogged) {
+            if (cut != IcalCut::none && !file->cutLogged) {
                 file->cutLogged = true;
-                SyncLog::log(QStringLiteral("ローカルカレンダーの繰り返し予定が多すぎるため、表示期間の") +
-                             QString::number(kMaximumOccurrencesPerSeries) +
-                             QStringLiteral("件で打ち切りました: ") + collection.name + QLatin1Char('/') +
+                SyncLog::log(QStringLiteral("ローカルカレンダーの繰り返し予定を") + icalCutReason(cut) +
+                             QStringLiteral(": ") + collection.name + QLatin1Char('/') +
                              QFile::decodeName(file.key()));
             }
         }
