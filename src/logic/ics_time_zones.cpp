@@ -1,18 +1,5 @@
 #include "logic/ics_time_zones.h"
 
-namespace {
-
-// A wall-clock time of `zone` as an instant; a skipped time moves forward by the gap.
-QDateTime wallClockInstant(const QDate& date, const QTime& time, const QTimeZone& zone) {
-    const QDateTime local(date, time, zone);
-    if (local.isValid()) {
-        return local.toUTC();
-    }
-    return date.startOfDay(zone).toUTC().addMSecs(time.msecsSinceStartOfDay());
-}
-
-}  // namespace
-
 ICSTimeZones::ICSTimeZones(const QTimeZone& appZone)
     : m_appZone(appZone), m_context{appZone, systemIcalZone(appZone.id())} {}
 

@@ -100,6 +100,38 @@ IcalTimeContext IcalTimeContext::current() {
     return context;
 }
 
+namespace {
+
+int utcOffsetAt(icaltimezone* zone, qint64 utc) {
+    icaltimetype time = icaltime_from_timet_with_zone(utc, 0, icaltimezone_get_utc_timezone());
+    return icaltimezone_get_utc_offset_of_utc_time(zone, &time, nullptr);
+}
+
+// A wall-clock time of `zone` as an instant. One that a change of offset skips is read with the offset
+// before the gap (RFC 5545 3.3.5), where libical would take the one after and place it an hour early;
+// one that comes twice keeps libical's reading, as the system's zones read it too.
+qint64 zonedWallClockToUtc(icaltimetype time, icaltimezone* zone) {
+    time.zone = nullptr;
+    const qint64 wall = icaltime_as_timet(time);
+    const qint64 reading = wall - icaltimezone_get_utc_offset(zone, &time, nullptr);
+    const int offset = utcOffsetAt(zone, reading);
+    if (reading + offset == wall) {
+        return reading;
+    }
+    // In a gap the two readings lie on either side of the change: the earlier one has the offset before.
+    return wall - utcOffsetAt(zone, std::min(reading, wall - offset));
+}
+
+}  // namespace
+
+QDateTime wallClockInstant(const QDate& date, const QTime& time, const QTimeZone& zone) {
+    const QDateTime local(date, time, zone);
+    if (local.isValid()) {
+        return local.toUTC();
+    }
+    return date.startOfDay(zone).toUTC().addMSecs(time.msecsSinceStartOfDay());
+}
+
 qint64 icalToUtcSeconds(icaltimetype time, icaltimezone* zone, const IcalTimeContext& context) {
     if (time.is_date) {
         time.is_date = 0;
@@ -110,11 +142,10 @@ qint64 icalToUtcSeconds(icaltimetype time, icaltimezone* zone, const IcalTimeCon
     }
     icaltimezone* from = zone ? zone : context.appIcalZone;
     if (from) {
-        icaltimezone_convert_time(&time, from, icaltimezone_get_utc_timezone());
-        return icaltime_as_timet(time);
+        return zonedWallClockToUtc(time, from);
     }
-    return QDateTime(QDate(time.year, time.month, time.day), QTime(time.hour, time.minute, time.second),
-                     context.appZone)
+    return wallClockInstant(QDate(time.year, time.month, time.day),
+                            QTime(time.hour, time.minute, time.second), context.appZone)
         .toSecsSinceEpoch();
 }
 

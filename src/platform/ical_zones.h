@@ -49,8 +49,13 @@ struct IcalTimeContext {
     [[nodiscard]] static IcalTimeContext current();
 };
 
+// The instant of a wall-clock time in a system zone. A time that the clocks skip is counted from the
+// day's first instant, which reads it with the offset before the gap (RFC 5545 3.3.5).
+[[nodiscard]] QDateTime wallClockInstant(const QDate& date, const QTime& time, const QTimeZone& zone);
+
 // Seconds since 1970 of a time in `zone` (nullptr: floating). Dates count from their midnight and
-// floating times are read in the application time zone.
+// floating times are read in the application time zone. A time that the clocks skip is read with the
+// offset before the gap, as wallClockInstant reads it.
 [[nodiscard]] qint64 icalToUtcSeconds(icaltimetype time, icaltimezone* zone, const IcalTimeContext& context);
 [[nodiscard]] QDateTime utcSecondsToDateTime(qint64 seconds);
 

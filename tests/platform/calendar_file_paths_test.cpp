@@ -163,6 +163,51 @@ const FileCase kCases[] = {
      {"a day 2026-01-05 15:00/2026-01-06 15:00", "backwards 2026-01-07 01:00/2026-01-07 02:00",
       "no days 2026-01-07 15:00/2026-01-08 15:00", "no end 2026-01-05 01:00/2026-01-05 02:00",
       "series 2026-01-09 01:00/2026-01-09 02:00", "series 2026-01-10 01:00/2026-01-10 02:00"}},
+    // RFC 5545 3.3.5: a time the clocks skip is read with the offset before the gap. A time that comes
+    // twice is read as its second coming on both paths, as libical and the system's zones read it.
+    {"a time the change to summer time skips, alone and in a series, in system zones",
+     "BEGIN:VEVENT\nUID:gap1@x\nDTSTART;TZID=Europe/Berlin:20260329T023000\n"
+     "DTEND;TZID=Europe/Berlin:20260329T040000\nSUMMARY:Berlin\nEND:VEVENT\n"
+     "BEGIN:VEVENT\nUID:gap2@x\nDTSTART;TZID=America/New_York:20260308T023000\n"
+     "DTEND;TZID=America/New_York:20260308T040000\nSUMMARY:New York\nEND:VEVENT\n"
+     "BEGIN:VEVENT\nUID:gap3@x\nDTSTART;TZID=Europe/Berlin:20260328T023000\n"
+     "DTEND;TZID=Europe/Berlin:20260328T033000\nRRULE:FREQ=DAILY;COUNT=3\nSUMMARY:daily\nEND:VEVENT\n",
+     at(3, 1),
+     at(4, 1),
+     {"Berlin 2026-03-29 01:30/2026-03-29 02:00", "New York 2026-03-08 07:30/2026-03-08 08:00",
+      "daily 2026-03-28 01:30/2026-03-28 02:30", "daily 2026-03-29 01:30/2026-03-29 02:30",
+      "daily 2026-03-30 00:30/2026-03-30 01:30"}},
+    {"a time the change to summer time skips in the file's own zone",
+     "BEGIN:VTIMEZONE\nTZID:Custom Office Time\nBEGIN:STANDARD\nDTSTART:16010101T030000\n"
+     "TZOFFSETFROM:+0330\nTZOFFSETTO:+0230\nRRULE:FREQ=YEARLY;BYDAY=1SU;BYMONTH=10\nEND:STANDARD\n"
+     "BEGIN:DAYLIGHT\nDTSTART:16010101T020000\nTZOFFSETFROM:+0230\nTZOFFSETTO:+0330\n"
+     "RRULE:FREQ=YEARLY;BYDAY=1SU;BYMONTH=4\nEND:DAYLIGHT\nEND:VTIMEZONE\n"
+     "BEGIN:VEVENT\nUID:gap4@x\nDTSTART;TZID=Custom Office Time:20260405T023000\n"
+     "DTEND;TZID=Custom Office Time:20260405T040000\nSUMMARY:own zone\nEND:VEVENT\n",
+     at(4, 1),
+     at(5, 1),
+     {"own zone 2026-04-05 00:00/2026-04-05 00:30"}},
+    // Steps of hours pass in real time: the hour the change to winter time repeats comes twice, and
+    // libical's walk agrees up to there (it keeps the hour it gained in spring after that change).
+    {"every hour across the change to winter time, in real time",
+     "BEGIN:VEVENT\nUID:hourly@x\nDTSTART;TZID=Europe/Berlin:20261025T000000\nDURATION:PT30M\n"
+     "RRULE:FREQ=HOURLY;COUNT=6\nSUMMARY:hourly\nEND:VEVENT\n",
+     at(10, 1),
+     at(11, 2),
+     {"hourly 2026-10-24 22:00/2026-10-24 22:30", "hourly 2026-10-24 23:00/2026-10-24 23:30",
+      "hourly 2026-10-25 00:00/2026-10-25 00:30", "hourly 2026-10-25 01:00/2026-10-25 01:30",
+      "hourly 2026-10-25 02:00/2026-10-25 02:30", "hourly 2026-10-25 03:00/2026-10-25 03:30"}},
+    {"a time the change to winter time repeats",
+     "BEGIN:VEVENT\nUID:fold1@x\nDTSTART;TZID=Europe/Berlin:20261025T023000\n"
+     "DTEND;TZID=Europe/Berlin:20261025T033000\nSUMMARY:Berlin\nEND:VEVENT\n"
+     "BEGIN:VEVENT\nUID:fold2@x\nDTSTART;TZID=America/New_York:20261101T013000\n"
+     "DTEND;TZID=America/New_York:20261101T023000\nSUMMARY:New York\nEND:VEVENT\n"
+     "BEGIN:VEVENT\nUID:fold3@x\nDTSTART;TZID=Europe/Berlin:20261024T023000\n"
+     "DTEND;TZID=Europe/Berlin:20261024T033000\nRRULE:FREQ=DAILY;COUNT=2\nSUMMARY:daily\nEND:VEVENT\n",
+     at(10, 1),
+     at(11, 2),
+     {"Berlin 2026-10-25 01:30/2026-10-25 02:30", "New York 2026-11-01 06:30/2026-11-01 07:30",
+      "daily 2026-10-24 00:30/2026-10-24 01:30", "daily 2026-10-25 01:30/2026-10-25 02:30"}},
 };
 
 class CalendarFileReads : public VdirStoreTest {
