@@ -5,6 +5,7 @@
 #include "foundation/private_files.h"
 #include "foundation/sync_log.h"
 #include "foundation/text_chooser.h"
+#include "foundation/text_decoding.h"
 #include "platform/calendar_file_reader.h"
 #include "platform/ical_event_edit.h"
 #include "platform/ical_text_span.h"
@@ -536,6 +537,11 @@ VdirCalendarStore::CachedCollection& VdirCalendarStore::refreshed(const QString&
             file.openFailed = read.openFailed;
             file.unreadable = read.openFailed;
             complete = complete && !read.openFailed;  // tried again at the next read
+            if (!read.charset.isEmpty()) {
+                SyncLog::log(notUtf8LogLine(QStringLiteral("ローカルカレンダーのファイル ") + collection +
+                                                QLatin1Char('/') + QFile::decodeName(name),
+                                            read.charset));
+            }
             if (!read.openFailed) {
                 std::optional<std::vector<DigestedItem>> items =
                     digestCalendarParts(read.calendar, collection, QFile::decodeName(name), m_zones, context);
