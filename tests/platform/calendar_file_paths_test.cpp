@@ -212,13 +212,16 @@ const FileCase kCases[] = {
 
 class CalendarFileReads : public VdirStoreTest {
 protected:
-    QStringList feedOccurrences(const QByteArray& text, const QDateTime& from, const QDateTime& to) {
+    static ICSFeed feedOf(const QByteArray& text) {
         const ICSEventContext context{QStringLiteral("subscription"), QStringLiteral("sub::feed"),
                                       QStringLiteral("#112233"), AppCalendar(QTimeZone("Asia/Tokyo")),
                                       QStringLiteral("(No title)")};
-        const ICSFeed feed = ICSParser::parseFeed(QString::fromUtf8(text), context);
+        return ICSParser::parseFeed(QString::fromUtf8(text), context);
+    }
+
+    QStringList feedOccurrences(const QByteArray& text, const QDateTime& from, const QDateTime& to) {
         QStringList found;
-        for (const CalendarEvent& event : feed.eventsIn(from, to)) {
+        for (const CalendarEvent& event : feedOf(text).eventsIn(from, to)) {
             if (overlaps(event.start, event.end, from, to)) {
                 found.append(occurrenceText(event.summary, event.start, event.end));
             }
@@ -288,10 +291,7 @@ TEST_F(CalendarFileReads, AWalkThatStopsShortOfTheWindowIsLogged) {
     // The walk's own limit stopped it, not the number of occurrences shown.
     EXPECT_TRUE(lines[0].contains(icalCutReason(IcalCut::tooManySteps))) << lines[0].toStdString();
 
-    const ICSEventContext context{QStringLiteral("subscription"), QStringLiteral("sub::feed"),
-                                  QStringLiteral("#112233"), AppCalendar(QTimeZone("Asia/Tokyo")),
-                                  QStringLiteral("(No title)")};
-    const ICSFeed feed = ICSParser::parseFeed(QString::fromUtf8(text), context);
+    const ICSFeed feed = feedOf(text);
     ASSERT_TRUE(feed.series);
     EXPECT_EQ(feed.series->occurrences(at(12, 1), at(12, 2)).cut,
               (QList<ICSFeedSeries::Cut>{{QStringLiteral("tick"), IcalCut::tooManySteps}}));
@@ -370,12 +370,8 @@ protected:
         return found;
     }
     std::vector<qint64> feedStarts(const QByteArray& text, const QDateTime& from, const QDateTime& to) {
-        const ICSEventContext context{QStringLiteral("subscription"), QStringLiteral("sub::feed"),
-                                      QStringLiteral("#112233"), AppCalendar(QTimeZone("Asia/Tokyo")),
-                                      QStringLiteral("(No title)")};
         QList<QDateTime> starts;
-        for (const CalendarEvent& event :
-             ICSParser::parseFeed(QString::fromUtf8(text), context).eventsIn(from, to)) {
+        for (const CalendarEvent& event : feedOf(text).eventsIn(from, to)) {
             starts.append(event.start);
         }
         return startsIn(starts, from, to);
@@ -420,10 +416,7 @@ TEST_F(CountedFineStepRules, AWindowOfMoreThanAReadPlacesShowsTheFirstAndSaysSo)
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].contains(icalCutReason(IcalCut::tooManyOccurrences))) << lines[0].toStdString();
 
-    const ICSEventContext context{QStringLiteral("subscription"), QStringLiteral("sub::feed"),
-                                  QStringLiteral("#112233"), AppCalendar(QTimeZone("Asia/Tokyo")),
-                                  QStringLiteral("(No title)")};
-    const ICSFeed feed = ICSParser::parseFeed(QString::fromUtf8(text), context);
+    const ICSFeed feed = feedOf(text);
     ASSERT_TRUE(feed.series);
     EXPECT_EQ(feed.series->occurrences(whole.from, whole.to).cut,
               (QList<ICSFeedSeries::Cut>{{QStringLiteral("fine"), IcalCut::tooManyOccurrences}}));
