@@ -51,7 +51,7 @@ public:
 private:
     QTimeZone m_appZone;
     IcalTimeContext m_context;
-    mutable IcalZoneRegistry m_definitions;
+    mutable IcalZoneRegistry m_definitions{IcalZoneRegistry::Sharing::process};
     QHash<QString, icaltimezone*> m_defined;
     mutable QHash<QString, std::optional<Zone>> m_found;
 };

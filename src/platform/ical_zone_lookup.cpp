@@ -228,7 +228,11 @@ bool IcalZoneRegistry::agreesWithSystem(icaltimezone* own, const QTimeZone& syst
     std::optional<bool> agrees =
         definition.isEmpty() ? std::nullopt : agreementCache().find(definition, system.id());
     if (!agrees) {
-        agrees = icalZoneAgreesWithSystem(own, system);
+        // A zone shared with other threads is walked by libical under its own lock only: the comparison
+        // walks a copy of its own.
+        IcalZoneRegistry scratch;
+        icaltimezone* compared = m_shared.contains(own) ? scratch.zoneForDefinition(definition) : own;
+        agrees = compared ? icalZoneAgreesWithSystem(compared, system) : false;
         if (!definition.isEmpty()) {
             agreementCache().insert(definition, system.id(), *agrees);
         }

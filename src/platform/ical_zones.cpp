@@ -16,11 +16,45 @@ struct IcalStringDeleter {
 // then is kept, so that earlier times keep an offset.
 constexpr int kFirstYearWritten = 1970;
 
+// The zones shared by registries of Sharing::process, by their definition text.
+class SharedZones {
+public:
+    icaltimezone* find(const QByteArray& definition) {
+        QMutexLocker lock(&m_mutex);
+        return m_zones.value(definition);
+    }
+    // The zone kept for the text: `zone` itself, or one another thread kept first (then `zone` is the
+    // caller's to free); nullptr when no more are kept.
+    icaltimezone* keep(const QByteArray& definition, icaltimezone* zone) {
+        QMutexLocker lock(&m_mutex);
+        if (icaltimezone* known = m_zones.value(definition)) {
+            return known;
+        }
+        if (m_zones.size() >= kMostKept) {
+            return nullptr;
+        }
+        m_zones.insert(definition, zone);
+        return zone;
+    }
+
+private:
+    static constexpr qsizetype kMostKept = 512;
+    QMutex m_mutex;
+    QHash<QByteArray, icaltimezone*> m_zones;  // never freed: registries anywhere may point into them
+};
+
+SharedZones& sharedZones() {
+    static auto* zones = new SharedZones();
+    return *zones;
+}
+
 }  // namespace
 
 IcalZoneRegistry::~IcalZoneRegistry() {
     for (icaltimezone* zone : std::as_const(m_zones)) {
-        icaltimezone_free(zone, 1);
+        if (!m_shared.contains(zone)) {
+            icaltimezone_free(zone, 1);
+        }
     }
 }
 
@@ -35,12 +69,25 @@ icaltimezone* IcalZoneRegistry::zoneFor(icalcomponent* vtimezone, QByteArrayView
     if (icaltimezone* known = m_zones.value(key)) {
         return known;
     }
-    icaltimezone* zone = icaltimezone_new();
-    icalcomponent* own = icalcomponent_new_clone(vtimezone);
-    if (!icaltimezone_set_component(zone, own)) {  // the zone takes the component only when it succeeds
-        icalcomponent_free(own);
-        icaltimezone_free(zone, 1);
-        return nullptr;
+    icaltimezone* shared = m_sharing == Sharing::process ? sharedZones().find(key) : nullptr;
+    icaltimezone* zone = shared ? shared : icaltimezone_new();
+    if (!shared) {
+        icalcomponent* own = icalcomponent_new_clone(vtimezone);
+        if (!icaltimezone_set_component(zone, own)) {  // the zone takes the component only when it succeeds
+            icalcomponent_free(own);
+            icaltimezone_free(zone, 1);
+            return nullptr;
+        }
+        if (m_sharing == Sharing::process) {
+            shared = sharedZones().keep(key, zone);
+            if (shared && shared != zone) {
+                icaltimezone_free(zone, 1);
+                zone = shared;
+            }
+        }
+    }
+    if (shared) {
+        m_shared.insert(zone);
     }
     m_zones.insert(key, zone);
     m_definitions.insert(zone, key);
