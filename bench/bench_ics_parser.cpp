@@ -1,6 +1,8 @@
-// Reading a large subscription feed (5 MB, 20,000 events), and a feed of 2,000 weekly series expanded
-// over the loaded period: our reader against libical on the same text, in one process, with the ratios
-// printed at the end.
+// Reading a large subscription feed (5 MB, 20,000 events), a feed of 2,000 weekly series expanded over
+// the loaded period, and a corpus of small files in the shapes calendar programs write, each read alone
+// as a subscription is (and its events of a year placed): our reader against libical on the same text,
+// in one process, with the ratios printed at the end.
+#include "calendar_file_shapes.h"
 #include "foundation/app_time_zone.h"
 #include "foundation/date_formatting.h"
 #include "logic/event_window.h"
@@ -289,13 +291,125 @@ void BM_LibicalSeriesTimes(benchmark::State& state) {
 }
 BENCHMARK(BM_LibicalSeriesTimes)->Unit(benchmark::kMillisecond);
 
+constexpr int kCorpusFiles = 154;
+
+const std::vector<QByteArray>& corpusFiles() {
+    static const std::vector<QByteArray> files = calendar_shapes::corpus(kCorpusFiles);
+    return files;
+}
+
+qsizetype corpusBytes() {
+    qsizetype bytes = 0;
+    for (const QByteArray& file : corpusFiles()) {
+        bytes += file.size();
+    }
+    return bytes;
+}
+
+// The year whose occurrences the corpus cases with `placed` set fill in.
+EventWindow yearWindow() {
+    const QTimeZone zone = appTimeZone();
+    return EventWindow{QDate(2026, 1, 1).startOfDay(zone).toUTC(),
+                       QDate(2027, 1, 1).startOfDay(zone).toUTC()};
+}
+
+// Ours: every file of the corpus read on its own, as each subscription's feed is; with `placed`, its
+// events of a year too.
+void oursCorpus(benchmark::State& state, bool placed) {
+    const ICSEventContext context = seriesContext();
+    const EventWindow year = yearWindow();
+    qsizetype events = 0;
+    for (auto _ : state) {
+        events = 0;
+        for (const QByteArray& file : corpusFiles()) {
+            const ICSFeed read = ICSParser::parseFeed(QString::fromUtf8(file), context);
+            if (placed) {
+                const QList<CalendarEvent> inYear = read.eventsIn(year.start, year.end);
+                events += inYear.size();
+                benchmark::DoNotOptimize(inYear.data());
+            } else {
+                events += read.events.size() + (read.series ? qsizetype(read.series->series().size()) : 0);
+                benchmark::DoNotOptimize(read.events.data());
+            }
+        }
+    }
+    state.counters["events"] = double(events);
+    state.SetItemsProcessed(state.iterations() * kCorpusFiles);
+    state.SetBytesProcessed(state.iterations() * corpusBytes());
+}
+
+void BM_ICSParserCorpus(benchmark::State& state) {
+    oursCorpus(state, false);
+}
+BENCHMARK(BM_ICSParserCorpus)->Unit(benchmark::kMillisecond);
+
+void BM_ICSParserCorpusYear(benchmark::State& state) {
+    oursCorpus(state, true);
+}
+BENCHMARK(BM_ICSParserCorpusYear)->Unit(benchmark::kMillisecond);
+
+void countOccurrence(icalcomponent*, icaltime_span* span, void* data) {
+    ++*static_cast<qsizetype*>(data);
+    benchmark::DoNotOptimize(span->start);
+}
+
+// libical on the same files: each parsed alone, the fields ours reads taken and the times placed (the
+// zones are the files' own); with `placed`, each event's occurrences in the year instead.
+void libicalCorpus(benchmark::State& state, bool placed) {
+    const IcalTimeContext timeContext = IcalTimeContext::current();
+    const EventWindow year = yearWindow();
+    icaltimezone* utc = icaltimezone_get_utc_timezone();
+    const icaltimetype from = icaltime_from_timet_with_zone(year.start.toSecsSinceEpoch(), 0, utc);
+    const icaltimetype to = icaltime_from_timet_with_zone(year.end.toSecsSinceEpoch(), 0, utc);
+    qsizetype events = 0;
+    for (auto _ : state) {
+        events = 0;
+        for (const QByteArray& file : corpusFiles()) {
+            icalcomponent* calendar = icalparser_parse_string(file.constData());
+            for (icalcomponent* event = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT);
+                 event; event = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT)) {
+                benchmark::DoNotOptimize(icalcomponent_get_summary(event));
+                benchmark::DoNotOptimize(icalcomponent_get_description(event));
+                benchmark::DoNotOptimize(icalcomponent_get_location(event));
+                if (placed) {
+                    icalcomponent_foreach_recurrence(event, from, to, countOccurrence, &events);
+                    continue;
+                }
+                const icaltimetype start = icalcomponent_get_dtstart(event);
+                const icaltimetype end = icalcomponent_get_dtend(event);
+                benchmark::DoNotOptimize(
+                    icalToUtcSeconds(start, const_cast<icaltimezone*>(start.zone), timeContext));
+                benchmark::DoNotOptimize(
+                    icalToUtcSeconds(end, const_cast<icaltimezone*>(end.zone), timeContext));
+                ++events;
+            }
+            icalcomponent_free(calendar);
+        }
+    }
+    state.counters["events"] = double(events);
+    state.SetItemsProcessed(state.iterations() * kCorpusFiles);
+    state.SetBytesProcessed(state.iterations() * corpusBytes());
+}
+
+void BM_LibicalCorpus(benchmark::State& state) {
+    libicalCorpus(state, false);
+}
+BENCHMARK(BM_LibicalCorpus)->Unit(benchmark::kMillisecond);
+
+void BM_LibicalCorpusYear(benchmark::State& state) {
+    libicalCorpus(state, true);
+}
+BENCHMARK(BM_LibicalCorpusYear)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
     InMemoryPreferencesStore preferences;  // the application zone's default, not the user's settings
     PreferencesStore::setShared(&preferences);
     benchmark::Initialize(&argc, argv);
-    std::printf("feed: %lld bytes, %d events\n", static_cast<long long>(feedText().size()), kEventCount);
+    std::printf("feed: %lld bytes, %d events; corpus: %d files, %lld bytes\n",
+                static_cast<long long>(feedText().size()), kEventCount, kCorpusFiles,
+                static_cast<long long>(corpusBytes()));
     RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto printRatio = [&reporter](const char* what, const char* ours, const char* libical) {
@@ -309,6 +423,8 @@ int main(int argc, char** argv) {
     printRatio("events", "BM_ICSParser", "BM_Libical");
     printRatio("series (into events)", "BM_ICSParserSeries", "BM_LibicalSeries");
     printRatio("series (times only)", "BM_ICSParserSeriesTimes", "BM_LibicalSeriesTimes");
+    printRatio("corpus files", "BM_ICSParserCorpus", "BM_LibicalCorpus");
+    printRatio("corpus files (with a year's occurrences)", "BM_ICSParserCorpusYear", "BM_LibicalCorpusYear");
     benchmark::Shutdown();
     PreferencesStore::setShared(nullptr);
     return 0;

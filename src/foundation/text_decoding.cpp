@@ -4,6 +4,8 @@
 
 #include <unicode/ucnv.h>
 
+#include <cstring>
+
 std::optional<QString> decodeText(const QByteArray& data, const QByteArray& encoding, bool strict) {
     if (QStringConverter::encodingForName(encoding.constData())) {
         QStringDecoder decoder(encoding.constData(), QStringDecoder::Flag::Stateless);
@@ -48,6 +50,84 @@ std::optional<QString> decodeUnlabelledText(const QByteArray& data) {
         return text;
     }
     return decodeText(data, "Shift_JIS");
+}
+
+bool isValidUtf8(QByteArrayView bytes) {
+    const auto* at = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = at + bytes.size();
+    while (at < end) {
+        // Runs of ASCII, which most calendar text is, eight bytes at a time.
+        while (end - at >= 8) {
+            quint64 word;
+            std::memcpy(&word, at, sizeof word);
+            if (word & 0x8080808080808080ULL) {
+                break;
+            }
+            at += 8;
+        }
+        if (at == end) {
+            break;
+        }
+        const unsigned char lead = *at;
+        if (lead < 0x80) {
+            ++at;
+            continue;
+        }
+        const int length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                           : lead >= 0xE0 && lead <= 0xEF ? 3
+                           : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                          : 0;
+        if (length == 0 || end - at < length) {
+            return false;
+        }
+        for (int i = 1; i < length; ++i) {
+            if ((at[i] & 0xC0) != 0x80) {
+                return false;
+            }
+        }
+        const unsigned char second = at[1];
+        if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
+            (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F)) {
+            return false;  // overlong, a surrogate, or past U+10FFFF
+        }
+        at += length;
+    }
+    return true;
+}
+
+QString decodeCalendarText(QByteArrayView bytes, const QString& declaredCharset, QString* charsetUsed) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(bytes);
+    if (!utf8.hasError()) {
+        return text;
+    }
+    if (!declaredCharset.isEmpty()) {
+        QStringDecoder decoder(declaredCharset.toLatin1().constData(), QStringDecoder::Flag::Stateless);
+        if (decoder.isValid() && qstrcmp(decoder.name(), "UTF-8") != 0) {
+            QString decoded = decoder(bytes);
+            if (!decoder.hasError()) {
+                if (charsetUsed) {
+                    *charsetUsed = QString::fromLatin1(decoder.name());
+                }
+                return decoded;
+            }
+        }
+    }
+    if (charsetUsed) {
+        *charsetUsed = QStringLiteral("ISO-8859-1");
+    }
+    return QString::fromLatin1(bytes);
+}
+
+QByteArray calendarTextAsUtf8(QByteArray bytes, QString* charsetUsed) {
+    if (isValidUtf8(bytes)) {
+        return bytes;
+    }
+    return decodeCalendarText(bytes, {}, charsetUsed).toUtf8();
+}
+
+QString notUtf8LogLine(const QString& what, const QString& charset) {
+    return what + QStringLiteral("は UTF-8 ではないため ") + charset + QStringLiteral(" として読みました");
 }
 
 QString withUnifiedIdeographs(const QString& text) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <optional>
@@ -16,6 +17,22 @@
 // order when it begins with its byte-order mark; else Shift_JIS when the bytes are valid in it; else
 // nothing.
 [[nodiscard]] std::optional<QString> decodeUnlabelledText(const QByteArray& data);
+
+// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+[[nodiscard]] bool isValidUtf8(QByteArrayView bytes);
+
+// The text of a calendar file or feed: UTF-8 when its bytes are that; else in `declaredCharset` (the
+// charset a feed's Content-Type names) when its bytes are valid in it; else Latin-1, which reads any
+// bytes. `charsetUsed`, when given, is set to the charset read when that was not UTF-8. Any thread.
+[[nodiscard]] QString decodeCalendarText(QByteArrayView bytes, const QString& declaredCharset = {},
+                                         QString* charsetUsed = nullptr);
+
+// The same text as UTF-8 bytes, for a reader of bytes: `bytes` themselves when they are UTF-8.
+[[nodiscard]] QByteArray calendarTextAsUtf8(QByteArray bytes, QString* charsetUsed = nullptr);
+
+// The sync log's line for a calendar text that was not UTF-8: "<what>は UTF-8 ではないため <charset>
+// として読みました".
+[[nodiscard]] QString notUtf8LogLine(const QString& what, const QString& charset);
 
 // The text with each Kangxi radical (U+2F00 to U+2FD5) and CJK radical form that stands for one unified
 // ideograph written as that ideograph: the text layers of many Japanese PDFs give "⽉" for "月", which

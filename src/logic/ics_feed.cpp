@@ -23,13 +23,13 @@ ICSFeedSeries::ICSFeedSeries(std::unique_ptr<ICSTimeZones> zones, std::vector<Se
 
 ICSFeedSeries::Occurrences ICSFeedSeries::occurrences(const QDateTime& from, const QDateTime& to) const {
     Occurrences found;
-    found.cutTitles = appendOccurrences(from, to, found.events);
+    found.cut = appendOccurrences(from, to, found.events);
     return found;
 }
 
-QStringList ICSFeedSeries::appendOccurrences(const QDateTime& from, const QDateTime& to,
-                                             QList<CalendarEvent>& events) const {
-    QStringList cutTitles;
+QList<ICSFeedSeries::Cut> ICSFeedSeries::appendOccurrences(const QDateTime& from, const QDateTime& to,
+                                                           QList<CalendarEvent>& events) const {
+    QList<Cut> cut;
     const qint64 fromUtc = from.toSecsSinceEpoch();
     const qint64 toUtc = to.toSecsSinceEpoch();
     // Placed first and counted, so that the events (large records) are made once, in their place.
@@ -39,8 +39,8 @@ QStringList ICSFeedSeries::appendOccurrences(const QDateTime& from, const QDateT
     for (const Series& series : m_series) {
         IcalPlacement& placement = placements.emplace_back(
             placeIcalSeries(series.times, series.overrideTimes, fromUtc, toUtc, m_zones->timeContext()));
-        if (placement.cut) {
-            cutTitles.append(series.master.summary);
+        if (placement.cut != IcalCut::none) {
+            cut.append(Cut{series.master.summary, placement.cut});
         }
         count += qsizetype(placement.occurrences.size());
     }
@@ -59,7 +59,16 @@ QStringList ICSFeedSeries::appendOccurrences(const QDateTime& from, const QDateT
             event.end = utcSecondsToDateTime(occurrence.endUtc);
         }
     }
-    return cutTitles;
+    return cut;
+}
+
+QString ICSFeedSeries::cutText(const QList<Cut>& cut) {
+    QStringList parts;
+    for (const Cut& series : cut) {
+        parts.append(QStringLiteral("「") + series.title + QStringLiteral("」は") +
+                     icalCutReason(series.why));
+    }
+    return parts.join(QStringLiteral("、"));
 }
 
 QList<CalendarEvent> ICSFeed::eventsIn(const QDateTime& from, const QDateTime& to) const {

@@ -29,9 +29,15 @@ public:
         std::vector<Override> overrides;
         std::vector<IcalOverrideTimes> overrideTimes;  // the same order as `overrides`
     };
+    // A series whose occurrences in the period are not all placed, and why.
+    struct Cut {
+        QString title;
+        IcalCut why = IcalCut::none;
+        bool operator==(const Cut&) const = default;
+    };
     struct Occurrences {
         QList<CalendarEvent> events;
-        QStringList cutTitles;  // series with more occurrences in the period than are placed
+        QList<Cut> cut;
     };
 
     ICSFeedSeries(std::unique_ptr<ICSTimeZones> zones, std::vector<Series> series);
@@ -40,9 +46,11 @@ public:
     // start in seconds since 1970, the same in every period; an override takes the place and the id of
     // the occurrence it replaces; excluded dates and cancelled series or occurrences give none.
     [[nodiscard]] Occurrences occurrences(const QDateTime& from, const QDateTime& to) const;
-    // The same occurrences appended to `events`; returns the titles of the series that were cut.
-    QStringList appendOccurrences(const QDateTime& from, const QDateTime& to,
-                                  QList<CalendarEvent>& events) const;
+    // The same occurrences appended to `events`; returns the series that were cut.
+    QList<Cut> appendOccurrences(const QDateTime& from, const QDateTime& to,
+                                 QList<CalendarEvent>& events) const;
+    // The sync log's words for cut series: each title, and why it was cut.
+    [[nodiscard]] static QString cutText(const QList<Cut>& cut);
 
     [[nodiscard]] const std::vector<Series>& series() const { return m_series; }
 

@@ -524,7 +524,7 @@ private:
             m_usedZones.contains(QString::fromUtf8(icalproperty_get_tzid(tzid)))) {
             m_zoneTooLate = true;
         }
-        m_zones.addDefinition(component.get());
+        m_zones.addDefinition(component.get(), m_timeZoneText);
     }
 
     // Remembers the TZIDs of this event: a VTIMEZONE further on may still define them, or say that the

@@ -1,22 +1,9 @@
 #include "logic/ics_time_zones.h"
 
-namespace {
-
-// A wall-clock time of `zone` as an instant; a skipped time moves forward by the gap.
-QDateTime wallClockInstant(const QDate& date, const QTime& time, const QTimeZone& zone) {
-    const QDateTime local(date, time, zone);
-    if (local.isValid()) {
-        return local.toUTC();
-    }
-    return date.startOfDay(zone).toUTC().addMSecs(time.msecsSinceStartOfDay());
-}
-
-}  // namespace
-
 ICSTimeZones::ICSTimeZones(const QTimeZone& appZone)
     : m_appZone(appZone), m_context{appZone, systemIcalZone(appZone.id())} {}
 
-void ICSTimeZones::addDefinition(icalcomponent* vtimezone) {
+void ICSTimeZones::addDefinition(icalcomponent* vtimezone, QByteArrayView text) {
     icalproperty* tzid = icalcomponent_get_first_property(vtimezone, ICAL_TZID_PROPERTY);
     if (!tzid || !icalproperty_get_tzid(tzid)) {
         return;
@@ -25,7 +12,7 @@ void ICSTimeZones::addDefinition(icalcomponent* vtimezone) {
     if (m_defined.contains(name)) {
         return;
     }
-    if (icaltimezone* zone = m_definitions.zoneFor(vtimezone)) {
+    if (icaltimezone* zone = m_definitions.zoneFor(vtimezone, text)) {
         m_defined.insert(name, zone);
         m_found.remove(name);
     }

@@ -31,8 +31,9 @@ public:
         icaltimezone* ical = nullptr;  // the zone for libical; nullptr when libical lacks a system zone
     };
 
-    // Takes in a VTIMEZONE component (libical's, not kept); the first definition of a TZID stands.
-    void addDefinition(icalcomponent* vtimezone);
+    // Takes in a VTIMEZONE component (libical's, not kept) and, when given, the text it was parsed from;
+    // the first definition of a TZID stands.
+    void addDefinition(icalcomponent* vtimezone, QByteArrayView text = {});
 
     // None when the TZID names no zone.
     [[nodiscard]] std::optional<Zone> zoneNamed(const QString& tzid) const;
@@ -50,7 +51,7 @@ public:
 private:
     QTimeZone m_appZone;
     IcalTimeContext m_context;
-    mutable IcalZoneRegistry m_definitions;
+    mutable IcalZoneRegistry m_definitions{IcalZoneRegistry::Sharing::process};
     QHash<QString, icaltimezone*> m_defined;
     mutable QHash<QString, std::optional<Zone>> m_found;
 };

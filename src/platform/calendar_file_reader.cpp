@@ -1,5 +1,7 @@
 #include "platform/calendar_file_reader.h"
 
+#include "foundation/text_decoding.h"
+
 #include <QFuture>
 #include <QScopeGuard>
 #include <QtConcurrent/QtConcurrentMap>
@@ -43,7 +45,7 @@ void readAndParse(int folderFd, ReadCalendarFile& read, const std::function<bool
         read.declined = true;
         return;
     }
-    read.calendar = IcalCalendarParts(std::move(text));
+    read.calendar = IcalCalendarParts(calendarTextAsUtf8(std::move(text), &read.charset));
 }
 
 // Where each batch ends: after kFilesPerBatch files, or before the file that would take the files
@@ -73,7 +75,7 @@ void readCalendarFiles(int folderFd, std::vector<CalendarFileToRead> files,
                        const std::function<bool(QByteArrayView text)>& wanted) {
     if (files.size() < kFilesPerBatch) {
         for (CalendarFileToRead& file : files) {
-            ReadCalendarFile taken{std::move(file), false, {}};
+            ReadCalendarFile taken{std::move(file)};
             readAndParse(folderFd, taken, wanted);
             take(taken);
         }
@@ -88,7 +90,7 @@ void readCalendarFiles(int folderFd, std::vector<CalendarFileToRead> files,
         const size_t first = index == 0 ? 0 : ends[index - 1];
         made.reserve(ends[index] - first);
         for (size_t i = first; i < ends[index]; ++i) {
-            made.push_back(ReadCalendarFile{std::move(files[i]), false, {}});
+            made.push_back(ReadCalendarFile{std::move(files[i])});
         }
         return made;
     };

@@ -12,7 +12,8 @@
 // caller takes the one before, so that only two batches of parsed files are held at a time. Only reading
 // and libical's parser run on the workers (the parser keeps its error state per thread and shares
 // nothing); what needs time zones stays with the caller. A large file is read when its turn comes, and
-// its events are parsed one at a time as the caller takes them.
+// its events are parsed one at a time as the caller takes them. A text that is not UTF-8 is read as a feed
+// is (calendarTextAsUtf8).
 
 struct CalendarFileToRead {
     QByteArray name;  // an entry of the folder
@@ -24,6 +25,7 @@ struct ReadCalendarFile {
     bool openFailed = false;
     IcalCalendarParts calendar;  // no calendar when the text is none libical can read
     bool declined = false;       // `wanted` declined its text: not parsed
+    QString charset;             // set when the text was not UTF-8: the charset it was read in
 };
 
 // `folderFd` stays open until this returns. Few files are read on the calling thread. `wanted`, when

@@ -449,8 +449,8 @@ std::optional<qint64> occurrenceKeyInstant(const QString& key, const IcalTimeCon
     return std::nullopt;
 }
 
-bool appendItemOccurrences(const DigestedItem& item, qint64 fromUtc, qint64 toUtc,
-                           const IcalTimeContext& context, QList<StoreEvent>& out) {
+IcalCut appendItemOccurrences(const DigestedItem& item, qint64 fromUtc, qint64 toUtc,
+                              const IcalTimeContext& context, QList<StoreEvent>& out) {
     if (!item.master) {
         // Overrides whose series is missing (an invitation to one occurrence) stand on their own.
         for (const DigestedEvent& single : item.overrides) {
@@ -466,7 +466,7 @@ bool appendItemOccurrences(const DigestedItem& item, qint64 fromUtc, qint64 toUt
                 event.occurrenceDate = utcSecondsToDateTime(*single.recurrenceIdUtc);
             }
         }
-        return false;
+        return IcalCut::none;
     }
     const DigestedEvent& master = *item.master;
     if (!item.repeats()) {
@@ -475,7 +475,7 @@ bool appendItemOccurrences(const DigestedItem& item, qint64 fromUtc, qint64 toUt
         if (!master.cancelled && overlaps(start, end, fromUtc, toUtc)) {
             (void)placed(out, master, item.itemId, start, end);
         }
-        return false;
+        return IcalCut::none;
     }
     std::vector<IcalOverrideTimes> overrides;
     overrides.reserve(item.overrides.size());

@@ -77,10 +77,10 @@ struct DigestedItem {
 [[nodiscard]] std::optional<qint64> occurrenceKeyInstant(const QString& key, const IcalTimeContext& context);
 
 // The occurrences of an item over [fromUtc, toUtc), overrides placed and cancelled ones left out (a
-// cancelled series keeps the changed occurrences that are not cancelled themselves). True
-// when its series had more occurrences in the window than a read places.
-bool appendItemOccurrences(const DigestedItem& item, qint64 fromUtc, qint64 toUtc,
-                           const IcalTimeContext& context, QList<StoreEvent>& out);
+// cancelled series keeps the changed occurrences that are not cancelled themselves). Says why when
+// its series' occurrences in the window were not all placed.
+IcalCut appendItemOccurrences(const DigestedItem& item, qint64 fromUtc, qint64 toUtc,
+                              const IcalTimeContext& context, QList<StoreEvent>& out);
 
 // The zone lookup of one parsed file, by the rule feeds follow too (lookupIcalZone). Valid while `zones`
 // lives. `zoneDefinitions` are the texts of its time zones that were not parsed with the calendar

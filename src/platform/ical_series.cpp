@@ -5,11 +5,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <optional>
+#include <utility>
 
 namespace {
 
-// No series is walked further than this many steps for one window.
-constexpr int kMaximumSteps = 200000;
+constexpr int kMaximumSteps = kMaximumRuleSteps;
 
 icaltimezone* writtenZone(const IcalSeries& series) {
     return icaltime_is_utc(series.start) ? icaltimezone_get_utc_timezone() : series.zone;
@@ -73,6 +74,20 @@ qint64 periodLength(icalproperty* rdate, const icaltimetype& start, qint64 start
 }
 
 }  // namespace
+
+QString icalCutReason(IcalCut cut) {
+    switch (cut) {
+        case IcalCut::none:
+            return {};
+        case IcalCut::tooManyOccurrences:
+            return QStringLiteral("表示期間の") + QString::number(kMaximumOccurrencesPerSeries) +
+                   QStringLiteral("件で打ち切りました");
+        case IcalCut::tooManySteps:
+            return QStringLiteral("繰り返しの規則を") + QString::number(kMaximumRuleSteps) +
+                   QStringLiteral("回たどっても表示期間の終わりに届かず、打ち切りました");
+    }
+    return {};
+}
 
 QDate icalDateOf(const icaltimetype& time) {
     return QDate(time.year, time.month, time.day);
@@ -244,8 +259,10 @@ IcalExpansion collect(const IcalSeries& series, qint64 fromUtc, qint64 toUtc, co
         return true;
     };
 
-    // Jump to a little before the window: no occurrence that starts earlier can reach into it.
-    const qint64 jumpUtc = fromUtc - longestLength(series) - 2 * 86400;
+    // No occurrence that starts before reachUtc overlaps the window. libical's walk jumps to a little
+    // before it, as its rules step in wall-clock time.
+    const qint64 reachUtc = fromUtc - longestLength(series);
+    const qint64 jumpUtc = reachUtc - 2 * 86400;
     icaltimetype jump = utcSecondsToIcal(jumpUtc, writtenZone(series), context);
     jump.is_date = series.start.is_date;
     if (jump.is_date) {
@@ -270,9 +287,13 @@ IcalExpansion collect(const IcalSeries& series, qint64 fromUtc, qint64 toUtc, co
         size_t kept = 0;
         int step = 0;
         bool ended = false;
-        const auto take = [&](icaltimetype start) {
+        qint64 lastStartUtc = 0;
+        // `knownUtc`: the start's instant when the walk has it (a wall-clock time that comes twice names
+        // one of its instants only).
+        const auto take = [&](icaltimetype start, std::optional<qint64> knownUtc = std::nullopt) {
             start.zone = series.start.zone;
-            const qint64 startUtc = startUtcOf(start);
+            const qint64 startUtc = knownUtc ? *knownUtc : startUtcOf(start);
+            lastStartUtc = startUtc;
             if (startUtc >= toUtc) {
                 ended = true;
             } else if (startUtc >= jumpUtc && consider(start, startUtc)) {
@@ -281,33 +302,62 @@ IcalExpansion collect(const IcalSeries& series, qint64 fromUtc, qint64 toUtc, co
         };
         if (const qint64 fixedStep = fixedStepSeconds(rule); fixedStep > 0 && rule.count > 0) {
             // libical cannot start a rule with COUNT anywhere but at its first occurrence; one that
-            // moves by a fixed step is counted to the window instead.
-            for (qint64 index = std::max<qint64>(0, (jumpUtc - seriesStartUtc - 86400) / fixedStep);
-                 index < rule.count && !ended && kept <= limit; ++index) {
-                if (++step > kMaximumSteps) {
-                    break;
+            // moves by a fixed step lands on its first occurrence that can reach the window instead. The
+            // occurrences before it still count toward COUNT: they are the indexes below it.
+            // Steps of seconds, minutes and hours pass in real time, as libical takes them in a zone (the
+            // wall clock moves on by an hour more over a change to summer time); days and weeks on the
+            // wall clock.
+            const bool realTime = series.zone && rule.freq <= ICAL_HOURLY_RECURRENCE;
+            const auto startAt = [&](qint64 index) -> std::pair<icaltimetype, qint64> {
+                if (realTime) {
+                    const qint64 startUtc = seriesStartUtc + index * fixedStep;
+                    return {utcSecondsToIcal(startUtc, series.zone, context), startUtc};
                 }
                 icaltimetype start = series.start;
                 const qint64 offset = index * fixedStep;
                 icaltime_adjust(&start, static_cast<int>(offset / 86400), 0, 0,
                                 static_cast<int>(offset % 86400));
-                take(start);
+                start.zone = series.start.zone;
+                return {start, startUtcOf(start)};
+            };
+            // Wall-clock steps and UTC differ by at most a change of offset, well below two days.
+            const qint64 slack = 2 * 86400 / fixedStep + 1;
+            qint64 low = std::clamp<qint64>((reachUtc - seriesStartUtc) / fixedStep - slack, 0, rule.count);
+            qint64 high = std::clamp<qint64>((toUtc - seriesStartUtc) / fixedStep + slack, low, rule.count);
+            while (low < high) {  // the first index whose start is not before reachUtc
+                const qint64 middle = low + (high - low) / 2;
+                if (startAt(middle).second < reachUtc) {
+                    low = middle + 1;
+                } else {
+                    high = middle;
+                }
             }
-            ended = ended || kept > limit || step <= kMaximumSteps;
-        } else if (icalrecur_iterator* iterator = icalrecur_iterator_new(rule, series.start)) {
-            if (rule.count == 0 && jumpUtc > seriesStartUtc) {
-                icalrecur_iterator_set_start(iterator, jump);
-            }
-            for (; !ended && kept <= limit; ++step) {
-                if (step >= kMaximumSteps) {
+            qint64 index = low;
+            for (; index < rule.count && !ended && kept <= limit; ++index) {
+                if (++step > kMaximumSteps) {
                     break;
                 }
+                const auto [start, startUtc] = startAt(index);
+                take(start, startUtc);
+            }
+            ended = ended || kept > limit || index >= rule.count;
+        } else if (icalrecur_iterator* iterator = icalrecur_iterator_new(rule, series.start)) {
+            const bool jumped = rule.count == 0 && jumpUtc > seriesStartUtc;
+            if (jumped) {
+                icalrecur_iterator_set_start(iterator, jump);
+            }
+            while (!ended && kept <= limit) {
                 const icaltimetype next = icalrecur_iterator_next(iterator);
                 if (icaltime_is_null_time(next)) {
                     ended = true;
                     break;
                 }
                 take(next);
+                // A walk that jumped meets at most two days of starts before reachUtc; those are not
+                // counted. One from the series' start counts every step.
+                if ((!jumped || lastStartUtc >= reachUtc) && ++step >= kMaximumSteps) {
+                    break;
+                }
             }
             ended = ended || kept > limit;
             icalrecur_iterator_free(iterator);
@@ -315,7 +365,9 @@ IcalExpansion collect(const IcalSeries& series, qint64 fromUtc, qint64 toUtc, co
             ended = true;
         }
         // The walk stopped short of the window's end: what lies beyond is not shown, and the read says so.
-        expansion.cut = expansion.cut || !ended;
+        if (!ended) {
+            expansion.cut = IcalCut::tooManySteps;
+        }
     }
     for (size_t index = 0; index < series.extraDates.size(); ++index) {
         const icaltimetype& extra = series.extraDates[index];
@@ -331,7 +383,9 @@ IcalExpansion collect(const IcalSeries& series, qint64 fromUtc, qint64 toUtc, co
                 found.end());
     if (found.size() > limit) {
         found.resize(limit);
-        expansion.cut = true;
+        if (expansion.cut == IcalCut::none) {
+            expansion.cut = IcalCut::tooManyOccurrences;
+        }
     }
     return expansion;
 }
@@ -389,11 +443,11 @@ IcalExpansion expandIcalSeries(const IcalSeries& series, qint64 fromUtc, qint64 
         const qint64 wantFrom = widen ? std::min(cache.fromUtc, needFrom) : needFrom;
         const qint64 wantTo = widen ? std::max(cache.toUtc, toUtc) : toUtc;
         IcalExpansion starts = cachedStarts(series, wantFrom, wantTo, context);
-        if (!starts.cut) {
+        if (starts.cut == IcalCut::none) {
             cache = IcalSeriesStartCache{wantFrom, wantTo, std::move(starts.occurrences)};
         } else if (widen) {
             starts = cachedStarts(series, needFrom, toUtc, context);
-            if (starts.cut) {
+            if (starts.cut != IcalCut::none) {
                 return expandIcalSeries(series, fromUtc, toUtc, context);
             }
             cache = IcalSeriesStartCache{needFrom, toUtc, std::move(starts.occurrences)};

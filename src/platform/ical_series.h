@@ -3,6 +3,7 @@
 #include "platform/ical_zones.h"
 
 #include <QDate>
+#include <QString>
 
 #include <libical/ical.h>
 
@@ -41,10 +42,23 @@ struct IcalOccurrence {
 // No read places more occurrences of one series than this in its window: a rule that repeats every
 // second would otherwise give hundreds of thousands. The first ones are kept and the read says so.
 inline constexpr size_t kMaximumOccurrencesPerSeries = 10000;
+// No rule is walked further than this many steps for one window (counted from its first start that can
+// reach the window, where the walk can land there).
+inline constexpr int kMaximumRuleSteps = 200000;
+
+// Why the occurrences of a series in a window stop short of its end.
+enum class IcalCut {
+    none,
+    tooManyOccurrences,  // more than kMaximumOccurrencesPerSeries: the first ones are kept
+    tooManySteps,        // a rule was walked kMaximumRuleSteps steps without reaching the window's end
+};
+
+// The sync log's words for why a series was cut ("表示期間の10000件で打ち切りました" and the like).
+[[nodiscard]] QString icalCutReason(IcalCut cut);
 
 struct IcalExpansion {
     std::vector<IcalOccurrence> occurrences;  // in order of start
-    bool cut = false;                         // occurrences past kMaximumOccurrencesPerSeries were left out
+    IcalCut cut = IcalCut::none;
 };
 
 // Resolves a TZID to a zone (nullptr when unknown: the time is then read as floating).
@@ -108,7 +122,7 @@ struct IcalPlacedOccurrence {
 
 struct IcalPlacement {
     std::vector<IcalPlacedOccurrence> occurrences;
-    bool cut = false;  // the series' own occurrences passed kMaximumOccurrencesPerSeries
+    IcalCut cut = IcalCut::none;  // of the series' own occurrences
 };
 
 // The occurrences of a series that overlap [fromUtc, toUtc): first those of its recurrence set that no

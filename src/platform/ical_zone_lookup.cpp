@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QReadWriteLock>
 
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
@@ -126,6 +127,36 @@ ObservanceTransitions transitionsOf(icalcomponent* vtimezone, qint64 from, qint6
     return found;
 }
 
+// What the comparison found for each (definition text, system zone) met in this process. Feeds are read
+// on worker threads, so it is shared under a lock; the comparison itself runs outside it (two threads
+// may both make the same one, and find the same).
+class AgreementCache {
+public:
+    std::optional<bool> find(const QByteArray& definition, const QByteArray& systemId) {
+        QReadLocker lock(&m_lock);
+        const auto known = m_found.constFind({definition, systemId});
+        return known != m_found.constEnd() ? std::optional(*known) : std::nullopt;
+    }
+    void insert(const QByteArray& definition, const QByteArray& systemId, bool agrees) {
+        QWriteLocker lock(&m_lock);
+        // Definitions a feed makes up anew at each read must not grow it without end.
+        if (m_found.size() >= kMostKept) {
+            m_found.clear();
+        }
+        m_found.insert({definition, systemId}, agrees);
+    }
+
+private:
+    static constexpr qsizetype kMostKept = 4096;
+    QReadWriteLock m_lock;
+    QHash<QPair<QByteArray, QByteArray>, bool> m_found;
+};
+
+AgreementCache& agreementCache() {
+    static AgreementCache cache;
+    return cache;
+}
+
 int icalOffsetAt(icaltimezone* zone, qint64 utc) {
     icaltimetype time = icaltime_from_timet_with_zone(utc, 0, icaltimezone_get_utc_timezone());
     return icaltimezone_get_utc_offset_of_utc_time(zone, &time, nullptr);
@@ -193,9 +224,21 @@ bool IcalZoneRegistry::agreesWithSystem(icaltimezone* own, const QTimeZone& syst
     if (known != m_agreement.constEnd()) {
         return *known;
     }
-    const bool agrees = icalZoneAgreesWithSystem(own, system);
-    m_agreement.insert(key, agrees);
-    return agrees;
+    const QByteArray definition = definitionOf(own);
+    std::optional<bool> agrees =
+        definition.isEmpty() ? std::nullopt : agreementCache().find(definition, system.id());
+    if (!agrees) {
+        // A zone shared with other threads is walked by libical under its own lock only: the comparison
+        // walks a copy of its own.
+        IcalZoneRegistry scratch;
+        icaltimezone* compared = m_shared.contains(own) ? scratch.zoneForDefinition(definition) : own;
+        agrees = compared ? icalZoneAgreesWithSystem(compared, system) : false;
+        if (!definition.isEmpty()) {
+            agreementCache().insert(definition, system.id(), *agrees);
+        }
+    }
+    m_agreement.insert(key, *agrees);
+    return *agrees;
 }
 
 std::optional<IcalNamedZone> lookupIcalZone(const QString& tzid, icaltimezone* own,

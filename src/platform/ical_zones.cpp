@@ -16,11 +16,45 @@ struct IcalStringDeleter {
 // then is kept, so that earlier times keep an offset.
 constexpr int kFirstYearWritten = 1970;
 
+// The zones shared by registries of Sharing::process, by their definition text.
+class SharedZones {
+public:
+    icaltimezone* find(const QByteArray& definition) {
+        QMutexLocker lock(&m_mutex);
+        return m_zones.value(definition);
+    }
+    // The zone kept for the text: `zone` itself, or one another thread kept first (then `zone` is the
+    // caller's to free); nullptr when no more are kept.
+    icaltimezone* keep(const QByteArray& definition, icaltimezone* zone) {
+        QMutexLocker lock(&m_mutex);
+        if (icaltimezone* known = m_zones.value(definition)) {
+            return known;
+        }
+        if (m_zones.size() >= kMostKept) {
+            return nullptr;
+        }
+        m_zones.insert(definition, zone);
+        return zone;
+    }
+
+private:
+    static constexpr qsizetype kMostKept = 512;
+    QMutex m_mutex;
+    QHash<QByteArray, icaltimezone*> m_zones;  // never freed: registries anywhere may point into them
+};
+
+SharedZones& sharedZones() {
+    static auto* zones = new SharedZones();
+    return *zones;
+}
+
 }  // namespace
 
 IcalZoneRegistry::~IcalZoneRegistry() {
     for (icaltimezone* zone : std::as_const(m_zones)) {
-        icaltimezone_free(zone, 1);
+        if (!m_shared.contains(zone)) {
+            icaltimezone_free(zone, 1);
+        }
     }
 }
 
@@ -35,24 +69,33 @@ icaltimezone* IcalZoneRegistry::zoneFor(icalcomponent* vtimezone, QByteArrayView
     if (icaltimezone* known = m_zones.value(key)) {
         return known;
     }
-    icaltimezone* zone = icaltimezone_new();
-    icalcomponent* own = icalcomponent_new_clone(vtimezone);
-    if (!icaltimezone_set_component(zone, own)) {  // the zone takes the component only when it succeeds
-        icalcomponent_free(own);
-        icaltimezone_free(zone, 1);
-        return nullptr;
+    icaltimezone* shared = m_sharing == Sharing::process ? sharedZones().find(key) : nullptr;
+    icaltimezone* zone = shared ? shared : icaltimezone_new();
+    if (!shared) {
+        icalcomponent* own = icalcomponent_new_clone(vtimezone);
+        if (!icaltimezone_set_component(zone, own)) {  // the zone takes the component only when it succeeds
+            icalcomponent_free(own);
+            icaltimezone_free(zone, 1);
+            return nullptr;
+        }
+        if (m_sharing == Sharing::process) {
+            shared = sharedZones().keep(key, zone);
+            if (shared && shared != zone) {
+                icaltimezone_free(zone, 1);
+                zone = shared;
+            }
+        }
+    }
+    if (shared) {
+        m_shared.insert(zone);
     }
     m_zones.insert(key, zone);
+    m_definitions.insert(zone, key);
     return zone;
 }
 
 QByteArray IcalZoneRegistry::definitionOf(const icaltimezone* zone) const {
-    for (auto known = m_zones.cbegin(); known != m_zones.cend(); ++known) {
-        if (known.value() == zone) {
-            return known.key();
-        }
-    }
-    return {};
+    return m_definitions.value(zone);
 }
 
 icaltimezone* IcalZoneRegistry::zoneForDefinition(const QByteArray& definition) {
@@ -104,6 +147,38 @@ IcalTimeContext IcalTimeContext::current() {
     return context;
 }
 
+namespace {
+
+int utcOffsetAt(icaltimezone* zone, qint64 utc) {
+    icaltimetype time = icaltime_from_timet_with_zone(utc, 0, icaltimezone_get_utc_timezone());
+    return icaltimezone_get_utc_offset_of_utc_time(zone, &time, nullptr);
+}
+
+// A wall-clock time of `zone` as an instant. One that a change of offset skips is read with the offset
+// before the gap (RFC 5545 3.3.5), where libical would take the one after and place it an hour early;
+// one that comes twice keeps libical's reading, as the system's zones read it too.
+qint64 zonedWallClockToUtc(icaltimetype time, icaltimezone* zone) {
+    time.zone = nullptr;
+    const qint64 wall = icaltime_as_timet(time);
+    const qint64 reading = wall - icaltimezone_get_utc_offset(zone, &time, nullptr);
+    const int offset = utcOffsetAt(zone, reading);
+    if (reading + offset == wall) {
+        return reading;
+    }
+    // In a gap the two readings lie on either side of the change: the earlier one has the offset before.
+    return wall - utcOffsetAt(zone, std::min(reading, wall - offset));
+}
+
+}  // namespace
+
+QDateTime wallClockInstant(const QDate& date, const QTime& time, const QTimeZone& zone) {
+    const QDateTime local(date, time, zone);
+    if (local.isValid()) {
+        return local.toUTC();
+    }
+    return date.startOfDay(zone).toUTC().addMSecs(time.msecsSinceStartOfDay());
+}
+
 qint64 icalToUtcSeconds(icaltimetype time, icaltimezone* zone, const IcalTimeContext& context) {
     if (time.is_date) {
         time.is_date = 0;
@@ -114,11 +189,10 @@ qint64 icalToUtcSeconds(icaltimetype time, icaltimezone* zone, const IcalTimeCon
     }
     icaltimezone* from = zone ? zone : context.appIcalZone;
     if (from) {
-        icaltimezone_convert_time(&time, from, icaltimezone_get_utc_timezone());
-        return icaltime_as_timet(time);
+        return zonedWallClockToUtc(time, from);
     }
-    return QDateTime(QDate(time.year, time.month, time.day), QTime(time.hour, time.minute, time.second),
-                     context.appZone)
+    return wallClockInstant(QDate(time.year, time.month, time.day),
+                            QTime(time.hour, time.minute, time.second), context.appZone)
         .toSecsSinceEpoch();
 }
 

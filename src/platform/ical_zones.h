@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QTimeZone>
 
@@ -14,7 +15,14 @@
 // are shared by every file whose definition is the same text, so that their transitions are computed once.
 class IcalZoneRegistry {
 public:
-    IcalZoneRegistry() = default;
+    // Whose zones a registry makes: its own, freed with it; or, for the reads of feeds, zones shared by
+    // every registry of the process that meets the same text. libical works out a zone's changes from
+    // its first observance on (1601 in Outlook's files) at its first use, which each read of a feed paid
+    // again. libical locks a zone's changes for every lookup, so the shared ones serve any thread; they
+    // live as long as the process (a few hundred at most: past that, zones are made as one's own).
+    enum class Sharing { own, process };
+
+    explicit IcalZoneRegistry(Sharing sharing = Sharing::own) : m_sharing(sharing) {}
     ~IcalZoneRegistry();
     IcalZoneRegistry(const IcalZoneRegistry&) = delete;
     IcalZoneRegistry& operator=(const IcalZoneRegistry&) = delete;
@@ -28,11 +36,15 @@ public:
     icaltimezone* zoneForDefinition(const QByteArray& definition);
 
     // Whether a zone of this registry gives the system zone's offsets (icalZoneAgreesWithSystem), found
-    // once per zone.
+    // once per process for each definition and system zone: every feed's read makes a registry of its
+    // own, and the comparison walks decades of transitions.
     [[nodiscard]] bool agreesWithSystem(icaltimezone* own, const QTimeZone& system);
 
 private:
+    Sharing m_sharing;
     QHash<QByteArray, icaltimezone*> m_zones;
+    QHash<const icaltimezone*, QByteArray> m_definitions;  // the other way round
+    QSet<icaltimezone*> m_shared;                          // of m_zones: those this registry does not free
     QHash<QPair<icaltimezone*, QByteArray>, bool> m_agreement;
 };
 
@@ -47,8 +59,13 @@ struct IcalTimeContext {
     [[nodiscard]] static IcalTimeContext current();
 };
 
+// The instant of a wall-clock time in a system zone. A time that the clocks skip is counted from the
+// day's first instant, which reads it with the offset before the gap (RFC 5545 3.3.5).
+[[nodiscard]] QDateTime wallClockInstant(const QDate& date, const QTime& time, const QTimeZone& zone);
+
 // Seconds since 1970 of a time in `zone` (nullptr: floating). Dates count from their midnight and
-// floating times are read in the application time zone.
+// floating times are read in the application time zone. A time that the clocks skip is read with the
+// offset before the gap, as wallClockInstant reads it.
 [[nodiscard]] qint64 icalToUtcSeconds(icaltimetype time, icaltimezone* zone, const IcalTimeContext& context);
 [[nodiscard]] QDateTime utcSecondsToDateTime(qint64 seconds);
 

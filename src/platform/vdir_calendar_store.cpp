@@ -5,6 +5,7 @@
 #include "foundation/private_files.h"
 #include "foundation/sync_log.h"
 #include "foundation/text_chooser.h"
+#include "foundation/text_decoding.h"
 #include "platform/calendar_file_reader.h"
 #include "platform/ical_event_edit.h"
 #include "platform/ical_text_span.h"
@@ -536,6 +537,11 @@ VdirCalendarStore::CachedCollection& VdirCalendarStore::refreshed(const QString&
             file.openFailed = read.openFailed;
             file.unreadable = read.openFailed;
             complete = complete && !read.openFailed;  // tried again at the next read
+            if (!read.charset.isEmpty()) {
+                SyncLog::log(notUtf8LogLine(QStringLiteral("ローカルカレンダーのファイル ") + collection +
+                                                QLatin1Char('/') + QFile::decodeName(name),
+                                            read.charset));
+            }
             if (!read.openFailed) {
                 std::optional<std::vector<DigestedItem>> items =
                     digestCalendarParts(read.calendar, collection, QFile::decodeName(name), m_zones, context);
@@ -661,16 +667,16 @@ QList<StoreEvent> VdirCalendarStore::events(const QStringList& calendarIds, cons
         const qsizetype first = found.size();
         CachedCollection& cached = refreshed(collection.name, Window{fromUtc, toUtc});
         for (auto file = cached.files.begin(); file != cached.files.end(); ++file) {
-            bool cut = false;
+            IcalCut cut = IcalCut::none;
             for (const DigestedItem& item : file->items) {
                 reserveRoom(found);
-                cut = appendItemOccurrences(item, fromUtc, toUtc, context, found) || cut;
+                const IcalCut itemCut = appendItemOccurrences(item, fromUtc, toUtc, context, found);
+                cut = cut == IcalCut::none ? itemCut : cut;
             }
-            if (cut && !file->cutLogged) {
+            if (cut != IcalCut::none && !file->cutLogged) {
                 file->cutLogged = true;
-                SyncLog::log(QStringLiteral("ローカルカレンダーの繰り返し予定が多すぎるため、表示期間の") +
-                             QString::number(kMaximumOccurrencesPerSeries) +
-                             QStringLiteral("件で打ち切りました: ") + collection.name + QLatin1Char('/') +
+                SyncLog::log(QStringLiteral("ローカルカレンダーの繰り返し予定を") + icalCutReason(cut) +
+                             QStringLiteral(": ") + collection.name + QLatin1Char('/') +
                              QFile::decodeName(file.key()));
             }
         }

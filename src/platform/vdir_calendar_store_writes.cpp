@@ -5,6 +5,8 @@
 
 #include "foundation/clock.h"
 #include "foundation/private_files.h"
+#include "foundation/sync_log.h"
+#include "foundation/text_decoding.h"
 #include "platform/ical_event_edit.h"
 #include "platform/ical_event_guests_and_rules.h"
 #include "platform/ical_versions.h"
@@ -19,12 +21,19 @@ namespace {
     throw CalendarStoreError(kind);
 }
 
-QByteArray readWholeFile(const QString& path) {
+// The text of a file to change, read as every read of the store reads it: a text that is not UTF-8 is
+// read as a feed is, said in the sync log, and written back as UTF-8. `shownName` names it there.
+QByteArray readWholeFile(const QString& path, const QString& shownName) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         fail(CalendarStoreError::Kind::eventNotFound);
     }
-    return file.readAll();
+    QString charset;
+    QByteArray text = calendarTextAsUtf8(file.readAll(), &charset);
+    if (!charset.isEmpty()) {
+        SyncLog::log(notUtf8LogLine(QStringLiteral("ローカルカレンダーのファイル ") + shownName, charset));
+    }
+    return text;
 }
 
 void writeCalendarFile(const QString& path, icalcomponent* calendar) {
@@ -201,7 +210,8 @@ std::optional<QString> VdirCalendarStore::updateEvent(const QString& eventId, co
     const QString path =
         collectionPath(located->collection) + QLatin1Char('/') + QFile::decodeName(located->fileName);
     const QString fileName = QFile::decodeName(located->fileName);
-    IcalComponentPtr calendar = parseIcalCalendar(readWholeFile(path));
+    IcalComponentPtr calendar =
+        parseIcalCalendar(readWholeFile(path, located->collection.name + QLatin1Char('/') + fileName));
     if (!calendar) {
         fail(CalendarStoreError::Kind::eventNotFound);
     }
@@ -333,7 +343,8 @@ void VdirCalendarStore::removeEvent(const QString& eventId, StoreSpan span) {
     const IcalTimeContext context = IcalTimeContext::current();
     const QString fileName = QFile::decodeName(located->fileName);
     const QString path = collectionPath(located->collection) + QLatin1Char('/') + fileName;
-    IcalComponentPtr calendar = parseIcalCalendar(readWholeFile(path));
+    IcalComponentPtr calendar =
+        parseIcalCalendar(readWholeFile(path, located->collection.name + QLatin1Char('/') + fileName));
     if (!calendar) {
         return;
     }
@@ -426,7 +437,8 @@ QString VdirCalendarStore::moveEvent(const QString& eventId, const QString& targ
     }
     const QString fileName = QFile::decodeName(located->fileName);
     const QString path = collectionPath(located->collection) + QLatin1Char('/') + fileName;
-    IcalComponentPtr calendar = parseIcalCalendar(readWholeFile(path));
+    IcalComponentPtr calendar =
+        parseIcalCalendar(readWholeFile(path, located->collection.name + QLatin1Char('/') + fileName));
     if (!calendar) {
         fail(CalendarStoreError::Kind::eventNotFound);
     }
@@ -505,7 +517,8 @@ void VdirCalendarStore::setReminderCompleted(const QString& reminderId, bool com
     }
     const QString fileName = QFile::decodeName(located->fileName);
     const QString path = collectionPath(located->collection) + QLatin1Char('/') + fileName;
-    IcalComponentPtr calendar = parseIcalCalendar(readWholeFile(path));
+    IcalComponentPtr calendar =
+        parseIcalCalendar(readWholeFile(path, located->collection.name + QLatin1Char('/') + fileName));
     if (!calendar) {
         fail(CalendarStoreError::Kind::reminderNotFound);
     }

@@ -1,12 +1,12 @@
 #include "services/subscription_feed_fetcher.h"
 
 #include "foundation/sync_log.h"
+#include "foundation/text_decoding.h"
 #include "logic/ics_parser.h"
 
 #include <QCoro/QCoroFuture>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QStringDecoder>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
@@ -51,32 +51,6 @@ std::optional<QUrl> SubscriptionFeedFetcher::feedAddress(const CalendarSubscript
     return address;
 }
 
-QString SubscriptionFeedFetcher::decodedFeed(const QByteArray& body, const QString& contentType,
-                                             QString* charset) {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8(body);
-    if (!utf8.hasError()) {
-        return text;
-    }
-    const QString named = charsetOfContentType(contentType);
-    if (!named.isEmpty()) {
-        QStringDecoder decoder(named.toLatin1().constData(), QStringDecoder::Flag::Stateless);
-        if (decoder.isValid() && qstrcmp(decoder.name(), "UTF-8") != 0) {
-            QString decoded = decoder(body);
-            if (!decoder.hasError()) {
-                if (charset) {
-                    *charset = QString::fromLatin1(decoder.name());
-                }
-                return decoded;
-            }
-        }
-    }
-    if (charset) {
-        *charset = QStringLiteral("ISO-8859-1");
-    }
-    return QString::fromLatin1(body);
-}
-
 QCoro::Task<SubscriptionFetch> SubscriptionFeedFetcher::fetchSubscription(CalendarSubscription subscription,
                                                                           FeedValidators previous) {
     SubscriptionFetch fetched;
@@ -112,14 +86,14 @@ QCoro::Task<SubscriptionFetch> SubscriptionFeedFetcher::fetchSubscription(Calend
     QFuture<ReadFeed> parsing = QtConcurrent::run(
         [body = answer.body, contentType = answer.contentType, context = std::move(context)] {
             ReadFeed read;
-            read.feed = ICSParser::parseFeed(decodedFeed(body, contentType, &read.charset), context);
+            read.feed = ICSParser::parseFeed(
+                decodeCalendarText(body, charsetOfContentType(contentType), &read.charset), context);
             return read;
         });
     ReadFeed read = co_await parsing;
     const QString feedName = QStringLiteral("購読「") + subscription.name + QStringLiteral("」");
     if (!read.charset.isEmpty()) {
-        SyncLog::log(feedName + QStringLiteral("は UTF-8 ではないため ") + read.charset +
-                     QStringLiteral(" として読みました"));
+        SyncLog::log(notUtf8LogLine(feedName, read.charset));
     }
     if (!read.feed.hasEvents() && read.feed.eventComponents > 0) {
         SyncLog::log(feedName + QStringLiteral("の VEVENT ") + QString::number(read.feed.eventComponents) +

@@ -50,11 +50,6 @@ public:
     virtual QCoro::Task<SubscriptionFetch> fetchSubscription(CalendarSubscription subscription,
                                                              FeedValidators previous = {});
 
-    // The text of a feed body: UTF-8 when it is that, else in the charset of `contentType`, else Latin-1.
-    // `charset` is set to the one used when that was not UTF-8.
-    [[nodiscard]] static QString decodedFeed(const QByteArray& body, const QString& contentType,
-                                             QString* charset = nullptr);
-
     // The address that is fetched: the subscription's normalized address when it is http or https
     // (a "webcal://" address becomes "https://"); none for any other scheme, so that no feed reads
     // local files or resources.

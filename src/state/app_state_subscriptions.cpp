@@ -149,13 +149,11 @@ QList<CalendarEvent> AppState::subscriptionEventsInWindow() {
     }
     const EventWindow window = visibleWindow();
     for (SubscriptionSeries& feed : subscriptionSeries) {
-        const QStringList cutTitles = feed.series->appendOccurrences(window.start, window.end, found);
-        if (!cutTitles.isEmpty() && !feed.cutLogged) {
+        const QList<ICSFeedSeries::Cut> cut = feed.series->appendOccurrences(window.start, window.end, found);
+        if (!cut.isEmpty() && !feed.cutLogged) {
             feed.cutLogged = true;
             SyncLog::log(QStringLiteral("購読「") + feed.subscriptionName +
-                         QStringLiteral("」の繰り返し予定「") + cutTitles.join(QStringLiteral("」「")) +
-                         QStringLiteral("」は表示期間の") + QString::number(kMaximumOccurrencesPerSeries) +
-                         QStringLiteral("件で打ち切りました"));
+                         QStringLiteral("」の繰り返し予定") + ICSFeedSeries::cutText(cut));
         }
     }
     return found;

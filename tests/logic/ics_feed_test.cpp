@@ -188,7 +188,8 @@ TEST(ICSFeedSeries, ASeriesIsCutToTheMostAPeriodHolds) {
     const ICSFeed read = ICSParser::parseFeed(text, contextIn(kTokyo));
     ASSERT_TRUE(read.series);
     const ICSFeedSeries::Occurrences found = read.series->occurrences(utc(2024, 3, 1), utc(2024, 4, 1));
-    EXPECT_EQ(found.cutTitles, QStringList{QStringLiteral("Ticker")});
+    EXPECT_EQ(found.cut,
+              (QList<ICSFeedSeries::Cut>{{QStringLiteral("Ticker"), IcalCut::tooManyOccurrences}}));
     EXPECT_EQ(found.events.size(), qsizetype(kMaximumOccurrencesPerSeries) + 31);
     // Each lasts an hour: the first ones started in the hour before the period.
     EXPECT_EQ(found.events.first().start, utc(2024, 2, 29, 23).addSecs(1));

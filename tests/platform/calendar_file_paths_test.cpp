@@ -7,6 +7,11 @@
 
 #include <QTimeZone>
 
+#include <libical/ical.h>
+
+#include <algorithm>
+#include <vector>
+
 namespace calendar_file_paths_test {
 
 namespace {
@@ -158,17 +163,65 @@ const FileCase kCases[] = {
      {"a day 2026-01-05 15:00/2026-01-06 15:00", "backwards 2026-01-07 01:00/2026-01-07 02:00",
       "no days 2026-01-07 15:00/2026-01-08 15:00", "no end 2026-01-05 01:00/2026-01-05 02:00",
       "series 2026-01-09 01:00/2026-01-09 02:00", "series 2026-01-10 01:00/2026-01-10 02:00"}},
+    // RFC 5545 3.3.5: a time the clocks skip is read with the offset before the gap. A time that comes
+    // twice is read as its second coming on both paths, as libical and the system's zones read it.
+    {"a time the change to summer time skips, alone and in a series, in system zones",
+     "BEGIN:VEVENT\nUID:gap1@x\nDTSTART;TZID=Europe/Berlin:20260329T023000\n"
+     "DTEND;TZID=Europe/Berlin:20260329T040000\nSUMMARY:Berlin\nEND:VEVENT\n"
+     "BEGIN:VEVENT\nUID:gap2@x\nDTSTART;TZID=America/New_York:20260308T023000\n"
+     "DTEND;TZID=America/New_York:20260308T040000\nSUMMARY:New York\nEND:VEVENT\n"
+     "BEGIN:VEVENT\nUID:gap3@x\nDTSTART;TZID=Europe/Berlin:20260328T023000\n"
+     "DTEND;TZID=Europe/Berlin:20260328T033000\nRRULE:FREQ=DAILY;COUNT=3\nSUMMARY:daily\nEND:VEVENT\n",
+     at(3, 1),
+     at(4, 1),
+     {"Berlin 2026-03-29 01:30/2026-03-29 02:00", "New York 2026-03-08 07:30/2026-03-08 08:00",
+      "daily 2026-03-28 01:30/2026-03-28 02:30", "daily 2026-03-29 01:30/2026-03-29 02:30",
+      "daily 2026-03-30 00:30/2026-03-30 01:30"}},
+    {"a time the change to summer time skips in the file's own zone",
+     "BEGIN:VTIMEZONE\nTZID:Custom Office Time\nBEGIN:STANDARD\nDTSTART:16010101T030000\n"
+     "TZOFFSETFROM:+0330\nTZOFFSETTO:+0230\nRRULE:FREQ=YEARLY;BYDAY=1SU;BYMONTH=10\nEND:STANDARD\n"
+     "BEGIN:DAYLIGHT\nDTSTART:16010101T020000\nTZOFFSETFROM:+0230\nTZOFFSETTO:+0330\n"
+     "RRULE:FREQ=YEARLY;BYDAY=1SU;BYMONTH=4\nEND:DAYLIGHT\nEND:VTIMEZONE\n"
+     "BEGIN:VEVENT\nUID:gap4@x\nDTSTART;TZID=Custom Office Time:20260405T023000\n"
+     "DTEND;TZID=Custom Office Time:20260405T040000\nSUMMARY:own zone\nEND:VEVENT\n",
+     at(4, 1),
+     at(5, 1),
+     {"own zone 2026-04-05 00:00/2026-04-05 00:30"}},
+    // Steps of hours pass in real time: the hour the change to winter time repeats comes twice, and
+    // libical's walk agrees up to there (it keeps the hour it gained in spring after that change).
+    {"every hour across the change to winter time, in real time",
+     "BEGIN:VEVENT\nUID:hourly@x\nDTSTART;TZID=Europe/Berlin:20261025T000000\nDURATION:PT30M\n"
+     "RRULE:FREQ=HOURLY;COUNT=6\nSUMMARY:hourly\nEND:VEVENT\n",
+     at(10, 1),
+     at(11, 2),
+     {"hourly 2026-10-24 22:00/2026-10-24 22:30", "hourly 2026-10-24 23:00/2026-10-24 23:30",
+      "hourly 2026-10-25 00:00/2026-10-25 00:30", "hourly 2026-10-25 01:00/2026-10-25 01:30",
+      "hourly 2026-10-25 02:00/2026-10-25 02:30", "hourly 2026-10-25 03:00/2026-10-25 03:30"}},
+    {"a time the change to winter time repeats",
+     "BEGIN:VEVENT\nUID:fold1@x\nDTSTART;TZID=Europe/Berlin:20261025T023000\n"
+     "DTEND;TZID=Europe/Berlin:20261025T033000\nSUMMARY:Berlin\nEND:VEVENT\n"
+     "BEGIN:VEVENT\nUID:fold2@x\nDTSTART;TZID=America/New_York:20261101T013000\n"
+     "DTEND;TZID=America/New_York:20261101T023000\nSUMMARY:New York\nEND:VEVENT\n"
+     "BEGIN:VEVENT\nUID:fold3@x\nDTSTART;TZID=Europe/Berlin:20261024T023000\n"
+     "DTEND;TZID=Europe/Berlin:20261024T033000\nRRULE:FREQ=DAILY;COUNT=2\nSUMMARY:daily\nEND:VEVENT\n",
+     at(10, 1),
+     at(11, 2),
+     {"Berlin 2026-10-25 01:30/2026-10-25 02:30", "New York 2026-11-01 06:30/2026-11-01 07:30",
+      "daily 2026-10-24 00:30/2026-10-24 01:30", "daily 2026-10-25 01:30/2026-10-25 02:30"}},
 };
 
 class CalendarFileReads : public VdirStoreTest {
 protected:
-    QStringList feedOccurrences(const QByteArray& text, const QDateTime& from, const QDateTime& to) {
+    static ICSFeed feedOf(const QByteArray& text) {
         const ICSEventContext context{QStringLiteral("subscription"), QStringLiteral("sub::feed"),
                                       QStringLiteral("#112233"), AppCalendar(QTimeZone("Asia/Tokyo")),
                                       QStringLiteral("(No title)")};
-        const ICSFeed feed = ICSParser::parseFeed(QString::fromUtf8(text), context);
+        return ICSParser::parseFeed(QString::fromUtf8(text), context);
+    }
+
+    QStringList feedOccurrences(const QByteArray& text, const QDateTime& from, const QDateTime& to) {
         QStringList found;
-        for (const CalendarEvent& event : feed.eventsIn(from, to)) {
+        for (const CalendarEvent& event : feedOf(text).eventsIn(from, to)) {
             if (overlaps(event.start, event.end, from, to)) {
                 found.append(occurrenceText(event.summary, event.start, event.end));
             }
@@ -234,14 +287,139 @@ TEST_F(CalendarFileReads, AWalkThatStopsShortOfTheWindowIsLogged) {
     const qsizetype before = syncLogMessages().size();
     (void)storeOccurrences(text, at(12, 1), at(12, 2));
     const QStringList lines = syncLogMessages().mid(before).filter(QStringLiteral("case.ics"));
-    EXPECT_EQ(lines.size(), 1) << syncLogMessages().mid(before).join(u'\n').toStdString();
+    ASSERT_EQ(lines.size(), 1) << syncLogMessages().mid(before).join(u'\n').toStdString();
+    // The walk's own limit stopped it, not the number of occurrences shown.
+    EXPECT_TRUE(lines[0].contains(icalCutReason(IcalCut::tooManySteps))) << lines[0].toStdString();
 
-    const ICSEventContext context{QStringLiteral("subscription"), QStringLiteral("sub::feed"),
-                                  QStringLiteral("#112233"), AppCalendar(QTimeZone("Asia/Tokyo")),
-                                  QStringLiteral("(No title)")};
-    const ICSFeed feed = ICSParser::parseFeed(QString::fromUtf8(text), context);
+    const ICSFeed feed = feedOf(text);
     ASSERT_TRUE(feed.series);
-    EXPECT_EQ(feed.series->occurrences(at(12, 1), at(12, 2)).cutTitles, QStringList{QStringLiteral("tick")});
+    EXPECT_EQ(feed.series->occurrences(at(12, 1), at(12, 2)).cut,
+              (QList<ICSFeedSeries::Cut>{{QStringLiteral("tick"), IcalCut::tooManySteps}}));
+}
+
+// Counted rules that step by seconds, minutes or hours, read in windows far from their start and past
+// their end: both paths land on the first occurrence that can reach the window (the ones before it
+// still count toward COUNT), as libical's walk from the start finds them.
+struct CountedRuleCase {
+    const char* name;
+    QByteArray start;  // DTSTART's parameters and value
+    QByteArray rule;
+    QDateTime from;
+    QDateTime to;
+    size_t expected;  // starts in the window, as libical counts them
+};
+
+void PrintTo(const CountedRuleCase& ruleCase, std::ostream* out) {
+    *out << ruleCase.name;
+}
+
+const CountedRuleCase kCountedRules[] = {
+    {"every second, three days after the start", ":20261127T000000Z", "FREQ=SECONDLY;COUNT=600000",
+     at(11, 30, 10), at(11, 30, 11), 3600},
+    {"every 7 seconds, more steps before the window than a walk takes", ":20261127T000000Z",
+     "FREQ=SECONDLY;INTERVAL=7;COUNT=200000", at(12, 12), at(12, 12, 6), 3086},
+    {"every 2 seconds from a Tokyo time", ";TZID=Asia/Tokyo:20261127T090000",
+     "FREQ=SECONDLY;INTERVAL=2;COUNT=1000000", at(12, 5), at(12, 5, 4), 7200},
+    {"every 13 minutes in Berlin, across the change to summer time", ";TZID=Europe/Berlin:20260101T090000",
+     "FREQ=MINUTELY;INTERVAL=13;COUNT=50000", at(3, 28), at(3, 31), 332},
+    {"every 3 hours in New York, months on, past the change to summer time",
+     ";TZID=America/New_York:20260101T000000", "FREQ=HOURLY;INTERVAL=3;COUNT=6000", at(6, 1), at(6, 15), 112},
+    {"every hour, the window across the end of COUNT", ":20261127T000000Z", "FREQ=HOURLY;COUNT=100",
+     at(11, 30, 20), at(12, 2), 8},
+    {"every minute, the window after the end of COUNT", ":20261127T000000Z", "FREQ=MINUTELY;COUNT=1000",
+     at(12, 1), at(12, 2), 0},
+};
+
+QByteArray countedRuleFile(const CountedRuleCase& ruleCase) {
+    return calendarFile("BEGIN:VEVENT\nUID:fine@x\nDTSTART" + ruleCase.start +
+                        "\nDURATION:PT1S\nRRULE:" + ruleCase.rule + "\nSUMMARY:fine\nEND:VEVENT\n");
+}
+
+void collectStart(icalcomponent*, icaltime_span* span, void* data) {
+    static_cast<std::vector<qint64>*>(data)->push_back(span->start);
+}
+
+// libical's starts in [from, to), walked from the series' start.
+std::vector<qint64> libicalStarts(const QByteArray& text, const QDateTime& from, const QDateTime& to) {
+    std::vector<qint64> starts;
+    icalcomponent* calendar = icalparser_parse_string(text.constData());
+    icalcomponent* event = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT);
+    icaltimezone* utc = icaltimezone_get_utc_timezone();
+    icalcomponent_foreach_recurrence(event, icaltime_from_timet_with_zone(from.toSecsSinceEpoch(), 0, utc),
+                                     icaltime_from_timet_with_zone(to.toSecsSinceEpoch(), 0, utc),
+                                     collectStart, &starts);
+    icalcomponent_free(calendar);
+    std::erase_if(starts, [&](qint64 start) {
+        return start < from.toSecsSinceEpoch() || start >= to.toSecsSinceEpoch();
+    });
+    std::sort(starts.begin(), starts.end());
+    return starts;
+}
+
+class CountedFineStepRules : public CalendarFileReads, public ::testing::WithParamInterface<CountedRuleCase> {
+protected:
+    static std::vector<qint64> startsIn(const QList<QDateTime>& starts, const QDateTime& from,
+                                        const QDateTime& to) {
+        std::vector<qint64> found;
+        for (const QDateTime& start : starts) {
+            if (start >= from && start < to) {
+                found.push_back(start.toSecsSinceEpoch());
+            }
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+    std::vector<qint64> feedStarts(const QByteArray& text, const QDateTime& from, const QDateTime& to) {
+        QList<QDateTime> starts;
+        for (const CalendarEvent& event : feedOf(text).eventsIn(from, to)) {
+            starts.append(event.start);
+        }
+        return startsIn(starts, from, to);
+    }
+    std::vector<qint64> storeStarts(const QByteArray& text, const QDateTime& from, const QDateTime& to) {
+        const QString calendar = grantedCalendar();
+        putFile(calendar, QStringLiteral("case.ics"), text);
+        QList<QDateTime> starts;
+        for (const StoreEvent& event : store().events({calendar}, from, to)) {
+            starts.append(event.start);
+        }
+        return startsIn(starts, from, to);
+    }
+};
+
+TEST_P(CountedFineStepRules, BothPathsGiveLibicalsOccurrences) {
+    const CountedRuleCase& ruleCase = GetParam();
+    const QByteArray text = countedRuleFile(ruleCase);
+    const std::vector<qint64> expected = libicalStarts(text, ruleCase.from, ruleCase.to);
+    ASSERT_EQ(expected.size(), ruleCase.expected);
+    const qsizetype logged = syncLogMessages().size();
+    EXPECT_EQ(feedStarts(text, ruleCase.from, ruleCase.to), expected) << "feed";
+    EXPECT_EQ(storeStarts(text, ruleCase.from, ruleCase.to), expected) << "store";
+    EXPECT_TRUE(syncLogMessages().mid(logged).filter(QStringLiteral("case.ics")).isEmpty())
+        << "nothing was cut";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, CountedFineStepRules, ::testing::ValuesIn(kCountedRules));
+
+// A window that holds more than a read places: the first ones are shown, and the log says why.
+TEST_F(CountedFineStepRules, AWindowOfMoreThanAReadPlacesShowsTheFirstAndSaysSo) {
+    const CountedRuleCase whole{"",         ":20261127T000000Z", "FREQ=SECONDLY;COUNT=600000",
+                                at(11, 30), at(12, 1),           0};
+    const QByteArray text = countedRuleFile(whole);
+    std::vector<qint64> expected = libicalStarts(text, whole.from, whole.to);
+    ASSERT_EQ(expected.size(), 86400u);
+    expected.resize(kMaximumOccurrencesPerSeries);
+    EXPECT_EQ(feedStarts(text, whole.from, whole.to), expected) << "feed";
+    const qsizetype logged = syncLogMessages().size();
+    EXPECT_EQ(storeStarts(text, whole.from, whole.to), expected) << "store";
+    const QStringList lines = syncLogMessages().mid(logged).filter(QStringLiteral("case.ics"));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].contains(icalCutReason(IcalCut::tooManyOccurrences))) << lines[0].toStdString();
+
+    const ICSFeed feed = feedOf(text);
+    ASSERT_TRUE(feed.series);
+    EXPECT_EQ(feed.series->occurrences(whole.from, whole.to).cut,
+              (QList<ICSFeedSeries::Cut>{{QStringLiteral("fine"), IcalCut::tooManyOccurrences}}));
 }
 
 }  // namespace

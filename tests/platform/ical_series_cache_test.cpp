@@ -17,7 +17,7 @@ qint64 utc(int year, int month, int day) {
 }
 
 std::vector<std::pair<qint64, qint64>> timesOf(const IcalExpansion& expansion) {
-    EXPECT_FALSE(expansion.cut);
+    EXPECT_EQ(expansion.cut, IcalCut::none);
     std::vector<std::pair<qint64, qint64>> times;
     for (const IcalOccurrence& occurrence : expansion.occurrences) {
         times.emplace_back(occurrence.startUtc, occurrence.endUtc);

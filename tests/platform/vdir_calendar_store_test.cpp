@@ -1,5 +1,6 @@
 // The local store's layout, access status and single events, against real files.
 #include "platform/vdir_calendar_store.h"
+#include "foundation/text_decoding.h"
 #include "support/patience.h"
 #include "support/scoped_umask.h"
 #include "support/sync_log_messages.h"
@@ -333,6 +334,49 @@ TEST_F(VdirStoreTest, FilesThatCannotBeReadAreSkippedAndNamedOncePerVersion) {
         (void)eventsIn(calendarId, tokyo(2024, 3, 1), tokyo(2024, 4, 1));
         EXPECT_EQ(syncLogMessages().filter(QStringLiteral("locked-7c1e.ics")).size(), 1);
     }
+}
+
+// A file another program wrote in Latin-1 reads as a feed in Latin-1 does, on every read of the store
+// (the read before a change too); the change writes the whole file back as UTF-8.
+TEST_F(VdirStoreTest, AFileInLatin1IsReadAsLatin1AndWrittenBackAsUtf8) {
+    const QString calendarId = grantedCalendar();
+    putFixture(calendarId, QStringLiteral("latin1_event.ics"));
+    const auto namings = [] {
+        return syncLogMessages()
+            .filter(QStringLiteral("latin1_event.ics"))
+            .filter(QStringLiteral("ISO-8859-1"));
+    };
+    const qsizetype before = namings().size();
+    const QList<StoreEvent> found = eventsIn(calendarId, tokyo(2024, 3, 1), tokyo(2024, 4, 1));
+    ASSERT_EQ(found.size(), 1);
+    const StoreEvent& event = found.first();
+    EXPECT_EQ(event.title, QStringLiteral("Café Müller"));
+    EXPECT_EQ(event.notes, QStringLiteral("Grüße aus Köln"));
+    EXPECT_EQ(event.location, QStringLiteral("Hauptstraße 5"));
+    ASSERT_EQ(namings().size(), before + 1);
+    EXPECT_TRUE(namings().last().contains(calendarId + QStringLiteral("/latin1_event.ics")))
+        << namings().last().toStdString();
+
+    StoreEventDraft moved;
+    moved.title = *event.title;
+    moved.notes = event.notes;
+    moved.location = event.location;
+    moved.start = event.start.addSecs(3600);
+    moved.end = event.end.addSecs(3600);
+    store().updateEvent(event.id, moved, StoreSpan::thisEvent);
+    EXPECT_EQ(namings().size(), before + 2) << "the read before the change says it too";
+
+    const QByteArray written = fileText(calendarId, QStringLiteral("latin1_event.ics"));
+    EXPECT_TRUE(isValidUtf8(written));
+    const QString unfolded = QString::fromUtf8(written).remove(QStringLiteral("\r\n "));
+    EXPECT_TRUE(unfolded.contains(QStringLiteral("X-ROOM:Saal Ä"))) << "what the change did not touch too";
+    EXPECT_TRUE(unfolded.contains(QStringLiteral("SUMMARY:Café Müller")));
+    EXPECT_FALSE(unfolded.contains(QChar::ReplacementCharacter));
+    const std::optional<StoreEvent> changed = store().event(event.id);
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(changed->title, QStringLiteral("Café Müller"));
+    EXPECT_EQ(changed->start, tokyo(2024, 3, 5, 11));
+    EXPECT_EQ(namings().size(), before + 2) << "UTF-8 from then on";
 }
 
 TEST_F(VdirStoreTest, FolderLinksBackToTheRootOrAboveAreNoCalendars) {
