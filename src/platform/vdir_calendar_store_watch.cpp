@@ -5,6 +5,8 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 // Long enough to gather the files of one sync run, short enough to show the change at once.
@@ -24,6 +26,8 @@ void VdirCalendarStore::watchChanges(std::function<void(const StoreChanges& chan
         const QByteArray root = QFile::encodeName(m_root);
         const QByteArray rootPrefix = root + '/';
         StoreChanges changes;
+        // A collection without a kind file that a read found to be of another kind than listed.
+        changes.calendarListChanged = std::exchange(m_kindsChanged, false);
         for (const QByteArray& folder : m_folderChanges.takeUnreadChanges()) {
             if (folder == root) {
                 changes.calendarListChanged = true;  // a collection came, went or was renamed
