@@ -16,7 +16,14 @@ constexpr int kNoticeDelayMs = 300;
 
 void VdirCalendarStore::watchChanges(std::function<void(const StoreChanges& changes)> onChanged) {
     m_onChanged = std::move(onChanged);
+    // A read before the listener came may already have found a collection of another kind than listed.
+    const auto tellKindsFoundBefore = [this] {
+        if (m_kindsChanged && m_noticeDelay) {
+            m_noticeDelay->start();
+        }
+    };
     if (m_noticeNotifier || m_folderChanges.noticeDescriptor() < 0) {
+        tellKindsFoundBefore();
         return;
     }
     m_noticeDelay = std::make_unique<QTimer>();
@@ -48,4 +55,5 @@ void VdirCalendarStore::watchChanges(std::function<void(const StoreChanges& chan
             m_noticeDelay->start();
         }
     });
+    tellKindsFoundBefore();
 }

@@ -159,10 +159,11 @@ TEST_F(VdirStoreDigestsTest, ACollectionWithoutAKindFileIsAListOnceReadOrOnceIts
                            [&id](const StoreCalendar& calendar) { return calendar.id == id; });
     };
     ASSERT_TRUE(isCalendar(todos)) << "not read yet";
+
+    // Read by a load before anyone listens (as at a start), told as soon as someone does.
+    EXPECT_TRUE(store().events({todos}, tokyo(2024, 1, 1), tokyo(2025, 1, 1)).isEmpty());
     QList<StoreChanges> told;
     store().watchChanges([&told](const StoreChanges& changes) { told.append(changes); });
-
-    EXPECT_TRUE(store().events({todos}, tokyo(2024, 1, 1), tokyo(2025, 1, 1)).isEmpty());
     ASSERT_TRUE(QTest::qWaitFor([&told] { return !told.isEmpty(); }, kTestPatienceMs));
     EXPECT_TRUE(told.last().calendarListChanged);
     EXPECT_FALSE(isCalendar(todos));
