@@ -1,8 +1,11 @@
 // A full refresh of 10 Google calendars of 500 events each (from the fake Google server) plus 5,000
 // events of the local store, and the day index rebuilt over the loaded events. And a local store of one
 // 50 MiB file (skipped), one large calendar file and three small ones: the longest time the main thread
-// is held while it loads (goal: under 100 ms), and the memory of the read: what the loaded events keep,
-// and the peak the read reaches above that (goal: within twice the largest file read).
+// is held while it loads (goal: under 50 ms), and the memory of the read: what the loaded events keep,
+// and the peak the read reaches above that (goal: within twice the largest file read). And calendars that
+// another tool wrote without a kind file (20,000 small files; one 15 MiB file), the calendar list and the
+// events loaded at a first start and at the next (from the kept digests): the longest time the main
+// thread is held (goal: under 50 ms).
 #include "foundation/clock.h"
 #include "logic/day_index.h"
 #include "offscreen_benchmark_main.h"
@@ -18,6 +21,7 @@
 #include "support/fake_google_server.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonObject>
@@ -107,13 +111,13 @@ struct LoadingSetup {
         local = std::make_unique<LocalEventKitService>(
             std::make_unique<VdirCalendarStore>(folder.path() + QStringLiteral("/calendars")));
         awaitTask(local->requestAccess());
-        CalendarInfo localCalendar = local->calendars().first();
+        CalendarInfo localCalendar = awaitTask(local->calendars()).first();
         for (int e = 0; e < 5000; ++e) {
             EventDraft draft;
             draft.summary = QStringLiteral("Local %1").arg(e);
             draft.start = eventStart(e);
             draft.end = draft.start.addSecs(1800);
-            local->createEvent(draft, localCalendar.id);
+            awaitTask(local->createEvent(draft, localCalendar.id));
         }
         calendars.append(localCalendar);
     }
@@ -183,19 +187,46 @@ void BM_DayIndexRebuild(benchmark::State& benchState) {
 }
 BENCHMARK(BM_DayIndexRebuild)->Unit(benchmark::kMillisecond);
 
-// A calendar file of `count` one-hour events, one a day from today on, each with a description.
-QByteArray calendarFile(const QString& name, int count) {
+// A timer that should tick every 5 ms while the main thread works: the longest gap between ticks is how
+// long the window could not answer.
+class StallWatch {
+public:
+    StallWatch() {
+        QObject::connect(&m_ticks, &QTimer::timeout,
+                         [this] { m_longest = std::max(m_longest, m_sinceTick.restart()); });
+        m_ticks.setInterval(5);
+        m_sinceTick.start();
+        m_ticks.start();
+    }
+    // The longest gap; the work may have ended while the main thread was held, before the tick that would
+    // tell.
+    qint64 stop() {
+        m_longest = std::max(m_longest, m_sinceTick.elapsed());
+        m_ticks.stop();
+        return m_longest;
+    }
+
+private:
+    QTimer m_ticks;
+    QElapsedTimer m_sinceTick;
+    qint64 m_longest = 0;
+};
+
+// A calendar file of `count` one-hour events, one a day from today on (from the day `first` days after
+// today), each with a description (and `extraNotes` more bytes of it).
+QByteArray calendarFile(const QString& name, int count, int extraNotes = 0, int first = 0) {
+    const QByteArray notes = QByteArray(extraNotes, 'n');
     QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//bench//EN\r\n";
-    const QDateTime first = Clock::shared().now().toUTC();
-    for (int i = 0; i < count; ++i) {
-        const QDateTime start = first.addSecs(static_cast<qint64>(i % 400) * 86400 + (i / 400) * 60);
+    const QDateTime firstDay = Clock::shared().now().toUTC();
+    for (int i = first; i < first + count; ++i) {
+        const QDateTime start = firstDay.addSecs(static_cast<qint64>(i % 400) * 86400 + (i / 400) * 60);
         text += "BEGIN:VEVENT\r\nUID:" + name.toUtf8() + "-" + QByteArray::number(i) +
                 "@bench\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:" +
                 start.toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toUtf8() +
                 "\r\nDTEND:" + start.addSecs(3600).toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toUtf8() +
                 "\r\nSUMMARY:" + name.toUtf8() + " " + QByteArray::number(i) +
-                "\r\nDESCRIPTION:Notes that a real calendar keeps with its events\\, a line or two.\r\n"
-                "END:VEVENT\r\n";
+                "\r\nDESCRIPTION:Notes that a real calendar keeps with its events\\, a line or two." + notes +
+                "\r\nEND:VEVENT\r\n";
     }
     return text + "END:VCALENDAR\r\n";
 }
@@ -246,7 +277,7 @@ void BM_LargeLocalStoreKeepsTheWindowFree(benchmark::State& benchState) {
     const QString root = folder.path() + QStringLiteral("/calendars");
     LocalEventKitService local(std::make_unique<VdirCalendarStore>(root));
     awaitTask(local.requestAccess());
-    const CalendarInfo calendar = local.calendars().first();
+    const CalendarInfo calendar = awaitTask(local.calendars()).first();
     const QString collection = root + QLatin1Char('/') + calendar.id + QLatin1Char('/');
     {
         QByteArray huge = calendarFile(QStringLiteral("huge"), 1);
@@ -284,20 +315,9 @@ void BM_LargeLocalStoreKeepsTheWindowFree(benchmark::State& benchState) {
             benchState.SkipWithError("the peak resident memory cannot be reset");
             return;
         }
-        // A timer that should tick every 5 ms: the longest gap between ticks is how long the window
-        // could not answer.
-        QElapsedTimer sinceTick;
-        qint64 longestGap = 0;
-        QTimer ticks;
-        ticks.setInterval(5);
-        QObject::connect(&ticks, &QTimer::timeout,
-                         [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
-        sinceTick.start();
-        ticks.start();
+        StallWatch stalls;
         awaitTask(state->refresh(true), 600000);
-        // The refresh may end while the main thread is held, before the tick that would tell.
-        longestGap = std::max(longestGap, sinceTick.elapsed());
-        ticks.stop();
+        const qint64 longestGap = stalls.stop();
         const double peak = peakResidentMegabytes() - before;
         const double kept = keptResidentMegabytes() - before;
         const auto events = static_cast<double>(state->events->size());
@@ -313,8 +333,86 @@ void BM_LargeLocalStoreKeepsTheWindowFree(benchmark::State& benchState) {
     }
     benchState.counters["large_file_MB"] = largestFileMB;
     benchState.counters["goal_MB"] = 2 * largestFileMB;
+    benchState.counters["goal_ms"] = 50;
 }
 BENCHMARK(BM_LargeLocalStoreKeepsTheWindowFree)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A collection as vdirsyncer or khal write it: a display name, no kind file. Argument 0: 20,000 files of
+// one event each; 1: one file of 15 MiB (40,000 events).
+void BM_CollectionWithoutAKindFileKeepsTheWindowFree(benchmark::State& benchState) {
+    QTemporaryDir folder;
+    const QString root = folder.path() + QStringLiteral("/calendars");
+    const QString collection = root + QStringLiteral("/synced/");
+    {
+        LocalEventKitService local(std::make_unique<VdirCalendarStore>(root));
+        awaitTask(local.requestAccess());
+    }
+    QDir().mkpath(collection);
+    writeFile(collection + QStringLiteral("displayname"), "Synced");
+    qint64 written = 0;
+    if (benchState.range(0) == 0) {
+        for (int i = 0; i < 20000; ++i) {
+            const QByteArray file = calendarFile(QStringLiteral("small"), 1, 0, i);
+            writeFile(collection + QStringLiteral("%1.ics").arg(i), file);
+            written += file.size();
+        }
+    } else {
+        const QByteArray file = calendarFile(QStringLiteral("large"), 40000, 175);
+        writeFile(collection + QStringLiteral("large.ics"), file);
+        written = file.size();
+    }
+
+    FixedTokens tokens;
+    NoNotifications notifications;
+    InMemoryPreferencesStore preferences;
+    GoogleCalendarRestClient client(QStringLiteral("http://127.0.0.1:9/"));
+    // A start: the calendar list, then the events of the shown calendars.
+    const auto start = [&](qint64& stall, qint64& whole, double& events) {
+        LocalEventKitService local(std::make_unique<VdirCalendarStore>(root));
+        AppStateServices services;
+        services.preferences = &preferences;
+        services.oauth = &tokens;
+        services.calendarAPI = &client;
+        services.eventKit = &local;
+        services.notifications = &notifications;
+        auto state = std::make_unique<AppState>(services);
+        state->showSystemCalendars = true;
+        QElapsedTimer sinceStart;
+        sinceStart.start();
+        StallWatch stalls;
+        awaitTask(state->loadCalendars(), 600000);
+        awaitTask(state->refresh(true), 600000);
+        stall = stalls.stop();
+        whole = sinceStart.elapsed();
+        events = static_cast<double>(state->events->size());
+    };
+    for (auto _ : benchState) {
+        qint64 firstStall = 0;
+        qint64 firstWhole = 0;
+        double firstEvents = 0;
+        start(firstStall, firstWhole, firstEvents);  // the store's digests are saved as it ends
+        qint64 nextStall = 0;
+        qint64 nextWhole = 0;
+        double nextEvents = 0;
+        start(nextStall, nextWhole, nextEvents);
+        benchState.counters["longest_stall_ms"] = static_cast<double>(std::max(firstStall, nextStall));
+        benchState.counters["first_start_stall_ms"] = static_cast<double>(firstStall);
+        benchState.counters["next_start_stall_ms"] = static_cast<double>(nextStall);
+        benchState.counters["first_start_loaded_ms"] = static_cast<double>(firstWhole);
+        benchState.counters["next_start_loaded_ms"] = static_cast<double>(nextWhole);
+        benchState.counters["events"] = nextEvents;
+        if (firstEvents != nextEvents) {
+            benchState.SkipWithError("the next start shows other events than the first");
+        }
+    }
+    benchState.counters["files_MB"] = static_cast<double>(written) / (1024.0 * 1024.0);
+    benchState.counters["goal_ms"] = 50;
+}
+BENCHMARK(BM_CollectionWithoutAKindFileKeepsTheWindowFree)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 

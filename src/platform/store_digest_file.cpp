@@ -20,7 +20,9 @@ namespace {
 constexpr quint32 kMagic = 0x444D4447;  // "DMDG"
 // Changes whenever what a digest holds changes; a program of another build reads older files as none
 // anyway (programStamp).
-constexpr quint32 kFormat = 1;
+constexpr quint32 kFormat = 2;
+
+enum KindBits : quint8 { kHoldsEvents = 1, kHoldsTodos = 2 };
 // The file ends with this hash of everything before it: a damaged file, whose records might hold values no
 // parse gives, reads as none.
 constexpr QCryptographicHash::Algorithm kChecksum = QCryptographicHash::Blake2b_160;
@@ -334,6 +336,7 @@ public:
     explicit DigestReader(QByteArrayView bytes) : m_at(bytes.data()), m_end(bytes.data() + bytes.size()) {}
 
     [[nodiscard]] bool failed() const { return m_failed; }
+    void fail() { m_failed = true; }
     [[nodiscard]] bool atEnd() const { return m_at == m_end; }
     void setZones(std::vector<icaltimezone*> zones) { m_zones = std::move(zones); }
 
@@ -615,6 +618,43 @@ std::optional<std::vector<icaltimezone*>> readZoneTable(DigestReader& in, IcalZo
 
 }  // namespace
 
+namespace {
+
+// The digests' text, mapped, after their closing hash was checked; nothing for a file too short, that cannot
+// be mapped, or damaged.
+std::optional<DigestReader> openDigests(QFile& file) {
+    if (file.size() < kChecksumSize) {
+        return std::nullopt;
+    }
+    const uchar* mapped = file.map(0, file.size());
+    if (!mapped) {
+        return std::nullopt;
+    }
+    const QByteArrayView whole(reinterpret_cast<const char*>(mapped), file.size());
+    const QByteArrayView content = whole.first(whole.size() - kChecksumSize);
+    if (QCryptographicHash::hash(content, kChecksum) != whole.last(kChecksumSize)) {
+        return std::nullopt;
+    }
+    return DigestReader(content);
+}
+
+// Reads the head that every program of this format writes alike: the kinds of items the digests hold. A
+// file of another format marks the reader failed.
+quint8 headKinds(DigestReader& in) {
+    quint32 magic = 0;
+    quint32 format = 0;
+    quint8 kinds = 0;
+    in.get(magic);
+    in.get(format);
+    in.get(kinds);
+    if (magic != kMagic || format != kFormat) {
+        in.fail();
+    }
+    return kinds;
+}
+
+}  // namespace
+
 StoreDigests::~StoreDigests() = default;
 
 StoreDigests::Entry* StoreDigests::find(QByteArrayView fileName) {
@@ -630,25 +670,17 @@ std::optional<StoreDigests> readStoreDigests(const QString& path, const QByteArr
     // are read instead.
     try {
         auto file = std::make_unique<QFile>(path);
-        if (!file->open(QIODevice::ReadOnly) || file->size() < kChecksumSize) {
+        if (!file->open(QIODevice::ReadOnly)) {
             return std::nullopt;
         }
-        const uchar* mapped = file->map(0, file->size());
-        if (!mapped) {
+        std::optional<DigestReader> opened = openDigests(*file);
+        if (!opened) {
             return std::nullopt;
         }
-        const QByteArrayView whole(reinterpret_cast<const char*>(mapped), file->size());
-        const QByteArrayView content = whole.first(whole.size() - kChecksumSize);
-        if (QCryptographicHash::hash(content, kChecksum) != whole.last(kChecksumSize)) {
-            return std::nullopt;
-        }
-        DigestReader in(content);
-        quint32 magic = 0;
-        quint32 format = 0;
-        in.get(magic);
-        in.get(format);
-        if (in.failed() || magic != kMagic || format != kFormat || in.bytes() != programStamp() ||
-            in.bytes() != zoneDataStamp() || in.bytes() != appZoneId) {
+        DigestReader& in = *opened;
+        (void)headKinds(in);
+        if (in.failed() || in.bytes() != programStamp() || in.bytes() != zoneDataStamp() ||
+            in.bytes() != appZoneId) {
             return std::nullopt;
         }
         std::optional<std::vector<icaltimezone*>> zoneTable = readZoneTable(in, zones);
@@ -688,6 +720,26 @@ std::optional<StoreDigests> readStoreDigests(const QString& path, const QByteArr
     }
 }
 
+std::optional<StoreDigestKinds> readStoreDigestKinds(const QString& path) {
+    try {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            return std::nullopt;
+        }
+        std::optional<DigestReader> opened = openDigests(file);
+        if (!opened) {
+            return std::nullopt;
+        }
+        const quint8 kinds = headKinds(*opened);
+        if (opened->failed()) {
+            return std::nullopt;
+        }
+        return StoreDigestKinds{(kinds & kHoldsEvents) != 0, (kinds & kHoldsTodos) != 0};
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 bool writeStoreDigests(const QString& path, const QByteArray& appZoneId, const IcalZoneRegistry& zones,
                        const QList<StoreFileDigestRef>& digests) {
     ZoneTable table(zones);
@@ -711,8 +763,16 @@ bool writeStoreDigests(const QString& path, const QByteArray& appZoneId, const I
     }
     HashingWriter hashing(file);
     DigestWriter out(hashing, table);
+    quint8 kinds = 0;
+    for (const StoreFileDigestRef* digest : written) {
+        for (const DigestedItem& item : *digest->items) {
+            kinds |= item.master || !item.overrides.empty() ? kHoldsEvents : 0;
+            kinds |= item.todo ? kHoldsTodos : 0;
+        }
+    }
     out.put(kMagic);
     out.put(kFormat);
+    out.put(kinds);
     out.put(programStamp());
     out.put(zoneDataStamp());
     out.put(appZoneId);

@@ -64,6 +64,15 @@ private:
 [[nodiscard]] std::optional<StoreDigests> readStoreDigests(const QString& path, const QByteArray& appZoneId,
                                                            IcalZoneRegistry& zones);
 
+// What the kept digests of a collection hold, as a whole: read without decoding them, and under any time
+// zone, zone data or program (none of which changes whether an item is an event or a to-do). Nothing when
+// there is no such file or it is damaged.
+struct StoreDigestKinds {
+    bool events = false;
+    bool todos = false;
+};
+[[nodiscard]] std::optional<StoreDigestKinds> readStoreDigestKinds(const QString& path);
+
 // Writes the digests as the whole file, readable by its owner only; false when that fails. A digest that
 // holds something that cannot be written down (a zone of no known kind) is left out: its file is parsed.
 bool writeStoreDigests(const QString& path, const QByteArray& appZoneId, const IcalZoneRegistry& zones,

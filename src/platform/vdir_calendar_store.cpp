@@ -236,7 +236,7 @@ QString VdirCalendarStore::collectionPath(const Collection& collection) const {
     return m_root + QLatin1Char('/') + collection.name;
 }
 
-QList<VdirCalendarStore::Collection> VdirCalendarStore::collections() const {
+QList<VdirCalendarStore::Collection> VdirCalendarStore::collections(KindReading reading) const {
     // Collections that other programs add or remove are told (watchChanges).
     m_folderChanges.watch(QFile::encodeName(m_root));
     QList<Collection> found;
@@ -266,19 +266,84 @@ QList<VdirCalendarStore::Collection> VdirCalendarStore::collections() const {
             collection.kind = CollectionKind::todos;
         } else if (kind != "VEVENT") {
             // Written by another tool: a collection of to-dos only is a list.
-            bool events = false;
-            bool todos = false;
-            for (const CachedFile& file : std::as_const(refreshed(name).files)) {
-                for (const DigestedItem& item : file.items) {
-                    events = events || item.master || !item.overrides.empty();
-                    todos = todos || item.todo;
-                }
+            std::optional<CollectionKind> known = knownKindOfUnmarked(name);
+            if (!known && reading == KindReading::readUnknown) {
+                known = kindOfItems(refreshed(name));
             }
-            collection.kind = todos && !events ? CollectionKind::todos : CollectionKind::events;
+            collection.kind = known.value_or(CollectionKind::events);
+            m_toldKinds.insert(name, collection.kind);
         }
         found.append(collection);
     }
     return found;
+}
+
+std::optional<VdirCalendarStore::CollectionKind> VdirCalendarStore::knownKindOfUnmarked(
+    const QString& collection) const {
+    if (const auto cached = m_cache.constFind(collection); cached != m_cache.cend() && cached->listings > 0) {
+        if (const std::optional<CollectionKind> read = kindOfItems(*cached)) {
+            return read;
+        }
+    }
+    return keptDigestsKind(collection);
+}
+
+std::optional<VdirCalendarStore::CollectionKind> VdirCalendarStore::kindOfItems(
+    const CachedCollection& cached) {
+    bool todos = false;
+    for (const CachedFile& file : cached.files) {
+        for (const DigestedItem& item : file.items) {
+            if (item.master || !item.overrides.empty()) {
+                return CollectionKind::events;
+            }
+            todos = todos || item.todo;
+        }
+    }
+    if (todos && !cached.partial) {
+        return CollectionKind::todos;
+    }
+    return std::nullopt;
+}
+
+void VdirCalendarStore::noteReadKind(const QString& collection, const CachedCollection& cached) const {
+    const auto told = m_toldKinds.constFind(collection);
+    if (told == m_toldKinds.cend()) {
+        return;  // marked by its kind file, or in no list yet
+    }
+    const std::optional<CollectionKind> read = kindOfItems(cached);
+    if (!read || *read == *told) {
+        return;
+    }
+    m_kindsChanged = true;
+    if (m_noticeDelay && !m_noticeDelay->isActive()) {
+        m_noticeDelay->start();
+    }
+}
+
+std::optional<VdirCalendarStore::CollectionKind> VdirCalendarStore::keptDigestsKind(
+    const QString& collection) const {
+    const QString path = digestPath(collection);
+    struct stat status {};
+    if (stat(QFile::encodeName(path).constData(), &status) != 0) {
+        m_keptKinds.remove(collection);
+        return std::nullopt;
+    }
+    const StoreFileVersion version{status.st_size, nanosecondsOf(status.st_mtim),
+                                   nanosecondsOf(status.st_ctim), quint64(status.st_ino)};
+    if (const auto known = m_keptKinds.constFind(collection);
+        known != m_keptKinds.cend() && known->digests == version) {
+        return known->kind;
+    }
+    std::optional<CollectionKind> kind;
+    if (const std::optional<StoreDigestKinds> kept = readStoreDigestKinds(path)) {
+        if (kept->events) {
+            kind = CollectionKind::events;
+        } else if (kept->todos) {
+            kind = CollectionKind::todos;
+        }
+    }
+    m_keptKinds.insert(collection, KeptKinds{version, kind});
+    return kind;
 }
 
 std::optional<VdirCalendarStore::Collection> VdirCalendarStore::findCollection(const QString& id) const {
@@ -418,6 +483,7 @@ VdirCalendarStore::CachedCollection& VdirCalendarStore::refreshed(const QString&
         return cached;
     }
     bool complete = true;
+    bool leftForLater = false;
     const int directoryFd = dirfd(directory);
     // Files are updated in place; those that no entry names any more are dropped after the listing.
     const quint64 listing = ++cached.listings;
@@ -528,6 +594,7 @@ VdirCalendarStore::CachedCollection& VdirCalendarStore::refreshed(const QString&
             if (read.declined) {
                 cached.files.remove(name);
                 complete = false;
+                leftForLater = true;
                 return;
             }
             CachedFile& file = cached.files[name];
@@ -559,6 +626,7 @@ VdirCalendarStore::CachedCollection& VdirCalendarStore::refreshed(const QString&
         wanted);
     closedir(directory);
     cached.complete = complete;
+    cached.partial = leftForLater;
     const qsizetype filesBefore = cached.files.size();
     cached.files.removeIf(
         [listing](const QHash<QByteArray, CachedFile>::iterator& file) { return file->listing != listing; });
@@ -568,6 +636,7 @@ VdirCalendarStore::CachedCollection& VdirCalendarStore::refreshed(const QString&
     if (cached.digestsBehind) {
         scheduleDigestSave();
     }
+    noteReadKind(collection, cached);
     return cached;
 }
 

@@ -114,6 +114,7 @@ private:
         bool complete = false;
         QSet<QByteArray> skippedNamed;  // links in a loop and files too large, named in the sync log
         bool digestsBehind = false;     // the digests on disk lack what was parsed since
+        bool partial = false;           // the last listing left files for a later read
     };
     struct Located {
         Collection collection;
@@ -122,7 +123,19 @@ private:
         std::optional<QString> occurrenceKey;
     };
 
-    [[nodiscard]] QList<Collection> collections() const;
+    // The collections as their folders are listed. Whether a collection without a kind file holds events
+    // or to-dos is told by what was read of it, else by its kept digests; until then it counts as events
+    // (the calendar list reads no file), unless `readUnknown` asks for it to be read (the to-do lists).
+    enum class KindReading { countAsEvents, readUnknown };
+    [[nodiscard]] QList<Collection> collections(KindReading reading = KindReading::countAsEvents) const;
+    [[nodiscard]] std::optional<CollectionKind> knownKindOfUnmarked(const QString& collection) const;
+    // Whether what a read found of the collection decides its kind: any event makes it a calendar; only
+    // to-dos, in a collection read whole, a list.
+    [[nodiscard]] static std::optional<CollectionKind> kindOfItems(const CachedCollection& cached);
+    // After a read of a collection without a kind file: when it is of another kind than the calendar list
+    // last said, the list is told to change.
+    void noteReadKind(const QString& collection, const CachedCollection& cached) const;
+    [[nodiscard]] std::optional<CollectionKind> keptDigestsKind(const QString& collection) const;
     // Of the event collections, the one this application made first (at the first start), by the kind
     // file it wrote into each of its own.
     [[nodiscard]] std::optional<QString> firstCollectionMadeHere(const QList<StoreCalendar>& calendars) const;
@@ -167,4 +180,12 @@ private:
     std::unique_ptr<QTimer> m_noticeDelay;
     QString m_digestFolder;
     mutable std::unique_ptr<QTimer> m_digestSave;
+    // The kind the last listing gave each collection without a kind file.
+    mutable QHash<QString, CollectionKind> m_toldKinds;
+    mutable bool m_kindsChanged = false;  // a read found one of another kind: told with the next notice
+    struct KeptKinds {
+        StoreFileVersion digests;  // the version of the digest file read
+        std::optional<CollectionKind> kind;
+    };
+    mutable QHash<QString, KeptKinds> m_keptKinds;
 };

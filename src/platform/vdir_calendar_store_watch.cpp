@@ -5,6 +5,8 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 // Long enough to gather the files of one sync run, short enough to show the change at once.
@@ -14,7 +16,14 @@ constexpr int kNoticeDelayMs = 300;
 
 void VdirCalendarStore::watchChanges(std::function<void(const StoreChanges& changes)> onChanged) {
     m_onChanged = std::move(onChanged);
+    // A read before the listener came may already have found a collection of another kind than listed.
+    const auto tellKindsFoundBefore = [this] {
+        if (m_kindsChanged && m_noticeDelay) {
+            m_noticeDelay->start();
+        }
+    };
     if (m_noticeNotifier || m_folderChanges.noticeDescriptor() < 0) {
+        tellKindsFoundBefore();
         return;
     }
     m_noticeDelay = std::make_unique<QTimer>();
@@ -24,6 +33,8 @@ void VdirCalendarStore::watchChanges(std::function<void(const StoreChanges& chan
         const QByteArray root = QFile::encodeName(m_root);
         const QByteArray rootPrefix = root + '/';
         StoreChanges changes;
+        // A collection without a kind file that a read found to be of another kind than listed.
+        changes.calendarListChanged = std::exchange(m_kindsChanged, false);
         for (const QByteArray& folder : m_folderChanges.takeUnreadChanges()) {
             if (folder == root) {
                 changes.calendarListChanged = true;  // a collection came, went or was renamed
@@ -44,4 +55,5 @@ void VdirCalendarStore::watchChanges(std::function<void(const StoreChanges& chan
             m_noticeDelay->start();
         }
     });
+    tellKindsFoundBefore();
 }

@@ -468,7 +468,7 @@ StoreReminderList VdirCalendarStore::listOf(const Collection& collection) const 
 
 QList<StoreReminderList> VdirCalendarStore::reminderLists() const {
     QList<StoreReminderList> lists;
-    for (const Collection& collection : collections()) {
+    for (const Collection& collection : collections(KindReading::readUnknown)) {
         if (collection.kind == CollectionKind::todos) {
             lists.append(listOf(collection));
         }
@@ -492,7 +492,7 @@ std::optional<StoreReminderList> VdirCalendarStore::defaultReminderList() const 
 
 QList<StoreReminder> VdirCalendarStore::incompleteReminders() const {
     QList<StoreReminder> found;
-    for (const Collection& collection : collections()) {
+    for (const Collection& collection : collections(KindReading::readUnknown)) {
         if (collection.kind != CollectionKind::todos) {
             continue;
         }

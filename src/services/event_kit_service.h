@@ -18,6 +18,9 @@
 
 // The local calendar store's events and calendars, as the rest of the application sees them.
 // One shared instance, used on the main thread. It keeps no cache: every call asks the store again.
+// The calls that may read the store's files (the calendar list, which may have to look into a calendar
+// to tell events from to-dos, and the writes, which find the event's file first) are tasks: the window
+// never waits for them.
 //
 // Reads never fail: without full access (the only status that counts as granted) they give empty
 // lists. Writes throw CalendarStoreError: an unknown calendar or event is a not-found error, so that a
@@ -31,10 +34,10 @@ public:
     // Asks for full access to the events; returns whether it was granted.
     virtual QCoro::Task<bool> requestAccess() = 0;
     // The event calendars in the store's order; empty without full access.
-    [[nodiscard]] virtual QList<CalendarInfo> calendars() const = 0;
+    virtual QCoro::Task<QList<CalendarInfo>> calendars() = 0;
     // The identifier of the store's calendar for new events (CalendarStore::defaultEventCalendar);
     // none without full access or without calendars.
-    [[nodiscard]] virtual std::optional<QString> defaultCalendarId() const { return std::nullopt; }
+    virtual QCoro::Task<std::optional<QString>> defaultCalendarId() { co_return std::nullopt; }
     // The store's sources, those without calendars included; empty without full access.
     [[nodiscard]] virtual QList<EventKitSource> sources() const = 0;
     // Creates a calendar in the source `sourceId` and saves it at once. Throws when there is no such
@@ -47,25 +50,31 @@ public:
     // `recurringEventId` names its series.
     virtual QCoro::Task<QList<CalendarEvent>> events(QStringList calendarIds, QDateTime from,
                                                      QDateTime to) = 0;
+    // Runs `work`, which touches no store, where the store's calls run, after those given before it: what a
+    // read of the store leads to (joining and sorting a whole loaded window) then never holds up the window.
+    // Without a thread of its own, a service runs it at once.
+    virtual QCoro::Task<> runBesideStore(std::function<void()> work) {
+        work();
+        co_return;
+    }
     // Returns the new event's identifier (never empty).
-    virtual QString createEvent(const EventDraft& draft, const QString& calendarId) = 0;
+    virtual QCoro::Task<QString> createEvent(EventDraft draft, QString calendarId) = 0;
     // Applies the draft's title, notes, place, times, alerts and guests to the event (an occurrence, for
     // a repeating event) over the span, and its rules to an event that does not repeat yet. Returns the
     // identifier of the later half when the change split a series in two.
-    virtual std::optional<QString> updateEvent(const QString& eventId, const EventDraft& draft,
-                                               StoreSpan span) = 0;
-    virtual void deleteEvent(const QString& eventId, StoreSpan span) = 0;
+    virtual QCoro::Task<std::optional<QString>> updateEvent(QString eventId, EventDraft draft,
+                                                            StoreSpan span) = 0;
+    virtual QCoro::Task<> deleteEvent(QString eventId, StoreSpan span) = 0;
     // Moves the whole event, with all its occurrences, to another calendar.
-    virtual void moveEvent(const QString& eventId, const QString& targetCalendarId) = 0;
+    virtual QCoro::Task<> moveEvent(QString eventId, QString targetCalendarId) = 0;
 
     // The whole text of the calendar file that holds the event, and where it lies; none for an event
     // the store does not know.
-    [[nodiscard]] virtual std::optional<StoreItemFile> eventFile(const QString& eventId) const = 0;
+    virtual QCoro::Task<std::optional<StoreItemFile>> eventFile(QString eventId) = 0;
     // The file of that name in the calendar as it is now (absent text: there is none).
-    [[nodiscard]] virtual StoreItemFile calendarFile(const QString& calendarId,
-                                                     const QString& fileName) const = 0;
+    virtual QCoro::Task<StoreItemFile> calendarFile(QString calendarId, QString fileName) = 0;
     // Writes the whole file back as given (absent text: removes it).
-    virtual void replaceCalendarFile(const StoreItemFile& file) = 0;
+    virtual QCoro::Task<> replaceCalendarFile(StoreItemFile file) = 0;
     // `onChanged` hears of calendars that other programs changed, added or removed in the store (see
     // CalendarStore::watchChanges); a service without such notices tells nothing.
     virtual void watchChanges(std::function<void(const StoreChanges& changes)> onChanged) {

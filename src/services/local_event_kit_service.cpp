@@ -10,6 +10,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <memory>
+#include <type_traits>
 
 namespace {
 
@@ -56,7 +58,31 @@ AttendeeResponse responseOf(StoreParticipantStatus status) {
     }
 }
 
+QCoro::Task<> awaitDone(QFuture<void> done) {
+    co_await done;  // rethrows what the call threw
+}
+
+template <typename Result>
+QCoro::Task<Result> awaitResult(QFuture<void> done, std::shared_ptr<std::optional<Result>> result) {
+    co_await done;
+    co_return std::move(**result);
+}
+
 }  // namespace
+
+template <typename Call>
+auto LocalEventKitService::onStoreLater(Call call) {
+    using Result = std::invoke_result_t<Call, CalendarStore&>;
+    CalendarStore* store = m_store.get();
+    if constexpr (std::is_void_v<Result>) {
+        return awaitDone(m_thread.run([store, call = std::move(call)]() mutable { call(*store); }));
+    } else {
+        auto result = std::make_shared<std::optional<Result>>();
+        QFuture<void> done = m_thread.run(
+            [store, result, call = std::move(call)]() mutable { result->emplace(call(*store)); });
+        return awaitResult<Result>(std::move(done), std::move(result));
+    }
+}
 
 LocalEventKitService::LocalEventKitService() : LocalEventKitService(std::make_unique<VdirCalendarStore>()) {}
 
@@ -99,8 +125,8 @@ CalendarInfo LocalEventKitService::calendarInfo(const StoreCalendar& calendar) {
     return info;
 }
 
-QList<CalendarInfo> LocalEventKitService::calendars() const {
-    return onStore([](CalendarStore& store) {
+QCoro::Task<QList<CalendarInfo>> LocalEventKitService::calendars() {
+    return onStoreLater([](CalendarStore& store) {
         QList<CalendarInfo> found;
         if (!hasFullAccess(store)) {
             return found;
@@ -112,8 +138,8 @@ QList<CalendarInfo> LocalEventKitService::calendars() const {
     });
 }
 
-std::optional<QString> LocalEventKitService::defaultCalendarId() const {
-    return onStore([](CalendarStore& store) -> std::optional<QString> {
+QCoro::Task<std::optional<QString>> LocalEventKitService::defaultCalendarId() {
+    return onStoreLater([](CalendarStore& store) -> std::optional<QString> {
         if (!hasFullAccess(store)) {
             return std::nullopt;
         }
@@ -224,11 +250,8 @@ CalendarEvent LocalEventKitService::calendarEvent(const StoreEvent& event, const
 
 QCoro::Task<QList<CalendarEvent>> LocalEventKitService::events(QStringList calendarIds, QDateTime from,
                                                                QDateTime to) {
-    // Named locals: g++ 12 destroys temporaries of a co_await expression twice.
-    QFuture<QList<CalendarEvent>> reading = m_thread.run(
-        [store = m_store.get(), calendarIds, from, to] { return readEvents(*store, calendarIds, from, to); });
-    QList<CalendarEvent> found = co_await reading;
-    co_return found;
+    return onStoreLater([calendarIds = std::move(calendarIds), from = std::move(from), to = std::move(to)](
+                            CalendarStore& store) { return readEvents(store, calendarIds, from, to); });
 }
 
 QList<CalendarEvent> LocalEventKitService::readEvents(const CalendarStore& store,
@@ -271,6 +294,10 @@ QList<CalendarEvent> LocalEventKitService::readEvents(const CalendarStore& store
     return found;
 }
 
+QCoro::Task<> LocalEventKitService::runBesideStore(std::function<void()> work) {
+    return awaitDone(m_thread.run(std::move(work)));
+}
+
 StoreEventDraft LocalEventKitService::storeDraft(const EventDraft& draft) {
     StoreEventDraft converted;
     converted.title = draft.summary;
@@ -294,33 +321,39 @@ StoreEventDraft LocalEventKitService::storeDraft(const EventDraft& draft) {
     return converted;
 }
 
-QString LocalEventKitService::createEvent(const EventDraft& draft, const QString& calendarId) {
-    return onStore([&](CalendarStore& store) { return store.createEvent(calendarId, storeDraft(draft)); });
+QCoro::Task<QString> LocalEventKitService::createEvent(EventDraft draft, QString calendarId) {
+    return onStoreLater([draft = storeDraft(draft), calendarId = std::move(calendarId)](
+                            CalendarStore& store) { return store.createEvent(calendarId, draft); });
 }
 
-std::optional<QString> LocalEventKitService::updateEvent(const QString& eventId, const EventDraft& draft,
-                                                         StoreSpan span) {
-    return onStore([&](CalendarStore& store) { return store.updateEvent(eventId, storeDraft(draft), span); });
+QCoro::Task<std::optional<QString>> LocalEventKitService::updateEvent(QString eventId, EventDraft draft,
+                                                                      StoreSpan span) {
+    return onStoreLater([eventId = std::move(eventId), draft = storeDraft(draft),
+                         span](CalendarStore& store) { return store.updateEvent(eventId, draft, span); });
 }
 
-void LocalEventKitService::deleteEvent(const QString& eventId, StoreSpan span) {
-    onStore([&](CalendarStore& store) { store.removeEvent(eventId, span); });
+QCoro::Task<> LocalEventKitService::deleteEvent(QString eventId, StoreSpan span) {
+    return onStoreLater(
+        [eventId = std::move(eventId), span](CalendarStore& store) { store.removeEvent(eventId, span); });
 }
 
-void LocalEventKitService::moveEvent(const QString& eventId, const QString& targetCalendarId) {
-    onStore([&](CalendarStore& store) { (void)store.moveEvent(eventId, targetCalendarId); });
+QCoro::Task<> LocalEventKitService::moveEvent(QString eventId, QString targetCalendarId) {
+    return onStoreLater([eventId = std::move(eventId), targetCalendarId = std::move(targetCalendarId)](
+                            CalendarStore& store) { (void)store.moveEvent(eventId, targetCalendarId); });
 }
 
-std::optional<StoreItemFile> LocalEventKitService::eventFile(const QString& eventId) const {
-    return onStore([&](CalendarStore& store) { return store.eventFile(eventId); });
+QCoro::Task<std::optional<StoreItemFile>> LocalEventKitService::eventFile(QString eventId) {
+    return onStoreLater(
+        [eventId = std::move(eventId)](CalendarStore& store) { return store.eventFile(eventId); });
 }
 
-StoreItemFile LocalEventKitService::calendarFile(const QString& calendarId, const QString& fileName) const {
-    return onStore([&](CalendarStore& store) { return store.calendarFile(calendarId, fileName); });
+QCoro::Task<StoreItemFile> LocalEventKitService::calendarFile(QString calendarId, QString fileName) {
+    return onStoreLater([calendarId = std::move(calendarId), fileName = std::move(fileName)](
+                            CalendarStore& store) { return store.calendarFile(calendarId, fileName); });
 }
 
-void LocalEventKitService::replaceCalendarFile(const StoreItemFile& file) {
-    onStore([&](CalendarStore& store) { store.replaceCalendarFile(file); });
+QCoro::Task<> LocalEventKitService::replaceCalendarFile(StoreItemFile file) {
+    return onStoreLater([file = std::move(file)](CalendarStore& store) { store.replaceCalendarFile(file); });
 }
 
 void LocalEventKitService::watchChanges(std::function<void(const StoreChanges& changes)> onChanged) {

@@ -7,8 +7,9 @@
 #include <memory>
 
 // The calendar service over the computer's own iCalendar store. The store lives on a thread of its own,
-// where every call runs in turn: the events of a period are read there while the caller goes on; the
-// quick calls (calendars, single writes) wait for their answer.
+// where every call runs in turn: the events of a period, the calendar list and the writes run there while
+// the caller goes on; only the quick calls that read no calendar file (the access status, the sources, a
+// new calendar) wait for their answer.
 class LocalEventKitService final : public EventKitService {
 public:
     // Over the store in the data folder.
@@ -18,22 +19,22 @@ public:
 
     [[nodiscard]] StoreAccessStatus eventAuthorizationStatus() const override;
     QCoro::Task<bool> requestAccess() override;
-    [[nodiscard]] QList<CalendarInfo> calendars() const override;
-    [[nodiscard]] std::optional<QString> defaultCalendarId() const override;
+    QCoro::Task<QList<CalendarInfo>> calendars() override;
+    QCoro::Task<std::optional<QString>> defaultCalendarId() override;
     [[nodiscard]] QList<EventKitSource> sources() const override;
     void createCalendar(const QString& title, const std::optional<QString>& sourceId,
                         const QString& colorHex) override;
 
     QCoro::Task<QList<CalendarEvent>> events(QStringList calendarIds, QDateTime from, QDateTime to) override;
-    QString createEvent(const EventDraft& draft, const QString& calendarId) override;
-    std::optional<QString> updateEvent(const QString& eventId, const EventDraft& draft,
-                                       StoreSpan span) override;
-    void deleteEvent(const QString& eventId, StoreSpan span) override;
-    void moveEvent(const QString& eventId, const QString& targetCalendarId) override;
-    [[nodiscard]] std::optional<StoreItemFile> eventFile(const QString& eventId) const override;
-    [[nodiscard]] StoreItemFile calendarFile(const QString& calendarId,
-                                             const QString& fileName) const override;
-    void replaceCalendarFile(const StoreItemFile& file) override;
+    QCoro::Task<> runBesideStore(std::function<void()> work) override;
+    QCoro::Task<QString> createEvent(EventDraft draft, QString calendarId) override;
+    QCoro::Task<std::optional<QString>> updateEvent(QString eventId, EventDraft draft,
+                                                    StoreSpan span) override;
+    QCoro::Task<> deleteEvent(QString eventId, StoreSpan span) override;
+    QCoro::Task<> moveEvent(QString eventId, QString targetCalendarId) override;
+    QCoro::Task<std::optional<StoreItemFile>> eventFile(QString eventId) override;
+    QCoro::Task<StoreItemFile> calendarFile(QString calendarId, QString fileName) override;
+    QCoro::Task<> replaceCalendarFile(StoreItemFile file) override;
     void watchChanges(std::function<void(const StoreChanges& changes)> onChanged) override;
 
     // The conversions between the store's records and the application's.
@@ -58,6 +59,9 @@ private:
     auto onStore(Call call) const {
         return m_thread.runAndWait([store = m_store.get(), &call] { return call(*store); });
     }
+    // Runs a call on the store's thread as a task; its result is moved, not copied, to the caller.
+    template <typename Call>
+    auto onStoreLater(Call call);
 
     std::unique_ptr<CalendarStore> m_store;  // used on m_thread only
     std::unique_ptr<QObject> m_mainContext;  // where the store's change notices are told

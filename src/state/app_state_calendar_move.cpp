@@ -57,14 +57,14 @@ QCoro::Task<EventWriteOutcome> AppState::moveEventToCalendar(CalendarEvent event
 
     if (kind == CalendarMoveKind::eventKitMove) {
         try {
-            eventKit().updateEvent(event.id, draft, StoreSpan::thisEvent);
+            co_await eventKit().updateEvent(event.id, draft, StoreSpan::thisEvent);
         } catch (...) {
             errorMessage = errorDescription(std::current_exception());
             co_return EventWriteOutcome::nothing();
         }
         bool moved = true;
         try {
-            eventKit().moveEvent(event.id, target.id);
+            co_await eventKit().moveEvent(event.id, target.id);
         } catch (...) {
             // The new values are saved in the old calendar: show what is stored.
             errorMessage = errorDescription(std::current_exception());
@@ -142,7 +142,8 @@ QCoro::Task<EventWriteOutcome> AppState::moveEventToCalendar(CalendarEvent event
             sent = withStoredProperties(sent, stored);
         }
         if (target.provider == CalendarProvider::eventKit) {
-            if (eventKit().createEvent(sent, target.id).isEmpty()) {
+            const QString created = co_await eventKit().createEvent(sent, target.id);
+            if (created.isEmpty()) {
                 errorMessage = Lf(QStringLiteral("「%@」に予定を作成できませんでした。"),
                                   QStringLiteral("The event could not be created in “%@”."), target.summary);
                 co_return EventWriteOutcome::nothing();
@@ -158,7 +159,7 @@ QCoro::Task<EventWriteOutcome> AppState::moveEventToCalendar(CalendarEvent event
     bool deleted = true;
     try {
         if (event.provider == CalendarProvider::eventKit) {
-            eventKit().deleteEvent(event.id, StoreSpan::thisEvent);
+            co_await eventKit().deleteEvent(event.id, StoreSpan::thisEvent);
         } else {
             co_await calendarAPI().deleteEvent(event.accountEmail, event.calendarId, event.id);
         }

@@ -94,7 +94,7 @@ QCoro::Task<> AppState::loadCalendars() {
         }
     }
 
-    // The local store answers at once, so what follows runs without a pause.
+    // The local store's list comes from its thread, as its events do: the window goes on meanwhile.
     std::optional<QList<EventKitSource>> localSources;  // nothing: keep what is published
     std::optional<QString> localDefault;
     std::optional<QStringList> hiddenTitles;
@@ -103,18 +103,25 @@ QCoro::Task<> AppState::loadCalendars() {
         if (!eventKitAuthorized.value()) {
             localSources = QList<EventKitSource>();
         } else {
+            const QList<CalendarInfo> localCalendars = co_await eventKit().calendars();
+            if (!self) {
+                co_return;
+            }
+            localDefault = co_await eventKit().defaultCalendarId();
+            if (!self) {
+                co_return;
+            }
             const bool include = includeInternetAccounts.value();
             // No other program's calendar settings exist here to name disabled calendars.
             const QSet<QString> disabled = disabledCalendarKeys(std::nullopt);
             QSet<QString> titles;
-            for (const CalendarInfo& calendar : filterInternetAccounts(eventKit().calendars(), include)) {
+            for (const CalendarInfo& calendar : filterInternetAccounts(localCalendars, include)) {
                 if (!disabled.isEmpty() && disabled.contains(calendar.id)) {
                     continue;
                 }
                 titles.insert(calendar.accountEmail);
                 loaded.append(calendar);
             }
-            localDefault = eventKit().defaultCalendarId();
             const QList<EventKitSource> allSources = eventKit().sources();
             QList<EventKitSource> shown;
             for (const EventKitSource& source : filterInternetAccounts(allSources, include)) {

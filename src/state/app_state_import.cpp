@@ -156,7 +156,7 @@ QCoro::Task<bool> AppState::addImportCandidates() {
 QCoro::Task<> AppState::addImportedDraft(CalendarInfo calendar, EventDraft draft) {
     try {
         if (calendar.provider == CalendarProvider::eventKit) {
-            eventKit().createEvent(draft, calendar.id);
+            co_await eventKit().createEvent(draft, calendar.id);
         } else {
             co_await EventWrites::postEvent(
                 calendarAPI(), calendar.accountEmail, calendar.id, draft,

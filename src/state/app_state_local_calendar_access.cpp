@@ -29,48 +29,65 @@ bool isRefused(StoreAccessStatus status) {
 // The undo record of a local change: the event's file as it was and as the change left it, and the
 // file of a series' later half that a split made (which undo removes). None when the event's file could
 // not be read before the change: then nothing is known to put back.
-std::optional<UndoAction> localFilesRecord(const EventKitService& store, const QString& title,
-                                           const std::optional<StoreItemFile>& before,
-                                           const std::optional<QString>& madeEventId) {
+QCoro::Task<std::optional<UndoAction>> localFilesRecord(EventKitService& store, QString title,
+                                                        std::optional<StoreItemFile> before,
+                                                        std::optional<QString> madeEventId) {
     if (!before) {
-        return std::nullopt;
+        co_return std::nullopt;
     }
     UndoAction::LocalFiles record{title, {*before}, {}};
     try {
-        record.after.append(store.calendarFile(before->calendarId, before->fileName));
+        StoreItemFile after = co_await store.calendarFile(before->calendarId, before->fileName);
+        record.after.append(std::move(after));
         if (madeEventId) {
-            if (const std::optional<StoreItemFile> made = store.eventFile(*madeEventId);
-                made && (made->calendarId != before->calendarId || made->fileName != before->fileName)) {
+            const std::optional<StoreItemFile> made = co_await store.eventFile(*madeEventId);
+            if (made && (made->calendarId != before->calendarId || made->fileName != before->fileName)) {
                 record.before.append(StoreItemFile{made->calendarId, made->fileName, std::nullopt});
                 record.after.append(*made);
             }
         }
     } catch (...) {
-        return std::nullopt;
+        co_return std::nullopt;
     }
-    return UndoAction{record};
+    co_return UndoAction{record};
 }
 
 // A change of an existing local event, leaving the record that puts its files back: a refused write
 // shows the store's error; otherwise the events are loaded again. `write` returns the identifier of an
 // event the change made (the later half of a split series).
-QCoro::Task<bool> changeLocalEvent(AppState& state, CalendarEvent event,
-                                   std::function<std::optional<QString>()> write) {
+QCoro::Task<bool> changeLocalEvent(AppState& stateObject, CalendarEvent event,
+                                   std::function<QCoro::Task<std::optional<QString>>()> write) {
+    QPointer<AppState> state(&stateObject);
     std::optional<StoreItemFile> before;
     try {
-        before = state.eventKit().eventFile(event.id);
+        before = co_await state->eventKit().eventFile(event.id);
     } catch (...) {
         // Unreadable: the change goes ahead, without a way back.
     }
-    std::optional<QString> made;
-    try {
-        made = write();
-    } catch (...) {
-        state.errorMessage = errorDescription(std::current_exception());
+    if (!state) {
         co_return false;
     }
-    state.lastUndo = localFilesRecord(state.eventKit(), event.summary, before, made);
-    co_await state.refresh(true);
+    std::optional<QString> made;
+    std::exception_ptr failure;
+    try {
+        made = co_await write();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!state) {
+        co_return false;
+    }
+    if (failure) {
+        state->errorMessage = errorDescription(failure);
+        co_return false;
+    }
+    std::optional<UndoAction> record =
+        co_await localFilesRecord(state->eventKit(), event.summary, before, made);
+    if (!state) {
+        co_return false;
+    }
+    state->lastUndo = std::move(record);
+    co_await state->refresh(true);
     co_return true;
 }
 
@@ -143,11 +160,19 @@ QCoro::Task<bool> AppState::createEventKitEvent(CalendarInfo calendar, EventDraf
         errorMessage = readOnlyCalendarText(calendar.summary);
         co_return false;
     }
+    QPointer<AppState> self(this);
     QString identifier;
+    std::exception_ptr failure;
     try {
-        identifier = eventKit().createEvent(draft, calendar.id);
+        identifier = co_await eventKit().createEvent(draft, calendar.id);
     } catch (...) {
-        errorMessage = errorDescription(std::current_exception());
+        failure = std::current_exception();
+    }
+    if (!self) {
+        co_return false;
+    }
+    if (failure) {
+        errorMessage = errorDescription(failure);
         co_return false;
     }
     if (!identifier.isEmpty()) {
@@ -160,18 +185,23 @@ QCoro::Task<bool> AppState::createEventKitEvent(CalendarInfo calendar, EventDraf
 
 QCoro::Task<EventWriteOutcome> AppState::updateEventKitEvent(CalendarEvent event, EventDraft draft,
                                                              int repeatScope) {
-    std::optional<QString> laterHalf;
-    const bool written =
-        co_await changeLocalEvent(*this, event, [this, &event, &draft, repeatScope, &laterHalf] {
-            laterHalf = eventKit().updateEvent(event.id, draft, storeSpanForRepeatScope(repeatScope));
-            return laterHalf;
-        });
-    co_return written ? EventWriteOutcome::all(laterHalf) : EventWriteOutcome::nothing();
+    auto laterHalf = std::make_shared<std::optional<QString>>();
+    // The write lives in the change's frame until it has run: what it holds stays while it waits. Named
+    // locals: g++ 12 destroys temporaries of a co_await expression twice.
+    std::function<QCoro::Task<std::optional<QString>>()> write =
+        [this, event, draft, repeatScope, laterHalf]() -> QCoro::Task<std::optional<QString>> {
+        *laterHalf = co_await eventKit().updateEvent(event.id, draft, storeSpanForRepeatScope(repeatScope));
+        co_return std::optional<QString>(*laterHalf);  // a copy: QCoro moves from what is returned by name
+    };
+    QCoro::Task<bool> changing = changeLocalEvent(*this, event, std::move(write));
+    const bool written = co_await changing;
+    co_return written ? EventWriteOutcome::all(*laterHalf) : EventWriteOutcome::nothing();
 }
 
 QCoro::Task<bool> AppState::deleteEventKitEvent(CalendarEvent event, int repeatScope) {
-    return changeLocalEvent(*this, event, [this, event, repeatScope] {
-        eventKit().deleteEvent(event.id, storeSpanForRepeatScope(repeatScope));
-        return std::optional<QString>();
-    });
+    return changeLocalEvent(
+        *this, event, [this, event, repeatScope]() -> QCoro::Task<std::optional<QString>> {
+            co_await eventKit().deleteEvent(event.id, storeSpanForRepeatScope(repeatScope));
+            co_return std::nullopt;
+        });
 }

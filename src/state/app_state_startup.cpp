@@ -35,20 +35,26 @@ QString startupLogLine() {
 // A settings file that could not be read: named in the log, and, when none of it could be read and the
 // original was kept, told to the user. When it was kept aside, the local calendars stay shown if the
 // store holds any.
-void reportUnreadablePreferences(AppState& state) {
+QCoro::Task<> reportUnreadablePreferences(QPointer<AppState> self) {
+    AppState& state = *self;
     const std::optional<PreferencesReadProblem> problem = state.preferences().readProblem();
     if (!problem) {
-        return;
+        co_return;
     }
     if (problem->copyPath.isEmpty()) {
         SyncLog::log(QStringLiteral(
             "設定ファイルを読み込めず、元のファイルを退避できなかったため、この起動中は設定を保存しません"));
-        return;
+        co_return;
     }
     // Settings lost with the file must not hide calendars the user keeps in the local store.
-    if (!state.preferences().contains(QStringLiteral("showSystemCalendars")) &&
-        !state.eventKit().calendars().isEmpty()) {
-        state.showSystemCalendars = true;
+    if (!state.preferences().contains(QStringLiteral("showSystemCalendars"))) {
+        const QList<CalendarInfo> local = co_await state.eventKit().calendars();
+        if (!self) {
+            co_return;
+        }
+        if (!local.isEmpty()) {
+            state.showSystemCalendars = true;
+        }
     }
     SyncLog::log((problem->wholeFile ? QStringLiteral("設定ファイルを読み込めませんでした")
                                      : QStringLiteral("設定ファイルの一部の値を読み込めませんでした")) +
@@ -68,7 +74,10 @@ void reportUnreadablePreferences(AppState& state) {
 QCoro::Task<> AppState::start() {
     QPointer<AppState> self(this);
     SyncLog::log(startupLogLine());
-    reportUnreadablePreferences(*this);
+    co_await reportUnreadablePreferences(self);
+    if (!self) {
+        co_return;
+    }
     applyAppearance();
     updateDockIcon();
 

@@ -95,9 +95,10 @@ QCoro::Task<bool> recreateMirrorCopies(AppState& state, QList<UndoAction::Recrea
 
 // The local files as they were before the change, unless any of them no longer holds what the change
 // left: another program wrote it since, and its change is not overwritten.
-void restoreLocalFiles(EventKitService& store, const UndoAction::LocalFiles& change) {
+QCoro::Task<> restoreLocalFiles(EventKitService& store, UndoAction::LocalFiles change) {
     for (const StoreItemFile& left : change.after) {
-        if (store.calendarFile(left.calendarId, left.fileName).text != left.text) {
+        const StoreItemFile now = co_await store.calendarFile(left.calendarId, left.fileName);
+        if (now.text != left.text) {
             throw AppError(
                 QStringLiteral(
                     "「%@」は変更のあとでほかのプログラムが書き換えたため、元に戻しませんでした。"),
@@ -106,7 +107,7 @@ void restoreLocalFiles(EventKitService& store, const UndoAction::LocalFiles& cha
         }
     }
     for (const StoreItemFile& file : change.before) {
-        store.replaceCalendarFile(file);
+        co_await store.replaceCalendarFile(file);
     }
 }
 
@@ -141,7 +142,7 @@ QCoro::Task<bool> AppState::undo() {
         if (const auto* created = std::get_if<UndoAction::Created>(&action->change)) {
             if (created->provider == CalendarProvider::eventKit) {
                 // The identifier names the whole series the creation made.
-                eventKit().deleteEvent(created->eventId, StoreSpan::allEvents);
+                co_await eventKit().deleteEvent(created->eventId, StoreSpan::allEvents);
             } else {
                 co_await calendarAPI().deleteEvent(created->account, created->calendarId, created->eventId);
                 if (created->mirrorGroup) {
@@ -171,7 +172,7 @@ QCoro::Task<bool> AppState::undo() {
                 co_await postEvent(calendarAPI(), event.accountEmail, event.calendarId, restore);
             }
         } else if (const auto* local = std::get_if<UndoAction::LocalFiles>(&action->change)) {
-            restoreLocalFiles(eventKit(), *local);
+            co_await restoreLocalFiles(eventKit(), *local);
         } else if (const auto* ended = std::get_if<UndoAction::SeriesEnded>(&action->change)) {
             co_await restoreSeriesEnd(calendarAPI(), *ended);
         }

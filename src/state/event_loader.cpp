@@ -8,6 +8,7 @@
 #include "foundation/date_formatting.h"
 #include "foundation/sync_log.h"
 #include "foundation/text_chooser.h"
+#include "logic/day_index.h"
 #include "logic/event_merge.h"
 #include "logic/month_grid.h"
 #include "services/event_kit_service.h"
@@ -23,10 +24,21 @@
 #include <qcoro/qcorotimer.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 namespace {
 
 constexpr qint64 kIncrementalOverlapSeconds = 180;
+
+// A loaded list put together off the window's thread, its day index, and whether it differs from what was
+// shown.
+struct JoinedEvents {
+    QList<CalendarEvent> events;
+    DayIndex dayIndex;
+    bool changed = false;
+    bool readAgain = false;  // the same days as shown were read again
+};
 
 QString calendarKeyOf(const CalendarEvent& event) {
     return event.accountEmail + QStringLiteral("::") + event.calendarId;
@@ -68,6 +80,32 @@ QCoro::Task<> letViewsPaint() {
     for (int turn = 0; turn < 2; ++turn) {
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     }
+}
+
+// The shown events with those of the calendars read again in place of theirs, in the order of a full load
+// before its sort (Google's, the local store's, the subscriptions'), sorted.
+JoinedEvents joinedWithReread(const QList<CalendarEvent>& shown, const QStringList& changed,
+                              const QList<CalendarEvent>& reread) {
+    JoinedEvents joined;
+    QList<CalendarEvent> local;
+    QList<CalendarEvent> subscriptions;
+    QList<CalendarEvent>& events = joined.events;
+    for (const CalendarEvent& event : shown) {
+        if (event.provider != CalendarProvider::eventKit) {
+            (event.accountEmail == kSubscriptionAccountName ? subscriptions : events).append(event);
+        } else if (!changed.contains(event.calendarId)) {
+            local.append(event);
+        }
+    }
+    local.append(reread);
+    events.append(std::move(local));
+    events.append(std::move(subscriptions));
+    sortByStart(events);
+    joined.changed = events != shown;
+    if (joined.changed) {
+        joined.dayIndex = buildDayIndex(events);
+    }
+    return joined;
 }
 
 }  // namespace
@@ -199,7 +237,6 @@ QCoro::Task<> EventLoader::refresh(AppState& stateObject, bool force) {
             co_return;
         }
     }
-    m_runningKey.reset();
 
     QStringList sortedItems = successItems;
     sortedItems.sort();
@@ -227,26 +264,48 @@ QCoro::Task<> EventLoader::refresh(AppState& stateObject, bool force) {
         state->isOffline = false;
     }
 
-    // Moved, not copied: a big local calendar loads tens of thousands of events (taken whole when it is all
-    // there is; it comes sorted).
-    const QList<CalendarEvent> subscriptions = state->subscriptionEventsInWindow();
-    QList<CalendarEvent> events;
-    if (googleEvents.isEmpty() && carried.isEmpty() && subscriptions.isEmpty()) {
-        events = std::move(localEvents);
-    } else {
-        events = std::move(googleEvents);
-        events.reserve(events.size() + carried.size() + localEvents.size() + subscriptions.size());
-        events.append(std::move(carried));
-        events.append(std::move(localEvents));
-        events.append(subscriptions);
+    // Joined, sorted and compared with what is shown beside the store, off the window's thread: a big local
+    // calendar loads tens of thousands of events. Moved, not copied (taken whole when it is all there is; it
+    // comes sorted).
+    auto joined = std::make_shared<JoinedEvents>();
+    {
+        std::optional<QList<CalendarEvent>> shownBefore;
+        if (state->loadedWindowKey == key) {
+            shownBefore = state->events.value();
+        }
+        std::function<void()> join = [joined, googleEvents = std::move(googleEvents),
+                                      carried = std::move(carried), localEvents = std::move(localEvents),
+                                      subscriptions = state->subscriptionEventsInWindow(),
+                                      queued = EventWriteQueue::of(*state).queuedTimes(),
+                                      shownBefore = std::move(shownBefore)]() mutable {
+            QList<CalendarEvent>& events = joined->events;
+            if (googleEvents.isEmpty() && carried.isEmpty() && subscriptions.isEmpty()) {
+                events = std::move(localEvents);
+            } else {
+                events = std::move(googleEvents);
+                events.reserve(events.size() + carried.size() + localEvents.size() + subscriptions.size());
+                events.append(std::move(carried));
+                events.append(std::move(localEvents));
+                events.append(subscriptions);
+            }
+            EventWriteQueue::applyQueuedTimes(events, queued);
+            sortByStart(events);
+            joined->dayIndex = buildDayIndex(events);
+            joined->changed = !shownBefore || events != *shownBefore;
+            joined->readAgain = shownBefore.has_value();
+        };
+        co_await state->eventKit().runBesideStore(std::move(join));
     }
-    events = EventWriteQueue::of(*state).withQueuedTimes(std::move(events));
-    sortByStart(events);
-    if (state->loadedWindowKey == key && events != state->events.value()) {
+    if (!state || generation != m_generation) {
+        co_return;
+    }
+    m_runningKey.reset();
+    QList<CalendarEvent> events = std::move(joined->events);
+    if (joined->readAgain && joined->changed) {
         state->markSearchCorpusStale();  // the same days, read again, changed
     }
     state->events = std::move(events);
-    state->rebuildDayIndex();
+    state->dayIndex = std::move(joined->dayIndex);  // of the same list, made beside the store
     state->updateNextEvent();
     state->loadedWindowKey = key;
 
@@ -391,29 +450,28 @@ QCoro::Task<> EventLoader::reloadLocalCalendars(AppState& state, QStringList cal
     if (!alive || m_generation != loadBefore || m_runningKey) {
         co_return;  // a load began meanwhile and reads the store itself
     }
-    // In the order of a full load before its sort: Google's, the local store's, the subscriptions'.
-    QList<CalendarEvent> events;
-    QList<CalendarEvent> local;
-    QList<CalendarEvent> subscriptions;
-    for (const CalendarEvent& event : state.events.value()) {
-        if (event.provider != CalendarProvider::eventKit) {
-            (event.accountEmail == kSubscriptionAccountName ? subscriptions : events).append(event);
-        } else if (!changed.contains(event.calendarId)) {
-            local.append(event);
+    // Joined and sorted beside the store, as a load's are; again when the shown list changed meanwhile.
+    auto joined = std::make_shared<JoinedEvents>();
+    QList<CalendarEvent> shown;
+    do {
+        shown = state.events.value();
+        std::function<void()> join = [joined, shown, changed, reread] {
+            *joined = joinedWithReread(shown, changed, reread);
+        };
+        co_await state.eventKit().runBesideStore(std::move(join));
+        if (!alive || m_generation != loadBefore || m_runningKey) {
+            co_return;
         }
-    }
-    local.append(std::move(reread));
-    events.append(std::move(local));
-    events.append(std::move(subscriptions));
-    sortByStart(events);
-    if (events == state.events.value()) {
+    } while (state.events->constData() != shown.constData() || state.events->size() != shown.size());
+    if (!joined->changed) {
         co_return;
     }
+    QList<CalendarEvent> events = std::move(joined->events);
     SyncLog::log(QStringLiteral("ローカルカレンダーの変更を読み込みました: ") +
                  changed.join(QStringLiteral(", ")));
     state.markSearchCorpusStale();
     state.events = std::move(events);
-    state.rebuildDayIndex();
+    state.dayIndex = std::move(joined->dayIndex);  // of the same list, made beside the store
     state.updateNextEvent();
     if (state.viewMode.value() == CalendarViewMode::year) {
         state.loadYearEventDays(true);

@@ -67,15 +67,29 @@ EventWriteQueue::Place EventWriteQueue::join(const CalendarEvent& event) {
 }
 
 QList<CalendarEvent> EventWriteQueue::withQueuedTimes(QList<CalendarEvent> events) const {
-    if (m_runs.empty()) {
-        return events;
-    }
-    for (CalendarEvent& event : events) {
-        const auto found = m_runs.find(event.eventKey());
-        if (found != m_runs.end() && found->second->shownTimes) {
-            event.start = found->second->shownTimes->first;
-            event.end = found->second->shownTimes->second;
+    applyQueuedTimes(events, queuedTimes());
+    return events;
+}
+
+EventWriteQueue::QueuedTimes EventWriteQueue::queuedTimes() const {
+    QueuedTimes times;
+    for (const auto& [key, run] : m_runs) {
+        if (run->shownTimes) {
+            times.insert(key, *run->shownTimes);
         }
     }
-    return events;
+    return times;
+}
+
+void EventWriteQueue::applyQueuedTimes(QList<CalendarEvent>& events, const QueuedTimes& times) {
+    if (times.isEmpty()) {
+        return;
+    }
+    for (CalendarEvent& event : events) {
+        const auto found = times.constFind(event.eventKey());
+        if (found != times.cend()) {
+            event.start = found->first;
+            event.end = found->second;
+        }
+    }
 }

@@ -90,6 +90,10 @@ public:
     // The events with the newest times of a queued change in place of the loaded ones: a load that ends
     // while a change is on its way does not move the block back.
     [[nodiscard]] QList<CalendarEvent> withQueuedTimes(QList<CalendarEvent> events) const;
+    // The same in two steps, the second on any thread: the newest times by event key, then put in place.
+    using QueuedTimes = QHash<QString, std::pair<QDateTime, QDateTime>>;
+    [[nodiscard]] QueuedTimes queuedTimes() const;
+    static void applyQueuedTimes(QList<CalendarEvent>& events, const QueuedTimes& times);
 
     // Identifiers chosen for new Google events whose creation has not been seen to succeed, by calendar
     // and body: the same creation tried again reuses its identifier.

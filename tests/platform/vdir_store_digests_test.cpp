@@ -2,11 +2,13 @@
 // unchanged files, and anything that makes the kept digests doubtful reads the files again.
 #include "foundation/app_paths.h"
 #include "platform/vdir_calendar_store.h"
+#include "support/patience.h"
 #include "vdir_store_fixture.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QTest>
 
 #include <algorithm>
 
@@ -142,6 +144,46 @@ TEST_F(VdirStoreDigestsTest, ARestartReadsTheSameEventsFromTheKeptDigests) {
     replaceInDigests(digests, QStringLiteral("Digest check"), QStringLiteral("Digest chec!"));
     reopen();
     EXPECT_TRUE(titlesOf(everything()).contains(QStringLiteral("Digest chec!")));
+}
+
+// A collection another program made without a kind file counts as a calendar until it is read: the list
+// reads none of its files. The read that finds to-dos only tells the list to change; from the next start
+// on, its kept digests name it a list before anything of it is read. The to-do lists themselves read it.
+TEST_F(VdirStoreDigestsTest, ACollectionWithoutAKindFileIsAListOnceReadOrOnceItsDigestsSaySo) {
+    const QString todos = QStringLiteral("todoman");
+    makeFolder(todos);
+    putFile(todos, QStringLiteral("milk.ics"), kTodoFile);
+    const auto isCalendar = [this](const QString& id) {
+        const QList<StoreCalendar> calendars = store().eventCalendars();
+        return std::any_of(calendars.cbegin(), calendars.cend(),
+                           [&id](const StoreCalendar& calendar) { return calendar.id == id; });
+    };
+    ASSERT_TRUE(isCalendar(todos)) << "not read yet";
+
+    // Read by a load before anyone listens (as at a start), told as soon as someone does.
+    EXPECT_TRUE(store().events({todos}, tokyo(2024, 1, 1), tokyo(2025, 1, 1)).isEmpty());
+    QList<StoreChanges> told;
+    store().watchChanges([&told](const StoreChanges& changes) { told.append(changes); });
+    ASSERT_TRUE(QTest::qWaitFor([&told] { return !told.isEmpty(); }, kTestPatienceMs));
+    EXPECT_TRUE(told.last().calendarListChanged);
+    EXPECT_FALSE(isCalendar(todos));
+    ASSERT_TRUE(isCalendar(m_calendar));
+
+    m_store.reset();  // the digests are saved as the store ends
+    ASSERT_EQ(digestFiles().size(), 1) << "the to-dos' (the other calendar was not read)";
+    reopen();
+    EXPECT_FALSE(isCalendar(todos)) << "its kept digests hold to-dos only";
+    EXPECT_TRUE(isCalendar(m_calendar));
+
+    // Without digests, the to-do lists read it: a list of another tool is one at once.
+    m_store.reset();
+    QDir(AppPaths::cacheDirectory()).removeRecursively();
+    reopen();
+    EXPECT_TRUE(isCalendar(todos));
+    const QList<StoreReminderList> lists = store().reminderLists();
+    ASSERT_EQ(lists.size(), 1);
+    EXPECT_EQ(lists.first().id, todos);
+    EXPECT_FALSE(isCalendar(todos)) << "read now";
 }
 
 TEST_F(VdirStoreDigestsTest, FilesChangedAddedOrRemovedWhileNotRunningAreReadAgain) {

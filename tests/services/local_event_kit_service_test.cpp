@@ -26,7 +26,7 @@ protected:
     // Grants access and returns the default calendar's identifier.
     QString grantedCalendar() {
         EXPECT_TRUE(QCoro::waitFor(service().requestAccess()));
-        const QList<CalendarInfo> calendars = service().calendars();
+        const QList<CalendarInfo> calendars = awaitTask(service().calendars());
         EXPECT_EQ(calendars.size(), 1);
         return calendars.isEmpty() ? QString() : calendars.first().id;
     }
@@ -65,7 +65,7 @@ TEST_F(LocalEventKitServiceTest, WithoutFullAccessReadsAreEmptyAndAccessSurvives
             "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:a\r\nDTSTART:20240305T010000Z\r\n"
             "DTEND:20240305T020000Z\r\nSUMMARY:A\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
     EXPECT_EQ(service().eventAuthorizationStatus(), StoreAccessStatus::notDetermined);
-    EXPECT_TRUE(service().calendars().isEmpty());
+    EXPECT_TRUE(awaitTask(service().calendars()).isEmpty());
     EXPECT_TRUE(service().sources().isEmpty());
     EXPECT_TRUE(awaitTask(service().events({QStringLiteral("other")}, tokyo(2024, 3, 1), tokyo(2024, 4, 1)))
                     .isEmpty());
@@ -83,7 +83,7 @@ TEST_F(LocalEventKitServiceTest, CalendarsAndSourcesOfTheStore) {
     service().createCalendar(QStringLiteral("Plain"), VdirCalendarStore::sourceId(), QStringLiteral("#abc"));
     makeCollection(QStringLiteral("synced"), "#1a2B3cff\n");  // vdirsyncer's #RRGGBBAA
 
-    const QList<CalendarInfo> calendars = service().calendars();
+    const QList<CalendarInfo> calendars = awaitTask(service().calendars());
     ASSERT_EQ(calendars.size(), 4);
     auto named = [&](const QString& summary) {
         return *std::find_if(calendars.cbegin(), calendars.cend(),
@@ -115,7 +115,7 @@ TEST_F(LocalEventKitServiceTest, AStoreWhoseCalendarsWereAllDeletedKeepsItsSourc
     const QString only = grantedCalendar();
     ASSERT_TRUE(QDir(root() + QLatin1Char('/') + only).removeRecursively());
 
-    EXPECT_TRUE(service().calendars().isEmpty());
+    EXPECT_TRUE(awaitTask(service().calendars()).isEmpty());
     EXPECT_EQ(service().sources(),
               (QList<EventKitSource>{{VdirCalendarStore::sourceId(), QStringLiteral("このコンピュータ"),
                                       EventKitSourceKind::onThisMac}}))
@@ -135,7 +135,7 @@ TEST_F(LocalEventKitServiceTest, CreatingACalendarInAnUnknownSourceMakesNothing)
             EXPECT_EQ(error.description(), QStringLiteral("There is no source to add the calendar to."));
         }
     }
-    EXPECT_EQ(service().calendars().size(), 1);
+    EXPECT_EQ(awaitTask(service().calendars()).size(), 1);
 }
 
 TEST_F(LocalEventKitServiceTest, EventsCarryTheirCalendarAlarmsAndGuests) {
@@ -216,7 +216,7 @@ TEST_F(LocalEventKitServiceTest, AllDayEventsKeepTheirDaysThroughWritesAndReads)
     const QString calendarId = grantedCalendar();
     EventDraft draft = timedDraft(QStringLiteral("Trip"), tokyo(2024, 3, 5), tokyo(2024, 3, 7));
     draft.isAllDay = true;  // the 5th to the 7th, last day inclusive
-    const QString id = service().createEvent(draft, calendarId);
+    const QString id = awaitTask(service().createEvent(draft, calendarId));
     EXPECT_FALSE(id.isEmpty());
 
     QList<CalendarEvent> events = eventsIn(calendarId, tokyo(2024, 3, 1), tokyo(2024, 4, 1));
@@ -228,7 +228,7 @@ TEST_F(LocalEventKitServiceTest, AllDayEventsKeepTheirDaysThroughWritesAndReads)
     EXPECT_TRUE(filesText(calendarId).contains("DTEND;VALUE=DATE:20240308"));
 
     // Written back unchanged, the way undo and the editor make a draft from a stored event.
-    service().updateEvent(id, draftFromEvent(events[0]), StoreSpan::thisEvent);
+    awaitTask(service().updateEvent(id, draftFromEvent(events[0]), StoreSpan::thisEvent));
     events = eventsIn(calendarId, tokyo(2024, 3, 1), tokyo(2024, 4, 1));
     ASSERT_EQ(events.size(), 1);
     EXPECT_EQ(events[0].start, tokyo(2024, 3, 5));
@@ -238,7 +238,7 @@ TEST_F(LocalEventKitServiceTest, AllDayEventsKeepTheirDaysThroughWritesAndReads)
     EventDraft oneDay =
         timedDraft(QStringLiteral("Holiday"), tokyo(2024, 3, 20), tokyo(2024, 3, 20, 23, 59, 59));
     oneDay.isAllDay = true;
-    const QString holiday = service().createEvent(oneDay, calendarId);
+    const QString holiday = awaitTask(service().createEvent(oneDay, calendarId));
     events = eventsIn(calendarId, tokyo(2024, 3, 20), tokyo(2024, 3, 21));
     ASSERT_EQ(events.size(), 1);
     EXPECT_EQ(events[0].id, holiday);
@@ -249,7 +249,7 @@ TEST_F(LocalEventKitServiceTest, AlertsOfADraft) {
     const QString calendarId = grantedCalendar();
     EventDraft draft = timedDraft(QStringLiteral("Call"), tokyo(2024, 3, 5, 10), tokyo(2024, 3, 5, 11));
     draft.reminderMinutes = QList<qint64>{10, 0};
-    const QString id = service().createEvent(draft, calendarId);
+    const QString id = awaitTask(service().createEvent(draft, calendarId));
     auto minutes = [&] {
         return eventsIn(calendarId, tokyo(2024, 3, 5), tokyo(2024, 3, 6)).value(0).reminderMinutes;
     };
@@ -258,11 +258,11 @@ TEST_F(LocalEventKitServiceTest, AlertsOfADraft) {
 
     draft.summary = QStringLiteral("Call again");
     draft.reminderMinutes = std::nullopt;
-    service().updateEvent(id, draft, StoreSpan::thisEvent);
+    awaitTask(service().updateEvent(id, draft, StoreSpan::thisEvent));
     EXPECT_EQ(minutes(), (QList<qint64>{0, 10})) << "absent keeps the alarms";
 
     draft.reminderMinutes = QList<qint64>{};
-    service().updateEvent(id, draft, StoreSpan::thisEvent);
+    awaitTask(service().updateEvent(id, draft, StoreSpan::thisEvent));
     EXPECT_EQ(minutes(), std::nullopt) << "an empty list removes them";
     EXPECT_FALSE(filesText(calendarId).contains("VALARM"));
 }
@@ -272,7 +272,7 @@ TEST_F(LocalEventKitServiceTest, NotesAndPlaceOfADraftAreSetAndCleared) {
     EventDraft draft = timedDraft(QStringLiteral("Lunch"), tokyo(2024, 3, 5, 12), tokyo(2024, 3, 5, 13));
     draft.description = QStringLiteral("with Ann");
     draft.location = QStringLiteral("Cafe");
-    const QString id = service().createEvent(draft, calendarId);
+    const QString id = awaitTask(service().createEvent(draft, calendarId));
     CalendarEvent read = eventsIn(calendarId, tokyo(2024, 3, 1), tokyo(2024, 4, 1)).value(0);
     EXPECT_EQ(read.description, QStringLiteral("with Ann"));
     EXPECT_EQ(read.location, QStringLiteral("Cafe"));
@@ -281,7 +281,7 @@ TEST_F(LocalEventKitServiceTest, NotesAndPlaceOfADraftAreSetAndCleared) {
     draft.location = std::nullopt;
     draft.start = tokyo(2024, 3, 6, 12);
     draft.end = tokyo(2024, 3, 6, 14);
-    service().updateEvent(id, draft, StoreSpan::thisEvent);
+    awaitTask(service().updateEvent(id, draft, StoreSpan::thisEvent));
     const QList<CalendarEvent> events = eventsIn(calendarId, tokyo(2024, 3, 1), tokyo(2024, 4, 1));
     ASSERT_EQ(events.size(), 1);
     EXPECT_EQ(events[0].description, std::nullopt);
@@ -333,7 +333,7 @@ TEST_F(LocalEventKitServiceTest, UpdatesWithEachRepeatScope) {
         draft.summary = edited;
         draft.start = before[2].start.addSecs(3600);
         draft.end = before[2].end.addSecs(3600);
-        service().updateEvent(before[2].id, draft, storeSpanForRepeatScope(test.scope));
+        awaitTask(service().updateEvent(before[2].id, draft, storeSpanForRepeatScope(test.scope)));
 
         const QList<CalendarEvent> after = eventsIn(calendarId, tokyo(2024, 3, 1), tokyo(2024, 5, 1));
         ASSERT_EQ(after.size(), 6);
@@ -351,22 +351,22 @@ TEST_F(LocalEventKitServiceTest, DeletesWithEachSpan) {
     QList<CalendarEvent> series = weeklySeries(calendarId);
     ASSERT_EQ(series.size(), 6);
 
-    service().deleteEvent(series[1].id, StoreSpan::thisEvent);
+    awaitTask(service().deleteEvent(series[1].id, StoreSpan::thisEvent));
     QList<CalendarEvent> after = eventsIn(calendarId, tokyo(2024, 3, 1), tokyo(2024, 5, 1));
     ASSERT_EQ(after.size(), 5);
     EXPECT_EQ(after[1].start, series[2].start);
 
-    service().deleteEvent(series[1].id, StoreSpan::thisEvent);  // already gone: nothing to do
+    awaitTask(service().deleteEvent(series[1].id, StoreSpan::thisEvent));  // already gone: nothing to do
     EXPECT_EQ(eventsIn(calendarId, tokyo(2024, 3, 1), tokyo(2024, 5, 1)).size(), 5);
 
-    service().deleteEvent(series[4].id, StoreSpan::futureEvents);
+    awaitTask(service().deleteEvent(series[4].id, StoreSpan::futureEvents));
     after = eventsIn(calendarId, tokyo(2024, 3, 1), tokyo(2024, 5, 1));
     ASSERT_EQ(after.size(), 3);
     EXPECT_EQ(after.last().start, series[3].start);
 
-    service().deleteEvent(series[2].id, StoreSpan::allEvents);
+    awaitTask(service().deleteEvent(series[2].id, StoreSpan::allEvents));
     EXPECT_TRUE(eventsIn(calendarId, tokyo(2024, 3, 1), tokyo(2024, 5, 1)).isEmpty());
-    service().deleteEvent(series[2].id, StoreSpan::allEvents);
+    awaitTask(service().deleteEvent(series[2].id, StoreSpan::allEvents));
 }
 
 TEST_F(LocalEventKitServiceTest, MovingTakesTheEventToTheOtherCalendar) {
@@ -374,12 +374,12 @@ TEST_F(LocalEventKitServiceTest, MovingTakesTheEventToTheOtherCalendar) {
     service().createCalendar(QStringLiteral("Work"), VdirCalendarStore::sourceId(),
                              QStringLiteral("#0B8043"));
     QString work;
-    for (const CalendarInfo& calendar : service().calendars()) {
+    for (const CalendarInfo& calendar : awaitTask(service().calendars())) {
         work = calendar.id != home ? calendar.id : work;
     }
-    const QString id = service().createEvent(
-        timedDraft(QStringLiteral("Move me"), tokyo(2024, 3, 5, 9), tokyo(2024, 3, 5, 10)), home);
-    service().moveEvent(id, work);
+    const QString id = awaitTask(service().createEvent(
+        timedDraft(QStringLiteral("Move me"), tokyo(2024, 3, 5, 9), tokyo(2024, 3, 5, 10)), home));
+    awaitTask(service().moveEvent(id, work));
     EXPECT_TRUE(eventsIn(home, tokyo(2024, 3, 1), tokyo(2024, 4, 1)).isEmpty());
     const QList<CalendarEvent> moved = eventsIn(work, tokyo(2024, 3, 1), tokyo(2024, 4, 1));
     ASSERT_EQ(moved.size(), 1);
@@ -395,7 +395,7 @@ TEST_F(LocalEventKitServiceTest, MovingTakesTheEventToTheOtherCalendar) {
 TEST_F(LocalEventKitServiceTest, WritesToUnknownCalendarsOrEventsRaiseNotFound) {
     const QString calendarId = grantedCalendar();
     const EventDraft draft = timedDraft(QStringLiteral("Kept"), tokyo(2024, 3, 5, 9), tokyo(2024, 3, 5, 10));
-    const QString id = service().createEvent(draft, calendarId);
+    const QString id = awaitTask(service().createEvent(draft, calendarId));
     useLanguage(QStringLiteral("en"));
 
     auto kindOf = [](const std::function<void()>& write) -> std::optional<CalendarStoreError::Kind> {
@@ -407,18 +407,22 @@ TEST_F(LocalEventKitServiceTest, WritesToUnknownCalendarsOrEventsRaiseNotFound) 
         return std::nullopt;
     };
     using Kind = CalendarStoreError::Kind;
-    EXPECT_EQ(kindOf([&] { (void)service().createEvent(draft, QStringLiteral("missing")); }),
+    EXPECT_EQ(kindOf([&] { (void)awaitTask(service().createEvent(draft, QStringLiteral("missing"))); }),
               Kind::calendarNotFound);
-    EXPECT_EQ(kindOf([&] { service().updateEvent(QStringLiteral("missing"), draft, StoreSpan::thisEvent); }),
+    EXPECT_EQ(kindOf([&] {
+                  awaitTask(service().updateEvent(QStringLiteral("missing"), draft, StoreSpan::thisEvent));
+              }),
               Kind::eventNotFound);
-    EXPECT_EQ(kindOf([&] { service().moveEvent(QStringLiteral("missing"), calendarId); }),
+    EXPECT_EQ(kindOf([&] { awaitTask(service().moveEvent(QStringLiteral("missing"), calendarId)); }),
               Kind::eventNotFound);
-    EXPECT_EQ(kindOf([&] { service().moveEvent(id, QStringLiteral("../missing")); }), Kind::calendarNotFound);
-    EXPECT_EQ(kindOf([&] { service().deleteEvent(QStringLiteral("missing"), StoreSpan::thisEvent); }),
-              std::nullopt);
+    EXPECT_EQ(kindOf([&] { awaitTask(service().moveEvent(id, QStringLiteral("../missing"))); }),
+              Kind::calendarNotFound);
+    EXPECT_EQ(
+        kindOf([&] { awaitTask(service().deleteEvent(QStringLiteral("missing"), StoreSpan::thisEvent)); }),
+        std::nullopt);
 
     try {
-        (void)service().createEvent(draft, QStringLiteral("missing"));
+        (void)awaitTask(service().createEvent(draft, QStringLiteral("missing")));
     } catch (const CalendarStoreError& error) {
         EXPECT_EQ(error.description(), QStringLiteral("The calendar could not be found."));
     }

@@ -1,6 +1,7 @@
 #include "services/store_thread.h"
 #include "services/local_event_kit_service.h"
 
+#include "held_reads_store.h"
 #include "local_store_service_fixture.h"
 #include "support/await_task.h"
 #include "support/patience.h"
@@ -44,63 +45,6 @@ TEST(StoreThread, RunsCallsOneAtATimeInOrderOffTheCallersThreadAndPassesOnWhatTh
     EXPECT_THROW(thread.runAndWait([]() -> int { throw std::runtime_error("refused"); }), std::runtime_error);
 }
 
-// The local store, whose event reads wait until the test lets them go.
-class HeldReadsStore final : public CalendarStore {
-public:
-    explicit HeldReadsStore(std::unique_ptr<CalendarStore> inner) : m_inner(std::move(inner)) {}
-
-    mutable QSemaphore readBegan;
-    mutable QSemaphore readMayEnd;
-
-    [[nodiscard]] StoreAccessStatus eventAccessStatus() const override {
-        return m_inner->eventAccessStatus();
-    }
-    bool requestEventAccess() override { return m_inner->requestEventAccess(); }
-    [[nodiscard]] QList<StoreSource> sources() const override { return m_inner->sources(); }
-    [[nodiscard]] QList<StoreCalendar> eventCalendars() const override { return m_inner->eventCalendars(); }
-    [[nodiscard]] std::optional<StoreCalendar> defaultEventCalendar() const override {
-        return m_inner->defaultEventCalendar();
-    }
-    QString createCalendar(const QString& title, const QString& sourceId,
-                           const std::optional<QColor>& color) override {
-        return m_inner->createCalendar(title, sourceId, color);
-    }
-    [[nodiscard]] QList<StoreEvent> events(const QStringList& calendarIds, const QDateTime& from,
-                                           const QDateTime& to) const override {
-        readBegan.release();
-        readMayEnd.acquire();
-        return m_inner->events(calendarIds, from, to);
-    }
-    [[nodiscard]] std::optional<StoreEvent> event(const QString& eventId) const override {
-        return m_inner->event(eventId);
-    }
-    QString createEvent(const QString& calendarId, const StoreEventDraft& draft) override {
-        return m_inner->createEvent(calendarId, draft);
-    }
-    std::optional<QString> updateEvent(const QString& eventId, const StoreEventDraft& draft,
-                                       StoreSpan span) override {
-        return m_inner->updateEvent(eventId, draft, span);
-    }
-    void removeEvent(const QString& eventId, StoreSpan span) override { m_inner->removeEvent(eventId, span); }
-    QString moveEvent(const QString& eventId, const QString& targetCalendarId) override {
-        return m_inner->moveEvent(eventId, targetCalendarId);
-    }
-    [[nodiscard]] std::optional<StoreItemFile> eventFile(const QString& eventId) const override {
-        return m_inner->eventFile(eventId);
-    }
-    [[nodiscard]] StoreItemFile calendarFile(const QString& calendarId,
-                                             const QString& fileName) const override {
-        return m_inner->calendarFile(calendarId, fileName);
-    }
-    void replaceCalendarFile(const StoreItemFile& file) override { m_inner->replaceCalendarFile(file); }
-    void watchChanges(std::function<void(const StoreChanges& changes)> onChanged) override {
-        m_inner->watchChanges(std::move(onChanged));
-    }
-
-private:
-    std::unique_ptr<CalendarStore> m_inner;
-};
-
 class LocalStoreThreadTest : public LocalStoreServiceTest {};
 
 TEST_F(LocalStoreThreadTest, TheCallerGoesOnWhileEventsAreReadAndHearsOfChangesOnItsOwnThread) {
@@ -108,7 +52,7 @@ TEST_F(LocalStoreThreadTest, TheCallerGoesOnWhileEventsAreReadAndHearsOfChangesO
     HeldReadsStore& store = *held;
     LocalEventKitService service(std::move(held));
     ASSERT_TRUE(awaitTask(service.requestAccess()));
-    const QString calendarId = service.calendars().first().id;
+    const QString calendarId = awaitTask(service.calendars()).first().id;
     putFile(calendarId, QStringLiteral("one.ics"),
             "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//EN\r\nBEGIN:VEVENT\r\nUID:one@example.com\r\n"
             "DTSTAMP:20240101T000000Z\r\nDTSTART:20240305T010000Z\r\nDTEND:20240305T020000Z\r\n"

@@ -44,7 +44,7 @@ protected:
     // A second local calendar beside the first.
     CalendarInfo secondLocalCalendar(const QString& title) {
         m_localService.createCalendar(title, m_localService.sources().value(0).id, QStringLiteral("#FF0000"));
-        for (const CalendarInfo& calendar : m_localService.calendars()) {
+        for (const CalendarInfo& calendar : awaitTask(m_localService.calendars())) {
             if (calendar.summary == title) {
                 return calendar;
             }

@@ -1,6 +1,7 @@
 // The full and incremental refreshes, the year's busy days and the range fetch, against the fake Google
 // server and a real local store.
 #include "loading_fakes.h"
+#include "services/held_reads_store.h"
 #include "support/patience.h"
 
 #include "foundation/date_formatting.h"
@@ -45,7 +46,7 @@ protected:
     void addLocalEvent(const CalendarInfo& local, const QString& summary, const QDateTime& start,
                        const QDateTime& end) {
         EventDraft draft = timedDraft(summary, start, end);
-        m_localService.createEvent(draft, local.id);
+        awaitTask(m_localService.createEvent(draft, local.id));
     }
 
     static CalendarEvent subscriptionEvent(const QString& uid, const QDateTime& start) {
@@ -476,7 +477,7 @@ TEST_F(EventLoadingTest, AFileThatAnotherProgramWritesIntoALocalCalendarShowsWit
     const CalendarInfo local = localCalendarWithYoga();
     makeCollection(QStringLiteral("synced"));
     CalendarInfo synced;
-    for (const CalendarInfo& calendar : m_localService.calendars()) {
+    for (const CalendarInfo& calendar : awaitTask(m_localService.calendars())) {
         if (calendar.id == u"synced") {
             synced = calendar;
         }
@@ -560,6 +561,49 @@ TEST_F(EventLoadingTest, ACalendarFolderThatAnotherProgramAddsOrRemovesReachesTh
     EXPECT_EQ(keysOf(state->calendars), QStringList{local.calendarKey()});
     waitUntil([&] { return !summariesOf(state->events.value()).contains(QStringLiteral("Visitor")); });
     EXPECT_EQ(summariesOf(state->events.value()), QStringList{"Yoga"});
+}
+
+// The local calendars come from the store's thread, as their events do: the window goes on while the store
+// lists them. A folder of to-dos that another program made without a kind file shows as a calendar until a
+// load reads it, and then leaves the list.
+TEST_F(EventLoadingTest, TheLocalCalendarListArrivesAsATaskAndAFolderOfToDosLeavesItOnceRead) {
+    auto held = std::make_unique<HeldReadsStore>(newStore());
+    HeldReadsStore& store = *held;
+    LocalEventKitService local(std::move(held));
+    ASSERT_TRUE(awaitTask(local.requestAccess()));
+    makeCollection(QStringLiteral("todoman"));
+    putFile(QStringLiteral("todoman"), QStringLiteral("milk.ics"),
+            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//todoman//EN\r\nBEGIN:VTODO\r\nUID:milk\r\n"
+            "SUMMARY:Milk\r\nDUE:20240306T090000Z\r\nEND:VTODO\r\nEND:VCALENDAR\r\n");
+    LifecycleEvents lifecycle;
+    AppStateServices withLocal = services();
+    withLocal.eventKit = &local;
+    withLocal.lifecycle = &lifecycle;
+    auto state = makeState({}, withLocal);
+    state->accounts = QList<GoogleAccount>{};
+    state->showSystemCalendars = true;
+
+    store.holdLists = true;
+    QCoro::Task<> loading = state->loadCalendars();
+    ASSERT_TRUE(store.listBegan.tryAcquire(1, kTestPatienceMs));
+    bool answered = false;
+    QMetaObject::invokeMethod(
+        qApp, [&answered] { answered = true; }, Qt::QueuedConnection);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(answered) << "the window's events are handled while the store lists its calendars";
+    EXPECT_FALSE(loading.isReady());
+    store.holdLists = false;
+    store.listMayEnd.release();
+    awaitTask(std::move(loading));
+    const QString todos = VdirCalendarStore::sourceTitle() + QStringLiteral("::todoman");
+    ASSERT_EQ(keysOf(state->calendars).size(), 2);
+    EXPECT_TRUE(keysOf(state->calendars).contains(todos)) << "not read yet: counted as events";
+
+    state->installLifecycleObservers();  // as the start-up does
+    store.readMayEnd.release(100);
+    awaitTask(state->refresh(false));
+    waitUntil([&] { return state->calendars->size() == 1; });
+    EXPECT_FALSE(keysOf(state->calendars).contains(todos));
 }
 
 TEST_F(EventLoadingTest, SubscriptionSeriesArePlacedInTheWindowOfEveryFullRefresh) {

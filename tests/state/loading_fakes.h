@@ -94,7 +94,7 @@ protected:
     // The local store's one calendar, with access granted, as the state lists it.
     CalendarInfo grantedLocalCalendar() {
         EXPECT_TRUE(awaitTask(m_localService.requestAccess()));
-        const QList<CalendarInfo> calendars = m_localService.calendars();
+        const QList<CalendarInfo> calendars = awaitTask(m_localService.calendars());
         EXPECT_FALSE(calendars.isEmpty());
         return calendars.isEmpty() ? CalendarInfo() : calendars.first();
     }

@@ -21,7 +21,7 @@ protected:
         m_local = grantedLocalCalendar();
         m_localService.createCalendar(QStringLiteral("Archive"), VdirCalendarStore::sourceId(),
                                       QStringLiteral("#808080"));
-        for (const CalendarInfo& calendar : m_localService.calendars()) {
+        for (const CalendarInfo& calendar : awaitTask(m_localService.calendars())) {
             if (calendar.summary == QStringLiteral("Archive")) {
                 m_archive = calendar;
             }
@@ -29,8 +29,8 @@ protected:
         m_archive.isMutable = false;  // as the store lists a collection it may not write
     }
 
-    [[nodiscard]] std::optional<QByteArray> localFileOf(const CalendarEvent& event) const {
-        const std::optional<StoreItemFile> file = m_localService.eventFile(event.id);
+    [[nodiscard]] std::optional<QByteArray> localFileOf(const CalendarEvent& event) {
+        const std::optional<StoreItemFile> file = awaitTask(m_localService.eventFile(event.id));
         return file ? file->text : std::nullopt;
     }
 
@@ -44,10 +44,10 @@ TEST_F(ReadOnlyCalendarsTest, EachKindOfCalendarAllowsOrRefusesEveryChangeBefore
     addGoogleEvent(kA, kA, QStringLiteral("Owned"), tokyo(2024, 3, 5, 9), tokyo(2024, 3, 5, 10));
     addGoogleEvent(kA, m_holidays.id, QStringLiteral("Holiday"), tokyo(2024, 3, 5, 11),
                    tokyo(2024, 3, 5, 12));
-    m_localService.createEvent(
-        timedDraft(QStringLiteral("Gym"), tokyo(2024, 3, 5, 13), tokyo(2024, 3, 5, 14)), m_local.id);
-    m_localService.createEvent(
-        timedDraft(QStringLiteral("Archived"), tokyo(2024, 3, 5, 15), tokyo(2024, 3, 5, 16)), m_archive.id);
+    awaitTask(m_localService.createEvent(
+        timedDraft(QStringLiteral("Gym"), tokyo(2024, 3, 5, 13), tokyo(2024, 3, 5, 14)), m_local.id));
+    awaitTask(m_localService.createEvent(
+        timedDraft(QStringLiteral("Archived"), tokyo(2024, 3, 5, 15), tokyo(2024, 3, 5, 16)), m_archive.id));
     auto state = makeChangingState({m_work, m_holidays, m_local, m_archive});
     state->subscriptions = QList<CalendarSubscription>{CalendarSubscription{
         QStringLiteral("feed"), QStringLiteral("Moon phases"), QStringLiteral("https://example.com/moon.ics"),

@@ -201,11 +201,14 @@ public:
         status = statusAfterRequest;
         co_return status == StoreAccessStatus::fullAccess;
     }
-    [[nodiscard]] QList<CalendarInfo> calendars() const override {
+    QCoro::Task<QList<CalendarInfo>> calendars() override {
         ++calendarsCalls;
-        return storeCalendars;
+        // A copy: QCoro moves from what a coroutine returns by name.
+        co_return QList<CalendarInfo>(storeCalendars);
     }
-    [[nodiscard]] std::optional<QString> defaultCalendarId() const override { return storeDefaultCalendar; }
+    QCoro::Task<std::optional<QString>> defaultCalendarId() override {
+        co_return std::optional<QString>(storeDefaultCalendar);
+    }
     [[nodiscard]] QList<EventKitSource> sources() const override { return storeSources; }
     void createCalendar(const QString& title, const std::optional<QString>& sourceId,
                         const QString& colorHex) override {
@@ -220,24 +223,27 @@ public:
         }
     }  // Event reads and writes: none in the store.
     QCoro::Task<QList<CalendarEvent>> events(QStringList, QDateTime, QDateTime) override { co_return {}; }
-    QString createEvent(const EventDraft&, const QString&) override {
+    QCoro::Task<QString> createEvent(EventDraft, QString) override {
         throw CalendarStoreError(CalendarStoreError::Kind::calendarNotFound);
+        co_return QString();
     }
-    std::optional<QString> updateEvent(const QString&, const EventDraft&, StoreSpan) override {
+    QCoro::Task<std::optional<QString>> updateEvent(QString, EventDraft, StoreSpan) override {
         throw CalendarStoreError(CalendarStoreError::Kind::eventNotFound);
+        co_return std::nullopt;
     }
-    void deleteEvent(const QString&, StoreSpan) override {}
-    void moveEvent(const QString&, const QString&) override {
+    QCoro::Task<> deleteEvent(QString, StoreSpan) override { co_return; }
+    QCoro::Task<> moveEvent(QString, QString) override {
         throw CalendarStoreError(CalendarStoreError::Kind::eventNotFound);
+        co_return;
     }
-    [[nodiscard]] std::optional<StoreItemFile> eventFile(const QString&) const override {
-        return std::nullopt;
-    }
-    [[nodiscard]] StoreItemFile calendarFile(const QString&, const QString&) const override {
+    QCoro::Task<std::optional<StoreItemFile>> eventFile(QString) override { co_return std::nullopt; }
+    QCoro::Task<StoreItemFile> calendarFile(QString, QString) override {
         throw CalendarStoreError(CalendarStoreError::Kind::calendarNotFound);
+        co_return StoreItemFile();
     }
-    void replaceCalendarFile(const StoreItemFile&) override {
+    QCoro::Task<> replaceCalendarFile(StoreItemFile) override {
         throw CalendarStoreError(CalendarStoreError::Kind::calendarNotFound);
+        co_return;
     }
 };
 

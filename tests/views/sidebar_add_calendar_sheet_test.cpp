@@ -192,15 +192,16 @@ TEST_F(SidebarAddCalendarTest, AddClosesTheSheetFirstAndMakesOneTrimmedCalendar)
 
 TEST_F(SidebarAddCalendarTest, ALocalTargetBecomesACollectionOfTheStore) {
     awaitTask(m_state->requestCalendarAccess());
-    const qsizetype before = m_local.calendars().size();
+    const qsizetype before = awaitTask(m_local.calendars()).size();
     SidebarAddCalendarSheet* sheet = openSheet(std::nullopt, VdirCalendarStore::sourceId());
     ASSERT_NE(sheet, nullptr);
     QTest::keyClicks(sheet->nameField(), QStringLiteral("Garden"));
     QTest::mouseClick(sheet->swatches().at(1), Qt::LeftButton);
     QTest::mouseClick(sheet->addButton(), Qt::LeftButton);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_local.calendars().size() == before + 1; }, kTestPatienceMs));
-    const QList<CalendarInfo> calendars = m_local.calendars();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return awaitTask(m_local.calendars()).size() == before + 1; },
+                                kTestPatienceMs));
+    const QList<CalendarInfo> calendars = awaitTask(m_local.calendars());
     const auto garden = std::find_if(calendars.begin(), calendars.end(), [](const CalendarInfo& c) {
         return c.summary == QStringLiteral("Garden");
     });

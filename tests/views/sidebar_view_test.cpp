@@ -299,7 +299,7 @@ TEST_F(SidebarViewTest, AGrantedStoreWithoutCalendarsStillShowsItsGroup) {
     EXPECT_TRUE(view().useLocalCalendarsButton()->parentWidget()->isHidden());
 
     // Every local calendar deleted: the group and its way to make one stay.
-    const QList<CalendarInfo> made = m_local.calendars();
+    const QList<CalendarInfo> made = awaitTask(m_local.calendars());
     ASSERT_EQ(made.size(), 1);
     ASSERT_TRUE(QDir(m_home.dataHome() + "/daymosaic/calendars/" + made.first().id).removeRecursively());
     awaitTask(m_state->loadCalendars());

@@ -51,7 +51,7 @@ protected:
     }
     void addLocal(const QString& summary, const QDateTime& start, const QDateTime& end) {
         EventDraft draft = timedDraft(summary, start, end);
-        m_localService.createEvent(draft, m_local.id);
+        awaitTask(m_localService.createEvent(draft, m_local.id));
     }
 
     [[nodiscard]] TimeGridCanvasView& canvas() const { return *m_grid->pane()->canvas(); }
