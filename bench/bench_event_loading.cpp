@@ -73,6 +73,26 @@ QDateTime eventStart(int index) {
     return Clock::shared().now().addSecs(static_cast<qint64>(index) * 90 * 60);
 }
 
+// The services of a state that reads only the local store (no Google account answers at `client`).
+struct LocalOnlyServices {
+    FixedTokens tokens;
+    NoNotifications notifications;
+    InMemoryPreferencesStore preferences;
+    GoogleCalendarRestClient client{QStringLiteral("http://127.0.0.1:9/")};
+
+    [[nodiscard]] std::unique_ptr<AppState> makeState(EventKitService& local) {
+        AppStateServices services;
+        services.preferences = &preferences;
+        services.oauth = &tokens;
+        services.calendarAPI = &client;
+        services.eventKit = &local;
+        services.notifications = &notifications;
+        auto state = std::make_unique<AppState>(services);
+        state->showSystemCalendars = true;
+        return state;
+    }
+};
+
 struct LoadingSetup {
     QTemporaryDir folder;
     FakeGoogleServer google;
@@ -296,19 +316,9 @@ void BM_LargeLocalStoreKeepsTheWindowFree(benchmark::State& benchState) {
     const double largestFileMB = static_cast<double>(largestFile) / (1024.0 * 1024.0);
 
     // No Google account: only the local store is read.
-    FixedTokens tokens;
-    NoNotifications notifications;
-    InMemoryPreferencesStore preferences;
-    GoogleCalendarRestClient client(QStringLiteral("http://127.0.0.1:9/"));
-    AppStateServices services;
-    services.preferences = &preferences;
-    services.oauth = &tokens;
-    services.calendarAPI = &client;
-    services.eventKit = &local;
-    services.notifications = &notifications;
+    LocalOnlyServices services;
     for (auto _ : benchState) {
-        auto state = std::make_unique<AppState>(services);
-        state->showSystemCalendars = true;
+        auto state = services.makeState(local);
         state->calendars = QList<CalendarInfo>{calendar};
         const double before = keptResidentMegabytes();
         if (!resetPeakResident()) {
@@ -362,21 +372,11 @@ void BM_CollectionWithoutAKindFileKeepsTheWindowFree(benchmark::State& benchStat
         written = file.size();
     }
 
-    FixedTokens tokens;
-    NoNotifications notifications;
-    InMemoryPreferencesStore preferences;
-    GoogleCalendarRestClient client(QStringLiteral("http://127.0.0.1:9/"));
+    LocalOnlyServices services;
     // A start: the calendar list, then the events of the shown calendars.
     const auto start = [&](qint64& stall, qint64& whole, double& events) {
         LocalEventKitService local(std::make_unique<VdirCalendarStore>(root));
-        AppStateServices services;
-        services.preferences = &preferences;
-        services.oauth = &tokens;
-        services.calendarAPI = &client;
-        services.eventKit = &local;
-        services.notifications = &notifications;
-        auto state = std::make_unique<AppState>(services);
-        state->showSystemCalendars = true;
+        auto state = services.makeState(local);
         QElapsedTimer sinceStart;
         sinceStart.start();
         StallWatch stalls;
