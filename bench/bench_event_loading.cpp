@@ -347,6 +347,90 @@ void BM_LargeLocalStoreKeepsTheWindowFree(benchmark::State& benchState) {
 }
 BENCHMARK(BM_LargeLocalStoreKeepsTheWindowFree)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// Heap bytes in use (every arena's, and the blocks mapped on their own), as glibc counts them: exact, unlike
+// the resident memory, which keeps freed pages.
+double heapInUseMegabytes() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
+// A calendar as people keep one: `series` daily series and `singles` single events from today on, each with
+// a link, an alert and three guests.
+QByteArray seriesCalendarFile(int series, int singles) {
+    QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//bench//EN\r\n";
+    const QDateTime firstDay = Clock::shared().now().toUTC();
+    const auto event = [&](const QByteArray& uid, const QDateTime& start, const QByteArray& rule) {
+        text += "BEGIN:VEVENT\r\nUID:" + uid + "@bench\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:" +
+                start.toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toUtf8() +
+                "\r\nDTEND:" + start.addSecs(1800).toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toUtf8() +
+                "\r\n" + rule + "SUMMARY:Meeting " + uid +
+                "\r\nDESCRIPTION:Agenda and notes kept with the meeting\\, a line or "
+                "two.\r\nLOCATION:Room 4\r\nURL:https://meet.example.com/" +
+                uid + "\r\nORGANIZER;CN=Aiko:mailto:aiko@example.com\r\n";
+        for (const char* guest : {"ben", "chie", "dan"}) {
+            text += QByteArray("ATTENDEE;CN=") + guest + ";PARTSTAT=ACCEPTED:mailto:" + guest +
+                    "@example.com\r\n";
+        }
+        text +=
+            "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Reminder\r\nTRIGGER:-PT10M\r\nEND:VALARM\r\n"
+            "END:VEVENT\r\n";
+    };
+    for (int i = 0; i < series; ++i) {
+        event("series-" + QByteArray::number(i), firstDay.addSecs(i * 300), "RRULE:FREQ=DAILY\r\n");
+    }
+    for (int i = 0; i < singles; ++i) {
+        event("single-" + QByteArray::number(i),
+              firstDay.addSecs(static_cast<qint64>(i % 400) * 86400 + 3600), QByteArray());
+    }
+    return text + "END:VCALENDAR\r\n";
+}
+
+// What each loaded occurrence holds in the window's state (its event and its place in the day index): the
+// heap in use with the events loaded, less that of the same store once its files are read and kept, per
+// occurrence. 100 daily series and 10,000 single events; the peak is the process's resident memory above
+// the start of the load.
+void BM_LoadedOccurrenceMemory(benchmark::State& benchState) {
+    QTemporaryDir folder;
+    const QString root = folder.path() + QStringLiteral("/calendars");
+    LocalEventKitService local(std::make_unique<VdirCalendarStore>(root));
+    awaitTask(local.requestAccess());
+    const CalendarInfo calendar = awaitTask(local.calendars()).first();
+    writeFile(root + QLatin1Char('/') + calendar.id + QStringLiteral("/meetings.ics"),
+              seriesCalendarFile(100, 10000));
+    LocalOnlyServices services;
+    // A first load parses the file and places the series: the store keeps its digests and the series'
+    // starts, which are not the window's.
+    {
+        auto first = services.makeState(local);
+        first->calendars = QList<CalendarInfo>{calendar};
+        awaitTask(first->refresh(true), 600000);
+    }
+    for (auto _ : benchState) {
+        auto state = services.makeState(local);
+        state->calendars = QList<CalendarInfo>{calendar};
+        malloc_trim(0);
+        const double before = heapInUseMegabytes();
+        const double residentBefore = residentMegabytes();
+        if (!resetPeakResident()) {
+            benchState.SkipWithError("the peak resident memory cannot be reset");
+            return;
+        }
+        QElapsedTimer loading;
+        loading.start();
+        awaitTask(state->refresh(true), 600000);
+        const auto elapsed = static_cast<double>(loading.elapsed());
+        const double held = heapInUseMegabytes() - before;
+        const auto occurrences = static_cast<double>(state->events->size());
+        benchState.counters["occurrences"] = occurrences;
+        benchState.counters["held_MB"] = held;
+        benchState.counters["held_bytes_per_occurrence"] =
+            occurrences > 0 ? held * 1024 * 1024 / occurrences : 0;
+        benchState.counters["peak_MB"] = peakResidentMegabytes() - residentBefore;
+        benchState.counters["load_ms"] = elapsed;
+    }
+}
+BENCHMARK(BM_LoadedOccurrenceMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // A collection as vdirsyncer or khal write it: a display name, no kind file. Argument 0: 20,000 files of
 // one event each; 1: one file of 15 MiB (40,000 events).
 void BM_CollectionWithoutAKindFileKeepsTheWindowFree(benchmark::State& benchState) {

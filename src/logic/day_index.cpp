@@ -118,10 +118,26 @@ void forEachDayOf(const CalendarEvent& event, DayStarts& days, Visit visit) {
 
 }  // namespace
 
+QList<CalendarEvent> DayIndex::eventsOn(const QDateTime& dayStart) const {
+    QList<CalendarEvent> found;
+    const auto day = m_places.constFind(dayStart);
+    if (day == m_places.cend()) {
+        return found;
+    }
+    found.reserve(day->size());
+    for (const qsizetype place : *day) {
+        found.append(m_events[place]);
+    }
+    return found;
+}
+
+qsizetype DayIndex::countOn(const QDateTime& dayStart) const {
+    return m_places.value(dayStart).size();
+}
+
 DayIndex buildDayIndex(const QList<CalendarEvent>& events) {
     DayStarts days(AppCalendar::current());
-    // Positions by date first: sorting and copying each day's events once at the end is far cheaper
-    // than keeping copies sorted while they arrive, and a date compares far faster than an instant.
+    // Positions by date first: a date compares far faster than an instant.
     std::map<QDate, std::vector<qsizetype>> positions;
     std::vector<qint64> starts(static_cast<size_t>(events.size()));
     for (qsizetype i = 0; i < events.size(); ++i) {
@@ -129,6 +145,7 @@ DayIndex buildDayIndex(const QList<CalendarEvent>& events) {
         forEachDayOf(events[i], days, [&](const QDate& day) { positions[day].push_back(i); });
     }
     DayIndex index;
+    index.m_events = events;
     for (auto it = positions.begin(); it != positions.end(); ++it) {
         std::vector<qsizetype>& list = it->second;
         std::stable_sort(list.begin(), list.end(), [&](qsizetype a, qsizetype b) {
@@ -138,13 +155,9 @@ DayIndex buildDayIndex(const QList<CalendarEvent>& events) {
             }
             return starts[static_cast<size_t>(a)] < starts[static_cast<size_t>(b)];
         });
-        QList<CalendarEvent> dayEvents;
-        dayEvents.reserve(static_cast<qsizetype>(list.size()));
-        for (const qsizetype position : list) {
-            dayEvents.append(events[position]);
-        }
         // Dates and their day starts rise together, so each day goes in at the end.
-        index.insert(index.cend(), days.startOf(it->first), std::move(dayEvents));
+        index.m_places.insert(index.m_places.cend(), days.startOf(it->first),
+                              QList<qsizetype>(list.cbegin(), list.cend()));
     }
     return index;
 }

@@ -9,9 +9,24 @@
 
 #include <optional>
 
-// The events of each calendar day, keyed by 00:00 of the day in the application time zone. A day
-// without events has no entry.
-using DayIndex = QMap<QDateTime, QList<CalendarEvent>>;
+// The events of each calendar day, each day named by its 00:00 in the application time zone. It keeps
+// the list it was made from (sharing its data, not a copy) and each day's places in it: tens of
+// thousands of loaded events are held once, not once more per day.
+class DayIndex {
+public:
+    // The events of the day that starts at `dayStart`; empty when the day has none.
+    [[nodiscard]] QList<CalendarEvent> eventsOn(const QDateTime& dayStart) const;
+    [[nodiscard]] qsizetype countOn(const QDateTime& dayStart) const;
+    // The days that have events, in time order.
+    [[nodiscard]] QList<QDateTime> days() const { return m_places.keys(); }
+    [[nodiscard]] qsizetype dayCount() const { return m_places.size(); }
+
+private:
+    friend DayIndex buildDayIndex(const QList<CalendarEvent>& events);
+
+    QList<CalendarEvent> m_events;
+    QMap<QDateTime, QList<qsizetype>> m_places;  // positions in m_events
+};
 
 // At most this many days, from its first, are examined per event.
 inline constexpr int kMaxIndexedDaysPerEvent = 400;

@@ -100,17 +100,16 @@ void sortByStart(QList<CalendarEvent>& events) {
     if (!order) {
         return;
     }
-    QList<CalendarEvent> reordered;
-    reordered.reserve(events.size());
-    // Moved out of a list of its own; copied, one at a time, out of a shared one (which would otherwise be
-    // copied whole first).
-    const bool own = events.isDetached();
-    for (const qsizetype index : *order) {
-        if (own) {
-            reordered.append(std::move(events[index]));
-        } else {
+    if (!events.isDetached()) {
+        // Copied, one at a time, out of a shared list (which would otherwise be copied whole first).
+        QList<CalendarEvent> reordered;
+        reordered.reserve(events.size());
+        for (const qsizetype index : *order) {
             reordered.append(std::as_const(events)[index]);
         }
+        events = std::move(reordered);
+        return;
     }
-    events = std::move(reordered);
+    // Moved into place within the list: no second list of large events.
+    moveIntoOrder(*order, [&events](qsizetype i) -> CalendarEvent& { return events[i]; });
 }

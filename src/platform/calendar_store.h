@@ -167,6 +167,14 @@ public:
     // Every occurrence in the given calendars that overlaps [from, to); unknown identifiers are ignored.
     [[nodiscard]] virtual QList<StoreEvent> events(const QStringList& calendarIds, const QDateTime& from,
                                                    const QDateTime& to) const = 0;
+    // The occurrences `events` finds, handed to `take` a part at a time in the same order, the
+    // occurrences of one event together; `take` may move them out, so that a long read is never held
+    // whole beside what is made of it.
+    virtual void visitEvents(const QStringList& calendarIds, const QDateTime& from, const QDateTime& to,
+                             const std::function<void(QList<StoreEvent>& occurrences)>& take) const {
+        QList<StoreEvent> found = events(calendarIds, from, to);
+        take(found);
+    }
     [[nodiscard]] virtual std::optional<StoreEvent> event(const QString& eventId) const = 0;
 
     // The writes throw CalendarStoreError: calendarNotFound, eventNotFound, invalidRecurrence or

@@ -128,12 +128,12 @@ std::pair<QString, std::optional<QString>> splitEventId(const QString& id) {
     return {id.left(slash), id.mid(slash + 1)};
 }
 
-// Grows a list of occurrences ahead of an item's occurrences by doubling its room: QList's own growth,
-// one occurrence at a time, made long reads take time in the square of their length.
-void reserveRoom(QList<StoreEvent>& list) {
+// Grows a list of occurrences ahead of `coming` more by doubling its room: QList's own growth, one
+// occurrence at a time, made long reads take time in the square of their length.
+void reserveRoom(QList<StoreEvent>& list, qsizetype coming) {
     constexpr qsizetype kLeastRoom = 4096;
-    if (list.capacity() - list.size() < kLeastRoom) {
-        list.reserve(std::max(2 * list.capacity(), list.size() + 2 * kLeastRoom));
+    if (list.capacity() - list.size() < coming) {
+        list.reserve(std::max(2 * list.capacity(), list.size() + std::max(coming, kLeastRoom)));
     }
 }
 
@@ -723,24 +723,42 @@ std::optional<VdirCalendarStore::Located> VdirCalendarStore::locate(const QStrin
 QList<StoreEvent> VdirCalendarStore::events(const QStringList& calendarIds, const QDateTime& from,
                                             const QDateTime& to) const {
     QList<StoreEvent> found;
+    visitEvents(calendarIds, from, to, [&found](QList<StoreEvent>& occurrences) {
+        reserveRoom(found, occurrences.size());
+        for (StoreEvent& occurrence : occurrences) {
+            found.append(std::move(occurrence));
+        }
+    });
+    return found;
+}
+
+void VdirCalendarStore::visitEvents(const QStringList& calendarIds, const QDateTime& from,
+                                    const QDateTime& to,
+                                    const std::function<void(QList<StoreEvent>& occurrences)>& take) const {
     if (calendarIds.isEmpty() || !from.isValid() || !to.isValid()) {
-        return found;
+        return;
     }
     const IcalTimeContext context = IcalTimeContext::current();
     const qint64 fromUtc = from.toSecsSinceEpoch();
     const qint64 toUtc = to.toSecsSinceEpoch();
+    QList<StoreEvent> occurrences;  // of one item at a time
     for (const Collection& collection : collections()) {
         if (collection.kind != CollectionKind::events || !calendarIds.contains(collection.name)) {
             continue;
         }
-        const qsizetype first = found.size();
         CachedCollection& cached = refreshed(collection.name, Window{fromUtc, toUtc});
         for (auto file = cached.files.begin(); file != cached.files.end(); ++file) {
             IcalCut cut = IcalCut::none;
             for (const DigestedItem& item : file->items) {
-                reserveRoom(found);
-                const IcalCut itemCut = appendItemOccurrences(item, fromUtc, toUtc, context, found);
+                occurrences.clear();
+                const IcalCut itemCut = appendItemOccurrences(item, fromUtc, toUtc, context, occurrences);
                 cut = cut == IcalCut::none ? itemCut : cut;
+                if (!occurrences.isEmpty()) {
+                    for (StoreEvent& occurrence : occurrences) {
+                        occurrence.calendarId = collection.name;
+                    }
+                    take(occurrences);
+                }
             }
             if (cut != IcalCut::none && !file->cutLogged) {
                 file->cutLogged = true;
@@ -749,11 +767,7 @@ QList<StoreEvent> VdirCalendarStore::events(const QStringList& calendarIds, cons
                              QFile::decodeName(file.key()));
             }
         }
-        for (qsizetype i = first; i < found.size(); ++i) {
-            found[i].calendarId = collection.name;
-        }
     }
-    return found;
 }
 
 std::optional<StoreEvent> VdirCalendarStore::event(const QString& eventId) const {

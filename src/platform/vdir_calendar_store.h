@@ -55,6 +55,8 @@ public:
                            const std::optional<QColor>& color) override;
     [[nodiscard]] QList<StoreEvent> events(const QStringList& calendarIds, const QDateTime& from,
                                            const QDateTime& to) const override;
+    void visitEvents(const QStringList& calendarIds, const QDateTime& from, const QDateTime& to,
+                     const std::function<void(QList<StoreEvent>& occurrences)>& take) const override;
     [[nodiscard]] std::optional<StoreEvent> event(const QString& eventId) const override;
     QString createEvent(const QString& calendarId, const StoreEventDraft& draft) override;
     std::optional<QString> updateEvent(const QString& eventId, const StoreEventDraft& draft,

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <memory>
 #include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -66,6 +67,86 @@ template <typename Result>
 QCoro::Task<Result> awaitResult(QFuture<void> done, std::shared_ptr<std::optional<Result>> result) {
     co_await done;
     co_return std::move(**result);
+}
+
+// What the occurrences of one series have alike, converted once: a read hands the occurrences of each
+// series over one after the other, sharing the series' lists, so a part is converted again only when
+// the list it comes from is another. The sources are kept, so their data cannot be reused meanwhile.
+class SharedConversions {
+public:
+    const std::optional<QString>& link(const std::optional<QUrl>& url) {
+        if (!m_linkKnown || url != m_url) {
+            m_url = url;
+            m_link.reset();
+            if (url && url->isValid() && !url->isEmpty()) {
+                m_link = url->toString(QUrl::FullyEncoded);
+            }
+            m_linkKnown = true;
+        }
+        return m_link;
+    }
+
+    const std::optional<QList<qint64>>& reminderMinutes(const std::optional<QList<StoreAlarm>>& alarms) {
+        const bool same = m_remindersKnown && alarms.has_value() == m_alarms.has_value() &&
+                          (!alarms || alarms->isSharedWith(*m_alarms));
+        if (!same) {
+            m_alarms = alarms;
+            m_reminderMinutes = LocalEventKitService::reminderMinutes(alarms);
+            m_remindersKnown = true;
+        }
+        return m_reminderMinutes;
+    }
+
+    const QList<Attendee>& attendees(const QList<StoreParticipant>& participants) {
+        if (!m_attendeesKnown || !participants.isSharedWith(m_participants)) {
+            m_participants = participants;
+            m_attendees = LocalEventKitService::attendees(participants);
+            m_attendeesKnown = true;
+        }
+        return m_attendees;
+    }
+
+    const QString& untitled() {
+        if (!m_untitled) {
+            m_untitled = L(QStringLiteral("(タイトルなし)"), QStringLiteral("(No title)"));
+        }
+        return *m_untitled;
+    }
+
+private:
+    std::optional<QUrl> m_url;
+    std::optional<QString> m_link;
+    bool m_linkKnown = false;
+    std::optional<QList<StoreAlarm>> m_alarms;
+    std::optional<QList<qint64>> m_reminderMinutes;
+    bool m_remindersKnown = false;
+    QList<StoreParticipant> m_participants;
+    QList<Attendee> m_attendees;
+    bool m_attendeesKnown = false;
+    std::optional<QString> m_untitled;
+};
+
+// The application's event made of the store's occurrence, whose texts are moved out of it.
+CalendarEvent movedIntoCalendarEvent(StoreEvent& event, const QString& calendarId, const QString& account,
+                                     const std::optional<QString>& colorHex, SharedConversions& shared) {
+    CalendarEvent converted;
+    converted.id = std::move(event.id);
+    converted.calendarId = calendarId;
+    converted.accountEmail = account;
+    converted.summary = event.title ? std::move(*event.title) : shared.untitled();
+    converted.description = std::move(event.notes);
+    converted.location = std::move(event.location);
+    converted.start = std::move(event.start);
+    // The store already ends an all-day event at the midnight after its last day.
+    converted.end = std::move(event.end);
+    converted.isAllDay = event.isAllDay;
+    converted.htmlLink = shared.link(event.url);
+    converted.colorHex = colorHex;
+    converted.recurringEventId = std::move(event.seriesId);
+    converted.reminderMinutes = shared.reminderMinutes(event.alarms);
+    converted.attendees = shared.attendees(event.attendees);
+    converted.provider = CalendarProvider::eventKit;
+    return converted;
 }
 
 }  // namespace
@@ -225,27 +306,9 @@ CalendarEvent LocalEventKitService::calendarEvent(const StoreEvent& event, const
 
 CalendarEvent LocalEventKitService::calendarEvent(const StoreEvent& event, const StoreCalendar& calendar,
                                                   const std::optional<QString>& colorHex) {
-    CalendarEvent converted;
-    converted.id = event.id;
-    converted.calendarId = calendar.id;
-    converted.accountEmail = accountOf(calendar);
-    converted.summary =
-        event.title ? *event.title : L(QStringLiteral("(タイトルなし)"), QStringLiteral("(No title)"));
-    converted.description = event.notes;
-    converted.location = event.location;
-    converted.start = event.start;
-    // The store already ends an all-day event at the midnight after its last day.
-    converted.end = event.end;
-    converted.isAllDay = event.isAllDay;
-    if (event.url && event.url->isValid() && !event.url->isEmpty()) {
-        converted.htmlLink = event.url->toString(QUrl::FullyEncoded);
-    }
-    converted.colorHex = colorHex;
-    converted.recurringEventId = event.seriesId;
-    converted.reminderMinutes = reminderMinutes(event.alarms);
-    converted.attendees = attendees(event.attendees);
-    converted.provider = CalendarProvider::eventKit;
-    return converted;
+    StoreEvent copy = event;
+    SharedConversions conversions;
+    return movedIntoCalendarEvent(copy, calendar.id, accountOf(calendar), colorHex, conversions);
 }
 
 QCoro::Task<QList<CalendarEvent>> LocalEventKitService::events(QStringList calendarIds, QDateTime from,
@@ -262,34 +325,59 @@ QList<CalendarEvent> LocalEventKitService::readEvents(const CalendarStore& store
         return found;
     }
     const QSet<QString> wanted(calendarIds.cbegin(), calendarIds.cend());
-    // The calendar's colour text made once and shared by its events, as their calendar and account
-    // texts are: thousands of loaded events need not each hold a copy.
+    // The calendar's texts made once and shared by its events: thousands of loaded events need not each
+    // hold a copy.
     struct Kept {
-        StoreCalendar calendar;
+        QString account;
         std::optional<QString> colorHex;
     };
     QHash<QString, Kept> kept;
     QStringList keptIds;
     for (const StoreCalendar& calendar : store.eventCalendars()) {
         if (wanted.contains(calendar.id)) {
-            kept.insert(calendar.id, Kept{calendar, calendarColorHex(calendar.color)});
+            kept.insert(calendar.id, Kept{accountOf(calendar), calendarColorHex(calendar.color)});
             keptIds.append(calendar.id);
         }
     }
     if (keptIds.isEmpty()) {
         return found;
     }
-    const QList<StoreEvent> events = store.events(keptIds, from, to);
-    found.reserve(events.size());
-    // Made in order of start: a load of the local calendars alone then has nothing left to sort.
-    const std::optional<std::vector<qsizetype>> order =
-        orderByStart(events.size(), [&events](qsizetype i) -> const QDateTime& { return events[i].start; });
-    for (qsizetype i = 0; i < events.size(); ++i) {
-        const StoreEvent& event = events[order ? (*order)[size_t(i)] : i];
-        const auto calendar = kept.constFind(event.calendarId);
-        if (calendar != kept.constEnd()) {
-            found.append(calendarEvent(event, calendar->calendar, calendar->colorHex));
+    // Converted a series at a time as the store places them, moved out of its records: the records of a
+    // whole read are never held beside the events made of them. Gathered in parts of a fixed size: a list
+    // that grows leaves the room it outgrew behind.
+    constexpr qsizetype kPartSize = 1024;
+    std::vector<QList<CalendarEvent>> parts;
+    qsizetype total = 0;
+    SharedConversions conversions;
+    store.visitEvents(keptIds, from, to, [&](QList<StoreEvent>& occurrences) {
+        for (StoreEvent& occurrence : occurrences) {
+            const auto calendar = kept.constFind(occurrence.calendarId);
+            if (calendar == kept.constEnd()) {
+                continue;
+            }
+            if (parts.empty() || parts.back().size() == kPartSize) {
+                parts.emplace_back().reserve(kPartSize);
+            }
+            parts.back().append(movedIntoCalendarEvent(occurrence, calendar.key(), calendar->account,
+                                                       calendar->colorHex, conversions));
+            ++total;
         }
+    });
+    // Sorted within the parts, then moved part by part into one list, each part freed as it empties: the
+    // events are held about once, not twice, on their way.
+    const auto at = [&parts](qsizetype i) -> CalendarEvent& {
+        return parts[size_t(i / kPartSize)][i % kPartSize];
+    };
+    if (const std::optional<std::vector<qsizetype>> order =
+            orderByStart(total, [&at](qsizetype i) -> const QDateTime& { return at(i).start; })) {
+        moveIntoOrder(*order, at);
+    }
+    found.reserve(total);
+    for (QList<CalendarEvent>& part : parts) {
+        for (CalendarEvent& event : part) {
+            found.append(std::move(event));
+        }
+        part = QList<CalendarEvent>();
     }
     return found;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/stored_record_list.h"
+#include "logic/day_index.h"
 #include "logic/document_event_extractor.h"
 #include "logic/event_window.h"
 #include "logic/mirror_planner.h"
@@ -293,7 +294,7 @@ public:
     std::optional<QString> loadedWindowKey;
     Published<QSet<QDateTime>> yearEventDays{*this, StateGroup::events};
     std::optional<QString> loadedYearKey;
-    QMap<QDateTime, QList<CalendarEvent>> dayIndex;
+    DayIndex dayIndex;
     Published<std::optional<PendingDragMove>> pendingDragMove{*this, StateGroup::events};
     Published<std::optional<UndoAction>> lastUndo{*this, StateGroup::events};
     Published<bool> isLoading{*this, StateGroup::status, false};

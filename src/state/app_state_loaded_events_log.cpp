@@ -12,7 +12,7 @@ constexpr int kGridDays = 42;
 }  // namespace
 
 QList<CalendarEvent> AppState::eventsOnDay(const QDateTime& date) const {
-    return dayIndex.value(AppCalendar::current().startOfDay(date));
+    return dayIndex.eventsOn(AppCalendar::current().startOfDay(date));
 }
 
 QString AppState::monthlyEventCountsText() const {
@@ -40,7 +40,7 @@ QString AppState::visibleGridRangeText() const {
         if (!day.isValid()) {
             break;
         }
-        const qsizetype count = eventsOnDay(day).size();
+        const qsizetype count = dayIndex.countOn(calendar.startOfDay(day));
         total += count;
         if (count > 0) {
             const QDate date = calendar.dateOf(day);

@@ -6,6 +6,8 @@
 
 #include <QTimeZone>
 
+#include <random>
+
 #include <gtest/gtest.h>
 
 namespace day_index_test {
@@ -68,9 +70,10 @@ TEST_F(DayIndexTest, EachEventOnTheDaysItOverlaps) {
         SCOPED_TRACE(c.name);
         const DayIndex index = buildDayIndex({c.event});
         QList<QDate> days;
-        for (auto it = index.cbegin(); it != index.cend(); ++it) {
-            days.append(it.key().toTimeZone(QTimeZone("Asia/Tokyo")).date());
-            EXPECT_EQ(it.key().toTimeZone(QTimeZone("Asia/Tokyo")).time(), QTime(0, 0));
+        for (const QDateTime& dayStart : index.days()) {
+            days.append(dayStart.toTimeZone(QTimeZone("Asia/Tokyo")).date());
+            EXPECT_EQ(dayStart.toTimeZone(QTimeZone("Asia/Tokyo")).time(), QTime(0, 0));
+            EXPECT_EQ(ids(index.eventsOn(dayStart)), QStringList{"e"});
         }
         EXPECT_EQ(days, c.days);
         EXPECT_EQ(busyDays({c.event}).size(), c.days.size());
@@ -80,8 +83,8 @@ TEST_F(DayIndexTest, EachEventOnTheDaysItOverlaps) {
 TEST_F(DayIndexTest, LongEventsStopAfter400DaysAndAllDayEventsComeFirst) {
     const CalendarEvent long500 = event("long", tokyo(2024, 1, 1), tokyo(2024, 1, 1).addDays(500), true);
     const DayIndex index = buildDayIndex({long500});
-    EXPECT_EQ(index.size(), 400);
-    EXPECT_EQ(index.lastKey(), tokyo(2024, 1, 1).addDays(399));
+    EXPECT_EQ(index.dayCount(), 400);
+    EXPECT_EQ(index.days().last(), tokyo(2024, 1, 1).addDays(399));
     EXPECT_EQ(busyDays({long500}).size(), 400);
 
     const QList<CalendarEvent> day = {
@@ -90,8 +93,12 @@ TEST_F(DayIndexTest, LongEventsStopAfter400DaysAndAllDayEventsComeFirst) {
         event("early", tokyo(2024, 3, 4, 7), tokyo(2024, 3, 4, 8)),
         event("allDay2", tokyo(2024, 3, 4), tokyo(2024, 3, 5), true),
     };
-    EXPECT_EQ(ids(buildDayIndex(day).value(tokyo(2024, 3, 4))),
+    const DayIndex dayIndex = buildDayIndex(day);
+    EXPECT_EQ(ids(dayIndex.eventsOn(tokyo(2024, 3, 4))),
               (QStringList{"allDay1", "allDay2", "early", "timed"}));
+    EXPECT_EQ(dayIndex.countOn(tokyo(2024, 3, 4)), 4);
+    EXPECT_EQ(dayIndex.countOn(tokyo(2024, 3, 5)), 0);
+    EXPECT_TRUE(dayIndex.eventsOn(tokyo(2024, 3, 5)).isEmpty());
 }
 
 // The index finds an event's days from the day starts it has seen; across changes of offset (summer
@@ -135,8 +142,8 @@ TEST(DayIndexZones, DaysMatchAPlainConversionAcrossOffsetChanges) {
             }
         }
         QMap<QDateTime, QStringList> found;
-        for (auto it = index.cbegin(); it != index.cend(); ++it) {
-            found.insert(it.key(), ids(it.value()));
+        for (const QDateTime& dayStart : index.days()) {
+            found.insert(dayStart, ids(index.eventsOn(dayStart)));
         }
         EXPECT_EQ(found, expected);
         EXPECT_EQ(busyDays(events), QSet<QDateTime>(expected.keyBegin(), expected.keyEnd()));
@@ -207,6 +214,42 @@ TEST_F(DayIndexTest, SortByStartIsStableAndOrdersInstants) {
     EXPECT_EQ(ids(reversed), (QStringList{"invalid", "earlier", "b3", "b2", "b1", "late"}))
         << "ties keep order";
     EXPECT_EQ(ids(reversedHolder).first(), QStringLiteral("late"));
+}
+
+// The sort moves a list of its own into place along the cycles of its order and copies a shared one; over
+// generated lists (many equal starts, invalid ones, long cycles) both must give what a plain stable sort
+// gives, every event kept whole.
+TEST_F(DayIndexTest, SortByStartInPlaceMatchesAPlainStableSort) {
+    std::mt19937 random(74);
+    for (int round = 0; round < 200; ++round) {
+        QList<CalendarEvent> events;
+        const int count = int(random() % 300);
+        for (int i = 0; i < count; ++i) {
+            const bool invalid = random() % 23 == 0;
+            const QDateTime start =
+                invalid ? QDateTime() : tokyo(2024, 3, 4).addSecs(qint64(random() % 40) * 900);
+            CalendarEvent e = event(QString::number(i), start, tokyo(2024, 3, 5));
+            e.description = QStringLiteral("notes of %1").arg(i);
+            e.attendees = {Attendee{QStringLiteral("%1@x.com").arg(i), std::nullopt}};
+            events.append(e);
+        }
+        QList<CalendarEvent> expected = events;
+        expected.detach();
+        std::stable_sort(
+            expected.begin(), expected.end(), [](const CalendarEvent& a, const CalendarEvent& b) {
+                if (a.start.isValid() != b.start.isValid()) {
+                    return !a.start.isValid();
+                }
+                return a.start.isValid() && a.start.toMSecsSinceEpoch() < b.start.toMSecsSinceEpoch();
+            });
+        QList<CalendarEvent> shared = events;
+        const QList<CalendarEvent> holder = shared;
+        sortByStart(events);
+        sortByStart(shared);
+        ASSERT_EQ(events, expected) << "round " << round;
+        ASSERT_EQ(shared, expected) << "round " << round;
+        EXPECT_EQ(holder.size(), count);
+    }
 }
 
 TEST_F(DayIndexTest, RemindersOrderByDueThenPriorityClass) {

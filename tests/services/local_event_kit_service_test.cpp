@@ -306,6 +306,129 @@ TEST_F(LocalEventKitServiceTest, OccurrencesOfASeriesHaveTheirOwnIdentifiers) {
     EXPECT_EQ(weeklySeries(calendarId)[3].id, series[3].id) << "stable across reads";
 }
 
+// A read converts what the occurrences of a series share once and moves the rest out of the store's
+// records: every event must still be what its occurrence gives when converted alone, and the occurrences of
+// one series hold their guests, alerts and link once.
+TEST_F(LocalEventKitServiceTest, AReadConvertsEachSeriesOnceAndEveryOccurrenceAsAlone) {
+    grantedCalendar();
+    makeCollection(QStringLiteral("team"), "#3366CC");
+    const QByteArray guests =
+        "ATTENDEE;CN=Ann;PARTSTAT=ACCEPTED:mailto:ann@example.com\r\n"
+        "ATTENDEE;ROLE=OPT-PARTICIPANT:mailto:bob@example.com\r\n";
+    const QByteArray alarm = "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT10M\r\nEND:VALARM\r\n";
+    putFile(QStringLiteral("team"), QStringLiteral("mixed.ics"),
+            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//EN\r\n"
+            // A daily series with guests, an alert and a link; its third occurrence changed on its own
+            // (other guests, no alert, no link, no title).
+            "BEGIN:VEVENT\r\nUID:daily@example.com\r\nDTSTAMP:20240101T000000Z\r\n"
+            "DTSTART:20240304T010000Z\r\nDTEND:20240304T020000Z\r\nRRULE:FREQ=DAILY;COUNT=5\r\n"
+            "SUMMARY:Daily\r\nURL:https://example.com/daily\r\n" +
+                guests + alarm +
+                "END:VEVENT\r\n"
+                "BEGIN:VEVENT\r\nUID:daily@example.com\r\nDTSTAMP:20240101T000000Z\r\n"
+                "RECURRENCE-ID:20240306T010000Z\r\nDTSTART:20240306T030000Z\r\nDTEND:20240306T040000Z\r\n"
+                "ATTENDEE:mailto:carol@example.com\r\nEND:VEVENT\r\n"
+                // A single event between the series, with the same guests written again.
+                "BEGIN:VEVENT\r\nUID:single@example.com\r\nDTSTAMP:20240101T000000Z\r\n"
+                "DTSTART:20240305T050000Z\r\nDTEND:20240305T060000Z\r\nSUMMARY:Single\r\n" +
+                guests +
+                "END:VEVENT\r\n"
+                // A weekly series without title, link or guests, and another link.
+                "BEGIN:VEVENT\r\nUID:weekly@example.com\r\nDTSTAMP:20240101T000000Z\r\n"
+                "DTSTART:20240304T070000Z\r\nDTEND:20240304T080000Z\r\nRRULE:FREQ=WEEKLY;COUNT=3\r\n" +
+                alarm +
+                "END:VEVENT\r\n"
+                "BEGIN:VEVENT\r\nUID:linked@example.com\r\nDTSTAMP:20240101T000000Z\r\n"
+                "DTSTART:20240304T090000Z\r\nDTEND:20240304T100000Z\r\nRRULE:FREQ=DAILY;COUNT=2\r\n"
+                "SUMMARY:Linked\r\nURL:https://example.com/other\r\nEND:VEVENT\r\n"
+                "END:VCALENDAR\r\n");
+    useLanguage(QStringLiteral("en"));
+
+    const QList<CalendarEvent> read =
+        awaitTask(service().events({QStringLiteral("team")}, tokyo(2024, 3, 1), tokyo(2024, 4, 1)));
+    const auto store = newStore();
+    const StoreCalendar team = [&] {
+        for (const StoreCalendar& calendar : store->eventCalendars()) {
+            if (calendar.id == QStringLiteral("team")) {
+                return calendar;
+            }
+        }
+        return StoreCalendar();
+    }();
+    QList<CalendarEvent> alone;
+    for (const StoreEvent& occurrence :
+         store->events({QStringLiteral("team")}, tokyo(2024, 3, 1), tokyo(2024, 4, 1))) {
+        alone.append(LocalEventKitService::calendarEvent(occurrence, team));
+    }
+    const auto byStartAndId = [](const CalendarEvent& a, const CalendarEvent& b) {
+        return std::tie(a.start, a.id) < std::tie(b.start, b.id);
+    };
+    std::stable_sort(alone.begin(), alone.end(), byStartAndId);
+    ASSERT_EQ(read.size(), 11);
+    EXPECT_TRUE(
+        std::is_sorted(read.cbegin(), read.cend(),
+                       [](const CalendarEvent& a, const CalendarEvent& b) { return a.start < b.start; }));
+    QList<CalendarEvent> readSorted = read;
+    std::stable_sort(readSorted.begin(), readSorted.end(), byStartAndId);
+    EXPECT_EQ(readSorted, alone);
+
+    QList<CalendarEvent> daily;
+    for (const CalendarEvent& event : read) {
+        if (event.summary == QStringLiteral("Daily")) {
+            daily.append(event);
+        }
+    }
+    ASSERT_EQ(daily.size(), 4) << "the changed occurrence has no title";
+    for (const CalendarEvent& occurrence : daily) {
+        EXPECT_EQ(occurrence.attendees.size(), 2);
+        EXPECT_EQ(occurrence.attendees.constData(), daily[0].attendees.constData()) << "the guests held once";
+        EXPECT_EQ(occurrence.reminderMinutes->constData(), daily[0].reminderMinutes->constData());
+        EXPECT_TRUE(occurrence.htmlLink->isSharedWith(*daily[0].htmlLink));
+    }
+    const auto changed = std::find_if(read.cbegin(), read.cend(), [](const CalendarEvent& event) {
+        return event.start == QDateTime(QDate(2024, 3, 6), QTime(3, 0), Qt::UTC);
+    });
+    ASSERT_NE(changed, read.cend());
+    EXPECT_EQ(changed->summary, QStringLiteral("(No title)"));
+    EXPECT_EQ(changed->attendees.value(0).email, QStringLiteral("carol@example.com"));
+    EXPECT_EQ(changed->htmlLink, std::nullopt);
+    EXPECT_EQ(changed->reminderMinutes, std::nullopt);
+}
+
+// A long read is gathered in parts and sorted across them: thousands of occurrences written out of order,
+// many starting together, come in order of start, ties in the store's order, each the same as alone.
+TEST_F(LocalEventKitServiceTest, AReadOfThousandsOfOccurrencesComesSortedAndWhole) {
+    const QString calendarId = grantedCalendar();
+    QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//EN\r\n";
+    const QDateTime first(QDate(2024, 3, 4), QTime(0, 0), Qt::UTC);
+    for (int i = 0; i < 2600; ++i) {
+        const QDateTime start = first.addSecs(qint64((i * 7919) % 1700) * 600);
+        text += "BEGIN:VEVENT\r\nUID:e" + QByteArray::number(i) + "\r\nDTSTAMP:20240101T000000Z\r\nDTSTART:" +
+                start.toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toUtf8() + "\r\nDURATION:PT30M\r\n" +
+                (i % 3 == 0 ? QByteArray() : "SUMMARY:Event " + QByteArray::number(i) + "\r\n") +
+                "END:VEVENT\r\n";
+    }
+    text +=
+        "BEGIN:VEVENT\r\nUID:hourly\r\nDTSTAMP:20240101T000000Z\r\nDTSTART:20240304T000000Z\r\n"
+        "DURATION:PT10M\r\nRRULE:FREQ=HOURLY;COUNT=200\r\nSUMMARY:Hourly\r\nEND:VEVENT\r\n";
+    putFile(calendarId, QStringLiteral("many.ics"), text + "END:VCALENDAR\r\n");
+    const QDateTime from = tokyo(2024, 3, 1);
+    const QDateTime to = tokyo(2024, 4, 1);
+
+    const QList<CalendarEvent> read = awaitTask(service().events({calendarId}, from, to));
+    const auto store = newStore();
+    const StoreCalendar calendar = store->eventCalendars().value(0);
+    ASSERT_EQ(calendar.id, calendarId);
+    QList<CalendarEvent> alone;
+    for (const StoreEvent& occurrence : store->events({calendarId}, from, to)) {
+        alone.append(LocalEventKitService::calendarEvent(occurrence, calendar));
+    }
+    std::stable_sort(alone.begin(), alone.end(),
+                     [](const CalendarEvent& a, const CalendarEvent& b) { return a.start < b.start; });
+    ASSERT_EQ(read.size(), 2800);
+    EXPECT_EQ(read, alone);
+}
+
 // Each repeat scope of the editor, through the span it maps to, on the third of six occurrences.
 TEST_F(LocalEventKitServiceTest, UpdatesWithEachRepeatScope) {
     struct Case {

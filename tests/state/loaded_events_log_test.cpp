@@ -10,12 +10,13 @@ protected:
     std::unique_ptr<AppState> m_state = makeState();
 
     void index(const QDate& day, int count) {
-        QList<CalendarEvent> events;
+        QList<CalendarEvent> events = m_state->events;
         for (int i = 0; i < count; ++i) {
             events.append(eventAt(QStringLiteral("%1-%2").arg(day.toString(Qt::ISODate)).arg(i), "E",
                                   at("Asia/Tokyo", day.year(), day.month(), day.day(), 9)));
         }
-        m_state->dayIndex.insert(AppCalendar::current().startOfDay(day), events);
+        m_state->events = events;
+        m_state->rebuildDayIndex();
     }
 };
 
