@@ -387,8 +387,9 @@ QByteArray seriesCalendarFile(int series, int singles) {
 
 // What each loaded occurrence holds in the window's state (its event and its place in the day index): the
 // heap in use with the events loaded, less that of the same store once its files are read and kept, per
-// occurrence. 100 daily series and 10,000 single events; the peak is the process's resident memory above
-// the start of the load.
+// occurrence. Argument 0: 100 daily series and 10,000 single events, all with guests, a link and an alert;
+// 1: 50,000 single events with a title and notes. The peak is the process's resident memory above the start
+// of the load.
 void BM_LoadedOccurrenceMemory(benchmark::State& benchState) {
     QTemporaryDir folder;
     const QString root = folder.path() + QStringLiteral("/calendars");
@@ -396,7 +397,8 @@ void BM_LoadedOccurrenceMemory(benchmark::State& benchState) {
     awaitTask(local.requestAccess());
     const CalendarInfo calendar = awaitTask(local.calendars()).first();
     writeFile(root + QLatin1Char('/') + calendar.id + QStringLiteral("/meetings.ics"),
-              seriesCalendarFile(100, 10000));
+              benchState.range(0) == 0 ? seriesCalendarFile(100, 10000)
+                                       : calendarFile(QStringLiteral("plain"), 50000));
     LocalOnlyServices services;
     // A first load parses the file and places the series: the store keeps its digests and the series'
     // starts, which are not the window's.
@@ -429,7 +431,7 @@ void BM_LoadedOccurrenceMemory(benchmark::State& benchState) {
         benchState.counters["load_ms"] = elapsed;
     }
 }
-BENCHMARK(BM_LoadedOccurrenceMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LoadedOccurrenceMemory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A collection as vdirsyncer or khal write it: a display name, no kind file. Argument 0: 20,000 files of
 // one event each; 1: one file of 15 MiB (40,000 events).
