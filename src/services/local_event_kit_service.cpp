@@ -59,16 +59,6 @@ AttendeeResponse responseOf(StoreParticipantStatus status) {
     }
 }
 
-QCoro::Task<> awaitDone(QFuture<void> done) {
-    co_await done;  // rethrows what the call threw
-}
-
-template <typename Result>
-QCoro::Task<Result> awaitResult(QFuture<void> done, std::shared_ptr<std::optional<Result>> result) {
-    co_await done;
-    co_return std::move(**result);
-}
-
 // What the occurrences of one series have alike, converted once: a read hands the occurrences of each
 // series over one after the other, sharing the series' lists, so a part is converted again only when
 // the list it comes from is another. The sources are kept, so their data cannot be reused meanwhile.
@@ -153,16 +143,8 @@ CalendarEvent movedIntoCalendarEvent(StoreEvent& event, const QString& calendarI
 
 template <typename Call>
 auto LocalEventKitService::onStoreLater(Call call) {
-    using Result = std::invoke_result_t<Call, CalendarStore&>;
-    CalendarStore* store = m_store.get();
-    if constexpr (std::is_void_v<Result>) {
-        return awaitDone(m_thread.run([store, call = std::move(call)]() mutable { call(*store); }));
-    } else {
-        auto result = std::make_shared<std::optional<Result>>();
-        QFuture<void> done = m_thread.run(
-            [store, result, call = std::move(call)]() mutable { result->emplace(call(*store)); });
-        return awaitResult<Result>(std::move(done), std::move(result));
-    }
+    return m_thread.runAsTask(
+        [store = m_store.get(), call = std::move(call)]() mutable { return call(*store); });
 }
 
 LocalEventKitService::LocalEventKitService() : LocalEventKitService(std::make_unique<VdirCalendarStore>()) {}
@@ -383,7 +365,7 @@ QList<CalendarEvent> LocalEventKitService::readEvents(const CalendarStore& store
 }
 
 QCoro::Task<> LocalEventKitService::runBesideStore(std::function<void()> work) {
-    return awaitDone(m_thread.run(std::move(work)));
+    return m_thread.runAsTask(std::move(work));
 }
 
 StoreEventDraft LocalEventKitService::storeDraft(const EventDraft& draft) {

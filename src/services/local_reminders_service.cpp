@@ -9,35 +9,46 @@ LocalRemindersService::LocalRemindersService()
 LocalRemindersService::LocalRemindersService(std::unique_ptr<ReminderStore> store)
     : m_store(std::move(store)) {}
 
-LocalRemindersService::~LocalRemindersService() = default;
+LocalRemindersService::~LocalRemindersService() {
+    // The store goes on its own thread, after every call given to it.
+    m_thread.runAndWait([this] { m_store.reset(); });
+}
 
 StoreAccessStatus LocalRemindersService::reminderAuthorizationStatus() const {
-    return m_store->reminderAccessStatus();
+    return m_thread.runAndWait([store = m_store.get()] { return store->reminderAccessStatus(); });
 }
 
 QCoro::Task<bool> LocalRemindersService::requestAccess() {
-    co_return m_store->requestReminderAccess() &&
-        m_store->reminderAccessStatus() == StoreAccessStatus::fullAccess;
+    return m_thread.runAsTask([store = m_store.get()] {
+        return store->requestReminderAccess() &&
+               store->reminderAccessStatus() == StoreAccessStatus::fullAccess;
+    });
 }
 
 QCoro::Task<QList<ReminderItem>> LocalRemindersService::fetch() {
-    QList<ReminderItem> items;
-    if (m_store->reminderAccessStatus() != StoreAccessStatus::fullAccess) {
-        co_return items;
-    }
-    for (const StoreReminder& reminder : m_store->incompleteReminders()) {
-        items.append(reminderItem(reminder));
-    }
-    co_return items;
+    return m_thread.runAsTask([store = m_store.get()] {
+        QList<ReminderItem> items;
+        if (store->reminderAccessStatus() != StoreAccessStatus::fullAccess) {
+            return items;
+        }
+        for (const StoreReminder& reminder : store->incompleteReminders()) {
+            items.append(reminderItem(reminder));
+        }
+        return items;
+    });
 }
 
+// The arguments are copied into the store's call before the caller's task goes on: nothing refers to the
+// caller's values once the call runs.
 QCoro::Task<bool> LocalRemindersService::setCompleted(const QString& id, bool completed) {
-    try {
-        m_store->setReminderCompleted(id, completed);
-    } catch (const CalendarStoreError&) {
-        co_return false;
-    }
-    co_return true;
+    return m_thread.runAsTask([store = m_store.get(), id = QString(id), completed] {
+        try {
+            store->setReminderCompleted(id, completed);
+        } catch (const CalendarStoreError&) {
+            return false;
+        }
+        return true;
+    });
 }
 
 QCoro::Task<bool> LocalRemindersService::create(const QString& title, const std::optional<QDateTime>& due,
@@ -46,10 +57,12 @@ QCoro::Task<bool> LocalRemindersService::create(const QString& title, const std:
     if (due && due->isValid()) {
         components = dueDateComponents(*due, hasTime);
     }
-    try {
-        (void)m_store->createReminder(title, components);
-    } catch (const CalendarStoreError&) {
-        co_return false;
-    }
-    co_return true;
+    return m_thread.runAsTask([store = m_store.get(), title = QString(title), components] {
+        try {
+            (void)store->createReminder(title, components);
+        } catch (const CalendarStoreError&) {
+            return false;
+        }
+        return true;
+    });
 }

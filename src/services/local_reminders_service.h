@@ -2,10 +2,12 @@
 
 #include "platform/reminder_store.h"
 #include "services/reminders_service.h"
+#include "services/store_thread.h"
 
 #include <memory>
 
-// The reminders service over the to-do lists of the computer's own iCalendar store.
+// The reminders service over the to-do lists of the computer's own iCalendar store, which lives on a thread
+// of its own: reading the lists never holds up the window.
 class LocalRemindersService final : public RemindersService {
 public:
     // Over the store in the data folder.
@@ -21,5 +23,6 @@ public:
                              bool hasTime) override;
 
 private:
-    std::unique_ptr<ReminderStore> m_store;
+    std::unique_ptr<ReminderStore> m_store;  // used on m_thread only
+    mutable StoreThread m_thread;            // last: it stops before the store goes
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTask>
 #include <QFuture>
 #include <QObject>
 #include <QPromise>
@@ -43,6 +45,20 @@ public:
             },
             Qt::QueuedConnection);
         return future;
+    }
+
+    // Runs the job on the thread as a task of the caller's; its result is moved, not copied, to the caller,
+    // and what it threw is thrown there.
+    template <typename Job>
+    QCoro::Task<std::invoke_result_t<Job>> runAsTask(Job job) {
+        using Result = std::invoke_result_t<Job>;
+        if constexpr (std::is_void_v<Result>) {
+            return awaitDone(run(std::move(job)));
+        } else {
+            auto result = std::make_shared<std::optional<Result>>();
+            QFuture<void> done = run([result, job = std::move(job)]() mutable { result->emplace(job()); });
+            return awaitResult<Result>(std::move(done), std::move(result));
+        }
     }
 
     // Runs the job on the thread and waits for it: for the store's quick calls whose callers need the
@@ -92,6 +108,16 @@ public:
     [[nodiscard]] QObject* context() const { return m_context; }
 
 private:
+    static QCoro::Task<> awaitDone(QFuture<void> done) {
+        co_await done;  // rethrows what the job threw
+    }
+    template <typename Result>
+    static QCoro::Task<Result> awaitResult(QFuture<void> done,
+                                           std::shared_ptr<std::optional<Result>> result) {
+        co_await done;
+        co_return std::move(**result);
+    }
+
     QThread m_thread;
     QObject* m_context = nullptr;
 };

@@ -4,7 +4,10 @@
 
 #include "local_store_service_fixture.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
+#include <QSemaphore>
+#include <QTimer>
 
 namespace local_reminders_service_test {
 
@@ -168,6 +171,66 @@ TEST(ReminderItemConversion, AReminderWithoutAList) {
     EXPECT_EQ(item.listName, QStringLiteral("リマインダー"));
     EXPECT_EQ(item.listColorHex, std::nullopt);
     EXPECT_EQ(item.due, std::nullopt);
+}
+
+// The store, whose reading of the open reminders waits until the test lets it go.
+class HeldReminderReads final : public ReminderStore {
+public:
+    explicit HeldReminderReads(std::unique_ptr<ReminderStore> inner) : m_inner(std::move(inner)) {}
+
+    mutable QSemaphore readBegan;
+    mutable QSemaphore readMayEnd;
+
+    [[nodiscard]] StoreAccessStatus reminderAccessStatus() const override {
+        return m_inner->reminderAccessStatus();
+    }
+    bool requestReminderAccess() override { return m_inner->requestReminderAccess(); }
+    [[nodiscard]] QList<StoreReminderList> reminderLists() const override { return m_inner->reminderLists(); }
+    [[nodiscard]] std::optional<StoreReminderList> defaultReminderList() const override {
+        return m_inner->defaultReminderList();
+    }
+    [[nodiscard]] QList<StoreReminder> incompleteReminders() const override {
+        readBegan.release();
+        // Bounded, so that a read on the window's own thread fails the test instead of hanging it.
+        (void)readMayEnd.tryAcquire(1, 5000);
+        return m_inner->incompleteReminders();
+    }
+    void setReminderCompleted(const QString& reminderId, bool completed) override {
+        m_inner->setReminderCompleted(reminderId, completed);
+    }
+    QString createReminder(const QString& title, const std::optional<StoreDueDate>& due) override {
+        return m_inner->createReminder(title, due);
+    }
+
+private:
+    std::unique_ptr<ReminderStore> m_inner;
+};
+
+// Reading the lists is the store thread's work: while it reads, the window's thread goes on handling its
+// events, and the reminders arrive when the read ends.
+TEST_F(LocalRemindersServiceTest, ReadingTheListsNeverHoldsTheWindow) {
+    ASSERT_TRUE(grant());
+    makeCollection(QStringLiteral("shopping"));
+    putFile(QStringLiteral("shopping"), QStringLiteral("list.ics"), kShopping);
+    auto held = std::make_unique<HeldReminderReads>(newStore());
+    HeldReminderReads& store = *held;
+    m_service = std::make_unique<LocalRemindersService>(std::move(held));
+
+    QCoro::Task<QList<ReminderItem>> fetching = service().fetch();
+    ASSERT_TRUE(store.readBegan.tryAcquire(1, 10000));
+    bool handled = false;
+    QTimer::singleShot(0, [&handled] { handled = true; });
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(handled) << "the window's thread handled an event while the store read";
+    EXPECT_FALSE(fetching.isReady());
+
+    store.readMayEnd.release();
+    const QList<ReminderItem> items = QCoro::waitFor(std::move(fetching));
+    QStringList titles;
+    for (const ReminderItem& item : items) {
+        titles.append(item.title);
+    }
+    EXPECT_TRUE(titles.contains(QStringLiteral("Milk")));
 }
 
 }  // namespace
