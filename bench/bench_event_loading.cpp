@@ -407,6 +407,10 @@ void BM_LoadedOccurrenceMemory(benchmark::State& benchState) {
         first->calendars = QList<CalendarInfo>{calendar};
         awaitTask(first->refresh(true), 600000);
     }
+    // What the first state leaves to the event loop (its loaded list among it) goes before the count starts,
+    // or the second load would be counted less what it frees.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
     for (auto _ : benchState) {
         auto state = services.makeState(local);
         state->calendars = QList<CalendarInfo>{calendar};
