@@ -255,9 +255,9 @@ void MainWindowModals::askScopeOfPendingMove() {
     question->setAttribute(Qt::WA_DeleteOnClose);
     question->setIcon(QMessageBox::Question);
     QList<QPushButton*> scopes;
-    for (const auto& [title, scope] : repeatScopeChoices()) {
-        QPushButton* button = question->addButton(title, QMessageBox::AcceptRole);
-        connect(button, &QPushButton::clicked, this, [this, scope] {
+    for (const std::pair<QString, RepeatScope>& choice : repeatScopeChoices()) {
+        QPushButton* button = question->addButton(choice.first, QMessageBox::AcceptRole);
+        connect(button, &QPushButton::clicked, this, [this, scope = choice.second] {
             m_state.commitPendingDragMove(scope);  // clears the slot before it first waits
         });
         scopes.append(button);

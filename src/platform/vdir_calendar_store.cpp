@@ -687,7 +687,10 @@ void VdirCalendarStore::forget(const QString& collection, const QByteArray& file
 }
 
 std::optional<VdirCalendarStore::Located> VdirCalendarStore::locate(const QString& id, bool wantTodo) const {
-    const auto [writtenItemId, occurrence] = splitEventId(id);
+    // Plain names, not a structured binding: clang 14 cannot capture those in the lambda below.
+    const std::pair<QString, std::optional<QString>> split = splitEventId(id);
+    const QString& writtenItemId = split.first;
+    const std::optional<QString>& occurrence = split.second;
     if (writtenItemId.isEmpty()) {
         return std::nullopt;
     }
