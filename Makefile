@@ -25,6 +25,7 @@ run: build
 test: setup
 	cmake -S . -B $(TEST_BUILD_DIR) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DDAYMOSAIC_SANITIZE=ON
 	cmake --build $(TEST_BUILD_DIR) -j $(JOBS)
+	python3 scripts/clang-syntax-check $(TEST_BUILD_DIR)
 	ctest --test-dir $(TEST_BUILD_DIR) --output-on-failure -j $(JOBS)
 
 bench: setup
