@@ -2,15 +2,7 @@
 
 #include "foundation/text_chooser.h"
 
-namespace {
-
-// An update that gave the event new times of the same length and changed nothing else.
-bool isMove(const UndoAction::Updated& updated) {
-    if (!updated.sent) {
-        return false;
-    }
-    const EventDraft before = draftFromEvent(updated.before);
-    EventDraft after = *updated.sent;
+bool isTimeShift(const EventDraft& before, EventDraft after) {
     if (after.start == before.start && after.end == before.end) {
         return false;
     }
@@ -23,20 +15,25 @@ bool isMove(const UndoAction::Updated& updated) {
     return after == before;
 }
 
-}  // namespace
-
 UndoKind undoKind(const UndoAction& action) {
     if (std::holds_alternative<UndoAction::Created>(action.change)) {
         return UndoKind::newEvent;
     }
     if (const auto* updated = std::get_if<UndoAction::Updated>(&action.change)) {
-        return isMove(*updated) ? UndoKind::move : UndoKind::edit;
+        const bool moved = updated->sent && isTimeShift(draftFromEvent(updated->before), *updated->sent);
+        return moved ? UndoKind::move : UndoKind::edit;
     }
-    if (std::holds_alternative<UndoAction::Deleted>(action.change) ||
-        std::holds_alternative<UndoAction::SeriesEnded>(action.change)) {
-        return UndoKind::deletion;
+    if (const auto* local = std::get_if<UndoAction::LocalFiles>(&action.change)) {
+        switch (local->kind) {
+            case UndoAction::LocalFiles::Kind::edit:
+                return UndoKind::edit;
+            case UndoAction::LocalFiles::Kind::move:
+                return UndoKind::move;
+            case UndoAction::LocalFiles::Kind::deletion:
+                return UndoKind::deletion;
+        }
     }
-    return UndoKind::plain;  // a local change's files: an update or a deletion alike
+    return UndoKind::deletion;  // a Google event or the later part of a series taken away
 }
 
 QString undoCommandTitle(const std::optional<UndoAction>& action) {

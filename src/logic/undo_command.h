@@ -8,7 +8,7 @@
 
 // What the last change is called where the user can take it back.
 
-// The kind of change an undo record says it holds; `plain` where it does not say.
+// The kind of change an undo record holds; `plain` with no record.
 enum class UndoKind {
     plain,
     newEvent,
@@ -18,6 +18,9 @@ enum class UndoKind {
 };
 
 [[nodiscard]] UndoKind undoKind(const UndoAction& action);
+
+// Whether a change from `before` to `after` only gave the event new times of the same length.
+[[nodiscard]] bool isTimeShift(const EventDraft& before, EventDraft after);
 
 // The Edit menu's item: "Undo Delete", "Undo Move", ...; "Undo" with nothing to undo.
 [[nodiscard]] QString undoCommandTitle(const std::optional<UndoAction>& action);

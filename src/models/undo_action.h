@@ -58,9 +58,16 @@ struct UndoAction {
     // those it made. Refused when any of them no longer holds what the change left (another program
     // wrote it since).
     struct LocalFiles {
+        // What the change did, as the Edit menu names it.
+        enum class Kind {
+            edit,
+            move,  // new times of the same length, nothing else changed
+            deletion,
+        };
         QString title;
         QList<StoreItemFile> before;
         QList<StoreItemFile> after;
+        Kind kind = Kind::edit;
         bool operator==(const LocalFiles&) const = default;
     };
     // Undo gives a Google series the rule lines it had before "this and following" were deleted, and

@@ -24,6 +24,8 @@
 
 #include <algorithm>
 #include <future>
+#include <map>
+#include <mutex>
 
 #include <cerrno>
 #include <ctime>
@@ -137,6 +139,21 @@ void reserveRoom(QList<StoreEvent>& list, qsizetype coming) {
     }
 }
 
+// Every store object of this process over one folder changes the folder's state file in turn: each reads
+// the file, changes a key and writes the whole file back, so two at once would drop each other's keys. The
+// folder is named by its canonical path, which a link or another spelling of the path leads to as well.
+std::mutex& stateFileLock(const QString& root) {
+    static std::mutex tableLock;
+    static std::map<QString, std::mutex> locks;  // a few folders at most; a lock, once made, stays
+    const QFileInfo folder(root);
+    QString key = folder.canonicalFilePath();
+    if (key.isEmpty()) {
+        key = QDir::cleanPath(folder.absoluteFilePath());
+    }
+    const std::lock_guard<std::mutex> guard(tableLock);
+    return locks[key];
+}
+
 }  // namespace
 
 VdirCalendarStore::VdirCalendarStore(QString rootPath, std::shared_ptr<const FileStamps> stamps)
@@ -167,7 +184,12 @@ QJsonObject VdirCalendarStore::readState() const {
         .object();
 }
 
-bool VdirCalendarStore::writeState(const QJsonObject& state) const {
+bool VdirCalendarStore::changeState(const std::function<bool(QJsonObject& state)>& change) const {
+    const std::lock_guard<std::mutex> turn(stateFileLock(m_root));
+    QJsonObject state = readState();
+    if (!change(state)) {
+        return true;
+    }
     try {
         writeFileAtomically(m_root + QLatin1Char('/') + QLatin1String(kStateFileName),
                             QJsonDocument(state).toJson(QJsonDocument::Indented));
@@ -189,45 +211,48 @@ bool VdirCalendarStore::requestEventAccess() {
     if (!PrivateFiles::makeFolder(m_root)) {
         return false;
     }
-    QJsonObject state = readState();
-    if (state.value(QStringLiteral("eventAccess")).toString() == statusName(StoreAccessStatus::fullAccess)) {
-        return true;
-    }
     try {
-        if (eventCalendars().isEmpty()) {
-            const QString calendar =
-                makeCollection(L(QStringLiteral("カレンダー"), QStringLiteral("Calendar")),
-                               QColor(0x1B, 0xAD, 0xF8), CollectionKind::events);
-            state.insert(QLatin1String(kDefaultEventCalendarKey), calendar);
-        }
+        return changeState([this](QJsonObject& state) {
+            if (state.value(QStringLiteral("eventAccess")).toString() ==
+                statusName(StoreAccessStatus::fullAccess)) {
+                return false;
+            }
+            if (eventCalendars().isEmpty()) {
+                const QString calendar =
+                    makeCollection(L(QStringLiteral("カレンダー"), QStringLiteral("Calendar")),
+                                   QColor(0x1B, 0xAD, 0xF8), CollectionKind::events);
+                state.insert(QLatin1String(kDefaultEventCalendarKey), calendar);
+            }
+            state.insert(QStringLiteral("eventAccess"), statusName(StoreAccessStatus::fullAccess));
+            return true;
+        });
     } catch (const CalendarStoreError&) {
         return false;
     }
-    state.insert(QStringLiteral("eventAccess"), statusName(StoreAccessStatus::fullAccess));
-    return writeState(state);
 }
 
 bool VdirCalendarStore::requestReminderAccess() {
     if (!PrivateFiles::makeFolder(m_root)) {
         return false;
     }
-    QJsonObject state = readState();
-    if (state.value(QStringLiteral("reminderAccess")).toString() ==
-        statusName(StoreAccessStatus::fullAccess)) {
-        return true;
-    }
     try {
-        if (reminderLists().isEmpty()) {
-            const QString list =
-                makeCollection(L(QStringLiteral("リマインダー"), QStringLiteral("Reminders")),
-                               QColor(0xFF, 0x95, 0x00), CollectionKind::todos);
-            state.insert(QLatin1String(kDefaultReminderListKey), list);
-        }
+        return changeState([this](QJsonObject& state) {
+            if (state.value(QStringLiteral("reminderAccess")).toString() ==
+                statusName(StoreAccessStatus::fullAccess)) {
+                return false;
+            }
+            if (reminderLists().isEmpty()) {
+                const QString list =
+                    makeCollection(L(QStringLiteral("リマインダー"), QStringLiteral("Reminders")),
+                                   QColor(0xFF, 0x95, 0x00), CollectionKind::todos);
+                state.insert(QLatin1String(kDefaultReminderListKey), list);
+            }
+            state.insert(QStringLiteral("reminderAccess"), statusName(StoreAccessStatus::fullAccess));
+            return true;
+        });
     } catch (const CalendarStoreError&) {
         return false;
     }
-    state.insert(QStringLiteral("reminderAccess"), statusName(StoreAccessStatus::fullAccess));
-    return writeState(state);
 }
 
 // ---- collections
@@ -410,27 +435,33 @@ std::optional<QString> VdirCalendarStore::firstCollectionMadeHere(
 }
 
 std::optional<StoreCalendar> VdirCalendarStore::defaultEventCalendar() const {
-    const QList<StoreCalendar> calendars = eventCalendars();
-    if (calendars.isEmpty()) {
-        return std::nullopt;
-    }
-    QJsonObject state = readState();
-    const QJsonValue remembered = state.value(QLatin1String(kDefaultEventCalendarKey));
-    const auto named = [&calendars](const QString& id) {
-        return std::find_if(calendars.cbegin(), calendars.cend(),
-                            [&id](const StoreCalendar& calendar) { return calendar.id == id; });
-    };
-    if (const auto found = named(remembered.toString()); remembered.isString() && found != calendars.cend()) {
-        return *found;
-    }
-    // A store kept from before the default was remembered takes the calendar this application made at its
-    // first start; when the default is gone, the first that remains takes its place. Either is remembered,
-    // so that a calendar that appears later never becomes the default by itself.
-    const std::optional<QString> madeHere =
-        remembered.isUndefined() ? firstCollectionMadeHere(calendars) : std::nullopt;
-    const StoreCalendar chosen = madeHere ? *named(*madeHere) : calendars.first();
-    state.insert(QLatin1String(kDefaultEventCalendarKey), chosen.id);
-    (void)writeState(state);
+    std::optional<StoreCalendar> chosen;
+    // The calendars are listed in the same turn: a list that another store object is making for reminders
+    // is then either not there or marked as one, never taken for a calendar.
+    (void)changeState([this, &chosen](QJsonObject& state) {
+        const QList<StoreCalendar> calendars = eventCalendars();
+        if (calendars.isEmpty()) {
+            return false;
+        }
+        const QJsonValue remembered = state.value(QLatin1String(kDefaultEventCalendarKey));
+        const auto named = [&calendars](const QString& id) {
+            return std::find_if(calendars.cbegin(), calendars.cend(),
+                                [&id](const StoreCalendar& calendar) { return calendar.id == id; });
+        };
+        if (const auto found = named(remembered.toString());
+            remembered.isString() && found != calendars.cend()) {
+            chosen = *found;
+            return false;
+        }
+        // A store kept from before the default was remembered takes the calendar this application made at
+        // its first start; when the default is gone, the first that remains takes its place. Either is
+        // remembered, so that a calendar that appears later never becomes the default by itself.
+        const std::optional<QString> madeHere =
+            remembered.isUndefined() ? firstCollectionMadeHere(calendars) : std::nullopt;
+        chosen = madeHere ? *named(*madeHere) : calendars.first();
+        state.insert(QLatin1String(kDefaultEventCalendarKey), chosen->id);
+        return true;
+    });
     return chosen;
 }
 

@@ -163,7 +163,10 @@ private:
     // that no listing would take as a calendar file (so that no text can name another path).
     [[nodiscard]] QString calendarFilePath(const QString& calendarId, const QString& fileName) const;
     [[nodiscard]] QJsonObject readState() const;
-    bool writeState(const QJsonObject& state) const;
+    // Reads the state file, lets `change` change what it holds and writes it back when `change` says so,
+    // while no other store object of this process over the same folder changes it. False when the file
+    // could not be written; what `change` throws is thrown.
+    bool changeState(const std::function<bool(QJsonObject& state)>& change) const;
     [[nodiscard]] StoreReminderList listOf(const Collection& collection) const;
     void checkTimeContext(const IcalTimeContext& context) const;
     // Events of a file that had no UID and were given one by a write: their old identifiers still name

@@ -2,6 +2,7 @@
 // calendars that the event changes hand over. Nothing here throws: failures end in `errorMessage`.
 #include "foundation/app_error.h"
 #include "foundation/text_chooser.h"
+#include "logic/undo_command.h"
 #include "platform/url_opener.h"
 #include "platform/vdir_calendar_store.h"
 #include "services/event_kit_service.h"
@@ -30,12 +31,13 @@ bool isRefused(StoreAccessStatus status) {
 // file of a series' later half that a split made (which undo removes). None when the event's file could
 // not be read before the change: then nothing is known to put back.
 QCoro::Task<std::optional<UndoAction>> localFilesRecord(EventKitService& store, QString title,
+                                                        UndoAction::LocalFiles::Kind kind,
                                                         std::optional<StoreItemFile> before,
                                                         std::optional<QString> madeEventId) {
     if (!before) {
         co_return std::nullopt;
     }
-    UndoAction::LocalFiles record{title, {*before}, {}};
+    UndoAction::LocalFiles record{title, {*before}, {}, kind};
     try {
         StoreItemFile after = co_await store.calendarFile(before->calendarId, before->fileName);
         record.after.append(std::move(after));
@@ -56,6 +58,7 @@ QCoro::Task<std::optional<UndoAction>> localFilesRecord(EventKitService& store, 
 // shows the store's error; otherwise the events are loaded again. `write` returns the identifier of an
 // event the change made (the later half of a split series).
 QCoro::Task<bool> changeLocalEvent(AppState& stateObject, CalendarEvent event,
+                                   UndoAction::LocalFiles::Kind kind,
                                    std::function<QCoro::Task<std::optional<QString>>()> write) {
     QPointer<AppState> state(&stateObject);
     std::optional<StoreItemFile> before;
@@ -82,7 +85,7 @@ QCoro::Task<bool> changeLocalEvent(AppState& stateObject, CalendarEvent event,
         co_return false;
     }
     std::optional<UndoAction> record =
-        co_await localFilesRecord(state->eventKit(), event.summary, before, made);
+        co_await localFilesRecord(state->eventKit(), event.summary, kind, before, made);
     if (!state) {
         co_return false;
     }
@@ -193,15 +196,19 @@ QCoro::Task<EventWriteOutcome> AppState::updateEventKitEvent(CalendarEvent event
         *laterHalf = co_await eventKit().updateEvent(event.id, draft, storeSpanForRepeatScope(repeatScope));
         co_return std::optional<QString>(*laterHalf);  // a copy: QCoro moves from what is returned by name
     };
-    QCoro::Task<bool> changing = changeLocalEvent(*this, event, std::move(write));
+    const UndoAction::LocalFiles::Kind kind = isTimeShift(draftFromEvent(event), draft)
+                                                  ? UndoAction::LocalFiles::Kind::move
+                                                  : UndoAction::LocalFiles::Kind::edit;
+    QCoro::Task<bool> changing = changeLocalEvent(*this, event, kind, std::move(write));
     const bool written = co_await changing;
     co_return written ? EventWriteOutcome::all(*laterHalf) : EventWriteOutcome::nothing();
 }
 
 QCoro::Task<bool> AppState::deleteEventKitEvent(CalendarEvent event, int repeatScope) {
-    return changeLocalEvent(
-        *this, event, [this, event, repeatScope]() -> QCoro::Task<std::optional<QString>> {
-            co_await eventKit().deleteEvent(event.id, storeSpanForRepeatScope(repeatScope));
-            co_return std::nullopt;
-        });
+    return changeLocalEvent(*this, event, UndoAction::LocalFiles::Kind::deletion,
+                            [this, event, repeatScope]() -> QCoro::Task<std::optional<QString>> {
+                                co_await eventKit().deleteEvent(event.id,
+                                                                storeSpanForRepeatScope(repeatScope));
+                                co_return std::nullopt;
+                            });
 }

@@ -278,7 +278,8 @@ TEST_F(AppMenusTest, TheEditMenuShowsTheWindowsUndoNamedAfterTheChange) {
         {UndoAction{UndoAction::Updated{event, renamed, std::nullopt}}, "Undo Edit", "変更を取り消す"},
         {UndoAction{UndoAction::Deleted{event, std::nullopt, {}, {}}}, "Undo Delete", "削除を取り消す"},
         {UndoAction{UndoAction::SeriesEnded{event, {}, std::nullopt, {}}}, "Undo Delete", "削除を取り消す"},
-        {UndoAction{UndoAction::LocalFiles{event.summary, {}, {}}}, "Undo", "取り消す"},
+        {UndoAction{UndoAction::LocalFiles{event.summary, {}, {}, UndoAction::LocalFiles::Kind::deletion}},
+         "Undo Delete", "削除を取り消す"},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.english);

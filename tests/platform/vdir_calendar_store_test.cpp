@@ -11,6 +11,10 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <functional>
+#include <latch>
+#include <thread>
+
 #include <unistd.h>
 
 namespace vdir_calendar_store_test {
@@ -591,6 +595,83 @@ TEST_F(VdirStoreTest, AStoreWithoutADefaultAdoptsTheCalendarMadeFirstHere) {
     ASSERT_TRUE(QFile::remove(root() + QLatin1Char('/') + first + kind));
     ASSERT_TRUE(QFile::remove(root() + QLatin1Char('/') + second + kind));
     EXPECT_EQ(store().defaultEventCalendar().value().id, QStringLiteral("0-extra"));
+}
+
+// The calendar service and the reminders service each keep a store over the same folder, on threads of
+// their own: what one writes into the state file never drops what the other wrote, also when the second
+// names the folder through a link.
+TEST_F(VdirStoreTest, TwoStoresOverOneFolderOnTwoThreadsLoseNoKeyOfTheOther) {
+    const auto stateOf = [](const QString& folder) {
+        QFile file(folder + QLatin1Char('/') + QLatin1String(VdirCalendarStore::kStateFileName));
+        return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object()
+                                              : QJsonObject();
+    };
+    using Step = std::function<void(VdirCalendarStore&)>;
+    const Step eventAccess = [](VdirCalendarStore& store) { EXPECT_TRUE(store.requestEventAccess()); };
+    const Step reminderAccess = [](VdirCalendarStore& store) { EXPECT_TRUE(store.requestReminderAccess()); };
+    const Step firstDefault = [](VdirCalendarStore& store) { EXPECT_TRUE(store.defaultEventCalendar()); };
+    const struct {
+        const char* name;
+        bool calendarsOfAnotherTool;  // events allowed before, two calendars, no default remembered yet
+        bool secondThroughLink;
+        Step first;
+        Step second;
+    } cases[] = {
+        {"event access beside reminder access", false, false, eventAccess, reminderAccess},
+        {"the first default calendar beside reminder access", true, false, firstDefault, reminderAccess},
+        {"the same through a link to the folder", true, true, firstDefault, reminderAccess},
+    };
+    const QStringList keys{QStringLiteral("eventAccess"), QStringLiteral("reminderAccess"),
+                           QLatin1String(VdirCalendarStore::kDefaultEventCalendarKey),
+                           QLatin1String(VdirCalendarStore::kDefaultReminderListKey)};
+    constexpr int kRounds = 15;  // the two writes meet in most rounds when nothing keeps them apart
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int lost = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            const QString folder = m_dir.path() + QStringLiteral("/%1-%2").arg(c.name).arg(round);
+            if (c.calendarsOfAnotherTool) {
+                ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/b-work")));
+                ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/c-home")));
+                QFile state(folder + QLatin1Char('/') + QLatin1String(VdirCalendarStore::kStateFileName));
+                ASSERT_TRUE(state.open(QIODevice::WriteOnly));
+                state.write(R"({"eventAccess": "fullAccess"})");
+            }
+            QString secondPath = folder;
+            if (c.secondThroughLink) {
+                secondPath = folder + QStringLiteral("-link");
+                ASSERT_TRUE(QFile::link(folder, secondPath));
+            }
+            std::latch start(2);
+            // Each store is made, used and ended on its own thread, as each service's is.
+            const auto runOn = [&start](const QString& path, const Step& step) {
+                return std::thread([&start, path, &step] {
+                    VdirCalendarStore store(path);
+                    start.arrive_and_wait();
+                    step(store);
+                });
+            };
+            std::thread first = runOn(folder, c.first);
+            std::thread second = runOn(secondPath, c.second);
+            first.join();
+            second.join();
+
+            const QJsonObject state = stateOf(folder);
+            for (const QString& key : keys) {
+                if (!state.contains(key)) {
+                    ADD_FAILURE() << "round " << round << " lost " << key.toStdString();
+                    ++lost;
+                }
+            }
+            if (c.calendarsOfAnotherTool) {
+                EXPECT_EQ(state.value(QLatin1String(VdirCalendarStore::kDefaultEventCalendarKey)).toString(),
+                          QStringLiteral("b-work"));
+            }
+            if (lost > 3) {
+                break;  // enough said
+            }
+        }
+    }
 }
 
 // A whole file written back (as an undo does) follows the same rule: made again, it is the user's alone;

@@ -3,6 +3,7 @@
 #include "services/local_reminders_service.h"
 
 #include "local_store_service_fixture.h"
+#include "services/local_event_kit_service.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
@@ -231,6 +232,41 @@ TEST_F(LocalRemindersServiceTest, ReadingTheListsNeverHoldsTheWindow) {
         titles.append(item.title);
     }
     EXPECT_TRUE(titles.contains(QStringLiteral("Milk")));
+}
+
+// The calendar service and the reminders service keep a store each over the same folder, on threads of
+// their own. Turned on while the calendar service records the default calendar for the first time, the
+// reminders take nothing from it: a calendar that another tool adds later, first by name, does not become
+// the default, and the reminders stay allowed.
+TEST_F(LocalRemindersServiceTest, RemindersTurnedOnWhileTheDefaultCalendarIsRecordedKeepBoth) {
+    constexpr int kRounds = 15;  // the two writes meet in most rounds when nothing keeps them apart
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        const QString folder = root() + QStringLiteral("/round-%1").arg(round);
+        ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/b-work")));
+        ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/c-home")));
+        QFile state(folder + QLatin1Char('/') + QLatin1String(VdirCalendarStore::kStateFileName));
+        ASSERT_TRUE(state.open(QIODevice::WriteOnly));
+        state.write(R"({"eventAccess": "fullAccess"})");
+        state.close();
+        {
+            LocalEventKitService calendars(std::make_unique<VdirCalendarStore>(folder));
+            LocalRemindersService reminders(std::make_unique<VdirCalendarStore>(folder));
+            QCoro::Task<std::optional<QString>> recording = calendars.defaultCalendarId();
+            QCoro::Task<bool> turningOn = reminders.requestAccess();
+            EXPECT_EQ(QCoro::waitFor(std::move(recording)), QStringLiteral("b-work"));
+            EXPECT_TRUE(QCoro::waitFor(std::move(turningOn)));
+        }
+        ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/a-new")));
+
+        LocalEventKitService calendars(std::make_unique<VdirCalendarStore>(folder));
+        LocalRemindersService reminders(std::make_unique<VdirCalendarStore>(folder));
+        EXPECT_EQ(QCoro::waitFor(calendars.defaultCalendarId()), QStringLiteral("b-work"));
+        EXPECT_EQ(reminders.reminderAuthorizationStatus(), StoreAccessStatus::fullAccess);
+        if (HasFailure()) {
+            break;  // one lost round says it
+        }
+    }
 }
 
 }  // namespace
