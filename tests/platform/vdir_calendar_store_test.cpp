@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QTest>
 
 #include <unistd.h>
@@ -369,29 +370,31 @@ TEST_F(VdirStoreTest, AFileThatIsNotUtf8IsReadButNeverRewritten) {
     const QByteArray shiftJis = fileText(calendarId, QStringLiteral("shift_jis_events.ics"));
     const QByteArray latin1 = fileText(calendarId, QStringLiteral("latin1_event.ics"));
 
-    const QList<StoreEvent> found = eventsIn(calendarId, tokyo(2024, 3, 1), tokyo(2024, 4, 1));
-    ASSERT_EQ(found.size(), 3);
-    EXPECT_EQ(found[0].title, QStringLiteral("会議"));
-    EXPECT_EQ(found[0].location, QStringLiteral("本社３階 第２会議室"));
-    EXPECT_EQ(found[1].title, QStringLiteral("Café Müller"));
-    EXPECT_EQ(found[2].title, QStringLiteral("歯医者"));
-    EXPECT_EQ(found[2].notes, QStringLiteral("保険証を持っていく"));
+    QMap<QString, StoreEvent> found;  // by title
+    for (const StoreEvent& event : eventsIn(calendarId, tokyo(2024, 3, 1), tokyo(2024, 4, 1))) {
+        found.insert(event.title.value_or(QString()), event);
+    }
+    ASSERT_EQ(found.keys(),
+              (QStringList{QStringLiteral("Café Müller"), QStringLiteral("会議"), QStringLiteral("歯医者")}));
+    const StoreEvent meeting = found.value(QStringLiteral("会議"));
+    EXPECT_EQ(meeting.location, QStringLiteral("本社３階 第２会議室"));
+    EXPECT_EQ(found.value(QStringLiteral("歯医者")).notes, QStringLiteral("保険証を持っていく"));
     const QStringList logged = syncLogMessages().filter(calendarId + QStringLiteral("/shift_jis_events.ics"));
     ASSERT_FALSE(logged.isEmpty());
     EXPECT_TRUE(logged.last().contains(QStringLiteral("Shift_JIS"))) << logged.last().toStdString();
 
     StoreEventDraft anHourLater;
-    anHourLater.title = *found[0].title;
-    anHourLater.location = found[0].location;
-    anHourLater.start = found[0].start.addSecs(3600);
-    anHourLater.end = found[0].end.addSecs(3600);
+    anHourLater.title = *meeting.title;
+    anHourLater.location = meeting.location;
+    anHourLater.start = meeting.start.addSecs(3600);
+    anHourLater.end = meeting.end.addSecs(3600);
     const std::pair<const char*, std::function<void(const QString& eventId)>> changes[] = {
         {"an hour later",
          [&](const QString& id) { (void)store().updateEvent(id, anHourLater, StoreSpan::thisEvent); }},
         {"removed", [&](const QString& id) { store().removeEvent(id, StoreSpan::thisEvent); }},
         {"to another calendar", [&](const QString& id) { (void)store().moveEvent(id, other); }},
     };
-    for (const StoreEvent& event : {found[0], found[1]}) {
+    for (const StoreEvent& event : {meeting, found.value(QStringLiteral("Café Müller"))}) {
         const QString fileName = event.title == QStringLiteral("会議")
                                      ? QStringLiteral("shift_jis_events.ics")
                                      : QStringLiteral("latin1_event.ics");
