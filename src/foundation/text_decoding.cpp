@@ -368,9 +368,9 @@ Reading guessedReading(QByteArrayView bytes) {
 }
 
 // UTF-8 that a stray byte or two spoiled: more well-formed multi-byte sequences than bytes that belong to
-// none, each such byte read as U+FFFD. Chance rarely makes such sequences, so each byte of one counts
-// for more than a character of another encoding; but a short text in EUC-JP can be mostly UTF-8 too, and
-// a valid multi-byte reading that is likelier wins.
+// none, each such byte read as U+FFFD. A short text in EUC-JP can be mostly UTF-8 too: a multi-byte
+// reading that is valid and likelier wins, each byte of a sequence weighing as much as a byte of a common
+// character there and each stray byte twice as much against it.
 std::optional<Reading> mostlyUtf8(QByteArrayView bytes) {
     const unsigned char* const begin = bytesOf(bytes);
     const unsigned char* const end = begin + bytes.size();

@@ -22,7 +22,8 @@
 [[nodiscard]] bool isValidUtf8(QByteArrayView bytes);
 
 // The text of a calendar file or feed. UTF-8 when its bytes are that (a byte-order mark dropped), or
-// when its well-formed multi-byte sequences outnumber the bytes that are not (those read as U+FFFD);
+// when its well-formed multi-byte sequences outnumber the bytes that are not (those read as U+FFFD) and
+// no Japanese or Chinese encoding reads it likelier (a short title in EUC-JP can look like that);
 // ISO-2022-JP by its escapes, UTF-16 by its byte-order mark; else in `declaredCharset` (the charset a
 // feed's Content-Type names) when its bytes are valid in it; else guessed from the bytes among Shift_JIS,
 // EUC-JP, GB18030, Big5, Windows-1252 and Latin-1 (which reads any bytes), Japanese first where a short
