@@ -1,18 +1,15 @@
-// A subscription feed body, read as the feed fetcher reads it: UTF-8 or nothing, then every VEVENT, and
-// the series placed over two years as the views ask for them.
+// A subscription feed body, read as the feed fetcher reads it: decoded as a calendar text (UTF-8, or a
+// guess among older encodings), then every VEVENT, and the series placed over two years as the views ask
+// for them.
+#include "foundation/text_decoding.h"
 #include "fuzz_target.h"
 #include "logic/ics_parser.h"
 
 #include <QDateTime>
-#include <QStringDecoder>
 #include <QTimeZone>
 
 DAYMOSAIC_FUZZ_TARGET(ics_feed) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder(input);
-    if (decoder.hasError()) {
-        return;
-    }
+    const QString text = decodeCalendarText(input);
     static const ICSEventContext context{QStringLiteral("feed@example.com"), QStringLiteral("feed-1"),
                                          QStringLiteral("#3366CC"), AppCalendar(QTimeZone("Asia/Tokyo")),
                                          QStringLiteral("(No title)")};

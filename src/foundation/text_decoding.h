@@ -21,17 +21,26 @@
 // Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
 [[nodiscard]] bool isValidUtf8(QByteArrayView bytes);
 
-// The text of a calendar file or feed: UTF-8 when its bytes are that; else in `declaredCharset` (the
-// charset a feed's Content-Type names) when its bytes are valid in it; else Latin-1, which reads any
-// bytes. `charsetUsed`, when given, is set to the charset read when that was not UTF-8. Any thread.
+// The text of a calendar file or feed. UTF-8 when its bytes are that (a byte-order mark dropped), or
+// when its well-formed multi-byte sequences outnumber the bytes that are not (those read as U+FFFD) and
+// no Japanese or Chinese encoding reads it likelier (a short title in EUC-JP can look like that);
+// ISO-2022-JP by its escapes, UTF-16 by its byte-order mark; else in `declaredCharset` (the charset a
+// feed's Content-Type names) when its bytes are valid in it; else guessed from the bytes among Shift_JIS,
+// EUC-JP, GB18030, Big5, Windows-1252 and Latin-1 (which reads any bytes), Japanese first where a short
+// text could be either. `charsetUsed`, when given, is set to the charset read when the text was not plain
+// UTF-8 ("UTF-8" when some bytes were replaced). Any thread.
 [[nodiscard]] QString decodeCalendarText(QByteArrayView bytes, const QString& declaredCharset = {},
                                          QString* charsetUsed = nullptr);
 
-// The same text as UTF-8 bytes, for a reader of bytes: `bytes` themselves when they are UTF-8.
+// Whether decodeCalendarText reads the bytes as they are, as UTF-8: only such a file may be rewritten
+// from what was read of it.
+[[nodiscard]] bool readsAsUtf8(QByteArrayView bytes);
+
+// The same text as UTF-8 bytes, for a reader of bytes: `bytes` themselves when they read as UTF-8.
 [[nodiscard]] QByteArray calendarTextAsUtf8(QByteArray bytes, QString* charsetUsed = nullptr);
 
-// The sync log's line for a calendar text that was not UTF-8: "<what>は UTF-8 ではないため <charset>
-// として読みました".
+// The sync log's line for a calendar text that was not plain UTF-8: "<what>は UTF-8 ではないため
+// <charset> として読みました", or that its stray bytes read as U+FFFD.
 [[nodiscard]] QString notUtf8LogLine(const QString& what, const QString& charset);
 
 // The text with each Kangxi radical (U+2F00 to U+2FD5) and CJK radical form that stands for one unified

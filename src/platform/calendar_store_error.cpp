@@ -22,6 +22,12 @@ std::pair<QString, QString> texts(CalendarStoreError::Kind kind) {
         case CalendarStoreError::Kind::invalidRecurrence:
             return {QStringLiteral("繰り返しの規則を読み取れませんでした。"),
                     QStringLiteral("The repeat rule could not be read.")};
+        case CalendarStoreError::Kind::notUtf8:
+            return {
+                QStringLiteral(
+                    "「%@」は UTF-8 のファイルではないため、変更を保存せず、ファイルをそのままにしました。"),
+                QStringLiteral(
+                    "“%@” is not a UTF-8 file, so the change was not saved and the file was left as it is.")};
         case CalendarStoreError::Kind::writeFailed:
             break;
     }
@@ -33,3 +39,10 @@ std::pair<QString, QString> texts(CalendarStoreError::Kind kind) {
 
 CalendarStoreError::CalendarStoreError(Kind kind)
     : AppError(texts(kind).first, texts(kind).second), m_kind(kind) {}
+
+CalendarStoreError::CalendarStoreError(Kind kind, const QString& fileName)
+    : AppError(texts(kind).first, texts(kind).second, {fileName}), m_kind(kind) {}
+
+CalendarStoreError CalendarStoreError::notUtf8File(const QString& fileName) {
+    return CalendarStoreError(Kind::notUtf8, fileName);
+}

@@ -13,13 +13,18 @@ public:
         listNotFound,
         sourceNotFound,
         invalidRecurrence,
-        writeFailed
+        writeFailed,
+        notUtf8  // a file written in another encoding, which a change would rewrite from a guess
     };
 
     explicit CalendarStoreError(Kind kind);
+    // The refusal to change the file `fileName` (as the sync log names it), which is not UTF-8.
+    [[nodiscard]] static CalendarStoreError notUtf8File(const QString& fileName);
 
     [[nodiscard]] Kind kind() const { return m_kind; }
 
 private:
+    CalendarStoreError(Kind kind, const QString& fileName);
+
     Kind m_kind;
 };

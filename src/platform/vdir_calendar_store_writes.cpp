@@ -21,17 +21,19 @@ namespace {
     throw CalendarStoreError(kind);
 }
 
-// The text of a file to change, read as every read of the store reads it: a text that is not UTF-8 is
-// read as a feed is, said in the sync log, and written back as UTF-8. `shownName` names it there.
+// The text of a file to change. A file that is not UTF-8 is refused: its text is only a guess, and
+// writing it back would turn every event of it, the untouched ones too, into what was guessed.
+// `shownName` names it in the error.
 QByteArray readWholeFile(const QString& path, const QString& shownName) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         fail(CalendarStoreError::Kind::eventNotFound);
     }
-    QString charset;
-    QByteArray text = calendarTextAsUtf8(file.readAll(), &charset);
-    if (!charset.isEmpty()) {
-        SyncLog::log(notUtf8LogLine(QStringLiteral("ローカルカレンダーのファイル ") + shownName, charset));
+    QByteArray text = file.readAll();
+    if (!readsAsUtf8(text)) {
+        SyncLog::log(QStringLiteral("ローカルカレンダーのファイル ") + shownName +
+                     QStringLiteral(" は UTF-8 ではないため、変更せずそのままにしました"));
+        throw CalendarStoreError::notUtf8File(shownName);
     }
     return text;
 }

@@ -4,7 +4,9 @@
 #include "foundation/app_error.h"
 #include "foundation/sync_log.h"
 #include "foundation/text_chooser.h"
+#include "foundation/text_decoding.h"
 #include "logic/calendar_choice_groups.h"
+#include "platform/calendar_store_error.h"
 #include "services/event_kit_service.h"
 #include "services/google_calendar_api.h"
 #include "services/oauth_manager.h"
@@ -32,6 +34,26 @@ QCoro::Task<bool> movedWithoutAnswer(GoogleCalendarAPI& api, CalendarEvent event
     }
 }
 
+// The copy is made before the original is deleted: a local original that its file would keep (the store
+// never rewrites a file that is not UTF-8) is refused before anything is made, or it would be in both
+// calendars.
+QCoro::Task<bool> originalCanLeaveItsFile(AppState& state, CalendarEvent event) {
+    std::optional<StoreItemFile> file;
+    try {
+        file = co_await state.eventKit().eventFile(event.id);
+    } catch (...) {
+        state.errorMessage = errorDescription(std::current_exception());
+        co_return false;
+    }
+    if (file && file->text && !readsAsUtf8(*file->text)) {
+        state.errorMessage =
+            CalendarStoreError::notUtf8File(file->calendarId + QLatin1Char('/') + file->fileName)
+                .description();
+        co_return false;
+    }
+    co_return true;
+}
+
 }  // namespace
 
 QCoro::Task<EventWriteOutcome> AppState::moveEventToCalendar(CalendarEvent event, CalendarInfo target,
@@ -52,6 +74,10 @@ QCoro::Task<EventWriteOutcome> AppState::moveEventToCalendar(CalendarEvent event
     const CalendarMoveKind kind = calendarMoveKind(event, target);
     if (kind == CalendarMoveKind::sameCalendar) {
         co_return co_await updateEvent(event, draft, addZoom, RepeatScope::thisEvent, notifyGuests);
+    }
+    if (kind == CalendarMoveKind::copyAndDelete && event.provider == CalendarProvider::eventKit &&
+        !co_await originalCanLeaveItsFile(*this, event)) {
+        co_return EventWriteOutcome::nothing();
     }
     lastUndo = std::nullopt;
 

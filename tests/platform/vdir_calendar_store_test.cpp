@@ -1,6 +1,6 @@
 // The local store's layout, access status and single events, against real files.
 #include "platform/vdir_calendar_store.h"
-#include "foundation/text_decoding.h"
+#include "support/locale_scopes.h"
 #include "support/patience.h"
 #include "support/scoped_umask.h"
 #include "support/sync_log_messages.h"
@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QTest>
 
 #include <functional>
@@ -340,9 +341,9 @@ TEST_F(VdirStoreTest, FilesThatCannotBeReadAreSkippedAndNamedOncePerVersion) {
     }
 }
 
-// A file another program wrote in Latin-1 reads as a feed in Latin-1 does, on every read of the store
-// (the read before a change too); the change writes the whole file back as UTF-8.
-TEST_F(VdirStoreTest, AFileInLatin1IsReadAsLatin1AndWrittenBackAsUtf8) {
+// A file another program wrote in Latin-1 reads as a feed in Latin-1 does, on every read of the store;
+// the sync log names the file and the charset.
+TEST_F(VdirStoreTest, AFileInLatin1IsReadAsLatin1) {
     const QString calendarId = grantedCalendar();
     putFixture(calendarId, QStringLiteral("latin1_event.ics"));
     const auto namings = [] {
@@ -360,27 +361,92 @@ TEST_F(VdirStoreTest, AFileInLatin1IsReadAsLatin1AndWrittenBackAsUtf8) {
     ASSERT_EQ(namings().size(), before + 1);
     EXPECT_TRUE(namings().last().contains(calendarId + QStringLiteral("/latin1_event.ics")))
         << namings().last().toStdString();
+}
 
-    StoreEventDraft moved;
-    moved.title = *event.title;
-    moved.notes = event.notes;
-    moved.location = event.location;
-    moved.start = event.start.addSecs(3600);
-    moved.end = event.end.addSecs(3600);
-    store().updateEvent(event.id, moved, StoreSpan::thisEvent);
-    EXPECT_EQ(namings().size(), before + 2) << "the read before the change says it too";
+// What is read of a file that is not UTF-8 is a guess: a change would write every event of the file
+// back as guessed. Every change to such a file is refused with its name, and it stays byte for byte.
+TEST_F(VdirStoreTest, AFileThatIsNotUtf8IsReadButNeverRewritten) {
+    const QString calendarId = grantedCalendar();
+    const QString other =
+        store().createCalendar(QStringLiteral("other"), store().sources().first().id, std::nullopt);
+    putFixture(calendarId, QStringLiteral("shift_jis_events.ics"));
+    putFixture(calendarId, QStringLiteral("latin1_event.ics"));
+    const QByteArray shiftJis = fileText(calendarId, QStringLiteral("shift_jis_events.ics"));
+    const QByteArray latin1 = fileText(calendarId, QStringLiteral("latin1_event.ics"));
 
-    const QByteArray written = fileText(calendarId, QStringLiteral("latin1_event.ics"));
-    EXPECT_TRUE(isValidUtf8(written));
-    const QString unfolded = QString::fromUtf8(written).remove(QStringLiteral("\r\n "));
-    EXPECT_TRUE(unfolded.contains(QStringLiteral("X-ROOM:Saal Ä"))) << "what the change did not touch too";
-    EXPECT_TRUE(unfolded.contains(QStringLiteral("SUMMARY:Café Müller")));
-    EXPECT_FALSE(unfolded.contains(QChar::ReplacementCharacter));
-    const std::optional<StoreEvent> changed = store().event(event.id);
-    ASSERT_TRUE(changed);
-    EXPECT_EQ(changed->title, QStringLiteral("Café Müller"));
-    EXPECT_EQ(changed->start, tokyo(2024, 3, 5, 11));
-    EXPECT_EQ(namings().size(), before + 2) << "UTF-8 from then on";
+    QMap<QString, StoreEvent> found;  // by title
+    for (const StoreEvent& event : eventsIn(calendarId, tokyo(2024, 3, 1), tokyo(2024, 4, 1))) {
+        found.insert(event.title.value_or(QString()), event);
+    }
+    ASSERT_EQ(found.keys(),
+              (QStringList{QStringLiteral("Café Müller"), QStringLiteral("会議"), QStringLiteral("歯医者")}));
+    const StoreEvent meeting = found.value(QStringLiteral("会議"));
+    EXPECT_EQ(meeting.location, QStringLiteral("本社３階 第２会議室"));
+    EXPECT_EQ(found.value(QStringLiteral("歯医者")).notes, QStringLiteral("保険証を持っていく"));
+    const QStringList logged = syncLogMessages().filter(calendarId + QStringLiteral("/shift_jis_events.ics"));
+    ASSERT_FALSE(logged.isEmpty());
+    EXPECT_TRUE(logged.last().contains(QStringLiteral("Shift_JIS"))) << logged.last().toStdString();
+
+    StoreEventDraft anHourLater;
+    anHourLater.title = *meeting.title;
+    anHourLater.location = meeting.location;
+    anHourLater.start = meeting.start.addSecs(3600);
+    anHourLater.end = meeting.end.addSecs(3600);
+    const std::pair<const char*, std::function<void(const QString& eventId)>> changes[] = {
+        {"an hour later",
+         [&](const QString& id) { (void)store().updateEvent(id, anHourLater, StoreSpan::thisEvent); }},
+        {"removed", [&](const QString& id) { store().removeEvent(id, StoreSpan::thisEvent); }},
+        {"to another calendar", [&](const QString& id) { (void)store().moveEvent(id, other); }},
+    };
+    for (const StoreEvent& event : {meeting, found.value(QStringLiteral("Café Müller"))}) {
+        const QString fileName = event.title == QStringLiteral("会議")
+                                     ? QStringLiteral("shift_jis_events.ics")
+                                     : QStringLiteral("latin1_event.ics");
+        for (const auto& [name, change] : changes) {
+            SCOPED_TRACE(fileName.toStdString() + ", " + name);
+            try {
+                change(event.id);
+                ADD_FAILURE() << "not refused";
+            } catch (const CalendarStoreError& error) {
+                EXPECT_EQ(error.kind(), CalendarStoreError::Kind::notUtf8);
+                const QString shown = calendarId + QLatin1Char('/') + fileName;
+                {
+                    InterfaceLanguage japanese(QStringLiteral("ja"));
+                    EXPECT_EQ(error.description(),
+                              QStringLiteral("「") + shown +
+                                  QStringLiteral("」は UTF-8 のファイルではないため、変更を保存"
+                                                 "せず、ファイルをそのままにしました。"));
+                }
+                {
+                    InterfaceLanguage english(QStringLiteral("en"));
+                    EXPECT_EQ(error.description(),
+                              QStringLiteral("“") + shown +
+                                  QStringLiteral("” is not a UTF-8 file, so the change was "
+                                                 "not saved and the file was left as it is."));
+                }
+            }
+            EXPECT_EQ(fileText(calendarId, QStringLiteral("shift_jis_events.ics")), shiftJis);
+            EXPECT_EQ(fileText(calendarId, QStringLiteral("latin1_event.ics")), latin1);
+            EXPECT_TRUE(icsFiles(other).isEmpty());
+        }
+    }
+    EXPECT_EQ(eventsIn(calendarId, tokyo(2024, 3, 1), tokyo(2024, 4, 1)).size(), 3);
+
+    // A to-do of such a file is not completed either.
+    ASSERT_TRUE(store().requestReminderAccess());
+    const QString list = store().defaultReminderList()->id;
+    putFixture(list, QStringLiteral("shift_jis_todo.ics"));
+    const QByteArray todo = fileText(list, QStringLiteral("shift_jis_todo.ics"));
+    const QList<StoreReminder> open = store().incompleteReminders();
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_EQ(open.first().title, QStringLiteral("資料を送る"));
+    try {
+        store().setReminderCompleted(open.first().id, true);
+        ADD_FAILURE() << "not refused";
+    } catch (const CalendarStoreError& error) {
+        EXPECT_EQ(error.kind(), CalendarStoreError::Kind::notUtf8);
+    }
+    EXPECT_EQ(fileText(list, QStringLiteral("shift_jis_todo.ics")), todo);
 }
 
 TEST_F(VdirStoreTest, FolderLinksBackToTheRootOrAboveAreNoCalendars) {

@@ -219,7 +219,7 @@ TEST(SubscriptionFeedFetcher, ABodyOverTheLimitFailsThatFeedOnly) {
     EXPECT_EQ(fetch(fetcher, subscriptionAt(server.url(QStringLiteral("/small.ics")))).size(), 2);
 }
 
-TEST(SubscriptionFeedFetcher, ABodyThatIsNotUtf8IsReadInItsCharsetOrLatin1AndLogged) {
+TEST(SubscriptionFeedFetcher, ABodyThatIsNotUtf8IsReadInItsCharsetOrAGuessAndLogged) {
     struct Case {
         const char* what;
         QByteArray contentType;
@@ -235,6 +235,10 @@ TEST(SubscriptionFeedFetcher, ABodyThatIsNotUtf8IsReadInItsCharsetOrLatin1AndLog
          QStringLiteral("ISO-8859-1")},
         {"UTF-8 named but broken", "text/calendar; charset=utf-8", "Caf\xe9", QStringLiteral("Café"),
          QStringLiteral("ISO-8859-1")},
+        {"Shift_JIS, not named", "text/calendar", "\x89\xEF\x8B\x63", QStringLiteral("会議"),
+         QStringLiteral("Shift_JIS")},
+        {"UTF-8 with a stray byte", "text/calendar; charset=utf-8", "\xE4\xBC\x9A\xE8\xAD\xB0 \xE9",
+         QStringLiteral("会議 \uFFFD"), QStringLiteral("U+FFFD")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -6,6 +6,7 @@
 #include "platform/calendar_store_error.h"
 #include "support/event_builder.h"
 #include "support/fake_google_records.h"
+#include "support/source_tree.h"
 
 namespace calendar_move_test {
 
@@ -210,6 +211,45 @@ TEST_F(CalendarMoveTest, BetweenLocalCalendarsTheStoreMovesItAndAVanishedEventOr
     EXPECT_EQ(state->errorMessage.value(), errorDescription(std::make_exception_ptr(CalendarStoreError(
                                                CalendarStoreError::Kind::calendarNotFound))));
     EXPECT_EQ(placesOf(*state, QStringLiteral("Walk")), QStringList{home.id + ": Walk (moved)"});
+}
+
+// A local event of a file that is not UTF-8 cannot leave the file (the store never rewrites it): a move
+// to Google is refused before the copy, which would otherwise stand beside the original.
+TEST_F(CalendarMoveTest, ALocalEventOfAFileThatIsNotUtf8IsNotMovedAnywhere) {
+    const CalendarInfo local = grantedLocalCalendar();
+    const CalendarInfo gym = secondLocalCalendar(QStringLiteral("Gym"));
+    QFile fixture(sourceTreePath(QStringLiteral("tests/platform/fixtures/shift_jis_events.ics")));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QByteArray bytes = fixture.readAll();
+    const QString path = root() + QLatin1Char('/') + local.id + QStringLiteral("/shift_jis_events.ics");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    auto state = makeChangingState({m_work, local, gym});
+    awaitTask(state->refresh(true));
+    const std::optional<CalendarEvent> meeting = loaded(*state, QStringLiteral("会議"));
+    ASSERT_TRUE(meeting);
+    const QString refusal = QStringLiteral("“") + local.id +
+                            QStringLiteral(
+                                "/shift_jis_events.ics” is not a UTF-8 file, so the change was not "
+                                "saved and the file was left as it is.");
+
+    for (const CalendarInfo& target : {m_work, gym}) {
+        SCOPED_TRACE(target.summary.toStdString());
+        state->errorMessage = std::nullopt;
+        mark();
+        EventDraft draft = draftFromEvent(*meeting);
+        EXPECT_EQ(awaitTask(state->moveEventToCalendar(*meeting, target, draft, false, false)),
+                  EventWriteOutcome::nothing());
+        EXPECT_EQ(state->errorMessage.value(), refusal);
+        EXPECT_TRUE(writesSinceMark().isEmpty());
+        EXPECT_TRUE(live(kA, kA).isEmpty()) << "no copy on Google";
+        QFile after(path);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), bytes);
+        EXPECT_EQ(placesOf(*state, QStringLiteral("会議")), QStringList{local.id + QStringLiteral(": 会議")});
+    }
 }
 
 }  // namespace
