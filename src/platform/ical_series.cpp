@@ -1,5 +1,7 @@
 #include "platform/ical_series.h"
 
+#include "platform/ical_clock_steps.h"
+
 #include <QDate>
 
 #include <algorithm>
@@ -12,13 +14,16 @@ namespace {
 
 constexpr int kMaximumSteps = kMaximumRuleSteps;
 
+// How far past a window the changes of a zone are looked at for a rule of seconds, minutes or hours.
+constexpr qint64 kClockHorizon = 7 * 86400;
+
 icaltimezone* writtenZone(const IcalSeries& series) {
     return icaltime_is_utc(series.start) ? icaltimezone_get_utc_timezone() : series.zone;
 }
 
-// The step of a rule that moves by a fixed stretch of wall-clock time (no BY parts, no UNTIL, SECONDLY
-// to WEEKLY), in seconds; 0 for any other rule.
-qint64 fixedStepSeconds(const icalrecurrencetype& rule) {
+// The step of a rule that moves by whole days on the wall clock (DAILY or WEEKLY, no BY parts, no UNTIL),
+// in seconds; 0 for any other rule.
+qint64 fixedDayStepSeconds(const icalrecurrencetype& rule) {
     if (!icaltime_is_null_time(rule.until)) {
         return 0;
     }
@@ -30,15 +35,6 @@ qint64 fixedStepSeconds(const icalrecurrencetype& rule) {
     }
     qint64 unit = 0;
     switch (rule.freq) {
-        case ICAL_SECONDLY_RECURRENCE:
-            unit = 1;
-            break;
-        case ICAL_MINUTELY_RECURRENCE:
-            unit = 60;
-            break;
-        case ICAL_HOURLY_RECURRENCE:
-            unit = 3600;
-            break;
         case ICAL_DAILY_RECURRENCE:
             unit = 86400;
             break;
@@ -288,8 +284,7 @@ IcalExpansion collect(const IcalSeries& series, qint64 fromUtc, qint64 toUtc, co
         int step = 0;
         bool ended = false;
         qint64 lastStartUtc = 0;
-        // `knownUtc`: the start's instant when the walk has it (a wall-clock time that comes twice names
-        // one of its instants only).
+        // `knownUtc`: the start's instant when the walk has it already.
         const auto take = [&](icaltimetype start, std::optional<qint64> knownUtc = std::nullopt) {
             start.zone = series.start.zone;
             const qint64 startUtc = knownUtc ? *knownUtc : startUtcOf(start);
@@ -300,27 +295,46 @@ IcalExpansion collect(const IcalSeries& series, qint64 fromUtc, qint64 toUtc, co
                 ++kept;
             }
         };
-        if (const qint64 fixedStep = fixedStepSeconds(rule); fixedStep > 0 && rule.count > 0) {
-            // libical cannot start a rule with COUNT anywhere but at its first occurrence; one that
-            // moves by a fixed step lands on its first occurrence that can reach the window instead. The
-            // occurrences before it still count toward COUNT: they are the indexes below it.
-            // Steps of seconds, minutes and hours pass in real time, as libical takes them in a zone (the
-            // wall clock moves on by an hour more over a change to summer time); days and weeks on the
-            // wall clock.
-            const bool realTime = series.zone && rule.freq <= ICAL_HOURLY_RECURRENCE;
-            const auto startAt = [&](qint64 index) -> std::pair<icaltimetype, qint64> {
-                if (realTime) {
-                    const qint64 startUtc = seriesStartUtc + index * fixedStep;
-                    return {utcSecondsToIcal(startUtc, series.zone, context), startUtc};
+        const std::optional<IcalClockSteps> clock =
+            series.isAllDay() ? std::nullopt
+                              : IcalClockSteps::make(rule, series.start, toUtc + kClockHorizon);
+        if (clock) {
+            // libical's walk from the series' start, found by index: its jump into a rule of seconds,
+            // minutes or hours keeps to neither the rule's steps nor its count. Where the walk's clock is
+            // another zone's than the one its times are read in (floating times, a zone of the file's own
+            // under a name the clock does not know), the two part by at most the offsets between them
+            // around the window's edges.
+            qint64 earlyBy = 0;
+            qint64 lateBy = 0;
+            for (const qint64 edge : {reachUtc, toUtc}) {
+                for (qint64 day = -2; day <= 2; ++day) {
+                    const qint64 clockUtc = edge + day * 86400;
+                    const qint64 read = startUtcOf(clock->wallClockAt(clockUtc));
+                    earlyBy = std::max(earlyBy, clockUtc - read);
+                    lateBy = std::max(lateBy, read - clockUtc);
                 }
+            }
+            const qint64 beyond = clock->firstIndexFrom(toUtc + lateBy) + 1;
+            const qint64 end = clock->endIndex(beyond);
+            qint64 index = std::min(clock->firstIndexFrom(reachUtc - earlyBy), end);
+            for (; index < end && !ended && kept <= limit; ++index) {
+                if (++step > kMaximumSteps) {
+                    break;
+                }
+                take(clock->wallClock(index));
+            }
+            ended = ended || kept > limit || index >= end;
+        } else if (const qint64 fixedStep = fixedDayStepSeconds(rule); fixedStep > 0 && rule.count > 0) {
+            // libical cannot start a rule with COUNT anywhere but at its first occurrence; one that
+            // moves by whole days lands on its first occurrence that can reach the window instead. The
+            // occurrences before it still count toward COUNT: they are the indexes below it.
+            const auto startAt = [&](qint64 index) -> std::pair<icaltimetype, qint64> {
                 icaltimetype start = series.start;
-                const qint64 offset = index * fixedStep;
-                icaltime_adjust(&start, static_cast<int>(offset / 86400), 0, 0,
-                                static_cast<int>(offset % 86400));
+                icaltime_adjust(&start, static_cast<int>(index * fixedStep / 86400), 0, 0, 0);
                 start.zone = series.start.zone;
                 return {start, startUtcOf(start)};
             };
-            // Wall-clock steps and UTC differ by at most a change of offset, well below two days.
+            // Wall-clock days and UTC differ by at most a change of offset, well below two days.
             const qint64 slack = 2 * 86400 / fixedStep + 1;
             qint64 low = std::clamp<qint64>((reachUtc - seriesStartUtc) / fixedStep - slack, 0, rule.count);
             qint64 high = std::clamp<qint64>((toUtc - seriesStartUtc) / fixedStep + slack, low, rule.count);

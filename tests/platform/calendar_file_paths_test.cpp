@@ -10,6 +10,8 @@
 #include <libical/ical.h>
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 namespace calendar_file_paths_test {
@@ -187,16 +189,15 @@ const FileCase kCases[] = {
      at(4, 1),
      at(5, 1),
      {"own zone 2026-04-05 00:00/2026-04-05 00:30"}},
-    // Steps of hours pass in real time: the hour the change to winter time repeats comes twice, and
-    // libical's walk agrees up to there (it keeps the hour it gained in spring after that change).
-    {"every hour across the change to winter time, in real time",
+    // As libical walks it: the wall hour the change to winter time repeats comes once, at its later instant.
+    {"every hour across the change to winter time",
      "BEGIN:VEVENT\nUID:hourly@x\nDTSTART;TZID=Europe/Berlin:20261025T000000\nDURATION:PT30M\n"
      "RRULE:FREQ=HOURLY;COUNT=6\nSUMMARY:hourly\nEND:VEVENT\n",
      at(10, 1),
      at(11, 2),
      {"hourly 2026-10-24 22:00/2026-10-24 22:30", "hourly 2026-10-24 23:00/2026-10-24 23:30",
-      "hourly 2026-10-25 00:00/2026-10-25 00:30", "hourly 2026-10-25 01:00/2026-10-25 01:30",
-      "hourly 2026-10-25 02:00/2026-10-25 02:30", "hourly 2026-10-25 03:00/2026-10-25 03:30"}},
+      "hourly 2026-10-25 01:00/2026-10-25 01:30", "hourly 2026-10-25 02:00/2026-10-25 02:30",
+      "hourly 2026-10-25 03:00/2026-10-25 03:30", "hourly 2026-10-25 04:00/2026-10-25 04:30"}},
     {"a time the change to winter time repeats",
      "BEGIN:VEVENT\nUID:fold1@x\nDTSTART;TZID=Europe/Berlin:20261025T023000\n"
      "DTEND;TZID=Europe/Berlin:20261025T033000\nSUMMARY:Berlin\nEND:VEVENT\n"
@@ -356,7 +357,8 @@ std::vector<qint64> libicalStarts(const QByteArray& text, const QDateTime& from,
     return starts;
 }
 
-class CountedFineStepRules : public CalendarFileReads, public ::testing::WithParamInterface<CountedRuleCase> {
+// Reads the starts of a series of fine steps on both paths.
+class FineStepReads : public CalendarFileReads {
 protected:
     static std::vector<qint64> startsIn(const QList<QDateTime>& starts, const QDateTime& from,
                                         const QDateTime& to) {
@@ -386,6 +388,8 @@ protected:
         return startsIn(starts, from, to);
     }
 };
+
+class CountedFineStepRules : public FineStepReads, public ::testing::WithParamInterface<CountedRuleCase> {};
 
 TEST_P(CountedFineStepRules, BothPathsGiveLibicalsOccurrences) {
     const CountedRuleCase& ruleCase = GetParam();
@@ -420,6 +424,171 @@ TEST_F(CountedFineStepRules, AWindowOfMoreThanAReadPlacesShowsTheFirstAndSaysSo)
     ASSERT_TRUE(feed.series);
     EXPECT_EQ(feed.series->occurrences(whole.from, whole.to).cut,
               (QList<ICSFeedSeries::Cut>{{QStringLiteral("fine"), IcalCut::tooManyOccurrences}}));
+}
+
+// Rules of seconds, minutes and hours across the changes of summer time, each written with COUNT and with
+// the UNTIL of its last start: both paths give what libical's walk from the series' start gives, which
+// steps in elapsed time, leaves out the hour the spring change skips and gives the wall hour the autumn
+// change repeats once, at its later instant (an hour of elapsed time is lost there).
+struct ClockRuleCase {
+    const char* name;
+    QByteArray zone;   // TZID
+    QByteArray start;  // DTSTART's local time
+    QByteArray rule;   // without its end
+    int count;
+    QDateTime from;  // the window; an invalid one: the whole series
+    QDateTime to;
+    bool withZoneDefinition;  // the file carries the zone's VTIMEZONE
+};
+
+void PrintTo(const ClockRuleCase& ruleCase, std::ostream* out) {
+    *out << ruleCase.name;
+}
+
+const QByteArray kBerlinDefinition =
+    "BEGIN:VTIMEZONE\nTZID:Europe/Berlin\nBEGIN:DAYLIGHT\nTZOFFSETFROM:+0100\nTZOFFSETTO:+0200\n"
+    "DTSTART:19810329T020000\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU\nEND:DAYLIGHT\nBEGIN:STANDARD\n"
+    "TZOFFSETFROM:+0200\nTZOFFSETTO:+0100\nDTSTART:19961027T030000\nRRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\n"
+    "END:STANDARD\nEND:VTIMEZONE\n";
+const QByteArray kNewYorkDefinition =
+    "BEGIN:VTIMEZONE\nTZID:America/New_York\nBEGIN:DAYLIGHT\nTZOFFSETFROM:-0500\nTZOFFSETTO:-0400\n"
+    "DTSTART:20070311T020000\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=2SU\nEND:DAYLIGHT\nBEGIN:STANDARD\n"
+    "TZOFFSETFROM:-0400\nTZOFFSETTO:-0500\nDTSTART:20071104T020000\nRRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=1SU\n"
+    "END:STANDARD\nEND:VTIMEZONE\n";
+
+const ClockRuleCase kClockRules[] = {
+    {"Berlin, every hour, spring", "Europe/Berlin", "20260328T220000", "FREQ=HOURLY", 10, {}, {}, false},
+    {"Berlin, every hour, autumn", "Europe/Berlin", "20261024T230000", "FREQ=HOURLY", 8, {}, {}, true},
+    {"Berlin, every 25 minutes, spring",
+     "Europe/Berlin",
+     "20260329T013000",
+     "FREQ=MINUTELY;INTERVAL=25",
+     10,
+     {},
+     {},
+     false},
+    {"Berlin, every 20 minutes in seconds, autumn",
+     "Europe/Berlin",
+     "20261025T013000",
+     "FREQ=SECONDLY;INTERVAL=1200",
+     12,
+     {},
+     {},
+     false},
+    // The window holds the end of COUNT, which an hour per autumn change lost moves later.
+    {"Berlin, every 7 minutes since January, its end after the autumn change", "Europe/Berlin",
+     "20260101T000000", "FREQ=MINUTELY;INTERVAL=7", 61150, at(10, 24), at(10, 26), false},
+    {"Berlin, every 7 hours since 2020, a window after several changes", "Europe/Berlin", "20200101T001500",
+     "FREQ=HOURLY;INTERVAL=7", 9000, at(10, 23), at(10, 27), true},
+    {"Berlin, every second over the repeated hour", "Europe/Berlin", "20261024T000000", "FREQ=SECONDLY",
+     200000, at(10, 25, 0, 30), at(10, 25, 1, 30), false},
+    {"New York, every 3 hours, spring", "America/New_York", "20260301T000000", "FREQ=HOURLY;INTERVAL=3", 200,
+     at(3, 7), at(3, 10), false},
+    {"New York, every hour, autumn", "America/New_York", "20261031T220000", "FREQ=HOURLY", 10, {}, {}, true},
+    {"New York, every 45 minutes, autumn",
+     "America/New_York",
+     "20261101T000000",
+     "FREQ=MINUTELY;INTERVAL=45",
+     12,
+     {},
+     {},
+     false},
+    {"New York, every 15 minutes in seconds, spring",
+     "America/New_York",
+     "20260308T013000",
+     "FREQ=SECONDLY;INTERVAL=900",
+     12,
+     {},
+     {},
+     true},
+    {"New York, every minute over the repeated hour",
+     "America/New_York",
+     "20261101T000000",
+     "FREQ=MINUTELY",
+     300,
+     {},
+     {},
+     false},
+};
+
+QByteArray clockRuleFile(const ClockRuleCase& ruleCase, const QByteArray& end) {
+    const QByteArray definition = !ruleCase.withZoneDefinition       ? QByteArray()
+                                  : ruleCase.zone == "Europe/Berlin" ? kBerlinDefinition
+                                                                     : kNewYorkDefinition;
+    return calendarFile(definition + "BEGIN:VEVENT\nUID:clock@x\nDTSTART;TZID=" + ruleCase.zone + ":" +
+                        ruleCase.start + "\nDURATION:PT1S\nRRULE:" + ruleCase.rule + ";" + end +
+                        "\nSUMMARY:clock\nEND:VEVENT\n");
+}
+
+// Every start of the file's series as libical's rule walk from DTSTART gives it (never jumped), as instants.
+std::vector<qint64> libicalWalk(const QByteArray& text) {
+    std::vector<qint64> starts;
+    icalcomponent* calendar = icalparser_parse_string(text.constData());
+    icalcomponent* event = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT);
+    const icaltimetype start = icalcomponent_get_dtstart(event);
+    icalproperty* rule = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY);
+    icalrecur_iterator* walk = icalrecur_iterator_new(icalproperty_get_rrule(rule), start);
+    for (icaltimetype next = icalrecur_iterator_next(walk); !icaltime_is_null_time(next);
+         next = icalrecur_iterator_next(walk)) {
+        starts.push_back(icaltime_as_timet_with_zone(next, start.zone));
+    }
+    icalrecur_iterator_free(walk);
+    icalcomponent_free(calendar);
+    return starts;
+}
+
+class ClockStepRules : public FineStepReads, public ::testing::WithParamInterface<ClockRuleCase> {};
+
+TEST_P(ClockStepRules, CountAndUntilGiveLibicalsWalkOnBothPaths) {
+    const ClockRuleCase& ruleCase = GetParam();
+    const QByteArray counted = clockRuleFile(ruleCase, "COUNT=" + QByteArray::number(ruleCase.count));
+    const std::vector<qint64> all = libicalWalk(counted);
+    ASSERT_EQ(all.size(), size_t(ruleCase.count)) << "libical's own count";
+    const QByteArray untilText = QDateTime::fromSecsSinceEpoch(all.back(), Qt::UTC)
+                                     .toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"))
+                                     .toLatin1();
+    const QByteArray bounded = clockRuleFile(ruleCase, "UNTIL=" + untilText);
+    ASSERT_EQ(libicalWalk(bounded), all) << "libical's walk to UNTIL";
+
+    const QDateTime from =
+        ruleCase.from.isValid() ? ruleCase.from : QDateTime::fromSecsSinceEpoch(all.front() - 86400, Qt::UTC);
+    const QDateTime to =
+        ruleCase.to.isValid() ? ruleCase.to : QDateTime::fromSecsSinceEpoch(all.back() + 86400, Qt::UTC);
+    std::vector<qint64> expected;
+    std::copy_if(all.begin(), all.end(), std::back_inserter(expected), [&](qint64 start) {
+        return start >= from.toSecsSinceEpoch() && start < to.toSecsSinceEpoch();
+    });
+    ASSERT_FALSE(expected.empty());
+    const qsizetype logged = syncLogMessages().size();
+    for (const auto& [form, text] : {std::pair{"COUNT", counted}, std::pair{"UNTIL", bounded}}) {
+        EXPECT_EQ(feedStarts(text, from, to), expected) << "feed, " << form;
+        EXPECT_EQ(storeStarts(text, from, to), expected) << "store, " << form;
+    }
+    EXPECT_TRUE(syncLogMessages().mid(logged).filter(QStringLiteral("case.ics")).isEmpty())
+        << "nothing was cut";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, ClockStepRules, ::testing::ValuesIn(kClockRules));
+
+// A count of seconds that would take decades to walk is placed straight in the window: the walk passes
+// every wall-clock second but those of the hours lost in autumn, so libical's walk from a second inside
+// the window gives the same starts.
+TEST_F(FineStepReads, ARuleOfSecondsCountedForDecadesIsPlacedInTheWindow) {
+    const QDateTime from = at(10, 25, 0, 30);
+    const QDateTime to = at(10, 25, 1, 30);
+    const ClockRuleCase longRule{"", "Europe/Berlin", "20200101T000000", "FREQ=SECONDLY", 0, from, to, false};
+    const QByteArray text = clockRuleFile(longRule, "COUNT=2000000000");
+    ClockRuleCase fromInside = longRule;
+    fromInside.start = "20261025T000000";
+    std::vector<qint64> expected = libicalWalk(clockRuleFile(fromInside, "COUNT=20000"));
+    std::erase_if(expected, [&](qint64 start) {
+        return start < from.toSecsSinceEpoch() || start >= to.toSecsSinceEpoch();
+    });
+    ASSERT_EQ(expected.size(), 1800u);  // the half hour from 00:30 UTC (02:30 summer time) is lost
+    const qsizetype logged = syncLogMessages().size();
+    EXPECT_EQ(feedStarts(text, from, to), expected) << "feed";
+    EXPECT_EQ(storeStarts(text, from, to), expected) << "store";
+    EXPECT_TRUE(syncLogMessages().mid(logged).filter(QStringLiteral("case.ics")).isEmpty());
 }
 
 }  // namespace

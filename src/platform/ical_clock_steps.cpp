@@ -1,0 +1,218 @@
+#include "platform/ical_clock_steps.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QMutex>
+
+#include <unicode/basictz.h>
+#include <unicode/gregocal.h>
+#include <unicode/tztrans.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+
+namespace {
+
+// libical's own prefix of the zones it builds from the system's database.
+constexpr char kLibicalZonePrefix[] = "/freeassociation.sourceforge.net/";
+
+// The name by which libical's walk asks ICU for the clock of a zone: its location, else its TZID without
+// libical's prefix. Empty for floating times, which step on UTC's clock.
+QByteArray clockZoneName(const icaltimetype& start) {
+    auto* zone = const_cast<icaltimezone*>(start.zone);
+    if (!zone) {
+        return {};
+    }
+    if (const char* location = icaltimezone_get_location(zone)) {
+        return QByteArray(location);
+    }
+    const QByteArray tzid(icaltimezone_get_tzid(zone));
+    return tzid.startsWith(kLibicalZonePrefix) ? tzid.mid(qsizetype(sizeof kLibicalZonePrefix) - 1) : tzid;
+}
+
+// ICU's zones by the names asked for, made once for the process (a few dozen at most in practice; past the
+// limit, names ICU does not know share its unknown zone and any other is made again on each use).
+class ClockZones {
+public:
+    std::shared_ptr<const icu::BasicTimeZone> zoneNamed(const QByteArray& name) {
+        QMutexLocker lock(&m_mutex);
+        if (const auto known = m_zones.constFind(name); known != m_zones.constEnd()) {
+            return *known;
+        }
+        const QByteArray asked = name.isEmpty() ? QByteArray("Etc/Unknown") : name;
+        std::unique_ptr<icu::TimeZone> made(icu::TimeZone::createTimeZone(
+            icu::UnicodeString::fromUTF8(icu::StringPiece(asked.constData(), int32_t(asked.size())))));
+        std::shared_ptr<const icu::BasicTimeZone> zone(dynamic_cast<icu::BasicTimeZone*>(made.get()));
+        if (!zone) {
+            return nullptr;
+        }
+        made.release();
+        if (m_zones.size() < kMostKept) {
+            m_zones.insert(name, zone);
+        }
+        return zone;
+    }
+
+private:
+    static constexpr qsizetype kMostKept = 256;
+    QMutex m_mutex;
+    QHash<QByteArray, std::shared_ptr<const icu::BasicTimeZone>> m_zones;
+};
+
+ClockZones& clockZones() {
+    static auto* zones = new ClockZones();  // never freed: walks on any thread hold its zones
+    return *zones;
+}
+
+qint64 offsetAt(const icu::BasicTimeZone& zone, qint64 utc) {
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t raw = 0;
+    int32_t dst = 0;
+    zone.getOffset(static_cast<UDate>(utc) * 1000.0, false, raw, dst, status);
+    return U_SUCCESS(status) ? (raw + dst) / 1000 : 0;
+}
+
+qint64 transitionOffset(const icu::TimeZoneRule* rule) {
+    return rule ? (rule->getRawOffset() + rule->getDSTSavings()) / 1000 : 0;
+}
+
+qint64 floorDiv(qint64 value, qint64 by) {
+    return value / by - (value % by != 0 && (value < 0) != (by < 0) ? 1 : 0);
+}
+
+}  // namespace
+
+std::optional<IcalClockSteps> IcalClockSteps::make(const icalrecurrencetype& rule, const icaltimetype& start,
+                                                   qint64 horizonUtc) {
+    qint64 unit = 0;
+    switch (rule.freq) {
+        case ICAL_SECONDLY_RECURRENCE:
+            unit = 1;
+            break;
+        case ICAL_MINUTELY_RECURRENCE:
+            unit = 60;
+            break;
+        case ICAL_HOURLY_RECURRENCE:
+            unit = 3600;
+            break;
+        default:
+            return std::nullopt;
+    }
+    if (start.is_date || rule.interval < 1 || icaltime_is_null_time(start)) {
+        return std::nullopt;
+    }
+    for (const short* part : {rule.by_second, rule.by_minute, rule.by_hour, rule.by_day, rule.by_month_day,
+                              rule.by_year_day, rule.by_week_no, rule.by_month, rule.by_set_pos}) {
+        if (part[0] != ICAL_RECURRENCE_ARRAY_MAX) {
+            return std::nullopt;
+        }
+    }
+    const std::shared_ptr<const icu::BasicTimeZone> zone = clockZones().zoneNamed(clockZoneName(start));
+    if (!zone) {
+        return std::nullopt;
+    }
+
+    IcalClockSteps steps;
+    steps.m_zone = zone.get();  // the process keeps it
+    steps.m_startZone = start.zone;
+    steps.m_rule = rule;
+    steps.m_step = unit * rule.interval;
+
+    // The start as ICU reads a wall-clock time: of two instants the later, a skipped time with the offset
+    // before the change.
+    UErrorCode status = U_ZERO_ERROR;
+    icu::GregorianCalendar calendar(*zone, status);
+    calendar.clear();
+    calendar.set(start.year, start.month - 1, start.day, start.hour, start.minute, start.second);
+    const UDate startMillis = calendar.getTime(status);
+    if (U_FAILURE(status)) {
+        return std::nullopt;
+    }
+    qint64 clock = static_cast<qint64>(startMillis / 1000.0);
+    if (rule.freq == ICAL_HOURLY_RECURRENCE) {
+        const icaltimetype read = steps.wallClockAt(clock);
+        if (read.hour != start.hour || read.minute != start.minute || read.day != start.day) {
+            // A start that the clocks skip: hours count from its reading with the offset after the change.
+            icu::TimeZoneTransition change;
+            if (zone->getPreviousTransition(startMillis, true, change)) {
+                clock -= transitionOffset(change.getTo()) - transitionOffset(change.getFrom());
+            }
+            clock += steps.m_step;
+        }
+    }
+    steps.m_anchors.emplace_back(0, clock);
+
+    // Every change of offset up to the horizon: one that sets the clocks back by d repeats the stretch
+    // [change - d, change); a step landing there is read at its second pass, d later.
+    qint64 index = 0;
+    UDate after = static_cast<UDate>(clock) * 1000.0;
+    icu::TimeZoneTransition change;
+    while (zone->getNextTransition(after, false, change) && change.getTime() / 1000.0 <= double(horizonUtc)) {
+        after = change.getTime();
+        const qint64 changeUtc = static_cast<qint64>(after / 1000.0);
+        const qint64 shift = transitionOffset(change.getTo()) - transitionOffset(change.getFrom());
+        if (shift % unit != 0) {
+            return std::nullopt;
+        }
+        if (shift >= 0 || changeUtc + shift <= clock) {
+            continue;
+        }
+        const qint64 repeatedFrom = changeUtc + shift;
+        const qint64 stepsToIt = (repeatedFrom - clock + steps.m_step - 1) / steps.m_step;
+        if (clock + stepsToIt * steps.m_step < changeUtc) {
+            index += stepsToIt;
+            clock += stepsToIt * steps.m_step - shift;
+            steps.m_anchors.emplace_back(index, clock);
+        }
+    }
+    return steps;
+}
+
+qint64 IcalClockSteps::clockInstant(qint64 index) const {
+    const auto anchor = std::prev(std::upper_bound(
+        m_anchors.begin(), m_anchors.end(), index,
+        [](qint64 wanted, const std::pair<qint64, qint64>& at) { return wanted < at.first; }));
+    return anchor->second + (index - anchor->first) * m_step;
+}
+
+qint64 IcalClockSteps::firstIndexFrom(qint64 clockUtc) const {
+    // The last anchor not after the instant; the walk from it reaches the instant unless the next anchor
+    // (which lies after it) comes first.
+    auto next = std::upper_bound(
+        m_anchors.begin(), m_anchors.end(), clockUtc,
+        [](qint64 wanted, const std::pair<qint64, qint64>& at) { return wanted < at.second; });
+    if (next == m_anchors.begin()) {
+        return 0;
+    }
+    const auto& [index, clock] = *std::prev(next);
+    const qint64 reached = index - floorDiv(clock - clockUtc, m_step);
+    return next == m_anchors.end() ? reached : std::min(reached, next->first);
+}
+
+icaltimetype IcalClockSteps::wallClockAt(qint64 clockUtc) const {
+    icaltimetype wall = icaltime_from_timet_with_zone(
+        static_cast<time_t>(clockUtc + offsetAt(*m_zone, clockUtc)), 0, nullptr);
+    wall.zone = static_cast<const icaltimezone*>(m_startZone);
+    return wall;
+}
+
+qint64 IcalClockSteps::endIndex(qint64 beyond) const {
+    qint64 end = m_rule.count > 0 ? m_rule.count : std::numeric_limits<qint64>::max();
+    if (icaltime_is_null_time(m_rule.until)) {
+        return end;
+    }
+    // libical ends the walk at the first start that compares after UNTIL (in UTC, a date as its day).
+    qint64 low = 0;
+    qint64 high = std::min(end, beyond);
+    while (low < high) {
+        const qint64 middle = low + (high - low) / 2;
+        if (icaltime_compare(wallClock(middle), m_rule.until) > 0) {
+            high = middle;
+        } else {
+            low = middle + 1;
+        }
+    }
+    return low < std::min(end, beyond) ? low : end;
+}
