@@ -20,13 +20,14 @@ public:
             QProxyStyle::drawControl(element, option, painter, widget);
             return;
         }
-        drawRightToLeftLabel(*button, painter);
+        drawRightToLeftLabel(*button, painter, widget);
     }
 
 private:
     // The symbol at the right and the text to its left, 4 apart (the room Qt's size hint keeps), the two
     // centred together as Fusion centres them left to right.
-    void drawRightToLeftLabel(const QStyleOptionButton& button, QPainter* painter) const {
+    void drawRightToLeftLabel(const QStyleOptionButton& button, QPainter* painter,
+                              const QWidget* widget) const {
         constexpr int kSymbolToText = 4;
         const bool enabled = button.state & State_Enabled;
         QIcon::Mode mode = enabled ? QIcon::Normal : QIcon::Disabled;
@@ -38,7 +39,7 @@ private:
             button.icon.pixmap(button.iconSize, painter->device()->devicePixelRatio(), mode, state);
         const QSize symbol = pixmap.deviceIndependentSize().toSize();
         const QRect area = button.rect;
-        const int textWidth = button.fontMetrics.horizontalAdvance(button.text);
+        const int textWidth = button.fontMetrics.size(Qt::TextShowMnemonic, button.text).width();
         const int labelWidth = symbol.width() + kSymbolToText + textWidth;
         const int labelRight = area.right() - (area.width() - labelWidth) / 2;
         const QRect symbolRect(labelRight - symbol.width() + 1,
@@ -47,9 +48,11 @@ private:
         painter->drawPixmap(symbolRect, pixmap);
         const QRect textRect(area.left(), area.top(), symbolRect.left() - kSymbolToText - area.left(),
                              area.height());
-        drawItemText(painter, textRect,
-                     Qt::AlignVCenter | Qt::AlignRight | Qt::AlignAbsolute | Qt::TextShowMnemonic,
-                     button.palette, enabled, button.text, QPalette::ButtonText);
+        int flags = Qt::AlignVCenter | Qt::AlignRight | Qt::AlignAbsolute | Qt::TextShowMnemonic;
+        if (!proxy()->styleHint(SH_UnderlineShortcut, &button, widget)) {
+            flags |= Qt::TextHideMnemonic;
+        }
+        drawItemText(painter, textRect, flags, button.palette, enabled, button.text, QPalette::ButtonText);
     }
 };
 
