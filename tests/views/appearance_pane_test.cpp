@@ -20,6 +20,8 @@
 #include "views/remote_thumbnail.h"
 #include "views/segmented_picker.h"
 #include "views/style/app_font.h"
+#include "views/style/app_palette.h"
+#include "views/style/app_style.h"
 
 #include <QApplication>
 #include <QFile>
@@ -28,10 +30,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
 #include <QSlider>
+#include <QStyle>
 #include <QTest>
 #include <QToolButton>
 
@@ -333,6 +337,87 @@ TEST_F(AppearanceViews, TheRightColumnTakesTheWidthOfTheNewLanguage) {
     ASSERT_NE(japanese, german) << "the two languages need different widths";
     LocaleSettings::shared().setSelection(QStringLiteral("de"));
     EXPECT_EQ(rightColumnWidth(pane), german);
+}
+
+// The event fill slider's two symbols look, after a live switch between light and dark, as in a pane made
+// in the new look: made once, they kept the first look's colour and all but vanished on the other's ground.
+TEST_F(AppearanceViews, TheSliderSymbolsFollowALiveSwitchOfTheLook) {
+    const QPalette before = QApplication::palette();
+    const auto symbolsOf = [](const AppearancePane& pane) {
+        QList<QImage> images;
+        const auto* block = pane.findChild<PercentSliderBlock*>(QStringLiteral("eventFillBlock"));
+        for (const QLabel* label : block->findChildren<QLabel*>()) {
+            if (!label->pixmap().isNull()) {
+                images.append(label->pixmap().toImage());
+            }
+        }
+        return images;
+    };
+    const auto madeIn = [&](ColorScheme scheme) {
+        QApplication::setPalette(appPalette(scheme));
+        const AppearancePane fresh(*m_state);
+        return symbolsOf(fresh);
+    };
+    const QList<QImage> light = madeIn(ColorScheme::light);
+    const QList<QImage> dark = madeIn(ColorScheme::dark);
+    ASSERT_EQ(light.size(), 2) << "the tinted and the solid end";
+    ASSERT_NE(light, dark) << "the looks differ";
+
+    AppearancePane pane(*m_state);  // made in the dark look
+    pane.show();
+    QApplication::setPalette(appPalette(ColorScheme::light));
+    drainEvents();
+    EXPECT_EQ(symbolsOf(pane), light);
+    QApplication::setPalette(appPalette(ColorScheme::dark));
+    drainEvents();
+    EXPECT_EQ(symbolsOf(pane), dark) << "and back";
+    QApplication::setPalette(before);
+}
+
+// The background buttons keep room between their label (symbol and text) and their border on both sides,
+// in Arabic and Hebrew right to left as in Japanese and English: right to left the text touched the left
+// border.
+TEST_F(AppearanceViews, TheBackgroundButtonsPadTheirLabelsOnBothSides) {
+    struct Case {
+        const char* language;
+        Qt::LayoutDirection direction;
+    };
+    const auto restore =
+        qScopeGuard([style = QApplication::style()->name(), direction = QGuiApplication::layoutDirection()] {
+            QApplication::setStyle(style);
+            QGuiApplication::setLayoutDirection(direction);
+        });
+    QApplication::setStyle(makeApplicationStyle());
+    for (const Case c : {Case{"ar", Qt::RightToLeft}, Case{"ja", Qt::LeftToRight},
+                         Case{"he", Qt::RightToLeft}, Case{"en", Qt::LeftToRight}}) {
+        const InterfaceLanguage language(QString::fromLatin1(c.language));
+        QGuiApplication::setLayoutDirection(c.direction);  // as the application takes the language's
+        AppearancePane pane(*m_state);
+        pane.resize(1000, 800);
+        pane.show();
+        drainEvents();
+        for (const char* name : {"imageFile", "freeStock"}) {
+            auto* button = pane.findChild<QPushButton*>(QLatin1String(name));
+            const QImage image = button->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+            // The label's ink: what differs clearly from the plate, inside the 2-pixel border.
+            const int middle = image.height() / 2;
+            int first = image.width();
+            int last = -1;
+            for (int y = 3; y < image.height() - 3; ++y) {
+                const QColor plate = image.pixelColor(2, middle);
+                for (int x = 2; x < image.width() - 2; ++x) {
+                    const QColor pixel = image.pixelColor(x, y);
+                    if (std::abs(pixel.lightness() - plate.lightness()) > 60) {
+                        first = std::min(first, x);
+                        last = std::max(last, x);
+                    }
+                }
+            }
+            ASSERT_LT(first, last) << c.language << " " << name;
+            EXPECT_GE(first, 4) << c.language << " " << name << ": room at the left";
+            EXPECT_LE(last, image.width() - 5) << c.language << " " << name << ": room at the right";
+        }
+    }
 }
 
 TEST_F(AppearanceViews, PickingAThemeLeavesTheListWhereItWasAndTheFocusOnTheNewCard) {

@@ -8,6 +8,7 @@
 #include "logic/editor_slots.h"
 #include "logic/text_scale.h"
 #include "services/travel_time_service.h"
+#include "support/chevron_picture.h"
 #include "support/locale_scopes.h"
 #include "support/named_child.h"
 #include "support/recording_url_opener.h"
@@ -35,6 +36,8 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
@@ -606,6 +609,94 @@ TEST_F(EventEditViewTest, ARightToLeftPopoverStartsItsWeeksAtTheRightAndTurnsIts
     EXPECT_EQ(glyph("previousMonth"), next);
     EXPECT_EQ(glyph("nextMonth"), previous);
     EXPECT_NE(previous, next);
+}
+
+// The month arrows as the user sees them, in Arabic and Hebrew (the application right to left) and in
+// Japanese and English: each points the way it moves, at rest, under the pointer and after the direction
+// changed while the popover is open. Right to left the earlier months lie to the right.
+TEST_F(EventEditViewTest, ThePopoversArrowsPointTheWayTheyMoveAtRestAndUnderThePointer) {
+    struct Case {
+        const char* language;
+        Qt::LayoutDirection direction;
+    };
+    const auto restoreDirection = qScopeGuard(
+        [direction = QGuiApplication::layoutDirection()] { QGuiApplication::setLayoutDirection(direction); });
+    for (const Case c : {Case{"ar", Qt::RightToLeft}, Case{"ja", Qt::LeftToRight},
+                         Case{"he", Qt::RightToLeft}, Case{"en", Qt::LeftToRight}}) {
+        const InterfaceLanguage language(QString::fromLatin1(c.language));
+        QGuiApplication::setLayoutDirection(c.direction);
+        EventEditView& view = show();
+        view.setLayoutDirection(c.direction);
+        QTest::mouseClick(view.startField(), Qt::LeftButton);
+        CalendarPopover* popover = view.startField()->popover();
+        ASSERT_NE(popover, nullptr) << c.language;
+        drainEvents();
+        auto* previous = namedChild<QToolButton>(*popover, "previousMonth");
+        auto* next = namedChild<QToolButton>(*popover, "nextMonth");
+        const auto expect = [&](Qt::LayoutDirection direction, const char* when) {
+            const bool rightToLeft = direction == Qt::RightToLeft;
+            EXPECT_EQ(previous->x() > next->x(), rightToLeft) << c.language << " " << when;
+            EXPECT_EQ(chevronPointing(previous->grab().toImage()),
+                      rightToLeft ? Pointing::right : Pointing::left)
+                << c.language << " " << when << ": previous";
+            EXPECT_EQ(chevronPointing(next->grab().toImage()), rightToLeft ? Pointing::left : Pointing::right)
+                << c.language << " " << when << ": next";
+        };
+        expect(c.direction, "at rest");
+        for (QToolButton* arrow : {previous, next}) {
+            QTest::mouseMove(arrow, arrow->rect().center());
+            drainEvents();
+            ASSERT_TRUE(arrow->underMouse()) << c.language;
+            const Pointing hovered = chevronPointing(arrow->grab().toImage());
+            EXPECT_EQ(hovered, (arrow == previous) == (c.direction == Qt::RightToLeft) ? Pointing::right
+                                                                                       : Pointing::left)
+                << c.language << " under the pointer: " << arrow->objectName().toStdString();
+        }
+        QTest::mouseMove(popover->grid(), popover->grid()->rect().center());
+        const Qt::LayoutDirection other = c.direction == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft;
+        popover->setLayoutDirection(other);
+        drainEvents();
+        expect(other, "after a change of direction");
+        popover->close();
+        drainEvents();
+    }
+}
+
+// The popover opens below the field from its leading edge: right to left its right edge meets the field's,
+// so the wide Arabic month stays over the editor rather than reaching past its right side.
+TEST_F(EventEditViewTest, ThePopoverOpensFromTheFieldsLeadingEdge) {
+    struct Case {
+        const char* language;
+        Qt::LayoutDirection direction;
+    };
+    for (const Case c : {Case{"ar", Qt::RightToLeft}, Case{"ja", Qt::LeftToRight},
+                         Case{"he", Qt::RightToLeft}, Case{"en", Qt::LeftToRight}}) {
+        const InterfaceLanguage language(QString::fromLatin1(c.language));
+        EventEditView& view = show();
+        view.setLayoutDirection(c.direction);
+        // Against the screen's side where the popover opens, so that it has room.
+        const QRect screen = view.screen()->availableGeometry();
+        view.move(
+            c.direction == Qt::RightToLeft ? screen.right() - view.frameGeometry().width() : screen.left(),
+            screen.top());
+        drainEvents();
+        EventDateField* field = view.startField();
+        QTest::mouseClick(field, Qt::LeftButton);
+        CalendarPopover* popover = field->popover();
+        ASSERT_NE(popover, nullptr) << c.language;
+        const QRect fieldArea(field->mapToGlobal(QPoint(0, 0)), field->size());
+        const QRect popoverArea = popover->geometry();
+        // Edge to edge, give or take the 2-pixel frame the offscreen platform draws around a window.
+        const int leadingEdgeGap = c.direction == Qt::RightToLeft ? popoverArea.right() - fieldArea.right()
+                                                                  : popoverArea.left() - fieldArea.left();
+        EXPECT_LE(std::abs(leadingEdgeGap), 2) << c.language;
+        EXPECT_GT(popoverArea.top(), fieldArea.bottom()) << c.language;
+        const QRect editorArea(view.mapToGlobal(QPoint(0, 0)), view.size());
+        EXPECT_GE(popoverArea.left(), editorArea.left()) << c.language << ": within the editor";
+        EXPECT_LE(popoverArea.right(), editorArea.right()) << c.language;
+        popover->close();
+        drainEvents();
+    }
 }
 
 // The rows of a picture that differ from the same picture without the text: where the glyphs are inked.

@@ -6,6 +6,7 @@
 #include "logic/app_theme.h"
 #include "services/speech_dictation.h"
 #include "state/behaviour_fakes.h"
+#include "support/chevron_picture.h"
 #include "support/event_builder.h"
 #include "support/fake_speech.h"
 #include "support/locale_scopes.h"
@@ -18,6 +19,7 @@
 #include "views/style/named_colors.h"
 
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTest>
 #include <QTimeZone>
@@ -208,6 +210,91 @@ TEST_F(MenuBarWindowTest, ARightToLeftLanguageMirrorsTheMonthAndTurnsItsArrows) 
     open();
     EXPECT_EQ(m_window->layoutDirection(), Qt::LeftToRight);
     EXPECT_EQ(glyph("previousMonth"), previous);
+}
+
+// The month arrows as the user sees them: each points the way it moves, at rest and under the pointer, in
+// the language the window was made in and after a switch of language while the window was closed (the
+// application turning right to left with Arabic and Hebrew). Right to left the earlier months lie to the
+// right.
+TEST_F(MenuBarWindowTest, TheMonthArrowsPointTheWayTheyMoveAfterEachSwitchOfLanguage) {
+    const auto restoreDirection = qScopeGuard(
+        [direction = QGuiApplication::layoutDirection()] { QGuiApplication::setLayoutDirection(direction); });
+    struct Case {
+        const char* language;
+        Qt::LayoutDirection direction;
+    };
+    open();
+    for (const Case c : {Case{"ar", Qt::RightToLeft}, Case{"ja", Qt::LeftToRight},
+                         Case{"he", Qt::RightToLeft}, Case{"en", Qt::LeftToRight}}) {
+        m_window->hide();
+        QGuiApplication::setLayoutDirection(c.direction);  // as the application follows the language
+        LocaleSettings::shared().setSelection(QString::fromLatin1(c.language));
+        drainEvents();
+        m_window->popUp(QPoint(200, 0));
+        drainEvents();
+        MenuBarMiniMonth& month = m_window->miniMonth();
+        auto* previous = namedChild<QToolButton>(month, "previousMonth");
+        auto* next = namedChild<QToolButton>(month, "nextMonth");
+        const bool rightToLeft = c.direction == Qt::RightToLeft;
+        ASSERT_EQ(previous->x() > next->x(), rightToLeft) << c.language;
+        const Pointing back = rightToLeft ? Pointing::right : Pointing::left;
+        const Pointing ahead = rightToLeft ? Pointing::left : Pointing::right;
+        EXPECT_EQ(chevronPointing(previous->grab().toImage()), back) << c.language << ": previous at rest";
+        EXPECT_EQ(chevronPointing(next->grab().toImage()), ahead) << c.language << ": next at rest";
+        for (QToolButton* arrow : {previous, next}) {
+            QTest::mouseMove(arrow, arrow->rect().center());
+            drainEvents();
+            ASSERT_TRUE(arrow->underMouse()) << c.language;
+            EXPECT_EQ(chevronPointing(arrow->grab().toImage()), arrow == previous ? back : ahead)
+                << c.language << " under the pointer: " << arrow->objectName().toStdString();
+        }
+        QTest::mouseMove(&month, month.cellRect(20).center());
+    }
+}
+
+// The event rows read from the leading edge as the month above them does: left to right the colour bar at
+// the left with the texts after it, right to left the bar at the right and the texts ending beside it. Each
+// language is switched to while the window exists, as a user does.
+TEST_F(MenuBarWindowTest, EventRowsReadFromTheLeadingEdge) {
+    CalendarEvent review = eventAt(QStringLiteral("r"), QStringLiteral("Review"), today(15));
+    review.colorHex = QStringLiteral("#D50000");
+    setEvents({review});
+    open();
+    const auto isBar = [](const QColor& c) { return c.red() > 150 && c.green() < 80 && c.blue() < 80; };
+    struct Case {
+        const char* language;
+        bool rightToLeft;
+    };
+    for (const Case c : {Case{"ar", true}, Case{"ja", false}, Case{"he", true}, Case{"en", false}}) {
+        LocaleSettings::shared().setSelection(QString::fromLatin1(c.language));
+        drainEvents();
+        ASSERT_EQ(m_window->shownRows().size(), 1) << c.language;
+        MenuBarEventRow& row = *m_window->shownRows().first();
+        ASSERT_EQ(row.isRightToLeft(), c.rightToLeft) << c.language;
+        const QImage image = row.grab().toImage();
+        const int middle = image.height() / 2;
+        // The bar: 4 wide, 14 in from the leading edge.
+        const auto fromLeading = [&](int x) { return c.rightToLeft ? image.width() - 1 - x : x; };
+        EXPECT_TRUE(isBar(image.pixelColor(fromLeading(16), middle))) << c.language;
+        EXPECT_FALSE(isBar(image.pixelColor(image.width() - 1 - fromLeading(16), middle))) << c.language;
+
+        // The texts' ink (anything but the plain background and the bar) begins 10 after the bar.
+        const QColor plain = image.pixelColor(fromLeading(2), 2);
+        int leadingInk = image.width();
+        int trailingInk = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 20; x < image.width() - 20; ++x) {
+                const QColor pixel = image.pixelColor(fromLeading(x), y);
+                if (pixel != plain && !isBar(pixel)) {
+                    leadingInk = std::min(leadingInk, x);
+                    trailingInk = std::max(trailingInk, x);
+                }
+            }
+        }
+        EXPECT_GE(leadingInk, 26) << c.language;
+        EXPECT_LE(leadingInk, 32) << c.language << ": the texts start beside the bar";
+        EXPECT_LT(trailingInk, image.width() - 60) << c.language << ": and end well before the far edge";
+    }
 }
 
 TEST_F(MenuBarWindowTest, TodayOnTheAccentAndReadableBarsInLightAndDark) {

@@ -1,9 +1,11 @@
 #include "views/style/window_appearance.h"
 #include "platform/color_scheme_watcher.h"
 #include "views/style/app_palette.h"
+#include "views/style/app_style.h"
 #include "views/style/named_colors.h"
 
 #include <QApplication>
+#include <QProxyStyle>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QWidget>
@@ -42,7 +44,9 @@ private:
 
 TEST_F(WindowAppearanceTest, AThemeSchemeSetsFusionAndOurPalette) {
     m_appearance.apply(ColorScheme::dark);
-    EXPECT_EQ(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
+    ASSERT_TRUE(isApplicationStyle(QApplication::style()));
+    EXPECT_EQ(qobject_cast<QProxyStyle*>(QApplication::style())->baseStyle()->name().toLower(),
+              QStringLiteral("fusion"));
     EXPECT_EQ(QApplication::palette().color(QPalette::Window),
               appPalette(ColorScheme::dark).color(QPalette::Window));
     EXPECT_EQ(m_appearance.effectiveColorScheme(), ColorScheme::dark);

@@ -39,7 +39,7 @@ QFont caption() {
 
 QLabel* symbolLabel(const QString& symbol, const LanguageTexts::Pair& tip, QWidget* parent) {
     auto* label = new QLabel(parent);
-    label->setPixmap(symbolPixmap(symbol, 14, mutedTextColor(parent), parent->devicePixelRatioF()));
+    showFollowingSymbol(label, symbol, 14, TextTone::muted);
     LanguageTexts::toolTip(label, tip.ja, tip.en);
     return label;
 }

@@ -515,7 +515,9 @@ void EventDateField::openPopover() {
         update();
     });
     popover->adjustSize();
-    QPoint below = mapToGlobal(QPoint(0, height() + 4));
+    // Below the field, from its leading edge: right to left the popover's right edge meets the field's.
+    const int left = isRightToLeft() ? width() - popover->width() : 0;
+    QPoint below = mapToGlobal(QPoint(left, height() + 4));
     if (const QScreen* screen = this->screen()) {
         const QRect available = screen->availableGeometry();
         below.setX(std::clamp(below.x(), available.left(),

@@ -4,6 +4,7 @@
 #include "foundation/date_texts.h"
 #include "logic/app_theme.h"
 #include "logic/event_block_style.h"
+#include "logic/layout_mirror.h"
 #include "logic/menu_bar_sections.h"
 #include "views/style/app_font.h"
 #include "views/style/named_colors.h"
@@ -78,8 +79,10 @@ void MenuBarEventRow::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const ColorScheme scheme = colorSchemeOf(palette());
     const QRectF area = QRectF(rect()).adjusted(kSideInset, kVerticalInset, -kSideInset, -kVerticalInset);
-    fillRoundedRect(painter, QRectF(area.left(), area.top(), kRowBarWidth, area.height()), kBarRadius,
-                    barColor(m_event, scheme));
+    // Laid out from the leading edge: the bar, then the texts; right to left both start at the right.
+    const LayoutMirror mirror{area.left(), area.width(), isRightToLeft()};
+    fillRoundedRect(painter, mirror.rect(QRectF(area.left(), area.top(), kRowBarWidth, area.height())),
+                    kBarRadius, barColor(m_event, scheme));
 
     const double textLeft = area.left() + kRowBarWidth + kBarToText;
     const double textWidth = std::max(0.0, area.right() - textLeft);
@@ -88,19 +91,23 @@ void MenuBarEventRow::paintEvent(QPaintEvent*) {
     const QFont countdownFont = AppFont::pixelFont(12, QFont::Medium);
     const QFontMetricsF titleMetrics(titleFont);
     const QFontMetricsF timeMetrics(timeFont);
+    const auto drawText = [&painter, &mirror](const QString& text, const QFont& font, double left,
+                                              double top) {
+        drawTextAt(painter, mirror.topLeft(QPointF(left, top), QFontMetricsF(font).horizontalAdvance(text)),
+                   text, font);
+    };
 
     painter.setPen(namedColor(NamedColor::label, scheme));
-    drawTextAt(painter, QPointF(textLeft, area.top()),
-               titleMetrics.elidedText(m_event.summary, Qt::ElideRight, textWidth), titleFont);
+    drawText(titleMetrics.elidedText(m_event.summary, Qt::ElideRight, textWidth), titleFont, textLeft,
+             area.top());
 
     const double lineTop = area.top() + titleMetrics.height() + kTitleToTime;
     const QString time = timeMetrics.elidedText(m_timeText, Qt::ElideRight, textWidth);
     painter.setPen(mutedTextColor(scheme));
-    drawTextAt(painter, QPointF(textLeft, lineTop), time, timeFont);
+    drawText(time, timeFont, textLeft, lineTop);
     const double countdownLeft = textLeft + timeMetrics.horizontalAdvance(time) + kTimeToCountdown;
     painter.setPen(countdownColor(m_event, scheme));
-    drawTextAt(painter, QPointF(countdownLeft, lineTop),
-               QFontMetricsF(countdownFont)
-                   .elidedText(m_countdownText, Qt::ElideRight, std::max(0.0, area.right() - countdownLeft)),
-               countdownFont);
+    drawText(QFontMetricsF(countdownFont)
+                 .elidedText(m_countdownText, Qt::ElideRight, std::max(0.0, area.right() - countdownLeft)),
+             countdownFont, countdownLeft, lineTop);
 }

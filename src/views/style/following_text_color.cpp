@@ -1,6 +1,9 @@
 #include "views/style/following_text_color.h"
 
+#include "views/style/symbol_icons.h"
+
 #include <QEvent>
+#include <QLabel>
 #include <QVariant>
 #include <QWidget>
 
@@ -8,6 +11,9 @@ namespace {
 
 constexpr char kTextProperty[] = "daymosaicFollowedTextColor";
 constexpr char kPlaceholderProperty[] = "daymosaicFollowedPlaceholderColor";
+constexpr char kSymbolProperty[] = "daymosaicFollowedSymbol";
+constexpr char kSymbolSizeProperty[] = "daymosaicFollowedSymbolSize";
+constexpr char kSymbolColorProperty[] = "daymosaicFollowedSymbolColor";
 
 // A followed colour is kept as an int: the named colours first, then the tones after them.
 constexpr int kToneBase = 1000;
@@ -53,12 +59,25 @@ void recolor(QWidget* widget) {
     }
 }
 
+// Draws the followed symbol again in the colour for the label's palette.
+void repaintSymbol(QWidget* widget) {
+    auto* label = qobject_cast<QLabel*>(widget);
+    const QVariant symbol = widget->property(kSymbolProperty);
+    if (!label || !symbol.isValid()) {
+        return;
+    }
+    const QColor color = followedColor(label, label->property(kSymbolColorProperty).toInt());
+    label->setPixmap(symbolPixmap(symbol.toString(), label->property(kSymbolSizeProperty).toInt(), color,
+                                  label->devicePixelRatioF()));
+}
+
 // One filter for every following widget, answering the same palette changes the views handle.
 class PaletteChangeFilter final : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::PaletteChange && watched->isWidgetType()) {
             recolor(static_cast<QWidget*>(watched));
+            repaintSymbol(static_cast<QWidget*>(watched));
         }
         return false;
     }
@@ -66,13 +85,15 @@ public:
 
 void follow(QWidget* widget, const char* property, int code) {
     static auto* filter = new PaletteChangeFilter;
-    const bool following =
-        widget->property(kTextProperty).isValid() || widget->property(kPlaceholderProperty).isValid();
+    const bool following = widget->property(kTextProperty).isValid() ||
+                           widget->property(kPlaceholderProperty).isValid() ||
+                           widget->property(kSymbolColorProperty).isValid();
     widget->setProperty(property, code);
     if (!following) {
         widget->installEventFilter(filter);
     }
     recolor(widget);
+    repaintSymbol(widget);
 }
 
 }  // namespace
@@ -87,4 +108,10 @@ void followTextColor(QWidget* widget, TextTone tone) {
 
 void followPlaceholderColor(QWidget* widget, TextTone tone) {
     follow(widget, kPlaceholderProperty, codeOf(tone));
+}
+
+void showFollowingSymbol(QLabel* label, const QString& symbol, int pixelSize, TextTone tone) {
+    label->setProperty(kSymbolProperty, symbol);
+    label->setProperty(kSymbolSizeProperty, pixelSize);
+    follow(label, kSymbolColorProperty, codeOf(tone));
 }

@@ -2,6 +2,8 @@
 
 #include "views/style/named_colors.h"
 
+class QLabel;
+class QString;
 class QWidget;
 
 // The tones of text that are not a named colour of their own.
@@ -14,3 +16,6 @@ void followTextColor(QWidget* widget, NamedColor color);
 void followTextColor(QWidget* widget, TextTone tone);
 // The same for the placeholder text of a field.
 void followPlaceholderColor(QWidget* widget, TextTone tone);
+// Shows the symbol in the label, `pixelSize` pixels square, in the tone's colour for the label's palette
+// now and again whenever that palette changes.
+void showFollowingSymbol(QLabel* label, const QString& symbol, int pixelSize, TextTone tone);

@@ -2,22 +2,20 @@
 
 #include "platform/color_scheme_watcher.h"
 #include "views/style/app_palette.h"
+#include "views/style/app_style.h"
 
 #include <QApplication>
 #include <QStyle>
-#include <QStyleFactory>
 #include <QWidget>
 
 namespace {
 
 WindowAppearance* g_replacement = nullptr;
 
-void useFusionStyle() {
-    if (QApplication::style() &&
-        QApplication::style()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) == 0) {
-        return;
+void useApplicationStyle() {
+    if (!isApplicationStyle(QApplication::style())) {
+        QApplication::setStyle(makeApplicationStyle());
     }
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 }
 
 }  // namespace
@@ -69,7 +67,7 @@ void WindowAppearance::onDesktopChanged() {
 }
 
 void WindowAppearance::applyPalettes() {
-    useFusionStyle();
+    useApplicationStyle();
     const ColorScheme effective = effectiveColorScheme();
     const std::optional<ColorScheme> previous = m_applied;
     if (previous != effective) {
