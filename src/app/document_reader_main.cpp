@@ -38,6 +38,11 @@ int main(int argc, char** argv) {
     }
     const QString path = arguments.takeLast();
     DocumentTextReader::Settings settings;
+    // Each recognised page gives the reader its time again: a long scan is no reader that spins.
+    settings.pageRecognized = [] {
+        std::fputs(kDocumentReaderProgressLine, stdout);
+        std::fflush(stdout);
+    };
     for (qsizetype i = 0; i + 1 < arguments.size(); i += 2) {
         bool number = false;
         const qlonglong value = arguments[i + 1].toLongLong(&number);

@@ -13,5 +13,9 @@
 //
 // Anything else (no header, a text cut short or longer than its header says, bytes that are no UTF-8)
 // means that the reader did not finish its work.
+//
+// Before it, the reader may write any number of progress lines, one for each page it recognised:
+// a reader that still makes progress is given its time again.
+inline constexpr char kDocumentReaderProgressLine[] = "daymosaic-document-progress\n";
 [[nodiscard]] QByteArray documentTextFrame(const QString& text);
 [[nodiscard]] std::optional<QString> textOfDocumentTextFrame(const QByteArray& answer);

@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroSignal>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QProcess>
@@ -82,6 +83,7 @@ QCoro::Task<DocumentReaderOutcome> runDocumentReader(QString program, QStringLis
     }
     // Before the process: its signals may still reach them while it is destroyed.
     QByteArray answer;
+    QElapsedTimer sinceProgress;
     bool tooMuchOutput = false;
     bool failedToStart = false;
     auto process = std::make_unique<QProcess>();
@@ -109,9 +111,18 @@ QCoro::Task<DocumentReaderOutcome> runDocumentReader(QString program, QStringLis
     });
 
     QProcess* reader = process.get();
+    // The output so far, without the progress lines that precede the text.
+    const auto takeOutput = [reader, &answer, &sinceProgress] {
+        answer += reader->readAllStandardOutput();
+        const QByteArrayView progress(kDocumentReaderProgressLine);
+        while (answer.startsWith(progress)) {
+            answer.remove(0, progress.size());
+            sinceProgress.restart();
+        }
+    };
     QObject::connect(reader, &QProcess::readyReadStandardOutput, reader,
-                     [reader, &answer, &tooMuchOutput, limits] {
-                         answer += reader->readAllStandardOutput();
+                     [reader, &answer, &tooMuchOutput, takeOutput, limits] {
+                         takeOutput();
                          if (answer.size() > limits.outputBytes && !tooMuchOutput) {
                              tooMuchOutput = true;
                              killReaderGroup(*reader);
@@ -127,18 +138,23 @@ QCoro::Task<DocumentReaderOutcome> runDocumentReader(QString program, QStringLis
                      });
 
     process->start(QIODevice::ReadOnly);
+    sinceProgress.start();
     bool timedOut = false;
-    if (process->state() != QProcess::NotRunning && !failedToStart) {
-        const auto ended = co_await qCoro(reader, &QProcess::finished, limits.time);
-        if (!ended) {
+    // An end that comes while this waits for nothing (between two waits) is seen by the state.
+    while (process->state() != QProcess::NotRunning && !failedToStart) {
+        const std::chrono::milliseconds left =
+            limits.time - std::chrono::milliseconds(sinceProgress.elapsed());
+        if (left <= std::chrono::milliseconds(0)) {
             timedOut = true;
             killReaderGroup(*reader);
             if (process->state() != QProcess::NotRunning) {
                 co_await qCoro(reader, &QProcess::finished);
             }
+            break;
         }
+        co_await qCoro(reader, &QProcess::finished, left);
     }
-    answer += process->readAllStandardOutput();
+    takeOutput();
 
     if (timedOut) {
         qCWarning(lcDocumentReader).noquote()

@@ -8,10 +8,12 @@
 
 // Documents from outside are read by a program of their own, `daymosaic-document-reader`, so that a
 // reader that spins, crashes or eats memory takes only that process down: it runs with a time and a
-// memory limit, in a process group of its own that is killed whole when the time is up, and it dies
-// with the application. It writes its text to standard output as a document text frame.
+// memory limit, in a process group of its own that is killed whole when the time is up (counted anew
+// whenever it reports progress), and it dies with the application. It writes its text to standard output as a
+// document text frame.
 
 struct DocumentReaderLimits {
+    // For the whole read, or since the last progress line of the reader (a page of a scan recognised).
     std::chrono::milliseconds time{30'000};
     // The address space of the reader (under AddressSanitizer, whose shadow memory needs terabytes of
     // address space, the sanitizer's own limit on resident memory instead).

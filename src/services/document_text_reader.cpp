@@ -103,6 +103,9 @@ QString readPdfText(const QString& path, const DocumentTextReader::Settings& set
         if (!text.isEmpty()) {
             recognized += text + u'\n';
         }
+        if (settings.pageRecognized) {
+            settings.pageRecognized();
+        }
     }
     return recognized.isEmpty() ? layer : recognized;
 }

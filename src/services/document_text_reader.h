@@ -25,6 +25,8 @@ struct DocumentTextReaderSettings {
     qint64 maxRecognizedPixels = 16'000'000;
     ZipLimits zip;
     std::chrono::milliseconds converterTimeout{30'000};
+    // Called after each page of a PDF was recognised (the reader process reports its progress).
+    std::function<void()> pageRecognized;
     // readDocumentText reads in the reader process within these limits; an empty program is
     // documentReaderProgram(). `makeRecognizer` and `pdf` stay in this process.
     QString readerProgram;
@@ -38,8 +40,9 @@ struct DocumentTextReaderSettings {
 
 // Turns a document file or a web page into plain text for the search of dated events. A damaged
 // document gives a shorter text, in the end "". A document file is read in the reader process
-// (daymosaic-document-reader), which gives up after 30 seconds or beyond its memory limit: only then
-// does a read fail. Converting a web page runs off the GUI thread; the calls are made and resumed on it.
+// (daymosaic-document-reader), which is stopped after 30 seconds without progress (a page recognised)
+// or beyond its memory limit: only then does a read fail. Converting a web page runs off the GUI thread; the
+// calls are made and resumed on it.
 //
 // By the lower-cased extension: a PDF gives its text layer, or, when that has fewer than
 // max(20, 10 × pages) characters, the recognised text of its pages (the first 30, one at a time, a line

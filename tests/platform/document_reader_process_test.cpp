@@ -1,6 +1,6 @@
 // The document reader process as the application runs it, with stand-in readers written as shell scripts:
 // only one whole answer of a process that ended well counts as read; one that runs out of its time is
-// killed with what it started.
+// killed with what it started, and progress gives it its time again.
 #include "platform/document_reader_process.h"
 #include "support/await_task.h"
 #include "support/patience.h"
@@ -72,6 +72,24 @@ TEST_F(DocumentReaderProcessTest, OnlyAWholeAnswerOfAReaderThatEndedWellIsRead) 
         u"large"_qs, "printf 'daymosaic-document-text 1000000\\n'; head -c 1000000 /dev/zero | tr '\\0' x"));
     EXPECT_EQ(large.result, Result::read) << "more than a pipe holds at once";
     EXPECT_EQ(large.text, QString(1'000'000, u'x'));
+}
+
+// A reader that recognises page after page of a long scan reports each: its time begins anew.
+TEST_F(DocumentReaderProcessTest, ProgressGivesAReaderItsTimeAgain) {
+    DocumentReaderLimits limits;
+    limits.time = std::chrono::seconds(3);
+    const DocumentReaderOutcome working = run(reader(u"works"_qs,
+                                                     "for page in 1 2 3 4 5 6 7 8 9 10; do\n"
+                                                     "  printf 'daymosaic-document-progress\\n'; sleep 0.5\n"
+                                                     "done\n"
+                                                     "printf 'daymosaic-document-text 3\\nend'"),
+                                              limits);
+    EXPECT_EQ(working.result, Result::read);
+    EXPECT_EQ(working.text, u"end"_qs);
+    EXPECT_EQ(
+        run(reader(u"stalls"_qs, "printf 'daymosaic-document-progress\\n'\nwhile :; do :; done"), limits)
+            .result,
+        Result::timedOut);
 }
 
 TEST_F(DocumentReaderProcessTest, AReaderOutOfTimeIsKilledWithWhatItStarted) {

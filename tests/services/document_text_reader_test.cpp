@@ -157,22 +157,21 @@ TEST_F(DocumentTextReaderTest, PagesAreDrawnAndRecognisedOneAtATimeUpToTheThirti
     m_pdf.pages[1].points = QSizeF(0, 842);             // cannot be drawn
     m_pdf.pages[2].points = QSizeF(std::nan(""), 842);  // nor this
     m_pdf.pages[3].points = QSizeF(5000, 5000);         // 100 megapixels at 2 px/pt
-    const QString text =
-        readPdf(recording({{0, u"first"_qs}, {3, u"huge"_qs}, {29, u"last"_qs}, {30, u"beyond"_qs}}));
+    DocumentTextReader::Settings settings =
+        recording({{0, u"first"_qs}, {3, u"huge"_qs}, {29, u"last"_qs}, {30, u"beyond"_qs}});
+    settings.pageRecognized = [this] { m_log.append(u"progress"_qs); };
+    const QString text = readPdf(settings);
     EXPECT_EQ(text, u"first\nhuge\nlast\n"_qs)
         << "a line feed after each page that gave text; none after empty pages";
-    QStringList expected{u"open"_qs,
-                         u"render 0 1190x1684"_qs,
-                         u"engine"_qs,
-                         u"recognize page 0"_qs,
-                         u"render 3 4000x4000"_qs,
-                         u"recognize page 3"_qs};
+    QStringList expected{
+        u"open"_qs,     u"render 0 1190x1684"_qs, u"engine"_qs,           u"recognize page 0"_qs,
+        u"progress"_qs, u"render 3 4000x4000"_qs, u"recognize page 3"_qs, u"progress"_qs};
     for (int page = 4; page < 30; ++page) {
         expected << QStringLiteral("render %1 1190x1684").arg(page)
-                 << QStringLiteral("recognize page %1").arg(page);
+                 << QStringLiteral("recognize page %1").arg(page) << u"progress"_qs;
     }
-    EXPECT_EQ(m_log, expected)
-        << "one engine; each page recognised before the next is drawn; 16 megapixels at most";
+    EXPECT_EQ(m_log, expected) << "one engine; each page recognised before the next is drawn, and "
+                                  "reported; 16 megapixels at most";
 }
 
 TEST_F(DocumentTextReaderTest, ARecognisedPdfWithoutTextGivesItsShortLayer) {
