@@ -1,5 +1,7 @@
 // Reading documents for the import of dated events. The text layer of a 20-page PDF in pages per second
-// (goal: well over 20), beside poppler's pdftotext on the same file; and the recognition of one scanned
+// (goal: well over 20), in this process and in the reader process the application reads in (and that
+// process's own cost, on a one-line text file), beside poppler's pdftotext on the same file; and the
+// recognition of one scanned
 // A4 page drawn at 2.0 pixels per point (goal: a few seconds), beside the tesseract command on the same
 // picture, and at 4.0 pixels per point, each counting the lines it read right, in case small Japanese
 // is misread at 2.0.
@@ -7,6 +9,8 @@
 #include "offscreen_benchmark_main.h"
 #include "services/document_text_reader.h"
 
+#include <QCoro/QCoroTask>
+#include <QFile>
 #include <QFont>
 #include <QImageWriter>
 #include <QPageSize>
@@ -94,6 +98,41 @@ void BM_PdfTextLayer(benchmark::State& state) {
     state.counters["chars"] = double(characters);
 }
 BENCHMARK(BM_PdfTextLayer)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// As the import reads: in the reader process, started for each document.
+void readInReaderProcess(benchmark::State& state, const QString& path) {
+    qputenv("DAYMOSAIC_ENGINE_DIR", DAYMOSAIC_BUILT_ENGINE_DIR);
+    DocumentTextReader reader;
+    qsizetype characters = 0;
+    for (auto _ : state) {
+        const DocumentReaderOutcome outcome = QCoro::waitFor(reader.readDocumentText(path));
+        if (outcome.result != DocumentReaderOutcome::Result::read) {
+            state.SkipWithError("the reader process did not read the document");
+            return;
+        }
+        characters = outcome.text.size();
+    }
+    state.counters["chars"] = double(characters);
+}
+
+void BM_PdfTextLayerInReaderProcess(benchmark::State& state) {
+    readInReaderProcess(state, textPdf());
+    state.counters["pages/s"] =
+        benchmark::Counter(double(state.iterations() * kPdfPages), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PdfTextLayerInReaderProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ReaderProcessOnAOneLineText(benchmark::State& state) {
+    const QString path = workFolder().filePath(QStringLiteral("line.txt"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write("3/20 Party\n") < 0) {
+        state.SkipWithError("the text file was not written");
+        return;
+    }
+    file.close();
+    readInReaderProcess(state, path);
+}
+BENCHMARK(BM_ReaderProcessOnAOneLineText)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PdftotextCommand(benchmark::State& state) {
     const QString path = textPdf();

@@ -44,6 +44,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     qputenv("LANG", "C.UTF-8");
     qputenv("TZ", "Asia/Tokyo");
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The document targets read in this build's reader program.
+    if (qEnvironmentVariableIsEmpty("DAYMOSAIC_ENGINE_DIR")) {
+        qputenv("DAYMOSAIC_ENGINE_DIR", DAYMOSAIC_BUILT_ENGINE_DIR);
+    }
     static int applicationArgc = 1;
     static char* applicationArgv[] = {(*argv)[0], nullptr};
     static QGuiApplication application(applicationArgc, applicationArgv);

@@ -15,6 +15,7 @@
 #include "services/service_network.h"
 
 #include <QCoro/QCoroFuture>
+#include <QFileInfo>
 #include <QNetworkRequest>
 #include <QStringList>
 #include <QTimer>
@@ -102,6 +103,9 @@ QString readPdfText(const QString& path, const DocumentTextReader::Settings& set
         if (!text.isEmpty()) {
             recognized += text + u'\n';
         }
+        if (settings.pageRecognized) {
+            settings.pageRecognized();
+        }
     }
     return recognized.isEmpty() ? layer : recognized;
 }
@@ -167,10 +171,15 @@ QString DocumentTextReader::readDocumentTextNow(const QString& path, const Setti
     return {};
 }
 
-QCoro::Task<QString> DocumentTextReader::readDocumentText(QString path) {
-    QFuture<QString> reading =
-        QtConcurrent::run([path, settings = m_settings] { return readDocumentTextNow(path, settings); });
-    co_return co_await reading;
+QCoro::Task<DocumentReaderOutcome> DocumentTextReader::readDocumentText(QString path) {
+    const QString program =
+        m_settings.readerProgram.isEmpty() ? documentReaderProgram() : m_settings.readerProgram;
+    // An absolute path never begins with "-", so the reader cannot take it for an option.
+    const QStringList arguments{
+        QStringLiteral("--recognized-pages"), QString::number(m_settings.recognizedPdfPages),
+        QStringLiteral("--max-pixels"), QString::number(m_settings.maxRecognizedPixels),
+        QFileInfo(path).absoluteFilePath()};
+    co_return co_await runDocumentReader(program, arguments, m_settings.readerLimits);
 }
 
 QCoro::Task<QString> DocumentTextReader::fetchWebPageText(QUrl url) {

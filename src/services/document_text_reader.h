@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/document_reader_process.h"
 #include "platform/zip_archive.h"
 
 #include <QCoro/QCoroTask>
@@ -24,6 +25,12 @@ struct DocumentTextReaderSettings {
     qint64 maxRecognizedPixels = 16'000'000;
     ZipLimits zip;
     std::chrono::milliseconds converterTimeout{30'000};
+    // Called after each page of a PDF was recognised (the reader process reports its progress).
+    std::function<void()> pageRecognized;
+    // readDocumentText reads in the reader process within these limits; an empty program is
+    // documentReaderProgram(). `makeRecognizer` and `pdf` stay in this process.
+    QString readerProgram;
+    DocumentReaderLimits readerLimits;
     // A page that sends nothing for `webIdleTimeout`, or takes longer than `webTotalTimeout`, or
     // grows beyond `webMaxBytes`, gives "".
     std::chrono::milliseconds webIdleTimeout{60'000};
@@ -31,9 +38,11 @@ struct DocumentTextReaderSettings {
     qint64 webMaxBytes = 10LL * 1024 * 1024;
 };
 
-// Turns a document file or a web page into plain text for the search of dated events. It never fails:
-// what cannot be read gives a shorter text, in the end "". Reading and converting run off the GUI
-// thread; the calls are made and resumed on it.
+// Turns a document file or a web page into plain text for the search of dated events. A damaged
+// document gives a shorter text, in the end "". A document file is read in the reader process
+// (daymosaic-document-reader), which is stopped after 30 seconds without progress (a page recognised)
+// or beyond its memory limit: only then does a read fail. Converting a web page runs off the GUI thread; the
+// calls are made and resumed on it.
 //
 // By the lower-cased extension: a PDF gives its text layer, or, when that has fewer than
 // max(20, 10 × pages) characters, the recognised text of its pages (the first 30, one at a time, a line
@@ -48,12 +57,13 @@ public:
     explicit DocumentTextReader(Settings settings = {});
     virtual ~DocumentTextReader();
 
-    virtual QCoro::Task<QString> readDocumentText(QString path);
+    // In the reader process: its text (`read`, "" for a document without any), or how the process failed.
+    virtual QCoro::Task<DocumentReaderOutcome> readDocumentText(QString path);
     // The text of the page at `url` (http or https), whatever the status of the answer: an error page
     // gives its own text. The charset the server names wins over the one the page declares.
     virtual QCoro::Task<QString> fetchWebPageText(QUrl url);
 
-    // The work of readDocumentText, on the calling thread.
+    // The work of the reader process, on the calling thread.
     [[nodiscard]] static QString readDocumentTextNow(const QString& path, const Settings& settings);
 
     [[nodiscard]] const Settings& settings() const { return m_settings; }

@@ -374,7 +374,8 @@ public:
     // A read replaces `importCandidates` with the dated lines of a file or web page (at most 300) and sets
     // `importTargetCalendarKey` to the default target calendar when it is empty. Nothing happens while a
     // read or an add is under way (`importing`). Failures of a step end in `importError`: a file type
-    // that is not read, a file over its kind's size limit, an address that is not valid, no dated events.
+    // that is not read, a file over its kind's size limit, a file whose reader failed or ran out of time,
+    // an address that is not valid, no dated events.
     QCoro::Task<> importDocumentFile(QString path);
     // `text` as typed: see webPageAddress.
     QCoro::Task<> importWebPage(QString text);
@@ -887,8 +888,8 @@ private:
     // The times `event` had before a drag to `draft`, shown again unless it shows other times by now.
     void putBackDragMove(const CalendarEvent& event, const EventDraft& draft);
 
-    // The common run of a read: `source` gives the document's text.
-    QCoro::Task<> runImport(std::function<QCoro::Task<QString>()> source);
+    // The common run of a read: `source` gives the document's text, nothing when it could not be read.
+    QCoro::Task<> runImport(std::function<QCoro::Task<std::optional<QString>>()> source);
     // One imported event into one calendar; a failure ends in `errorMessage`.
     QCoro::Task<> addImportedDraft(CalendarInfo calendar, EventDraft draft);
 

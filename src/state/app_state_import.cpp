@@ -24,6 +24,19 @@ namespace {
 
 constexpr int kMaximumCandidates = 300;
 
+// Nothing when the reader process failed or ran out of time.
+QCoro::Task<std::optional<QString>> readableDocumentText(QString path) {
+    DocumentReaderOutcome outcome = co_await DocumentTextReader::shared().readDocumentText(std::move(path));
+    if (outcome.result != DocumentReaderOutcome::Result::read) {
+        co_return std::nullopt;
+    }
+    co_return std::move(outcome.text);
+}
+
+QCoro::Task<std::optional<QString>> webPageText(QUrl url) {
+    co_return co_await DocumentTextReader::shared().fetchWebPageText(std::move(url));
+}
+
 }  // namespace
 
 QCoro::Task<> AppState::importDocumentFile(QString path) {
@@ -45,8 +58,8 @@ QCoro::Task<> AppState::importDocumentFile(QString path) {
         co_return;
     }
     // Made apart from the call: g++ 12 destroys a converted temporary argument of a coroutine twice.
-    std::function<QCoro::Task<QString>()> source = [path] {
-        return DocumentTextReader::shared().readDocumentText(path);
+    std::function<QCoro::Task<std::optional<QString>>()> source = [path] {
+        return readableDocumentText(path);
     };
     co_await runImport(std::move(source));
 }
@@ -60,13 +73,11 @@ QCoro::Task<> AppState::importWebPage(QString text) {
         importError = L(QStringLiteral("URLが正しくありません。"), QStringLiteral("That URL is not valid."));
         co_return;
     }
-    std::function<QCoro::Task<QString>()> source = [url = *url] {
-        return DocumentTextReader::shared().fetchWebPageText(url);
-    };
+    std::function<QCoro::Task<std::optional<QString>>()> source = [url = *url] { return webPageText(url); };
     co_await runImport(std::move(source));
 }
 
-QCoro::Task<> AppState::runImport(std::function<QCoro::Task<QString>()> source) {
+QCoro::Task<> AppState::runImport(std::function<QCoro::Task<std::optional<QString>>()> source) {
     if (importing.value()) {
         co_return;
     }
@@ -74,7 +85,17 @@ QCoro::Task<> AppState::runImport(std::function<QCoro::Task<QString>()> source) 
     importError = std::nullopt;
     importCandidates = QList<DocumentEventExtractor::Candidate>();
 
-    const QString text = co_await source();
+    const std::optional<QString> read = co_await source();
+    if (!read) {
+        importError = L(
+            QStringLiteral(
+                "ファイルを読み込めませんでした。壊れているか、読み取りに時間またはメモリがかかりすぎます。"),
+            QStringLiteral("The file could not be read: it may be damaged, or reading it takes too long or "
+                           "too much memory."));
+        importing = false;
+        co_return;
+    }
+    const QString text = *read;
     const QDateTime now = Clock::shared().now();
     const AppCalendar calendar = AppCalendar::current();
     // Every line of a long document goes through the sentence parser: off the GUI thread, with what the

@@ -9,6 +9,7 @@
 #include "support/await_task.h"
 #include "support/fake_http_server.h"
 #include "support/qstring_printer.h"
+#include "support/source_tree.h"
 #include "support/text_picture.h"
 
 #include <QDir>
@@ -156,22 +157,21 @@ TEST_F(DocumentTextReaderTest, PagesAreDrawnAndRecognisedOneAtATimeUpToTheThirti
     m_pdf.pages[1].points = QSizeF(0, 842);             // cannot be drawn
     m_pdf.pages[2].points = QSizeF(std::nan(""), 842);  // nor this
     m_pdf.pages[3].points = QSizeF(5000, 5000);         // 100 megapixels at 2 px/pt
-    const QString text =
-        readPdf(recording({{0, u"first"_qs}, {3, u"huge"_qs}, {29, u"last"_qs}, {30, u"beyond"_qs}}));
+    DocumentTextReader::Settings settings =
+        recording({{0, u"first"_qs}, {3, u"huge"_qs}, {29, u"last"_qs}, {30, u"beyond"_qs}});
+    settings.pageRecognized = [this] { m_log.append(u"progress"_qs); };
+    const QString text = readPdf(settings);
     EXPECT_EQ(text, u"first\nhuge\nlast\n"_qs)
         << "a line feed after each page that gave text; none after empty pages";
-    QStringList expected{u"open"_qs,
-                         u"render 0 1190x1684"_qs,
-                         u"engine"_qs,
-                         u"recognize page 0"_qs,
-                         u"render 3 4000x4000"_qs,
-                         u"recognize page 3"_qs};
+    QStringList expected{
+        u"open"_qs,     u"render 0 1190x1684"_qs, u"engine"_qs,           u"recognize page 0"_qs,
+        u"progress"_qs, u"render 3 4000x4000"_qs, u"recognize page 3"_qs, u"progress"_qs};
     for (int page = 4; page < 30; ++page) {
         expected << QStringLiteral("render %1 1190x1684").arg(page)
-                 << QStringLiteral("recognize page %1").arg(page);
+                 << QStringLiteral("recognize page %1").arg(page) << u"progress"_qs;
     }
-    EXPECT_EQ(m_log, expected)
-        << "one engine; each page recognised before the next is drawn; 16 megapixels at most";
+    EXPECT_EQ(m_log, expected) << "one engine; each page recognised before the next is drawn, and "
+                                  "reported; 16 megapixels at most";
 }
 
 TEST_F(DocumentTextReaderTest, ARecognisedPdfWithoutTextGivesItsShortLayer) {
@@ -199,6 +199,49 @@ TEST_F(DocumentTextReaderTest, ScansAreReadByTesseract) {
               u"4月10日 入学式\nSpring term begins April 12"_qs);
     EXPECT_EQ(DocumentTextReader::readDocumentTextNow(pdf, tesseract),
               u"4月10日 入学式\nSpring term begins April 12\n"_qs);
+
+    // The reader process the application reads in gives the same (given all the time a loaded machine
+    // may need: its limit is not what this test is about).
+    DocumentTextReader::Settings patient;
+    patient.readerLimits.time = std::chrono::minutes(30);
+    DocumentTextReader reader(patient);
+    for (const QString& path : {png, pdf}) {
+        SCOPED_TRACE(path.toStdString());
+        const DocumentReaderOutcome outcome = awaitTask(reader.readDocumentText(path));
+        EXPECT_EQ(outcome.result, DocumentReaderOutcome::Result::read);
+        EXPECT_EQ(outcome.text, DocumentTextReader::readDocumentTextNow(path, tesseract));
+    }
+}
+
+// A PDF whose page tree names its own Pages node among its kids makes Qt PDF spin for good; a reader
+// beyond its memory is ended too. A damaged file is no failure of the reader: it reads as "".
+TEST_F(DocumentTextReaderTest, TheReaderProcessEndsWithinItsTimeAndMemory) {
+    DocumentTextReader::Settings quick;
+    quick.readerLimits.time = 2s;
+    const QString looping = m_dir.filePath(u"looping.pdf"_qs);
+    ASSERT_TRUE(QFile::copy(
+        sourceTreePath(u"fuzz/findings/document_pdf/page-tree-names-itself-among-its-kids"_qs), looping));
+    EXPECT_EQ(awaitTask(DocumentTextReader(quick).readDocumentText(looping)).result,
+              DocumentReaderOutcome::Result::timedOut);
+
+    const DocumentReaderOutcome damaged =
+        awaitTask(DocumentTextReader().readDocumentText(file(u"broken.pdf"_qs, QByteArray(300, '\x07'))));
+    EXPECT_EQ(damaged.result, DocumentReaderOutcome::Result::read);
+    EXPECT_EQ(damaged.text, QString());
+
+    const QString pdf = m_dir.filePath(u"plan.pdf"_qs);
+    {
+        QPdfWriter writer(pdf);
+        QPainter painter(&writer);
+        painter.drawText(100, 100, u"April 24 Field trip to the museum"_qs);
+    }
+    const DocumentReaderOutcome read = awaitTask(DocumentTextReader().readDocumentText(pdf));
+    EXPECT_EQ(read.result, DocumentReaderOutcome::Result::read);
+    EXPECT_EQ(read.text, u"April 24 Field trip to the museum"_qs);
+    DocumentTextReader::Settings small;
+    small.readerLimits.memoryBytes = 16LL * 1024 * 1024;
+    EXPECT_EQ(awaitTask(DocumentTextReader(small).readDocumentText(pdf)).result,
+              DocumentReaderOutcome::Result::failed);
 }
 
 TEST_F(DocumentTextReaderTest, DamagedFilesGiveNothing) {

@@ -35,6 +35,10 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("TZ")) {
         qputenv("TZ", "America/Los_Angeles");
     }
+    // Documents are read by this build's reader program (the engines themselves are linked in).
+    if (qEnvironmentVariableIsEmpty("DAYMOSAIC_ENGINE_DIR")) {
+        qputenv("DAYMOSAIC_ENGINE_DIR", DAYMOSAIC_BUILT_ENGINE_DIR);
+    }
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());

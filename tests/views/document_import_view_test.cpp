@@ -6,6 +6,7 @@
 #include "support/gate.h"
 #include "support/named_child.h"
 #include "support/patience.h"
+#include "support/source_tree.h"
 #include "views/document_import/import_candidate_model.h"
 #include "views/document_import/import_review_list.h"
 #include "views/style/color_dot.h"
@@ -21,6 +22,7 @@
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace document_import_view_test {
 
@@ -171,7 +173,7 @@ TEST_F(DocumentImportViewTest, AnAddWithoutACalendarKeepsTheSheetOpenWithItsMess
 // Holds every read until the test opens its gate, so the read is surely still running when the sheet closes.
 class GatedDocumentReader : public DocumentTextReader {
 public:
-    QCoro::Task<QString> readDocumentText(QString path) override {
+    QCoro::Task<DocumentReaderOutcome> readDocumentText(QString path) override {
         co_await gate.wait();
         co_return co_await DocumentTextReader::readDocumentText(std::move(path));
     }
@@ -201,6 +203,38 @@ TEST_F(DocumentImportViewTest, ClosingDuringAReadLeavesItRunning) {
     m_state->importCandidates = QList<DocumentEventExtractor::Candidate>();
     QTest::mouseClick(child<QPushButton>("chooseFile"), Qt::LeftButton);
     EXPECT_FALSE(m_state->importing.value()) << "a cancelled choice changes nothing";
+}
+
+// A document whose page tree loops makes its reader spin: the sheet shows the read under way while the
+// window goes on working, and once the reader's time is up the read ends with its message.
+TEST_F(DocumentImportViewTest, ADocumentThatMakesItsReaderSpinEndsWithItsMessage) {
+    DocumentTextReader::Settings quick;
+    quick.readerLimits.time = std::chrono::seconds(3);
+    DocumentTextReader reader(quick);
+    DocumentTextReader::setShared(&reader);
+    const auto restoreReader = qScopeGuard([] { DocumentTextReader::setShared(nullptr); });
+    const QString looping = m_files.filePath(QStringLiteral("Looping.PDF"));
+    ASSERT_TRUE(QFile::copy(
+        sourceTreePath(QStringLiteral("fuzz/findings/document_pdf/page-tree-names-itself-among-its-kids")),
+        looping));
+    DocumentImportView::setFileChooserForTesting([&](QWidget*) { return std::optional<QString>(looping); });
+    open();
+    int ticksWhileReading = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout,
+                     [&] { ticksWhileReading += m_state->importing.value() ? 1 : 0; });
+    ticker.start(50);
+    QTest::mouseClick(child<QPushButton>("chooseFile"), Qt::LeftButton);
+    EXPECT_TRUE(m_state->importing.value());
+    EXPECT_TRUE(shows("importProgressText"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_state->importing.value(); }, kTestPatienceMs));
+    EXPECT_GT(ticksWhileReading, 5) << "the window went on working during the read";
+    EXPECT_TRUE(shows("importError"));
+    EXPECT_EQ(
+        child<QLabel>("importError")->text(),
+        QStringLiteral("The file could not be read: it may be damaged, or reading it takes too long or too "
+                       "much memory."));
+    EXPECT_TRUE(m_state->importCandidates->isEmpty());
 }
 
 TEST_F(DocumentImportViewTest, RowsChangeInPlace) {

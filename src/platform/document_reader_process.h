@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+
+// Documents from outside are read by a program of their own, `daymosaic-document-reader`, so that a
+// reader that spins, crashes or eats memory takes only that process down: it runs with a time and a
+// memory limit, in a process group of its own that is killed whole when the time is up (counted anew
+// whenever it reports progress), and it dies with the application. It writes its text to standard output as a
+// document text frame.
+
+struct DocumentReaderLimits {
+    // For the whole read, or since the last progress line of the reader (a page of a scan recognised).
+    std::chrono::milliseconds time{30'000};
+    // The address space of the reader (under AddressSanitizer, whose shadow memory needs terabytes of
+    // address space, the sanitizer's own limit on resident memory instead).
+    qint64 memoryBytes = 4LL * 1024 * 1024 * 1024;
+    // More output than this is no answer of a reader that works.
+    qint64 outputBytes = 256LL * 1024 * 1024;
+};
+
+struct DocumentReaderOutcome {
+    enum class Result {
+        read,
+        timedOut,
+        // It could not be started, crashed, ran out of memory, ended with an error or answered garbage.
+        failed,
+    };
+    Result result = Result::failed;
+    QString text;  // when read
+};
+
+// The reader program: in the folder the engines are found in (OptionalEngines::engineFolder()).
+[[nodiscard]] QString documentReaderProgram();
+
+// Runs `program` with `arguments` and waits for its answer without holding the calling thread (it has an
+// event loop). The process is started and awaited on that thread.
+[[nodiscard]] QCoro::Task<DocumentReaderOutcome> runDocumentReader(QString program, QStringList arguments,
+                                                                   DocumentReaderLimits limits);
