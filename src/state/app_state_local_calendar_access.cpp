@@ -7,6 +7,7 @@
 #include "services/event_kit_service.h"
 #include "state/app_state.h"
 #include "state/calendar_access_text.h"
+#include "state/pending_google_writes.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -58,6 +59,9 @@ QCoro::Task<std::optional<UndoAction>> localFilesRecord(EventKitService& store, 
 QCoro::Task<bool> changeLocalEvent(AppState& stateObject, CalendarEvent event,
                                    std::function<QCoro::Task<std::optional<QString>>()> write) {
     QPointer<AppState> state(&stateObject);
+    // Quitting waits from here: each step below is queued on the store's thread only when this one goes on.
+    PendingGoogleWrites::Write pending =
+        PendingGoogleWrites::of(stateObject).begin(event.summary, PendingGoogleWrites::Kind::local);
     std::optional<StoreItemFile> before;
     try {
         before = co_await state->eventKit().eventFile(event.id);
@@ -81,6 +85,7 @@ QCoro::Task<bool> changeLocalEvent(AppState& stateObject, CalendarEvent event,
         state->errorMessage = errorDescription(failure);
         co_return false;
     }
+    pending.done();
     std::optional<UndoAction> record =
         co_await localFilesRecord(state->eventKit(), event.summary, before, made);
     if (!state) {
@@ -161,6 +166,8 @@ QCoro::Task<bool> AppState::createEventKitEvent(CalendarInfo calendar, EventDraf
         co_return false;
     }
     QPointer<AppState> self(this);
+    PendingGoogleWrites::Write pending =
+        PendingGoogleWrites::of(*this).begin(draft.summary, PendingGoogleWrites::Kind::local);
     QString identifier;
     std::exception_ptr failure;
     try {
@@ -175,6 +182,7 @@ QCoro::Task<bool> AppState::createEventKitEvent(CalendarInfo calendar, EventDraf
         errorMessage = errorDescription(failure);
         co_return false;
     }
+    pending.done();
     if (!identifier.isEmpty()) {
         lastUndo = UndoAction{UndoAction::Created{calendar.accountEmail, calendar.id, identifier,
                                                   draft.summary, CalendarProvider::eventKit, std::nullopt}};
