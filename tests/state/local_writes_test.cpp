@@ -121,8 +121,9 @@ TEST_F(LocalWritesTest, CreateAndDeleteRecordUndoRefusalsShowTheMessageAndRefres
 // Quitting waits for every local write the user asks for, from the moment it is asked for until its
 // file is written, and hears whether it went through.
 TEST_F(LocalWritesTest, EachLocalWriteIsPendingUntilItHasEnded) {
-    makeCollection(QStringLiteral("trips"));
     const CalendarInfo home = grantedLocalCalendar();
+    m_localService.createCalendar(QStringLiteral("Trips"), m_localService.sources().first().id,
+                                  QStringLiteral("#FF0000"));
     std::optional<CalendarInfo> trips;
     for (const CalendarInfo& calendar : awaitTask(m_localService.calendars())) {
         if (calendar.id != home.id) {
