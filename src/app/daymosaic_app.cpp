@@ -23,6 +23,7 @@
 #include "views/stocks/stock_chart_view.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QMenuBar>
 
 namespace {

@@ -59,7 +59,8 @@ QCoro::Task<std::optional<UndoAction>> localFilesRecord(EventKitService& store, 
 QCoro::Task<bool> changeLocalEvent(AppState& stateObject, CalendarEvent event,
                                    std::function<QCoro::Task<std::optional<QString>>()> write) {
     QPointer<AppState> state(&stateObject);
-    // Quitting waits from here: each step below is queued on the store's thread only when this one goes on.
+    // Quitting waits from here: each step below reaches the store's thread only after the one before it
+    // has come back here.
     PendingGoogleWrites::Write pending =
         PendingGoogleWrites::of(stateObject).begin(event.summary, PendingGoogleWrites::Kind::local);
     std::optional<StoreItemFile> before;

@@ -76,6 +76,35 @@ protected:
     std::unique_ptr<QuitAfterWrites> m_quitting;
     int m_left = 0;
     QDateTime m_storedWhenLeaving;
+
+    // The whole application without a tray over the fixture's servers and store, with the fixture's
+    // calendars loaded.
+    struct WholeApp {
+        explicit WholeApp(QuitAfterWritesTest& test) : test(test) {
+            AppStateServices all = test.services();
+            all.zoom = &test.m_zoom;
+            all.calendarAPI = &test.m_calls;
+            all.appearance = &appearance;
+            all.maintenance = &maintenance;
+            app = std::make_unique<DaymosaicApp>(false, all);
+        }
+        [[nodiscard]] bool start() {
+            QSignalSpy started(app.get(), &DaymosaicApp::startFinished);
+            app->showMainWindow();
+            if (!QTest::qWaitFor([&] { return !started.isEmpty(); }, kTestPatienceMs)) {
+                return false;
+            }
+            app->state().accounts = test.m_state->accounts.value();
+            app->state().calendars = test.m_state->calendars.value();
+            awaitTask(app->state().refresh(true));
+            return true;
+        }
+
+        QuitAfterWritesTest& test;
+        HeadlessAppearanceController appearance;
+        QuietMaintenance maintenance;
+        std::unique_ptr<DaymosaicApp> app;
+    };
 };
 
 TEST_F(QuitAfterWritesTest, WithNothingOnItsWayTheApplicationLeavesAtOnce) {
@@ -382,21 +411,10 @@ TEST_F(QuitAfterWritesTest, ALocalChangeThatFailsWhileQuittingCallsTheQuitOff) {
 // queued behind it asks the same way out as File > Quit. The window stays with the saving window over it
 // until both drags have been answered, and only then does the event loop end.
 TEST_F(QuitAfterWritesTest, ClosingTheMainWindowWithoutATrayWaitsForTheWrites) {
-    HeadlessAppearanceController appearance;
-    QuietMaintenance maintenance;
-    AppStateServices all = services();
-    all.zoom = &m_zoom;
-    all.calendarAPI = &m_calls;
-    all.appearance = &appearance;
-    all.maintenance = &maintenance;
-    DaymosaicApp app(false, all);
-    QSignalSpy started(&app, &DaymosaicApp::startFinished);
-    app.showMainWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !started.isEmpty(); }, kTestPatienceMs));
+    WholeApp whole(*this);
+    DaymosaicApp& app = *whole.app;
+    ASSERT_TRUE(whole.start());
     AppState& state = app.state();
-    state.accounts = m_state->accounts.value();
-    state.calendars = m_state->calendars.value();
-    awaitTask(state.refresh(true));
     m_google.holdAnswersOf(GoogleRequestMatch::to("PATCH", kEvents + "/" + m_planId));
     QCoro::Task<bool> drag = state.moveEventBy(loaded(state, QStringLiteral("Plan")).value(), 60, 0);
     // Queued behind the first, from where the first has moved it.
@@ -427,6 +445,24 @@ TEST_F(QuitAfterWritesTest, ClosingTheMainWindowWithoutATrayWaitsForTheWrites) {
     EXPECT_EQ(storedTimes(m_planId).first, tokyo(2024, 3, 5, 12)) << "both drags reached Google";
     EXPECT_TRUE(awaitTask(std::move(drag)));
     EXPECT_TRUE(awaitTask(std::move(again)));
+}
+
+// An installed update hands over to its new copy only once the application's writes have ended.
+TEST_F(QuitAfterWritesTest, AnUpdatesHandOverWaitsForTheApplicationsWrites) {
+    WholeApp whole(*this);
+    ASSERT_TRUE(whole.start());
+    AppState& state = whole.app->state();
+    m_google.holdAnswersOf(GoogleRequestMatch::to("PATCH", kEvents + "/" + m_planId));
+    QCoro::Task<bool> drag = state.moveEventBy(loaded(state, QStringLiteral("Plan")).value(), 60, 0);
+    waitForHeldAnswers(1);
+    QCoro::Task<bool> handOver = whole.app->maintenance().relauncher().letWritesEnd();
+    drainEvents();
+    EXPECT_FALSE(handOver.isReady());
+    ASSERT_NE(whole.app->quitting().window(), nullptr);
+    EXPECT_EQ(whole.app->quitting().window()->parentWidget(), &whole.app->mainWindow());
+    m_google.releaseHeldAnswers();
+    EXPECT_TRUE(awaitTask(std::move(handOver), 20000));
+    EXPECT_TRUE(awaitTask(std::move(drag)));
 }
 
 }  // namespace
