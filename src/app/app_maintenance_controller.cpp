@@ -21,6 +21,11 @@ void AppMaintenanceController::setAlertParent(QWidget* window) {
     m_alerts.setParent(window);
 }
 
+void AppMaintenanceController::setWayOut(std::function<QCoro::Task<bool>()> letWritesEnd,
+                                         std::function<void()> quit) {
+    m_relauncher.setWayOut(std::move(letWritesEnd), std::move(quit));
+}
+
 void AppMaintenanceController::setSingleInstance(SingleInstance* instance, const QString& socketPath) {
     m_relauncher.setInstance(instance, socketPath);
 }

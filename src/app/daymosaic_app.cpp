@@ -23,6 +23,7 @@
 #include "views/stocks/stock_chart_view.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QMenuBar>
 
 namespace {
@@ -90,6 +91,10 @@ DaymosaicApp::DaymosaicApp(bool trayAvailable, AppStateServices services, QObjec
     // A write that failed while quitting waited: its alert is on the main window.
     connect(m_quitting.get(), &QuitAfterWrites::calledOff, this, &DaymosaicApp::showMainWindow);
     m_maintenance.setAlertParent(m_mainWindow.get());
+    // An installed update starts its new copy only once the changes made here are saved.
+    m_maintenance.setWayOut(
+        [this] { return m_quitting->letWritesEnd(m_mainWindow->isVisible() ? m_mainWindow.get() : nullptr); },
+        [this] { quit(); });
     m_mainWindow->modals().setMakers(contentMakers([this] { showSettingsWindow(); }));
     AppMenus::Hooks menuHooks{[this] { showSettingsWindow(); }, [this] { quit(); }, {}};
     if (!trayAvailable) {
@@ -108,16 +113,29 @@ DaymosaicApp::DaymosaicApp(bool trayAvailable, AppStateServices services, QObjec
     connect(&Notifier::shared(), &Notifier::activated, this, [this] { m_state->activateMainWindow(); });
 
     connect(m_mainWindow.get(), &MainWindow::contentShown, this, &DaymosaicApp::onMainContentShown);
+    // The application leaves only through its quitting, never because its last window closed.
+    QApplication::setQuitOnLastWindowClosed(false);
     if (trayAvailable) {
-        QApplication::setQuitOnLastWindowClosed(false);
         m_tray = std::make_unique<TrayItem>(
             *m_state, TrayItem::Hooks{[this](const QPoint& anchor) { toggleMenuBarWindow(anchor); },
                                       [this] { showMainWindow(); }, [this] { showSettingsWindow(); },
                                       [this] { quit(); }});
     } else {
-        // Nothing else would be left to reach the application from.
-        connect(m_mainWindow.get(), &MainWindow::closed, this, &DaymosaicApp::quit);
+        // Nothing else would be left to reach the application from: closing the window quits.
+        m_mainWindow->installEventFilter(this);
     }
+}
+
+bool DaymosaicApp::eventFilter(QObject* watched, QEvent* event) {
+    // Leaving, the event loop's end closes every window: the close goes through then.
+    if (watched == m_mainWindow.get() && event->type() == QEvent::Close && !m_leaving) {
+        // The window stays while quitting waits for the last changes, with the saving window over it, as
+        // for File > Quit; if a change fails, its message is seen there.
+        event->ignore();
+        quit();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 DaymosaicApp::~DaymosaicApp() {
@@ -202,5 +220,6 @@ void DaymosaicApp::leave() {
     if (m_mainWindow && m_mainWindow->isVisible()) {
         MainWindowFrame::remember(*m_mainWindow);  // a quit from the tray closes no window
     }
+    m_leaving = true;
     QCoreApplication::quit();
 }

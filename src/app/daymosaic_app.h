@@ -23,7 +23,7 @@ class TrayItem;
 // The running application: one state object for the life of the process and the three places that
 // show it: the main window, the settings window and the tray item with its small window. Where the
 // desktop has no tray, closing the main window quits and the small window opens from the View menu.
-// Quitting waits for the Google writes still on their way.
+// The application leaves only through its quitting, which waits for the changes still being saved.
 class DaymosaicApp final : public QObject {
     Q_OBJECT
 
@@ -55,6 +55,9 @@ Q_SIGNALS:
     // A start-up sequence that the main window's content started has finished.
     void startFinished();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void onMainContentShown();
     void quit();
@@ -73,4 +76,5 @@ private:
     std::unique_ptr<TrayItem> m_tray;
     std::unique_ptr<IncomingURLHandler> m_urls;
     std::unique_ptr<QuitAfterWrites> m_quitting;
+    bool m_leaving = false;
 };

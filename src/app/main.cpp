@@ -1,7 +1,9 @@
 #include "app/daymosaic_app.h"
 #include "app/main_window.h"
 #include "app/panel_quick_entry_controller.h"
+#include "app/quit_after_writes.h"
 #include "app/single_instance.h"
+#include "app/termination_signals.h"
 #include "foundation/app_paths.h"
 #include "foundation/locale_settings.h"
 #include "foundation/preferences_migration.h"
@@ -43,6 +45,10 @@ int main(int argc, char* argv[]) {
     daymosaic.maintenance().setSingleInstance(&instance, socketPath);
     QObject::connect(&instance, &SingleInstance::messageReceived, &daymosaic,
                      &DaymosaicApp::handleInstanceMessage);
+    // Ended by the session or from a terminal: the last changes are saved as far as time allows.
+    TerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &TerminationSignals::received, &daymosaic,
+                     [&daymosaic] { daymosaic.quitting().requestUnattended(); });
     daymosaic.showMainWindow();
     if (SingleInstance::quickEntryRequest(message)) {
         // A fresh start from the key binding: the main window took the launch's token; the panel follows.

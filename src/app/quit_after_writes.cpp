@@ -4,10 +4,18 @@
 #include "state/pending_google_writes.h"
 #include "views/saving_changes_window.h"
 
+#include <QCoro/QCoroSignal>
+#include <QTimer>
+
 QuitAfterWrites::QuitAfterWrites(AppState& state, std::function<void()> leave, QObject* parent)
     : QObject(parent), m_state(state), m_leave(std::move(leave)) {
-    connect(&PendingGoogleWrites::of(state), &PendingGoogleWrites::changed, this,
-            &QuitAfterWrites::writesChanged);
+    PendingGoogleWrites& writes = PendingGoogleWrites::of(state);
+    connect(&writes, &PendingGoogleWrites::changed, this, &QuitAfterWrites::writesChanged);
+    connect(&writes, &PendingGoogleWrites::writeFailed, this, [this] {
+        if (m_window) {
+            m_failedWhileWaiting = true;
+        }
+    });
 }
 
 SavingChangesWindow* QuitAfterWrites::window() const {
@@ -15,40 +23,105 @@ SavingChangesWindow* QuitAfterWrites::window() const {
 }
 
 void QuitAfterWrites::request(QWidget* over) {
+    if (m_hasLeft || m_unattended) {
+        return;
+    }
+    m_quitAsked = true;
     if (m_window) {
         m_window->raise();
         m_window->activateWindow();
         return;
     }
-    PendingGoogleWrites& writes = PendingGoogleWrites::of(m_state);
-    if (writes.isEmpty()) {
+    if (PendingGoogleWrites::of(m_state).isEmpty()) {
         leave();
         return;
     }
-    m_errorBefore = m_state.errorMessage.value();
-    m_window = new SavingChangesWindow(writes, over);
-    connect(m_window, &SavingChangesWindow::quitAnyway, this, &QuitAfterWrites::leave);
+    startWaiting(over);
+}
+
+void QuitAfterWrites::requestUnattended(std::chrono::milliseconds limit) {
+    if (m_hasLeft || m_unattended) {
+        return;
+    }
+    m_unattended = true;
+    closeWindow();
+    // The other copy does not start: this one is leaving.
+    settleHandOver(false);
+    if (PendingGoogleWrites::of(m_state).isEmpty()) {
+        leave();
+        return;
+    }
+    QTimer::singleShot(limit, this, &QuitAfterWrites::leave);
+}
+
+QCoro::Task<bool> QuitAfterWrites::letWritesEnd(QWidget* over) {
+    if (m_hasLeft || m_unattended) {
+        co_return false;
+    }
+    if (!m_window && PendingGoogleWrites::of(m_state).isEmpty()) {
+        co_return true;
+    }
+    m_handOverAsked = true;
+    if (m_window) {
+        m_window->raise();
+    } else {
+        startWaiting(over);
+    }
+    const bool goOn = co_await qCoro(this, &QuitAfterWrites::handOverSettled);
+    co_return goOn;
+}
+
+void QuitAfterWrites::startWaiting(QWidget* over) {
+    m_failedWhileWaiting = false;
+    m_window = new SavingChangesWindow(PendingGoogleWrites::of(m_state), over);
+    connect(m_window, &SavingChangesWindow::quitAnyway, this, &QuitAfterWrites::quitAnyway);
     m_window->show();
 }
 
 void QuitAfterWrites::writesChanged() {
-    if (m_window && PendingGoogleWrites::of(m_state).isEmpty()) {
-        // On the next turn: the write that ended has then said how it went.
+    if ((m_window || m_unattended) && PendingGoogleWrites::of(m_state).isEmpty()) {
+        // On the next turn: a write that ended then has said what became of it.
         QMetaObject::invokeMethod(this, &QuitAfterWrites::finish, Qt::QueuedConnection);
     }
 }
 
 void QuitAfterWrites::finish() {
-    if (!m_window || !PendingGoogleWrites::of(m_state).isEmpty()) {
-        return;  // quit anyway already, or a new write began
+    if (!PendingGoogleWrites::of(m_state).isEmpty()) {
+        return;  // a new write began
     }
-    const std::optional<QString> error = m_state.errorMessage.value();
-    if (error && error != m_errorBefore) {
-        closeWindow();
+    if (m_unattended) {
+        leave();
+        return;
+    }
+    if (!m_window) {
+        return;  // quit anyway already
+    }
+    closeWindow();
+    if (m_failedWhileWaiting) {
+        m_quitAsked = false;
+        settleHandOver(false);
         Q_EMIT calledOff();
         return;
     }
-    leave();
+    settleHandOver(true);
+    if (m_quitAsked) {
+        leave();
+    }
+}
+
+void QuitAfterWrites::quitAnyway() {
+    closeWindow();
+    settleHandOver(true);
+    if (m_quitAsked) {
+        leave();
+    }
+}
+
+void QuitAfterWrites::settleHandOver(bool goOn) {
+    if (m_handOverAsked) {
+        m_handOverAsked = false;
+        Q_EMIT handOverSettled(goOn);
+    }
 }
 
 void QuitAfterWrites::leave() {

@@ -17,6 +17,19 @@ void SingleInstanceRelauncher::setInstance(SingleInstance* instance, const QStri
     m_socketPath = socketPath;
 }
 
+void SingleInstanceRelauncher::setWayOut(std::function<QCoro::Task<bool>()> letWritesEnd,
+                                         std::function<void()> quit) {
+    m_letWritesEnd = std::move(letWritesEnd);
+    m_quit = std::move(quit);
+}
+
+QCoro::Task<bool> SingleInstanceRelauncher::letWritesEnd() {
+    if (!m_letWritesEnd) {
+        co_return true;
+    }
+    co_return co_await m_letWritesEnd();
+}
+
 void SingleInstanceRelauncher::stopListening() {
     if (m_instance) {
         m_instance->close();
@@ -58,5 +71,9 @@ void SingleInstanceRelauncher::listenAgain() {
 }
 
 void SingleInstanceRelauncher::quit() {
-    QCoreApplication::quit();
+    if (m_quit) {
+        m_quit();  // writes begun since the hand-over are waited for too
+    } else {
+        QCoreApplication::quit();
+    }
 }

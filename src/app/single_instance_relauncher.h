@@ -5,17 +5,24 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 class SingleInstance;
 
 // The hand-over of an update to the new copy through the single-instance socket: this instance stops
-// answering on it, starts the new executable and waits until the new copy listens there.
+// answering on it, starts the new executable and waits until the new copy listens there. The application's
+// way out decides when the changes have been saved and ends this instance.
 class SingleInstanceRelauncher final : public UpdateRelauncher {
 public:
     SingleInstanceRelauncher() = default;
 
     // The socket of this instance; without one (tests of the application) nothing is handed over.
     void setInstance(SingleInstance* instance, const QString& socketPath);
+    // The application's way out: what waits for the user's writes, and what quits. Without it the
+    // writes are not waited for and quitting ends the event loop.
+    void setWayOut(std::function<QCoro::Task<bool>()> letWritesEnd, std::function<void()> quit);
 
+    QCoro::Task<bool> letWritesEnd() override;
     void stopListening() override;
     bool startDetached(const QString& executable) override;
     QCoro::Task<bool> waitForAnswer(std::chrono::milliseconds limit) override;
@@ -23,6 +30,8 @@ public:
     void quit() override;
 
 private:
+    std::function<QCoro::Task<bool>()> m_letWritesEnd;
+    std::function<void()> m_quit;
     QPointer<SingleInstance> m_instance;
     QString m_socketPath;
     qint64 m_startedPid = 0;

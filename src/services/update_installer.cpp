@@ -362,6 +362,16 @@ QCoro::Task<std::optional<QString>> UpdateInstaller::unpackAndSwap(QString root,
 QCoro::Task<std::optional<QString>> UpdateInstaller::relaunch(QString root) {
     QPointer<UpdateInstaller> self(this);
     const QString backup = root + QStringLiteral(".bak");
+    const bool writesEnded = co_await m_relauncher.letWritesEnd();
+    if (!self) {
+        co_return QString();
+    }
+    if (!writesEnded) {
+        QDir(root).removeRecursively();
+        (void)moveFolder(backup, root);
+        co_return L(QStringLiteral("変更を保存できなかったため、アップデートを中止しました。"),
+                    QStringLiteral("A change could not be saved, so the update was stopped."));
+    }
     m_relauncher.stopListening();
     const bool started =
         m_relauncher.startDetached(QDir(root).filePath(QLatin1String(PortableInstall::kExecutable)));

@@ -15,11 +15,15 @@
 class QNetworkReply;
 
 // What the installation does around the running process: the hand-over from this instance to the new
-// copy. Only one instance answers on the single-instance socket, so this one stops listening before the
-// new copy starts, and takes the socket back when the new copy does not answer.
+// copy. The changes the user made are saved before the new copy starts, so that two copies never write
+// the same calendars. Only one instance answers on the single-instance socket, so this one stops
+// listening before the new copy starts, and takes the socket back when the new copy does not answer.
 class UpdateRelauncher {
 public:
     virtual ~UpdateRelauncher() = default;
+    // Waits until the writes the user asked for have ended; false when one of them failed (the update
+    // then stops, and the failure is shown).
+    virtual QCoro::Task<bool> letWritesEnd() = 0;
     virtual void stopListening() = 0;
     // Starts the executable detached from this process; false when it could not be started.
     virtual bool startDetached(const QString& executable) = 0;

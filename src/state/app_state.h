@@ -657,9 +657,11 @@ public:
     QCoro::Task<bool> deleteEventKitEvent(CalendarEvent event, int repeatScope);
 
     QCoro::Task<> refreshRemindersAuthorization();
-    // Removes the row at once when ticking an open reminder; reloads when the store refuses.
+    // Removes the row at once when ticking an open reminder; when the store refuses, says so in
+    // `errorMessage` and reloads.
     QCoro::Task<> setReminderCompleted(ReminderItem reminder);
-    // True when the store saved it (the reminders are then reloaded).
+    // True when the store saved it (the reminders are then reloaded); otherwise the message is in
+    // `errorMessage`.
     QCoro::Task<bool> createReminder(QString title, std::optional<QDateTime> due, bool hasTime);
     // A typed sentence: the parsed title, and the parsed start as due date when a date or time was found.
     // False when the store did not save it, with the message in `errorMessage`; a blank text creates
@@ -890,8 +892,8 @@ private:
 
     // The common run of a read: `source` gives the document's text, nothing when it could not be read.
     QCoro::Task<> runImport(std::function<QCoro::Task<std::optional<QString>>()> source);
-    // One imported event into one calendar; a failure ends in `errorMessage`.
-    QCoro::Task<> addImportedDraft(CalendarInfo calendar, EventDraft draft);
+    // One imported event into one calendar; whether it was added (a failure ends in `errorMessage`).
+    QCoro::Task<bool> addImportedDraft(CalendarInfo calendar, EventDraft draft);
 
     // Runs `operation` in a task of its own on a later turn of the event loop, once the caller has
     // returned; nobody awaits it, and it does not start when the state is gone by then.

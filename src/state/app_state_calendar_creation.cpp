@@ -37,7 +37,9 @@ QCoro::Task<> AppState::createCalendar(QString name, std::optional<QString> goog
         }
         co_return;
     }
-    pending.reset();
+    if (pending) {
+        pending->done();
+    }
     if (self) {
         co_await reloadCalendarsAndEvents(self, false, true);
     }

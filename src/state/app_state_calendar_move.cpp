@@ -82,6 +82,8 @@ QCoro::Task<EventWriteOutcome> AppState::moveEventToCalendar(CalendarEvent event
     lastUndo = std::nullopt;
 
     if (kind == CalendarMoveKind::eventKitMove) {
+        PendingGoogleWrites::Write pending =
+            PendingGoogleWrites::of(*this).begin(draft.summary, PendingGoogleWrites::Kind::local);
         try {
             co_await eventKit().updateEvent(event.id, draft, StoreSpan::thisEvent);
         } catch (...) {
@@ -95,6 +97,11 @@ QCoro::Task<EventWriteOutcome> AppState::moveEventToCalendar(CalendarEvent event
             // The new values are saved in the old calendar: show what is stored.
             errorMessage = errorDescription(std::current_exception());
             moved = false;
+        }
+        if (moved) {
+            pending.done();
+        } else {
+            pending.failed();
         }
         co_await refresh(true);
         co_return moved ? EventWriteOutcome::all() : EventWriteOutcome::part();
@@ -131,7 +138,7 @@ QCoro::Task<EventWriteOutcome> AppState::moveEventToCalendar(CalendarEvent event
                     Lf(QStringLiteral("Google から応答がなく、予定を「%@」に移動できませんでした。"),
                        QStringLiteral("Google did not answer, and the event was not moved to “%@”."),
                        target.summary);
-                pending.done();
+                pending.failed();
                 co_await refresh(true);  // wherever Google keeps it now
             } else {
                 co_await failedEventWrite(*this, failure, event);
@@ -153,7 +160,11 @@ QCoro::Task<EventWriteOutcome> AppState::moveEventToCalendar(CalendarEvent event
             updated = false;
         }
         turn.reset();
-        pending.done();
+        if (updated) {
+            pending.done();
+        } else {
+            pending.failed();
+        }
         co_await refresh(true);
         co_return updated ? EventWriteOutcome::all() : EventWriteOutcome::part();
     }
@@ -196,7 +207,11 @@ QCoro::Task<EventWriteOutcome> AppState::moveEventToCalendar(CalendarEvent event
                target.summary, writeFailureMessage(std::current_exception()));
         deleted = false;
     }
-    pending.done();
+    if (deleted) {
+        pending.done();
+    } else {
+        pending.failed();
+    }
     co_await refresh(true);
     co_return deleted ? EventWriteOutcome::all() : EventWriteOutcome::part();
 }

@@ -224,7 +224,7 @@ QCoro::Task<EventWriteOutcome> unfinishedSplit(AppState& state, PendingGoogleWri
                            "%@. The calendar has been reloaded with what Google holds."),
             splitDay);
     }
-    pending.done();
+    pending.failed();
     co_await state.refresh(true);
     co_return (restored && cutStands) ? EventWriteOutcome::nothing() : EventWriteOutcome::part();
 }
@@ -356,6 +356,7 @@ QCoro::Task<EventWriteOutcome> AppState::updateEvent(CalendarEvent event, EventD
             turn.emplace(std::move(lock));
         }
         if (timesOnly && place->timesSuperseded()) {
+            pending.done();
             co_return EventWriteOutcome::all();  // a later drag of the event carries the times
         }
         QJsonObject body = timesOnly ? timesOnlyBody(sent) : changedFields(loadedDraft, sent);
@@ -370,6 +371,7 @@ QCoro::Task<EventWriteOutcome> AppState::updateEvent(CalendarEvent event, EventD
         }
         if (failure && timesOnly && place->timesSuperseded()) {
             // A later drag of the event is queued: it carries the times, meant for whatever this one left.
+            pending.done();
             co_return EventWriteOutcome::nothing();
         }
         if (failure) {
@@ -543,7 +545,7 @@ QCoro::Task<EventWriteOutcome> AppState::updateEvent(CalendarEvent event, EventD
                                         "Google から応答がありませんでした。"),
                          QStringLiteral("The series was ended before this event, but Google did not answer "
                                         "whether the following events were created."));
-        pending.done();
+        pending.failed();
         co_await refresh(true);
         co_return EventWriteOutcome::part();
     }
@@ -565,7 +567,11 @@ QCoro::Task<EventWriteOutcome> AppState::updateEvent(CalendarEvent event, EventD
         exceptionsCarried = false;
         errorMessage = errorDescription(std::current_exception());
     }
-    pending.done();
+    if (exceptionsCarried) {
+        pending.done();
+    } else {
+        pending.failed();
+    }
     QStringList written{seriesId};
     if (laterId) {
         written.append(*laterId);

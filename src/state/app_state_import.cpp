@@ -156,16 +156,19 @@ QCoro::Task<bool> AppState::addImportCandidates() {
     }
     importing = true;
     // Each is waited for on quitting from the start, also those still to be sent.
+    const PendingGoogleWrites::Kind kind = target->provider == CalendarProvider::google
+                                               ? PendingGoogleWrites::Kind::google
+                                               : PendingGoogleWrites::Kind::local;
     std::vector<PendingGoogleWrites::Write> pending;
-    if (target->provider == CalendarProvider::google) {
-        for (const EventDraft& draft : drafts) {
-            pending.push_back(PendingGoogleWrites::of(*this).begin(draft.summary));
-        }
+    for (const EventDraft& draft : drafts) {
+        pending.push_back(PendingGoogleWrites::of(*this).begin(draft.summary, kind));
     }
     for (qsizetype i = 0; i < drafts.size(); ++i) {
-        co_await addImportedDraft(*target, drafts[i]);
-        if (std::size_t(i) < pending.size()) {
+        const bool added = co_await addImportedDraft(*target, drafts[i]);
+        if (added) {
             pending[std::size_t(i)].done();
+        } else {
+            pending[std::size_t(i)].failed();
         }
     }
     importCandidates = QList<DocumentEventExtractor::Candidate>();
@@ -174,7 +177,7 @@ QCoro::Task<bool> AppState::addImportCandidates() {
     co_return true;
 }
 
-QCoro::Task<> AppState::addImportedDraft(CalendarInfo calendar, EventDraft draft) {
+QCoro::Task<bool> AppState::addImportedDraft(CalendarInfo calendar, EventDraft draft) {
     try {
         if (calendar.provider == CalendarProvider::eventKit) {
             co_await eventKit().createEvent(draft, calendar.id);
@@ -185,5 +188,7 @@ QCoro::Task<> AppState::addImportedDraft(CalendarInfo calendar, EventDraft draft
         }
     } catch (...) {
         errorMessage = errorDescription(std::current_exception());
+        co_return false;
     }
+    co_return true;
 }

@@ -8,6 +8,7 @@
 #include "services/event_kit_service.h"
 #include "state/app_state.h"
 #include "state/calendar_access_text.h"
+#include "state/pending_google_writes.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -61,6 +62,10 @@ QCoro::Task<bool> changeLocalEvent(AppState& stateObject, CalendarEvent event,
                                    UndoAction::LocalFiles::Kind kind,
                                    std::function<QCoro::Task<std::optional<QString>>()> write) {
     QPointer<AppState> state(&stateObject);
+    // Quitting waits from here: each step below reaches the store's thread only after the one before it
+    // has come back here.
+    PendingGoogleWrites::Write pending =
+        PendingGoogleWrites::of(stateObject).begin(event.summary, PendingGoogleWrites::Kind::local);
     std::optional<StoreItemFile> before;
     try {
         before = co_await state->eventKit().eventFile(event.id);
@@ -84,6 +89,7 @@ QCoro::Task<bool> changeLocalEvent(AppState& stateObject, CalendarEvent event,
         state->errorMessage = errorDescription(failure);
         co_return false;
     }
+    pending.done();
     std::optional<UndoAction> record =
         co_await localFilesRecord(state->eventKit(), event.summary, kind, before, made);
     if (!state) {
@@ -164,6 +170,8 @@ QCoro::Task<bool> AppState::createEventKitEvent(CalendarInfo calendar, EventDraf
         co_return false;
     }
     QPointer<AppState> self(this);
+    PendingGoogleWrites::Write pending =
+        PendingGoogleWrites::of(*this).begin(draft.summary, PendingGoogleWrites::Kind::local);
     QString identifier;
     std::exception_ptr failure;
     try {
@@ -178,6 +186,7 @@ QCoro::Task<bool> AppState::createEventKitEvent(CalendarInfo calendar, EventDraf
         errorMessage = errorDescription(failure);
         co_return false;
     }
+    pending.done();
     if (!identifier.isEmpty()) {
         lastUndo = UndoAction{UndoAction::Created{calendar.accountEmail, calendar.id, identifier,
                                                   draft.summary, CalendarProvider::eventKit, std::nullopt}};

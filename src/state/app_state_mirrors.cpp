@@ -102,6 +102,7 @@ QCoro::Task<bool> AppState::createEventWithMirrors(CalendarInfo calendar, EventD
 
     // The event exists from here on: a copy that fails is named in `errorMessage`, but the result says
     // the event was saved, so that nobody saves it a second time.
+    bool allCopied = true;
     for (const MirrorPlanner::Target& target : targets) {
         const QList<CalendarInfo> known = calendars.value();
         const auto found = std::find_if(known.begin(), known.end(), [&target](const CalendarInfo& candidate) {
@@ -119,9 +120,14 @@ QCoro::Task<bool> AppState::createEventWithMirrors(CalendarInfo calendar, EventD
             errorMessage = Lf(QStringLiteral("「%1$@」への同時登録に失敗: %2$@"),
                               QStringLiteral("Adding to “%1$@” failed: %2$@"), receiver.summary,
                               errorDescription(std::current_exception()));
+            allCopied = false;
         }
     }
-    pending.done();
+    if (allCopied) {
+        pending.done();
+    } else {
+        pending.failed();
+    }
     co_await refresh(true);
     co_return true;
 }

@@ -7,6 +7,7 @@
 #include "services/event_text_parser.h"
 #include "services/reminders_service.h"
 #include "state/app_state.h"
+#include "state/pending_google_writes.h"
 
 #include <QPointer>
 
@@ -15,6 +16,11 @@
 namespace {
 
 constexpr int kDefaultParsedDurationMinutes = 60;
+
+QString taskNotSavedText() {
+    return L(QStringLiteral("タスクを保存できませんでした。"),
+             QStringLiteral("The task could not be saved."));
+}
 
 QList<ReminderItem> ordered(QList<ReminderItem> reminders) {
     std::stable_sort(reminders.begin(), reminders.end(), reminderPrecedes);
@@ -34,6 +40,8 @@ QCoro::Task<> AppState::refreshRemindersAuthorization() {
 
 QCoro::Task<> AppState::setReminderCompleted(ReminderItem reminder) {
     QPointer<AppState> self(this);
+    PendingGoogleWrites::Write pending =
+        PendingGoogleWrites::of(*this).begin(reminder.title, PendingGoogleWrites::Kind::local);
     if (!reminder.completed) {
         // The row goes before the store answers.
         reminders.modify([&reminder](QList<ReminderItem>& list) {
@@ -41,18 +49,33 @@ QCoro::Task<> AppState::setReminderCompleted(ReminderItem reminder) {
         });
     }
     const bool saved = co_await RemindersService::shared().setCompleted(reminder.id, !reminder.completed);
-    if (self && !saved) {
-        co_await self->refreshReminders();
+    if (!self) {
+        co_return;
+    }
+    if (saved) {
+        pending.done();
+    } else {
+        errorMessage = taskNotSavedText();
+        pending.failed();
+        co_await refreshReminders();
     }
 }
 
 QCoro::Task<bool> AppState::createReminder(QString title, std::optional<QDateTime> due, bool hasTime) {
     QPointer<AppState> self(this);
+    PendingGoogleWrites::Write pending =
+        PendingGoogleWrites::of(*this).begin(title, PendingGoogleWrites::Kind::local);
     const bool saved = co_await RemindersService::shared().create(title, due, hasTime);
-    if (self && saved) {
-        co_await self->refreshReminders();
+    if (!self) {
+        co_return saved;
     }
-    co_return saved;
+    if (!saved) {
+        errorMessage = taskNotSavedText();
+        co_return false;
+    }
+    pending.done();
+    co_await refreshReminders();
+    co_return true;
 }
 
 QCoro::Task<bool> AppState::addReminderFromText(QString text) {
@@ -67,13 +90,7 @@ QCoro::Task<bool> AppState::addReminderFromText(QString text) {
     if (parsed.detectedDate || parsed.detectedTime) {
         due = parsed.start;
     }
-    QPointer<AppState> self(this);
-    const bool saved = co_await createReminder(title, due, parsed.detectedTime);
-    if (self && !saved) {
-        self->errorMessage = L(QStringLiteral("タスクを保存できませんでした。"),
-                               QStringLiteral("The task could not be saved."));
-    }
-    co_return saved;
+    co_return co_await createReminder(title, due, parsed.detectedTime);
 }
 
 QCoro::Task<bool> AppState::requestRemindersAccess() {

@@ -123,9 +123,11 @@ QCoro::Task<bool> AppState::deleteGoogleSeries(CalendarEvent occurrence, RepeatS
         }
     }
     lastUndo = UndoAction{record};
-    pending.done();
     if (failure) {
+        pending.failed();
         co_await failedWrite(failure);  // the series has ended; a changed occurrence may still show
+    } else {
+        pending.done();
     }
     co_await refresh(true);
     co_return true;

@@ -135,7 +135,12 @@ QCoro::Task<bool> AppState::undo() {
         co_return false;
     }
     lastUndo = std::nullopt;
-    PendingGoogleWrites::Write pending = PendingGoogleWrites::of(*this).begin(undoneEventTitle(*action));
+    const auto* createdHere = std::get_if<UndoAction::Created>(&action->change);
+    const bool local = std::holds_alternative<UndoAction::LocalFiles>(action->change) ||
+                       (createdHere && createdHere->provider == CalendarProvider::eventKit);
+    PendingGoogleWrites::Write pending = PendingGoogleWrites::of(*this).begin(
+        undoneEventTitle(*action),
+        local ? PendingGoogleWrites::Kind::local : PendingGoogleWrites::Kind::google);
 
     std::exception_ptr failure;
     try {
@@ -192,7 +197,11 @@ QCoro::Task<bool> AppState::undo() {
     if (const auto* deleted = std::get_if<UndoAction::Deleted>(&action->change)) {
         complete = co_await recreateMirrorCopies(*this, deleted->mirrorCopies);
     }
-    pending.done();
+    if (complete) {
+        pending.done();
+    } else {
+        pending.failed();
+    }
     co_await refresh(true);
     co_return complete;
 }

@@ -16,34 +16,49 @@ PendingGoogleWrites::Write::Write(Write&& other) noexcept
     : m_writes(std::exchange(other.m_writes, nullptr)), m_id(other.m_id) {}
 
 PendingGoogleWrites::Write::~Write() {
-    done();
+    end(false);
 }
 
 void PendingGoogleWrites::Write::done() {
+    end(true);
+}
+
+void PendingGoogleWrites::Write::failed() {
+    end(false);
+}
+
+void PendingGoogleWrites::Write::end(bool succeeded) {
     if (PendingGoogleWrites* writes = std::exchange(m_writes, nullptr)) {
-        writes->end(m_id);
+        writes->end(m_id, succeeded);
     }
 }
 
-PendingGoogleWrites::Write PendingGoogleWrites::begin(const QString& title) {
+PendingGoogleWrites::Write PendingGoogleWrites::begin(const QString& title, Kind kind) {
     const quint64 id = ++m_lastId;
-    m_titles.emplace(id, title);
+    m_writes.emplace(id, Pending{title, kind});
     Q_EMIT changed();
     return Write(*this, id);
 }
 
-void PendingGoogleWrites::end(quint64 id) {
-    if (m_titles.erase(id) > 0) {
-        Q_EMIT changed();
+void PendingGoogleWrites::end(quint64 id, bool succeeded) {
+    if (m_writes.erase(id) == 0) {
+        return;
     }
+    if (!succeeded) {
+        Q_EMIT writeFailed();
+    }
+    Q_EMIT changed();
 }
 
-QStringList PendingGoogleWrites::titles() const {
+QStringList PendingGoogleWrites::titles(Kind kind) const {
     QStringList titles;
-    for (const auto& [id, title] : m_titles) {
-        const QString shown = title.trimmed().isEmpty()
+    for (const auto& [id, write] : m_writes) {
+        if (write.kind != kind) {
+            continue;
+        }
+        const QString shown = write.title.trimmed().isEmpty()
                                   ? L(QStringLiteral("(タイトルなし)"), QStringLiteral("(No title)"))
-                                  : title;
+                                  : write.title;
         if (!titles.contains(shown)) {
             titles.append(shown);
         }

@@ -38,14 +38,19 @@ SavingChangesWindow::SavingChangesWindow(PendingGoogleWrites& writes, QWidget* p
     m_busy->setTextVisible(false);
     m_busy->setMaximumHeight(8);
     layout->addWidget(m_busy);
-    m_question = new QLabel(this);
-    m_question->setWordWrap(true);
-    layout->addWidget(m_question);
-    m_names = new QLabel(this);
-    m_names->setObjectName(QStringLiteral("unansweredChanges"));
+    const auto addLabel = [this, layout](const QString& name) {
+        auto* label = new QLabel(this);
+        label->setObjectName(name);
+        label->setWordWrap(true);
+        layout->addWidget(label);
+        return label;
+    };
+    m_question = addLabel(QStringLiteral("unansweredQuestion"));
+    m_names = addLabel(QStringLiteral("unansweredChanges"));
     m_names->setTextFormat(Qt::PlainText);  // titles as the user typed them
-    m_names->setWordWrap(true);
-    layout->addWidget(m_names);
+    m_localQuestion = addLabel(QStringLiteral("unwrittenQuestion"));
+    m_localNames = addLabel(QStringLiteral("unwrittenChanges"));
+    m_localNames->setTextFormat(Qt::PlainText);
 
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
@@ -74,20 +79,18 @@ bool SavingChangesWindow::isAsking() const {
 }
 
 void SavingChangesWindow::ask() {
+    m_keepWaiting->show();
+    m_quitAnyway->show();
     showNames();
-    for (QWidget* part : {static_cast<QWidget*>(m_question), static_cast<QWidget*>(m_names),
-                          static_cast<QWidget*>(m_keepWaiting), static_cast<QWidget*>(m_quitAnyway)}) {
-        part->show();
-    }
     m_keepWaiting->setFocus();
-    adjustSize();
 }
 
 void SavingChangesWindow::keepWaiting() {
-    for (QWidget* part : {static_cast<QWidget*>(m_question), static_cast<QWidget*>(m_names),
-                          static_cast<QWidget*>(m_keepWaiting), static_cast<QWidget*>(m_quitAnyway)}) {
+    for (QWidget* part : {m_question, m_names, m_localQuestion, m_localNames}) {
         part->hide();
     }
+    m_keepWaiting->hide();
+    m_quitAnyway->hide();
     adjustSize();
     m_patience->start();
 }
@@ -100,17 +103,30 @@ void SavingChangesWindow::reject() {
 }
 
 void SavingChangesWindow::showNames() {
-    QStringList lines;
-    for (const QString& title : m_writes.titles()) {
-        lines.append(QStringLiteral("• ") + title);
+    if (!isAsking()) {
+        return;
     }
-    m_names->setText(lines.join(QLatin1Char('\n')));
+    const auto list = [this](PendingGoogleWrites::Kind kind, QLabel* question, QLabel* names) {
+        QStringList lines;
+        for (const QString& title : m_writes.titles(kind)) {
+            lines.append(QStringLiteral("• ") + title);
+        }
+        names->setText(lines.join(QLatin1Char('\n')));
+        question->setVisible(!lines.isEmpty());
+        names->setVisible(!lines.isEmpty());
+    };
+    list(PendingGoogleWrites::Kind::google, m_question, m_names);
+    list(PendingGoogleWrites::Kind::local, m_localQuestion, m_localNames);
+    adjustSize();
 }
 
 void SavingChangesWindow::retitle() {
     m_heading->setText(L(QStringLiteral("変更を保存しています…"), QStringLiteral("Saving changes…")));
     m_question->setText(L(QStringLiteral("次の変更について、Google からまだ応答がありません。"),
                           QStringLiteral("Google has not answered yet for these changes:")));
+    m_localQuestion->setText(
+        L(QStringLiteral("次の変更は、まだこのコンピュータのカレンダーに書き込まれていません。"),
+          QStringLiteral("These changes have not been written to the calendars on this computer yet:")));
     m_keepWaiting->setText(L(QStringLiteral("待ち続ける"), QStringLiteral("Keep Waiting")));
     m_quitAnyway->setText(L(QStringLiteral("このまま終了"), QStringLiteral("Quit Anyway")));
 }

@@ -10,9 +10,10 @@ class QProgressBar;
 class QPushButton;
 class QTimer;
 
-// The small window that quitting shows while changes are still on their way to Google: "Saving
-// changes…" over a busy bar. When some have had no answer for the patience (10 s), it names them and
-// asks whether to keep waiting or to quit anyway. Keeping waiting is the default and Escape's answer
+// The small window that quitting shows while changes are still on their way to Google or not yet written
+// to this computer's calendar files: "Saving changes…" over a busy bar. When some have not ended within
+// the patience (10 s), it names them, those waiting for Google apart from the local ones, and asks
+// whether to keep waiting or to quit anyway. Keeping waiting is the default and Escape's answer
 // (quitting anyway may lose the changes) and asks again after another patience. Closing it keeps
 // waiting too. The window does not quit itself: its owner does, when the writes have ended or at
 // "Quit Anyway".
@@ -28,7 +29,9 @@ public:
     [[nodiscard]] QTimer* patienceTimer() const { return m_patience; }
     // The unanswered changes are named and the two answers offered.
     [[nodiscard]] bool isAsking() const;
+    // The changes waiting for Google's answer, and the local ones (each hidden when there is none).
     [[nodiscard]] QLabel* namesLabel() const { return m_names; }
+    [[nodiscard]] QLabel* localNamesLabel() const { return m_localNames; }
     [[nodiscard]] QPushButton* keepWaitingButton() const { return m_keepWaiting; }
     [[nodiscard]] QPushButton* quitAnywayButton() const { return m_quitAnyway; }
 
@@ -49,6 +52,8 @@ private:
     QProgressBar* m_busy = nullptr;
     QLabel* m_question = nullptr;
     QLabel* m_names = nullptr;
+    QLabel* m_localQuestion = nullptr;
+    QLabel* m_localNames = nullptr;
     QPushButton* m_keepWaiting = nullptr;
     QPushButton* m_quitAnyway = nullptr;
     QTimer* m_patience = nullptr;

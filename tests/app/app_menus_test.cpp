@@ -55,11 +55,12 @@ protected:
     RecordingMaintenance m_maintenance;
     std::unique_ptr<DaymosaicApp> m_app;
 
-    void SetUp() override {
+    void SetUp() override { makeApp(false); }
+    void makeApp(bool trayAvailable) {
         AppStateServices all = services();
         all.appearance = &m_appearance;
         all.maintenance = &m_maintenance;
-        m_app = std::make_unique<DaymosaicApp>(false, all);
+        m_app = std::make_unique<DaymosaicApp>(trayAvailable, all);
     }
     [[nodiscard]] AppState& state() { return m_app->state(); }
     void trigger(const char* name) {
@@ -405,8 +406,18 @@ TEST_F(AppMenusTest, TheMainWindowKeepsItsMinimumAndMirrorsForRightToLeftLanguag
     }
     EXPECT_EQ(window.layoutDirection(), Qt::LeftToRight);
     window.close();
-    window.show();
-    EXPECT_EQ(shown.size(), 4) << "shown again after closing";
+    EXPECT_TRUE(window.isVisible()) << "without a tray, closing is quitting, which ends the event loop";
+
+    // With a tray, closing hides the window; shown again, its content starts once more.
+    m_app.reset();
+    makeApp(true);
+    MainWindow& trayWindow = m_app->mainWindow();
+    QSignalSpy trayShown(&trayWindow, &MainWindow::contentShown);
+    trayWindow.show();
+    trayWindow.close();
+    EXPECT_FALSE(trayWindow.isVisible());
+    trayWindow.show();
+    EXPECT_EQ(trayShown.size(), 2) << "shown again after closing";
 }
 
 }  // namespace

@@ -53,9 +53,14 @@ private:
     }
 };
 
-// Pretends to hand over: `answers` says whether the new copy answers.
+// Pretends to hand over: `writesEnd` says whether the user's writes ended well, `answers` whether the
+// new copy answers.
 class FakeRelauncher final : public UpdateRelauncher {
 public:
+    QCoro::Task<bool> letWritesEnd() override {
+        steps.append(QStringLiteral("writes"));
+        co_return writesEnd;
+    }
     void stopListening() override { steps.append(QStringLiteral("stop")); }
     bool startDetached(const QString& executable) override {
         steps.append(QStringLiteral("start ") + executable);
@@ -69,6 +74,7 @@ public:
     void quit() override { steps.append(QStringLiteral("quit")); }
 
     QStringList steps;
+    bool writesEnd = true;
     bool answers = true;
 };
 

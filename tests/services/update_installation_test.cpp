@@ -131,9 +131,9 @@ TEST_F(UpdateInstallationTest, ASignedArchiveReplacesTheCopyAndTheBackupGoesOnce
     EXPECT_TRUE(QFileInfo(executable()).isExecutable());
     EXPECT_FALSE(QFileInfo::exists(root() + QStringLiteral("/share/old-only")));
     EXPECT_EQ(parentEntries(), QStringList{QStringLiteral("Daymosaic")});  // no backup, no work folder
-    EXPECT_EQ(m_relauncher.steps,
-              (QStringList{QStringLiteral("stop"), QStringLiteral("start ") + executable(),
-                           QStringLiteral("wait"), QStringLiteral("quit")}));
+    EXPECT_EQ(m_relauncher.steps, (QStringList{QStringLiteral("writes"), QStringLiteral("stop"),
+                                               QStringLiteral("start ") + executable(),
+                                               QStringLiteral("wait"), QStringLiteral("quit")}));
     EXPECT_TRUE(m_opener.opened().isEmpty());
 }
 
@@ -147,6 +147,21 @@ TEST_F(UpdateInstallationTest, ANewCopyThatDoesNotAnswerIsTakenOutAndTheOldOnePu
     EXPECT_EQ(m_relauncher.steps.last(), QStringLiteral("listen"));
     ASSERT_EQ(m_alerts.kinds(), (QStringList{QStringLiteral("offer"), QStringLiteral("failure")}));
     EXPECT_EQ(m_alerts.shown[1].text, QStringLiteral("The update failed\nThe new version did not start."));
+}
+
+// A change the user made failed while the update waited for it: the new copy never starts beside this
+// one, and the old copy is put back.
+TEST_F(UpdateInstallationTest, AWriteThatFailsBeforeTheHandOverStopsTheUpdate) {
+    m_relauncher.writesEnd = false;
+    serve(zipOf(portableCopyEntries(QStringLiteral("Daymosaic/"), "2.0")));
+
+    checkAndInstall();
+
+    expectUnchanged();
+    EXPECT_EQ(m_relauncher.steps, QStringList{QStringLiteral("writes")});
+    ASSERT_EQ(m_alerts.kinds(), (QStringList{QStringLiteral("offer"), QStringLiteral("failure")}));
+    EXPECT_EQ(m_alerts.shown[1].text,
+              QStringLiteral("The update failed\nA change could not be saved, so the update was stopped."));
 }
 
 TEST_F(UpdateInstallationTest, ArchivesThatAreNotTheSignedReleaseChangeNothing) {

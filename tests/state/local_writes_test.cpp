@@ -3,8 +3,13 @@
 #include "loading_fakes.h"
 
 #include "foundation/date_formatting.h"
+#include "state/pending_google_writes.h"
 #include "support/event_builder.h"
 #include "support/recording_url_opener.h"
+
+#include <QSignalSpy>
+
+#include <functional>
 
 namespace local_writes_test {
 
@@ -113,6 +118,107 @@ TEST_F(LocalWritesTest, CreateAndDeleteRecordUndoRefusalsShowTheMessageAndRefres
     EXPECT_TRUE(state->events->isEmpty());
 }
 
+// Quitting waits for every local write the user asks for, from the moment it is asked for until its
+// file is written, and hears whether it went through.
+TEST_F(LocalWritesTest, EachLocalWriteIsPendingUntilItHasEnded) {
+    const CalendarInfo home = grantedLocalCalendar();
+    m_localService.createCalendar(QStringLiteral("Trips"), m_localService.sources().first().id,
+                                  QStringLiteral("#FF0000"));
+    std::optional<CalendarInfo> trips;
+    for (const CalendarInfo& calendar : awaitTask(m_localService.calendars())) {
+        if (calendar.id != home.id) {
+            trips = calendar;
+        }
+    }
+    ASSERT_TRUE(trips.has_value());
+    auto state = makeState({home, *trips});
+    ASSERT_TRUE(awaitTask(state->requestRemindersAccess()));
+    PendingGoogleWrites& pending = PendingGoogleWrites::of(*state);
+    QSignalSpy failures(&pending, &PendingGoogleWrites::writeFailed);
+    const auto event = [](const AppState& s, const QString& title) {
+        for (const CalendarEvent& loaded : s.events.value()) {
+            if (loaded.summary == title) {
+                return loaded;
+            }
+        }
+        ADD_FAILURE() << "not loaded: " << title.toStdString();
+        return CalendarEvent();
+    };
+    const auto reminder = [](const AppState& s, const QString& title) {
+        for (const ReminderItem& item : s.reminders.value()) {
+            if (item.title == title) {
+                return item;
+            }
+        }
+        ADD_FAILURE() << "not listed: " << title.toStdString();
+        return ReminderItem();
+    };
+    const QDateTime six = tokyo(2024, 3, 5, 18);
+    const struct {
+        const char* name;
+        std::function<QCoro::Task<>(AppState&)> start;
+        QString title;
+    } writes[] = {
+        {"create",
+         [&](AppState& s) -> QCoro::Task<> {
+             co_await s.createEventKitEvent(home, timedDraft(QStringLiteral("Gym"), six, six.addSecs(3600)));
+         },
+         QStringLiteral("Gym")},
+        {"change",
+         [&](AppState& s) -> QCoro::Task<> {
+             const EventDraft later = timedDraft(QStringLiteral("Gym"), six.addSecs(3600), six.addSecs(7200));
+             co_await s.updateEventKitEvent(event(s, QStringLiteral("Gym")), later, 0);
+         },
+         QStringLiteral("Gym")},
+        {"undo", [](AppState& s) -> QCoro::Task<> { co_await s.undo(); }, QStringLiteral("Gym")},
+        {"move to another calendar",
+         [&](AppState& s) -> QCoro::Task<> {
+             const CalendarEvent gym = event(s, QStringLiteral("Gym"));
+             co_await s.moveEventToCalendar(gym, *trips, draftFromEvent(gym), false, false);
+         },
+         QStringLiteral("Gym")},
+        {"delete",
+         [&](AppState& s) -> QCoro::Task<> {
+             co_await s.deleteEventKitEvent(event(s, QStringLiteral("Gym")), 0);
+         },
+         QStringLiteral("Gym")},
+        {"new to-do",
+         [](AppState& s) -> QCoro::Task<> {
+             co_await s.createReminder(QStringLiteral("Call"), std::nullopt, false);
+         },
+         QStringLiteral("Call")},
+        {"to-do done",
+         [&](AppState& s) -> QCoro::Task<> {
+             co_await s.setReminderCompleted(reminder(s, QStringLiteral("Call")));
+         },
+         QStringLiteral("Call")},
+    };
+    for (const auto& each : writes) {
+        SCOPED_TRACE(each.name);
+        QCoro::Task<> write = each.start(*state);
+        EXPECT_EQ(pending.titles(PendingGoogleWrites::Kind::local), QStringList{each.title});
+        EXPECT_TRUE(pending.titles(PendingGoogleWrites::Kind::google).isEmpty());
+        awaitTask(std::move(write));
+        EXPECT_TRUE(pending.isEmpty());
+        EXPECT_FALSE(state->errorMessage->has_value()) << state->errorMessage.value()->toStdString();
+    }
+    EXPECT_TRUE(failures.isEmpty());
+    EXPECT_TRUE(state->events->isEmpty()) << "created, moved and deleted";
+
+    // Refused by the store: the write ends as failed.
+    CalendarEvent unknown;
+    unknown.id = QStringLiteral("no-such-event");
+    unknown.calendarId = home.id;
+    unknown.accountEmail = home.accountEmail;
+    unknown.provider = CalendarProvider::eventKit;
+    QCoro::Task<EventWriteOutcome> refused =
+        state->updateEventKitEvent(unknown, timedDraft(QStringLiteral("Gone"), six, six.addSecs(3600)), 0);
+    EXPECT_FALSE(pending.isEmpty());
+    EXPECT_EQ(awaitTask(std::move(refused)), EventWriteOutcome::nothing());
+    EXPECT_TRUE(pending.isEmpty());
+    EXPECT_EQ(failures.size(), 1);
+}
+
 TEST_F(LocalWritesTest, ConnectingAndDisconnectingTheLocalCalendars) {
     useLanguage(QStringLiteral("en"));
     const CalendarInfo work = addGoogleCalendar(kA, kA, QStringLiteral("Work"));
@@ -194,6 +300,7 @@ TEST_F(LocalWritesTest, RemindersReadCompletedCreatedAndOrdered) {
     ghost.id = QStringLiteral("no-such-reminder");
     awaitTask(state->setReminderCompleted(ghost));
     EXPECT_EQ(state->reminders->size(), 3);
+    EXPECT_TRUE(state->errorMessage->has_value()) << "the refusal is said";
 
     state->showReminders = false;
     awaitTask(state->refreshReminders());

@@ -5,6 +5,8 @@
 
 #include "state/pending_google_writes.h"
 
+#include <QSignalSpy>
+
 #include <algorithm>
 
 namespace queued_google_writes_test {
@@ -257,6 +259,7 @@ TEST_F(QueuedMoveTest, EveryWriteIsOnItsWayUntilGoogleAnswersItButNotDuringTheRe
     auto state = makeChangingState({m_work, m_team});
     awaitTask(state->refresh(true));
     const PendingGoogleWrites& pending = PendingGoogleWrites::of(*state);
+    QSignalSpy failures(&pending, &PendingGoogleWrites::writeFailed);
     // The event as shown now, whatever its title and calendar.
     const auto plan = [&] {
         for (const CalendarEvent& event : state->events.value()) {
@@ -317,7 +320,7 @@ TEST_F(QueuedMoveTest, EveryWriteIsOnItsWayUntilGoogleAnswersItButNotDuringTheRe
         QCoro::Task<> write =
             each.start(*state, std::string(each.name) == "new calendar" ? CalendarEvent() : plan());
         waitForHeldAnswer();
-        EXPECT_EQ(pending.titles(), QStringList{each.title});
+        EXPECT_EQ(pending.titles(PendingGoogleWrites::Kind::google), QStringList{each.title});
         m_google.releaseHeldAnswers();
         EXPECT_TRUE(QTest::qWaitFor([&] { return pending.isEmpty(); }, 10000));
         EXPECT_FALSE(write.isReady()) << "its reload is still held";
@@ -328,6 +331,7 @@ TEST_F(QueuedMoveTest, EveryWriteIsOnItsWayUntilGoogleAnswersItButNotDuringTheRe
         EXPECT_FALSE(state->errorMessage->has_value()) << state->errorMessage.value()->toStdString();
     }
     EXPECT_EQ(m_google.calendarIds(kA).size(), 3) << "the new calendar was made";
+    EXPECT_TRUE(failures.isEmpty()) << "each write said it went through";
 }
 
 // Moved, but the edits after the move fail: the sentence says exactly that, in the interface language.
