@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kWidth = 360;
+constexpr int kSavingWindowWidth = 360;
 
 }  // namespace
 
@@ -22,7 +22,7 @@ SavingChangesWindow::SavingChangesWindow(PendingGoogleWrites& writes, QWidget* p
     setWindowTitle(QStringLiteral("Daymosaic"));
     // Nothing else is changed while the last changes are on their way.
     setWindowModality(Qt::ApplicationModal);
-    setFixedWidth(kWidth);
+    setFixedWidth(kSavingWindowWidth);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 18, 20, 16);

@@ -33,7 +33,7 @@ void strokeRounded(QPainter& painter, const QRectF& rect, qreal radius, const QC
 }
 
 constexpr int kLabelIcon = 14;
-constexpr int kLabelGap = 5;
+constexpr int kCardLabelGap = 5;
 
 QFont labelFont(bool selected) {
     return AppFont::font(12, selected ? QFont::DemiBold : QFont::Normal);
@@ -50,7 +50,7 @@ void drawLabelRow(QPainter& painter, const QRectF& row, bool selected, const QCo
         QRectF());
     painter.setFont(labelFont(selected));
     painter.setPen(textColor);
-    const QRectF textRect = row.adjusted(icon + kLabelGap, 0, 0, 0);
+    const QRectF textRect = row.adjusted(icon + kCardLabelGap, 0, 0, 0);
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
                      QFontMetrics(painter.font()).elidedText(text, Qt::ElideRight, int(textRect.width())));
 }
@@ -74,7 +74,7 @@ QSize ThemeCard::sizeHint() const {
 QSize ThemeCard::minimumSizeHint() const {
     // The bold face of the selected card is the wider one: choosing a card never cuts its name.
     const int name = QFontMetrics(labelFont(true)).horizontalAdvance(m_theme.name) + 1;
-    return QSize(std::max(118, 2 * kPadding + kLabelIcon + kLabelGap + name), sizeHint().height());
+    return QSize(std::max(118, 2 * kPadding + kLabelIcon + kCardLabelGap + name), sizeHint().height());
 }
 
 QRectF ThemeCard::miniatureRect() const {

@@ -32,7 +32,7 @@ struct Chip {
     std::optional<QColor> color;
 };
 
-QFont titleFont() {
+QFont rowTitleFont() {
     return AppFont::pixelFont(15, QFont::DemiBold);
 }
 QFont detailFont() {
@@ -106,9 +106,9 @@ void paintEventRow(QPainter& painter, const QRect& content, const QColor& badgeC
     const int hintLeft = paintHint(painter, content, hint, muted);
     const int left = badge.right() + 1 + kRowListSpacing;
     const int right = hintLeft - 8;
-    const int height = twoLineHeight(titleFont(), detailFont(), 3);
+    const int height = twoLineHeight(rowTitleFont(), detailFont(), 3);
     const int top = content.center().y() - height / 2;
-    painter.setFont(titleFont());
+    painter.setFont(rowTitleFont());
     const QFontMetrics metrics(painter.font());
     const QRect titleLine(left, top, std::max(0, right - left), metrics.height());
     painter.setPen(titleColor);
@@ -231,7 +231,7 @@ QSize PaletteRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
                                         : QFontMetrics(commandTitleFont()).height();
             content = std::max(content, QFontMetrics(hintFont()).height() + 4);
         } else {
-            content = std::max(kBadge, twoLineHeight(titleFont(), detailFont(), 3));
+            content = std::max(kBadge, twoLineHeight(rowTitleFont(), detailFont(), 3));
         }
     }
     return QSize(option.rect.width(), content + 2 * kPaddingY);
