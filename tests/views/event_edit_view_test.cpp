@@ -726,8 +726,11 @@ TEST_F(EventEditViewTest, TheTitleKeepsItsDescendersInsideTheFieldInEveryFontFam
             AppFont::setCurrentFamilyId(family.id);
             EventEditView& view = show();
             EventTitleField* field = view.titleField();
-            field->clearFocus();  // no caret in the pictures
             drainEvents();
+            // No caret in the pictures. After the events: on a slow run the field's own focus on appearing
+            // comes while they are drained, and nothing is handled between the two pictures.
+            field->clearFocus();
+            ASSERT_FALSE(field->hasFocus());
             const QImage empty = field->grab().toImage();
             field->setOwnerText(title);
             const QImage written = field->grab().toImage();
