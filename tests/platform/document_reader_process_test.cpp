@@ -97,7 +97,8 @@ TEST_F(DocumentReaderProcessTest, AReaderOutOfTimeIsKilledWithWhatItStarted) {
     const QString spinning =
         reader(u"spins"_qs, "sleep 1000 &\necho $! > '" + pidFile.toUtf8() + "'\nwhile :; do :; done");
     DocumentReaderLimits limits;
-    limits.time = std::chrono::milliseconds(500);
+    // Time enough for the script to start its helper and note its number on a loaded machine.
+    limits.time = std::chrono::seconds(2);
     const DocumentReaderOutcome outcome = run(spinning, limits);
     EXPECT_EQ(outcome.result, Result::timedOut);
     QFile pidText(pidFile);
