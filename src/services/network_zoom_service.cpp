@@ -6,6 +6,7 @@
 #include "foundation/sync_log.h"
 #include "foundation/text_chooser.h"
 #include "platform/secret_store.h"
+#include "services/oauth_error.h"
 #include "services/reply_timeout.h"
 #include "services/service_network.h"
 #include "services/zoom_oauth_client.h"
@@ -21,6 +22,10 @@ NetworkZoomService::NetworkZoomService() : NetworkZoomService(Options{}) {}
 NetworkZoomService::NetworkZoomService(Options options) : m_options(options) {}
 
 NetworkZoomService::~NetworkZoomService() {
+    if (m_signIn) {
+        // Its caller hears that no code came, once the event loop resumes it; the port closes now.
+        endSignIn(m_signIn, std::make_exception_ptr(OAuthError::noCode()));
+    }
     delete m_network.data();
 }
 

@@ -136,4 +136,7 @@ private:
     quint64 m_credentialsGeneration = 0;  // counts saves and removals of the credentials
     QPointer<QNetworkAccessManager> m_network;
     std::shared_ptr<SignIn> m_signIn;  // the browser sign-in waiting for its answer
+    // Expires with the service: a sign-in resumed from the event loop after the service went touches
+    // nothing of it.
+    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
 };

@@ -109,12 +109,23 @@ QCoro::Task<> NetworkZoomService::connect() {
                          redirectUri, Pkce::codeChallengeS256(verifier), state));
 
     SignIn::Awaitable answer{signIn};
+    const std::weak_ptr<const bool> serviceAlive = m_alive;
     std::optional<QString> code;
     std::exception_ptr failure;
     try {
         code = co_await answer;
     } catch (...) {
         failure = std::current_exception();
+    }
+    if (serviceAlive.expired()) {
+        // The service went while the answer's resumption was queued: end without touching it.
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+        if (code) {
+            throw OAuthError::noCode();  // nothing is left to trade it
+        }
+        co_return;  // a hand-off connected it
     }
     if (m_signIn == signIn) {
         m_signIn.reset();
@@ -156,11 +167,19 @@ QCoro::Task<> NetworkZoomService::redeemHandoff(QString handoff, QString state) 
     const std::shared_ptr<SignIn> waiting = m_signIn;
     waiting->claimedByHandoff = true;
     waiting->listener.reset();
+    const std::weak_ptr<const bool> serviceAlive = m_alive;
     std::exception_ptr failure;
     try {
         co_await redeem(std::move(handoff), waiting->verifier);
     } catch (...) {
         failure = std::current_exception();
+    }
+    if (serviceAlive.expired()) {
+        // The service's end settled the sign-in already; the session, if any, is stored.
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+        co_return;
     }
     endSignIn(waiting, failure);
     if (failure) {

@@ -212,7 +212,10 @@ TEST_F(ZoomSignInTest, AHandoffThroughTheApplicationsAddressCountsOnlyWithTheWai
                                                   consent.queryItemValue("code_challenge"));
 
     // A hand-off that someone else's sign-in brought, without or with another state, is refused unsent.
-    for (const QString& wrong : {QString(), QStringLiteral("forged"), state.left(31) + QLatin1Char('~')}) {
+    // One character changed, always to another one.
+    const QString oneOff =
+        state.left(state.size() - 1) + QLatin1Char(state.endsWith(QLatin1Char('~')) ? 'A' : '~');
+    for (const QString& wrong : {QString(), QStringLiteral("forged"), oneOff}) {
         EXPECT_THROW(awaitTask(rig.service.redeemHandoff(handoff, wrong)), OAuthError) << wrong.toStdString();
         EXPECT_TRUE(rig.service.isConnectionPending()) << "the user's sign-in still waits";
     }
@@ -236,6 +239,38 @@ TEST_F(ZoomSignInTest, AHandoffThroughTheApplicationsAddressCountsOnlyWithTheWai
     // No sign-in waits any more: the same values again are refused.
     EXPECT_THROW(awaitTask(rig.service.redeemHandoff(handoff, state)), OAuthError);
     EXPECT_EQ(rig.zoom.requestsTo("POST", "/api/zoom/redeem").size(), 1);
+}
+
+// The service can go (the application quitting) while a sign-in waits or while its answer's resumption is
+// queued: the sign-in then ends from the event loop without touching the service.
+TEST_F(ZoomSignInTest, ASignInOutlivingItsServiceEndsWithoutTouchingIt) {
+    const NetworkZoomService::Options options{&rig.keyring, rig.port, std::chrono::seconds(20)};
+    {
+        SCOPED_TRACE("the service goes while the sign-in waits for the browser");
+        auto service = std::make_unique<NetworkZoomService>(options);
+        const qsizetype opened = rig.browser.opened().size();
+        QCoro::Task<> signIn = service->connect();
+        ASSERT_TRUE(waitUntil([&] { return rig.browser.opened().size() > opened; }));
+        service.reset();
+        EXPECT_TRUE(portIsFree()) << "the listener closed with the service";
+        const std::exception_ptr failure = failureOf(std::move(signIn));
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(errorDescription(failure), QStringLiteral("No authorization code was returned"));
+    }
+    {
+        SCOPED_TRACE("the service goes right after a hand-off settled the sign-in");
+        auto service = std::make_unique<NetworkZoomService>(options);
+        const qsizetype opened = rig.browser.opened().size();
+        QCoro::Task<> signIn = service->connect();
+        ASSERT_TRUE(waitUntil([&] { return rig.browser.opened().size() > opened; }));
+        const QUrlQuery consent(consentPage());
+        const QString handoff = rig.zoom.issueHandoff(QStringLiteral("handed.over@example.com"),
+                                                      consent.queryItemValue("code_challenge"));
+        awaitTask(service->redeemHandoff(handoff, consent.queryItemValue("state")));
+        service.reset();  // the sign-in's resumption may still be queued
+        EXPECT_EQ(failureOf(std::move(signIn)), nullptr) << "the hand-off connected it";
+        EXPECT_TRUE(rig.session());
+    }
 }
 
 TEST_F(ZoomSignInTest, AHandoffTheRelayRefusesEndsTheWaitingSignInWithTheRefusal) {
