@@ -8,9 +8,6 @@
 
 namespace {
 
-constexpr int kRowHeight = 44;
-constexpr int kSectionRowSpacing = 2;
-constexpr int kListInsets = 2 * 6;
 constexpr int kSectionListMaxHeight = 320;
 
 }  // namespace
@@ -27,8 +24,9 @@ QList<CalendarEvent> upcomingEvents(const QList<CalendarEvent>& events, const QD
     return upcoming;
 }
 
-int menuBarEventListHeight(int rows) {
-    return std::min(kSectionListMaxHeight, (kRowHeight + kSectionRowSpacing) * rows + kListInsets);
+int menuBarEventListHeight(int rows, int rowHeight) {
+    const int spacings = std::max(0, rows - 1) * kMenuBarRowSpacing;
+    return std::min(kSectionListMaxHeight, rowHeight * rows + spacings + 2 * kMenuBarListInset);
 }
 
 QString menuBarEventTimeText(const CalendarEvent& event, const QDateTime& now) {

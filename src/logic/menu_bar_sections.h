@@ -19,9 +19,13 @@ inline constexpr int kMenuBarEventRows = 8;
 // same start keep their order.
 [[nodiscard]] QList<CalendarEvent> upcomingEvents(const QList<CalendarEvent>& events, const QDateTime& now);
 
-// The height of the list's scroll area for `rows` rows of 44 points, 2 apart, with 6 above and below:
+// The list's rows stand this far apart, with this much room above the first and below the last.
+inline constexpr int kMenuBarRowSpacing = 2;
+inline constexpr int kMenuBarListInset = 6;
+
+// The height of the list's scroll area that holds `rows` rows of `rowHeight` (the row's own measure) whole:
 // at most 320, beyond which the rows scroll.
-[[nodiscard]] int menuBarEventListHeight(int rows);
+[[nodiscard]] int menuBarEventListHeight(int rows, int rowHeight);
 
 // "All day" for an all-day event; the start's time when it lies today; else its short date and time.
 [[nodiscard]] QString menuBarEventTimeText(const CalendarEvent& event, const QDateTime& now);

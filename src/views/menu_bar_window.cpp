@@ -91,8 +91,8 @@ MenuBarWindow::MenuBarWindow(AppState& state, Hooks hooks, std::unique_ptr<Speec
     auto* rows = new QWidget(m_list);
     rows->setObjectName(QStringLiteral("eventRows"));
     auto* rowColumn = new QVBoxLayout(rows);
-    rowColumn->setContentsMargins(0, 6, 0, 6);
-    rowColumn->setSpacing(2);
+    rowColumn->setContentsMargins(0, kMenuBarListInset, 0, kMenuBarListInset);
+    rowColumn->setSpacing(kMenuBarRowSpacing);
     for (int index = 0; index < kMenuBarEventRows; ++index) {
         auto* row = new MenuBarEventRow(rows);
         rowColumn->addWidget(row);
@@ -205,7 +205,7 @@ void MenuBarWindow::reloadList() {
     m_noEvents->setHidden(shown > 0);
     m_list->setHidden(shown == 0);
     m_shownRows = shown;
-    m_list->setFixedHeight(menuBarEventListHeight(shown));
+    m_list->setFixedHeight(menuBarEventListHeight(shown, MenuBarEventRow::rowHeight()));
     fitHeight();
 }
 
@@ -239,14 +239,15 @@ void MenuBarWindow::fitHeight() {
 // scrolls) so that the footer never covers one. adjustSize() would stop at two thirds of the screen and
 // squeeze the footer over the list.
 void MenuBarWindow::fitToContent() {
-    m_list->setFixedHeight(menuBarEventListHeight(m_shownRows));
+    const int rowHeight = MenuBarEventRow::rowHeight();
+    const int listHeight = menuBarEventListHeight(m_shownRows, rowHeight);
+    m_list->setFixedHeight(listHeight);
     const QScreen* shownOn = screen();
     const int room = shownOn ? shownOn->availableGeometry().height() : QWIDGETSIZE_MAX;
     QSize wanted = sizeHint();
     if (wanted.height() > room && !m_list->isHidden()) {
-        const int oneRow = menuBarEventListHeight(1);
-        m_list->setFixedHeight(
-            std::max(oneRow, menuBarEventListHeight(m_shownRows) - (wanted.height() - room)));
+        const int oneRow = menuBarEventListHeight(1, rowHeight);
+        m_list->setFixedHeight(std::max(oneRow, listHeight - (wanted.height() - room)));
         wanted = sizeHint();
     }
     resize(wanted.width(), std::min(wanted.height(), room));

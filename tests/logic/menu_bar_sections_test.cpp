@@ -62,10 +62,20 @@ TEST_F(MenuBarSectionsTest, UpcomingEventsAreThoseNotEndedByStartInTheirOrder) {
     EXPECT_EQ(ids(upcoming.first(kMenuBarEventRows)), (QStringList{"0", "1", "2", "3", "4", "5", "6", "7"}));
 }
 
-TEST_F(MenuBarSectionsTest, ListHeightGrowsWithTheRowsUpTo320) {
-    const int expected[] = {58, 104, 150, 196, 242, 288, 320, 320};
-    for (int rows = 1; rows <= 8; ++rows) {
-        EXPECT_EQ(menuBarEventListHeight(rows), expected[rows - 1]) << rows << " rows";
+TEST_F(MenuBarSectionsTest, ListHeightHoldsItsRowsWholeUpTo320) {
+    struct Case {
+        int rowHeight;
+        int expected[8];
+    };
+    const Case cases[] = {
+        {44, {56, 102, 148, 194, 240, 286, 320, 320}},
+        {51, {63, 116, 169, 222, 275, 320, 320, 320}},
+    };
+    for (const Case& c : cases) {
+        for (int rows = 1; rows <= 8; ++rows) {
+            EXPECT_EQ(menuBarEventListHeight(rows, c.rowHeight), c.expected[rows - 1])
+                << rows << " rows of " << c.rowHeight;
+        }
     }
 }
 

@@ -15,12 +15,14 @@
 #include "views/menu_bar/menu_bar_event_row.h"
 #include "views/menu_bar/menu_bar_mini_month.h"
 #include "views/menu_bar/menu_bar_stocks.h"
+#include "views/style/app_font.h"
 #include "views/style/app_palette.h"
 #include "views/style/named_colors.h"
 
 #include <QLabel>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimeZone>
 #include <QToolButton>
@@ -94,6 +96,35 @@ TEST_F(MenuBarWindowTest, ListsTheNextEightEventsOrTheNotice) {
     m_window->popUp(QPoint(200, 0));
     drainEvents();
     EXPECT_EQ(m_window->shownRows().first()->countdownText(), QStringLiteral("in 10 min"));
+}
+
+// The list is as high as its rows, measured from their fonts: one event shows whole without a scroll bar in
+// every face and language, and eight fill the largest height and scroll.
+TEST_F(MenuBarWindowTest, TheListFitsItsRowsInEveryFaceAndLanguage) {
+    const auto resetFace = qScopeGuard([] { AppFont::resetCurrentFamilyIdForTesting(); });
+    QList<CalendarEvent> events;
+    for (int i = 1; i <= 8; ++i) {
+        events.append(
+            eventAt(QString::number(i), QStringLiteral("Review %1").arg(i), today(12).addSecs(1800 * i)));
+    }
+    for (const char* face : {"system", "rounded", "mincho", "klee"}) {
+        AppFont::setCurrentFamilyId(QString::fromLatin1(face));
+        for (const char* language : {"ja", "en", "ar"}) {
+            LocaleSettings::shared().setSelection(QString::fromLatin1(language));
+            setEvents(events.mid(0, 1));
+            open();
+            const QScrollArea& list = child<QScrollArea>("eventList");
+            ASSERT_EQ(m_window->shownRows().size(), 1) << face << " " << language;
+            const MenuBarEventRow& row = *m_window->shownRows().first();
+            EXPECT_GT(row.height(), 0);
+            EXPECT_FALSE(list.verticalScrollBar()->isVisible()) << face << " " << language;
+            EXPECT_LE(row.geometry().bottom() + 1, list.viewport()->height()) << face << " " << language;
+
+            setEvents(events);
+            EXPECT_EQ(list.height(), 320) << face << " " << language;
+            EXPECT_TRUE(list.verticalScrollBar()->isVisible()) << face << " " << language;
+        }
+    }
 }
 
 TEST_F(MenuBarWindowTest, QuotesShowOnlyWhileSwitchedOnAndLoaded) {
