@@ -4,6 +4,8 @@
 #include "foundation/date_formatting.h"
 #include "logic/month_grid.h"
 
+#include <algorithm>
+
 namespace DatePopover {
 
 QList<QDateTime> gridDays(const QDateTime& visibleMonth, bool weekStartsMonday) {
@@ -83,6 +85,26 @@ QString fieldLabel(const QDateTime& date, bool isAllDay) {
 
 QString monthTitle(const QDateTime& visibleMonth) {
     return makeDateFormatter(QStringLiteral("yMMMM")).format(visibleMonth);
+}
+
+namespace {
+
+// `left` moved just enough for [left, left + width) to lie within `area`; one wider than the area starts at
+// its leading edge.
+int keptWithin(int left, int width, const QRect& area, bool rightToLeft) {
+    if (width > area.width()) {
+        return rightToLeft ? area.left() + area.width() - width : area.left();
+    }
+    return std::clamp(left, area.left(), area.left() + area.width() - width);
+}
+
+}  // namespace
+
+int popoverLeft(const QRect& field, int popoverWidth, const QRect& editor, const QRect& screen,
+                bool rightToLeft) {
+    const int leading = rightToLeft ? field.left() + field.width() - popoverWidth : field.left();
+    const int withinEditor = keptWithin(leading, popoverWidth, editor, rightToLeft);
+    return screen.isValid() ? keptWithin(withinEditor, popoverWidth, screen, rightToLeft) : withinEditor;
 }
 
 }  // namespace DatePopover

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QRect>
 #include <QString>
 
 #include <optional>
@@ -63,5 +64,11 @@ struct TimeChoice {
 [[nodiscard]] QString fieldLabel(const QDateTime& date, bool isAllDay);
 // The popover's title: the visible month as "yMMMM".
 [[nodiscard]] QString monthTitle(const QDateTime& visibleMonth);
+
+// The popover's left edge, in screen coordinates: from the field's leading edge (right to left its right
+// edge meets the field's), then kept within the editor and, before all, within the screen. A popover wider
+// than the editor starts at the editor's leading edge.
+[[nodiscard]] int popoverLeft(const QRect& field, int popoverWidth, const QRect& editor, const QRect& screen,
+                              bool rightToLeft);
 
 }  // namespace DatePopover

@@ -151,6 +151,37 @@ TEST(DatePopoverTexts, FieldAndTitleInEachLanguage) {
     }
 }
 
+// Field 300..499 on a 1024 screen; the editor spans 100..699 unless a case says otherwise.
+TEST(DatePopoverPlace, FromTheLeadingEdgeWithinTheEditorThenTheScreen) {
+    const QRect screen(0, 0, 1024, 768);
+    const QRect editor(100, 50, 600, 600);
+    struct Case {
+        const char* name;
+        QRect field;
+        int width;
+        QRect editor;
+        bool rightToLeft;
+        int left;
+    };
+    const Case cases[] = {
+        {"left to right, room", QRect(300, 100, 200, 30), 320, editor, false, 300},
+        {"right to left, room", QRect(300, 100, 200, 30), 320, editor, true, 180},
+        {"left to right, past the editor's right", QRect(500, 100, 190, 30), 320, editor, false, 380},
+        {"right to left, past the editor's left (the end field)", QRect(110, 100, 190, 30), 320, editor, true,
+         100},
+        {"wider than the editor, left to right", QRect(300, 100, 200, 30), 700, editor, false, 100},
+        {"wider than the editor, right to left", QRect(300, 100, 200, 30), 700, editor, true, 0},
+        {"the screen wins over the editor", QRect(-50, 100, 200, 30), 320, QRect(-100, 50, 600, 600), false,
+         0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DatePopover::popoverLeft(c.field, c.width, c.editor, screen, c.rightToLeft), c.left)
+            << c.name;
+    }
+    EXPECT_EQ(DatePopover::popoverLeft(QRect(300, 100, 200, 30), 320, editor, QRect(), true), 180)
+        << "without a screen, the editor alone";
+}
+
 }  // namespace
 
 }  // namespace date_popover_test

@@ -662,9 +662,10 @@ TEST_F(EventEditViewTest, ThePopoversArrowsPointTheWayTheyMoveAtRestAndUnderTheP
     }
 }
 
-// The popover opens below the field from its leading edge: right to left its right edge meets the field's,
-// so the wide Arabic month stays over the editor rather than reaching past its right side.
-TEST_F(EventEditViewTest, ThePopoverOpensFromTheFieldsLeadingEdge) {
+// Each date's popover opens below its field from the field's leading edge (right to left its right edge
+// meets the field's) and stays within the editor: the end field's popover, whose leading edge right to left
+// would reach past the editor's left side, is moved in rather than left hanging past it.
+TEST_F(EventEditViewTest, BothPopoversOpenFromTheFieldsLeadingEdgeWithinTheEditor) {
     struct Case {
         const char* language;
         Qt::LayoutDirection direction;
@@ -674,28 +675,42 @@ TEST_F(EventEditViewTest, ThePopoverOpensFromTheFieldsLeadingEdge) {
         const InterfaceLanguage language(QString::fromLatin1(c.language));
         EventEditView& view = show();
         view.setLayoutDirection(c.direction);
-        // Against the screen's side where the popover opens, so that it has room.
+        // Against the screen's side where the popover opens, so that the screen never decides.
         const QRect screen = view.screen()->availableGeometry();
         view.move(
             c.direction == Qt::RightToLeft ? screen.right() - view.frameGeometry().width() : screen.left(),
             screen.top());
         drainEvents();
-        EventDateField* field = view.startField();
-        QTest::mouseClick(field, Qt::LeftButton);
-        CalendarPopover* popover = field->popover();
-        ASSERT_NE(popover, nullptr) << c.language;
-        const QRect fieldArea(field->mapToGlobal(QPoint(0, 0)), field->size());
-        const QRect popoverArea = popover->geometry();
-        // Edge to edge, give or take the 2-pixel frame the offscreen platform draws around a window.
-        const int leadingEdgeGap = c.direction == Qt::RightToLeft ? popoverArea.right() - fieldArea.right()
-                                                                  : popoverArea.left() - fieldArea.left();
-        EXPECT_LE(std::abs(leadingEdgeGap), 2) << c.language;
-        EXPECT_GT(popoverArea.top(), fieldArea.bottom()) << c.language;
         const QRect editorArea(view.mapToGlobal(QPoint(0, 0)), view.size());
-        EXPECT_GE(popoverArea.left(), editorArea.left()) << c.language << ": within the editor";
-        EXPECT_LE(popoverArea.right(), editorArea.right()) << c.language;
-        popover->close();
-        drainEvents();
+        for (EventDateField* field : {view.startField(), view.endField()}) {
+            const char* which = field == view.startField() ? "start" : "end";
+            QTest::mouseClick(field, Qt::LeftButton);
+            CalendarPopover* popover = field->popover();
+            ASSERT_NE(popover, nullptr) << c.language << " " << which;
+            const QRect fieldArea(field->mapToGlobal(QPoint(0, 0)), field->size());
+            // Give or take the 2-pixel frame the offscreen platform draws around a window.
+            const QRect popoverArea = popover->geometry();
+            EXPECT_GE(popoverArea.left(), editorArea.left() - 2) << c.language << " " << which;
+            EXPECT_LE(popoverArea.right(), editorArea.right() + 2) << c.language << " " << which;
+            EXPECT_GT(popoverArea.top(), fieldArea.bottom()) << c.language << " " << which;
+            const bool rightToLeft = c.direction == Qt::RightToLeft;
+            const int leadingLeft =
+                rightToLeft ? fieldArea.left() + fieldArea.width() - popoverArea.width() : fieldArea.left();
+            if (leadingLeft >= editorArea.left() &&
+                leadingLeft + popoverArea.width() <= editorArea.left() + editorArea.width()) {
+                const int leadingEdgeGap = rightToLeft ? popoverArea.right() - fieldArea.right()
+                                                       : popoverArea.left() - fieldArea.left();
+                EXPECT_LE(std::abs(leadingEdgeGap), 2)
+                    << c.language << " " << which << ": from its leading edge";
+            } else {
+                const int editorEdgeGap = rightToLeft ? popoverArea.left() - editorArea.left()
+                                                      : popoverArea.right() - editorArea.right();
+                EXPECT_LE(std::abs(editorEdgeGap), 2)
+                    << c.language << " " << which << ": against the editor's edge";
+            }
+            popover->close();
+            drainEvents();
+        }
     }
 }
 

@@ -515,15 +515,13 @@ void EventDateField::openPopover() {
         update();
     });
     popover->adjustSize();
-    // Below the field, from its leading edge: right to left the popover's right edge meets the field's.
-    const int left = isRightToLeft() ? width() - popover->width() : 0;
-    QPoint below = mapToGlobal(QPoint(left, height() + 4));
-    if (const QScreen* screen = this->screen()) {
-        const QRect available = screen->availableGeometry();
-        below.setX(std::clamp(below.x(), available.left(),
-                              std::max(available.left(), available.right() - popover->width())));
-    }
-    popover->move(below);
+    // Below the field, from its leading edge, within the editor and the screen.
+    const QRect field(mapToGlobal(QPoint(0, 0)), size());
+    const QWidget* editor = window();
+    const QRect editorArea(editor->mapToGlobal(QPoint(0, 0)), editor->size());
+    const QRect available = screen() ? screen()->availableGeometry() : QRect();
+    popover->move(DatePopover::popoverLeft(field, popover->width(), editorArea, available, isRightToLeft()),
+                  field.top() + height() + 4);
     popover->show();
     update();
 }
