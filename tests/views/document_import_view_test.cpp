@@ -318,6 +318,27 @@ TEST_F(DocumentImportViewTest, TheCalendarPickerOffersWritableCalendarsAndWrites
     EXPECT_EQ(picker->currentText(), QStringLiteral("home"));
 }
 
+// The header's symbol stands as far from its title as in the other sheets' headers, in both directions.
+TEST_F(DocumentImportViewTest, TheHeaderSymbolStandsApartFromItsTitle) {
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        open();
+        m_view->setLayoutDirection(direction);
+        drainEvents();
+        const QLabel* symbol = child<QLabel>("headerSymbol");
+        const QLabel* title = nullptr;
+        for (const QLabel* label : m_view->findChildren<QLabel*>()) {
+            if (label->text() == m_view->windowTitle()) {
+                title = label;
+            }
+        }
+        ASSERT_NE(title, nullptr);
+        const int gap = direction == Qt::LeftToRight
+                            ? title->geometry().left() - symbol->geometry().right() - 1
+                            : symbol->geometry().left() - title->geometry().right() - 1;
+        EXPECT_EQ(gap, 10) << (direction == Qt::LeftToRight ? "left to right" : "right to left");
+    }
+}
+
 }  // namespace
 
 }  // namespace document_import_view_test

@@ -102,7 +102,9 @@ DocumentImportView::DocumentImportView(AppState& state, std::function<void()> on
     // Header
     auto* header = new QHBoxLayout();
     header->setContentsMargins(20, 14, 20, 14);
+    header->setSpacing(10);
     auto* symbol = new QLabel(this);
+    symbol->setObjectName(QStringLiteral("headerSymbol"));
     symbol->setPixmap(
         symbolPixmap(QStringLiteral("doc.text.magnifyingglass"), 18, accent, devicePixelRatioF()));
     header->addWidget(symbol);
