@@ -224,8 +224,11 @@ TEST_F(DocumentTextReaderTest, TheReaderProcessEndsWithinItsTimeAndMemory) {
     EXPECT_EQ(awaitTask(DocumentTextReader(quick).readDocumentText(looping)).result,
               DocumentReaderOutcome::Result::timedOut);
 
-    const DocumentReaderOutcome damaged =
-        awaitTask(DocumentTextReader().readDocumentText(file(u"broken.pdf"_qs, QByteArray(300, '\x07'))));
+    // Every other read here is given the tests' patience, so that only the limit under test can end it.
+    DocumentTextReader::Settings patient;
+    patient.readerLimits.time = std::chrono::milliseconds(kTestPatienceMs);
+    const DocumentReaderOutcome damaged = awaitTask(
+        DocumentTextReader(patient).readDocumentText(file(u"broken.pdf"_qs, QByteArray(300, '\x07'))));
     EXPECT_EQ(damaged.result, DocumentReaderOutcome::Result::read);
     EXPECT_EQ(damaged.text, QString());
 
@@ -235,10 +238,10 @@ TEST_F(DocumentTextReaderTest, TheReaderProcessEndsWithinItsTimeAndMemory) {
         QPainter painter(&writer);
         painter.drawText(100, 100, u"April 24 Field trip to the museum"_qs);
     }
-    const DocumentReaderOutcome read = awaitTask(DocumentTextReader().readDocumentText(pdf));
+    const DocumentReaderOutcome read = awaitTask(DocumentTextReader(patient).readDocumentText(pdf));
     EXPECT_EQ(read.result, DocumentReaderOutcome::Result::read);
     EXPECT_EQ(read.text, u"April 24 Field trip to the museum"_qs);
-    DocumentTextReader::Settings small;
+    DocumentTextReader::Settings small = patient;
     small.readerLimits.memoryBytes = 16LL * 1024 * 1024;
     EXPECT_EQ(awaitTask(DocumentTextReader(small).readDocumentText(pdf)).result,
               DocumentReaderOutcome::Result::failed);

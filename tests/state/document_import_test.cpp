@@ -3,6 +3,7 @@
 #include "event_changes_fixture.h"
 
 #include "services/document_text_reader.h"
+#include "support/shared_document_reader.h"
 #include "support/source_tree.h"
 
 #include <QCoro/QCoroTimer>
@@ -215,31 +216,31 @@ TEST_F(DocumentImportTest, WhatAReadReports) {
         EXPECT_TRUE(state->importCandidates->isEmpty());
         EXPECT_FALSE(state->importing.value());
     }
-    // A reader that runs out of its time or fails says so, not that the file has no events.
-    DocumentTextReader::Settings quick;
-    quick.readerLimits.time = std::chrono::seconds(2);
-    DocumentTextReader looping(quick);
-    DocumentTextReader::setShared(&looping);
-    const auto restoreReader = qScopeGuard([] { DocumentTextReader::setShared(nullptr); });
-    QFile::copy(sourceTreePath(u"fuzz/findings/document_pdf/page-tree-names-itself-among-its-kids"_qs),
-                m_files.filePath(u"loop.pdf"_qs));
-    DocumentTextReader::Settings missingReader;
-    missingReader.readerProgram = m_files.filePath(u"no-such-reader"_qs);
-    DocumentTextReader missing(missingReader);
-    for (auto [reader, path] : {std::pair{&looping, m_files.filePath(u"loop.pdf"_qs)},
-                                std::pair{&missing, file(u"plan.txt"_qs, "3/20 Party")}}) {
-        SCOPED_TRACE(path.toStdString());
-        DocumentTextReader::setShared(reader);
-        state->importCandidates =
-            QList{candidate(parsed(u"Old"_qs, tokyo(2024, 3, 5, 10), tokyo(2024, 3, 5, 11)))};
-        awaitTask(state->importDocumentFile(path));
-        EXPECT_EQ(
-            state->importError.value(),
-            u"The file could not be read: it may be damaged, or reading it takes too long or too much memory."_qs);
-        EXPECT_TRUE(state->importCandidates->isEmpty());
-        EXPECT_FALSE(state->importing.value());
+    {
+        // A reader that runs out of its time or fails says so, not that the file has no events.
+        DocumentTextReader::Settings quick;
+        quick.readerLimits.time = std::chrono::seconds(2);
+        DocumentTextReader looping(quick);
+        SharedDocumentReaderScope sharedReader(looping);
+        QFile::copy(sourceTreePath(u"fuzz/findings/document_pdf/page-tree-names-itself-among-its-kids"_qs),
+                    m_files.filePath(u"loop.pdf"_qs));
+        DocumentTextReader::Settings missingReader;
+        missingReader.readerProgram = m_files.filePath(u"no-such-reader"_qs);
+        DocumentTextReader missing(missingReader);
+        for (auto [reader, path] : {std::pair{&looping, m_files.filePath(u"loop.pdf"_qs)},
+                                    std::pair{&missing, file(u"plan.txt"_qs, "3/20 Party")}}) {
+            SCOPED_TRACE(path.toStdString());
+            sharedReader.replace(*reader);
+            state->importCandidates =
+                QList{candidate(parsed(u"Old"_qs, tokyo(2024, 3, 5, 10), tokyo(2024, 3, 5, 11)))};
+            awaitTask(state->importDocumentFile(path));
+            EXPECT_EQ(
+                state->importError.value(),
+                u"The file could not be read: it may be damaged, or reading it takes too long or too much memory."_qs);
+            EXPECT_TRUE(state->importCandidates->isEmpty());
+            EXPECT_FALSE(state->importing.value());
+        }
     }
-    DocumentTextReader::setShared(nullptr);
 
     awaitTask(state->importDocumentFile(file(u"ok.md"_qs, "- 3/20 *Party*")));
     EXPECT_FALSE(state->importError->has_value()) << "a later read clears the message at its start";
@@ -286,8 +287,7 @@ TEST_F(DocumentImportTest, OneRunAtATime) {
     auto state = makeChangingState({work});
     state->importError = u"earlier"_qs;
     HeldReader reader;
-    DocumentTextReader::setShared(&reader);
-    const auto restoreReader = qScopeGuard([] { DocumentTextReader::setShared(nullptr); });
+    SharedDocumentReaderScope sharedReader(reader);
     QCoro::Task<> first = state->importDocumentFile(file(u"first.txt"_qs, "3/20 First\n3/21 Second"));
     ASSERT_TRUE(state->importing.value()) << "the read is held";
     EXPECT_FALSE(state->importError->has_value());

@@ -6,6 +6,7 @@
 #include "support/gate.h"
 #include "support/named_child.h"
 #include "support/patience.h"
+#include "support/shared_document_reader.h"
 #include "support/source_tree.h"
 #include "views/document_import/import_candidate_model.h"
 #include "views/document_import/import_review_list.h"
@@ -182,8 +183,7 @@ public:
 
 TEST_F(DocumentImportViewTest, ClosingDuringAReadLeavesItRunning) {
     GatedDocumentReader reader;
-    DocumentTextReader::setShared(&reader);
-    const auto restoreReader = qScopeGuard([] { DocumentTextReader::setShared(nullptr); });
+    SharedDocumentReaderScope sharedReader(reader);
     const QString schedule = file(QStringLiteral("plan.txt"), "3/20 Open campus\n3/27 Concert");
     DocumentImportView::setFileChooserForTesting([&](QWidget*) { return std::optional<QString>(schedule); });
     open();
@@ -211,8 +211,7 @@ TEST_F(DocumentImportViewTest, ADocumentThatMakesItsReaderSpinEndsWithItsMessage
     DocumentTextReader::Settings quick;
     quick.readerLimits.time = std::chrono::seconds(3);
     DocumentTextReader reader(quick);
-    DocumentTextReader::setShared(&reader);
-    const auto restoreReader = qScopeGuard([] { DocumentTextReader::setShared(nullptr); });
+    SharedDocumentReaderScope sharedReader(reader);
     const QString looping = m_files.filePath(QStringLiteral("Looping.PDF"));
     ASSERT_TRUE(QFile::copy(
         sourceTreePath(QStringLiteral("fuzz/findings/document_pdf/page-tree-names-itself-among-its-kids")),
