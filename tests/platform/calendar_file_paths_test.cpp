@@ -386,11 +386,11 @@ protected:
                                     const QString& fileName = QStringLiteral("case.ics")) {
         const QString calendar = grantedCalendar();
         putFile(calendar, fileName, text);
-        return storeStartsAgain(from, to);
+        return storeStartsAgain(calendar, from, to);
     }
-    // The starts the store gives for a window, of the files it holds as they are.
-    std::vector<qint64> storeStartsAgain(const QDateTime& from, const QDateTime& to) {
-        const QString calendar = grantedCalendar();
+    // The starts the store gives for a window, of the files a calendar holds as they are.
+    std::vector<qint64> storeStartsAgain(const QString& calendar, const QDateTime& from,
+                                         const QDateTime& to) {
         QList<QDateTime> starts;
         for (const StoreEvent& event : store().events({calendar}, from, to)) {
             starts.append(event.start);
@@ -742,9 +742,9 @@ TEST_P(NamedFineStepWalks, EveryPathGivesLibicalsWalk) {
             libicalReadWalk(text, from.toSecsSinceEpoch(), to.toSecsSinceEpoch());
         ASSERT_EQ(expected.size(), walkCase.counts[index]) << "libical's own walk";
         EXPECT_EQ(feedStarts(text, from, to), expected) << "feed";
-        EXPECT_EQ(storeStartsAgain(from, to), expected) << "store, after the windows before";
+        EXPECT_EQ(storeStartsAgain(calendar, from, to), expected) << "store, after the windows before";
         VdirStoreTest::reopen();
-        EXPECT_EQ(storeStartsAgain(from, to), expected) << "store, read alone from its kept digest";
+        EXPECT_EQ(storeStartsAgain(calendar, from, to), expected) << "store, read alone from its kept digest";
     }
 }
 
@@ -842,10 +842,10 @@ TEST_F(FineStepReads, RandomRulesAroundClockChangesGiveLibicalsWalk) {
         }
         const QString fileName = QStringLiteral("walk%1.ics").arg(number);
         putFile(calendar, fileName, text);
-        if (storeStartsAgain(utcAt(earlierFrom), utcAt(earlierTo)) != earlier) {
+        if (storeStartsAgain(calendar, utcAt(earlierFrom), utcAt(earlierTo)) != earlier) {
             wrong.append(QStringLiteral("store, the earlier window"));
         }
-        if (storeStartsAgain(utcAt(from), utcAt(to)) != expected) {
+        if (storeStartsAgain(calendar, utcAt(from), utcAt(to)) != expected) {
             wrong.append(QStringLiteral("store, after the earlier window"));
         }
         QFile::remove(root() + u'/' + calendar + u'/' + fileName);
