@@ -1,5 +1,7 @@
 #include "platform/ical_clock_steps.h"
 
+#include "platform/ical_zones.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QMutex>
@@ -198,14 +200,52 @@ icaltimetype IcalClockSteps::wallClockAt(qint64 clockUtc) const {
     return wall;
 }
 
+qint64 IcalClockSteps::wallSeconds(qint64 index) const {
+    const qint64 clock = clockInstant(index);
+    return clock + offsetAt(*m_zone, clock);
+}
+
+qint64 IcalClockSteps::firstIndexAtWall(qint64 wall) const {
+    // The walk's clock is a zone's, whose wall-clock times lie within a day of its instants.
+    qint64 low = firstIndexFrom(wall - 2 * 86400);
+    qint64 high = std::max(low, firstIndexFrom(wall + 2 * 86400));
+    while (low < high) {
+        const qint64 middle = low + (high - low) / 2;
+        if (wallSeconds(middle) < wall) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    return low;
+}
+
 qint64 IcalClockSteps::endIndex(qint64 beyond) const {
-    qint64 end = m_rule.count > 0 ? m_rule.count : std::numeric_limits<qint64>::max();
+    const qint64 end = m_rule.count > 0 ? m_rule.count : std::numeric_limits<qint64>::max();
     if (icaltime_is_null_time(m_rule.until)) {
         return end;
     }
-    // libical ends the walk at the first start that compares after UNTIL (in UTC, a date as its day).
+    const qint64 wanted = std::min(end, beyond);
+    // libical ends the walk at the first start that compares after UNTIL. A floating UNTIL or a date is
+    // compared with the start's wall-clock time as written, which rises with the index. A UTC one is
+    // compared with the start read in the start's zone, which reads the times a change of offset skips
+    // out of order (an hour early, before those just ahead of the gap): only past the zone's offsets
+    // around UNTIL do all starts compare after it, and up to there each start is compared.
+    auto* zone = const_cast<icaltimezone*>(static_cast<const icaltimezone*>(m_startZone));
+    if (icaltime_is_utc(m_rule.until) && zone && zone != icaltimezone_get_utc_timezone()) {
+        const qint64 until = icaltime_as_timet(m_rule.until);
+        const IcalOffsetRange offsets = icalOffsetsAround(zone, until);
+        const qint64 allAfter = firstIndexAtWall(until + offsets.most + 1);
+        for (qint64 index = firstIndexAtWall(until + offsets.least + 1); index < std::min(allAfter, wanted);
+             ++index) {
+            if (icaltime_compare(wallClock(index), m_rule.until) > 0) {
+                return index;
+            }
+        }
+        return allAfter < wanted ? allAfter : end;
+    }
     qint64 low = 0;
-    qint64 high = std::min(end, beyond);
+    qint64 high = wanted;
     while (low < high) {
         const qint64 middle = low + (high - low) / 2;
         if (icaltime_compare(wallClock(middle), m_rule.until) > 0) {
@@ -214,5 +254,5 @@ qint64 IcalClockSteps::endIndex(qint64 beyond) const {
             low = middle + 1;
         }
     }
-    return low < std::min(end, beyond) ? low : end;
+    return low < wanted ? low : end;
 }

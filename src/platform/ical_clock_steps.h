@@ -40,15 +40,19 @@ public:
     // The first index whose clock instant is not before `clockUtc`.
     [[nodiscard]] qint64 firstIndexFrom(qint64 clockUtc) const;
     // The wall-clock time (in the start's zone, as libical gives it) of the start at `index`, and of an
-    // instant on the walk's clock.
+    // instant on the walk's clock. Wall-clock times rise with the index.
     [[nodiscard]] icaltimetype wallClock(qint64 index) const { return wallClockAt(clockInstant(index)); }
     [[nodiscard]] icaltimetype wallClockAt(qint64 clockUtc) const;
+    // The first index whose wall-clock time, counted in seconds as UTC's would be, is not before `wall`.
+    [[nodiscard]] qint64 firstIndexAtWall(qint64 wall) const;
     // One past the last index the rule's COUNT or UNTIL allows, looked for no further than `beyond` (an
     // index past the part of the series that is wanted).
     [[nodiscard]] qint64 endIndex(qint64 beyond) const;
 
 private:
     IcalClockSteps() = default;
+
+    [[nodiscard]] qint64 wallSeconds(qint64 index) const;
 
     const icu::BasicTimeZone* m_zone = nullptr;  // shared for the process; never freed
     const void* m_startZone = nullptr;           // the libical zone of the start, given back with each time

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -241,6 +242,15 @@ IcalExpansion collect(const IcalSeries& series, qint64 fromUtc, qint64 toUtc, co
         return start.is_date || icaltime_is_utc(start) ? icalToUtcSeconds(start, nullptr, context)
                                                        : icalToUtcSeconds(start, series.zone, context);
     };
+    // Whether a start is read at its own wall-clock time, not moved past a gap of the clocks.
+    const auto readsAtItsWallClock = [&](const icaltimetype& start, qint64 startUtc) {
+        if (start.is_date || icaltime_is_utc(start)) {
+            return true;
+        }
+        const icaltimetype read = utcSecondsToIcal(startUtc, series.zone, context);
+        return read.year == start.year && read.month == start.month && read.day == start.day &&
+               read.hour == start.hour && read.minute == start.minute && read.second == start.second;
+    };
     auto consider = [&](const icaltimetype& start, qint64 startUtc, qint64 ownLength = -1) {
         if (std::binary_search(series.excludedStarts.begin(), series.excludedStarts.end(), startUtc)) {
             return false;
@@ -268,6 +278,7 @@ IcalExpansion collect(const IcalSeries& series, qint64 fromUtc, qint64 toUtc, co
     if (series.rules.empty()) {
         consider(series.start, startUtcOf(series.start));  // a series of RDATEs alone starts with DTSTART
     }
+    bool anyCapped = false;
     for (const icalrecurrencetype& writtenRule : series.rules) {
         const std::optional<icalrecurrencetype> possibleRule = icalRuleWithoutImpossibleDays(writtenRule);
         if (!possibleRule) {
@@ -278,9 +289,11 @@ IcalExpansion collect(const IcalSeries& series, qint64 fromUtc, qint64 toUtc, co
             icalToUtcSeconds(rule.until, rule.until.is_date ? nullptr : series.zone, context) < jumpUtc) {
             continue;
         }
-        // Each rule gives its starts in order, so the first `limit` of all rules are among the first
-        // `limit` of each.
-        size_t kept = 0;
+        // Each rule gives its starts in order of their wall-clock times, and the first `limit` instants of
+        // all rules are among the first `limit` of each; so each rule counts its own instants.
+        std::unordered_set<qint64> keptStarts;
+        bool capped = false;  // more than `limit`: only starts before `stopUtc` can still be among the first
+        qint64 stopUtc = toUtc;
         int step = 0;
         bool ended = false;
         qint64 lastStartUtc = 0;
@@ -289,10 +302,15 @@ IcalExpansion collect(const IcalSeries& series, qint64 fromUtc, qint64 toUtc, co
             start.zone = series.start.zone;
             const qint64 startUtc = knownUtc ? *knownUtc : startUtcOf(start);
             lastStartUtc = startUtc;
-            if (startUtc >= toUtc) {
-                ended = true;
-            } else if (startUtc >= jumpUtc && consider(start, startUtc)) {
-                ++kept;
+            if (startUtc >= stopUtc) {
+                // Wall-clock times are read in their order but for those a change of offset skips, which
+                // are read with the offset before it, later than the times just past the gap. A start
+                // read at its own wall-clock time ends the walk: every later one is read after it.
+                ended = ended || readsAtItsWallClock(start, startUtc);
+            } else if (startUtc >= jumpUtc && consider(start, startUtc) &&
+                       keptStarts.insert(startUtc).second && keptStarts.size() > limit && !capped) {
+                capped = true;
+                stopUtc = *std::max_element(keptStarts.begin(), keptStarts.end());
             }
         };
         const std::optional<IcalClockSteps> clock =
@@ -302,28 +320,21 @@ IcalExpansion collect(const IcalSeries& series, qint64 fromUtc, qint64 toUtc, co
             // libical's walk from the series' start, found by index: its jump into a rule of seconds,
             // minutes or hours keeps to neither the rule's steps nor its count. Where the walk's clock is
             // another zone's than the one its times are read in (floating times, a zone of the file's own
-            // under a name the clock does not know), the two part by at most the offsets between them
-            // around the window's edges.
-            qint64 earlyBy = 0;
-            qint64 lateBy = 0;
-            for (const qint64 edge : {reachUtc, toUtc}) {
-                for (qint64 day = -2; day <= 2; ++day) {
-                    const qint64 clockUtc = edge + day * 86400;
-                    const qint64 read = startUtcOf(clock->wallClockAt(clockUtc));
-                    earlyBy = std::max(earlyBy, clockUtc - read);
-                    lateBy = std::max(lateBy, read - clockUtc);
-                }
-            }
-            const qint64 beyond = clock->firstIndexFrom(toUtc + lateBy) + 1;
+            // under a name the clock does not know, a zone whose data differ), a wall-clock time is read
+            // within the offsets of the zone it is read in: the walk starts at the first time that can be
+            // read at reachUtc, and ends at the first read at its own time past the window.
+            const IcalOffsetRange offsets = icalReadingOffsetsAround(writtenZone(series), reachUtc, context);
+            // Two days past the window, every wall-clock time is read past it.
+            const qint64 beyond = clock->firstIndexAtWall(toUtc + 2 * 86400) + 1;
             const qint64 end = clock->endIndex(beyond);
-            qint64 index = std::min(clock->firstIndexFrom(reachUtc - earlyBy), end);
-            for (; index < end && !ended && kept <= limit; ++index) {
+            qint64 index = std::min(clock->firstIndexAtWall(reachUtc + offsets.least), end);
+            for (; index < end && !ended; ++index) {
                 if (++step > kMaximumSteps) {
                     break;
                 }
                 take(clock->wallClock(index));
             }
-            ended = ended || kept > limit || index >= end;
+            ended = ended || index >= end;
         } else if (const qint64 fixedStep = fixedDayStepSeconds(rule); fixedStep > 0 && rule.count > 0) {
             // libical cannot start a rule with COUNT anywhere but at its first occurrence; one that
             // moves by whole days lands on its first occurrence that can reach the window instead. The
@@ -347,20 +358,20 @@ IcalExpansion collect(const IcalSeries& series, qint64 fromUtc, qint64 toUtc, co
                 }
             }
             qint64 index = low;
-            for (; index < rule.count && !ended && kept <= limit; ++index) {
+            for (; index < rule.count && !ended; ++index) {
                 if (++step > kMaximumSteps) {
                     break;
                 }
                 const auto [start, startUtc] = startAt(index);
                 take(start, startUtc);
             }
-            ended = ended || kept > limit || index >= rule.count;
+            ended = ended || index >= rule.count;
         } else if (icalrecur_iterator* iterator = icalrecur_iterator_new(rule, series.start)) {
             const bool jumped = rule.count == 0 && jumpUtc > seriesStartUtc;
             if (jumped) {
                 icalrecur_iterator_set_start(iterator, jump);
             }
-            while (!ended && kept <= limit) {
+            while (!ended) {
                 const icaltimetype next = icalrecur_iterator_next(iterator);
                 if (icaltime_is_null_time(next)) {
                     ended = true;
@@ -373,13 +384,14 @@ IcalExpansion collect(const IcalSeries& series, qint64 fromUtc, qint64 toUtc, co
                     break;
                 }
             }
-            ended = ended || kept > limit;
             icalrecur_iterator_free(iterator);
         } else {
             ended = true;
         }
         // The walk stopped short of the window's end: what lies beyond is not shown, and the read says so.
-        if (!ended) {
+        if (capped) {
+            anyCapped = true;
+        } else if (!ended) {
             expansion.cut = IcalCut::tooManySteps;
         }
     }
@@ -395,8 +407,9 @@ IcalExpansion collect(const IcalSeries& series, qint64 fromUtc, qint64 toUtc, co
                                 return a.startUtc == b.startUtc;
                             }),
                 found.end());
-    if (found.size() > limit) {
-        found.resize(limit);
+    // A rule that gave more than `limit` instants was not walked to the window's end: never complete.
+    if (found.size() > limit || anyCapped) {
+        found.resize(std::min(found.size(), limit));
         if (expansion.cut == IcalCut::none) {
             expansion.cut = IcalCut::tooManyOccurrences;
         }

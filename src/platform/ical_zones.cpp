@@ -4,6 +4,8 @@
 
 #include <QMutex>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -170,6 +172,42 @@ qint64 zonedWallClockToUtc(icaltimetype time, icaltimezone* zone) {
 }
 
 }  // namespace
+
+namespace {
+
+// How far around an instant the offsets of a zone are looked at, and how finely. Three days hold the
+// offsets of every wall-clock time read within a day of the instant, for any zone of real offsets.
+constexpr qint64 kOffsetsAround = 3 * 86400;
+constexpr qint64 kOffsetSample = 3600;
+
+template <typename OffsetAt>
+IcalOffsetRange offsetsAround(qint64 utc, OffsetAt offsetAt) {
+    IcalOffsetRange range{std::numeric_limits<int>::max(), std::numeric_limits<int>::min()};
+    for (qint64 at = utc - kOffsetsAround; at <= utc + kOffsetsAround; at += kOffsetSample) {
+        const int offset = offsetAt(at);
+        range.least = std::min(range.least, offset);
+        range.most = std::max(range.most, offset);
+    }
+    return range;
+}
+
+}  // namespace
+
+IcalOffsetRange icalOffsetsAround(icaltimezone* zone, qint64 utc) {
+    if (!zone || zone == icaltimezone_get_utc_timezone()) {
+        return {};
+    }
+    return offsetsAround(utc, [zone](qint64 at) { return utcOffsetAt(zone, at); });
+}
+
+IcalOffsetRange icalReadingOffsetsAround(icaltimezone* zone, qint64 utc, const IcalTimeContext& context) {
+    if (icaltimezone* read = zone ? zone : context.appIcalZone) {
+        return icalOffsetsAround(read, utc);
+    }
+    return offsetsAround(utc, [&context](qint64 at) {
+        return context.appZone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(at, Qt::UTC));
+    });
+}
 
 QDateTime wallClockInstant(const QDate& date, const QTime& time, const QTimeZone& zone) {
     const QDateTime local(date, time, zone);

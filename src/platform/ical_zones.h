@@ -69,6 +69,18 @@ struct IcalTimeContext {
 [[nodiscard]] qint64 icalToUtcSeconds(icaltimetype time, icaltimezone* zone, const IcalTimeContext& context);
 [[nodiscard]] QDateTime utcSecondsToDateTime(qint64 seconds);
 
+// The least and greatest offsets from UTC, in seconds, that a zone has within three days of an instant
+// (every offset that holds for an hour or more). Wall-clock times read there lie within those offsets
+// of their instants, a time that a change skips included.
+struct IcalOffsetRange {
+    int least = 0;
+    int most = 0;
+};
+[[nodiscard]] IcalOffsetRange icalOffsetsAround(icaltimezone* zone, qint64 utc);
+// The same for the zone icalToUtcSeconds reads the times of `zone` in (nullptr: the application's).
+[[nodiscard]] IcalOffsetRange icalReadingOffsetsAround(icaltimezone* zone, qint64 utc,
+                                                       const IcalTimeContext& context);
+
 // The local time in `zone` (nullptr: floating, read in the application time zone) of an instant.
 [[nodiscard]] icaltimetype utcSecondsToIcal(qint64 seconds, icaltimezone* zone,
                                             const IcalTimeContext& context);

@@ -2,6 +2,9 @@
 // placed in the period) and the local store. Each case is a small file of one kind of trouble; both
 // paths must give the sound occurrences, and so the same ones.
 #include "logic/ics_parser.h"
+#include "platform/ical_event_edit.h"
+#include "platform/ical_item_digest.h"
+#include "support/locale_scopes.h"
 #include "support/sync_log_messages.h"
 #include "vdir_store_fixture.h"
 
@@ -11,6 +14,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -215,7 +219,7 @@ class CalendarFileReads : public VdirStoreTest {
 protected:
     static ICSFeed feedOf(const QByteArray& text) {
         const ICSEventContext context{QStringLiteral("subscription"), QStringLiteral("sub::feed"),
-                                      QStringLiteral("#112233"), AppCalendar(QTimeZone("Asia/Tokyo")),
+                                      QStringLiteral("#112233"), AppCalendar(appTimeZone()),
                                       QStringLiteral("(No title)")};
         return ICSParser::parseFeed(QString::fromUtf8(text), context);
     }
@@ -378,9 +382,15 @@ protected:
         }
         return startsIn(starts, from, to);
     }
-    std::vector<qint64> storeStarts(const QByteArray& text, const QDateTime& from, const QDateTime& to) {
+    std::vector<qint64> storeStarts(const QByteArray& text, const QDateTime& from, const QDateTime& to,
+                                    const QString& fileName = QStringLiteral("case.ics")) {
         const QString calendar = grantedCalendar();
-        putFile(calendar, QStringLiteral("case.ics"), text);
+        putFile(calendar, fileName, text);
+        return storeStartsAgain(calendar, from, to);
+    }
+    // The starts the store gives for a window, of the files a calendar holds as they are.
+    std::vector<qint64> storeStartsAgain(const QString& calendar, const QDateTime& from,
+                                         const QDateTime& to) {
         QList<QDateTime> starts;
         for (const StoreEvent& event : store().events({calendar}, from, to)) {
             starts.append(event.start);
@@ -589,6 +599,269 @@ TEST_F(FineStepReads, ARuleOfSecondsCountedForDecadesIsPlacedInTheWindow) {
     EXPECT_EQ(feedStarts(text, from, to), expected) << "feed";
     EXPECT_EQ(storeStarts(text, from, to), expected) << "store";
     EXPECT_TRUE(syncLogMessages().mid(logged).filter(QStringLiteral("case.ics")).isEmpty());
+}
+
+// The file's first rule walked by libical from DTSTART, in the zone the calendar paths give its TZID, and
+// each start read as they read a wall-clock time (a floating one in the application's zone, one that the
+// clocks skip with the offset before the gap): the starts in [from, to), each instant once.
+std::vector<qint64> libicalReadWalk(const QByteArray& text, qint64 from, qint64 to) {
+    const IcalTimeContext context = IcalTimeContext::current();
+    IcalZoneRegistry zones;
+    IcalComponentPtr calendar = parseIcalCalendar(text);
+    icalcomponent* event = icalcomponent_get_first_component(calendar.get(), ICAL_VEVENT_COMPONENT);
+    const IcalSeries series = makeIcalSeries(event, fileZoneLookup(calendar.get(), zones), context);
+    std::vector<qint64> starts;
+    icalrecur_iterator* walk = icalrecur_iterator_new(series.rules.front(), series.start);
+    for (icaltimetype next = icalrecur_iterator_next(walk); !icaltime_is_null_time(next);
+         next = icalrecur_iterator_next(walk)) {
+        icaltimetype wall = next;
+        wall.zone = nullptr;
+        // No zone is ahead of UTC by 15 hours: no later wall-clock time is read before `to`.
+        if (icaltime_as_timet(wall) >= to + 15 * 3600) {
+            break;
+        }
+        const qint64 start = icalToUtcSeconds(next, series.zone, context);
+        if (start >= from && start < to) {
+            starts.push_back(start);
+        }
+    }
+    icalrecur_iterator_free(walk);
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    return starts;
+}
+
+QDateTime utcAt(qint64 seconds) {
+    return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
+}
+
+QByteArray utcText(qint64 seconds) {
+    return utcAt(seconds).toString(QStringLiteral("yyyyMMdd'T'HHmmss")).toLatin1();
+}
+
+// Berlin's rules under a name of the file's own, which no zone database knows: libical walks such a
+// zone on UTC's clock.
+const QByteArray kOfficeDefinition =
+    "BEGIN:VTIMEZONE\nTZID:Office Time\nBEGIN:DAYLIGHT\nTZOFFSETFROM:+0100\nTZOFFSETTO:+0200\n"
+    "DTSTART:19810329T020000\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU\nEND:DAYLIGHT\nBEGIN:STANDARD\n"
+    "TZOFFSETFROM:+0200\nTZOFFSETTO:+0100\nDTSTART:19961027T030000\nRRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\n"
+    "END:STANDARD\nEND:VTIMEZONE\n";
+// New York's rules of today under the Windows name, as Outlook writes them.
+const QByteArray kEasternDefinition =
+    "BEGIN:VTIMEZONE\nTZID:Eastern Standard Time\nBEGIN:STANDARD\nDTSTART:16010101T020000\n"
+    "TZOFFSETFROM:-0400\nTZOFFSETTO:-0500\nRRULE:FREQ=YEARLY;BYDAY=1SU;BYMONTH=11\nEND:STANDARD\n"
+    "BEGIN:DAYLIGHT\nDTSTART:16010101T020000\nTZOFFSETFROM:-0500\nTZOFFSETTO:-0400\n"
+    "RRULE:FREQ=YEARLY;BYDAY=2SU;BYMONTH=3\nEND:DAYLIGHT\nEND:VTIMEZONE\n";
+
+// A series of one rule, `start` being DTSTART's parameters and value.
+QByteArray fineRuleFile(const QByteArray& definition, const QByteArray& start, const QByteArray& rule) {
+    return calendarFile(definition + "BEGIN:VEVENT\nUID:walk@x\nDTSTART" + start +
+                        "\nDURATION:PT1S\nRRULE:" + rule + "\nSUMMARY:walk\nEND:VEVENT\n");
+}
+
+// The rules the issue reports named, with libical's counts: each path gives libical's walk, read alone
+// and after the earlier windows on one store.
+struct NamedWalkCase {
+    const char* name;
+    const char* appZone;
+    QByteArray definition;
+    QByteArray start;
+    QByteArray rule;
+    std::vector<std::pair<QDateTime, QDateTime>> windows;  // read in this order
+    std::vector<size_t> counts;                            // libical's, per window
+};
+
+void PrintTo(const NamedWalkCase& walkCase, std::ostream* out) {
+    *out << walkCase.name;
+}
+
+QDateTime zoned(const char* zone, int year, int month, int day, int hour = 0, int minute = 0,
+                int second = 0) {
+    return QDateTime(QDate(year, month, day), QTime(hour, minute, second), QTimeZone(zone)).toUTC();
+}
+
+const NamedWalkCase kNamedWalks[] = {
+    {"floating, every hour, a day of New York",
+     "America/New_York",
+     "",
+     ":20240101T000000",
+     "FREQ=HOURLY",
+     {{zoned("America/New_York", 2024, 1, 10), zoned("America/New_York", 2024, 1, 11)}},
+     {24}},
+    {"floating, every hour until a floating time, a week read in Tokyo",
+     "Asia/Tokyo",
+     "",
+     ":20240101T090000",
+     "FREQ=HOURLY;UNTIL=20240107T180000",
+     {{zoned("Asia/Tokyo", 2024, 1, 1), zoned("Asia/Tokyo", 2024, 1, 8)}},
+     {154}},
+    {"a Windows zone name with its VTIMEZONE, every hour, a day",
+     "Asia/Tokyo",
+     kEasternDefinition,
+     ";TZID=Eastern Standard Time:20240101T000000",
+     "FREQ=HOURLY",
+     {{zoned("America/New_York", 2024, 1, 10), zoned("America/New_York", 2024, 1, 11)}},
+     {24}},
+    {"Mexico City, whose data differ, every hour, a day",
+     "Asia/Tokyo",
+     "",
+     ";TZID=America/Mexico_City:20240601T000000",
+     "FREQ=HOURLY",
+     {{zoned("America/Mexico_City", 2024, 6, 10), zoned("America/Mexico_City", 2024, 6, 11)}},
+     {24}},
+    {"Berlin's rules under their own name, every 7 seconds from the gap, a window after it",
+     "Asia/Tokyo",
+     kOfficeDefinition,
+     ";TZID=Office Time:20250330T022000",
+     "FREQ=SECONDLY;INTERVAL=7;UNTIL=20250330T010610Z",
+     {{zoned("UTC", 2025, 3, 30, 0, 50), zoned("UTC", 2025, 3, 30, 1, 10)}},
+     {53}},
+    // The widened read holds more starts than a cache keeps, two of them one instant at a spring change.
+    {"Berlin's rules under their own name, every hour for two years, a later window after an earlier one",
+     "Asia/Tokyo",
+     kOfficeDefinition,
+     ";TZID=Office Time:20230317T171319",
+     "FREQ=HOURLY;UNTIL=20251025T185025Z",
+     {{zoned("UTC", 2023, 10, 28), zoned("UTC", 2023, 10, 28, 5)},
+      {zoned("UTC", 2025, 10, 24), zoned("UTC", 2025, 10, 25)}},
+     {5, 24}},
+};
+
+class NamedFineStepWalks : public FineStepReads, public ::testing::WithParamInterface<NamedWalkCase> {};
+
+TEST_P(NamedFineStepWalks, EveryPathGivesLibicalsWalk) {
+    const NamedWalkCase& walkCase = GetParam();
+    const ApplicationTimeZone appZone(QString::fromLatin1(walkCase.appZone));
+    const QByteArray text = fineRuleFile(walkCase.definition, walkCase.start, walkCase.rule);
+    const QString calendar = grantedCalendar();
+    putFile(calendar, QStringLiteral("named.ics"), text);
+    for (size_t index = 0; index < walkCase.windows.size(); ++index) {
+        const auto& [from, to] = walkCase.windows[index];
+        SCOPED_TRACE(from.toString(Qt::ISODate).toStdString());
+        const std::vector<qint64> expected =
+            libicalReadWalk(text, from.toSecsSinceEpoch(), to.toSecsSinceEpoch());
+        ASSERT_EQ(expected.size(), walkCase.counts[index]) << "libical's own walk";
+        EXPECT_EQ(feedStarts(text, from, to), expected) << "feed";
+        EXPECT_EQ(storeStartsAgain(calendar, from, to), expected) << "store, after the windows before";
+        VdirStoreTest::reopen();
+        EXPECT_EQ(storeStartsAgain(calendar, from, to), expected) << "store, read alone from its kept digest";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Issues, NamedFineStepWalks, ::testing::ValuesIn(kNamedWalks));
+
+// Random rules of seconds, minutes and hours around the clock changes of every kind of zone a file can
+// name, with COUNT, UNTIL and no end, against libical's walk from DTSTART on the feed and in the store,
+// where an earlier window is read first.
+TEST_F(FineStepReads, RandomRulesAroundClockChangesGiveLibicalsWalk) {
+    struct Zone {
+        QByteArray definition;
+        QByteArray parameter;  // before DTSTART's value; "Z" for UTC
+        std::vector<qint64> changes;
+    };
+    const std::vector<qint64> berlin = {zoned("UTC", 2025, 3, 30, 1).toSecsSinceEpoch(),
+                                        zoned("UTC", 2025, 10, 26, 1).toSecsSinceEpoch()};
+    const std::vector<qint64> newYork = {zoned("UTC", 2025, 3, 9, 7).toSecsSinceEpoch(),
+                                         zoned("UTC", 2025, 11, 2, 6).toSecsSinceEpoch()};
+    // Mexico City's summer times of older data: ICU's clock keeps them, the system's zone does not.
+    const std::vector<qint64> mexico = {zoned("UTC", 2024, 4, 7, 8).toSecsSinceEpoch(),
+                                        zoned("UTC", 2024, 10, 27, 7).toSecsSinceEpoch(),
+                                        zoned("UTC", 2024, 6, 10, 6).toSecsSinceEpoch()};
+    std::vector<qint64> all = berlin;
+    all.insert(all.end(), newYork.begin(), newYork.end());
+    const Zone zones[] = {
+        {"", ";TZID=Europe/Berlin:", berlin},
+        {"", ";TZID=America/New_York:", newYork},
+        {"", ";TZID=America/Mexico_City:", mexico},
+        {"", ":", all},  // floating
+        {"", "Z", all},
+        {kOfficeDefinition, ";TZID=Office Time:", berlin},
+        {kEasternDefinition, ";TZID=Eastern Standard Time:", newYork},
+    };
+    const char* appZones[] = {"Asia/Tokyo", "America/New_York", "Europe/Berlin"};
+
+    std::mt19937_64 random(85);
+    const auto between = [&](qint64 low, qint64 high) {
+        return std::uniform_int_distribution<qint64>(low, high)(random);
+    };
+    constexpr int kRules = 300;
+    int differing = 0;
+    QStringList firstDifferences;
+    const QString calendar = grantedCalendar();
+    for (int number = 0; number < kRules; ++number) {
+        const Zone& zone = zones[size_t(between(0, qint64(std::size(zones)) - 1))];
+        const ApplicationTimeZone appZone(
+            QString::fromLatin1(appZones[size_t(between(0, qint64(std::size(appZones)) - 1))]));
+        const int kind = int(between(0, 2));
+        const qint64 unit = kind == 0 ? 1 : kind == 1 ? 60 : 3600;
+        const qint64 interval = kind == 0   ? (between(0, 3) == 0 ? between(1, 4) : between(5, 1800))
+                                : kind == 1 ? between(1, 150)
+                                            : between(1, 7);
+        const qint64 step = unit * interval;
+        const char* frequency = kind == 0 ? "SECONDLY" : kind == 1 ? "MINUTELY" : "HOURLY";
+
+        const qint64 change = zone.changes[size_t(between(0, qint64(zone.changes.size()) - 1))];
+        const qint64 from = change + between(-4 * 3600, 3 * 3600);
+        const qint64 to = from + std::min<qint64>(between(60, 30 * 3600), step * between(1, 2500));
+        const qint64 stepsBefore =
+            between(0, std::max<qint64>(1, std::min<qint64>(20000, 40 * 86400 / step)));
+        const qint64 startWall = from - stepsBefore * step - between(0, step) + between(-3, 3) * 3600;
+        QByteArray start =
+            zone.parameter == "Z" ? ":" + utcText(startWall) + "Z" : zone.parameter + utcText(startWall);
+
+        QByteArray rule = "FREQ=" + QByteArray(frequency) + ";INTERVAL=" + QByteArray::number(interval);
+        switch (between(0, 3)) {
+            case 0:
+                rule += ";COUNT=" + QByteArray::number(stepsBefore + between(-20, (to - from) / step + 20));
+                break;
+            case 1:
+                rule += ";UNTIL=" + utcText(between(from - 2 * 3600, to + 2 * 3600)) + "Z";
+                break;
+            case 2:
+                rule += ";UNTIL=" + utcText(between(from - 2 * 3600, to + 2 * 3600));  // floating
+                break;
+            default:
+                break;
+        }
+        if (rule.contains("COUNT=-") || rule.contains("COUNT=0")) {
+            rule = rule.left(rule.indexOf(";COUNT"));
+        }
+        const QByteArray text = fineRuleFile(zone.definition, start, rule);
+        // An earlier window a day before, or far enough back that the two do not fit one cache.
+        const qint64 earlierTo = from - (between(0, 1) == 0 ? 86400 : between(200, 500) * 86400);
+        const qint64 earlierFrom = earlierTo - between(3600, 86400);
+
+        const std::vector<qint64> expected = libicalReadWalk(text, from, to);
+        const std::vector<qint64> earlier = libicalReadWalk(text, earlierFrom, earlierTo);
+        if (expected.size() > kMaximumOccurrencesPerSeries || earlier.size() > kMaximumOccurrencesPerSeries) {
+            continue;
+        }
+        QStringList wrong;
+        if (feedStarts(text, utcAt(from), utcAt(to)) != expected) {
+            wrong.append(QStringLiteral("feed"));
+        }
+        const QString fileName = QStringLiteral("walk%1.ics").arg(number);
+        putFile(calendar, fileName, text);
+        if (storeStartsAgain(calendar, utcAt(earlierFrom), utcAt(earlierTo)) != earlier) {
+            wrong.append(QStringLiteral("store, the earlier window"));
+        }
+        if (storeStartsAgain(calendar, utcAt(from), utcAt(to)) != expected) {
+            wrong.append(QStringLiteral("store, after the earlier window"));
+        }
+        QFile::remove(root() + u'/' + calendar + u'/' + fileName);
+        if (!wrong.isEmpty()) {
+            ++differing;
+            if (firstDifferences.size() < 8) {
+                firstDifferences.append(QStringLiteral("%1 %2 %3 [%4, %5) app %6: %7")
+                                            .arg(number)
+                                            .arg(QString::fromLatin1(start), QString::fromLatin1(rule),
+                                                 utcAt(from).toString(Qt::ISODate),
+                                                 utcAt(to).toString(Qt::ISODate), appTimeZone().id(),
+                                                 wrong.join(QStringLiteral(", "))));
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0) << "of " << kRules << " rules:\n" << firstDifferences.join(u'\n').toStdString();
 }
 
 }  // namespace
