@@ -98,28 +98,7 @@ const unsigned char* bytesOf(QByteArrayView bytes) {
 }  // namespace
 
 bool isValidUtf8(QByteArrayView bytes) {
-    const unsigned char* at = bytesOf(bytes);
-    const unsigned char* const end = at + bytes.size();
-    while (at < end) {
-        // Runs of ASCII, which most calendar text is, eight bytes at a time.
-        while (end - at >= 8) {
-            quint64 word;
-            std::memcpy(&word, at, sizeof word);
-            if (word & 0x8080808080808080ULL) {
-                break;
-            }
-            at += 8;
-        }
-        if (at == end) {
-            break;
-        }
-        const int length = utf8SequenceLength(at, end);
-        if (length == 0) {
-            return false;
-        }
-        at += length;
-    }
-    return true;
+    return bytes.isValidUtf8();  // Qt's check, a few times faster than a walk over the sequences
 }
 
 namespace {
@@ -533,9 +512,11 @@ QString decodeCalendarText(QByteArrayView bytes, const QString& declaredCharset,
             return readAs(std::move(*text), QStringLiteral("ISO-2022-JP"));
         }
     }
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString asUtf8 = utf8(bytes);  // a byte-order mark dropped
-    if (!utf8.hasError()) {
+    // Nearly every text is UTF-8: decoded once, and checked only when the decoding replaced something
+    // (or the text holds U+FFFD itself).
+    const bool byteOrderMark = bytes.startsWith("\xEF\xBB\xBF");
+    QString asUtf8 = QString::fromUtf8(byteOrderMark ? bytes.sliced(3) : bytes);
+    if (!asUtf8.contains(QChar::ReplacementCharacter) || isValidUtf8(bytes)) {
         return asUtf8;
     }
     asUtf8 = QString();
