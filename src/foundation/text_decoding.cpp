@@ -241,6 +241,9 @@ MultiByteCharacter shiftJisCharacter(const unsigned char* at, const unsigned cha
 
 MultiByteCharacter eucJpCharacter(const unsigned char* at, const unsigned char*) {
     const unsigned char lead = *at;
+    if (lead < 0x8E || (lead >= 0x90 && lead <= 0xA0) || lead == 0xFF) {
+        return {1, -1};  // a C1 control or no character: never text
+    }
     if (lead == 0x8E) {
         return {2, kHalfWidthKanaWeight, true};
     }
@@ -397,8 +400,8 @@ double utf8CharacterWeight(char32_t code) {
 }
 
 // The reading as UTF-8 of bytes that hold a stray byte or more: its well-formed multi-byte sequences
-// weigh by their characters, and each stray byte (read as U+FFFD) costs as much as it would be worth as
-// an accented letter in a Latin reading. None without a multi-byte sequence.
+// weigh by their characters and lengths, and each stray byte (read as U+FFFD) costs as much as it would
+// be worth as an accented letter in a Latin reading. None without a multi-byte sequence.
 std::optional<double> utf8Plausibility(QByteArrayView bytes) {
     const unsigned char* const begin = bytesOf(bytes);
     const unsigned char* const end = begin + bytes.size();
@@ -416,7 +419,8 @@ std::optional<double> utf8Plausibility(QByteArrayView bytes) {
             for (int i = 1; i < length; ++i) {
                 code = code << 6 | (at[i] & 0x3F);
             }
-            weight += utf8CharacterWeight(code);
+            // A longer sequence is rarer by chance in other encodings: it weighs by its bytes.
+            weight += utf8CharacterWeight(code) * length / 2;
             sequences = true;
         }
         at += length;

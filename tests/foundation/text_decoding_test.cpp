@@ -248,7 +248,7 @@ TEST(TextDecoding, TitlesInEveryEncodingReadAsWritten) {
 // Short titles of hanzi alone in GB18030 are as valid and as common-looking in EUC-JP, which is read
 // first: telling them apart would take the frequencies of characters in each language.
 TEST(TextDecoding, ShortHanziTitlesInGb18030ReadAsJapanese) {
-    for (const char* title : {"北京出差", "生日快乐", "春节放假"}) {
+    for (const char* title : {"北京出差", "下午3点开会", "团队建设活动", "生日快乐", "春节放假"}) {
         QString charset;
         decodeCalendarText(calendarWithSummary(*encoded(QString::fromUtf8(title), "GB18030")), {}, &charset);
         EXPECT_EQ(charset, QStringLiteral("EUC-JP")) << title;
@@ -263,7 +263,14 @@ TEST(TextDecoding, ShortHanziTitlesInGb18030ReadAsJapanese) {
 // past the sample, one whose only line is longer than the sample, and one whose lines that are not ASCII
 // come late, each read as written.
 TEST(TextDecoding, LargeTextsReadAsWrittenBeyondTheSample) {
-    const QStringList japanese = fixtureLines("japanese_titles.txt");
+    // The titles that all three Japanese encodings can write.
+    QStringList japanese;
+    for (const QString& title : fixtureLines("japanese_titles.txt")) {
+        if (encoded(title, "Shift_JIS") && encoded(title, "EUC-JP")) {
+            japanese.append(title);
+        }
+    }
+    ASSERT_GT(japanese.size(), 15);
     const QStringList european = fixtureLines("european_titles.txt");
     QString manyEvents;
     QString lateNonAscii;
@@ -290,10 +297,11 @@ TEST(TextDecoding, LargeTextsReadAsWrittenBeyondTheSample) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " in " + c.encoding);
-        const QByteArray bytes = *encoded(c.text, c.encoding);
-        ASSERT_GT(bytes.size(), 64 * 1024);
+        const std::optional<QByteArray> bytes = encoded(c.text, c.encoding);
+        ASSERT_TRUE(bytes.has_value());
+        ASSERT_GT(bytes->size(), 64 * 1024);
         QString charset;
-        EXPECT_EQ(decodeCalendarText(bytes, {}, &charset), c.text);
+        EXPECT_EQ(decodeCalendarText(*bytes, {}, &charset), c.text);
         EXPECT_EQ(charset, QString::fromLatin1(c.encoding));
     }
 }
