@@ -531,12 +531,13 @@ QString decodeCalendarText(QByteArrayView bytes, const QString& declaredCharset,
     }
     const EncodingSample sample(bytes);
     const QByteArray charset = guessedCharset(sample.bytes(), declaredCharset);
+    if (charset == "UTF-8") {
+        return readAs(utf8WithReplacements(bytes), QStringLiteral("UTF-8"));
+    }
+    // The declared charset as the feed spells it.
     const QString charsetName = charset.compare(declaredCharset.toLatin1(), Qt::CaseInsensitive) == 0
                                     ? declaredCharset
                                     : QString::fromLatin1(charset);
-    if (charset == "UTF-8") {
-        return readAs(utf8WithReplacements(bytes), charsetName);
-    }
     if (charset == "ISO-8859-1") {
         return readAs(QString::fromLatin1(bytes), charsetName);
     }
