@@ -10,6 +10,7 @@ const QString kAppLanguageKey = QStringLiteral("appLanguage");
 
 bool g_initialized = false;
 bool g_japanese = false;
+bool g_rightToLeft = false;
 TranslationTable g_table;
 LocaleSettings* g_shared = nullptr;
 
@@ -32,8 +33,9 @@ TranslationTable tableFor(const QString& code) {
 
 namespace TextChooserState {
 
-void set(bool japanese, TranslationTable table) {
+void set(bool japanese, TranslationTable table, bool rightToLeft) {
     g_japanese = japanese;
+    g_rightToLeft = rightToLeft;
     g_table = std::move(table);
     g_initialized = true;
 }
@@ -44,12 +46,13 @@ void ensureInitialized() {
     }
     const QString stored = storedSelection();
     const QString code = stored.isEmpty() ? systemDefaultLanguage() : stored;
-    set(code == QLatin1String("ja"), tableFor(code));
+    set(code == QLatin1String("ja"), tableFor(code), isRightToLeftLanguage(code));
 }
 
 void reset() {
     g_initialized = false;
     g_japanese = false;
+    g_rightToLeft = false;
     g_table.clear();
 }
 
@@ -79,7 +82,8 @@ void LocaleSettings::setSelection(const QString& selection) {
 void LocaleSettings::apply() {
     const QString effective = m_selection.isEmpty() ? systemDefaultLanguage() : m_selection;
     // The chooser switches first, so whoever redraws on either signal gets the new language.
-    TextChooserState::set(effective == QLatin1String("ja"), tableFor(effective));
+    TextChooserState::set(effective == QLatin1String("ja"), tableFor(effective),
+                          isRightToLeftLanguage(effective));
     if (effective != m_code) {
         m_code = effective;
         Q_EMIT codeChanged();
@@ -108,7 +112,28 @@ QString L(const QString& ja, const QString& en) {
 }
 
 QString LfList(const QString& ja, const QString& en, const QList<FormatArg>& arguments) {
+    const QString chosen = L(ja, en);
+    if (!g_rightToLeft) {
+        return formatPrintf(chosen, arguments);
+    }
+    // A name, a title or a path in another script would otherwise set the direction of the whole text
+    // where it comes first (an alert takes its direction from the first strong letter), and its neutral
+    // signs would take the direction of the text around them.
+    QList<FormatArg> isolated;
+    isolated.reserve(arguments.size());
+    for (const FormatArg& argument : arguments) {
+        const QString* text = std::get_if<QString>(&argument.value());
+        isolated.append(text && !text->isEmpty() ? FormatArg(directionIsolated(*text)) : argument);
+    }
+    return formatPrintf(chosen, isolated);
+}
+
+QString LfPlainList(const QString& ja, const QString& en, const QList<FormatArg>& arguments) {
     return formatPrintf(L(ja, en), arguments);
+}
+
+QString directionIsolated(const QString& text) {
+    return QChar(0x2068) + text + QChar(0x2069);
 }
 
 QString Lplural(const QString& ja, const QString& one, const QString& other, qint64 count) {

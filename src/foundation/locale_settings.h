@@ -41,7 +41,7 @@ private:
 
 // The chooser's process-wide state; LocaleSettings::apply writes it.
 namespace TextChooserState {
-void set(bool japanese, TranslationTable table);
+void set(bool japanese, TranslationTable table, bool rightToLeft = false);
 void ensureInitialized();
 void reset();
 }  // namespace TextChooserState

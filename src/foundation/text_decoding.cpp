@@ -6,10 +6,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
-std::optional<QString> decodeText(const QByteArray& data, const QByteArray& encoding, bool strict) {
-    if (QStringConverter::encodingForName(encoding.constData())) {
-        QStringDecoder decoder(encoding.constData(), QStringDecoder::Flag::Stateless);
+namespace {
+
+std::optional<QString> decodeBytes(QByteArrayView data, const char* encoding, bool strict) {
+    if (QStringConverter::encodingForName(encoding)) {
+        QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
         const QString text = decoder(data);
         if (strict && decoder.hasError()) {
             return std::nullopt;
@@ -17,7 +20,7 @@ std::optional<QString> decodeText(const QByteArray& data, const QByteArray& enco
         return text;
     }
     UErrorCode status = U_ZERO_ERROR;
-    UConverter* converter = ucnv_open(encoding.constData(), &status);
+    UConverter* converter = ucnv_open(encoding, &status);
     if (U_FAILURE(status)) {
         return std::nullopt;
     }
@@ -31,13 +34,19 @@ std::optional<QString> decodeText(const QByteArray& data, const QByteArray& enco
     QString text(data.size() * 2 + 1, Qt::Uninitialized);
     const int32_t length =
         ucnv_toUChars(converter, reinterpret_cast<UChar*>(text.data()), static_cast<int32_t>(text.size()),
-                      data.constData(), static_cast<int32_t>(data.size()), &status);
+                      data.data(), static_cast<int32_t>(data.size()), &status);
     ucnv_close(converter);
     if (U_FAILURE(status)) {
         return std::nullopt;
     }
     text.truncate(length);
     return text;
+}
+
+}  // namespace
+
+std::optional<QString> decodeText(const QByteArray& data, const QByteArray& encoding, bool strict) {
+    return decodeBytes(data, encoding.constData(), strict);
 }
 
 std::optional<QString> decodeUnlabelledText(const QByteArray& data) {
@@ -89,34 +98,17 @@ const unsigned char* bytesOf(QByteArrayView bytes) {
 }  // namespace
 
 bool isValidUtf8(QByteArrayView bytes) {
-    const unsigned char* at = bytesOf(bytes);
-    const unsigned char* const end = at + bytes.size();
-    while (at < end) {
-        // Runs of ASCII, which most calendar text is, eight bytes at a time.
-        while (end - at >= 8) {
-            quint64 word;
-            std::memcpy(&word, at, sizeof word);
-            if (word & 0x8080808080808080ULL) {
-                break;
-            }
-            at += 8;
-        }
-        if (at == end) {
-            break;
-        }
-        const int length = utf8SequenceLength(at, end);
-        if (length == 0) {
-            return false;
-        }
-        at += length;
-    }
-    return true;
+    return bytes.isValidUtf8();  // Qt's check, a few times faster than a walk over the sequences
 }
 
 namespace {
 
-// ISO-2022-JP is seven-bit and so valid UTF-8 too: its escapes into JIS X 0208 tell it apart.
+// ISO-2022-JP is seven-bit and so valid UTF-8 too: its escapes into JIS X 0208 tell it apart. Nearly
+// every text holds no escape character at all, which one quick search tells.
 bool looksIso2022Jp(QByteArrayView bytes) {
+    if (bytes.isEmpty() || !std::memchr(bytes.data(), '\x1B', size_t(bytes.size()))) {
+        return false;
+    }
     return bytes.contains(QByteArrayView("\x1B$B")) || bytes.contains(QByteArrayView("\x1B$@"));
 }
 
@@ -141,10 +133,70 @@ QString utf8WithReplacements(QByteArrayView bytes) {
     return text;
 }
 
+bool holdsNonAscii(QByteArrayView bytes) {
+    return std::any_of(bytes.begin(), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+// The part of a text that is not UTF-8 on which its encoding is judged: the lines that hold bytes past
+// ASCII, at most kSampleBytes of them. A line feed is no byte of a character in any encoding guessed
+// here, so each line reads as it does in the whole text.
+constexpr qsizetype kSampleBytes = 64 * 1024;
+
+class EncodingSample {
+public:
+    explicit EncodingSample(QByteArrayView text) : m_text(text) {
+        if (text.size() <= kSampleBytes) {
+            return;
+        }
+        m_owned.reserve(kSampleBytes);
+        for (qsizetype at = 0; at < text.size();) {
+            qsizetype lineEnd = text.indexOf('\n', at);
+            lineEnd = lineEnd < 0 ? text.size() : lineEnd + 1;
+            const QByteArrayView line = text.sliced(at, lineEnd - at);
+            at = lineEnd;
+            if (!holdsNonAscii(line)) {
+                continue;
+            }
+            if (m_owned.size() + line.size() > kSampleBytes) {
+                m_whole = false;
+                if (m_owned.isEmpty()) {
+                    m_owned = line.first(kSampleBytes).toByteArray();
+                    cutAfterLastSeparator();
+                }
+                break;
+            }
+            m_owned += line;
+        }
+        m_sampled = true;
+    }
+
+    [[nodiscard]] QByteArrayView bytes() const { return m_sampled ? QByteArrayView(m_owned) : m_text; }
+    // Whether the sample holds every byte of the text that is not ASCII.
+    [[nodiscard]] bool whole() const { return m_whole; }
+
+private:
+    // A line longer than the sample is cut after a byte below 0x30, which is the end of a character in
+    // every encoding guessed here.
+    void cutAfterLastSeparator() {
+        for (qsizetype i = m_owned.size() - 1; i >= 0; --i) {
+            if (static_cast<unsigned char>(m_owned[i]) < 0x30) {
+                m_owned.truncate(i + 1);
+                return;
+            }
+        }
+    }
+
+    QByteArrayView m_text;
+    QByteArray m_owned;
+    bool m_sampled = false;
+    bool m_whole = true;
+};
+
 // How plausible a reading of the bytes is as text of its language: the sum over its non-ASCII
-// characters of a weight by how common the character is in that language's text (about 1 per byte for
-// ordinary text). Readings in the wrong encoding give rare characters, symbols or controls.
-using Plausibility = double (*)(QByteArrayView bytes);
+// characters of a weight by how common the character is in that language's text (about 2 for a common
+// character of two bytes, 1 for an accented letter). Readings in the wrong encoding give rare
+// characters, symbols or controls, or characters in shapes the language does not have.
 
 // A character of JIS X 0208 by its row: kana, the first level of kanji, punctuation and full-width
 // letters are the stuff of Japanese text; the second level is rarer.
@@ -163,104 +215,124 @@ double jisRowWeight(int row) {
 
 constexpr double kHalfWidthKanaWeight = 0.75;
 
-double shiftJisPlausibility(QByteArrayView bytes) {
-    const unsigned char* at = bytesOf(bytes);
-    const unsigned char* const end = at + bytes.size();
+// One character of a multi-byte reading: its length in bytes and its weight.
+struct MultiByteCharacter {
+    int length = 1;
     double weight = 0;
-    while (at < end) {
-        const unsigned char lead = *at;
-        if (lead <= 0x80 || lead == 0xA0 || lead >= 0xFD) {
-            ++at;  // ASCII, or single bytes of no character
-        } else if (lead >= 0xA1 && lead <= 0xDF) {
-            weight += kHalfWidthKanaWeight;
-            ++at;
-        } else if (end - at >= 2 && ((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xEF))) {
-            const int row = (lead <= 0x9F ? lead - 0x81 : lead - 0xC1) * 2 + 1 + (at[1] >= 0x9F ? 1 : 0);
-            weight += jisRowWeight(row);
-            at += 2;
-        } else {
-            at += 2;  // user-defined and vendor areas
-        }
+    bool halfWidthKana = false;
+};
+
+using CharacterAt = MultiByteCharacter (*)(const unsigned char* at, const unsigned char* end);
+
+MultiByteCharacter shiftJisCharacter(const unsigned char* at, const unsigned char* end) {
+    const unsigned char lead = *at;
+    if (lead >= 0xA1 && lead <= 0xDF) {
+        return {1, kHalfWidthKanaWeight, true};
     }
-    return weight;
+    if (lead == 0x80 || lead == 0xA0 || lead >= 0xFD || end - at < 2) {
+        return {1, 0};  // single bytes of no character
+    }
+    if (lead <= 0x9F || (lead >= 0xE0 && lead <= 0xEF)) {
+        const int row = (lead <= 0x9F ? lead - 0x81 : lead - 0xC1) * 2 + 1 + (at[1] >= 0x9F ? 1 : 0);
+        return {2, jisRowWeight(row)};
+    }
+    return {2, 0};  // user-defined and vendor areas
 }
 
-double eucJpPlausibility(QByteArrayView bytes) {
-    const unsigned char* at = bytesOf(bytes);
-    const unsigned char* const end = at + bytes.size();
-    double weight = 0;
-    while (at < end) {
-        const unsigned char lead = *at;
-        if (lead < 0x80) {
-            ++at;
-        } else if (lead == 0x8E) {
-            weight += kHalfWidthKanaWeight;
-            at += 2;
-        } else if (lead == 0x8F) {
-            at += 3;  // JIS X 0212, rare
-        } else {
-            weight += jisRowWeight(lead - 0xA0);
-            at += 2;
-        }
+MultiByteCharacter eucJpCharacter(const unsigned char* at, const unsigned char*) {
+    const unsigned char lead = *at;
+    if (lead < 0x8E || (lead >= 0x90 && lead <= 0xA0) || lead == 0xFF) {
+        return {1, -1};  // a C1 control or no character: never text
     }
-    return weight;
+    if (lead == 0x8E) {
+        return {2, kHalfWidthKanaWeight, true};
+    }
+    if (lead == 0x8F) {
+        return {3, 0};  // JIS X 0212, rare
+    }
+    return {2, jisRowWeight(lead - 0xA0)};
 }
 
-double gb18030Plausibility(QByteArrayView bytes) {
-    const unsigned char* at = bytesOf(bytes);
-    const unsigned char* const end = at + bytes.size();
+MultiByteCharacter gb18030Character(const unsigned char* at, const unsigned char* end) {
+    const unsigned char lead = *at;
+    if (end - at >= 4 && at[1] >= 0x30 && at[1] <= 0x39) {
+        return {4, 0};  // outside GBK: rare
+    }
+    const unsigned char trail = end - at >= 2 ? at[1] : 0;
+    if (trail >= 0xA1) {
+        // GB 2312: the first level of hanzi and the punctuation; its kana and Greek are not Chinese text.
+        if (lead >= 0xB0 && lead <= 0xD7) {
+            return {2, 2};
+        }
+        if (lead == 0xA1 || lead == 0xA3) {
+            return {2, 1.5};
+        }
+        if (lead >= 0xD8 && lead <= 0xF7) {
+            return {2, 0.5};
+        }
+    }
+    return {2, 0};
+}
+
+MultiByteCharacter big5Character(const unsigned char* at, const unsigned char* end) {
+    const int code = end - at >= 2 ? *at << 8 | at[1] : 0;
+    if (code >= 0xA440 && code <= 0xC67E) {
+        return {2, 2};  // the frequent hanzi
+    }
+    if (code >= 0xA140 && code <= 0xA1FE) {
+        return {2, 1.5};  // punctuation
+    }
+    if (code >= 0xC940 && code <= 0xF9D5) {
+        return {2, 0.5};  // the less frequent hanzi
+    }
+    return {2, 0};
+}
+
+bool isAsciiLetterByte(unsigned char byte) {
+    const unsigned char lower = byte | 0x20;
+    return lower >= 'a' && lower <= 'z';
+}
+
+// Japanese and Chinese text comes in runs of characters. A run that stands among ASCII glued to Latin
+// letters is Latin letters or signs misread: one half-width kana alone ("©" before a space), or one or two
+// beside a Latin letter ("Ã¼" in UTF-8 "Müller"); one pair whose second byte is an ASCII letter ("Ä" before
+// "r" is the Big5 pair C4 72, "°" before "C" the pair B0 43), or one pair between two ASCII letters ("ü"
+// in "Müller"). Such a run weighs nothing.
+double multiBytePlausibility(QByteArrayView bytes, CharacterAt characterAt) {
+    const unsigned char* const begin = bytesOf(bytes);
+    const unsigned char* const end = begin + bytes.size();
     double weight = 0;
-    while (at < end) {
-        const unsigned char lead = *at;
-        if (lead < 0x80) {
+    for (const unsigned char* at = begin; at < end;) {
+        if (*at < 0x80) {
             ++at;
             continue;
         }
-        if (end - at >= 4 && at[1] >= 0x30 && at[1] <= 0x39) {
-            at += 4;  // outside GBK: rare
-            continue;
+        const unsigned char* const runStart = at;
+        double runWeight = 0;
+        int characters = 0;
+        bool halfWidthOnly = true;
+        while (at < end && *at >= 0x80) {
+            const MultiByteCharacter character = characterAt(at, end);
+            runWeight += character.weight;
+            ++characters;
+            halfWidthOnly = halfWidthOnly && character.halfWidthKana;
+            at += std::min<qsizetype>(character.length, end - at);
         }
-        const unsigned char trail = end - at >= 2 ? at[1] : 0;
-        if (trail >= 0xA1) {
-            // GB 2312: the first level of hanzi and the punctuation; its kana and Greek are not Chinese text.
-            if (lead >= 0xB0 && lead <= 0xD7) {
-                weight += 2;
-            } else if (lead == 0xA1 || lead == 0xA3) {
-                weight += 1.5;
-            } else if (lead >= 0xD8 && lead <= 0xF7) {
-                weight += 0.5;
-            }
+        const bool letterBefore = runStart > begin && isAsciiLetterByte(runStart[-1]);
+        const bool letterAfter = at < end && isAsciiLetterByte(*at);
+        bool glued = false;
+        if (halfWidthOnly) {
+            glued = characters == 1 || (characters == 2 && (letterBefore || letterAfter));
+        } else if (characters == 1) {
+            glued = (at - runStart == 2 && isAsciiLetterByte(runStart[1])) || (letterBefore && letterAfter);
         }
-        at += 2;
-    }
-    return weight;
-}
-
-double big5Plausibility(QByteArrayView bytes) {
-    const unsigned char* at = bytesOf(bytes);
-    const unsigned char* const end = at + bytes.size();
-    double weight = 0;
-    while (at < end) {
-        const unsigned char lead = *at;
-        if (lead < 0x80) {
-            ++at;
-            continue;
-        }
-        const int code = end - at >= 2 ? lead << 8 | at[1] : 0;
-        if (code >= 0xA440 && code <= 0xC67E) {
-            weight += 2;  // the frequent hanzi
-        } else if (code >= 0xA140 && code <= 0xA1FE) {
-            weight += 1.5;  // punctuation
-        } else if (code >= 0xC940 && code <= 0xF9D5) {
-            weight += 0.5;  // the less frequent hanzi
-        }
-        at += 2;
+        weight += glued ? 0 : runWeight;
     }
     return weight;
 }
 
 // Latin text: accented letters and typographic punctuation, mostly one at a time between ASCII letters.
-// A C1 control is never text.
+// A C1 control is never text, and neither is a well-formed UTF-8 sequence read as Latin ("Ã¼" for "ü").
 double latinPlausibility(QByteArrayView bytes) {
     const unsigned char* const begin = bytesOf(bytes);
     const unsigned char* const end = begin + bytes.size();
@@ -268,6 +340,10 @@ double latinPlausibility(QByteArrayView bytes) {
     for (const unsigned char* at = begin; at < end; ++at) {
         const unsigned char byte = *at;
         if (byte < 0x80) {
+            continue;
+        }
+        if (const int length = utf8SequenceLength(at, end); length > 1) {
+            at += length - 1;
             continue;
         }
         const bool alone = (at == begin || at[-1] < 0x80) && (at + 1 == end || at[1] < 0x80);
@@ -310,89 +386,116 @@ double latinPlausibility(QByteArrayView bytes) {
     return weight;
 }
 
-struct Reading {
-    QString text;
-    QByteArray charset;
+// The weight of a character read from a well-formed UTF-8 sequence: letters, punctuation and symbols of
+// the scripts in use weigh like a common character of a multi-byte encoding; C1 controls, private-use
+// characters and the scripts that Latin text misread as UTF-8 falls into ("ß“" reads as N'Ko) nothing.
+double utf8CharacterWeight(char32_t code) {
+    if (code < 0xA0 || (code >= 0x700 && code < 0x800) || (code >= 0xE000 && code < 0xF900)) {
+        return 0;
+    }
+    if (code >= 0x250 && code < 0x370) {
+        return 0.5;  // phonetic letters, modifiers and combining marks
+    }
+    return 2;
+}
+
+// The reading as UTF-8 of bytes that hold a stray byte or more: its well-formed multi-byte sequences
+// weigh by their characters and lengths, and each stray byte (read as U+FFFD) costs as much as it would
+// be worth as an accented letter in a Latin reading. None without a multi-byte sequence.
+std::optional<double> utf8Plausibility(QByteArrayView bytes) {
+    const unsigned char* const begin = bytesOf(bytes);
+    const unsigned char* const end = begin + bytes.size();
+    double weight = 0;
+    bool sequences = false;
+    for (const unsigned char* at = begin; at < end;) {
+        const int length = utf8SequenceLength(at, end);
+        if (length == 0) {
+            weight -= 1;
+            ++at;
+            continue;
+        }
+        if (length > 1) {
+            char32_t code = at[0] & (0x7F >> length);
+            for (int i = 1; i < length; ++i) {
+                code = code << 6 | (at[i] & 0x3F);
+            }
+            // A longer sequence is rarer by chance in other encodings: it weighs by its bytes.
+            weight += utf8CharacterWeight(code) * length / 2;
+            sequences = true;
+        }
+        at += length;
+    }
+    return sequences ? std::optional<double>(weight) : std::nullopt;
+}
+
+// A strict reading of the bytes in the encoding, without copying them.
+bool validIn(QByteArrayView bytes, const char* encoding) {
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* converter = ucnv_open(encoding, &status);
+    if (U_FAILURE(status)) {
+        return false;
+    }
+    ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    std::vector<UChar> text(size_t(bytes.size()) * 2 + 1);
+    ucnv_toUChars(converter, text.data(), int32_t(text.size()), bytes.data(), int32_t(bytes.size()), &status);
+    ucnv_close(converter);
+    return U_SUCCESS(status);
+}
+
+struct EncodingCandidate {
+    QByteArray charset;  // "UTF-8": with U+FFFD for its stray bytes
     double weight = 0;
 };
 
-// The likeliest reading in the multi-byte encodings of Japanese and Chinese in which the bytes are valid,
-// read strictly; Japanese first when two are alike (a short Japanese title is as valid in Chinese
-// encodings as in its own).
-std::optional<Reading> likeliestMultiByteReading(QByteArrayView bytes) {
-    struct Candidate {
-        const char* charset;
-        Plausibility plausibility;
-    };
-    const Candidate candidates[] = {
-        {"Shift_JIS", shiftJisPlausibility},
-        {"EUC-JP", eucJpPlausibility},
-        {"GB18030", gb18030Plausibility},
-        {"Big5", big5Plausibility},
-    };
-    const QByteArray data = bytes.toByteArray();
-    std::optional<Reading> best;
-    for (const Candidate& candidate : candidates) {
-        std::optional<QString> text = decodeText(data, candidate.charset);
-        if (!text) {
-            continue;
-        }
-        const double weight = candidate.plausibility(bytes);
-        if (!best || weight > best->weight) {
-            best = Reading{std::move(*text), candidate.charset, weight};
-        }
+// The readings of bytes that are not UTF-8, likeliest first: UTF-8 with its stray bytes replaced (when
+// it has multi-byte sequences), Shift_JIS, EUC-JP, GB18030, Big5 and Latin, each weighed on the sample.
+// Alike weights keep that order: a text that holds UTF-8 is UTF-8 unless another reading is likelier, and
+// a short Japanese title is as valid in Chinese encodings as in its own.
+std::vector<EncodingCandidate> rankedCandidates(QByteArrayView sample) {
+    std::vector<EncodingCandidate> ranked;
+    if (const std::optional<double> utf8 = utf8Plausibility(sample)) {
+        ranked.push_back({"UTF-8", *utf8});
     }
-    return best;
-}
-
-// The reading of a text that is no UTF-8: the likeliest multi-byte one, else Latin: Windows-1252 when
-// it has bytes of 0x80 to 0x9F and reads them, else Latin-1, which reads any bytes.
-Reading guessedReading(QByteArrayView bytes) {
-    const bool hasC1 = std::any_of(bytes.begin(), bytes.end(), [](char c) {
+    ranked.push_back({"Shift_JIS", multiBytePlausibility(sample, shiftJisCharacter)});
+    ranked.push_back({"EUC-JP", multiBytePlausibility(sample, eucJpCharacter)});
+    ranked.push_back({"GB18030", multiBytePlausibility(sample, gb18030Character)});
+    ranked.push_back({"Big5", multiBytePlausibility(sample, big5Character)});
+    // Windows-1252 when there are bytes of 0x80 to 0x9F (its typographic signs) and it reads them, else
+    // Latin-1, which reads any bytes.
+    const bool hasC1 = std::any_of(sample.begin(), sample.end(), [](char c) {
         return static_cast<unsigned char>(c) >= 0x80 && static_cast<unsigned char>(c) <= 0x9F;
     });
-    std::optional<Reading> latin;
-    if (!hasC1) {
-        latin = Reading{QString::fromLatin1(bytes), "ISO-8859-1", latinPlausibility(bytes)};
-    } else if (std::optional<QString> text = decodeText(bytes.toByteArray(), "windows-1252")) {
-        latin = Reading{std::move(*text), "windows-1252", latinPlausibility(bytes)};
-    }
-    std::optional<Reading> multiByte = likeliestMultiByteReading(bytes);
-    if (multiByte && (!latin || multiByte->weight >= latin->weight)) {
-        return std::move(*multiByte);
-    }
-    if (latin) {
-        return std::move(*latin);
-    }
-    return Reading{QString::fromLatin1(bytes), "ISO-8859-1"};  // C1 controls no reading takes for text
+    ranked.push_back({hasC1 ? "windows-1252" : "ISO-8859-1", latinPlausibility(sample)});
+    std::stable_sort(
+        ranked.begin(), ranked.end(),
+        [](const EncodingCandidate& a, const EncodingCandidate& b) { return a.weight > b.weight; });
+    return ranked;
 }
 
-// UTF-8 that a stray byte or two spoiled: more well-formed multi-byte sequences than bytes that belong to
-// none, each such byte read as U+FFFD. A short text in EUC-JP can be mostly UTF-8 too: a multi-byte
-// reading that is valid and likelier wins, each byte of a sequence weighing as much as a byte of a common
-// character there and each stray byte twice as much against it.
-std::optional<Reading> mostlyUtf8(QByteArrayView bytes) {
-    const unsigned char* const begin = bytesOf(bytes);
-    const unsigned char* const end = begin + bytes.size();
-    qsizetype sequences = 0;
-    qsizetype sequenceBytes = 0;
-    qsizetype invalid = 0;
-    for (const unsigned char* at = begin; at < end;) {
-        const int length = utf8SequenceLength(at, end);
-        sequences += length > 1 ? 1 : 0;
-        sequenceBytes += length > 1 ? length : 0;
-        invalid += length == 0 ? 1 : 0;
-        at += std::max(length, 1);
+// The charset of bytes that are not UTF-8: the likeliest reading in which the sample is valid, strictly
+// read once for each reading tried; the declared charset when it reads the sample and UTF-8 is not the
+// likeliest.
+QByteArray guessedCharset(QByteArrayView sample, const QString& declaredCharset) {
+    QByteArray guess = "ISO-8859-1";
+    for (const EncodingCandidate& candidate : rankedCandidates(sample)) {
+        if (candidate.charset == "UTF-8" || candidate.charset == "ISO-8859-1" ||
+            validIn(sample, candidate.charset.constData())) {
+            guess = candidate.charset;
+            break;
+        }
+        if (candidate.charset == "windows-1252") {
+            break;  // bytes that no Windows-1252 reads: Latin-1
+        }
     }
-    if (sequences <= invalid) {
-        return std::nullopt;
+    if (guess == "UTF-8" || declaredCharset.isEmpty() ||
+        declaredCharset.compare(QStringLiteral("UTF-8"), Qt::CaseInsensitive) == 0) {
+        return guess;
     }
-    const double weight = double(sequenceBytes) - 2.0 * double(invalid);
-    std::optional<Reading> multiByte = likeliestMultiByteReading(bytes);
-    if (multiByte && multiByte->weight > weight) {
-        return multiByte;
+    const QByteArray declared = declaredCharset.toLatin1();
+    if (declared.compare(guess, Qt::CaseInsensitive) != 0 && validIn(sample, declared.constData())) {
+        return declared;
     }
-    return Reading{utf8WithReplacements(bytes), "UTF-8", weight};
+    return guess;
 }
 
 }  // namespace
@@ -413,27 +516,35 @@ QString decodeCalendarText(QByteArrayView bytes, const QString& declaredCharset,
             return readAs(std::move(*text), QStringLiteral("ISO-2022-JP"));
         }
     }
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString asUtf8 = utf8(bytes);  // a byte-order mark dropped
-    if (!utf8.hasError()) {
+    // Nearly every text is UTF-8: decoded once, and checked only when the decoding replaced something
+    // (or the text holds U+FFFD itself).
+    const bool byteOrderMark = bytes.startsWith("\xEF\xBB\xBF");
+    QString asUtf8 = QString::fromUtf8(byteOrderMark ? bytes.sliced(3) : bytes);
+    if (!asUtf8.contains(QChar::ReplacementCharacter) || isValidUtf8(bytes)) {
         return asUtf8;
     }
+    asUtf8 = QString();
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
         if (std::optional<QString> text = decodeText(bytes.toByteArray(), "UTF-16")) {
             return readAs(std::move(*text), QStringLiteral("UTF-16"));
         }
     }
-    if (std::optional<Reading> reading = mostlyUtf8(bytes)) {
-        return readAs(std::move(reading->text), QString::fromLatin1(reading->charset));
+    const EncodingSample sample(bytes);
+    const QByteArray charset = guessedCharset(sample.bytes(), declaredCharset);
+    if (charset == "UTF-8") {
+        return readAs(utf8WithReplacements(bytes), QStringLiteral("UTF-8"));
     }
-    if (!declaredCharset.isEmpty() &&
-        declaredCharset.compare(QStringLiteral("UTF-8"), Qt::CaseInsensitive) != 0) {
-        if (std::optional<QString> text = decodeText(bytes.toByteArray(), declaredCharset.toLatin1())) {
-            return readAs(std::move(*text), declaredCharset);
-        }
+    // The declared charset as the feed spells it.
+    const QString charsetName = charset.compare(declaredCharset.toLatin1(), Qt::CaseInsensitive) == 0
+                                    ? declaredCharset
+                                    : QString::fromLatin1(charset);
+    if (charset == "ISO-8859-1") {
+        return readAs(QString::fromLatin1(bytes), charsetName);
     }
-    Reading guessed = guessedReading(bytes);
-    return readAs(std::move(guessed.text), QString::fromLatin1(guessed.charset));
+    // Valid in whole when the sample is the whole; past a sample, bytes the charset does not read are
+    // U+FFFD.
+    return readAs(decodeBytes(bytes, charset.constData(), false).value_or(QString::fromLatin1(bytes)),
+                  charsetName);
 }
 
 QByteArray calendarTextAsUtf8(QByteArray bytes, QString* charsetUsed) {

@@ -21,14 +21,15 @@
 // Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
 [[nodiscard]] bool isValidUtf8(QByteArrayView bytes);
 
-// The text of a calendar file or feed. UTF-8 when its bytes are that (a byte-order mark dropped), or
-// when its well-formed multi-byte sequences outnumber the bytes that are not (those read as U+FFFD) and
-// no Japanese or Chinese encoding reads it likelier (a short title in EUC-JP can look like that);
-// ISO-2022-JP by its escapes, UTF-16 by its byte-order mark; else in `declaredCharset` (the charset a
-// feed's Content-Type names) when its bytes are valid in it; else guessed from the bytes among Shift_JIS,
+// The text of a calendar file or feed. UTF-8 when its bytes are that (a byte-order mark dropped);
+// ISO-2022-JP by its escapes, UTF-16 by its byte-order mark. Other bytes are judged on a sample of their
+// lines that are not ASCII, each reading weighed by how plausible its characters are in their shapes:
+// UTF-8 with each stray byte read as U+FFFD when the bytes hold well-formed multi-byte sequences and no
+// other reading is likelier (a short title in EUC-JP can look like UTF-8); else `declaredCharset` (the
+// charset a feed's Content-Type names) when the bytes are valid in it; else the likeliest of Shift_JIS,
 // EUC-JP, GB18030, Big5, Windows-1252 and Latin-1 (which reads any bytes), Japanese first where a short
-// text could be either. `charsetUsed`, when given, is set to the charset read when the text was not plain
-// UTF-8 ("UTF-8" when some bytes were replaced). Any thread.
+// text could be either. `charsetUsed`, when given, is set to the charset read when the text was not
+// plain UTF-8 ("UTF-8" when some bytes were replaced). Any thread.
 [[nodiscard]] QString decodeCalendarText(QByteArrayView bytes, const QString& declaredCharset = {},
                                          QString* charsetUsed = nullptr);
 

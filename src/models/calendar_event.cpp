@@ -150,6 +150,7 @@ size_t qHash(const CalendarEvent& event, size_t seed) {
         .add(event.provider)
         .add(event.etag)
         .add(event.originalStartTime)
+        .add(event.readOnlyFile)
         .result();
 }
 

@@ -88,6 +88,9 @@ struct CalendarEvent {
     std::optional<QString> etag;
     // Google, an occurrence of a series: its start by the series' rules, also after it was moved.
     std::optional<QDateTime> originalStartTime;
+    // Local: the file that holds the event ("collection/name.ics") when the store keeps it as it is (it
+    // is not UTF-8): the event is shown as read and cannot be changed.
+    std::optional<QString> readOnlyFile;
 
     bool operator==(const CalendarEvent&) const = default;
 

@@ -94,6 +94,9 @@ struct StoreEvent {
     bool hasRecurrenceRules = false;
     bool isDetached = false;                  // an occurrence changed on its own
     std::optional<QDateTime> occurrenceDate;  // the original start of an occurrence of a series
+    // The file that holds the event ("collection/name.ics") when the store keeps that file as it is (its
+    // text is not UTF-8, so what was read of it is a guess): every write of the event is refused.
+    std::optional<QString> readOnlyFile;
 
     bool operator==(const StoreEvent&) const = default;
 };

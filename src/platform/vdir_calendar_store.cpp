@@ -598,6 +598,7 @@ VdirCalendarStore::CachedCollection& VdirCalendarStore::refreshed(const QString&
             file.settled = true;
             file.items = std::move(*digested);
             file.openFailed = false;
+            file.keptAsItIs = false;  // only UTF-8 files keep digests
             continue;
         }
         file.settled =
@@ -632,6 +633,7 @@ VdirCalendarStore::CachedCollection& VdirCalendarStore::refreshed(const QString&
             const bool namedBefore = file.unreadable;
             file.items.clear();
             file.cutLogged = false;
+            file.keptAsItIs = !read.charset.isEmpty();
             file.openFailed = read.openFailed;
             file.unreadable = read.openFailed;
             complete = complete && !read.openFailed;  // tried again at the next read
@@ -699,7 +701,7 @@ void VdirCalendarStore::saveDigests() const {
         QList<StoreFileDigestRef> digests;
         digests.reserve(collection->files.size());
         for (auto file = collection->files.cbegin(); file != collection->files.cend(); ++file) {
-            if (file->settled && !file->unreadable && !file->openFailed) {
+            if (file->settled && !file->unreadable && !file->openFailed && !file->keptAsItIs) {
                 digests.append({file.key(), file->version, &file->items});
             }
         }
@@ -736,7 +738,7 @@ std::optional<VdirCalendarStore::Located> VdirCalendarStore::locate(const QStrin
                     if (wantTodo ? !item.todo : (!item.master && item.overrides.empty())) {
                         return std::nullopt;
                     }
-                    return Located{collection, file.key(), item, occurrence};
+                    return Located{collection, file.key(), item, occurrence, file->keptAsItIs};
                 }
             }
         }
@@ -790,6 +792,10 @@ void VdirCalendarStore::visitEvents(const QStringList& calendarIds, const QDateT
                 if (!occurrences.isEmpty()) {
                     for (StoreEvent& occurrence : occurrences) {
                         occurrence.calendarId = collection.name;
+                        if (file->keptAsItIs) {
+                            occurrence.readOnlyFile =
+                                collection.name + QLatin1Char('/') + QFile::decodeName(file.key());
+                        }
                     }
                     take(occurrences);
                 }
@@ -837,6 +843,10 @@ std::optional<StoreEvent> VdirCalendarStore::event(const QString& eventId) const
     for (StoreEvent& candidate : candidates) {
         if (candidate.id == currentId) {
             candidate.calendarId = located->collection.name;
+            if (located->keptAsItIs) {
+                candidate.readOnlyFile =
+                    located->collection.name + QLatin1Char('/') + QFile::decodeName(located->fileName);
+            }
             return candidate;
         }
     }

@@ -108,6 +108,9 @@ private:
         bool unreadable = false;  // named in the sync log; opened again while it could not be opened
         bool openFailed = false;
         bool cutLogged = false;  // a series of it was cut to the most a read places, and the log says so
+        // Not UTF-8: shown as read and never rewritten. Such a file keeps no digest, so each start reads
+        // it again and finds this out.
+        bool keptAsItIs = false;
     };
     struct CachedCollection {
         QHash<QByteArray, CachedFile> files;
@@ -123,6 +126,7 @@ private:
         QByteArray fileName;
         DigestedItem item;  // a copy: the cache may change under a write
         std::optional<QString> occurrenceKey;
+        bool keptAsItIs = false;  // its file is not UTF-8
     };
 
     // The collections as their folders are listed. Whether a collection without a kind file holds events

@@ -136,6 +136,7 @@ CalendarEvent movedIntoCalendarEvent(StoreEvent& event, const QString& calendarI
     converted.reminderMinutes = shared.reminderMinutes(event.alarms);
     converted.attendees = shared.attendees(event.attendees);
     converted.provider = CalendarProvider::eventKit;
+    converted.readOnlyFile = std::move(event.readOnlyFile);
     return converted;
 }
 

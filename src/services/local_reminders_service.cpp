@@ -40,14 +40,18 @@ QCoro::Task<QList<ReminderItem>> LocalRemindersService::fetch() {
 
 // The arguments are copied into the store's call before the caller's task goes on: nothing refers to the
 // caller's values once the call runs.
-QCoro::Task<bool> LocalRemindersService::setCompleted(const QString& id, bool completed) {
+QCoro::Task<ReminderSave> LocalRemindersService::setCompleted(const QString& id, bool completed) {
     return m_thread.runAsTask([store = m_store.get(), id = QString(id), completed] {
+        ReminderSave save;
         try {
             store->setReminderCompleted(id, completed);
-        } catch (const CalendarStoreError&) {
-            return false;
+            save.saved = true;
+        } catch (const CalendarStoreError& error) {
+            if (error.kind() == CalendarStoreError::Kind::notUtf8) {
+                save.refusal = error;
+            }
         }
-        return true;
+        return save;
     });
 }
 

@@ -18,7 +18,7 @@ public:
     [[nodiscard]] StoreAccessStatus reminderAuthorizationStatus() const override;
     QCoro::Task<bool> requestAccess() override;
     QCoro::Task<QList<ReminderItem>> fetch() override;
-    QCoro::Task<bool> setCompleted(const QString& id, bool completed) override;
+    QCoro::Task<ReminderSave> setCompleted(const QString& id, bool completed) override;
     QCoro::Task<bool> create(const QString& title, const std::optional<QDateTime>& due,
                              bool hasTime) override;
 

@@ -165,14 +165,15 @@ QString formatZoomMeetingID(const QString& meetingID) {
 }
 
 QString zoomJoinText(const ZoomMeeting& meeting) {
-    QString text = Lf(QStringLiteral("Zoomミーティングに参加する\n%@"),
-                      QStringLiteral("Join the Zoom meeting\n%@"), meeting.joinURL);
+    QString text = LfPlain(QStringLiteral("Zoomミーティングに参加する\n%@"),
+                           QStringLiteral("Join the Zoom meeting\n%@"), meeting.joinURL);
     if (!meeting.meetingID.isEmpty()) {
-        text += Lf(QStringLiteral("\n\nミーティングID: %@"), QStringLiteral("\n\nMeeting ID: %@"),
-                   formatZoomMeetingID(meeting.meetingID));
+        text += LfPlain(QStringLiteral("\n\nミーティングID: %@"), QStringLiteral("\n\nMeeting ID: %@"),
+                        formatZoomMeetingID(meeting.meetingID));
     }
     if (meeting.passcode && !meeting.passcode->isEmpty()) {
-        text += Lf(QStringLiteral("\nパスコード: %@"), QStringLiteral("\nPasscode: %@"), *meeting.passcode);
+        text +=
+            LfPlain(QStringLiteral("\nパスコード: %@"), QStringLiteral("\nPasscode: %@"), *meeting.passcode);
     }
     return text;
 }

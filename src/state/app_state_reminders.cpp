@@ -48,14 +48,15 @@ QCoro::Task<> AppState::setReminderCompleted(ReminderItem reminder) {
             list.removeIf([&reminder](const ReminderItem& item) { return item.id == reminder.id; });
         });
     }
-    const bool saved = co_await RemindersService::shared().setCompleted(reminder.id, !reminder.completed);
+    const ReminderSave save =
+        co_await RemindersService::shared().setCompleted(reminder.id, !reminder.completed);
     if (!self) {
         co_return;
     }
-    if (saved) {
+    if (save.saved) {
         pending.done();
     } else {
-        errorMessage = taskNotSavedText();
+        errorMessage = save.refusal ? save.refusal->description() : taskNotSavedText();
         pending.failed();
         co_await refreshReminders();
     }

@@ -24,7 +24,7 @@ QCoro::Task<bool> AppState::createTravelTimeEvent(QDateTime eventStart, int minu
     EventDraft draft;
     // The place is taken as given: a place of blanks still names the travel event.
     draft.summary = place && !place->isEmpty()
-                        ? Lf(QStringLiteral("移動: %@"), QStringLiteral("Travel: %@"), *place)
+                        ? LfPlain(QStringLiteral("移動: %@"), QStringLiteral("Travel: %@"), *place)
                         : L(QStringLiteral("移動"), QStringLiteral("Travel"));
     draft.location = place;
     draft.start = eventStart.addSecs(-qint64(minutes) * 60);

@@ -1,6 +1,7 @@
 // Which events the user may change: events of subscriptions, of Google calendars shared for reading
 // only (holidays among them) and of local collections the store marks read-only are refused before any
-// request, with one message naming the calendar.
+// request, with one message naming the calendar; events of a local file that is not UTF-8, which the
+// store keeps as it is, with one naming the file.
 #include "foundation/text_chooser.h"
 #include "state/app_state.h"
 #include "state/calendar_access_text.h"
@@ -14,6 +15,11 @@ const QString kSubscriptionPrefix = QStringLiteral("sub::");
 QString readOnlyCalendarText(const QString& calendarName) {
     return Lf(QStringLiteral("「%@」は書き込めないカレンダーです。"),
               QStringLiteral("“%@” is a read-only calendar."), calendarName);
+}
+
+QString readOnlyFileText(const QString& fileName) {
+    return Lf(QStringLiteral("「%@」は UTF-8 のファイルではないため、この予定は変更できません。"),
+              QStringLiteral("“%@” is not a UTF-8 file, so this event cannot be changed."), fileName);
 }
 
 std::optional<CalendarInfo> AppState::calendarOf(const CalendarEvent& event) const {
@@ -38,6 +44,9 @@ std::optional<QString> AppState::readOnlyRefusal(const CalendarEvent& event) con
     const std::optional<CalendarInfo> calendar = calendarOf(event);
     if (calendar && !calendar->isMutable) {
         return readOnlyCalendarText(calendar->summary);
+    }
+    if (event.readOnlyFile) {
+        return readOnlyFileText(*event.readOnlyFile);
     }
     return std::nullopt;
 }

@@ -51,6 +51,13 @@ bool EventEditorModel::calendarIsFixed() const {
                        readOnlyRefusal().has_value());
 }
 
+std::optional<QString> EventEditorModel::readOnlyFileNote() const {
+    if (!m_event || !m_event->readOnlyFile) {
+        return std::nullopt;
+    }
+    return readOnlyRefusal();
+}
+
 std::optional<QString> EventEditorModel::calendarAddressNote() const {
     const std::optional<CalendarInfo> target = targetCalendar();
     if (!target || !isCalendarNameAmbiguous(*target, writableCalendars(m_app.calendars.value()))) {

@@ -194,6 +194,9 @@ public:
     // The calendar of an occurrence of a series, of a mirrored copy or of an event the user cannot write
     // is shown, not chosen.
     [[nodiscard]] bool calendarIsFixed() const;
+    // Why the event cannot be changed, shown under its calendar, when it is not the calendar's doing: its
+    // local file is not UTF-8.
+    [[nodiscard]] std::optional<QString> readOnlyFileNote() const;
     // The target's account, shown beside a name that another writable calendar shares.
     [[nodiscard]] std::optional<QString> calendarAddressNote() const;
     // The edited event would be made anew in the chosen calendar (its link changes).

@@ -1,4 +1,5 @@
 #include "foundation/text_chooser.h"
+#include "foundation/app_error.h"
 #include "foundation/app_language.h"
 #include "foundation/date_formatting.h"
 #include "foundation/locale_settings.h"
@@ -208,6 +209,50 @@ TEST(SystemDefaultLanguage, MapsPreferredLanguagesToTheList) {
     for (const Case& c : cases) {
         EXPECT_EQ(systemDefaultLanguage(c.preferred).toStdString(), c.code)
             << c.preferred.join(',').toStdString();
+    }
+}
+
+// In Arabic and Hebrew a message that begins with a file name or a title in Latin letters would be laid
+// out left to right (a text takes its direction from its first strong letter): each inserted text is
+// isolated, so the message keeps the interface's direction and the name reads as one piece. Numbers,
+// the other languages and texts that become an event's data are left as they are.
+TEST_F(TextChooserTest, InsertedTextsAreIsolatedInRightToLeftLanguages) {
+    writeTable(QStringLiteral("ar"), R"({"“%@” is a read-only calendar.": "“%@” تقويم للقراءة فقط.",
+                                        "%1$@ · starts %2$@": "%1$@ · يبدأ %2$@", "in %d min": "بعد %d دقيقة"})");
+    writeTable(QStringLiteral("he"), R"({"“%@” is a read-only calendar.": "“%@” הוא לוח שנה לקריאה בלבד."})");
+    writeTable(QStringLiteral("de"), R"({"“%@” is a read-only calendar.": "„%@“ ist schreibgeschützt."})");
+    const QString file = QStringLiteral("work/old-4f2a.ics");
+    const QString isolated = QChar(0x2068) + file + QChar(0x2069);
+    const auto message = [&file] {
+        return Lf(QStringLiteral("「%@」は書き込めないカレンダーです。"),
+                  QStringLiteral("“%@” is a read-only calendar."), file);
+    };
+
+    select(QStringLiteral("ar"));
+    EXPECT_EQ(s(message()), s(QStringLiteral("“") + isolated + QStringLiteral("” تقويم للقراءة فقط.")));
+    EXPECT_TRUE(message().isRightToLeft());
+    EXPECT_EQ(s(Lf(QStringLiteral("%1$@・%2$@ 開始"), QStringLiteral("%1$@ · starts %2$@"),
+                   QStringLiteral("Standup"), QStringLiteral("9:00"))),
+              s(QChar(0x2068) + QStringLiteral("Standup") + QChar(0x2069) + QStringLiteral(" · يبدأ ") +
+                QChar(0x2068) + QStringLiteral("9:00") + QChar(0x2069)));
+    EXPECT_EQ(s(Lf(QStringLiteral("あと%d分"), QStringLiteral("in %d min"), 5)),
+              s(QStringLiteral("بعد 5 دقيقة")));
+    EXPECT_EQ(s(Lf(QStringLiteral("移動: %@"), QStringLiteral("Travel: %@"), QString())), "Travel: ")
+        << "nothing to isolate";
+    EXPECT_EQ(s(LfPlain(QStringLiteral("移動: %@"), QStringLiteral("Travel: %@"), QStringLiteral("Kyoto"))),
+              "Travel: Kyoto");
+    const AppError error(QStringLiteral("「%@」は書き込めないカレンダーです。"),
+                         QStringLiteral("“%@” is a read-only calendar."), {file});
+    EXPECT_EQ(s(error.description()), s(message()));
+
+    select(QStringLiteral("he"));
+    EXPECT_EQ(s(message()), s(QStringLiteral("“") + isolated + QStringLiteral("” הוא לוח שנה לקריאה בלבד.")));
+    EXPECT_TRUE(message().isRightToLeft());
+
+    for (const char* code : {"en", "de", "ja"}) {
+        select(QString::fromLatin1(code));
+        EXPECT_FALSE(message().contains(QChar(0x2068))) << code;
+        EXPECT_TRUE(message().contains(file)) << code;
     }
 }
 

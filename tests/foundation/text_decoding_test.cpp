@@ -8,7 +8,9 @@
 #include <QStringDecoder>
 
 #include <gtest/gtest.h>
+#include <unicode/ucnv.h>
 
+#include <optional>
 #include <random>
 
 namespace text_decoding_test {
@@ -133,8 +135,28 @@ TEST(TextDecoding, ACalendarTextIsUtf8EvenWithAStrayByteElseTheDeclaredCharsetEl
         {"a cut sequence: each of its bytes replaced", "A:\xE4\xBC\x9A\xE8\xAD\r\nB:\xE8\xAD\xB0\xE8\xAD\xB0",
          QString(), QStringLiteral("A:会") + replaced + replaced + QStringLiteral("\r\nB:議議"),
          QStringLiteral("UTF-8")},
-        {"as many stray bytes as sequences: not UTF-8", "SUMMARY:\xC3\xA9t\xE9\r\n", QString(),
-         QStringLiteral("SUMMARY:Ã©té\r\n"), QStringLiteral("ISO-8859-1")},
+        {"as many stray bytes as sequences: UTF-8", "SUMMARY:\xC3\xA9t\xE9\r\n", QString(),
+         QStringLiteral("SUMMARY:ét") + replaced + QStringLiteral("\r\n"), QStringLiteral("UTF-8")},
+        {"UTF-8 names beside Latin-1 ones",
+         "SUMMARY:M\xC3\xBCller, J\xC3\xBCrgen, Bj\xC3\xB6rn\r\nLOCATION:Stra\xDF"
+         "e 5, K\xF6ln\r\n",
+         QString(),
+         QStringLiteral("SUMMARY:Müller, Jürgen, Björn\r\nLOCATION:Stra") + replaced +
+             QStringLiteral("e 5, K") + replaced + QStringLiteral("ln\r\n"),
+         QStringLiteral("UTF-8")},
+        {"one sequence, one stray byte", "SUMMARY:M\xC3\xBCller\r\nLOCATION:Caf\xE9\r\n", QString(),
+         QStringLiteral("SUMMARY:Müller\r\nLOCATION:Caf") + replaced + QStringLiteral("\r\n"),
+         QStringLiteral("UTF-8")},
+        {"an emoji and a stray byte", "SUMMARY:\xF0\x9F\x8E\x89 Party\r\nLOCATION:Geburtstag f\xFCr Max\r\n",
+         QString(),
+         QStringLiteral("SUMMARY:🎉 Party\r\nLOCATION:Geburtstag f") + replaced + QStringLiteral("r Max\r\n"),
+         QStringLiteral("UTF-8")},
+        {"EUC-JP that holds a UTF-8 sequence", "SUMMARY:\xC2\xC7\xB9\xE7\xA4\xBB\r\n", QString(),
+         QStringLiteral("SUMMARY:打合せ\r\n"), QStringLiteral("EUC-JP")},
+        {"Windows-1252 whose ß and closing quote make a UTF-8 sequence", "SUMMARY:\x84Spa\xDF\x93\r\n",
+         QString(), QStringLiteral("SUMMARY:„Spaß“\r\n"), QStringLiteral("windows-1252")},
+        {"more stray bytes than sequences: Latin", "SUMMARY:M\xC3\xBCller, Caf\xE9, Gen\xE8ve\r\n", QString(),
+         QStringLiteral("SUMMARY:MÃ¼ller, Café, Genève\r\n"), QStringLiteral("ISO-8859-1")},
         {"Latin-1 undeclared", "SUMMARY:Caf\xE9", QString(), QStringLiteral("SUMMARY:Café"),
          QStringLiteral("ISO-8859-1")},
         {"the declared charset", "SUMMARY:\x89\xEF\x8B\x63", QStringLiteral("Shift_JIS"),
@@ -160,6 +182,127 @@ TEST(TextDecoding, ACalendarTextIsUtf8EvenWithAStrayByteElseTheDeclaredCharsetEl
                       c.charset.isEmpty() ? c.bytes : c.text.toUtf8());
             EXPECT_EQ(storeCharset, c.charset);
         }
+    }
+}
+
+// The bytes of the text in the encoding, as ICU's encoder writes them; none when the encoding has no
+// bytes for one of its characters.
+std::optional<QByteArray> encoded(const QString& text, const char* encoding) {
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* converter = ucnv_open(encoding, &status);
+    ucnv_setFromUCallBack(converter, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    QByteArray bytes(text.size() * 8 + 16, Qt::Uninitialized);
+    const int32_t length =
+        ucnv_fromUChars(converter, bytes.data(), int32_t(bytes.size()),
+                        reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()), &status);
+    ucnv_close(converter);
+    if (U_FAILURE(status)) {
+        return std::nullopt;
+    }
+    bytes.truncate(length);
+    return bytes;
+}
+
+QStringList fixtureLines(const char* name) {
+    return QString::fromUtf8(fixture(QString::fromLatin1(name))).trimmed().split(QLatin1Char('\n'));
+}
+
+// Titles of the shapes calendars hold (a German word that begins with a capital umlaut, a temperature, a
+// sign before a space, Portuguese endings, Japanese beside Latin letters and digits, half-width kana),
+// each written alone in a calendar by ICU's encoder and read back as written. Latin-1 reads the titles
+// it can write, ISO-2022-JP those without half-width kana.
+TEST(TextDecoding, TitlesInEveryEncodingReadAsWritten) {
+    struct Group {
+        const char* source;
+        std::vector<const char*> encodings;
+    };
+    const Group groups[] = {
+        {"european_titles.txt", {"windows-1252", "ISO-8859-1"}},
+        {"japanese_titles.txt", {"Shift_JIS", "EUC-JP", "ISO-2022-JP"}},
+        {"japanese.txt", {"Shift_JIS", "EUC-JP", "ISO-2022-JP"}},
+        {"chinese_simplified_titles.txt", {"GB18030"}},
+        {"chinese_simplified.txt", {"GB18030"}},
+        {"chinese_traditional_titles.txt", {"Big5"}},
+        {"chinese_traditional.txt", {"Big5"}},
+        {"western.txt", {"windows-1252"}},
+        {"latin1.txt", {"ISO-8859-1"}},
+    };
+    int read = 0;
+    for (const Group& group : groups) {
+        for (const QString& title : fixtureLines(group.source)) {
+            for (const char* encoding : group.encodings) {
+                const std::optional<QByteArray> bytes = encoded(title, encoding);
+                if (!bytes) {
+                    continue;
+                }
+                SCOPED_TRACE(std::string(encoding) + ": " + title.toStdString());
+                EXPECT_EQ(decodeCalendarText(calendarWithSummary(*bytes)),
+                          QString::fromUtf8(calendarWithSummary(title.toUtf8())));
+                ++read;
+            }
+        }
+    }
+    EXPECT_GT(read, 200);  // the encoders wrote nearly every title
+}
+
+// Short titles of hanzi alone in GB18030 are as valid and as common-looking in EUC-JP, which is read
+// first: telling them apart would take the frequencies of characters in each language.
+TEST(TextDecoding, ShortHanziTitlesInGb18030ReadAsJapanese) {
+    for (const char* title : {"北京出差", "下午3点开会", "团队建设活动", "生日快乐", "春节放假"}) {
+        QString charset;
+        decodeCalendarText(calendarWithSummary(*encoded(QString::fromUtf8(title), "GB18030")), {}, &charset);
+        EXPECT_EQ(charset, QStringLiteral("EUC-JP")) << title;
+    }
+    // With punctuation or a longer sentence around them they read as Chinese.
+    const QString sentence = QStringLiteral("北京出差：生日快乐，春节放假。");
+    EXPECT_EQ(decodeCalendarText(calendarWithSummary(*encoded(sentence, "GB18030"))),
+              QString::fromUtf8(calendarWithSummary(sentence.toUtf8())));
+}
+
+// Large files are judged on a sample of their lines that are not ASCII and decoded once in whole: a file
+// past the sample, one whose only line is longer than the sample, and one whose lines that are not ASCII
+// come late, each read as written.
+TEST(TextDecoding, LargeTextsReadAsWrittenBeyondTheSample) {
+    // The titles that all three Japanese encodings can write.
+    QStringList japanese;
+    for (const QString& title : fixtureLines("japanese_titles.txt")) {
+        if (encoded(title, "Shift_JIS") && encoded(title, "EUC-JP")) {
+            japanese.append(title);
+        }
+    }
+    ASSERT_GT(japanese.size(), 15);
+    const QStringList european = fixtureLines("european_titles.txt");
+    QString manyEvents;
+    QString lateNonAscii;
+    for (int i = 0; i < 3000; ++i) {
+        manyEvents += QStringLiteral("BEGIN:VEVENT\r\nUID:%1\r\nSUMMARY:").arg(i) +
+                      japanese[i % japanese.size()] + QStringLiteral("\r\nEND:VEVENT\r\n");
+        lateNonAscii += QStringLiteral("BEGIN:VEVENT\r\nUID:%1\r\nSUMMARY:").arg(i) +
+                        (i < 2500 ? QStringLiteral("Meeting") : european[i % european.size()]) +
+                        QStringLiteral("\r\nEND:VEVENT\r\n");
+    }
+    QString oneLongLine = QStringLiteral("DESCRIPTION:");
+    while (oneLongLine.size() < 100000) {
+        oneLongLine += QStringLiteral("本社３階 第２会議室にて、来期の予算について打ち合わせます。");
+    }
+    const struct {
+        const char* name;
+        QString text;
+        const char* encoding;
+    } cases[] = {
+        {"many events", manyEvents, "Shift_JIS"},
+        {"many events", manyEvents, "EUC-JP"},
+        {"one long line", oneLongLine, "Shift_JIS"},
+        {"Latin late in the file", lateNonAscii, "windows-1252"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " in " + c.encoding);
+        const std::optional<QByteArray> bytes = encoded(c.text, c.encoding);
+        ASSERT_TRUE(bytes.has_value());
+        ASSERT_GT(bytes->size(), 64 * 1024);
+        QString charset;
+        EXPECT_EQ(decodeCalendarText(*bytes, {}, &charset), c.text);
+        EXPECT_EQ(charset, QString::fromLatin1(c.encoding));
     }
 }
 

@@ -387,6 +387,30 @@ TEST_F(VdirStoreTest, AFileThatIsNotUtf8IsReadButNeverRewritten) {
     ASSERT_FALSE(logged.isEmpty());
     EXPECT_TRUE(logged.last().contains(QStringLiteral("Shift_JIS"))) << logged.last().toStdString();
 
+    // Its events say so, before any change is tried, also after a restart (such a file keeps no digest);
+    // the events of UTF-8 files beside them do not.
+    const QString written = store().createEvent(
+        calendarId, draftOf(QStringLiteral("Written here"), tokyo(2024, 3, 6, 9), tokyo(2024, 3, 6, 10)));
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start == 0 ? "as found" : "after a restart");
+        QMap<QString, std::optional<QString>> readOnlyFiles;
+        for (const StoreEvent& event : eventsIn(calendarId, tokyo(2024, 3, 1), tokyo(2024, 4, 1))) {
+            readOnlyFiles.insert(event.title.value_or(QString()), event.readOnlyFile);
+        }
+        const QMap<QString, std::optional<QString>> expected{
+            {QStringLiteral("Café Müller"), calendarId + QStringLiteral("/latin1_event.ics")},
+            {QStringLiteral("会議"), calendarId + QStringLiteral("/shift_jis_events.ics")},
+            {QStringLiteral("歯医者"), calendarId + QStringLiteral("/shift_jis_events.ics")},
+            {QStringLiteral("Written here"), std::nullopt},
+        };
+        EXPECT_EQ(readOnlyFiles, expected);
+        EXPECT_EQ(store().event(meeting.id).value().readOnlyFile,
+                  calendarId + QStringLiteral("/shift_jis_events.ics"));
+        EXPECT_EQ(store().event(written).value().readOnlyFile, std::nullopt);
+        reopen();
+    }
+    store().removeEvent(written, StoreSpan::thisEvent);
+
     StoreEventDraft anHourLater;
     anHourLater.title = *meeting.title;
     anHourLater.location = meeting.location;

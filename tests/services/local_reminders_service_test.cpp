@@ -25,7 +25,7 @@ protected:
         return QCoro::waitFor(service().create(title, due, hasTime));
     }
     bool setCompleted(const QString& id, bool completed) {
-        return QCoro::waitFor(service().setCompleted(id, completed));
+        return QCoro::waitFor(service().setCompleted(id, completed)).saved;
     }
 
     std::optional<ReminderItem> titled(const QString& title) {

@@ -239,6 +239,17 @@ TEST(SubscriptionFeedFetcher, ABodyThatIsNotUtf8IsReadInItsCharsetOrAGuessAndLog
          QStringLiteral("Shift_JIS")},
         {"UTF-8 with a stray byte", "text/calendar; charset=utf-8", "\xE4\xBC\x9A\xE8\xAD\xB0 \xE9",
          QStringLiteral("会議 \uFFFD"), QStringLiteral("U+FFFD")},
+        // A capital with a mark before a letter is a Big5 pair, a sign before a space a half-width kana:
+        // read in their context, they are German.
+        {"German in Latin-1, not named", "text/calendar", "\xC4rzte \xA9 Firma",
+         QStringLiteral("Ärzte © Firma"), QStringLiteral("ISO-8859-1")},
+        {"a temperature in Windows-1252, not named", "text/calendar",
+         "Temperatur 21\xB0"
+         "C \x96 drau\xDF"
+         "en",
+         QStringLiteral("Temperatur 21°C – draußen"), QStringLiteral("windows-1252")},
+        {"UTF-8 names beside a Latin-1 one", "text/calendar", "M\xC3\xBCller, J\xC3\xBCrgen, K\xF6ln",
+         QStringLiteral("Müller, Jürgen, K\uFFFDln"), QStringLiteral("U+FFFD")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -214,7 +214,8 @@ TEST_F(CalendarMoveTest, BetweenLocalCalendarsTheStoreMovesItAndAVanishedEventOr
 }
 
 // A local event of a file that is not UTF-8 cannot leave the file (the store never rewrites it): a move
-// to Google is refused before the copy, which would otherwise stand beside the original.
+// to Google is refused before the copy, which would otherwise stand beside the original. The event says
+// so as loaded; one loaded before its file was replaced by such a file is refused when the file is seen.
 TEST_F(CalendarMoveTest, ALocalEventOfAFileThatIsNotUtf8IsNotMovedAnywhere) {
     const CalendarInfo local = grantedLocalCalendar();
     const CalendarInfo gym = secondLocalCalendar(QStringLiteral("Gym"));
@@ -230,25 +231,36 @@ TEST_F(CalendarMoveTest, ALocalEventOfAFileThatIsNotUtf8IsNotMovedAnywhere) {
     awaitTask(state->refresh(true));
     const std::optional<CalendarEvent> meeting = loaded(*state, QStringLiteral("会議"));
     ASSERT_TRUE(meeting);
-    const QString refusal = QStringLiteral("“") + local.id +
-                            QStringLiteral(
-                                "/shift_jis_events.ics” is not a UTF-8 file, so the change was not "
-                                "saved and the file was left as it is.");
+    const QString shown = local.id + QStringLiteral("/shift_jis_events.ics");
+    EXPECT_EQ(meeting->readOnlyFile, shown);
+    CalendarEvent loadedBefore = *meeting;
+    loadedBefore.readOnlyFile = std::nullopt;
+    const std::pair<CalendarEvent, QString> cases[] = {
+        {*meeting, QStringLiteral("“") + shown +
+                       QStringLiteral("” is not a UTF-8 file, so this event cannot be changed.")},
+        {loadedBefore,
+         QStringLiteral("“") + shown +
+             QStringLiteral("” is not a UTF-8 file, so the change was not saved and the file was "
+                            "left as it is.")},
+    };
 
-    for (const CalendarInfo& target : {m_work, gym}) {
-        SCOPED_TRACE(target.summary.toStdString());
-        state->errorMessage = std::nullopt;
-        mark();
-        EventDraft draft = draftFromEvent(*meeting);
-        EXPECT_EQ(awaitTask(state->moveEventToCalendar(*meeting, target, draft, false, false)),
-                  EventWriteOutcome::nothing());
-        EXPECT_EQ(state->errorMessage.value(), refusal);
-        EXPECT_TRUE(writesSinceMark().isEmpty());
-        EXPECT_TRUE(live(kA, kA).isEmpty()) << "no copy on Google";
-        QFile after(path);
-        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
-        EXPECT_EQ(after.readAll(), bytes);
-        EXPECT_EQ(placesOf(*state, QStringLiteral("会議")), QStringList{local.id + QStringLiteral(": 会議")});
+    for (const auto& [event, refusal] : cases) {
+        for (const CalendarInfo& target : {m_work, gym}) {
+            SCOPED_TRACE(target.summary.toStdString() + (event.readOnlyFile ? "" : ", loaded before"));
+            state->errorMessage = std::nullopt;
+            mark();
+            EventDraft draft = draftFromEvent(event);
+            EXPECT_EQ(awaitTask(state->moveEventToCalendar(event, target, draft, false, false)),
+                      EventWriteOutcome::nothing());
+            EXPECT_EQ(state->errorMessage.value(), refusal);
+            EXPECT_TRUE(writesSinceMark().isEmpty());
+            EXPECT_TRUE(live(kA, kA).isEmpty()) << "no copy on Google";
+            QFile after(path);
+            ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+            EXPECT_EQ(after.readAll(), bytes);
+            EXPECT_EQ(placesOf(*state, QStringLiteral("会議")),
+                      QStringList{local.id + QStringLiteral(": 会議")});
+        }
     }
 }
 

@@ -300,7 +300,27 @@ TEST_F(LocalWritesTest, RemindersReadCompletedCreatedAndOrdered) {
     ghost.id = QStringLiteral("no-such-reminder");
     awaitTask(state->setReminderCompleted(ghost));
     EXPECT_EQ(state->reminders->size(), 3);
-    EXPECT_TRUE(state->errorMessage->has_value()) << "the refusal is said";
+    EXPECT_EQ(state->errorMessage.value(), QStringLiteral("The task could not be saved."));
+
+    // A task of a file in another encoding, which the store keeps as it is: its own message names the file.
+    const QString list = newStore()->defaultReminderList().value().id;
+    newStore()->replaceCalendarFile(StoreItemFile{
+        list, QStringLiteral("older-9d1e.ics"),
+        QByteArray("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Older tool//DE\r\nBEGIN:VTODO\r\n"
+                   "UID:older-9d1e@older.example\r\nDTSTAMP:20240201T000000Z\r\nSUMMARY:\xC4rzte anrufen\r\n"
+                   "END:VTODO\r\nEND:VCALENDAR\r\n")});
+    awaitTask(state->refreshReminders());
+    const auto older =
+        std::find_if(state->reminders->begin(), state->reminders->end(),
+                     [](const ReminderItem& r) { return r.title == QStringLiteral("Ärzte anrufen"); });
+    ASSERT_NE(older, state->reminders->end());
+    state->errorMessage = std::nullopt;
+    awaitTask(state->setReminderCompleted(*older));
+    EXPECT_EQ(state->errorMessage.value(),
+              QStringLiteral("“") + list +
+                  QStringLiteral("/older-9d1e.ics” is not a UTF-8 file, so the change was not saved and the "
+                                 "file was left as it is."));
+    EXPECT_EQ(state->reminders->size(), 4) << "the task is back, open";
 
     state->showReminders = false;
     awaitTask(state->refreshReminders());

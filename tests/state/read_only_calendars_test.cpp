@@ -1,7 +1,7 @@
 // Events of calendars the user cannot write, against the fake Google server and a real local store:
-// every change is refused before any request or file write, with a message naming the calendar, while
-// the same change of a writable calendar's event goes through; copies of such an event go to the
-// default calendar.
+// every change is refused before any request or file write, with a message naming the calendar (or the
+// local file that is not UTF-8, which the store keeps as it is), while the same change of a writable
+// calendar's event goes through; copies of such an event go to the default calendar.
 #include "event_changes_fixture.h"
 
 #include "support/event_builder.h"
@@ -48,6 +48,13 @@ TEST_F(ReadOnlyCalendarsTest, EachKindOfCalendarAllowsOrRefusesEveryChangeBefore
         timedDraft(QStringLiteral("Gym"), tokyo(2024, 3, 5, 13), tokyo(2024, 3, 5, 14)), m_local.id));
     awaitTask(m_localService.createEvent(
         timedDraft(QStringLiteral("Archived"), tokyo(2024, 3, 5, 15), tokyo(2024, 3, 5, 16)), m_archive.id));
+    // Written by an older program in Latin-1.
+    awaitTask(m_localService.replaceCalendarFile(StoreItemFile{
+        m_local.id, QStringLiteral("older-4f2a.ics"),
+        QByteArray("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Older tool//DE\r\nBEGIN:VEVENT\r\n"
+                   "UID:older-4f2a@older.example\r\nDTSTAMP:20240201T000000Z\r\n"
+                   "DTSTART:20240305T100000Z\r\nDTEND:20240305T110000Z\r\nSUMMARY:\xC4rzte-Termin\r\n"
+                   "END:VEVENT\r\nEND:VCALENDAR\r\n")}));
     auto state = makeChangingState({m_work, m_holidays, m_local, m_archive});
     state->subscriptions = QList<CalendarSubscription>{CalendarSubscription{
         QStringLiteral("feed"), QStringLiteral("Moon phases"), QStringLiteral("https://example.com/moon.ics"),
@@ -62,6 +69,7 @@ TEST_F(ReadOnlyCalendarsTest, EachKindOfCalendarAllowsOrRefusesEveryChangeBefore
         std::optional<CalendarEvent> event;
         std::optional<QString> refusal;  // none: writable
         bool local = false;
+        bool calendarTakesCopies = false;
     };
     const Kind kinds[] = {
         {"Google owner", loaded(*state, QStringLiteral("Owned")), std::nullopt},
@@ -71,6 +79,10 @@ TEST_F(ReadOnlyCalendarsTest, EachKindOfCalendarAllowsOrRefusesEveryChangeBefore
         {"local writable", loaded(*state, QStringLiteral("Gym")), std::nullopt, true},
         {"local read-only", loaded(*state, QStringLiteral("Archived")),
          QStringLiteral("“Archive” is a read-only calendar."), true},
+        {"local file not UTF-8", loaded(*state, QStringLiteral("Ärzte-Termin")),
+         QStringLiteral("“") + m_local.id +
+             QStringLiteral("/older-4f2a.ics” is not a UTF-8 file, so this event cannot be changed."),
+         true, true},
     };
     for (const Kind& kind : kinds) {
         SCOPED_TRACE(kind.name);
@@ -81,7 +93,8 @@ TEST_F(ReadOnlyCalendarsTest, EachKindOfCalendarAllowsOrRefusesEveryChangeBefore
         EXPECT_EQ(state->readOnlyRefusal(event), kind.refusal);
         // A copy stays in its own calendar only while that one takes it.
         EXPECT_EQ(state->copyTargetCalendar(event)->calendarKey(),
-                  writable ? state->calendarOf(event)->calendarKey() : m_work.calendarKey());
+                  writable || kind.calendarTakesCopies ? state->calendarOf(event)->calendarKey()
+                                                       : m_work.calendarKey());
 
         const std::optional<QByteArray> fileBefore = kind.local ? localFileOf(event) : std::nullopt;
         state->errorMessage = std::nullopt;

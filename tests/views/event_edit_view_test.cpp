@@ -271,6 +271,37 @@ TEST_F(EventEditViewTest, AnEventOfAReadOnlyCalendarOffersNoOtherCalendarAndNoRe
     EXPECT_EQ(show(event).replyButtons().size(), 3);
 }
 
+// An event of a local file that is not UTF-8 is shown as an event of a read-only calendar is, and the
+// editor says why under its calendar, before anything is tried.
+TEST_F(EventEditViewTest, AnEventOfAFileThatIsNotUtf8SaysWhyItCannotBeChanged) {
+    Attendee self = guest(kA);
+    self.isSelf = true;
+    CalendarEvent event = eventAt(QStringLiteral("o1"), QStringLiteral("Ärzte-Termin"),
+                                  at("Asia/Tokyo", 2026, 4, 20, 18), kA, m_work.id);
+    event.attendees = {guest(QStringLiteral("host@example.com")), self};
+    event.readOnlyFile = QStringLiteral("work/older-4f2a.ics");
+    EventEditView& view = show(event);
+    EXPECT_EQ(view.calendarMenuButton(), nullptr);
+    ASSERT_NE(view.fixedCalendarLabel(), nullptr);
+    EXPECT_EQ(view.fixedCalendarLabel()->text(), m_work.summary);
+    ASSERT_NE(view.readOnlyFileNote(), nullptr);
+    EXPECT_TRUE(view.readOnlyFileNote()->isVisible());
+    EXPECT_EQ(view.readOnlyFileNote()->text(),
+              QStringLiteral("“work/older-4f2a.ics” is not a UTF-8 file, so this event cannot be changed."));
+    EXPECT_TRUE(view.replyButtons().isEmpty());
+
+    // An event of a read-only calendar names its calendar only when it is changed: no note.
+    CalendarInfo shared =
+        calendar(kA, QStringLiteral("shared@group.calendar.google.com"), QStringLiteral("Shared"), false);
+    shared.isMutable = false;
+    m_state->calendars = QList<CalendarInfo>{m_work, shared};
+    event.readOnlyFile = std::nullopt;
+    event.calendarId = shared.id;
+    EventEditView& sharedView = show(event);
+    ASSERT_NE(sharedView.readOnlyFileNote(), nullptr);
+    EXPECT_FALSE(sharedView.readOnlyFileNote()->isVisible());
+}
+
 TEST_F(EventEditViewTest, ReturnSavesFromTheTitleButNotFromThePlaceOrTheNotes) {
     EventEditView& view = show();
     QTest::keyClicks(view.titleField(), QStringLiteral("Plan"));

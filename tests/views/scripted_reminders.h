@@ -30,7 +30,7 @@ public:
         co_return co_await m_real.requestAccess();
     }
     QCoro::Task<QList<ReminderItem>> fetch() override { return m_real.fetch(); }
-    QCoro::Task<bool> setCompleted(const QString& id, bool completed) override {
+    QCoro::Task<ReminderSave> setCompleted(const QString& id, bool completed) override {
         return m_real.setCompleted(id, completed);
     }
     QCoro::Task<bool> create(const QString& title, const std::optional<QDateTime>& due,

@@ -315,6 +315,16 @@ QWidget* EventEditView::calendarRow() {
         line->addWidget(m_fixedCalendar);
         line->addStretch();
         stack->addLayout(line);
+        m_readOnlyFileNote = new QLabel(holder);
+        m_readOnlyFileNote->setObjectName(QStringLiteral("readOnlyFileNote"));
+        m_readOnlyFileNote->setTextFormat(Qt::PlainText);
+        m_readOnlyFileNote->setWordWrap(true);
+        m_readOnlyFileNote->setFont(AppFont::font(12));
+        followTextColor(m_readOnlyFileNote, TextTone::muted);
+        m_readOnlyFileNote->setVisible(m_model->readOnlyFileNote().has_value());
+        LanguageTexts::text(m_readOnlyFileNote,
+                            [this] { return m_model->readOnlyFileNote().value_or(QString()); });
+        stack->addWidget(m_readOnlyFileNote);
     } else {
         m_calendarButton = new ChevronMenuButton(holder);
         m_calendarButton->setObjectName(QStringLiteral("calendarMenu"));

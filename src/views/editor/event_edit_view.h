@@ -108,6 +108,7 @@ public:
     [[nodiscard]] ChevronMenuButton* calendarMenuButton() const { return m_calendarButton; }
     [[nodiscard]] QLabel* fixedCalendarLabel() const { return m_fixedCalendar; }
     [[nodiscard]] QLabel* recreationWarning() const { return m_recreationWarning; }
+    [[nodiscard]] QLabel* readOnlyFileNote() const { return m_readOnlyFileNote; }
     [[nodiscard]] QPlainTextEdit* notesEdit() const { return m_notes; }
     // Guests: the chips (the area hides without guests), the address field and its add button.
     [[nodiscard]] QWidget* guestChipArea() const { return m_guestChips; }
@@ -234,6 +235,7 @@ private:
     ChevronMenuButton* m_calendarButton = nullptr;
     QLabel* m_fixedCalendar = nullptr;
     QLabel* m_recreationWarning = nullptr;
+    QLabel* m_readOnlyFileNote = nullptr;
     QPlainTextEdit* m_notes = nullptr;
     QWidget* m_guestChips = nullptr;
     QList<Attendee> m_shownGuests;
