@@ -12,7 +12,7 @@
 
 namespace {
 
-EventEditView* openEditor(MainWindow& window) {
+EventEditView* shownEditorSheet(MainWindow& window) {
     auto* editor = qobject_cast<EventEditView*>(window.modals().sheet());
     return editor && editor->isVisible() ? editor : nullptr;
 }
@@ -22,12 +22,12 @@ EventEditView* openEditor(MainWindow& window) {
 namespace OpenEditorQuestion {
 
 bool wouldAsk(MainWindow& window) {
-    const EventEditView* editor = openEditor(window);
+    const EventEditView* editor = shownEditorSheet(window);
     return editor && !editor->model().saving.value() && editor->model().hasUnsavedChanges();
 }
 
 void ask(MainWindow& window, std::function<void(bool goOn)> answer) {
-    EventEditView* editor = openEditor(window);
+    EventEditView* editor = shownEditorSheet(window);
     if (!editor || editor->model().saving.value()) {
         answer(true);
         return;
@@ -56,7 +56,7 @@ void noteDroppedChanges(MainWindow& window) {
     if (!wouldAsk(window)) {
         return;
     }
-    const EventEditView* editor = openEditor(window);
+    const EventEditView* editor = shownEditorSheet(window);
     SyncLog::log(QStringLiteral("終了: エディタの保存されていない変更を破棄しました「") +
                  editor->model().summary.value() + QStringLiteral("」"));
 }

@@ -8,8 +8,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include <memory>
-#include <optional>
+#include <utility>
 
 QuitAfterWrites::QuitAfterWrites(AppState& state, std::function<void()> leave, QObject* parent)
     : QObject(parent), m_state(state), m_leave(std::move(leave)) {
@@ -24,8 +23,8 @@ QuitAfterWrites::QuitAfterWrites(AppState& state, std::function<void()> leave, Q
 
 QuitAfterWrites::~QuitAfterWrites() {
     m_hasLeft = true;
-    if (m_asking) {
-        Q_EMIT openWindowsAnswered();
+    if (const std::shared_ptr<OpenWindowsAnswer> answer = m_openWindowsAnswer) {
+        answer->give(false);
     }
     settleHandOver(false);
 }
@@ -49,7 +48,8 @@ void QuitAfterWrites::request(QWidget* over) {
         m_window->activateWindow();
         return;
     }
-    (void)requestAfterAsking(QPointer<QWidget>(over));
+    QPointer<QWidget> shownOver(over);
+    (void)requestAfterAsking(std::move(shownOver));
 }
 
 QCoro::Task<> QuitAfterWrites::requestAfterAsking(QPointer<QWidget> over) {
@@ -62,27 +62,31 @@ QCoro::Task<> QuitAfterWrites::requestAfterAsking(QPointer<QWidget> over) {
     waitForWrites(over);
 }
 
+void QuitAfterWrites::OpenWindowsAnswer::give(bool value) {
+    if (goOn) {
+        return;
+    }
+    goOn = value;
+    if (const std::coroutine_handle<> resumed = std::exchange(waiting, nullptr)) {
+        resumed.resume();
+    }
+}
+
 QCoro::Task<bool> QuitAfterWrites::askOpenWindows() {
     if (!m_askOpenWindows) {
         co_return true;
     }
-    auto answer = std::make_shared<std::optional<bool>>();
-    QPointer<QuitAfterWrites> self(this);
+    auto answer = std::make_shared<OpenWindowsAnswer>();
+    m_openWindowsAnswer = answer;
     m_asking = true;
-    m_askOpenWindows([answer, self](bool goOn) {
-        if (answer->has_value()) {
-            return;
-        }
-        *answer = goOn;
-        if (self) {
-            Q_EMIT self->openWindowsAnswered();
-        }
-    });
-    if (!answer->has_value()) {
-        co_await qCoro(this, &QuitAfterWrites::openWindowsAnswered);
-    }
+    // Named, not temporaries in the coroutine's expressions: g++ 12 destroys those twice.
+    std::function<void(bool)> give = [answer](bool goOn) { answer->give(goOn); };
+    m_askOpenWindows(std::move(give));
+    OpenWindowsAnswerWait wait{answer};
+    const bool goOn = co_await wait;
     m_asking = false;
-    co_return answer->value_or(false);
+    m_openWindowsAnswer.reset();
+    co_return goOn;
 }
 
 void QuitAfterWrites::waitForWrites(QWidget* over) {

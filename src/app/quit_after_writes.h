@@ -8,7 +8,10 @@
 #include <QPointer>
 
 #include <chrono>
+#include <coroutine>
 #include <functional>
+#include <memory>
+#include <optional>
 
 class AppState;
 class SavingChangesWindow;
@@ -76,10 +79,22 @@ Q_SIGNALS:
     void calledOff();
     // The wait that letWritesEnd() is in ended: whether the other copy may take over.
     void handOverSettled(bool goOn);
-    // The open windows answered the question of askOpenWindows().
-    void openWindowsAnswered();
 
 private:
+    // The open windows' answer, which resumes the one waiting for it.
+    struct OpenWindowsAnswer {
+        std::optional<bool> goOn;
+        std::coroutine_handle<> waiting;
+        void give(bool value);
+    };
+    // Waits for the answer (copies wait for the same one).
+    struct OpenWindowsAnswerWait {
+        std::shared_ptr<OpenWindowsAnswer> answer;
+        [[nodiscard]] bool await_ready() const { return answer->goOn.has_value(); }
+        void await_suspend(std::coroutine_handle<> handle) const { answer->waiting = handle; }
+        [[nodiscard]] bool await_resume() const { return answer->goOn.value_or(false); }
+    };
+
     QCoro::Task<> requestAfterAsking(QPointer<QWidget> over);
     QCoro::Task<bool> askOpenWindows();
     void waitForWrites(QWidget* over);
@@ -95,6 +110,7 @@ private:
     AppState& m_state;
     std::function<void()> m_leave;
     AskOpenWindows m_askOpenWindows;
+    std::shared_ptr<OpenWindowsAnswer> m_openWindowsAnswer;
     QPointer<SavingChangesWindow> m_window;
     QElapsedTimer m_unattendedSince;
     bool m_asking = false;

@@ -72,7 +72,7 @@ void SingleInstanceRelauncher::listenAgain() {
 
 void SingleInstanceRelauncher::quit() {
     if (m_quit) {
-        m_quit();  // writes begun since the hand-over are waited for too
+        m_quit();  // writes begun since the hand-over are waited for, unless the user chose to quit anyway
     } else {
         QCoreApplication::quit();
     }
