@@ -115,8 +115,8 @@ protected:
     int m_left = 0;
     QDateTime m_storedWhenLeaving;
 
-    // The whole application without a tray over the fixture's servers and store, with the fixture's
-    // calendars loaded.
+    // The whole application, without a tray unless asked, over the fixture's servers and store, with the
+    // fixture's calendars loaded.
     struct WholeApp {
         explicit WholeApp(QuitAfterWritesTest& test, bool tray = false) : test(test) {
             AppStateServices all = test.services();
@@ -161,7 +161,9 @@ protected:
             app->state().accounts = test.m_state->accounts.value();
             app->state().calendars = test.m_state->calendars.value();
             awaitTask(app->state().refresh(true));
-            return true;
+            // The refresh started by the calendars' change may be the one that loads them.
+            return QTest::qWaitFor([&] { return loaded(app->state(), QStringLiteral("Plan")).has_value(); },
+                                   kTestPatienceMs);
         }
 
         QuitAfterWritesTest& test;
