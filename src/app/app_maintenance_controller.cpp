@@ -21,7 +21,7 @@ void AppMaintenanceController::setAlertParent(QWidget* window) {
     m_alerts.setParent(window);
 }
 
-void AppMaintenanceController::setWayOut(std::function<QCoro::Task<bool>()> letWritesEnd,
+void AppMaintenanceController::setWayOut(std::function<QCoro::Task<UpdateRelauncher::Writes>()> letWritesEnd,
                                          std::function<void()> quit) {
     m_relauncher.setWayOut(std::move(letWritesEnd), std::move(quit));
 }

@@ -25,7 +25,8 @@ public:
     // The socket that an installed update takes over from this instance.
     void setSingleInstance(SingleInstance* instance, const QString& socketPath);
     // The application's way out, which an installed update passes before the new copy starts.
-    void setWayOut(std::function<QCoro::Task<bool>()> letWritesEnd, std::function<void()> quit);
+    void setWayOut(std::function<QCoro::Task<UpdateRelauncher::Writes>()> letWritesEnd,
+                   std::function<void()> quit);
     [[nodiscard]] UpdateRelauncher& relauncher() { return m_relauncher; }
 
     [[nodiscard]] UpdateChecker& updateChecker() { return m_checker; }

@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "app/main_window_frame.h"
 #include "app/main_window_modals.h"
+#include "app/open_editor_question.h"
 #include "app/quit_after_writes.h"
 #include "app/single_instance.h"
 #include "app/tray_item.h"
@@ -25,6 +26,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMenuBar>
+#include <QSessionManager>
+#include <QThread>
 
 namespace {
 
@@ -74,6 +77,27 @@ MainWindowModals::Makers contentMakers(std::function<void()> openSettings) {
     return makers;
 }
 
+// Sees the application object's quit events: those that Qt sends for the session ("die") or the
+// platform. Whatever the object watches, it lets through.
+class ApplicationQuitFilter final : public QObject {
+public:
+    ApplicationQuitFilter(std::function<bool()> onQuit, QObject* parent)
+        : QObject(parent), m_onQuit(std::move(onQuit)) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Quit && watched == QCoreApplication::instance() && m_onQuit()) {
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<bool()> m_onQuit;
+};
+
 }  // namespace
 
 DaymosaicApp::DaymosaicApp(bool trayAvailable, AppStateServices services, QObject* parent)
@@ -88,13 +112,35 @@ DaymosaicApp::DaymosaicApp(bool trayAvailable, AppStateServices services, QObjec
             &DaymosaicApp::followLanguageDirection);
     m_mainWindow = std::make_unique<MainWindow>(*m_state);
     m_quitting = std::make_unique<QuitAfterWrites>(*m_state, [this] { leave(); });
+    // An open editor is asked first, over the main window, as its own close would ask.
+    m_quitting->setAskOpenWindows([this](std::function<void(bool)> answer) {
+        if (OpenEditorQuestion::wouldAsk(*m_mainWindow)) {
+            showMainWindow();
+        }
+        OpenEditorQuestion::ask(*m_mainWindow, std::move(answer));
+    });
     // A write that failed while quitting waited: its alert is on the main window.
     connect(m_quitting.get(), &QuitAfterWrites::calledOff, this, &DaymosaicApp::showMainWindow);
     m_maintenance.setAlertParent(m_mainWindow.get());
     // An installed update starts its new copy only once the changes made here are saved.
-    m_maintenance.setWayOut(
-        [this] { return m_quitting->letWritesEnd(m_mainWindow->isVisible() ? m_mainWindow.get() : nullptr); },
-        [this] { quit(); });
+    m_maintenance.setWayOut([this] { return m_quitting->letWritesEnd(shownMainWindow()); },
+                            [this] { m_quitting->leaveAfterHandOver(shownMainWindow()); });
+    // The session's end: its request to save is answered once the writes on their way have ended, and
+    // its "die" (a quit event sent to the application object, which would close every window and end
+    // the event loop) leaves as a termination signal does.
+    new ApplicationQuitFilter(
+        [this] {
+            if (m_leaving) {
+                return false;
+            }
+            m_quitting->requestUnattended();
+            return true;
+        },
+        this);
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(gui, &QGuiApplication::commitDataRequest, this,
+                [this](QSessionManager&) { m_quitting->letWritesEndBeforeTheSessionEnds(); });
+    }
     m_mainWindow->modals().setMakers(contentMakers([this] { showSettingsWindow(); }));
     AppMenus::Hooks menuHooks{[this] { showSettingsWindow(); }, [this] { quit(); }, {}};
     if (!trayAvailable) {
@@ -212,14 +258,23 @@ void DaymosaicApp::onMainContentShown() {
     m_state->maintenance().checkForUpdates(true);
 }
 
+QWidget* DaymosaicApp::shownMainWindow() const {
+    return m_mainWindow->isVisible() ? m_mainWindow.get() : nullptr;
+}
+
 void DaymosaicApp::quit() {
-    m_quitting->request(m_mainWindow->isVisible() ? m_mainWindow.get() : nullptr);
+    m_quitting->request(shownMainWindow());
 }
 
 void DaymosaicApp::leave() {
     if (m_mainWindow && m_mainWindow->isVisible()) {
-        MainWindowFrame::remember(*m_mainWindow);  // a quit from the tray closes no window
+        MainWindowFrame::remember(*m_mainWindow);  // the windows are not closed one by one
     }
+    OpenEditorQuestion::noteDroppedChanges(*m_mainWindow);
     m_leaving = true;
-    QCoreApplication::quit();
+    // Not quit(), which any window can refuse by refusing its close (an editor with typed changes
+    // does): the writes were waited for, and the editors asked when anyone could answer.
+    if (QThread::currentThread()->loopLevel() > 0) {
+        QCoreApplication::exit(0);
+    }
 }

@@ -15,6 +15,7 @@
 #include <memory>
 
 class AppMenus;
+class QWidget;
 class MainWindow;
 class MenuBarWindow;
 class QuitAfterWrites;
@@ -23,7 +24,9 @@ class TrayItem;
 // The running application: one state object for the life of the process and the three places that
 // show it: the main window, the settings window and the tray item with its small window. Where the
 // desktop has no tray, closing the main window quits and the small window opens from the View menu.
-// The application leaves only through its quitting, which waits for the changes still being saved.
+// The application leaves only through its quitting, which waits for the changes still being saved: the
+// menus, the tray, the small window, the close button without a tray, an update's hand-over, the
+// session's end and the termination signals all go through it.
 class DaymosaicApp final : public QObject {
     Q_OBJECT
 
@@ -60,6 +63,7 @@ protected:
 
 private:
     void onMainContentShown();
+    [[nodiscard]] QWidget* shownMainWindow() const;
     void quit();
     void leave();
     void followLanguageDirection();

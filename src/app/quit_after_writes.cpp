@@ -5,7 +5,10 @@
 #include "views/saving_changes_window.h"
 
 #include <QCoro/QCoroSignal>
+#include <QEventLoop>
 #include <QTimer>
+
+#include <utility>
 
 QuitAfterWrites::QuitAfterWrites(AppState& state, std::function<void()> leave, QObject* parent)
     : QObject(parent), m_state(state), m_leave(std::move(leave)) {
@@ -18,15 +21,75 @@ QuitAfterWrites::QuitAfterWrites(AppState& state, std::function<void()> leave, Q
     });
 }
 
+QuitAfterWrites::~QuitAfterWrites() {
+    m_hasLeft = true;
+    if (const std::shared_ptr<OpenWindowsAnswer> answer = m_openWindowsAnswer) {
+        answer->give(false);
+    }
+    settleHandOver(false);
+}
+
+void QuitAfterWrites::setAskOpenWindows(AskOpenWindows ask) {
+    m_askOpenWindows = std::move(ask);
+}
+
 SavingChangesWindow* QuitAfterWrites::window() const {
     return m_window;
 }
 
 void QuitAfterWrites::request(QWidget* over) {
-    if (m_hasLeft || m_unattended) {
+    if (m_hasLeft || m_unattended || m_asking) {
         return;
     }
+    if (m_window) {
+        // A hand-over's wait, or this quit's own: it leaves once the writes have ended.
+        m_quitAsked = true;
+        m_window->raise();
+        m_window->activateWindow();
+        return;
+    }
+    QPointer<QWidget> shownOver(over);
+    (void)requestAfterAsking(std::move(shownOver));
+}
+
+QCoro::Task<> QuitAfterWrites::requestAfterAsking(QPointer<QWidget> over) {
+    QPointer<QuitAfterWrites> self(this);
+    const bool goOn = co_await askOpenWindows();
+    if (!self || !goOn || m_hasLeft || m_unattended) {
+        co_return;  // kept open: the application goes on as before the quit
+    }
     m_quitAsked = true;
+    waitForWrites(over);
+}
+
+void QuitAfterWrites::OpenWindowsAnswer::give(bool value) {
+    if (goOn) {
+        return;
+    }
+    goOn = value;
+    if (const std::coroutine_handle<> resumed = std::exchange(waiting, nullptr)) {
+        resumed.resume();
+    }
+}
+
+QCoro::Task<bool> QuitAfterWrites::askOpenWindows() {
+    if (!m_askOpenWindows) {
+        co_return true;
+    }
+    auto answer = std::make_shared<OpenWindowsAnswer>();
+    m_openWindowsAnswer = answer;
+    m_asking = true;
+    // Named, not temporaries in the coroutine's expressions: g++ 12 destroys those twice.
+    std::function<void(bool)> give = [answer](bool goOn) { answer->give(goOn); };
+    m_askOpenWindows(std::move(give));
+    OpenWindowsAnswerWait wait{answer};
+    const bool goOn = co_await wait;
+    m_asking = false;
+    m_openWindowsAnswer.reset();
+    co_return goOn;
+}
+
+void QuitAfterWrites::waitForWrites(QWidget* over) {
     if (m_window) {
         m_window->raise();
         m_window->activateWindow();
@@ -39,11 +102,13 @@ void QuitAfterWrites::request(QWidget* over) {
     startWaiting(over);
 }
 
-void QuitAfterWrites::requestUnattended(std::chrono::milliseconds limit) {
+void QuitAfterWrites::requestUnattended(std::chrono::milliseconds limit,
+                                        std::chrono::milliseconds halfMadeLimit) {
     if (m_hasLeft || m_unattended) {
         return;
     }
     m_unattended = true;
+    m_unattendedSince.start();
     closeWindow();
     // The other copy does not start: this one is leaving.
     settleHandOver(false);
@@ -51,24 +116,91 @@ void QuitAfterWrites::requestUnattended(std::chrono::milliseconds limit) {
         leave();
         return;
     }
-    QTimer::singleShot(limit, this, &QuitAfterWrites::leave);
+    QTimer::singleShot(limit, this, [this, halfMadeLimit] { unattendedLimitReached(halfMadeLimit); });
 }
 
-QCoro::Task<bool> QuitAfterWrites::letWritesEnd(QWidget* over) {
-    if (m_hasLeft || m_unattended) {
-        co_return false;
+void QuitAfterWrites::unattendedLimitReached(std::chrono::milliseconds halfMadeLimit) {
+    if (m_hasLeft) {
+        return;
     }
-    if (!m_window && PendingGoogleWrites::of(m_state).isEmpty()) {
-        co_return true;
+    if (!PendingGoogleWrites::of(m_state).hasHalfMadeChange()) {
+        leave();
+        return;
+    }
+    // The rest of a change already begun is let through; the other writes are not waited for.
+    m_unattendedPastLimit = true;
+    const std::chrono::milliseconds left =
+        halfMadeLimit - std::chrono::milliseconds(m_unattendedSince.elapsed());
+    QTimer::singleShot(std::max(left, std::chrono::milliseconds(0)), this, &QuitAfterWrites::leave);
+}
+
+void QuitAfterWrites::letWritesEndBeforeTheSessionEnds(std::chrono::milliseconds limit,
+                                                       std::chrono::milliseconds halfMadeLimit) {
+    PendingGoogleWrites& writes = PendingGoogleWrites::of(m_state);
+    if (m_hasLeft || writes.isEmpty()) {
+        return;
+    }
+    QEventLoop loop;
+    bool pastLimit = false;
+    const auto settled = [&] { return writes.isEmpty() || (pastLimit && !writes.hasHalfMadeChange()); };
+    connect(&writes, &PendingGoogleWrites::changed, &loop, [&] {
+        if (settled()) {
+            loop.quit();
+        }
+    });
+    QTimer::singleShot(limit, &loop, [&] {
+        pastLimit = true;
+        if (settled()) {
+            loop.quit();
+        }
+    });
+    QTimer::singleShot(halfMadeLimit, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+QCoro::Task<UpdateRelauncher::Writes> QuitAfterWrites::letWritesEnd(QWidget* over) {
+    using Writes = UpdateRelauncher::Writes;
+    if (m_hasLeft || m_unattended || m_asking) {
+        co_return Writes::calledOff;
+    }
+    QPointer<QuitAfterWrites> self(this);
+    QPointer<QWidget> shownOver(over);
+    m_quitAnywayChosen = false;
+    if (!m_window) {
+        const bool goOn = co_await askOpenWindows();
+        if (!self) {
+            co_return Writes::calledOff;
+        }
+        if (!goOn || m_hasLeft || m_unattended) {
+            co_return Writes::calledOff;  // before the new copy starts
+        }
+        if (PendingGoogleWrites::of(m_state).isEmpty()) {
+            co_return Writes::ended;
+        }
     }
     m_handOverAsked = true;
     if (m_window) {
         m_window->raise();
     } else {
-        startWaiting(over);
+        startWaiting(shownOver);
     }
     const bool goOn = co_await qCoro(this, &QuitAfterWrites::handOverSettled);
-    co_return goOn;
+    if (goOn) {
+        co_return Writes::ended;
+    }
+    co_return self && !m_unattended && !m_hasLeft ? Writes::failed : Writes::calledOff;
+}
+
+void QuitAfterWrites::leaveAfterHandOver(QWidget* over) {
+    if (m_hasLeft || m_unattended) {
+        return;
+    }
+    if (m_quitAnywayChosen) {
+        leave();  // nothing waits again
+        return;
+    }
+    m_quitAsked = true;
+    waitForWrites(over);
 }
 
 void QuitAfterWrites::startWaiting(QWidget* over) {
@@ -79,9 +211,12 @@ void QuitAfterWrites::startWaiting(QWidget* over) {
 }
 
 void QuitAfterWrites::writesChanged() {
-    if ((m_window || m_unattended) && PendingGoogleWrites::of(m_state).isEmpty()) {
+    const PendingGoogleWrites& writes = PendingGoogleWrites::of(m_state);
+    if ((m_window || m_unattended) && writes.isEmpty()) {
         // On the next turn: a write that ended then has said what became of it.
         QMetaObject::invokeMethod(this, &QuitAfterWrites::finish, Qt::QueuedConnection);
+    } else if (m_unattendedPastLimit && !writes.hasHalfMadeChange()) {
+        QMetaObject::invokeMethod(this, &QuitAfterWrites::leave, Qt::QueuedConnection);
     }
 }
 
@@ -111,6 +246,9 @@ void QuitAfterWrites::finish() {
 
 void QuitAfterWrites::quitAnyway() {
     closeWindow();
+    if (m_handOverAsked) {
+        m_quitAnywayChosen = true;  // the hand-over's own quit does not wait again
+    }
     settleHandOver(true);
     if (m_quitAsked) {
         leave();

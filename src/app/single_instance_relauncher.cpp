@@ -17,15 +17,15 @@ void SingleInstanceRelauncher::setInstance(SingleInstance* instance, const QStri
     m_socketPath = socketPath;
 }
 
-void SingleInstanceRelauncher::setWayOut(std::function<QCoro::Task<bool>()> letWritesEnd,
+void SingleInstanceRelauncher::setWayOut(std::function<QCoro::Task<UpdateRelauncher::Writes>()> letWritesEnd,
                                          std::function<void()> quit) {
     m_letWritesEnd = std::move(letWritesEnd);
     m_quit = std::move(quit);
 }
 
-QCoro::Task<bool> SingleInstanceRelauncher::letWritesEnd() {
+QCoro::Task<UpdateRelauncher::Writes> SingleInstanceRelauncher::letWritesEnd() {
     if (!m_letWritesEnd) {
-        co_return true;
+        co_return Writes::ended;
     }
     co_return co_await m_letWritesEnd();
 }
@@ -72,7 +72,7 @@ void SingleInstanceRelauncher::listenAgain() {
 
 void SingleInstanceRelauncher::quit() {
     if (m_quit) {
-        m_quit();  // writes begun since the hand-over are waited for too
+        m_quit();  // writes begun since the hand-over are waited for, unless the user chose to quit anyway
     } else {
         QCoreApplication::quit();
     }

@@ -20,9 +20,10 @@ public:
     void setInstance(SingleInstance* instance, const QString& socketPath);
     // The application's way out: what waits for the user's writes, and what quits. Without it the
     // writes are not waited for and quitting ends the event loop.
-    void setWayOut(std::function<QCoro::Task<bool>()> letWritesEnd, std::function<void()> quit);
+    void setWayOut(std::function<QCoro::Task<UpdateRelauncher::Writes>()> letWritesEnd,
+                   std::function<void()> quit);
 
-    QCoro::Task<bool> letWritesEnd() override;
+    QCoro::Task<Writes> letWritesEnd() override;
     void stopListening() override;
     bool startDetached(const QString& executable) override;
     QCoro::Task<bool> waitForAnswer(std::chrono::milliseconds limit) override;
@@ -30,7 +31,7 @@ public:
     void quit() override;
 
 private:
-    std::function<QCoro::Task<bool>()> m_letWritesEnd;
+    std::function<QCoro::Task<Writes>()> m_letWritesEnd;
     std::function<void()> m_quit;
     QPointer<SingleInstance> m_instance;
     QString m_socketPath;

@@ -71,12 +71,20 @@ QString failure(const QProcess& process, bool failedToStart, bool tooMuchOutput)
 
 }  // namespace
 
+void DocumentReaderStop::stop() {
+    if (!m_stopped) {
+        m_stopped = true;
+        Q_EMIT stopped();
+    }
+}
+
 QString documentReaderProgram() {
     return QDir(OptionalEngines::engineFolder()).filePath(QStringLiteral("daymosaic-document-reader"));
 }
 
 QCoro::Task<DocumentReaderOutcome> runDocumentReader(QString program, QStringList arguments,
-                                                     DocumentReaderLimits limits) {
+                                                     DocumentReaderLimits limits,
+                                                     QPointer<DocumentReaderStop> stop) {
     if (!QFileInfo(program).isExecutable()) {
         qCWarning(lcDocumentReader).noquote() << "no document reader at" << program;
         co_return DocumentReaderOutcome{};
@@ -86,6 +94,7 @@ QCoro::Task<DocumentReaderOutcome> runDocumentReader(QString program, QStringLis
     QElapsedTimer sinceProgress;
     bool tooMuchOutput = false;
     bool failedToStart = false;
+    bool stopped = false;
     auto process = std::make_unique<QProcess>();
     process->setProgram(program);
     process->setArguments(arguments);
@@ -137,8 +146,19 @@ QCoro::Task<DocumentReaderOutcome> runDocumentReader(QString program, QStringLis
                          }
                      });
 
+    const auto stopReader = [reader, &stopped] {
+        stopped = true;
+        killReaderGroup(*reader);
+    };
+    if (stop) {
+        QObject::connect(stop, &DocumentReaderStop::stopped, reader, stopReader);
+    }
+
     process->start(QIODevice::ReadOnly);
     sinceProgress.start();
+    if (stop && stop->isStopped() && process->state() != QProcess::NotRunning) {
+        stopReader();
+    }
     bool timedOut = false;
     // An end that comes while this waits for nothing (between two waits) is seen by the state.
     while (process->state() != QProcess::NotRunning && !failedToStart) {
@@ -156,6 +176,10 @@ QCoro::Task<DocumentReaderOutcome> runDocumentReader(QString program, QStringLis
     }
     takeOutput();
 
+    if (stopped) {
+        qCInfo(lcDocumentReader) << "the document reader was stopped";
+        co_return DocumentReaderOutcome{Result::stopped, {}};
+    }
     if (timedOut) {
         qCWarning(lcDocumentReader).noquote()
             << "the document reader ran out of its" << limits.time.count() << "ms and was stopped";

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +28,8 @@ struct DocumentReaderOutcome {
     enum class Result {
         read,
         timedOut,
+        // Ended by its DocumentReaderStop before it answered.
+        stopped,
         // It could not be started, crashed, ran out of memory, ended with an error or answered garbage.
         failed,
     };
@@ -33,10 +37,29 @@ struct DocumentReaderOutcome {
     QString text;  // when read
 };
 
+// Ends a read from outside at once, the reader's whole process group with it: the one who asked for the
+// text no longer wants it. A stop before the read starts ends it as soon as it starts. Main thread.
+class DocumentReaderStop final : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+    void stop();
+    [[nodiscard]] bool isStopped() const { return m_stopped; }
+
+Q_SIGNALS:
+    void stopped();
+
+private:
+    bool m_stopped = false;
+};
+
 // The reader program: in the folder the engines are found in (OptionalEngines::engineFolder()).
 [[nodiscard]] QString documentReaderProgram();
 
 // Runs `program` with `arguments` and waits for its answer without holding the calling thread (it has an
 // event loop). The process is started and awaited on that thread.
+// `stop` (none: nothing stops it but its limits) may end it early.
 [[nodiscard]] QCoro::Task<DocumentReaderOutcome> runDocumentReader(QString program, QStringList arguments,
-                                                                   DocumentReaderLimits limits);
+                                                                   DocumentReaderLimits limits,
+                                                                   QPointer<DocumentReaderStop> stop = {});

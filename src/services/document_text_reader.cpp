@@ -171,7 +171,8 @@ QString DocumentTextReader::readDocumentTextNow(const QString& path, const Setti
     return {};
 }
 
-QCoro::Task<DocumentReaderOutcome> DocumentTextReader::readDocumentText(QString path) {
+QCoro::Task<DocumentReaderOutcome> DocumentTextReader::readDocumentText(QString path,
+                                                                        QPointer<DocumentReaderStop> stop) {
     const QString program =
         m_settings.readerProgram.isEmpty() ? documentReaderProgram() : m_settings.readerProgram;
     // An absolute path never begins with "-", so the reader cannot take it for an option.
@@ -179,7 +180,7 @@ QCoro::Task<DocumentReaderOutcome> DocumentTextReader::readDocumentText(QString 
         QStringLiteral("--recognized-pages"), QString::number(m_settings.recognizedPdfPages),
         QStringLiteral("--max-pixels"), QString::number(m_settings.maxRecognizedPixels),
         QFileInfo(path).absoluteFilePath()};
-    co_return co_await runDocumentReader(program, arguments, m_settings.readerLimits);
+    co_return co_await runDocumentReader(program, arguments, m_settings.readerLimits, std::move(stop));
 }
 
 QCoro::Task<QString> DocumentTextReader::fetchWebPageText(QUrl url) {

@@ -57,8 +57,10 @@ public:
     explicit DocumentTextReader(Settings settings = {});
     virtual ~DocumentTextReader();
 
-    // In the reader process: its text (`read`, "" for a document without any), or how the process failed.
-    virtual QCoro::Task<DocumentReaderOutcome> readDocumentText(QString path);
+    // In the reader process: its text (`read`, "" for a document without any), or how the process failed
+    // or that `stop` ended it.
+    virtual QCoro::Task<DocumentReaderOutcome> readDocumentText(QString path,
+                                                                QPointer<DocumentReaderStop> stop = {});
     // The text of the page at `url` (http or https), whatever the status of the answer: an error page
     // gives its own text. The charset the server names wins over the one the page declares.
     virtual QCoro::Task<QString> fetchWebPageText(QUrl url);

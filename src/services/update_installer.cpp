@@ -362,13 +362,16 @@ QCoro::Task<std::optional<QString>> UpdateInstaller::unpackAndSwap(QString root,
 QCoro::Task<std::optional<QString>> UpdateInstaller::relaunch(QString root) {
     QPointer<UpdateInstaller> self(this);
     const QString backup = root + QStringLiteral(".bak");
-    const bool writesEnded = co_await m_relauncher.letWritesEnd();
+    const UpdateRelauncher::Writes writes = co_await m_relauncher.letWritesEnd();
     if (!self) {
         co_return QString();
     }
-    if (!writesEnded) {
+    if (writes != UpdateRelauncher::Writes::ended) {
         QDir(root).removeRecursively();
         (void)moveFolder(backup, root);
+        if (writes == UpdateRelauncher::Writes::calledOff) {
+            co_return std::nullopt;
+        }
         co_return L(QStringLiteral("変更を保存できなかったため、アップデートを中止しました。"),
                     QStringLiteral("A change could not be saved, so the update was stopped."));
     }

@@ -20,10 +20,16 @@ class QNetworkReply;
 // listening before the new copy starts, and takes the socket back when the new copy does not answer.
 class UpdateRelauncher {
 public:
+    // What became of the writes the user asked for before the new copy may start.
+    enum class Writes {
+        ended,     // or the user chose to quit without waiting for them
+        failed,    // the update stops, and the failure is shown
+        calledOff  // the user kept editing, or the application is leaving: the update stops silently
+    };
+
     virtual ~UpdateRelauncher() = default;
-    // Waits until the writes the user asked for have ended; false when one of them failed (the update
-    // then stops, and the failure is shown).
-    virtual QCoro::Task<bool> letWritesEnd() = 0;
+    // Waits until the writes the user asked for have ended, once the open editors were asked.
+    virtual QCoro::Task<Writes> letWritesEnd() = 0;
     virtual void stopListening() = 0;
     // Starts the executable detached from this process; false when it could not be started.
     virtual bool startDetached(const QString& executable) = 0;
@@ -90,6 +96,7 @@ public:
     [[nodiscard]] bool isInstalling() const { return m_installing; }
 
     // Runs the whole installation. Returns nothing once the new copy answered (and quit was asked for),
+    // or when the update was called off before the new copy started (the old copy is back in place);
     // else the failure's description for the failure alert (empty when there is nothing to add).
     // Nothing is changed on a failure. While one runs, another returns at once with an empty description.
     QCoro::Task<std::optional<QString>> install(QUrl archive, QByteArray signature);

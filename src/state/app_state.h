@@ -33,6 +33,7 @@
 #include <QMap>
 #include <QMetaObject>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -44,6 +45,7 @@
 
 class AppearanceController;
 class BackgroundController;
+class DocumentReaderStop;
 class EventKitService;
 class EventRefresher;
 class FeedRefresher;
@@ -377,6 +379,9 @@ public:
     // that is not read, a file over its kind's size limit, a file whose reader failed or ran out of time,
     // an address that is not valid, no dated events.
     QCoro::Task<> importDocumentFile(QString path);
+    // Ends the document's reader at once, with what it started, when one runs: the read then ends
+    // without candidates and without a message.
+    void stopDocumentRead();
     // `text` as typed: see webPageAddress.
     QCoro::Task<> importWebPage(QString text);
     // Adds the enabled candidates, one after another, to the calendar of `importTargetCalendarKey`, else
@@ -916,6 +921,8 @@ private:
     quint64 m_storedSearchCorpusFetch = 0;
     // Counts the marks of a stale corpus: a fetch overtaken by one is stored without its key.
     quint64 m_searchCorpusChanges = 0;
+    // The stop of the document read under way.
+    QPointer<DocumentReaderStop> m_documentReadStop;
 };
 
 // The calendars that are not of an internet-account source, unless `include`; calendars without a

@@ -118,6 +118,7 @@ QCoro::Task<EventWriteOutcome> AppState::moveEventToCalendar(CalendarEvent event
             turn.emplace(std::move(lock));
         }
         std::exception_ptr failure;
+        pending.sentFirstOfSeveral();  // the move, then the edits
         try {
             co_await calendarAPI().moveEvent(event.accountEmail, event.calendarId, event.id, target.id,
                                              notifyValue(notifyGuests, sent));
@@ -178,6 +179,7 @@ QCoro::Task<EventWriteOutcome> AppState::moveEventToCalendar(CalendarEvent event
                 co_await calendarAPI().getEventJson(event.accountEmail, event.calendarId, event.id);
             sent = withStoredProperties(sent, stored);
         }
+        pending.sentFirstOfSeveral();  // the copy, then the original's deletion
         if (target.provider == CalendarProvider::eventKit) {
             const QString created = co_await eventKit().createEvent(sent, target.id);
             if (created.isEmpty()) {

@@ -499,6 +499,8 @@ QCoro::Task<EventWriteOutcome> AppState::updateEvent(CalendarEvent event, EventD
     cutBody.insert(kRecurrence, cutLines);
     bool cut = false;
     bool unanswered = false;
+    // From the cut on, the later half must follow: a quit lets the split end first.
+    pending.sentFirstOfSeveral();
     for (int attempt = 0; attempt < kAnswerAttempts; ++attempt) {
         failure = nullptr;
         try {

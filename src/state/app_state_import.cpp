@@ -24,9 +24,10 @@ namespace {
 
 constexpr int kMaximumCandidates = 300;
 
-// Nothing when the reader process failed or ran out of time.
-QCoro::Task<std::optional<QString>> readableDocumentText(QString path) {
-    DocumentReaderOutcome outcome = co_await DocumentTextReader::shared().readDocumentText(std::move(path));
+// Nothing when the reader process failed, ran out of time or was stopped.
+QCoro::Task<std::optional<QString>> readableDocumentText(QString path, QPointer<DocumentReaderStop> stop) {
+    DocumentReaderOutcome outcome =
+        co_await DocumentTextReader::shared().readDocumentText(std::move(path), std::move(stop));
     if (outcome.result != DocumentReaderOutcome::Result::read) {
         co_return std::nullopt;
     }
@@ -58,10 +59,19 @@ QCoro::Task<> AppState::importDocumentFile(QString path) {
         co_return;
     }
     // Made apart from the call: g++ 12 destroys a converted temporary argument of a coroutine twice.
-    std::function<QCoro::Task<std::optional<QString>>()> source = [path] {
-        return readableDocumentText(path);
+    QPointer<DocumentReaderStop> stop = new DocumentReaderStop(this);
+    m_documentReadStop = stop;
+    std::function<QCoro::Task<std::optional<QString>>()> source = [path, stop] {
+        return readableDocumentText(path, stop);
     };
     co_await runImport(std::move(source));
+    delete stop.data();
+}
+
+void AppState::stopDocumentRead() {
+    if (m_documentReadStop) {
+        m_documentReadStop->stop();
+    }
 }
 
 QCoro::Task<> AppState::importWebPage(QString text) {
@@ -86,6 +96,10 @@ QCoro::Task<> AppState::runImport(std::function<QCoro::Task<std::optional<QStrin
     importCandidates = QList<DocumentEventExtractor::Candidate>();
 
     const std::optional<QString> read = co_await source();
+    if (m_documentReadStop && m_documentReadStop->isStopped()) {
+        importing = false;  // the sheet that asked for it has closed
+        co_return;
+    }
     if (!read) {
         importError = L(
             QStringLiteral(

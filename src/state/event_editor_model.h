@@ -13,6 +13,7 @@
 #include "models/repeat_scope.h"
 #include "state/editor_dialog.h"
 #include "state/model_field.h"
+#include "state/pending_google_writes.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -276,6 +277,8 @@ Q_SIGNALS:
     void dialogsChanged();
     // The editor is done: its owner closes it.
     void dismissRequested();
+    // The question whether to discard the changes was answered with "Keep Editing".
+    void discardDeclined();
 
 private:
     // What the user can change in the form, compared to tell whether anything was.
@@ -307,6 +310,10 @@ private:
     bool refuseReadOnly();
     // Ends a save or deletion: the editor closes once anything was written, else it stays open.
     void finishWrite(bool wroteAnything);
+    // A save or deletion is on its way from its start: quitting waits for it as for any write. It ends
+    // as failed when nothing was written, since the editor then stays open with what was typed.
+    void startSaving(bool local);
+    void endSavingWrite(bool wroteAnything);
 
     AppState& m_app;
     std::optional<CalendarEvent> m_event;
@@ -325,4 +332,5 @@ private:
     bool m_checksConflicts = false;
     // The form as loaded; none before loadInitialState().
     std::optional<FormValues> m_loadedValues;
+    std::optional<PendingGoogleWrites::Write> m_savingWrite;
 };

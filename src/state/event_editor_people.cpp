@@ -42,7 +42,7 @@ QCoro::Task<> EventEditorModel::sendReply(AttendeeResponse response) {
         co_return;
     }
     QPointer<EventEditorModel> self(this);
-    saving = true;
+    startSaving(m_event->provider == CalendarProvider::eventKit);
     // The event as stored: the form's own edits are not part of a reply.
     const bool sent = co_await m_actions.respondToEvent(*m_event, response);
     if (self) {

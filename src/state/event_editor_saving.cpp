@@ -74,7 +74,27 @@ bool EventEditorModel::refuseReadOnly() {
     return refusal.has_value();
 }
 
+void EventEditorModel::startSaving(bool local) {
+    saving = true;
+    endSavingWrite(false);  // none runs: a save starts only while none is under way
+    m_savingWrite.emplace(PendingGoogleWrites::of(m_app).begin(
+        summary.value(), local ? PendingGoogleWrites::Kind::local : PendingGoogleWrites::Kind::google));
+}
+
+void EventEditorModel::endSavingWrite(bool wroteAnything) {
+    if (!m_savingWrite) {
+        return;
+    }
+    if (wroteAnything) {
+        m_savingWrite->done();
+    } else {
+        m_savingWrite->failed();
+    }
+    m_savingWrite.reset();
+}
+
 void EventEditorModel::finishWrite(bool wroteAnything) {
+    endSavingWrite(wroteAnything);
     if (!wroteAnything) {
         saving = false;  // nothing was written: the editor stays open as typed
         return;
@@ -111,7 +131,7 @@ QCoro::Task<> EventEditorModel::save(bool notifyGuests) {
         showRecurrenceScope = true;
         co_return;
     }
-    saving = true;
+    startSaving(targetIsLocal());
     const bool zoom = zoomRequested();
 
     if (!m_event) {
@@ -121,6 +141,7 @@ QCoro::Task<> EventEditorModel::save(bool notifyGuests) {
             m_app.errorMessage = L(QStringLiteral("予定を入れるカレンダーがありません。左下の「アカウントを追加」から Google のアカウントを繋ぐか、設定の「アカウント」でこのコンピュータのカレンダーを使えるようにしてください。"),
                                    QStringLiteral("There is no calendar to put this event in. Connect a Google account from “Add Account” at the bottom of the sidebar, or turn on this computer’s calendars under Accounts in Settings."));
             // clang-format on
+            endSavingWrite(false);
             saving = false;
             co_return;
         }
@@ -161,7 +182,7 @@ QCoro::Task<> EventEditorModel::saveWithScope(RepeatScope scope) {
     if (refuseReadOnly()) {
         co_return;
     }
-    saving = true;
+    startSaving(targetIsLocal());
     const EventWriteOutcome outcome =
         co_await m_actions.updateEvent(*m_event, buildDraft(), zoomRequested(), scope, sendInvites.value());
     if (self) {
@@ -199,7 +220,7 @@ QCoro::Task<> EventEditorModel::deleteEvent(RepeatScope scope) {
     if (refuseReadOnly()) {
         co_return;
     }
-    saving = true;
+    startSaving(m_event->provider == CalendarProvider::eventKit);
     const bool deleted = co_await m_actions.deleteEvent(*m_event, scope);
     if (self) {
         finishWrite(deleted);
@@ -316,12 +337,17 @@ EditorDialog EventEditorModel::recurrenceScopeDialog() const {
 QCoro::Task<> EventEditorModel::perform(EditorDialog::Action action) {
     using Action = EditorDialog::Action;
     switch (action) {
-        case Action::cancel:
+        case Action::cancel: {
+            const bool keptEditing = showDiscardConfirm.value();
             showDeleteConfirm = false;
             showInviteConfirm = false;
             showRecurrenceScope = false;
             showDiscardConfirm = false;
+            if (keptEditing) {
+                Q_EMIT discardDeclined();
+            }
             co_return;
+        }
         case Action::discardChanges:
             showDiscardConfirm = false;
             Q_EMIT dismissRequested();

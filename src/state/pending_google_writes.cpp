@@ -2,6 +2,7 @@
 
 #include "foundation/text_chooser.h"
 
+#include <algorithm>
 #include <utility>
 
 PendingGoogleWrites& PendingGoogleWrites::of(QObject& state) {
@@ -27,6 +28,12 @@ void PendingGoogleWrites::Write::failed() {
     end(false);
 }
 
+void PendingGoogleWrites::Write::sentFirstOfSeveral() {
+    if (m_writes) {
+        m_writes->markHalfMade(m_id);
+    }
+}
+
 void PendingGoogleWrites::Write::end(bool succeeded) {
     if (PendingGoogleWrites* writes = std::exchange(m_writes, nullptr)) {
         writes->end(m_id, succeeded);
@@ -48,6 +55,17 @@ void PendingGoogleWrites::end(quint64 id, bool succeeded) {
         Q_EMIT writeFailed();
     }
     Q_EMIT changed();
+}
+
+void PendingGoogleWrites::markHalfMade(quint64 id) {
+    if (const auto found = m_writes.find(id); found != m_writes.end()) {
+        found->second.halfMade = true;
+    }
+}
+
+bool PendingGoogleWrites::hasHalfMadeChange() const {
+    return std::any_of(m_writes.begin(), m_writes.end(),
+                       [](const auto& entry) { return entry.second.halfMade; });
 }
 
 QStringList PendingGoogleWrites::titles(Kind kind) const {

@@ -35,6 +35,9 @@ public:
 
         void done();
         void failed();
+        // The first of the change's several requests has been sent: leaving before the last of them
+        // would leave the change half made (a series cut without its later half).
+        void sentFirstOfSeveral();
 
     private:
         friend class PendingGoogleWrites;
@@ -48,6 +51,8 @@ public:
     [[nodiscard]] Write begin(const QString& title, Kind kind = Kind::google);
 
     [[nodiscard]] bool isEmpty() const { return m_writes.empty(); }
+    // Whether a change of several requests that has sent its first has not ended.
+    [[nodiscard]] bool hasHalfMadeChange() const;
     // The titles of the writes of that kind that have not ended, in the order they were asked for, each
     // once; an empty title as "(No title)".
     [[nodiscard]] QStringList titles(Kind kind) const;
@@ -61,10 +66,12 @@ private:
     struct Pending {
         QString title;
         Kind kind;
+        bool halfMade = false;
     };
 
     using QObject::QObject;
     void end(quint64 id, bool succeeded);
+    void markHalfMade(quint64 id);
 
     std::map<quint64, Pending> m_writes;
     quint64 m_lastId = 0;

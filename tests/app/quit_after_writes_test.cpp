@@ -6,19 +6,28 @@
 #include "app/quit_after_writes.h"
 #include "app/daymosaic_app.h"
 #include "app/main_window.h"
+#include "app/main_window_modals.h"
 #include "app/termination_signals.h"
+#include "app/tray_item.h"
 #include "app/whole_app_fakes.h"
+#include "foundation/sync_log.h"
 #include "state/appearance_controller.h"
 #include "state/event_changes_fixture.h"
+#include "state/event_editor_model.h"
 #include "state/pending_google_writes.h"
 #include "support/event_builder.h"
 #include "support/patience.h"
+#include "views/editor/event_edit_view.h"
+#include "views/editor/event_title_field.h"
 #include "views/saving_changes_window.h"
 
+#include <QAbstractButton>
 #include <QDirIterator>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSemaphore>
+#include <QSessionManager>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -31,6 +40,35 @@ namespace quit_after_writes_test {
 namespace {
 
 const QString kEvents = QStringLiteral("/calendars/a@example.com/events");
+using Writes = UpdateRelauncher::Writes;
+
+// Clicks the button of `box` titled `text`; false when there is none.
+bool answer(QMessageBox* box, const QString& text) {
+    for (QAbstractButton* button : box->buttons()) {
+        if (button->text().remove(QLatin1Char('&')) == text) {
+            button->click();
+            return true;
+        }
+    }
+    return false;
+}
+
+// Runs the event loop until the application leaves (0), or 1 when it has not left after the patience;
+// `steps` run on its first turn.
+int runUntilTheApplicationLeaves(QObject& context, const std::function<void()>& steps) {
+    QTimer::singleShot(0, &context, steps);
+    QTimer patience;
+    patience.setSingleShot(true);
+    QObject::connect(&patience, &QTimer::timeout, &context, [] { QCoreApplication::exit(1); });
+    patience.start(kTestPatienceMs);
+    return QCoreApplication::exec();
+}
+
+[[nodiscard]] QString syncLogText() {
+    SyncLog::waitForIdle();
+    QFile file(SyncLog::filePath());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
 
 class QuitAfterWritesTest : public EventChangesFixture {
 protected:
@@ -77,16 +115,42 @@ protected:
     int m_left = 0;
     QDateTime m_storedWhenLeaving;
 
-    // The whole application without a tray over the fixture's servers and store, with the fixture's
-    // calendars loaded.
+    // The whole application, without a tray unless asked, over the fixture's servers and store, with the
+    // fixture's calendars loaded.
     struct WholeApp {
-        explicit WholeApp(QuitAfterWritesTest& test) : test(test) {
+        explicit WholeApp(QuitAfterWritesTest& test, bool tray = false) : test(test) {
             AppStateServices all = test.services();
             all.zoom = &test.m_zoom;
             all.calendarAPI = &test.m_calls;
             all.appearance = &appearance;
             all.maintenance = &maintenance;
-            app = std::make_unique<DaymosaicApp>(false, all);
+            app = std::make_unique<DaymosaicApp>(tray, all);
+        }
+        // The tray's Quit, or without a tray the main window's close button.
+        void quitAsTheUserDoes() const {
+            if (TrayItem* tray = app->trayItem()) {
+                for (QAction* action : tray->contextMenu().actions()) {
+                    if (action->objectName() == QLatin1String("trayQuit")) {
+                        action->trigger();
+                    }
+                }
+            } else {
+                app->mainWindow().close();
+            }
+        }
+        // A new event's editor on the main window, with `title` typed into it.
+        [[nodiscard]] EventEditView* openEditorWithTyping(const QString& title) const {
+            app->mainWindow().presentNewEventEditor(tokyo(2024, 3, 6, 9));
+            EventEditView* editor = nullptr;
+            const bool shown = QTest::qWaitFor([&] {
+                editor = qobject_cast<EventEditView*>(app->mainWindow().modals().sheet());
+                return editor && editor->isVisible();
+            });
+            if (!shown) {
+                return nullptr;
+            }
+            QTest::keyClicks(editor->titleField(), title);
+            return editor;
         }
         [[nodiscard]] bool start() {
             QSignalSpy started(app.get(), &DaymosaicApp::startFinished);
@@ -97,7 +161,9 @@ protected:
             app->state().accounts = test.m_state->accounts.value();
             app->state().calendars = test.m_state->calendars.value();
             awaitTask(app->state().refresh(true));
-            return true;
+            // The refresh started by the calendars' change may be the one that loads them.
+            return QTest::qWaitFor([&] { return loaded(app->state(), QStringLiteral("Plan")).has_value(); },
+                                   kTestPatienceMs);
         }
 
         QuitAfterWritesTest& test;
@@ -260,7 +326,7 @@ TEST_F(QuitAfterWritesTest, OtherMessagesDoNotCallTheQuitOff) {
 // Before an update's new copy takes over: the same wait, without leaving; a failure stops the hand-over
 // (and calls the quit off).
 TEST_F(QuitAfterWritesTest, AHandOverWaitsForTheWritesWithoutLeaving) {
-    EXPECT_TRUE(awaitTask(m_quitting->letWritesEnd(nullptr))) << "nothing on its way";
+    EXPECT_EQ(awaitTask(m_quitting->letWritesEnd(nullptr)), Writes::ended) << "nothing on its way";
     for (const bool fails : {false, true}) {
         SCOPED_TRACE(fails ? "the write fails" : "the write is answered");
         if (fails) {
@@ -270,13 +336,13 @@ TEST_F(QuitAfterWritesTest, AHandOverWaitsForTheWritesWithoutLeaving) {
         QCoro::Task<bool> drag = m_state->moveEventBy(plan(), 60, 0);
         waitForHeldAnswers(1);
         QSignalSpy calledOff(m_quitting.get(), &QuitAfterWrites::calledOff);
-        QCoro::Task<bool> handOver = m_quitting->letWritesEnd(nullptr);
+        QCoro::Task<Writes> handOver = m_quitting->letWritesEnd(nullptr);
         drainEvents();
         EXPECT_FALSE(handOver.isReady());
         ASSERT_NE(m_quitting->window(), nullptr);
         EXPECT_TRUE(m_quitting->window()->isVisible());
         m_google.releaseHeldAnswers();
-        EXPECT_EQ(awaitTask(std::move(handOver), 20000), !fails);
+        EXPECT_EQ(awaitTask(std::move(handOver), 20000), fails ? Writes::failed : Writes::ended);
         EXPECT_EQ(calledOff.size(), fails ? 1 : 0);
         EXPECT_EQ(m_left, 0);
         EXPECT_EQ(m_quitting->window(), nullptr);
@@ -455,14 +521,261 @@ TEST_F(QuitAfterWritesTest, AnUpdatesHandOverWaitsForTheApplicationsWrites) {
     m_google.holdAnswersOf(GoogleRequestMatch::to("PATCH", kEvents + "/" + m_planId));
     QCoro::Task<bool> drag = state.moveEventBy(loaded(state, QStringLiteral("Plan")).value(), 60, 0);
     waitForHeldAnswers(1);
-    QCoro::Task<bool> handOver = whole.app->maintenance().relauncher().letWritesEnd();
+    QCoro::Task<Writes> handOver = whole.app->maintenance().relauncher().letWritesEnd();
     drainEvents();
     EXPECT_FALSE(handOver.isReady());
     ASSERT_NE(whole.app->quitting().window(), nullptr);
     EXPECT_EQ(whole.app->quitting().window()->parentWidget(), &whole.app->mainWindow());
     m_google.releaseHeldAnswers();
-    EXPECT_TRUE(awaitTask(std::move(handOver), 20000));
+    EXPECT_EQ(awaitTask(std::move(handOver), 20000), Writes::ended);
     EXPECT_TRUE(awaitTask(std::move(drag)));
+}
+
+// An editor holding a typed title, with a tray and without: a quit asks it first, "Keep Editing" calls
+// the whole quit off and leaves everything as it was, and the next way out works like the first: a quit
+// answered "Discard", or a termination signal while the question is up, whose leaving no window refuses
+// and which drops the typing with a line in the log.
+TEST_F(QuitAfterWritesTest, AQuitAnEditorRefusedLeavesEveryWayOutOpen) {
+    for (const bool tray : {true, false}) {
+        for (const bool bySignal : {false, true}) {
+            SCOPED_TRACE((tray ? "with a tray, " : "without a tray, ") +
+                         std::string(bySignal ? "then a signal" : "then Discard"));
+            WholeApp whole(*this, tray);
+            ASSERT_TRUE(whole.start());
+            DaymosaicApp& app = *whole.app;
+            const QString title = bySignal ? QStringLiteral("Signalled lunch") : QStringLiteral("Lunch");
+            bool keptAsItWas = false;
+            bool askedAgain = false;
+            const int result = runUntilTheApplicationLeaves(app, [&] {
+                QPointer<EventEditView> editor = whole.openEditorWithTyping(title);
+                ASSERT_NE(editor, nullptr);
+                whole.quitAsTheUserDoes();
+                ASSERT_TRUE(QTest::qWaitFor([&] { return editor->discardConfirmBox() != nullptr; }));
+                EXPECT_TRUE(app.mainWindow().isVisible()) << "the question is seen over the main window";
+                ASSERT_TRUE(answer(editor->discardConfirmBox(), QStringLiteral("Keep Editing")));
+                drainEvents();
+                keptAsItWas = editor && editor->isVisible() && editor->model().summary.value() == title &&
+                              app.quitting().window() == nullptr && app.mainWindow().isVisible();
+
+                whole.quitAsTheUserDoes();
+                askedAgain = QTest::qWaitFor([&] { return editor && editor->discardConfirmBox(); });
+                ASSERT_TRUE(askedAgain);
+                if (bySignal) {
+                    app.quitting().requestUnattended();  // what the termination signal calls
+                } else {
+                    ASSERT_TRUE(answer(editor->discardConfirmBox(), QStringLiteral("Discard")));
+                }
+            });
+            EXPECT_EQ(result, 0) << "the application left";
+            EXPECT_TRUE(keptAsItWas);
+            EXPECT_TRUE(askedAgain);
+            EXPECT_EQ(syncLogText().contains(
+                          QStringLiteral("エディタの保存されていない変更を破棄しました「") + title),
+                      bySignal);
+            EXPECT_TRUE(m_google.requestsTo("POST", kEvents).isEmpty()) << "nothing of the typing was sent";
+        }
+    }
+}
+
+// An editor whose Save is on its way is a write like the others: the quit asks nothing, waits for it
+// with the saving window, and leaves once Google has the event.
+TEST_F(QuitAfterWritesTest, AQuitWaitsForTheEditorsSaveOnItsWay) {
+    WholeApp whole(*this);
+    ASSERT_TRUE(whole.start());
+    DaymosaicApp& app = *whole.app;
+    m_google.holdAnswersOf(GoogleRequestMatch::to("POST", kEvents));
+    bool asked = true;
+    bool waited = false;
+    const int result = runUntilTheApplicationLeaves(app, [&] {
+        QPointer<EventEditView> editor = whole.openEditorWithTyping(QStringLiteral("Lunch"));
+        ASSERT_NE(editor, nullptr);
+        QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_google.heldAnswerCount() >= 1; }, 20000));
+        whole.quitAsTheUserDoes();
+        drainEvents();
+        asked = editor && editor->discardConfirmBox() != nullptr;
+        SavingChangesWindow* saving = app.quitting().window();
+        waited = saving && saving->isVisible();
+        m_google.releaseHeldAnswers();
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(asked);
+    EXPECT_TRUE(waited);
+    EXPECT_TRUE(PendingGoogleWrites::of(app.state()).isEmpty()) << "left before the save had ended";
+    bool stored = false;
+    for (const QJsonObject& event : m_google.storedEvents(kA, kA)) {
+        stored = stored || event.value("summary").toString() == QStringLiteral("Lunch");
+    }
+    EXPECT_TRUE(stored);
+}
+
+// The session manager's "die", sent as Qt's session code sends it (a quit event to the application
+// object, which would close every window): with a tray and without, the application waits for a drag
+// still on its way, asks nothing, and then leaves.
+TEST_F(QuitAfterWritesTest, TheSessionsEndWaitsForTheWritesWithATrayAndWithout) {
+    for (const bool tray : {true, false}) {
+        SCOPED_TRACE(tray ? "with a tray" : "without a tray");
+        WholeApp whole(*this, tray);
+        ASSERT_TRUE(whole.start());
+        DaymosaicApp& app = *whole.app;
+        const CalendarEvent before = loaded(app.state(), QStringLiteral("Plan")).value();
+        m_google.holdAnswersOf(GoogleRequestMatch::to("PATCH", kEvents + "/" + m_planId));
+        QCoro::Task<bool> drag = app.state().moveEventBy(before, 60, 0);
+        waitForHeldAnswers(1);
+        bool stillThere = false;
+        const int result = runUntilTheApplicationLeaves(app, [&] {
+            QEvent quitEvent(QEvent::Quit);
+            QCoreApplication::sendEvent(QCoreApplication::instance(), &quitEvent);
+            drainEvents();
+            stillThere = app.mainWindow().isVisible() && app.quitting().window() == nullptr &&
+                         !PendingGoogleWrites::of(app.state()).isEmpty();
+            m_google.releaseHeldAnswers();
+        });
+        EXPECT_EQ(result, 0);
+        EXPECT_TRUE(stillThere) << "waited, with no window over it";
+        EXPECT_TRUE(PendingGoogleWrites::of(app.state()).isEmpty()) << "left before the drag was answered";
+        EXPECT_EQ(storedTimes(m_planId).first, before.start.addSecs(3600));
+        EXPECT_TRUE(awaitTask(std::move(drag)));
+        m_google.clearFaults();
+    }
+}
+
+// The session's request to save its data, emitted as Qt emits it with its session manager: it returns
+// once the drag on its way has been answered, and the application goes on.
+TEST_F(QuitAfterWritesTest, TheSessionsRequestToSaveWaitsForTheWritesOnTheirWay) {
+    auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    ASSERT_NE(gui, nullptr);
+    QSessionManager* manager = gui->findChild<QSessionManager*>();
+    ASSERT_NE(manager, nullptr) << "Qt makes one for every application";
+    WholeApp whole(*this);
+    ASSERT_TRUE(whole.start());
+    AppState& state = whole.app->state();
+    m_google.holdAnswersOf(GoogleRequestMatch::to("PATCH", kEvents + "/" + m_planId));
+    QCoro::Task<bool> drag = state.moveEventBy(loaded(state, QStringLiteral("Plan")).value(), 60, 0);
+    waitForHeldAnswers(1);
+    // Answered while the request is being dealt with.
+    QTimer::singleShot(0, &state, [this] { m_google.releaseHeldAnswers(); });
+    Q_EMIT gui->commitDataRequest(*manager);
+    EXPECT_TRUE(PendingGoogleWrites::of(state).isEmpty());
+    EXPECT_EQ(storedTimes(m_planId).first, tokyo(2024, 3, 5, 11));
+    EXPECT_TRUE(whole.app->mainWindow().isVisible());
+    EXPECT_EQ(whole.app->quitting().window(), nullptr);
+    EXPECT_TRUE(awaitTask(std::move(drag)));
+}
+
+// "Quit Anyway" while an update's hand-over waits: the hand-over goes on, and the quit that follows the
+// new copy's answer leaves at once, with no saving window again.
+TEST_F(QuitAfterWritesTest, QuitAnywayDuringAnUpdatesHandOverIsHonoured) {
+    WholeApp whole(*this);
+    ASSERT_TRUE(whole.start());
+    DaymosaicApp& app = *whole.app;
+    AppState& state = app.state();
+    m_google.holdAnswersOf(GoogleRequestMatch::to("PATCH", kEvents + "/" + m_planId));
+    QCoro::Task<bool> drag = state.moveEventBy(loaded(state, QStringLiteral("Plan")).value(), 60, 0);
+    waitForHeldAnswers(1);
+    std::optional<Writes> handedOver;
+    bool savingShownAgain = false;
+    const int result = runUntilTheApplicationLeaves(app, [&] {
+        UpdateRelauncher& relauncher = app.maintenance().relauncher();
+        [](UpdateRelauncher& relauncher, std::optional<Writes>& out) -> QCoro::Task<> {
+            out = co_await relauncher.letWritesEnd();
+        }(relauncher, handedOver);
+        drainEvents();
+        SavingChangesWindow* saving = app.quitting().window();
+        ASSERT_NE(saving, nullptr);
+        patienceRunsOut(*saving);
+        QTest::mouseClick(saving->quitAnywayButton(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return handedOver.has_value(); }));
+        relauncher.quit();  // the new copy answered
+        savingShownAgain = app.quitting().window() != nullptr;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(handedOver, Writes::ended);
+    EXPECT_FALSE(savingShownAgain);
+    EXPECT_FALSE(PendingGoogleWrites::of(state).isEmpty()) << "left without waiting for the drag";
+    m_google.releaseHeldAnswers();
+    EXPECT_TRUE(awaitTask(std::move(drag)));
+}
+
+// An update's hand-over asks the open editor first: "Keep Editing" stops it before the new copy starts,
+// and the application goes on as before.
+TEST_F(QuitAfterWritesTest, KeepEditingStopsAnUpdatesHandOver) {
+    WholeApp whole(*this);
+    ASSERT_TRUE(whole.start());
+    DaymosaicApp& app = *whole.app;
+    QPointer<EventEditView> editor = whole.openEditorWithTyping(QStringLiteral("Lunch"));
+    ASSERT_NE(editor, nullptr);
+    QCoro::Task<Writes> handOver = app.maintenance().relauncher().letWritesEnd();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->discardConfirmBox() != nullptr; }));
+    EXPECT_FALSE(handOver.isReady());
+    ASSERT_TRUE(answer(editor->discardConfirmBox(), QStringLiteral("Keep Editing")));
+    EXPECT_EQ(awaitTask(std::move(handOver)), Writes::calledOff);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->model().summary.value(), QStringLiteral("Lunch"));
+    EXPECT_EQ(app.quitting().window(), nullptr);
+
+    // The next hand-over asks again; "Discard" lets it go on.
+    handOver = app.maintenance().relauncher().letWritesEnd();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor && editor->discardConfirmBox() != nullptr; }));
+    ASSERT_TRUE(answer(editor->discardConfirmBox(), QStringLiteral("Discard")));
+    EXPECT_EQ(awaitTask(std::move(handOver)), Writes::ended);
+}
+
+// "This and following" on a series splits it in two requests: the cut of the old series, then the new
+// series. Once the cut has gone out, an unattended quit lets the new series follow past its limit, up to
+// the longer limit for such changes; past that it leaves whatever became of it.
+TEST_F(QuitAfterWritesTest, AnUnattendedQuitLetsAChangeOfSeveralRequestsEnd) {
+    // Two series on Mondays, at nine and at two.
+    for (const char* hour : {"09", "14"}) {
+        addWeeklySeries(QStringLiteral("Asia/Tokyo"), QStringLiteral("2024-02-26T%1:00:00").arg(hour),
+                        QStringLiteral("2024-02-26T%1:30:00").arg(hour),
+                        {QStringLiteral("RRULE:FREQ=WEEKLY;BYDAY=MO;COUNT=10")});
+    }
+    awaitTask(m_state->refresh(true));
+    for (const bool withinTheLimit : {true, false}) {
+        SCOPED_TRACE(withinTheLimit ? "answered within the longer limit" : "never answered");
+        const CalendarEvent occurrence =
+            loaded(*m_state, QStringLiteral("Weekly"), tokyo(2024, 3, 4, withinTheLimit ? 9 : 14)).value();
+        ASSERT_TRUE(occurrence.recurringEventId.has_value());
+        const QString seriesId = *occurrence.recurringEventId;
+        EventDraft draft = draftFromEvent(occurrence);
+        draft.summary = withinTheLimit ? QStringLiteral("Weekly (new)") : QStringLiteral("Weekly (lost)");
+        int left = 0;
+        bool laterHalfStoredWhenLeaving = false;
+        QuitAfterWrites quitting(*m_state, [&] {
+            ++left;
+            for (const QJsonObject& event : m_google.storedEvents(kA, kA)) {
+                laterHalfStoredWhenLeaving =
+                    laterHalfStoredWhenLeaving || event.value("summary").toString() == draft.summary;
+            }
+        });
+        m_google.holdAnswersOf(GoogleRequestMatch::to("PATCH", kEvents + "/" + seriesId));
+        QCoro::Task<EventWriteOutcome> split =
+            m_state->updateEvent(occurrence, draft, false, RepeatScope::thisAndFollowing, false);
+        waitForHeldAnswers(1);  // the cut has reached Google; its answer is late
+
+        quitting.requestUnattended(
+            std::chrono::milliseconds(0),
+            withinTheLimit ? std::chrono::milliseconds(kTestPatienceMs) : std::chrono::milliseconds(300));
+        if (withinTheLimit) {
+            drainEvents();
+            EXPECT_EQ(left, 0) << "past the plain limit, the split is let finish";
+            m_google.clearFaults();
+            m_google.releaseHeldAnswers();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return left == 1; }, kTestPatienceMs));
+            EXPECT_TRUE(laterHalfStoredWhenLeaving) << "the later half reached Google before leaving";
+            EXPECT_TRUE(awaitTask(std::move(split)).wroteAll());
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return left == 1; }, kTestPatienceMs));
+            EXPECT_FALSE(laterHalfStoredWhenLeaving);
+            EXPECT_FALSE(PendingGoogleWrites::of(*m_state).isEmpty()) << "left at the longer limit";
+            m_google.clearFaults();
+            m_google.releaseHeldAnswers();
+            awaitTask(std::move(split));
+        }
+        waitUntilIdle(m_state.get());
+        awaitTask(m_state->refresh(true));
+    }
 }
 
 }  // namespace

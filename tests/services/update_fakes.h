@@ -53,13 +53,13 @@ private:
     }
 };
 
-// Pretends to hand over: `writesEnd` says whether the user's writes ended well, `answers` whether the
-// new copy answers.
+// Pretends to hand over: `writes` says what became of the user's writes, `answers` whether the new copy
+// answers.
 class FakeRelauncher final : public UpdateRelauncher {
 public:
-    QCoro::Task<bool> letWritesEnd() override {
+    QCoro::Task<Writes> letWritesEnd() override {
         steps.append(QStringLiteral("writes"));
-        co_return writesEnd;
+        co_return writes;
     }
     void stopListening() override { steps.append(QStringLiteral("stop")); }
     bool startDetached(const QString& executable) override {
@@ -74,7 +74,7 @@ public:
     void quit() override { steps.append(QStringLiteral("quit")); }
 
     QStringList steps;
-    bool writesEnd = true;
+    Writes writes = Writes::ended;
     bool answers = true;
 };
 

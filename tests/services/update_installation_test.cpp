@@ -149,19 +149,31 @@ TEST_F(UpdateInstallationTest, ANewCopyThatDoesNotAnswerIsTakenOutAndTheOldOnePu
     EXPECT_EQ(m_alerts.shown[1].text, QStringLiteral("The update failed\nThe new version did not start."));
 }
 
-// A change the user made failed while the update waited for it: the new copy never starts beside this
-// one, and the old copy is put back.
-TEST_F(UpdateInstallationTest, AWriteThatFailsBeforeTheHandOverStopsTheUpdate) {
-    m_relauncher.writesEnd = false;
-    serve(zipOf(portableCopyEntries(QStringLiteral("Daymosaic/"), "2.0")));
+// A change the user made failed while the update waited for it, or the user kept an editor open: the
+// new copy never starts beside this one, and the old copy is put back. Only the failure is told.
+TEST_F(UpdateInstallationTest, AWriteThatFailsOrAnEditorKeptOpenBeforeTheHandOverStopsTheUpdate) {
+    for (const UpdateRelauncher::Writes writes :
+         {UpdateRelauncher::Writes::failed, UpdateRelauncher::Writes::calledOff}) {
+        const bool failed = writes == UpdateRelauncher::Writes::failed;
+        SCOPED_TRACE(failed ? "a write failed" : "called off");
+        m_relauncher.writes = writes;
+        m_relauncher.steps.clear();
+        m_alerts.shown.clear();
+        serve(zipOf(portableCopyEntries(QStringLiteral("Daymosaic/"), "2.0")));
 
-    checkAndInstall();
+        checkAndInstall();
 
-    expectUnchanged();
-    EXPECT_EQ(m_relauncher.steps, QStringList{QStringLiteral("writes")});
-    ASSERT_EQ(m_alerts.kinds(), (QStringList{QStringLiteral("offer"), QStringLiteral("failure")}));
-    EXPECT_EQ(m_alerts.shown[1].text,
-              QStringLiteral("The update failed\nA change could not be saved, so the update was stopped."));
+        expectUnchanged();
+        EXPECT_EQ(m_relauncher.steps, QStringList{QStringLiteral("writes")});
+        if (failed) {
+            ASSERT_EQ(m_alerts.kinds(), (QStringList{QStringLiteral("offer"), QStringLiteral("failure")}));
+            EXPECT_EQ(
+                m_alerts.shown[1].text,
+                QStringLiteral("The update failed\nA change could not be saved, so the update was stopped."));
+        } else {
+            EXPECT_EQ(m_alerts.kinds(), QStringList{QStringLiteral("offer")});
+        }
+    }
 }
 
 TEST_F(UpdateInstallationTest, ArchivesThatAreNotTheSignedReleaseChangeNothing) {

@@ -21,11 +21,12 @@ namespace {
 // long as a test needs, however fast the worker is.
 class HeldReader final : public DocumentTextReader {
 public:
-    QCoro::Task<DocumentReaderOutcome> readDocumentText(QString path) override {
+    QCoro::Task<DocumentReaderOutcome> readDocumentText(QString path,
+                                                        QPointer<DocumentReaderStop> stop) override {
         while (!released) {
             co_await QCoro::sleepFor(std::chrono::milliseconds(5));
         }
-        co_return co_await DocumentTextReader::readDocumentText(path);
+        co_return co_await DocumentTextReader::readDocumentText(path, std::move(stop));
     }
     bool released = false;
 };

@@ -14,6 +14,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -24,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <csignal>
 
 namespace document_import_view_test {
 
@@ -171,17 +174,76 @@ TEST_F(DocumentImportViewTest, AnAddWithoutACalendarKeepsTheSheetOpenWithItsMess
               QStringLiteral("There is no calendar to add the events to."));
 }
 
-// Holds every read until the test opens its gate, so the read is surely still running when the sheet closes.
+// Holds every read until the test opens its gate, so the read has surely not started when the sheet closes.
 class GatedDocumentReader : public DocumentTextReader {
 public:
-    QCoro::Task<DocumentReaderOutcome> readDocumentText(QString path) override {
+    QCoro::Task<DocumentReaderOutcome> readDocumentText(QString path,
+                                                        QPointer<DocumentReaderStop> stop) override {
         co_await gate.wait();
-        co_return co_await DocumentTextReader::readDocumentText(std::move(path));
+        co_return co_await DocumentTextReader::readDocumentText(std::move(path), std::move(stop));
     }
     Gate gate;
 };
 
-TEST_F(DocumentImportViewTest, ClosingDuringAReadLeavesItRunning) {
+// Whether the process `pid` has ended (a zombie that nobody here reaps counts as ended).
+bool processEnded(pid_t pid) {
+    QFile status(QStringLiteral("/proc/%1/stat").arg(pid));
+    return !status.open(QIODevice::ReadOnly) || status.readAll().contains(") Z ");
+}
+
+// A reader that spins with a helper of its own, and no time limit that a test would see: closing the
+// sheet ends both at once, and the read ends without candidates or a message.
+TEST_F(DocumentImportViewTest, ClosingDuringAReadEndsTheReaderAndWhatItStarted) {
+    const QString pids = m_files.filePath(QStringLiteral("pids"));
+    const QString spinning =
+        file(QStringLiteral("spinning-reader"), "#!/bin/sh\nsleep 1000 &\necho $$ $! > '" + pids.toUtf8() +
+                                                    ".part'\nmv '" + pids.toUtf8() + ".part' '" +
+                                                    pids.toUtf8() + "'\nwhile :; do :; done\n");
+    QFile::setPermissions(spinning, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    DocumentTextReader::Settings settings;
+    settings.readerProgram = spinning;
+    settings.readerLimits.time = std::chrono::hours(1);
+    DocumentTextReader reader(settings);
+    DocumentTextReader::setShared(&reader);
+    const auto restoreReader = qScopeGuard([] { DocumentTextReader::setShared(nullptr); });
+    const QString schedule = file(QStringLiteral("plan.txt"), "3/20 Open campus\n3/27 Concert");
+    DocumentImportView::setFileChooserForTesting([&](QWidget*) { return std::optional<QString>(schedule); });
+    open();
+    QTest::mouseClick(child<QPushButton>("chooseFile"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(pids); }, kTestPatienceMs));
+    QFile pidText(pids);
+    ASSERT_TRUE(pidText.open(QIODevice::ReadOnly));
+    const QList<QByteArray> numbers = pidText.readAll().trimmed().split(' ');
+    ASSERT_EQ(numbers.size(), 2);
+    const pid_t readerPid = pid_t(numbers[0].toInt());
+    const pid_t helperPid = pid_t(numbers[1].toInt());
+    ASSERT_GT(readerPid, 0);
+    ASSERT_GT(helperPid, 0);
+    EXPECT_TRUE(m_state->importing.value());
+
+    QTest::keyClick(m_view.get(), Qt::Key_Escape);
+    EXPECT_EQ(m_dismissals, 1);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_state->importing.value(); }, kTestPatienceMs))
+        << "the read waited for its reader's time limit";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return processEnded(readerPid) && processEnded(helperPid); }))
+        << "the reader and its helper are ended";
+    EXPECT_TRUE(m_state->importCandidates->isEmpty());
+    EXPECT_FALSE(m_state->importError->has_value()) << "nothing to tell: the user closed the sheet";
+    for (const pid_t pid : {readerPid, helperPid}) {
+        if (!processEnded(pid)) {
+            ::kill(pid, SIGKILL);
+        }
+    }
+    open();
+    EXPECT_TRUE(shows("chooseFile")) << "the next sheet opens at the choice of a source";
+
+    DocumentImportView::setFileChooserForTesting([](QWidget*) { return std::nullopt; });
+    QTest::mouseClick(child<QPushButton>("chooseFile"), Qt::LeftButton);
+    EXPECT_FALSE(m_state->importing.value()) << "a cancelled choice changes nothing";
+}
+
+// Closed before the reader has even started: it is ended as it starts.
+TEST_F(DocumentImportViewTest, ClosingBeforeTheReaderStartsEndsItAsItStarts) {
     GatedDocumentReader reader;
     SharedDocumentReaderScope sharedReader(reader);
     const QString schedule = file(QStringLiteral("plan.txt"), "3/20 Open campus\n3/27 Concert");
@@ -189,20 +251,12 @@ TEST_F(DocumentImportViewTest, ClosingDuringAReadLeavesItRunning) {
     open();
     QTest::mouseClick(child<QPushButton>("chooseFile"), Qt::LeftButton);
     EXPECT_TRUE(m_state->importing.value());
-    EXPECT_TRUE(shows("importProgressText"));
     QTest::keyClick(m_view.get(), Qt::Key_Escape);
-    EXPECT_EQ(m_dismissals, 1);
-    ASSERT_TRUE(reader.gate.hasWaiter()) << "the read is still waiting after the sheet closed";
+    ASSERT_TRUE(reader.gate.hasWaiter());
     reader.gate.open();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !m_state->importing.value(); }, kTestPatienceMs));
-    EXPECT_EQ(m_state->importCandidates->size(), 2);
-    open();
-    EXPECT_TRUE(shows("importReviewList")) << "the next sheet opens at the review";
-
-    DocumentImportView::setFileChooserForTesting([](QWidget*) { return std::nullopt; });
-    m_state->importCandidates = QList<DocumentEventExtractor::Candidate>();
-    QTest::mouseClick(child<QPushButton>("chooseFile"), Qt::LeftButton);
-    EXPECT_FALSE(m_state->importing.value()) << "a cancelled choice changes nothing";
+    EXPECT_TRUE(m_state->importCandidates->isEmpty()) << "the file, readable at once, was not read";
+    EXPECT_FALSE(m_state->importError->has_value());
 }
 
 // A document whose page tree loops makes its reader spin: the sheet shows the read under way while the

@@ -228,6 +228,8 @@ DocumentImportView::DocumentImportView(AppState& state, std::function<void()> on
     connect(m_cancel, &QPushButton::clicked, this, &DocumentImportView::dismiss);
     connect(m_add, &QPushButton::clicked, this, &DocumentImportView::addSelected);
     connect(&m_state, &AppState::importChanged, this, &DocumentImportView::followState);
+    // However the sheet closes, a document's reader still running is ended with what it started.
+    connect(this, &QDialog::finished, this, [this] { m_state.stopDocumentRead(); });
 
     new DocumentDropTarget(m_state, this);
     followState();

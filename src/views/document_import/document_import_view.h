@@ -18,7 +18,8 @@ class QStackedWidget;
 // The sheet that imports dated events from a document or a web page: a window-modal dialog that shows,
 // from the state, the progress of a read or an add, the choice of a file or an address (with the last
 // failure), or the review of the candidates. It only collects choices; the state's import operations do
-// the work and are never stopped by it.
+// the work. Closing it stops the read of a document (its reader process), never an add or the read of a
+// web page.
 //
 // Escape, closing the window, "Close", "Cancel" and the end of an add that ran all call `onDismiss`
 // (once), which the presenter uses to close the sheet and clear the candidates and the message. Only
