@@ -303,12 +303,16 @@ TEST_F(LocalWritesTest, RemindersReadCompletedCreatedAndOrdered) {
     EXPECT_EQ(state->errorMessage.value(), QStringLiteral("The task could not be saved."));
 
     // A task of a file in another encoding, which the store keeps as it is: its own message names the file.
-    const QString list = newStore()->defaultReminderList().value().id;
-    newStore()->replaceCalendarFile(StoreItemFile{
-        list, QStringLiteral("older-9d1e.ics"),
-        QByteArray("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Older tool//DE\r\nBEGIN:VTODO\r\n"
-                   "UID:older-9d1e@older.example\r\nDTSTAMP:20240201T000000Z\r\nSUMMARY:\xC4rzte anrufen\r\n"
-                   "END:VTODO\r\nEND:VCALENDAR\r\n")});
+    // Written into the list's folder as the other program left it.
+    const std::unique_ptr<VdirCalendarStore> store = newStore();
+    const QString list = store->defaultReminderList().value().id;
+    QFile olderFile(store->rootPath() + QLatin1Char('/') + list + QStringLiteral("/older-9d1e.ics"));
+    ASSERT_TRUE(olderFile.open(QIODevice::WriteOnly));
+    olderFile.write(
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Older tool//DE\r\nBEGIN:VTODO\r\n"
+        "UID:older-9d1e@older.example\r\nDTSTAMP:20240201T000000Z\r\nSUMMARY:\xC4rzte anrufen\r\n"
+        "END:VTODO\r\nEND:VCALENDAR\r\n");
+    olderFile.close();
     awaitTask(state->refreshReminders());
     const auto older =
         std::find_if(state->reminders->begin(), state->reminders->end(),
