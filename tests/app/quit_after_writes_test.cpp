@@ -89,6 +89,13 @@ protected:
     void waitForHeldAnswers(int count) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return m_google.heldAnswerCount() >= count; }, 20000));
     }
+    // Drags the whole application's "Plan" an hour later, its answer held at the fake Google until released.
+    QCoro::Task<bool> heldDragOfPlan(AppState& state) {
+        m_google.holdAnswersOf(GoogleRequestMatch::to("PATCH", kEvents + "/" + m_planId));
+        QCoro::Task<bool> drag = state.moveEventBy(loaded(state, QStringLiteral("Plan")).value(), 60, 0);
+        waitForHeldAnswers(1);
+        return drag;
+    }
     // The patience runs out: the timer's own timeout, without waiting for it.
     static void patienceRunsOut(SavingChangesWindow& window) {
         ASSERT_TRUE(window.patienceTimer()->isActive());
@@ -518,9 +525,7 @@ TEST_F(QuitAfterWritesTest, AnUpdatesHandOverWaitsForTheApplicationsWrites) {
     WholeApp whole(*this);
     ASSERT_TRUE(whole.start());
     AppState& state = whole.app->state();
-    m_google.holdAnswersOf(GoogleRequestMatch::to("PATCH", kEvents + "/" + m_planId));
-    QCoro::Task<bool> drag = state.moveEventBy(loaded(state, QStringLiteral("Plan")).value(), 60, 0);
-    waitForHeldAnswers(1);
+    QCoro::Task<bool> drag = heldDragOfPlan(state);
     QCoro::Task<Writes> handOver = whole.app->maintenance().relauncher().letWritesEnd();
     drainEvents();
     EXPECT_FALSE(handOver.isReady());
@@ -650,9 +655,7 @@ TEST_F(QuitAfterWritesTest, TheSessionsRequestToSaveWaitsForTheWritesOnTheirWay)
     WholeApp whole(*this);
     ASSERT_TRUE(whole.start());
     AppState& state = whole.app->state();
-    m_google.holdAnswersOf(GoogleRequestMatch::to("PATCH", kEvents + "/" + m_planId));
-    QCoro::Task<bool> drag = state.moveEventBy(loaded(state, QStringLiteral("Plan")).value(), 60, 0);
-    waitForHeldAnswers(1);
+    QCoro::Task<bool> drag = heldDragOfPlan(state);
     // Answered while the request is being dealt with.
     QTimer::singleShot(0, &state, [this] { m_google.releaseHeldAnswers(); });
     Q_EMIT gui->commitDataRequest(*manager);
@@ -670,9 +673,7 @@ TEST_F(QuitAfterWritesTest, QuitAnywayDuringAnUpdatesHandOverIsHonoured) {
     ASSERT_TRUE(whole.start());
     DaymosaicApp& app = *whole.app;
     AppState& state = app.state();
-    m_google.holdAnswersOf(GoogleRequestMatch::to("PATCH", kEvents + "/" + m_planId));
-    QCoro::Task<bool> drag = state.moveEventBy(loaded(state, QStringLiteral("Plan")).value(), 60, 0);
-    waitForHeldAnswers(1);
+    QCoro::Task<bool> drag = heldDragOfPlan(state);
     std::optional<Writes> handedOver;
     bool savingShownAgain = false;
     const int result = runUntilTheApplicationLeaves(app, [&] {

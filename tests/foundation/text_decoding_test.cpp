@@ -59,6 +59,15 @@ TEST(TextDecoding, TheQuickUtf8CheckAgreesWithQtsDecoder) {
         const QByteArray text = generatedText(random);
         const bool expected = qtReadsAsUtf8(text);
         ASSERT_EQ(isValidUtf8(text), expected) << text.toHex(' ').toStdString();
+        // The decoding's own quick path: a text that fromUtf8 reads without a replacement is valid.
+        const QString read = QString::fromUtf8(text);
+        if (!text.contains("\xEF\xBF\xBD")) {
+            ASSERT_EQ(!read.contains(QChar::ReplacementCharacter), expected) << text.toHex(' ').toStdString();
+        }
+        // (Byte order marks and ISO-2022-JP escapes are read apart.)
+        if (expected && !text.startsWith("\xEF\xBB\xBF") && !text.contains('\x1B')) {
+            ASSERT_EQ(decodeCalendarText(text, QString()), read) << text.toHex(' ').toStdString();
+        }
         valid += expected ? 1 : 0;
     }
     // Both answers came up often: the generator reaches both sides of every edge.
