@@ -217,6 +217,15 @@ QDateTime wallClockInstant(const QDate& date, const QTime& time, const QTimeZone
     return date.startOfDay(zone).toUTC().addMSecs(time.msecsSinceStartOfDay());
 }
 
+bool icalTimeIsReadable(const icaltimetype& time) {
+    if (icaltime_is_null_time(time) || time.year < 1 || time.year > 9999 || time.month < 1 ||
+        time.month > 12 || time.day < 1 || time.day > icaltime_days_in_month(time.month, time.year)) {
+        return false;
+    }
+    return time.is_date || (time.hour >= 0 && time.hour <= 23 && time.minute >= 0 && time.minute <= 59 &&
+                            time.second >= 0 && time.second <= 60);
+}
+
 qint64 icalToUtcSeconds(icaltimetype time, icaltimezone* zone, const IcalTimeContext& context) {
     if (time.is_date) {
         time.is_date = 0;

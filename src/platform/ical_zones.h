@@ -63,6 +63,10 @@ struct IcalTimeContext {
 // day's first instant, which reads it with the offset before the gap (RFC 5545 3.3.5).
 [[nodiscard]] QDateTime wallClockInstant(const QDate& date, const QTime& time, const QTimeZone& zone);
 
+// Whether a time names a real day (and time of day) that can be read as an instant: libical reads none
+// past the year 9999, and a month or day out of range as it pleases.
+[[nodiscard]] bool icalTimeIsReadable(const icaltimetype& time);
+
 // Seconds since 1970 of a time in `zone` (nullptr: floating). Dates count from their midnight and
 // floating times are read in the application time zone. A time that the clocks skip is read with the
 // offset before the gap, as wallClockInstant reads it.

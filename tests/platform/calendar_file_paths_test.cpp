@@ -284,11 +284,13 @@ TEST_F(CalendarFileReads, ACountedRuleFarFromItsStartIsWalkedToTheWindow) {
               2);
 }
 
-// A rule that only libical can walk, and not as far as the window: the read says it stopped.
+// A counted rule whose BY parts narrow it is walked step by step from its start (its count cannot be
+// worked out), and not as far as the window: the read says it stopped.
 TEST_F(CalendarFileReads, AWalkThatStopsShortOfTheWindowIsLogged) {
     const QByteArray text = calendarFile(
         "BEGIN:VEVENT\nUID:tick@x\nDTSTART:20260101T000000Z\nDURATION:PT30S\n"
-        "RRULE:FREQ=MINUTELY;BYSECOND=0;COUNT=600000\nSUMMARY:tick\nEND:VEVENT\n");
+        "RRULE:FREQ=MINUTELY;BYHOUR=0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23;"
+        "COUNT=600000\nSUMMARY:tick\nEND:VEVENT\n");
     const qsizetype before = syncLogMessages().size();
     (void)storeOccurrences(text, at(12, 1), at(12, 2));
     const QStringList lines = syncLogMessages().mid(before).filter(QStringLiteral("case.ics"));
@@ -611,13 +613,32 @@ std::vector<qint64> libicalReadWalk(const QByteArray& text, qint64 from, qint64 
     icalcomponent* event = icalcomponent_get_first_component(calendar.get(), ICAL_VEVENT_COMPONENT);
     const IcalSeries series = makeIcalSeries(event, fileZoneLookup(calendar.get(), zones), context);
     std::vector<qint64> starts;
-    icalrecur_iterator* walk = icalrecur_iterator_new(series.rules.front(), series.start);
+    // An end past `to` keeps a rule whose BY parts let no more times through from looking for one until
+    // libical's last year; it ends nothing that is read before `to`.
+    icalrecurrencetype rule = series.rules.front();
+    if (icaltime_is_null_time(rule.until)) {
+        rule.until =
+            icaltime_from_timet_with_zone(time_t(to + 2 * 86400), 0, icaltimezone_get_utc_timezone());
+    }
+    icalrecur_iterator* walk = icalrecur_iterator_new(rule, series.start);
+    const qint64 listedUnitSpan =
+        rule.freq == ICAL_HOURLY_RECURRENCE && rule.by_hour[0] != ICAL_RECURRENCE_ARRAY_MAX       ? 86400
+        : rule.freq == ICAL_MINUTELY_RECURRENCE && rule.by_minute[0] != ICAL_RECURRENCE_ARRAY_MAX ? 3600
+                                                                                                  : 60;
+    // Where a change of half an hour meets an hourly step, libical's walk gives the same times again and
+    // again, and no later one; elsewhere a wall-clock time comes twice at most (the hour repeated).
+    QHash<qint64, int> timesGiven;
     for (icaltimetype next = icalrecur_iterator_next(walk); !icaltime_is_null_time(next);
          next = icalrecur_iterator_next(walk)) {
         icaltimetype wall = next;
         wall.zone = nullptr;
-        // No zone is ahead of UTC by 15 hours: no later wall-clock time is read before `to`.
-        if (icaltime_as_timet(wall) >= to + 15 * 3600) {
+        if (++timesGiven[icaltime_as_timet(wall)] > 3) {
+            break;
+        }
+        // No zone is ahead of UTC by 15 hours, and the times of one step of the rule lie within the unit
+        // above the rule's own where the rule lists values of its own unit (the hours of a day, in the
+        // order listed): no later wall-clock time is read before `to`.
+        if (icaltime_as_timet(wall) >= to + 15 * 3600 + 2 * listedUnitSpan) {
             break;
         }
         const qint64 start = icalToUtcSeconds(next, series.zone, context);
@@ -725,6 +746,46 @@ const NamedWalkCase kNamedWalks[] = {
      {{zoned("UTC", 2023, 10, 28), zoned("UTC", 2023, 10, 28, 5)},
       {zoned("UTC", 2025, 10, 24), zoned("UTC", 2025, 10, 25)}},
      {5, 24}},
+    // BY parts and a clock that changes by half hours: libical keeps DTSTART's steps, the same in a day
+    // read alone, in two days read after it and in the day read again.
+    {"Berlin, every 5 hours at 0 and 30 minutes, a day, two days and the day again",
+     "Asia/Tokyo",
+     "",
+     ";TZID=Europe/Berlin:20240101T000000",
+     "FREQ=HOURLY;INTERVAL=5;BYMINUTE=0,30",
+     {{zoned("UTC", 2024, 3, 5), zoned("UTC", 2024, 3, 6)},
+      {zoned("UTC", 2024, 3, 4), zoned("UTC", 2024, 3, 6)},
+      {zoned("UTC", 2024, 3, 5), zoned("UTC", 2024, 3, 6)}},
+     {10, 20, 10}},
+    {"Berlin, every 7 minutes in the hours 9 and 10, a day, two days and the day again",
+     "Asia/Tokyo",
+     "",
+     ";TZID=Europe/Berlin:20240101T000000",
+     "FREQ=MINUTELY;INTERVAL=7;BYHOUR=9,10",
+     {{zoned("UTC", 2024, 3, 5), zoned("UTC", 2024, 3, 6)},
+      {zoned("UTC", 2024, 3, 4), zoned("UTC", 2024, 3, 6)},
+      {zoned("UTC", 2024, 3, 5), zoned("UTC", 2024, 3, 6)}},
+     {17, 35, 17}},
+    {"Lord Howe Island, every 5 hours from a year before, a day, two days and the day again",
+     "Asia/Tokyo",
+     "",
+     ";TZID=Australia/Lord_Howe:20230101T000000",
+     "FREQ=HOURLY;INTERVAL=5",
+     {{zoned("UTC", 2024, 3, 5), zoned("UTC", 2024, 3, 6)},
+      {zoned("UTC", 2024, 3, 4), zoned("UTC", 2024, 3, 6)},
+      {zoned("UTC", 2024, 3, 5), zoned("UTC", 2024, 3, 6)}},
+     {5, 10, 5}},
+    // At the change back by half an hour, 01:00 plus an hour reads 01:30 in the half hour repeated, and
+    // its minute set back to 0 is 01:00 again: libical's walk gives those times again and again, and none
+    // after them.
+    {"Lord Howe Island, every hour into the change back by half an hour, where libical's walk stays",
+     "Asia/Tokyo",
+     "",
+     ";TZID=Australia/Lord_Howe:20250401T000000",
+     "FREQ=HOURLY",
+     {{zoned("UTC", 2025, 4, 5), zoned("UTC", 2025, 4, 6)},
+      {zoned("UTC", 2025, 4, 6), zoned("UTC", 2025, 4, 9)}},
+     {16, 0}},
 };
 
 class NamedFineStepWalks : public FineStepReads, public ::testing::WithParamInterface<NamedWalkCase> {};
@@ -858,6 +919,222 @@ TEST_F(FineStepReads, RandomRulesAroundClockChangesGiveLibicalsWalk) {
                                                  utcAt(from).toString(Qt::ISODate),
                                                  utcAt(to).toString(Qt::ISODate), appTimeZone().id(),
                                                  wrong.join(QStringLiteral(", "))));
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0) << "of " << kRules << " rules:\n" << firstDifferences.join(u'\n').toStdString();
+}
+
+// Random rules of seconds, minutes and hours with BY parts (the smaller units listed, the rule's own unit
+// listed, hours, weekdays, days of the month and months that narrow it), in zones whose clocks change by
+// hours and by half hours, started days or years before their windows: each path gives libical's walk
+// from DTSTART for two windows, and so does the store, whichever of the two it read first.
+TEST_F(FineStepReads, RandomRulesWithByPartsGiveLibicalsWalkInEitherOrder) {
+    struct Zone {
+        QByteArray definition;
+        QByteArray parameter;  // before DTSTART's value; "Z" for UTC
+        std::vector<qint64> changes;
+    };
+    const std::vector<qint64> berlin = {zoned("UTC", 2025, 3, 30, 1).toSecsSinceEpoch(),
+                                        zoned("UTC", 2025, 10, 26, 1).toSecsSinceEpoch()};
+    const std::vector<qint64> newYork = {zoned("UTC", 2025, 3, 9, 7).toSecsSinceEpoch(),
+                                         zoned("UTC", 2025, 11, 2, 6).toSecsSinceEpoch()};
+    // Lord Howe Island sets its clocks back and forward by half an hour.
+    const std::vector<qint64> lordHowe = {zoned("UTC", 2025, 4, 5, 15).toSecsSinceEpoch(),
+                                          zoned("UTC", 2025, 10, 4, 15, 30).toSecsSinceEpoch()};
+    std::vector<qint64> all = berlin;
+    all.insert(all.end(), newYork.begin(), newYork.end());
+    const Zone zones[] = {
+        {"", ";TZID=Europe/Berlin:", berlin},
+        {"", ";TZID=America/New_York:", newYork},
+        {"", ";TZID=Australia/Lord_Howe:", lordHowe},
+        {"", ";TZID=Australia/Lord_Howe:", lordHowe},
+        {"", ":", all},  // floating
+        {"", "Z", all},
+        {kOfficeDefinition, ";TZID=Office Time:", berlin},
+        {kEasternDefinition, ";TZID=Eastern Standard Time:", newYork},
+    };
+    const char* appZones[] = {"Asia/Tokyo", "America/New_York", "Europe/Berlin", "Australia/Lord_Howe"};
+
+    std::mt19937_64 random(90);
+    const auto between = [&](qint64 low, qint64 high) {
+        return std::uniform_int_distribution<qint64>(low, high)(random);
+    };
+    const auto chance = [&](int percent) { return between(1, 100) <= percent; };
+    // A few distinct values of [low, high], in the order drawn.
+    const auto values = [&](qint64 low, qint64 high, int most) {
+        QByteArrayList drawn;
+        for (qint64 count = between(1, most); count > 0; --count) {
+            const QByteArray value = QByteArray::number(between(low, high));
+            if (!drawn.contains(value)) {
+                drawn.append(value);
+            }
+        }
+        return drawn.join(',');
+    };
+    const char* weekdays[] = {"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
+
+    constexpr int kRules = 250;
+    int differing = 0;
+    QStringList firstDifferences;
+    const QString calendar = grantedCalendar();
+    for (int number = 0; number < kRules; ++number) {
+        const Zone& zone = zones[size_t(between(0, qint64(std::size(zones)) - 1))];
+        const ApplicationTimeZone appZone(
+            QString::fromLatin1(appZones[size_t(between(0, qint64(std::size(appZones)) - 1))]));
+        const int kind = int(between(0, 2));
+        const char* frequency = kind == 0 ? "SECONDLY" : kind == 1 ? "MINUTELY" : "HOURLY";
+        QByteArray rule = "FREQ=" + QByteArray(frequency);
+        // Where the clocks go back half an hour, libical's walk of a cycle of one hour that sets its minute
+        // comes back to where it was and never returns, when its BY parts turn that time away (a case of
+        // its own below): those rules are left out here.
+        const bool halfHourChanges = zone.parameter.contains("Lord_Howe");
+        // The walk steps through `perCycle` times every `cycle` seconds.
+        qint64 cycle = 0;
+        qint64 perCycle = 1;
+        const auto list = [&](const char* part, qint64 low, qint64 high, int most) {
+            const QByteArray drawn = values(low, high, most);
+            rule += ";" + QByteArray(part) + "=" + drawn;
+            return qint64(drawn.count(',') + 1);
+        };
+        switch (kind) {
+            case 0: {
+                const qint64 interval = between(0, 2) == 0 ? between(1, 3) : between(4, 900);
+                rule += ";INTERVAL=" + QByteArray::number(interval);
+                cycle = interval;
+                if (chance(40)) {
+                    perCycle = list("BYSECOND", 0, 59, 4);
+                    cycle = 60;
+                }
+                if (chance(40)) {
+                    list("BYMINUTE", 0, 59, 8);
+                }
+                break;
+            }
+            case 1: {
+                const qint64 interval = between(1, 150);
+                rule += ";INTERVAL=" + QByteArray::number(interval);
+                cycle = 60 * interval;
+                if (chance(40)) {
+                    perCycle = list("BYSECOND", 0, 59, 3);
+                }
+                if (!halfHourChanges && chance(30)) {
+                    perCycle *= list("BYMINUTE", 0, 59, 6);
+                    cycle = 3600;
+                }
+                break;
+            }
+            default: {
+                const qint64 interval = between(halfHourChanges ? 2 : 1, 7);
+                rule += ";INTERVAL=" + QByteArray::number(interval);
+                cycle = 3600 * interval;
+                if (chance(40)) {
+                    perCycle = list("BYSECOND", 0, 59, 2);
+                }
+                if (chance(50)) {
+                    perCycle *= list("BYMINUTE", 0, 59, 3);
+                }
+                if (chance(30)) {
+                    perCycle *= list("BYHOUR", 0, 23, 6);
+                    cycle = 86400;
+                }
+                break;
+            }
+        }
+        // libical's walk from DTSTART, the reference, steps through every time up to the later window.
+        const qint64 walked = std::max<qint64>(6 * 3600, 10000 * cycle / perCycle);
+        if (kind != 2 && chance(40)) {
+            rule += ";BYHOUR=" + values(0, 23, 10);
+        }
+        if (chance(30)) {
+            QByteArrayList days;
+            for (qint64 count = between(1, 5); count > 0; --count) {
+                const QByteArray day = weekdays[between(0, 6)];
+                if (!days.contains(day)) {
+                    days.append(day);
+                }
+            }
+            if (chance(5)) {
+                days.append("1MO");  // a place within a month: libical never lets it through here
+            }
+            rule += ";BYDAY=" + days.join(',');
+        }
+        if (chance(20)) {
+            rule += ";BYMONTHDAY=" + values(1, 31, 15) + (chance(10) ? ",-1" : "");
+        }
+
+        // A window around one of the zone's changes, and another days or months away from it.
+        const qint64 change = zone.changes[size_t(between(0, qint64(zone.changes.size()) - 1))];
+        const qint64 from = change + between(-20 * 3600, 8 * 3600);
+        const qint64 to = from + between(3600, std::clamp<qint64>(walked / 4, 3600, 40 * 3600));
+        const qint64 otherFrom = from +
+                                 (chance(50) ? 1 : -1) * between(std::min<qint64>(86400, walked / 2),
+                                                                 std::min<qint64>(200 * 86400, walked / 2)) +
+                                 between(-7200, 7200);
+        const qint64 otherTo = otherFrom + between(3600, std::clamp<qint64>(walked / 4, 3600, 30 * 3600));
+        // Started shortly before the earlier window, or, for the rules of fewer steps, years before it.
+        const qint64 earliest = std::min(from, otherFrom);
+        const qint64 reach = between(0, std::min<qint64>(1500 * 86400, walked / 2));
+        const qint64 startWall =
+            earliest - reach - between(0, std::min<qint64>(86400, walked / 4)) + between(-3, 3) * 3600;
+        if (chance(10)) {
+            rule += QByteArray(";BYMONTH=") + QByteArray::number(utcAt(from).date().month()) +
+                    (chance(50) ? "," + QByteArray::number(utcAt(otherFrom).date().month()) : QByteArray());
+        }
+        switch (between(0, 4)) {
+            case 0:
+                rule += ";COUNT=" + QByteArray::number(between(1, 3000));
+                break;
+            case 1:
+                rule += ";UNTIL=" + utcText(between(from, std::max(to, otherTo) + 2 * 3600)) + "Z";
+                break;
+            default:
+                break;
+        }
+        const QByteArray start =
+            zone.parameter == "Z" ? ":" + utcText(startWall) + "Z" : zone.parameter + utcText(startWall);
+        const QByteArray text = fineRuleFile(zone.definition, start, rule);
+
+        const std::vector<qint64> expected = libicalReadWalk(text, from, to);
+        const std::vector<qint64> other = libicalReadWalk(text, otherFrom, otherTo);
+        if (expected.size() > kMaximumOccurrencesPerSeries || other.size() > kMaximumOccurrencesPerSeries) {
+            continue;
+        }
+        QStringList wrong;
+        if (feedStarts(text, utcAt(from), utcAt(to)) != expected) {
+            wrong.append(QStringLiteral("feed"));
+        }
+        if (feedStarts(text, utcAt(otherFrom), utcAt(otherTo)) != other) {
+            wrong.append(QStringLiteral("feed, the other window"));
+        }
+        const QString fileName = QStringLiteral("byparts%1.ics").arg(number);
+        putFile(calendar, fileName, text);
+        if (chance(50)) {
+            if (storeStartsAgain(calendar, utcAt(otherFrom), utcAt(otherTo)) != other) {
+                wrong.append(QStringLiteral("store, the other window first"));
+            }
+            if (storeStartsAgain(calendar, utcAt(from), utcAt(to)) != expected) {
+                wrong.append(QStringLiteral("store, after the other window"));
+            }
+        } else {
+            if (storeStartsAgain(calendar, utcAt(from), utcAt(to)) != expected) {
+                wrong.append(QStringLiteral("store, this window first"));
+            }
+            if (storeStartsAgain(calendar, utcAt(otherFrom), utcAt(otherTo)) != other) {
+                wrong.append(QStringLiteral("store, the other window after it"));
+            }
+        }
+        QFile::remove(root() + u'/' + calendar + u'/' + fileName);
+        if (!wrong.isEmpty()) {
+            ++differing;
+            if (firstDifferences.size() < 8) {
+                firstDifferences.append(
+                    QStringLiteral("%1 %2 %3 [%4, %5) [%6, %7) app %8: %9")
+                        .arg(number)
+                        .arg(QString::fromLatin1(start), QString::fromLatin1(rule),
+                             utcAt(from).toString(Qt::ISODate), utcAt(to).toString(Qt::ISODate),
+                             utcAt(otherFrom).toString(Qt::ISODate), utcAt(otherTo).toString(Qt::ISODate),
+                             appTimeZone().id(), wrong.join(QStringLiteral(", "))));
             }
         }
     }
