@@ -5,6 +5,7 @@
 #include "platform/ical_event_edit.h"
 #include "platform/ical_item_digest.h"
 #include "support/locale_scopes.h"
+#include "support/source_tree.h"
 #include "support/sync_log_messages.h"
 #include "vdir_store_fixture.h"
 
@@ -1139,6 +1140,158 @@ TEST_F(FineStepReads, RandomRulesWithByPartsGiveLibicalsWalkInEitherOrder) {
         }
     }
     EXPECT_EQ(differing, 0) << "of " << kRules << " rules:\n" << firstDifferences.join(u'\n').toStdString();
+}
+
+// An input the fuzz targets keep as a regression case (fuzz/findings/<target>/<name>).
+QByteArray savedFinding(const QString& targetAndName) {
+    QFile file(sourceTreePath(QStringLiteral("fuzz/findings/") + targetAndName));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << targetAndName.toStdString();
+    return file.readAll();
+}
+
+// More zones of the file's own than the process keeps clocks for, each with an event that repeats by the
+// hour in it: each event is read at its own hour on both paths.
+TEST_F(FineStepReads, AThousandZonesOfTheFilesOwnReadEachEventInItsZone) {
+    constexpr int kZones = 1000;
+    const QDateTime from(QDate(2024, 3, 5), QTime(0, 0), Qt::UTC);
+    const QDateTime to = from.addDays(1);
+    QByteArray components;
+    std::vector<qint64> expected;
+    for (int index = 0; index < kZones; ++index) {
+        const int offsetMinutes = (index % 48) * 30 - 11 * 60;  // -11:00 to +12:30
+        const QByteArray offset = (offsetMinutes < 0 ? "-" : "+") +
+                                  QByteArray::number(std::abs(offsetMinutes) / 60).rightJustified(2, '0') +
+                                  QByteArray::number(std::abs(offsetMinutes) % 60).rightJustified(2, '0');
+        const QByteArray name = "Office Zone " + QByteArray::number(index);
+        components += "BEGIN:VTIMEZONE\nTZID:" + name +
+                      "\nBEGIN:STANDARD\nDTSTART:19700101T000000\nTZOFFSETFROM:" + offset +
+                      "\nTZOFFSETTO:" + offset + "\nEND:STANDARD\nEND:VTIMEZONE\n";
+        components +=
+            "BEGIN:VEVENT\nUID:zone" + QByteArray::number(index) + "@x\nDTSTART;TZID=" + name +
+            ":20240101T090000\nDURATION:PT1H\nRRULE:FREQ=HOURLY;INTERVAL=24\nSUMMARY:z\nEND:VEVENT\n";
+        // 09:00 of the zone falls once on the day of UTC read.
+        for (int day = -1; day <= 1; ++day) {
+            const qint64 start = from.addDays(day).addSecs(9 * 3600 - offsetMinutes * 60).toSecsSinceEpoch();
+            if (start >= from.toSecsSinceEpoch() && start < to.toSecsSinceEpoch()) {
+                expected.push_back(start);
+            }
+        }
+    }
+    std::sort(expected.begin(), expected.end());
+    const QByteArray text = calendarFile(components);
+    ASSERT_EQ(expected.size(), size_t(kZones));
+    EXPECT_EQ(feedStarts(text, from, to), expected) << "feed";
+    EXPECT_EQ(storeStarts(text, from, to), expected) << "store";
+}
+
+// A start past the year 9999 (a month 97, as a fuzzer wrote it) names no instant: its series shows
+// nothing, and its walk ends at once, on the store's thread as in a feed, without running to its limit.
+TEST_F(FineStepReads, AStartPastTheYear9999ShowsNothingAndItsWalkEndsAtOnce) {
+    const QDateTime from(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC);
+    const QDateTime to(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC);
+    for (const QString& name : {QStringLiteral("store_item/start-past-the-year-9999"),
+                                QStringLiteral("store_item/start-past-the-year-9999-sao-paulo")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QByteArray text = savedFinding(name);
+        const qsizetype logged = syncLogMessages().size();
+        EXPECT_TRUE(feedStarts(text, from, to).empty()) << "feed";
+        EXPECT_TRUE(storeStarts(text, from, to).empty()) << "store";
+        EXPECT_TRUE(syncLogMessages().mid(logged).filter(icalCutReason(IcalCut::tooManySteps)).isEmpty())
+            << syncLogMessages().mid(logged).join(u'\n').toStdString();
+    }
+}
+
+// The starts of a file's events over a window as the store reads them, the file parsed a piece at a time
+// or whole, with one registry of zones as the store keeps it.
+std::vector<qint64> storeReadStarts(const QByteArray& text, bool whole, IcalZoneRegistry& zones,
+                                    qint64 fromUtc, qint64 toUtc) {
+    const IcalTimeContext context = IcalTimeContext::current();
+    IcalCalendarParts parts = whole ? IcalCalendarParts::whole(text) : IcalCalendarParts(text);
+    const std::optional<std::vector<DigestedItem>> items =
+        digestCalendarParts(parts, QStringLiteral("home"), QStringLiteral("item.ics"), zones, context);
+    std::vector<qint64> starts;
+    QList<StoreEvent> events;
+    for (const DigestedItem& item : items.value_or(std::vector<DigestedItem>())) {
+        appendItemOccurrences(item, fromUtc, toUtc, context, events);
+    }
+    for (const StoreEvent& event : events) {
+        starts.push_back(event.start.toSecsSinceEpoch());
+    }
+    std::sort(starts.begin(), starts.end());
+    return starts;
+}
+
+// Two files whose zones libical writes out alike, one of them with a part libical does not know (a
+// misspelt BEGIN:STANDARD): each zone reads as its own file writes it, on the feed and in the store
+// parsed a piece at a time or whole, whichever file was read first. Neither zone has an observance, so
+// the system's zone of the name is used.
+TEST_F(FineStepReads, AZoneReadsAsItsFileWritesItWhateverWasReadBefore) {
+    const QByteArray first = savedFinding(QStringLiteral("store_item/zone-text-1-read-first"));
+    const QByteArray broken =
+        savedFinding(QStringLiteral("store_item/zone-text-2-read-after-with-an-unknown-part"));
+    // Each order under a zone name of its own, so that neither order finds what the other left behind.
+    const struct {
+        QByteArray zone;
+        std::vector<QByteArray> files;
+    } orders[] = {{"Asia/Jayapura", {first, broken}}, {"Pacific/Palau", {broken, first}}};
+    const qint64 from = QDateTime(QDate(2025, 1, 6), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+    const qint64 to = from + 86400;
+    const std::vector<qint64> tenInTheMorning{
+        QDateTime(QDate(2025, 1, 6), QTime(1, 0), Qt::UTC).toSecsSinceEpoch()};
+    for (const auto& order : orders) {
+        SCOPED_TRACE(order.zone.toStdString());
+        IcalZoneRegistry zones;
+        for (QByteArray text : order.files) {
+            text.replace("Asia/Tokyo", order.zone);
+            SCOPED_TRACE(text.contains("STANDABD") ? "the file with the unknown part" : "the plain file");
+            EXPECT_EQ(storeReadStarts(text, false, zones, from, to), tenInTheMorning) << "a piece at a time";
+            EXPECT_EQ(storeReadStarts(text, true, zones, from, to), tenInTheMorning) << "whole";
+            EXPECT_EQ(feedStarts(text, utcAt(from), utcAt(to)), tenInTheMorning) << "feed";
+        }
+    }
+}
+
+// An observance whose rule repeats more often than yearly (an Outlook zone with YEARLY turned into
+// HOURLY, as a fuzzer wrote it) is read at its onset only: libical walks such a rule hour by hour to the
+// year 2582 each time it lists the zone's changes. The zone is the file's own (its offsets are not the
+// system's).
+TEST_F(FineStepReads, AnObservanceRepeatingHourlyIsReadAtItsOnsetOnly) {
+    const QDateTime from(QDate(2024, 3, 5), QTime(0, 0), Qt::UTC);
+    const QDateTime to = from.addDays(1);
+    // The file as the fuzzer left it: its summer time's rule is garbled too, so standard time holds from
+    // 1601 on.
+    const QByteArray found = savedFinding(QStringLiteral("ics_feed/zone-observance-repeating-hourly"));
+    EXPECT_EQ(feedStarts(found, from, to),
+              std::vector<qint64>{QDateTime(QDate(2024, 3, 5), QTime(8, 0), Qt::UTC).toSecsSinceEpoch()});
+
+    // The same zone with a sound summer time: summer time from each last Sunday of March on, and no
+    // standard time after 1601.
+    const QByteArray zone =
+        "BEGIN:VTIMEZONE\nTZID:W. Europe Standard Time\nBEGIN:STANDARD\nDTSTART:16010101T030000\n"
+        "TZOFFSETFROM:+0200\nTZOFFSETTO:+0100\nRRULE:FREQ=HOURLY;INTERVAL=1;BYDAY=-1SU;BYMONTH=10\n"
+        "END:STANDARD\nBEGIN:DAYLIGHT\nDTSTART:16010101T020000\nTZOFFSETFROM:+0100\nTZOFFSETTO:+0200\n"
+        "RRULE:FREQ=YEARLY;INTERVAL=1;BYDAY=-1SU;BYMONTH=3\nEND:DAYLIGHT\nEND:VTIMEZONE\n";
+    const QByteArray text =
+        calendarFile(zone +
+                     "BEGIN:VEVENT\nUID:w@x\nDTSTART;TZID=W. Europe Standard Time:20240305T090000\n"
+                     "DURATION:PT1H\nSUMMARY:w\nEND:VEVENT\n");
+    const std::vector<qint64> expected{QDateTime(QDate(2024, 3, 5), QTime(7, 0), Qt::UTC).toSecsSinceEpoch()};
+    EXPECT_EQ(feedStarts(text, from, to), expected) << "feed";
+    EXPECT_EQ(storeStarts(text, from, to), expected) << "store";
+
+    IcalZoneRegistry zones;
+    icaltimezone* made = zones.zoneForDefinition(QByteArray(zone).replace("\n", "\r\n"));
+    ASSERT_TRUE(made);
+    QStringList rules;
+    icalcomponent* vtimezone = icaltimezone_get_component(made);
+    for (icalcomponent* observance = icalcomponent_get_first_component(vtimezone, ICAL_ANY_COMPONENT);
+         observance; observance = icalcomponent_get_next_component(vtimezone, ICAL_ANY_COMPONENT)) {
+        for (icalproperty* rule = icalcomponent_get_first_property(observance, ICAL_RRULE_PROPERTY); rule;
+             rule = icalcomponent_get_next_property(observance, ICAL_RRULE_PROPERTY)) {
+            rules.append(QString::fromUtf8(icalproperty_get_value_as_string(rule)));
+        }
+    }
+    EXPECT_EQ(rules, QStringList{QStringLiteral("FREQ=YEARLY;BYDAY=-1SU;BYMONTH=3")});
 }
 
 }  // namespace
