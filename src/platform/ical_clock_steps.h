@@ -6,6 +6,7 @@
 
 #include <unicode/uversion.h>
 
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -54,8 +55,8 @@ private:
 
     [[nodiscard]] qint64 wallSeconds(qint64 index) const;
 
-    const icu::BasicTimeZone* m_zone = nullptr;  // shared for the process; never freed
-    const void* m_startZone = nullptr;           // the libical zone of the start, given back with each time
+    std::shared_ptr<const icu::BasicTimeZone> m_zone;  // the walk's clock, held for as long as the steps are
+    const void* m_startZone = nullptr;  // the libical zone of the start, given back with each time
     icalrecurrencetype m_rule{};
     qint64 m_step = 0;
     // (index, clock instant) where the walk was carried over a repeated stretch, the start first.

@@ -356,8 +356,9 @@ std::optional<std::vector<DigestedItem>> digestCalendarParts(IcalCalendarParts& 
         const char* uid = icalcomponent_get_uid(event);
         const bool hasUid = uid && *uid;
         const QString key = hasUid ? QString::fromUtf8(uid) : icalKeyWithoutUid(fileName, ++eventsWithoutUid);
-        if (!icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY)) {
-            return;  // an event without a start has no place in a calendar
+        icalproperty* dtstart = icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY);
+        if (!dtstart || !icalTimeIsReadable(icalproperty_get_dtstart(dtstart))) {
+            return;  // an event without a start (or one no calendar has) has no place in a calendar
         }
         DigestedItem& item = itemWithKey(key);
         DigestedEvent digest = digestEvent(event, zoneOf, context);

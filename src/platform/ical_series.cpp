@@ -1,6 +1,7 @@
 #include "platform/ical_series.h"
 
 #include "platform/ical_clock_steps.h"
+#include "platform/ical_fine_step_walk.h"
 
 #include <QDate>
 
@@ -233,8 +234,8 @@ IcalExpansion collect(const IcalSeries& series, qint64 fromUtc, qint64 toUtc, co
                       size_t limit, Keep keep) {
     IcalExpansion expansion;
     std::vector<IcalOccurrence>& found = expansion.occurrences;
-    if (icaltime_is_null_time(series.start)) {
-        return expansion;
+    if (!icalTimeIsReadable(series.start)) {
+        return expansion;  // a start no calendar has (a month 97, a year past 9999) has no occurrence
     }
     found.reserve(std::min<size_t>(limit, 64));  // a weekly series over the loaded period, without growing
     const qint64 seriesStartUtc = icalToUtcSeconds(series.start, series.zone, context);
@@ -297,12 +298,22 @@ IcalExpansion collect(const IcalSeries& series, qint64 fromUtc, qint64 toUtc, co
         int step = 0;
         bool ended = false;
         qint64 lastStartUtc = 0;
+        // Whether a start past the window's end that is read at its own wall-clock time ends the walk,
+        // which holds where the walk gives its wall-clock times in order.
+        bool endsPastTheWindow = true;
         // `knownUtc`: the start's instant when the walk has it already.
         const auto take = [&](icaltimetype start, std::optional<qint64> knownUtc = std::nullopt) {
             start.zone = series.start.zone;
+            if (!icalTimeIsReadable(start)) {
+                ended = true;  // past the year 9999 no time is read as an instant, nor any later one
+                return;
+            }
             const qint64 startUtc = knownUtc ? *knownUtc : startUtcOf(start);
             lastStartUtc = startUtc;
             if (startUtc >= stopUtc) {
+                if (!endsPastTheWindow) {
+                    return;
+                }
                 // Wall-clock times are read in their order but for those a change of offset skips, which
                 // are read with the offset before it, later than the times just past the gap. A start
                 // read at its own wall-clock time ends the walk: every later one is read after it.
@@ -335,6 +346,42 @@ IcalExpansion collect(const IcalSeries& series, qint64 fromUtc, qint64 toUtc, co
                 take(clock->wallClock(index));
             }
             ended = ended || index >= end;
+        } else if (std::optional<IcalFineStepWalk> walk =
+                       series.isAllDay() ? std::nullopt : IcalFineStepWalk::make(rule, series.start)) {
+            // Other rules of seconds, minutes or hours (with BY parts, or on a clock that changes by half
+            // hours): libical's walk from the series' start, taken by our own steps, which pass over the
+            // stretches before the window and the times its BY parts turn away without stepping there.
+            // Its times need not come in order within a cycle (BYMINUTE=30,0): the walk ends where no
+            // later time can be read before the window's end.
+            endsPastTheWindow = false;
+            const IcalOffsetRange offsets = icalReadingOffsetsAround(writtenZone(series), reachUtc, context);
+            const qint64 reachWall = reachUtc + offsets.least;
+            walk->skipBefore(reachWall);
+            qint64 readTo = stopUtc;
+            int mostOffset = icalReadingOffsetsAround(writtenZone(series), readTo, context).most;
+            std::optional<qint64> stepsAtReach;
+            while (!ended) {
+                const std::optional<IcalFineStepWalk::Step> next = walk->next();
+                if (!next) {
+                    ended = true;
+                    break;
+                }
+                if (next->isStart) {
+                    take(next->time);
+                }
+                if (readTo != stopUtc) {
+                    readTo = stopUtc;
+                    mostOffset = icalReadingOffsetsAround(writtenZone(series), readTo, context).most;
+                }
+                ended = ended || walk->laterTimesFrom() - mostOffset >= stopUtc;
+                // The way to the window and the walk within it are each held to the most steps.
+                if (!stepsAtReach && walk->laterTimesFrom() >= reachWall) {
+                    stepsAtReach = walk->steps();
+                }
+                if (walk->steps() - stepsAtReach.value_or(0) > kMaximumSteps) {
+                    break;
+                }
+            }
         } else if (const qint64 fixedStep = fixedDayStepSeconds(rule); fixedStep > 0 && rule.count > 0) {
             // libical cannot start a rule with COUNT anywhere but at its first occurrence; one that
             // moves by whole days lands on its first occurrence that can reach the window instead. The

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -52,36 +53,123 @@ SharedZones& sharedZones() {
 
 }  // namespace
 
-IcalZoneRegistry::~IcalZoneRegistry() {
-    for (icaltimezone* zone : std::as_const(m_zones)) {
-        if (!m_shared.contains(zone)) {
-            icaltimezone_free(zone, 1);
+namespace {
+
+QByteArray writtenText(icalcomponent* component) {
+    std::unique_ptr<char, IcalStringDeleter> text(icalcomponent_as_ical_string_r(component));
+    return QByteArray(text.get());
+}
+
+// A yearly rule of an observance is walked this far to see how often it changes the offset.
+constexpr int kChangesLookedAt = 40;
+constexpr int kMostChangesPerYear = 4;
+
+// Whether libical can list an observance's changes by its rule in little time: a yearly rule that changes
+// the offset a few times a year. libical lists a zone's changes by walking each rule from its onset (1601
+// in Outlook's files) to the years asked about; a rule that repeats by the month, day or hour, or a yearly
+// one that lists many times, takes seconds to minutes and millions of changes there (an hourly rule whose
+// BY parts let no time through walks every hour to the year 2582 in one call). No zone changes its
+// offset like that.
+bool ruleIsYearlyAndFew(const icalrecurrencetype& rule, const icaltimetype& onset) {
+    if (rule.freq != ICAL_YEARLY_RECURRENCE) {
+        return false;
+    }
+    icalrecur_iterator* walk = icalrecur_iterator_new(rule, onset);
+    if (!walk) {
+        return false;  // libical gives it no change at all
+    }
+    int changes = 0;
+    icaltimetype first = icaltime_null_time();
+    icaltimetype last = icaltime_null_time();
+    for (; changes < kChangesLookedAt; ++changes) {
+        const icaltimetype next = icalrecur_iterator_next(walk);
+        if (icaltime_is_null_time(next)) {
+            break;
+        }
+        first = changes == 0 ? next : first;
+        last = next;
+    }
+    icalrecur_iterator_free(walk);
+    if (changes == 0) {
+        return false;  // it gives no change (its days never come): without it the zone reads the same
+    }
+    return changes < kChangesLookedAt || (last.year - first.year + 1) * kMostChangesPerYear >= changes;
+}
+
+// Leaves out of each observance the rules libical cannot list in little time (and those that give no
+// change): such an observance changes the offset at its onset and extra dates.
+void keepObservanceRulesListable(icalcomponent* vtimezone) {
+    for (icalcomponent* observance = icalcomponent_get_first_component(vtimezone, ICAL_ANY_COMPONENT);
+         observance; observance = icalcomponent_get_next_component(vtimezone, ICAL_ANY_COMPONENT)) {
+        const icalcomponent_kind kind = icalcomponent_isa(observance);
+        if (kind != ICAL_XSTANDARD_COMPONENT && kind != ICAL_XDAYLIGHT_COMPONENT) {
+            continue;
+        }
+        const icaltimetype onset = icalcomponent_get_dtstart(observance);
+        std::vector<icalproperty*> unlisted;
+        for (icalproperty* rule = icalcomponent_get_first_property(observance, ICAL_RRULE_PROPERTY); rule;
+             rule = icalcomponent_get_next_property(observance, ICAL_RRULE_PROPERTY)) {
+            if (icaltime_is_null_time(onset) || !ruleIsYearlyAndFew(icalproperty_get_rrule(rule), onset)) {
+                unlisted.push_back(rule);
+            }
+        }
+        for (icalproperty* rule : unlisted) {
+            icalcomponent_remove_property(observance, rule);
+            icalproperty_free(rule);
         }
     }
 }
 
-icaltimezone* IcalZoneRegistry::zoneFor(icalcomponent* vtimezone, QByteArrayView definition) {
-    QByteArray key;
-    if (definition.isEmpty()) {
-        std::unique_ptr<char, IcalStringDeleter> text(icalcomponent_as_ical_string_r(vtimezone));
-        key = QByteArray(text.get());
-    } else {
-        key = definition.toByteArray();
+}  // namespace
+
+IcalZoneRegistry::~IcalZoneRegistry() {
+    for (auto zone = m_definitions.keyBegin(); zone != m_definitions.keyEnd(); ++zone) {
+        auto* held = const_cast<icaltimezone*>(*zone);
+        if (!m_shared.contains(held)) {
+            icaltimezone_free(held, 1);
+        }
     }
-    if (icaltimezone* known = m_zones.value(key)) {
-        return known;
+}
+
+icaltimezone* IcalZoneRegistry::zoneFor(icalcomponent* vtimezone, QByteArrayView text) {
+    if (!text.isEmpty()) {
+        if (icaltimezone* known = m_zones.value(text.toByteArray())) {
+            return known;
+        }
     }
-    icaltimezone* shared = m_sharing == Sharing::process ? sharedZones().find(key) : nullptr;
-    icaltimezone* zone = shared ? shared : icaltimezone_new();
-    if (!shared) {
-        icalcomponent* own = icalcomponent_new_clone(vtimezone);
+    const QByteArray definition = writtenText(vtimezone);
+    icaltimezone* zone = m_zones.value(definition);
+    if (!zone) {
+        zone = zoneOfDefinition(definition);
+    }
+    if (zone && !text.isEmpty()) {
+        m_zones.insert(text.toByteArray(), zone);
+    }
+    return zone;
+}
+
+icaltimezone* IcalZoneRegistry::zoneOfDefinition(const QByteArray& definition) {
+    icaltimezone* shared = m_sharing == Sharing::process ? sharedZones().find(definition) : nullptr;
+    icaltimezone* zone = shared;
+    if (!zone) {
+        // Made from the definition itself, not from the component it was written from: what libical
+        // left out of the text must not make two zones of one definition.
+        icalcomponent* own = icalparser_parse_string(definition.constData());
+        if (!own || icalcomponent_isa(own) != ICAL_VTIMEZONE_COMPONENT) {
+            if (own) {
+                icalcomponent_free(own);
+            }
+            return nullptr;
+        }
+        keepObservanceRulesListable(own);
+        zone = icaltimezone_new();
         if (!icaltimezone_set_component(zone, own)) {  // the zone takes the component only when it succeeds
             icalcomponent_free(own);
             icaltimezone_free(zone, 1);
             return nullptr;
         }
         if (m_sharing == Sharing::process) {
-            shared = sharedZones().keep(key, zone);
+            shared = sharedZones().keep(definition, zone);
             if (shared && shared != zone) {
                 icaltimezone_free(zone, 1);
                 zone = shared;
@@ -91,8 +179,8 @@ icaltimezone* IcalZoneRegistry::zoneFor(icalcomponent* vtimezone, QByteArrayView
     if (shared) {
         m_shared.insert(zone);
     }
-    m_zones.insert(key, zone);
-    m_definitions.insert(zone, key);
+    m_zones.insert(definition, zone);
+    m_definitions.insert(zone, definition);
     return zone;
 }
 
@@ -100,16 +188,16 @@ QByteArray IcalZoneRegistry::definitionOf(const icaltimezone* zone) const {
     return m_definitions.value(zone);
 }
 
-icaltimezone* IcalZoneRegistry::zoneForDefinition(const QByteArray& definition) {
-    if (icaltimezone* known = m_zones.value(definition)) {
+icaltimezone* IcalZoneRegistry::zoneForDefinition(const QByteArray& text) {
+    if (icaltimezone* known = m_zones.value(text)) {
         return known;
     }
-    icalcomponent* parsed = icalparser_parse_string(definition.constData());
+    icalcomponent* parsed = icalparser_parse_string(text.constData());
     if (!parsed) {
         return nullptr;
     }
     icaltimezone* zone =
-        icalcomponent_isa(parsed) == ICAL_VTIMEZONE_COMPONENT ? zoneFor(parsed, definition) : nullptr;
+        icalcomponent_isa(parsed) == ICAL_VTIMEZONE_COMPONENT ? zoneFor(parsed, text) : nullptr;
     icalcomponent_free(parsed);
     return zone;
 }
@@ -215,6 +303,15 @@ QDateTime wallClockInstant(const QDate& date, const QTime& time, const QTimeZone
         return local.toUTC();
     }
     return date.startOfDay(zone).toUTC().addMSecs(time.msecsSinceStartOfDay());
+}
+
+bool icalTimeIsReadable(const icaltimetype& time) {
+    if (icaltime_is_null_time(time) || time.year < 1 || time.year > 9999 || time.month < 1 ||
+        time.month > 12 || time.day < 1 || time.day > icaltime_days_in_month(time.month, time.year)) {
+        return false;
+    }
+    return time.is_date || (time.hour >= 0 && time.hour <= 23 && time.minute >= 0 && time.minute <= 59 &&
+                            time.second >= 0 && time.second <= 60);
 }
 
 qint64 icalToUtcSeconds(icaltimetype time, icaltimezone* zone, const IcalTimeContext& context) {

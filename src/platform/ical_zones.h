@@ -27,13 +27,17 @@ public:
     IcalZoneRegistry(const IcalZoneRegistry&) = delete;
     IcalZoneRegistry& operator=(const IcalZoneRegistry&) = delete;
 
-    // The zone of a VTIMEZONE component; the registry keeps it until it is destroyed. `definition`,
-    // when given, is the component's text as the file holds it, which spares writing it out again.
-    icaltimezone* zoneFor(icalcomponent* vtimezone, QByteArrayView definition = {});
-    // The text that made a zone of this registry (empty for a zone it does not hold), and the zone of
-    // such a text: a zone is known again by its definition, as written down beside what points into it.
+    // The zone of a VTIMEZONE component; the registry keeps it until it is destroyed. A zone is made
+    // from its definition, the component as libical writes it out (what libical does not know of it left
+    // out), so that it reads the same whether its file was parsed whole or a piece at a time, and whatever
+    // was read before. `text`, when given, is the component's text as the file holds it, by which the
+    // same text is known again without writing the component out.
+    icaltimezone* zoneFor(icalcomponent* vtimezone, QByteArrayView text = {});
+    // The definition a zone of this registry was made from (empty for a zone it does not hold), and the
+    // zone of a VTIMEZONE's text: a zone is known again by its definition, as written down beside what
+    // points into it.
     [[nodiscard]] QByteArray definitionOf(const icaltimezone* zone) const;
-    icaltimezone* zoneForDefinition(const QByteArray& definition);
+    icaltimezone* zoneForDefinition(const QByteArray& text);
 
     // Whether a zone of this registry gives the system zone's offsets (icalZoneAgreesWithSystem), found
     // once per process for each definition and system zone: every feed's read makes a registry of its
@@ -41,9 +45,11 @@ public:
     [[nodiscard]] bool agreesWithSystem(icaltimezone* own, const QTimeZone& system);
 
 private:
+    icaltimezone* zoneOfDefinition(const QByteArray& definition);
+
     Sharing m_sharing;
-    QHash<QByteArray, icaltimezone*> m_zones;
-    QHash<const icaltimezone*, QByteArray> m_definitions;  // the other way round
+    QHash<QByteArray, icaltimezone*> m_zones;              // by definition, and by the texts met for one
+    QHash<const icaltimezone*, QByteArray> m_definitions;  // every zone held, with its definition
     QSet<icaltimezone*> m_shared;                          // of m_zones: those this registry does not free
     QHash<QPair<icaltimezone*, QByteArray>, bool> m_agreement;
 };
@@ -62,6 +68,10 @@ struct IcalTimeContext {
 // The instant of a wall-clock time in a system zone. A time that the clocks skip is counted from the
 // day's first instant, which reads it with the offset before the gap (RFC 5545 3.3.5).
 [[nodiscard]] QDateTime wallClockInstant(const QDate& date, const QTime& time, const QTimeZone& zone);
+
+// Whether a time names a real day (and time of day) that can be read as an instant: libical reads none
+// past the year 9999, and a month or day out of range as it pleases.
+[[nodiscard]] bool icalTimeIsReadable(const icaltimetype& time);
 
 // Seconds since 1970 of a time in `zone` (nullptr: floating). Dates count from their midnight and
 // floating times are read in the application time zone. A time that the clocks skip is read with the

@@ -5,6 +5,7 @@
 #include "platform/ical_event_edit.h"
 #include "platform/ical_item_digest.h"
 #include "support/locale_scopes.h"
+#include "support/source_tree.h"
 #include "support/sync_log_messages.h"
 #include "vdir_store_fixture.h"
 
@@ -284,11 +285,13 @@ TEST_F(CalendarFileReads, ACountedRuleFarFromItsStartIsWalkedToTheWindow) {
               2);
 }
 
-// A rule that only libical can walk, and not as far as the window: the read says it stopped.
+// A counted rule whose BY parts narrow it is walked step by step from its start (its count cannot be
+// worked out), and not as far as the window: the read says it stopped.
 TEST_F(CalendarFileReads, AWalkThatStopsShortOfTheWindowIsLogged) {
     const QByteArray text = calendarFile(
         "BEGIN:VEVENT\nUID:tick@x\nDTSTART:20260101T000000Z\nDURATION:PT30S\n"
-        "RRULE:FREQ=MINUTELY;BYSECOND=0;COUNT=600000\nSUMMARY:tick\nEND:VEVENT\n");
+        "RRULE:FREQ=MINUTELY;BYHOUR=0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23;"
+        "COUNT=600000\nSUMMARY:tick\nEND:VEVENT\n");
     const qsizetype before = syncLogMessages().size();
     (void)storeOccurrences(text, at(12, 1), at(12, 2));
     const QStringList lines = syncLogMessages().mid(before).filter(QStringLiteral("case.ics"));
@@ -611,13 +614,32 @@ std::vector<qint64> libicalReadWalk(const QByteArray& text, qint64 from, qint64 
     icalcomponent* event = icalcomponent_get_first_component(calendar.get(), ICAL_VEVENT_COMPONENT);
     const IcalSeries series = makeIcalSeries(event, fileZoneLookup(calendar.get(), zones), context);
     std::vector<qint64> starts;
-    icalrecur_iterator* walk = icalrecur_iterator_new(series.rules.front(), series.start);
+    // An end past `to` keeps a rule whose BY parts let no more times through from looking for one until
+    // libical's last year; it ends nothing that is read before `to`.
+    icalrecurrencetype rule = series.rules.front();
+    if (icaltime_is_null_time(rule.until)) {
+        rule.until =
+            icaltime_from_timet_with_zone(time_t(to + 2 * 86400), 0, icaltimezone_get_utc_timezone());
+    }
+    icalrecur_iterator* walk = icalrecur_iterator_new(rule, series.start);
+    const qint64 listedUnitSpan =
+        rule.freq == ICAL_HOURLY_RECURRENCE && rule.by_hour[0] != ICAL_RECURRENCE_ARRAY_MAX       ? 86400
+        : rule.freq == ICAL_MINUTELY_RECURRENCE && rule.by_minute[0] != ICAL_RECURRENCE_ARRAY_MAX ? 3600
+                                                                                                  : 60;
+    // Where a change of half an hour meets an hourly step, libical's walk gives the same times again and
+    // again, and no later one; elsewhere a wall-clock time comes twice at most (the hour repeated).
+    QHash<qint64, int> timesGiven;
     for (icaltimetype next = icalrecur_iterator_next(walk); !icaltime_is_null_time(next);
          next = icalrecur_iterator_next(walk)) {
         icaltimetype wall = next;
         wall.zone = nullptr;
-        // No zone is ahead of UTC by 15 hours: no later wall-clock time is read before `to`.
-        if (icaltime_as_timet(wall) >= to + 15 * 3600) {
+        if (++timesGiven[icaltime_as_timet(wall)] > 3) {
+            break;
+        }
+        // No zone is ahead of UTC by 15 hours, and the times of one step of the rule lie within the unit
+        // above the rule's own where the rule lists values of its own unit (the hours of a day, in the
+        // order listed): no later wall-clock time is read before `to`.
+        if (icaltime_as_timet(wall) >= to + 15 * 3600 + 2 * listedUnitSpan) {
             break;
         }
         const qint64 start = icalToUtcSeconds(next, series.zone, context);
@@ -725,6 +747,46 @@ const NamedWalkCase kNamedWalks[] = {
      {{zoned("UTC", 2023, 10, 28), zoned("UTC", 2023, 10, 28, 5)},
       {zoned("UTC", 2025, 10, 24), zoned("UTC", 2025, 10, 25)}},
      {5, 24}},
+    // BY parts and a clock that changes by half hours: libical keeps DTSTART's steps, the same in a day
+    // read alone, in two days read after it and in the day read again.
+    {"Berlin, every 5 hours at 0 and 30 minutes, a day, two days and the day again",
+     "Asia/Tokyo",
+     "",
+     ";TZID=Europe/Berlin:20240101T000000",
+     "FREQ=HOURLY;INTERVAL=5;BYMINUTE=0,30",
+     {{zoned("UTC", 2024, 3, 5), zoned("UTC", 2024, 3, 6)},
+      {zoned("UTC", 2024, 3, 4), zoned("UTC", 2024, 3, 6)},
+      {zoned("UTC", 2024, 3, 5), zoned("UTC", 2024, 3, 6)}},
+     {10, 20, 10}},
+    {"Berlin, every 7 minutes in the hours 9 and 10, a day, two days and the day again",
+     "Asia/Tokyo",
+     "",
+     ";TZID=Europe/Berlin:20240101T000000",
+     "FREQ=MINUTELY;INTERVAL=7;BYHOUR=9,10",
+     {{zoned("UTC", 2024, 3, 5), zoned("UTC", 2024, 3, 6)},
+      {zoned("UTC", 2024, 3, 4), zoned("UTC", 2024, 3, 6)},
+      {zoned("UTC", 2024, 3, 5), zoned("UTC", 2024, 3, 6)}},
+     {17, 35, 17}},
+    {"Lord Howe Island, every 5 hours from a year before, a day, two days and the day again",
+     "Asia/Tokyo",
+     "",
+     ";TZID=Australia/Lord_Howe:20230101T000000",
+     "FREQ=HOURLY;INTERVAL=5",
+     {{zoned("UTC", 2024, 3, 5), zoned("UTC", 2024, 3, 6)},
+      {zoned("UTC", 2024, 3, 4), zoned("UTC", 2024, 3, 6)},
+      {zoned("UTC", 2024, 3, 5), zoned("UTC", 2024, 3, 6)}},
+     {5, 10, 5}},
+    // At the change back by half an hour, 01:00 plus an hour reads 01:30 in the half hour repeated, and
+    // its minute set back to 0 is 01:00 again: libical's walk gives those times again and again, and none
+    // after them.
+    {"Lord Howe Island, every hour into the change back by half an hour, where libical's walk stays",
+     "Asia/Tokyo",
+     "",
+     ";TZID=Australia/Lord_Howe:20250401T000000",
+     "FREQ=HOURLY",
+     {{zoned("UTC", 2025, 4, 5), zoned("UTC", 2025, 4, 6)},
+      {zoned("UTC", 2025, 4, 6), zoned("UTC", 2025, 4, 9)}},
+     {16, 0}},
 };
 
 class NamedFineStepWalks : public FineStepReads, public ::testing::WithParamInterface<NamedWalkCase> {};
@@ -862,6 +924,374 @@ TEST_F(FineStepReads, RandomRulesAroundClockChangesGiveLibicalsWalk) {
         }
     }
     EXPECT_EQ(differing, 0) << "of " << kRules << " rules:\n" << firstDifferences.join(u'\n').toStdString();
+}
+
+// Random rules of seconds, minutes and hours with BY parts (the smaller units listed, the rule's own unit
+// listed, hours, weekdays, days of the month and months that narrow it), in zones whose clocks change by
+// hours and by half hours, started days or years before their windows: each path gives libical's walk
+// from DTSTART for two windows, and so does the store, whichever of the two it read first.
+TEST_F(FineStepReads, RandomRulesWithByPartsGiveLibicalsWalkInEitherOrder) {
+    struct Zone {
+        QByteArray definition;
+        QByteArray parameter;  // before DTSTART's value; "Z" for UTC
+        std::vector<qint64> changes;
+    };
+    const std::vector<qint64> berlin = {zoned("UTC", 2025, 3, 30, 1).toSecsSinceEpoch(),
+                                        zoned("UTC", 2025, 10, 26, 1).toSecsSinceEpoch()};
+    const std::vector<qint64> newYork = {zoned("UTC", 2025, 3, 9, 7).toSecsSinceEpoch(),
+                                         zoned("UTC", 2025, 11, 2, 6).toSecsSinceEpoch()};
+    // Lord Howe Island sets its clocks back and forward by half an hour.
+    const std::vector<qint64> lordHowe = {zoned("UTC", 2025, 4, 5, 15).toSecsSinceEpoch(),
+                                          zoned("UTC", 2025, 10, 4, 15, 30).toSecsSinceEpoch()};
+    std::vector<qint64> all = berlin;
+    all.insert(all.end(), newYork.begin(), newYork.end());
+    const Zone zones[] = {
+        {"", ";TZID=Europe/Berlin:", berlin},
+        {"", ";TZID=America/New_York:", newYork},
+        {"", ";TZID=Australia/Lord_Howe:", lordHowe},
+        {"", ";TZID=Australia/Lord_Howe:", lordHowe},
+        {"", ":", all},  // floating
+        {"", "Z", all},
+        {kOfficeDefinition, ";TZID=Office Time:", berlin},
+        {kEasternDefinition, ";TZID=Eastern Standard Time:", newYork},
+    };
+    const char* appZones[] = {"Asia/Tokyo", "America/New_York", "Europe/Berlin", "Australia/Lord_Howe"};
+
+    std::mt19937_64 random(90);
+    const auto between = [&](qint64 low, qint64 high) {
+        return std::uniform_int_distribution<qint64>(low, high)(random);
+    };
+    const auto chance = [&](int percent) { return between(1, 100) <= percent; };
+    // A few distinct values of [low, high], in the order drawn.
+    const auto values = [&](qint64 low, qint64 high, int most) {
+        QByteArrayList drawn;
+        for (qint64 count = between(1, most); count > 0; --count) {
+            const QByteArray value = QByteArray::number(between(low, high));
+            if (!drawn.contains(value)) {
+                drawn.append(value);
+            }
+        }
+        return drawn.join(',');
+    };
+    const char* weekdays[] = {"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
+
+    constexpr int kRules = 250;
+    int differing = 0;
+    QStringList firstDifferences;
+    const QString calendar = grantedCalendar();
+    for (int number = 0; number < kRules; ++number) {
+        const Zone& zone = zones[size_t(between(0, qint64(std::size(zones)) - 1))];
+        const ApplicationTimeZone appZone(
+            QString::fromLatin1(appZones[size_t(between(0, qint64(std::size(appZones)) - 1))]));
+        const int kind = int(between(0, 2));
+        const char* frequency = kind == 0 ? "SECONDLY" : kind == 1 ? "MINUTELY" : "HOURLY";
+        QByteArray rule = "FREQ=" + QByteArray(frequency);
+        // Where the clocks go back half an hour, libical's walk of a cycle of one hour that sets its minute
+        // comes back to where it was and never returns, when its BY parts turn that time away (a case of
+        // its own below): those rules are left out here.
+        const bool halfHourChanges = zone.parameter.contains("Lord_Howe");
+        // The walk steps through `perCycle` times every `cycle` seconds.
+        qint64 cycle = 0;
+        qint64 perCycle = 1;
+        const auto list = [&](const char* part, qint64 low, qint64 high, int most) {
+            const QByteArray drawn = values(low, high, most);
+            rule += ";" + QByteArray(part) + "=" + drawn;
+            return qint64(drawn.count(',') + 1);
+        };
+        switch (kind) {
+            case 0: {
+                const qint64 interval = between(0, 2) == 0 ? between(1, 3) : between(4, 900);
+                rule += ";INTERVAL=" + QByteArray::number(interval);
+                cycle = interval;
+                if (chance(40)) {
+                    perCycle = list("BYSECOND", 0, 59, 4);
+                    cycle = 60;
+                }
+                if (chance(40)) {
+                    list("BYMINUTE", 0, 59, 8);
+                }
+                break;
+            }
+            case 1: {
+                const qint64 interval = between(1, 150);
+                rule += ";INTERVAL=" + QByteArray::number(interval);
+                cycle = 60 * interval;
+                if (chance(40)) {
+                    perCycle = list("BYSECOND", 0, 59, 3);
+                }
+                if (!halfHourChanges && chance(30)) {
+                    perCycle *= list("BYMINUTE", 0, 59, 6);
+                    cycle = 3600;
+                }
+                break;
+            }
+            default: {
+                const qint64 interval = between(halfHourChanges ? 2 : 1, 7);
+                rule += ";INTERVAL=" + QByteArray::number(interval);
+                cycle = 3600 * interval;
+                if (chance(40)) {
+                    perCycle = list("BYSECOND", 0, 59, 2);
+                }
+                if (chance(50)) {
+                    perCycle *= list("BYMINUTE", 0, 59, 3);
+                }
+                if (chance(30)) {
+                    perCycle *= list("BYHOUR", 0, 23, 6);
+                    cycle = 86400;
+                }
+                break;
+            }
+        }
+        // libical's walk from DTSTART, the reference, steps through every time up to the later window.
+        const qint64 walked = std::max<qint64>(6 * 3600, 10000 * cycle / perCycle);
+        if (kind != 2 && chance(40)) {
+            rule += ";BYHOUR=" + values(0, 23, 10);
+        }
+        if (chance(30)) {
+            QByteArrayList days;
+            for (qint64 count = between(1, 5); count > 0; --count) {
+                const QByteArray day = weekdays[between(0, 6)];
+                if (!days.contains(day)) {
+                    days.append(day);
+                }
+            }
+            if (chance(5)) {
+                days.append("1MO");  // a place within a month: libical never lets it through here
+            }
+            rule += ";BYDAY=" + days.join(',');
+        }
+        if (chance(20)) {
+            rule += ";BYMONTHDAY=" + values(1, 31, 15) + (chance(10) ? ",-1" : "");
+        }
+
+        // A window around one of the zone's changes, and another days or months away from it.
+        const qint64 change = zone.changes[size_t(between(0, qint64(zone.changes.size()) - 1))];
+        const qint64 from = change + between(-20 * 3600, 8 * 3600);
+        const qint64 to = from + between(3600, std::clamp<qint64>(walked / 4, 3600, 40 * 3600));
+        const qint64 otherFrom = from +
+                                 (chance(50) ? 1 : -1) * between(std::min<qint64>(86400, walked / 2),
+                                                                 std::min<qint64>(200 * 86400, walked / 2)) +
+                                 between(-7200, 7200);
+        const qint64 otherTo = otherFrom + between(3600, std::clamp<qint64>(walked / 4, 3600, 30 * 3600));
+        // Started shortly before the earlier window, or, for the rules of fewer steps, years before it.
+        const qint64 earliest = std::min(from, otherFrom);
+        const qint64 reach = between(0, std::min<qint64>(1500 * 86400, walked / 2));
+        const qint64 startWall =
+            earliest - reach - between(0, std::min<qint64>(86400, walked / 4)) + between(-3, 3) * 3600;
+        if (chance(10)) {
+            rule += QByteArray(";BYMONTH=") + QByteArray::number(utcAt(from).date().month()) +
+                    (chance(50) ? "," + QByteArray::number(utcAt(otherFrom).date().month()) : QByteArray());
+        }
+        switch (between(0, 4)) {
+            case 0:
+                rule += ";COUNT=" + QByteArray::number(between(1, 3000));
+                break;
+            case 1:
+                rule += ";UNTIL=" + utcText(between(from, std::max(to, otherTo) + 2 * 3600)) + "Z";
+                break;
+            default:
+                break;
+        }
+        const QByteArray start =
+            zone.parameter == "Z" ? ":" + utcText(startWall) + "Z" : zone.parameter + utcText(startWall);
+        const QByteArray text = fineRuleFile(zone.definition, start, rule);
+
+        const std::vector<qint64> expected = libicalReadWalk(text, from, to);
+        const std::vector<qint64> other = libicalReadWalk(text, otherFrom, otherTo);
+        if (expected.size() > kMaximumOccurrencesPerSeries || other.size() > kMaximumOccurrencesPerSeries) {
+            continue;
+        }
+        QStringList wrong;
+        if (feedStarts(text, utcAt(from), utcAt(to)) != expected) {
+            wrong.append(QStringLiteral("feed"));
+        }
+        if (feedStarts(text, utcAt(otherFrom), utcAt(otherTo)) != other) {
+            wrong.append(QStringLiteral("feed, the other window"));
+        }
+        const QString fileName = QStringLiteral("byparts%1.ics").arg(number);
+        putFile(calendar, fileName, text);
+        if (chance(50)) {
+            if (storeStartsAgain(calendar, utcAt(otherFrom), utcAt(otherTo)) != other) {
+                wrong.append(QStringLiteral("store, the other window first"));
+            }
+            if (storeStartsAgain(calendar, utcAt(from), utcAt(to)) != expected) {
+                wrong.append(QStringLiteral("store, after the other window"));
+            }
+        } else {
+            if (storeStartsAgain(calendar, utcAt(from), utcAt(to)) != expected) {
+                wrong.append(QStringLiteral("store, this window first"));
+            }
+            if (storeStartsAgain(calendar, utcAt(otherFrom), utcAt(otherTo)) != other) {
+                wrong.append(QStringLiteral("store, the other window after it"));
+            }
+        }
+        QFile::remove(root() + u'/' + calendar + u'/' + fileName);
+        if (!wrong.isEmpty()) {
+            ++differing;
+            if (firstDifferences.size() < 8) {
+                firstDifferences.append(
+                    QStringLiteral("%1 %2 %3 [%4, %5) [%6, %7) app %8: %9")
+                        .arg(number)
+                        .arg(QString::fromLatin1(start), QString::fromLatin1(rule),
+                             utcAt(from).toString(Qt::ISODate), utcAt(to).toString(Qt::ISODate),
+                             utcAt(otherFrom).toString(Qt::ISODate), utcAt(otherTo).toString(Qt::ISODate),
+                             appTimeZone().id(), wrong.join(QStringLiteral(", "))));
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0) << "of " << kRules << " rules:\n" << firstDifferences.join(u'\n').toStdString();
+}
+
+// An input the fuzz targets keep as a regression case (fuzz/findings/<target>/<name>).
+QByteArray savedFinding(const QString& targetAndName) {
+    QFile file(sourceTreePath(QStringLiteral("fuzz/findings/") + targetAndName));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << targetAndName.toStdString();
+    return file.readAll();
+}
+
+// More zones of the file's own than the process keeps clocks for, each with an event that repeats by the
+// hour in it: each event is read at its own hour on both paths.
+TEST_F(FineStepReads, AThousandZonesOfTheFilesOwnReadEachEventInItsZone) {
+    constexpr int kZones = 1000;
+    const QDateTime from(QDate(2024, 3, 5), QTime(0, 0), Qt::UTC);
+    const QDateTime to = from.addDays(1);
+    QByteArray components;
+    std::vector<qint64> expected;
+    for (int index = 0; index < kZones; ++index) {
+        const int offsetMinutes = (index % 48) * 30 - 11 * 60;  // -11:00 to +12:30
+        const QByteArray offset = (offsetMinutes < 0 ? "-" : "+") +
+                                  QByteArray::number(std::abs(offsetMinutes) / 60).rightJustified(2, '0') +
+                                  QByteArray::number(std::abs(offsetMinutes) % 60).rightJustified(2, '0');
+        const QByteArray name = "Office Zone " + QByteArray::number(index);
+        components += "BEGIN:VTIMEZONE\nTZID:" + name +
+                      "\nBEGIN:STANDARD\nDTSTART:19700101T000000\nTZOFFSETFROM:" + offset +
+                      "\nTZOFFSETTO:" + offset + "\nEND:STANDARD\nEND:VTIMEZONE\n";
+        components +=
+            "BEGIN:VEVENT\nUID:zone" + QByteArray::number(index) + "@x\nDTSTART;TZID=" + name +
+            ":20240101T090000\nDURATION:PT1H\nRRULE:FREQ=HOURLY;INTERVAL=24\nSUMMARY:z\nEND:VEVENT\n";
+        // 09:00 of the zone falls once on the day of UTC read.
+        for (int day = -1; day <= 1; ++day) {
+            const qint64 start = from.addDays(day).addSecs(9 * 3600 - offsetMinutes * 60).toSecsSinceEpoch();
+            if (start >= from.toSecsSinceEpoch() && start < to.toSecsSinceEpoch()) {
+                expected.push_back(start);
+            }
+        }
+    }
+    std::sort(expected.begin(), expected.end());
+    const QByteArray text = calendarFile(components);
+    ASSERT_EQ(expected.size(), size_t(kZones));
+    EXPECT_EQ(feedStarts(text, from, to), expected) << "feed";
+    EXPECT_EQ(storeStarts(text, from, to), expected) << "store";
+}
+
+// A start past the year 9999 (a month 97, as a fuzzer wrote it) names no instant: its series shows
+// nothing, and its walk ends at once, on the store's thread as in a feed, without running to its limit.
+TEST_F(FineStepReads, AStartPastTheYear9999ShowsNothingAndItsWalkEndsAtOnce) {
+    const QDateTime from(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC);
+    const QDateTime to(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC);
+    for (const QString& name : {QStringLiteral("store_item/start-past-the-year-9999"),
+                                QStringLiteral("store_item/start-past-the-year-9999-sao-paulo")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QByteArray text = savedFinding(name);
+        const qsizetype logged = syncLogMessages().size();
+        EXPECT_TRUE(feedStarts(text, from, to).empty()) << "feed";
+        EXPECT_TRUE(storeStarts(text, from, to).empty()) << "store";
+        EXPECT_TRUE(syncLogMessages().mid(logged).filter(icalCutReason(IcalCut::tooManySteps)).isEmpty())
+            << syncLogMessages().mid(logged).join(u'\n').toStdString();
+    }
+}
+
+// The starts of a file's events over a window as the store reads them, the file parsed a piece at a time
+// or whole, with one registry of zones as the store keeps it.
+std::vector<qint64> storeReadStarts(const QByteArray& text, bool whole, IcalZoneRegistry& zones,
+                                    qint64 fromUtc, qint64 toUtc) {
+    const IcalTimeContext context = IcalTimeContext::current();
+    IcalCalendarParts parts = whole ? IcalCalendarParts::whole(text) : IcalCalendarParts(text);
+    const std::optional<std::vector<DigestedItem>> items =
+        digestCalendarParts(parts, QStringLiteral("home"), QStringLiteral("item.ics"), zones, context);
+    std::vector<qint64> starts;
+    QList<StoreEvent> events;
+    for (const DigestedItem& item : items.value_or(std::vector<DigestedItem>())) {
+        appendItemOccurrences(item, fromUtc, toUtc, context, events);
+    }
+    for (const StoreEvent& event : events) {
+        starts.push_back(event.start.toSecsSinceEpoch());
+    }
+    std::sort(starts.begin(), starts.end());
+    return starts;
+}
+
+// Two files whose zones libical writes out alike, one of them with a part libical does not know (a
+// misspelt BEGIN:STANDARD): each zone reads as its own file writes it, on the feed and in the store
+// parsed a piece at a time or whole, whichever file was read first. Neither zone has an observance, so
+// the system's zone of the name is used.
+TEST_F(FineStepReads, AZoneReadsAsItsFileWritesItWhateverWasReadBefore) {
+    const QByteArray first = savedFinding(QStringLiteral("store_item/zone-text-1-read-first"));
+    const QByteArray broken =
+        savedFinding(QStringLiteral("store_item/zone-text-2-read-after-with-an-unknown-part"));
+    // Each order under a zone name of its own, so that neither order finds what the other left behind.
+    const struct {
+        QByteArray zone;
+        std::vector<QByteArray> files;
+    } orders[] = {{"Asia/Jayapura", {first, broken}}, {"Pacific/Palau", {broken, first}}};
+    const qint64 from = QDateTime(QDate(2025, 1, 6), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+    const qint64 to = from + 86400;
+    const std::vector<qint64> tenInTheMorning{
+        QDateTime(QDate(2025, 1, 6), QTime(1, 0), Qt::UTC).toSecsSinceEpoch()};
+    for (const auto& order : orders) {
+        SCOPED_TRACE(order.zone.toStdString());
+        IcalZoneRegistry zones;
+        for (QByteArray text : order.files) {
+            text.replace("Asia/Tokyo", order.zone);
+            SCOPED_TRACE(text.contains("STANDABD") ? "the file with the unknown part" : "the plain file");
+            EXPECT_EQ(storeReadStarts(text, false, zones, from, to), tenInTheMorning) << "a piece at a time";
+            EXPECT_EQ(storeReadStarts(text, true, zones, from, to), tenInTheMorning) << "whole";
+            EXPECT_EQ(feedStarts(text, utcAt(from), utcAt(to)), tenInTheMorning) << "feed";
+        }
+    }
+}
+
+// An observance whose rule repeats more often than yearly (an Outlook zone with YEARLY turned into
+// HOURLY, as a fuzzer wrote it) is read at its onset only: libical walks such a rule hour by hour to the
+// year 2582 each time it lists the zone's changes. The zone is the file's own (its offsets are not the
+// system's).
+TEST_F(FineStepReads, AnObservanceRepeatingHourlyIsReadAtItsOnsetOnly) {
+    const QDateTime from(QDate(2024, 3, 5), QTime(0, 0), Qt::UTC);
+    const QDateTime to = from.addDays(1);
+    // The file as the fuzzer left it: its summer time's rule is garbled too, so standard time holds from
+    // 1601 on.
+    const QByteArray found = savedFinding(QStringLiteral("ics_feed/zone-observance-repeating-hourly"));
+    EXPECT_EQ(feedStarts(found, from, to),
+              std::vector<qint64>{QDateTime(QDate(2024, 3, 5), QTime(8, 0), Qt::UTC).toSecsSinceEpoch()});
+
+    // The same zone with a sound summer time: summer time from each last Sunday of March on, and no
+    // standard time after 1601.
+    const QByteArray zone =
+        "BEGIN:VTIMEZONE\nTZID:W. Europe Standard Time\nBEGIN:STANDARD\nDTSTART:16010101T030000\n"
+        "TZOFFSETFROM:+0200\nTZOFFSETTO:+0100\nRRULE:FREQ=HOURLY;INTERVAL=1;BYDAY=-1SU;BYMONTH=10\n"
+        "END:STANDARD\nBEGIN:DAYLIGHT\nDTSTART:16010101T020000\nTZOFFSETFROM:+0100\nTZOFFSETTO:+0200\n"
+        "RRULE:FREQ=YEARLY;INTERVAL=1;BYDAY=-1SU;BYMONTH=3\nEND:DAYLIGHT\nEND:VTIMEZONE\n";
+    const QByteArray text =
+        calendarFile(zone +
+                     "BEGIN:VEVENT\nUID:w@x\nDTSTART;TZID=W. Europe Standard Time:20240305T090000\n"
+                     "DURATION:PT1H\nSUMMARY:w\nEND:VEVENT\n");
+    const std::vector<qint64> expected{QDateTime(QDate(2024, 3, 5), QTime(7, 0), Qt::UTC).toSecsSinceEpoch()};
+    EXPECT_EQ(feedStarts(text, from, to), expected) << "feed";
+    EXPECT_EQ(storeStarts(text, from, to), expected) << "store";
+
+    IcalZoneRegistry zones;
+    icaltimezone* made = zones.zoneForDefinition(QByteArray(zone).replace("\n", "\r\n"));
+    ASSERT_TRUE(made);
+    QStringList rules;
+    icalcomponent* vtimezone = icaltimezone_get_component(made);
+    for (icalcomponent* observance = icalcomponent_get_first_component(vtimezone, ICAL_ANY_COMPONENT);
+         observance; observance = icalcomponent_get_next_component(vtimezone, ICAL_ANY_COMPONENT)) {
+        for (icalproperty* rule = icalcomponent_get_first_property(observance, ICAL_RRULE_PROPERTY); rule;
+             rule = icalcomponent_get_next_property(observance, ICAL_RRULE_PROPERTY)) {
+            rules.append(QString::fromUtf8(icalproperty_get_value_as_string(rule)));
+        }
+    }
+    EXPECT_EQ(rules, QStringList{QStringLiteral("FREQ=YEARLY;BYDAY=-1SU;BYMONTH=3")});
 }
 
 }  // namespace
