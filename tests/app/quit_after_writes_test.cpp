@@ -64,6 +64,19 @@ int runUntilTheApplicationLeaves(QObject& context, const std::function<void()>& 
     return QCoreApplication::exec();
 }
 
+// Ctrl+Q, pressed in `field` once its window is the active one (as the window manager makes it again
+// when a question over it closes).
+[[nodiscard]] bool pressQuitKey(QWidget* field) {
+    if (field) {
+        field->window()->activateWindow();
+    }
+    if (!field || !QTest::qWaitForWindowActive(field->window())) {
+        return false;
+    }
+    QTest::keyClick(field, Qt::Key_Q, Qt::ControlModifier);
+    return true;
+}
+
 [[nodiscard]] QString syncLogText() {
     SyncLog::waitForIdle();
     QFile file(SyncLog::filePath());
@@ -776,6 +789,91 @@ TEST_F(QuitAfterWritesTest, AnUnattendedQuitLetsAChangeOfSeveralRequestsEnd) {
         }
         waitUntilIdle(m_state.get());
         awaitTask(m_state->refresh(true));
+    }
+}
+
+// Without a tray, Ctrl+Q in the editor's title field quits as the tray's Quit does: the editor is asked
+// first, "Keep Editing" calls the quit off and leaves everything as it was, "Discard" quits.
+TEST_F(QuitAfterWritesTest, CtrlQFromTheEditorAsksItFirst) {
+    WholeApp whole(*this);
+    ASSERT_TRUE(whole.start());
+    DaymosaicApp& app = *whole.app;
+    bool keptAsItWas = false;
+    const int result = runUntilTheApplicationLeaves(app, [&] {
+        QPointer<EventEditView> editor = whole.openEditorWithTyping(QStringLiteral("Lunch"));
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(pressQuitKey(editor->titleField()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editor->discardConfirmBox() != nullptr; }));
+        ASSERT_TRUE(answer(editor->discardConfirmBox(), QStringLiteral("Keep Editing")));
+        drainEvents();
+        keptAsItWas = editor && editor->isVisible() &&
+                      editor->model().summary.value() == QStringLiteral("Lunch") &&
+                      app.quitting().window() == nullptr && app.mainWindow().isVisible();
+
+        ASSERT_TRUE(editor && pressQuitKey(editor->titleField()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editor && editor->discardConfirmBox(); }));
+        ASSERT_TRUE(answer(editor->discardConfirmBox(), QStringLiteral("Discard")));
+    });
+    EXPECT_EQ(result, 0) << "the application left";
+    EXPECT_TRUE(keptAsItWas);
+    EXPECT_TRUE(m_google.requestsTo("POST", kEvents).isEmpty()) << "nothing of the typing was sent";
+}
+
+// Ctrl+Q while the editor's Save is on its way asks nothing and waits for the save: the application
+// leaves once Google has the event. A save that Google refuses calls the quit off instead: the editor
+// stays with the typing and the message is shown.
+TEST_F(QuitAfterWritesTest, CtrlQDuringTheEditorsSaveWaitsForIt) {
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "the save is refused" : "the save goes through");
+        WholeApp whole(*this);
+        ASSERT_TRUE(whole.start());
+        DaymosaicApp& app = *whole.app;
+        const QString title = refused ? QStringLiteral("Refused lunch") : QStringLiteral("Lunch");
+        if (refused) {
+            m_google.failNext(GoogleRequestMatch::to("POST", kEvents), 503);
+        }
+        m_google.holdAnswersOf(GoogleRequestMatch::to("POST", kEvents));
+        QSignalSpy calledOff(&app.quitting(), &QuitAfterWrites::calledOff);
+        QPointer<EventEditView> editor;
+        bool asked = true;
+        bool waited = false;
+        const auto saveThenQuit = [&] {
+            editor = whole.openEditorWithTyping(title);
+            ASSERT_NE(editor, nullptr);
+            QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return m_google.heldAnswerCount() >= 1; }, 20000));
+            ASSERT_TRUE(pressQuitKey(editor->titleField()));
+            drainEvents();
+            asked = editor && editor->discardConfirmBox() != nullptr;
+            const SavingChangesWindow* saving = app.quitting().window();
+            waited = saving && saving->isVisible();
+            m_google.releaseHeldAnswers();
+        };
+        bool stored = false;
+        if (refused) {
+            saveThenQuit();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return calledOff.size() == 1; }, kTestPatienceMs));
+            drainEvents();
+            ASSERT_NE(editor, nullptr);
+            EXPECT_TRUE(editor->isVisible());
+            EXPECT_EQ(editor->model().summary.value(), title);
+            EXPECT_EQ(app.quitting().window(), nullptr);
+            ASSERT_NE(app.mainWindow().modals().errorAlert(), nullptr);
+            EXPECT_EQ(
+                app.mainWindow().modals().errorAlert()->text(),
+                QStringLiteral("Google is busy, so the change was not saved. Please try again in a moment."));
+        } else {
+            EXPECT_EQ(runUntilTheApplicationLeaves(app, saveThenQuit), 0);
+            EXPECT_TRUE(PendingGoogleWrites::of(app.state()).isEmpty()) << "left before the save had ended";
+        }
+        for (const QJsonObject& event : m_google.storedEvents(kA, kA)) {
+            stored = stored || event.value("summary").toString() == title;
+        }
+        EXPECT_EQ(stored, !refused);
+        EXPECT_FALSE(asked);
+        EXPECT_TRUE(waited);
+        m_google.clearFaults();
+        waitUntilIdle(&app.state());
     }
 }
 
