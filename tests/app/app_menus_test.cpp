@@ -65,6 +65,12 @@ protected:
         m_app = std::make_unique<DaymosaicApp>(trayAvailable, all);
     }
     [[nodiscard]] AppState& state() { return m_app->state(); }
+    // Whether the window became the active one, for key clicks.
+    [[nodiscard]] static bool showActive(QWidget& window) {
+        window.show();
+        window.activateWindow();
+        return QTest::qWaitForWindowActive(&window);
+    }
     void trigger(const char* name) {
         QAction* action = m_app->menus().action(QLatin1String(name));
         ASSERT_NE(action, nullptr) << name;
@@ -116,9 +122,7 @@ TEST_F(AppMenusTest, CommandsChangeTheState) {
 
 TEST_F(AppMenusTest, CtrlEqualsEnlargesTheTextUpToTwiceEvenWhileTheEditorIsUp) {
     MainWindow& window = m_app->mainWindow();
-    window.show();
-    window.activateWindow();
-    if (!QTest::qWaitForWindowActive(&window)) {
+    if (!showActive(window)) {
         GTEST_SKIP() << "this platform gives no active window for key clicks";
     }
     FakeWindowContents contents;
@@ -142,9 +146,7 @@ TEST_F(AppMenusTest, CtrlEqualsEnlargesTheTextUpToTwiceEvenWhileTheEditorIsUp) {
 // inside the window opened.
 TEST_F(AppMenusTest, CtrlQReachesTheQuitFromEveryDialogOverTheWindow) {
     MainWindow& window = m_app->mainWindow();
-    window.show();
-    window.activateWindow();
-    if (!QTest::qWaitForWindowActive(&window)) {
+    if (!showActive(window)) {
         GTEST_SKIP() << "this platform gives no active window for key clicks";
     }
     FakeWindowContents contents;
