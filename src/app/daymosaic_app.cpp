@@ -151,8 +151,10 @@ DaymosaicApp::DaymosaicApp(bool trayAvailable, AppStateServices services, QObjec
     }
     m_menus = std::make_unique<AppMenus>(*m_state, menuHooks);
     m_menus->populate(m_mainWindow->menuBar(), m_mainWindow->undoAction());
-    // Ctrl+= enlarges the text also while a sheet such as the editor is up.
+    // Ctrl+= enlarges the text and Ctrl+Q quits also while a sheet such as the editor is up: the quit
+    // asks the editor first, as the tray's Quit does.
     m_mainWindow->modals().addSheetAction(m_menus->action(QStringLiteral("largerText")));
+    m_mainWindow->modals().addSheetAction(m_menus->action(QStringLiteral("quit")));
     m_urls = std::make_unique<IncomingURLHandler>(*m_state, [this] { showSettingsWindow(); });
     m_state->activateMainWindow = [this] { showMainWindow(); };
     // A click on one of our notifications brings the calendar forward.

@@ -8,6 +8,8 @@
 #include "views/style/language_texts.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -57,7 +59,27 @@ void MainWindowModals::setMakers(Makers makers) {
 }
 
 void MainWindowModals::addSheetAction(QAction* action) {
+    if (m_sheetActions.isEmpty()) {
+        // The dialogs are seen as they are shown: some are opened by views deep inside the window.
+        QCoreApplication::instance()->installEventFilter(this);
+    }
     m_sheetActions.append(action);
+}
+
+bool MainWindowModals::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show) {
+        auto* dialog = qobject_cast<QDialog*>(watched);
+        // Only those whose window is this one: a question over a sheet is the sheet's to answer first.
+        if (dialog && dialog->isWindow() && dialog->parentWidget() &&
+            dialog->parentWidget()->window() == &m_window) {
+            for (const QPointer<QAction>& action : std::as_const(m_sheetActions)) {
+                if (action) {
+                    dialog->addAction(action);
+                }
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 std::optional<MainWindowModals::Sheet> MainWindowModals::shownSheet() const {
@@ -142,11 +164,6 @@ void MainWindowModals::followSheets() {
                 dismissal->ended = true;
                 sheetEnded();
             });
-            for (const QPointer<QAction>& action : std::as_const(m_sheetActions)) {
-                if (action) {
-                    sheet->addAction(action);
-                }
-            }
             sheet->setWindowModality(Qt::WindowModal);
             sheet->open();
             break;

@@ -68,8 +68,9 @@ public:
 
     void setMakers(Makers makers);
     [[nodiscard]] const Makers& makers() const { return m_makers; }
-    // An application command that keeps its shortcut while a sheet is up (a window-modal sheet blocks
-    // the window's menus, and with them their shortcuts).
+    // An application command that keeps its shortcut while a dialog is up over the window: a sheet, a
+    // question or an alert, whoever opened it (a window-modal dialog blocks the window's menus, and with
+    // them their shortcuts).
     void addSheetAction(QAction* action);
 
     // The sheet on screen, or null, and which it is.
@@ -78,6 +79,9 @@ public:
 
 Q_SIGNALS:
     void makersInstalled();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 public:
     // The box on screen, or null.

@@ -78,6 +78,9 @@ QCoro::Task<bool> AppState::deleteEvent(CalendarEvent event, RepeatScope scope) 
     GoogleCalendarAPI::Request removal =
         request("DELETE", GoogleCalendarAPI::eventPath(event.calendarId, event.id));
     removal.ifMatch = place.answeredEtag() ? place.answeredEtag() : event.etag;
+    if (single && event.mirrorGroup) {
+        pending.sentFirstOfSeveral();  // the event, then its copies in the other calendars
+    }
     std::exception_ptr failure;
     try {
         co_await calendarAPI().sendRequest(event.accountEmail, removal);

@@ -363,6 +363,9 @@ QCoro::Task<EventWriteOutcome> AppState::updateEvent(CalendarEvent event, EventD
         if (event.recurringEventId) {
             body.remove(kRecurrence);  // an occurrence has no rules of its own
         }
+        if (plainSingle && event.mirrorGroup) {
+            pending.sentFirstOfSeveral();  // the event, then its copies in the other calendars
+        }
         QByteArray answer;
         try {
             answer = co_await patchInTurn(*this, *place, event, query, body, sent);

@@ -86,6 +86,7 @@ QCoro::Task<bool> AppState::createEventWithMirrors(CalendarInfo calendar, EventD
     properties.insert(mirrorTags(group, MirrorRole::origin));
     origin.privateProps = properties;
 
+    pending.sentFirstOfSeveral();  // the event, then a copy for each other calendar
     QByteArray answer;
     try {
         answer = co_await postEvent(calendarAPI(), calendar.accountEmail, calendar.id, origin,

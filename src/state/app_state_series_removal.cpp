@@ -87,10 +87,16 @@ QCoro::Task<bool> AppState::deleteGoogleSeries(CalendarEvent occurrence, RepeatS
     split.seriesAllDay = raw.isAllDay;
     split.zone = seriesRulesZone(stored, raw.isAllDay);
     split.splitStart = splitStart;
-    QList<GoogleCalendarAPI::GEvent> instances;
+    QStringList changedAfter;
     QByteArray answer;
     try {
-        instances = co_await api.listInstances(account, series.calendarId, series.id, splitStart, false);
+        const QList<GoogleCalendarAPI::GEvent> instances =
+            co_await api.listInstances(account, series.calendarId, series.id, splitStart, false);
+        changedAfter = changedOccurrencesFrom(instances, splitStart);
+        if (!changedAfter.isEmpty()) {
+            // Once the series is ended, its changed occurrences must go too: a quit lets them follow.
+            pending.sentFirstOfSeveral();
+        }
         QJsonObject ended;
         ended.insert(QStringLiteral("recurrence"),
                      QJsonArray::fromStringList(SeriesRules::earlierSeriesRules(split)));
@@ -104,7 +110,7 @@ QCoro::Task<bool> AppState::deleteGoogleSeries(CalendarEvent occurrence, RepeatS
     }
     UndoAction::SeriesEnded record{series, raw.recurrence, etagOf(answer), {}};
     // Occurrences changed on their own after the end go too, each kept for undo.
-    for (const QString& id : changedOccurrencesFrom(instances, splitStart)) {
+    for (const QString& id : std::as_const(changedAfter)) {
         try {
             const QJsonObject exception = co_await api.getEventJson(account, series.calendarId, id);
             co_await api.sendRequest(account,

@@ -149,6 +149,9 @@ QCoro::Task<bool> AppState::undo() {
                 // The identifier names the whole series the creation made.
                 co_await eventKit().deleteEvent(created->eventId, StoreSpan::allEvents);
             } else {
+                if (created->mirrorGroup) {
+                    pending.sentFirstOfSeveral();  // the event, then its copies
+                }
                 co_await calendarAPI().deleteEvent(created->account, created->calendarId, created->eventId);
                 if (created->mirrorGroup) {
                     co_await deleteMirrorCopies(*created->mirrorGroup, createdEvent(*created));
@@ -161,15 +164,22 @@ QCoro::Task<bool> AppState::undo() {
             const EventWriteQueue::Place place = EventWriteQueue::of(*this).join(before);
             const AsyncMutex::Lock turn = co_await place.turn();
             const std::optional<QString> answered = place.answeredEtag();
+            const bool withCopies = before.mirrorGroup && !before.recurringEventId;
+            if (withCopies) {
+                pending.sentFirstOfSeveral();  // the event, then its copies
+            }
             // The fields the update changed, on the condition that nothing changed them again since.
             co_await patchEvent(calendarAPI(), before.accountEmail,
                                 GoogleCalendarAPI::eventPath(before.calendarId, before.id), {},
                                 changedFields(updated->sent, restore), answered ? answered : updated->etag);
-            if (before.mirrorGroup && !before.recurringEventId) {
+            if (withCopies) {
                 co_await updateMirrorCopies(*before.mirrorGroup, before, restore);
             }
         } else if (const auto* deleted = std::get_if<UndoAction::Deleted>(&action->change)) {
             const CalendarEvent& event = deleted->event;
+            if (!deleted->mirrorCopies.isEmpty()) {
+                pending.sentFirstOfSeveral();  // the event, then the copies deleted with it
+            }
             if (!deleted->stored.isEmpty()) {
                 co_await undelete(calendarAPI(), event, deleted->stored);
             } else {
@@ -179,6 +189,9 @@ QCoro::Task<bool> AppState::undo() {
         } else if (const auto* local = std::get_if<UndoAction::LocalFiles>(&action->change)) {
             co_await restoreLocalFiles(eventKit(), *local);
         } else if (const auto* ended = std::get_if<UndoAction::SeriesEnded>(&action->change)) {
+            if (!ended->removedExceptions.isEmpty()) {
+                pending.sentFirstOfSeveral();  // the rules, then the occurrences deleted with them
+            }
             co_await restoreSeriesEnd(calendarAPI(), *ended);
         }
     } catch (...) {

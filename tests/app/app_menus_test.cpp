@@ -5,6 +5,7 @@
 #include "app/fake_window_contents.h"
 #include "app/main_window.h"
 #include "app/main_window_modals.h"
+#include "views/delete_scope_question.h"
 #include "views/slot_finder_view.h"
 
 #include "foundation/clock.h"
@@ -12,6 +13,7 @@
 #include "foundation/locale_settings.h"
 #include "state/maintenance_controller.h"
 #include "state/state_fakes.h"
+#include "support/event_builder.h"
 #include "support/temp_home.h"
 
 #include <QAction>
@@ -63,6 +65,12 @@ protected:
         m_app = std::make_unique<DaymosaicApp>(trayAvailable, all);
     }
     [[nodiscard]] AppState& state() { return m_app->state(); }
+    // Whether the window became the active one, for key clicks.
+    [[nodiscard]] static bool showActive(QWidget& window) {
+        window.show();
+        window.activateWindow();
+        return QTest::qWaitForWindowActive(&window);
+    }
     void trigger(const char* name) {
         QAction* action = m_app->menus().action(QLatin1String(name));
         ASSERT_NE(action, nullptr) << name;
@@ -114,9 +122,7 @@ TEST_F(AppMenusTest, CommandsChangeTheState) {
 
 TEST_F(AppMenusTest, CtrlEqualsEnlargesTheTextUpToTwiceEvenWhileTheEditorIsUp) {
     MainWindow& window = m_app->mainWindow();
-    window.show();
-    window.activateWindow();
-    if (!QTest::qWaitForWindowActive(&window)) {
+    if (!showActive(window)) {
         GTEST_SKIP() << "this platform gives no active window for key clicks";
     }
     FakeWindowContents contents;
@@ -133,6 +139,46 @@ TEST_F(AppMenusTest, CtrlEqualsEnlargesTheTextUpToTwiceEvenWhileTheEditorIsUp) {
     QTest::keyClick(editor, Qt::Key_Equal, Qt::ControlModifier);
     EXPECT_DOUBLE_EQ(state().fontScale.value(), 2.0);
     window.close();
+}
+
+// A window-modal dialog blocks the main window's menus and their keys: Ctrl+Q reaches the quit from
+// every dialog over the window all the same, a sheet, the error alert and a question that a view deep
+// inside the window opened.
+TEST_F(AppMenusTest, CtrlQReachesTheQuitFromEveryDialogOverTheWindow) {
+    MainWindow& window = m_app->mainWindow();
+    if (!showActive(window)) {
+        GTEST_SKIP() << "this platform gives no active window for key clicks";
+    }
+    FakeWindowContents contents;
+    window.modals().setMakers(contents.makers());
+    QSignalSpy quits(m_app->menus().action(QStringLiteral("quit")), &QAction::triggered);
+    CalendarEvent occurrence =
+        eventAt(QStringLiteral("series_1"), QStringLiteral("Weekly"), juneInTokyo(9, 10));
+    occurrence.recurringEventId = QStringLiteral("series");
+    const std::pair<const char*, std::function<QDialog*()>> dialogs[] = {
+        {"the slot finder",
+         [&] {
+             window.setShowingSlotFinder(true);
+             return window.modals().sheet();
+         }},
+        {"the error alert",
+         [&] {
+             state().errorMessage = QStringLiteral("The event could not be saved.");
+             return window.modals().errorAlert();
+         }},
+        {"a view's question", [&] { return askDeleteScope(occurrence, state(), window.centralWidget()); }},
+    };
+    for (const auto& [name, open] : dialogs) {
+        SCOPED_TRACE(name);
+        QPointer<QDialog> dialog = open();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        const qsizetype before = quits.size();
+        QTest::keyClick(dialog, Qt::Key_Q, Qt::ControlModifier);
+        EXPECT_EQ(quits.size(), before + 1);
+        dialog->reject();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog || !dialog->isVisible(); }));
+    }
 }
 
 TEST_F(AppMenusTest, TheApplicationShowsTheSlotFinderAsASheetThatEscapeCloses) {

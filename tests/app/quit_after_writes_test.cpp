@@ -16,6 +16,7 @@
 #include "state/event_editor_model.h"
 #include "state/pending_google_writes.h"
 #include "support/event_builder.h"
+#include "support/fake_google_records.h"
 #include "support/patience.h"
 #include "views/editor/event_edit_view.h"
 #include "views/editor/event_title_field.h"
@@ -62,6 +63,19 @@ int runUntilTheApplicationLeaves(QObject& context, const std::function<void()>& 
     QObject::connect(&patience, &QTimer::timeout, &context, [] { QCoreApplication::exit(1); });
     patience.start(kTestPatienceMs);
     return QCoreApplication::exec();
+}
+
+// Ctrl+Q, pressed in `field` once its window is the active one (as the window manager makes it again
+// when a question over it closes).
+[[nodiscard]] bool pressQuitKey(QWidget* field) {
+    if (field) {
+        field->window()->activateWindow();
+    }
+    if (!field || !QTest::qWaitForWindowActive(field->window())) {
+        return false;
+    }
+    QTest::keyClick(field, Qt::Key_Q, Qt::ControlModifier);
+    return true;
 }
 
 [[nodiscard]] QString syncLogText() {
@@ -776,6 +790,230 @@ TEST_F(QuitAfterWritesTest, AnUnattendedQuitLetsAChangeOfSeveralRequestsEnd) {
         }
         waitUntilIdle(m_state.get());
         awaitTask(m_state->refresh(true));
+    }
+}
+
+// Without a tray, Ctrl+Q in the editor's title field quits as the tray's Quit does: the editor is asked
+// first, "Keep Editing" calls the quit off and leaves everything as it was, "Discard" quits.
+TEST_F(QuitAfterWritesTest, CtrlQFromTheEditorAsksItFirst) {
+    WholeApp whole(*this);
+    ASSERT_TRUE(whole.start());
+    DaymosaicApp& app = *whole.app;
+    bool keptAsItWas = false;
+    const int result = runUntilTheApplicationLeaves(app, [&] {
+        QPointer<EventEditView> editor = whole.openEditorWithTyping(QStringLiteral("Lunch"));
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(pressQuitKey(editor->titleField()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editor->discardConfirmBox() != nullptr; }));
+        ASSERT_TRUE(answer(editor->discardConfirmBox(), QStringLiteral("Keep Editing")));
+        drainEvents();
+        keptAsItWas = editor && editor->isVisible() &&
+                      editor->model().summary.value() == QStringLiteral("Lunch") &&
+                      app.quitting().window() == nullptr && app.mainWindow().isVisible();
+
+        ASSERT_TRUE(editor && pressQuitKey(editor->titleField()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editor && editor->discardConfirmBox(); }));
+        ASSERT_TRUE(answer(editor->discardConfirmBox(), QStringLiteral("Discard")));
+    });
+    EXPECT_EQ(result, 0) << "the application left";
+    EXPECT_TRUE(keptAsItWas);
+    EXPECT_TRUE(m_google.requestsTo("POST", kEvents).isEmpty()) << "nothing of the typing was sent";
+}
+
+// Ctrl+Q while the editor's Save is on its way asks nothing and waits for the save: the application
+// leaves once Google has the event. A save that Google refuses calls the quit off instead: the editor
+// stays with the typing and the message is shown.
+TEST_F(QuitAfterWritesTest, CtrlQDuringTheEditorsSaveWaitsForIt) {
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "the save is refused" : "the save goes through");
+        WholeApp whole(*this);
+        ASSERT_TRUE(whole.start());
+        DaymosaicApp& app = *whole.app;
+        const QString title = refused ? QStringLiteral("Refused lunch") : QStringLiteral("Lunch");
+        if (refused) {
+            m_google.failNext(GoogleRequestMatch::to("POST", kEvents), 503);
+        }
+        m_google.holdAnswersOf(GoogleRequestMatch::to("POST", kEvents));
+        QSignalSpy calledOff(&app.quitting(), &QuitAfterWrites::calledOff);
+        QPointer<EventEditView> editor;
+        bool asked = true;
+        bool waited = false;
+        const auto saveThenQuit = [&] {
+            editor = whole.openEditorWithTyping(title);
+            ASSERT_NE(editor, nullptr);
+            QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return m_google.heldAnswerCount() >= 1; }, 20000));
+            ASSERT_TRUE(pressQuitKey(editor->titleField()));
+            drainEvents();
+            asked = editor && editor->discardConfirmBox() != nullptr;
+            const SavingChangesWindow* saving = app.quitting().window();
+            waited = saving && saving->isVisible();
+            m_google.releaseHeldAnswers();
+        };
+        bool stored = false;
+        if (refused) {
+            saveThenQuit();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return calledOff.size() == 1; }, kTestPatienceMs));
+            drainEvents();
+            ASSERT_NE(editor, nullptr);
+            EXPECT_TRUE(editor->isVisible());
+            EXPECT_EQ(editor->model().summary.value(), title);
+            EXPECT_EQ(app.quitting().window(), nullptr);
+            ASSERT_NE(app.mainWindow().modals().errorAlert(), nullptr);
+            EXPECT_EQ(
+                app.mainWindow().modals().errorAlert()->text(),
+                QStringLiteral("Google is busy, so the change was not saved. Please try again in a moment."));
+        } else {
+            EXPECT_EQ(runUntilTheApplicationLeaves(app, saveThenQuit), 0);
+            EXPECT_TRUE(PendingGoogleWrites::of(app.state()).isEmpty()) << "left before the save had ended";
+        }
+        for (const QJsonObject& event : m_google.storedEvents(kA, kA)) {
+            stored = stored || event.value("summary").toString() == title;
+        }
+        EXPECT_EQ(stored, !refused);
+        EXPECT_FALSE(asked);
+        EXPECT_TRUE(waited);
+        m_google.clearFaults();
+        waitUntilIdle(&app.state());
+    }
+}
+
+// Changes of several requests through the whole application, each with the answer to its first write
+// held until after a termination signal that came past the plain limit: once that write has gone out, the
+// application leaves only when Google holds the whole change.
+TEST_F(QuitAfterWritesTest, AnUnattendedQuitLetsEveryChangeOfSeveralRequestsEnd) {
+    const CalendarInfo work = m_state->calendars->first();
+    const CalendarInfo team =
+        addGoogleCalendar(kA, QStringLiteral("team@group.calendar.google.com"), QStringLiteral("Team"));
+    m_state->calendars = QList<CalendarInfo>{work, team};
+    const auto storedIn = [this](const QString& calendarId, const QString& summary) {
+        std::optional<QJsonObject> found;
+        for (const QJsonObject& event : m_google.storedEvents(kA, calendarId)) {
+            if (event.value("summary").toString() == summary) {
+                found = event;
+            }
+        }
+        return found;
+    };
+    const auto loadedIn = [](const AppState& state, const QString& calendarId, const QString& summary) {
+        std::optional<CalendarEvent> found;
+        for (const CalendarEvent& event : state.events.value()) {
+            if (event.calendarId == calendarId && event.summary == summary) {
+                found = event;
+            }
+        }
+        return found;
+    };
+    // "Offsite" in Work with a full copy in Team, loaded.
+    const auto mirrored = [&](AppState& state, const QString& title) {
+        EventDraft draft;
+        draft.summary = title;
+        draft.start = tokyo(2024, 3, 6, 10);
+        draft.end = tokyo(2024, 3, 6, 12);
+        EXPECT_TRUE(awaitTask(
+            state.createEventWithMirrors(work, draft, {{team.calendarKey(), false}}, false, false)));
+        return loadedIn(state, work.id, title).value_or(CalendarEvent());
+    };
+    // A weekly series on Mondays at `hour` from 4 March 2024 whose third and fourth occurrences were each
+    // moved to the Tuesday after, loaded; the series' id, then those of the two moved ones.
+    const auto seriesWithTwoMoved = [&](AppState& state, int hour) {
+        const QString clock = QStringLiteral("%1").arg(hour, 2, 10, QLatin1Char('0'));
+        const QString start = QStringLiteral("2024-03-04T%1:00:00").arg(clock);
+        const QString end = QStringLiteral("2024-03-04T%1:30:00").arg(clock);
+        QStringList ids{addWeeklySeries(QStringLiteral("Asia/Tokyo"), start, end,
+                                        {QStringLiteral("RRULE:FREQ=WEEKLY;COUNT=6")})};
+        const auto time = [](const QDateTime& instant) {
+            return QJsonObject{{"dateTime", instant.toString(Qt::ISODate)}};
+        };
+        for (const int day : {18, 25}) {
+            const QDateTime moved = tokyo(2024, 3, day + 1, hour);
+            ids.append(m_google.addEvent(kA, kA,
+                                         QJsonObject{{"recurringEventId", ids.first()},
+                                                     {"originalStartTime", time(tokyo(2024, 3, day, hour))},
+                                                     {"start", time(moved)},
+                                                     {"end", time(moved.addSecs(1800))}}));
+        }
+        awaitTask(state.refresh(true));
+        return ids;
+    };
+    const auto cancelled = [this](const QString& id) {
+        return fake_google::isCancelled(m_google.event(kA, kA, id).value_or(QJsonObject()));
+    };
+
+    QStringList ids;
+    struct Change {
+        const char* name;
+        // Makes what the change needs, holds the answer to its first write, and starts it.
+        std::function<void(AppState&)> begin;
+        // Whether Google holds the whole change.
+        std::function<bool()> whole;
+    };
+    const Change changes[] = {
+        {"\"Delete this and following\": the series ends, then each moved occurrence after it goes",
+         [&](AppState& state) {
+             ids = seriesWithTwoMoved(state, 9);
+             m_google.holdAnswersOf(GoogleRequestMatch::to("PATCH", kEvents + "/" + ids[0]));
+             (void)state.deleteEvent(loaded(state, QStringLiteral("Weekly"), tokyo(2024, 3, 11, 9)).value(),
+                                     RepeatScope::thisAndFollowing);
+         },
+         [&] { return cancelled(ids[1]) && cancelled(ids[2]); }},
+        {"undoing it: the rules come back, then the moved occurrences",
+         [&](AppState& state) {
+             ids = seriesWithTwoMoved(state, 14);
+             EXPECT_TRUE(awaitTask(
+                 state.deleteEvent(loaded(state, QStringLiteral("Weekly"), tokyo(2024, 3, 11, 14)).value(),
+                                   RepeatScope::thisAndFollowing)));
+             m_google.holdAnswersOf(GoogleRequestMatch::to("PATCH", kEvents + "/" + ids[0]));
+             (void)state.undo();
+         },
+         [&] { return !cancelled(ids[1]) && !cancelled(ids[2]); }},
+        {"a new event with a copy",
+         [&](AppState& state) {
+             m_google.holdAnswersOf(GoogleRequestMatch::to("POST", kEvents));
+             EventDraft draft;
+             draft.summary = QStringLiteral("Retreat");
+             draft.start = tokyo(2024, 3, 7, 10);
+             draft.end = tokyo(2024, 3, 7, 12);
+             (void)state.createEventWithMirrors(work, draft, {{team.calendarKey(), false}}, false, false);
+         },
+         [&] { return storedIn(team.id, QStringLiteral("Retreat")).has_value(); }},
+        {"a change of an event and its copy",
+         [&](AppState& state) {
+             const CalendarEvent origin = mirrored(state, QStringLiteral("Offsite"));
+             m_google.holdAnswersOf(GoogleRequestMatch::to("PATCH", kEvents + "/" + origin.id));
+             EventDraft renamed = draftFromEvent(origin);
+             renamed.summary = QStringLiteral("Offsite day");
+             (void)state.updateEvent(origin, renamed, false, RepeatScope::thisEvent, false);
+         },
+         [&] { return storedIn(team.id, QStringLiteral("Offsite day")).has_value(); }},
+        {"deleting an event and its copy",
+         [&](AppState& state) {
+             const CalendarEvent origin = mirrored(state, QStringLiteral("Workshop"));
+             m_google.holdAnswersOf(GoogleRequestMatch::to("DELETE", kEvents + "/" + origin.id));
+             (void)state.deleteEvent(origin, RepeatScope::thisEvent);
+         },
+         [&] {
+             const std::optional<QJsonObject> copy = storedIn(team.id, QStringLiteral("Workshop"));
+             return copy && fake_google::isCancelled(*copy);
+         }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        WholeApp whole(*this);
+        ASSERT_TRUE(whole.start());
+        DaymosaicApp& app = *whole.app;
+        const int result = runUntilTheApplicationLeaves(app, [&] {
+            change.begin(app.state());
+            waitForHeldAnswers(1);
+            app.quitting().requestUnattended(std::chrono::milliseconds(0),
+                                             std::chrono::milliseconds(kTestPatienceMs));
+            drainEvents();
+            m_google.clearFaults();
+            m_google.releaseHeldAnswers();
+        });
+        EXPECT_EQ(result, 0);
+        EXPECT_TRUE(change.whole()) << "left with the change half made";
+        waitUntilIdle(&app.state());
     }
 }
 
