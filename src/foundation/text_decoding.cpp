@@ -293,11 +293,95 @@ bool isAsciiLetterByte(unsigned char byte) {
     return lower >= 'a' && lower <= 'z';
 }
 
+// The case of a letter of Latin-1 or Windows-1252 text, ASCII letters included. Windows-1252's letters of
+// 0x80 to 0x9F (Š Œ ž ...) are left out: nearly every common kanji of Shift_JIS begins with such a byte.
+enum class LetterCase { none, capital, small };
+
+LetterCase latinLetterCase(unsigned char byte) {
+    if (byte < 0x80) {
+        return !isAsciiLetterByte(byte) ? LetterCase::none
+               : byte <= 'Z'            ? LetterCase::capital
+                                        : LetterCase::small;
+    }
+    if (byte < 0xC0 || byte == 0xD7 || byte == 0xF7) {
+        return LetterCase::none;  // signs, × and ÷
+    }
+    return byte < 0xDF ? LetterCase::capital : LetterCase::small;
+}
+
+// Quotation marks face either way: « » in French and German, “ as the opening mark in English and as the
+// closing one in German.
+bool isQuotationMarkByte(unsigned char byte) {
+    return byte == 0x8B || byte == 0x9B || byte == 0x93 || byte == 0xAB || byte == 0xBB;  // ‹ › “ « »
+}
+
+bool opensLatinWord(unsigned char byte) {
+    return isQuotationMarkByte(byte) || byte == 0x84 || byte == 0x91 || byte == 0xA1 ||
+           byte == 0xBF;  // „ ‘ ¡ ¿
+}
+
+bool closesLatinWord(unsigned char byte) {
+    return isQuotationMarkByte(byte) || byte == 0x85 || byte == 0x92 || byte == 0x94 || byte == 0xB0 ||
+           byte == 0xB2 || byte == 0xB3;  // … ’ ” ° ² ³
+}
+
+// Capitals with marks that stand together in words are those of German and the Nordic languages, and É;
+// most other pairs of capitals are a kanji or hanzi after the capitals of an abbreviation ("IT部").
+bool isClusteredCapital(unsigned char byte) {
+    return byte < 0x80 || std::memchr("\xC4\xC5\xC6\xC9\xD6\xD8\xDC", byte, 7);  // Ä Å Æ É Ö Ø Ü
+}
+
+// Whether the bytes from `from` to `to`, with the ASCII letters that touch them, read in Latin-1 or
+// Windows-1252 as one word: letters in one case (all small, all capitals, or a capital and small ones),
+// perhaps opened by a sign such as ¡ ¿ « „ and closed by one such as » ” °. With `asciiLetter`, the word
+// holds an ASCII letter.
+bool readsAsLatinWord(const unsigned char* begin, const unsigned char* from, const unsigned char* to,
+                      const unsigned char* end, bool asciiLetter) {
+    while (from > begin && isAsciiLetterByte(from[-1])) {
+        --from;
+    }
+    while (to < end && isAsciiLetterByte(*to)) {
+        ++to;
+    }
+    if (from < to && opensLatinWord(*from)) {
+        ++from;
+    }
+    if (from < to && closesLatinWord(to[-1])) {
+        --to;
+    }
+    if (from == to) {
+        return false;
+    }
+    const LetterCase first = latinLetterCase(*from);
+    const LetterCase rest = to - from > 1 ? latinLetterCase(from[1]) : first;
+    if (first == LetterCase::none || rest == LetterCase::none ||
+        (first == LetterCase::small && rest == LetterCase::capital)) {
+        return false;  // a small letter opens no capitals
+    }
+    bool holdsAsciiLetter = false;
+    for (const unsigned char* at = from; at < to; ++at) {
+        if (latinLetterCase(*at) != (at == from ? first : rest) ||
+            (rest == LetterCase::capital && !isClusteredCapital(*at))) {
+            return false;
+        }
+        holdsAsciiLetter = holdsAsciiLetter || *at < 0x80;
+    }
+    return holdsAsciiLetter || !asciiLetter;
+}
+
+// Paragraph signs stand twice for several paragraphs ("§§ 12-14").
+bool isDoubledParagraphSign(const unsigned char* from, const unsigned char* to) {
+    return to - from == 2 && from[0] == from[1] && (from[0] == 0xA7 || from[0] == 0xB6);
+}
+
 // Japanese and Chinese text comes in runs of characters. A run that stands among ASCII glued to Latin
 // letters is Latin letters or signs misread: one half-width kana alone ("©" before a space), or one or two
 // beside a Latin letter ("Ã¼" in UTF-8 "Müller"); one pair whose second byte is an ASCII letter ("Ä" before
 // "r" is the Big5 pair C4 72, "°" before "C" the pair B0 43), or one pair between two ASCII letters ("ü"
-// in "Müller"). Such a run weighs nothing.
+// in "Müller"); up to three bytes that make a Latin word with the ASCII letters beside them ("Ää" opening
+// "Äänestys" is one kanji in EUC-JP, "¿A" and "ño" of "¿Año" two hanzi in Big5), three capitals alone
+// ("ÅÄÖ" reads as three half-width kana), and a doubled paragraph sign. Such a run weighs nothing for
+// its reading, and only characters that are never text count against it.
 double multiBytePlausibility(QByteArrayView bytes, CharacterAt characterAt) {
     const unsigned char* const begin = bytesOf(bytes);
     const unsigned char* const end = begin + bytes.size();
@@ -310,13 +394,16 @@ double multiBytePlausibility(QByteArrayView bytes, CharacterAt characterAt) {
         const unsigned char* const runStart = at;
         double runWeight = 0;
         int characters = 0;
+        int highBytes = 0;
         bool halfWidthOnly = true;
         while (at < end && *at >= 0x80) {
             const MultiByteCharacter character = characterAt(at, end);
             runWeight += character.weight;
             ++characters;
             halfWidthOnly = halfWidthOnly && character.halfWidthKana;
-            at += std::min<qsizetype>(character.length, end - at);
+            const qsizetype length = std::min<qsizetype>(character.length, end - at);
+            highBytes += int(std::count_if(at, at + length, [](unsigned char b) { return b >= 0x80; }));
+            at += length;
         }
         const bool letterBefore = runStart > begin && isAsciiLetterByte(runStart[-1]);
         const bool letterAfter = at < end && isAsciiLetterByte(*at);
@@ -326,7 +413,10 @@ double multiBytePlausibility(QByteArrayView bytes, CharacterAt characterAt) {
         } else if (characters == 1) {
             glued = (at - runStart == 2 && isAsciiLetterByte(runStart[1])) || (letterBefore && letterAfter);
         }
-        weight += glued ? 0 : runWeight;
+        glued = glued || isDoubledParagraphSign(runStart, at) ||
+                (highBytes <= 3 &&
+                 readsAsLatinWord(begin, runStart, at, end, !(halfWidthOnly && characters == 3)));
+        weight += glued ? std::min(runWeight, 0.0) : runWeight;
     }
     return weight;
 }
@@ -428,18 +518,31 @@ std::optional<double> utf8Plausibility(QByteArrayView bytes) {
     return sequences ? std::optional<double>(weight) : std::nullopt;
 }
 
-// A strict reading of the bytes in the encoding, without copying them.
-bool validIn(QByteArrayView bytes, const char* encoding) {
+// The private-use characters that a strict reading of the bytes in the encoding yields, or none when the
+// bytes are not valid in it. Such characters are a vendor's or a user's own, and where they come up in
+// a reading of a calendar text it is most often a Latin letter misread ("ü" before "f" is a Big5 pair of
+// the user-defined area).
+std::optional<qsizetype> privateUseCharactersIn(QByteArrayView bytes, const char* encoding) {
     UErrorCode status = U_ZERO_ERROR;
     UConverter* converter = ucnv_open(encoding, &status);
     if (U_FAILURE(status)) {
-        return false;
+        return std::nullopt;
     }
     ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
     std::vector<UChar> text(size_t(bytes.size()) * 2 + 1);
-    ucnv_toUChars(converter, text.data(), int32_t(text.size()), bytes.data(), int32_t(bytes.size()), &status);
+    const int32_t length = ucnv_toUChars(converter, text.data(), int32_t(text.size()), bytes.data(),
+                                         int32_t(bytes.size()), &status);
     ucnv_close(converter);
-    return U_SUCCESS(status);
+    if (U_FAILURE(status)) {
+        return std::nullopt;
+    }
+    // The private-use area of the first plane, and the high surrogates of planes 15 and 16.
+    return std::count_if(text.begin(), text.begin() + length,
+                         [](UChar c) { return (c >= 0xE000 && c < 0xF900) || (c >= 0xDB80 && c < 0xDC00); });
+}
+
+bool validIn(QByteArrayView bytes, const char* encoding) {
+    return privateUseCharactersIn(bytes, encoding).has_value();
 }
 
 struct EncodingCandidate {
@@ -472,21 +575,34 @@ std::vector<EncodingCandidate> rankedCandidates(QByteArrayView sample) {
     return ranked;
 }
 
-// The charset of bytes that are not UTF-8: the likeliest reading in which the sample is valid, strictly
-// read once for each reading tried; the declared charset when it reads the sample and UTF-8 is not the
-// likeliest.
+// A private-use character counts against its reading as much as a common character counts for one.
+constexpr double kPrivateUseWeight = -2;
+
+// The charset of bytes that are not UTF-8: the likeliest reading in which the sample is valid, each
+// private-use character it yields counted against it, strictly read once for each reading tried; the
+// declared charset when it reads the sample and UTF-8 is not the likeliest.
 QByteArray guessedCharset(QByteArrayView sample, const QString& declaredCharset) {
-    QByteArray guess = "ISO-8859-1";
-    for (const EncodingCandidate& candidate : rankedCandidates(sample)) {
-        if (candidate.charset == "UTF-8" || candidate.charset == "ISO-8859-1" ||
-            validIn(sample, candidate.charset.constData())) {
-            guess = candidate.charset;
-            break;
+    std::optional<EncodingCandidate> likeliest;
+    for (EncodingCandidate candidate : rankedCandidates(sample)) {
+        if (likeliest && candidate.weight <= likeliest->weight) {
+            break;  // no later reading weighs more
         }
-        if (candidate.charset == "windows-1252") {
-            break;  // bytes that no Windows-1252 reads: Latin-1
+        if (candidate.charset != "UTF-8" && candidate.charset != "ISO-8859-1") {
+            const std::optional<qsizetype> privateUse =
+                privateUseCharactersIn(sample, candidate.charset.constData());
+            if (!privateUse && candidate.charset == "windows-1252") {
+                candidate.charset = "ISO-8859-1";  // bytes that no Windows-1252 reads: Latin-1 reads any
+            } else if (!privateUse) {
+                continue;
+            } else {
+                candidate.weight += kPrivateUseWeight * double(*privateUse);
+            }
+        }
+        if (!likeliest || candidate.weight > likeliest->weight) {
+            likeliest = candidate;
         }
     }
+    const QByteArray guess = likeliest ? likeliest->charset : QByteArray("ISO-8859-1");
     if (guess == "UTF-8" || declaredCharset.isEmpty() ||
         declaredCharset.compare(QStringLiteral("UTF-8"), Qt::CaseInsensitive) == 0) {
         return guess;

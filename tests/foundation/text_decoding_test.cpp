@@ -168,6 +168,11 @@ TEST(TextDecoding, ACalendarTextIsUtf8EvenWithAStrayByteElseTheDeclaredCharsetEl
          QStringLiteral("SUMMARY:MÃ¼ller, Café, Genève\r\n"), QStringLiteral("ISO-8859-1")},
         {"Latin-1 undeclared", "SUMMARY:Caf\xE9", QString(), QStringLiteral("SUMMARY:Café"),
          QStringLiteral("ISO-8859-1")},
+        // "««" is a frequent hanzi in Big5, and "ü" before "c" a pair of its user-defined area.
+        {"a reading with a private-use character loses",
+         "SUMMARY:\xAB\xAB Zur\xFC"
+         "ck zum Vertrag\r\n",
+         QString(), QStringLiteral("SUMMARY:«« Zurück zum Vertrag\r\n"), QStringLiteral("ISO-8859-1")},
         {"the declared charset", "SUMMARY:\x89\xEF\x8B\x63", QStringLiteral("Shift_JIS"),
          QStringLiteral("SUMMARY:会議"), QStringLiteral("Shift_JIS")},
         {"a declared charset the bytes are not valid in", "SUMMARY:\x89\xEF\x8B\x63",
@@ -219,7 +224,10 @@ QStringList fixtureLines(const char* name) {
 // Titles of the shapes calendars hold (a German word that begins with a capital umlaut, a temperature, a
 // sign before a space, Portuguese endings, Japanese beside Latin letters and digits, half-width kana),
 // each written alone in a calendar by ICU's encoder and read back as written. Latin-1 reads the titles
-// it can write, ISO-2022-JP those without half-width kana.
+// it can write, ISO-2022-JP those without half-width kana. Accented letters and signs two or three
+// together, opening, inside or closing a word or standing alone ("Äänestys", "ÖÄK-Fortbildung",
+// "Tangentbord ÅÄÖ", "§§ 12-14 BGB"), as valid as one kanji or hanzi or as half-width kana, read as Latin; a
+// kanji after the capitals of an abbreviation ("ANA便", "PC版") stays Japanese.
 TEST(TextDecoding, TitlesInEveryEncodingReadAsWritten) {
     struct Group {
         const char* source;
@@ -227,6 +235,7 @@ TEST(TextDecoding, TitlesInEveryEncodingReadAsWritten) {
     };
     const Group groups[] = {
         {"european_titles.txt", {"windows-1252", "ISO-8859-1"}},
+        {"european_accents_together_titles.txt", {"windows-1252", "ISO-8859-1"}},
         {"japanese_titles.txt", {"Shift_JIS", "EUC-JP", "ISO-2022-JP"}},
         {"japanese.txt", {"Shift_JIS", "EUC-JP", "ISO-2022-JP"}},
         {"chinese_simplified_titles.txt", {"GB18030"}},
@@ -251,7 +260,7 @@ TEST(TextDecoding, TitlesInEveryEncodingReadAsWritten) {
             }
         }
     }
-    EXPECT_GT(read, 200);  // the encoders wrote nearly every title
+    EXPECT_GT(read, 400);  // the encoders wrote nearly every title
 }
 
 // Short titles of hanzi alone in GB18030 are as valid and as common-looking in EUC-JP, which is read

@@ -363,6 +363,24 @@ TEST_F(VdirStoreTest, AFileInLatin1IsReadAsLatin1) {
         << namings().last().toStdString();
 }
 
+// Short titles whose marked letters or signs stand together are valid as Chinese or Japanese too: in a
+// file of three such events, "§§" is one Big5 hanzi and "ü" before "f" a Big5 pair of the user-defined
+// area. They read as the Latin they are.
+TEST_F(VdirStoreTest, AFileOfShortTitlesWithSignsTogetherIsReadAsLatin) {
+    const QString calendarId = grantedCalendar();
+    putFixture(calendarId, QStringLiteral("windows1252_paragraph_signs.ics"));
+    const QList<StoreEvent> found = eventsIn(calendarId, tokyo(2024, 3, 1), tokyo(2024, 4, 1));
+    QStringList titles;
+    for (const StoreEvent& event : found) {
+        titles.append(event.title.value_or(QString()));
+    }
+    EXPECT_EQ(titles.join(QStringLiteral(" | ")),
+              QStringLiteral("§§ 1-3 besprechen | Vertrag prüfen | Frist"));
+    const QStringList namings = syncLogMessages().filter(QStringLiteral("windows1252_paragraph_signs.ics"));
+    ASSERT_FALSE(namings.isEmpty());
+    EXPECT_TRUE(namings.last().contains(QStringLiteral("ISO-8859-1"))) << namings.last().toStdString();
+}
+
 // What is read of a file that is not UTF-8 is a guess: a change would write every event of the file
 // back as guessed. Every change to such a file is refused with its name, and it stays byte for byte.
 TEST_F(VdirStoreTest, AFileThatIsNotUtf8IsReadButNeverRewritten) {

@@ -248,6 +248,11 @@ TEST(SubscriptionFeedFetcher, ABodyThatIsNotUtf8IsReadInItsCharsetOrAGuessAndLog
          "C \x96 drau\xDF"
          "en",
          QStringLiteral("Temperatur 21°C – draußen"), QStringLiteral("windows-1252")},
+        // Two marked letters opening a word are one kanji in EUC-JP, two paragraph signs one hanzi in Big5.
+        {"Finnish in Latin-1, not named", "text/calendar", "\xC4\xE4nestys", QStringLiteral("Äänestys"),
+         QStringLiteral("ISO-8859-1")},
+        {"paragraph signs in Windows-1252, not named", "text/calendar", "\xA7\xA7 12-14 BGB",
+         QStringLiteral("§§ 12-14 BGB"), QStringLiteral("ISO-8859-1")},
         {"UTF-8 names beside a Latin-1 one", "text/calendar", "M\xC3\xBCller, J\xC3\xBCrgen, K\xF6ln",
          QStringLiteral("Müller, Jürgen, K\uFFFDln"), QStringLiteral("U+FFFD")},
     };
