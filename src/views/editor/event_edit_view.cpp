@@ -541,6 +541,9 @@ void EventEditView::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
     if (event->type() == QEvent::LayoutDirectionChange && m_scheduleArrow) {
         pointScheduleArrow();
+    } else if (event->type() == QEvent::PaletteChange && m_guestChips && m_addGuest) {
+        m_shownGuests.clear();  // the chips are drawn again in the colours of the new look
+        showGuests();
     }
 }
 
