@@ -4,6 +4,7 @@
 #include "foundation/text_chooser.h"
 #include "state/app_state.h"
 #include "state/repeat_scope_texts.h"
+#include "views/alert_box.h"
 #include "views/delete_scope_question.h"
 #include "views/style/language_texts.h"
 
@@ -241,7 +242,7 @@ void MainWindowModals::showErrorMessage() {
         m_errorAlert->setText(*message);  // a later message replaces an earlier one
         return;
     }
-    auto* alert = new QMessageBox(&m_window);
+    QMessageBox* alert = newAlertBox(&m_window);
     alert->setObjectName(QStringLiteral("errorAlert"));
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setIcon(QMessageBox::Warning);
@@ -254,7 +255,7 @@ void MainWindowModals::showErrorMessage() {
         m_state.errorMessage = std::nullopt;
     });
     m_errorAlert = alert;
-    alert->open();
+    openAlert(alert);
 }
 
 void MainWindowModals::askScopeOfPendingMove() {
@@ -267,7 +268,7 @@ void MainWindowModals::askScopeOfPendingMove() {
     if (m_scopeQuestion) {
         return;  // a newer move replaced the parked one: the same question stands
     }
-    auto* question = new QMessageBox(&m_window);
+    QMessageBox* question = newAlertBox(&m_window);
     question->setObjectName(QStringLiteral("repeatScopeQuestion"));
     question->setAttribute(Qt::WA_DeleteOnClose);
     question->setIcon(QMessageBox::Question);
@@ -298,7 +299,7 @@ void MainWindowModals::askScopeOfPendingMove() {
         QMetaObject::invokeMethod(this, &MainWindowModals::cancelUnansweredMove, Qt::QueuedConnection);
     });
     m_scopeQuestion = question;
-    question->open();
+    openAlert(question);
 }
 
 void MainWindowModals::cancelUnansweredMove() {

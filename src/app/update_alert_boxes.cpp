@@ -1,6 +1,7 @@
 #include "app/update_alert_boxes.h"
 
 #include "foundation/text_chooser.h"
+#include "views/alert_box.h"
 #include "views/style/language_texts.h"
 
 #include <QMessageBox>
@@ -14,7 +15,7 @@ namespace {
 // the answer arrives queued, and a box deleted meanwhile would take it along.)
 QCoro::Task<QAbstractButton*> run(QMessageBox* box) {
     QPointer<QMessageBox> guard(box);
-    box->open();
+    openAlert(box);
     co_await qCoro(box, &QMessageBox::finished);
     if (!guard) {
         co_return nullptr;
@@ -25,7 +26,10 @@ QCoro::Task<QAbstractButton*> run(QMessageBox* box) {
 }
 
 QMessageBox* makeBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {
-    auto* box = new QMessageBox(icon, title, text, QMessageBox::NoButton, parent);
+    QMessageBox* box = newAlertBox(parent);
+    box->setIcon(icon);
+    box->setWindowTitle(title);
+    box->setText(text);
     box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     return box;
 }

@@ -9,6 +9,7 @@ namespace {
 const QString kAppLanguageKey = QStringLiteral("appLanguage");
 
 bool g_initialized = false;
+QString g_language;
 bool g_japanese = false;
 bool g_rightToLeft = false;
 TranslationTable g_table;
@@ -33,10 +34,11 @@ TranslationTable tableFor(const QString& code) {
 
 namespace TextChooserState {
 
-void set(bool japanese, TranslationTable table, bool rightToLeft) {
-    g_japanese = japanese;
-    g_rightToLeft = rightToLeft;
-    g_table = std::move(table);
+void set(const QString& code) {
+    g_language = code;
+    g_japanese = code == QLatin1String("ja");
+    g_rightToLeft = isRightToLeftLanguage(code);
+    g_table = tableFor(code);
     g_initialized = true;
 }
 
@@ -45,12 +47,12 @@ void ensureInitialized() {
         return;
     }
     const QString stored = storedSelection();
-    const QString code = stored.isEmpty() ? systemDefaultLanguage() : stored;
-    set(code == QLatin1String("ja"), tableFor(code), isRightToLeftLanguage(code));
+    set(stored.isEmpty() ? systemDefaultLanguage() : stored);
 }
 
 void reset() {
     g_initialized = false;
+    g_language.clear();
     g_japanese = false;
     g_rightToLeft = false;
     g_table.clear();
@@ -82,8 +84,7 @@ void LocaleSettings::setSelection(const QString& selection) {
 void LocaleSettings::apply() {
     const QString effective = m_selection.isEmpty() ? systemDefaultLanguage() : m_selection;
     // The chooser switches first, so whoever redraws on either signal gets the new language.
-    TextChooserState::set(effective == QLatin1String("ja"), tableFor(effective),
-                          isRightToLeftLanguage(effective));
+    TextChooserState::set(effective);
     if (effective != m_code) {
         m_code = effective;
         Q_EMIT codeChanged();
@@ -130,6 +131,11 @@ QString LfList(const QString& ja, const QString& en, const QList<FormatArg>& arg
 
 QString LfPlainList(const QString& ja, const QString& en, const QList<FormatArg>& arguments) {
     return formatPrintf(L(ja, en), arguments);
+}
+
+QString chosenLanguage() {
+    TextChooserState::ensureInitialized();
+    return g_language;
 }
 
 QString directionIsolated(const QString& text) {

@@ -41,7 +41,8 @@ private:
 
 // The chooser's process-wide state; LocaleSettings::apply writes it.
 namespace TextChooserState {
-void set(bool japanese, TranslationTable table, bool rightToLeft = false);
+// Chooses the texts of the language `code`: Japanese, English, or its table's.
+void set(const QString& code);
 void ensureInitialized();
 void reset();
 }  // namespace TextChooserState

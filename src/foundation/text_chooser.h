@@ -37,5 +37,8 @@ template <typename... Args>
 // for a count of 1 and `other` for any other count.
 [[nodiscard]] QString Lplural(const QString& ja, const QString& one, const QString& other, qint64 count);
 
+// The code of the language the texts are chosen in now ("ja", "en" or a table's).
+[[nodiscard]] QString chosenLanguage();
+
 // Whether the Japanese texts are shown (the chooser's flag, set up at its first use).
 [[nodiscard]] bool isJapaneseUI();

@@ -1,5 +1,6 @@
 #include "logic/app_theme.h"
 
+#include "foundation/per_language.h"
 #include "foundation/text_chooser.h"
 
 namespace {
@@ -52,9 +53,8 @@ QList<AppTheme> makeCatalogue() {
 }  // namespace
 
 const QList<AppTheme>& builtInThemes() {
-    // Built once; the names keep the language in effect at that moment.
-    static const QList<AppTheme> catalogue = makeCatalogue();
-    return catalogue;
+    static PerLanguage<QList<AppTheme>> catalogues(makeCatalogue);
+    return catalogues.current();
 }
 
 AppTheme AppTheme::themeForId(const QString& id) {

@@ -39,7 +39,7 @@ struct AppTheme {
                                                double minimumRatio);
 };
 
-// The thirteen built-in themes in catalogue order. Two-language names are chosen on first use.
+// The thirteen built-in themes in catalogue order, with their names in the interface language.
 [[nodiscard]] const QList<AppTheme>& builtInThemes();
 
 // What ensureContrast did: the resulting colour and how many brightness or saturation steps it took.

@@ -1,6 +1,7 @@
 #include "logic/auto_background.h"
 
 #include "foundation/app_time_zone.h"
+#include "foundation/per_language.h"
 #include "foundation/text_chooser.h"
 
 #include <QRandomGenerator>
@@ -36,8 +37,10 @@ void RandomSource::setShared(RandomSource* source) {
     s_randomReplacement.store(source);
 }
 
-const QList<TravelTaste>& travelTasteOptions() {
-    static const QList<TravelTaste> options{
+namespace {
+
+QList<TravelTaste> makeTravelTasteOptions() {
+    return {
         {QStringLiteral("mountain"), L(QStringLiteral("山"), QStringLiteral("Mountains")),
          QStringLiteral("mountains")},
         {QStringLiteral("ocean"), L(QStringLiteral("海"), QStringLiteral("Sea")),
@@ -60,7 +63,13 @@ const QList<TravelTaste>& travelTasteOptions() {
         {QStringLiteral("nature"), L(QStringLiteral("自然・田園"), QStringLiteral("Countryside")),
          QStringLiteral("nature countryside fields")},
     };
-    return options;
+}
+
+}  // namespace
+
+const QList<TravelTaste>& travelTasteOptions() {
+    static PerLanguage<QList<TravelTaste>> options(makeTravelTasteOptions);
+    return options.current();
 }
 
 QString timeOfDayBucket(const QDateTime& moment) {

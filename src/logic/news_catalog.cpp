@@ -1,5 +1,6 @@
 #include "logic/news_catalog.h"
 
+#include "foundation/per_language.h"
 #include "foundation/text_chooser.h"
 
 QString defaultNewsFeedURL(const QLocale& locale) {
@@ -88,8 +89,8 @@ QList<FeedGuide> buildFeedGuides() {
 }
 
 const QList<FeedGuide>& feedGuides() {
-    static const QList<FeedGuide> table = buildFeedGuides();
-    return table;
+    static PerLanguage<QList<FeedGuide>> table(buildFeedGuides);
+    return table.current();
 }
 
 const FeedGuide* feedGuide(const QString& key) {

@@ -39,10 +39,9 @@ struct FeedGuide {
 // The six built-in feeds; their names are the same in every language.
 [[nodiscard]] const QList<Feed>& presets();
 
-// The two guides, their texts chosen in the interface language of the moment they are first read (a
-// later change of language shows after a restart). Main thread.
+// The two guides, their texts in the interface language in effect. Main thread.
 [[nodiscard]] const QList<FeedGuide>& feedGuides();
-// A fresh table in the interface language in effect now (what feedGuides() holds once built).
+// A fresh table in the interface language in effect now (what feedGuides() holds for it).
 [[nodiscard]] QList<FeedGuide> buildFeedGuides();
 // The guide with that key, or null.
 [[nodiscard]] const FeedGuide* feedGuide(const QString& key);

@@ -1,5 +1,6 @@
 #include "logic/stock_presets.h"
 
+#include "foundation/per_language.h"
 #include "foundation/text_chooser.h"
 
 QHash<QString, QString> buildStockPresets() {
@@ -37,6 +38,10 @@ QHash<QString, QString> buildStockPresets() {
 }
 
 const QHash<QString, QString>& stockPresets() {
-    static const QHash<QString, QString> presets = buildStockPresets();
-    return presets;
+    static PerLanguage<QHash<QString, QString>> presets(buildStockPresets);
+    return presets.current();
+}
+
+QString stockDisplayName(const StockQuote& quote) {
+    return stockPresets().value(quote.symbol, quote.name);
 }

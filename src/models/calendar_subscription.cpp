@@ -1,5 +1,6 @@
 #include "models/calendar_subscription.h"
 
+#include "foundation/per_language.h"
 #include "foundation/text_chooser.h"
 #include "models/strict_json.h"
 #include "models/value_hash.h"
@@ -68,13 +69,21 @@ std::optional<CalendarSubscription> fromJson<CalendarSubscription>(const QJsonOb
     return subscription;
 }
 
-const QList<BuiltInSubscription>& builtInSubscriptions() {
-    static const QList<BuiltInSubscription> subscriptions{
+namespace {
+
+QList<BuiltInSubscription> makeBuiltInSubscriptions() {
+    return {
         BuiltInSubscription{
             L(QStringLiteral("日本の祝日"), QStringLiteral("Japanese Holidays")),
             QStringLiteral("https://calendar.google.com/calendar/ical/"
                            "ja.japanese%23holiday%40group.v.calendar.google.com/public/basic.ics"),
             QStringLiteral("#EA4335")},
     };
-    return subscriptions;
+}
+
+}  // namespace
+
+const QList<BuiltInSubscription>& builtInSubscriptions() {
+    static PerLanguage<QList<BuiltInSubscription>> subscriptions(makeBuiltInSubscriptions);
+    return subscriptions.current();
 }

@@ -38,5 +38,5 @@ struct BuiltInSubscription {
     bool operator==(const BuiltInSubscription&) const = default;
 };
 
-// Made once, on first use: the names are in the interface language of that moment.
+// The names are in the interface language; a subscription taken keeps the name it was taken with.
 [[nodiscard]] const QList<BuiltInSubscription>& builtInSubscriptions();

@@ -217,7 +217,9 @@ bool VdirCalendarStore::requestEventAccess() {
                 statusName(StoreAccessStatus::fullAccess)) {
                 return false;
             }
-            if (eventCalendars().isEmpty()) {
+            // A folder another program left without a kind file is read first: a to-do list there is no
+            // calendar, and the user gets one of events as from an empty folder.
+            if (calendarsOf(collections(KindReading::readUnknown)).isEmpty()) {
                 const QString calendar =
                     makeCollection(L(QStringLiteral("カレンダー"), QStringLiteral("Calendar")),
                                    QColor(0x1B, 0xAD, 0xF8), CollectionKind::events);
@@ -406,9 +408,13 @@ QList<StoreSource> VdirCalendarStore::sources() const {
 }
 
 QList<StoreCalendar> VdirCalendarStore::eventCalendars() const {
+    return calendarsOf(collections());
+}
+
+QList<StoreCalendar> VdirCalendarStore::calendarsOf(const QList<Collection>& collections) const {
     QList<StoreCalendar> calendars;
     const StoreSource source{sourceId(), sourceTitle(), StoreSourceType::local};
-    for (const Collection& collection : collections()) {
+    for (const Collection& collection : collections) {
         if (collection.kind == CollectionKind::events) {
             calendars.append(StoreCalendar{collection.name, collection.title, collection.color,
                                            collection.writable, source});
@@ -439,7 +445,8 @@ std::optional<StoreCalendar> VdirCalendarStore::defaultEventCalendar() const {
     // The calendars are listed in the same turn: a list that another store object is making for reminders
     // is then either not there or marked as one, never taken for a calendar.
     (void)changeState([this, &chosen](QJsonObject& state) {
-        const QList<StoreCalendar> calendars = eventCalendars();
+        // Of the collections read for their kind: a to-do list is never the default calendar of events.
+        const QList<StoreCalendar> calendars = calendarsOf(collections(KindReading::readUnknown));
         if (calendars.isEmpty()) {
             return false;
         }

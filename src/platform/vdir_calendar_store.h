@@ -131,9 +131,11 @@ private:
 
     // The collections as their folders are listed. Whether a collection without a kind file holds events
     // or to-dos is told by what was read of it, else by its kept digests; until then it counts as events
-    // (the calendar list reads no file), unless `readUnknown` asks for it to be read (the to-do lists).
+    // (the calendar list reads no file), unless `readUnknown` asks for it to be read (the to-do lists, the
+    // first calendar and the default one).
     enum class KindReading { countAsEvents, readUnknown };
     [[nodiscard]] QList<Collection> collections(KindReading reading = KindReading::countAsEvents) const;
+    [[nodiscard]] QList<StoreCalendar> calendarsOf(const QList<Collection>& collections) const;
     [[nodiscard]] std::optional<CollectionKind> knownKindOfUnmarked(const QString& collection) const;
     // Whether what a read found of the collection decides its kind: any event makes it a calendar; only
     // to-dos, in a collection read whole, a list.

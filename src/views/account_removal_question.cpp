@@ -1,13 +1,14 @@
 #include "views/account_removal_question.h"
 
 #include "foundation/text_chooser.h"
+#include "views/alert_box.h"
 #include "views/style/language_texts.h"
 
 #include <QMessageBox>
 #include <QPushButton>
 
 QMessageBox* askAccountRemoval(const QString& email, QWidget* parent, std::function<void()> remove) {
-    auto* question = new QMessageBox(parent);
+    QMessageBox* question = newAlertBox(parent);
     question->setObjectName(QStringLiteral("accountRemovalQuestion"));
     question->setAttribute(Qt::WA_DeleteOnClose);
     question->setIcon(QMessageBox::Warning);
@@ -30,6 +31,6 @@ QMessageBox* askAccountRemoval(const QString& email, QWidget* parent, std::funct
     question->setDefaultButton(cancel);
     question->setEscapeButton(cancel);
     QObject::connect(confirm, &QPushButton::clicked, question, [remove = std::move(remove)] { remove(); });
-    question->open();
+    openAlert(question);
     return question;
 }

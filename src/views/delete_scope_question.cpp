@@ -3,6 +3,7 @@
 #include "foundation/text_chooser.h"
 #include "state/app_state.h"
 #include "state/repeat_scope_texts.h"
+#include "views/alert_box.h"
 #include "views/style/language_texts.h"
 
 #include <QMessageBox>
@@ -25,7 +26,7 @@ void showScopeTitles(const QList<QPushButton*>& buttons) {
 }
 
 QMessageBox* askDeleteScope(const CalendarEvent& event, AppState& state, QWidget* parent) {
-    auto* question = new QMessageBox(parent);
+    QMessageBox* question = newAlertBox(parent);
     question->setObjectName(QStringLiteral("deleteScopeQuestion"));
     question->setAttribute(Qt::WA_DeleteOnClose);
     question->setIcon(QMessageBox::Question);
@@ -50,6 +51,6 @@ QMessageBox* askDeleteScope(const CalendarEvent& event, AppState& state, QWidget
     });
     question->setEscapeButton(cancel);
     question->setDefaultButton(cancel);
-    question->open();
+    openAlert(question);
     return question;
 }

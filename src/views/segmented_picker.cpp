@@ -1,8 +1,8 @@
 #include "views/segmented_picker.h"
 
+#include "views/style/following_style_sheet.h"
 #include "views/style/painting.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QToolButton>
 
@@ -29,28 +29,18 @@ SegmentedPicker::SegmentedPicker(const QList<Segment>& segments, QWidget* parent
 }
 
 void SegmentedPicker::applyColors() {
-    // A style sheet reads "palette(...)" once, when it is set: the colours are written out instead and
-    // written again whenever the palette changes (a light or dark look, a window of its own palette).
-    const QPalette& colors = palette();
-    const QString sheet =
-        QStringLiteral(
-            "QToolButton { padding: 3px 9px; border: 1px solid %1; background: %2; color: %3; }"
-            "QToolButton:checked { background: %4; color: %5; border-color: %4; }")
+    // A style sheet reads "palette(...)" once, when it is set: the colours are written out instead, and
+    // written again whenever the palette the picker sits in changes.
+    followStyleSheet(this, [](const QPalette& colors) {
+        return QStringLiteral(
+                   "QToolButton { padding: 3px 9px; border: 1px solid %1; background: %2; color: %3; }"
+                   "QToolButton:checked { background: %4; color: %5; border-color: %4; }")
             .arg(styleSheetColor(colors.color(QPalette::Mid)),
                  styleSheetColor(colors.color(QPalette::Button)),
                  styleSheetColor(colors.color(QPalette::ButtonText)),
                  styleSheetColor(colors.color(QPalette::Highlight)),
                  styleSheetColor(colors.color(QPalette::HighlightedText)));
-    if (sheet != styleSheet()) {
-        setStyleSheet(sheet);
-    }
-}
-
-void SegmentedPicker::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange) {
-        applyColors();
-    }
+    });
 }
 
 void SegmentedPicker::setSelectedTag(const QString& tag) {

@@ -30,9 +30,6 @@ public:
 Q_SIGNALS:
     void picked(const QString& tag);
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
     // The segments in the colours of the picker's palette: unselected ones in the button colours, the
     // selected one in the accent, so that it reads at once in light and dark looks.

@@ -9,6 +9,7 @@
 #include "views/editor/event_edit_view.h"
 #include "views/hover/line_limited_label.h"
 #include "views/reminder_row.h"
+#include "views/segmented_picker.h"
 #include "views/settings_window.h"
 #include "views/style/named_colors.h"
 #include "views/style/window_appearance.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QStyle>
 #include <QTabWidget>
+#include <QToolButton>
 
 namespace live_appearance_test {
 
@@ -109,6 +111,43 @@ protected:
         drainEvents();
     }
 
+    // What differs between each picker shown in the open windows and a picker made now beside it with the
+    // same segments and choice: the colour inside each segment, clear of its border and its text.
+    [[nodiscard]] QStringList stalePickers(const QString& when) const {
+        QStringList faults;
+        for (const QWidget* root : roots()) {
+            for (SegmentedPicker* picker : root->findChildren<SegmentedPicker*>()) {
+                if (!picker->isVisibleTo(root)) {
+                    continue;
+                }
+                QList<SegmentedPicker::Segment> segments;
+                for (qsizetype i = 0; i < picker->count(); ++i) {
+                    segments.append(
+                        {picker->button(i)->text().replace(QStringLiteral("&&"), QStringLiteral("&")),
+                         QString::number(i)});
+                }
+                SegmentedPicker fresh(segments, picker->parentWidget());
+                fresh.resize(picker->size());
+                for (qsizetype i = 0; i < picker->count(); ++i) {
+                    fresh.button(i)->setChecked(picker->button(i)->isChecked());
+                }
+                fresh.ensurePolished();
+                const QImage shown = picker->grab().toImage();
+                const QImage made = fresh.grab().toImage();
+                for (qsizetype i = 0; i < picker->count(); ++i) {
+                    const QPoint inside = picker->button(i)->geometry().topLeft() + QPoint(3, 3);
+                    const QPoint freshInside = fresh.button(i)->geometry().topLeft() + QPoint(3, 3);
+                    if (shown.pixelColor(inside) != made.pixelColor(freshInside)) {
+                        faults.append(when + QStringLiteral(": ") + picker->button(i)->text() +
+                                      QStringLiteral(" shows ") + shown.pixelColor(inside).name() +
+                                      QStringLiteral(", a new one ") + made.pixelColor(freshInside).name());
+                    }
+                }
+            }
+        }
+        return faults;
+    }
+
     PaletteAppearance m_appearance;
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<SettingsWindow> m_settings;
@@ -139,6 +178,20 @@ TEST_F(LiveAppearanceTest, LightToDarkAndBackLeavesEveryTextReadableInEveryView)
                 namedColor(NamedColor::label, theme == kDarkTheme ? ColorScheme::dark : ColorScheme::light))
                 << view.toStdString() << " " << theme.toStdString();
         }
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(LiveAppearanceTest, EverySegmentedPickerLooksAsANewOneAfterASwitch) {
+    open();
+    m_settings->tabs().setCurrentIndex(0);  // General: the week's start and the travel mode
+    m_window->presentNewEventEditor(tokyo(2024, 3, 6, 10));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_window->modals().sheet() != nullptr; }, 3000));
+    settle();
+    QStringList faults;
+    for (const QString& theme : {kDarkTheme, kLightTheme, kDarkTheme}) {
+        switchTheme(theme);
+        faults += stalePickers(QStringLiteral("after switching to ") + theme);
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }

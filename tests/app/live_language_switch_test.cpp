@@ -1,18 +1,14 @@
 // A change of language in the Settings window while other windows are open: every window (each settings
 // tab, the main window, and the sheet, overlay or panel that is up) shows the new language at once, and
-// takes the new language's direction. Only the built-in names that are chosen once per run (themes,
-// fonts, looks, preset subscriptions, stock names, feed guides) may keep the first language.
+// takes the new language's direction. Only the languages' own names and the routing data's notice read the
+// same in every language; the built-in names (themes, fonts, looks, preset subscriptions, stock names,
+// feed guides) follow too.
 #include "app/daymosaic_app.h"
 #include "app/main_window.h"
 #include "app/main_window_modals.h"
 #include "app/panel_quick_entry_controller.h"
 #include "app/whole_app_fakes.h"
 #include "foundation/app_language.h"
-#include "logic/app_theme.h"
-#include "logic/auto_background.h"
-#include "logic/news_catalog.h"
-#include "logic/stock_presets.h"
-#include "models/calendar_subscription.h"
 #include "services/speech_dictation.h"
 #include "services/travel_time_service.h"
 #include "state/state_fakes.h"
@@ -21,10 +17,12 @@
 #include "support/locale_scopes.h"
 #include "support/temp_home.h"
 #include "support/widget_tree_audit.h"
+#include "views/appearance/appearance_cards.h"
 #include "views/calendar_set_menu.h"
 #include "views/menu_bar_window.h"
 #include "views/settings_window.h"
-#include "views/style/app_font.h"
+#include "views/sidebar/sidebar_action_button.h"
+#include "views/sidebar/sidebar_subscriptions_section.h"
 #include "views/style/named_colors.h"
 #include "views/style/symbol_icons.h"
 
@@ -39,25 +37,9 @@ namespace live_language_switch_test {
 
 namespace {
 
-// The built-in names that keep the language they were first chosen in, and the languages' own names.
-QStringList namesChosenOnce() {
+// The texts that read the same in every language: each language's own name and the routing data's notice.
+QStringList namesInEveryLanguage() {
     QStringList names;
-    for (const AppTheme& theme : builtInThemes()) {
-        names << theme.name << theme.category;
-    }
-    for (const FontFamily& family : AppFont::families()) {
-        names << family.name << family.note;
-    }
-    for (const TravelTaste& taste : travelTasteOptions()) {
-        names << taste.label;
-    }
-    for (const BuiltInSubscription& subscription : builtInSubscriptions()) {
-        names << subscription.name;
-    }
-    names << stockPresets().values();
-    for (const NewsCatalog::FeedGuide& guide : NewsCatalog::feedGuides()) {
-        names << guide.name << guide.note;
-    }
     for (const AppLanguage& language : AppLanguage::all()) {
         names << language.native;
     }
@@ -99,9 +81,6 @@ protected:
     std::unique_ptr<DaymosaicApp> m_app;
 
     LiveLanguageSwitch() {
-        // The built-in tables are made once per process: here in the tests' own language, not in the
-        // first language of a test below, so that the other tests of the process meet them as always.
-        (void)namesChosenOnce();
         m_quickEntry.makeDictation = [] {
             return std::make_unique<SpeechDictation>(
                 std::make_unique<FakeSpeechRecognizer>(std::make_shared<FakeSpeechRecognizer::Script>()),
@@ -217,9 +196,10 @@ protected:
         return texts;
     }
 
-    // The texts that still hold a script of the earlier language once the names chosen once are taken out.
+    // The texts that still hold a script of the earlier language once the names read in every language
+    // are taken out.
     static QStringList leftovers(const QStringList& texts, const QRegularExpression& earlierScript) {
-        const QStringList allowed = namesChosenOnce();
+        const QStringList allowed = namesInEveryLanguage();
         QStringList found;
         for (const QString& text : texts) {
             QString rest = text;
@@ -287,6 +267,62 @@ TEST_F(LiveLanguageSwitch, FromChineseToArabicEveryWindowTurnsRightToLeft) {
     chooseLanguage(QStringLiteral("de"));
     EXPECT_EQ(editor->layoutDirection(), Qt::LeftToRight);
     EXPECT_EQ(arrow->pixmap().toImage(), arrowPointing("arrow.right"));
+}
+
+// The names of the catalogues follow a change of language as a new start in it shows them; a subscription
+// taken from the suggestions keeps the name it was taken with.
+TEST_F(LiveLanguageSwitch, ThemeNamesAndTheSuggestedFeedFollowTheLanguageATakenFeedKeepsItsName) {
+    start(QStringLiteral("ja"));
+    settings()->tabs().setCurrentIndex(1);  // Appearance
+    ASSERT_NE(open(Opened::editor), nullptr);
+    auto* subscriptions = window().findChild<SidebarSubscriptionsSection*>();
+    ASSERT_NE(subscriptions, nullptr);
+    ASSERT_EQ(subscriptions->presetRows().size(), 1);
+    const auto themeNames = [this] {
+        QStringList names;
+        for (const ThemeCard* card : settings()->findChildren<ThemeCard*>()) {
+            if (card->isVisibleTo(settings())) {
+                names.append(card->accessibleName());
+            }
+        }
+        return names;
+    };
+    struct Case {
+        const char* language;
+        QStringList themes;
+        QStringList categories;
+        const char* preset;
+    };
+    const Case cases[] = {
+        {"ar", {"ساكورا"}, {"كلاسيكي", "لطيف"}, ""},
+        {"en", {"System", "Sakura", "Strawberry"}, {"Classic", "Cute"}, "Add Japanese Holidays"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        chooseLanguage(QString::fromLatin1(c.language));
+        settings()->tabs().setCurrentIndex(1);
+        drainEvents();
+        const QStringList names = themeNames();
+        EXPECT_EQ(names.size(), 13);
+        for (const QString& theme : c.themes) {
+            EXPECT_TRUE(names.contains(theme)) << theme.toStdString();
+        }
+        const QStringList shown = offeredTexts(settings());
+        for (const QString& category : c.categories) {
+            EXPECT_TRUE(shown.contains(category)) << category.toStdString();
+        }
+        if (*c.preset) {
+            EXPECT_EQ(subscriptions->presetRows().first()->text(), QString::fromUtf8(c.preset));
+        }
+    }
+
+    chooseLanguage(QStringLiteral("ja"));
+    QTest::mouseClick(subscriptions->presetRows().first(), Qt::LeftButton);
+    drainEvents();
+    chooseLanguage(QStringLiteral("en"));
+    ASSERT_EQ(subscriptions->rows().size(), 1);
+    EXPECT_EQ(subscriptions->rows().first()->subscription().name, QStringLiteral("日本の祝日"));
+    EXPECT_TRUE(subscriptions->presetRows().isEmpty()) << "taken already";
 }
 
 }  // namespace

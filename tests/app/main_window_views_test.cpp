@@ -2,6 +2,8 @@
 // from the fake Google server and a real local store.
 #include "app/main_window.h"
 #include "app/main_window_modals.h"
+#include "foundation/text_chooser.h"
+#include "support/locale_scopes.h"
 #include "support/patience.h"
 #include "views/agenda/agenda_view.h"
 #include "views/month/month_view.h"
@@ -10,8 +12,10 @@
 #include "views/year/year_view.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QWindow>
 
@@ -24,6 +28,29 @@ int cellOf(const MonthView& month, const QDateTime& day) {
     const auto found = std::find_if(month.cells().begin(), month.cells().end(),
                                     [&day](const MonthView::Cell& cell) { return cell.day == day; });
     return int(found - month.cells().begin());
+}
+
+// Where the ink of the label's last line lies across the label: how far from its left and its right edge.
+struct InkMargins {
+    int left = 0;
+    int right = 0;
+};
+InkMargins lastLineInk(QLabel* label) {
+    const QImage picture = label->grab().toImage();
+    const QColor ground = picture.pixelColor(0, 0);
+    const int lineHeight = label->fontMetrics().height();
+    int least = picture.width();
+    int most = -1;
+    for (int y = std::max(0, picture.height() - lineHeight - 2); y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor pixel = picture.pixelColor(x, y);
+            if (std::abs(pixel.lightness() - ground.lightness()) > 60) {
+                least = std::min(least, x);
+                most = std::max(most, x);
+            }
+        }
+    }
+    return {least, picture.width() - 1 - most};
 }
 
 class MainWindowViewsTest : public WeekFixture {
@@ -174,6 +201,68 @@ TEST_F(MainWindowViewsTest, TheErrorAlertShowsTheMessageUntilOkAndFollowsTheStat
     m_state->errorMessage = QStringLiteral("Again");
     m_window->modals().errorAlert()->reject();
     EXPECT_FALSE(m_state->errorMessage->has_value());
+}
+
+TEST_F(MainWindowViewsTest, TheErrorAlertReadsInTheLanguagesDirectionFromItsLeadingEdge) {
+    // A long first line sets the width; the last line is a file name alone, which holds no letter that
+    // would tell its direction: it starts at the leading edge and its full stop follows it.
+    const QString name = directionIsolated(QStringLiteral("Trip.ics"));
+    struct Case {
+        const char* language;
+        QString firstLine;
+        bool rightToLeft;
+    };
+    const Case cases[] = {
+        {"en", QStringLiteral("This event cannot be saved in its file, which is kept in another encoding:"),
+         false},
+        {"he", QStringLiteral("לא ניתן לשמור את האירוע בקובץ שלו, שנשמר בקידוד אחר:"), true},
+        {"ar", QStringLiteral("لا يمكن حفظ هذا الحدث في ملفه، فهو محفوظ بترميز آخر:"), true},
+    };
+    // The application gives every window the language's direction, the alerts included.
+    const auto direction = [](bool rightToLeft) {
+        QGuiApplication::setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    };
+    const auto restore = qScopeGuard([] { QGuiApplication::setLayoutDirection(Qt::LeftToRight); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        InterfaceLanguage language{QString::fromLatin1(c.language)};
+        direction(c.rightToLeft);
+        openWindow();
+        m_state->errorMessage = c.firstLine + QLatin1Char('\n') + name + QLatin1Char('.');
+        ASSERT_NE(m_window->modals().errorAlert(), nullptr);
+        auto* text = m_window->modals().errorAlert()->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(text, nullptr);
+        drainEvents();
+        const InkMargins ink = lastLineInk(text);
+        const int leading = c.rightToLeft ? ink.right : ink.left;
+        const int trailing = c.rightToLeft ? ink.left : ink.right;
+        EXPECT_LT(leading, 6);
+        EXPECT_GT(trailing, text->width() / 3);
+
+        // The language changes while it is up: the alert turns with the window.
+        LocaleSettings::shared().setSelection(c.rightToLeft ? QStringLiteral("en") : QStringLiteral("he"));
+        direction(!c.rightToLeft);
+        drainEvents();
+        const InkMargins turned = lastLineInk(text);
+        EXPECT_LT(c.rightToLeft ? turned.left : turned.right, 6);
+        m_state->errorMessage = std::nullopt;
+        m_window.reset();
+    }
+}
+
+TEST_F(MainWindowViewsTest, AnAlertAskedForAsTheWindowComesUpOpensOnceTheWindowIsOnTheScreen) {
+    loadState(tokyo(2024, 3, 6, 12));
+    m_window = std::make_unique<MainWindow>(*m_state);
+    m_window->show();
+    ASSERT_FALSE(m_window->windowHandle()->isExposed()) << "mapped on a later turn";
+    m_state->errorMessage = QStringLiteral("The settings file could not be read.");
+    QMessageBox* alert = m_window->modals().errorAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_FALSE(alert->isVisible()) << "not under a window that is still to be mapped";
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    EXPECT_TRUE(QTest::qWaitFor([alert] { return alert->isVisible(); }, kTestPatienceMs));
+    EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(QApplication::activeModalWidget(), alert);
 }
 
 TEST_F(MainWindowViewsTest, TheMousesSideButtonsStepThroughTheHistoryWhileTheWindowIsShown) {

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -42,6 +43,8 @@ void pressLater(const QString& text) {
 TEST(UpdateAlertBoxes, TheOfferAnswersWithTheButtonPressed) {
     QWidget window;
     window.show();
+    // A box asked for before its window is on the screen opens only once it is.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     UpdateAlertBoxes alerts(&window);
 
     pressLater(QStringLiteral("Update Now"));

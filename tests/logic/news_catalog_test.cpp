@@ -63,7 +63,7 @@ TEST(NewsCatalog, DisplayNamesRecognisePresetsExactlyAndGoogleNewsByPrefix) {
     EXPECT_EQ(newsFeedDisplayName(QStringLiteral("https://example.com/rss")), QStringLiteral("カスタム"));
 }
 
-TEST(NewsCatalog, GuidesHoldTheirFeedsAndFollowTheLanguageOfTheirBuild) {
+TEST(NewsCatalog, GuidesHoldTheirFeedsAndFollowTheLanguage) {
     for (const char* language : {"ja", "en"}) {
         InterfaceLanguage scope{QString::fromLatin1(language)};
         const QList<NewsCatalog::FeedGuide> guides = NewsCatalog::buildFeedGuides();
@@ -83,14 +83,15 @@ TEST(NewsCatalog, GuidesHoldTheirFeedsAndFollowTheLanguageOfTheirBuild) {
         EXPECT_EQ(guides[1].name, japanese ? QStringLiteral("Al Jazeera（自分で追加）")
                                            : QStringLiteral("Al Jazeera (add it yourself)"));
     }
-    // The shared table keeps the language it was first read in.
-    QString firstName;
+    // The shared table follows a change of language; a guide held from before keeps its texts.
+    const NewsCatalog::FeedGuide* english = nullptr;
     {
-        InterfaceLanguage english{QStringLiteral("en")};
-        firstName = NewsCatalog::feedGuides()[0].name;
+        InterfaceLanguage language{QStringLiteral("en")};
+        english = &NewsCatalog::feedGuides()[0];
     }
     InterfaceLanguage japanese{QStringLiteral("ja")};
-    EXPECT_EQ(NewsCatalog::feedGuides()[0].name, firstName);
+    EXPECT_EQ(NewsCatalog::feedGuides()[0].name, QStringLiteral("Yahoo!ニュース（自分で追加）"));
+    EXPECT_EQ(english->name, QStringLiteral("Yahoo! News (add it yourself)"));
     ASSERT_NE(NewsCatalog::feedGuide(QStringLiteral("guide:aljazeera")), nullptr);
     EXPECT_EQ(NewsCatalog::feedGuide(QStringLiteral("guide:aljazeera"))->key,
               QStringLiteral("guide:aljazeera"));

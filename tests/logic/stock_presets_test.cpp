@@ -7,7 +7,7 @@ namespace stock_presets_test {
 
 namespace {
 
-TEST(StockPresets, NamesFollowTheLanguageOfTheFirstReadAndMatchExactly) {
+TEST(StockPresets, NamesAreThoseOfTheLanguageInEffectAndMatchExactly) {
     struct Case {
         const char* language;
         const char* nikkei;
@@ -30,17 +30,22 @@ TEST(StockPresets, NamesFollowTheLanguageOfTheFirstReadAndMatchExactly) {
     }
 }
 
-TEST(StockPresets, TheSharedTableIsBuiltOnceAndKeptAfterALanguageChange) {
-    const QHash<QString, QString>* first = nullptr;
-    QString nikkei;
+TEST(StockPresets, TheSharedTableFollowsTheLanguageAndWhatWasHeldStays) {
+    const QHash<QString, QString>* english = nullptr;
     {
-        InterfaceLanguage english{QStringLiteral("en")};
-        first = &stockPresets();
-        nikkei = first->value(QStringLiteral("^N225"));
+        InterfaceLanguage language{QStringLiteral("en")};
+        english = &stockPresets();
     }
     InterfaceLanguage japanese{QStringLiteral("ja")};
-    EXPECT_EQ(&stockPresets(), first);
-    EXPECT_EQ(stockPresets().value(QStringLiteral("^N225")), nikkei);
+    EXPECT_EQ(stockPresets().value(QStringLiteral("^N225")), QStringLiteral("日経平均"));
+    EXPECT_EQ(english->value(QStringLiteral("^N225")), QStringLiteral("Nikkei 225"))
+        << "held before the change";
+
+    // A quote fetched in English shows the name of the language in effect; another keeps its own.
+    const StockQuote nikkei{QStringLiteral("^N225"), QStringLiteral("Nikkei 225"), 38000, std::nullopt, {}};
+    const StockQuote other{QStringLiteral("^FCHI"), QStringLiteral("CAC 40"), 7500, std::nullopt, {}};
+    EXPECT_EQ(stockDisplayName(nikkei), QStringLiteral("日経平均"));
+    EXPECT_EQ(stockDisplayName(other), QStringLiteral("CAC 40"));
 }
 
 }  // namespace

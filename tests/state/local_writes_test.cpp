@@ -26,6 +26,46 @@ protected:
             .arg(uid, title)
             .toUtf8();
     }
+    // What connecting the local calendars shows beside a to-do list that another program left in the
+    // calendar folder (without this application's kind file, read by nothing yet), and a folder of events
+    // listed after it when `eventsBeside`: the local calendars, the default one and the reminders.
+    struct Connected {
+        std::optional<QString> message;
+        QStringList calendars;
+        std::optional<QString> defaultCalendar;
+        QStringList reminders;
+    };
+    Connected connectBesideAToDoList(bool eventsBeside) {
+        useLanguage(QStringLiteral("en"));
+        makeCollection(QStringLiteral("a-tasks"));
+        putFile(QStringLiteral("a-tasks"), QStringLiteral("milk.ics"),
+                "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//other//EN\r\nBEGIN:VTODO\r\nUID:milk\r\n"
+                "DTSTAMP:20240101T000000Z\r\nSUMMARY:Buy milk\r\nEND:VTODO\r\nEND:VCALENDAR\r\n");
+        if (eventsBeside) {
+            makeCollection(QStringLiteral("b-trips"));
+            putFile(QStringLiteral("b-trips"), QStringLiteral("displayname"), "Trips");
+            putFile(QStringLiteral("b-trips"), QStringLiteral("kyoto.ics"),
+                    weeklySeries(QStringLiteral("kyoto"), QStringLiteral("Kyoto")));
+        }
+        auto state = makeState({});
+        awaitTask(state->requestCalendarAccess());
+        Connected connected;
+        connected.message = state->errorMessage.value();
+        for (const CalendarInfo& calendar : state->calendars.value()) {
+            if (calendar.provider == CalendarProvider::eventKit) {
+                connected.calendars.append(calendar.summary);
+                if (calendar.id == state->localDefaultCalendarId) {
+                    connected.defaultCalendar = calendar.summary;
+                }
+            }
+        }
+        EXPECT_TRUE(awaitTask(m_reminderService.requestAccess()));
+        for (const ReminderItem& item : awaitTask(m_reminderService.fetch())) {
+            connected.reminders.append(item.title + QStringLiteral(" in ") + item.listName);
+        }
+        return connected;
+    }
+
     static QStringList titlesStartingWith(const AppState& state, const QString& prefix) {
         QStringList titles;
         for (const CalendarEvent& event : state.events.value()) {
@@ -251,6 +291,22 @@ TEST_F(LocalWritesTest, ConnectingAndDisconnectingTheLocalCalendars) {
     UrlOpener::setShared(nullptr);
     ASSERT_EQ(opener.opened().size(), 1);
     EXPECT_TRUE(opener.opened().first().isLocalFile());
+}
+
+TEST_F(LocalWritesTest, BesideOnlyAnotherProgramsToDoListConnectingMakesACalendarOfEvents) {
+    const Connected connected = connectBesideAToDoList(false);
+    EXPECT_FALSE(connected.message.has_value()) << connected.message->toStdString();
+    EXPECT_EQ(connected.calendars, QStringList{"Calendar"});
+    EXPECT_EQ(connected.defaultCalendar, QStringLiteral("Calendar"));
+    EXPECT_EQ(connected.reminders, QStringList{"Buy milk in a-tasks"}) << "the to-do list is a list";
+}
+
+TEST_F(LocalWritesTest, AToDoListListedBeforeACalendarIsNeverTheDefaultCalendar) {
+    const Connected connected = connectBesideAToDoList(true);
+    EXPECT_FALSE(connected.message.has_value()) << connected.message->toStdString();
+    EXPECT_EQ(connected.calendars, QStringList{"Trips"}) << "no calendar made beside one of events";
+    EXPECT_EQ(connected.defaultCalendar, QStringLiteral("Trips"));
+    EXPECT_EQ(connected.reminders, QStringList{"Buy milk in a-tasks"});
 }
 
 TEST_F(LocalWritesTest, RemindersReadCompletedCreatedAndOrdered) {

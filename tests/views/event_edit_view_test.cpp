@@ -21,6 +21,7 @@
 #include "views/map/mini_map_view.h"
 #include "views/segmented_picker.h"
 #include "views/style/app_font.h"
+#include "views/style/app_palette.h"
 #include "views/style/color_dot.h"
 #include "views/style/painting.h"
 
@@ -980,6 +981,46 @@ TEST_F(EventEditViewTest, TheReplyRowHighlightsTheCurrentReplyAndMaybeSendsAndCl
     EXPECT_EQ(m_actions.calls.first().response, AttendeeResponse::tentative);
     EXPECT_EQ(m_dismissals, 1);
     m_actions.hold.reset();
+}
+
+TEST_F(EventEditViewTest, TheRepliesAndTheGuestChipsTakeANewLookAsAFreshEditorShowsIt) {
+    const QPalette saved = QApplication::palette();
+    const auto restore = qScopeGuard([&saved] { QApplication::setPalette(saved); });
+    Attendee organizer = guest(QStringLiteral("boss@example.com"));
+    organizer.organizer = true;
+    Attendee self = guest(kA);
+    self.isSelf = true;
+    self.responseStatus = AttendeeResponse::accepted;
+    CalendarEvent event = workEvent();
+    event.attendees = {organizer, self};
+    // What differs from the editor's look: each reply's sheet, each chip's badge and remove symbol.
+    const auto look = [](const EventEditView& view) {
+        QStringList parts;
+        for (const QPushButton* button : view.replyButtons()) {
+            parts.append(button->styleSheet());
+        }
+        for (const QWidget* chip : view.guestChips()) {
+            parts.append(chip->findChild<QLabel*>(QStringLiteral("guestBadge"))->styleSheet());
+            const QImage remove = chip->findChild<QToolButton*>(QStringLiteral("removeGuest"))
+                                      ->icon()
+                                      .pixmap(QSize(9, 9))
+                                      .toImage();
+            parts.append(QString::number(qHashBits(remove.constBits(), size_t(remove.sizeInBytes()))));
+        }
+        return parts;
+    };
+    for (const ColorScheme scheme : {ColorScheme::dark, ColorScheme::light}) {
+        SCOPED_TRACE(int(scheme));
+        QApplication::setPalette(appPalette(scheme));
+        const QStringList fresh = look(show(event));
+        QApplication::setPalette(
+            appPalette(scheme == ColorScheme::dark ? ColorScheme::light : ColorScheme::dark));
+        EventEditView& view = show(event);
+        ASSERT_NE(look(view), fresh) << "the looks differ";
+        QApplication::setPalette(appPalette(scheme));
+        drainEvents();
+        EXPECT_EQ(look(view), fresh);
+    }
 }
 
 TEST_F(EventEditViewTest, TheOverlapBannerListsEventsAndAnOpenSlotMovesTheEvent) {

@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSlider>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -174,7 +175,7 @@ AutoBackgroundBox::AutoBackgroundBox(AppState& state, QWidget* parent) : QWidget
     auto* grid = new QWidget(m_onlyWhenOn);
     auto* gridLayout = new AdaptiveGridLayout(96, 6, 6, grid);
     for (const TravelTaste& taste : travelTasteOptions()) {
-        auto* chip = new QPushButton(taste.label, grid);
+        auto* chip = new QPushButton(grid);
         chip->setObjectName(QStringLiteral("taste-") + taste.id);
         chip->setCheckable(true);
         chip->setFont(AppFont::font(12));
@@ -208,6 +209,7 @@ void AutoBackgroundBox::refresh() {
     const QStringList chosen = m_state.travelTastes.value();
     for (qsizetype i = 0; i < m_chips.size(); ++i) {
         const bool selected = chosen.contains(travelTasteOptions().at(i).id);
+        m_chips.at(i)->setText(travelTasteOptions().at(i).label);
         m_chips.at(i)->setChecked(selected);
         m_chips.at(i)->setIcon(
             symbolIcon(selected ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle")));

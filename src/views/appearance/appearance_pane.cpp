@@ -270,7 +270,10 @@ AppearancePane::AppearancePane(AppState& state, QWidget* parent) : QWidget(paren
     connect(&m_state, &AppState::appearanceChanged, this, &AppearancePane::refresh);
     connect(&m_state, &AppState::settingsChanged, this, &AppearancePane::refresh);
     // Made last, so that it measures the texts its rows took again in the new language.
-    LanguageTexts::follow(this, [this] { fitRightColumn(); });
+    LanguageTexts::follow(this, [this] {
+        rebuildCards();
+        fitRightColumn();
+    });
     refresh();
 }
 
@@ -303,7 +306,9 @@ void AppearancePane::openStockPicker() {
 }
 
 void AppearancePane::rebuildCards() {
-    const QString key = m_state.themeId.value() + QLatin1Char('|') + m_state.fontFamilyId.value();
+    // The names are the interface language's: a change of language makes the cards again.
+    const QString key = m_state.themeId.value() + QLatin1Char('|') + m_state.fontFamilyId.value() +
+                        QLatin1Char('|') + chosenLanguage();
     if (key == m_cardsKey) {
         return;
     }

@@ -6,6 +6,7 @@
 #include "views/editor/event_edit_view.h"
 #include "views/flow_layout.h"
 #include "views/style/app_font.h"
+#include "views/style/following_style_sheet.h"
 #include "views/style/following_text_color.h"
 #include "views/style/language_texts.h"
 #include "views/style/named_colors.h"
@@ -42,9 +43,13 @@ ReplyLook replyLook(AttendeeResponse response) {
     return {QStringLiteral("questionmark.circle"), std::nullopt};
 }
 
-QColor replyColor(AttendeeResponse response, const QWidget* widget) {
+QColor replyColor(AttendeeResponse response, ColorScheme scheme) {
     const std::optional<QString> hex = replyLook(response).colorHex;
-    return hex ? colorFromHex(*hex).toQColor() : mutedTextColor(widget);
+    return hex ? colorFromHex(*hex).toQColor() : mutedTextColor(scheme);
+}
+
+QColor replyColor(AttendeeResponse response, const QWidget* widget) {
+    return replyColor(response, colorSchemeOf(widget->palette()));
 }
 
 // A widget that paints a capsule of one colour behind its children.
@@ -216,14 +221,18 @@ QWidget* EventEditView::replyRow() {
         button->setCursor(Qt::PointingHandCursor);
         const bool isCurrent = choice == current;
         button->setFont(AppFont::font(13, isCurrent ? QFont::DemiBold : QFont::Normal));
-        const QColor text = isCurrent ? replyColor(choice, this) : namedColor(NamedColor::label, this);
-        const QColor fill =
-            isCurrent ? withAlpha(replyColor(choice, this), 0.2) : withAlpha(mutedTextColor(this), 0.1);
-        button->setStyleSheet(
-            QStringLiteral("QPushButton { color: %1; background-color: %2; border: none;"
-                           " border-radius: 12px; padding: 5px 12px; }"
-                           "QPushButton:disabled { color: %3; }")
-                .arg(styleSheetColor(text), styleSheetColor(fill), styleSheetColor(withAlpha(text, 0.45))));
+        followStyleSheet(button, [choice, isCurrent](const QPalette& surroundings) {
+            const ColorScheme scheme = colorSchemeOf(surroundings);
+            const QColor text =
+                isCurrent ? replyColor(choice, scheme) : namedColor(NamedColor::label, scheme);
+            const QColor fill = isCurrent ? withAlpha(replyColor(choice, scheme), 0.2)
+                                          : withAlpha(mutedTextColor(scheme), 0.1);
+            return QStringLiteral(
+                       "QPushButton { color: %1; background-color: %2; border: none;"
+                       " border-radius: 12px; padding: 5px 12px; }"
+                       "QPushButton:disabled { color: %3; }")
+                .arg(styleSheetColor(text), styleSheetColor(fill), styleSheetColor(withAlpha(text, 0.45)));
+        });
         button->setProperty("current", isCurrent);
         connect(button, &QPushButton::clicked, m_model, [this, choice] { (void)m_model->sendReply(choice); });
         row->addWidget(button);

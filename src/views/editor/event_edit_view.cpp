@@ -8,6 +8,7 @@
 #include "logic/editor_slots.h"
 #include "state/app_state.h"
 #include "state/event_editor_model.h"
+#include "views/alert_box.h"
 #include "views/editor/chevron_menu_button.h"
 #include "views/editor/event_title_field.h"
 #include "views/editor/toggle_switch.h"
@@ -540,6 +541,9 @@ void EventEditView::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
     if (event->type() == QEvent::LayoutDirectionChange && m_scheduleArrow) {
         pointScheduleArrow();
+    } else if (event->type() == QEvent::PaletteChange && m_guestChips && m_addGuest) {
+        m_shownGuests.clear();  // the chips are drawn again in the colours of the new look
+        showGuests();
     }
 }
 
@@ -548,7 +552,7 @@ void EventEditView::changeEvent(QEvent* event) {
 QMessageBox* EventEditView::openQuestion(EditorDialog (EventEditorModel::*question)() const,
                                          const QString& objectName, QPointer<QMessageBox>* shown) {
     const EditorDialog dialog = (m_model->*question)();
-    auto* box = new QMessageBox(this);
+    QMessageBox* box = newAlertBox(this);
     box->setObjectName(objectName);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setIcon(dialog.buttons.size() > 2 ? QMessageBox::Question : QMessageBox::Warning);
@@ -584,7 +588,7 @@ QMessageBox* EventEditView::openQuestion(EditorDialog (EventEditorModel::*questi
         const EditorDialog::Action action = actions.value(box->clickedButton(), EditorDialog::Action::cancel);
         (void)m_model->perform(action);
     });
-    box->open();
+    openAlert(box);
     return box;
 }
 

@@ -2,6 +2,7 @@
 
 #include "foundation/text_chooser.h"
 #include "logic/menu_bar_sections.h"
+#include "logic/stock_presets.h"
 #include "state/app_state.h"
 #include "views/style/app_font.h"
 #include "views/style/language_texts.h"
@@ -73,7 +74,8 @@ void StockRow::paintEvent(QPaintEvent*) {
     painter.setPen(namedColor(NamedColor::label, scheme));
     const double nameWidth = std::max(0.0, priceLeft - kStocksSpacing - area.left());
     drawTextAt(painter, QPointF(area.left(), baselineTop(nameFont)),
-               QFontMetricsF(nameFont).elidedText(m_quote.name, Qt::ElideRight, nameWidth), nameFont);
+               QFontMetricsF(nameFont).elidedText(stockDisplayName(m_quote), Qt::ElideRight, nameWidth),
+               nameFont);
 }
 
 MenuBarStocks::MenuBarStocks(AppState& state, QWidget* parent)

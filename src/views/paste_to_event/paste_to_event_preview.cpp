@@ -8,6 +8,7 @@
 #include "views/style/language_texts.h"
 #include "views/style/named_colors.h"
 #include "views/style/plain_widgets.h"
+#include "views/style/reading_direction.h"
 #include "views/style/symbol_icons.h"
 
 #include <QFrame>
@@ -105,6 +106,7 @@ PasteToEventPreview::Row PasteToEventPreview::addRow(const QString& ja, const QS
     value->setFont(AppFont::font(14));
     value->setWordWrap(true);
     value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    keepReadingDirection(value);
     boxLayout->addWidget(value);
     static_cast<QVBoxLayout*>(m_rowsBox->layout())->addWidget(box);
     return {box, value};

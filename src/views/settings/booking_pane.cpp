@@ -3,6 +3,7 @@
 #include "foundation/text_chooser.h"
 #include "services/booking_link_service.h"
 #include "state/app_state.h"
+#include "views/alert_box.h"
 #include "views/settings/pane_widgets.h"
 #include "views/style/busy_indicator.h"
 #include "views/style/following_text_color.h"
@@ -187,7 +188,7 @@ void BookingPane::disableBookingPage(const QString& account) {
     if (m_turnOffQuestion) {
         m_turnOffQuestion->close();
     }
-    auto* question = new QMessageBox(this);
+    QMessageBox* question = newAlertBox(this);
     question->setObjectName(QStringLiteral("turnOffBookingQuestion"));
     question->setAttribute(Qt::WA_DeleteOnClose);
     question->setIcon(QMessageBox::Warning);
@@ -207,5 +208,5 @@ void BookingPane::disableBookingPage(const QString& account) {
     question->setEscapeButton(cancel);
     connect(turnOff, &QPushButton::clicked, this, [this, account] { turnOffBookingPage(account); });
     m_turnOffQuestion = question;
-    question->open();
+    openAlert(question);
 }

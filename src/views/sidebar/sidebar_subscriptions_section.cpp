@@ -172,11 +172,14 @@ SidebarSubscriptionsSection::SidebarSubscriptionsSection(AppState& state, QWidge
     m_rowLayout->setContentsMargins(0, 0, 0, 0);
     m_rowLayout->setSpacing(0);
     layout->addWidget(m_rowBox);
-    for (const BuiltInSubscription& preset : builtInSubscriptions()) {
+    for (qsizetype i = 0; i < builtInSubscriptions().size(); ++i) {
         auto* row = new SidebarActionButton(QStringLiteral("plus.circle"), this);
         row->setObjectName(QStringLiteral("presetSubscriptionRow"));
-        connect(row, &QAbstractButton::clicked, this,
-                [this, preset] { m_state.addSubscription(preset.name, preset.urlString, preset.colorHex); });
+        // Taken with its name in the language in effect then, which it keeps.
+        connect(row, &QAbstractButton::clicked, this, [this, i] {
+            const BuiltInSubscription& preset = builtInSubscriptions().at(i);
+            m_state.addSubscription(preset.name, preset.urlString, preset.colorHex);
+        });
         m_presetRows.append(row);
         layout->addWidget(row);
     }

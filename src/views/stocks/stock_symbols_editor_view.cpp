@@ -37,7 +37,9 @@ QList<StockSymbolsEditorView::Category> presetCatalogue() {
           preset("^GSPC", QStringLiteral("S&P500")),
           preset("^DJI", L(QStringLiteral("NYダウ"), QStringLiteral("Dow Jones"))),
           preset("^IXIC", QStringLiteral("NASDAQ"))}},
-        {L(QStringLiteral("個別株"), QStringLiteral("Stocks")),
+        // Not "Stocks": that is the quotes' own name, which several languages give a word that does not
+        // name one kind of symbol among the others here.
+        {L(QStringLiteral("個別株"), QStringLiteral("Individual stocks")),
          {preset("AAPL", QStringLiteral("Apple")), preset("NVDA", QStringLiteral("NVIDIA")),
           preset("TSLA", QStringLiteral("Tesla")),
           preset("7203.T", L(QStringLiteral("トヨタ"), QStringLiteral("Toyota"))),

@@ -1,5 +1,6 @@
 #include "views/style/app_font.h"
 
+#include "foundation/per_language.h"
 #include "foundation/text_chooser.h"
 #include "platform/preferences_store.h"
 
@@ -77,8 +78,10 @@ bool isInstalled(const QString& family) {
 
 namespace AppFont {
 
-const QList<FontFamily>& families() {
-    static const QList<FontFamily> list = {
+namespace {
+
+QList<FontFamily> makeFamilies() {
+    return {
         {kSystemFamilyId, L(QStringLiteral("モダン"), QStringLiteral("Modern")),
          L(QStringLiteral("Noto Sans CJK・端正で読みやすい"),
            QStringLiteral("Noto Sans CJK. Clean and easy to read."))},
@@ -95,7 +98,13 @@ const QList<FontFamily>& families() {
          L(QStringLiteral("クレー One・端正な手書き調"),
            QStringLiteral("Klee One. Neat handwriting style."))},
     };
-    return list;
+}
+
+}  // namespace
+
+const QList<FontFamily>& families() {
+    static PerLanguage<QList<FontFamily>> list(makeFamilies);
+    return list.current();
 }
 
 QString currentFamilyId() {

@@ -5,9 +5,9 @@
 #include "logic/time_grid_geometry.h"
 #include "views/style/app_font.h"
 #include "views/style/painting.h"
+#include "views/time_grid/block_title_lines.h"
 
 #include <QPainter>
-#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -160,27 +160,7 @@ QStringList EventBlockPainter::wrappedTitle(const QString& title, double width, 
     if (const auto found = wrapped.constFind(key); found != wrapped.cend()) {
         return *found;
     }
-    QStringList lines;
-    QTextLayout layout(title, m_titleLines.font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    while (!title.isEmpty() && lines.size() < maximumLines) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) {
-            break;
-        }
-        line.setLineWidth(width);
-        if (lines.size() == maximumLines - 1) {
-            // The last line the block has room for takes the rest of the title, cut at its tail.
-            lines.append(
-                m_titleLines.metrics().elidedText(title.mid(line.textStart()), Qt::ElideRight, width));
-            break;
-        }
-        lines.append(title.mid(line.textStart(), line.textLength()).trimmed());
-    }
-    layout.endLayout();
+    const QStringList lines = blockTitleLines(title, m_titleLines.font(), width, maximumLines);
     makeRoom(wrapped);
     wrapped.insert(key, lines);
     return lines;

@@ -43,8 +43,7 @@ private:
 
     // Worked out once per event colour and redraw.
     const Colors& colorsFor(const QColor& eventColor) const;
-    // The title broken into at most `maximumLines` lines of `width`, the last cut at its tail when the
-    // title goes on; kept for later redraws.
+    // The title's lines (blockTitleLines), kept for later redraws.
     [[nodiscard]] QStringList wrappedTitle(const QString& title, double width, int maximumLines) const;
     [[nodiscard]] QString timeText(const QDateTime& moment) const;
     // Draws one line centred vertically in a box of the design's line height, cut at its tail; the box

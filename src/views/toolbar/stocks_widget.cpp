@@ -1,6 +1,7 @@
 #include "views/toolbar/stocks_widget.h"
 
 #include "foundation/text_chooser.h"
+#include "logic/stock_presets.h"
 #include "logic/toolbar_widgets.h"
 #include "views/style/app_font.h"
 #include "views/style/named_colors.h"
@@ -41,8 +42,11 @@ void StocksWidget::setQuotes(const QList<StockQuote>& quotes, double fontScale) 
 QList<ChipRun> StocksWidget::chipRuns(const StockQuote& quote) const {
     const double s = m_fontScale;
     const std::optional<StockChipValue> value = stockChipValue(quote);
-    QList<ChipRun> runs{
-        {quote.name, {}, AppFont::pixelFont(11 * s, QFont::Medium), namedColor(NamedColor::label, this), 0}};
+    QList<ChipRun> runs{{stockDisplayName(quote),
+                         {},
+                         AppFont::pixelFont(11 * s, QFont::Medium),
+                         namedColor(NamedColor::label, this),
+                         0}};
     if (!value) {
         return runs;
     }

@@ -1,0 +1,51 @@
+#include "views/alert_box.h"
+
+#include "views/style/reading_direction.h"
+
+#include <QEvent>
+#include <QMessageBox>
+#include <QPointer>
+#include <QWindow>
+
+namespace {
+
+// Opens the box at the first exposure of the window, then goes.
+class OpenOnExposure final : public QObject {
+public:
+    OpenOnExposure(QMessageBox* box, QWindow* window) : QObject(box), m_box(box), m_window(window) {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_window && event->type() == QEvent::Expose && m_window->isExposed()) {
+            m_window->removeEventFilter(this);
+            m_box->open();
+            m_box->raise();
+            m_box->activateWindow();
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QMessageBox* m_box;
+    QPointer<QWindow> m_window;
+};
+
+}  // namespace
+
+QMessageBox* newAlertBox(QWidget* parent) {
+    auto* box = new QMessageBox(parent);
+    keepReadingDirection(box);
+    return box;
+}
+
+void openAlert(QMessageBox* box) {
+    QWidget* owner = box->parentWidget() ? box->parentWidget()->window() : nullptr;
+    QWindow* window = owner ? owner->windowHandle() : nullptr;
+    if (!owner || !owner->isVisible() || !window || window->isExposed()) {
+        box->open();
+        return;
+    }
+    new OpenOnExposure(box, window);
+}
