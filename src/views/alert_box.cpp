@@ -9,11 +9,18 @@
 
 namespace {
 
-// Opens the box at the first exposure of the window, then goes.
+// Opens the box at the first exposure of the window, then goes; a box answered or withdrawn before then
+// is not opened at all.
 class OpenOnExposure final : public QObject {
 public:
     OpenOnExposure(QMessageBox* box, QWindow* window) : QObject(box), m_box(box), m_window(window) {
         window->installEventFilter(this);
+        connect(box, &QDialog::finished, this, [this] {
+            if (m_window) {
+                m_window->removeEventFilter(this);
+            }
+            deleteLater();
+        });
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
