@@ -78,13 +78,7 @@ struct ObservanceTransitions {
 
 ObservanceTransitions transitionsOf(icalcomponent* vtimezone, qint64 from, qint64 to) {
     ObservanceTransitions found;
-    for (icalcomponent* observance = icalcomponent_get_first_component(vtimezone, ICAL_ANY_COMPONENT);
-         observance; observance = icalcomponent_get_next_component(vtimezone, ICAL_ANY_COMPONENT)) {
-        // libical's zone changes its offset by these two kinds only.
-        const icalcomponent_kind kind = icalcomponent_isa(observance);
-        if (kind != ICAL_XSTANDARD_COMPONENT && kind != ICAL_XDAYLIGHT_COMPONENT) {
-            continue;
-        }
+    for (icalcomponent* observance : icalObservancesOf(vtimezone)) {
         const icaltimetype onset = icalcomponent_get_dtstart(observance);
         icalproperty* offsetFrom = icalcomponent_get_first_property(observance, ICAL_TZOFFSETFROM_PROPERTY);
         if (icaltime_is_null_time(onset) || !offsetFrom) {

@@ -99,12 +99,7 @@ bool ruleIsYearlyAndFew(const icalrecurrencetype& rule, const icaltimetype& onse
 // Leaves out of each observance the rules libical cannot list in little time (and those that give no
 // change): such an observance changes the offset at its onset and extra dates.
 void keepObservanceRulesListable(icalcomponent* vtimezone) {
-    for (icalcomponent* observance = icalcomponent_get_first_component(vtimezone, ICAL_ANY_COMPONENT);
-         observance; observance = icalcomponent_get_next_component(vtimezone, ICAL_ANY_COMPONENT)) {
-        const icalcomponent_kind kind = icalcomponent_isa(observance);
-        if (kind != ICAL_XSTANDARD_COMPONENT && kind != ICAL_XDAYLIGHT_COMPONENT) {
-            continue;
-        }
+    for (icalcomponent* observance : icalObservancesOf(vtimezone)) {
         const icaltimetype onset = icalcomponent_get_dtstart(observance);
         std::vector<icalproperty*> unlisted;
         for (icalproperty* rule = icalcomponent_get_first_property(observance, ICAL_RRULE_PROPERTY); rule;
@@ -121,6 +116,18 @@ void keepObservanceRulesListable(icalcomponent* vtimezone) {
 }
 
 }  // namespace
+
+std::vector<icalcomponent*> icalObservancesOf(icalcomponent* vtimezone) {
+    std::vector<icalcomponent*> observances;
+    for (icalcomponent* child = icalcomponent_get_first_component(vtimezone, ICAL_ANY_COMPONENT); child;
+         child = icalcomponent_get_next_component(vtimezone, ICAL_ANY_COMPONENT)) {
+        const icalcomponent_kind kind = icalcomponent_isa(child);
+        if (kind == ICAL_XSTANDARD_COMPONENT || kind == ICAL_XDAYLIGHT_COMPONENT) {
+            observances.push_back(child);
+        }
+    }
+    return observances;
+}
 
 IcalZoneRegistry::~IcalZoneRegistry() {
     for (auto zone = m_definitions.keyBegin(); zone != m_definitions.keyEnd(); ++zone) {

@@ -9,6 +9,8 @@
 
 #include <libical/ical.h>
 
+#include <vector>
+
 // Time zones for the iCalendar files of the local store.
 //
 // Which zone a TZID names is lookupIcalZone's rule (ical_zone_lookup.h). Zones made from VTIMEZONE components
@@ -53,6 +55,10 @@ private:
     QSet<icaltimezone*> m_shared;                          // of m_zones: those this registry does not free
     QHash<QPair<icaltimezone*, QByteArray>, bool> m_agreement;
 };
+
+// The observances of a VTIMEZONE that libical's zone changes its offset by (STANDARD and DAYLIGHT), in
+// the order of the component.
+[[nodiscard]] std::vector<icalcomponent*> icalObservancesOf(icalcomponent* vtimezone);
 
 // A system zone by its identifier, or nullptr.
 [[nodiscard]] icaltimezone* systemIcalZone(const QByteArray& tzid);

@@ -1283,9 +1283,7 @@ TEST_F(FineStepReads, AnObservanceRepeatingHourlyIsReadAtItsOnsetOnly) {
     icaltimezone* made = zones.zoneForDefinition(QByteArray(zone).replace("\n", "\r\n"));
     ASSERT_TRUE(made);
     QStringList rules;
-    icalcomponent* vtimezone = icaltimezone_get_component(made);
-    for (icalcomponent* observance = icalcomponent_get_first_component(vtimezone, ICAL_ANY_COMPONENT);
-         observance; observance = icalcomponent_get_next_component(vtimezone, ICAL_ANY_COMPONENT)) {
+    for (icalcomponent* observance : icalObservancesOf(icaltimezone_get_component(made))) {
         for (icalproperty* rule = icalcomponent_get_first_property(observance, ICAL_RRULE_PROPERTY); rule;
              rule = icalcomponent_get_next_property(observance, ICAL_RRULE_PROPERTY)) {
             rules.append(QString::fromUtf8(icalproperty_get_value_as_string(rule)));
