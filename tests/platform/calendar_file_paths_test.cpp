@@ -1151,8 +1151,8 @@ QByteArray savedFinding(const QString& targetAndName) {
 
 // More zones of the file's own than the process keeps clocks for, each with an event that repeats by the
 // hour in it: each event is read at its own hour on both paths.
-TEST_F(FineStepReads, AThousandZonesOfTheFilesOwnReadEachEventInItsZone) {
-    constexpr int kZones = 1000;
+TEST_F(FineStepReads, ThousandsOfZonesOfTheFilesOwnReadEachEventInItsZone) {
+    constexpr int kZones = 2000;
     const QDateTime from(QDate(2024, 3, 5), QTime(0, 0), Qt::UTC);
     const QDateTime to = from.addDays(1);
     QByteArray components;
