@@ -78,16 +78,12 @@ std::optional<IcalClockSteps> IcalClockSteps::make(const icalrecurrencetype& rul
         return std::nullopt;
     }
     qint64 clock = static_cast<qint64>(startMillis / 1000.0);
-    if (rule.freq == ICAL_HOURLY_RECURRENCE) {
-        const icaltimetype read = steps.wallClockAt(clock);
-        if (read.hour != start.hour || read.minute != start.minute || read.day != start.day) {
-            // A start that the clocks skip: hours count from its reading with the offset after the change.
-            icu::TimeZoneTransition change;
-            if (zone->getPreviousTransition(startMillis, true, change)) {
-                clock -= transitionOffset(change.getTo()) - transitionOffset(change.getFrom());
-            }
-            clock += steps.m_step;
-        }
+    const icaltimetype read = steps.wallClockAt(clock);
+    if (read.year != start.year || read.month != start.month || read.day != start.day ||
+        read.hour != start.hour || read.minute != start.minute || read.second != start.second) {
+        // A start that the clocks skip: libical sets its first time from the clock's reading of it and
+        // steps on from there by the values it took from that reading, which keeps to no fixed step.
+        return std::nullopt;
     }
     steps.m_anchors.emplace_back(0, clock);
 

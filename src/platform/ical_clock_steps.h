@@ -23,15 +23,13 @@ U_NAMESPACE_END
 // clock's own arithmetic), and reads each wall-clock time again before the next step, taking the later of
 // the two instants of a time that comes twice. A step that lands in the first pass of the hour repeated
 // in autumn is therefore carried to its second pass: that wall hour comes once, at its later instant, and
-// an hour of the walk is lost; the hour skipped in spring is stepped over and not counted. A start that
-// the clocks skip is read with the offset before the change, but the hours of an hourly rule are counted
-// from its other reading, and its start itself is left out.
+// an hour of the walk is lost; the hour skipped in spring is stepped over and not counted.
 class IcalClockSteps {
 public:
-    // Nothing for any other rule, for a start without a time, and where an offset changes by other than
-    // whole units of the rule between the start and `horizonUtc` (the half hours of Lord Howe Island, or
-    // the seconds of local mean times): libical then takes the start's minutes and seconds again, and the
-    // rule is walked.
+    // Nothing for any other rule, for a start without a time, for a start that the clocks skip, and where
+    // an offset changes by other than whole units of the rule between the start and `horizonUtc` (the half
+    // hours of Lord Howe Island, or the seconds of local mean times): libical then takes the start's
+    // minutes and seconds again, and the rule is walked.
     [[nodiscard]] static std::optional<IcalClockSteps> make(const icalrecurrencetype& rule,
                                                             const icaltimetype& start, qint64 horizonUtc);
 

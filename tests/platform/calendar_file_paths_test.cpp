@@ -400,6 +400,47 @@ protected:
         }
         return startsIn(starts, from, to);
     }
+
+    // A window of a comparison with libical's walk, and libical's starts in it.
+    struct ComparedWindow {
+        QString name;
+        qint64 from = 0;
+        qint64 to = 0;
+        std::vector<qint64> expected;
+    };
+    // The paths that give other starts than libical's walk: the feed, for each window, and the store,
+    // with the file put in `calendar`, reading `first` and then `second`. The file is taken out again.
+    QStringList pathsThatDiffer(const QString& calendar, const QString& fileName, const QByteArray& text,
+                                const ComparedWindow& first, const ComparedWindow& second) {
+        const auto at = [](qint64 seconds) { return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC); };
+        QStringList wrong;
+        for (const ComparedWindow* window : {&first, &second}) {
+            if (feedStarts(text, at(window->from), at(window->to)) != window->expected) {
+                wrong.append(QStringLiteral("feed, ") + window->name);
+            }
+        }
+        putFile(calendar, fileName, text);
+        if (storeStartsAgain(calendar, at(first.from), at(first.to)) != first.expected) {
+            wrong.append(QStringLiteral("store, %1 first").arg(first.name));
+        }
+        if (storeStartsAgain(calendar, at(second.from), at(second.to)) != second.expected) {
+            wrong.append(QStringLiteral("store, %1 after %2").arg(second.name, first.name));
+        }
+        QFile::remove(root() + u'/' + calendar + u'/' + fileName);
+        return wrong;
+    }
+    // One line of a comparison's report: the rule, its windows and the paths that differ.
+    static QString differenceLine(int number, const QByteArray& start, const QByteArray& rule,
+                                  const ComparedWindow& one, const ComparedWindow& other,
+                                  const QStringList& wrong) {
+        const auto iso = [](qint64 seconds) {
+            return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC).toString(Qt::ISODate);
+        };
+        return QStringLiteral("%1 %2 %3 [%4, %5) [%6, %7) app %8: %9")
+            .arg(number)
+            .arg(QString::fromLatin1(start), QString::fromLatin1(rule), iso(one.from), iso(one.to),
+                 iso(other.from), iso(other.to), appTimeZone().id(), wrong.join(QStringLiteral(", ")));
+    }
 };
 
 class CountedFineStepRules : public FineStepReads, public ::testing::WithParamInterface<CountedRuleCase> {};
@@ -812,6 +853,30 @@ TEST_P(NamedFineStepWalks, EveryPathGivesLibicalsWalk) {
 
 INSTANTIATE_TEST_SUITE_P(Issues, NamedFineStepWalks, ::testing::ValuesIn(kNamedWalks));
 
+// The random draws of a comparison with libical's walk.
+class Draws {
+public:
+    explicit Draws(std::mt19937_64::result_type seed) : m_random(seed) {}
+    qint64 between(qint64 low, qint64 high) {
+        return std::uniform_int_distribution<qint64>(low, high)(m_random);
+    }
+    bool chance(int percent) { return between(1, 100) <= percent; }
+    // A few distinct values of [low, high], in the order drawn.
+    QByteArray values(qint64 low, qint64 high, int most) {
+        QByteArrayList drawn;
+        for (qint64 count = between(1, most); count > 0; --count) {
+            const QByteArray value = QByteArray::number(between(low, high));
+            if (!drawn.contains(value)) {
+                drawn.append(value);
+            }
+        }
+        return drawn.join(',');
+    }
+
+private:
+    std::mt19937_64 m_random;
+};
+
 // Random rules of seconds, minutes and hours around the clock changes of every kind of zone a file can
 // name, with COUNT, UNTIL and no end, against libical's walk from DTSTART on the feed and in the store,
 // where an earlier window is read first.
@@ -842,45 +907,46 @@ TEST_F(FineStepReads, RandomRulesAroundClockChangesGiveLibicalsWalk) {
     };
     const char* appZones[] = {"Asia/Tokyo", "America/New_York", "Europe/Berlin"};
 
-    std::mt19937_64 random(85);
-    const auto between = [&](qint64 low, qint64 high) {
-        return std::uniform_int_distribution<qint64>(low, high)(random);
-    };
+    Draws draws(85);
     constexpr int kRules = 300;
     int differing = 0;
     QStringList firstDifferences;
     const QString calendar = grantedCalendar();
     for (int number = 0; number < kRules; ++number) {
-        const Zone& zone = zones[size_t(between(0, qint64(std::size(zones)) - 1))];
+        const Zone& zone = zones[size_t(draws.between(0, qint64(std::size(zones)) - 1))];
         const ApplicationTimeZone appZone(
-            QString::fromLatin1(appZones[size_t(between(0, qint64(std::size(appZones)) - 1))]));
-        const int kind = int(between(0, 2));
+            QString::fromLatin1(appZones[size_t(draws.between(0, qint64(std::size(appZones)) - 1))]));
+        const int kind = int(draws.between(0, 2));
         const qint64 unit = kind == 0 ? 1 : kind == 1 ? 60 : 3600;
-        const qint64 interval = kind == 0   ? (between(0, 3) == 0 ? between(1, 4) : between(5, 1800))
-                                : kind == 1 ? between(1, 150)
-                                            : between(1, 7);
+        const qint64 interval =
+            kind == 0   ? (draws.between(0, 3) == 0 ? draws.between(1, 4) : draws.between(5, 1800))
+            : kind == 1 ? draws.between(1, 150)
+                        : draws.between(1, 7);
         const qint64 step = unit * interval;
         const char* frequency = kind == 0 ? "SECONDLY" : kind == 1 ? "MINUTELY" : "HOURLY";
 
-        const qint64 change = zone.changes[size_t(between(0, qint64(zone.changes.size()) - 1))];
-        const qint64 from = change + between(-4 * 3600, 3 * 3600);
-        const qint64 to = from + std::min<qint64>(between(60, 30 * 3600), step * between(1, 2500));
+        const qint64 change = zone.changes[size_t(draws.between(0, qint64(zone.changes.size()) - 1))];
+        const qint64 from = change + draws.between(-4 * 3600, 3 * 3600);
+        const qint64 to =
+            from + std::min<qint64>(draws.between(60, 30 * 3600), step * draws.between(1, 2500));
         const qint64 stepsBefore =
-            between(0, std::max<qint64>(1, std::min<qint64>(20000, 40 * 86400 / step)));
-        const qint64 startWall = from - stepsBefore * step - between(0, step) + between(-3, 3) * 3600;
+            draws.between(0, std::max<qint64>(1, std::min<qint64>(20000, 40 * 86400 / step)));
+        const qint64 startWall =
+            from - stepsBefore * step - draws.between(0, step) + draws.between(-3, 3) * 3600;
         QByteArray start =
             zone.parameter == "Z" ? ":" + utcText(startWall) + "Z" : zone.parameter + utcText(startWall);
 
         QByteArray rule = "FREQ=" + QByteArray(frequency) + ";INTERVAL=" + QByteArray::number(interval);
-        switch (between(0, 3)) {
+        switch (draws.between(0, 3)) {
             case 0:
-                rule += ";COUNT=" + QByteArray::number(stepsBefore + between(-20, (to - from) / step + 20));
+                rule +=
+                    ";COUNT=" + QByteArray::number(stepsBefore + draws.between(-20, (to - from) / step + 20));
                 break;
             case 1:
-                rule += ";UNTIL=" + utcText(between(from - 2 * 3600, to + 2 * 3600)) + "Z";
+                rule += ";UNTIL=" + utcText(draws.between(from - 2 * 3600, to + 2 * 3600)) + "Z";
                 break;
             case 2:
-                rule += ";UNTIL=" + utcText(between(from - 2 * 3600, to + 2 * 3600));  // floating
+                rule += ";UNTIL=" + utcText(draws.between(from - 2 * 3600, to + 2 * 3600));  // floating
                 break;
             default:
                 break;
@@ -890,8 +956,8 @@ TEST_F(FineStepReads, RandomRulesAroundClockChangesGiveLibicalsWalk) {
         }
         const QByteArray text = fineRuleFile(zone.definition, start, rule);
         // An earlier window a day before, or far enough back that the two do not fit one cache.
-        const qint64 earlierTo = from - (between(0, 1) == 0 ? 86400 : between(200, 500) * 86400);
-        const qint64 earlierFrom = earlierTo - between(3600, 86400);
+        const qint64 earlierTo = from - (draws.between(0, 1) == 0 ? 86400 : draws.between(200, 500) * 86400);
+        const qint64 earlierFrom = earlierTo - draws.between(3600, 86400);
 
         const std::vector<qint64> expected = libicalReadWalk(text, from, to);
         const std::vector<qint64> earlier = libicalReadWalk(text, earlierFrom, earlierTo);
@@ -957,22 +1023,7 @@ TEST_F(FineStepReads, RandomRulesWithByPartsGiveLibicalsWalkInEitherOrder) {
     };
     const char* appZones[] = {"Asia/Tokyo", "America/New_York", "Europe/Berlin", "Australia/Lord_Howe"};
 
-    std::mt19937_64 random(90);
-    const auto between = [&](qint64 low, qint64 high) {
-        return std::uniform_int_distribution<qint64>(low, high)(random);
-    };
-    const auto chance = [&](int percent) { return between(1, 100) <= percent; };
-    // A few distinct values of [low, high], in the order drawn.
-    const auto values = [&](qint64 low, qint64 high, int most) {
-        QByteArrayList drawn;
-        for (qint64 count = between(1, most); count > 0; --count) {
-            const QByteArray value = QByteArray::number(between(low, high));
-            if (!drawn.contains(value)) {
-                drawn.append(value);
-            }
-        }
-        return drawn.join(',');
-    };
+    Draws draws(90);
     const char* weekdays[] = {"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
 
     constexpr int kRules = 250;
@@ -980,10 +1031,10 @@ TEST_F(FineStepReads, RandomRulesWithByPartsGiveLibicalsWalkInEitherOrder) {
     QStringList firstDifferences;
     const QString calendar = grantedCalendar();
     for (int number = 0; number < kRules; ++number) {
-        const Zone& zone = zones[size_t(between(0, qint64(std::size(zones)) - 1))];
+        const Zone& zone = zones[size_t(draws.between(0, qint64(std::size(zones)) - 1))];
         const ApplicationTimeZone appZone(
-            QString::fromLatin1(appZones[size_t(between(0, qint64(std::size(appZones)) - 1))]));
-        const int kind = int(between(0, 2));
+            QString::fromLatin1(appZones[size_t(draws.between(0, qint64(std::size(appZones)) - 1))]));
+        const int kind = int(draws.between(0, 2));
         const char* frequency = kind == 0 ? "SECONDLY" : kind == 1 ? "MINUTELY" : "HOURLY";
         QByteArray rule = "FREQ=" + QByteArray(frequency);
         // Where the clocks go back half an hour, libical's walk of a cycle of one hour that sets its minute
@@ -994,48 +1045,49 @@ TEST_F(FineStepReads, RandomRulesWithByPartsGiveLibicalsWalkInEitherOrder) {
         qint64 cycle = 0;
         qint64 perCycle = 1;
         const auto list = [&](const char* part, qint64 low, qint64 high, int most) {
-            const QByteArray drawn = values(low, high, most);
+            const QByteArray drawn = draws.values(low, high, most);
             rule += ";" + QByteArray(part) + "=" + drawn;
             return qint64(drawn.count(',') + 1);
         };
         switch (kind) {
             case 0: {
-                const qint64 interval = between(0, 2) == 0 ? between(1, 3) : between(4, 900);
+                const qint64 interval =
+                    draws.between(0, 2) == 0 ? draws.between(1, 3) : draws.between(4, 900);
                 rule += ";INTERVAL=" + QByteArray::number(interval);
                 cycle = interval;
-                if (chance(40)) {
+                if (draws.chance(40)) {
                     perCycle = list("BYSECOND", 0, 59, 4);
                     cycle = 60;
                 }
-                if (chance(40)) {
+                if (draws.chance(40)) {
                     list("BYMINUTE", 0, 59, 8);
                 }
                 break;
             }
             case 1: {
-                const qint64 interval = between(1, 150);
+                const qint64 interval = draws.between(1, 150);
                 rule += ";INTERVAL=" + QByteArray::number(interval);
                 cycle = 60 * interval;
-                if (chance(40)) {
+                if (draws.chance(40)) {
                     perCycle = list("BYSECOND", 0, 59, 3);
                 }
-                if (!halfHourChanges && chance(30)) {
+                if (!halfHourChanges && draws.chance(30)) {
                     perCycle *= list("BYMINUTE", 0, 59, 6);
                     cycle = 3600;
                 }
                 break;
             }
             default: {
-                const qint64 interval = between(halfHourChanges ? 2 : 1, 7);
+                const qint64 interval = draws.between(halfHourChanges ? 2 : 1, 7);
                 rule += ";INTERVAL=" + QByteArray::number(interval);
                 cycle = 3600 * interval;
-                if (chance(40)) {
+                if (draws.chance(40)) {
                     perCycle = list("BYSECOND", 0, 59, 2);
                 }
-                if (chance(50)) {
+                if (draws.chance(50)) {
                     perCycle *= list("BYMINUTE", 0, 59, 3);
                 }
-                if (chance(30)) {
+                if (draws.chance(30)) {
                     perCycle *= list("BYHOUR", 0, 23, 6);
                     cycle = 86400;
                 }
@@ -1044,50 +1096,53 @@ TEST_F(FineStepReads, RandomRulesWithByPartsGiveLibicalsWalkInEitherOrder) {
         }
         // libical's walk from DTSTART, the reference, steps through every time up to the later window.
         const qint64 walked = std::max<qint64>(6 * 3600, 10000 * cycle / perCycle);
-        if (kind != 2 && chance(40)) {
-            rule += ";BYHOUR=" + values(0, 23, 10);
+        if (kind != 2 && draws.chance(40)) {
+            rule += ";BYHOUR=" + draws.values(0, 23, 10);
         }
-        if (chance(30)) {
+        if (draws.chance(30)) {
             QByteArrayList days;
-            for (qint64 count = between(1, 5); count > 0; --count) {
-                const QByteArray day = weekdays[between(0, 6)];
+            for (qint64 count = draws.between(1, 5); count > 0; --count) {
+                const QByteArray day = weekdays[draws.between(0, 6)];
                 if (!days.contains(day)) {
                     days.append(day);
                 }
             }
-            if (chance(5)) {
+            if (draws.chance(5)) {
                 days.append("1MO");  // a place within a month: libical never lets it through here
             }
             rule += ";BYDAY=" + days.join(',');
         }
-        if (chance(20)) {
-            rule += ";BYMONTHDAY=" + values(1, 31, 15) + (chance(10) ? ",-1" : "");
+        if (draws.chance(20)) {
+            rule += ";BYMONTHDAY=" + draws.values(1, 31, 15) + (draws.chance(10) ? ",-1" : "");
         }
 
         // A window around one of the zone's changes, and another days or months away from it.
-        const qint64 change = zone.changes[size_t(between(0, qint64(zone.changes.size()) - 1))];
-        const qint64 from = change + between(-20 * 3600, 8 * 3600);
-        const qint64 to = from + between(3600, std::clamp<qint64>(walked / 4, 3600, 40 * 3600));
-        const qint64 otherFrom = from +
-                                 (chance(50) ? 1 : -1) * between(std::min<qint64>(86400, walked / 2),
-                                                                 std::min<qint64>(200 * 86400, walked / 2)) +
-                                 between(-7200, 7200);
-        const qint64 otherTo = otherFrom + between(3600, std::clamp<qint64>(walked / 4, 3600, 30 * 3600));
+        const qint64 change = zone.changes[size_t(draws.between(0, qint64(zone.changes.size()) - 1))];
+        const qint64 from = change + draws.between(-20 * 3600, 8 * 3600);
+        const qint64 to = from + draws.between(3600, std::clamp<qint64>(walked / 4, 3600, 40 * 3600));
+        const qint64 otherFrom =
+            from +
+            (draws.chance(50) ? 1 : -1) * draws.between(std::min<qint64>(86400, walked / 2),
+                                                        std::min<qint64>(200 * 86400, walked / 2)) +
+            draws.between(-7200, 7200);
+        const qint64 otherTo =
+            otherFrom + draws.between(3600, std::clamp<qint64>(walked / 4, 3600, 30 * 3600));
         // Started shortly before the earlier window, or, for the rules of fewer steps, years before it.
         const qint64 earliest = std::min(from, otherFrom);
-        const qint64 reach = between(0, std::min<qint64>(1500 * 86400, walked / 2));
-        const qint64 startWall =
-            earliest - reach - between(0, std::min<qint64>(86400, walked / 4)) + between(-3, 3) * 3600;
-        if (chance(10)) {
-            rule += QByteArray(";BYMONTH=") + QByteArray::number(utcAt(from).date().month()) +
-                    (chance(50) ? "," + QByteArray::number(utcAt(otherFrom).date().month()) : QByteArray());
+        const qint64 reach = draws.between(0, std::min<qint64>(1500 * 86400, walked / 2));
+        const qint64 startWall = earliest - reach - draws.between(0, std::min<qint64>(86400, walked / 4)) +
+                                 draws.between(-3, 3) * 3600;
+        if (draws.chance(10)) {
+            rule +=
+                QByteArray(";BYMONTH=") + QByteArray::number(utcAt(from).date().month()) +
+                (draws.chance(50) ? "," + QByteArray::number(utcAt(otherFrom).date().month()) : QByteArray());
         }
-        switch (between(0, 4)) {
+        switch (draws.between(0, 4)) {
             case 0:
-                rule += ";COUNT=" + QByteArray::number(between(1, 3000));
+                rule += ";COUNT=" + QByteArray::number(draws.between(1, 3000));
                 break;
             case 1:
-                rule += ";UNTIL=" + utcText(between(from, std::max(to, otherTo) + 2 * 3600)) + "Z";
+                rule += ";UNTIL=" + utcText(draws.between(from, std::max(to, otherTo) + 2 * 3600)) + "Z";
                 break;
             default:
                 break;
@@ -1096,49 +1151,142 @@ TEST_F(FineStepReads, RandomRulesWithByPartsGiveLibicalsWalkInEitherOrder) {
             zone.parameter == "Z" ? ":" + utcText(startWall) + "Z" : zone.parameter + utcText(startWall);
         const QByteArray text = fineRuleFile(zone.definition, start, rule);
 
-        const std::vector<qint64> expected = libicalReadWalk(text, from, to);
-        const std::vector<qint64> other = libicalReadWalk(text, otherFrom, otherTo);
-        if (expected.size() > kMaximumOccurrencesPerSeries || other.size() > kMaximumOccurrencesPerSeries) {
+        const ComparedWindow window{QStringLiteral("this window"), from, to, libicalReadWalk(text, from, to)};
+        const ComparedWindow otherWindow{QStringLiteral("the other window"), otherFrom, otherTo,
+                                         libicalReadWalk(text, otherFrom, otherTo)};
+        if (window.expected.size() > kMaximumOccurrencesPerSeries ||
+            otherWindow.expected.size() > kMaximumOccurrencesPerSeries) {
             continue;
         }
-        QStringList wrong;
-        if (feedStarts(text, utcAt(from), utcAt(to)) != expected) {
-            wrong.append(QStringLiteral("feed"));
-        }
-        if (feedStarts(text, utcAt(otherFrom), utcAt(otherTo)) != other) {
-            wrong.append(QStringLiteral("feed, the other window"));
-        }
         const QString fileName = QStringLiteral("byparts%1.ics").arg(number);
-        putFile(calendar, fileName, text);
-        if (chance(50)) {
-            if (storeStartsAgain(calendar, utcAt(otherFrom), utcAt(otherTo)) != other) {
-                wrong.append(QStringLiteral("store, the other window first"));
-            }
-            if (storeStartsAgain(calendar, utcAt(from), utcAt(to)) != expected) {
-                wrong.append(QStringLiteral("store, after the other window"));
-            }
-        } else {
-            if (storeStartsAgain(calendar, utcAt(from), utcAt(to)) != expected) {
-                wrong.append(QStringLiteral("store, this window first"));
-            }
-            if (storeStartsAgain(calendar, utcAt(otherFrom), utcAt(otherTo)) != other) {
-                wrong.append(QStringLiteral("store, the other window after it"));
-            }
-        }
-        QFile::remove(root() + u'/' + calendar + u'/' + fileName);
+        const QStringList wrong = draws.chance(50)
+                                      ? pathsThatDiffer(calendar, fileName, text, otherWindow, window)
+                                      : pathsThatDiffer(calendar, fileName, text, window, otherWindow);
         if (!wrong.isEmpty()) {
             ++differing;
             if (firstDifferences.size() < 8) {
-                firstDifferences.append(
-                    QStringLiteral("%1 %2 %3 [%4, %5) [%6, %7) app %8: %9")
-                        .arg(number)
-                        .arg(QString::fromLatin1(start), QString::fromLatin1(rule),
-                             utcAt(from).toString(Qt::ISODate), utcAt(to).toString(Qt::ISODate),
-                             utcAt(otherFrom).toString(Qt::ISODate), utcAt(otherTo).toString(Qt::ISODate),
-                             appTimeZone().id(), wrong.join(QStringLiteral(", "))));
+                firstDifferences.append(differenceLine(number, start, rule, window, otherWindow, wrong));
             }
         }
     }
+    EXPECT_EQ(differing, 0) << "of " << kRules << " rules:\n" << firstDifferences.join(u'\n').toStdString();
+}
+
+// A DTSTART that the clocks skip: libical takes its first time from the clock's reading of it, with the
+// smaller units of that reading, moved onto the rule's steps by its own unit, and steps on with the
+// values it took (a rule of minutes from 00:10:10 in Monrovia's gap of 44 minutes 30 seconds gives
+// 00:55:10, then 00:56:40). Random rules from starts in gaps of an hour, half an hour, two hours, at
+// midnight and of a local mean time, read for the first hours and for a window days or months later.
+TEST_F(FineStepReads, RandomRulesFromStartsTheClocksSkipGiveLibicalsWalk) {
+    struct Gap {
+        const char* zone;
+        qint64 wall;  // where the gap begins, in seconds as UTC's would be
+        qint64 length;
+    };
+    const auto wallAt = [](int year, int month, int day, int hour, int minute = 0) {
+        return QDateTime(QDate(year, month, day), QTime(hour, minute), Qt::UTC).toSecsSinceEpoch();
+    };
+    const Gap gaps[] = {
+        {"Europe/Berlin", wallAt(2025, 3, 30, 2), 3600},
+        {"America/New_York", wallAt(2025, 3, 9, 2), 3600},
+        {"Australia/Lord_Howe", wallAt(2024, 10, 6, 2), 1800},
+        {"Australia/Lord_Howe", wallAt(2025, 10, 5, 2), 1800},
+        {"Antarctica/Troll", wallAt(2025, 3, 30, 1), 7200},
+        {"America/Santiago", wallAt(2025, 9, 7, 0), 3600},
+        {"Africa/Monrovia", wallAt(1972, 1, 7, 0), 2670},
+    };
+    const char* appZones[] = {"Asia/Tokyo", "America/New_York", "Europe/Berlin"};
+
+    Draws draws(91);
+
+    constexpr int kRules = 200;
+    int compared = 0;
+    int differing = 0;
+    QStringList firstDifferences;
+    const QString calendar = grantedCalendar();
+    for (int number = 0; number < kRules; ++number) {
+        const Gap& gap = gaps[size_t(draws.between(0, qint64(std::size(gaps)) - 1))];
+        const ApplicationTimeZone appZone(
+            QString::fromLatin1(appZones[size_t(draws.between(0, qint64(std::size(appZones)) - 1))]));
+        const qint64 startWall = gap.wall + draws.between(0, gap.length - 1);
+        const int kind = int(draws.between(0, 2));
+        QByteArray rule;
+        qint64 step = 0;
+        switch (kind) {
+            case 0: {
+                const qint64 interval = draws.chance(30) ? draws.between(1, 4) : draws.between(5, 900);
+                rule = "FREQ=SECONDLY;INTERVAL=" + QByteArray::number(interval);
+                step = interval;
+                break;
+            }
+            case 1: {
+                const qint64 interval = draws.chance(20) ? 1 : draws.between(2, 150);
+                rule = "FREQ=MINUTELY;INTERVAL=" + QByteArray::number(interval);
+                step = 60 * interval;
+                if (draws.chance(30)) {
+                    rule += ";BYSECOND=" + draws.values(0, 59, 3);
+                }
+                break;
+            }
+            default: {
+                const qint64 interval = draws.chance(30) ? 1 : draws.between(2, 7);
+                rule = "FREQ=HOURLY;INTERVAL=" + QByteArray::number(interval);
+                step = 3600 * interval;
+                if (draws.chance(30)) {
+                    rule += ";BYMINUTE=" + draws.values(0, 59, 3);
+                }
+                if (draws.chance(20)) {
+                    rule += ";BYSECOND=" + draws.values(0, 59, 2);
+                }
+                break;
+            }
+        }
+        if (kind != 2 && draws.chance(20)) {
+            rule += ";BYHOUR=" + draws.values(0, 23, 12);
+        }
+        // The first hours of the series, and a window days or months after it.
+        const qint64 startUtc = startWall - 12 * 3600;  // no zone here is more than 12 hours off UTC
+        const qint64 from = startUtc + draws.between(-3600, 3600);
+        const qint64 to =
+            from + std::min<qint64>(draws.between(3600, 36 * 3600), step * draws.between(5, 2000));
+        const qint64 otherFrom =
+            from + draws.between(1, kind == 0 ? 3 : 200) * 86400 + draws.between(-7200, 7200);
+        const qint64 otherTo =
+            otherFrom + std::min<qint64>(draws.between(3600, 30 * 3600), step * draws.between(5, 2000));
+        switch (draws.between(0, 3)) {
+            case 0:
+                rule += ";COUNT=" + QByteArray::number(draws.between(1, 20000));
+                break;
+            case 1:
+                rule += ";UNTIL=" + utcText(draws.between(from, otherTo + 3600)) + "Z";
+                break;
+            default:
+                break;
+        }
+        const QByteArray start = ";TZID=" + QByteArray(gap.zone) + ":" + utcText(startWall);
+        const QByteArray text = fineRuleFile("", start, rule);
+
+        const ComparedWindow firstHours{QStringLiteral("the first hours"), from, to,
+                                        libicalReadWalk(text, from, to)};
+        const ComparedWindow later{QStringLiteral("the later window"), otherFrom, otherTo,
+                                   libicalReadWalk(text, otherFrom, otherTo)};
+        if (firstHours.expected.size() > kMaximumOccurrencesPerSeries ||
+            later.expected.size() > kMaximumOccurrencesPerSeries) {
+            continue;
+        }
+        ++compared;
+        const QString fileName = QStringLiteral("gap%1.ics").arg(number);
+        const QStringList wrong = draws.chance(50)
+                                      ? pathsThatDiffer(calendar, fileName, text, later, firstHours)
+                                      : pathsThatDiffer(calendar, fileName, text, firstHours, later);
+        if (!wrong.isEmpty()) {
+            ++differing;
+            if (firstDifferences.size() < 8) {
+                firstDifferences.append(differenceLine(number, start, rule, firstHours, later, wrong));
+            }
+        }
+    }
+    EXPECT_GT(compared, kRules / 2) << "rules of fewer starts than a series shows";
     EXPECT_EQ(differing, 0) << "of " << kRules << " rules:\n" << firstDifferences.join(u'\n').toStdString();
 }
 
