@@ -1176,17 +1176,19 @@ TEST_F(FineStepReads, RandomRulesWithByPartsGiveLibicalsWalkInEitherOrder) {
 // smaller units of that reading, moved onto the rule's steps by its own unit, and steps on with the
 // values it took (a rule of minutes from 00:10:10 in Monrovia's gap of 44 minutes 30 seconds gives
 // 00:55:10, then 00:56:40). Random rules from starts in gaps of an hour, half an hour, two hours, at
-// midnight and of a local mean time, read for the first hours and for a window days or months later.
-TEST_F(FineStepReads, RandomRulesFromStartsTheClocksSkipGiveLibicalsWalk) {
-    struct Gap {
+// midnight and of a local mean time, and in the stretches the clocks repeat, read for the first hours
+// and for a window days or months later.
+TEST_F(FineStepReads, RandomRulesFromStartsTheClocksSkipOrRepeatGiveLibicalsWalk) {
+    struct Stretch {
         const char* zone;
-        qint64 wall;  // where the gap begins, in seconds as UTC's would be
+        qint64 wall;  // where the stretch skipped or repeated begins, in seconds as UTC's would be
         qint64 length;
+        bool repeated = false;
     };
     const auto wallAt = [](int year, int month, int day, int hour, int minute = 0) {
         return QDateTime(QDate(year, month, day), QTime(hour, minute), Qt::UTC).toSecsSinceEpoch();
     };
-    const Gap gaps[] = {
+    const Stretch stretches[] = {
         {"Europe/Berlin", wallAt(2025, 3, 30, 2), 3600},
         {"America/New_York", wallAt(2025, 3, 9, 2), 3600},
         {"Australia/Lord_Howe", wallAt(2024, 10, 6, 2), 1800},
@@ -1194,21 +1196,26 @@ TEST_F(FineStepReads, RandomRulesFromStartsTheClocksSkipGiveLibicalsWalk) {
         {"Antarctica/Troll", wallAt(2025, 3, 30, 1), 7200},
         {"America/Santiago", wallAt(2025, 9, 7, 0), 3600},
         {"Africa/Monrovia", wallAt(1972, 1, 7, 0), 2670},
+        {"Europe/Berlin", wallAt(2025, 10, 26, 2), 3600, true},
+        {"America/New_York", wallAt(2025, 11, 2, 1), 3600, true},
+        {"Australia/Lord_Howe", wallAt(2025, 4, 6, 1, 30), 1800, true},
+        {"Antarctica/Troll", wallAt(2025, 10, 26, 1), 7200, true},
+        {"America/Santiago", wallAt(2025, 4, 5, 23), 3600, true},
     };
     const char* appZones[] = {"Asia/Tokyo", "America/New_York", "Europe/Berlin"};
 
     Draws draws(91);
 
-    constexpr int kRules = 200;
+    constexpr int kRules = 250;
     int compared = 0;
     int differing = 0;
     QStringList firstDifferences;
     const QString calendar = grantedCalendar();
     for (int number = 0; number < kRules; ++number) {
-        const Gap& gap = gaps[size_t(draws.between(0, qint64(std::size(gaps)) - 1))];
+        const Stretch& stretch = stretches[size_t(draws.between(0, qint64(std::size(stretches)) - 1))];
         const ApplicationTimeZone appZone(
             QString::fromLatin1(appZones[size_t(draws.between(0, qint64(std::size(appZones)) - 1))]));
-        const qint64 startWall = gap.wall + draws.between(0, gap.length - 1);
+        const qint64 startWall = stretch.wall + draws.between(0, stretch.length - 1);
         const int kind = int(draws.between(0, 2));
         QByteArray rule;
         qint64 step = 0;
@@ -1263,7 +1270,14 @@ TEST_F(FineStepReads, RandomRulesFromStartsTheClocksSkipGiveLibicalsWalk) {
             default:
                 break;
         }
-        const QByteArray start = ";TZID=" + QByteArray(gap.zone) + ":" + utcText(startWall);
+        // From a start in Lord Howe Island's repeated half hour, libical's walk of an hour that sets its
+        // minute comes back to times before the start and never returns from the call (a case of its own
+        // above): those rules are left out here.
+        if (stretch.repeated && QByteArray(stretch.zone).contains("Lord_Howe") && kind == 2 &&
+            rule.contains("BYMINUTE")) {
+            continue;
+        }
+        const QByteArray start = ";TZID=" + QByteArray(stretch.zone) + ":" + utcText(startWall);
         const QByteArray text = fineRuleFile("", start, rule);
 
         const ComparedWindow firstHours{QStringLiteral("the first hours"), from, to,
@@ -1275,7 +1289,7 @@ TEST_F(FineStepReads, RandomRulesFromStartsTheClocksSkipGiveLibicalsWalk) {
             continue;
         }
         ++compared;
-        const QString fileName = QStringLiteral("gap%1.ics").arg(number);
+        const QString fileName = QStringLiteral("stretch%1.ics").arg(number);
         const QStringList wrong = draws.chance(50)
                                       ? pathsThatDiffer(calendar, fileName, text, later, firstHours)
                                       : pathsThatDiffer(calendar, fileName, text, firstHours, later);
