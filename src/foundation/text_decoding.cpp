@@ -337,6 +337,8 @@ bool isClusteredCapital(unsigned char byte) {
 // holds an ASCII letter.
 bool readsAsLatinWord(const unsigned char* begin, const unsigned char* from, const unsigned char* to,
                       const unsigned char* end, bool asciiLetter) {
+    const unsigned char* const runFrom = from;
+    const unsigned char* const runTo = to;
     while (from > begin && isAsciiLetterByte(from[-1])) {
         --from;
     }
@@ -358,10 +360,16 @@ bool readsAsLatinWord(const unsigned char* begin, const unsigned char* from, con
         (first == LetterCase::small && rest == LetterCase::capital)) {
         return false;  // a small letter opens no capitals
     }
+    // A capital between ASCII letters is no half of a kanji or hanzi after an abbreviation's capitals
+    // ("ÁGÚST" in Icelandic), where the word has letters past the run: hanzi whose second bytes are ASCII
+    // capitals read alike ("點頭" in Big5).
+    const bool lettersPastRun = from < runFrom || to > runTo;
     bool holdsAsciiLetter = false;
     for (const unsigned char* at = from; at < to; ++at) {
+        const bool standsAlone =
+            lettersPastRun && (at == begin || at[-1] < 0x80) && (at + 1 == end || at[1] < 0x80);
         if (latinLetterCase(*at) != (at == from ? first : rest) ||
-            (rest == LetterCase::capital && !isClusteredCapital(*at))) {
+            (rest == LetterCase::capital && !isClusteredCapital(*at) && !standsAlone)) {
             return false;
         }
         holdsAsciiLetter = holdsAsciiLetter || *at < 0x80;

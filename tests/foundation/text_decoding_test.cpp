@@ -226,8 +226,10 @@ QStringList fixtureLines(const char* name) {
 // each written alone in a calendar by ICU's encoder and read back as written. Latin-1 reads the titles
 // it can write, ISO-2022-JP those without half-width kana. Accented letters and signs two or three
 // together, opening, inside or closing a word or standing alone ("Äänestys", "ÖÄK-Fortbildung",
-// "Tangentbord ÅÄÖ", "§§ 12-14 BGB"), as valid as one kanji or hanzi or as half-width kana, read as Latin; a
-// kanji after the capitals of an abbreviation ("ANA便", "PC版") stays Japanese.
+// "Tangentbord ÅÄÖ", "§§ 12-14 BGB"), as valid as one kanji or hanzi or as half-width kana, read as Latin,
+// and so do capitals that stand alone between ASCII ones ("ÁGÚST", two hanzi in Big5); a kanji after the
+// capitals of an abbreviation ("ANA便", "PC版") stays Japanese, and two hanzi whose second bytes are ASCII
+// capitals ("點頭") stay Chinese.
 TEST(TextDecoding, TitlesInEveryEncodingReadAsWritten) {
     struct Group {
         const char* source;
