@@ -1,5 +1,6 @@
 #include "platform/ical_clock_steps.h"
 
+#include "platform/ical_fine_step_walk.h"
 #include "platform/ical_walk_clock.h"
 #include "platform/ical_zones.h"
 
@@ -67,30 +68,57 @@ std::optional<IcalClockSteps> IcalClockSteps::make(const icalrecurrencetype& rul
     steps.m_rule = rule;
     steps.m_step = unit * rule.interval;
 
-    // The start as ICU reads a wall-clock time: of two instants the later, a skipped time with the offset
-    // before the change.
+    // A wall-clock time as ICU reads it: of two instants the later, a skipped time with the offset before
+    // the change.
     UErrorCode status = U_ZERO_ERROR;
     icu::GregorianCalendar calendar(*zone, status);
-    calendar.clear();
-    calendar.set(start.year, start.month - 1, start.day, start.hour, start.minute, start.second);
-    const UDate startMillis = calendar.getTime(status);
-    if (U_FAILURE(status)) {
+    const auto clockReading = [&](const icaltimetype& wall) -> std::optional<qint64> {
+        calendar.clear();
+        calendar.set(wall.year, wall.month - 1, wall.day, wall.hour, wall.minute, wall.second);
+        const UDate millis = calendar.getTime(status);
+        return U_SUCCESS(status) ? std::optional(static_cast<qint64>(millis / 1000.0)) : std::nullopt;
+    };
+    std::optional<qint64> clock = clockReading(start);
+    if (!clock) {
         return std::nullopt;
     }
-    qint64 clock = static_cast<qint64>(startMillis / 1000.0);
-    const icaltimetype read = steps.wallClockAt(clock);
+    const icaltimetype read = steps.wallClockAt(*clock);
+    qint64 index = 0;
     if (read.year != start.year || read.month != start.month || read.day != start.day ||
         read.hour != start.hour || read.minute != start.minute || read.second != start.second) {
-        // A start that the clocks skip: libical sets its first time from the clock's reading of it and
-        // steps on from there by the values it took from that reading, which keeps to no fixed step.
-        return std::nullopt;
+        // A start that the clocks skip: libical sets its first time from the clock's reading of it, with
+        // the smaller units of that reading, and sets those units again at each step, which may land in
+        // the gap once more. Its times are taken from its own set-up until one has the units of the
+        // reading, from which every step is the rule's; COUNT and UNTIL end the steps below, as for any
+        // start.
+        icalrecurrencetype endless = rule;
+        endless.count = 0;
+        endless.until = icaltime_null_time();
+        std::optional<IcalFineStepWalk> setUp = IcalFineStepWalk::make(endless, start);
+        const auto settled = [&](const icaltimetype& time) {
+            return rule.freq == ICAL_SECONDLY_RECURRENCE ||
+                   (time.second == read.second &&
+                    (rule.freq == ICAL_MINUTELY_RECURRENCE || time.minute == read.minute));
+        };
+        constexpr int kMostUnsettledTimes = 4;
+        for (;; ++index) {
+            const std::optional<IcalFineStepWalk::Step> step = setUp ? setUp->next() : std::nullopt;
+            clock = step && step->isStart ? clockReading(step->time) : std::nullopt;
+            if (!clock || index == kMostUnsettledTimes) {
+                return std::nullopt;
+            }
+            if (settled(step->time)) {
+                break;
+            }
+            steps.m_anchors.emplace_back(index, *clock);
+        }
     }
-    steps.m_anchors.emplace_back(0, clock);
+    steps.m_anchors.emplace_back(index, *clock);
 
     // Every change of offset up to the horizon: one that sets the clocks back by d repeats the stretch
     // [change - d, change); a step landing there is read at its second pass, d later.
-    qint64 index = 0;
-    UDate after = static_cast<UDate>(clock) * 1000.0;
+    qint64 at = *clock;
+    UDate after = static_cast<UDate>(at) * 1000.0;
     icu::TimeZoneTransition change;
     while (zone->getNextTransition(after, false, change) && change.getTime() / 1000.0 <= double(horizonUtc)) {
         after = change.getTime();
@@ -99,15 +127,15 @@ std::optional<IcalClockSteps> IcalClockSteps::make(const icalrecurrencetype& rul
         if (shift % unit != 0) {
             return std::nullopt;
         }
-        if (shift >= 0 || changeUtc + shift <= clock) {
+        if (shift >= 0 || changeUtc + shift <= at) {
             continue;
         }
         const qint64 repeatedFrom = changeUtc + shift;
-        const qint64 stepsToIt = (repeatedFrom - clock + steps.m_step - 1) / steps.m_step;
-        if (clock + stepsToIt * steps.m_step < changeUtc) {
+        const qint64 stepsToIt = (repeatedFrom - at + steps.m_step - 1) / steps.m_step;
+        if (at + stepsToIt * steps.m_step < changeUtc) {
             index += stepsToIt;
-            clock += stepsToIt * steps.m_step - shift;
-            steps.m_anchors.emplace_back(index, clock);
+            at += stepsToIt * steps.m_step - shift;
+            steps.m_anchors.emplace_back(index, at);
         }
     }
     return steps;

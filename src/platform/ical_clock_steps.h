@@ -23,13 +23,15 @@ U_NAMESPACE_END
 // clock's own arithmetic), and reads each wall-clock time again before the next step, taking the later of
 // the two instants of a time that comes twice. A step that lands in the first pass of the hour repeated
 // in autumn is therefore carried to its second pass: that wall hour comes once, at its later instant, and
-// an hour of the walk is lost; the hour skipped in spring is stepped over and not counted.
+// an hour of the walk is lost; the hour skipped in spring is stepped over and not counted. A start that the
+// clocks skip gives libical's first two times (the first of them off the rule's steps), and the steps
+// count from the second.
 class IcalClockSteps {
 public:
-    // Nothing for any other rule, for a start without a time, for a start that the clocks skip, and where
-    // an offset changes by other than whole units of the rule between the start and `horizonUtc` (the half
-    // hours of Lord Howe Island, or the seconds of local mean times): libical then takes the start's
-    // minutes and seconds again, and the rule is walked.
+    // Nothing for any other rule, for a start without a time, and where an offset changes by other than
+    // whole units of the rule between the start and `horizonUtc` (the half hours of Lord Howe Island, or
+    // the seconds of local mean times): libical then takes the start's minutes and seconds again, and the
+    // rule is walked.
     [[nodiscard]] static std::optional<IcalClockSteps> make(const icalrecurrencetype& rule,
                                                             const icaltimetype& start, qint64 horizonUtc);
 

@@ -348,11 +348,11 @@ IcalExpansion collect(const IcalSeries& series, qint64 fromUtc, qint64 toUtc, co
             ended = ended || index >= end;
         } else if (std::optional<IcalFineStepWalk> walk =
                        series.isAllDay() ? std::nullopt : IcalFineStepWalk::make(rule, series.start)) {
-            // Other rules of seconds, minutes or hours (with BY parts, on a clock that changes by half
-            // hours, or from a start the clocks skip): libical's walk from the series' start, taken by our
-            // own steps, which pass over the stretches before the window and the times its BY parts turn away
-            // without stepping there. Its times need not come in order within a cycle (BYMINUTE=30,0): the
-            // walk ends where no later time can be read before the window's end.
+            // Other rules of seconds, minutes or hours (with BY parts, or on a clock that changes by half
+            // hours): libical's walk from the series' start, taken by our own steps, which pass over the
+            // stretches before the window and the times its BY parts turn away without stepping there.
+            // Its times need not come in order within a cycle (BYMINUTE=30,0): the walk ends where no
+            // later time can be read before the window's end.
             endsPastTheWindow = false;
             const IcalOffsetRange offsets = icalReadingOffsetsAround(writtenZone(series), reachUtc, context);
             const qint64 reachWall = reachUtc + offsets.least;

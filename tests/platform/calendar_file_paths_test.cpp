@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <numeric>
 #include <random>
 #include <utility>
 #include <vector>
@@ -852,6 +853,24 @@ TEST_P(NamedFineStepWalks, EveryPathGivesLibicalsWalk) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Issues, NamedFineStepWalks, ::testing::ValuesIn(kNamedWalks));
+
+// A rule of seconds from a start that the clocks skipped decades ago is placed in the window too: libical's
+// first time is the clock's reading of the start, and every second after it is a start.
+TEST_F(FineStepReads, ARuleOfSecondsFromAStartTheClocksSkipIsPlacedDecadesLater) {
+    const ApplicationTimeZone appZone(QStringLiteral("Asia/Tokyo"));
+    const QDateTime from = zoned("UTC", 2026, 12, 15, 10);
+    const QDateTime to = zoned("UTC", 2026, 12, 15, 11);
+    std::vector<qint64> everySecond(3600);
+    std::iota(everySecond.begin(), everySecond.end(), from.toSecsSinceEpoch());
+    for (const char* start :
+         {";TZID=Europe/Berlin:19900325T022030", ";TZID=Australia/Lord_Howe:19901028T021500",
+          ";TZID=Africa/Monrovia:19720107T001010"}) {
+        SCOPED_TRACE(start);
+        const QByteArray text = fineRuleFile("", start, "FREQ=SECONDLY");
+        EXPECT_EQ(feedStarts(text, from, to), everySecond) << "feed";
+        EXPECT_EQ(storeStarts(text, from, to), everySecond) << "store";
+    }
+}
 
 // The random draws of a comparison with libical's walk.
 class Draws {
