@@ -100,9 +100,10 @@ protected:
     ~QuitAfterWritesTest() override { m_google.releaseHeldAnswers(); }
 
     [[nodiscard]] CalendarEvent plan() const { return loaded(*m_state, QStringLiteral("Plan")).value(); }
-    void waitForHeldAnswers(int count) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return m_google.heldAnswerCount() >= count; }, 20000));
+    [[nodiscard]] bool heldAnswersCame(int count) {
+        return QTest::qWaitFor([&] { return m_google.heldAnswerCount() >= count; }, kTestPatienceMs);
     }
+    void waitForHeldAnswers(int count) { EXPECT_TRUE(heldAnswersCame(count)); }
     // Drags the whole application's "Plan" an hour later, its answer held at the fake Google until released.
     QCoro::Task<bool> heldDragOfPlan(AppState& state) {
         m_google.holdAnswersOf(GoogleRequestMatch::to("PATCH", kEvents + "/" + m_planId));
@@ -609,7 +610,7 @@ TEST_F(QuitAfterWritesTest, AQuitWaitsForTheEditorsSaveOnItsWay) {
         QPointer<EventEditView> editor = whole.openEditorWithTyping(QStringLiteral("Lunch"));
         ASSERT_NE(editor, nullptr);
         QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m_google.heldAnswerCount() >= 1; }, 20000));
+        ASSERT_TRUE(heldAnswersCame(1));
         whole.quitAsTheUserDoes();
         drainEvents();
         asked = editor && editor->discardConfirmBox() != nullptr;
@@ -842,7 +843,7 @@ TEST_F(QuitAfterWritesTest, CtrlQDuringTheEditorsSaveWaitsForIt) {
             editor = whole.openEditorWithTyping(title);
             ASSERT_NE(editor, nullptr);
             QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return m_google.heldAnswerCount() >= 1; }, 20000));
+            ASSERT_TRUE(heldAnswersCame(1));
             ASSERT_TRUE(pressQuitKey(editor->titleField()));
             drainEvents();
             asked = editor && editor->discardConfirmBox() != nullptr;
