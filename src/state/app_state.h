@@ -51,6 +51,7 @@ class EventRefresher;
 class FeedRefresher;
 class LifecycleEvents;
 class MaintenanceController;
+class MirrorCopyFailures;
 class GoogleCalendarAPI;
 class ICSFeedSeries;
 class NotificationManager;
@@ -809,17 +810,24 @@ public:
                                              QList<MirrorPlanner::Target> targets, bool addZoom,
                                              bool notifyGuests);
     // Every member of the group in the Google calendars of the list, in list order; a calendar whose
-    // lookup fails gives none.
-    QCoro::Task<QList<MirrorMember>> findMirrorCopies(QString group);
+    // lookup fails gives none, and is named in `unsearched` when it could hold a copy.
+    QCoro::Task<QList<MirrorMember>> findMirrorCopies(QString group,
+                                                      MirrorCopyFailures* unsearched = nullptr);
     // Moves the other members to the draft's times; full copies also take its title, notes and place,
-    // unless the edited member is itself a masked copy or only the times changed. Failures are silent.
-    QCoro::Task<> updateMirrorCopies(QString group, CalendarEvent event, EventDraft draft,
-                                     bool timesOnly = false);
-    // Deletes the other members of the group. Failures are silent. With `keepForUndo`, each member is read
-    // before it goes, and those deleted are returned as undo creates them again (a member that could not
-    // be read is deleted all the same).
-    QCoro::Task<QList<UndoAction::Recreation>> deleteMirrorCopies(QString group, CalendarEvent event,
-                                                                  bool keepForUndo = false);
+    // unless the edited member is itself a masked copy or only the times changed. Every member is tried;
+    // those that could not be changed, and the calendars that could not be searched, are named together in
+    // `errorMessage`. True when nothing failed.
+    QCoro::Task<bool> updateMirrorCopies(QString group, CalendarEvent event, EventDraft draft,
+                                         bool timesOnly = false);
+    struct MirrorCopiesDeleted {
+        QList<UndoAction::Recreation> recreations;  // those deleted, as undo creates them again
+        bool complete = true;                       // nothing failed
+    };
+    // Deletes the other members of the group; failures are named as by updateMirrorCopies. With
+    // `keepForUndo`, each member is read before it goes (a member that could not be read is deleted all
+    // the same).
+    QCoro::Task<MirrorCopiesDeleted> deleteMirrorCopies(QString group, CalendarEvent event,
+                                                        bool keepForUndo = false);
 
     // --- Quick-entry key ---------------------------------------------------------------------------------
     // After the quick-entry key was registered: a refused or impossible key is logged each time and shown

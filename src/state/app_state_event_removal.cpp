@@ -120,16 +120,21 @@ QCoro::Task<bool> AppState::deleteEvent(CalendarEvent event, RepeatScope scope) 
         }
     }
 
+    bool copiesDeleted = true;
     if (single && event.mirrorGroup) {
-        const QList<UndoAction::Recreation> copies =
-            co_await deleteMirrorCopies(*event.mirrorGroup, event, true);
+        const MirrorCopiesDeleted copies = co_await deleteMirrorCopies(*event.mirrorGroup, event, true);
+        copiesDeleted = copies.complete;
         // Only while the record is still this deletion's: a change made meanwhile has replaced it.
-        if (lastUndo.value() == UndoAction{record} && !copies.isEmpty()) {
-            record.mirrorCopies = copies;
+        if (lastUndo.value() == UndoAction{record} && !copies.recreations.isEmpty()) {
+            record.mirrorCopies = copies.recreations;
             lastUndo = UndoAction{record};
         }
     }
-    pending.done();
+    if (copiesDeleted) {
+        pending.done();
+    } else {
+        pending.failed();
+    }
     co_await refresh(true);
     co_return true;
 }

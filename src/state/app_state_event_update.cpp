@@ -4,7 +4,6 @@
 #include "foundation/app_error.h"
 #include "foundation/app_time_zone.h"
 #include "foundation/clock.h"
-#include "foundation/date_formatting.h"
 #include "foundation/sync_log.h"
 #include "foundation/text_chooser.h"
 #include "logic/mirror_planner.h"
@@ -394,10 +393,15 @@ QCoro::Task<EventWriteOutcome> AppState::updateEvent(CalendarEvent event, EventD
         const bool last = place->isLast();
         turn.reset();
         co_await showWrittenEvent(account, event.calendarId, answer);
+        bool copiesChanged = true;
         if (plainSingle && event.mirrorGroup) {
-            co_await updateMirrorCopies(*event.mirrorGroup, event, sent, timesOnly);
+            copiesChanged = co_await updateMirrorCopies(*event.mirrorGroup, event, sent, timesOnly);
         }
-        pending.done();
+        if (copiesChanged) {
+            pending.done();
+        } else {
+            pending.failed();
+        }
         if (last) {
             co_await refresh(true);
         }
@@ -466,7 +470,7 @@ QCoro::Task<EventWriteOutcome> AppState::updateEvent(CalendarEvent event, EventD
     split.splitStart = event.originalStartTime.value_or(event.start);
     split.newStart = laterTimes.start;
     split.newAllDay = sent.isAllDay;
-    const QString splitDay = makeDateFormatter(QStringLiteral("yMMMdE")).format(split.splitStart);
+    const QString splitDay = seriesDayText(split.splitStart);
     // The series' exceptions from the split on, read before it is cut: Google keeps them as records of
     // their own, not as rule lines, so they would not pass to the later half by themselves.
     QList<GoogleCalendarAPI::GEvent> instances;

@@ -8,6 +8,7 @@
 #include "state/app_state.h"
 #include "state/event_write_support.h"
 #include "state/google_write_results.h"
+#include "state/mirror_copy_failures.h"
 #include "state/pending_google_writes.h"
 
 #include <QUuid>
@@ -103,7 +104,7 @@ QCoro::Task<bool> AppState::createEventWithMirrors(CalendarInfo calendar, EventD
 
     // The event exists from here on: a copy that fails is named in `errorMessage`, but the result says
     // the event was saved, so that nobody saves it a second time.
-    bool allCopied = true;
+    MirrorCopyFailures failures;
     for (const MirrorPlanner::Target& target : targets) {
         const QList<CalendarInfo> known = calendars.value();
         const auto found = std::find_if(known.begin(), known.end(), [&target](const CalendarInfo& candidate) {
@@ -118,13 +119,11 @@ QCoro::Task<bool> AppState::createEventWithMirrors(CalendarInfo calendar, EventD
             co_await postEvent(calendarAPI(), receiver.accountEmail, receiver.id, copy,
                                GoogleCalendarAPI::writeQueryItems(QStringLiteral("none"), false));
         } catch (...) {
-            errorMessage = Lf(QStringLiteral("「%1$@」への同時登録に失敗: %2$@"),
-                              QStringLiteral("Adding to “%1$@” failed: %2$@"), receiver.summary,
-                              errorDescription(std::current_exception()));
-            allCopied = false;
+            failures.notAdded(receiver.summary, std::current_exception());
         }
     }
-    if (allCopied) {
+    failures.report(*this);
+    if (failures.isEmpty()) {
         pending.done();
     } else {
         pending.failed();
@@ -133,7 +132,8 @@ QCoro::Task<bool> AppState::createEventWithMirrors(CalendarInfo calendar, EventD
     co_return true;
 }
 
-QCoro::Task<QList<AppState::MirrorMember>> AppState::findMirrorCopies(QString group) {
+QCoro::Task<QList<AppState::MirrorMember>> AppState::findMirrorCopies(QString group,
+                                                                      MirrorCopyFailures* unsearched) {
     QList<MirrorMember> members;
     const QList<CalendarInfo> known = calendars.value();
     for (const CalendarInfo& calendar : known) {
@@ -149,16 +149,20 @@ QCoro::Task<QList<AppState::MirrorMember>> AppState::findMirrorCopies(QString gr
                 members.append({calendar, match.eventId, match.role});
             }
         } catch (...) {
-            // A calendar that cannot be asked holds no member we could change.
+            // Only a calendar the account may write to can hold a copy that was left as it was.
+            if (unsearched && calendar.isMutable) {
+                unsearched->notSearched(calendar.summary, std::current_exception());
+            }
         }
     }
     co_return members;
 }
 
-QCoro::Task<> AppState::updateMirrorCopies(QString group, CalendarEvent event, EventDraft draft,
-                                           bool timesOnly) {
+QCoro::Task<bool> AppState::updateMirrorCopies(QString group, CalendarEvent event, EventDraft draft,
+                                               bool timesOnly) {
     const QJsonObject times = MirrorPlanner::googleEventTimes(draft);
-    const QList<MirrorMember> members = co_await findMirrorCopies(group);
+    MirrorCopyFailures failures;
+    const QList<MirrorMember> members = co_await findMirrorCopies(group, &failures);
     // A masked copy knows only "Busy": its text must not reach the others.
     bool textFromEditedMember = !timesOnly;
     for (const MirrorMember& member : members) {
@@ -178,15 +182,18 @@ QCoro::Task<> AppState::updateMirrorCopies(QString group, CalendarEvent event, E
                                 GoogleCalendarAPI::eventPath(member.calendar.id, member.eventId),
                                 GoogleCalendarAPI::writeQueryItems(QStringLiteral("none"), false), body);
         } catch (...) {
-            // The other members are still worth trying.
+            failures.notChanged(member.calendar.summary, std::current_exception());
         }
     }
+    failures.report(*this);
+    co_return failures.isEmpty();
 }
 
-QCoro::Task<QList<UndoAction::Recreation>> AppState::deleteMirrorCopies(QString group, CalendarEvent event,
+QCoro::Task<AppState::MirrorCopiesDeleted> AppState::deleteMirrorCopies(QString group, CalendarEvent event,
                                                                         bool keepForUndo) {
-    QList<UndoAction::Recreation> deleted;
-    const QList<MirrorMember> members = co_await findMirrorCopies(group);
+    MirrorCopiesDeleted result;
+    MirrorCopyFailures failures;
+    const QList<MirrorMember> members = co_await findMirrorCopies(group, &failures);
     for (const MirrorMember& member : members) {
         if (isMember(member, event)) {
             continue;
@@ -199,11 +206,13 @@ QCoro::Task<QList<UndoAction::Recreation>> AppState::deleteMirrorCopies(QString 
             co_await calendarAPI().deleteEvent(member.calendar.accountEmail, member.calendar.id,
                                                member.eventId);
             if (recreation) {
-                deleted.append(*recreation);
+                result.recreations.append(*recreation);
             }
         } catch (...) {
-            // The other members are still worth trying.
+            failures.notDeleted(member.calendar.summary, std::current_exception());
         }
     }
-    co_return deleted;
+    failures.report(*this);
+    result.complete = failures.isEmpty();
+    co_return result;
 }

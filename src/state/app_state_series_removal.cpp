@@ -2,10 +2,12 @@
 // this and the following occurrences by ending the series just before the occurrence. Both can be
 // undone. Nothing here throws: failures end in `errorMessage`.
 #include "foundation/clock.h"
+#include "foundation/text_chooser.h"
 #include "logic/series_rules.h"
 #include "services/google_calendar_api.h"
 #include "state/app_state.h"
 #include "state/event_write_support.h"
+#include "state/google_write_results.h"
 #include "state/pending_google_writes.h"
 
 #include <QJsonArray>
@@ -16,8 +18,9 @@ namespace {
 
 // The records of occurrences from `from` on that were changed on their own (Google keeps them apart from
 // the rules, so ending the rules leaves them showing).
-QStringList changedOccurrencesFrom(const QList<GoogleCalendarAPI::GEvent>& instances, const QDateTime& from) {
-    QStringList ids;
+QList<GoogleCalendarAPI::GEvent> changedOccurrencesFrom(const QList<GoogleCalendarAPI::GEvent>& instances,
+                                                        const QDateTime& from) {
+    QList<GoogleCalendarAPI::GEvent> changed;
     for (const GoogleCalendarAPI::GEvent& instance : instances) {
         const QDateTime original = originalStartOf(instance);
         if (!original.isValid() || original < from || instance.status == QLatin1String("cancelled")) {
@@ -26,10 +29,10 @@ QStringList changedOccurrencesFrom(const QList<GoogleCalendarAPI::GEvent>& insta
         const auto start =
             instance.start ? GoogleCalendarAPI::parseGDate(*instance.start).instant : std::nullopt;
         if (start && *start != original) {
-            ids.append(instance.id);
+            changed.append(instance);
         }
     }
-    return ids;
+    return changed;
 }
 
 }  // namespace
@@ -87,7 +90,7 @@ QCoro::Task<bool> AppState::deleteGoogleSeries(CalendarEvent occurrence, RepeatS
     split.seriesAllDay = raw.isAllDay;
     split.zone = seriesRulesZone(stored, raw.isAllDay);
     split.splitStart = splitStart;
-    QStringList changedAfter;
+    QList<GoogleCalendarAPI::GEvent> changedAfter;
     QByteArray answer;
     try {
         const QList<GoogleCalendarAPI::GEvent> instances =
@@ -109,15 +112,18 @@ QCoro::Task<bool> AppState::deleteGoogleSeries(CalendarEvent occurrence, RepeatS
         co_return false;
     }
     UndoAction::SeriesEnded record{series, raw.recurrence, etagOf(answer), {}};
-    // Occurrences changed on their own after the end go too, each kept for undo.
-    for (const QString& id : std::as_const(changedAfter)) {
+    // Occurrences changed on their own after the end go too, each kept for undo; every one is tried.
+    QStringList left;
+    for (const GoogleCalendarAPI::GEvent& changed : std::as_const(changedAfter)) {
         try {
-            const QJsonObject exception = co_await api.getEventJson(account, series.calendarId, id);
-            co_await api.sendRequest(account,
-                                     request("DELETE", GoogleCalendarAPI::eventPath(series.calendarId, id)));
+            const QJsonObject exception = co_await api.getEventJson(account, series.calendarId, changed.id);
+            co_await api.sendRequest(
+                account, request("DELETE", GoogleCalendarAPI::eventPath(series.calendarId, changed.id)));
             record.removedExceptions.append(exception);
         } catch (...) {
             failure = std::current_exception();
+            left.append(titledDayText(changed.summary,
+                                      GoogleCalendarAPI::parseGDate(*changed.start).instant.value()));
         }
     }
     if (!record.removedExceptions.isEmpty()) {
@@ -131,7 +137,13 @@ QCoro::Task<bool> AppState::deleteGoogleSeries(CalendarEvent occurrence, RepeatS
     lastUndo = UndoAction{record};
     if (failure) {
         pending.failed();
-        co_await failedWrite(failure);  // the series has ended; a changed occurrence may still show
+        errorMessage =
+            Lf(QStringLiteral("繰り返しは %1$@ の前で終わりましたが、個別に変更した以下の予定は削除"
+                              "できませんでした: %2$@。%3$@"),
+               QStringLiteral("The series now ends before %1$@, but these events, changed on their "
+                              "own, could not be deleted: %2$@. %3$@"),
+               seriesDayText(splitStart), left.join(L(QStringLiteral("、"), QStringLiteral(", "))),
+               writeRefusalReason(failure));
     } else {
         pending.done();
     }

@@ -11,6 +11,7 @@
 #include "state/app_state.h"
 #include "state/event_write_support.h"
 #include "state/google_write_results.h"
+#include "state/mirror_copy_failures.h"
 #include "state/pending_google_writes.h"
 
 #include <QJsonArray>
@@ -79,18 +80,16 @@ CalendarEvent createdEvent(const UndoAction::Created& created) {
 // The members of a mirror group deleted with an event, created again one by one; a failure is named
 // and the others are still tried.
 QCoro::Task<bool> recreateMirrorCopies(AppState& state, QList<UndoAction::Recreation> copies) {
-    bool complete = true;
+    MirrorCopyFailures failures;
     for (const UndoAction::Recreation& copy : copies) {
         try {
             co_await postEvent(state.calendarAPI(), copy.calendar.accountEmail, copy.calendar.id, copy.draft);
         } catch (...) {
-            complete = false;
-            state.errorMessage = Lf(QStringLiteral("「%1$@」への同時登録に失敗: %2$@"),
-                                    QStringLiteral("Adding to “%1$@” failed: %2$@"), copy.calendar.summary,
-                                    errorDescription(std::current_exception()));
+            failures.notAdded(copy.calendar.summary, std::current_exception());
         }
     }
-    co_return complete;
+    failures.report(state);
+    co_return failures.isEmpty();
 }
 
 // The local files as they were before the change, unless any of them no longer holds what the change
@@ -143,6 +142,7 @@ QCoro::Task<bool> AppState::undo() {
         local ? PendingGoogleWrites::Kind::local : PendingGoogleWrites::Kind::google);
 
     std::exception_ptr failure;
+    bool copiesReached = true;  // every other member of a mirror group, when the change had one
     try {
         if (const auto* created = std::get_if<UndoAction::Created>(&action->change)) {
             if (created->provider == CalendarProvider::eventKit) {
@@ -154,7 +154,9 @@ QCoro::Task<bool> AppState::undo() {
                 }
                 co_await calendarAPI().deleteEvent(created->account, created->calendarId, created->eventId);
                 if (created->mirrorGroup) {
-                    co_await deleteMirrorCopies(*created->mirrorGroup, createdEvent(*created));
+                    const MirrorCopiesDeleted copies =
+                        co_await deleteMirrorCopies(*created->mirrorGroup, createdEvent(*created));
+                    copiesReached = copies.complete;
                 }
             }
         } else if (const auto* updated = std::get_if<UndoAction::Updated>(&action->change)) {
@@ -173,7 +175,7 @@ QCoro::Task<bool> AppState::undo() {
                                 GoogleCalendarAPI::eventPath(before.calendarId, before.id), {},
                                 changedFields(updated->sent, restore), answered ? answered : updated->etag);
             if (withCopies) {
-                co_await updateMirrorCopies(*before.mirrorGroup, before, restore);
+                copiesReached = co_await updateMirrorCopies(*before.mirrorGroup, before, restore);
             }
         } else if (const auto* deleted = std::get_if<UndoAction::Deleted>(&action->change)) {
             const CalendarEvent& event = deleted->event;
@@ -206,7 +208,7 @@ QCoro::Task<bool> AppState::undo() {
         co_await failedEventWrite(*this, failure, before);
         co_return false;
     }
-    bool complete = true;
+    bool complete = copiesReached;
     if (const auto* deleted = std::get_if<UndoAction::Deleted>(&action->change)) {
         complete = co_await recreateMirrorCopies(*this, deleted->mirrorCopies);
     }

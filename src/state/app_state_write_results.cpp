@@ -1,5 +1,6 @@
 // What the state shows right after a Google write: the written event at once, or why the write failed.
 #include "foundation/app_error.h"
+#include "foundation/date_formatting.h"
 #include "foundation/sync_log.h"
 #include "foundation/text_chooser.h"
 #include "logic/event_merge.h"
@@ -129,6 +130,18 @@ QString writeRefusalReason(const std::exception_ptr& failure) {
             break;
     }
     return errorDescription(failure);
+}
+
+QString seriesDayText(const QDateTime& moment) {
+    return makeDateFormatter(QStringLiteral("yMMMdE")).format(moment);
+}
+
+QString titledDayText(const std::optional<QString>& title, const QDateTime& start) {
+    const QString shown = title && !title->isEmpty()
+                              ? *title
+                              : L(QStringLiteral("(タイトルなし)"), QStringLiteral("(No title)"));
+    return Lf(QStringLiteral("%2$@ の「%1$@」"), QStringLiteral("“%1$@” on %2$@"), shown,
+              seriesDayText(start));
 }
 
 QCoro::Task<EventWriteOutcome> AppState::failedWrite(std::exception_ptr failure) {

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
+#include <QDateTime>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -25,6 +26,11 @@ class AppState;
 // Only why Google did not carry a write out, as a sentence of its own that says nothing of what was
 // saved: for a change of several writes of which some stand.
 [[nodiscard]] QString writeRefusalReason(const std::exception_ptr& failure);
+
+// A day as the messages about a series name it: weekday, day, month and year.
+[[nodiscard]] QString seriesDayText(const QDateTime& moment);
+// An event named in a message by its title and the day it is on.
+[[nodiscard]] QString titledDayText(const std::optional<QString>& title, const QDateTime& start);
 
 // Shows why a Google write failed. Refused because the event is gone (410): `event` leaves the loaded
 // events, the changes since the last complete load are fetched, and the message says it was deleted
