@@ -22,6 +22,7 @@
 #include "views/settings_window.h"
 #include "views/slot_finder_view.h"
 #include "views/stocks/stock_chart_view.h"
+#include "views/window_to_front.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -206,9 +207,7 @@ MenuBarWindow& DaymosaicApp::menuBarWindow() {
 }
 
 void DaymosaicApp::showMainWindow() {
-    m_mainWindow->show();
-    m_mainWindow->raise();
-    m_mainWindow->activateWindow();
+    bringWindowToFront(m_mainWindow.get());
 }
 
 void DaymosaicApp::showSettingsWindow() {

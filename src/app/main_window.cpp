@@ -178,6 +178,10 @@ void MainWindow::showViewMode() {
     const CalendarViewMode mode = m_state.viewMode.value();
     const auto open = [this](const CalendarEvent& event) { presentEventEditor(event); };
     const auto create = [this](const QDateTime& date) { presentNewEventEditor(date); };
+    // The time grids pass the start of the double-clicked hour.
+    const auto createAt = [this](const QDateTime& start) {
+        presentNewEventEditor(start, NewEventTime::initialDate);
+    };
     QWidget* area = nullptr;
     switch (mode) {
         case CalendarViewMode::month:
@@ -185,10 +189,10 @@ void MainWindow::showViewMode() {
                 m_state, [this](const QDateTime& date) { selectDate(date); }, open, create, this);
             break;
         case CalendarViewMode::week:
-            area = new WeekView(m_state, open, create, this);
+            area = new WeekView(m_state, open, createAt, this);
             break;
         case CalendarViewMode::day:
-            area = new DayView(m_state, open, create, this);
+            area = new DayView(m_state, open, createAt, this);
             break;
         case CalendarViewMode::year:
             area = new YearView(
@@ -254,10 +258,11 @@ void MainWindow::presentEventEditor(const CalendarEvent& event) {
     Q_EMIT eventEditorRequested(event);
 }
 
-void MainWindow::presentNewEventEditor(const QDateTime& date) {
+void MainWindow::presentNewEventEditor(const QDateTime& date, NewEventTime time) {
     m_editor.editingEvent.reset();
     m_editor.prefill.reset();
     m_editor.draftDate = date;
+    m_editor.draftTime = time;
     showEditor();
     Q_EMIT newEventEditorRequested(date);
 }

@@ -3,6 +3,7 @@
 #include "logic/app_theme.h"
 #include "models/calendar_event.h"
 #include "models/calendar_view_mode.h"
+#include "models/new_event_time.h"
 #include "models/parsed_event.h"
 
 #include <QDateTime>
@@ -37,16 +38,18 @@ public:
     // opening it sets the fields it needs first.
     struct EditorPresentation {
         bool showingEditor = false;
-        std::optional<CalendarEvent> editingEvent;  // none: a new event
-        QDateTime draftDate;                        // the start proposed for a new event
-        std::optional<ParsedEvent> prefill;         // a parsed sentence that fills a new event
+        std::optional<CalendarEvent> editingEvent;           // none: a new event
+        QDateTime draftDate;                                 // the start proposed for a new event
+        NewEventTime draftTime = NewEventTime::editorsHour;  // whether the draft date's time is the start
+        std::optional<ParsedEvent> prefill;                  // a parsed sentence that fills a new event
     };
 
     // Open the event editor: for the event (the prefill stays, the editor ignores it for an event), for a
     // new event at the date, or for a new event filled from a parsed sentence (closing the palette first).
-    // The first two also announce the request through their signals.
+    // The first two also announce the request through their signals. A new event starts at the editor's
+    // own hour on the date's day, or at the date itself when its time was chosen (the time grids).
     void presentEventEditor(const CalendarEvent& event);
-    void presentNewEventEditor(const QDateTime& date);
+    void presentNewEventEditor(const QDateTime& date, NewEventTime time = NewEventTime::editorsHour);
     void presentPrefilledEditor(const ParsedEvent& parsed);
     // The palette's open-existing-event: shows the event's day, starts a refresh and opens the editor at
     // once.

@@ -181,8 +181,8 @@ QDialog* MainWindowModals::make(Sheet sheet, Dismissal onDismiss) {
                 return nullptr;
             }
             const MainWindow::EditorPresentation& editor = m_window.editor();
-            return m_makers.editor(m_state, editor.editingEvent, editor.draftDate, editor.prefill,
-                                   std::move(onDismiss), parent);
+            return m_makers.editor(m_state, editor.editingEvent, editor.draftDate, editor.draftTime,
+                                   editor.prefill, std::move(onDismiss), parent);
         }
         case Sheet::slotFinder:
             return m_makers.slotFinder ? m_makers.slotFinder(m_state, std::move(onDismiss), parent) : nullptr;

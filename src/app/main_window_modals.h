@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/calendar_event.h"
+#include "models/new_event_time.h"
 #include "models/parsed_event.h"
 
 #include <QDateTime>
@@ -37,11 +38,12 @@ public:
     // What makes each sheet's and overlay's content, installed by the application. A maker that is
     // not installed shows nothing and puts its flag back down.
     struct Makers {
-        // The editor of `event` (none: a new event starting at `initialDate`, filled from `prefill`
-        // when there is one).
+        // The editor of `event` (none: a new event starting from `initialDate` as `initialTime` says,
+        // filled from `prefill` when there is one).
         std::function<QDialog*(AppState& state, const std::optional<CalendarEvent>& event,
-                               const QDateTime& initialDate, const std::optional<ParsedEvent>& prefill,
-                               Dismissal onDismiss, QWidget* parent)>
+                               const QDateTime& initialDate, NewEventTime initialTime,
+                               const std::optional<ParsedEvent>& prefill, Dismissal onDismiss,
+                               QWidget* parent)>
             editor;
         std::function<QDialog*(AppState& state, Dismissal onDismiss, QWidget* parent)> slotFinder;
         // `onOpenEditor` closes the paste sheet and opens the editor filled with the parsed event.

@@ -23,14 +23,15 @@ QString keyOf(const CalendarEvent& event) {
 }  // namespace
 
 EventEditorModel::EventEditorModel(AppState& app, std::optional<CalendarEvent> event, QDateTime initialDate,
-                                   std::optional<ParsedEvent> prefill, EventEditorActions* actions,
-                                   QObject* parent)
+                                   NewEventTime initialTime, std::optional<ParsedEvent> prefill,
+                                   EventEditorActions* actions, QObject* parent)
     : QObject(parent),
       start(*this, &EventEditorModel::scheduleChanged, Clock::shared().now()),
       end(*this, &EventEditorModel::scheduleChanged, Clock::shared().now()),
       m_app(app),
       m_event(std::move(event)),
       m_initialDate(std::move(initialDate)),
+      m_initialTime(initialTime),
       m_prefill(std::move(prefill)),
       m_ownActions(actions ? nullptr : std::make_unique<AppStateEditorActions>(app)),
       m_actions(actions ? *actions : *m_ownActions),
@@ -178,6 +179,14 @@ void EventEditorModel::fillInitialState() {
         targetCalendarKey = defaultTargetCalendar();
         return;
     }
+    start = m_initialTime == NewEventTime::initialDate ? m_initialDate : startAtEditorsHour();
+    end = start.value().addSecs(qint64(defaultDurationMinutes()) * 60);
+    targetCalendarKey = defaultTargetCalendar();
+}
+
+// 10:00 on the initial date's day; today the next full hour, but not before 9:00.
+QDateTime EventEditorModel::startAtEditorsHour() const {
+    const AppCalendar calendar = AppCalendar::current();
     const QDateTime now = Clock::shared().now();
     QDate day = calendar.dateOf(m_initialDate);
     int hour = 10;
@@ -190,9 +199,7 @@ void EventEditorModel::fillInitialState() {
         }
     }
     const QDateTime first = calendar.wallClockTime(day, hour, 0);
-    start = first.isValid() ? first : m_initialDate;
-    end = start.value().addSecs(qint64(defaultDurationMinutes()) * 60);
-    targetCalendarKey = defaultTargetCalendar();
+    return first.isValid() ? first : m_initialDate;
 }
 
 QString EventEditorModel::defaultTargetCalendar() const {

@@ -8,6 +8,7 @@
 #include "models/event_alert.h"
 #include "models/event_draft.h"
 #include "models/meeting_link.h"
+#include "models/new_event_time.h"
 #include "models/parsed_event.h"
 #include "models/recurrence_rule.h"
 #include "models/repeat_scope.h"
@@ -55,8 +56,8 @@ public:
     // `actions` null: the model carries out its changes through `app` itself. The model starts with the
     // initial values of its fields; the form runs loadInitialState() when it is first shown.
     EventEditorModel(AppState& app, std::optional<CalendarEvent> event, QDateTime initialDate,
-                     std::optional<ParsedEvent> prefill, EventEditorActions* actions = nullptr,
-                     QObject* parent = nullptr);
+                     NewEventTime initialTime, std::optional<ParsedEvent> prefill,
+                     EventEditorActions* actions = nullptr, QObject* parent = nullptr);
     ~EventEditorModel() override;
 
     // --- What the editor was opened on -----------------------------------------------------------------
@@ -304,6 +305,7 @@ private:
 
     void announce(void (EventEditorModel::*signal)());
     void fillInitialState();
+    [[nodiscard]] QDateTime startAtEditorsHour() const;
     [[nodiscard]] bool targetIsLocal() const;
     [[nodiscard]] int defaultDurationMinutes() const;
     // Shows the refusal of a read-only event; true when there is one.
@@ -318,6 +320,7 @@ private:
     AppState& m_app;
     std::optional<CalendarEvent> m_event;
     QDateTime m_initialDate;
+    NewEventTime m_initialTime;
     std::optional<ParsedEvent> m_prefill;
     std::unique_ptr<EventEditorActions> m_ownActions;
     EventEditorActions& m_actions;

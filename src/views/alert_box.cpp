@@ -1,6 +1,7 @@
 #include "views/alert_box.h"
 
 #include "views/style/reading_direction.h"
+#include "views/window_to_front.h"
 
 #include <QEvent>
 #include <QMessageBox>
@@ -50,7 +51,15 @@ QMessageBox* newAlertBox(QWidget* parent) {
 void openAlert(QMessageBox* box) {
     QWidget* owner = box->parentWidget() ? box->parentWidget()->window() : nullptr;
     QWindow* window = owner ? owner->windowHandle() : nullptr;
-    if (!owner || !owner->isVisible() || !window || window->isExposed()) {
+    if (!owner || !owner->isVisible() || !window) {
+        box->open();
+        return;
+    }
+    // Minimized or on another desktop, the window comes back for the question.
+    if (owner->isMinimized() || !window->isExposed()) {
+        bringWindowToFront(owner);
+    }
+    if (window->isExposed()) {
         box->open();
         return;
     }

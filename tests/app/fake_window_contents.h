@@ -47,8 +47,8 @@ struct FakeWindowContents {
     MainWindowModals::Makers makers() {
         MainWindowModals::Makers makers;
         makers.editor = [this](AppState&, const std::optional<CalendarEvent>& event, const QDateTime& date,
-                               const std::optional<ParsedEvent>& prefill, MainWindowModals::Dismissal dismiss,
-                               QWidget* parent) {
+                               NewEventTime, const std::optional<ParsedEvent>& prefill,
+                               MainWindowModals::Dismissal dismiss, QWidget* parent) {
             auto* sheet = new FakeSheet(QStringLiteral("editor"), std::move(dismiss), parent);
             sheet->event = event;
             sheet->initialDate = date;

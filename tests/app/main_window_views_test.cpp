@@ -265,6 +265,18 @@ TEST_F(MainWindowViewsTest, AnAlertAskedForAsTheWindowComesUpOpensOnceTheWindowI
     EXPECT_EQ(QApplication::activeModalWidget(), alert);
 }
 
+TEST_F(MainWindowViewsTest, AnAlertOverAMinimizedWindowBringsTheWindowBackAndOpensAtOnce) {
+    openWindow();
+    m_window->showMinimized();
+    ASSERT_TRUE(m_window->isMinimized());
+    m_state->errorMessage = QStringLiteral("The event could not be saved.");
+    QMessageBox* alert = m_window->modals().errorAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_FALSE(m_window->isMinimized());
+    EXPECT_TRUE(alert->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), alert);
+}
+
 TEST_F(MainWindowViewsTest, TheMousesSideButtonsStepThroughTheHistoryWhileTheWindowIsShown) {
     openWindow();
     m_state->switchViewMode(CalendarViewMode::week);

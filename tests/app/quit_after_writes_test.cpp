@@ -597,6 +597,33 @@ TEST_F(QuitAfterWritesTest, AQuitAnEditorRefusedLeavesEveryWayOutOpen) {
     }
 }
 
+// The tray's Quit while the main window is minimized: the window comes back and the editor's question
+// is on it at once, and answering it lets the next Quit through.
+TEST_F(QuitAfterWritesTest, AQuitWithTheWindowMinimizedBringsItBackForTheEditorsQuestion) {
+    WholeApp whole(*this, true);
+    ASSERT_TRUE(whole.start());
+    DaymosaicApp& app = *whole.app;
+    const int result = runUntilTheApplicationLeaves(app, [&] {
+        QPointer<EventEditView> editor = whole.openEditorWithTyping(QStringLiteral("Lunch"));
+        ASSERT_NE(editor, nullptr);
+        app.mainWindow().showMinimized();
+        ASSERT_TRUE(app.mainWindow().isMinimized());
+        whole.quitAsTheUserDoes();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editor->discardConfirmBox() != nullptr; }));
+        EXPECT_FALSE(app.mainWindow().isMinimized());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return editor->discardConfirmBox()->isVisible(); }));
+        ASSERT_TRUE(answer(editor->discardConfirmBox(), QStringLiteral("Keep Editing")));
+        drainEvents();
+
+        app.mainWindow().showMinimized();
+        whole.quitAsTheUserDoes();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editor && editor->discardConfirmBox(); }));
+        EXPECT_FALSE(app.mainWindow().isMinimized());
+        ASSERT_TRUE(answer(editor->discardConfirmBox(), QStringLiteral("Discard")));
+    });
+    EXPECT_EQ(result, 0) << "the application left";
+}
+
 // An editor whose Save is on its way is a write like the others: the quit asks nothing, waits for it
 // with the saving window, and leaves once Google has the event.
 TEST_F(QuitAfterWritesTest, AQuitWaitsForTheEditorsSaveOnItsWay) {

@@ -19,8 +19,8 @@ namespace {
 class EditorSavesTest : public TwoAccountsFixture {
 protected:
     std::unique_ptr<EventEditorModel> editor(AppState& state, std::optional<CalendarEvent> event) {
-        auto model =
-            std::make_unique<EventEditorModel>(state, std::move(event), tokyo(2024, 3, 4), std::nullopt);
+        auto model = std::make_unique<EventEditorModel>(state, std::move(event), tokyo(2024, 3, 4),
+                                                        NewEventTime::editorsHour, std::nullopt);
         model->loadInitialState();
         return model;
     }

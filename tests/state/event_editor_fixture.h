@@ -30,9 +30,10 @@ protected:
 
     std::unique_ptr<EventEditorModel> open(std::optional<CalendarEvent> event,
                                            QDateTime initialDate = at("Asia/Tokyo", 2026, 4, 20, 0),
-                                           std::optional<ParsedEvent> prefill = std::nullopt) {
+                                           std::optional<ParsedEvent> prefill = std::nullopt,
+                                           NewEventTime initialTime = NewEventTime::editorsHour) {
         auto model = std::make_unique<EventEditorModel>(*m_state, std::move(event), std::move(initialDate),
-                                                        std::move(prefill), &m_actions);
+                                                        initialTime, std::move(prefill), &m_actions);
         model->loadInitialState();
         return model;
     }

@@ -137,14 +137,17 @@ TEST_F(GoogleRecoveryTest, ARetriedCreationWhoseAnswerWasLostMakesOneEvent) {
 
 TEST_F(GoogleRecoveryTest, TheEditorKeepsOneValidIdentifierForANewEvent) {
     auto state = makeChangingState({m_work});
-    EventEditorModel editor(*state, std::nullopt, tokyo(2024, 3, 5, 10), std::nullopt, nullptr);
+    EventEditorModel editor(*state, std::nullopt, tokyo(2024, 3, 5, 10), NewEventTime::editorsHour,
+                            std::nullopt, nullptr);
     const std::optional<QString> id = editor.buildDraft().id;
     ASSERT_TRUE(id.has_value());
     EXPECT_TRUE(QRegularExpression("^[a-v0-9]{5,1024}$").match(*id).hasMatch()) << id->toStdString();
     EXPECT_EQ(editor.buildDraft().id, id) << "the same on every attempt";
-    EXPECT_NE(
-        EventEditorModel(*state, std::nullopt, tokyo(2024, 3, 5, 10), std::nullopt, nullptr).buildDraft().id,
-        id);
+    EXPECT_NE(EventEditorModel(*state, std::nullopt, tokyo(2024, 3, 5, 10), NewEventTime::editorsHour,
+                               std::nullopt, nullptr)
+                  .buildDraft()
+                  .id,
+              id);
 }
 
 TEST_F(GoogleRecoveryTest, WritesShowAtOnceWhenTheRefreshAfterThemFails) {

@@ -150,7 +150,7 @@ EventEditView::EventEditView(AppState& state, Inputs inputs, QWidget* parent, Ev
     : QDialog(parent),
       m_state(state),
       m_model(new EventEditorModel(state, std::move(inputs.event), std::move(inputs.initialDate),
-                                   std::move(inputs.prefill), actions, this)),
+                                   inputs.initialTime, std::move(inputs.prefill), actions, this)),
       m_onDismiss(std::move(inputs.onDismiss)) {
     setObjectName(QStringLiteral("eventEditor"));
     setWindowModality(Qt::WindowModal);
@@ -177,9 +177,10 @@ EventEditView::~EventEditView() {
 }
 
 QDialog* EventEditView::make(AppState& state, const std::optional<CalendarEvent>& event,
-                             const QDateTime& initialDate, const std::optional<ParsedEvent>& prefill,
-                             std::function<void()> onDismiss, QWidget* parent) {
-    return new EventEditView(state, {event, initialDate, prefill, std::move(onDismiss)}, parent);
+                             const QDateTime& initialDate, NewEventTime initialTime,
+                             const std::optional<ParsedEvent>& prefill, std::function<void()> onDismiss,
+                             QWidget* parent) {
+    return new EventEditView(state, {event, initialDate, initialTime, prefill, std::move(onDismiss)}, parent);
 }
 
 int EventEditView::sheetHeight(int availableHeight, int frameHeight) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/calendar_event.h"
+#include "models/new_event_time.h"
 #include "models/parsed_event.h"
 #include "state/editor_dialog.h"
 #include "views/style/language_texts.h"
@@ -46,6 +47,7 @@ public:
     struct Inputs {
         std::optional<CalendarEvent> event;
         QDateTime initialDate;
+        NewEventTime initialTime = NewEventTime::editorsHour;
         std::optional<ParsedEvent> prefill;
         std::function<void()> onDismiss;  // none: the dialog closes itself
     };
@@ -55,10 +57,10 @@ public:
                   EventEditorActions* actions = nullptr);
     ~EventEditView() override;
 
-    // The main window's maker of the editor sheet: the editor of `event`, or of a new event at
-    // `initialDate` filled from `prefill`; `onDismiss` runs once when it is done.
+    // The main window's maker of the editor sheet: the editor of `event`, or of a new event starting from
+    // `initialDate` as `initialTime` says, filled from `prefill`; `onDismiss` runs once when it is done.
     [[nodiscard]] static QDialog* make(AppState& state, const std::optional<CalendarEvent>& event,
-                                       const QDateTime& initialDate,
+                                       const QDateTime& initialDate, NewEventTime initialTime,
                                        const std::optional<ParsedEvent>& prefill,
                                        std::function<void()> onDismiss, QWidget* parent);
 
