@@ -1,6 +1,7 @@
 #include "platform/ical_zones.h"
 
 #include "foundation/app_time_zone.h"
+#include "platform/ical_repeated_observances.h"
 
 #include <QMutex>
 
@@ -168,6 +169,7 @@ icaltimezone* IcalZoneRegistry::zoneOfDefinition(const QByteArray& definition) {
             }
             return nullptr;
         }
+        keepOneRuleOfRepeatedObservances(own);
         keepObservanceRulesListable(own);
         zone = icaltimezone_new();
         if (!icaltimezone_set_component(zone, own)) {  // the zone takes the component only when it succeeds
