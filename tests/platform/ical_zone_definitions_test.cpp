@@ -211,6 +211,24 @@ TEST_F(ZoneDefinitionReads, ADefinitionChangedUnderItsNameIsReadAsItIsNow) {
     EXPECT_EQ(starts, (std::vector<qint64>{noonAtFive, noonAtThree}));
 }
 
+// A definition after the event that names it, of a name the system knows with other offsets: the event
+// is read in the file's own zone, at the first read and at those that know the text already.
+TEST_F(ZoneDefinitionReads, ADefinitionAfterItsEventIsReadAtEveryRead) {
+    const QByteArray text =
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//EN\r\nBEGIN:VEVENT\r\nUID:late@x\r\n"
+        "DTSTAMP:20260101T000000Z\r\nDTSTART;TZID=Europe/Lisbon:20260610T120000\r\nDURATION:PT1H\r\n"
+        "SUMMARY:noon\r\nEND:VEVENT\r\nBEGIN:VTIMEZONE\r\nTZID:Europe/Lisbon\r\nBEGIN:STANDARD\r\n"
+        "DTSTART:19700101T000000\r\nTZOFFSETFROM:+0430\r\nTZOFFSETTO:+0430\r\nEND:STANDARD\r\n"
+        "END:VTIMEZONE\r\nEND:VCALENDAR\r\n";
+    const QDateTime from(QDate(2026, 6, 10), QTime(0, 0), Qt::UTC);
+    const QDateTime to = from.addDays(1);
+    for (int read = 0; read < 2; ++read) {
+        SCOPED_TRACE(read);
+        EXPECT_EQ(feedStarts(text, from, to),
+                  std::vector<qint64>{from.addSecs(7 * 3600 + 1800).toSecsSinceEpoch()});
+    }
+}
+
 }  // namespace
 
 }  // namespace ical_zone_definitions_test
