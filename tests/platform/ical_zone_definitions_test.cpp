@@ -42,6 +42,11 @@ protected:
         std::sort(starts.begin(), starts.end());
         return starts;
     }
+
+    // A file of the definition's zone with an event at each of `times` reads each as libical's zone of
+    // the whole definition does, on both paths; the zone made from it keeps `rulesKept` rules.
+    void expectReadAsTheWholeDefinition(const QByteArray& definition, const QByteArray& tzid,
+                                        const std::vector<QByteArray>& times, int rulesKept);
 };
 
 // Each wall-clock time read in libical's zone of the whole definition, as the calendar paths read a time
@@ -84,6 +89,23 @@ int rulesOf(icaltimezone* zone) {
     return rules;
 }
 
+void ZoneDefinitionReads::expectReadAsTheWholeDefinition(const QByteArray& definition, const QByteArray& tzid,
+                                                         const std::vector<QByteArray>& times,
+                                                         int rulesKept) {
+    const std::vector<qint64> expected = libicalReadings(definition, times);
+    ASSERT_FALSE(expected.empty());
+    const QByteArray text = yearly_observance_zone::calendar(definition, tzid, times);
+    const QDateTime from = QDateTime::fromSecsSinceEpoch(expected.front(), Qt::UTC).addDays(-1);
+    const QDateTime to = QDateTime::fromSecsSinceEpoch(expected.back(), Qt::UTC).addDays(1);
+    EXPECT_EQ(feedStarts(text, from, to), expected) << "feed";
+    EXPECT_EQ(storeStarts(text, from, to), expected) << "store";
+
+    IcalZoneRegistry zones;
+    icaltimezone* made = zones.zoneForDefinition(definition);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(rulesOf(made), rulesKept);
+}
+
 // Twelve hundred yearly observances, one beginning each month from 1950 to 2049, under a name the system
 // knows (whose zone they do not give): each time reads as libical's zone of the whole definition reads
 // it, before the first onset, between the onsets and after the last, on both paths. The zone keeps the
@@ -92,17 +114,7 @@ TEST_F(ZoneDefinitionReads, YearlyObservancesOfAMonthEachReadAsTheWholeDefinitio
     const QByteArray definition = yearly_observance_zone::definition("Europe/Berlin", 1200, 1950);
     const std::vector<QByteArray> times =
         timesAroundChanges({1949, 1950, 1951, 1987, 2026, 2049, 2050, 2063});
-    const std::vector<qint64> expected = libicalReadings(definition, times);
-    const QByteArray text = yearly_observance_zone::calendar(definition, "Europe/Berlin", times);
-    const QDateTime from(QDate(1948, 12, 1), QTime(0, 0), Qt::UTC);
-    const QDateTime to(QDate(2064, 2, 1), QTime(0, 0), Qt::UTC);
-    EXPECT_EQ(feedStarts(text, from, to), expected) << "feed";
-    EXPECT_EQ(storeStarts(text, from, to), expected) << "store";
-
-    IcalZoneRegistry zones;
-    icaltimezone* made = zones.zoneForDefinition(definition);
-    ASSERT_TRUE(made);
-    EXPECT_EQ(rulesOf(made), 24);
+    expectReadAsTheWholeDefinition(definition, "Europe/Berlin", times, 24);
 }
 
 struct SetCase {
@@ -164,17 +176,7 @@ TEST_P(RepeatedObservanceSets, ReadAsTheWholeDefinition) {
             times.push_back(QByteArray::number(year) + time);
         }
     }
-    const std::vector<qint64> expected = libicalReadings(definition, times);
-    const QByteArray text = yearly_observance_zone::calendar(definition, "Set Time", times);
-    const QDateTime from(QDate(1989, 1, 1), QTime(0, 0), Qt::UTC);
-    const QDateTime to(QDate(2027, 1, 1), QTime(0, 0), Qt::UTC);
-    EXPECT_EQ(feedStarts(text, from, to), expected) << "feed";
-    EXPECT_EQ(storeStarts(text, from, to), expected) << "store";
-
-    IcalZoneRegistry zones;
-    icaltimezone* made = zones.zoneForDefinition(definition);
-    ASSERT_TRUE(made);
-    EXPECT_EQ(rulesOf(made), setCase.rulesKept);
+    expectReadAsTheWholeDefinition(definition, "Set Time", times, setCase.rulesKept);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sets, RepeatedObservanceSets, ::testing::ValuesIn(kSets));
