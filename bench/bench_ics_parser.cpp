@@ -298,9 +298,23 @@ const std::vector<QByteArray>& corpusFiles() {
     return files;
 }
 
-qsizetype corpusBytes() {
+// Files of an alarm app, each with a zone of 85 observances (the same text in each).
+constexpr int kAlarmFiles = 40;
+
+const std::vector<QByteArray>& alarmFiles() {
+    static const std::vector<QByteArray> files = [] {
+        std::vector<QByteArray> made;
+        for (int index = 0; index < kAlarmFiles; ++index) {
+            made.push_back(calendar_shapes::alarmApp(index));
+        }
+        return made;
+    }();
+    return files;
+}
+
+qsizetype bytesOf(const std::vector<QByteArray>& files) {
     qsizetype bytes = 0;
-    for (const QByteArray& file : corpusFiles()) {
+    for (const QByteArray& file : files) {
         bytes += file.size();
     }
     return bytes;
@@ -315,13 +329,13 @@ EventWindow yearWindow() {
 
 // Ours: every file of the corpus read on its own, as each subscription's feed is; with `placed`, its
 // events of a year too.
-void oursCorpus(benchmark::State& state, bool placed) {
+void oursCorpus(benchmark::State& state, bool placed, const std::vector<QByteArray>& files = corpusFiles()) {
     const ICSEventContext context = seriesContext();
     const EventWindow year = yearWindow();
     qsizetype events = 0;
     for (auto _ : state) {
         events = 0;
-        for (const QByteArray& file : corpusFiles()) {
+        for (const QByteArray& file : files) {
             const ICSFeed read = ICSParser::parseFeed(QString::fromUtf8(file), context);
             if (placed) {
                 const QList<CalendarEvent> inYear = read.eventsIn(year.start, year.end);
@@ -334,8 +348,8 @@ void oursCorpus(benchmark::State& state, bool placed) {
         }
     }
     state.counters["events"] = double(events);
-    state.SetItemsProcessed(state.iterations() * kCorpusFiles);
-    state.SetBytesProcessed(state.iterations() * corpusBytes());
+    state.SetItemsProcessed(state.iterations() * qsizetype(files.size()));
+    state.SetBytesProcessed(state.iterations() * bytesOf(files));
 }
 
 void BM_ICSParserCorpus(benchmark::State& state) {
@@ -355,7 +369,8 @@ void countOccurrence(icalcomponent*, icaltime_span* span, void* data) {
 
 // libical on the same files: each parsed alone, the fields ours reads taken and the times placed (the
 // zones are the files' own); with `placed`, each event's occurrences in the year instead.
-void libicalCorpus(benchmark::State& state, bool placed) {
+void libicalCorpus(benchmark::State& state, bool placed,
+                   const std::vector<QByteArray>& files = corpusFiles()) {
     const IcalTimeContext timeContext = IcalTimeContext::current();
     const EventWindow year = yearWindow();
     icaltimezone* utc = icaltimezone_get_utc_timezone();
@@ -364,7 +379,7 @@ void libicalCorpus(benchmark::State& state, bool placed) {
     qsizetype events = 0;
     for (auto _ : state) {
         events = 0;
-        for (const QByteArray& file : corpusFiles()) {
+        for (const QByteArray& file : files) {
             icalcomponent* calendar = icalparser_parse_string(file.constData());
             for (icalcomponent* event = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT);
                  event; event = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT)) {
@@ -387,8 +402,8 @@ void libicalCorpus(benchmark::State& state, bool placed) {
         }
     }
     state.counters["events"] = double(events);
-    state.SetItemsProcessed(state.iterations() * kCorpusFiles);
-    state.SetBytesProcessed(state.iterations() * corpusBytes());
+    state.SetItemsProcessed(state.iterations() * qsizetype(files.size()));
+    state.SetBytesProcessed(state.iterations() * bytesOf(files));
 }
 
 void BM_LibicalCorpus(benchmark::State& state) {
@@ -401,6 +416,16 @@ void BM_LibicalCorpusYear(benchmark::State& state) {
 }
 BENCHMARK(BM_LibicalCorpusYear)->Unit(benchmark::kMillisecond);
 
+void BM_ICSParserAlarmFiles(benchmark::State& state) {
+    oursCorpus(state, false, alarmFiles());
+}
+BENCHMARK(BM_ICSParserAlarmFiles)->Unit(benchmark::kMillisecond);
+
+void BM_LibicalAlarmFiles(benchmark::State& state) {
+    libicalCorpus(state, false, alarmFiles());
+}
+BENCHMARK(BM_LibicalAlarmFiles)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -409,7 +434,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     std::printf("feed: %lld bytes, %d events; corpus: %d files, %lld bytes\n",
                 static_cast<long long>(feedText().size()), kEventCount, kCorpusFiles,
-                static_cast<long long>(corpusBytes()));
+                static_cast<long long>(bytesOf(corpusFiles())));
     RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto printRatio = [&reporter](const char* what, const char* ours, const char* libical) {
@@ -425,6 +450,8 @@ int main(int argc, char** argv) {
     printRatio("series (times only)", "BM_ICSParserSeriesTimes", "BM_LibicalSeriesTimes");
     printRatio("corpus files", "BM_ICSParserCorpus", "BM_LibicalCorpus");
     printRatio("corpus files (with a year's occurrences)", "BM_ICSParserCorpusYear", "BM_LibicalCorpusYear");
+    printRatio("alarm app files (a zone of 85 observances)", "BM_ICSParserAlarmFiles",
+               "BM_LibicalAlarmFiles");
     benchmark::Shutdown();
     PreferencesStore::setShared(nullptr);
     return 0;

@@ -317,6 +317,35 @@ inline QByteArray longSeries(int index) {
     return out + kEnd;
 }
 
+// As an alarm or reminder app writes its zone: one observance for each change since 1980 (85 of them,
+// Berlin's, each a single onset), and a few events with alarms.
+inline QByteArray alarmApp(int index) {
+    QByteArray zone = "BEGIN:VTIMEZONE\r\nTZID:Europe/Berlin\r\n";
+    for (int change = 0; change < 85; ++change) {
+        const int year = 1980 + change / 2;
+        const bool summer = change % 2 == 0;
+        QDate date(year, summer ? 3 : 10, 31);
+        date = date.addDays(-(date.dayOfWeek() % 7));  // the month's last Sunday
+        const QByteArray kind = summer ? "DAYLIGHT" : "STANDARD";
+        zone += "BEGIN:" + kind + "\r\nDTSTART:" + day(date) + (summer ? "T020000" : "T030000") +
+                "\r\nTZOFFSETFROM:" + (summer ? "+0100" : "+0200") +
+                "\r\nTZOFFSETTO:" + (summer ? "+0200" : "+0100") + "\r\nTZNAME:" + (summer ? "CEST" : "CET") +
+                "\r\nEND:" + kind + "\r\n";
+    }
+    zone += "END:VTIMEZONE\r\n";
+    QByteArray out = begin("-//Alarm App//Reminders 3.1//EN") + zone;
+    for (int i = 0; i < 3; ++i) {
+        const QDate date = QDate(2026, 1, 5).addDays(index * 3 + i);
+        out += "BEGIN:VEVENT\r\nUID:alarm-" + QByteArray::number(index) + "-" + QByteArray::number(i) +
+               "\r\nDTSTAMP:20260101T000000Z\r\nDTSTART;TZID=Europe/Berlin:" + day(date) + "T0" +
+               QByteArray::number(6 + i) + "3000\r\nDTEND;TZID=Europe/Berlin:" + day(date) + "T0" +
+               QByteArray::number(6 + i) + "4500\r\nSUMMARY:Wake up " + QByteArray::number(i) +
+               "\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Wake up\r\nTRIGGER:PT0M\r\nEND:VALARM\r\n"
+               "END:VEVENT\r\n";
+    }
+    return out + kEnd;
+}
+
 // `count` files of the shapes above, in turn.
 inline std::vector<QByteArray> corpus(int count) {
     using Shape = QByteArray (*)(int);

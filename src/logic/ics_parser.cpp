@@ -515,6 +515,10 @@ private:
     void finishTimeZone() {
         m_where = Where::outside;
         m_timeZoneText += "END:VTIMEZONE\r\n";
+        if (const std::optional<QString> known = m_zones.addKnownDefinition(m_timeZoneText)) {
+            m_zoneTooLate = m_zoneTooLate || m_usedZones.contains(*known);
+            return;
+        }
         const OwnedComponent component(icalparser_parse_string(m_timeZoneText.constData()));
         if (!component || icalcomponent_isa(component.get()) != ICAL_VTIMEZONE_COMPONENT) {
             return;

@@ -13,9 +13,25 @@ void ICSTimeZones::addDefinition(icalcomponent* vtimezone, QByteArrayView text) 
         return;
     }
     if (icaltimezone* zone = m_definitions.zoneFor(vtimezone, text)) {
-        m_defined.insert(name, zone);
-        m_found.remove(name);
+        define(name, zone);
     }
+}
+
+std::optional<QString> ICSTimeZones::addKnownDefinition(const QByteArray& text) {
+    const std::optional<std::pair<icaltimezone*, QByteArray>> known = m_definitions.zoneOfKnownText(text);
+    if (!known) {
+        return std::nullopt;
+    }
+    const QString name = QString::fromUtf8(known->second);
+    if (!m_defined.contains(name)) {
+        define(name, known->first);
+    }
+    return name;
+}
+
+void ICSTimeZones::define(const QString& name, icaltimezone* zone) {
+    m_defined.insert(name, zone);
+    m_found.remove(name);
 }
 
 std::optional<ICSTimeZones::Zone> ICSTimeZones::zoneNamed(const QString& tzid) const {

@@ -35,6 +35,10 @@ public:
     // the first definition of a TZID stands.
     void addDefinition(icalcomponent* vtimezone, QByteArrayView text = {});
 
+    // Takes in a VTIMEZONE by its text alone when some feed's read met that text before, and gives its
+    // TZID; nothing when the text is new (the caller parses it and calls addDefinition).
+    std::optional<QString> addKnownDefinition(const QByteArray& text);
+
     // None when the TZID names no zone.
     [[nodiscard]] std::optional<Zone> zoneNamed(const QString& tzid) const;
 
@@ -49,6 +53,8 @@ public:
     [[nodiscard]] IcalZoneLookup icalLookup() const;
 
 private:
+    void define(const QString& name, icaltimezone* zone);
+
     QTimeZone m_appZone;
     IcalTimeContext m_context;
     mutable IcalZoneRegistry m_definitions{IcalZoneRegistry::Sharing::process};

@@ -229,9 +229,12 @@ bool IcalZoneRegistry::agreesWithSystem(icaltimezone* own, const QTimeZone& syst
     if (!agrees) {
         // A zone shared with other threads is walked by libical under its own lock only: the comparison
         // walks a copy of its own.
-        IcalZoneRegistry scratch;
-        icaltimezone* compared = m_shared.contains(own) ? scratch.zoneForDefinition(definition) : own;
+        icaltimezone* copy = m_shared.contains(own) ? newIcalZoneCopy(own) : nullptr;
+        icaltimezone* compared = m_shared.contains(own) ? copy : own;
         agrees = compared ? icalZoneAgreesWithSystem(compared, system) : false;
+        if (copy) {
+            icaltimezone_free(copy, 1);
+        }
         if (!definition.isEmpty()) {
             agreementCache().insert(definition, system.id(), *agrees);
         }

@@ -1,12 +1,15 @@
 #include "platform/ical_zones.h"
 
 #include "foundation/app_time_zone.h"
+#include "platform/ical_repeated_observances.h"
 
 #include <QMutex>
 
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -19,7 +22,10 @@ struct IcalStringDeleter {
 // then is kept, so that earlier times keep an offset.
 constexpr int kFirstYearWritten = 1970;
 
-// The zones shared by registries of Sharing::process, by their definition text.
+// The zones shared by registries of Sharing::process, by their definition text, and the definitions of
+// the texts they were met by (a feed's own lines of a VTIMEZONE), so that a text met again leads to its
+// zone without libical's writing of the component. Both are bounded in number and in bytes: the zones
+// are never freed, and a feed may make up new definitions at every read.
 class SharedZones {
 public:
     icaltimezone* find(const QByteArray& definition) {
@@ -33,17 +39,40 @@ public:
         if (icaltimezone* known = m_zones.value(definition)) {
             return known;
         }
-        if (m_zones.size() >= kMostKept) {
+        if (m_zones.size() >= kMostKept || m_keptBytes + definition.size() > kMostKeptBytes) {
             return nullptr;
         }
         m_zones.insert(definition, zone);
+        m_keptBytes += definition.size();
         return zone;
+    }
+    // The definition a text was met by and the TZID of its component; nothing when the text is not known.
+    std::optional<IcalZoneRegistry::KnownText> knownText(const QByteArray& text) {
+        QMutexLocker lock(&m_mutex);
+        const auto known = m_texts.constFind(text);
+        return known != m_texts.constEnd() ? std::optional(*known) : std::nullopt;
+    }
+    // Remembers what a text stands for, of a zone kept here.
+    void noteText(const QByteArray& text, const IcalZoneRegistry::KnownText& known) {
+        QMutexLocker lock(&m_mutex);
+        const auto kept = m_zones.constFind(known.definition);
+        if (kept == m_zones.constEnd() || m_texts.contains(text) || m_texts.size() >= kMostTexts ||
+            m_textBytes + text.size() > kMostKeptBytes) {
+            return;
+        }
+        m_texts.insert(text, {kept.key(), known.tzid});  // the kept definition's bytes, not a copy
+        m_textBytes += text.size();
     }
 
 private:
     static constexpr qsizetype kMostKept = 512;
+    static constexpr qsizetype kMostTexts = 2 * kMostKept;
+    static constexpr qsizetype kMostKeptBytes = 64 * 1024 * 1024;
     QMutex m_mutex;
     QHash<QByteArray, icaltimezone*> m_zones;  // never freed: registries anywhere may point into them
+    QHash<QByteArray, IcalZoneRegistry::KnownText> m_texts;
+    qsizetype m_keptBytes = 0;
+    qsizetype m_textBytes = 0;
 };
 
 SharedZones& sharedZones() {
@@ -139,9 +168,13 @@ IcalZoneRegistry::~IcalZoneRegistry() {
 }
 
 icaltimezone* IcalZoneRegistry::zoneFor(icalcomponent* vtimezone, QByteArrayView text) {
-    if (!text.isEmpty()) {
-        if (icaltimezone* known = m_zones.value(text.toByteArray())) {
+    const QByteArray textKey = text.isEmpty() ? QByteArray() : text.toByteArray();
+    if (!textKey.isEmpty()) {
+        if (icaltimezone* known = m_zones.value(textKey)) {
             return known;
+        }
+        if (const std::optional<std::pair<icaltimezone*, QByteArray>> known = zoneOfKnownText(textKey)) {
+            return known->first;
         }
     }
     const QByteArray definition = writtenText(vtimezone);
@@ -149,10 +182,31 @@ icaltimezone* IcalZoneRegistry::zoneFor(icalcomponent* vtimezone, QByteArrayView
     if (!zone) {
         zone = zoneOfDefinition(definition);
     }
-    if (zone && !text.isEmpty()) {
-        m_zones.insert(text.toByteArray(), zone);
+    if (zone && !textKey.isEmpty()) {
+        m_zones.insert(textKey, zone);
+        icalproperty* tzid = icalcomponent_get_first_property(vtimezone, ICAL_TZID_PROPERTY);
+        if (m_shared.contains(zone) && tzid && icalproperty_get_tzid(tzid)) {
+            sharedZones().noteText(textKey, {definition, QByteArray(icalproperty_get_tzid(tzid))});
+        }
     }
     return zone;
+}
+
+std::optional<std::pair<icaltimezone*, QByteArray>> IcalZoneRegistry::zoneOfKnownText(
+    const QByteArray& text) {
+    if (m_sharing != Sharing::process) {
+        return std::nullopt;
+    }
+    const std::optional<KnownText> known = sharedZones().knownText(text);
+    icaltimezone* zone = known ? m_zones.value(known->definition) : nullptr;
+    if (known && !zone) {
+        zone = zoneOfDefinition(known->definition);
+    }
+    if (!zone) {
+        return std::nullopt;
+    }
+    m_zones.insert(text, zone);
+    return std::pair(zone, known->tzid);
 }
 
 icaltimezone* IcalZoneRegistry::zoneOfDefinition(const QByteArray& definition) {
@@ -168,6 +222,7 @@ icaltimezone* IcalZoneRegistry::zoneOfDefinition(const QByteArray& definition) {
             }
             return nullptr;
         }
+        keepOneRuleOfRepeatedObservances(own);
         keepObservanceRulesListable(own);
         zone = icaltimezone_new();
         if (!icaltimezone_set_component(zone, own)) {  // the zone takes the component only when it succeeds
@@ -207,6 +262,23 @@ icaltimezone* IcalZoneRegistry::zoneForDefinition(const QByteArray& text) {
         icalcomponent_isa(parsed) == ICAL_VTIMEZONE_COMPONENT ? zoneFor(parsed, text) : nullptr;
     icalcomponent_free(parsed);
     return zone;
+}
+
+icaltimezone* newIcalZoneCopy(icaltimezone* zone) {
+    icalcomponent* component = icaltimezone_get_component(zone);
+    if (!component) {
+        return nullptr;
+    }
+    // The clone reads the component's lists as they stand; libical's walks on other threads move only
+    // its place in them.
+    icalcomponent* copied = icalcomponent_new_clone(component);
+    icaltimezone* copy = icaltimezone_new();
+    if (!icaltimezone_set_component(copy, copied)) {
+        icalcomponent_free(copied);
+        icaltimezone_free(copy, 1);
+        return nullptr;
+    }
+    return copy;
 }
 
 icaltimezone* systemIcalZone(const QByteArray& tzid) {

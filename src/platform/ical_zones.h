@@ -9,6 +9,8 @@
 
 #include <libical/ical.h>
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 // Time zones for the iCalendar files of the local store.
@@ -35,6 +37,10 @@ public:
     // was read before. `text`, when given, is the component's text as the file holds it, by which the
     // same text is known again without writing the component out.
     icaltimezone* zoneFor(icalcomponent* vtimezone, QByteArrayView text = {});
+    // For the reads of feeds (Sharing::process): the zone of a VTIMEZONE's text met before by any
+    // registry of the process, and the TZID of its component, without parsing the text again; nothing
+    // for a text not known.
+    [[nodiscard]] std::optional<std::pair<icaltimezone*, QByteArray>> zoneOfKnownText(const QByteArray& text);
     // The definition a zone of this registry was made from (empty for a zone it does not hold), and the
     // zone of a VTIMEZONE's text: a zone is known again by its definition, as written down beside what
     // points into it.
@@ -45,6 +51,12 @@ public:
     // once per process for each definition and system zone: every feed's read makes a registry of its
     // own, and the comparison walks decades of transitions.
     [[nodiscard]] bool agreesWithSystem(icaltimezone* own, const QTimeZone& system);
+
+    // What a text met before stands for: the definition of its zone and its component's TZID.
+    struct KnownText {
+        QByteArray definition;
+        QByteArray tzid;
+    };
 
 private:
     icaltimezone* zoneOfDefinition(const QByteArray& definition);
@@ -59,6 +71,10 @@ private:
 // The observances of a VTIMEZONE that libical's zone changes its offset by (STANDARD and DAYLIGHT), in
 // the order of the component.
 [[nodiscard]] std::vector<icalcomponent*> icalObservancesOf(icalcomponent* vtimezone);
+
+// A zone of its own with the same component as `zone` (a copy of it), for a walk of its changes on one
+// thread; nullptr when libical cannot make one. The caller frees it.
+[[nodiscard]] icaltimezone* newIcalZoneCopy(icaltimezone* zone);
 
 // A system zone by its identifier, or nullptr.
 [[nodiscard]] icaltimezone* systemIcalZone(const QByteArray& tzid);

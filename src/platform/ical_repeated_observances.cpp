@@ -1,0 +1,230 @@
+#include "platform/ical_repeated_observances.h"
+
+#include "platform/ical_zones.h"
+
+#include <QByteArray>
+#include <QHash>
+
+#include <algorithm>
+#include <array>
+#include <bitset>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// The dates of a year an observance may change the offset on, by month and day: 12 places of 31 days,
+// some of which no month has.
+constexpr int kYearPlaces = 12 * 31;
+using ChangeDays = std::bitset<kYearPlaces>;
+
+// How many places around its dates a set's changes must be free of other observances' changes. An offset
+// of less than a day moves a change's instant by less than a day either way, so two changes at one
+// instant lie within two days of each other; past the end of February that is five places. The rest is
+// room for a day that a month lacks, which libical may read into the next.
+constexpr int kPlacesApart = 8;
+constexpr int kMostOffset = 86400;
+
+ChangeDays everyDay() {
+    ChangeDays days;
+    days.set();
+    return days;
+}
+
+bool isDayOfYear(int month, int day) {
+    return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
+int yearPlace(int month, int day) {
+    return (month - 1) * 31 + day - 1;
+}
+
+ChangeDays widenedDays(const ChangeDays& days, int places) {
+    ChangeDays wide = days;
+    for (int place = 0; place < kYearPlaces; ++place) {
+        if (days.test(size_t(place))) {
+            for (int step = -places; step <= places; ++step) {
+                wide.set(size_t((place + step + kYearPlaces) % kYearPlaces));
+            }
+        }
+    }
+    return wide;
+}
+
+bool listEnds(short value) {
+    return value == ICAL_RECURRENCE_ARRAY_MAX;
+}
+
+// The dates a rule may change the offset on: its months (BYMONTH, else the onset's), on every day of
+// them when BYDAY or BYMONTHDAY picks the days, else on the onset's day. Any other rule may change it on
+// any day.
+ChangeDays daysOfRule(const icalrecurrencetype& rule, const icaltimetype& onset) {
+    if (rule.freq != ICAL_YEARLY_RECURRENCE || !listEnds(rule.by_week_no[0]) ||
+        !listEnds(rule.by_year_day[0])) {
+        return everyDay();
+    }
+    const bool daysPicked = !listEnds(rule.by_day[0]) || !listEnds(rule.by_month_day[0]);
+    std::vector<int> months;
+    for (int index = 0; index < ICAL_BY_MONTH_SIZE && !listEnds(rule.by_month[index]); ++index) {
+        months.push_back(rule.by_month[index]);
+    }
+    if (months.empty()) {
+        if (daysPicked) {
+            return everyDay();
+        }
+        months.push_back(onset.month);
+    }
+    ChangeDays days;
+    for (const int month : months) {
+        if (!isDayOfYear(month, onset.day)) {
+            return everyDay();
+        }
+        for (int day = daysPicked ? 1 : onset.day; day <= (daysPicked ? 31 : onset.day); ++day) {
+            days.set(size_t(yearPlace(month, day)));
+        }
+    }
+    return days;
+}
+
+// What libical makes of one observance for this purpose: the dates it may change the offset on, and,
+// for one of a single yearly rule with no end, what it is known again by among others alike but for the
+// onset's year.
+struct ObservanceShape {
+    icalcomponent* observance = nullptr;
+    ChangeDays days;
+    QByteArray likeness;  // empty: not one of a set
+    int onsetYear = 0;
+    icalproperty* rule = nullptr;
+};
+
+QByteArray observancePropertyText(icalproperty* property) {
+    char* text = icalproperty_as_ical_string_r(property);
+    QByteArray copy(text);
+    icalmemory_free_buffer(text);
+    return copy;
+}
+
+ObservanceShape shapeOf(icalcomponent* observance) {
+    ObservanceShape shape;
+    shape.observance = observance;
+    icalproperty* onsetProperty = nullptr;
+    int onsets = 0;
+    int offsetsTo = 0;
+    int offsetsFrom = 0;
+    int rules = 0;
+    bool repeatable = icalcomponent_get_first_component(observance, ICAL_ANY_COMPONENT) == nullptr;
+    QByteArray others;
+    for (icalproperty* property = icalcomponent_get_first_property(observance, ICAL_ANY_PROPERTY); property;
+         property = icalcomponent_get_next_property(observance, ICAL_ANY_PROPERTY)) {
+        switch (icalproperty_isa(property)) {
+            case ICAL_DTSTART_PROPERTY:
+                onsetProperty = property;
+                ++onsets;
+                continue;  // its year is what the observances of a set differ in
+            case ICAL_TZOFFSETTO_PROPERTY:
+                ++offsetsTo;
+                repeatable = repeatable && std::abs(icalproperty_get_tzoffsetto(property)) < kMostOffset;
+                break;
+            case ICAL_TZOFFSETFROM_PROPERTY:
+                ++offsetsFrom;
+                repeatable = repeatable && std::abs(icalproperty_get_tzoffsetfrom(property)) < kMostOffset;
+                break;
+            case ICAL_RRULE_PROPERTY:
+                ++rules;
+                shape.rule = property;
+                break;
+            case ICAL_RDATE_PROPERTY: {
+                repeatable = false;
+                const icaltimetype date = icalproperty_get_rdate(property).time;
+                if (isDayOfYear(date.month, date.day)) {
+                    ChangeDays one;
+                    one.set(size_t(yearPlace(date.month, date.day)));
+                    shape.days |=
+                        widenedDays(one, kPlacesApart);  // one in UTC lies a day from its local date
+                } else {
+                    shape.days = everyDay();
+                }
+                break;
+            }
+            default:
+                break;
+        }
+        others += observancePropertyText(property);
+    }
+    // libical gives an observance without these no change at all.
+    if (!onsetProperty || offsetsTo == 0) {
+        shape.days.reset();
+        return shape;
+    }
+    const icaltimetype onset = icalproperty_get_dtstart(onsetProperty);
+    if (!isDayOfYear(onset.month, onset.day)) {
+        shape.days = everyDay();
+        return shape;
+    }
+    shape.days.set(size_t(yearPlace(onset.month, onset.day)));
+    for (icalproperty* rule = icalcomponent_get_first_property(observance, ICAL_RRULE_PROPERTY); rule;
+         rule = icalcomponent_get_next_property(observance, ICAL_RRULE_PROPERTY)) {
+        shape.days |= daysOfRule(icalproperty_get_rrule(rule), onset);
+    }
+    if (!repeatable || onsets != 1 || offsetsTo != 1 || offsetsFrom != 1 || rules != 1 || onset.is_date ||
+        icaltime_is_utc(onset) || icalproperty_get_first_parameter(onsetProperty, ICAL_TZID_PARAMETER)) {
+        return shape;
+    }
+    const icalrecurrencetype rule = icalproperty_get_rrule(shape.rule);
+    // Of a yearly rule walked every year with no end, the changes of a year are the same whichever year
+    // the walk began in (those of its first year before the onset left out).
+    if (rule.freq != ICAL_YEARLY_RECURRENCE || rule.interval != 1 || rule.count != 0 ||
+        !icaltime_is_null_time(rule.until)) {
+        return shape;
+    }
+    shape.onsetYear = onset.year;
+    shape.likeness = QByteArray::number(int(icalcomponent_isa(observance))) + ' ' +
+                     QByteArray::number(onset.month) + ' ' + QByteArray::number(onset.day) + ' ' +
+                     QByteArray::number(onset.hour) + ' ' + QByteArray::number(onset.minute) + ' ' +
+                     QByteArray::number(onset.second) + '\n' + others;
+    return shape;
+}
+
+}  // namespace
+
+void keepOneRuleOfRepeatedObservances(icalcomponent* vtimezone) {
+    std::vector<ObservanceShape> shapes;
+    for (icalcomponent* observance : icalObservancesOf(vtimezone)) {
+        shapes.push_back(shapeOf(observance));
+    }
+    // How many observances may change the offset on each date, and the sets of observances alike.
+    std::array<int, kYearPlaces> changing{};
+    QHash<QByteArray, std::vector<size_t>> sets;
+    for (size_t index = 0; index < shapes.size(); ++index) {
+        for (int place = 0; place < kYearPlaces; ++place) {
+            changing[size_t(place)] += shapes[index].days.test(size_t(place)) ? 1 : 0;
+        }
+        if (!shapes[index].likeness.isEmpty()) {
+            sets[shapes[index].likeness].push_back(index);
+        }
+    }
+    for (std::vector<size_t>& members : sets) {
+        if (members.size() < 3) {
+            continue;
+        }
+        const ChangeDays& days = shapes[members.front()].days;
+        const ChangeDays around = widenedDays(days, kPlacesApart);
+        bool alone = true;
+        for (int place = 0; place < kYearPlaces && alone; ++place) {
+            const int ofTheSet = days.test(size_t(place)) ? int(members.size()) : 0;
+            alone = !around.test(size_t(place)) || changing[size_t(place)] == ofTheSet;
+        }
+        if (!alone) {
+            continue;
+        }
+        std::stable_sort(members.begin(), members.end(), [&shapes](size_t left, size_t right) {
+            return shapes[left].onsetYear < shapes[right].onsetYear;
+        });
+        for (size_t rank = 2; rank < members.size(); ++rank) {
+            ObservanceShape& shape = shapes[members[rank]];
+            icalcomponent_remove_property(shape.observance, shape.rule);
+            icalproperty_free(shape.rule);
+        }
+    }
+}
