@@ -1,7 +1,9 @@
 // One event whose DESCRIPTION is one unfolded line of 2, 8 and 15 MiB, in a calendar file of the local
 // store: the store's first read of its events (no digest kept), which holds the store's thread for as
-// long as it takes. Goal: linear in the file's size, well under two seconds at the store's size cap.
+// long as it takes; and the same event made weekly, in a feed. Goal: linear in the text's size, well
+// under two seconds at the store's size cap.
 #include "foundation/app_time_zone.h"
+#include "logic/ics_parser.h"
 #include "platform/preferences_store.h"
 #include "platform/vdir_calendar_store.h"
 
@@ -14,10 +16,10 @@
 
 namespace {
 
-QByteArray longLineCalendar(qsizetype descriptionBytes) {
+QByteArray longLineCalendar(qsizetype descriptionBytes, const QByteArray& moreLines = {}) {
     return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//EN\r\nBEGIN:VEVENT\r\nUID:a\r\n"
-           "DTSTAMP:20240101T000000Z\r\nDTSTART:20240305T090000Z\r\nSUMMARY:x\r\nDESCRIPTION:" +
-           QByteArray(descriptionBytes, 'a') + "\r\nEND:VEVENT\r\nEND:VCALENDAR";
+           "DTSTAMP:20240101T000000Z\r\nDTSTART:20240305T090000Z\r\nSUMMARY:x\r\n" +
+           moreLines + "DESCRIPTION:" + QByteArray(descriptionBytes, 'a') + "\r\nEND:VEVENT\r\nEND:VCALENDAR";
 }
 
 void BM_StoreReadsOneLongLine(benchmark::State& state) {
@@ -44,6 +46,27 @@ void BM_StoreReadsOneLongLine(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StoreReadsOneLongLine)->Arg(2)->Arg(8)->Arg(15)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_FeedReadsOneLongLineInASeries(benchmark::State& state) {
+    const QString text = QString::fromUtf8(
+        longLineCalendar(qsizetype(state.range(0)) << 20, "RRULE:FREQ=WEEKLY;COUNT=10\r\n"));
+    const ICSEventContext context{QStringLiteral("subscription"), QStringLiteral("sub::bench"),
+                                  QStringLiteral("#0B84FF"), AppCalendar(appTimeZone()),
+                                  QStringLiteral("(No title)")};
+    for (auto _ : state) {
+        const ICSFeed read = ICSParser::parseFeed(text, context);
+        if (!read.series || read.series->series().size() != 1) {
+            state.SkipWithError("the series was not read");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_FeedReadsOneLongLineInASeries)
+    ->Arg(2)
+    ->Arg(8)
+    ->Arg(15)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 
