@@ -220,7 +220,12 @@ struct MultiByteCharacter {
     int length = 1;
     double weight = 0;
     bool halfWidthKana = false;
+    bool commonKanji = false;  // of the first level of JIS X 0208
 };
+
+bool isCommonKanjiRow(int row) {
+    return row >= 16 && row <= 47;
+}
 
 using CharacterAt = MultiByteCharacter (*)(const unsigned char* at, const unsigned char* end);
 
@@ -234,7 +239,7 @@ MultiByteCharacter shiftJisCharacter(const unsigned char* at, const unsigned cha
     }
     if (lead <= 0x9F || (lead >= 0xE0 && lead <= 0xEF)) {
         const int row = (lead <= 0x9F ? lead - 0x81 : lead - 0xC1) * 2 + 1 + (at[1] >= 0x9F ? 1 : 0);
-        return {2, jisRowWeight(row)};
+        return {2, jisRowWeight(row), false, isCommonKanjiRow(row)};
     }
     return {2, 0};  // user-defined and vendor areas
 }
@@ -250,7 +255,7 @@ MultiByteCharacter eucJpCharacter(const unsigned char* at, const unsigned char*)
     if (lead == 0x8F) {
         return {3, 0};  // JIS X 0212, rare
     }
-    return {2, jisRowWeight(lead - 0xA0)};
+    return {2, jisRowWeight(lead - 0xA0), false, isCommonKanjiRow(lead - 0xA0)};
 }
 
 MultiByteCharacter gb18030Character(const unsigned char* at, const unsigned char* end) {
@@ -331,12 +336,19 @@ bool isClusteredCapital(unsigned char byte) {
     return byte < 0x80 || std::memchr("\xC4\xC5\xC6\xC9\xD6\xD8\xDC", byte, 7);  // Ä Å Æ É Ö Ø Ü
 }
 
+// Catalan joins two l's with a middle dot ("Col·legi", "COL·LEGI").
+bool isCatalanMiddleDot(const unsigned char* at, const unsigned char* from, const unsigned char* to) {
+    return *at == 0xB7 && at > from && at + 1 < to && (at[-1] | 0x20) == 'l' && (at[1] | 0x20) == 'l';
+}
+
 // Whether the bytes from `from` to `to`, with the ASCII letters that touch them, read in Latin-1 or
 // Windows-1252 as one word: letters in one case (all small, all capitals, or a capital and small ones),
-// perhaps opened by a sign such as ¡ ¿ « „ and closed by one such as » ” °. With `asciiLetter`, the word
-// holds an ASCII letter.
+// perhaps opened by a sign such as ¡ ¿ « „, once or doubled ("¡¡Hola!!"), and closed by one such as » ” °.
+// With `asciiLetter`, the word holds an ASCII letter. A run that is one kanji of the first level
+// (`commonKanji`) is neither a doubled sign nor part of a word of capitals: a kanji beside a Latin word or
+// an abbreviation ("真Zoom", "IT田", "残IT") is far likelier than "¿¿Zoom", "ITÅÄ" or "»ÄIT".
 bool readsAsLatinWord(const unsigned char* begin, const unsigned char* from, const unsigned char* to,
-                      const unsigned char* end, bool asciiLetter) {
+                      const unsigned char* end, bool asciiLetter, bool commonKanji) {
     const unsigned char* const runFrom = from;
     const unsigned char* const runTo = to;
     while (from > begin && isAsciiLetterByte(from[-1])) {
@@ -347,6 +359,9 @@ bool readsAsLatinWord(const unsigned char* begin, const unsigned char* from, con
     }
     if (from < to && opensLatinWord(*from)) {
         ++from;
+        if (from < to && *from == from[-1] && !commonKanji) {
+            ++from;
+        }
     }
     if (from < to && closesLatinWord(to[-1])) {
         --to;
@@ -357,7 +372,8 @@ bool readsAsLatinWord(const unsigned char* begin, const unsigned char* from, con
     const LetterCase first = latinLetterCase(*from);
     const LetterCase rest = to - from > 1 ? latinLetterCase(from[1]) : first;
     if (first == LetterCase::none || rest == LetterCase::none ||
-        (first == LetterCase::small && rest == LetterCase::capital)) {
+        (first == LetterCase::small && rest == LetterCase::capital) ||
+        (commonKanji && rest == LetterCase::capital)) {
         return false;  // a small letter opens no capitals
     }
     // A capital between ASCII letters is no half of a kanji or hanzi after an abbreviation's capitals
@@ -366,6 +382,9 @@ bool readsAsLatinWord(const unsigned char* begin, const unsigned char* from, con
     const bool lettersPastRun = from < runFrom || to > runTo;
     bool holdsAsciiLetter = false;
     for (const unsigned char* at = from; at < to; ++at) {
+        if (isCatalanMiddleDot(at, from, to)) {
+            continue;
+        }
         const bool standsAlone =
             lettersPastRun && (at == begin || at[-1] < 0x80) && (at + 1 == end || at[1] < 0x80);
         if (latinLetterCase(*at) != (at == from ? first : rest) ||
@@ -377,9 +396,15 @@ bool readsAsLatinWord(const unsigned char* begin, const unsigned char* from, con
     return holdsAsciiLetter || !asciiLetter;
 }
 
-// Paragraph signs stand twice for several paragraphs ("§§ 12-14").
-bool isDoubledParagraphSign(const unsigned char* from, const unsigned char* to) {
-    return to - from == 2 && from[0] == from[1] && (from[0] == 0xA7 || from[0] == 0xB6);
+// Paragraph signs stand twice for several paragraphs ("§§ 12-14"). "¶¶" is also the kanji "橋" in EUC-JP:
+// as a kanji (`commonKanji`), it is the signs only before a number ("¶¶ 4-7", not "橋 Zoom").
+bool isDoubledParagraphSign(const unsigned char* from, const unsigned char* to, const unsigned char* end,
+                            bool commonKanji) {
+    if (to - from != 2 || from[0] != from[1] || (from[0] != 0xA7 && from[0] != 0xB6)) {
+        return false;
+    }
+    const unsigned char* const number = to < end && *to == ' ' ? to + 1 : to;
+    return !commonKanji || (number < end && *number >= '0' && *number <= '9');
 }
 
 // Japanese and Chinese text comes in runs of characters. A run that stands among ASCII glued to Latin
@@ -404,8 +429,10 @@ double multiBytePlausibility(QByteArrayView bytes, CharacterAt characterAt) {
         int characters = 0;
         int highBytes = 0;
         bool halfWidthOnly = true;
+        bool commonKanji = false;
         while (at < end && *at >= 0x80) {
             const MultiByteCharacter character = characterAt(at, end);
+            commonKanji = character.commonKanji && characters == 0;
             runWeight += character.weight;
             ++characters;
             halfWidthOnly = halfWidthOnly && character.halfWidthKana;
@@ -421,9 +448,9 @@ double multiBytePlausibility(QByteArrayView bytes, CharacterAt characterAt) {
         } else if (characters == 1) {
             glued = (at - runStart == 2 && isAsciiLetterByte(runStart[1])) || (letterBefore && letterAfter);
         }
-        glued = glued || isDoubledParagraphSign(runStart, at) ||
-                (highBytes <= 3 &&
-                 readsAsLatinWord(begin, runStart, at, end, !(halfWidthOnly && characters == 3)));
+        glued = glued || isDoubledParagraphSign(runStart, at, end, commonKanji) ||
+                (highBytes <= 3 && readsAsLatinWord(begin, runStart, at, end,
+                                                    !(halfWidthOnly && characters == 3), commonKanji));
         weight += glued ? std::min(runWeight, 0.0) : runWeight;
     }
     return weight;

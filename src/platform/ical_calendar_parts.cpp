@@ -1,5 +1,7 @@
 #include "platform/ical_calendar_parts.h"
 
+#include "platform/ical_text_lines.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -8,91 +10,6 @@
 #include <strings.h>
 
 namespace {
-
-// The lines of a text as libical's string reader hands them out (icalparser_string_line_generator, whose
-// state is not public): from a byte-order mark on, each up to and with its "\n" (or a lone "\r", read
-// as "\n"), at most `size` - 1 bytes at a time, up to the first NUL.
-struct TextCursor {
-    const char* text = nullptr;
-    const char* at = nullptr;
-};
-
-char* nextTextLine(char* out, size_t size, void* data) {
-    auto* cursor = static_cast<TextCursor*>(data);
-    if (!cursor->at) {
-        cursor->at = cursor->text;
-        if (std::strncmp(cursor->at, "\xEF\xBB\xBF", 3) == 0) {
-            cursor->at += 3;
-        }
-    }
-    if (*cursor->at == '\0') {
-        return nullptr;
-    }
-    bool loneReturn = false;
-    size_t length = 0;
-    if (const char* newline = std::strchr(cursor->at, '\n')) {
-        length = size_t(newline + 1 - cursor->at);
-    } else if (const char* ret = std::strchr(cursor->at, '\r')) {
-        length = size_t(ret + 1 - cursor->at);
-        loneReturn = true;
-    } else {
-        length = std::strlen(cursor->at);
-    }
-    if (length > size - 1) {
-        length = size - 1;
-    }
-    std::memcpy(out, cursor->at, length);
-    if (loneReturn) {
-        out[length - 1] = '\n';
-    }
-    out[length] = '\0';
-    cursor->at += length;
-    return out;
-}
-
-struct ParserDeleter {
-    void operator()(icalparser* parser) const { icalparser_free(parser); }
-};
-using ParserPtr = std::unique_ptr<icalparser, ParserDeleter>;
-
-// The content lines of a text, unfolded by libical's own reader.
-class ContentLines {
-public:
-    explicit ContentLines(const QByteArray& text) : m_reader(icalparser_new()) {
-        m_cursor.text = text.constData();
-        icalparser_set_gen_data(m_reader.get(), &m_cursor);
-    }
-    ~ContentLines() { icalmemory_free_buffer(m_line); }
-    ContentLines(const ContentLines&) = delete;
-    ContentLines& operator=(const ContentLines&) = delete;
-
-    // The next line, valid until the next call; null at the end.
-    char* next() {
-        icalmemory_free_buffer(m_line);
-        m_line = icalparser_get_line(m_reader.get(), nextTextLine);
-        return m_line;
-    }
-
-private:
-    TextCursor m_cursor;
-    ParserPtr m_reader;
-    char* m_line = nullptr;
-};
-
-// Malformed data is noted in the components, not raised, while libical parses (as
-// icalparser_parse_string has it).
-class TolerantParsing {
-public:
-    TolerantParsing() : m_before(icalerror_get_error_state(ICAL_MALFORMEDDATA_ERROR)) {
-        icalerror_set_error_state(ICAL_MALFORMEDDATA_ERROR, ICAL_ERROR_NONFATAL);
-    }
-    ~TolerantParsing() { icalerror_set_error_state(ICAL_MALFORMEDDATA_ERROR, m_before); }
-    TolerantParsing(const TolerantParsing&) = delete;
-    TolerantParsing& operator=(const TolerantParsing&) = delete;
-
-private:
-    icalerrorstate m_before;
-};
 
 enum class Marker { none, begin, end, unusual };
 
@@ -202,9 +119,9 @@ private:
 }  // namespace
 
 IcalCalendarParts::IcalCalendarParts(QByteArray text) : m_text(std::move(text)) {
-    const TolerantParsing tolerant;
-    ContentLines lines(m_text);
-    ParserPtr parser(icalparser_new());
+    const IcalTolerantParsing tolerant;
+    IcalContentLines lines(m_text);
+    IcalParserPtr parser(icalparser_new());
     LineRouter router;
     std::vector<IcalComponentPtr> roots;
     while (char* line = lines.next()) {
@@ -254,9 +171,9 @@ void IcalCalendarParts::forEachParsedItem(icalcomponent_kind kind,
     if (!m_calendar || (kind == ICAL_VEVENT_COMPONENT ? m_eventCount : m_todoCount) == 0) {
         return;
     }
-    const TolerantParsing tolerant;
-    ContentLines lines(m_text);
-    ParserPtr parser(icalparser_new());
+    const IcalTolerantParsing tolerant;
+    IcalContentLines lines(m_text);
+    IcalParserPtr parser(icalparser_new());
     LineRouter router;
     while (char* line = lines.next()) {
         const LineRouter::Route route = router.route(line);

@@ -1,6 +1,7 @@
 #include "platform/ical_event_edit.h"
 
 #include "platform/ical_event_guests_and_rules.h"
+#include "platform/ical_text_lines.h"
 #include "platform/ical_versions.h"
 
 #include <QDate>
@@ -54,7 +55,7 @@ std::vector<icalproperty*> propertiesOf(icalcomponent* component, icalproperty_k
 }  // namespace
 
 IcalComponentPtr parseIcalCalendar(const QByteArray& text) {
-    IcalComponentPtr calendar(icalparser_parse_string(text.constData()));
+    IcalComponentPtr calendar(parseIcalText(text));
     if (calendar && icalcomponent_isa(calendar.get()) != ICAL_VCALENDAR_COMPONENT) {
         calendar.reset();
     }

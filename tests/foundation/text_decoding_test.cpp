@@ -227,7 +227,8 @@ QStringList fixtureLines(const char* name) {
 // it can write, ISO-2022-JP those without half-width kana. Accented letters and signs two or three
 // together, opening, inside or closing a word or standing alone ("Äänestys", "ÖÄK-Fortbildung",
 // "Tangentbord ÅÄÖ", "§§ 12-14 BGB"), as valid as one kanji or hanzi or as half-width kana, read as Latin,
-// and so do capitals that stand alone between ASCII ones ("ÁGÚST", two hanzi in Big5); a kanji after the
+// and so do capitals that stand alone between ASCII ones ("ÁGÚST", two hanzi in Big5), a doubled "¡"
+// ("¡¡Hola!!", an ideographic space in EUC-JP) and Catalan's "l·l" ("Col·legi"); a kanji after the
 // capitals of an abbreviation ("ANA便", "PC版") stays Japanese, and two hanzi whose second bytes are ASCII
 // capitals ("點頭") stay Chinese.
 TEST(TextDecoding, TitlesInEveryEncodingReadAsWritten) {
@@ -263,6 +264,45 @@ TEST(TextDecoding, TitlesInEveryEncodingReadAsWritten) {
         }
     }
     EXPECT_GT(read, 400);  // the encoders wrote nearly every title
+}
+
+// Each kanji of the first level beside a short Latin word, with a space between them or none, in EUC-JP
+// ("橋 Zoom", "IT田", "残IT", "真Zoom"): its two bytes read in Latin-1 as signs or capitals ("¶¶", "ÅÄ",
+// "»Ä", "¿¿") that make no likelier Latin word. A kanji whose two bytes are also a UTF-8 sequence reads as
+// UTF-8, as any text that is well-formed UTF-8 does.
+TEST(TextDecoding, EachCommonKanjiBesideALatinWordReadsAsJapanese) {
+    const QByteArray words[] = {"Zoom", "IT", "MTG", "PC", "OK"};
+    QStringList wrong;
+    int read = 0;
+    for (int lead = 0xB0; lead <= 0xCF; ++lead) {
+        for (int trail = 0xA1; trail <= 0xFE; ++trail) {
+            const QByteArray kanji = QByteArray(1, char(lead)) + char(trail);
+            const std::optional<QString> text = decodeText(kanji, "EUC-JP");
+            if (!text || text->front().unicode() < 0x4E00 || isValidUtf8(kanji)) {
+                continue;  // past the last kanji of the level, or UTF-8
+            }
+            for (const QByteArray& word : words) {
+                const QString latin = QString::fromLatin1(word);
+                const std::pair<QByteArray, QString> titles[] = {
+                    {kanji + ' ' + word, *text + u' ' + latin},
+                    {kanji + word, *text + latin},
+                    {word + ' ' + kanji, latin + u' ' + *text},
+                    {word + kanji, latin + *text},
+                };
+                for (const auto& [bytes, title] : titles) {
+                    ++read;
+                    if (decodeCalendarText(calendarWithSummary(bytes)) !=
+                        QString::fromUtf8(calendarWithSummary(title.toUtf8()))) {
+                        wrong.append(title);
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(read, 50000);
+    EXPECT_TRUE(wrong.isEmpty())
+        << wrong.size() << " read wrong, such as "
+        << wrong.first(std::min<qsizetype>(wrong.size(), 20)).join(u' ').toStdString();
 }
 
 // Short titles of hanzi alone in GB18030 are as valid and as common-looking in EUC-JP, which is read
