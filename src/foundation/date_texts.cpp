@@ -1,9 +1,13 @@
 #include "foundation/date_texts.h"
 
+#include "foundation/app_language.h"
 #include "foundation/date_formatting.h"
+#include "foundation/locale_settings.h"
 #include "foundation/text_chooser.h"
 
-QString spanSeparator() { return QStringLiteral(" ") + L(QStringLiteral("〜"), QStringLiteral("–")) + QStringLiteral(" "); }
+QString spanSeparator() {
+    return QStringLiteral(" ") + L(QStringLiteral("〜"), QStringLiteral("–")) + QStringLiteral(" ");
+}
 
 QString countdownText(const QDateTime& start, const QDateTime& now) {
     const qint64 seconds = now.secsTo(start);
@@ -50,6 +54,15 @@ QString eventTimeRangeText(const QDateTime& start, const QDateTime& end, bool is
         return startText + spanSeparator() + timeFormat.format(end);
     }
     return startText + spanSeparator() + dayFormat.format(end) + QLatin1Char(' ') + timeFormat.format(end);
+}
+
+QString timeRangeText(const QDateTime& start, const QDateTime& end) {
+    const DateFormatter time = makeDateFormatter(QStringLiteral("jmm"));
+    const QString range =
+        time.format(start) + L(QStringLiteral("〜"), QStringLiteral("–")) + time.format(end);
+    // A label takes its direction from the first letter of its text; digits and a dash have none.
+    constexpr QChar kRightToLeftMark(0x200F);
+    return isRightToLeftLanguage(LocaleSettings::shared().code()) ? kRightToLeftMark + range : range;
 }
 
 QString dayHeadingText(const QDateTime& date, const QDateTime& now) {

@@ -13,6 +13,11 @@
 // The span of an event; `end` is exclusive (a one-day all-day event ends at the next day's start).
 [[nodiscard]] QString eventTimeRangeText(const QDateTime& start, const QDateTime& end, bool isAllDay);
 
+// A time of day to another on one day, "10:30 AM–11:30 AM", read in the interface's direction: in a
+// right-to-left language from the right also where the times hold no letter of that language (Hebrew's
+// "17:00–18:00"), as a button lays it out, so that a label and a button show it in one order.
+[[nodiscard]] QString timeRangeText(const QDateTime& start, const QDateTime& end);
+
 // The heading of a day in the agenda: "Today, ...", "Tomorrow, ..." or the date alone.
 [[nodiscard]] QString dayHeadingText(const QDateTime& date, const QDateTime& now = Clock::shared().now());
 

@@ -1,8 +1,8 @@
 // The event editor's overlap check: which loaded events the edited range overlaps, the free slots of
 // the same length to move to, and the key that spares the search while nothing it reads has changed.
 #include "foundation/date_formatting.h"
+#include "foundation/date_texts.h"
 #include "foundation/locale_settings.h"
-#include "foundation/text_chooser.h"
 #include "logic/overlap_finder.h"
 #include "state/app_state.h"
 #include "state/event_editor_model.h"
@@ -84,11 +84,11 @@ void EventEditorModel::recheckConflicts() {
 }
 
 QString EventEditorModel::openSlotLabel(const TimeInterval& slot) const {
-    const DateFormatter time = makeDateFormatter(QStringLiteral("jmm"));
     if (AppCalendar::current().isSameDay(slot.start, start.value())) {
-        return time.format(slot.start) + L(QStringLiteral("〜"), QStringLiteral("–")) + time.format(slot.end);
+        return timeRangeText(slot.start, slot.end);
     }
-    return makeDateFormatter(QStringLiteral("MMMdE")).format(slot.start) + u' ' + time.format(slot.start);
+    return makeDateFormatter(QStringLiteral("MMMdE")).format(slot.start) + u' ' +
+           makeDateFormatter(QStringLiteral("jmm")).format(slot.start);
 }
 
 void EventEditorModel::moveToSlot(const TimeInterval& slot) {

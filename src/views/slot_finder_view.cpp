@@ -2,6 +2,7 @@
 
 #include "foundation/clock.h"
 #include "foundation/date_formatting.h"
+#include "foundation/date_texts.h"
 #include "foundation/locale_settings.h"
 #include "foundation/text_chooser.h"
 #include "state/app_state.h"
@@ -485,8 +486,6 @@ void SlotFinderView::renderList() {
     }
     const double scale = viewStyleOf(m_state).fontScale;
     const DateFormatter& dayFormat = cachedDateFormatter(QStringLiteral("MMMdE"));
-    const DateFormatter& timeFormat = cachedDateFormatter(QStringLiteral("jmm"));
-    const QString separator = L(QStringLiteral("〜"), QStringLiteral("–"));
     // Day groups in the order their labels first appear; slots keep their order within a group.
     QList<std::pair<QString, QList<TimeInterval>>> groups;
     for (const TimeInterval& slot : m_slots) {
@@ -508,8 +507,7 @@ void SlotFinderView::renderList() {
         setTextColor(day, accentColor);
         column->addWidget(day);
         for (const TimeInterval& slot : slots) {
-            auto* row =
-                new QLabel(timeFormat.format(slot.start) + separator + timeFormat.format(slot.end), m_list);
+            auto* row = new QLabel(timeRangeText(slot.start, slot.end), m_list);
             row->setObjectName(QStringLiteral("slotRow"));
             row->setFont(AppFont::pixelFont(14 * scale));
             row->setContentsMargins(8, 0, 0, 0);

@@ -32,6 +32,31 @@ protected:
     }
 };
 
+// A time range reads in the interface's direction whatever its times hold: right to left in Hebrew (digits
+// only) and Arabic (its own letters) alike, and unmarked left to right.
+TEST_F(DateTextsTest, ATimeRangeReadsInTheInterfacesDirection) {
+    struct Case {
+        const char* language;
+        bool rightToLeft;
+        const char* text;  // without the direction mark; empty: not compared
+    };
+    const Case cases[] = {
+        {"en", false, "3:00\u202FPM–5:00\u202FPM"},
+        {"ja", false, "15:00〜17:00"},
+        {"he", true, "15:00–17:00"},
+        {"ar", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        use(c.language, "Asia/Tokyo");
+        const QString range = timeRangeText(at("2026-04-20T15:00:00+09:00"), at("2026-04-20T17:00:00+09:00"));
+        EXPECT_EQ(range.isRightToLeft(), c.rightToLeft) << range.toStdString();
+        if (*c.text != '\0') {
+            EXPECT_EQ(QString(range).remove(QChar(0x200F)), QString::fromUtf8(c.text));
+        }
+    }
+}
+
 TEST_F(DateTextsTest, CountdownBoundaries) {
     struct Case {
         qint64 secondsAhead;

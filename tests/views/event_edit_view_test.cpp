@@ -41,6 +41,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QTest>
+#include <QTextLayout>
 #include <QToolButton>
 
 namespace event_edit_view_test {
@@ -1023,6 +1024,72 @@ TEST_F(EventEditViewTest, TheRepliesAndTheGuestChipsTakeANewLookAsAFreshEditorSh
     }
 }
 
+// Every symbol the editor draws in a colour of its palette, after a live switch of the application's look
+// (and of the direction), as an editor opened in that look draws it: right to left the arrow from the start
+// to the end points left.
+TEST_F(EventEditViewTest, ItsSymbolsTakeANewLookAsAFreshEditorDrawsThem) {
+    const QPalette saved = QApplication::palette();
+    const auto restore = qScopeGuard([&saved] { QApplication::setPalette(saved); });
+    m_state->events = QList<CalendarEvent>{eventAt(QStringLiteral("clash"), QStringLiteral("Budget"),
+                                                   at("Asia/Tokyo", 2026, 4, 20, 10, 30), kB, kB)};
+    const QStringList symbols{QStringLiteral("scheduleArrow"), QStringLiteral("guestAt"),
+                              QStringLiteral("conflictSymbol"), QStringLiteral("removeRepeat"),
+                              QStringLiteral("deleteButton")};
+    const auto open = [this](Qt::LayoutDirection direction) -> EventEditView& {
+        EventEditView& view = show(workEvent());
+        view.model().setOnlyRepeatRule(RecurrenceRule::weekly);  // a rule with its remove symbol
+        view.setLayoutDirection(direction);
+        drainEvents();
+        return view;
+    };
+    const auto pictures = [&symbols](const EventEditView& view) {
+        QList<QImage> shown;
+        for (const QString& name : symbols) {
+            const auto* widget = view.findChild<QWidget*>(name);
+            if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+                shown.append(label->pixmap().toImage());
+            } else if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+                shown.append(button->icon().pixmap(button->iconSize()).toImage());
+            } else {
+                ADD_FAILURE() << "no symbol " << name.toStdString();
+                shown.append(QImage());
+            }
+        }
+        return shown;
+    };
+    const auto compare = [&symbols](const QList<QImage>& shown, const QList<QImage>& fresh, bool same) {
+        for (qsizetype i = 0; i < symbols.size(); ++i) {
+            EXPECT_FALSE(fresh[i].isNull()) << symbols[i].toStdString();
+            EXPECT_EQ(shown[i] == fresh[i], same) << symbols[i].toStdString();
+        }
+    };
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        for (const ColorScheme scheme : {ColorScheme::dark, ColorScheme::light}) {
+            SCOPED_TRACE(
+                QStringLiteral("direction %1, scheme %2").arg(direction).arg(int(scheme)).toStdString());
+            const ColorScheme other = scheme == ColorScheme::dark ? ColorScheme::light : ColorScheme::dark;
+            QApplication::setPalette(appPalette(scheme));
+            const QList<QImage> fresh = pictures(open(direction));
+            QApplication::setPalette(appPalette(other));
+            EventEditView& view = open(direction);
+            compare(pictures(view), fresh, false);
+            QApplication::setPalette(appPalette(scheme));
+            drainEvents();
+            compare(pictures(view), fresh, true);
+        }
+    }
+    // The arrow turns with a live change of direction.
+    const auto arrow = [](const EventEditView& view) {
+        return namedChild<QLabel>(view, "scheduleArrow")->pixmap().toImage();
+    };
+    const QImage leftwards = arrow(open(Qt::RightToLeft));
+    EventEditView& view = open(Qt::LeftToRight);
+    ASSERT_NE(arrow(view), leftwards);
+    view.setLayoutDirection(Qt::RightToLeft);
+    drainEvents();
+    EXPECT_EQ(arrow(view), leftwards);
+}
+
 TEST_F(EventEditViewTest, TheOverlapBannerListsEventsAndAnOpenSlotMovesTheEvent) {
     CalendarEvent clash = eventAt(QStringLiteral("clash"), QStringLiteral("<i>Budget</i> & plan"),
                                   at("Asia/Tokyo", 2026, 4, 20, 10, 30), kB, kB);
@@ -1047,6 +1114,47 @@ TEST_F(EventEditViewTest, TheOverlapBannerListsEventsAndAnOpenSlotMovesTheEvent)
     EXPECT_EQ(view.model().start.value(), at("Asia/Tokyo", 2026, 4, 20, 11, 30));
     EXPECT_TRUE(view.slotFrame(EditorSlots::conflicts)->isHidden());
     EXPECT_EQ(view.conflictDetails(), nullptr);
+}
+
+// Right to left the overlap rows and the open-slot buttons read their ranges in one order, the window's:
+// the start at the right, in Hebrew, whose times hold no letter of its own, as in Arabic.
+TEST_F(EventEditViewTest, RightToLeftTheOverlapTimesAndTheOpenSlotsReadFromTheRight) {
+    // Whether `from` stands right of `to` in the range laid out in `direction`.
+    const auto startStandsRight = [](const QString& range, const QString& from, const QString& to,
+                                     Qt::LayoutDirection direction) {
+        QTextLayout layout(range, AppFont::font(12));
+        QTextOption option;
+        option.setTextDirection(direction);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(1000);
+        layout.endLayout();
+        const qsizetype start = range.indexOf(from);
+        const qsizetype end = range.lastIndexOf(to);
+        EXPECT_TRUE(start >= 0 && end > start) << range.toStdString();
+        return line.cursorToX(int(start)) > line.cursorToX(int(end));
+    };
+    m_state->events = QList<CalendarEvent>{eventAt(QStringLiteral("clash"), QStringLiteral("Budget"),
+                                                   at("Asia/Tokyo", 2026, 4, 20, 10, 30), kB, kB)};
+    for (const char* code : {"he", "ar"}) {
+        SCOPED_TRACE(code);
+        const InterfaceLanguage language{QString::fromLatin1(code)};
+        EventEditView& view = show(workEvent());
+        view.setLayoutDirection(Qt::RightToLeft);
+        drainEvents();
+        ASSERT_NE(view.conflictDetails(), nullptr);
+        const DateFormatter time = makeDateFormatter(QStringLiteral("jmm"));
+        const auto* times = namedChild<QLabel>(*view.conflictDetails(), "conflictTimes");
+        // A plain label lays its text out in the direction of the text's first letter, a button in its own.
+        EXPECT_TRUE(startStandsRight(times->text(), time.format(at("Asia/Tokyo", 2026, 4, 20, 10, 30)),
+                                     time.format(at("Asia/Tokyo", 2026, 4, 20, 11, 30)),
+                                     times->text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight));
+        const auto* slot = namedChild<QPushButton>(*view.conflictDetails(), "openSlot");
+        EXPECT_TRUE(startStandsRight(slot->text(), time.format(at("Asia/Tokyo", 2026, 4, 20, 11, 30)),
+                                     time.format(at("Asia/Tokyo", 2026, 4, 20, 12, 30)),
+                                     slot->layoutDirection()));
+    }
 }
 
 TEST_F(EventEditViewTest, TheOverlapTitleTakesTheLanguagesPluralForm) {

@@ -2,10 +2,14 @@
 // window of its own palette, a replaced colour and a field's placeholder.
 #include "views/style/following_text_color.h"
 #include "views/style/app_palette.h"
+#include "views/style/symbol_icons.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +61,64 @@ TEST_F(FollowingTextColorTest, TheColourFollowsTheSchemeOfThePalette) {
         << "a later call replaces the colour";
     window.setPalette(appPalette(ColorScheme::light));
     EXPECT_EQ(muted->palette().color(QPalette::WindowText), faintTextColor(ColorScheme::light));
+}
+
+// A followed symbol, as a label's picture or a button's icon, is drawn again in the colour for the new
+// scheme, the same as the symbol drawn afresh in it; one that turns points the other way right to left.
+TEST_F(FollowingTextColorTest, ASymbolIsDrawnAgainInTheColourOfTheNewLook) {
+    QWidget window;
+    auto* muted = new QLabel(&window);
+    auto* orange = new QLabel(&window);
+    auto* arrow = new QLabel(&window);
+    auto* button = new QToolButton(&window);
+    showFollowingSymbol(muted, QStringLiteral("at"), 11, TextTone::muted);
+    showFollowingSymbol(orange, QStringLiteral("exclamationmark.triangle.fill"), 15,
+                        NamedColor::systemOrange);
+    showFollowingSymbol(arrow, QStringLiteral("arrow.right"), 11, TextTone::muted,
+                        SymbolTurn::withLayoutDirection);
+    showFollowingSymbol(button, QStringLiteral("trash"), 18, NamedColor::systemRed);
+    struct Shown {
+        const char* name;
+        std::function<QImage()> picture;
+        std::function<QImage(ColorScheme, Qt::LayoutDirection)> fresh;
+    };
+    const auto drawn = [](const char* symbol, int size, std::function<QColor(ColorScheme)> color) {
+        return [=](ColorScheme scheme, Qt::LayoutDirection) {
+            return symbolPixmap(QString::fromLatin1(symbol), size, color(scheme)).toImage();
+        };
+    };
+    const QList<Shown> shown{
+        {"muted label", [muted] { return muted->pixmap().toImage(); },
+         drawn("at", 11, [](ColorScheme scheme) { return mutedTextColor(scheme); })},
+        {"orange label", [orange] { return orange->pixmap().toImage(); },
+         drawn("exclamationmark.triangle.fill", 15,
+               [](ColorScheme scheme) { return namedColor(NamedColor::systemOrange, scheme); })},
+        {"turning arrow", [arrow] { return arrow->pixmap().toImage(); },
+         [](ColorScheme scheme, Qt::LayoutDirection direction) {
+             return symbolPixmap(directionalSymbol(QStringLiteral("arrow.right"), direction), 11,
+                                 mutedTextColor(scheme))
+                 .toImage();
+         }},
+        {"button icon", [button] { return button->icon().pixmap(QSize(18, 18)).toImage(); },
+         drawn("trash", 18, [](ColorScheme scheme) { return namedColor(NamedColor::systemRed, scheme); })},
+    };
+    const auto expectLook = [&](ColorScheme scheme, Qt::LayoutDirection direction, const char* when) {
+        for (const Shown& item : shown) {
+            EXPECT_EQ(item.picture(), item.fresh(scheme, direction)) << item.name << " " << when;
+        }
+    };
+    expectLook(ColorScheme::light, Qt::LeftToRight, "at once");
+    QApplication::setPalette(appPalette(ColorScheme::dark));
+    QCoreApplication::processEvents();
+    expectLook(ColorScheme::dark, Qt::LeftToRight, "after the application turned dark");
+    window.setLayoutDirection(Qt::RightToLeft);
+    expectLook(ColorScheme::dark, Qt::RightToLeft, "right to left");
+    EXPECT_NE(arrow->pixmap().toImage(),
+              symbolPixmap(QStringLiteral("arrow.right"), 11, mutedTextColor(ColorScheme::dark)).toImage())
+        << "the arrow turned";
+    QApplication::setPalette(appPalette(ColorScheme::light));
+    QCoreApplication::processEvents();
+    expectLook(ColorScheme::light, Qt::RightToLeft, "and back to light");
 }
 
 }  // namespace

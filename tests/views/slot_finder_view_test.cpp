@@ -165,6 +165,18 @@ TEST_F(SlotFinderSheet, GroupsTheSlotsByDayInJapanese) {
     EXPECT_FALSE(child<QLabel>("slotLimitNote").isVisible());
 }
 
+// In Hebrew, whose times hold no letter of its own, a slot reads from the right as the hours row above it
+// does (a label takes its direction from its text's first letter).
+TEST_F(SlotFinderSheet, HebrewSlotsReadRightToLeft) {
+    InterfaceLanguage hebrew(QStringLiteral("he"));
+    m_refresher.corpus = {busyBetween(15, 12, 0, 16, 9, 0), busyBetween(16, 9, 30, 23, 0, 0)};
+    open();
+    const QStringList shown = rows();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().isRightToLeft()) << shown.first().toStdString();
+    EXPECT_EQ(QString(shown.first()).remove(QChar(0x200F)), QStringLiteral("9:00–9:30"));
+}
+
 TEST_F(SlotFinderSheet, TheEndHourMenuFollowsTheStartHour) {
     InterfaceLanguage english(QStringLiteral("en"));
     open();

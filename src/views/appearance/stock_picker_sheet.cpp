@@ -10,6 +10,7 @@
 #include "views/settings/pane_widgets.h"
 #include "views/style/app_font.h"
 #include "views/style/busy_indicator.h"
+#include "views/style/following_text_color.h"
 #include "views/style/named_colors.h"
 #include "views/style/plain_widgets.h"
 #include "views/style/symbol_icons.h"
@@ -151,8 +152,7 @@ StockPickerSheet::StockPickerSheet(AppState& state, QWidget* parent, StockImageS
     searchRow->setContentsMargins(16, 10, 16, 10);
     searchRow->setSpacing(8);
     auto* glass = new QLabel(this);
-    glass->setPixmap(
-        symbolPixmap(QStringLiteral("magnifyingglass"), 14, mutedTextColor(this), devicePixelRatioF()));
+    showFollowingSymbol(glass, QStringLiteral("magnifyingglass"), 14, TextTone::muted);
     searchRow->addWidget(glass);
     m_field = new QLineEdit(this);
     m_field->setObjectName(QStringLiteral("searchField"));

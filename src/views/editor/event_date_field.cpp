@@ -300,8 +300,7 @@ CalendarPopover::CalendarPopover(DateBinding binding, bool isAllDay, bool weekSt
         auto* timeRow = new QHBoxLayout;
         timeRow->setSpacing(8);
         auto* clock = new QLabel(this);
-        clock->setPixmap(
-            symbolPixmap(QStringLiteral("clock"), 12, mutedTextColor(this), devicePixelRatioF()));
+        showFollowingSymbol(clock, QStringLiteral("clock"), 12, TextTone::muted);
         timeRow->addWidget(clock);
         const DateBinding own{m_binding.get, [this](const QDateTime& date) { write(date); }};
         m_time = new TimeDropdown(own, this);

@@ -1,7 +1,7 @@
 // The event editor's overlap banner: how many loaded events the event overlaps, the first three of
 // them, and buttons that move the event to an open slot.
 #include "foundation/color_text.h"
-#include "foundation/date_formatting.h"
+#include "foundation/date_texts.h"
 #include "foundation/text_chooser.h"
 #include "logic/event_block_style.h"
 #include "logic/overlap_finder.h"
@@ -26,8 +26,9 @@ QWidget* EventEditView::conflictBannerRow() {
     QWidget* row = formRow(QString(), m_conflictHolder, Qt::AlignTop, 10);
     // The warning keeps its own orange, not the calendar's colour.
     auto* symbol = row->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
-    symbol->setPixmap(symbolPixmap(QStringLiteral("exclamationmark.triangle.fill"), 15,
-                                   namedColor(NamedColor::systemOrange, this), devicePixelRatioF()));
+    symbol->setObjectName(QStringLiteral("conflictSymbol"));
+    showFollowingSymbol(symbol, QStringLiteral("exclamationmark.triangle.fill"), 15,
+                        NamedColor::systemOrange);
     connect(m_model, &EventEditorModel::conflictChanged, this, &EventEditView::showConflicts);
     connect(m_model, &EventEditorModel::calendarChanged, this, &EventEditView::showConflicts);
     return row;
@@ -45,7 +46,6 @@ void EventEditView::showConflicts() {
     auto* stack = new QVBoxLayout(m_conflictDetails);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(8);
-    const QColor muted = mutedTextColor(this);
     const QColor tint = calendarTint();
 
     const qint64 count = result.conflicts.size();
@@ -55,8 +55,6 @@ void EventEditView::showConflicts() {
     followTextColor(title, NamedColor::systemOrange);
     stack->addWidget(title);
 
-    const DateFormatter time = makeDateFormatter(QStringLiteral("jmm"));
-    const QString separator = L(QStringLiteral("〜"), QStringLiteral("–"));
     for (const CalendarEvent& event : result.conflicts.mid(0, 3)) {
         auto* line = new QHBoxLayout;
         line->setSpacing(6);
@@ -71,8 +69,7 @@ void EventEditView::showConflicts() {
         summary->setTextFormat(Qt::PlainText);
         summary->setFont(AppFont::font(13));
         line->addWidget(summary);
-        auto* times =
-            new QLabel(time.format(event.start) + separator + time.format(event.end), m_conflictDetails);
+        auto* times = new QLabel(timeRangeText(event.start, event.end), m_conflictDetails);
         times->setObjectName(QStringLiteral("conflictTimes"));
         times->setFont(AppFont::font(12));
         followTextColor(times, TextTone::muted);

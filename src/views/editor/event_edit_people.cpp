@@ -97,7 +97,8 @@ QWidget* EventEditView::guestsRow() {
     auto* line = new QHBoxLayout;
     line->setSpacing(6);
     auto* at = new QLabel(holder);
-    at->setPixmap(symbolPixmap(QStringLiteral("at"), 11, mutedTextColor(this), devicePixelRatioF()));
+    at->setObjectName(QStringLiteral("guestAt"));
+    showFollowingSymbol(at, QStringLiteral("at"), 11, TextTone::muted);
     line->addWidget(at);
     m_guestInput = new QLineEdit(holder);
     m_guestInput->setObjectName(QStringLiteral("guestInput"));

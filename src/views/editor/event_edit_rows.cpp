@@ -74,22 +74,17 @@ QWidget* EventEditView::dateTimeRow() {
         {[this] { return m_model->end.value(); }, [this](const QDateTime& date) { m_model->editEnd(date); }},
         m_model->isAllDay.value(), m_state.weekStartsMonday.value(), accent, false, inner);
     m_endField->setObjectName(QStringLiteral("endField"));
-    m_scheduleArrow = new QLabel(inner);
-    m_scheduleArrow->setObjectName(QStringLiteral("scheduleArrow"));
-    pointScheduleArrow();
+    // From the start to the end: leftwards right to left, also after the language changed the direction.
+    auto* arrow = new QLabel(inner);
+    arrow->setObjectName(QStringLiteral("scheduleArrow"));
+    showFollowingSymbol(arrow, QStringLiteral("arrow.right"), 11, TextTone::muted,
+                        SymbolTurn::withLayoutDirection);
     fields->addWidget(m_startField);
-    fields->addWidget(m_scheduleArrow);
+    fields->addWidget(arrow);
     fields->addWidget(m_endField);
     fields->addStretch();
     stack->addLayout(fields);
     return formRow(QStringLiteral("clock"), inner, Qt::AlignTop, 12);
-}
-
-// From the start to the end: leftwards right to left, also after the language changed the direction.
-void EventEditView::pointScheduleArrow() {
-    m_scheduleArrow->setPixmap(
-        symbolPixmap(directionalSymbol(QStringLiteral("arrow.right"), m_scheduleArrow->layoutDirection()), 11,
-                     mutedTextColor(this), devicePixelRatioF()));
 }
 
 void EventEditView::showSchedule() {
@@ -166,8 +161,7 @@ void EventEditView::showRepeatRules() {
             auto* remove = new QToolButton(line);
             remove->setObjectName(QStringLiteral("removeRepeat"));
             remove->setAutoRaise(true);
-            remove->setIcon(QIcon(symbolPixmap(QStringLiteral("xmark.circle.fill"), 13, mutedTextColor(this),
-                                               devicePixelRatioF())));
+            showFollowingSymbol(remove, QStringLiteral("xmark.circle.fill"), 13, TextTone::muted);
             remove->setToolTip(L(QStringLiteral("この繰り返しを削除"), QStringLiteral("Remove this repeat")));
             remove->setAccessibleName(remove->toolTip());
             connect(remove, &QToolButton::clicked, m_model,

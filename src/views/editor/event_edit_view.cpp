@@ -287,8 +287,7 @@ QWidget* EventEditView::buildFooter() {
         m_deleteButton->setObjectName(QStringLiteral("deleteButton"));
         m_deleteButton->setAutoRaise(true);
         m_deleteButton->setIconSize(QSize(18, 18));
-        m_deleteButton->setIcon(QIcon(symbolPixmap(
-            QStringLiteral("trash"), 18, namedColor(NamedColor::systemRed, this), devicePixelRatioF())));
+        showFollowingSymbol(m_deleteButton, QStringLiteral("trash"), 18, NamedColor::systemRed);
         LanguageTexts::bind(m_deleteButton, QStringLiteral("toolTip"), [this] {
             m_deleteButton->setToolTip(L(QStringLiteral("削除"), QStringLiteral("Delete")));
             m_deleteButton->setAccessibleName(m_deleteButton->toolTip());
@@ -540,11 +539,12 @@ void EventEditView::showEvent(QShowEvent* event) {
 
 void EventEditView::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
-    if (event->type() == QEvent::LayoutDirectionChange && m_scheduleArrow) {
-        pointScheduleArrow();
-    } else if (event->type() == QEvent::PaletteChange && m_guestChips && m_addGuest) {
+    if (event->type() == QEvent::PaletteChange && m_guestChips && m_addGuest) {
         m_shownGuests.clear();  // the chips are drawn again in the colours of the new look
         showGuests();
+        if (!m_model->calendarColorHex()) {
+            showCalendar();  // without a colour of its own the calendar is drawn in the palette's accent
+        }
     }
 }
 

@@ -184,7 +184,6 @@ private:
     void followModel();
     void showTitle();
     void showSchedule();
-    void pointScheduleArrow();
     void showRepeatRules();
     void fillAlertMenu();
     void showAlert();
@@ -225,7 +224,6 @@ private:
     SegmentedPicker* m_allDayPicker = nullptr;
     EventDateField* m_startField = nullptr;
     EventDateField* m_endField = nullptr;
-    QLabel* m_scheduleArrow = nullptr;
     QWidget* m_repeatRows = nullptr;
     bool m_repeatRowsStale = false;
     ChevronMenuButton* m_alertButton = nullptr;

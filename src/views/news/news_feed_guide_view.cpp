@@ -45,8 +45,7 @@ NewsFeedGuideView::NewsFeedGuideView(NewsCatalog::FeedGuide guide, std::function
     auto* header = new QHBoxLayout();
     header->setSpacing(8);
     auto* symbol = new QLabel(this);
-    symbol->setPixmap(symbolPixmap(QStringLiteral("info.circle"), 18,
-                                   namedColor(NamedColor::systemBlue, this), devicePixelRatioF()));
+    showFollowingSymbol(symbol, QStringLiteral("info.circle"), 18, NamedColor::systemBlue);
     header->addWidget(symbol, 0, Qt::AlignVCenter);
     auto* name = plainText(m_guide.name, AppFont::font(15, QFont::DemiBold),
                            namedColor(NamedColor::label, this), this);

@@ -145,8 +145,7 @@ CommandPalette::CommandPalette(AppState& state, PaletteActions actions, QWidget*
     searchRow->setContentsMargins(18, 16, 18, 16);
     searchRow->setSpacing(12);
     auto* glass = new QLabel(m_card);
-    glass->setPixmap(
-        symbolPixmap(QStringLiteral("magnifyingglass"), 17, mutedTextColor(this), devicePixelRatioF()));
+    showFollowingSymbol(glass, QStringLiteral("magnifyingglass"), 17, TextTone::muted);
     searchRow->addWidget(glass);
     m_field = new PaletteTextField(m_card);
     LanguageTexts::bind(m_field, QStringLiteral("placeholder"), [this] {

@@ -21,7 +21,6 @@
 PasteToEventPreview::PasteToEventPreview(QWidget* parent)
     : QWidget(parent), m_pages(new QStackedWidget(this)), m_rowsBox(new QWidget()), m_note(new QLabel()) {
     setObjectName(QStringLiteral("pastePreview"));
-    const QColor muted = mutedTextColor(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -37,7 +36,7 @@ PasteToEventPreview::PasteToEventPreview(QWidget* parent)
     auto* promptLayout = new QVBoxLayout(prompt);
     promptLayout->addStretch(1);
     auto* sparkles = new QLabel(prompt);
-    sparkles->setPixmap(symbolPixmap(QStringLiteral("sparkles"), 28, muted, devicePixelRatioF()));
+    showFollowingSymbol(sparkles, QStringLiteral("sparkles"), 28, TextTone::muted);
     promptLayout->addWidget(sparkles, 0, Qt::AlignHCenter);
     promptLayout->addSpacing(8);
     auto* promptText = LanguageTexts::label(QStringLiteral("左にテキストを貼り付けてください"),
@@ -91,9 +90,8 @@ PasteToEventPreview::Row PasteToEventPreview::addRow(const QString& ja, const QS
     boxLayout->setSpacing(4);
     auto* captionRow = new QHBoxLayout();
     captionRow->setSpacing(4);
-    const QColor muted = mutedTextColor(this);
     auto* icon = new QLabel(box);
-    icon->setPixmap(symbolPixmap(symbol, 12, muted, devicePixelRatioF()));
+    showFollowingSymbol(icon, symbol, 12, TextTone::muted);
     captionRow->addWidget(icon);
     QLabel* captionLabel = LanguageTexts::label(ja, en, box);
     captionLabel->setFont(AppFont::font(11, QFont::DemiBold));

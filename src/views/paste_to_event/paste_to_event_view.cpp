@@ -65,7 +65,6 @@ PasteToEventView::PasteToEventView(AppState& state, std::function<void(const Par
                                QStringLiteral("Create an event from text"));
     setFixedSize(760, 560);
     const QColor accent = themeAccentColor(m_state, this);
-    const QColor muted = mutedTextColor(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -106,7 +105,7 @@ PasteToEventView::PasteToEventView(AppState& state, std::function<void(const Par
     textLayout->setSpacing(6);
     auto* labelRow = new QHBoxLayout();
     auto* pastedIcon = new QLabel(textColumn);
-    pastedIcon->setPixmap(symbolPixmap(QStringLiteral("doc.on.clipboard"), 12, muted, devicePixelRatioF()));
+    showFollowingSymbol(pastedIcon, QStringLiteral("doc.on.clipboard"), 12, TextTone::muted);
     labelRow->addWidget(pastedIcon);
     auto* pastedLabel =
         LanguageTexts::label(QStringLiteral("貼り付けたテキスト"), QStringLiteral("Pasted text"), textColumn);

@@ -341,8 +341,7 @@ void BookingPane::renderNewLinkSection() {
 
     m_created->setVisible(m_s.lastCreatedURL.has_value());
     m_createdNote->setVisible(m_s.lastCreatedURL.has_value());
-    m_createdIcon->setPixmap(symbolPixmap(QStringLiteral("checkmark.circle.fill"), 16,
-                                          namedColor(NamedColor::systemGreen, this), devicePixelRatioF()));
+    showFollowingSymbol(m_createdIcon, QStringLiteral("checkmark.circle.fill"), 16, NamedColor::systemGreen);
     m_createdUrl->setText(m_s.lastCreatedURL.value_or(QString()));
     m_createdUrl->setFont(AppFont::pixelFont(12));
     m_copyCreated->setIcon(symbolIcon(QStringLiteral("doc.on.doc")));

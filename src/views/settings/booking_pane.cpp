@@ -117,9 +117,11 @@ void BookingPane::renderAccounts() {
         line->setSpacing(10);
         auto* seal = new QLabel(row);
         seal->setObjectName(enabled ? QStringLiteral("enabledSeal") : QStringLiteral("seal"));
-        seal->setPixmap(symbolPixmap(
-            enabled ? QStringLiteral("checkmark.seal.fill") : QStringLiteral("seal"), 16,
-            enabled ? namedColor(NamedColor::systemGreen, this) : mutedTextColor(this), devicePixelRatioF()));
+        if (enabled) {
+            showFollowingSymbol(seal, QStringLiteral("checkmark.seal.fill"), 16, NamedColor::systemGreen);
+        } else {
+            showFollowingSymbol(seal, QStringLiteral("seal"), 16, TextTone::muted);
+        }
         auto* address = PaneWidgets::plainLabel(row);
         address->setText(email);
         line->addWidget(seal);

@@ -240,10 +240,12 @@ void ZoomPane::refresh() {
     const bool configured = m_state.zoomConfigured.value();
     const std::optional<QString>& email = m_state.zoomAccountEmail.value();
 
-    const QColor iconColor = configured ? namedColor(NamedColor::systemGreen, this) : mutedTextColor(this);
-    m_statusIcon->setPixmap(
-        symbolPixmap(configured ? QStringLiteral("checkmark.seal.fill") : QStringLiteral("xmark.seal"),
-                     kStatusIconSize, iconColor, devicePixelRatioF()));
+    if (configured) {
+        showFollowingSymbol(m_statusIcon, QStringLiteral("checkmark.seal.fill"), kStatusIconSize,
+                            NamedColor::systemGreen);
+    } else {
+        showFollowingSymbol(m_statusIcon, QStringLiteral("xmark.seal"), kStatusIconSize, TextTone::muted);
+    }
     if (!configured) {
         m_statusText->setText(L(QStringLiteral("未接続"), QStringLiteral("Not connected")));
     } else if (email) {

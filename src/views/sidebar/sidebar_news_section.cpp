@@ -122,8 +122,7 @@ SidebarNewsSection::SidebarNewsSection(AppState& state, QWidget* parent) : QWidg
 
     auto* header = new QHBoxLayout();
     auto* symbol = new QLabel(this);
-    symbol->setPixmap(symbolPixmap(QStringLiteral("newspaper"), 14, namedColor(NamedColor::label, this),
-                                   devicePixelRatioF()));
+    showFollowingSymbol(symbol, QStringLiteral("newspaper"), 14, NamedColor::label);
     header->addWidget(symbol, 0, Qt::AlignVCenter);
     m_feedName = new QLabel(this);
     m_feedName->setObjectName(QStringLiteral("feedName"));

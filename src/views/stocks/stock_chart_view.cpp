@@ -132,8 +132,7 @@ StockChartView::StockChartView(AppState& state, QString symbol, std::function<vo
     failedLayout->addStretch(1);
     auto* downtrend = new QLabel;
     downtrend->setObjectName(QStringLiteral("downtrend"));
-    downtrend->setPixmap(symbolPixmap(QStringLiteral("chart.line.downtrend.xyaxis"), 28, mutedTextColor(this),
-                                      devicePixelRatioF()));
+    showFollowingSymbol(downtrend, QStringLiteral("chart.line.downtrend.xyaxis"), 28, TextTone::muted);
     failedLayout->addWidget(downtrend, 0, Qt::AlignHCenter);
     m_failedText = textLabel(QString(), 13, QFont::Normal, "failedText");
     followTextColor(m_failedText, TextTone::muted);
@@ -307,12 +306,11 @@ void StockChartView::updateHeader() {
     if (!change) {
         return;
     }
-    const QColor color = namedColor(change->up ? NamedColor::systemGreen : NamedColor::systemRed, this);
-    m_changeArrow->setPixmap(symbolPixmap(
-        change->up ? QStringLiteral("arrowtriangle.up.fill") : QStringLiteral("arrowtriangle.down.fill"), 10,
-        color, devicePixelRatioF()));
-    m_changeArrow->setProperty("symbol", change->up ? QStringLiteral("arrowtriangle.up.fill")
-                                                    : QStringLiteral("arrowtriangle.down.fill"));
+    const QString arrow =
+        change->up ? QStringLiteral("arrowtriangle.up.fill") : QStringLiteral("arrowtriangle.down.fill");
+    const NamedColor color = change->up ? NamedColor::systemGreen : NamedColor::systemRed;
+    showFollowingSymbol(m_changeArrow, arrow, 10, color);
+    m_changeArrow->setProperty("symbol", arrow);
     m_changeText->setText(change->text);
-    setTextColor(m_changeText, color);
+    followTextColor(m_changeText, color);
 }

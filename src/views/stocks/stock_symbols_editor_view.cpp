@@ -6,6 +6,7 @@
 #include "state/app_state.h"
 #include "views/flex_wrap.h"
 #include "views/style/app_font.h"
+#include "views/style/following_text_color.h"
 #include "views/style/named_colors.h"
 #include "views/style/painting.h"
 #include "views/style/plain_widgets.h"
@@ -284,8 +285,7 @@ QWidget* StockSymbolsEditorView::symbolRow(const QString& symbol) {
     auto* remove = new QToolButton;
     remove->setObjectName(QStringLiteral("remove"));
     remove->setAutoRaise(true);
-    remove->setIcon(QIcon(symbolPixmap(QStringLiteral("minus.circle.fill"), 16,
-                                       namedColor(NamedColor::systemRed, this), devicePixelRatioF())));
+    showFollowingSymbol(remove, QStringLiteral("minus.circle.fill"), 16, NamedColor::systemRed);
     remove->setToolTip(L(QStringLiteral("削除"), QStringLiteral("Remove")));
     remove->setStyleSheet(QStringLiteral("QToolButton { border: none; }"));
     connect(remove, &QToolButton::clicked, this, [this, symbol] { removeSymbol(symbol); });

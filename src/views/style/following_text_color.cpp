@@ -2,6 +2,7 @@
 
 #include "views/style/symbol_icons.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QLabel>
 #include <QVariant>
@@ -14,6 +15,7 @@ constexpr char kPlaceholderProperty[] = "daymosaicFollowedPlaceholderColor";
 constexpr char kSymbolProperty[] = "daymosaicFollowedSymbol";
 constexpr char kSymbolSizeProperty[] = "daymosaicFollowedSymbolSize";
 constexpr char kSymbolColorProperty[] = "daymosaicFollowedSymbolColor";
+constexpr char kSymbolTurnsProperty[] = "daymosaicFollowedSymbolTurns";
 
 // A followed colour is kept as an int: the named colours first, then the tones after them.
 constexpr int kToneBase = 1000;
@@ -59,24 +61,37 @@ void recolor(QWidget* widget) {
     }
 }
 
-// Draws the followed symbol again in the colour for the label's palette.
+// Draws the followed symbol again in the colour for the widget's palette (and its direction).
 void repaintSymbol(QWidget* widget) {
-    auto* label = qobject_cast<QLabel*>(widget);
     const QVariant symbol = widget->property(kSymbolProperty);
-    if (!label || !symbol.isValid()) {
+    if (!symbol.isValid()) {
         return;
     }
-    const QColor color = followedColor(label, label->property(kSymbolColorProperty).toInt());
-    label->setPixmap(symbolPixmap(symbol.toString(), label->property(kSymbolSizeProperty).toInt(), color,
-                                  label->devicePixelRatioF()));
+    const QString name = widget->property(kSymbolTurnsProperty).toBool()
+                             ? directionalSymbol(symbol.toString(), widget->layoutDirection())
+                             : symbol.toString();
+    const QColor color = followedColor(widget, widget->property(kSymbolColorProperty).toInt());
+    const QPixmap picture =
+        symbolPixmap(name, widget->property(kSymbolSizeProperty).toInt(), color, widget->devicePixelRatioF());
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+        label->setPixmap(picture);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        button->setIcon(QIcon(picture));
+    }
 }
 
 // One filter for every following widget, answering the same palette changes the views handle.
 class PaletteChangeFilter final : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::PaletteChange && watched->isWidgetType()) {
+        if (!watched->isWidgetType()) {
+            return false;
+        }
+        if (event->type() == QEvent::PaletteChange) {
             recolor(static_cast<QWidget*>(watched));
+            repaintSymbol(static_cast<QWidget*>(watched));
+        } else if (event->type() == QEvent::LayoutDirectionChange &&
+                   watched->property(kSymbolTurnsProperty).toBool()) {
             repaintSymbol(static_cast<QWidget*>(watched));
         }
         return false;
@@ -96,6 +111,13 @@ void follow(QWidget* widget, const char* property, int code) {
     repaintSymbol(widget);
 }
 
+void followSymbol(QWidget* widget, const QString& symbol, int pixelSize, int code, SymbolTurn turn) {
+    widget->setProperty(kSymbolProperty, symbol);
+    widget->setProperty(kSymbolSizeProperty, pixelSize);
+    widget->setProperty(kSymbolTurnsProperty, turn == SymbolTurn::withLayoutDirection);
+    follow(widget, kSymbolColorProperty, code);
+}
+
 }  // namespace
 
 void followTextColor(QWidget* widget, NamedColor color) {
@@ -110,8 +132,19 @@ void followPlaceholderColor(QWidget* widget, TextTone tone) {
     follow(widget, kPlaceholderProperty, codeOf(tone));
 }
 
-void showFollowingSymbol(QLabel* label, const QString& symbol, int pixelSize, TextTone tone) {
-    label->setProperty(kSymbolProperty, symbol);
-    label->setProperty(kSymbolSizeProperty, pixelSize);
-    follow(label, kSymbolColorProperty, codeOf(tone));
+void showFollowingSymbol(QLabel* label, const QString& symbol, int pixelSize, TextTone tone,
+                         SymbolTurn turn) {
+    followSymbol(label, symbol, pixelSize, codeOf(tone), turn);
+}
+
+void showFollowingSymbol(QLabel* label, const QString& symbol, int pixelSize, NamedColor color) {
+    followSymbol(label, symbol, pixelSize, codeOf(color), SymbolTurn::never);
+}
+
+void showFollowingSymbol(QAbstractButton* button, const QString& symbol, int pixelSize, TextTone tone) {
+    followSymbol(button, symbol, pixelSize, codeOf(tone), SymbolTurn::never);
+}
+
+void showFollowingSymbol(QAbstractButton* button, const QString& symbol, int pixelSize, NamedColor color) {
+    followSymbol(button, symbol, pixelSize, codeOf(color), SymbolTurn::never);
 }
