@@ -1,6 +1,7 @@
 #include "logic/ics_parser.h"
 
 #include "foundation/text_chooser.h"
+#include "platform/ical_text_lines.h"
 #include "platform/ical_versions.h"
 
 #include <QSet>
@@ -519,7 +520,7 @@ private:
             m_zoneTooLate = m_zoneTooLate || m_usedZones.contains(*known);
             return;
         }
-        const OwnedComponent component(icalparser_parse_string(m_timeZoneText.constData()));
+        const OwnedComponent component(parseIcalText(m_timeZoneText));
         if (!component || icalcomponent_isa(component.get()) != ICAL_VTIMEZONE_COMPONENT) {
             return;
         }
@@ -684,7 +685,7 @@ private:
             appendNormalizedLine(text, repeat.name, repeat.parameters, repeat.value);
         }
         text += "END:VEVENT\r\n";
-        const OwnedComponent component(icalparser_parse_string(text.constData()));
+        const OwnedComponent component(parseIcalText(text));
         if (!component || icalcomponent_isa(component.get()) != ICAL_VEVENT_COMPONENT) {
             return false;
         }

@@ -2,6 +2,7 @@
 
 #include "foundation/app_time_zone.h"
 #include "platform/ical_repeated_observances.h"
+#include "platform/ical_text_lines.h"
 
 #include <QMutex>
 
@@ -215,7 +216,7 @@ icaltimezone* IcalZoneRegistry::zoneOfDefinition(const QByteArray& definition) {
     if (!zone) {
         // Made from the definition itself, not from the component it was written from: what libical
         // left out of the text must not make two zones of one definition.
-        icalcomponent* own = icalparser_parse_string(definition.constData());
+        icalcomponent* own = parseIcalText(definition);
         if (!own || icalcomponent_isa(own) != ICAL_VTIMEZONE_COMPONENT) {
             if (own) {
                 icalcomponent_free(own);
@@ -254,7 +255,7 @@ icaltimezone* IcalZoneRegistry::zoneForDefinition(const QByteArray& text) {
     if (icaltimezone* known = m_zones.value(text)) {
         return known;
     }
-    icalcomponent* parsed = icalparser_parse_string(text.constData());
+    icalcomponent* parsed = parseIcalText(text);
     if (!parsed) {
         return nullptr;
     }
