@@ -1,8 +1,7 @@
 #include "platform/ical_fine_step_walk.h"
 
+#include "platform/ical_clock_days.h"
 #include "platform/ical_walk_clock.h"
-
-#include <QDate>
 
 #include <unicode/basictz.h>
 #include <unicode/gregocal.h>
@@ -18,12 +17,9 @@ namespace {
 
 // The last year libical's walk gives a time in (its MAX_TIME_T_YEAR with a 64-bit time_t).
 constexpr int kLastYearWalked = 2582;
-// The clock counts days in the Julian calendar before 1582; cycles are passed over from here on only.
-constexpr int kFirstYearSkipped = 1600;
 // Room kept around a change of the clock's offset, besides the change itself.
 constexpr qint64 kChangeSlack = 60;
 constexpr qint64 kDaySeconds = 86400;
-constexpr qint64 kUnixEpochJulianDay = 2440588;
 
 // How each BY part acts on a rule of seconds, minutes or hours (libical's expand map): it lists values
 // the walk steps through, narrows the times stepped to, or makes the rule one libical refuses.
@@ -54,12 +50,13 @@ qint64 divideDown(qint64 value, qint64 by) {
 }
 
 qint64 wallSecondsOf(const icaltimetype& time) {
-    return (QDate(time.year, time.month, time.day).toJulianDay() - kUnixEpochJulianDay) * kDaySeconds +
-           time.hour * 3600 + time.minute * 60 + time.second;
+    return icalClockDayNumber(time.year, time.month, time.day) * kDaySeconds + time.hour * 3600 +
+           time.minute * 60 + time.second;
 }
 
 struct WallFields {
-    QDate date;
+    qint64 dayNumber = 0;
+    IcalClockDay date;
     int hour = 0;
     int minute = 0;
     int second = 0;
@@ -68,16 +65,17 @@ struct WallFields {
 WallFields wallFieldsOf(qint64 wall) {
     const qint64 days = divideDown(wall, kDaySeconds);
     const qint64 inDay = wall - days * kDaySeconds;
-    return {QDate::fromJulianDay(days + kUnixEpochJulianDay), int(inDay / 3600), int(inDay / 60 % 60),
-            int(inDay % 60)};
+    return {days, icalClockDay(days), int(inDay / 3600), int(inDay / 60 % 60), int(inDay % 60)};
 }
 
 // The wall-clock time at which the next value of the coarsest field that `fields` fail could come.
 qint64 nextPossibleWall(const WallFields& fields, bool monthFails, bool dayFails, bool hourFails) {
-    const qint64 dayStart = (fields.date.toJulianDay() - kUnixEpochJulianDay) * kDaySeconds;
+    const qint64 dayStart = fields.dayNumber * kDaySeconds;
     if (monthFails) {
-        const QDate nextMonth = QDate(fields.date.year(), fields.date.month(), 1).addMonths(1);
-        return (nextMonth.toJulianDay() - kUnixEpochJulianDay) * kDaySeconds;
+        const bool december = fields.date.month == 12;
+        return icalClockDayNumber(fields.date.year + (december ? 1 : 0), december ? 1 : fields.date.month + 1,
+                                  1) *
+               kDaySeconds;
     }
     if (dayFails) {
         return dayStart + kDaySeconds;
@@ -391,7 +389,7 @@ qint64 IcalFineStepWalk::laterTimesFrom() const {
 }
 
 bool IcalFineStepWalk::skipCycles(const icaltimetype& time) {
-    if (!isCleanCycleStart(time) || time.year < kFirstYearSkipped) {
+    if (!isCleanCycleStart(time)) {
         return false;
     }
     const bool narrowed = hasNarrowingParts();
@@ -416,7 +414,7 @@ bool IcalFineStepWalk::skipCycles(const icaltimetype& time) {
     const qint64 offset = offsetAt(at);
     // libical ends the walk at UNTIL and in its last year: no cycle is passed over near either.
     const auto wallToInstant = [&](qint64 wall) { return wall - offset; };
-    qint64 lastWall = (QDate(kLastYearWalked, 1, 1).toJulianDay() - kUnixEpochJulianDay) * kDaySeconds;
+    qint64 lastWall = icalClockDayNumber(kLastYearWalked, 1, 1) * kDaySeconds;
     if (!icaltime_is_null_time(m_rule.until)) {
         icaltimetype until = m_rule.until;
         if (until.is_date) {
@@ -450,11 +448,10 @@ bool IcalFineStepWalk::skipCycles(const icaltimetype& time) {
             ++m_steps;
             const qint64 wall = at + cycles * m_cycleSeconds + offset;
             const WallFields fields = wallFieldsOf(wall);
-            const int weekday = fields.date.dayOfWeek() % 7 + 1;  // Sunday first, as the clock counts
-            const bool monthFails = narrows(month) && !listHolds(values(month), fields.date.month());
-            const bool dayFails = (narrows(day) && !listHolds(values(day), weekday)) ||
-                                  (narrows(monthDay) && !listHolds(values(monthDay), fields.date.day())) ||
-                                  (narrows(yearDay) && !listHolds(values(yearDay), fields.date.dayOfYear()));
+            const bool monthFails = narrows(month) && !listHolds(values(month), fields.date.month);
+            const bool dayFails = (narrows(day) && !listHolds(values(day), fields.date.weekday)) ||
+                                  (narrows(monthDay) && !listHolds(values(monthDay), fields.date.day)) ||
+                                  (narrows(yearDay) && !listHolds(values(yearDay), fields.date.yearDay));
             const bool hourFails =
                 narrows(hour) && unitPart() != hour && !listHolds(values(hour), fields.hour);
             const bool minuteFails =
