@@ -15,8 +15,6 @@
 
 namespace {
 
-// The last year libical's walk gives a time in (its MAX_TIME_T_YEAR with a 64-bit time_t).
-constexpr int kLastYearWalked = 2582;
 // Room kept around a change of the clock's offset, besides the change itself.
 constexpr qint64 kChangeSlack = 60;
 constexpr qint64 kDaySeconds = 86400;
@@ -107,15 +105,6 @@ UCalendarDateFields largerField(int part) {
         default:
             return UCAL_DAY_OF_MONTH;
     }
-}
-
-bool listHolds(const short* list, int value) {
-    for (int index = 0; list[index] != ICAL_RECURRENCE_ARRAY_MAX; ++index) {
-        if (list[index] == value) {
-            return true;
-        }
-    }
-    return false;
 }
 
 qint64 listLength(const short* list) {
@@ -239,7 +228,7 @@ std::optional<IcalFineStepWalk> IcalFineStepWalk::make(const icalrecurrencetype&
         }
     }
     walk.m_last = walk.read();
-    if (walk.m_last.year > kLastYearWalked) {
+    if (walk.m_last.year > kIcalLastYearWalked) {
         walk.m_ended = true;
         return walk;
     }
@@ -334,7 +323,7 @@ bool IcalFineStepWalk::fieldsPass(int secondValue, int minuteValue, int hourValu
         {second, secondValue},     {minute, minuteValue}, {hour, hourValue},      {day, weekday},
         {monthDay, monthDayValue}, {month, monthValue},   {yearDay, yearDayValue}};
     return std::all_of(std::begin(checked), std::end(checked), [&](const std::pair<Part, int>& check) {
-        return !narrows(check.first) || listHolds(values(check.first), check.second);
+        return !narrows(check.first) || icalListHolds(values(check.first), check.second);
     });
 }
 
@@ -354,7 +343,7 @@ bool IcalFineStepWalk::passesNarrowingParts() {
     const int weekday = m_calendar->get(UCAL_DAY_OF_WEEK, status);
     const int yearDayValue = m_calendar->get(UCAL_DAY_OF_YEAR, status);
     return fieldsPass(time.second, time.minute, time.hour, weekday, time.day, time.month, yearDayValue) &&
-           (!narrows(weekNumber) || listHolds(values(weekNumber), weekNo));
+           (!narrows(weekNumber) || icalListHolds(values(weekNumber), weekNo));
 }
 
 bool IcalFineStepWalk::isCleanCycleStart(const icaltimetype& time) const {
@@ -414,7 +403,7 @@ bool IcalFineStepWalk::skipCycles(const icaltimetype& time) {
     const qint64 offset = offsetAt(at);
     // libical ends the walk at UNTIL and in its last year: no cycle is passed over near either.
     const auto wallToInstant = [&](qint64 wall) { return wall - offset; };
-    qint64 lastWall = icalClockDayNumber(kLastYearWalked, 1, 1) * kDaySeconds;
+    qint64 lastWall = icalClockDayNumber(kIcalLastYearWalked, 1, 1) * kDaySeconds;
     if (!icaltime_is_null_time(m_rule.until)) {
         icaltimetype until = m_rule.until;
         if (until.is_date) {
@@ -448,14 +437,14 @@ bool IcalFineStepWalk::skipCycles(const icaltimetype& time) {
             ++m_steps;
             const qint64 wall = at + cycles * m_cycleSeconds + offset;
             const WallFields fields = wallFieldsOf(wall);
-            const bool monthFails = narrows(month) && !listHolds(values(month), fields.date.month);
-            const bool dayFails = (narrows(day) && !listHolds(values(day), fields.date.weekday)) ||
-                                  (narrows(monthDay) && !listHolds(values(monthDay), fields.date.day)) ||
-                                  (narrows(yearDay) && !listHolds(values(yearDay), fields.date.yearDay));
+            const bool monthFails = narrows(month) && !icalListHolds(values(month), fields.date.month);
+            const bool dayFails = (narrows(day) && !icalListHolds(values(day), fields.date.weekday)) ||
+                                  (narrows(monthDay) && !icalListHolds(values(monthDay), fields.date.day)) ||
+                                  (narrows(yearDay) && !icalListHolds(values(yearDay), fields.date.yearDay));
             const bool hourFails =
-                narrows(hour) && unitPart() != hour && !listHolds(values(hour), fields.hour);
+                narrows(hour) && unitPart() != hour && !icalListHolds(values(hour), fields.hour);
             const bool minuteFails =
-                narrows(minute) && unitPart() != minute && !listHolds(values(minute), fields.minute);
+                narrows(minute) && unitPart() != minute && !icalListHolds(values(minute), fields.minute);
             if (!monthFails && !dayFails && !hourFails && !minuteFails) {
                 break;
             }
@@ -497,7 +486,7 @@ std::optional<IcalFineStepWalk::Step> IcalFineStepWalk::next() {
                 return std::nullopt;
             }
         }
-        if (m_last.year > kLastYearWalked) {
+        if (m_last.year > kIcalLastYearWalked) {
             m_ended = true;
             return std::nullopt;
         }
