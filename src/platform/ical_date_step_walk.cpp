@@ -1,6 +1,7 @@
 #include "platform/ical_date_step_walk.h"
 
 #include "platform/ical_clock_days.h"
+#include "platform/ical_clock_steps.h"
 
 #include <QDate>
 
@@ -29,21 +30,8 @@ qint64 prolepticDayNumber(const icaltimetype& date) {
 
 std::optional<IcalDateStepWalk> IcalDateStepWalk::make(const icalrecurrencetype& rule,
                                                        const icaltimetype& start) {
-    qint64 unit = 0;
-    switch (rule.freq) {
-        case ICAL_SECONDLY_RECURRENCE:
-            unit = 1;
-            break;
-        case ICAL_MINUTELY_RECURRENCE:
-            unit = 60;
-            break;
-        case ICAL_HOURLY_RECURRENCE:
-            unit = 3600;
-            break;
-        default:
-            return std::nullopt;
-    }
-    if (!start.is_date) {
+    const qint64 unit = icalFineStepUnitSeconds(rule.freq);
+    if (unit == 0 || !start.is_date) {
         return std::nullopt;
     }
     IcalDateStepWalk walk;
