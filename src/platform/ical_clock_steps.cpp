@@ -32,23 +32,23 @@ qint64 floorDiv(qint64 value, qint64 by) {
 
 }  // namespace
 
+qint64 icalFineStepUnitSeconds(icalrecurrencetype_frequency frequency) {
+    switch (frequency) {
+        case ICAL_SECONDLY_RECURRENCE:
+            return 1;
+        case ICAL_MINUTELY_RECURRENCE:
+            return 60;
+        case ICAL_HOURLY_RECURRENCE:
+            return 3600;
+        default:
+            return 0;
+    }
+}
+
 std::optional<IcalClockSteps> IcalClockSteps::make(const icalrecurrencetype& rule, const icaltimetype& start,
                                                    qint64 horizonUtc) {
-    qint64 unit = 0;
-    switch (rule.freq) {
-        case ICAL_SECONDLY_RECURRENCE:
-            unit = 1;
-            break;
-        case ICAL_MINUTELY_RECURRENCE:
-            unit = 60;
-            break;
-        case ICAL_HOURLY_RECURRENCE:
-            unit = 3600;
-            break;
-        default:
-            return std::nullopt;
-    }
-    if (start.is_date || rule.interval < 1 || icaltime_is_null_time(start)) {
+    const qint64 unit = icalFineStepUnitSeconds(rule.freq);
+    if (unit == 0 || start.is_date || rule.interval < 1 || icaltime_is_null_time(start)) {
         return std::nullopt;
     }
     for (const short* part : {rule.by_second, rule.by_minute, rule.by_hour, rule.by_day, rule.by_month_day,

@@ -15,6 +15,9 @@ U_NAMESPACE_BEGIN
 class BasicTimeZone;
 U_NAMESPACE_END
 
+// The seconds of the unit a rule of seconds, minutes or hours steps by; 0 for any other frequency.
+[[nodiscard]] qint64 icalFineStepUnitSeconds(icalrecurrencetype_frequency frequency);
+
 // The starts of a rule that steps by seconds, minutes or hours (and has no BY parts), by their index, as
 // libical's walk from the series' start gives them, without walking there.
 //

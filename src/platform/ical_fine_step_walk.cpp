@@ -1,8 +1,7 @@
 #include "platform/ical_fine_step_walk.h"
 
+#include "platform/ical_clock_days.h"
 #include "platform/ical_walk_clock.h"
-
-#include <QDate>
 
 #include <unicode/basictz.h>
 #include <unicode/gregocal.h>
@@ -16,14 +15,9 @@
 
 namespace {
 
-// The last year libical's walk gives a time in (its MAX_TIME_T_YEAR with a 64-bit time_t).
-constexpr int kLastYearWalked = 2582;
-// The clock counts days in the Julian calendar before 1582; cycles are passed over from here on only.
-constexpr int kFirstYearSkipped = 1600;
 // Room kept around a change of the clock's offset, besides the change itself.
 constexpr qint64 kChangeSlack = 60;
 constexpr qint64 kDaySeconds = 86400;
-constexpr qint64 kUnixEpochJulianDay = 2440588;
 
 // How each BY part acts on a rule of seconds, minutes or hours (libical's expand map): it lists values
 // the walk steps through, narrows the times stepped to, or makes the rule one libical refuses.
@@ -54,12 +48,13 @@ qint64 divideDown(qint64 value, qint64 by) {
 }
 
 qint64 wallSecondsOf(const icaltimetype& time) {
-    return (QDate(time.year, time.month, time.day).toJulianDay() - kUnixEpochJulianDay) * kDaySeconds +
-           time.hour * 3600 + time.minute * 60 + time.second;
+    return icalClockDayNumber(time.year, time.month, time.day) * kDaySeconds + time.hour * 3600 +
+           time.minute * 60 + time.second;
 }
 
 struct WallFields {
-    QDate date;
+    qint64 dayNumber = 0;
+    IcalClockDay date;
     int hour = 0;
     int minute = 0;
     int second = 0;
@@ -68,16 +63,17 @@ struct WallFields {
 WallFields wallFieldsOf(qint64 wall) {
     const qint64 days = divideDown(wall, kDaySeconds);
     const qint64 inDay = wall - days * kDaySeconds;
-    return {QDate::fromJulianDay(days + kUnixEpochJulianDay), int(inDay / 3600), int(inDay / 60 % 60),
-            int(inDay % 60)};
+    return {days, icalClockDay(days), int(inDay / 3600), int(inDay / 60 % 60), int(inDay % 60)};
 }
 
 // The wall-clock time at which the next value of the coarsest field that `fields` fail could come.
 qint64 nextPossibleWall(const WallFields& fields, bool monthFails, bool dayFails, bool hourFails) {
-    const qint64 dayStart = (fields.date.toJulianDay() - kUnixEpochJulianDay) * kDaySeconds;
+    const qint64 dayStart = fields.dayNumber * kDaySeconds;
     if (monthFails) {
-        const QDate nextMonth = QDate(fields.date.year(), fields.date.month(), 1).addMonths(1);
-        return (nextMonth.toJulianDay() - kUnixEpochJulianDay) * kDaySeconds;
+        const bool december = fields.date.month == 12;
+        return icalClockDayNumber(fields.date.year + (december ? 1 : 0), december ? 1 : fields.date.month + 1,
+                                  1) *
+               kDaySeconds;
     }
     if (dayFails) {
         return dayStart + kDaySeconds;
@@ -109,15 +105,6 @@ UCalendarDateFields largerField(int part) {
         default:
             return UCAL_DAY_OF_MONTH;
     }
-}
-
-bool listHolds(const short* list, int value) {
-    for (int index = 0; list[index] != ICAL_RECURRENCE_ARRAY_MAX; ++index) {
-        if (list[index] == value) {
-            return true;
-        }
-    }
-    return false;
 }
 
 qint64 listLength(const short* list) {
@@ -241,7 +228,7 @@ std::optional<IcalFineStepWalk> IcalFineStepWalk::make(const icalrecurrencetype&
         }
     }
     walk.m_last = walk.read();
-    if (walk.m_last.year > kLastYearWalked) {
+    if (walk.m_last.year > kIcalLastYearWalked) {
         walk.m_ended = true;
         return walk;
     }
@@ -336,7 +323,7 @@ bool IcalFineStepWalk::fieldsPass(int secondValue, int minuteValue, int hourValu
         {second, secondValue},     {minute, minuteValue}, {hour, hourValue},      {day, weekday},
         {monthDay, monthDayValue}, {month, monthValue},   {yearDay, yearDayValue}};
     return std::all_of(std::begin(checked), std::end(checked), [&](const std::pair<Part, int>& check) {
-        return !narrows(check.first) || listHolds(values(check.first), check.second);
+        return !narrows(check.first) || icalListHolds(values(check.first), check.second);
     });
 }
 
@@ -356,7 +343,7 @@ bool IcalFineStepWalk::passesNarrowingParts() {
     const int weekday = m_calendar->get(UCAL_DAY_OF_WEEK, status);
     const int yearDayValue = m_calendar->get(UCAL_DAY_OF_YEAR, status);
     return fieldsPass(time.second, time.minute, time.hour, weekday, time.day, time.month, yearDayValue) &&
-           (!narrows(weekNumber) || listHolds(values(weekNumber), weekNo));
+           (!narrows(weekNumber) || icalListHolds(values(weekNumber), weekNo));
 }
 
 bool IcalFineStepWalk::isCleanCycleStart(const icaltimetype& time) const {
@@ -391,7 +378,7 @@ qint64 IcalFineStepWalk::laterTimesFrom() const {
 }
 
 bool IcalFineStepWalk::skipCycles(const icaltimetype& time) {
-    if (!isCleanCycleStart(time) || time.year < kFirstYearSkipped) {
+    if (!isCleanCycleStart(time)) {
         return false;
     }
     const bool narrowed = hasNarrowingParts();
@@ -416,7 +403,7 @@ bool IcalFineStepWalk::skipCycles(const icaltimetype& time) {
     const qint64 offset = offsetAt(at);
     // libical ends the walk at UNTIL and in its last year: no cycle is passed over near either.
     const auto wallToInstant = [&](qint64 wall) { return wall - offset; };
-    qint64 lastWall = (QDate(kLastYearWalked, 1, 1).toJulianDay() - kUnixEpochJulianDay) * kDaySeconds;
+    qint64 lastWall = icalClockDayNumber(kIcalLastYearWalked, 1, 1) * kDaySeconds;
     if (!icaltime_is_null_time(m_rule.until)) {
         icaltimetype until = m_rule.until;
         if (until.is_date) {
@@ -450,15 +437,14 @@ bool IcalFineStepWalk::skipCycles(const icaltimetype& time) {
             ++m_steps;
             const qint64 wall = at + cycles * m_cycleSeconds + offset;
             const WallFields fields = wallFieldsOf(wall);
-            const int weekday = fields.date.dayOfWeek() % 7 + 1;  // Sunday first, as the clock counts
-            const bool monthFails = narrows(month) && !listHolds(values(month), fields.date.month());
-            const bool dayFails = (narrows(day) && !listHolds(values(day), weekday)) ||
-                                  (narrows(monthDay) && !listHolds(values(monthDay), fields.date.day())) ||
-                                  (narrows(yearDay) && !listHolds(values(yearDay), fields.date.dayOfYear()));
+            const bool monthFails = narrows(month) && !icalListHolds(values(month), fields.date.month);
+            const bool dayFails = (narrows(day) && !icalListHolds(values(day), fields.date.weekday)) ||
+                                  (narrows(monthDay) && !icalListHolds(values(monthDay), fields.date.day)) ||
+                                  (narrows(yearDay) && !icalListHolds(values(yearDay), fields.date.yearDay));
             const bool hourFails =
-                narrows(hour) && unitPart() != hour && !listHolds(values(hour), fields.hour);
+                narrows(hour) && unitPart() != hour && !icalListHolds(values(hour), fields.hour);
             const bool minuteFails =
-                narrows(minute) && unitPart() != minute && !listHolds(values(minute), fields.minute);
+                narrows(minute) && unitPart() != minute && !icalListHolds(values(minute), fields.minute);
             if (!monthFails && !dayFails && !hourFails && !minuteFails) {
                 break;
             }
@@ -500,7 +486,7 @@ std::optional<IcalFineStepWalk::Step> IcalFineStepWalk::next() {
                 return std::nullopt;
             }
         }
-        if (m_last.year > kLastYearWalked) {
+        if (m_last.year > kIcalLastYearWalked) {
             m_ended = true;
             return std::nullopt;
         }

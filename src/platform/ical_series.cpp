@@ -1,6 +1,7 @@
 #include "platform/ical_series.h"
 
 #include "platform/ical_clock_steps.h"
+#include "platform/ical_date_step_walk.h"
 #include "platform/ical_fine_step_walk.h"
 
 #include <QDate>
@@ -381,6 +382,22 @@ IcalExpansion collect(const IcalSeries& series, qint64 fromUtc, qint64 toUtc, co
                 if (walk->steps() - stepsAtReach.value_or(0) > kMaximumSteps) {
                     break;
                 }
+            }
+        } else if (std::optional<IcalDateStepWalk> days = IcalDateStepWalk::make(rule, series.start)) {
+            // A rule of seconds, minutes or hours from a date gives dates, each once: libical's iterator
+            // would step through every second of the days between them.
+            days->skipBefore(jump);
+            const icaltimetype lastDate = utcSecondsToIcal(toUtc + 2 * 86400, writtenZone(series), context);
+            while (!ended) {
+                if (++step > kMaximumSteps) {
+                    break;
+                }
+                const std::optional<icaltimetype> next = days->next(lastDate);
+                if (!next) {
+                    ended = true;
+                    break;
+                }
+                take(*next);
             }
         } else if (const qint64 fixedStep = fixedDayStepSeconds(rule); fixedStep > 0 && rule.count > 0) {
             // libical cannot start a rule with COUNT anywhere but at its first occurrence; one that

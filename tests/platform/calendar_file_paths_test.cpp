@@ -9,6 +9,7 @@
 #include "support/sync_log_messages.h"
 #include "vdir_store_fixture.h"
 
+#include <QRegularExpression>
 #include <QTimeZone>
 
 #include <libical/ical.h>
@@ -670,18 +671,22 @@ std::vector<qint64> libicalReadWalk(const QByteArray& text, qint64 from, qint64 
                                                                                                   : 60;
     // Where a change of half an hour meets an hourly step, libical's walk gives the same times again and
     // again, and no later one; elsewhere a wall-clock time comes twice at most (the hour repeated).
+    // A date comes once for each step that falls on it.
     QHash<qint64, int> timesGiven;
     for (icaltimetype next = icalrecur_iterator_next(walk); !icaltime_is_null_time(next);
          next = icalrecur_iterator_next(walk)) {
-        icaltimetype wall = next;
-        wall.zone = nullptr;
-        if (++timesGiven[icaltime_as_timet(wall)] > 3) {
+        // libical reads no time before 1902 as seconds.
+        const qint64 wall =
+            QDateTime(QDate(next.year, next.month, next.day),
+                      next.is_date ? QTime(0, 0) : QTime(next.hour, next.minute, next.second), Qt::UTC)
+                .toSecsSinceEpoch();
+        if (!next.is_date && ++timesGiven[wall] > 3) {
             break;
         }
         // No zone is ahead of UTC by 15 hours, and the times of one step of the rule lie within the unit
         // above the rule's own where the rule lists values of its own unit (the hours of a day, in the
         // order listed): no later wall-clock time is read before `to`.
-        if (icaltime_as_timet(wall) >= to + 15 * 3600 + 2 * listedUnitSpan) {
+        if (wall >= to + 15 * 3600 + 2 * listedUnitSpan) {
             break;
         }
         const qint64 start = icalToUtcSeconds(next, series.zone, context);
@@ -829,6 +834,58 @@ const NamedWalkCase kNamedWalks[] = {
      {{zoned("UTC", 2025, 4, 5), zoned("UTC", 2025, 4, 6)},
       {zoned("UTC", 2025, 4, 6), zoned("UTC", 2025, 4, 9)}},
      {16, 0}},
+    // Cycles of a walk from before 1600 are passed over by arithmetic too, reading the clock's days as
+    // Julian ones before October 1582: walks from 1580, the year 1, 1000, and either side of 1582 reach
+    // their windows in few steps.
+    {"Berlin from 1580, every hour at 0 and 30 minutes, a week of 2024",
+     "Asia/Tokyo",
+     "",
+     ";TZID=Europe/Berlin:15800101T000000",
+     "FREQ=HOURLY;BYMINUTE=0,30",
+     {{zoned("UTC", 2024, 3, 4), zoned("UTC", 2024, 3, 11)}},
+     {336}},
+    {"Berlin from 1580 at ten past midnight, every 7 hours, a week of 2024",
+     "Asia/Tokyo",
+     "",
+     ";TZID=Europe/Berlin:15800101T001000",
+     "FREQ=HOURLY;INTERVAL=7",
+     {{zoned("UTC", 2024, 3, 4), zoned("UTC", 2024, 3, 11)}},
+     {24}},
+    {"a date in 1580, every 7 hours on Mondays, a quarter of 1990",
+     "Asia/Tokyo",
+     "",
+     ";VALUE=DATE:15800101",
+     "FREQ=HOURLY;INTERVAL=7;BYDAY=MO",
+     {{zoned("UTC", 1990, 3, 4), zoned("UTC", 1990, 6, 11)}},
+     {15}},
+    {"Tokyo from the year 1, every 97 hours at 0 and 30 minutes on Mondays, a year of 2024",
+     "Asia/Tokyo",
+     "",
+     ";TZID=Asia/Tokyo:00010101T000000",
+     "FREQ=HOURLY;INTERVAL=97;BYMINUTE=0,30;BYDAY=MO",
+     {{zoned("UTC", 2024, 1, 1), zoned("UTC", 2025, 1, 1)}},
+     {26}},
+    {"New York from 1000, every 1013 minutes in the hour 9, a month of 2024",
+     "America/New_York",
+     "",
+     ";TZID=America/New_York:10000301T000000",
+     "FREQ=MINUTELY;INTERVAL=1013;BYHOUR=9",
+     {{zoned("UTC", 2024, 3, 1), zoned("UTC", 2024, 4, 1)}},
+     {3}},
+    {"Berlin from the last day of 1581, every 11 hours at 15 and 45 minutes in March, March of 1999",
+     "Europe/Berlin",
+     "",
+     ";TZID=Europe/Berlin:15811231T230000",
+     "FREQ=HOURLY;INTERVAL=11;BYMINUTE=15,45;BYMONTH=3",
+     {{zoned("UTC", 1999, 3, 1), zoned("UTC", 1999, 4, 1)}},
+     {136}},
+    {"floating from 1583, every day and 7 seconds in the hour 13, a year of 1911",
+     "Europe/Berlin",
+     "",
+     ":15830101T000000",
+     "FREQ=SECONDLY;INTERVAL=86407;BYHOUR=13",
+     {{zoned("UTC", 1911, 1, 1), zoned("UTC", 1912, 1, 1)}},
+     {62}},
 };
 
 class NamedFineStepWalks : public FineStepReads, public ::testing::WithParamInterface<NamedWalkCase> {};
@@ -1043,10 +1100,13 @@ TEST_F(FineStepReads, RandomRulesWithByPartsGiveLibicalsWalkInEitherOrder) {
     const char* appZones[] = {"Asia/Tokyo", "America/New_York", "Europe/Berlin", "Australia/Lord_Howe"};
 
     Draws draws(90);
+    Draws startDraws(92);
     const char* weekdays[] = {"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
 
     constexpr int kRules = 250;
     int differing = 0;
+    int datesCompared = 0;  // of date starts and early ones, those with starts in a window
+    int earlyCompared = 0;
     QStringList firstDifferences;
     const QString calendar = grantedCalendar();
     for (int number = 0; number < kRules; ++number) {
@@ -1063,6 +1123,7 @@ TEST_F(FineStepReads, RandomRulesWithByPartsGiveLibicalsWalkInEitherOrder) {
         // The walk steps through `perCycle` times every `cycle` seconds.
         qint64 cycle = 0;
         qint64 perCycle = 1;
+        qint64 stepSeconds = 0;  // the rule's own step
         const auto list = [&](const char* part, qint64 low, qint64 high, int most) {
             const QByteArray drawn = draws.values(low, high, most);
             rule += ";" + QByteArray(part) + "=" + drawn;
@@ -1074,6 +1135,7 @@ TEST_F(FineStepReads, RandomRulesWithByPartsGiveLibicalsWalkInEitherOrder) {
                     draws.between(0, 2) == 0 ? draws.between(1, 3) : draws.between(4, 900);
                 rule += ";INTERVAL=" + QByteArray::number(interval);
                 cycle = interval;
+                stepSeconds = interval;
                 if (draws.chance(40)) {
                     perCycle = list("BYSECOND", 0, 59, 4);
                     cycle = 60;
@@ -1087,6 +1149,7 @@ TEST_F(FineStepReads, RandomRulesWithByPartsGiveLibicalsWalkInEitherOrder) {
                 const qint64 interval = draws.between(1, 150);
                 rule += ";INTERVAL=" + QByteArray::number(interval);
                 cycle = 60 * interval;
+                stepSeconds = cycle;
                 if (draws.chance(40)) {
                     perCycle = list("BYSECOND", 0, 59, 3);
                 }
@@ -1100,6 +1163,7 @@ TEST_F(FineStepReads, RandomRulesWithByPartsGiveLibicalsWalkInEitherOrder) {
                 const qint64 interval = draws.between(halfHourChanges ? 2 : 1, 7);
                 rule += ";INTERVAL=" + QByteArray::number(interval);
                 cycle = 3600 * interval;
+                stepSeconds = cycle;
                 if (draws.chance(40)) {
                     perCycle = list("BYSECOND", 0, 59, 2);
                 }
@@ -1111,6 +1175,36 @@ TEST_F(FineStepReads, RandomRulesWithByPartsGiveLibicalsWalkInEitherOrder) {
                     cycle = 86400;
                 }
                 break;
+            }
+        }
+        // Some starts are dates, whose rules are read without BYSECOND, BYMINUTE and BYHOUR (libical's walk
+        // of the rule without them the reference), and some lie in early years: the year 1, 1000, and before,
+        // around and after the change of calendar in 1582. libical walks from those to the windows in few
+        // enough steps only where the rule's cycles are long.
+        const int startForm = int(startDraws.between(0, 9));
+        const bool dateStart = startForm == 1;
+        std::optional<QDateTime> earlyStart;
+        if (dateStart) {
+            cycle = stepSeconds;
+            perCycle = 1;
+        } else if (startForm == 0) {
+            const int years[] = {1, 1000, 1581, 1582, 1583, 1599};
+            const QDate day =
+                QDate(years[startDraws.between(0, 5)], 1, 1).addDays(startDraws.between(0, 364));
+            earlyStart = QDateTime(day, QTime(int(startDraws.between(0, 23)), int(startDraws.between(0, 59))),
+                                   Qt::UTC);
+            // A rule of seconds would need more than the longest INTERVAL libical reads: one of minutes.
+            const qint64 unit = kind == 2 ? 3600 : 60;
+            const qint64 span = zone.changes.front() - earlyStart->toSecsSinceEpoch();
+            const qint64 interval = span / 60000 / unit + 1 + startDraws.between(0, 20000 / unit + 20);
+            rule = QByteArray(kind == 2 ? "FREQ=HOURLY" : "FREQ=MINUTELY") +
+                   ";INTERVAL=" + QByteArray::number(interval);
+            cycle = unit * interval;
+            perCycle = 1;
+            if (startDraws.chance(50)) {
+                const QByteArray drawn = startDraws.values(0, 59, 2);
+                rule += (kind == 2 ? ";BYMINUTE=" : ";BYSECOND=") + drawn;
+                perCycle = qint64(drawn.count(',') + 1);
             }
         }
         // libical's walk from DTSTART, the reference, steps through every time up to the later window.
@@ -1138,14 +1232,17 @@ TEST_F(FineStepReads, RandomRulesWithByPartsGiveLibicalsWalkInEitherOrder) {
         // A window around one of the zone's changes, and another days or months away from it.
         const qint64 change = zone.changes[size_t(draws.between(0, qint64(zone.changes.size()) - 1))];
         const qint64 from = change + draws.between(-20 * 3600, 8 * 3600);
-        const qint64 to = from + draws.between(3600, std::clamp<qint64>(walked / 4, 3600, 40 * 3600));
+        qint64 to = from + draws.between(3600, std::clamp<qint64>(walked / 4, 3600, 40 * 3600));
         const qint64 otherFrom =
             from +
             (draws.chance(50) ? 1 : -1) * draws.between(std::min<qint64>(86400, walked / 2),
                                                         std::min<qint64>(200 * 86400, walked / 2)) +
             draws.between(-7200, 7200);
-        const qint64 otherTo =
-            otherFrom + draws.between(3600, std::clamp<qint64>(walked / 4, 3600, 30 * 3600));
+        qint64 otherTo = otherFrom + draws.between(3600, std::clamp<qint64>(walked / 4, 3600, 30 * 3600));
+        if (earlyStart) {  // a few of the long cycles
+            to = std::max(to, from + 3 * cycle);
+            otherTo = std::max(otherTo, otherFrom + 3 * cycle);
+        }
         // Started shortly before the earlier window, or, for the rules of fewer steps, years before it.
         const qint64 earliest = std::min(from, otherFrom);
         const qint64 reach = draws.between(0, std::min<qint64>(1500 * 86400, walked / 2));
@@ -1166,17 +1263,30 @@ TEST_F(FineStepReads, RandomRulesWithByPartsGiveLibicalsWalkInEitherOrder) {
             default:
                 break;
         }
-        const QByteArray start =
-            zone.parameter == "Z" ? ":" + utcText(startWall) + "Z" : zone.parameter + utcText(startWall);
+        const qint64 startAt = earlyStart ? earlyStart->toSecsSinceEpoch() : startWall;
+        const QByteArray start = dateStart               ? ";VALUE=DATE:" + utcText(startAt).left(8)
+                                 : zone.parameter == "Z" ? ":" + utcText(startAt) + "Z"
+                                                         : zone.parameter + utcText(startAt);
         const QByteArray text = fineRuleFile(zone.definition, start, rule);
+        QByteArray readRule = rule;
+        if (dateStart) {
+            readRule = QString::fromLatin1(rule)
+                           .remove(QRegularExpression(QStringLiteral(";BY(SECOND|MINUTE|HOUR)=[^;]*")))
+                           .toLatin1();
+        }
+        const QByteArray reference = fineRuleFile(zone.definition, start, readRule);
 
-        const ComparedWindow window{QStringLiteral("this window"), from, to, libicalReadWalk(text, from, to)};
+        const ComparedWindow window{QStringLiteral("this window"), from, to,
+                                    libicalReadWalk(reference, from, to)};
         const ComparedWindow otherWindow{QStringLiteral("the other window"), otherFrom, otherTo,
-                                         libicalReadWalk(text, otherFrom, otherTo)};
+                                         libicalReadWalk(reference, otherFrom, otherTo)};
         if (window.expected.size() > kMaximumOccurrencesPerSeries ||
             otherWindow.expected.size() > kMaximumOccurrencesPerSeries) {
             continue;
         }
+        const bool anyStart = !window.expected.empty() || !otherWindow.expected.empty();
+        datesCompared += dateStart && anyStart ? 1 : 0;
+        earlyCompared += earlyStart && anyStart ? 1 : 0;
         const QString fileName = QStringLiteral("byparts%1.ics").arg(number);
         const QStringList wrong = draws.chance(50)
                                       ? pathsThatDiffer(calendar, fileName, text, otherWindow, window)
@@ -1188,6 +1298,8 @@ TEST_F(FineStepReads, RandomRulesWithByPartsGiveLibicalsWalkInEitherOrder) {
             }
         }
     }
+    EXPECT_GT(datesCompared, 5) << "date starts with starts in a window";
+    EXPECT_GT(earlyCompared, 5) << "early starts with starts in a window";
     EXPECT_EQ(differing, 0) << "of " << kRules << " rules:\n" << firstDifferences.join(u'\n').toStdString();
 }
 
@@ -1379,6 +1491,53 @@ TEST_F(FineStepReads, AStartPastTheYear9999ShowsNothingAndItsWalkEndsAtOnce) {
         EXPECT_TRUE(storeStarts(text, from, to).empty()) << "store";
         EXPECT_TRUE(syncLogMessages().mid(logged).filter(icalCutReason(IcalCut::tooManySteps)).isEmpty())
             << syncLogMessages().mid(logged).join(u'\n').toStdString();
+    }
+}
+
+// A rule of seconds, minutes or hours from a date is read without its BYSECOND, BYMINUTE and BYHOUR: a
+// date has no time for them to pick, and libical's walk, which never moves a date's time, ran on for
+// minutes looking for one (the fuzz findings). Each gives the dates of libical's walk of the rule without
+// them, on the feed, in the store and from the store's kept digest.
+TEST_F(FineStepReads, ARuleOfFineStepsFromADateIsReadWithoutItsTimeParts) {
+    const ApplicationTimeZone appZone(QStringLiteral("Asia/Tokyo"));
+    struct Finding {
+        const char* name;
+        QByteArray timeParts;  // as the rule writes them
+        QDateTime from;
+        QDateTime to;
+        size_t dates;  // libical's
+    };
+    const Finding findings[] = {
+        // March's days, every 13 seconds.
+        {"date-start-every-13-seconds-by-minute", ";BYMINUTE=5,35", zoned("Asia/Tokyo", 2025, 2, 20),
+         zoned("Asia/Tokyo", 2025, 4, 10), 31},
+        // The weekdays from 1 January, until 4000 steps of 7 minutes are taken.
+        {"date-start-every-7-minutes-by-hour-counted", ";BYHOUR=9,10", zoned("Asia/Tokyo", 2024, 12, 1),
+         zoned("Asia/Tokyo", 2025, 3, 1), 20},
+    };
+    const QString calendar = grantedCalendar();
+    for (const Finding& finding : findings) {
+        SCOPED_TRACE(finding.name);
+        for (const char* target : {"ics_feed/", "store_item/"}) {
+            EXPECT_EQ(savedFinding(QString::fromLatin1(target) + QString::fromLatin1(finding.name)),
+                      savedFinding(QStringLiteral("store_item/") + QString::fromLatin1(finding.name)));
+        }
+        const QByteArray text =
+            savedFinding(QStringLiteral("store_item/") + QString::fromLatin1(finding.name));
+        ASSERT_TRUE(text.contains(finding.timeParts));
+        QByteArray withoutTimeParts = text;
+        withoutTimeParts.replace(finding.timeParts, QByteArray());
+        const std::vector<qint64> expected =
+            libicalReadWalk(withoutTimeParts, finding.from.toSecsSinceEpoch(), finding.to.toSecsSinceEpoch());
+        ASSERT_EQ(expected.size(), finding.dates) << "libical's own walk";
+        const qsizetype logged = syncLogMessages().size();
+        EXPECT_EQ(feedStarts(text, finding.from, finding.to), expected) << "feed";
+        putFile(calendar, QStringLiteral("finding.ics"), text);
+        EXPECT_EQ(storeStartsAgain(calendar, finding.from, finding.to), expected) << "store";
+        VdirStoreTest::reopen();
+        EXPECT_EQ(storeStartsAgain(calendar, finding.from, finding.to), expected) << "store, kept digest";
+        EXPECT_TRUE(syncLogMessages().mid(logged).filter(QStringLiteral("finding.ics")).isEmpty())
+            << "nothing was cut";
     }
 }
 
