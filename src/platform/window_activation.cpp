@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -104,6 +105,39 @@ void activateOnX11(xcb_connection_t* connection, QWindow* window, const Activati
     xcb_flush(connection);
 }
 
+// A CARDINAL property of one value, or nullopt when the window has none.
+std::optional<quint32> cardinalProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t name) {
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, name, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+    std::optional<quint32> result;
+    if (reply && xcb_get_property_value_length(reply) == 4) {
+        result = *static_cast<const quint32*>(xcb_get_property_value(reply));
+    }
+    std::free(reply);
+    return result;
+}
+
+void moveToCurrentDesktopOnX11(xcb_connection_t* connection, QWindow* window) {
+    constexpr quint32 kAllDesktops = 0xFFFFFFFF;
+    const auto id = xcb_window_t(window->winId());
+    const xcb_window_t root = rootOf(connection, id);
+    if (root == XCB_WINDOW_NONE) {
+        return;
+    }
+    const xcb_atom_t desktopAtom = atom(connection, "_NET_WM_DESKTOP");
+    const std::optional<quint32> current =
+        cardinalProperty(connection, root, atom(connection, "_NET_CURRENT_DESKTOP"));
+    const std::optional<quint32> own = cardinalProperty(connection, id, desktopAtom);
+    if (!current || !own || *own == *current || *own == kAllDesktops) {
+        return;
+    }
+    const quint32 request[5] = {*current, 1 /* from an application */, 0, 0, 0};
+    quint8 data[20];
+    std::memcpy(data, request, sizeof data);
+    sendToRoot(connection, root, id, desktopAtom, data, 32);
+    xcb_flush(connection);
+}
+
 }  // namespace
 
 ActivationToken ActivationToken::ofLaunch() {
@@ -160,5 +194,14 @@ void activateWindowWithToken(QWindow* window, const ActivationToken& token) {
         if (xcb_connection_t* connection = qtX11Connection()) {
             activateOnX11(connection, window, token);
         }
+    }
+}
+
+void moveWindowToCurrentDesktop(QWindow* window) {
+    if (!window || QGuiApplication::platformName() != QLatin1String("xcb")) {
+        return;
+    }
+    if (xcb_connection_t* connection = qtX11Connection()) {
+        moveToCurrentDesktopOnX11(connection, window);
     }
 }

@@ -32,3 +32,7 @@ struct ActivationToken {
 // with the token's time and the launch's startup notification is completed; on Wayland the compositor
 // receives the activation token. Without a token it is a plain activation request.
 void activateWindowWithToken(QWindow* window, const ActivationToken& token);
+
+// Moves a shown window that sits on another virtual desktop to the one on the screen (on X11, through
+// the window manager; elsewhere nothing), so that a question asked over it is seen where the user is.
+void moveWindowToCurrentDesktop(QWindow* window);

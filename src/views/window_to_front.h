@@ -3,6 +3,5 @@
 class QWidget;
 
 // Shows the window, brings it back when it is minimized (keeping it maximized or full screen when it
-// was), and raises and activates it, which a window manager answers by putting it on the screen (from
-// another desktop too).
+// was), moves it from another virtual desktop to the one on the screen, and raises and activates it.
 void bringWindowToFront(QWidget* window);
