@@ -5,6 +5,7 @@
 //
 //     daymosaic-document-reader [--recognized-pages N] [--max-pixels N] PATH
 #include "logic/document_text_frame.h"
+#include "platform/peak_resident_memory.h"
 #include "services/document_text_reader.h"
 
 #include <QGuiApplication>
@@ -19,6 +20,27 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 namespace {
+
+// The limit on resident memory the application gave, if any: false when the reader went beyond it at any
+// time (or cannot tell), so that it does not answer.
+bool withinResidentLimit() {
+    const QByteArray given = qgetenv(kDocumentReaderResidentLimitVariable);
+    if (given.isEmpty()) {
+        return true;
+    }
+    bool number = false;
+    const qint64 limit = given.toLongLong(&number);
+    const std::optional<qint64> peak = peakResidentBytes();
+    if (!number || !peak || *peak > limit) {
+        std::fprintf(
+            stderr,
+            "daymosaic-document-reader: beyond its memory limit (%lld MiB at its peak, %lld allowed)\n",
+            static_cast<long long>(peak.value_or(-1) / (1024 * 1024)),
+            static_cast<long long>(limit / (1024 * 1024)));
+        return false;
+    }
+    return true;
+}
 
 bool writeAll(const QByteArray& bytes) {
     return std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout) ==
@@ -60,5 +82,9 @@ int main(int argc, char** argv) {
     if (arguments.size() % 2 != 0) {
         return 2;
     }
-    return writeAll(documentTextFrame(DocumentTextReader::readDocumentTextNow(path, settings))) ? 0 : 1;
+    const QByteArray answer = documentTextFrame(DocumentTextReader::readDocumentTextNow(path, settings));
+    if (!withinResidentLimit()) {
+        return 3;
+    }
+    return writeAll(answer) ? 0 : 1;
 }

@@ -42,8 +42,11 @@ QProcessEnvironment readerEnvironment(qint64 memoryBytes) {
     }
     options += QStringLiteral("hard_rss_limit_mb=%1").arg(std::max<qint64>(memoryBytes / (1024 * 1024), 1));
     environment.insert(QStringLiteral("ASAN_OPTIONS"), options);
+    environment.insert(QLatin1String(kDocumentReaderResidentLimitVariable), QString::number(memoryBytes));
 #else
     (void)memoryBytes;
+    // The address space is its limit here, and no other.
+    environment.remove(QLatin1String(kDocumentReaderResidentLimitVariable));
 #endif
     return environment;
 }

@@ -18,11 +18,17 @@ struct DocumentReaderLimits {
     // For the whole read, or since the last progress line of the reader (a page of a scan recognised).
     std::chrono::milliseconds time{30'000};
     // The address space of the reader (under AddressSanitizer, whose shadow memory needs terabytes of
-    // address space, the sanitizer's own limit on resident memory instead).
+    // address space, its resident memory instead: see kDocumentReaderResidentLimitVariable).
     qint64 memoryBytes = 4LL * 1024 * 1024 * 1024;
     // More output than this is no answer of a reader that works.
     qint64 outputBytes = 256LL * 1024 * 1024;
 };
+
+// Under AddressSanitizer the reader is given its memory limit in this environment variable, in bytes, and
+// ends with an error instead of its answer when its resident memory ever went beyond it. The sanitizer's
+// own limit on resident memory ends a reader that grows while it works, but it is looked at only every
+// 100 ms or so: a reader that overreaches and answers quickly would answer before it is seen.
+inline constexpr char kDocumentReaderResidentLimitVariable[] = "DAYMOSAIC_READER_RESIDENT_LIMIT_BYTES";
 
 struct DocumentReaderOutcome {
     enum class Result {

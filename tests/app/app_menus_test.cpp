@@ -14,6 +14,7 @@
 #include "state/maintenance_controller.h"
 #include "state/state_fakes.h"
 #include "support/event_builder.h"
+#include "support/patience.h"
 #include "support/temp_home.h"
 
 #include <QAction>
@@ -177,7 +178,7 @@ TEST_F(AppMenusTest, CtrlQReachesTheQuitFromEveryDialogOverTheWindow) {
         QTest::keyClick(dialog, Qt::Key_Q, Qt::ControlModifier);
         EXPECT_EQ(quits.size(), before + 1);
         dialog->reject();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog || !dialog->isVisible(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog || !dialog->isVisible(); }, kTestPatienceMs));
     }
 }
 
@@ -382,7 +383,7 @@ TEST_F(AppMenusTest, TheTextCommandsActOnTheFocusedField) {
     };
     const auto focus = [](QWidget* widget) {
         widget->setFocus();
-        return QTest::qWaitFor([widget] { return QApplication::focusWidget() == widget; });
+        return QTest::qWaitFor([widget] { return QApplication::focusWidget() == widget; }, kTestPatienceMs);
     };
     auto* line = new QLineEdit(&window);
     auto* notes = new QPlainTextEdit(&window);

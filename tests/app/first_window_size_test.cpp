@@ -1,4 +1,5 @@
 // The real application on a small screen of its own: the main window opens inside the screen's area.
+#include "support/patience.h"
 #include "support/private_x_server.h"
 
 #include <QProcess>
@@ -31,7 +32,7 @@ TEST(FirstWindowSize, OnA1024By768ScreenTheMainWindowOpensInsideIt) {
     app.setProcessEnvironment(environment);
     app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     app.start(QStringLiteral(DAYMOSAIC_APP_EXECUTABLE), {});
-    ASSERT_TRUE(app.waitForStarted(10000));
+    ASSERT_TRUE(app.waitForStarted(kTestPatienceMs));
 
     // xdotool waits for the window itself (and gives up after its own time limit).
     const std::optional<QString> found = server->xdotoolOutput(
@@ -54,7 +55,7 @@ TEST(FirstWindowSize, OnA1024By768ScreenTheMainWindowOpensInsideIt) {
         }
     }
     app.kill();
-    app.waitForFinished(10000);
+    app.waitForFinished(kTestPatienceMs);
     EXPECT_EQ(largest, QSize(984, 728)) << "the screen less room for the window's frame, not 1200 by 800";
 }
 

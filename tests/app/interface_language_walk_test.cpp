@@ -10,6 +10,7 @@
 #include "services/travel_time_service.h"
 #include "state/state_fakes.h"
 #include "support/locale_scopes.h"
+#include "support/patience.h"
 #include "support/temp_home.h"
 #include "support/widget_tree_audit.h"
 #include "views/menu_bar_window.h"
@@ -62,7 +63,8 @@ protected:
         }
 
         window.presentNewEventEditor(state.selectedDate.value());
-        EXPECT_TRUE(QTest::qWaitFor([&window] { return window.modals().sheet() != nullptr; }, 3000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&window] { return window.modals().sheet() != nullptr; }, kTestPatienceMs));
         if (QWidget* editor = window.modals().sheet()) {
             openMenus(editor);
             texts += offeredTexts(editor);

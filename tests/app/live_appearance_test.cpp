@@ -5,6 +5,7 @@
 #include "app/main_window_modals.h"
 #include "platform/color_scheme_watcher.h"
 #include "state/appearance_controller.h"
+#include "support/patience.h"
 #include "support/widget_tree_audit.h"
 #include "views/editor/event_edit_view.h"
 #include "views/hover/line_limited_label.h"
@@ -160,7 +161,7 @@ private:
 TEST_F(LiveAppearanceTest, LightToDarkAndBackLeavesEveryTextReadableInEveryView) {
     open();
     m_window->presentNewEventEditor(tokyo(2024, 3, 6, 10));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return m_window->modals().sheet() != nullptr; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_window->modals().sheet() != nullptr; }, kTestPatienceMs));
     QStringList faults = unreadable(QStringLiteral("light at start"));
     for (const CalendarViewMode mode :
          {CalendarViewMode::month, CalendarViewMode::week, CalendarViewMode::day, CalendarViewMode::year,
@@ -186,7 +187,7 @@ TEST_F(LiveAppearanceTest, EverySegmentedPickerLooksAsANewOneAfterASwitch) {
     open();
     m_settings->tabs().setCurrentIndex(0);  // General: the week's start and the travel mode
     m_window->presentNewEventEditor(tokyo(2024, 3, 6, 10));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return m_window->modals().sheet() != nullptr; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_window->modals().sheet() != nullptr; }, kTestPatienceMs));
     settle();
     QStringList faults;
     for (const QString& theme : {kDarkTheme, kLightTheme, kDarkTheme}) {

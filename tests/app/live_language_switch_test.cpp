@@ -15,6 +15,7 @@
 #include "support/fake_hot_key_registrar.h"
 #include "support/fake_speech.h"
 #include "support/locale_scopes.h"
+#include "support/patience.h"
 #include "support/temp_home.h"
 #include "support/widget_tree_audit.h"
 #include "views/appearance/appearance_cards.h"
@@ -118,7 +119,8 @@ protected:
         MainWindow& main = window();
         AppState& state = m_app->state();
         const auto sheet = [&main]() -> QWidget* {
-            EXPECT_TRUE(QTest::qWaitFor([&main] { return main.modals().sheet() != nullptr; }, 3000));
+            EXPECT_TRUE(
+                QTest::qWaitFor([&main] { return main.modals().sheet() != nullptr; }, kTestPatienceMs));
             return main.modals().sheet();
         };
         switch (which) {

@@ -5,6 +5,7 @@
 #include "app/whole_app_fakes.h"
 #include "state/loading_fakes.h"
 #include "support/event_builder.h"
+#include "support/patience.h"
 #include "support/temp_home.h"
 
 #include <QAction>
@@ -113,7 +114,7 @@ TEST_F(LocalUndoMenuTest, TheUndoItemNamesEachLocalChange) {
     QAction* undo = m_app->mainWindow().undoAction();
     ASSERT_TRUE(undo->isEnabled());
     undo->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return state().events->size() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return state().events->size() == 1; }, kTestPatienceMs));
     EXPECT_EQ(theEvent().summary, QStringLiteral("Gym (late)"));
     EXPECT_FALSE(undo->isEnabled());
     EXPECT_EQ(undoTitles(), std::make_pair(QStringLiteral("Undo"), QStringLiteral("取り消す")));

@@ -1,6 +1,8 @@
 // The engine modules opened by a program linked as the application is: each opens from its folder and
 // works; from a folder without them every engine is missing and nothing fails.
 
+#include "support/patience.h"
+
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
@@ -21,7 +23,7 @@ QString probeOutput(const QString& engineFolder, const QString& pdf) {
     probe.setProcessEnvironment(environment);
     probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     probe.start(QStringLiteral(DAYMOSAIC_ENGINE_PROBE), {pdf});
-    EXPECT_TRUE(probe.waitForFinished(60000));
+    EXPECT_TRUE(probe.waitForFinished(kTestPatienceMs));
     EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(probe.exitCode(), 0);
     return QString::fromUtf8(probe.readAllStandardOutput());

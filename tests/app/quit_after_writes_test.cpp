@@ -164,10 +164,12 @@ protected:
         [[nodiscard]] EventEditView* openEditorWithTyping(const QString& title) const {
             app->mainWindow().presentNewEventEditor(tokyo(2024, 3, 6, 9));
             EventEditView* editor = nullptr;
-            const bool shown = QTest::qWaitFor([&] {
-                editor = qobject_cast<EventEditView*>(app->mainWindow().modals().sheet());
-                return editor && editor->isVisible();
-            });
+            const bool shown = QTest::qWaitFor(
+                [&] {
+                    editor = qobject_cast<EventEditView*>(app->mainWindow().modals().sheet());
+                    return editor && editor->isVisible();
+                },
+                kTestPatienceMs);
             if (!shown) {
                 return nullptr;
             }
@@ -236,7 +238,7 @@ TEST_F(QuitAfterWritesTest, QuittingWaitsForAnAnswerAndNamesItAfterThePatience) 
     }
 
     m_google.releaseHeldAnswers();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_left == 1; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_left == 1; }, kTestPatienceMs));
     EXPECT_EQ(m_storedWhenLeaving, tokyo(2024, 3, 5, 11)) << "the drag reached Google first";
     EXPECT_TRUE(awaitTask(std::move(drag)));
     EXPECT_EQ(m_left, 1);
@@ -268,7 +270,8 @@ TEST_F(QuitAfterWritesTest, QuittingWaitsForQueuedWritesToo) {
         ASSERT_NE(m_quitting->window(), nullptr) << "left after " << released << " answers";
         m_google.releaseHeldAnswers();
         ++released;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m_left == 1 || m_google.heldAnswerCount() > 0; }, 20000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return m_left == 1 || m_google.heldAnswerCount() > 0; }, kTestPatienceMs));
     }
     ASSERT_EQ(m_left, 1);
     EXPECT_GE(released, 2) << "the queued drag was waited for";
@@ -288,7 +291,7 @@ TEST_F(QuitAfterWritesTest, QuitAnywayLeavesWithoutTheAnswer) {
     patienceRunsOut(*window);
     QTest::mouseClick(window->quitAnywayButton(), Qt::LeftButton);
     EXPECT_EQ(m_left, 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); })) << "closed";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, kTestPatienceMs)) << "closed";
     EXPECT_FALSE(PendingGoogleWrites::of(*m_state).isEmpty()) << "the drag was still unanswered";
     m_google.releaseHeldAnswers();
     EXPECT_TRUE(awaitTask(std::move(drag)));
@@ -314,8 +317,8 @@ TEST_F(QuitAfterWritesTest, AWriteThatFailsWhileQuittingCallsTheQuitOff) {
         ASSERT_NE(window, nullptr);
         m_google.releaseHeldAnswers();
         EXPECT_FALSE(awaitTask(std::move(drag)));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return calledOff.size() == 1; }, 20000));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); })) << "closed";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return calledOff.size() == 1; }, kTestPatienceMs));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, kTestPatienceMs)) << "closed";
         EXPECT_EQ(m_left, 0);
         EXPECT_EQ(m_state->errorMessage.value(), busy);
         m_google.clearFaults();
@@ -339,7 +342,7 @@ TEST_F(QuitAfterWritesTest, OtherMessagesDoNotCallTheQuitOff) {
     ASSERT_NE(m_quitting->window(), nullptr);
     m_state->errorMessage = QStringLiteral("The weather could not be loaded.");
     m_google.releaseHeldAnswers();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_left == 1; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_left == 1; }, kTestPatienceMs));
     EXPECT_EQ(m_storedWhenLeaving, tokyo(2024, 3, 5, 11));
     EXPECT_TRUE(calledOff.isEmpty());
     EXPECT_TRUE(awaitTask(std::move(drag)));
@@ -383,7 +386,7 @@ TEST_F(QuitAfterWritesTest, AnUnattendedQuitWaitsALimitedTimeAndAsksNothing) {
     m_quitting->requestUnattended(std::chrono::milliseconds(300));
     EXPECT_EQ(m_quitting->window(), nullptr);
     EXPECT_EQ(m_left, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_left == 1; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_left == 1; }, kTestPatienceMs));
     EXPECT_FALSE(PendingGoogleWrites::of(*m_state).isEmpty()) << "left with the answer still held";
     m_google.releaseHeldAnswers();
     EXPECT_TRUE(awaitTask(std::move(drag)));
@@ -402,13 +405,13 @@ TEST_F(QuitAfterWritesTest, ATerminationSignalQuitsAfterTheWrites) {
     waitForHeldAnswers(1);
     QSignalSpy received(&signals, &TerminationSignals::received);
     ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }, kTestPatienceMs));
     EXPECT_EQ(received.first().first().toInt(), SIGTERM);
     drainEvents();
     EXPECT_EQ(m_left, 0) << "the drag is still waited for";
     EXPECT_EQ(m_quitting->window(), nullptr);
     m_google.releaseHeldAnswers();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_left == 1; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_left == 1; }, kTestPatienceMs));
     EXPECT_EQ(m_storedWhenLeaving, tokyo(2024, 3, 5, 11));
     EXPECT_TRUE(awaitTask(std::move(drag)));
 }
@@ -460,7 +463,7 @@ TEST_F(QuitAfterWritesTest, AQuitRightAfterALocalDragWaitsForItsFile) {
     EXPECT_TRUE(window->namesLabel()->isHidden()) << "nothing waits for Google";
 
     busy.release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return left == 1; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return left == 1; }, kTestPatienceMs));
     EXPECT_TRUE(filesWhenLeaving.contains(QStringLiteral("SUMMARY:Gym")));
     EXPECT_TRUE(filesWhenLeaving.contains(QStringLiteral("T210000"))) << filesWhenLeaving.toStdString();
     EXPECT_FALSE(filesWhenLeaving.contains(QStringLiteral("T200000"))) << filesWhenLeaving.toStdString();
@@ -489,7 +492,7 @@ TEST_F(QuitAfterWritesTest, ALocalChangeThatFailsWhileQuittingCallsTheQuitOff) {
     quitting.request(nullptr);
     ASSERT_NE(quitting.window(), nullptr);
     busy.release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return calledOff.size() == 1; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calledOff.size() == 1; }, kTestPatienceMs));
     EXPECT_TRUE(state->errorMessage->has_value());
     awaitTask(std::move(holding));
     EXPECT_EQ(awaitTask(std::move(change)), EventWriteOutcome::nothing());
@@ -570,7 +573,8 @@ TEST_F(QuitAfterWritesTest, AQuitAnEditorRefusedLeavesEveryWayOutOpen) {
                 QPointer<EventEditView> editor = whole.openEditorWithTyping(title);
                 ASSERT_NE(editor, nullptr);
                 whole.quitAsTheUserDoes();
-                ASSERT_TRUE(QTest::qWaitFor([&] { return editor->discardConfirmBox() != nullptr; }));
+                ASSERT_TRUE(
+                    QTest::qWaitFor([&] { return editor->discardConfirmBox() != nullptr; }, kTestPatienceMs));
                 EXPECT_TRUE(app.mainWindow().isVisible()) << "the question is seen over the main window";
                 ASSERT_TRUE(answer(editor->discardConfirmBox(), QStringLiteral("Keep Editing")));
                 drainEvents();
@@ -578,7 +582,8 @@ TEST_F(QuitAfterWritesTest, AQuitAnEditorRefusedLeavesEveryWayOutOpen) {
                               app.quitting().window() == nullptr && app.mainWindow().isVisible();
 
                 whole.quitAsTheUserDoes();
-                askedAgain = QTest::qWaitFor([&] { return editor && editor->discardConfirmBox(); });
+                askedAgain =
+                    QTest::qWaitFor([&] { return editor && editor->discardConfirmBox(); }, kTestPatienceMs);
                 ASSERT_TRUE(askedAgain);
                 if (bySignal) {
                     app.quitting().requestUnattended();  // what the termination signal calls
@@ -728,7 +733,7 @@ TEST_F(QuitAfterWritesTest, QuitAnywayDuringAnUpdatesHandOverIsHonoured) {
         ASSERT_NE(saving, nullptr);
         patienceRunsOut(*saving);
         QTest::mouseClick(saving->quitAnywayButton(), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return handedOver.has_value(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return handedOver.has_value(); }, kTestPatienceMs));
         relauncher.quit();  // the new copy answered
         savingShownAgain = app.quitting().window() != nullptr;
     });
@@ -749,7 +754,7 @@ TEST_F(QuitAfterWritesTest, KeepEditingStopsAnUpdatesHandOver) {
     QPointer<EventEditView> editor = whole.openEditorWithTyping(QStringLiteral("Lunch"));
     ASSERT_NE(editor, nullptr);
     QCoro::Task<Writes> handOver = app.maintenance().relauncher().letWritesEnd();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->discardConfirmBox() != nullptr; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->discardConfirmBox() != nullptr; }, kTestPatienceMs));
     EXPECT_FALSE(handOver.isReady());
     ASSERT_TRUE(answer(editor->discardConfirmBox(), QStringLiteral("Keep Editing")));
     EXPECT_EQ(awaitTask(std::move(handOver)), Writes::calledOff);
@@ -759,7 +764,8 @@ TEST_F(QuitAfterWritesTest, KeepEditingStopsAnUpdatesHandOver) {
 
     // The next hand-over asks again; "Discard" lets it go on.
     handOver = app.maintenance().relauncher().letWritesEnd();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor && editor->discardConfirmBox() != nullptr; }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return editor && editor->discardConfirmBox() != nullptr; }, kTestPatienceMs));
     ASSERT_TRUE(answer(editor->discardConfirmBox(), QStringLiteral("Discard")));
     EXPECT_EQ(awaitTask(std::move(handOver)), Writes::ended);
 }
@@ -832,7 +838,7 @@ TEST_F(QuitAfterWritesTest, CtrlQFromTheEditorAsksItFirst) {
         QPointer<EventEditView> editor = whole.openEditorWithTyping(QStringLiteral("Lunch"));
         ASSERT_NE(editor, nullptr);
         ASSERT_TRUE(pressQuitKey(editor->titleField()));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return editor->discardConfirmBox() != nullptr; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editor->discardConfirmBox() != nullptr; }, kTestPatienceMs));
         ASSERT_TRUE(answer(editor->discardConfirmBox(), QStringLiteral("Keep Editing")));
         drainEvents();
         keptAsItWas = editor && editor->isVisible() &&
@@ -840,7 +846,7 @@ TEST_F(QuitAfterWritesTest, CtrlQFromTheEditorAsksItFirst) {
                       app.quitting().window() == nullptr && app.mainWindow().isVisible();
 
         ASSERT_TRUE(editor && pressQuitKey(editor->titleField()));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return editor && editor->discardConfirmBox(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editor && editor->discardConfirmBox(); }, kTestPatienceMs));
         ASSERT_TRUE(answer(editor->discardConfirmBox(), QStringLiteral("Discard")));
     });
     EXPECT_EQ(result, 0) << "the application left";

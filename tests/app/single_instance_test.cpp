@@ -141,7 +141,7 @@ protected:
         process->setProcessEnvironment(m_environment);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process->start(QStringLiteral(DAYMOSAIC_APP_EXECUTABLE), arguments);
-        EXPECT_TRUE(process->waitForStarted(10000));
+        EXPECT_TRUE(process->waitForStarted(kTestPatienceMs));
         return process;
     }
     [[nodiscard]] QString syncLog() const {
@@ -150,7 +150,7 @@ protected:
     }
     static void stop(QProcess& process) {
         process.kill();
-        process.waitForFinished(10000);
+        process.waitForFinished(kTestPatienceMs);
     }
 };
 
@@ -160,14 +160,14 @@ TEST_F(TwoProcesses, ASecondLaunchHandsItsAddressToTheFirstAndEnds) {
         << m_socket.toStdString();
 
     std::unique_ptr<QProcess> second = launch({QStringLiteral("daymosaic://zoom?handoff=secret-value")});
-    ASSERT_TRUE(second->waitForFinished(30000));
+    ASSERT_TRUE(second->waitForFinished(kTestPatienceMs));
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 0);
     EXPECT_EQ(first->state(), QProcess::Running);
     // The first one got the address: logged without its value, and refused since no connection waits.
     ASSERT_TRUE(QTest::qWaitFor(
         [this] { return syncLog().contains(QStringLiteral("Zoom 連携の引き継ぎを受け付けませんでした")); },
-        30000))
+        kTestPatienceMs))
         << syncLog().toStdString();
     EXPECT_TRUE(syncLog().contains(QStringLiteral("外部から呼び出し daymosaic://zoom")));
     EXPECT_FALSE(syncLog().contains(QStringLiteral("secret-value")));
@@ -186,7 +186,7 @@ TEST_F(TwoProcesses, ASecondLaunchHandsItsAddressToTheFirstAndEnds) {
             probe.connectToServer(m_socket);
             return probe.waitForConnected(200);
         },
-        30000);
+        kTestPatienceMs);
     EXPECT_TRUE(answered);
     EXPECT_EQ(third->state(), QProcess::Running);
     stop(*third);
@@ -198,9 +198,10 @@ TEST_F(TwoProcesses, AStartedApplicationHasNoneOfTheEnginesLibrariesMapped) {
     std::unique_ptr<QProcess> first = launch({});
     ASSERT_TRUE(QTest::qWaitFor([this] { return QFile::exists(m_socket); }, kTestPatienceMs));
     std::unique_ptr<QProcess> second = launch({QStringLiteral("daymosaic://zoom?handoff=secret-value")});
-    ASSERT_TRUE(second->waitForFinished(30000));
+    ASSERT_TRUE(second->waitForFinished(kTestPatienceMs));
     ASSERT_TRUE(QTest::qWaitFor(
-        [this] { return syncLog().contains(QStringLiteral("外部から呼び出し daymosaic://zoom")); }, 30000))
+        [this] { return syncLog().contains(QStringLiteral("外部から呼び出し daymosaic://zoom")); },
+        kTestPatienceMs))
         << "the first one took the address in its event loop";
 
     QFile maps(QStringLiteral("/proc/%1/maps").arg(first->processId()));

@@ -9,6 +9,7 @@
 #include "logic/text_scale.h"
 #include "state/state_fakes.h"
 #include "support/locale_scopes.h"
+#include "support/patience.h"
 #include "support/temp_home.h"
 #include "support/widget_tree_audit.h"
 #include "views/calendar_set_menu.h"
@@ -71,7 +72,8 @@ protected:
             {QStringLiteral("import"), [&] { state.showImportSheet = true; }}};
         for (const auto& [name, open] : sheets) {
             open();
-            EXPECT_TRUE(QTest::qWaitFor([&window] { return window.modals().sheet() != nullptr; }, 3000));
+            EXPECT_TRUE(
+                QTest::qWaitFor([&window] { return window.modals().sheet() != nullptr; }, kTestPatienceMs));
             drainEvents();
             QDialog* sheet = window.modals().sheet();
             if (!sheet) {

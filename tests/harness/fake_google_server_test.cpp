@@ -1,5 +1,6 @@
 // The fake Google Calendar server, driven over HTTP the way a client would drive Google.
 #include "support/fake_google_server.h"
+#include "support/patience.h"
 #include "support/settable_clock.h"
 
 #include <QEventLoop>
@@ -80,7 +81,7 @@ protected:
         if (!reply->isFinished()) {
             QEventLoop loop;
             QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-            QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+            QTimer::singleShot(kTestPatienceMs, &loop, &QEventLoop::quit);
             loop.exec();
         }
         Reply result;
@@ -657,11 +658,14 @@ TEST_F(FakeGoogleServerTest, ScriptedRawAnswersAndLostAnswers) {
 
     // The insert happens, but the client never hears of it.
     server.loseAnswerOfNext(GoogleRequestMatch::to("POST", "/calendars/" + kMe + "/events"));
+    const int before = int(server.requests().size());
     QNetworkReply* pending =
         start("POST", primaryEvents(),
               QJsonDocument(timedEvent("x", "2024-05-01T09:00:00Z", "2024-05-01T10:00:00Z"))
                   .toJson(QJsonDocument::Compact));
-    QTimer::singleShot(300, pending, &QNetworkReply::abort);  // the client gives up
+    // The client gives up once the server has the request, however long that took.
+    ASSERT_TRUE(server.http().waitForRequests(before + 1));
+    pending->abort();
     const Reply lost = finish(pending);
     EXPECT_EQ(lost.status, 0);
     EXPECT_EQ(lost.error, QNetworkReply::OperationCanceledError);
@@ -687,11 +691,12 @@ TEST_F(FakeGoogleServerTest, LateRequestsAndHeldAnswers) {
     late->abort();
     EXPECT_EQ(finish(late).status, 0);
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return server.event(kMe, kMe, id)->value("summary").toString() == QLatin1String("Late"); }));
+        [&] { return server.event(kMe, kMe, id)->value("summary").toString() == QLatin1String("Late"); },
+        kTestPatienceMs));
 
     server.holdAnswersOf(GoogleRequestMatch::to("PATCH", path));
     QNetworkReply* slow = start("PATCH", primaryEvents() + "/" + id, R"({"summary":"Slow"})");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return server.heldAnswerCount() == 1; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.heldAnswerCount() == 1; }, kTestPatienceMs));
     EXPECT_EQ(server.event(kMe, kMe, id)->value("summary").toString(), QStringLiteral("Slow"));
     EXPECT_FALSE(slow->isFinished());
     server.releaseHeldAnswers();

@@ -1,4 +1,5 @@
 #include "support/fake_http_server.h"
+#include "support/patience.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -78,7 +79,7 @@ protected:
     QByteArray raw(const QByteArray& bytes, int responses) {
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, m_server.port());
-        EXPECT_TRUE(socket.waitForConnected(5000));
+        EXPECT_TRUE(socket.waitForConnected(kTestPatienceMs));
         socket.write(bytes);
         QByteArray received;
         QEventLoop loop;
@@ -89,7 +90,7 @@ protected:
             }
         });
         QObject::connect(&socket, &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
-        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        QTimer::singleShot(kTestPatienceMs, &loop, &QEventLoop::quit);
         loop.exec();
         m_rawDisconnected = socket.state() == QAbstractSocket::UnconnectedState;
         return received;

@@ -49,7 +49,7 @@ protected:
         m_daemon.start(
             QStringLiteral("dbus-daemon"),
             {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
-        if (!m_daemon.waitForStarted(5000) || !m_daemon.waitForReadyRead(5000)) {
+        if (!m_daemon.waitForStarted(kTestPatienceMs) || !m_daemon.waitForReadyRead(kTestPatienceMs)) {
             GTEST_SKIP() << "dbus-daemon cannot run here";
         }
         m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();

@@ -6,6 +6,7 @@
 #include "platform/image_file_reader.h"
 #include "platform/pdf_reader.h"
 #include "platform/text_recognizer.h"
+#include "support/patience.h"
 #include "support/qstring_printer.h"
 #include "support/text_picture.h"
 
@@ -75,7 +76,7 @@ TEST(QtPdfReader, TextLayerMatchesPdftotext) {
     QProcess pdftotext;
     pdftotext.start(QStringLiteral("pdftotext"),
                     {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
-    ASSERT_TRUE(pdftotext.waitForFinished(30000)) << "pdftotext (poppler-utils) is needed";
+    ASSERT_TRUE(pdftotext.waitForFinished(kTestPatienceMs)) << "pdftotext (poppler-utils) is needed";
     const QStringList expected =
         normalizedLines(withUnifiedIdeographs(QString::fromUtf8(pdftotext.readAllStandardOutput())));
     ASSERT_EQ(expected, (QStringList{u"2026年度 行事予定"_qs, u"4月10日 入学式"_qs, u"April 24 Field trip"_qs,

@@ -1,5 +1,6 @@
 // Another vdir tool reads what the store writes: Debian's khal lists our events.
 #include "platform/vdir_calendar_store.h"
+#include "support/patience.h"
 #include "vdir_store_fixture.h"
 
 #include <QProcess>
@@ -56,7 +57,7 @@ TEST_F(VdirStoreTest, KhalListsWhatWeWrite) {
     process.start(khal, {QStringLiteral("-c"), config, QStringLiteral("list"), QStringLiteral("--format"),
                          QStringLiteral("{start} {title}"), QStringLiteral("--day-format"), QString(),
                          QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31")});
-    ASSERT_TRUE(process.waitForFinished(60000));
+    ASSERT_TRUE(process.waitForFinished(kTestPatienceMs));
     const QString output = QString::fromUtf8(process.readAllStandardOutput());
     ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
     const QStringList lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);

@@ -1,6 +1,7 @@
 // The quick-entry key as a real key grab on an X server of the test's own, pressed with xdotool.
 #include "platform/xcb_hot_key_registrar.h"
 
+#include "support/patience.h"
 #include "support/private_x_server.h"
 
 #include <QCoreApplication>
@@ -14,7 +15,6 @@ namespace {
 
 constexpr quint32 kSpace = 49;
 constexpr quint32 kControlOption = 0x1800;
-constexpr int kWaitMs = 20000;
 
 using Outcome = HotKeyRegistrar::Grab::Outcome;
 
@@ -40,16 +40,16 @@ TEST(XcbHotKeyRegistrar, EachPressArrivesOnceAlsoWithNumLockOnAndNoneAfterReleas
     ASSERT_EQ(registrar.grab(kSpace, kControlOption).outcome, Outcome::grabbed);
 
     ASSERT_TRUE(pressControlAltSpace(*server));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return presses.count >= 1; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return presses.count >= 1; }, kTestPatienceMs));
     EXPECT_NE(presses.lastTime, 0u) << "the server's time of the press, for the window manager";
     ASSERT_TRUE(server->xdotool({QStringLiteral("key"), QStringLiteral("space")}));
     ASSERT_TRUE(pressControlAltSpace(*server));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return presses.count >= 2; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return presses.count >= 2; }, kTestPatienceMs));
     EXPECT_EQ(presses.count, 2) << "one per press; Space alone is not the combination";
 
     ASSERT_TRUE(server->xdotool({QStringLiteral("key"), QStringLiteral("Num_Lock")}));
     ASSERT_TRUE(pressControlAltSpace(*server));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return presses.count >= 3; }, kWaitMs)) << "with Num Lock on";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return presses.count >= 3; }, kTestPatienceMs)) << "with Num Lock on";
 
     // Released: another client can take it now, and presses go there.
     registrar.release();
@@ -57,7 +57,7 @@ TEST(XcbHotKeyRegistrar, EachPressArrivesOnceAlsoWithNumLockOnAndNoneAfterReleas
     PressCount otherPresses(other);
     ASSERT_EQ(other.grab(kSpace, kControlOption).outcome, Outcome::grabbed);
     ASSERT_TRUE(pressControlAltSpace(*server));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return otherPresses.count >= 1; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return otherPresses.count >= 1; }, kTestPatienceMs));
     QCoreApplication::processEvents();
     EXPECT_EQ(presses.count, 3);
 }
@@ -76,7 +76,7 @@ TEST(XcbHotKeyRegistrar, ACombinationAnotherClientHoldsIsRefused) {
 
     // Nothing of the refused grab stays behind: the first client keeps every press.
     ASSERT_TRUE(pressControlAltSpace(*server));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return firstPresses.count >= 1; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firstPresses.count >= 1; }, kTestPatienceMs));
     QCoreApplication::processEvents();
     EXPECT_EQ(secondPresses.count, 0);
 }

@@ -39,7 +39,7 @@ inline BrowserAnswer browse(const QUrl& url) {
     QNetworkReply* reply = browser.get(request);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kTestPatienceMs, &loop, &QEventLoop::quit);
     loop.exec();
     BrowserAnswer answer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
                          reply->rawHeader("Location"), QString::fromUtf8(reply->readAll())};

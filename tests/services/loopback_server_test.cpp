@@ -385,6 +385,8 @@ TEST_F(LoopbackServerTest, FailedIdleAndBrokenConnectionsCloseOnlyThemselves) {
 
     EXPECT_FALSE(wait.isReady());
     EXPECT_TRUE(server->isListening());
+    // The whole request is no idle one: a loaded machine must not let the short limit cut it off.
+    server->setRequestTimeLimit(std::chrono::milliseconds(kTestPatienceMs));
     browse(port, "/?code=whole");
     EXPECT_EQ(awaitTask(std::move(wait)), QStringLiteral("whole"));
 }

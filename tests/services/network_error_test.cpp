@@ -5,6 +5,7 @@
 #include "services/reply_timeout.h"
 #include "support/fake_http_server.h"
 #include "support/locale_scopes.h"
+#include "support/patience.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -39,7 +40,7 @@ protected:
         }
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        QTimer::singleShot(kTestPatienceMs, &loop, &QEventLoop::quit);
         loop.exec();
     }
 

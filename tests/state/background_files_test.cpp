@@ -130,7 +130,7 @@ TEST_F(BackgroundFilesTest, CleanUpDeletesTheOldestFetchedFilesAndLogsIt) {
     EXPECT_TRUE(folderNames().contains("bg-own.png"));
     // The line is logged once the deletions are done, on a later turn of the event loop.
     EXPECT_TRUE(QTest::qWaitFor(
-        [] { return syncLogMessages().contains("背景キャッシュを整理: 1件 0MB を削除"); }, 5000))
+        [] { return syncLogMessages().contains("背景キャッシュを整理: 1件 0MB を削除"); }, kTestPatienceMs))
         << syncLogMessages().join("\n").toStdString();
 }
 
@@ -142,7 +142,7 @@ TEST_F(BackgroundFilesTest, CleanUpRemovesCutOffDownloadsButNotOneUnderWay) {
     m_state->startBackgroundCleanup({}, 8, 629145600);
 
     ASSERT_TRUE(QTest::qWaitFor(
-        [] { return syncLogMessages().contains("背景キャッシュを整理: 1件 0MB を削除"); }, 5000))
+        [] { return syncLogMessages().contains("背景キャッシュを整理: 1件 0MB を削除"); }, kTestPatienceMs))
         << syncLogMessages().join("\n").toStdString();
     EXPECT_FALSE(QFile::exists(folder() + "/.download-cutoff"));
     EXPECT_TRUE(QFile::exists(folder() + "/.download-running"));

@@ -6,6 +6,7 @@
 #include "loading_fakes.h"
 
 #include "support/counting_calendar_api.h"
+#include "support/patience.h"
 #include "support/zoom_service_stub.h"
 
 #include <QJsonArray>
@@ -116,7 +117,7 @@ protected:
                 quietTurns = quiet ? quietTurns + 1 : 0;
                 return quietTurns >= 2;
             },
-            30000);
+            kTestPatienceMs);
         EXPECT_TRUE(idle) << m_calls.callsUnderWay() << " calls of the Google client still under way";
     }
 

@@ -510,6 +510,8 @@ TEST_F(EventLoadingTest, AFileThatAnotherProgramWritesIntoALocalCalendarShowsWit
     ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {written, root() + QStringLiteral("/synced/")}), 0);
 
     waitUntil([&] { return summariesOf(state->events.value()).contains(QStringLiteral("Visitor")); });
+    ASSERT_TRUE(summariesOf(state->events.value()).contains(QStringLiteral("Visitor")))
+        << newLogLines().join(u'\n').toStdString();
     EXPECT_EQ(summariesOf(state->eventsOnDay(tokyo(2024, 3, 7))), QStringList{"Visitor"});
     EXPECT_EQ(linesStartingWith(QStringLiteral("取得 ")).size(), fullLoads) << "no refresh";
     EXPECT_EQ(linesStartingWith(QStringLiteral("ローカルカレンダーの変更を読み込みました")),

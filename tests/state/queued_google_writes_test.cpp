@@ -4,6 +4,7 @@
 #include "event_changes_fixture.h"
 
 #include "state/pending_google_writes.h"
+#include "support/patience.h"
 
 #include <QSignalSpy>
 
@@ -51,7 +52,7 @@ protected:
                 quietTurns = quiet ? quietTurns + 1 : 0;
                 return quietTurns >= 2;
             },
-            30000);
+            kTestPatienceMs);
         EXPECT_TRUE(idle);
     }
     // Lets every held answer go until each of `tasks` has ended, then until the state's work has ended.
@@ -65,12 +66,12 @@ protected:
                 return std::all_of(tasks.begin(), tasks.end(),
                                    [](const QCoro::Task<bool>& task) { return task.isReady(); });
             },
-            30000);
+            kTestPatienceMs);
         EXPECT_TRUE(done);
         releaseUntilIdle(state);
     }
     void waitForHeldAnswer() {
-        EXPECT_TRUE(QTest::qWaitFor([this] { return m_google.heldAnswerCount() > 0; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return m_google.heldAnswerCount() > 0; }, kTestPatienceMs));
     }
 
     CalendarInfo m_work;
@@ -322,7 +323,7 @@ TEST_F(QueuedMoveTest, EveryWriteIsOnItsWayUntilGoogleAnswersItButNotDuringTheRe
         waitForHeldAnswer();
         EXPECT_EQ(pending.titles(PendingGoogleWrites::Kind::google), QStringList{each.title});
         m_google.releaseHeldAnswers();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return pending.isEmpty(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pending.isEmpty(); }, kTestPatienceMs));
         EXPECT_FALSE(write.isReady()) << "its reload is still held";
         m_google.clearFaults();
         m_google.releaseHeldAnswers();

@@ -4,6 +4,7 @@
 #include "platform/lifecycle_events.h"
 #include "state/maintenance_controller.h"
 #include "support/locale_scopes.h"
+#include "support/patience.h"
 #include "support/recording_notifications.h"
 #include "support/sync_log_messages.h"
 #include "support/temp_home.h"
@@ -186,7 +187,7 @@ TEST_F(StartupTest, RunsItsStepsInOrder) {
     EXPECT_FALSE(m_state->eventKitNotDetermined.value());
     EXPECT_TRUE(QTest::qWaitFor(
         [this] { return m_subsystems.cleanCalls() == QStringList{"cleanBackgroundCache 0 8 629145600"}; },
-        5000));
+        kTestPatienceMs));
     // The timer runs from here on, and the observers are in place.
     ASSERT_NE(m_state->refreshTimer, nullptr);
     EXPECT_TRUE(m_state->refreshTimer->isActive());

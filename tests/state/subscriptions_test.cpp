@@ -368,14 +368,15 @@ TEST_F(SubscriptionsTest, FeedsAreFetchedAgainOnWakeAndWhenTheNetworkIsBack) {
     m_server.on("GET", QStringLiteral("/holidays.ics"), ScriptedResponse{.dropConnection = true});
     m_state->isOffline = true;
     m_state->addSubscription(QStringLiteral("Holidays"), feedURL(), QStringLiteral("#0B84FF"));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_state->failedSubscriptions->isEmpty(); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return !m_state->failedSubscriptions->isEmpty(); }, kTestPatienceMs));
     EXPECT_TRUE(m_state->events->isEmpty());
     m_state->installLifecycleObservers();
 
     const int before = static_cast<int>(m_server.requests().size());
     Q_EMIT m_lifecycle.woke();
     EXPECT_TRUE(m_server.waitForRequests(before + 1));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return m_feeds.running == 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_feeds.running == 0; }, kTestPatienceMs));
 
     m_server.on("GET", QStringLiteral("/holidays.ics"), feedAnswer());
     m_state->isOffline = false;

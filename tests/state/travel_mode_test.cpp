@@ -180,7 +180,7 @@ TEST_F(TravelModeTest, ASlowDownloadRunsAloneAcrossTicksAndIsCancelledAfterTenMi
         m_media.server().on("GET", path, tricklingAnswer(1'000'000, 50, "image/png"));
     }
     QCoro::Task<> slow = m_state->refreshAutoBackground(false);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return mediaRequests("/img/") == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return mediaRequests("/img/") == 1; }, kTestPatienceMs));
     EXPECT_TRUE(m_state->backgroundLoading.value());
 
     // Each tick of the refresh timer in travel mode asks for a refresh that is not forced.

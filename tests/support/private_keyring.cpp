@@ -1,5 +1,6 @@
 #include "support/private_keyring.h"
 
+#include "support/patience.h"
 #include "support/private_session_bus.h"
 
 #include <QCoreApplication>
@@ -20,7 +21,6 @@ namespace {
 // The keyring daemon refuses to create the login keyring from an empty password (it would prompt for
 // one), so the throwaway keyring gets this fixed one.
 constexpr char kKeyringPassword[] = "daymosaic-test-keyring";
-constexpr int kKeyringStartTimeoutMs = 15000;
 
 struct Processes {
     QProcess keyring;
@@ -56,7 +56,7 @@ bool waitForDefaultCollection(const PrivateSessionBus& privateBus, QString* whyN
             *whyNot = QStringLiteral("cannot connect to the private bus: ") + bus.lastError().message();
         } else {
             QString lastProblem = QStringLiteral("org.freedesktop.secrets never appeared on the private bus");
-            const QDeadlineTimer deadline(kKeyringStartTimeoutMs);
+            const QDeadlineTimer deadline(kTestPatienceMs);
             while (!deadline.hasExpired()) {
                 if (bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets"))) {
                     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -102,13 +102,13 @@ bool startProcesses(QString* whyNot) {
     processes->keyring.start(
         QStringLiteral("gnome-keyring-daemon"),
         {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
-    if (!processes->keyring.waitForStarted(kKeyringStartTimeoutMs)) {
+    if (!processes->keyring.waitForStarted(kTestPatienceMs)) {
         *whyNot = QStringLiteral("gnome-keyring-daemon did not start: ") + processes->keyring.errorString();
         return false;
     }
     processes->keyring.write(kKeyringPassword);
     processes->keyring.closeWriteChannel();
-    processes->keyring.waitForBytesWritten(kKeyringStartTimeoutMs);
+    processes->keyring.waitForBytesWritten(kTestPatienceMs);
 
     if (!waitForDefaultCollection(*bus, whyNot)) {
         *whyNot += QStringLiteral("; gnome-keyring-daemon said: ") + bus->logTail(log);

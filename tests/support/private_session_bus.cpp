@@ -1,6 +1,7 @@
 #include "support/private_session_bus.h"
 
 #include "support/child_process.h"
+#include "support/patience.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -15,8 +16,6 @@
 #include <signal.h>
 
 namespace {
-
-constexpr int kBusStartTimeoutMs = 15000;
 
 struct Bus {
     QTemporaryDir home;
@@ -90,12 +89,12 @@ bool startBus(QString* whyNot) {
     bus->daemon.start(QStringLiteral("dbus-daemon"),
                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
                        QStringLiteral("--print-address=1"), QStringLiteral("--address=") + socketAddress});
-    if (!bus->daemon.waitForStarted(kBusStartTimeoutMs)) {
+    if (!bus->daemon.waitForStarted(kTestPatienceMs)) {
         *whyNot = QStringLiteral("dbus-daemon did not start: ") + bus->daemon.errorString();
         return false;
     }
     QByteArray printed;
-    const QDeadlineTimer deadline(kBusStartTimeoutMs);
+    const QDeadlineTimer deadline(kTestPatienceMs);
     while (!printed.contains('\n') && !deadline.hasExpired() && bus->daemon.state() == QProcess::Running) {
         bus->daemon.waitForReadyRead(static_cast<int>(qMax<qint64>(1, deadline.remainingTime())));
         printed += bus->daemon.readAllStandardOutput();

@@ -1,19 +1,13 @@
 #include "support/private_x_server.h"
 
 #include "support/child_process.h"
+#include "support/patience.h"
 
 #include <QDeadlineTimer>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 
 #include <signal.h>
-
-namespace {
-
-constexpr int kServerStartTimeoutMs = 20000;
-constexpr int kToolTimeoutMs = 20000;
-
-}  // namespace
 
 std::unique_ptr<PrivateXServer> PrivateXServer::start(QString* whyNot, QSize screenSize) {
     for (const char* program : {"Xvfb", "xdotool"}) {
@@ -34,12 +28,12 @@ std::unique_ptr<PrivateXServer> PrivateXServer::start(QString* whyNot, QSize scr
                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
                    QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
                    QStringLiteral("%1x%2x24").arg(screenSize.width()).arg(screenSize.height())});
-    if (!process.waitForStarted(kServerStartTimeoutMs)) {
+    if (!process.waitForStarted(kTestPatienceMs)) {
         *whyNot = QStringLiteral("Xvfb did not start: ") + process.errorString();
         return nullptr;
     }
     QByteArray printed;
-    const QDeadlineTimer deadline(kServerStartTimeoutMs);
+    const QDeadlineTimer deadline(kTestPatienceMs);
     while (!printed.contains('\n') && !deadline.hasExpired() && process.state() == QProcess::Running) {
         process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
         printed += process.readAllStandardOutput();
@@ -74,7 +68,7 @@ std::optional<QString> PrivateXServer::xdotoolOutput(const QStringList& argument
     tool.setProcessEnvironment(environment);
     tool.setChildProcessModifier(endWithParent);
     tool.start(QStringLiteral("xdotool"), arguments);
-    if (!tool.waitForFinished(kToolTimeoutMs) || tool.exitStatus() != QProcess::NormalExit ||
+    if (!tool.waitForFinished(kTestPatienceMs) || tool.exitStatus() != QProcess::NormalExit ||
         tool.exitCode() != 0) {
         return std::nullopt;
     }

@@ -45,7 +45,7 @@ inline BrowsedPage browseFollowingRedirects(const QUrl& url) {
     std::unique_ptr<QNetworkReply> reply(browser.get(request));
     QEventLoop loop;
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kTestPatienceMs, &loop, &QEventLoop::quit);
     loop.exec();
     return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->url(),
             QString::fromUtf8(reply->readAll()), reply->error()};

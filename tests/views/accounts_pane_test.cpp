@@ -5,6 +5,7 @@
 #include "state/state_fakes.h"
 #include "support/locale_scopes.h"
 #include "support/named_child.h"
+#include "support/patience.h"
 #include "support/recording_url_opener.h"
 #include "views/style/app_palette.h"
 #include "views/style/busy_indicator.h"
@@ -159,7 +160,7 @@ TEST_F(AccountsPaneTest, RemovingAnAccountAsksFirstNamingItAndItsRowGoesOnlyAfte
     EXPECT_TRUE(m_oauth.deletedTokens.isEmpty()) << "nothing happens before the answer";
 
     answer(QStringLiteral("Remove"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return rowEmails() == QStringList{kB}; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rowEmails() == QStringList{kB}; }, kTestPatienceMs));
     EXPECT_EQ(m_oauth.deletedTokens, QStringList{kA});
     EXPECT_EQ(m_state->defaultAccount.value(), kB) << "the first remaining account becomes the default";
     EXPECT_TRUE(marked(kB));
@@ -171,10 +172,10 @@ TEST_F(AccountsPaneTest, AnEmptyListSaysHowToAddAnAccountUntilOneIsThere) {
     EXPECT_TRUE(hint->isVisibleTo(m_pane.get())) << "no empty box without a word";
     EXPECT_TRUE(child("accountList")->isAncestorOf(hint));
     m_state->accounts = QList<GoogleAccount>{account(kA)};
-    EXPECT_TRUE(QTest::qWaitFor([&] { return rowEmails() == QStringList{kA}; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rowEmails() == QStringList{kA}; }, kTestPatienceMs));
     EXPECT_FALSE(hint->isVisibleTo(m_pane.get()));
     m_state->accounts = QList<GoogleAccount>{};
-    EXPECT_TRUE(QTest::qWaitFor([&] { return hint->isVisibleTo(m_pane.get()); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hint->isVisibleTo(m_pane.get()); }, kTestPatienceMs));
     EXPECT_TRUE(rowEmails().isEmpty());
 }
 

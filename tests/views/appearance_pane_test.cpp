@@ -609,7 +609,7 @@ TEST_F(StockPicker, SheetGridReflowsToItsWidth) {
             }
             return true;
         },
-        5000));
+        kTestPatienceMs));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "state/event_changes_fixture.h"
 #include "support/event_builder.h"
 
+#include "support/patience.h"
 #include "views/palette/command_palette.h"
 #include "views/palette/palette_row_list.h"
 #include "views/palette/palette_text_field.h"
@@ -218,8 +219,9 @@ TEST_F(CommandPaletteTest, TheSelectedRowEndsInTheMiddleOfTheList) {
     for (int i = 0; i < 10; ++i) {
         key(Qt::Key_Down);
     }
-    QTest::qWaitFor([this] { return m_palette->scrollAnimation()->state() == QAbstractAnimation::Stopped; },
-                    2000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return m_palette->scrollAnimation()->state() == QAbstractAnimation::Stopped; },
+        kTestPatienceMs));
     const QRect row = rowRect(10);
     EXPECT_NEAR(row.center().y(), list->viewport()->height() / 2, 2);
 }

@@ -225,7 +225,8 @@ TEST_F(DocumentImportViewTest, ClosingDuringAReadEndsTheReaderAndWhatItStarted) 
     EXPECT_EQ(m_dismissals, 1);
     ASSERT_TRUE(QTest::qWaitFor([this] { return !m_state->importing.value(); }, kTestPatienceMs))
         << "the read waited for its reader's time limit";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return processEnded(readerPid) && processEnded(helperPid); }))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return processEnded(readerPid) && processEnded(helperPid); }, kTestPatienceMs))
         << "the reader and its helper are ended";
     EXPECT_TRUE(m_state->importCandidates->isEmpty());
     EXPECT_FALSE(m_state->importError->has_value()) << "nothing to tell: the user closed the sheet";

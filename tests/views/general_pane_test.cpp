@@ -8,6 +8,7 @@
 #include "state/behaviour_fakes.h"
 #include "support/locale_scopes.h"
 #include "support/named_child.h"
+#include "support/patience.h"
 #include "support/recording_notifications.h"
 #include "views/segmented_picker.h"
 
@@ -273,7 +274,7 @@ TEST_F(GeneralPaneTest, TheSymbolEditorOpensAsThisPanesOwnSheetAndStoresNothing)
     EXPECT_TRUE(m_pane->stockPicker()->isVisible());
     EXPECT_EQ(snapshot(m_store), before);
     m_pane->stockPicker()->findChild<QAbstractButton*>(QStringLiteral("done"))->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !m_pane->showStockPicker(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m_pane->showStockPicker(); }, kTestPatienceMs));
     EXPECT_EQ(snapshot(m_store), before);
 }
 
@@ -376,7 +377,8 @@ TEST_F(GeneralPaneTest, TheCustomAddressIsFetchedWhenTypingEndsNeverAPrefix) {
     // A pause in typing stores it too, once; leaving the field then stores nothing more.
     QTest::keyClicks(field, QStringLiteral("2"));
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return m_state->newsFeedURL.value() == QStringLiteral("https://a.example/rss2"); }, 30000));
+        [&] { return m_state->newsFeedURL.value() == QStringLiteral("https://a.example/rss2"); },
+        kTestPatienceMs));
     QTest::keyClick(field, Qt::Key_Return);
     drainEvents();
     m_news.slowFeed.open();
@@ -436,7 +438,7 @@ TEST_F(GeneralPaneTest, AGuideRowOpensItsSheetAndOnlyTheSheetStoresAnAddress) {
 
     m_pane->guideSheet()->closeButton()->click();
     EXPECT_EQ(m_pane->newsGuide(), std::nullopt);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m_pane->guideSheet() == nullptr; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_pane->guideSheet() == nullptr; }, kTestPatienceMs));
     EXPECT_EQ(snapshot(m_store), before);
 
     choose("newsFeed", feeds->findData(guide.key));
@@ -444,7 +446,7 @@ TEST_F(GeneralPaneTest, AGuideRowOpensItsSheetAndOnlyTheSheetStoresAnAddress) {
     m_pane->guideSheet()->useButton(0)->click();
     EXPECT_EQ(m_state->newsFeedURL.value(), guide.feeds.first().url);
     EXPECT_EQ(m_pane->newsGuide(), std::nullopt);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m_pane->guideSheet() == nullptr; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_pane->guideSheet() == nullptr; }, kTestPatienceMs));
     EXPECT_EQ(feeds->currentText(), QStringLiteral("Custom"))
         << "a guide's feed is an address of the user's own";
 }

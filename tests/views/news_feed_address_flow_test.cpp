@@ -88,8 +88,9 @@ TEST_F(NewsFeedAddressFlowTest, TheAddressTypedLastIsTheFeedLeftShown) {
     }
     // A pause: the address so far is stored and read.
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return m_state->newsFeedURL.value() == m_site.url(QStringLiteral("/news")); }));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_site.hits(QStringLiteral("/news")) == 1; }));
+        QTest::qWaitFor([&] { return m_state->newsFeedURL.value() == m_site.url(QStringLiteral("/news")); },
+                        kTestPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_site.hits(QStringLiteral("/news")) == 1; }, kTestPatienceMs));
 
     QTest::keyClicks(field, QStringLiteral("2"));
     QTest::keyClick(field, Qt::Key_Return);

@@ -3,6 +3,7 @@
 #include "views/sidebar/sidebar_tasks_section.h"
 
 #include "state/loading_fakes.h"
+#include "support/patience.h"
 #include "views/reminder_row.h"
 #include "views/sidebar/sidebar_action_button.h"
 #include "views/style/named_colors.h"
@@ -82,7 +83,8 @@ TEST_F(TasksSectionTest, ShowRemindersOnAFreshStoreGrantsAccessAndShowsTheTasks)
     EXPECT_EQ(m_section->showRemindersButton()->text(), "Show Reminders");
 
     QTest::mouseClick(m_section->showRemindersButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return m_section->shown() == SidebarTasksSection::Shown::tasks; }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_section->shown() == SidebarTasksSection::Shown::tasks; },
+                                kTestPatienceMs));
     EXPECT_TRUE(m_state->showReminders.value());
     EXPECT_FALSE(m_state->remindersNotDetermined.value());
     EXPECT_EQ(m_reminderService.reminderAuthorizationStatus(), StoreAccessStatus::fullAccess);
@@ -103,7 +105,7 @@ TEST_F(TasksSectionTest, ATaskIsStoredAsTypedDueTodayWithoutATime) {
     EXPECT_FALSE(m_section->addRow()->isVisible()) << "the field closes before the task exists";
     EXPECT_TRUE(m_section->taskField()->text().isEmpty());
 
-    ASSERT_TRUE(QTest::qWaitFor([this] { return m_state->reminders->size() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_state->reminders->size() == 1; }, kTestPatienceMs));
     const ReminderItem& task = m_state->reminders->first();
     EXPECT_EQ(task.title, "dentist 3pm");
     EXPECT_FALSE(task.hasTime);

@@ -122,7 +122,8 @@ TEST_F(TimeGridMenuTest, EveryEntryReachesItsOperation) {
     EXPECT_FALSE(m_state->errorMessage->has_value());
     // The grid takes the state's change on a later turn of the event loop.
     EXPECT_TRUE(QTest::qWaitFor(
-        [this] { return blocksByColumn()[1] == QStringList{QStringLiteral("Travel: Shibuya")}; }, 5000))
+        [this] { return blocksByColumn()[1] == QStringList{QStringLiteral("Travel: Shibuya")}; },
+        kTestPatienceMs))
         << blocksByColumn()[1].join(u',').toStdString();
 }
 
@@ -172,7 +173,7 @@ TEST_F(TimeGridMenuTest, DeletingAnOccurrenceAsksTheScopeAndCancelKeepsEverythin
     answer(QStringLiteral("This and all future events"));
     EXPECT_EQ(m_google.event(kA, kA, series)->value("recurrence").toArray(),
               QJsonArray{"RRULE:FREQ=DAILY;UNTIL=20240305T235959Z"});
-    EXPECT_TRUE(QTest::qWaitFor([this] { return blocksByColumn()[2].isEmpty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return blocksByColumn()[2].isEmpty(); }, kTestPatienceMs));
     EXPECT_EQ(blocksByColumn()[1], QStringList{QStringLiteral("Weekly")});
 }
 
