@@ -84,12 +84,14 @@ void FolderChanges::watch(const QByteArray& folderPath) {
     (void)watched(folderPath);
 }
 
-bool FolderChanges::takeChanged(const QByteArray& folderPath) {
+bool FolderChanges::takeChanged(const QByteArray& folderPath, Reading reading) {
     readNotices();
     Folder& folder = watched(folderPath);
     const bool changed = folder.changed || folder.watch < 0;
     folder.changed = false;
-    m_unread.remove(folderPath);
+    if (reading == Reading::seen) {
+        m_unread.remove(folderPath);
+    }
     return changed;
 }
 

@@ -20,10 +20,13 @@ public:
     FolderChanges(const FolderChanges&) = delete;
     FolderChanges& operator=(const FolderChanges&) = delete;
 
+    // Whether the read that asks shows what it finds (its changes are then no news for
+    // takeUnreadChanges) or only looks something up (they are still told).
+    enum class Reading { seen, untold };
     // True when the folder may have changed since the last call for it (always the first time). The
     // folder is then watched and counts as unchanged until the next notice: call this before reading
     // it, so that a change made during the read counts for the next one.
-    [[nodiscard]] bool takeChanged(const QByteArray& folderPath);
+    [[nodiscard]] bool takeChanged(const QByteArray& folderPath, Reading reading = Reading::seen);
     // The folder must be read again next time (its read was not complete).
     void markChanged(const QByteArray& folderPath);
     // Watches the folder (when it is not watched yet) without taking its changes: they are only told by

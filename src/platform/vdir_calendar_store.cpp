@@ -295,7 +295,7 @@ QList<VdirCalendarStore::Collection> VdirCalendarStore::collections(KindReading 
             // Written by another tool: a collection of to-dos only is a list.
             std::optional<CollectionKind> known = knownKindOfUnmarked(name);
             if (!known && reading == KindReading::readUnknown) {
-                known = kindOfItems(refreshed(name));
+                known = kindOfItems(refreshed(name, std::nullopt, Reader::looksUp));
             }
             collection.kind = known.value_or(CollectionKind::events);
             m_toldKinds.insert(name, collection.kind);
@@ -494,13 +494,15 @@ void VdirCalendarStore::checkTimeContext(const IcalTimeContext& context) const {
 }
 
 VdirCalendarStore::CachedCollection& VdirCalendarStore::refreshed(const QString& collection,
-                                                                  std::optional<Window> shownFirst) const {
+                                                                  std::optional<Window> shownFirst,
+                                                                  Reader reader) const {
     const IcalTimeContext context = IcalTimeContext::current();
     checkTimeContext(context);
     CachedCollection& cached = m_cache[collection];
     const QByteArray path = QFile::encodeName(m_root + QLatin1Char('/') + collection);
     // Asked before the listing, so that a change made while it runs counts for the next read.
-    const bool changed = m_folderChanges.takeChanged(path);
+    const bool changed = m_folderChanges.takeChanged(
+        path, reader == Reader::shows ? FolderChanges::Reading::seen : FolderChanges::Reading::untold);
     if (!changed && cached.complete) {
         return cached;
     }
@@ -736,7 +738,7 @@ std::optional<VdirCalendarStore::Located> VdirCalendarStore::locate(const QStrin
     }
     const auto lookUp = [&](const QString& itemId) -> std::optional<Located> {
         for (const Collection& collection : collections()) {
-            const CachedCollection& cached = refreshed(collection.name);
+            const CachedCollection& cached = refreshed(collection.name, std::nullopt, Reader::looksUp);
             for (auto file = cached.files.cbegin(); file != cached.files.cend(); ++file) {
                 for (const DigestedItem& item : file->items) {
                     if (item.itemId != itemId) {

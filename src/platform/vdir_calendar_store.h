@@ -154,8 +154,11 @@ private:
         qint64 fromUtc = 0;
         qint64 toUtc = 0;
     };
-    CachedCollection& refreshed(const QString& collection,
-                                std::optional<Window> shownFirst = std::nullopt) const;
+    // A read for a lookup of the store's own (a collection's kind, an item to change) shows nobody what
+    // it found: another program's change it meets is still told to the listener.
+    enum class Reader { shows, looksUp };
+    CachedCollection& refreshed(const QString& collection, std::optional<Window> shownFirst = std::nullopt,
+                                Reader reader = Reader::shows) const;
     void forget(const QString& collection, const QByteArray& fileName) const;
     [[nodiscard]] QString digestPath(const QString& collection) const;
     // Saves the digests of the collections read since a while after the last read, or when the store ends.
