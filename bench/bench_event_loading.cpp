@@ -9,6 +9,7 @@
 #include "foundation/clock.h"
 #include "logic/day_index.h"
 #include "offscreen_benchmark_main.h"
+#include "platform/peak_resident_memory.h"
 #include "platform/preferences_store.h"
 #include "platform/vdir_calendar_store.h"
 #include "services/google_calendar_rest_client.h"
@@ -260,16 +261,7 @@ void writeFile(const QString& path, const QByteArray& data) {
 
 // Peak resident memory since the last reset, in megabytes (VmHWM).
 double peakResidentMegabytes() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-        }
-    }
-    return 0;
+    return double(peakResidentBytes().value_or(0)) / (1024.0 * 1024.0);
 }
 
 // Forgets the peak so far: the next peak is that of what runs after.

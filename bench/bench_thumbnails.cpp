@@ -2,6 +2,7 @@
 // followed by QImage::scaled, for a 4000x3000 JPEG and a 3000x3000 PNG. Besides the time, each run
 // reports the peak memory that one decode adds (measured once, in a child process of its own that reads the
 // encoded picture from a file).
+#include "platform/peak_resident_memory.h"
 #include "services/thumbnail_loader.h"
 
 #include <QBuffer>
@@ -96,16 +97,8 @@ std::optional<QImage> decodeCase(const std::string& name, const QByteArray& data
 
 // The peak resident set of this process in KiB since it was last reset.
 long peakResidentKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-        }
-    }
-    return -1;
+    const std::optional<qint64> bytes = peakResidentBytes();
+    return bytes ? long(*bytes / 1024) : -1;
 }
 
 // Forgets the peak resident set so far, so that the next peak is that of what runs after.
