@@ -183,9 +183,10 @@ struct Span {
 
 Span assembleStartAndEnd(const std::optional<QDateTime>& date, const std::optional<TimeResult>& time,
                          bool isAllDay, qint64 defaultLengthSeconds, const QDateTime& now,
-                         const AppCalendar& calendar, const QDateTime& today, ParsedEvent& parsed) {
+                         const AppCalendar& calendar, const QDateTime& today, const QDateTime& dayWithoutDate,
+                         ParsedEvent& parsed) {
     parsed.detectedDate = date.has_value();
-    QDateTime day = calendar.startOfDay(date.value_or(now));
+    QDateTime day = calendar.startOfDay(date.value_or(dayWithoutDate.isValid() ? dayWithoutDate : now));
     if (!day.isValid()) {
         day = now.toUTC();  // a zone whose midnight Qt cannot place: the day is at least not lost
     }
@@ -203,7 +204,7 @@ Span assembleStartAndEnd(const std::optional<QDateTime>& date, const std::option
         return {start, start.addSecs(defaultLengthSeconds)};
     }
     QDateTime start = formedOrDay(calendar, day, time->startHour, time->startMinute);
-    if (!date && start <= now) {
+    if (!date && !dayWithoutDate.isValid() && start <= now) {
         start = nextDayOrSame(calendar, start);
         parsed.detectedDate = true;
     }
@@ -424,8 +425,8 @@ ParsedEvent parse(const QString& text, const QDateTime& now, const AppCalendar& 
     }
 
     const QDateTime today = environment.today.isValid() ? environment.today : now;
-    const Span span =
-        assembleStartAndEnd(date, time, parsed.isAllDay, defaultLengthSeconds, now, calendar, today, parsed);
+    const Span span = assembleStartAndEnd(date, time, parsed.isAllDay, defaultLengthSeconds, now, calendar,
+                                          today, environment.dayWithoutDate, parsed);
     parsed.start = span.start;
     parsed.end = span.end;
     parsed.title = cleanTitle(working);

@@ -60,6 +60,10 @@ struct Environment {
     // The instant whose day counts as today when an event without a time is placed (the system clock);
     // when invalid, `now` counts.
     QDateTime today;
+    // The day a sentence that names no date is about, such as the day an editor was opened on: a time of
+    // day falls on it even when that time has passed today. When invalid, the sentence is about today,
+    // and a time that has passed falls on tomorrow. Relative words count from `now` either way.
+    QDateTime dayWithoutDate;
 };
 
 // `now` is the reference for relative words; `calendar` carries the zone of every day computation; an

@@ -28,3 +28,11 @@ ParsedEvent NaturalLanguageTextParser::parse(const QString& text, const QDateTim
     return NaturalLanguageEventParser::parse(text, reference, calendar, defaultDurationMinutes,
                                              currentEnvironment());
 }
+
+ParsedEvent NaturalLanguageTextParser::parseForDay(const QString& text, const QDateTime& reference,
+                                                   const AppCalendar& calendar, int defaultDurationMinutes,
+                                                   const QDateTime& day) const {
+    NaturalLanguageEventParser::Environment environment = currentEnvironment();
+    environment.dayWithoutDate = day;
+    return NaturalLanguageEventParser::parse(text, reference, calendar, defaultDurationMinutes, environment);
+}

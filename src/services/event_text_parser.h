@@ -18,6 +18,12 @@ public:
     [[nodiscard]] virtual ParsedEvent parse(const QString& text, const QDateTime& reference,
                                             const AppCalendar& calendar,
                                             int defaultDurationMinutes) const = 0;
+    // As `parse`, for a sentence about `day` when it names no date (the day an editor was opened on): a
+    // time of day falls on that day even when it has passed today, and "all day" is that day. Words such as
+    // "tomorrow" still count from `reference`.
+    [[nodiscard]] virtual ParsedEvent parseForDay(const QString& text, const QDateTime& reference,
+                                                  const AppCalendar& calendar, int defaultDurationMinutes,
+                                                  const QDateTime& day) const = 0;
 
     static EventTextParser& shared();
     static void setShared(EventTextParser* parser);
@@ -33,6 +39,9 @@ public:
 
     [[nodiscard]] ParsedEvent parse(const QString& text, const QDateTime& reference,
                                     const AppCalendar& calendar, int defaultDurationMinutes) const override;
+    [[nodiscard]] ParsedEvent parseForDay(const QString& text, const QDateTime& reference,
+                                          const AppCalendar& calendar, int defaultDurationMinutes,
+                                          const QDateTime& day) const override;
 };
 
 inline EventTextParser& EventTextParser::shared() {

@@ -127,6 +127,7 @@ QString EventEditorModel::calendarName() const {
 
 void EventEditorModel::loadInitialState() {
     fillInitialState();
+    m_openedStart = start.value();
     m_loadedValues = formValues();
     m_checksConflicts = true;
     recheckConflicts();

@@ -321,6 +321,8 @@ private:
     std::optional<CalendarEvent> m_event;
     QDateTime m_initialDate;
     NewEventTime m_initialTime;
+    // A new event's start as the editor opened: a title that names no date keeps this day.
+    QDateTime m_openedStart;
     std::optional<ParsedEvent> m_prefill;
     std::unique_ptr<EventEditorActions> m_ownActions;
     EventEditorActions& m_actions;

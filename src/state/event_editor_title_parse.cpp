@@ -12,8 +12,15 @@ void EventEditorModel::applyTitleParse(const QString& text) {
     if (m_event) {
         return;
     }
-    const ParsedEvent parsed = EventTextParser::shared().parse(
-        text, Clock::shared().now(), AppCalendar::current(), defaultDurationMinutes());
+    const QDateTime now = Clock::shared().now();
+    const AppCalendar calendar = AppCalendar::current();
+    // A title that names no date stays on the day the user opened the editor on; only on today does the
+    // parser place it by itself (a time that has passed falls on tomorrow).
+    const bool openedOnToday = !m_openedStart.isValid() || calendar.isSameDay(m_openedStart, now);
+    const EventTextParser& parser = EventTextParser::shared();
+    const ParsedEvent parsed =
+        openedOnToday ? parser.parse(text, now, calendar, defaultDurationMinutes())
+                      : parser.parseForDay(text, now, calendar, defaultDurationMinutes(), m_openedStart);
     // A place, a guest, an alert or Zoom alone is no reason to touch the form.
     if (!parsed.detectedDate && !parsed.detectedTime && !parsed.isAllDay &&
         parsed.recurrence == RecurrenceRule::none) {
@@ -21,7 +28,10 @@ void EventEditorModel::applyTitleParse(const QString& text) {
     }
     titleParsed = parsed;
     titleParsedFrom = text;
-    if (!scheduleEdited.value()) {
+    // A repetition alone on another day repeats the schedule the editor holds.
+    const bool keepsSchedule =
+        !openedOnToday && !parsed.detectedDate && !parsed.detectedTime && !parsed.isAllDay;
+    if (!scheduleEdited.value() && !keepsSchedule) {
         isAllDay = parsed.isAllDay;
         start = parsed.start;
         end = std::max(parsed.start, parsed.end);

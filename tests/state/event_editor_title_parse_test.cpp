@@ -33,6 +33,11 @@ public:
         plain.end = reference.addSecs(qint64(defaultDurationMinutes) * 60);
         return plain;
     }
+    [[nodiscard]] ParsedEvent parseForDay(const QString& text, const QDateTime& reference,
+                                          const AppCalendar& calendar, int defaultDurationMinutes,
+                                          const QDateTime& /*day*/) const override {
+        return parse(text, reference, calendar, defaultDurationMinutes);
+    }
 };
 
 class EventEditorTitleParseTest : public EventEditorFixture {
@@ -216,7 +221,9 @@ TEST_F(EventEditorTitleParseTest, OnlyADateTimeAllDayWordOrRepetitionLetsAParseA
         EXPECT_EQ(model->titleParsed->has_value(), c.applies);
         EXPECT_EQ(model->location.value() == QStringLiteral("Cafe"), c.applies);
         EXPECT_EQ(model->isAllDay.value(), c.applies && c.allDay);
-        EXPECT_EQ(model->start.value() == parsed.start, c.applies);
+        // The editor opened on another day than today: a repetition alone keeps its schedule.
+        const bool repetitionAlone = !c.date && !c.time && !c.allDay;
+        EXPECT_EQ(model->start.value() == parsed.start, c.applies && !repetitionAlone);
         EXPECT_EQ(model->attendees->size(), c.applies ? 1 : 0);
     }
 }
@@ -307,6 +314,71 @@ TEST_F(EventEditorSentenceTest, ASentenceTypedKeyByKeyFillsTheFormAndLeavesItsTi
     EXPECT_EQ(model->summary.value(), sentence);
     model->commitParsedTitle();
     EXPECT_EQ(model->summary.value(), QStringLiteral("review"));
+}
+
+TEST_F(EventEditorSentenceTest, ATitleThatNamesNoDateKeepsTheDayTheEditorWasOpenedOn) {
+    // Today is Wednesday 15 April 2026, noon in Tokyo.
+    m_state->defaultEventDurationMinutes = 45;
+    struct Case {
+        const char* title;
+        QDateTime openedAt;
+        QDateTime start;
+        QDateTime end;
+        bool allDay;
+        RecurrenceRule rule;
+    };
+    const auto tokyo = [](int day, int hour, int minute = 0) {
+        return at("Asia/Tokyo", 2026, 4, day, hour, minute);
+    };
+    const Case cases[] = {
+        // A time of day on another day: that day, even when the time has passed today.
+        {"Dinner at 7pm", tokyo(18, 4), tokyo(18, 19), tokyo(18, 19, 45), false, RecurrenceRule::none},
+        {"Dinner 7-9pm", tokyo(18, 4), tokyo(18, 19), tokyo(18, 21), false, RecurrenceRule::none},
+        {"Call at 11am", tokyo(17, 10), tokyo(17, 11), tokyo(17, 11, 45), false, RecurrenceRule::none},
+        {"Dinner at 7pm", tokyo(13, 10), tokyo(13, 19), tokyo(13, 19, 45), false, RecurrenceRule::none},
+        {"19時から夕食", tokyo(18, 5), tokyo(18, 19), tokyo(18, 19, 45), false, RecurrenceRule::none},
+        {"午後3時 打ち合わせ", tokyo(20, 7), tokyo(20, 15), tokyo(20, 15, 45), false, RecurrenceRule::none},
+        // A repetition alone keeps the start and end; the rule follows the editor's start.
+        {"Weekly review", tokyo(20, 7), tokyo(20, 7), tokyo(20, 7, 45), false, RecurrenceRule::weekly},
+        {"毎週 定例", tokyo(20, 7), tokyo(20, 7), tokyo(20, 7, 45), false, RecurrenceRule::weekly},
+        {"Standup daily 9am", tokyo(18, 4), tokyo(18, 9), tokyo(18, 9, 45), false, RecurrenceRule::daily},
+        // "All day" makes the editor's day an all-day event.
+        {"Holiday all day", tokyo(18, 4), tokyo(18, 0), tokyo(18, 0), true, RecurrenceRule::none},
+        {"終日 研修", tokyo(18, 4), tokyo(18, 0), tokyo(18, 0), true, RecurrenceRule::none},
+        {"Retreat all day weekly", tokyo(20, 7), tokyo(20, 0), tokyo(20, 0), true, RecurrenceRule::weekly},
+        // A date in the title moves the event; relative words count from today.
+        {"Lunch tomorrow 12:00", tokyo(18, 4), tokyo(16, 12), tokyo(16, 12, 45), false, RecurrenceRule::none},
+        {"明日15時 会議", tokyo(18, 4), tokyo(16, 15), tokyo(16, 15, 45), false, RecurrenceRule::none},
+        // Opened on today: the parser's own reading, a time that has passed falling on tomorrow.
+        {"Dinner at 11am", tokyo(15, 13), tokyo(16, 11), tokyo(16, 11, 45), false, RecurrenceRule::none},
+        {"Dinner at 7pm", tokyo(15, 13), tokyo(15, 19), tokyo(15, 19, 45), false, RecurrenceRule::none},
+        {"Weekly review", tokyo(15, 16), tokyo(15, 13), tokyo(15, 13, 45), false, RecurrenceRule::weekly},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 opened at %2")
+                         .arg(QString::fromUtf8(c.title), c.openedAt.toString(Qt::ISODate))
+                         .toStdString());
+        const auto model = open(std::nullopt, c.openedAt, std::nullopt, NewEventTime::initialDate);
+        const QString title = QString::fromUtf8(c.title);
+        // Typed key by key, as the title field reports it.
+        for (qsizetype length = 1; length <= title.size(); ++length) {
+            model->summary = title.left(length);
+            model->applyTitleParse(model->summary.value());
+        }
+        EXPECT_EQ(model->start.value(), c.start);
+        EXPECT_EQ(model->end.value(), c.end);
+        EXPECT_EQ(model->isAllDay.value(), c.allDay);
+        const QList<RecurrenceRule> rules =
+            c.rule == RecurrenceRule::none ? QList<RecurrenceRule>{} : QList<RecurrenceRule>{c.rule};
+        EXPECT_EQ(model->recurrences.value(), rules);
+    }
+
+    // The rule is written from the day kept: Monday 20 April repeats on Mondays.
+    const auto model = open(std::nullopt, tokyo(20, 7), std::nullopt, NewEventTime::initialDate);
+    model->summary = QStringLiteral("Weekly review");
+    model->applyTitleParse(model->summary.value());
+    EXPECT_EQ(rrule(RecurrenceRule::weekly, model->start.value()),
+              QStringLiteral("RRULE:FREQ=WEEKLY;BYDAY=MO"));
 }
 
 }  // namespace

@@ -31,6 +31,12 @@ public:
         calls.append({text, defaultDurationMinutes});
         return m_real.parse(text, reference, calendar, defaultDurationMinutes);
     }
+    [[nodiscard]] ParsedEvent parseForDay(const QString& text, const QDateTime& reference,
+                                          const AppCalendar& calendar, int defaultDurationMinutes,
+                                          const QDateTime& day) const override {
+        calls.append({text, defaultDurationMinutes});
+        return m_real.parseForDay(text, reference, calendar, defaultDurationMinutes, day);
+    }
 
 private:
     NaturalLanguageTextParser m_real;
