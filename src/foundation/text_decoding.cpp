@@ -341,6 +341,41 @@ bool isCatalanMiddleDot(const unsigned char* at, const unsigned char* from, cons
     return *at == 0xB7 && at > from && at + 1 < to && (at[-1] | 0x20) == 'l' && (at[1] | 0x20) == 'l';
 }
 
+bool isAsciiVowel(unsigned char byte) {
+    return byte < 0x80 && std::memchr("aeiouy", byte | 0x20, 6);
+}
+
+bool isAsciiConsonant(unsigned char byte) {
+    return isAsciiLetterByte(byte) && !isAsciiVowel(byte);
+}
+
+// Finnish and Estonian double "Ä", Dutch and French "É" ("ÄÄNI", "HÄÄ", "CRÉÉ", "ÉÉN"), and in EUC-JP each
+// doubled capital is one kanji of the first level (陳, 鰭). The pair is the vowel where it sits in a
+// syllable: after the word's one opening consonant or a consonant with "r" or "l" ("PÄÄ", "AGRÉÉ"), and
+// before one letter or a consonant whose letters hold a vowel ("ÉÉN", "ÄÄNESTYS"). Beside the capitals of
+// an abbreviation ("IT陳", "陳OK", "陳PC") it is the kanji.
+bool isDoubledVowelInSyllable(const unsigned char* begin, const unsigned char* runFrom,
+                              const unsigned char* runTo, const unsigned char* end) {
+    if (runTo - runFrom != 2 || runFrom[0] != runFrom[1] || (runFrom[0] != 0xC4 && runFrom[0] != 0xC9)) {
+        return false;
+    }
+    const unsigned char* before = runFrom;
+    while (before > begin && isAsciiLetterByte(before[-1])) {
+        --before;
+    }
+    const qsizetype lettersBefore = runFrom - before;
+    const bool opensWell = lettersBefore == 0 || (lettersBefore == 1 && isAsciiConsonant(*before)) ||
+                           (lettersBefore >= 2 && isAsciiConsonant(runFrom[-2]) &&
+                            ((runFrom[-1] | 0x20) == 'r' || (runFrom[-1] | 0x20) == 'l'));
+    const unsigned char* after = runTo;
+    while (after < end && isAsciiLetterByte(*after)) {
+        ++after;
+    }
+    const bool closesWell =
+        after - runTo <= 1 || (isAsciiConsonant(*runTo) && std::any_of(runTo, after, isAsciiVowel));
+    return opensWell && closesWell;
+}
+
 // Whether the bytes from `from` to `to`, with the ASCII letters that touch them, read in Latin-1 or
 // Windows-1252 as one word: letters in one case (all small, all capitals, or a capital and small ones),
 // perhaps opened by a sign such as ¡ ¿ « „, once or doubled ("¡¡Hola!!"), and closed by one such as » ” °.
@@ -373,7 +408,8 @@ bool readsAsLatinWord(const unsigned char* begin, const unsigned char* from, con
     const LetterCase rest = to - from > 1 ? latinLetterCase(from[1]) : first;
     if (first == LetterCase::none || rest == LetterCase::none ||
         (first == LetterCase::small && rest == LetterCase::capital) ||
-        (commonKanji && rest == LetterCase::capital)) {
+        (commonKanji && rest == LetterCase::capital &&
+         !isDoubledVowelInSyllable(begin, runFrom, runTo, end))) {
         return false;  // a small letter opens no capitals
     }
     // A capital between ASCII letters is no half of a kanji or hanzi after an abbreviation's capitals

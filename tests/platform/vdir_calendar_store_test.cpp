@@ -363,6 +363,15 @@ TEST_F(VdirStoreTest, AFileInLatin1IsReadAsLatin1) {
         << namings().last().toStdString();
 }
 
+// Capitals with a doubled "Ä" are also one kanji in EUC-JP ("ÄÄ" is 陳): the title reads as written.
+TEST_F(VdirStoreTest, ALatin1TitleInCapitalsWithADoubledVowelIsReadAsLatin) {
+    const QString calendarId = grantedCalendar();
+    putFixture(calendarId, QStringLiteral("latin1_capital_title.ics"));
+    const QList<StoreEvent> found = eventsIn(calendarId, tokyo(2024, 1, 1), tokyo(2024, 2, 1));
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found.first().title, QStringLiteral("ÄÄNESTYS 2024"));
+}
+
 // Short titles whose marked letters or signs stand together are valid as Chinese or Japanese too: in a
 // file of three such events, "§§" is one Big5 hanzi and "ü" before "f" a Big5 pair of the user-defined
 // area. They read as the Latin they are.
