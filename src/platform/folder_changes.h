@@ -40,6 +40,8 @@ public:
     // The folders that notices marked changed since each was last asked for (takeChanged) or named
     // here: the changes that no read has seen yet, such as those of other programs.
     [[nodiscard]] QByteArrayList takeUnreadChanges();
+    // Whether takeUnreadChanges has folders to give.
+    [[nodiscard]] bool hasUnreadChanges() const { return !m_unread.isEmpty(); }
 
 private:
     struct Folder {

@@ -396,7 +396,7 @@ QString VdirCalendarStore::makeCollection(const QString& title, const std::optio
     writeFileAtomically(path + QLatin1Char('/') + QLatin1String(kKindFileName),
                         kind == CollectionKind::todos ? "VTODO\n" : "VEVENT\n");
     // The store's own new collection is no news to tell.
-    (void)m_folderChanges.takeChanged(QFile::encodeName(m_root));
+    (void)takeFolderChanges(QFile::encodeName(m_root), FolderChanges::Reading::seen);
     return name;
 }
 
@@ -501,7 +501,7 @@ VdirCalendarStore::CachedCollection& VdirCalendarStore::refreshed(const QString&
     CachedCollection& cached = m_cache[collection];
     const QByteArray path = QFile::encodeName(m_root + QLatin1Char('/') + collection);
     // Asked before the listing, so that a change made while it runs counts for the next read.
-    const bool changed = m_folderChanges.takeChanged(
+    const bool changed = takeFolderChanges(
         path, reader == Reader::shows ? FolderChanges::Reading::seen : FolderChanges::Reading::untold);
     if (!changed && cached.complete) {
         return cached;

@@ -159,6 +159,9 @@ private:
     enum class Reader { shows, looksUp };
     CachedCollection& refreshed(const QString& collection, std::optional<Window> shownFirst = std::nullopt,
                                 Reader reader = Reader::shows) const;
+    // Whether the folder may have changed since it was last read. Notices of other changes that came in
+    // meanwhile are still told, after the usual delay, as if the kernel had just sent them.
+    bool takeFolderChanges(const QByteArray& folderPath, FolderChanges::Reading reading) const;
     void forget(const QString& collection, const QByteArray& fileName) const;
     [[nodiscard]] QString digestPath(const QString& collection) const;
     // Saves the digests of the collections read since a while after the last read, or when the store ends.

@@ -14,6 +14,16 @@ constexpr int kNoticeDelayMs = 300;
 
 }  // namespace
 
+bool VdirCalendarStore::takeFolderChanges(const QByteArray& folderPath,
+                                          FolderChanges::Reading reading) const {
+    // Reading the folder's changes empties the kernel's queue, so the notifier would not wake for them.
+    const bool changed = m_folderChanges.takeChanged(folderPath, reading);
+    if (m_noticeDelay && m_folderChanges.hasUnreadChanges() && !m_noticeDelay->isActive()) {
+        m_noticeDelay->start();
+    }
+    return changed;
+}
+
 void VdirCalendarStore::watchChanges(std::function<void(const StoreChanges& changes)> onChanged) {
     m_onChanged = std::move(onChanged);
     // A read before the listener came may already have found a collection of another kind than listed.

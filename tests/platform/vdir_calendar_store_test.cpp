@@ -659,6 +659,27 @@ TEST_F(VdirStoreTest, CalendarFoldersThatOtherProgramsAddOrRemoveAreTold) {
     EXPECT_EQ(told, (QList<StoreChanges>{{{calendarId}, false}})) << "the hidden folder is no calendar";
 }
 
+// A lookup right after another program wrote a file reads the kernel's notices before the listener's
+// turn comes; the change is told all the same.
+TEST_F(VdirStoreTest, AChangeThatALookupReadsFirstIsStillTold) {
+    const QString calendarId = grantedCalendar();
+    QList<StoreChanges> told;
+    store().watchChanges([&told](const StoreChanges& changes) { told.append(changes); });
+    (void)eventsIn(calendarId, tokyo(2024, 3, 1), tokyo(2024, 4, 1));  // a folder is watched once read
+    const auto toldOfTheCalendar = [&] {
+        return std::any_of(told.cbegin(), told.cend(), [&](const StoreChanges& changes) {
+            return changes.calendarIds.contains(calendarId);
+        });
+    };
+
+    putFile(calendarId, QStringLiteral("other.ics"),
+            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\nBEGIN:VEVENT\r\nUID:other\r\n"
+            "DTSTART:20240305T010000Z\r\nDTEND:20240305T020000Z\r\nSUMMARY:other\r\nEND:VEVENT\r\n"
+            "END:VCALENDAR\r\n");
+    (void)store().event(QStringLiteral("other"));  // looks in every calendar
+    EXPECT_TRUE(QTest::qWaitFor(toldOfTheCalendar, kTestPatienceMs));
+}
+
 // New events go to one calendar of the store: at the first start the one it makes, and the same one while
 // it exists, whatever folders other programs add beside it.
 TEST_F(VdirStoreTest, TheDefaultCalendarStaysTheOneMadeAtTheFirstStart) {
