@@ -1,4 +1,5 @@
 #include "app/daymosaic_app.h"
+#include "app/local_stores.h"
 #include "app/main_window.h"
 #include "app/panel_quick_entry_controller.h"
 #include "app/quit_after_writes.h"
@@ -31,6 +32,7 @@ int main(int argc, char* argv[]) {
     }
     SingleInstance instance;
     instance.listen(socketPath);
+    const LocalStores localStores;
 
     LocaleSettings::shared();
     const QtTranslations qtTranslations;

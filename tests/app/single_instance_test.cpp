@@ -4,6 +4,7 @@
 #include "support/patience.h"
 
 #include "foundation/sync_log.h"
+#include "platform/vdir_calendar_store.h"
 
 #include <QDir>
 #include <QFile>
@@ -213,6 +214,54 @@ TEST_F(TwoProcesses, AStartedApplicationHasNoneOfTheEnginesLibrariesMapped) {
         EXPECT_FALSE(mapped.contains(library)) << library;
     }
     stop(*first);
+}
+
+// The local store lives on a thread of its own and ends there, even when the application quits while
+// another program is writing into a calendar (the store's notice timer then runs): Qt warns of any object
+// ended from another thread.
+TEST_F(TwoProcesses, QuittingWhileAnotherProgramWritesIntoALocalCalendarEndsTheStoreOnItsThread) {
+    const QString root = m_home.filePath(QStringLiteral(".local/share/daymosaic/calendars"));
+    QString calendarFolder;
+    {
+        VdirCalendarStore store(root);
+        ASSERT_TRUE(store.requestEventAccess());
+        ASSERT_TRUE(store.defaultEventCalendar());
+        calendarFolder = root + QLatin1Char('/') + store.defaultEventCalendar()->id;
+    }
+    QDir().mkpath(m_home.filePath(QStringLiteral(".config/daymosaic")));
+    QFile preferences(m_home.filePath(QStringLiteral(".config/daymosaic/preferences.json")));
+    ASSERT_TRUE(preferences.open(QIODevice::WriteOnly));
+    preferences.write(R"({"showSystemCalendars": {"bool": true}})");
+    preferences.close();
+
+    auto app = std::make_unique<QProcess>();
+    app->setProcessEnvironment(m_environment);
+    app->start(QStringLiteral(DAYMOSAIC_APP_EXECUTABLE), {});
+    ASSERT_TRUE(app->waitForStarted(kTestPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QFile::exists(m_socket); }, kTestPatienceMs));
+    int written = 0;
+    const auto writeOne = [&] {
+        QFile item(QStringLiteral("%1/other-%2.ics").arg(calendarFolder).arg(written));
+        ASSERT_TRUE(item.open(QIODevice::WriteOnly));
+        item.write(QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:other\r\nBEGIN:VEVENT\r\n"
+                                  "UID:other-%1\r\nDTSTART:20261216T010000Z\r\nDTEND:20261216T020000Z\r\n"
+                                  "SUMMARY:other %1\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n")
+                       .arg(written++)
+                       .toUtf8());
+    };
+    // Writes every 50 ms, so that the store's notice timer runs most of the time, before and during the quit.
+    for (int i = 0; i < 20; ++i) {
+        writeOne();
+        QTest::qWait(50);
+    }
+    app->terminate();
+    while (!app->waitForFinished(50)) {
+        writeOne();
+        ASSERT_LT(written, kTestPatienceMs / 50) << "the application did not quit";
+    }
+    EXPECT_EQ(app->exitStatus(), QProcess::NormalExit);
+    const QString errors = QString::fromLocal8Bit(app->readAllStandardError());
+    EXPECT_FALSE(errors.contains(QStringLiteral("from another thread"))) << errors.toStdString();
 }
 
 }  // namespace
