@@ -167,7 +167,11 @@ QCoro::Task<bool> AppState::undo() {
                 if (created->mirrorGroup) {
                     pending.sentFirstOfSeveral();  // the event, then its copies
                 }
-                co_await calendarAPI().deleteEvent(created->account, created->calendarId, created->eventId);
+                const GoogleEventDeletion deletion = co_await deleteGoogleEvent(
+                    calendarAPI(), created->account, created->calendarId, created->eventId);
+                if (!deletion.deleted()) {
+                    std::rethrow_exception(deletion.failure);
+                }
                 if (created->mirrorGroup) {
                     const MirrorCopiesDeleted copies =
                         co_await deleteMirrorCopies(*created->mirrorGroup, createdEvent(*created));

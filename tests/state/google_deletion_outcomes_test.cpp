@@ -281,6 +281,22 @@ const Row kRows[] = {
      },
      QString()},
 
+    {"a creation undone, the deletion's answer late",
+     [](DeletionOutcomesTest& t) {
+         auto state = t.stateWithWorkAndTeam();
+         t.google().answerLateAfterDoingNext({"DELETE", "/calendars/a@example.com/events/", true, {}, {}},
+                                             kLateAnswerMs);
+         return state;
+     },
+     [](AppState& state) {
+         EventDraft draft;
+         draft.summary = QStringLiteral("Plan");
+         draft.start = DeletionOutcomesTest::tokyo(2024, 3, 5, 10);
+         draft.end = DeletionOutcomesTest::tokyo(2024, 3, 5, 11);
+         return awaitTask(state.insertEvent(state.calendars.value().first(), draft, false, false));
+     },
+     true, expectPlanThere, QString(), noLines, expectPlanGone, QString()},
+
     // --- Refusals, each with its own reason --------------------------------------------------------------
     {"a copy's creation refused",
      [](DeletionOutcomesTest& t) {
