@@ -19,6 +19,7 @@ const QString kPlanNamed = QStringLiteral("“Plan” on Tue, Mar 5, 2024");
 const QString kNineteenthNamed = QStringLiteral("“Weekly sync” on Tue, Mar 19, 2024");
 const QString kTimedOut = QStringLiteral("The request timed out.");
 const QString kWorkId = QStringLiteral("a@example.com");
+const QString kHomeId = QStringLiteral("b@example.com");
 
 class DeletionOutcomesTest;
 
@@ -44,11 +45,12 @@ class DeletionOutcomesTest : public MirrorAndSeriesFixture, public ::testing::Wi
 public:
     DeletionOutcomesTest() : MirrorAndSeriesFixture(kReplyTimeout) {}
 
-    // "Plan" in Work on 5 March 2024 from 10:00 to 11:00.
-    std::unique_ptr<AppState> stateWithPlan() {
+    // "Plan" in Work on 5 March 2024 from 10:00 to 11:00 (Home of the other account listed too, when asked).
+    std::unique_ptr<AppState> stateWithPlan(bool withHome = false) {
         m_planId =
             addGoogleEvent(kA, kA, QStringLiteral("Plan"), tokyo(2024, 3, 5, 10), tokyo(2024, 3, 5, 11));
-        auto state = makeChangingState({m_work});
+        auto state =
+            makeChangingState(withHome ? QList<CalendarInfo>{m_work, m_home} : QList<CalendarInfo>{m_work});
         awaitTask(state->refresh(true));
         return state;
     }
@@ -296,6 +298,34 @@ const Row kRows[] = {
          return awaitTask(state.insertEvent(state.calendars.value().first(), draft, false, false));
      },
      true, expectPlanThere, QString(), noLines, expectPlanGone, QString()},
+
+    {"a move to another account, the original's deletion answer late",
+     [](DeletionOutcomesTest& t) {
+         auto state = t.stateWithPlan(true);
+         t.answerDeletionLate(t.planPath());
+         return state;
+     },
+     [](AppState& state) {
+         const std::optional<CalendarEvent> plan =
+             DeletionOutcomesTest::loaded(state, QStringLiteral("Plan"));
+         const CalendarInfo home = state.calendars.value().last();
+         return plan && awaitTask(state.moveEventToCalendar(*plan, home, draftFromEvent(*plan), false, false))
+                            .wroteAll();
+     },
+     true,
+     [](DeletionOutcomesTest& t) {
+         expectPlanGone(t);
+         EXPECT_EQ(t.google().storedEvents(kHomeId, kHomeId).size(), 1);
+     },
+     QString(),
+     [](DeletionOutcomesTest& t) {
+         return QStringList{"削除の応答なし: a@example.com/" + t.m_planId + " は削除済み"};
+     },
+     [](DeletionOutcomesTest& t) {
+         expectPlanGone(t);
+         EXPECT_EQ(t.google().storedEvents(kHomeId, kHomeId).size(), 1) << "a move leaves nothing to undo";
+     },
+     QString()},
 
     // --- Refusals, each with its own reason --------------------------------------------------------------
     {"a copy's creation refused",
