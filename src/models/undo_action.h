@@ -38,6 +38,9 @@ struct UndoAction {
     struct Recreation {
         CalendarInfo calendar;
         EventDraft draft;
+        // The event deleted, when Google did not answer its deletion and it could not be looked up:
+        // undo creates it again only when that event is gone by then.
+        std::optional<QString> uncertainEventId;
         bool operator==(const Recreation&) const = default;
     };
     // Undo creates the event again, then every member of its mirror group that was deleted with it.
@@ -50,6 +53,9 @@ struct UndoAction {
         // The event as Google stored it just before the deletion, every key: undo brings that record
         // back under its own identifier (empty: it could not be read).
         QJsonObject stored;
+        // Google did not answer the deletion and the event could not be looked up: undo brings it back
+        // only when it is gone by then.
+        bool outcomeUnknown = false;
         bool operator==(const Deleted&) const = default;
     };
 
@@ -77,6 +83,8 @@ struct UndoAction {
         QStringList rules;
         std::optional<QString> etag;  // the version the deletion left
         QList<QJsonObject> removedExceptions;
+        // Deleted without an answer and not found out since: brought back only when gone by then.
+        QList<QJsonObject> maybeRemovedExceptions;
         bool operator==(const SeriesEnded&) const = default;
     };
 

@@ -1,5 +1,9 @@
 #include "services/calendar_api_error.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 namespace {
 
 const QString kHttpJapanese = QStringLiteral("APIエラー(%1$d): %2$@");
@@ -23,4 +27,24 @@ CalendarAPIError CalendarAPIError::http(int status, const QString& body) {
 
 CalendarAPIError CalendarAPIError::decode(const QString& text) {
     return {Kind::decode, 0, text};
+}
+
+QStringList CalendarAPIError::reasons() const {
+    QStringList found;
+    if (m_kind != Kind::http) {
+        return found;
+    }
+    const QJsonArray errors = QJsonDocument::fromJson(m_text.toUtf8())
+                                  .object()
+                                  .value(QStringLiteral("error"))
+                                  .toObject()
+                                  .value(QStringLiteral("errors"))
+                                  .toArray();
+    for (const QJsonValue& error : errors) {
+        const QJsonValue reason = error.toObject().value(QStringLiteral("reason"));
+        if (reason.isString()) {
+            found.append(reason.toString());
+        }
+    }
+    return found;
 }

@@ -3,6 +3,7 @@
 #include "foundation/app_error.h"
 
 #include <QString>
+#include <QStringList>
 
 // A failure of the remote side of the Google Calendar interface. The description is formatted each
 // time it is asked for, so it follows the interface language of that moment.
@@ -21,6 +22,9 @@ public:
     [[nodiscard]] int status() const { return m_status; }
     // The body text of `http`, the decoder's text of `decode`.
     [[nodiscard]] const QString& text() const { return m_text; }
+    // The reasons Google names in the body of `http`, in its error form
+    // {"error": {"errors": [{"reason": ...}, ...]}}; none when the body is not in that form.
+    [[nodiscard]] QStringList reasons() const;
 
 private:
     CalendarAPIError(Kind kind, int status, QString text);

@@ -13,6 +13,7 @@
 #include "state/app_state.h"
 #include "state/calendar_access_text.h"
 #include "state/event_write_support.h"
+#include "state/google_event_deletion.h"
 #include "state/google_write_results.h"
 #include "state/pending_google_writes.h"
 
@@ -195,19 +196,24 @@ QCoro::Task<EventWriteOutcome> AppState::moveEventToCalendar(CalendarEvent event
         errorMessage = writeFailureMessage(std::current_exception());
         co_return EventWriteOutcome::nothing();
     }
-    bool deleted = true;
-    try {
-        if (event.provider == CalendarProvider::eventKit) {
+    std::exception_ptr notDeleted;
+    if (event.provider == CalendarProvider::eventKit) {
+        try {
             co_await eventKit().deleteEvent(event.id, StoreSpan::thisEvent);
-        } else {
-            co_await calendarAPI().deleteEvent(event.accountEmail, event.calendarId, event.id);
+        } catch (...) {
+            notDeleted = std::current_exception();
         }
-    } catch (...) {
+    } else {
+        const GoogleEventDeletion deletion =
+            co_await deleteGoogleEvent(calendarAPI(), event.accountEmail, event.calendarId, event.id);
+        notDeleted = deletion.failure;
+    }
+    const bool deleted = !notDeleted;
+    if (notDeleted) {
         errorMessage =
             Lf(QStringLiteral("「%1$@」に移しましたが、元の予定を削除できませんでした: %2$@"),
                QStringLiteral("The event was added to “%1$@”, but the original could not be deleted: %2$@"),
-               target.summary, writeFailureMessage(std::current_exception()));
-        deleted = false;
+               target.summary, writeFailureMessage(notDeleted));
     }
     if (deleted) {
         pending.done();

@@ -9,6 +9,7 @@
 #include "services/zoom_service.h"
 #include "state/app_state.h"
 #include "state/event_write_support.h"
+#include "state/google_event_deletion.h"
 #include "state/google_write_results.h"
 #include "state/pending_google_writes.h"
 
@@ -75,20 +76,15 @@ QCoro::Task<bool> AppState::deleteEvent(CalendarEvent event, RepeatScope scope) 
         stored = co_await calendarAPI().getEventJson(event.accountEmail, event.calendarId, event.id);
     } catch (...) {
     }
-    GoogleCalendarAPI::Request removal =
-        request("DELETE", GoogleCalendarAPI::eventPath(event.calendarId, event.id));
-    removal.ifMatch = place.answeredEtag() ? place.answeredEtag() : event.etag;
     if (single && event.mirrorGroup) {
         pending.sentFirstOfSeveral();  // the event, then its copies in the other calendars
     }
-    std::exception_ptr failure;
-    try {
-        co_await calendarAPI().sendRequest(event.accountEmail, removal);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    // Computed before the co_await: g++ 12 evaluates both arms of a conditional inside one.
+    const std::optional<QString> etag = place.answeredEtag() ? place.answeredEtag() : event.etag;
+    const GoogleEventDeletion deletion =
+        co_await deleteGoogleEvent(calendarAPI(), event.accountEmail, event.calendarId, event.id, etag);
     turn.reset();
-    if (hasStatus(failure, 410)) {
+    if (hasStatus(deletion.failure, 410)) {
         // Deleted elsewhere already: what the user wanted is done, but nothing was deleted here that
         // undo could bring back.
         pending.done();
@@ -96,13 +92,27 @@ QCoro::Task<bool> AppState::deleteEvent(CalendarEvent event, RepeatScope scope) 
         co_await refreshIncremental(lastCompleteEventSync);
         co_return true;
     }
-    if (failure) {
-        co_await failedEventWrite(*this, failure, event);
-        co_return false;
-    }
     UndoAction::Deleted record{event, std::nullopt, {}, stored};
     if (event.mirrorGroup && !stored.isEmpty()) {
         record.restore = mirrorMemberDraft(event, stored);
+    }
+    const QString named = titledDayText(event.summary, event.start);
+    if (deletion.unknown()) {
+        // It may be gone: undo brings it back only if it is by then, and nothing that goes with it (its
+        // Zoom meeting, its copies) is deleted while it may still be there.
+        record.outcomeUnknown = true;
+        lastUndo = UndoAction{record};
+        errorMessage = unknownDeletionMessage(named);
+        co_await refresh(true);
+        co_return false;
+    }
+    if (!deletion.deleted()) {
+        if (wentUnanswered(deletion.failure)) {
+            errorMessage = notDeletedMessage(named, deletion.failure);  // looked up: still there
+        } else {
+            co_await failedEventWrite(*this, deletion.failure, event);
+        }
+        co_return false;
     }
     lastUndo = UndoAction{record};
     showRemovedEvent(event);

@@ -14,6 +14,7 @@
 #include "services/oauth_manager.h"
 #include "state/app_state.h"
 #include "state/event_write_support.h"
+#include "state/google_event_deletion.h"
 #include "state/google_write_results.h"
 #include "state/pending_google_writes.h"
 
@@ -137,12 +138,8 @@ QJsonObject shiftedTime(const QJsonObject& time, const SeriesRules::TimeShift& s
 // Deletes an exception record of the old series, so that it does not show beside the later half;
 // one already gone is fine.
 QCoro::Task<> deleteOldException(GoogleCalendarAPI& api, QString account, QString calendarId, QString id) {
-    std::exception_ptr failure;
-    try {
-        co_await api.sendRequest(account, request("DELETE", GoogleCalendarAPI::eventPath(calendarId, id)));
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const GoogleEventDeletion deletion = co_await deleteGoogleEvent(api, account, calendarId, id);
+    const std::exception_ptr failure = deletion.failure;
     if (failure && !hasStatus(failure, 404) && !hasStatus(failure, 410)) {
         std::rethrow_exception(failure);
     }

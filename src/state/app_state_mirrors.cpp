@@ -7,6 +7,7 @@
 #include "services/google_calendar_json.h"
 #include "state/app_state.h"
 #include "state/event_write_support.h"
+#include "state/google_event_deletion.h"
 #include "state/google_write_results.h"
 #include "state/mirror_copy_failures.h"
 #include "state/pending_google_writes.h"
@@ -56,7 +57,8 @@ QCoro::Task<std::optional<UndoAction::Recreation>> readForRecreation(GoogleCalen
             GoogleCalendarAPI::makeCalendarEvent(GoogleCalendarJson::decodeEvent(compactJson(stored)),
                                                  member.calendar.accountEmail, member.calendar);
         if (event) {
-            recreation = UndoAction::Recreation{member.calendar, mirrorMemberDraft(*event, stored)};
+            recreation =
+                UndoAction::Recreation{member.calendar, mirrorMemberDraft(*event, stored), std::nullopt};
         }
     } catch (...) {
         // Deleted all the same, but undo cannot bring it back.
@@ -199,17 +201,22 @@ QCoro::Task<AppState::MirrorCopiesDeleted> AppState::deleteMirrorCopies(QString 
             continue;
         }
         std::optional<UndoAction::Recreation> recreation;
-        try {
-            if (keepForUndo) {
-                recreation = co_await readForRecreation(calendarAPI(), member);
-            }
-            co_await calendarAPI().deleteEvent(member.calendar.accountEmail, member.calendar.id,
-                                               member.eventId);
+        if (keepForUndo) {
+            recreation = co_await readForRecreation(calendarAPI(), member);
+        }
+        const GoogleEventDeletion deletion = co_await deleteGoogleEvent(
+            calendarAPI(), member.calendar.accountEmail, member.calendar.id, member.eventId);
+        if (deletion.unknown()) {
+            failures.notKnownIfDeleted(member.calendar.summary);
             if (recreation) {
-                result.recreations.append(*recreation);
+                recreation->uncertainEventId = member.eventId;
             }
-        } catch (...) {
-            failures.notDeleted(member.calendar.summary, std::current_exception());
+        } else if (!deletion.deleted()) {
+            failures.notDeleted(member.calendar.summary, deletion.failure);
+            continue;
+        }
+        if (recreation) {
+            result.recreations.append(*recreation);
         }
     }
     failures.report(*this);

@@ -7,6 +7,7 @@
 #include "services/google_calendar_api.h"
 #include "state/app_state.h"
 #include "state/event_write_support.h"
+#include "state/google_event_deletion.h"
 #include "state/google_write_results.h"
 #include "state/pending_google_writes.h"
 
@@ -67,18 +68,27 @@ QCoro::Task<bool> AppState::deleteGoogleSeries(CalendarEvent occurrence, RepeatS
 
     // The whole series: asked for, or its first occurrence and all after it.
     if (scope == RepeatScope::allEvents || splitStart <= raw.start) {
-        GoogleCalendarAPI::Request removal = request("DELETE", seriesPath);
-        removal.ifMatch = seriesEtag;
-        try {
-            co_await api.sendRequest(account, removal);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure && !hasStatus(failure, 410)) {
-            co_await failedWrite(failure);
+        const GoogleEventDeletion deletion =
+            co_await deleteGoogleEvent(api, account, series.calendarId, series.id, seriesEtag);
+        const bool goneAlready = hasStatus(deletion.failure, 410);
+        UndoAction::Deleted record{series, std::nullopt, {}, stored};
+        const QString named = titledDayText(occurrence.summary, raw.start);
+        if (deletion.unknown()) {
+            record.outcomeUnknown = true;
+            lastUndo = UndoAction{record};
+            errorMessage = unknownDeletionMessage(named);
+            co_await refresh(true);
             co_return false;
         }
-        lastUndo = UndoAction{UndoAction::Deleted{series, std::nullopt, {}, stored}};
+        if (!deletion.deleted() && !goneAlready) {
+            if (wentUnanswered(deletion.failure)) {
+                errorMessage = notDeletedMessage(named, deletion.failure);  // looked up: still there
+            } else {
+                co_await failedWrite(deletion.failure);
+            }
+            co_return false;
+        }
+        lastUndo = UndoAction{record};
         pending.done();
         co_await refresh(true);
         co_return true;
@@ -111,22 +121,32 @@ QCoro::Task<bool> AppState::deleteGoogleSeries(CalendarEvent occurrence, RepeatS
         co_await failedWrite(failure);
         co_return false;
     }
-    UndoAction::SeriesEnded record{series, raw.recurrence, etagOf(answer), {}};
+    UndoAction::SeriesEnded record{series, raw.recurrence, etagOf(answer), {}, {}};
     // Occurrences changed on their own after the end go too, each kept for undo; every one is tried.
-    QStringList left;
+    QList<NamedFailure> left;
+    QStringList unknown;
     for (const GoogleCalendarAPI::GEvent& changed : std::as_const(changedAfter)) {
+        const QString named =
+            titledDayText(changed.summary, GoogleCalendarAPI::parseGDate(*changed.start).instant.value());
+        QJsonObject exception;
         try {
-            const QJsonObject exception = co_await api.getEventJson(account, series.calendarId, changed.id);
-            co_await api.sendRequest(
-                account, request("DELETE", GoogleCalendarAPI::eventPath(series.calendarId, changed.id)));
-            record.removedExceptions.append(exception);
+            exception = co_await api.getEventJson(account, series.calendarId, changed.id);
         } catch (...) {
-            failure = std::current_exception();
-            left.append(titledDayText(changed.summary,
-                                      GoogleCalendarAPI::parseGDate(*changed.start).instant.value()));
+            left.append({named, std::current_exception()});
+            continue;
+        }
+        const GoogleEventDeletion deletion =
+            co_await deleteGoogleEvent(api, account, series.calendarId, changed.id);
+        if (deletion.deleted()) {
+            record.removedExceptions.append(exception);
+        } else if (deletion.unknown()) {
+            record.maybeRemovedExceptions.append(exception);
+            unknown.append(named);
+        } else {
+            left.append({named, deletion.failure});
         }
     }
-    if (!record.removedExceptions.isEmpty()) {
+    if (!record.removedExceptions.isEmpty() || !record.maybeRemovedExceptions.isEmpty()) {
         // The version undo is meant for: the series as these deletions left it.
         try {
             const QJsonObject now = co_await api.getEventJson(account, series.calendarId, series.id);
@@ -135,17 +155,25 @@ QCoro::Task<bool> AppState::deleteGoogleSeries(CalendarEvent occurrence, RepeatS
         }
     }
     lastUndo = UndoAction{record};
-    if (failure) {
-        pending.failed();
-        errorMessage =
+    QStringList messages;
+    if (!left.isEmpty()) {
+        const NamedFailures named = namedWithReasons(left);
+        messages.append(
             Lf(QStringLiteral("繰り返しは %1$@ の前で終わりましたが、個別に変更した以下の予定は削除"
                               "できませんでした: %2$@。%3$@"),
                QStringLiteral("The series now ends before %1$@, but these events, changed on their "
                               "own, could not be deleted: %2$@. %3$@"),
-               seriesDayText(splitStart), left.join(L(QStringLiteral("、"), QStringLiteral(", "))),
-               writeRefusalReason(failure));
-    } else {
+               seriesDayText(splitStart), named.items, named.sharedReason)
+                .trimmed());
+    }
+    if (!unknown.isEmpty()) {
+        messages.append(unknownDeletionMessage(unknown.join(L(QStringLiteral("、"), QStringLiteral(", ")))));
+    }
+    if (messages.isEmpty()) {
         pending.done();
+    } else {
+        pending.failed();
+        errorMessage = messages.join(u'\n');
     }
     co_await refresh(true);
     co_return true;

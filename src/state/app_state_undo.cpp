@@ -10,6 +10,7 @@
 #include "services/google_calendar_api.h"
 #include "state/app_state.h"
 #include "state/event_write_support.h"
+#include "state/google_event_deletion.h"
 #include "state/google_write_results.h"
 #include "state/mirror_copy_failures.h"
 #include "state/pending_google_writes.h"
@@ -83,6 +84,13 @@ QCoro::Task<bool> recreateMirrorCopies(AppState& state, QList<UndoAction::Recrea
     MirrorCopyFailures failures;
     for (const UndoAction::Recreation& copy : copies) {
         try {
+            if (copy.uncertainEventId) {
+                const bool gone = co_await googleEventGone(state.calendarAPI(), copy.calendar.accountEmail,
+                                                           copy.calendar.id, *copy.uncertainEventId);
+                if (!gone) {
+                    continue;  // its deletion was never made
+                }
+            }
             co_await postEvent(state.calendarAPI(), copy.calendar.accountEmail, copy.calendar.id, copy.draft);
         } catch (...) {
             failures.notAdded(copy.calendar.summary, std::current_exception());
@@ -118,10 +126,17 @@ QCoro::Task<> restoreSeriesEnd(GoogleCalendarAPI& api, UndoAction::SeriesEnded e
     rules.insert(QStringLiteral("recurrence"), QJsonArray::fromStringList(ended.rules));
     const QString path = GoogleCalendarAPI::eventPath(series.calendarId, series.id);
     co_await patchEvent(api, series.accountEmail, path, {}, rules, ended.etag);
-    for (const QJsonObject& stored : ended.removedExceptions) {
+    for (const QJsonObject& stored : ended.removedExceptions + ended.maybeRemovedExceptions) {
         CalendarEvent exception = series;
         exception.id = stored.value(QStringLiteral("id")).toString();
         exception.recurringEventId = series.id;
+        if (ended.maybeRemovedExceptions.contains(stored)) {
+            const bool gone =
+                co_await googleEventGone(api, exception.accountEmail, exception.calendarId, exception.id);
+            if (!gone) {
+                continue;  // its deletion was never made
+            }
+        }
         co_await undelete(api, exception, stored);
     }
 }
@@ -152,7 +167,11 @@ QCoro::Task<bool> AppState::undo() {
                 if (created->mirrorGroup) {
                     pending.sentFirstOfSeveral();  // the event, then its copies
                 }
-                co_await calendarAPI().deleteEvent(created->account, created->calendarId, created->eventId);
+                const GoogleEventDeletion deletion = co_await deleteGoogleEvent(
+                    calendarAPI(), created->account, created->calendarId, created->eventId);
+                if (!deletion.deleted()) {
+                    std::rethrow_exception(deletion.failure);
+                }
                 if (created->mirrorGroup) {
                     const MirrorCopiesDeleted copies =
                         co_await deleteMirrorCopies(*created->mirrorGroup, createdEvent(*created));
@@ -182,16 +201,22 @@ QCoro::Task<bool> AppState::undo() {
             if (!deleted->mirrorCopies.isEmpty()) {
                 pending.sentFirstOfSeveral();  // the event, then the copies deleted with it
             }
-            if (!deleted->stored.isEmpty()) {
+            // A deletion whose outcome was not known may never have been made: then nothing comes back.
+            bool gone = true;
+            if (deleted->outcomeUnknown) {
+                gone =
+                    co_await googleEventGone(calendarAPI(), event.accountEmail, event.calendarId, event.id);
+            }
+            if (gone && !deleted->stored.isEmpty()) {
                 co_await undelete(calendarAPI(), event, deleted->stored);
-            } else {
+            } else if (gone) {
                 const EventDraft restore = deleted->restore.value_or(draftFromEvent(event));
                 co_await postEvent(calendarAPI(), event.accountEmail, event.calendarId, restore);
             }
         } else if (const auto* local = std::get_if<UndoAction::LocalFiles>(&action->change)) {
             co_await restoreLocalFiles(eventKit(), *local);
         } else if (const auto* ended = std::get_if<UndoAction::SeriesEnded>(&action->change)) {
-            if (!ended->removedExceptions.isEmpty()) {
+            if (!ended->removedExceptions.isEmpty() || !ended->maybeRemovedExceptions.isEmpty()) {
                 pending.sentFirstOfSeveral();  // the rules, then the occurrences deleted with them
             }
             co_await restoreSeriesEnd(calendarAPI(), *ended);

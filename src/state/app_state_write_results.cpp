@@ -24,27 +24,32 @@ namespace {
 // Why a Google write was not carried out, as far as the message to the user tells them apart.
 enum class WriteFailure {
     unreadable,   // Google's answer (or the token's) could not be read
-    readOnly,     // 403
+    readOnly,     // 403, but for a rate limit
     notFound,     // 404
-    busy,         // 429 and 5xx
+    busy,         // 429, 5xx and a 403 for a rate limit
     refused,      // any other status
     unanswered,   // the request went out and no answer came
     unreachable,  // the request did not go out
     other,        // not Google's: the error's own description
 };
 
-// Also writes Google's status and answer, or the network's failure, to the sync log.
-WriteFailure classify(const std::exception_ptr& failure) {
+// Google answers 403 also when a rate limit is reached; that calls for trying again later, as 429 does.
+bool isRateLimit(const CalendarAPIError& error) {
+    const QStringList reasons = error.reasons();
+    return reasons.contains(QLatin1String("rateLimitExceeded")) ||
+           reasons.contains(QLatin1String("userRateLimitExceeded"));
+}
+
+WriteFailure kindOf(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const CalendarAPIError& error) {
-        SyncLog::log(QStringLiteral("書き込み失敗: ") + error.description());
         if (error.kind() != CalendarAPIError::Kind::http) {
             return WriteFailure::unreadable;
         }
         const int status = error.status();
         if (status == 403) {
-            return WriteFailure::readOnly;
+            return isRateLimit(error) ? WriteFailure::busy : WriteFailure::readOnly;
         }
         if (status == 404) {
             return WriteFailure::notFound;
@@ -54,8 +59,6 @@ WriteFailure classify(const std::exception_ptr& failure) {
         }
         return WriteFailure::refused;
     } catch (const NetworkError& error) {
-        SyncLog::log(QStringLiteral("書き込み失敗: ") + error.description() + QLatin1Char(' ') +
-                     error.detail());
         const bool sent = error.kind() == NetworkError::Kind::timedOut ||
                           error.kind() == NetworkError::Kind::connectionLost;
         return sent ? WriteFailure::unanswered : WriteFailure::unreachable;
@@ -64,7 +67,25 @@ WriteFailure classify(const std::exception_ptr& failure) {
     }
 }
 
+// Also writes Google's status and answer, or the network's failure, to the sync log.
+WriteFailure classify(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const NetworkError& error) {
+        SyncLog::log(QStringLiteral("書き込み失敗: ") + error.description() + QLatin1Char(' ') +
+                     error.detail());
+    } catch (const CalendarAPIError& error) {
+        SyncLog::log(QStringLiteral("書き込み失敗: ") + error.description());
+    } catch (...) {
+    }
+    return kindOf(failure);
+}
+
 }  // namespace
+
+bool wentUnanswered(const std::exception_ptr& failure) {
+    return failure && kindOf(failure) == WriteFailure::unanswered;
+}
 
 QString writeFailureMessage(const std::exception_ptr& failure) {
     switch (classify(failure)) {
@@ -130,6 +151,24 @@ QString writeRefusalReason(const std::exception_ptr& failure) {
             break;
     }
     return errorDescription(failure);
+}
+
+NamedFailures namedWithReasons(const QList<NamedFailure>& failures) {
+    QStringList names;
+    QStringList reasons;
+    for (const NamedFailure& failure : failures) {
+        names.append(failure.named);
+        reasons.append(writeRefusalReason(failure.failure));
+    }
+    const QString separator = L(QStringLiteral("、"), QStringLiteral(", "));
+    if (reasons.isEmpty() || reasons.count(reasons.first()) == reasons.size()) {
+        return {names.join(separator), reasons.value(0)};
+    }
+    QStringList items;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        items.append(Lf(QStringLiteral("%1$@（%2$@）"), QStringLiteral("%1$@ (%2$@)"), names[i], reasons[i]));
+    }
+    return {items.join(separator), QString()};
 }
 
 QString seriesDayText(const QDateTime& moment) {

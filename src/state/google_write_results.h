@@ -20,12 +20,29 @@ class AppState;
 
 // What the state makes of the outcome of a Google write.
 
+// Whether the request went out and no answer came (timed out, or the connection was lost after
+// sending): Google may have carried it out.
+[[nodiscard]] bool wentUnanswered(const std::exception_ptr& failure);
+
 // Why a Google write was not carried out, as a sentence in the interface language that says what was
 // saved; Google's status and answer, or the network's failure, go to the sync log.
 [[nodiscard]] QString writeFailureMessage(const std::exception_ptr& failure);
 // Only why Google did not carry a write out, as a sentence of its own that says nothing of what was
 // saved: for a change of several writes of which some stand.
 [[nodiscard]] QString writeRefusalReason(const std::exception_ptr& failure);
+
+// Something a change could not write, as a message names it, and why.
+struct NamedFailure {
+    QString named;
+    std::exception_ptr failure;
+};
+// Several of them as one message lists them: when all failed for the same reason, the names joined and
+// that reason once; when the reasons differ, each name with its own reason and no shared one.
+struct NamedFailures {
+    QString items;
+    QString sharedReason;
+};
+[[nodiscard]] NamedFailures namedWithReasons(const QList<NamedFailure>& failures);
 
 // A day as the messages about a series name it: weekday, day, month and year.
 [[nodiscard]] QString seriesDayText(const QDateTime& moment);

@@ -1,14 +1,14 @@
 #include "state/mirror_copy_failures.h"
 
-#include "foundation/app_error.h"
 #include "foundation/text_chooser.h"
 #include "state/app_state.h"
+#include "state/google_event_deletion.h"
 #include "state/google_write_results.h"
 
 void MirrorCopyFailures::notAdded(const QString& calendarName, const std::exception_ptr& failure) {
     m_lines.append(Lf(QStringLiteral("「%1$@」への同時登録に失敗: %2$@"),
                       QStringLiteral("Adding to “%1$@” failed: %2$@"), calendarName,
-                      errorDescription(failure)));
+                      writeRefusalReason(failure)));
 }
 
 void MirrorCopyFailures::notChanged(const QString& calendarName, const std::exception_ptr& failure) {
@@ -21,6 +21,11 @@ void MirrorCopyFailures::notDeleted(const QString& calendarName, const std::exce
     m_lines.append(Lf(QStringLiteral("「%1$@」のコピーの削除に失敗: %2$@"),
                       QStringLiteral("Deleting the copy in “%1$@” failed: %2$@"), calendarName,
                       writeRefusalReason(failure)));
+}
+
+void MirrorCopyFailures::notKnownIfDeleted(const QString& calendarName) {
+    m_lines.append(unknownDeletionMessage(
+        Lf(QStringLiteral("「%@」のコピー"), QStringLiteral("the copy in “%@”"), calendarName)));
 }
 
 void MirrorCopyFailures::notSearched(const QString& calendarName, const std::exception_ptr& failure) {

@@ -14,6 +14,8 @@ public:
     void notAdded(const QString& calendarName, const std::exception_ptr& failure);
     void notChanged(const QString& calendarName, const std::exception_ptr& failure);
     void notDeleted(const QString& calendarName, const std::exception_ptr& failure);
+    // Google did not answer the deletion of the copy, and it could not be looked up.
+    void notKnownIfDeleted(const QString& calendarName);
     // A calendar that may hold a member but could not be searched: whether one was left as it was is not
     // known.
     void notSearched(const QString& calendarName, const std::exception_ptr& failure);

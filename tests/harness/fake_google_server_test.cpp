@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace fake_google_server_test {
 
 namespace {
@@ -638,6 +640,27 @@ TEST_F(FakeGoogleServerTest, InjectedStatusesAnswerInGooglesShapeWithoutTouching
     EXPECT_EQ(call("GET", primaryEvents()).status, 200);
 }
 
+// Google's 403 answers name why: a rate limit (to be tried again later) or a want of access.
+TEST_F(FakeGoogleServerTest, ForbiddenAnswersNameGooglesReason) {
+    const std::tuple<QString, QString, QString> cases[] = {
+        {"rateLimitExceeded", "usageLimits", "Rate Limit Exceeded"},
+        {"userRateLimitExceeded", "usageLimits", "User Rate Limit Exceeded"},
+        {"requiredAccessLevel", "calendar", "You need to have writer access to this calendar."},
+    };
+    for (const auto& [reason, domain, message] : cases) {
+        SCOPED_TRACE(reason.toStdString());
+        server.failNext(GoogleRequestMatch::to("GET", "/calendars/" + kMe + "/events"),
+                        fake_google::forbidden(reason));
+        const Reply refused = call("GET", primaryEvents());
+        EXPECT_EQ(refused.status, 403);
+        const QJsonObject error = refused.json.value("error").toObject();
+        EXPECT_EQ(error.value("code").toInt(), 403);
+        EXPECT_EQ(error.value("message").toString(), message);
+        EXPECT_EQ(error.value("errors").toArray(),
+                  (QJsonArray{QJsonObject{{"domain", domain}, {"reason", reason}, {"message", message}}}));
+    }
+}
+
 TEST_F(FakeGoogleServerTest, ScriptedRawAnswersAndLostAnswers) {
     ScriptedResponse html;
     html.body = "<html>oops</html>";
@@ -693,6 +716,15 @@ TEST_F(FakeGoogleServerTest, LateRequestsAndHeldAnswers) {
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return server.event(kMe, kMe, id)->value("summary").toString() == QLatin1String("Late"); },
         kTestPatienceMs));
+
+    // Carried out at once, answered only after the client has given up.
+    server.answerLateAfterDoingNext(GoogleRequestMatch::to("PATCH", path), 60000);
+    QNetworkReply* lost = start("PATCH", primaryEvents() + "/" + id, R"({"summary":"Lost"})");
+    ASSERT_TRUE(server.http().waitForRequests(int(server.requests().size()) + 1));
+    EXPECT_EQ(server.event(kMe, kMe, id)->value("summary").toString(), QStringLiteral("Lost"));
+    EXPECT_FALSE(lost->isFinished());
+    lost->abort();
+    EXPECT_EQ(finish(lost).status, 0);
 
     server.holdAnswersOf(GoogleRequestMatch::to("PATCH", path));
     QNetworkReply* slow = start("PATCH", primaryEvents() + "/" + id, R"({"summary":"Slow"})");

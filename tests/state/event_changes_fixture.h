@@ -54,7 +54,11 @@ public:
 
 class EventChangesFixture : public LoadingFixture {
 protected:
-    EventChangesFixture() { useLanguage(QStringLiteral("en")); }
+    // `replyTimeout`: how long the client waits for an answer (LoadingFixture).
+    explicit EventChangesFixture(std::chrono::milliseconds replyTimeout = std::chrono::milliseconds(10000))
+        : LoadingFixture(replyTimeout) {
+        useLanguage(QStringLiteral("en"));
+    }
 
     std::unique_ptr<AppState> makeChangingState(const QList<CalendarInfo>& calendars) {
         AppStateServices withZoom = services();
@@ -179,7 +183,8 @@ protected:
 // Work and Team of account A and Home of account B, on the server and as the state lists them.
 class TwoAccountsFixture : public EventChangesFixture {
 protected:
-    TwoAccountsFixture() {
+    explicit TwoAccountsFixture(std::chrono::milliseconds replyTimeout = std::chrono::milliseconds(10000))
+        : EventChangesFixture(replyTimeout) {
         m_work = addGoogleCalendar(kA, kA, QStringLiteral("Work"));
         m_team =
             addGoogleCalendar(kA, QStringLiteral("team@group.calendar.google.com"), QStringLiteral("Team"));

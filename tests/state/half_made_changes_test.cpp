@@ -1,20 +1,14 @@
 // A change of several Google writes of which one is refused: the others are still made, the message
 // says what stands and names what could not be written, and undo still brings back what was changed.
 // One row per change, each against its own fake Google server.
-#include "event_changes_fixture.h"
+#include "mirror_and_series_fixture.h"
 
-#include "support/fake_google_records.h"
-
-#include <cctype>
 #include <functional>
-#include <string>
 
 namespace half_made_changes_test {
 
 namespace {
 
-const QString kTeamId = QStringLiteral("team@group.calendar.google.com");
-const QString kReadOnlyId = QStringLiteral("holidays@group.calendar.google.com");
 const QString kBusy = QStringLiteral("Google is busy. Please try again in a moment.");
 
 class HalfMadeChangesTest;
@@ -33,103 +27,7 @@ void PrintTo(const Row& row, std::ostream* out) {
     *out << row.name;
 }
 
-class HalfMadeChangesTest : public TwoAccountsFixture, public ::testing::WithParamInterface<Row> {
-public:
-    HalfMadeChangesTest() {
-        m_google.addCalendar(
-            kA, QJsonObject{{"id", kReadOnlyId}, {"summary", "Holidays"}, {"accessRole", "reader"}});
-        m_readOnly = googleCalendar(kA, kReadOnlyId);
-        m_readOnly.summary = QStringLiteral("Holidays");
-        m_readOnly.isMutable = false;
-        m_readOnly.accessRole = QStringLiteral("reader");
-    }
-
-    FakeGoogleServer& google() { return m_google; }
-
-    // "Mirror E" in Work on 6 March 2024 from 10:00 to 11:00 with a full copy in Team; a read-only
-    // calendar and a local one, which can hold no copy, are listed too.
-    std::unique_ptr<AppState> stateWithMirroredEvent() {
-        auto state = makeChangingState({m_work, m_team, m_readOnly, grantedLocalCalendar()});
-        EventDraft draft;
-        draft.summary = QStringLiteral("Mirror E");
-        draft.start = tokyo(2024, 3, 6, 10);
-        draft.end = tokyo(2024, 3, 6, 11);
-        EXPECT_TRUE(awaitTask(
-            state->createEventWithMirrors(m_work, draft, {{m_team.calendarKey(), false}}, false, false)));
-        EXPECT_FALSE(state->errorMessage->has_value());
-        return state;
-    }
-
-    // A weekly series "Weekly sync" on Mondays at 09:00 from 4 March 2024, five times; the occurrences
-    // of 11, 18 and 25 March each moved a day later on their own.
-    std::unique_ptr<AppState> stateWithMovedOccurrences() {
-        const auto tokyoTime = [](const char* wallTime) {
-            return QJsonObject{{"dateTime", wallTime}, {"timeZone", "Asia/Tokyo"}};
-        };
-        m_seriesId = m_google.addEvent(kA, kA,
-                                       QJsonObject{{"summary", "Weekly sync"},
-                                                   {"start", tokyoTime("2024-03-04T09:00:00")},
-                                                   {"end", tokyoTime("2024-03-04T10:00:00")},
-                                                   {"recurrence", QJsonArray{"RRULE:FREQ=WEEKLY;COUNT=5"}}});
-        for (const int day : {11, 18, 25}) {
-            const auto at = [day](int dayShift, int hour) {
-                return QJsonObject{{"dateTime", QStringLiteral("2024-03-%1T%2:00:00+09:00")
-                                                    .arg(day + dayShift)
-                                                    .arg(hour, 2, 10, QLatin1Char('0'))}};
-            };
-            m_exceptionIds.append(m_google.addEvent(kA, kA,
-                                                    QJsonObject{{"recurringEventId", m_seriesId},
-                                                                {"summary", "Weekly sync"},
-                                                                {"originalStartTime", at(0, 9)},
-                                                                {"start", at(1, 9)},
-                                                                {"end", at(1, 10)}}));
-        }
-        auto state = makeChangingState({m_work});
-        awaitTask(state->refresh(true));
-        return state;
-    }
-
-    // The live events of a calendar of account A.
-    QList<QJsonObject> live(const QString& calendarId) const {
-        QList<QJsonObject> found;
-        for (const QJsonObject& event : m_google.storedEvents(kA, calendarId)) {
-            if (!fake_google::isCancelled(event)) {
-                found.append(event);
-            }
-        }
-        return found;
-    }
-    // "summary start" of each live event of a calendar of account A.
-    QStringList liveTitlesAndStarts(const QString& calendarId) const {
-        QStringList lines;
-        for (const QJsonObject& event : live(calendarId)) {
-            lines.append(event.value("summary").toString() + u' ' +
-                         event.value("start").toObject().value("dateTime").toString());
-        }
-        return lines;
-    }
-    bool isCancelled(const QString& eventId) const {
-        return fake_google::isCancelled(m_google.event(kA, kA, eventId).value_or(QJsonObject()));
-    }
-    QJsonArray seriesRules() const {
-        return m_google.event(kA, kA, m_seriesId).value_or(QJsonObject()).value("recurrence").toArray();
-    }
-
-    using EventChangesFixture::loaded;
-    using EventChangesFixture::startsOf;
-    using LocalStoreServiceTest::tokyo;
-
-    CalendarInfo m_readOnly;
-    QString m_seriesId;
-    QStringList m_exceptionIds;
-};
-
-const GoogleRequestMatch kTeamEvents{{}, "/calendars/" + kTeamId + "/events", true, {}, {}};
-
-GoogleRequestMatch withMethod(GoogleRequestMatch match, const char* method) {
-    match.method = method;
-    return match;
-}
+class HalfMadeChangesTest : public MirrorAndSeriesFixture, public ::testing::WithParamInterface<Row> {};
 
 // The mirrored event moved by 30 minutes and renamed.
 bool moveMirror(AppState& state) {
@@ -243,11 +141,7 @@ TEST_P(HalfMadeChangesTest, TheRefusedWriteIsNamedTheOthersStandAndUndoRestores)
 
 INSTANTIATE_TEST_SUITE_P(Refused, HalfMadeChangesTest, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<Row>& info) {
-                             std::string name = info.param.name;
-                             for (char& c : name) {
-                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             }
-                             return name;
+                             return testNameOf(info.param.name);
                          });
 
 }  // namespace

@@ -209,8 +209,8 @@ TEST_F(MirroredCopiesTest, AFailedCopyIsNamedAndTheOthersAreStillWritten) {
     mark();
     // The event is saved, so the result says so; the copy that failed is named.
     EXPECT_TRUE(awaitTask(state->createEventWithMirrors(m_work, offsite(), targets(), false, false)));
-    EXPECT_TRUE(state->errorMessage.value()->startsWith(
-        QStringLiteral("Adding to “Home” failed: API error (500): ")));
+    EXPECT_EQ(state->errorMessage.value(),
+              QStringLiteral("Adding to “Home” failed: Google is busy. Please try again in a moment."));
     EXPECT_EQ(m_google.storedEvents(kA, m_team.id).size(), 1);
     EXPECT_EQ(listingsSinceMark(), 3);
 

@@ -56,6 +56,31 @@ GoogleError standardError(int status) {
     return error;
 }
 
+GoogleError forbidden(const QString& reason) {
+    struct Known {
+        const char* reason;
+        const char* domain;
+        const char* message;
+    };
+    static const Known known[] = {
+        {"rateLimitExceeded", "usageLimits", "Rate Limit Exceeded"},
+        {"userRateLimitExceeded", "usageLimits", "User Rate Limit Exceeded"},
+        {"quotaExceeded", "usageLimits", "Calendar usage limits exceeded."},
+        {"requiredAccessLevel", "calendar", "You need to have writer access to this calendar."},
+        {"forbiddenForNonOrganizer", "calendar",
+         "Shared properties can only be changed by the organizer of the event."},
+    };
+    GoogleError error = standardError(403);
+    error.reason = reason;
+    for (const Known& each : known) {
+        if (reason == QLatin1String(each.reason)) {
+            error.domain = QString::fromLatin1(each.domain);
+            error.message = QString::fromLatin1(each.message);
+        }
+    }
+    return error;
+}
+
 GoogleError invalidParameter(const QString& name, const QString& message) {
     GoogleError error;
     error.status = 400;

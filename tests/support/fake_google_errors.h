@@ -23,6 +23,13 @@ struct GoogleError {
 // 500 "backendError", and so on.
 [[nodiscard]] GoogleError standardError(int status);
 
+// A 403 as Google answers it for `reason`: "rateLimitExceeded" and "userRateLimitExceeded" (domain
+// "usageLimits") when a rate limit is reached and the request may be tried again later;
+// "requiredAccessLevel" for a write to a calendar the caller may only read, "forbiddenForNonOrganizer"
+// for a change only the organizer may make, "quotaExceeded" for the daily limit (domains "calendar",
+// "calendar" and "usageLimits").
+[[nodiscard]] GoogleError forbidden(const QString& reason);
+
 // 400 "invalid" naming a query parameter, as Google reports a malformed one.
 [[nodiscard]] GoogleError invalidParameter(const QString& name, const QString& message = {});
 

@@ -43,12 +43,7 @@ QString calendarIdOf(const FakeGoogleServer::Calendar& calendar) {
 void requireWriter(const FakeGoogleServer::Calendar& calendar) {
     const QString role = calendar.entry.value(QStringLiteral("accessRole")).toString();
     if (role != QLatin1String("owner") && role != QLatin1String("writer")) {
-        GoogleError error;
-        error.status = 403;
-        error.domain = QStringLiteral("calendar");
-        error.reason = QStringLiteral("requiredAccessLevel");
-        error.message = QStringLiteral("You need to have writer access to this calendar.");
-        throw error;
+        throw fake_google::forbidden(QStringLiteral("requiredAccessLevel"));
     }
 }
 

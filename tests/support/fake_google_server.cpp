@@ -206,6 +206,12 @@ void FakeGoogleServer::loseAnswerOfNext(const GoogleRequestMatch& match) {
     m_faults.append({match, {}, 1, true});
 }
 
+void FakeGoogleServer::answerLateAfterDoingNext(const GoogleRequestMatch& match, int milliseconds) {
+    Fault fault{match, {}, 1, true};
+    fault.answerAfterMs = milliseconds;
+    m_faults.append(fault);
+}
+
 void FakeGoogleServer::answerLateNext(const GoogleRequestMatch& match) {
     Fault fault{match, {}, 1, false};
     fault.late = true;
@@ -304,9 +310,14 @@ std::optional<ScriptedResponse> FakeGoogleServer::handle(const RecordedRequest& 
         } else if (fault.applyFirst) {
             // The change is made and no answer follows. (A connection closed before the answer's headers
             // are complete would make Qt send the request again, and the change would be made twice.)
-            (void)route(request);
-            response = ScriptedResponse();
-            response->hang = true;
+            if (fault.answerAfterMs > 0) {
+                response = route(request);
+                response->delayMs = fault.answerAfterMs;
+            } else {
+                (void)route(request);
+                response = ScriptedResponse();
+                response->hang = true;
+            }
         } else {
             response = fault.response;
         }

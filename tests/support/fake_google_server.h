@@ -116,6 +116,9 @@ public:
     // The next matching request is carried out but never answered: the change is made and the client's
     // timeout has to act.
     void loseAnswerOfNext(const GoogleRequestMatch& match);
+    // The next matching request is carried out at once, but its answer is sent only after `milliseconds`:
+    // past the client's limit, the client has given up by then (a change made whose answer is lost).
+    void answerLateAfterDoingNext(const GoogleRequestMatch& match, int milliseconds);
     // The next matching request is carried out only once the client has given up waiting for it (closed
     // the connection after its timeout), and never answered: a request that reaches Google late.
     void answerLateNext(const GoogleRequestMatch& match);
@@ -150,6 +153,7 @@ private:
         int remaining = 1;  // < 0: forever
         bool applyFirst = false;
         bool late = false;
+        int answerAfterMs = 0;  // with applyFirst: the answer is sent after this long, else never
     };
     struct Delay {
         GoogleRequestMatch match;
