@@ -174,26 +174,24 @@ protected:
         return colours;
     }
 
-    // Each tab of the open settings window whose texts are coloured otherwise than in a settings window
-    // opened now, in the look now in force.
+    // The texts of the settings window's current tab that are coloured otherwise than in a settings window
+    // opened now, in the look now in force, on the same tab.
     [[nodiscard]] QStringList staleSettingsTexts(const QString& when) {
         QStringList faults;
         SettingsWindow fresh(*m_state);
         fresh.resize(m_settings->size());
+        fresh.tabs().setCurrentIndex(m_settings->tabs().currentIndex());
         fresh.show();
-        for (int tab = 0; tab < m_settings->tabs().count(); ++tab) {
-            m_settings->tabs().setCurrentIndex(tab);
-            fresh.tabs().setCurrentIndex(tab);
-            settle();
-            const QMap<QString, QStringList> shown = textColours(m_settings.get());
-            const QMap<QString, QStringList> made = textColours(&fresh);
-            for (auto it = made.cbegin(); it != made.cend(); ++it) {
-                if (shown.contains(it.key()) && shown.value(it.key()) != it.value()) {
-                    faults.append(when + QStringLiteral(", ") + m_settings->tabs().tabText(tab) +
-                                  QStringLiteral(": ") + it.key() + QStringLiteral(" shows ") +
-                                  shown.value(it.key()).join(QStringLiteral(", ")) +
-                                  QStringLiteral("; fresh ") + it.value().join(QStringLiteral(", ")));
-                }
+        settle();
+        const QMap<QString, QStringList> shown = textColours(m_settings.get());
+        const QMap<QString, QStringList> made = textColours(&fresh);
+        for (auto it = made.cbegin(); it != made.cend(); ++it) {
+            if (shown.contains(it.key()) && shown.value(it.key()) != it.value()) {
+                faults.append(when + QStringLiteral(", ") +
+                              m_settings->tabs().tabText(m_settings->tabs().currentIndex()) +
+                              QStringLiteral(": ") + it.key() + QStringLiteral(" shows ") +
+                              shown.value(it.key()).join(QStringLiteral(", ")) + QStringLiteral("; fresh ") +
+                              it.value().join(QStringLiteral(", ")));
             }
         }
         return faults;
@@ -234,25 +232,30 @@ TEST_F(LiveAppearanceTest, LightToDarkAndBackLeavesEveryTextReadableInEveryView)
 }
 
 // The system look over a light desktop reached from a dark theme and back: the sidebar drawn in the
-// window's own light colour with its headings readable on it, and every pane of the settings window
-// coloured as one opened in that look.
+// window's own light colour with its headings readable on it, and each pane of the settings window, left
+// showing through the switches, coloured as one opened in that look.
 TEST_F(LiveAppearanceTest, TheSidebarAndEverySettingsPaneFollowSwitchesThroughTheSystemLook) {
     open();
     QStringList faults;
-    for (const QString& theme : {kDarkTheme, QStringLiteral("system"), kDarkTheme, kLightTheme}) {
-        switchTheme(theme);
-        const QString when = QStringLiteral("after switching to ") + theme;
-        SidebarView* sidebar = m_window->sidebar();
-        const ColorScheme scheme = theme == kDarkTheme ? ColorScheme::dark : ColorScheme::light;
-        EXPECT_EQ(colorSchemeOf(sidebar->palette()), scheme) << when.toStdString();
-        const QImage drawn = sidebar->grab().toImage();
-        EXPECT_EQ(colorSchemeOf(QPalette(drawn.pixelColor(2, 2), drawn.pixelColor(2, 2))), scheme)
-            << when.toStdString();
-        for (const QString& fault : lowContrastTexts(sidebar, 4.5)) {
-            faults.append(when + QStringLiteral(": ") + fault);
+    for (int tab = 0; tab < m_settings->tabs().count(); ++tab) {
+        m_settings->tabs().setCurrentIndex(tab);
+        settle();
+        for (const QString& theme : {kDarkTheme, QStringLiteral("system"), kDarkTheme, kLightTheme}) {
+            switchTheme(theme);
+            const QString when = QStringLiteral("after switching to ") + theme;
+            SidebarView* sidebar = m_window->sidebar();
+            const ColorScheme scheme = theme == kDarkTheme ? ColorScheme::dark : ColorScheme::light;
+            EXPECT_EQ(colorSchemeOf(sidebar->palette()), scheme) << when.toStdString();
+            const QImage drawn = sidebar->grab().toImage();
+            EXPECT_EQ(colorSchemeOf(QPalette(drawn.pixelColor(2, 2), drawn.pixelColor(2, 2))), scheme)
+                << when.toStdString();
+            for (const QString& fault : lowContrastTexts(sidebar, 4.5)) {
+                faults.append(when + QStringLiteral(": ") + fault);
+            }
+            faults += staleSettingsTexts(when);
         }
-        faults += staleSettingsTexts(when);
     }
+    faults.removeDuplicates();
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
