@@ -30,17 +30,22 @@ namespace live_appearance_test {
 
 namespace {
 
-class LightDesktop final : public ColorSchemeWatcher {};
+// A desktop that prefers light until told otherwise.
+class SettableDesktop final : public ColorSchemeWatcher {
+public:
+    void setDark(bool dark) { setPrefersDark(dark); }
+};
 
 // The application's look as the real entry applies it, over a desktop that prefers light.
 class PaletteAppearance final : public AppearanceController {
 public:
     void applyAppearance(std::optional<ColorScheme> themeScheme) override { m_appearance.apply(themeScheme); }
+    void setDesktopDark(bool dark) { m_desktop.setDark(dark); }
     void updateDockIcon(const QDateTime&) override {}
     void setFontFamily(const QString&) override {}
 
 private:
-    LightDesktop m_desktop;
+    SettableDesktop m_desktop;
     WindowAppearance m_appearance{m_desktop};
 };
 
@@ -256,6 +261,32 @@ TEST_F(LiveAppearanceTest, TheSidebarAndEverySettingsPaneFollowSwitchesThroughTh
         }
     }
     faults.removeDuplicates();
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+// With the system look, the desktop turning dark and light again: the sidebar and the settings pane
+// showing follow it as they follow a theme switch.
+TEST_F(LiveAppearanceTest, TheSystemLookFollowsTheDesktopBothWays) {
+    open();
+    m_settings->tabs().setCurrentIndex(4);  // Booking Links
+    switchTheme(QStringLiteral("system"));
+    QStringList faults;
+    for (const bool dark : {true, false}) {
+        m_appearance.setDesktopDark(dark);
+        settle();
+        drainEvents();
+        const QString when = dark ? QStringLiteral("desktop dark") : QStringLiteral("desktop light");
+        SidebarView* sidebar = m_window->sidebar();
+        const QImage drawn = sidebar->grab().toImage();
+        EXPECT_EQ(colorSchemeOf(QPalette(drawn.pixelColor(2, 2), drawn.pixelColor(2, 2))),
+                  dark ? ColorScheme::dark : ColorScheme::light)
+            << when.toStdString();
+        for (const QString& fault : lowContrastTexts(sidebar, 4.5)) {
+            faults.append(when + QStringLiteral(": ") + fault);
+        }
+        faults += staleSettingsTexts(when);
+    }
+    m_appearance.setDesktopDark(false);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
