@@ -9,14 +9,19 @@
 #include "support/widget_tree_audit.h"
 #include "views/editor/event_edit_view.h"
 #include "views/hover/line_limited_label.h"
+#include "views/paste_to_event/paste_to_event_view.h"
 #include "views/reminder_row.h"
 #include "views/segmented_picker.h"
 #include "views/settings_window.h"
+#include "views/sidebar/sidebar_view.h"
 #include "views/style/named_colors.h"
 #include "views/style/window_appearance.h"
 #include "views/week_fixture.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QMap>
+#include <QPlainTextEdit>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
@@ -25,17 +30,22 @@ namespace live_appearance_test {
 
 namespace {
 
-class LightDesktop final : public ColorSchemeWatcher {};
+// A desktop that prefers light until told otherwise.
+class SettableDesktop final : public ColorSchemeWatcher {
+public:
+    void setDark(bool dark) { setPrefersDark(dark); }
+};
 
 // The application's look as the real entry applies it, over a desktop that prefers light.
 class PaletteAppearance final : public AppearanceController {
 public:
     void applyAppearance(std::optional<ColorScheme> themeScheme) override { m_appearance.apply(themeScheme); }
+    void setDesktopDark(bool dark) { m_desktop.setDark(dark); }
     void updateDockIcon(const QDateTime&) override {}
     void setFontFamily(const QString&) override {}
 
 private:
-    LightDesktop m_desktop;
+    SettableDesktop m_desktop;
     WindowAppearance m_appearance{m_desktop};
 };
 
@@ -67,6 +77,10 @@ protected:
         m_window = std::make_unique<MainWindow>(*m_state);
         MainWindowModals::Makers makers;
         makers.editor = &EventEditView::make;
+        makers.pasteToEvent = [](AppState& state, std::function<void(const ParsedEvent&)> onOpenEditor,
+                                 MainWindowModals::Dismissal onDismiss, QWidget* parent) {
+            return new PasteToEventView(state, std::move(onOpenEditor), std::move(onDismiss), parent);
+        };
         m_window->modals().setMakers(makers);
         m_window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
@@ -149,6 +163,45 @@ protected:
         return faults;
     }
 
+    // The colour of every text shown under `root` and of what is behind it, by the widget's name and text.
+    [[nodiscard]] static QMap<QString, QStringList> textColours(const QWidget* root) {
+        QMap<QString, QStringList> colours;
+        for (const ShownText& text : shownTextWidgets(root)) {
+            const QString name = text.widget->objectName().isEmpty()
+                                     ? QString::fromLatin1(text.widget->metaObject()->className())
+                                     : text.widget->objectName();
+            colours[name + QStringLiteral(" \"") + text.text.left(30) + QStringLiteral("\"")].append(
+                text.color.name(QColor::HexArgb) + QStringLiteral(" on ") + text.background.name());
+        }
+        for (QStringList& list : colours) {
+            list.sort();
+        }
+        return colours;
+    }
+
+    // The texts of the settings window's current tab that are coloured otherwise than in a settings window
+    // opened now, in the look now in force, on the same tab.
+    [[nodiscard]] QStringList staleSettingsTexts(const QString& when) {
+        QStringList faults;
+        SettingsWindow fresh(*m_state);
+        fresh.resize(m_settings->size());
+        fresh.tabs().setCurrentIndex(m_settings->tabs().currentIndex());
+        fresh.show();
+        settle();
+        const QMap<QString, QStringList> shown = textColours(m_settings.get());
+        const QMap<QString, QStringList> made = textColours(&fresh);
+        for (auto it = made.cbegin(); it != made.cend(); ++it) {
+            if (shown.contains(it.key()) && shown.value(it.key()) != it.value()) {
+                faults.append(when + QStringLiteral(", ") +
+                              m_settings->tabs().tabText(m_settings->tabs().currentIndex()) +
+                              QStringLiteral(": ") + it.key() + QStringLiteral(" shows ") +
+                              shown.value(it.key()).join(QStringLiteral(", ")) + QStringLiteral("; fresh ") +
+                              it.value().join(QStringLiteral(", ")));
+            }
+        }
+        return faults;
+    }
+
     PaletteAppearance m_appearance;
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<SettingsWindow> m_settings;
@@ -178,6 +231,91 @@ TEST_F(LiveAppearanceTest, LightToDarkAndBackLeavesEveryTextReadableInEveryView)
                 title->textColor(),
                 namedColor(NamedColor::label, theme == kDarkTheme ? ColorScheme::dark : ColorScheme::light))
                 << view.toStdString() << " " << theme.toStdString();
+        }
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+// The system look over a light desktop reached from a dark theme and back: the sidebar drawn in the
+// window's own light colour with its headings readable on it, and each pane of the settings window, left
+// showing through the switches, coloured as one opened in that look.
+TEST_F(LiveAppearanceTest, TheSidebarAndEverySettingsPaneFollowSwitchesThroughTheSystemLook) {
+    open();
+    QStringList faults;
+    for (int tab = 0; tab < m_settings->tabs().count(); ++tab) {
+        m_settings->tabs().setCurrentIndex(tab);
+        settle();
+        for (const QString& theme : {kDarkTheme, QStringLiteral("system"), kDarkTheme, kLightTheme}) {
+            switchTheme(theme);
+            const QString when = QStringLiteral("after switching to ") + theme;
+            SidebarView* sidebar = m_window->sidebar();
+            const ColorScheme scheme = theme == kDarkTheme ? ColorScheme::dark : ColorScheme::light;
+            EXPECT_EQ(colorSchemeOf(sidebar->palette()), scheme) << when.toStdString();
+            const QImage drawn = sidebar->grab().toImage();
+            EXPECT_EQ(colorSchemeOf(QPalette(drawn.pixelColor(2, 2), drawn.pixelColor(2, 2))), scheme)
+                << when.toStdString();
+            for (const QString& fault : lowContrastTexts(sidebar, 4.5)) {
+                faults.append(when + QStringLiteral(": ") + fault);
+            }
+            faults += staleSettingsTexts(when);
+        }
+    }
+    faults.removeDuplicates();
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+// With the system look, the desktop turning dark and light again: the sidebar and the settings pane
+// showing follow it as they follow a theme switch.
+TEST_F(LiveAppearanceTest, TheSystemLookFollowsTheDesktopBothWays) {
+    open();
+    m_settings->tabs().setCurrentIndex(4);  // Booking Links
+    switchTheme(QStringLiteral("system"));
+    QStringList faults;
+    for (const bool dark : {true, false}) {
+        m_appearance.setDesktopDark(dark);
+        settle();
+        drainEvents();
+        const QString when = dark ? QStringLiteral("desktop dark") : QStringLiteral("desktop light");
+        SidebarView* sidebar = m_window->sidebar();
+        const QImage drawn = sidebar->grab().toImage();
+        EXPECT_EQ(colorSchemeOf(QPalette(drawn.pixelColor(2, 2), drawn.pixelColor(2, 2))),
+                  dark ? ColorScheme::dark : ColorScheme::light)
+            << when.toStdString();
+        for (const QString& fault : lowContrastTexts(sidebar, 4.5)) {
+            faults.append(when + QStringLiteral(": ") + fault);
+        }
+        faults += staleSettingsTexts(when);
+    }
+    m_appearance.setDesktopDark(false);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+// A sheet left open through switches both ways: the pasted text and what was found stay readable.
+TEST_F(LiveAppearanceTest, ThePasteSheetFollowsSwitchesBothWays) {
+    open();
+    QGuiApplication::clipboard()->setText(QStringLiteral("Subject: Budget review\nTomorrow 3pm @Shibuya"));
+    m_state->pasteToEventRequest = m_state->pasteToEventRequest.value() + 1;
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_window->modals().sheet() != nullptr; }, kTestPatienceMs));
+    auto* sheet = qobject_cast<PasteToEventView*>(m_window->modals().sheet());
+    ASSERT_NE(sheet, nullptr);
+    settle();
+    QStringList faults;
+    for (const QString& theme : {kDarkTheme, kLightTheme, kDarkTheme}) {
+        switchTheme(theme);
+        const QString when = QStringLiteral("after switching to ") + theme;
+        for (const QString& fault : lowContrastTexts(sheet, 4.5)) {
+            faults.append(when + QStringLiteral(": ") + fault);
+        }
+        const QColor behind = sheet->palette().color(QPalette::Window);
+        const QImage drawn = sheet->editor()->viewport()->grab().toImage();
+        double strongest = 1;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                strongest = std::max(strongest, contrastRatio(drawn.pixelColor(x, y), behind));
+            }
+        }
+        if (strongest < 4.5) {
+            faults.append(when + QStringLiteral(": the pasted text ") + QString::number(strongest));
         }
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();

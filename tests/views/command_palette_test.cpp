@@ -1,5 +1,6 @@
 // The command palette overlay on screen over a state that talks to the fake Google server: performing
 // rows, keys, the mouse, the empty state and hints, and what closing leaves behind.
+#include "logic/app_theme.h"
 #include "state/event_changes_fixture.h"
 #include "support/event_builder.h"
 
@@ -7,7 +8,10 @@
 #include "views/palette/command_palette.h"
 #include "views/palette/palette_row_list.h"
 #include "views/palette/palette_text_field.h"
+#include "views/style/app_palette.h"
+#include "views/style/named_colors.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QListView>
 #include <QPainter>
@@ -224,6 +228,41 @@ TEST_F(CommandPaletteTest, TheSelectedRowEndsInTheMiddleOfTheList) {
         kTestPatienceMs));
     const QRect row = rowRect(10);
     EXPECT_NEAR(row.center().y(), list->viewport()->height() / 2, 2);
+}
+
+// The strongest contrast any pixel in `area` has against `background`.
+double strongestContrast(const QImage& image, const QRect& area, const QColor& background) {
+    double strongest = 1;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            strongest = std::max(strongest, AppTheme::contrastRatio(image.pixelColor(x, y), background));
+        }
+    }
+    return strongest;
+}
+
+// The list is see-through over the card: its rows' texts take the card's light or dark look, not the
+// transparent colour the list's style sheet leaves in its own palette.
+TEST_F(CommandPaletteTest, TheRowsReadOnTheCardInALightAndADarkLook) {
+    const QPalette saved = QApplication::palette();
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        SCOPED_TRACE(scheme == ColorScheme::light ? "light" : "dark");
+        QApplication::setPalette(appPalette(scheme));
+        open();
+        QListView* list = m_palette->listView();
+        ASSERT_GT(list->model()->rowCount(), 3);
+        const QImage shown = m_palette->grab().toImage();
+        // Row 0 is highlighted; the others lie straight on the card.
+        for (int row = 1; row < 4; ++row) {
+            const QRect rect(list->viewport()->mapTo(m_palette.get(), rowRect(row).topLeft()),
+                             rowRect(row).size());
+            const QColor behind = shown.pixelColor(rect.left() + 2, rect.center().y());
+            EXPECT_EQ(colorSchemeOf(QPalette(behind, behind)), scheme);
+            EXPECT_GE(strongestContrast(shown, rect.adjusted(40, 2, -120, -2), behind), 4.5) << "row " << row;
+        }
+        m_palette.reset();
+    }
+    QApplication::setPalette(saved);
 }
 
 // The row painter alone, on white, with a pure red accent.

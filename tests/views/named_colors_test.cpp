@@ -2,6 +2,7 @@
 #include "logic/app_theme.h"
 #include "views/style/app_palette.h"
 
+#include <QApplication>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -34,6 +35,29 @@ TEST(NamedColors, ColoursFollowTheWidgetsOwnPalette) {
     widget.setPalette(appPalette(ColorScheme::light));
     EXPECT_EQ(namedColor(NamedColor::separator, &widget),
               namedColor(NamedColor::separator, ColorScheme::light));
+}
+
+// A style sheet's `background: transparent` leaves a transparent window colour, which reads as dark: what
+// lies behind decides instead, the nearest ancestor with an opaque one, else the application's palette.
+TEST(NamedColors, ASeeThroughWidgetTakesTheSchemeOfWhatIsBehindIt) {
+    for (const ColorScheme scheme : kSchemes) {
+        QWidget window;
+        window.setPalette(appPalette(scheme));
+        auto* clear = new QWidget(&window);
+        clear->setStyleSheet(QStringLiteral("QWidget { background: transparent; }"));
+        auto* inside = new QWidget(clear);
+        clear->ensurePolished();
+        inside->ensurePolished();
+        ASSERT_LT(inside->palette().color(QPalette::Window).alpha(), 255);
+        EXPECT_EQ(colorSchemeOf(inside), scheme);
+        EXPECT_EQ(namedColor(NamedColor::label, inside), namedColor(NamedColor::label, scheme));
+        EXPECT_EQ(mutedTextColor(clear), mutedTextColor(scheme));
+    }
+    QWidget alone;
+    QPalette translucent = alone.palette();
+    translucent.setColor(QPalette::Window, QColor(0, 0, 0, 40));
+    alone.setPalette(translucent);
+    EXPECT_EQ(colorSchemeOf(&alone), colorSchemeOf(QApplication::palette()));
 }
 
 TEST(AppPalette, TextReadsOnItsBackgroundAndTheAccentIsTheHighlight) {

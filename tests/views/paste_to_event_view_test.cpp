@@ -5,7 +5,9 @@
 #include "support/await_task.h"
 #include "support/named_child.h"
 #include "support/patience.h"
+#include "support/widget_tree_audit.h"
 #include "views/paste_to_event/paste_to_event_preview.h"
+#include "views/style/app_palette.h"
 #include "views/style/named_colors.h"
 
 #include <QApplication>
@@ -177,6 +179,34 @@ TEST_F(PasteToEventViewTest, EditDetailsHandsOverTheParsedEventOnce) {
     QTest::keyClick(m_view.get(), Qt::Key_Escape);
     QTest::mouseClick(child<QPushButton>("close"), Qt::LeftButton);
     EXPECT_EQ(m_dismissals, 1);
+}
+
+// Opened in one look and left open while the application turns to the other: the pasted text and what
+// was found read on the sheet as they did before.
+TEST_F(PasteToEventViewTest, TheTextAndWhatWasFoundFollowASwitchOfLook) {
+    const QPalette saved = QApplication::palette();
+    for (const ColorScheme from : {ColorScheme::dark, ColorScheme::light}) {
+        const ColorScheme to = from == ColorScheme::dark ? ColorScheme::light : ColorScheme::dark;
+        QApplication::setPalette(appPalette(from));
+        open(QStringLiteral("Subject: Budget review\nTomorrow 3pm @Shibuya"));
+        QApplication::setPalette(appPalette(to));
+        QCoreApplication::processEvents();
+        const QColor sheet = m_view->palette().color(QPalette::Window);
+        QStringList faults = lowContrastTexts(m_view.get(), 4.5);
+        const QImage drawn = m_view->editor()->viewport()->grab().toImage();
+        double strongest = 1;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                strongest = std::max(strongest, contrastRatio(drawn.pixelColor(x, y), sheet));
+            }
+        }
+        if (strongest < 4.5) {
+            faults.append(QStringLiteral("pasted text %1").arg(strongest));
+        }
+        EXPECT_TRUE(faults.isEmpty()) << (from == ColorScheme::dark ? "dark to light: " : "light to dark: ")
+                                      << faults.join(QLatin1Char('\n')).toStdString();
+    }
+    QApplication::setPalette(saved);
 }
 
 }  // namespace

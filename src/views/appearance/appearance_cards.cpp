@@ -2,6 +2,7 @@
 
 #include "foundation/text_chooser.h"
 #include "views/style/app_font.h"
+#include "views/style/following_text_color.h"
 #include "views/style/named_colors.h"
 #include "views/style/painting.h"
 #include "views/style/symbol_icons.h"
@@ -141,7 +142,7 @@ QSize FontCard::sizeHint() const {
 void FontCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const bool dark = colorSchemeOf(palette()) == ColorScheme::dark;
+    const bool dark = colorSchemeOf(this) == ColorScheme::dark;
     const QColor ink = dark ? QColor(Qt::white) : QColor(Qt::black);
     const QColor primary = namedColor(NamedColor::label, this);
     const QColor accent = namedColor(NamedColor::controlAccent, this);
@@ -202,16 +203,14 @@ TemplateRow::TemplateRow(DesignTemplate look, bool isCurrent, std::function<void
         detail += QStringLiteral("  ") + L(QStringLiteral("背景画像"), QStringLiteral("Background image"));
     }
     m_detail->setText(detail);
-    QPalette muted = m_detail->palette();
-    muted.setColor(QPalette::WindowText, mutedTextColor(this));
-    m_detail->setPalette(muted);
+    followTextColor(m_detail, TextTone::muted);
     titles->addWidget(m_detail);
     row->addLayout(titles, 1);
     if (isCurrent) {
         m_inUse = new QLabel(L(QStringLiteral("適用中"), QStringLiteral("In use")), this);
         m_inUse->setObjectName(QStringLiteral("inUse"));
         m_inUse->setFont(AppFont::font(11));
-        m_inUse->setPalette(muted);
+        followTextColor(m_inUse, TextTone::muted);
         row->addWidget(m_inUse);
     }
     m_apply = new QPushButton(L(QStringLiteral("適用"), QStringLiteral("Apply")), this);

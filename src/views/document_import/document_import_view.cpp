@@ -93,7 +93,6 @@ DocumentImportView::DocumentImportView(AppState& state, std::function<void()> on
                                QStringLiteral("Import events from a document or web page"));
     setFixedSize(620, 640);
     const QColor accent = themeAccentColor(m_state, this);
-    const QColor muted = mutedTextColor(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

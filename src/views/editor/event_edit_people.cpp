@@ -49,7 +49,7 @@ QColor replyColor(AttendeeResponse response, ColorScheme scheme) {
 }
 
 QColor replyColor(AttendeeResponse response, const QWidget* widget) {
-    return replyColor(response, colorSchemeOf(widget->palette()));
+    return replyColor(response, colorSchemeOf(widget));
 }
 
 // A widget that paints a capsule of one colour behind its children.

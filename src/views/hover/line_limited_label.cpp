@@ -21,6 +21,13 @@ LineLimitedLabel::LineLimitedLabel(const QString& text, const QFont& font, const
     setSizePolicy(policy);
 }
 
+void LineLimitedLabel::setTextColor(const QColor& color) {
+    if (color != m_color) {
+        m_color = color;
+        update();
+    }
+}
+
 QStringList limitedLines(const QString& source, const QFont& font, double width, int maximumLines) {
     QStringList lines;
     const int most = std::max(1, maximumLines);

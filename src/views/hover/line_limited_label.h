@@ -25,6 +25,7 @@ public:
     [[nodiscard]] const QString& text() const { return m_text; }
     [[nodiscard]] const QFont& textFont() const { return m_font; }
     [[nodiscard]] const QColor& textColor() const { return m_color; }
+    void setTextColor(const QColor& color);
     // Strikes every line through with a line of this colour.
     void setStrikeThrough(const QColor& color) { m_strikeColor = color; }
     [[nodiscard]] const std::optional<QColor>& strikeThrough() const { return m_strikeColor; }

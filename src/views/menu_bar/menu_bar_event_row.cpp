@@ -77,7 +77,7 @@ QColor MenuBarEventRow::countdownColor(const CalendarEvent& event, ColorScheme s
 void MenuBarEventRow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const ColorScheme scheme = colorSchemeOf(palette());
+    const ColorScheme scheme = colorSchemeOf(this);
     const QRectF area = QRectF(rect()).adjusted(kSideInset, kVerticalInset, -kSideInset, -kVerticalInset);
     // Laid out from the leading edge: the bar, then the texts; right to left both start at the right.
     const LayoutMirror mirror{area.left(), area.width(), isRightToLeft()};

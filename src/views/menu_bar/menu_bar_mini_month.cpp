@@ -146,7 +146,7 @@ QRect MenuBarMiniMonth::cellRect(int index) const {
 void MenuBarMiniMonth::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const ColorScheme scheme = colorSchemeOf(palette());
+    const ColorScheme scheme = colorSchemeOf(this);
     const bool mondayFirst = m_state.weekStartsMonday.value();
     const QColor muted = mutedTextColor(scheme);
     const QColor accent = namedColor(NamedColor::controlAccent, scheme);

@@ -40,7 +40,7 @@ QSize StockRow::sizeHint() const {
 void StockRow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const ColorScheme scheme = colorSchemeOf(palette());
+    const ColorScheme scheme = colorSchemeOf(this);
     const QRectF area = QRectF(rect()).adjusted(0, kRowInset, 0, -kRowInset);
     const QFont nameFont = AppFont::pixelFont(12, QFont::Medium);
     const QFont priceFont = AppFont::pixelFont(12);

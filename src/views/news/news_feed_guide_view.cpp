@@ -20,11 +20,12 @@
 
 namespace {
 
-QLabel* plainText(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+template <typename Tone>
+QLabel* plainText(const QString& text, const QFont& font, Tone tone, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
-    setTextColor(label, color);
+    followTextColor(label, tone);
     return label;
 }
 
@@ -36,7 +37,6 @@ NewsFeedGuideView::NewsFeedGuideView(NewsCatalog::FeedGuide guide, std::function
     setObjectName(QStringLiteral("newsFeedGuideSheet"));
     setWindowTitle(m_guide.name);
     setFixedSize(kSide, kSide);
-    const QColor muted = mutedTextColor(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
@@ -47,13 +47,12 @@ NewsFeedGuideView::NewsFeedGuideView(NewsCatalog::FeedGuide guide, std::function
     auto* symbol = new QLabel(this);
     showFollowingSymbol(symbol, QStringLiteral("info.circle"), 18, NamedColor::systemBlue);
     header->addWidget(symbol, 0, Qt::AlignVCenter);
-    auto* name = plainText(m_guide.name, AppFont::font(15, QFont::DemiBold),
-                           namedColor(NamedColor::label, this), this);
+    auto* name = plainText(m_guide.name, AppFont::font(15, QFont::DemiBold), NamedColor::label, this);
     name->setObjectName(QStringLiteral("guideName"));
     header->addWidget(name, 1, Qt::AlignVCenter);
     layout->addLayout(header);
 
-    auto* note = plainText(m_guide.note, AppFont::font(12), muted, this);
+    auto* note = plainText(m_guide.note, AppFont::font(12), TextTone::muted, this);
     note->setObjectName(QStringLiteral("guideNote"));
     note->setWordWrap(true);
     layout->addWidget(note);
@@ -61,7 +60,7 @@ NewsFeedGuideView::NewsFeedGuideView(NewsCatalog::FeedGuide guide, std::function
     layout->addWidget(separatorLine(this));
 
     layout->addWidget(plainText(L(QStringLiteral("追加できるフィード"), QStringLiteral("Feeds you can add")),
-                                AppFont::font(11), muted, this));
+                                AppFont::font(11), TextTone::muted, this));
 
     m_feedList = new QScrollArea(this);
     m_feedList->setObjectName(QStringLiteral("feedList"));
@@ -87,7 +86,7 @@ NewsFeedGuideView::NewsFeedGuideView(NewsCatalog::FeedGuide guide, std::function
                                    "URL』に設定します。"),
                     QStringLiteral("“Use this one” puts that feed into “Custom RSS URL” for your own "
                                    "personal use.")),
-                  AppFont::font(10), muted, this);
+                  AppFont::font(10), TextTone::muted, this);
     caption->setWordWrap(true);
     layout->addWidget(caption);
     layout->addStretch(1);
@@ -117,8 +116,7 @@ QWidget* NewsFeedGuideView::feedRow(const NewsCatalog::Feed& feed, QWidget* pare
     layout->setSpacing(8);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(1);
-    texts->addWidget(
-        plainText(feed.name, AppFont::font(13, QFont::Medium), namedColor(NamedColor::label, this), row));
+    texts->addWidget(plainText(feed.name, AppFont::font(13, QFont::Medium), NamedColor::label, row));
     auto* address = new ElidedLabel(feed.url, Qt::ElideMiddle, row);
     address->setObjectName(QStringLiteral("feedAddress"));
     address->setFont(AppFont::font(10));

@@ -116,7 +116,11 @@ void PasteToEventPreview::setValue(const Row& row, const QString& value, bool mi
         return;
     }
     row.value->setText(value);
-    setTextColor(row.value, missing ? faintTextColor(this) : namedColor(NamedColor::label, this));
+    if (missing) {
+        followTextColor(row.value, TextTone::faint);
+    } else {
+        followTextColor(row.value, NamedColor::label);
+    }
 }
 
 bool PasteToEventPreview::showsPrompt() const {

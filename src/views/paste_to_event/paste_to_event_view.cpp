@@ -8,9 +8,11 @@
 #include "state/app_state.h"
 #include "views/paste_to_event/paste_to_event_preview.h"
 #include "views/style/app_font.h"
+#include "views/style/following_style_sheet.h"
 #include "views/style/following_text_color.h"
 #include "views/style/language_texts.h"
 #include "views/style/named_colors.h"
+#include "views/style/painting.h"
 #include "views/style/plain_widgets.h"
 #include "views/style/prominent_button.h"
 #include "views/style/state_view_style.h"
@@ -126,15 +128,13 @@ PasteToEventView::PasteToEventView(AppState& state, std::function<void(const Par
     m_editor->setObjectName(QStringLiteral("pastedText"));
     m_editor->setFont(AppFont::font(13));
     m_editor->setFrameShape(QFrame::NoFrame);
-    QColor fill = namedColor(NamedColor::label, this);
-    fill.setAlphaF(0.04);
-    m_editor->setStyleSheet(
-        QStringLiteral(
-            "QPlainTextEdit { background: rgba(%1, %2, %3, %4); border-radius: 8px; padding: 8px; }")
-            .arg(fill.red())
-            .arg(fill.green())
-            .arg(fill.blue())
-            .arg(fill.alphaF()));
+    followStyleSheet(m_editor, [](const QPalette& surroundings) {
+        const ColorScheme scheme = colorSchemeOf(surroundings);
+        return QStringLiteral(
+                   "QPlainTextEdit { background: %1; color: %2; border-radius: 8px; padding: 8px; }")
+            .arg(styleSheetColor(withAlpha(namedColor(NamedColor::label, scheme), 0.04)),
+                 styleSheetColor(surroundings.color(QPalette::Text)));
+    });
     m_placeholder->setObjectName(QStringLiteral("pastePlaceholder"));
     LanguageTexts::text(m_placeholder, [] { return placeholderText(); });
     m_placeholder->setTextFormat(Qt::PlainText);

@@ -243,7 +243,7 @@ QWidget* AccountsPane::accountRow(const GoogleAccount& account) {
     if (m_shownDefault == account.email) {
         auto* mark = new QLabel(L(QStringLiteral("既定"), QStringLiteral("Default")), row);
         mark->setObjectName(QStringLiteral("defaultMark"));
-        PaneWidgets::caption(mark, mutedTextColor(this));
+        PaneWidgets::caption(mark, TextTone::muted);
         layout->addWidget(mark);
     } else {
         QPushButton* makeDefault =

@@ -242,7 +242,6 @@ BookingLinkDraft BookingPane::newLinkDraft() const {
 }
 
 void BookingPane::renderNewLinkSection() {
-    const QColor muted = mutedTextColor(this);
     m_newLinkSection->setTitle(PaneWidgets::literalMnemonicText(Lf(QStringLiteral("新しい予約リンク（%@）"),
                                                                    QStringLiteral("New booking link (%@)"),
                                                                    m_s.bookingSelectedAccount)));
@@ -267,7 +266,7 @@ void BookingPane::renderNewLinkSection() {
               "Bookings are created in the calendar you choose. If you also tick private calendars under "
               "“Calendars checked for conflicts”, times that are busy there cannot be booked, so you never "
               "get double booked.")));
-    PaneWidgets::caption(m_newLinkFooter, muted);
+    PaneWidgets::caption(m_newLinkFooter, TextTone::muted);
 
     if (m_title->text() != m_s.newLinkTitle) {
         m_title->setText(m_s.newLinkTitle);
@@ -349,11 +348,10 @@ void BookingPane::renderNewLinkSection() {
     m_createdNote->setText(
         L(QStringLiteral("URLをコピーしました。相手に送ると、空き枠から予約してもらえます。"),
           QStringLiteral("URL copied. Send it to someone and they can book an open slot.")));
-    PaneWidgets::caption(m_createdNote, muted);
+    PaneWidgets::caption(m_createdNote, TextTone::muted);
 }
 
 void BookingPane::renderLinks() {
-    const QColor muted = mutedTextColor(this);
     m_linksSection->setTitle(L(QStringLiteral("発行済みのリンク"), QStringLiteral("Links you created")));
     PaneWidgets::clear(m_linkRows);
     if (m_s.bookingLinks.isEmpty()) {
@@ -361,7 +359,7 @@ void BookingPane::renderLinks() {
         none->setObjectName(QStringLiteral("noBookingLinks"));
         none->setText(L(QStringLiteral("まだ発行したリンクはありません。"),
                         QStringLiteral("You have not created any links yet.")));
-        PaneWidgets::caption(none, muted);
+        PaneWidgets::caption(none, TextTone::muted);
         m_linkRows->addWidget(none);
         return;
     }

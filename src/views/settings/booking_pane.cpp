@@ -102,7 +102,7 @@ void BookingPane::renderAccounts() {
         L(QStringLiteral("予約ページを使うアカウント"), QStringLiteral("Accounts with a booking page")));
     m_noAccounts->setText(L(QStringLiteral("先に「アカウント」タブでGoogleアカウントを接続してください。"),
                             QStringLiteral("Connect a Google account in the Accounts tab first.")));
-    PaneWidgets::caption(m_noAccounts, mutedTextColor(this));
+    PaneWidgets::caption(m_noAccounts, TextTone::muted);
     m_noAccounts->setVisible(m_state.accounts->isEmpty());
 
     PaneWidgets::clear(m_accountRows->layout());
@@ -144,7 +144,7 @@ void BookingPane::renderAccounts() {
                 auto* managing = PaneWidgets::plainLabel(row);
                 managing->setObjectName(QStringLiteral("bookingManaging"));
                 managing->setText(L(QStringLiteral("管理中"), QStringLiteral("Managing")));
-                PaneWidgets::caption(managing, mutedTextColor(this));
+                PaneWidgets::caption(managing, TextTone::muted);
                 line->addWidget(managing);
             } else {
                 auto* manage =
@@ -165,7 +165,7 @@ void BookingPane::renderAccounts() {
 
     m_error->setVisible(m_s.bookingError.has_value());
     m_error->setText(m_s.bookingError.value_or(QString()));
-    PaneWidgets::caption(m_error, namedColor(NamedColor::systemRed, this));
+    PaneWidgets::caption(m_error, NamedColor::systemRed);
 
     const QString host = service().hasService() ? service().host() : QStringLiteral("—");
     m_accountFooter->setText(
@@ -183,7 +183,7 @@ void BookingPane::renderAccounts() {
         m_accountFooter->setText(m_accountFooter->text() + QStringLiteral("\n") +
                                  BookingError::noService().description());
     }
-    PaneWidgets::caption(m_accountFooter, mutedTextColor(this));
+    PaneWidgets::caption(m_accountFooter, TextTone::muted);
 }
 
 void BookingPane::disableBookingPage(const QString& account) {

@@ -111,7 +111,7 @@ void LanguagePane::refresh() {
                              kLanguageMarkSize, chosen ? accent : muted, devicePixelRatioF()));
         auto* completeness = row->findChild<QLabel*>(QStringLiteral("completeness"));
         completeness->setText(completenessText(coverage));
-        PaneWidgets::caption(completeness, muted);
+        PaneWidgets::caption(completeness, TextTone::muted);
     }
     const QSignalBlocker blocker(m_picker);
     m_picker->setCurrentIndex(m_picker->findData(selection));

@@ -1,7 +1,6 @@
 #include "views/settings/pane_widgets.h"
 
 #include "views/style/app_font.h"
-#include "views/style/named_colors.h"
 
 #include <QLabel>
 #include <QLayout>
@@ -16,9 +15,14 @@ QLabel* plainLabel(QWidget* parent) {
     return label;
 }
 
-void caption(QLabel* label, const QColor& color) {
+void caption(QLabel* label, TextTone tone) {
     label->setFont(AppFont::pixelFont(11));
-    setTextColor(label, color);
+    followTextColor(label, tone);
+}
+
+void caption(QLabel* label, NamedColor color) {
+    label->setFont(AppFont::pixelFont(11));
+    followTextColor(label, color);
 }
 
 QPushButton* borderlessButton(QWidget* parent, const QString& objectName, const QString& text) {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QColor>
+#include "views/style/following_text_color.h"
+
 #include <QString>
 
 class QLabel;
@@ -13,8 +14,9 @@ namespace PaneWidgets {
 
 // A word-wrapping label that shows its text as it stands (outside text: addresses, names, errors).
 [[nodiscard]] QLabel* plainLabel(QWidget* parent);
-// Caption size in the given colour.
-void caption(QLabel* label, const QColor& color);
+// Caption size in the given tone or colour, which follows the light or dark look as it changes.
+void caption(QLabel* label, TextTone tone);
+void caption(QLabel* label, NamedColor color);
 // A button drawn as text only.
 [[nodiscard]] QPushButton* borderlessButton(QWidget* parent, const QString& objectName, const QString& text);
 // Deletes every item of the layout and its widgets at once (never from a handler of one of them).

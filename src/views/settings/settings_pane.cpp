@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 SettingsPane::SettingsPane(AppState& state, QWidget* parent)
-    : QWidget(parent), m_state(state), m_scheme(colorSchemeOf(palette())) {
+    : QWidget(parent), m_state(state), m_scheme(colorSchemeOf(this)) {
     LanguageTexts::follow(this, [this] { refresh(); });
 }
 
@@ -36,8 +36,7 @@ QLabel* SettingsPane::rowLabel(const QString& ja, const QString& en) {
 QLabel* SettingsPane::caption(const char* objectName) {
     QLabel* label = PaneWidgets::plainLabel(this);
     label->setObjectName(QLatin1String(objectName));
-    PaneWidgets::caption(label, mutedTextColor(this));
-    m_captions.append(label);
+    PaneWidgets::caption(label, TextTone::muted);
     return label;
 }
 
@@ -47,20 +46,10 @@ QLabel* SettingsPane::caption(const char* objectName, const QString& ja, const Q
     return label;
 }
 
-void SettingsPane::recolor() {
-    const QColor muted = mutedTextColor(this);
-    for (const QPointer<QLabel>& label : m_captions) {
-        if (label && label->palette().color(QPalette::WindowText) != muted) {
-            setTextColor(label, muted);
-        }
-    }
-}
-
 void SettingsPane::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
-        recolor();
-        const ColorScheme scheme = colorSchemeOf(palette());
+        const ColorScheme scheme = colorSchemeOf(this);
         if (scheme != m_scheme) {
             m_scheme = scheme;
             schemeChanged();

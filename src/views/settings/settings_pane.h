@@ -2,8 +2,6 @@
 
 #include "logic/color_scheme.h"
 
-#include <QList>
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -43,8 +41,5 @@ protected:
     AppState& m_state;
 
 private:
-    void recolor();
-
-    QList<QPointer<QLabel>> m_captions;
     ColorScheme m_scheme;
 };

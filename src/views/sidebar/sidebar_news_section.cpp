@@ -91,6 +91,16 @@ void NewsHeadlineRow::setContent(const NewsItem& item, const std::optional<NewsP
     }
 }
 
+void NewsHeadlineRow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_title) {
+        m_title->setTextColor(namedColor(NamedColor::label, this));
+        if (m_summary) {
+            m_summary->setTextColor(mutedTextColor(this));
+        }
+    }
+}
+
 void NewsHeadlineRow::enterEvent(QEnterEvent* event) {
     QWidget::enterEvent(event);
     m_section.pointerEntered(m_item);
@@ -152,7 +162,7 @@ SidebarNewsSection::SidebarNewsSection(AppState& state, QWidget* parent) : QWidg
     m_error->setTextFormat(Qt::PlainText);
     m_error->setWordWrap(true);
     m_error->setFont(AppFont::pixelFont(12));
-    setTextColor(m_error, namedColor(NamedColor::systemOrange, this));
+    followTextColor(m_error, NamedColor::systemOrange);
     errorLayout->addWidget(m_error, 1);
     m_retry = LanguageTexts::pushButton(QStringLiteral("再試行"), QStringLiteral("Retry"), m_errorRow);
     m_retry->setObjectName(QStringLiteral("retryNews"));

@@ -43,6 +43,7 @@ public:
     [[nodiscard]] QLabel* meta() const { return m_meta; }
 
 protected:
+    void changeEvent(QEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

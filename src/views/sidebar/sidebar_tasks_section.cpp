@@ -122,7 +122,6 @@ SidebarTasksSection::Shown SidebarTasksSection::shown() const {
 }
 
 void SidebarTasksSection::restyle() {
-    const QColor muted = mutedTextColor(this);
     m_title->setText(L(QStringLiteral("タスク"), QStringLiteral("Tasks")));
     m_title->setFont(AppFont::pixelFont(13, QFont::DemiBold));
     m_plus->setToolTip(L(QStringLiteral("タスクを追加"), QStringLiteral("Add a task")));
@@ -136,7 +135,7 @@ void SidebarTasksSection::restyle() {
     m_todayLabel->setText(L(QStringLiteral("今日"), QStringLiteral("Today")));
     m_todayLabel->setFont(AppFont::pixelFont(11, QFont::DemiBold));
     followTextColor(m_todayLabel, TextTone::muted);
-    m_addSymbol->setPixmap(symbolPixmap(QStringLiteral("circle"), kFieldSymbol, muted, devicePixelRatioF()));
+    showFollowingSymbol(m_addSymbol, QStringLiteral("circle"), kFieldSymbol, TextTone::muted);
     m_field->setFont(AppFont::pixelFont(13));
     m_field->setPlaceholderText(
         L(QStringLiteral("タスクを追加（今日が期限）"), QStringLiteral("Add a task (due today)")));

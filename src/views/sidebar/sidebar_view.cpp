@@ -15,6 +15,7 @@
 #include "views/style/following_text_color.h"
 #include "views/style/language_texts.h"
 #include "views/style/named_colors.h"
+#include "views/style/palette_change.h"
 #include "views/style/state_view_style.h"
 #include "views/style/symbol_icons.h"
 
@@ -38,29 +39,29 @@ constexpr int kStatusDot = 7;
 constexpr double kStatusSize = 12;
 const QString kDefaultCalendarColor = QStringLiteral("#4285F4");
 
-// The status bar's coloured circle.
+// The status bar's coloured circle, in the named colour for the palette it is drawn in.
 class StatusDot final : public QWidget {
 public:
     explicit StatusDot(QWidget* parent) : QWidget(parent) { setFixedSize(kStatusDot, kStatusDot); }
-    void setColor(const QColor& color) {
+    void setColor(NamedColor color) {
         if (color != m_color) {
             m_color = color;
             update();
         }
     }
-    [[nodiscard]] const QColor& color() const { return m_color; }
+    [[nodiscard]] QColor color() const { return namedColor(m_color, this); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(m_color);
+        painter.setBrush(color());
         painter.drawEllipse(rect());
     }
 
 private:
-    QColor m_color;
+    NamedColor m_color = NamedColor::systemGreen;
 };
 
 SidebarActionButton* plainButton(QWidget* parent, const QString& name, const QString& symbol) {
@@ -185,6 +186,7 @@ SidebarView::SidebarView(AppState& state, std::function<void()> onAddEvent, QWid
     m_statusBar = new QWidget(this);
     m_statusBar->setObjectName(QStringLiteral("statusBar"));
     m_statusBar->setAutoFillBackground(true);
+    m_statusBar->setBackgroundRole(QPalette::Base);
     auto* bar = new QHBoxLayout(m_statusBar);
     bar->setContentsMargins(14, 8, 14, 8);
     m_statusDot = new StatusDot(m_statusBar);
@@ -213,6 +215,7 @@ SidebarView::SidebarView(AppState& state, std::function<void()> onAddEvent, QWid
     });
     connect(&m_state, &AppState::statusChanged, this, &SidebarView::updateStatus);
     connect(&m_state, &AppState::appearanceChanged, this, &SidebarView::restyle);
+    onPaletteChange(this, [this] { restyle(); });  // the desktop turning light or dark
     LanguageTexts::follow(this, [this] {
         restyle();
         updateGroups();
@@ -462,20 +465,18 @@ void SidebarView::updateStatus() {
             dot = NamedColor::tertiaryLabel;
             break;
     }
-    static_cast<StatusDot*>(m_statusDot)->setColor(namedColor(dot, this));
+    static_cast<StatusDot*>(m_statusDot)->setColor(dot);
 }
 
 void SidebarView::restyle() {
-    // Behind the list: the desktop's window colour for the system theme, else the theme's background.
+    // Behind the list: the theme's background; for the system theme (and a theme without one) the
+    // window's own colour, inherited, so that it follows the light or dark look as it changes.
     const AppTheme theme = viewStyleOf(m_state).theme;
-    const QColor window = namedColor(NamedColor::windowBackground, this);
     QPalette palette;  // the one role; the rest follows the window
-    palette.setColor(QPalette::Window,
-                     theme.id == QStringLiteral("system") ? window : theme.background.value_or(window));
+    if (theme.id != QStringLiteral("system") && theme.background) {
+        palette.setColor(QPalette::Window, *theme.background);
+    }
     setPalette(palette);
-    QPalette barPalette;
-    barPalette.setColor(QPalette::Window, namedColor(NamedColor::controlBackground, this));
-    m_statusBar->setPalette(barPalette);
 
     const auto style = [](SidebarActionButton* button, double size, QFont::Weight weight,
                           const QString& text) {

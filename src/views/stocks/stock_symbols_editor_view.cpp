@@ -58,7 +58,7 @@ QList<StockSymbolsEditorView::Category> presetCatalogue() {
     };
 }
 
-QLabel* textLabel(const QString& text, double size, QFont::Weight weight, const QColor& color,
+QLabel* textLabel(const QString& text, double size, QFont::Weight weight, std::optional<TextTone> tone,
                   const char* name = nullptr) {
     auto* label = new QLabel(text);
     if (name) {
@@ -66,10 +66,8 @@ QLabel* textLabel(const QString& text, double size, QFont::Weight weight, const 
     }
     label->setTextFormat(Qt::PlainText);
     label->setFont(AppFont::pixelFont(size, weight));
-    if (color.isValid()) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, color);
-        label->setPalette(palette);
+    if (tone) {
+        followTextColor(label, *tone);
     }
     return label;
 }
@@ -88,13 +86,13 @@ StockSymbolsEditorView::StockSymbolsEditorView(AppState& state, QWidget* parent)
     setObjectName(QStringLiteral("stockSymbolsEditor"));
     setWindowTitle(L(QStringLiteral("表示する銘柄"), QStringLiteral("Symbols to show")));
     setFixedSize(kEditorWidth, kEditorHeight);
-    const QColor muted = mutedTextColor(this);
+    const TextTone muted = TextTone::muted;
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(14);
     column->addWidget(textLabel(L(QStringLiteral("表示する銘柄"), QStringLiteral("Symbols to show")), 15,
-                                QFont::DemiBold, QColor(), "title"));
+                                QFont::DemiBold, std::nullopt, "title"));
 
     // The current list.
     auto* current = new QVBoxLayout;
@@ -279,8 +277,8 @@ QWidget* StockSymbolsEditorView::symbolRow(const QString& symbol) {
     layout->setContentsMargins(0, 3, 0, 3);
     layout->setSpacing(8);
     layout->addWidget(
-        textLabel(stockPresets().value(symbol, symbol), 13, QFont::Medium, QColor(), "rowName"));
-    layout->addWidget(textLabel(symbol, 11, QFont::Normal, mutedTextColor(this), "rowSymbol"));
+        textLabel(stockPresets().value(symbol, symbol), 13, QFont::Medium, std::nullopt, "rowName"));
+    layout->addWidget(textLabel(symbol, 11, QFont::Normal, TextTone::muted, "rowSymbol"));
     layout->addStretch(1);
     auto* remove = new QToolButton;
     remove->setObjectName(QStringLiteral("remove"));

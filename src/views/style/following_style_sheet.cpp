@@ -1,5 +1,7 @@
 #include "views/style/following_style_sheet.h"
 
+#include "views/style/named_colors.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
@@ -60,7 +62,7 @@ private:
         if (!m_make) {
             return;
         }
-        const QString sheet = m_make(m_parent ? m_parent->palette() : QApplication::palette(m_widget));
+        const QString sheet = m_make(m_parent ? paletteBehind(m_parent) : QApplication::palette(m_widget));
         if (sheet != m_widget->styleSheet()) {
             m_widget->setStyleSheet(sheet);
         }

@@ -50,10 +50,6 @@ LightAndDark colorPair(NamedColor color) {
     return {rgba(0, 0, 0), rgba(255, 255, 255)};
 }
 
-ColorScheme schemeOf(const QWidget* widget) {
-    return colorSchemeOf(widget ? widget->palette() : QGuiApplication::palette());
-}
-
 }  // namespace
 
 QColor namedColor(NamedColor color, ColorScheme scheme) {
@@ -66,12 +62,25 @@ ColorScheme colorSchemeOf(const QPalette& palette) {
                                                                                 : ColorScheme::light;
 }
 
+QPalette paletteBehind(const QWidget* widget) {
+    for (const QWidget* current = widget; current; current = current->parentWidget()) {
+        if (current->palette().color(QPalette::Active, QPalette::Window).alpha() == 255) {
+            return current->palette();
+        }
+    }
+    return QGuiApplication::palette();
+}
+
+ColorScheme colorSchemeOf(const QWidget* widget) {
+    return colorSchemeOf(paletteBehind(widget));
+}
+
 QColor namedColor(NamedColor color, const QWidget* widget) {
-    return namedColor(color, schemeOf(widget));
+    return namedColor(color, colorSchemeOf(widget));
 }
 
 QColor namedColor(NamedColor color) {
-    return namedColor(color, schemeOf(nullptr));
+    return namedColor(color, colorSchemeOf(QGuiApplication::palette()));
 }
 
 QColor mutedTextColor(ColorScheme scheme) {
@@ -79,11 +88,11 @@ QColor mutedTextColor(ColorScheme scheme) {
 }
 
 QColor mutedTextColor(const QWidget* widget) {
-    return mutedTextColor(schemeOf(widget));
+    return mutedTextColor(colorSchemeOf(widget));
 }
 
 QColor mutedTextColor() {
-    return mutedTextColor(schemeOf(nullptr));
+    return mutedTextColor(colorSchemeOf(QGuiApplication::palette()));
 }
 
 QColor faintTextColor(ColorScheme scheme) {
@@ -91,11 +100,11 @@ QColor faintTextColor(ColorScheme scheme) {
 }
 
 QColor faintTextColor(const QWidget* widget) {
-    return faintTextColor(schemeOf(widget));
+    return faintTextColor(colorSchemeOf(widget));
 }
 
 QColor faintTextColor() {
-    return faintTextColor(schemeOf(nullptr));
+    return faintTextColor(colorSchemeOf(QGuiApplication::palette()));
 }
 
 void setTextColor(QWidget* widget, const QColor& color) {

@@ -29,6 +29,13 @@ enum class NamedColor {
 // The scheme a palette stands for: dark when its window colour is dark.
 [[nodiscard]] ColorScheme colorSchemeOf(const QPalette& palette);
 
+// The palette of what a widget is drawn over: its own, unless its window colour is see-through (a style
+// sheet's `background: transparent`, a translucent fill), then that of the nearest ancestor whose window
+// colour is opaque; the application's when there is none.
+[[nodiscard]] QPalette paletteBehind(const QWidget* widget);
+// The scheme of the palette behind the widget.
+[[nodiscard]] ColorScheme colorSchemeOf(const QWidget* widget);
+
 // The colour for the scheme of the widget's palette (a window that follows the desktop rather than
 // the theme has a palette of its own), or of the application's palette.
 [[nodiscard]] QColor namedColor(NamedColor color, const QWidget* widget);

@@ -9,13 +9,39 @@
 #include <QPushButton>
 #include <QToolButton>
 
+namespace {
+
+// A line in the separator colour for the palette it is drawn in, now and after every change of it.
+class SeparatorLine final : public QFrame {
+public:
+    SeparatorLine(QWidget* parent, double opacity) : QFrame(parent), m_opacity(opacity) { recolor(); }
+
+protected:
+    void changeEvent(QEvent* event) override {
+        QFrame::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange) {
+            recolor();
+        }
+    }
+
+private:
+    void recolor() {
+        QColor color = namedColor(NamedColor::separator, this);
+        color.setAlphaF(color.alphaF() * m_opacity);
+        if (palette().color(QPalette::WindowText) != color) {
+            setTextColor(this, color);
+        }
+    }
+
+    double m_opacity;
+};
+
+}  // namespace
+
 QFrame* separatorLine(QWidget* parent, Qt::Orientation orientation, double opacity) {
-    auto* line = new QFrame(parent);
+    auto* line = new SeparatorLine(parent, opacity);
     line->setFrameShape(orientation == Qt::Horizontal ? QFrame::HLine : QFrame::VLine);
     line->setFrameShadow(QFrame::Plain);
-    QColor color = namedColor(NamedColor::separator, parent);
-    color.setAlphaF(color.alphaF() * opacity);
-    setTextColor(line, color);
     return line;
 }
 
