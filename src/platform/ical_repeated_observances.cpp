@@ -87,14 +87,30 @@ ChangeDays daysOfRule(const icalrecurrencetype& rule, const icaltimetype& onset)
     return days;
 }
 
+// Whether a yearly rule picks its days within the months it lists (BYMONTH with BYDAY or BYMONTHDAY, as
+// zones' rules do), one of them the onset's: it changes the offset on the same dates whatever day of
+// those months it begins on.
+bool picksDaysOfMonthsWith(const icalrecurrencetype& rule, int onsetMonth) {
+    if (!listEnds(rule.by_week_no[0]) || !listEnds(rule.by_year_day[0]) ||
+        (listEnds(rule.by_day[0]) && listEnds(rule.by_month_day[0]))) {
+        return false;
+    }
+    for (int index = 0; index < ICAL_BY_MONTH_SIZE && !listEnds(rule.by_month[index]); ++index) {
+        if (rule.by_month[index] == onsetMonth) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // What libical makes of one observance for this purpose: the dates it may change the offset on, and,
 // for one of a single yearly rule with no end, what it is known again by among others alike but for the
-// onset's year.
+// onset's year (and, where the rule picks its own days, the onset's day).
 struct ObservanceShape {
     icalcomponent* observance = nullptr;
     ChangeDays days;
     QByteArray likeness;  // empty: not one of a set
-    int onsetYear = 0;
+    int onsetDate = 0;    // yyyymmdd
     icalproperty* rule = nullptr;
 };
 
@@ -178,11 +194,13 @@ ObservanceShape shapeOf(icalcomponent* observance) {
         !icaltime_is_null_time(rule.until)) {
         return shape;
     }
-    shape.onsetYear = onset.year;
+    shape.onsetDate = (onset.year * 100 + onset.month) * 100 + onset.day;
+    const QByteArray day =
+        picksDaysOfMonthsWith(rule, onset.month) ? QByteArray("*") : QByteArray::number(onset.day);
     shape.likeness = QByteArray::number(int(icalcomponent_isa(observance))) + ' ' +
-                     QByteArray::number(onset.month) + ' ' + QByteArray::number(onset.day) + ' ' +
-                     QByteArray::number(onset.hour) + ' ' + QByteArray::number(onset.minute) + ' ' +
-                     QByteArray::number(onset.second) + '\n' + others;
+                     QByteArray::number(onset.month) + ' ' + day + ' ' + QByteArray::number(onset.hour) +
+                     ' ' + QByteArray::number(onset.minute) + ' ' + QByteArray::number(onset.second) + '\n' +
+                     others;
     return shape;
 }
 
@@ -218,8 +236,9 @@ void keepOneRuleOfRepeatedObservances(icalcomponent* vtimezone) {
         if (!alone) {
             continue;
         }
+        // The two that begin first keep their rule: every change a later one's rule lists, they list too.
         std::stable_sort(members.begin(), members.end(), [&shapes](size_t left, size_t right) {
-            return shapes[left].onsetYear < shapes[right].onsetYear;
+            return shapes[left].onsetDate < shapes[right].onsetDate;
         });
         for (size_t rank = 2; rank < members.size(); ++rank) {
             ObservanceShape& shape = shapes[members[rank]];

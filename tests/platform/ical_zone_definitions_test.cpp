@@ -4,8 +4,11 @@
 #include "logic/ics_parser.h"
 #include "platform/ical_event_edit.h"
 #include "platform/ical_zones.h"
+#include "support/source_tree.h"
 #include "support/yearly_observance_zone.h"
 #include "vdir_store_fixture.h"
+
+#include <QFile>
 
 #include <libical/ical.h>
 
@@ -229,6 +232,64 @@ TEST_F(ZoneDefinitionReads, ADefinitionAfterItsEventIsReadAtEveryRead) {
         EXPECT_EQ(feedStarts(text, from, to),
                   std::vector<qint64>{from.addSecs(7 * 3600 + 1800).toSecsSinceEpoch()});
     }
+}
+
+// The VTIMEZONE of a calendar's text, as its lines stand.
+QByteArray zoneDefinitionIn(const QByteArray& text) {
+    const qsizetype begin = text.indexOf("BEGIN:VTIMEZONE");
+    const QByteArray end = "END:VTIMEZONE\r\n";
+    return text.mid(begin, text.indexOf(end, begin) + end.size() - begin);
+}
+
+// The wall-clock times libical's walk of a rule gives from `start` ("19930328T021500") until `lastYear`.
+std::vector<QByteArray> libicalRuleTimes(const char* rule, const char* start, int lastYear) {
+    std::vector<QByteArray> times;
+    icalrecur_iterator* walk =
+        icalrecur_iterator_new(icalrecurrencetype_from_string(rule), icaltime_from_string(start));
+    for (icaltimetype time = icalrecur_iterator_next(walk);
+         !icaltime_is_null_time(time) && time.year <= lastYear; time = icalrecur_iterator_next(walk)) {
+        times.push_back(icaltime_as_ical_string(time));
+    }
+    icalrecur_iterator_free(walk);
+    return times;
+}
+
+// A zone written one year at a time (a summer and a winter observance for every year from 1950 to 2042,
+// each with its own yearly rule and no end), and a yearly event in the hour its spring change skips every
+// year: placed decade by decade from 1970, ever later years asked, each occurrence reads as libical's zone
+// of the whole definition reads it, on both paths; the zone keeps the rules of two observances of each
+// kind.
+TEST_F(ZoneDefinitionReads, AZoneWrittenOneYearAtATimeReadsItsSkippedHourAsTheWholeDefinition) {
+    QFile file(
+        sourceTreePath(QStringLiteral("tests/platform/fixtures/zone_per_year_with_gap_time_event.ics")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    const QByteArray definition = zoneDefinitionIn(text);
+    const std::vector<qint64> expected = libicalReadings(
+        definition, libicalRuleTimes("FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU", "19930328T021500", 2059));
+    ASSERT_EQ(expected.size(), 67U);
+    std::vector<qint64> feed;
+    std::vector<qint64> stored;
+    const QString calendar = grantedCalendar();
+    putFile(calendar, QStringLiteral("zone.ics"), text);
+    for (int year = 1970; year < 2060; year += 10) {
+        const QDateTime from(QDate(year, 1, 1), QTime(0, 0), Qt::UTC);
+        const QDateTime to = from.addYears(10);
+        const std::vector<qint64> feedDecade = feedStarts(text, from, to);
+        feed.insert(feed.end(), feedDecade.begin(), feedDecade.end());
+        for (const StoreEvent& event : store().events({calendar}, from, to)) {
+            stored.push_back(event.start.toSecsSinceEpoch());
+        }
+    }
+    EXPECT_EQ(feed, expected) << "feed";
+    EXPECT_EQ(stored, expected) << "store";
+    // 02:15 of the day of the spring change, read with the offset before it.
+    EXPECT_EQ(expected.front(), QDateTime(QDate(1993, 3, 28), QTime(0, 15), Qt::UTC).toSecsSinceEpoch());
+
+    IcalZoneRegistry zones;
+    icaltimezone* made = zones.zoneForDefinition(definition);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(rulesOf(made), 4);
 }
 
 }  // namespace
