@@ -292,6 +292,52 @@ TEST_F(ZoneDefinitionReads, AZoneWrittenOneYearAtATimeReadsItsSkippedHourAsTheWh
     EXPECT_EQ(rulesOf(made), 4);
 }
 
+// Many definitions of one TZID that differ but in a TZNAME (and the first in its offsets): the first in
+// the file is read, however its TZID is written, on both paths; one that names no zone at its own level
+// (a TZID only inside an observance) yields to the next.
+TEST_F(ZoneDefinitionReads, OfManyDefinitionsOfOneTzidTheFirstInTheFileIsRead) {
+    const auto definition = [](const QByteArray& tzidLine, const QByteArray& offset, int name) {
+        return "BEGIN:VTIMEZONE\r\n" + tzidLine +
+               "BEGIN:STANDARD\r\nDTSTART:19700101T000000\r\nTZOFFSETFROM:" + offset +
+               "\r\nTZOFFSETTO:" + offset + "\r\nTZNAME:N" + QByteArray::number(name) +
+               "\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+    };
+    const QByteArray event =
+        "BEGIN:VEVENT\r\nUID:noon@x\r\nDTSTAMP:20260101T000000Z\r\nDTSTART;TZID=Branch "
+        "Office:20260610T120000\r\n"
+        "DURATION:PT1H\r\nSUMMARY:noon\r\nEND:VEVENT\r\n";
+    QByteArray others;
+    for (int name = 0; name < 200; ++name) {
+        others += definition("TZID:Branch Office\r\n", "+0500", name);
+    }
+    const QDateTime from(QDate(2026, 6, 10), QTime(0, 0), Qt::UTC);
+    const QDateTime to = from.addDays(1);
+    const qint64 noonAtThree = from.addSecs(9 * 3600).toSecsSinceEpoch();
+    const qint64 noonAtFive = from.addSecs(7 * 3600).toSecsSinceEpoch();
+    const struct {
+        const char* name;
+        QByteArray first;
+        qint64 start;
+    } cases[] = {
+        {"the first in plain form", definition("TZID:Branch Office\r\n", "+0300", -1), noonAtThree},
+        {"the first with its TZID in lower case, after its observance",
+         QByteArray(definition({}, "+0300", -1))
+             .replace("END:STANDARD\r\n", "END:STANDARD\r\ntzid:Branch Office\r\n"),
+         noonAtThree},
+        {"the first with a TZID only inside its observance",
+         QByteArray(definition({}, "+0300", -1))
+             .replace("TZNAME:N-1\r\n", "TZNAME:N-1\r\nTZID:Branch Office\r\n"),
+         noonAtFive},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//EN\r\n" + c.first +
+                                others + event + "END:VCALENDAR\r\n";
+        EXPECT_EQ(feedStarts(text, from, to), std::vector<qint64>{c.start}) << "feed";
+        EXPECT_EQ(storeStarts(text, from, to), std::vector<qint64>{c.start}) << "store";
+    }
+}
+
 }  // namespace
 
 }  // namespace ical_zone_definitions_test
