@@ -10,6 +10,7 @@
 #include "logic/ics_parser.h"
 #include "platform/preferences_store.h"
 #include "platform/vdir_calendar_store.h"
+#include "support/yearly_observance_zone.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -24,12 +25,8 @@
 
 namespace {
 
-QByteArray two(int value) {
-    return QByteArray::number(value).rightJustified(2, '0');
-}
-
 QByteArray dayText(const QDate& day) {
-    return QByteArray::number(day.year()) + two(day.month()) + two(day.day());
+    return day.toString(QStringLiteral("yyyyMMdd")).toLatin1();
 }
 
 QDate lastSunday(int year, int month) {
@@ -70,18 +67,8 @@ QByteArray perYearZoneFile(int read) {
 }
 
 QByteArray denseObservancesFile(int read) {
-    QByteArray zone = "BEGIN:VTIMEZONE\r\nTZID:Bench/Dense\r\n" + readMark(read);
-    for (int index = 0; index < 10'000; ++index) {
-        const int month = index % 12 + 1;
-        const int day = index % 28 + 1;
-        const bool summer = index % 2 == 0;
-        zone += observance(summer ? "DAYLIGHT" : "STANDARD",
-                           QByteArray::number(1970 + index % 50) + two(month) + two(day) + "T020000",
-                           summer ? "+0100" : "+0200", summer ? "+0200" : "+0100",
-                           "RRULE:FREQ=YEARLY;BYMONTH=" + QByteArray::number(month) +
-                               ";BYMONTHDAY=" + QByteArray::number(day) + "\r\n");
-    }
-    zone += "END:VTIMEZONE\r\n";
+    QByteArray zone = yearly_observance_zone::fourDaysApartDefinition("Bench/Dense", 10'000);
+    zone.replace("TZID:Bench/Dense\r\n", "TZID:Bench/Dense\r\n" + readMark(read));
     return calendar(zone, event("Bench/Dense", "20240101T090000", "FREQ=DAILY"));
 }
 

@@ -120,6 +120,25 @@ TEST_F(ZoneDefinitionReads, YearlyObservancesOfAMonthEachReadAsTheWholeDefinitio
     expectReadAsTheWholeDefinition(definition, "Europe/Berlin", times, 24);
 }
 
+// Observances on 84 dates of the year four days apart, six of each date beginning in different years:
+// each time around every change reads as libical's zone of the whole definition reads it, on both paths.
+// Each set's changes lie days from the next set's, well apart for offsets of an hour or two, so a set
+// keeps two rules; but the sets of 28 April and 1 May, three days apart, keep all six.
+TEST_F(ZoneDefinitionReads, ObservancesFourDaysApartReadAsTheWholeDefinition) {
+    const QByteArray definition = yearly_observance_zone::fourDaysApartDefinition("Dense Time", 84 * 6);
+    std::vector<QByteArray> times;
+    for (const int year : {1970, 1995, 2026}) {
+        for (int index = 0; index < 84; ++index) {
+            const QByteArray day = QByteArray::number(year) + yearly_observance_zone::two(index % 12 + 1) +
+                                   yearly_observance_zone::two(index % 28 + 1);
+            for (const QByteArray& time : {"T013000", "T023000", "T120000"}) {
+                times.push_back(day + time);
+            }
+        }
+    }
+    expectReadAsTheWholeDefinition(definition, "Dense Time", times, 82 * 2 + 2 * 6);
+}
+
 struct SetCase {
     const char* name;
     QByteArray observances;  // of a zone "Set Time" (lines ended by LF)
