@@ -1,6 +1,7 @@
 #include "platform/ical_item_digest.h"
 
 #include "platform/ical_event_edit.h"
+#include "platform/ical_text_lines.h"
 #include "platform/ical_zone_lookup.h"
 
 #include <QHash>
@@ -271,11 +272,51 @@ QString occurrenceIdWithUtcText(const QString& itemId, qint64 seconds) {
 
 }  // namespace
 
+namespace {
+
+QByteArray tzidOf(icalcomponent* vtimezone) {
+    icalproperty* tzid = icalcomponent_get_first_property(vtimezone, ICAL_TZID_PROPERTY);
+    return tzid && icalproperty_get_tzid(tzid) ? QByteArray(icalproperty_get_tzid(tzid)) : QByteArray();
+}
+
+// The TZID of a VTIMEZONE's text (its content lines, each ended by CRLF, BEGIN and END lines in their plain
+// form) as libical reads it, parsed from the component's own lines alone, without its observances; empty
+// when it has none.
+QByteArray tzidOfDefinition(const QByteArray& definition) {
+    QByteArray ownLines;
+    int depth = 0;
+    for (qsizetype at = 0; at < definition.size();) {
+        qsizetype end = definition.indexOf("\r\n", at);
+        end = end < 0 ? definition.size() : end + 2;
+        const QByteArrayView line(definition.constData() + at, end - at);
+        at = end;
+        const bool begins = line.size() >= 6 && qstrnicmp(line.data(), "BEGIN:", 6) == 0;
+        const bool ends = line.size() >= 4 && qstrnicmp(line.data(), "END:", 4) == 0;
+        if ((depth == 0 && begins) || (depth == 1 && !begins)) {
+            ownLines.append(line);
+        }
+        depth += begins ? 1 : ends ? -1 : 0;
+    }
+    icalcomponent* header = parseIcalText(ownLines);
+    const QByteArray tzid = header ? tzidOf(header) : QByteArray();
+    if (header) {
+        icalcomponent_free(header);
+    }
+    return tzid;
+}
+
+}  // namespace
+
 IcalZoneLookup fileZoneLookup(icalcomponent* calendar, IcalZoneRegistry& zones,
                               const std::vector<QByteArray>& zoneDefinitions) {
-    // Of two definitions of one TZID the first in the file counts.
+    // Of two definitions of one TZID the first in the file counts: a zone is made of no other (a file may
+    // repeat one name thousands of times).
     QHash<QByteArray, icaltimezone*> own;
     for (const QByteArray& definition : zoneDefinitions) {
+        const QByteArray named = tzidOfDefinition(definition);
+        if (!named.isEmpty() && own.contains(named)) {
+            continue;
+        }
         if (icaltimezone* zone = zones.zoneForDefinition(definition)) {
             const QByteArray name(icaltimezone_get_tzid(zone));
             if (!own.contains(name)) {
@@ -283,16 +324,20 @@ IcalZoneLookup fileZoneLookup(icalcomponent* calendar, IcalZoneRegistry& zones,
             }
         }
     }
-    // libical lists the components of a calendar it parsed last first, so the last one met here is the
-    // first in the file.
+    // libical lists the components of a calendar it parsed last first.
+    std::vector<icalcomponent*> inFileOrder;
     for (icalcomponent* vtimezone = icalcomponent_get_first_component(calendar, ICAL_VTIMEZONE_COMPONENT);
          vtimezone; vtimezone = icalcomponent_get_next_component(calendar, ICAL_VTIMEZONE_COMPONENT)) {
-        icalproperty* tzid = icalcomponent_get_first_property(vtimezone, ICAL_TZID_PROPERTY);
-        if (!tzid || !icalproperty_get_tzid(tzid)) {
+        inFileOrder.push_back(vtimezone);
+    }
+    std::reverse(inFileOrder.begin(), inFileOrder.end());
+    for (icalcomponent* vtimezone : inFileOrder) {
+        const QByteArray name = tzidOf(vtimezone);
+        if (name.isEmpty() || own.contains(name)) {
             continue;
         }
         if (icaltimezone* zone = zones.zoneFor(vtimezone)) {
-            own.insert(QByteArray(icalproperty_get_tzid(tzid)), zone);
+            own.insert(name, zone);
         }
     }
     // Each TZID is looked up once per file.

@@ -26,6 +26,15 @@ using ChangeDays = std::bitset<kYearPlaces>;
 constexpr int kPlacesApart = 8;
 constexpr int kMostOffset = 86400;
 
+// How many days around its dates a set's changes must be free of other observances' changes, in a zone
+// whose offsets lie within `mostOffset` of UTC: a change's instant lies within that offset of its
+// wall-clock time, so changes of two observances can come at one instant, or swap places in libical's
+// reading of the wall-clock times around them, only within four times that of each other. One day more
+// for the day a time of day spans, one for a leap day.
+int daysApart(int mostOffset) {
+    return (4 * mostOffset + 86399) / 86400 + 2;
+}
+
 ChangeDays everyDay() {
     ChangeDays days;
     days.set();
@@ -52,6 +61,27 @@ ChangeDays widenedDays(const ChangeDays& days, int places) {
     return wide;
 }
 
+// The dates within `days` of the dates of `dates`, counted in the days of a leap year (a day that a month
+// lacks counts as one of the next month, as libical may read it).
+ChangeDays withinDaysOf(const ChangeDays& dates, int days) {
+    constexpr std::array<int, 12> kDaysBefore{0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335};
+    constexpr int kYearDays = 366;
+    const auto dayOfYear = [&](int place) { return kDaysBefore[size_t(place / 31)] + place % 31; };
+    ChangeDays near;
+    for (int date = 0; date < kYearPlaces; ++date) {
+        if (!dates.test(size_t(date))) {
+            continue;
+        }
+        for (int place = 0; place < kYearPlaces; ++place) {
+            const int apart = std::abs(dayOfYear(place) - dayOfYear(date)) % kYearDays;
+            if (std::min(apart, kYearDays - apart) <= days) {
+                near.set(size_t(place));
+            }
+        }
+    }
+    return near;
+}
+
 bool listEnds(short value) {
     return value == ICAL_RECURRENCE_ARRAY_MAX;
 }
@@ -65,6 +95,15 @@ ChangeDays daysOfRule(const icalrecurrencetype& rule, const icaltimetype& onset)
         return everyDay();
     }
     const bool daysPicked = !listEnds(rule.by_day[0]) || !listEnds(rule.by_month_day[0]);
+    // Days of the month written as such (BYMONTHDAY alone, from the month's start) are those days only.
+    std::vector<int> monthDays;
+    for (int index = 0;
+         listEnds(rule.by_day[0]) && index < ICAL_BY_MONTHDAY_SIZE && !listEnds(rule.by_month_day[index]);
+         ++index) {
+        monthDays.push_back(rule.by_month_day[index]);
+    }
+    const bool daysWritten = !monthDays.empty() && std::all_of(monthDays.begin(), monthDays.end(),
+                                                               [](int day) { return day >= 1 && day <= 31; });
     std::vector<int> months;
     for (int index = 0; index < ICAL_BY_MONTH_SIZE && !listEnds(rule.by_month[index]); ++index) {
         months.push_back(rule.by_month[index]);
@@ -80,6 +119,12 @@ ChangeDays daysOfRule(const icalrecurrencetype& rule, const icaltimetype& onset)
         if (!isDayOfYear(month, onset.day)) {
             return everyDay();
         }
+        if (daysWritten) {
+            for (const int day : monthDays) {
+                days.set(size_t(yearPlace(month, day)));
+            }
+            continue;
+        }
         for (int day = daysPicked ? 1 : onset.day; day <= (daysPicked ? 31 : onset.day); ++day) {
             days.set(size_t(yearPlace(month, day)));
         }
@@ -87,15 +132,31 @@ ChangeDays daysOfRule(const icalrecurrencetype& rule, const icaltimetype& onset)
     return days;
 }
 
+// Whether a yearly rule picks weekdays within the months it lists (BYMONTH with BYDAY, as zones' rules
+// do), one of them the onset's: it changes the offset on the same dates whatever day of those months it
+// begins on, and each of those months may hold a change.
+bool picksDaysOfMonthsWith(const icalrecurrencetype& rule, int onsetMonth) {
+    if (!listEnds(rule.by_week_no[0]) || !listEnds(rule.by_year_day[0]) || listEnds(rule.by_day[0])) {
+        return false;
+    }
+    for (int index = 0; index < ICAL_BY_MONTH_SIZE && !listEnds(rule.by_month[index]); ++index) {
+        if (rule.by_month[index] == onsetMonth) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // What libical makes of one observance for this purpose: the dates it may change the offset on, and,
 // for one of a single yearly rule with no end, what it is known again by among others alike but for the
-// onset's year.
+// onset's year (and, where the rule picks its own days, the onset's day).
 struct ObservanceShape {
     icalcomponent* observance = nullptr;
     ChangeDays days;
     QByteArray likeness;  // empty: not one of a set
-    int onsetYear = 0;
+    int onsetDate = 0;    // yyyymmdd
     icalproperty* rule = nullptr;
+    int mostOffset = 0;  // the greatest offset it changes from or to, either way from UTC
 };
 
 QByteArray observancePropertyText(icalproperty* property) {
@@ -124,10 +185,14 @@ ObservanceShape shapeOf(icalcomponent* observance) {
                 continue;  // its year is what the observances of a set differ in
             case ICAL_TZOFFSETTO_PROPERTY:
                 ++offsetsTo;
+                shape.mostOffset =
+                    std::max(shape.mostOffset, std::abs(icalproperty_get_tzoffsetto(property)));
                 repeatable = repeatable && std::abs(icalproperty_get_tzoffsetto(property)) < kMostOffset;
                 break;
             case ICAL_TZOFFSETFROM_PROPERTY:
                 ++offsetsFrom;
+                shape.mostOffset =
+                    std::max(shape.mostOffset, std::abs(icalproperty_get_tzoffsetfrom(property)));
                 repeatable = repeatable && std::abs(icalproperty_get_tzoffsetfrom(property)) < kMostOffset;
                 break;
             case ICAL_RRULE_PROPERTY:
@@ -178,11 +243,13 @@ ObservanceShape shapeOf(icalcomponent* observance) {
         !icaltime_is_null_time(rule.until)) {
         return shape;
     }
-    shape.onsetYear = onset.year;
+    shape.onsetDate = (onset.year * 100 + onset.month) * 100 + onset.day;
+    const QByteArray day =
+        picksDaysOfMonthsWith(rule, onset.month) ? QByteArray("*") : QByteArray::number(onset.day);
     shape.likeness = QByteArray::number(int(icalcomponent_isa(observance))) + ' ' +
-                     QByteArray::number(onset.month) + ' ' + QByteArray::number(onset.day) + ' ' +
-                     QByteArray::number(onset.hour) + ' ' + QByteArray::number(onset.minute) + ' ' +
-                     QByteArray::number(onset.second) + '\n' + others;
+                     QByteArray::number(onset.month) + ' ' + day + ' ' + QByteArray::number(onset.hour) +
+                     ' ' + QByteArray::number(onset.minute) + ' ' + QByteArray::number(onset.second) + '\n' +
+                     others;
     return shape;
 }
 
@@ -196,7 +263,9 @@ void keepOneRuleOfRepeatedObservances(icalcomponent* vtimezone) {
     // How many observances may change the offset on each date, and the sets of observances alike.
     std::array<int, kYearPlaces> changing{};
     QHash<QByteArray, std::vector<size_t>> sets;
+    int mostOffset = 0;
     for (size_t index = 0; index < shapes.size(); ++index) {
+        mostOffset = std::max(mostOffset, shapes[index].mostOffset);
         for (int place = 0; place < kYearPlaces; ++place) {
             changing[size_t(place)] += shapes[index].days.test(size_t(place)) ? 1 : 0;
         }
@@ -209,7 +278,8 @@ void keepOneRuleOfRepeatedObservances(icalcomponent* vtimezone) {
             continue;
         }
         const ChangeDays& days = shapes[members.front()].days;
-        const ChangeDays around = widenedDays(days, kPlacesApart);
+        const ChangeDays around = mostOffset < kMostOffset ? withinDaysOf(days, daysApart(mostOffset))
+                                                           : widenedDays(days, kPlacesApart);
         bool alone = true;
         for (int place = 0; place < kYearPlaces && alone; ++place) {
             const int ofTheSet = days.test(size_t(place)) ? int(members.size()) : 0;
@@ -218,8 +288,9 @@ void keepOneRuleOfRepeatedObservances(icalcomponent* vtimezone) {
         if (!alone) {
             continue;
         }
+        // The two that begin first keep their rule: every change a later one's rule lists, they list too.
         std::stable_sort(members.begin(), members.end(), [&shapes](size_t left, size_t right) {
-            return shapes[left].onsetYear < shapes[right].onsetYear;
+            return shapes[left].onsetDate < shapes[right].onsetDate;
         });
         for (size_t rank = 2; rank < members.size(); ++rank) {
             ObservanceShape& shape = shapes[members[rank]];

@@ -10,10 +10,11 @@
 // history (ten thousand of them, alike but for the year they begin in) costs it millions of changes and
 // seconds at each first use. Such observances repeat each other: from its onset on, a later one changes
 // the offset at the very instants, to the same offset, as an earlier one of the same rule. Of each set of
-// observances alike but for their onset's year, the two earliest keep their rule and the others keep
-// only their onset, which is a change of its own; libical then lists the same changes, only fewer copies
-// of each. Two copies are kept because libical reads a time in the hour the clocks repeat with the change
-// before the one in force, which is a copy wherever there was more than one.
+// observances alike but for their onset's year (and its day, where the rule picks the days of its months
+// itself, as in a zone written one year at a time with each year's own onset), the two that begin first
+// keep their rule and the others keep only their onset, which is a change of its own; libical then lists the
+// same changes, only fewer copies of each. Two copies are kept because libical reads a time in the hour the
+// clocks repeat with the change before the one in force, which is a copy wherever there was more than one.
 //
 // A set is left as it is when an observance outside it may change the offset within a few days of the
 // dates it changes on: libical orders changes at one instant as the component lists them, and leaving

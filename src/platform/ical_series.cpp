@@ -253,6 +253,18 @@ IcalExpansion collect(const IcalSeries& series, qint64 fromUtc, qint64 toUtc, co
         return read.year == start.year && read.month == start.month && read.day == start.day &&
                read.hour == start.hour && read.minute == start.minute && read.second == start.second;
     };
+    // Whether no wall-clock time from this start's on can be read before `utc`: every time is read with
+    // at most the zone's greatest offset. Where the clocks skip every start's hour year after year, no
+    // start is read at its own time, and the walk would otherwise go on to libical's last year.
+    std::optional<qint64> greatestOffset;
+    const auto noLaterStartReadBefore = [&](const icaltimetype& start, qint64 utc) {
+        if (!greatestOffset) {
+            greatestOffset = icalGreatestReadingOffset(series.zone, context);
+        }
+        icaltimetype wall = start;
+        wall.zone = nullptr;
+        return icaltime_as_timet(wall) - *greatestOffset >= utc;
+    };
     auto consider = [&](const icaltimetype& start, qint64 startUtc, qint64 ownLength = -1) {
         if (std::binary_search(series.excludedStarts.begin(), series.excludedStarts.end(), startUtc)) {
             return false;
@@ -318,7 +330,8 @@ IcalExpansion collect(const IcalSeries& series, qint64 fromUtc, qint64 toUtc, co
                 // Wall-clock times are read in their order but for those a change of offset skips, which
                 // are read with the offset before it, later than the times just past the gap. A start
                 // read at its own wall-clock time ends the walk: every later one is read after it.
-                ended = ended || readsAtItsWallClock(start, startUtc);
+                ended =
+                    ended || readsAtItsWallClock(start, startUtc) || noLaterStartReadBefore(start, stopUtc);
             } else if (startUtc >= jumpUtc && consider(start, startUtc) &&
                        keptStarts.insert(startUtc).second && keptStarts.size() > limit && !capped) {
                 capped = true;

@@ -81,6 +81,56 @@ SharedZones& sharedZones() {
     return *zones;
 }
 
+// The greatest offset of each zone made from a definition, found while its component was its maker's
+// alone: libical walks a zone's component (moving the component's own place in its lists) on whichever
+// thread asks the zone for an offset, so a shared zone's component is never read afterwards.
+class GreatestOffsets {
+public:
+    void note(const icaltimezone* zone, qint64 offset) {
+        QMutexLocker lock(&m_mutex);
+        m_offsets.insert(zone, offset);
+    }
+    void forget(const icaltimezone* zone) {
+        QMutexLocker lock(&m_mutex);
+        m_offsets.remove(zone);
+    }
+    std::optional<qint64> find(const icaltimezone* zone) {
+        QMutexLocker lock(&m_mutex);
+        const auto known = m_offsets.constFind(zone);
+        return known != m_offsets.constEnd() ? std::optional(*known) : std::nullopt;
+    }
+
+private:
+    QMutex m_mutex;
+    QHash<const icaltimezone*, qint64> m_offsets;
+};
+
+GreatestOffsets& greatestOffsets() {
+    static auto* offsets = new GreatestOffsets();
+    return *offsets;
+}
+
+// The greatest offset a VTIMEZONE's observances change from or to; libical reads a zone without any
+// change at UTC's.
+qint64 greatestOffsetOf(icalcomponent* vtimezone) {
+    qint64 most = 0;
+    for (icalcomponent* observance : icalObservancesOf(vtimezone)) {
+        for (icalproperty* property = icalcomponent_get_first_property(observance, ICAL_ANY_PROPERTY);
+             property; property = icalcomponent_get_next_property(observance, ICAL_ANY_PROPERTY)) {
+            const icalproperty_kind kind = icalproperty_isa(property);
+            if (kind == ICAL_TZOFFSETTO_PROPERTY) {
+                most = std::max<qint64>(most, icalproperty_get_tzoffsetto(property));
+            } else if (kind == ICAL_TZOFFSETFROM_PROPERTY) {
+                most = std::max<qint64>(most, icalproperty_get_tzoffsetfrom(property));
+            }
+        }
+    }
+    return most;
+}
+
+// Offsets of the system's zones, and of the application's, stay below this.
+constexpr qint64 kSystemZoneMostOffset = 86400;
+
 }  // namespace
 
 namespace {
@@ -163,6 +213,7 @@ IcalZoneRegistry::~IcalZoneRegistry() {
     for (auto zone = m_definitions.keyBegin(); zone != m_definitions.keyEnd(); ++zone) {
         auto* held = const_cast<icaltimezone*>(*zone);
         if (!m_shared.contains(held)) {
+            greatestOffsets().forget(held);
             icaltimezone_free(held, 1);
         }
     }
@@ -225,6 +276,7 @@ icaltimezone* IcalZoneRegistry::zoneOfDefinition(const QByteArray& definition) {
         }
         keepOneRuleOfRepeatedObservances(own);
         keepObservanceRulesListable(own);
+        const qint64 greatestOffset = greatestOffsetOf(own);
         zone = icaltimezone_new();
         if (!icaltimezone_set_component(zone, own)) {  // the zone takes the component only when it succeeds
             icalcomponent_free(own);
@@ -238,6 +290,7 @@ icaltimezone* IcalZoneRegistry::zoneOfDefinition(const QByteArray& definition) {
                 zone = shared;
             }
         }
+        greatestOffsets().note(zone, greatestOffset);
     }
     if (shared) {
         m_shared.insert(zone);
@@ -340,6 +393,14 @@ qint64 zonedWallClockToUtc(icaltimetype time, icaltimezone* zone) {
 }
 
 }  // namespace
+
+qint64 icalGreatestReadingOffset(icaltimezone* zone, const IcalTimeContext& context) {
+    icaltimezone* read = zone ? zone : context.appIcalZone;
+    if (read == icaltimezone_get_utc_timezone()) {
+        return 0;
+    }
+    return (read ? greatestOffsets().find(read) : std::nullopt).value_or(kSystemZoneMostOffset);
+}
 
 namespace {
 

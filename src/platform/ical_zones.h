@@ -101,6 +101,12 @@ struct IcalTimeContext {
 [[nodiscard]] qint64 icalToUtcSeconds(icaltimetype time, icaltimezone* zone, const IcalTimeContext& context);
 [[nodiscard]] QDateTime utcSecondsToDateTime(qint64 seconds);
 
+// The greatest offset from UTC, in seconds, that icalToUtcSeconds reads any wall-clock time of `zone` with
+// (nullptr: floating, read in the application time zone): no wall-clock time is read earlier than itself
+// less this. A zone made from a file's VTIMEZONE may have any offset its lines write; a system zone has
+// less than a day.
+[[nodiscard]] qint64 icalGreatestReadingOffset(icaltimezone* zone, const IcalTimeContext& context);
+
 // The least and greatest offsets from UTC, in seconds, that a zone has within three days of an instant
 // (every offset that holds for an hour or more). Wall-clock times read there lie within those offsets
 // of their instants, a time that a change skips included.

@@ -4,8 +4,11 @@
 #include "logic/ics_parser.h"
 #include "platform/ical_event_edit.h"
 #include "platform/ical_zones.h"
+#include "support/source_tree.h"
 #include "support/yearly_observance_zone.h"
 #include "vdir_store_fixture.h"
+
+#include <QFile>
 
 #include <libical/ical.h>
 
@@ -115,6 +118,25 @@ TEST_F(ZoneDefinitionReads, YearlyObservancesOfAMonthEachReadAsTheWholeDefinitio
     const std::vector<QByteArray> times =
         timesAroundChanges({1949, 1950, 1951, 1987, 2026, 2049, 2050, 2063});
     expectReadAsTheWholeDefinition(definition, "Europe/Berlin", times, 24);
+}
+
+// Observances on 84 dates of the year four days apart, six of each date beginning in different years:
+// each time around every change reads as libical's zone of the whole definition reads it, on both paths.
+// Each set's changes lie days from the next set's, well apart for offsets of an hour or two, so a set
+// keeps two rules; but the sets of 28 April and 1 May, three days apart, keep all six.
+TEST_F(ZoneDefinitionReads, ObservancesFourDaysApartReadAsTheWholeDefinition) {
+    const QByteArray definition = yearly_observance_zone::fourDaysApartDefinition("Dense Time", 84 * 6);
+    std::vector<QByteArray> times;
+    for (const int year : {1970, 1995, 2026}) {
+        for (int index = 0; index < 84; ++index) {
+            const QByteArray day = QByteArray::number(year) + yearly_observance_zone::two(index % 12 + 1) +
+                                   yearly_observance_zone::two(index % 28 + 1);
+            for (const QByteArray& time : {"T013000", "T023000", "T120000"}) {
+                times.push_back(day + time);
+            }
+        }
+    }
+    expectReadAsTheWholeDefinition(definition, "Dense Time", times, 82 * 2 + 2 * 6);
 }
 
 struct SetCase {
@@ -228,6 +250,110 @@ TEST_F(ZoneDefinitionReads, ADefinitionAfterItsEventIsReadAtEveryRead) {
         SCOPED_TRACE(read);
         EXPECT_EQ(feedStarts(text, from, to),
                   std::vector<qint64>{from.addSecs(7 * 3600 + 1800).toSecsSinceEpoch()});
+    }
+}
+
+// The VTIMEZONE of a calendar's text, as its lines stand.
+QByteArray zoneDefinitionIn(const QByteArray& text) {
+    const qsizetype begin = text.indexOf("BEGIN:VTIMEZONE");
+    const QByteArray end = "END:VTIMEZONE\r\n";
+    return text.mid(begin, text.indexOf(end, begin) + end.size() - begin);
+}
+
+// The wall-clock times libical's walk of a rule gives from `start` ("19930328T021500") until `lastYear`.
+std::vector<QByteArray> libicalRuleTimes(const char* rule, const char* start, int lastYear) {
+    std::vector<QByteArray> times;
+    icalrecur_iterator* walk =
+        icalrecur_iterator_new(icalrecurrencetype_from_string(rule), icaltime_from_string(start));
+    for (icaltimetype time = icalrecur_iterator_next(walk);
+         !icaltime_is_null_time(time) && time.year <= lastYear; time = icalrecur_iterator_next(walk)) {
+        times.push_back(icaltime_as_ical_string(time));
+    }
+    icalrecur_iterator_free(walk);
+    return times;
+}
+
+// A zone written one year at a time (a summer and a winter observance for every year from 1950 to 2042,
+// each with its own yearly rule and no end), and a yearly event in the hour its spring change skips every
+// year: placed decade by decade from 1970, ever later years asked, each occurrence reads as libical's zone
+// of the whole definition reads it, on both paths; the zone keeps the rules of two observances of each
+// kind.
+TEST_F(ZoneDefinitionReads, AZoneWrittenOneYearAtATimeReadsItsSkippedHourAsTheWholeDefinition) {
+    QFile file(
+        sourceTreePath(QStringLiteral("tests/platform/fixtures/zone_per_year_with_gap_time_event.ics")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    const QByteArray definition = zoneDefinitionIn(text);
+    const std::vector<qint64> expected = libicalReadings(
+        definition, libicalRuleTimes("FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU", "19930328T021500", 2059));
+    ASSERT_EQ(expected.size(), 67U);
+    std::vector<qint64> feed;
+    std::vector<qint64> stored;
+    const QString calendar = grantedCalendar();
+    putFile(calendar, QStringLiteral("zone.ics"), text);
+    for (int year = 1970; year < 2060; year += 10) {
+        const QDateTime from(QDate(year, 1, 1), QTime(0, 0), Qt::UTC);
+        const QDateTime to = from.addYears(10);
+        const std::vector<qint64> feedDecade = feedStarts(text, from, to);
+        feed.insert(feed.end(), feedDecade.begin(), feedDecade.end());
+        for (const StoreEvent& event : store().events({calendar}, from, to)) {
+            stored.push_back(event.start.toSecsSinceEpoch());
+        }
+    }
+    EXPECT_EQ(feed, expected) << "feed";
+    EXPECT_EQ(stored, expected) << "store";
+    // 02:15 of the day of the spring change, read with the offset before it.
+    EXPECT_EQ(expected.front(), QDateTime(QDate(1993, 3, 28), QTime(0, 15), Qt::UTC).toSecsSinceEpoch());
+
+    IcalZoneRegistry zones;
+    icaltimezone* made = zones.zoneForDefinition(definition);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(rulesOf(made), 4);
+}
+
+// Many definitions of one TZID that differ but in a TZNAME (and the first in its offsets): the first in
+// the file is read, however its TZID is written, on both paths; one that names no zone at its own level
+// (a TZID only inside an observance) yields to the next.
+TEST_F(ZoneDefinitionReads, OfManyDefinitionsOfOneTzidTheFirstInTheFileIsRead) {
+    const auto definition = [](const QByteArray& tzidLine, const QByteArray& offset, int name) {
+        return "BEGIN:VTIMEZONE\r\n" + tzidLine +
+               "BEGIN:STANDARD\r\nDTSTART:19700101T000000\r\nTZOFFSETFROM:" + offset +
+               "\r\nTZOFFSETTO:" + offset + "\r\nTZNAME:N" + QByteArray::number(name) +
+               "\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+    };
+    const QByteArray event =
+        "BEGIN:VEVENT\r\nUID:noon@x\r\nDTSTAMP:20260101T000000Z\r\nDTSTART;TZID=Branch "
+        "Office:20260610T120000\r\n"
+        "DURATION:PT1H\r\nSUMMARY:noon\r\nEND:VEVENT\r\n";
+    QByteArray others;
+    for (int name = 0; name < 200; ++name) {
+        others += definition("TZID:Branch Office\r\n", "+0500", name);
+    }
+    const QDateTime from(QDate(2026, 6, 10), QTime(0, 0), Qt::UTC);
+    const QDateTime to = from.addDays(1);
+    const qint64 noonAtThree = from.addSecs(9 * 3600).toSecsSinceEpoch();
+    const qint64 noonAtFive = from.addSecs(7 * 3600).toSecsSinceEpoch();
+    const struct {
+        const char* name;
+        QByteArray first;
+        qint64 start;
+    } cases[] = {
+        {"the first in plain form", definition("TZID:Branch Office\r\n", "+0300", -1), noonAtThree},
+        {"the first with its TZID in lower case, after its observance",
+         QByteArray(definition({}, "+0300", -1))
+             .replace("END:STANDARD\r\n", "END:STANDARD\r\ntzid:Branch Office\r\n"),
+         noonAtThree},
+        {"the first with a TZID only inside its observance",
+         QByteArray(definition({}, "+0300", -1))
+             .replace("TZNAME:N-1\r\n", "TZNAME:N-1\r\nTZID:Branch Office\r\n"),
+         noonAtFive},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//EN\r\n" + c.first +
+                                others + event + "END:VCALENDAR\r\n";
+        EXPECT_EQ(feedStarts(text, from, to), std::vector<qint64>{c.start}) << "feed";
+        EXPECT_EQ(storeStarts(text, from, to), std::vector<qint64>{c.start}) << "store";
     }
 }
 

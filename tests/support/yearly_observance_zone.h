@@ -29,6 +29,26 @@ inline QByteArray definition(const QByteArray& tzid, int count, int firstYear) {
     return text + "END:VTIMEZONE\r\n";
 }
 
+// `count` yearly observances on 84 dates of the year four days apart (the i-th on day i % 28 + 1 of month
+// i % 12 + 1 at 02:00, beginning in year 1970 + i % 50, by BYMONTH and BYMONTHDAY), their offsets
+// alternating between +01:00 and +02:00; lines ended by CRLF.
+inline QByteArray fourDaysApartDefinition(const QByteArray& tzid, int count) {
+    QByteArray text = "BEGIN:VTIMEZONE\r\nTZID:" + tzid + "\r\n";
+    text.reserve(count * 150);
+    for (int index = 0; index < count; ++index) {
+        const int month = index % 12 + 1;
+        const int day = index % 28 + 1;
+        const bool summer = index % 2 == 0;
+        const QByteArray kind = summer ? "DAYLIGHT" : "STANDARD";
+        text += "BEGIN:" + kind + "\r\nDTSTART:" + QByteArray::number(1970 + index % 50) + two(month) +
+                two(day) + "T020000\r\nTZOFFSETFROM:" + (summer ? "+0100" : "+0200") +
+                "\r\nTZOFFSETTO:" + (summer ? "+0200" : "+0100") +
+                "\r\nRRULE:FREQ=YEARLY;BYMONTH=" + QByteArray::number(month) +
+                ";BYMONTHDAY=" + QByteArray::number(day) + "\r\nEND:" + kind + "\r\n";
+    }
+    return text + "END:VTIMEZONE\r\n";
+}
+
 // A calendar of that zone and one event in it at each of `wallTimes` ("20260301T013000"), a minute long.
 inline QByteArray calendar(const QByteArray& zone, const QByteArray& tzid,
                            const std::vector<QByteArray>& wallTimes) {
