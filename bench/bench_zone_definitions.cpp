@@ -6,6 +6,7 @@
 #include "logic/ics_parser.h"
 #include "platform/preferences_store.h"
 #include "platform/vdir_calendar_store.h"
+#include "store_with_one_file.h"
 #include "support/yearly_observance_zone.h"
 
 #include <QCoreApplication>
@@ -81,19 +82,11 @@ void readInStore(benchmark::State& state, QByteArray (*file)(int)) {
     qsizetype events = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        QTemporaryDir dir;
-        auto store = std::make_unique<VdirCalendarStore>(dir.path() + QStringLiteral("/calendars"));
-        store->requestEventAccess();
-        const QString calendar = store->eventCalendars().first().id;
-        QFile out(store->rootPath() + QLatin1Char('/') + calendar + QStringLiteral("/file.ics"));
-        out.open(QIODevice::WriteOnly);
-        out.write(file(++read));
-        out.close();
-        store = std::make_unique<VdirCalendarStore>(dir.path() + QStringLiteral("/calendars"));
+        std::unique_ptr<StoreWithOneFile> reading = storeWithOneFile(file(++read));
         state.ResumeTiming();
-        events = store->events({calendar}, kFrom, kTo).size();
+        events = reading->store->events({reading->calendar}, kFrom, kTo).size();
         state.PauseTiming();
-        store.reset();
+        reading.reset();
         state.ResumeTiming();
     }
     state.counters["events"] = double(events);

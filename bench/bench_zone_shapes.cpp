@@ -10,6 +10,7 @@
 #include "logic/ics_parser.h"
 #include "platform/preferences_store.h"
 #include "platform/vdir_calendar_store.h"
+#include "store_with_one_file.h"
 #include "support/yearly_observance_zone.h"
 
 #include <QCoreApplication>
@@ -129,22 +130,14 @@ void readInStore(benchmark::State& state, QByteArray (*file)(int), const std::ve
     qsizetype events = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        QTemporaryDir dir;
-        auto store = std::make_unique<VdirCalendarStore>(dir.path() + QStringLiteral("/calendars"));
-        store->requestEventAccess();
-        const QString calendar = store->eventCalendars().first().id;
-        QFile out(store->rootPath() + QLatin1Char('/') + calendar + QStringLiteral("/file.ics"));
-        out.open(QIODevice::WriteOnly);
-        out.write(file(++read));
-        out.close();
-        store = std::make_unique<VdirCalendarStore>(dir.path() + QStringLiteral("/calendars"));
+        std::unique_ptr<StoreWithOneFile> reading = storeWithOneFile(file(++read));
         state.ResumeTiming();
         events = 0;
         for (const Window& window : windows) {
-            events += store->events({calendar}, window.first, window.second).size();
+            events += reading->store->events({reading->calendar}, window.first, window.second).size();
         }
         state.PauseTiming();
-        store.reset();
+        reading.reset();
         state.ResumeTiming();
     }
     state.counters["events"] = double(events);
