@@ -265,6 +265,25 @@ TEST_F(CommandPaletteTest, TheRowsReadOnTheCardInALightAndADarkLook) {
     QApplication::setPalette(saved);
 }
 
+// Open through a switch of look, the list and its scroll bar take the new look: nothing pins them to the
+// one the palette was opened in.
+TEST_F(CommandPaletteTest, TheListAndItsScrollBarFollowASwitchOfLook) {
+    const QPalette saved = QApplication::palette();
+    QApplication::setPalette(appPalette(ColorScheme::light));
+    open();
+    QListView* list = m_palette->listView();
+    for (const ColorScheme scheme : {ColorScheme::dark, ColorScheme::light}) {
+        QApplication::setPalette(appPalette(scheme));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(colorSchemeOf(list->verticalScrollBar()->palette()), scheme);
+        EXPECT_EQ(list->verticalScrollBar()->palette().color(QPalette::Button),
+                  appPalette(scheme).color(QPalette::Button));
+        EXPECT_EQ(colorSchemeOf(list->viewport()), scheme);
+    }
+    m_palette.reset();
+    QApplication::setPalette(saved);
+}
+
 // The row painter alone, on white, with a pure red accent.
 class PaletteRowPaint : public ::testing::Test {
 protected:

@@ -23,6 +23,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
 #include <QPropertyAnimation>
 #include <QScrollBar>
 #include <QTimer>
@@ -176,7 +177,11 @@ CommandPalette::CommandPalette(AppState& state, PaletteActions actions, QWidget*
     m_list->viewport()->setMouseTracking(true);
     m_list->viewport()->installEventFilter(this);
     m_list->viewport()->setAutoFillBackground(false);
-    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    // The card shows through. A palette of this one role, not a style sheet: a sheet would pin every colour
+    // of the list and its scroll bar to the look it was set in.
+    QPalette seeThrough;
+    seeThrough.setColor(QPalette::Base, Qt::transparent);
+    m_list->setPalette(seeThrough);
     column->addWidget(m_list);
     m_scroll = new QPropertyAnimation(m_list->verticalScrollBar(), "value", this);
     m_scroll->setDuration(120);
