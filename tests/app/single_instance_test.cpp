@@ -238,7 +238,11 @@ TEST_F(TwoProcesses, QuittingWhileAnotherProgramWritesIntoALocalCalendarEndsTheS
     app->setProcessEnvironment(m_environment);
     app->start(QStringLiteral(DAYMOSAIC_APP_EXECUTABLE), {});
     ASSERT_TRUE(app->waitForStarted(kTestPatienceMs));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return QFile::exists(m_socket); }, kTestPatienceMs));
+    // Started in full once it has read the calendars: it then ends on SIGTERM as on Quit, and watches the
+    // calendar's folder.
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return syncLog().contains(QStringLiteral("取得 ")); }, kTestPatienceMs))
+        << syncLog().toStdString();
     int written = 0;
     const auto writeOne = [&] {
         QFile item(QStringLiteral("%1/other-%2.ics").arg(calendarFolder).arg(written));
