@@ -127,7 +127,6 @@ QString EventEditorModel::calendarName() const {
 
 void EventEditorModel::loadInitialState() {
     fillInitialState();
-    m_openedStart = start.value();
     m_loadedValues = formValues();
     m_checksConflicts = true;
     recheckConflicts();
@@ -233,6 +232,10 @@ void EventEditorModel::startChanged(const QDateTime& newStart) {
 }
 
 void EventEditorModel::editStart(const QDateTime& newStart) {
+    const AppCalendar calendar = AppCalendar::current();
+    if (!isAllDay.value() && calendar.timeOf(newStart) != calendar.timeOf(start.value())) {
+        m_timeEditedByHand = true;
+    }
     startChanged(newStart);
     scheduleEdited = true;
 }
@@ -240,11 +243,13 @@ void EventEditorModel::editStart(const QDateTime& newStart) {
 void EventEditorModel::editEnd(const QDateTime& newEnd) {
     end = newEnd;
     endEdited = true;
+    m_timeEditedByHand = true;
     scheduleEdited = true;
 }
 
 void EventEditorModel::editAllDay(bool allDay) {
     isAllDay = allDay;
+    m_allDayEditedByHand = true;
     scheduleEdited = true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "logic/editor_slots.h"
+#include "logic/editor_title_schedule.h"
 #include "logic/mirror_planner.h"
 #include "logic/slot_finder.h"
 #include "models/calendar_event.h"
@@ -77,7 +78,7 @@ public:
     Field<QDateTime> end;    // all-day: the last day, inclusive
     // The end was set on purpose (end field, template, prefill, parsed title): a new start keeps the length.
     Field<bool> endEdited{*this, &EventEditorModel::scheduleChanged, false};
-    // The user changed all-day, start or end by hand: a parsed title no longer moves the schedule.
+    // The user changed all-day, start or end by hand: a parsed title no longer moves the day.
     Field<bool> scheduleEdited{*this, &EventEditorModel::scheduleChanged, false};
     // detailsChanged
     Field<QString> location{*this, &EventEditorModel::detailsChanged};
@@ -261,9 +262,11 @@ public:
     void cancelTemplateName();
 
     // --- The title read as a sentence -------------------------------------------------------------------
-    // A committed change of a new event's title: what the parser finds fills the form.
+    // A committed change of a new event's title: what the parser finds fills the form. The schedule and
+    // the repeat rules follow what the whole title names now.
     void applyTitleParse(const QString& text);
-    // The end of title editing and every save: the title loses the words the parser consumed.
+    // The end of title editing and every save: the title loses the words the parser consumed, unless some
+    // of them named a part of the schedule that the user set by hand.
     void commitParsedTitle();
 
 Q_SIGNALS:
@@ -305,6 +308,8 @@ private:
 
     void announce(void (EventEditorModel::*signal)());
     void fillInitialState();
+    // Writes the schedule as one change: the overlaps are checked once.
+    void writeSchedule(const EditorSchedule& schedule);
     [[nodiscard]] QDateTime startAtEditorsHour() const;
     [[nodiscard]] bool targetIsLocal() const;
     [[nodiscard]] int defaultDurationMinutes() const;
@@ -321,8 +326,15 @@ private:
     std::optional<CalendarEvent> m_event;
     QDateTime m_initialDate;
     NewEventTime m_initialTime;
-    // A new event's start as the editor opened: a title that names no date keeps this day.
-    QDateTime m_openedStart;
+    // What the schedule and the repeat rules would be without the title, which is read afresh on each
+    // change: what it no longer names no longer applies.
+    TitleOverlay<EditorSchedule> m_scheduleUnderTitle;
+    TitleOverlay<QList<RecurrenceRule>> m_rulesUnderTitle;
+    // Parts of the schedule set by hand beyond the day: a title no longer sets them.
+    bool m_timeEditedByHand = false;
+    bool m_allDayEditedByHand = false;
+    // The last parse named a part of the schedule that was set by hand: its words stay in the title.
+    bool m_titleWordsUnapplied = false;
     std::optional<ParsedEvent> m_prefill;
     std::unique_ptr<EventEditorActions> m_ownActions;
     EventEditorActions& m_actions;

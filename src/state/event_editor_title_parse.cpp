@@ -1,5 +1,6 @@
 // A new event's title read as a sentence while it is typed: what the parser finds fills the form at
 // once, and the words it consumed leave the title when title editing ends or the event is saved.
+// Nothing typed is lost: words naming a part of the schedule that the user set by hand stay.
 #include "foundation/blank_trimming.h"
 #include "foundation/clock.h"
 #include "foundation/date_formatting.h"
@@ -7,6 +8,7 @@
 #include "state/event_editor_model.h"
 
 #include <algorithm>
+#include <utility>
 
 void EventEditorModel::applyTitleParse(const QString& text) {
     if (m_event) {
@@ -14,29 +16,37 @@ void EventEditorModel::applyTitleParse(const QString& text) {
     }
     const QDateTime now = Clock::shared().now();
     const AppCalendar calendar = AppCalendar::current();
-    // A title that names no date stays on the day the user opened the editor on; only on today does the
-    // parser place it by itself (a time that has passed falls on tomorrow).
-    const bool openedOnToday = !m_openedStart.isValid() || calendar.isSameDay(m_openedStart, now);
+    // Each change is read afresh over the schedule and rules as they would be without the title, so a
+    // word on its way to another ("Wed" of "Wedding") or typed and erased again leaves nothing behind.
+    const EditorSchedule underTitle =
+        m_scheduleUnderTitle.underTitle({isAllDay.value(), start.value(), end.value(), endEdited.value()});
+    const QList<RecurrenceRule> rulesUnderTitle = m_rulesUnderTitle.underTitle(recurrences.value());
+    // A title that names no date stays on the day the form holds; only on today does the parser place it
+    // by itself (a time that has passed falls on tomorrow).
     const EventTextParser& parser = EventTextParser::shared();
     const ParsedEvent parsed =
-        openedOnToday ? parser.parse(text, now, calendar, defaultDurationMinutes())
-                      : parser.parseForDay(text, now, calendar, defaultDurationMinutes(), m_openedStart);
-    // A place, a guest, an alert or Zoom alone is no reason to touch the form.
+        calendar.isSameDay(underTitle.start, now)
+            ? parser.parse(text, now, calendar, defaultDurationMinutes())
+            : parser.parseForDay(text, now, calendar, defaultDurationMinutes(), underTitle.start);
+    ScheduleHandEdits edits;
+    edits.any = scheduleEdited.value();
+    edits.time = m_timeEditedByHand;
+    edits.allDay = m_allDayEditedByHand;
+    const TitleSchedule titled = scheduleFromTitle(underTitle, edits, parsed, calendar);
+    writeSchedule(titled.schedule);
+    m_scheduleUnderTitle.written(titled.schedule);
+    recurrences = parsed.recurrence == RecurrenceRule::none ? rulesUnderTitle
+                                                            : QList<RecurrenceRule>{parsed.recurrence};
+    m_rulesUnderTitle.written(recurrences.value());
+
+    // A place, a guest, an alert or Zoom alone is no reason to touch the rest of the form.
     if (!parsed.detectedDate && !parsed.detectedTime && !parsed.isAllDay &&
         parsed.recurrence == RecurrenceRule::none) {
         return;
     }
     titleParsed = parsed;
     titleParsedFrom = text;
-    // A repetition alone on another day repeats the schedule the editor holds.
-    const bool keepsSchedule =
-        !openedOnToday && !parsed.detectedDate && !parsed.detectedTime && !parsed.isAllDay;
-    if (!scheduleEdited.value() && !keepsSchedule) {
-        isAllDay = parsed.isAllDay;
-        start = parsed.start;
-        end = std::max(parsed.start, parsed.end);
-        endEdited = true;
-    }
+    m_titleWordsUnapplied = titled.leavesWordsUnapplied;
     if (parsed.location && !parsed.location->isEmpty()) {
         location = *parsed.location;
     }
@@ -45,9 +55,6 @@ void EventEditorModel::applyTitleParse(const QString& text) {
     }
     if (parsed.alertMinutes) {
         alert = EventAlert::forReminderMinutes(parsed.alertMinutes);
-    }
-    if (parsed.recurrence != RecurrenceRule::none) {
-        recurrences = QList<RecurrenceRule>{parsed.recurrence};
     }
     QList<Attendee> guests = attendees.value();
     for (const QString& address : parsed.attendees) {
@@ -63,8 +70,22 @@ void EventEditorModel::applyTitleParse(const QString& text) {
     attendees = guests;
 }
 
+void EventEditorModel::writeSchedule(const EditorSchedule& schedule) {
+    const bool checks = std::exchange(m_checksConflicts, false);  // one check for the whole change
+    const EditorSchedule before{isAllDay.value(), start.value(), end.value(), endEdited.value()};
+    isAllDay = schedule.isAllDay;
+    start = schedule.start;
+    end = schedule.end;
+    endEdited = schedule.endEdited;
+    m_checksConflicts = checks;
+    if (checks && before != schedule) {
+        recheckConflicts();
+    }
+}
+
 void EventEditorModel::commitParsedTitle() {
-    if (m_event || !titleParsed.value() || summary.value() != titleParsedFrom.value()) {
+    if (m_event || !titleParsed.value() || summary.value() != titleParsedFrom.value() ||
+        m_titleWordsUnapplied) {
         return;
     }
     const QString cleaned = trimmedOfSpacesAndTabs(titleParsed.value()->title);

@@ -129,20 +129,24 @@ TEST_F(EventEditorTitleParseTest, TheCommitKeepsTheTitleUnlessItIsTheParsedTextA
         EXPECT_EQ(model->summary.value(), c.expected);
     }
 
-    // Deleting the date words again: the schedule stays where the last parse put it, the title as typed.
+    // Deleting the date words again: the schedule is the one the editor opened with, the title as typed.
     m_parser.answers.insert(typed, lunch());
     const auto model = openNew();
+    const QDateTime openedStart = model->start.value();
+    const QDateTime openedEnd = model->end.value();
     model->summary = typed;
     model->applyTitleParse(typed);
     model->summary = QStringLiteral("Lunch");
     model->applyTitleParse(QStringLiteral("Lunch"));
-    EXPECT_EQ(model->start.value(), at("Asia/Tokyo", 2026, 4, 16, 12));
+    EXPECT_EQ(model->start.value(), openedStart);
+    EXPECT_EQ(model->end.value(), openedEnd);
+    EXPECT_FALSE(model->endEdited.value());
     model->commitParsedTitle();
     EXPECT_EQ(model->summary.value(), QStringLiteral("Lunch"));
     EXPECT_TRUE(model->titleParsed->has_value()) << "a failed commit leaves the parse";
 }
 
-TEST_F(EventEditorTitleParseTest, EverythingButTheScheduleAppliesAfterTheScheduleWasEditedByHand) {
+TEST_F(EventEditorTitleParseTest, AfterAnEditByHandTheDayStaysAndEverythingElseApplies) {
     m_state->zoomConfigured = true;
     const QString typed =
         QStringLiteral("Sync tomorrow 12:00 at Cafe weekly zoom with ken, 10 and 30 min before");
@@ -157,14 +161,15 @@ TEST_F(EventEditorTitleParseTest, EverythingButTheScheduleAppliesAfterTheSchedul
 
     const auto model = openNew();
     model->editAllDay(false);
-    const QDateTime start = model->start.value();
     model->location = QStringLiteral("Office");
     model->recurrences = QList<RecurrenceRule>{RecurrenceRule::daily, RecurrenceRule::monthly};
     model->attendees = QList<Attendee>{guest(QStringLiteral("ken@example.com"), QStringLiteral("Ken"))};
     model->applyTitleParse(typed);
 
-    EXPECT_EQ(model->start.value(), start) << "the schedule was edited by hand";
-    EXPECT_FALSE(model->endEdited.value());
+    EXPECT_EQ(model->start.value(), at("Asia/Tokyo", 2026, 4, 20, 12))
+        << "the day set by hand stays; the typed time applies on it";
+    EXPECT_EQ(model->end.value(), at("Asia/Tokyo", 2026, 4, 20, 13));
+    EXPECT_TRUE(model->endEdited.value());
     EXPECT_EQ(model->location.value(), QStringLiteral("Cafe"));
     EXPECT_EQ(model->recurrences.value(), QList<RecurrenceRule>{RecurrenceRule::weekly});
     EXPECT_TRUE(model->isZoomMeeting.value());
@@ -174,7 +179,7 @@ TEST_F(EventEditorTitleParseTest, EverythingButTheScheduleAppliesAfterTheSchedul
                                guest(QStringLiteral("amy@example.com"))}))
         << "a known guest in other letter case and an address named twice are added once";
 
-    // A later parse that finds less undoes nothing; one asking for no alert sets none.
+    // A later parse that finds less takes back no place, Zoom or guest; one asking for no alert sets none.
     const QString fewer = QStringLiteral("Sync tomorrow, no alert");
     ParsedEvent quiet = lunch(QStringLiteral("Sync"));
     quiet.alertMinutes = QList<qint64>{};
@@ -184,6 +189,14 @@ TEST_F(EventEditorTitleParseTest, EverythingButTheScheduleAppliesAfterTheSchedul
     EXPECT_TRUE(model->isZoomMeeting.value());
     EXPECT_EQ(model->alert.value(), EventAlert::none());
     EXPECT_EQ(model->attendees->size(), 2);
+    EXPECT_EQ(model->recurrences.value(),
+              (QList<RecurrenceRule>{RecurrenceRule::daily, RecurrenceRule::monthly}))
+        << "the repetition is no longer named: the rules set before come back";
+    model->commitParsedTitle();
+    EXPECT_EQ(model->summary.value(), QString()) << "the summary was never the parsed text";
+    model->summary = fewer;
+    model->commitParsedTitle();
+    EXPECT_EQ(model->summary.value(), fewer) << "\"tomorrow\" was not applied to the day set by hand";
 }
 
 TEST_F(EventEditorTitleParseTest, OnlyADateTimeAllDayWordOrRepetitionLetsAParseApply) {
@@ -352,7 +365,7 @@ TEST_F(EventEditorSentenceTest, ATitleThatNamesNoDateKeepsTheDayTheEditorWasOpen
         // Opened on today: the parser's own reading, a time that has passed falling on tomorrow.
         {"Dinner at 11am", tokyo(15, 13), tokyo(16, 11), tokyo(16, 11, 45), false, RecurrenceRule::none},
         {"Dinner at 7pm", tokyo(15, 13), tokyo(15, 19), tokyo(15, 19, 45), false, RecurrenceRule::none},
-        {"Weekly review", tokyo(15, 16), tokyo(15, 13), tokyo(15, 13, 45), false, RecurrenceRule::weekly},
+        {"Weekly review", tokyo(15, 16), tokyo(15, 16), tokyo(15, 16, 45), false, RecurrenceRule::weekly},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 opened at %2")
