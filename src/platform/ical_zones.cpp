@@ -3,6 +3,8 @@
 #include "foundation/app_time_zone.h"
 #include "platform/ical_repeated_observances.h"
 #include "platform/ical_text_lines.h"
+#include "platform/ical_zone_lookup.h"
+#include "platform/system_zone_clock.h"
 
 #include <QMutex>
 
@@ -335,32 +337,80 @@ icaltimezone* newIcalZoneCopy(icaltimezone* zone) {
     return copy;
 }
 
-icaltimezone* systemIcalZone(const QByteArray& tzid) {
-    static QMutex mutex;
-    static QHash<QByteArray, icaltimezone*> known;
-    QMutexLocker lock(&mutex);
-    const auto found = known.constFind(tzid);
-    if (found != known.constEnd()) {
-        return *found;
-    }
-    icaltimezone* zone = nullptr;
-    if (tzid == "UTC" || tzid == "Etc/UTC" || tzid == "GMT") {
-        zone = icaltimezone_get_utc_timezone();
-    }
-    if (!zone && !tzid.isEmpty()) {
-        zone = icaltimezone_get_builtin_timezone(tzid.constData());
-    }
-    if (!zone && tzid.startsWith('/')) {
-        zone = icaltimezone_get_builtin_timezone_from_tzid(tzid.constData());
-    }
-    if (!zone) {
-        const QByteArray iana = QTimeZone::windowsIdToDefaultIanaId(tzid);
-        if (!iana.isEmpty()) {
-            zone = icaltimezone_get_builtin_timezone(iana.constData());
+namespace {
+
+// libical's zones of the system's database, with the clock each is read by: libical builds its zones from
+// the zone files with rules that do not hold in every past year, so only its walks of rules use them.
+class SystemIcalZones {
+public:
+    icaltimezone* zoneNamed(const QByteArray& tzid) {
+        QMutexLocker lock(&m_mutex);
+        const auto found = m_zones.constFind(tzid);
+        if (found != m_zones.constEnd()) {
+            return *found;
         }
+        icaltimezone* zone = builtinZoneNamed(tzid);
+        if (zone && zone != icaltimezone_get_utc_timezone() && !m_clocks.contains(zone)) {
+            const char* location = icaltimezone_get_location(zone);
+            m_clocks.insert(
+                zone, location ? systemZoneClock(systemTimeZoneNamed(QString::fromUtf8(location))) : nullptr);
+        }
+        m_zones.insert(tzid, zone);
+        return zone;
     }
-    known.insert(tzid, zone);
-    return zone;
+
+    const SystemZoneClock* clockOf(const icaltimezone* zone) {
+        // Most readings in a row are of one zone.
+        thread_local const icaltimezone* lastZone = nullptr;
+        thread_local const SystemZoneClock* lastClock = nullptr;
+        if (zone == lastZone) {
+            return lastClock;
+        }
+        QMutexLocker lock(&m_mutex);
+        const SystemZoneClock* clock = m_clocks.value(zone);
+        if (clock) {  // libical's system zones live as long as the process: the pair stays true
+            lastZone = zone;
+            lastClock = clock;
+        }
+        return clock;
+    }
+
+private:
+    static icaltimezone* builtinZoneNamed(const QByteArray& tzid) {
+        if (tzid == "UTC" || tzid == "Etc/UTC" || tzid == "GMT") {
+            return icaltimezone_get_utc_timezone();
+        }
+        icaltimezone* zone = tzid.isEmpty() ? nullptr : icaltimezone_get_builtin_timezone(tzid.constData());
+        if (!zone && tzid.startsWith('/')) {
+            zone = icaltimezone_get_builtin_timezone_from_tzid(tzid.constData());
+        }
+        if (!zone) {
+            const QByteArray iana = QTimeZone::windowsIdToDefaultIanaId(tzid);
+            if (!iana.isEmpty()) {
+                zone = icaltimezone_get_builtin_timezone(iana.constData());
+            }
+        }
+        return zone;
+    }
+
+    QMutex m_mutex;
+    QHash<QByteArray, icaltimezone*> m_zones;
+    QHash<const icaltimezone*, const SystemZoneClock*> m_clocks;
+};
+
+SystemIcalZones& systemIcalZones() {
+    static auto* zones = new SystemIcalZones();  // never freed: readings on any thread may still ask at exit
+    return *zones;
+}
+
+}  // namespace
+
+icaltimezone* systemIcalZone(const QByteArray& tzid) {
+    return systemIcalZones().zoneNamed(tzid);
+}
+
+const SystemZoneClock* systemClockOfIcalZone(const icaltimezone* zone) {
+    return zone ? systemIcalZones().clockOf(zone) : nullptr;
 }
 
 IcalTimeContext IcalTimeContext::current() {
@@ -373,16 +423,23 @@ IcalTimeContext IcalTimeContext::current() {
 namespace {
 
 int utcOffsetAt(icaltimezone* zone, qint64 utc) {
+    if (const SystemZoneClock* clock = systemClockOfIcalZone(zone)) {
+        return clock->offsetAt(utc);
+    }
     icaltimetype time = icaltime_from_timet_with_zone(utc, 0, icaltimezone_get_utc_timezone());
     return icaltimezone_get_utc_offset_of_utc_time(zone, &time, nullptr);
 }
 
-// A wall-clock time of `zone` as an instant. One that a change of offset skips is read with the offset
-// before the gap (RFC 5545 3.3.5), where libical would take the one after and place it an hour early;
-// one that comes twice keeps libical's reading, as the system's zones read it too.
+// A wall-clock time of `zone` as an instant: a system zone's by its clock; in a file's own zone, one that a
+// change of offset skips is read with the offset before the gap (RFC 5545 3.3.5), where libical would take
+// the one after and place it an hour early, and one that comes twice keeps libical's reading, its later
+// instant, as the system's zones read it too.
 qint64 zonedWallClockToUtc(icaltimetype time, icaltimezone* zone) {
     time.zone = nullptr;
     const qint64 wall = icaltime_as_timet(time);
+    if (const SystemZoneClock* clock = systemClockOfIcalZone(zone)) {
+        return clock->instantOfWallClock(wall);
+    }
     const qint64 reading = wall - icaltimezone_get_utc_offset(zone, &time, nullptr);
     const int offset = utcOffsetAt(zone, reading);
     if (reading + offset == wall) {
@@ -439,6 +496,11 @@ IcalOffsetRange icalReadingOffsetsAround(icaltimezone* zone, qint64 utc, const I
 }
 
 QDateTime wallClockInstant(const QDate& date, const QTime& time, const QTimeZone& zone) {
+    if (const SystemZoneClock* clock = systemZoneClock(zone)) {
+        const qint64 wall =
+            QDateTime(date, QTime(0, 0), Qt::UTC).toSecsSinceEpoch() + time.msecsSinceStartOfDay() / 1000;
+        return QDateTime::fromMSecsSinceEpoch(clock->instantOfWallClock(wall) * 1000 + time.msec(), Qt::UTC);
+    }
     const QDateTime local(date, time, zone);
     if (local.isValid()) {
         return local.toUTC();
@@ -482,6 +544,11 @@ icaltimetype utcSecondsToIcal(qint64 seconds, icaltimezone* zone, const IcalTime
         return icaltime_from_timet_with_zone(seconds, 0, utc);
     }
     icaltimezone* target = zone ? zone : context.appIcalZone;
+    if (const SystemZoneClock* clock = systemClockOfIcalZone(target)) {
+        icaltimetype time = icaltime_from_timet_with_zone(seconds + clock->offsetAt(seconds), 0, nullptr);
+        time.zone = zone;
+        return time;
+    }
     if (target) {
         icaltimetype time = icaltime_from_timet_with_zone(seconds, 0, utc);
         icaltimezone_convert_time(&time, utc, target);

@@ -76,8 +76,13 @@ private:
 // thread; nullptr when libical cannot make one. The caller frees it.
 [[nodiscard]] icaltimezone* newIcalZoneCopy(icaltimezone* zone);
 
-// A system zone by its identifier, or nullptr.
+class SystemZoneClock;
+
+// A system zone by its identifier, or nullptr. libical walks rules in it; every reading of its times (to
+// an instant and back, its offsets) is the system's database's, by systemClockOfIcalZone.
 [[nodiscard]] icaltimezone* systemIcalZone(const QByteArray& tzid);
+// The clock of a zone systemIcalZone gave (UTC's aside); nullptr for any other zone.
+[[nodiscard]] const SystemZoneClock* systemClockOfIcalZone(const icaltimezone* zone);
 
 // How dates and floating times are placed: in the application time zone, fixed for one read or write.
 struct IcalTimeContext {
@@ -87,8 +92,8 @@ struct IcalTimeContext {
     [[nodiscard]] static IcalTimeContext current();
 };
 
-// The instant of a wall-clock time in a system zone. A time that the clocks skip is counted from the
-// day's first instant, which reads it with the offset before the gap (RFC 5545 3.3.5).
+// The instant of a wall-clock time in a system zone, by its SystemZoneClock. A time that the clocks skip
+// is read with the offset before the gap (RFC 5545 3.3.5); one that comes twice as QTimeZone reads it.
 [[nodiscard]] QDateTime wallClockInstant(const QDate& date, const QTime& time, const QTimeZone& zone);
 
 // Whether a time names a real day (and time of day) that can be read as an instant: libical reads none
