@@ -197,6 +197,7 @@ QCoro::Task<EventWriteOutcome> AppState::moveEventToCalendar(CalendarEvent event
         co_return EventWriteOutcome::nothing();
     }
     std::exception_ptr notDeleted;
+    bool deletionUnknown = false;
     if (event.provider == CalendarProvider::eventKit) {
         try {
             co_await eventKit().deleteEvent(event.id, StoreSpan::thisEvent);
@@ -207,13 +208,19 @@ QCoro::Task<EventWriteOutcome> AppState::moveEventToCalendar(CalendarEvent event
         const GoogleEventDeletion deletion =
             co_await deleteGoogleEvent(calendarAPI(), event.accountEmail, event.calendarId, event.id);
         notDeleted = deletion.failure;
+        deletionUnknown = deletion.unknown();
     }
     const bool deleted = !notDeleted;
-    if (notDeleted) {
+    if (deletionUnknown) {
+        errorMessage = unknownDeletionMessage(titledDayText(event.summary, event.start));
+    } else if (notDeleted) {
+        // A DELETE without an answer was looked up: the original is still there, beside the copy.
+        const QString reason =
+            wentUnanswered(notDeleted) ? writeRefusalReason(notDeleted) : writeFailureMessage(notDeleted);
         errorMessage =
             Lf(QStringLiteral("「%1$@」に移しましたが、元の予定を削除できませんでした: %2$@"),
                QStringLiteral("The event was added to “%1$@”, but the original could not be deleted: %2$@"),
-               target.summary, writeFailureMessage(notDeleted));
+               target.summary, reason);
     }
     if (deleted) {
         pending.done();

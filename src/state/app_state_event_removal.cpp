@@ -84,14 +84,6 @@ QCoro::Task<bool> AppState::deleteEvent(CalendarEvent event, RepeatScope scope) 
     const GoogleEventDeletion deletion =
         co_await deleteGoogleEvent(calendarAPI(), event.accountEmail, event.calendarId, event.id, etag);
     turn.reset();
-    if (hasStatus(deletion.failure, 410)) {
-        // Deleted elsewhere already: what the user wanted is done, but nothing was deleted here that
-        // undo could bring back.
-        pending.done();
-        showRemovedEvent(event);
-        co_await refreshIncremental(lastCompleteEventSync);
-        co_return true;
-    }
     UndoAction::Deleted record{event, std::nullopt, {}, stored};
     if (event.mirrorGroup && !stored.isEmpty()) {
         record.restore = mirrorMemberDraft(event, stored);
@@ -108,7 +100,9 @@ QCoro::Task<bool> AppState::deleteEvent(CalendarEvent event, RepeatScope scope) 
     }
     if (!deletion.deleted()) {
         if (wentUnanswered(deletion.failure)) {
-            errorMessage = notDeletedMessage(named, deletion.failure);  // looked up: still there
+            // Looked up: still there, perhaps as another device changed it since.
+            co_await showWrittenEvent(event.accountEmail, event.calendarId, deletion.remaining);
+            errorMessage = notDeletedMessage(named, deletion.failure);
         } else {
             co_await failedEventWrite(*this, deletion.failure, event);
         }

@@ -139,9 +139,8 @@ QJsonObject shiftedTime(const QJsonObject& time, const SeriesRules::TimeShift& s
 // one already gone is fine.
 QCoro::Task<> deleteOldException(GoogleCalendarAPI& api, QString account, QString calendarId, QString id) {
     const GoogleEventDeletion deletion = co_await deleteGoogleEvent(api, account, calendarId, id);
-    const std::exception_ptr failure = deletion.failure;
-    if (failure && !hasStatus(failure, 404) && !hasStatus(failure, 410)) {
-        std::rethrow_exception(failure);
+    if (deletion.failure) {
+        std::rethrow_exception(deletion.failure);
     }
 }
 
@@ -236,9 +235,13 @@ EventDraft userFields(EventDraft draft) {
     return draft;
 }
 
-// After a refusal for a changed version (412): the stored event's etag when it holds a version this
-// client knows (what its own earlier write left, or a change sent without an answer), so that the
-// change may go again on it; nothing when another device changed it. A deleted event fails with 410.
+// How often a write refused for a version that only this client changed is sent again.
+constexpr int kOwnVersionRetries = 3;
+// How often a step of a split is sent while no answer comes.
+constexpr int kAnswerAttempts = 3;
+
+}  // namespace
+
 QCoro::Task<std::optional<QString>> etagOfOwnVersion(AppState& state, QList<EventDraft> known,
                                                      CalendarEvent event) {
     const QJsonObject fresh =
@@ -259,13 +262,6 @@ QCoro::Task<std::optional<QString>> etagOfOwnVersion(AppState& state, QList<Even
     }
     co_return std::nullopt;
 }
-
-// How often a write refused for a version that only this client changed is sent again.
-constexpr int kOwnVersionRetries = 3;
-// How often a step of a split is sent while no answer comes.
-constexpr int kAnswerAttempts = 3;
-
-}  // namespace
 
 QCoro::Task<QByteArray> patchInTurn(AppState& state, EventWriteQueue::Place& place, CalendarEvent event,
                                     GoogleCalendarAPI::QueryItems query, QJsonObject body, EventDraft sent) {
@@ -290,9 +286,13 @@ QCoro::Task<QByteArray> patchInTurn(AppState& state, EventWriteQueue::Place& pla
         if (!hasStatus(failure, 412) || attempt == kOwnVersionRetries) {
             std::rethrow_exception(failure);
         }
+        // The network layer sends a request again by itself when its connection closed before any
+        // answer: a 412 then may be this very change, made by the first of the two.
+        QList<EventDraft> known = place.knownVersions();
+        known.append(sent);
         std::optional<QString> fresh;
         try {
-            fresh = co_await etagOfOwnVersion(state, place.knownVersions(), event);
+            fresh = co_await etagOfOwnVersion(state, known, event);
         } catch (...) {
             if (hasStatus(std::current_exception(), 410)) {
                 throw;

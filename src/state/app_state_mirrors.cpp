@@ -10,6 +10,7 @@
 #include "state/google_event_deletion.h"
 #include "state/google_write_results.h"
 #include "state/mirror_copy_failures.h"
+#include "state/mirror_copy_writes.h"
 #include "state/pending_google_writes.h"
 
 #include <QUuid>
@@ -116,13 +117,7 @@ QCoro::Task<bool> AppState::createEventWithMirrors(CalendarInfo calendar, EventD
             continue;  // the calendar has left the list since the editor offered it
         }
         const CalendarInfo receiver = *found;
-        const EventDraft copy = copyDraft(meeting, group, target.masked);
-        try {
-            co_await postEvent(calendarAPI(), receiver.accountEmail, receiver.id, copy,
-                               GoogleCalendarAPI::writeQueryItems(QStringLiteral("none"), false));
-        } catch (...) {
-            failures.notAdded(receiver.summary, std::current_exception());
-        }
+        co_await addMirrorCopy(calendarAPI(), receiver, copyDraft(meeting, group, target.masked), failures);
     }
     failures.report(*this);
     if (failures.isEmpty()) {
@@ -179,13 +174,7 @@ QCoro::Task<bool> AppState::updateMirrorCopies(QString group, CalendarEvent even
         const MirrorRole role =
             textFromEditedMember ? MirrorPlanner::decodeRole(member.role) : MirrorRole::masked;
         const QJsonObject body = MirrorPlanner::applyMirrorText(draft, role, times);
-        try {
-            co_await patchEvent(calendarAPI(), member.calendar.accountEmail,
-                                GoogleCalendarAPI::eventPath(member.calendar.id, member.eventId),
-                                GoogleCalendarAPI::writeQueryItems(QStringLiteral("none"), false), body);
-        } catch (...) {
-            failures.notChanged(member.calendar.summary, std::current_exception());
-        }
+        co_await changeMirrorCopy(calendarAPI(), member.calendar, member.eventId, body, failures);
     }
     failures.report(*this);
     co_return failures.isEmpty();

@@ -70,7 +70,6 @@ QCoro::Task<bool> AppState::deleteGoogleSeries(CalendarEvent occurrence, RepeatS
     if (scope == RepeatScope::allEvents || splitStart <= raw.start) {
         const GoogleEventDeletion deletion =
             co_await deleteGoogleEvent(api, account, series.calendarId, series.id, seriesEtag);
-        const bool goneAlready = hasStatus(deletion.failure, 410);
         UndoAction::Deleted record{series, std::nullopt, {}, stored};
         const QString named = titledDayText(occurrence.summary, raw.start);
         if (deletion.unknown()) {
@@ -80,7 +79,7 @@ QCoro::Task<bool> AppState::deleteGoogleSeries(CalendarEvent occurrence, RepeatS
             co_await refresh(true);
             co_return false;
         }
-        if (!deletion.deleted() && !goneAlready) {
+        if (!deletion.deleted()) {
             if (wentUnanswered(deletion.failure)) {
                 errorMessage = notDeletedMessage(named, deletion.failure);  // looked up: still there
             } else {

@@ -13,6 +13,7 @@
 #include "state/google_event_deletion.h"
 #include "state/google_write_results.h"
 #include "state/mirror_copy_failures.h"
+#include "state/mirror_copy_writes.h"
 #include "state/pending_google_writes.h"
 
 #include <QJsonArray>
@@ -91,7 +92,7 @@ QCoro::Task<bool> recreateMirrorCopies(AppState& state, QList<UndoAction::Recrea
                     continue;  // its deletion was never made
                 }
             }
-            co_await postEvent(state.calendarAPI(), copy.calendar.accountEmail, copy.calendar.id, copy.draft);
+            co_await addMirrorCopy(state.calendarAPI(), copy.calendar, copy.draft, failures);
         } catch (...) {
             failures.notAdded(copy.calendar.summary, std::current_exception());
         }
@@ -118,14 +119,9 @@ QCoro::Task<> restoreLocalFiles(EventKitService& store, UndoAction::LocalFiles c
     }
 }
 
-// The series' rule lines back, on the condition that it is still the version the deletion left, then
-// the exception records deleted with its later occurrences.
-QCoro::Task<> restoreSeriesEnd(GoogleCalendarAPI& api, UndoAction::SeriesEnded ended) {
+// The exception records deleted with a series' later occurrences, once its rules are back.
+QCoro::Task<> restoreSeriesExceptions(GoogleCalendarAPI& api, UndoAction::SeriesEnded ended) {
     const CalendarEvent& series = ended.series;
-    QJsonObject rules;
-    rules.insert(QStringLiteral("recurrence"), QJsonArray::fromStringList(ended.rules));
-    const QString path = GoogleCalendarAPI::eventPath(series.calendarId, series.id);
-    co_await patchEvent(api, series.accountEmail, path, {}, rules, ended.etag);
     for (const QJsonObject& stored : ended.removedExceptions + ended.maybeRemovedExceptions) {
         CalendarEvent exception = series;
         exception.id = stored.value(QStringLiteral("id")).toString();
@@ -141,6 +137,18 @@ QCoro::Task<> restoreSeriesEnd(GoogleCalendarAPI& api, UndoAction::SeriesEnded e
     }
 }
 
+// An undo that did not do its work; its record stays, so that it can be tried again.
+QString undoNotMadeMessage(const std::exception_ptr& failure, bool unknownIfMade) {
+    if (unknownIfMade) {
+        return L(QStringLiteral("Google から応答がなかったため、取り消しが行われたかどうかわかりません。"
+                                "もう一度取り消しを試せます。"),
+                 QStringLiteral("Google did not answer, so it is not known whether the undo was made. Undo "
+                                "can be tried again."));
+    }
+    return Lf(QStringLiteral("取り消せませんでした: %@ もう一度取り消しを試せます。"),
+              QStringLiteral("Nothing was undone: %@ Undo can be tried again."), writeRefusalReason(failure));
+}
+
 }  // namespace
 
 QCoro::Task<bool> AppState::undo() {
@@ -148,6 +156,8 @@ QCoro::Task<bool> AppState::undo() {
     if (!action) {
         co_return false;
     }
+    // Cleared while it runs, so that a second undo started meanwhile finds nothing to do; given back
+    // when this one did not do its work.
     lastUndo = std::nullopt;
     const auto* createdHere = std::get_if<UndoAction::Created>(&action->change);
     const bool local = std::holds_alternative<UndoAction::LocalFiles>(action->change) ||
@@ -157,6 +167,10 @@ QCoro::Task<bool> AppState::undo() {
         local ? PendingGoogleWrites::Kind::local : PendingGoogleWrites::Kind::google);
 
     std::exception_ptr failure;
+    // A Google write whose answer never came, and no look-up told whether it was made.
+    bool unknownIfMade = false;
+    // Some of the change is taken back already: trying it again would not start from the record.
+    bool partlyMade = false;
     bool copiesReached = true;  // every other member of a mirror group, when the change had one
     try {
         if (const auto* created = std::get_if<UndoAction::Created>(&action->change)) {
@@ -170,6 +184,7 @@ QCoro::Task<bool> AppState::undo() {
                 const GoogleEventDeletion deletion = co_await deleteGoogleEvent(
                     calendarAPI(), created->account, created->calendarId, created->eventId);
                 if (!deletion.deleted()) {
+                    unknownIfMade = deletion.unknown();
                     std::rethrow_exception(deletion.failure);
                 }
                 if (created->mirrorGroup) {
@@ -190,9 +205,30 @@ QCoro::Task<bool> AppState::undo() {
                 pending.sentFirstOfSeveral();  // the event, then its copies
             }
             // The fields the update changed, on the condition that nothing changed them again since.
-            co_await patchEvent(calendarAPI(), before.accountEmail,
-                                GoogleCalendarAPI::eventPath(before.calendarId, before.id), {},
-                                changedFields(updated->sent, restore), answered ? answered : updated->etag);
+            // Without an answer, or refused for a newer version (a request the network layer sent
+            // again after a dropped connection), the event is looked up: holding the old fields, it
+            // was this undo that wrote them.
+            std::exception_ptr written;
+            try {
+                co_await patchEvent(calendarAPI(), before.accountEmail,
+                                    GoogleCalendarAPI::eventPath(before.calendarId, before.id), {},
+                                    changedFields(updated->sent, restore),
+                                    answered ? answered : updated->etag);
+            } catch (...) {
+                written = std::current_exception();
+            }
+            if (written && (wentUnanswered(written) || hasStatus(written, 412))) {
+                unknownIfMade = wentUnanswered(written);
+                const QList<EventDraft> restored{restore};
+                const std::optional<QString> made = co_await etagOfOwnVersion(*this, restored, before);
+                unknownIfMade = false;
+                if (made) {
+                    written = nullptr;
+                }
+            }
+            if (written) {
+                std::rethrow_exception(written);
+            }
             if (withCopies) {
                 copiesReached = co_await updateMirrorCopies(*before.mirrorGroup, before, restore);
             }
@@ -208,10 +244,34 @@ QCoro::Task<bool> AppState::undo() {
                     co_await googleEventGone(calendarAPI(), event.accountEmail, event.calendarId, event.id);
             }
             if (gone && !deleted->stored.isEmpty()) {
-                co_await undelete(calendarAPI(), event, deleted->stored);
+                std::exception_ptr written;
+                try {
+                    co_await undelete(calendarAPI(), event, deleted->stored);
+                } catch (...) {
+                    written = std::current_exception();
+                }
+                if (written && wentUnanswered(written)) {
+                    // Back under its own identifier when this undo made it.
+                    unknownIfMade = true;
+                    const bool stillGone = co_await googleEventGone(calendarAPI(), event.accountEmail,
+                                                                    event.calendarId, event.id);
+                    unknownIfMade = false;
+                    if (!stillGone) {
+                        written = nullptr;
+                    }
+                }
+                if (written) {
+                    std::rethrow_exception(written);
+                }
             } else if (gone) {
                 const EventDraft restore = deleted->restore.value_or(draftFromEvent(event));
-                co_await postEvent(calendarAPI(), event.accountEmail, event.calendarId, restore);
+                try {
+                    co_await postEvent(calendarAPI(), event.accountEmail, event.calendarId, restore);
+                } catch (...) {
+                    // Tried again, the same creation looks first whether this one made it.
+                    unknownIfMade = wentUnanswered(std::current_exception());
+                    throw;
+                }
             }
         } else if (const auto* local = std::get_if<UndoAction::LocalFiles>(&action->change)) {
             co_await restoreLocalFiles(eventKit(), *local);
@@ -219,7 +279,16 @@ QCoro::Task<bool> AppState::undo() {
             if (!ended->removedExceptions.isEmpty() || !ended->maybeRemovedExceptions.isEmpty()) {
                 pending.sentFirstOfSeveral();  // the rules, then the occurrences deleted with them
             }
-            co_await restoreSeriesEnd(calendarAPI(), *ended);
+            // The series' rule lines back, on the condition that it is still the version the deletion
+            // left, then the occurrences.
+            const CalendarEvent& series = ended->series;
+            QJsonObject rules;
+            rules.insert(QStringLiteral("recurrence"), QJsonArray::fromStringList(ended->rules));
+            co_await patchEvent(calendarAPI(), series.accountEmail,
+                                GoogleCalendarAPI::eventPath(series.calendarId, series.id), {}, rules,
+                                ended->etag);
+            partlyMade = true;
+            co_await restoreSeriesExceptions(calendarAPI(), *ended);
         }
     } catch (...) {
         failure = std::current_exception();
@@ -230,7 +299,18 @@ QCoro::Task<bool> AppState::undo() {
         if (const auto* updated = std::get_if<UndoAction::Updated>(&action->change)) {
             before = updated->before;
         }
-        co_await failedEventWrite(*this, failure, before);
+        // Refused because the event is gone or another change came between: trying again would meet
+        // the same refusal.
+        const bool settledElsewhere =
+            hasStatus(failure, 404) || hasStatus(failure, 410) || hasStatus(failure, 412);
+        if (local || partlyMade || settledElsewhere) {
+            co_await failedEventWrite(*this, failure, before);
+        } else {
+            errorMessage = undoNotMadeMessage(failure, unknownIfMade);
+            if (!lastUndo.value()) {
+                lastUndo = action;
+            }
+        }
         co_return false;
     }
     bool complete = copiesReached;

@@ -24,9 +24,10 @@ namespace {
 // Why a Google write was not carried out, as far as the message to the user tells them apart.
 enum class WriteFailure {
     unreadable,   // Google's answer (or the token's) could not be read
-    readOnly,     // 403, but for a rate limit
+    readOnly,     // 403, but for a rate or usage limit
     notFound,     // 404
     busy,         // 429, 5xx and a 403 for a rate limit
+    usageLimit,   // 403 for the calendar's usage limit: later, not in a moment
     refused,      // any other status
     unanswered,   // the request went out and no answer came
     unreachable,  // the request did not go out
@@ -40,6 +41,14 @@ bool isRateLimit(const CalendarAPIError& error) {
            reasons.contains(QLatin1String("userRateLimitExceeded"));
 }
 
+// Google answers 403 also when the calendar's usage limits are reached (too many events made or
+// changed); those are lifted after a while.
+bool isUsageLimit(const CalendarAPIError& error) {
+    const QStringList reasons = error.reasons();
+    return reasons.contains(QLatin1String("quotaExceeded")) ||
+           reasons.contains(QLatin1String("dailyLimitExceeded"));
+}
+
 WriteFailure kindOf(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
@@ -49,7 +58,10 @@ WriteFailure kindOf(const std::exception_ptr& failure) {
         }
         const int status = error.status();
         if (status == 403) {
-            return isRateLimit(error) ? WriteFailure::busy : WriteFailure::readOnly;
+            if (isRateLimit(error)) {
+                return WriteFailure::busy;
+            }
+            return isUsageLimit(error) ? WriteFailure::usageLimit : WriteFailure::readOnly;
         }
         if (status == 404) {
             return WriteFailure::notFound;
@@ -108,6 +120,12 @@ QString writeFailureMessage(const std::exception_ptr& failure) {
                                     "からもう一度お試しください。"),
                      QStringLiteral("Google is busy, so the change was not saved. Please try again in a "
                                     "moment."));
+        case WriteFailure::usageLimit:
+            return L(
+                QStringLiteral("このカレンダーで Google の利用上限に達したため、変更は保存されませんでした。"
+                               "しばらく時間をおいてからもう一度お試しください。"),
+                QStringLiteral("Google's usage limit for this calendar was reached, so the change was not "
+                               "saved. Please try again later."));
         case WriteFailure::refused:
             return L(QStringLiteral("Google が変更を受け付けなかったため、変更は保存されませんでした。"),
                      QStringLiteral("Google did not accept the change, so it was not saved."));
@@ -138,6 +156,11 @@ QString writeRefusalReason(const std::exception_ptr& failure) {
         case WriteFailure::busy:
             return L(QStringLiteral("Google が混み合っています。しばらくしてからもう一度お試しください。"),
                      QStringLiteral("Google is busy. Please try again in a moment."));
+        case WriteFailure::usageLimit:
+            return L(QStringLiteral("このカレンダーで Google の利用上限に達しました。しばらく時間をおいてから"
+                                    "もう一度お試しください。"),
+                     QStringLiteral("Google's usage limit for this calendar was reached. Please try again "
+                                    "later."));
         case WriteFailure::refused:
             return L(QStringLiteral("Google が受け付けませんでした。"),
                      QStringLiteral("Google did not accept it."));
@@ -153,6 +176,19 @@ QString writeRefusalReason(const std::exception_ptr& failure) {
     return errorDescription(failure);
 }
 
+namespace {
+
+// A reason inside brackets within a sentence: the sentence's own full stop ends it.
+QString withoutLastFullStop(QString reason) {
+    while (!reason.isEmpty() && (reason.back() == u'.' || reason.back() == u'。' || reason.back() == u'．' ||
+                                 reason.back() == u'।' || reason.back() == u'۔')) {
+        reason.chop(1);
+    }
+    return reason;
+}
+
+}  // namespace
+
 NamedFailures namedWithReasons(const QList<NamedFailure>& failures) {
     QStringList names;
     QStringList reasons;
@@ -166,7 +202,8 @@ NamedFailures namedWithReasons(const QList<NamedFailure>& failures) {
     }
     QStringList items;
     for (qsizetype i = 0; i < names.size(); ++i) {
-        items.append(Lf(QStringLiteral("%1$@（%2$@）"), QStringLiteral("%1$@ (%2$@)"), names[i], reasons[i]));
+        items.append(Lf(QStringLiteral("%1$@（%2$@）"), QStringLiteral("%1$@ (%2$@)"), names[i],
+                        withoutLastFullStop(reasons[i])));
     }
     return {items.join(separator), QString()};
 }

@@ -10,7 +10,9 @@
 
 // The DELETE of one Google event, told by what Google holds afterwards. A request whose answer never
 // came (timed out, or the connection was lost after sending) may have been carried out, so the event
-// is then looked up before anything is told: gone or cancelled, it counts as deleted.
+// is then looked up before anything is told: gone or cancelled, it counts as deleted. An answer that
+// the event is not there (404) or deleted already (410) counts as deleted too: a request sent again
+// after a dropped connection gets it when the first one made the deletion.
 struct GoogleEventDeletion {
     enum class Result {
         deleted,
@@ -20,6 +22,8 @@ struct GoogleEventDeletion {
     Result result = Result::deleted;
     // The DELETE's own failure when the event was not deleted (or it is not known); empty otherwise.
     std::exception_ptr failure;
+    // The event as the look-up found it still there, after a DELETE without an answer.
+    QByteArray remaining;
 
     [[nodiscard]] bool deleted() const { return result == Result::deleted; }
     [[nodiscard]] bool unknown() const { return result == Result::unknown; }

@@ -61,6 +61,13 @@ QCoro::Task<EventWriteOutcome> failedEventWrite(AppState& state, std::exception_
 [[nodiscard]] std::optional<CalendarEvent> writtenEvent(const AppState& state, const QString& account,
                                                         const QString& calendarId, const QByteArray& answer);
 
+// After a refusal for a changed version (412), or a write whose answer never came: the stored event's
+// etag when it holds one of the `known` versions (what this client's own writes left or sent), so that
+// the change may go again on it or counts as made; nothing when it holds another. A deleted event fails
+// with 410; throws what the look-up throws.
+QCoro::Task<std::optional<QString>> etagOfOwnVersion(AppState& state, QList<EventDraft> known,
+                                                     CalendarEvent event);
+
 // A PATCH of `body` to the event in its turn of the write queue, meant for the version the write before
 // it left. Refused because the event changed since (412), it goes again on the stored version when only
 // this client's own writes made that version (`sent` counts as one when no answer comes); otherwise, and

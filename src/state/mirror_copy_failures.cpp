@@ -23,9 +23,22 @@ void MirrorCopyFailures::notDeleted(const QString& calendarName, const std::exce
                       writeRefusalReason(failure)));
 }
 
+namespace {
+
+QString copyIn(const QString& calendarName) {
+    return Lf(QStringLiteral("「%@」のコピー"), QStringLiteral("the copy in “%@”"), calendarName);
+}
+
+}  // namespace
+
 void MirrorCopyFailures::notKnownIfDeleted(const QString& calendarName) {
-    m_lines.append(unknownDeletionMessage(
-        Lf(QStringLiteral("「%@」のコピー"), QStringLiteral("the copy in “%@”"), calendarName)));
+    m_lines.append(unknownDeletionMessage(copyIn(calendarName)));
+}
+
+void MirrorCopyFailures::notKnownIfSaved(const QString& calendarName) {
+    m_lines.append(Lf(QStringLiteral("Google から応答がなかったため、%@が保存されたかどうかわかりません。"),
+                      QStringLiteral("Google did not answer, so it is not known whether %@ was saved."),
+                      copyIn(calendarName)));
 }
 
 void MirrorCopyFailures::notSearched(const QString& calendarName, const std::exception_ptr& failure) {

@@ -16,6 +16,8 @@ public:
     void notDeleted(const QString& calendarName, const std::exception_ptr& failure);
     // Google did not answer the deletion of the copy, and it could not be looked up.
     void notKnownIfDeleted(const QString& calendarName);
+    // Google did not answer the creation or change of the copy, and it could not be looked up.
+    void notKnownIfSaved(const QString& calendarName);
     // A calendar that may hold a member but could not be searched: whether one was left as it was is not
     // known.
     void notSearched(const QString& calendarName, const std::exception_ptr& failure);

@@ -344,16 +344,20 @@ TEST_F(AppMenusTest, TheEditMenuShowsTheWindowsUndoNamedAfterTheChange) {
         }
     }
 
-    // Chosen from the menu, it takes the change back: the record is used up at once.
+    // Chosen from the menu while Google does not take it (this fake answers no request), the undo is
+    // not made: the record stays, and the item stays there to try again.
     state().lastUndo = UndoAction{UndoAction::Deleted{event, std::nullopt, {}, {}}};
     drainEvents();
     ASSERT_TRUE(undo->isEnabled());
-    undo->trigger();
-    drainEvents();
-    EXPECT_FALSE(state().lastUndo->has_value());
-    EXPECT_FALSE(undo->isEnabled());
     LanguageChoice english(QStringLiteral("en"));
-    EXPECT_EQ(undo->text(), QStringLiteral("Undo"));
+    undo->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return state().errorMessage->has_value(); }, kTestPatienceMs));
+    EXPECT_TRUE(
+        state().errorMessage->value_or(QString()).endsWith(QStringLiteral(" Undo can be tried again.")))
+        << state().errorMessage->value_or(QString()).toStdString();
+    EXPECT_TRUE(state().lastUndo->has_value());
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_EQ(undo->text(), QStringLiteral("Undo Delete"));
 }
 
 // Cut, Copy, Paste and Select All act on the text field that has the focus, also after the menu bar

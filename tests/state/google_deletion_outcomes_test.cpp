@@ -416,8 +416,9 @@ const Row kRows[] = {
      },
      "The series now ends before Mon, Mar 11, 2024, but these events, changed on their own, could not be "
      "deleted: " +
-         kNineteenthNamed + " (" + kBusy +
-         "), “Weekly sync” on Tue, Mar 26, 2024 (Events in this calendar cannot be changed.).",
+         kNineteenthNamed +
+         " (Google is busy. Please try again in a moment), “Weekly sync” on Tue, Mar 26, "
+         "2024 (Events in this calendar cannot be changed).",
      [](DeletionOutcomesTest& t) { return refusedOnce(t) + refusedOnce(t); }, expectSeriesWhole, QString()},
 };
 

@@ -161,7 +161,7 @@ TEST_F(QueuedGoogleWritesTest, ARealConflictOnAnotherFieldIsStillRefused) {
 
 // Writes to an event another device deleted: it leaves the window with a sentence that says so, and a
 // deletion that found it gone leaves nothing for undo to bring back.
-TEST_F(QueuedGoogleWritesTest, AWriteToAnEventDeletedElsewhereRemovesItWithoutAnUndoRecord) {
+TEST_F(QueuedGoogleWritesTest, AWriteToAnEventDeletedElsewhereRemovesIt) {
     const QString edited = addPlan();
     const QString removed =
         addGoogleEvent(kA, kA, QStringLiteral("Call"), tokyo(2024, 3, 6, 10), tokyo(2024, 3, 6, 11));
@@ -191,7 +191,7 @@ TEST_F(QueuedGoogleWritesTest, AWriteToAnEventDeletedElsewhereRemovesItWithoutAn
     state->events = QList<CalendarEvent>{call};
     state->errorMessage = std::nullopt;
     EXPECT_TRUE(awaitTask(state->deleteEvent(call)));
-    EXPECT_FALSE(state->lastUndo->has_value()) << "nothing was deleted here";
+    EXPECT_TRUE(state->lastUndo->has_value()) << "gone, as asked: undo still knows the event's fields";
     EXPECT_FALSE(loaded(*state, QStringLiteral("Call")).has_value());
     EXPECT_FALSE(state->errorMessage->has_value());
 }

@@ -66,6 +66,7 @@ GoogleError forbidden(const QString& reason) {
         {"rateLimitExceeded", "usageLimits", "Rate Limit Exceeded"},
         {"userRateLimitExceeded", "usageLimits", "User Rate Limit Exceeded"},
         {"quotaExceeded", "usageLimits", "Calendar usage limits exceeded."},
+        {"dailyLimitExceeded", "usageLimits", "Daily Limit Exceeded"},
         {"requiredAccessLevel", "calendar", "You need to have writer access to this calendar."},
         {"forbiddenForNonOrganizer", "calendar",
          "Shared properties can only be changed by the organizer of the event."},

@@ -212,6 +212,12 @@ void FakeGoogleServer::answerLateAfterDoingNext(const GoogleRequestMatch& match,
     m_faults.append(fault);
 }
 
+void FakeGoogleServer::dropConnectionAfterDoingNext(const GoogleRequestMatch& match) {
+    Fault fault{match, {}, 1, true};
+    fault.dropAfter = true;
+    m_faults.append(fault);
+}
+
 void FakeGoogleServer::answerLateNext(const GoogleRequestMatch& match) {
     Fault fault{match, {}, 1, false};
     fault.late = true;
@@ -313,6 +319,10 @@ std::optional<ScriptedResponse> FakeGoogleServer::handle(const RecordedRequest& 
             if (fault.answerAfterMs > 0) {
                 response = route(request);
                 response->delayMs = fault.answerAfterMs;
+            } else if (fault.dropAfter) {
+                (void)route(request);
+                response = ScriptedResponse();
+                response->dropConnection = true;
             } else {
                 (void)route(request);
                 response = ScriptedResponse();

@@ -119,6 +119,10 @@ public:
     // The next matching request is carried out at once, but its answer is sent only after `milliseconds`:
     // past the client's limit, the client has given up by then (a change made whose answer is lost).
     void answerLateAfterDoingNext(const GoogleRequestMatch& match, int milliseconds);
+    // The next matching request is carried out, then its connection is closed before any answer. Qt sends
+    // a request again whose connection closed so; the second one meets what the first one made (a 410
+    // for a DELETE, a 412 for a change meant for the old version), as it would at Google.
+    void dropConnectionAfterDoingNext(const GoogleRequestMatch& match);
     // The next matching request is carried out only once the client has given up waiting for it (closed
     // the connection after its timeout), and never answered: a request that reaches Google late.
     void answerLateNext(const GoogleRequestMatch& match);
@@ -153,7 +157,8 @@ private:
         int remaining = 1;  // < 0: forever
         bool applyFirst = false;
         bool late = false;
-        int answerAfterMs = 0;  // with applyFirst: the answer is sent after this long, else never
+        int answerAfterMs = 0;   // with applyFirst: the answer is sent after this long, else never
+        bool dropAfter = false;  // with applyFirst: the connection is closed instead
     };
     struct Delay {
         GoogleRequestMatch match;

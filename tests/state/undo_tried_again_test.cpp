@@ -1,0 +1,379 @@
+// Undo that did not do its work keeps its way back, and a write whose answer was lost, or sent again by
+// the network layer after a dropped connection, is told as Google made it. One row per case, each
+// against its own fake Google server: the change, then Undo (twice where the first does not go through),
+// with the server's holdings, the message and the undo record after each step.
+#include "mirror_and_series_fixture.h"
+
+#include <functional>
+
+namespace undo_tried_again_test {
+
+namespace {
+
+constexpr std::chrono::milliseconds kReplyTimeout{3000};
+// Carried out at once, answered only after the client has given up.
+constexpr int kLateAnswerMs = 2 * 3000;
+
+const QString kWorkId = QStringLiteral("a@example.com");
+const QString kHomeId = QStringLiteral("b@example.com");
+const QString kTriedAgain = QStringLiteral(" Undo can be tried again.");
+const QString kNotUndone = QStringLiteral("Nothing was undone: ");
+const QString kUsageLimit =
+    QStringLiteral("Google's usage limit for this calendar was reached. Please try again later.");
+
+class UndoTriedAgainTest;
+using Action = std::function<void(UndoTriedAgainTest&)>;
+
+// One press of Undo: the fault set before it, then what it leaves.
+struct UndoStep {
+    Action fault;
+    QString message;
+    Action expect;
+    bool recordLeft;
+};
+
+struct Row {
+    const char* name;
+    Action prepare;  // seeds the server (and sets the change's fault)
+    std::function<bool(AppState&)> change;
+    QString message;
+    Action expect;
+    QList<UndoStep> undos;
+};
+
+void PrintTo(const Row& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class UndoTriedAgainTest : public MirrorAndSeriesFixture, public ::testing::WithParamInterface<Row> {
+public:
+    UndoTriedAgainTest() : MirrorAndSeriesFixture(kReplyTimeout) {}
+
+    // "Plan" in Work on 5 March 2024 from 10:00 to 11:00; Home of the other account listed too.
+    void seedPlan() {
+        m_planId = addGoogleEvent(kWorkId, kWorkId, QStringLiteral("Plan"), tokyo(2024, 3, 5, 10),
+                                  tokyo(2024, 3, 5, 11));
+        m_state = makeChangingState({m_work, m_team, m_home});
+        awaitTask(m_state->refresh(true));
+    }
+    void seedMirror() { m_state = stateWithMirroredEvent(); }
+    void seedCalendars() { m_state = makeChangingState({m_work, m_team}); }
+
+    QString planPath() const { return QStringLiteral("/calendars/a@example.com/events/") + m_planId; }
+    QString teamCopyPath() const {
+        return "/calendars/" + kTeamId + "/events/" + live(kTeamId).value(0).value("id").toString();
+    }
+    QString mirrorOriginPath() const {
+        return "/calendars/a@example.com/events/" + live(kWorkId).value(0).value("id").toString();
+    }
+
+    void late(const QByteArray& method, const QString& path) {
+        m_google.answerLateAfterDoingNext(GoogleRequestMatch::to(method, path), kLateAnswerMs);
+    }
+    void lost(const QByteArray& method, const QString& path) {
+        ScriptedResponse silent;
+        silent.hang = true;
+        m_google.answerNext(GoogleRequestMatch::to(method, path), silent);
+    }
+    void dropped(const QByteArray& method, const QString& path) {
+        m_google.dropConnectionAfterDoingNext(GoogleRequestMatch::to(method, path));
+    }
+    // The look-up of `path` after the next `method` to it gets no answer.
+    void loseLookUpAfter(const QByteArray& method, const QString& path) {
+        QObject::connect(
+            &m_google.http(), &FakeHttpServer::requestReceived, &m_google.http(), [this, method, path] {
+                const RecordedRequest& last = m_google.requests().last();
+                if (last.method == method && last.path == QStringLiteral("/calendar/v3") + path) {
+                    lost("GET", path);
+                }
+            });
+    }
+
+    std::unique_ptr<AppState> m_state;
+    QString m_planId;
+};
+
+bool deletePlan(AppState& state) {
+    const std::optional<CalendarEvent> plan = UndoTriedAgainTest::loaded(state, QStringLiteral("Plan"));
+    return plan && awaitTask(state.deleteEvent(*plan));
+}
+bool renamePlan(AppState& state) {
+    const std::optional<CalendarEvent> plan = UndoTriedAgainTest::loaded(state, QStringLiteral("Plan"));
+    if (!plan) {
+        return false;
+    }
+    EventDraft renamed = draftFromEvent(*plan);
+    renamed.summary = QStringLiteral("Plan B");
+    return awaitTask(state.updateEvent(*plan, renamed, false, RepeatScope::thisEvent, false)).wroteAll();
+}
+bool renameMirror(AppState& state) {
+    const std::optional<CalendarEvent> origin = UndoTriedAgainTest::loaded(state, QStringLiteral("Mirror E"));
+    if (!origin) {
+        return false;
+    }
+    EventDraft renamed = draftFromEvent(*origin);
+    renamed.summary = QStringLiteral("Mirror A");
+    return awaitTask(state.updateEvent(*origin, renamed, false, RepeatScope::thisEvent, false)).wroteAll();
+}
+bool deleteMirrorOrigin(AppState& state) {
+    const std::optional<CalendarEvent> origin = UndoTriedAgainTest::loaded(state, QStringLiteral("Mirror E"));
+    return origin && awaitTask(state.deleteEvent(*origin));
+}
+bool createMirrorC(AppState& state) {
+    EventDraft draft;
+    draft.summary = QStringLiteral("Mirror C");
+    draft.start = UndoTriedAgainTest::tokyo(2024, 3, 7, 10);
+    draft.end = UndoTriedAgainTest::tokyo(2024, 3, 7, 11);
+    const QList<CalendarInfo> known = state.calendars.value();
+    return awaitTask(state.createEventWithMirrors(known.first(), draft, {{known.at(1).calendarKey(), false}},
+                                                  false, false));
+}
+bool movePlanHome(AppState& state) {
+    const std::optional<CalendarEvent> plan = UndoTriedAgainTest::loaded(state, QStringLiteral("Plan"));
+    const CalendarInfo home = state.calendars.value().last();
+    return plan &&
+           awaitTask(state.moveEventToCalendar(*plan, home, draftFromEvent(*plan), false, false)).wroteAll();
+}
+
+Action titlesIn(const QString& calendarId, const QStringList& titles) {
+    return [calendarId, titles](UndoTriedAgainTest& t) {
+        QStringList found;
+        for (const QJsonObject& event :
+             calendarId == kHomeId ? t.google().storedEvents(kHomeId, kHomeId) : t.live(calendarId)) {
+            if (!fake_google::isCancelled(event)) {
+                found.append(event.value("summary").toString());
+            }
+        }
+        EXPECT_EQ(found, titles) << calendarId.toStdString();
+    };
+}
+Action both(Action first, Action second) {
+    return [first, second](UndoTriedAgainTest& t) {
+        first(t);
+        second(t);
+    };
+}
+Action shown(const QString& title, bool expected) {
+    return [title, expected](UndoTriedAgainTest& t) {
+        EXPECT_EQ(UndoTriedAgainTest::loaded(*t.m_state, title).has_value(), expected) << title.toStdString();
+    };
+}
+void none(UndoTriedAgainTest&) {}
+
+const Action kPlanThere = titlesIn(kWorkId, {"Plan"});
+const Action kPlanGone = titlesIn(kWorkId, {});
+const Action kMirrorAsCreated = both(titlesIn(kWorkId, {"Mirror E"}), titlesIn(kTeamId, {"Mirror E"}));
+
+const Row kRows[] = {
+    // --- Undo that does not go through keeps its record --------------------------------------------------
+    {"a deletion undone while Google is busy, then again",
+     [](UndoTriedAgainTest& t) { t.seedPlan(); },
+     deletePlan,
+     QString(),
+     both(kPlanGone, shown("Plan", false)),
+     {{[](UndoTriedAgainTest& t) { t.google().failNext(GoogleRequestMatch::to("PATCH", t.planPath()), 500); },
+       kNotUndone + "Google is busy. Please try again in a moment." + kTriedAgain, kPlanGone, true},
+      {none, QString(), both(kPlanThere, shown("Plan", true)), false}}},
+    {"a deletion undone at Google's usage limit, then again",
+     [](UndoTriedAgainTest& t) { t.seedPlan(); },
+     deletePlan,
+     QString(),
+     kPlanGone,
+     {{[](UndoTriedAgainTest& t) {
+           t.google().failNext(GoogleRequestMatch::to("PATCH", t.planPath()),
+                               fake_google::forbidden(QStringLiteral("quotaExceeded")));
+       },
+       kNotUndone + kUsageLimit + kTriedAgain, kPlanGone, true},
+      {none, QString(), kPlanThere, false}}},
+    {"an uncertain deletion undone while its look-up gets no answer, then again",
+     [](UndoTriedAgainTest& t) {
+         t.seedPlan();
+         t.late("DELETE", t.planPath());
+         t.loseLookUpAfter("DELETE", t.planPath());
+     },
+     deletePlan,
+     "Google did not answer, so it is not known whether the deletion of “Plan” on Tue, Mar 5, 2024 was made.",
+     kPlanGone,
+     {{[](UndoTriedAgainTest& t) { t.lost("GET", t.planPath()); },
+       kNotUndone + "Google did not answer." + kTriedAgain, kPlanGone, true},
+      {none, QString(), kPlanThere, false}}},
+    {"a deletion undone, the undo's answer late",
+     [](UndoTriedAgainTest& t) { t.seedPlan(); },
+     deletePlan,
+     QString(),
+     kPlanGone,
+     {{[](UndoTriedAgainTest& t) { t.late("PATCH", t.planPath()); }, QString(), kPlanThere, false}}},
+    {"a deletion undone, the undo's answer and its look-up lost, then again",
+     [](UndoTriedAgainTest& t) { t.seedPlan(); },
+     deletePlan,
+     QString(),
+     kPlanGone,
+     {{[](UndoTriedAgainTest& t) {
+           t.late("PATCH", t.planPath());
+           t.loseLookUpAfter("PATCH", t.planPath());
+       },
+       "Google did not answer, so it is not known whether the undo was made." + kTriedAgain, kPlanThere,
+       true},
+      {none, QString(), kPlanThere, false}}},
+    {"a rename undone, the undo not made and no answer, then again",
+     [](UndoTriedAgainTest& t) { t.seedPlan(); },
+     renamePlan,
+     QString(),
+     titlesIn(kWorkId, {"Plan B"}),
+     {{[](UndoTriedAgainTest& t) { t.lost("PATCH", t.planPath()); },
+       kNotUndone + "Google did not answer." + kTriedAgain, titlesIn(kWorkId, {"Plan B"}), true},
+      {none, QString(), kPlanThere, false}}},
+
+    // --- A request sent again after a dropped connection meets what the first one made --------------------
+    {"a deletion whose connection dropped after Google made it",
+     [](UndoTriedAgainTest& t) {
+         t.seedPlan();
+         t.dropped("DELETE", t.planPath());
+     },
+     deletePlan,
+     QString(),
+     both(kPlanGone, shown("Plan", false)),
+     {{none, QString(), kPlanThere, false}}},
+    {"a copy's deletion whose connection dropped after Google made it",
+     [](UndoTriedAgainTest& t) {
+         t.seedMirror();
+         t.dropped("DELETE", t.teamCopyPath());
+     },
+     deleteMirrorOrigin,
+     QString(),
+     both(titlesIn(kWorkId, {}), titlesIn(kTeamId, {})),
+     {{none, QString(), kMirrorAsCreated, false}}},
+    {"a rename whose connection dropped after Google made it",
+     [](UndoTriedAgainTest& t) {
+         t.seedPlan();
+         t.dropped("PATCH", t.planPath());
+     },
+     renamePlan,
+     QString(),
+     both(titlesIn(kWorkId, {"Plan B"}), shown("Plan B", true)),
+     {{none, QString(), kPlanThere, false}}},
+    {"a creation undone, the undo's connection dropped after Google made it",
+     [](UndoTriedAgainTest& t) {
+         t.seedCalendars();
+         t.google().dropConnectionAfterDoingNext(
+             {"DELETE", "/calendars/a@example.com/events/", true, {}, {}});
+     },
+     createMirrorC,
+     QString(),
+     both(titlesIn(kWorkId, {"Mirror C"}), titlesIn(kTeamId, {"Mirror C"})),
+     {{none, QString(), both(titlesIn(kWorkId, {}), titlesIn(kTeamId, {})), false}}},
+
+    // --- Copies whose answer was lost are looked up
+    // ---------------------------------------------------------
+    {"a copy's rename answered late",
+     [](UndoTriedAgainTest& t) {
+         t.seedMirror();
+         t.late("PATCH", t.teamCopyPath());
+     },
+     renameMirror,
+     QString(),
+     both(titlesIn(kWorkId, {"Mirror A"}), titlesIn(kTeamId, {"Mirror A"})),
+     {{none, QString(), kMirrorAsCreated, false}}},
+    {"a copy's creation answered late",
+     [](UndoTriedAgainTest& t) {
+         t.seedCalendars();
+         t.google().answerLateAfterDoingNext(withMethod(kTeamEvents, "POST"), kLateAnswerMs);
+     },
+     createMirrorC,
+     QString(),
+     both(titlesIn(kWorkId, {"Mirror C"}), titlesIn(kTeamId, {"Mirror C"})),
+     {{none, QString(), both(titlesIn(kWorkId, {}), titlesIn(kTeamId, {})), false}}},
+    {"a copy's creation not made and no answer",
+     [](UndoTriedAgainTest& t) {
+         t.seedCalendars();
+         ScriptedResponse silent;
+         silent.hang = true;
+         t.google().answerNext(withMethod(kTeamEvents, "POST"), silent);
+     },
+     createMirrorC,
+     QStringLiteral("Adding to “Team” failed: Google did not answer."),
+     both(titlesIn(kWorkId, {"Mirror C"}), titlesIn(kTeamId, {})),
+     {{none, QString(), both(titlesIn(kWorkId, {}), titlesIn(kTeamId, {})), false}}},
+    {"a copy's creation answered late, its look-up lost",
+     [](UndoTriedAgainTest& t) {
+         t.seedCalendars();
+         t.google().answerLateAfterDoingNext(withMethod(kTeamEvents, "POST"), kLateAnswerMs);
+         QObject::connect(&t.google().http(), &FakeHttpServer::requestReceived, &t.google().http(), [&t] {
+             const RecordedRequest& last = t.google().requests().last();
+             if (last.method == "POST" && last.path.startsWith("/calendar/v3/calendars/" + kTeamId)) {
+                 ScriptedResponse silent;
+                 silent.hang = true;
+                 t.google().answerNext(withMethod(kTeamEvents, "GET"), silent);
+             }
+         });
+     },
+     createMirrorC,
+     QStringLiteral("Google did not answer, so it is not known whether the copy in “Team” was saved."),
+     both(titlesIn(kWorkId, {"Mirror C"}), titlesIn(kTeamId, {"Mirror C"})),
+     {{none, QString(), both(titlesIn(kWorkId, {}), titlesIn(kTeamId, {})), false}}},
+
+    // --- Messages say what the look-up found
+    // ----------------------------------------------------------------
+    {"a move whose original's deletion was not made and got no answer",
+     [](UndoTriedAgainTest& t) {
+         t.seedPlan();
+         t.lost("DELETE", t.planPath());
+     },
+     movePlanHome,
+     QStringLiteral("The event was added to “Home”, but the original could not be deleted: Google did not "
+                    "answer."),
+     both(kPlanThere, titlesIn(kHomeId, {"Plan"})),
+     {}},
+    {"a deletion of an event another device changed, its answer lost",
+     [](UndoTriedAgainTest& t) {
+         t.seedPlan();
+         t.google().changeAsAnotherDevice(kWorkId, kWorkId, t.m_planId, QJsonObject{{"summary", "Plan 2"}});
+         t.late("DELETE", t.planPath());
+     },
+     deletePlan,
+     QStringLiteral("“Plan” on Tue, Mar 5, 2024 could not be deleted: Google did not answer."),
+     both(titlesIn(kWorkId, {"Plan 2"}), both(shown("Plan 2", true), shown("Plan", false))),
+     {}},
+    {"a deletion at Google's daily limit",
+     [](UndoTriedAgainTest& t) {
+         t.seedPlan();
+         t.google().failNext(GoogleRequestMatch::to("DELETE", t.planPath()),
+                             fake_google::forbidden(QStringLiteral("dailyLimitExceeded")));
+     },
+     deletePlan,
+     QStringLiteral("Google's usage limit for this calendar was reached, so the change was not saved. Please "
+                    "try again later."),
+     kPlanThere,
+     {}},
+};
+
+TEST_P(UndoTriedAgainTest, UndoKeepsItsRecordUntilGoogleMadeItAndLostAnswersAreToldAsFound) {
+    const Row& row = GetParam();
+    row.prepare(*this);
+    row.change(*m_state);
+    waitUntilIdle(m_state.get());
+    row.expect(*this);
+    EXPECT_EQ(m_state->errorMessage->value_or(QString()), row.message);
+
+    for (qsizetype i = 0; i < row.undos.size(); ++i) {
+        SCOPED_TRACE("undo " + std::to_string(i + 1));
+        const UndoStep& step = row.undos[i];
+        ASSERT_TRUE(m_state->lastUndo->has_value());
+        m_state->errorMessage = std::nullopt;
+        step.fault(*this);
+        EXPECT_EQ(awaitTask(m_state->undo()), step.message.isEmpty());
+        waitUntilIdle(m_state.get());
+        EXPECT_EQ(m_state->errorMessage->value_or(QString()), step.message);
+        step.expect(*this);
+        EXPECT_EQ(m_state->lastUndo->has_value(), step.recordLeft);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, UndoTriedAgainTest, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<Row>& info) {
+                             return testNameOf(info.param.name);
+                         });
+
+}  // namespace
+
+}  // namespace undo_tried_again_test
