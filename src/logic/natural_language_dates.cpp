@@ -283,8 +283,11 @@ DateResult englishMonthDate(WorkingText& text, const QDateTime& today, const App
 DateResult dayOfNextMonth(WorkingText& text, const QDateTime& today, const AppCalendar& calendar) {
     const Match match = kDayOfNextMonth.firstMatch(text);
     const std::optional<int> day = readInteger(captureGroup(match, 1));
+    if (!match.hasMatch() || !day || !inRanges(1, *day)) {
+        return std::nullopt;
+    }
     const QDate nextMonth = calendar.dateOf(calendar.addMonths(today, 1));
-    if (!match.hasMatch() || !day || !inRanges(1, *day) || !nextMonth.isValid()) {
+    if (!nextMonth.isValid()) {
         return std::nullopt;
     }
     const DateResult date = formedDay(calendar, nextMonth.year(), nextMonth.month(), *day);

@@ -143,9 +143,9 @@ using TimeHits = QVarLengthArray<TimeHit, 8>;
 
 [[nodiscard]] TimeHits findTimes(const WorkingText& text);
 [[nodiscard]] TimeHits findAmPmTimes(const WorkingText& text, const TimeHits& found);
-// "noon", "midnight", "7:30 in the evening", and starts from now ("in 2 hours", "in 30 min", «2時間後»).
-[[nodiscard]] TimeHits findWordTimes(const WorkingText& text, const QDateTime& now,
-                                     const AppCalendar& calendar);
+// "noon", "midnight", "7:30 in the evening", and starts from now ("in 2 hours", "in 30 min").
+[[nodiscard]] TimeHits findEnglishTimes(const WorkingText& text, const QDateTime& now,
+                                        const AppCalendar& calendar);
 // The bare first hour of an English range whose second time has am or pm ("3" of "3-5pm", "from 3 to
 // 5pm"), where it does not overlap `found`.
 [[nodiscard]] TimeHits findBareRangeStarts(const WorkingText& text, const TimeHits& found);

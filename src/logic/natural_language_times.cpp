@@ -13,8 +13,8 @@ namespace NaturalLanguageEventParser {
 
 namespace {
 
-// Not before "後": «2時間後» is a start from now.
-const Pattern kHoursLength(QStringLiteral("(\\d{1,2})\\s*時間(半)?+(?!\\s*後)"), kCaseInsensitive, {u"間"});
+// Groups: 1 the hours, 2 "半", 3 "後", which makes it a start from now (kHoursFromNow) and no length.
+const Pattern kHoursLength(QStringLiteral("(\\d{1,2})\\s*時間(半)?+(\\s*後)?"), kCaseInsensitive, {u"間"});
 const Pattern kMinutesLength(QStringLiteral("(\\d{1,3})\\s*分間"), kCaseInsensitive, {u"間"});
 
 const QString kHourUnit = QStringLiteral("(?:hours?|hrs?|h)") + kWordEnd;
@@ -165,6 +165,20 @@ std::optional<TimeHit> fromNow(qint64 minutes, const Match& match, const QDateTi
                    TimeHit::Period::word};
 }
 
+// «2時間後»: starts from now, where no other hit stands.
+void appendHoursFromNow(const WorkingText& text, const QDateTime& now, const AppCalendar& calendar,
+                        TimeHits& hits) {
+    for (const Match& match : kHoursFromNow.allMatches(text)) {
+        const std::optional<int> hours = readInteger(captureGroup(match, 1));
+        const std::optional<TimeHit> hit =
+            hours ? fromNow(qint64(*hours) * 60 + (captureGroup(match, 2) ? 30 : 0), match, now, calendar)
+                  : std::nullopt;
+        if (hit && !overlapsAny(match.capturedStart(), match.capturedEnd(), hits)) {
+            hits.append(*hit);
+        }
+    }
+}
+
 // The English lengths of the text, added up and taken out; a count after "in" or "after" is a start, not
 // a length, and stays for the clock times.
 std::optional<int> takeEnglishLength(WorkingText& text) {
@@ -297,7 +311,7 @@ TimeHits findAmPmTimes(const WorkingText& text, const TimeHits& found) {
     return hits;
 }
 
-TimeHits findWordTimes(const WorkingText& text, const QDateTime& now, const AppCalendar& calendar) {
+TimeHits findEnglishTimes(const WorkingText& text, const QDateTime& now, const AppCalendar& calendar) {
     TimeHits hits;
     for (const Match& match : kNoonOrMidnight.allMatches(text)) {
         const bool noon = lowersTo(captureGroup(match, 1).value_or(QStringView()), QLatin1StringView("noon"));
@@ -326,15 +340,6 @@ TimeHits findWordTimes(const WorkingText& text, const QDateTime& now, const AppC
                                             (hours ? readInteger(captureGroup(match, 5)).value_or(0) : 0)
                                       : 0;
         const std::optional<TimeHit> hit = fromNow(minutes, match, now, calendar);
-        if (hit && !overlapsAny(match.capturedStart(), match.capturedEnd(), hits)) {
-            hits.append(*hit);
-        }
-    }
-    for (const Match& match : kHoursFromNow.allMatches(text)) {
-        const std::optional<int> hours = readInteger(captureGroup(match, 1));
-        const std::optional<TimeHit> hit =
-            hours ? fromNow(qint64(*hours) * 60 + (captureGroup(match, 2) ? 30 : 0), match, now, calendar)
-                  : std::nullopt;
         if (hit && !overlapsAny(match.capturedStart(), match.capturedEnd(), hits)) {
             hits.append(*hit);
         }
@@ -407,10 +412,15 @@ int spanEndHour(const TimeHit& first, const TimeHit& second) {
 std::optional<TimeResult> extractTimeAndDuration(WorkingText& text, const QDateTime& now,
                                                  const AppCalendar& calendar) {
     std::optional<int> length;
-    const Match hours = kHoursLength.firstMatch(text);
-    if (hours.hasMatch()) {
+    bool hoursNamed = false;
+    for (const Match& hours : kHoursLength.allMatches(text)) {
+        hoursNamed = true;
+        if (captureGroup(hours, 3)) {
+            continue;
+        }
         length = readInteger(captureGroup(hours, 1)).value_or(0) * 60 + (captureGroup(hours, 2) ? 30 : 0);
         blankOut(hours.capturedStart(), hours.capturedEnd(), text);
+        break;
     }
     const Match minutes = kMinutesLength.firstMatch(text);
     if (minutes.hasMatch()) {
@@ -421,7 +431,10 @@ std::optional<TimeResult> extractTimeAndDuration(WorkingText& text, const QDateT
         length = length.value_or(0) + *english;
     }
 
-    TimeHits hits = findWordTimes(text, now, calendar);
+    TimeHits hits = findEnglishTimes(text, now, calendar);
+    if (hoursNamed) {
+        appendHoursFromNow(text, now, calendar, hits);
+    }
     for (const TimeHit& hit : findTimes(text)) {
         if (!overlapsAny(hit.location, hit.location + hit.length, hits)) {
             hits.append(hit);
