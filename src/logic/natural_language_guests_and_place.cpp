@@ -132,7 +132,7 @@ bool opensWithClockTime(const QString& text, qsizetype first) {
     while (i < text.size() && i - first < kMostHourDigits && isAsciiDigit(text[i])) {
         ++i;
     }
-    if (i == first || text.mid(first, i - first).toInt() > kLastHour) {
+    if (i == first || QStringView(text).mid(first, i - first).toInt() > kLastHour) {
         return false;
     }
     if (i + 2 < text.size() && text[i] == QLatin1Char(':') && isAsciiDigit(text[i + 1]) &&
@@ -201,7 +201,7 @@ std::optional<QString> extractPlaceAfterAt(WorkingText& text) {
             ++first;
         }
         if (beforeRemoval || opensWithClockTime(source, first)) {
-            continue;  // "at noon": the phrase after "at" has gone as what it is
+            continue;  // "at noon" has gone as what it is; "at 7 tonight" names a time, not a place
         }
         qsizetype last = first;
         while (last < source.size() && !endsPlace(source, last)) {
