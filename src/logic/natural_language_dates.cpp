@@ -1,6 +1,6 @@
 // The date stage of the sentence parser: relative words ("明日", «3日後», "in 3 days"), weekdays («来週水曜»,
-// "(金)", "next friday") and calendar dates («2025/4/1», «4月1日», «4/1», "1日", "Dec 22"), each resolved
-// to the midnight of its day.
+// «来週の金曜», "(金)", "next friday") and calendar dates («2025/4/1», «4月1日», «4/1», "1日», «来月20日»,
+// «来年12月24日», "Dec 22"), each resolved to the midnight of its day.
 #include "logic/natural_language_event_parser.h"
 #include "logic/natural_language_patterns.h"
 
@@ -13,7 +13,8 @@ const Pattern kBracketedWeekday(QStringLiteral("[（(]\\s*([日月火水木金�
 const Pattern kDaysLater(QStringLiteral("(\\d{1,3})\\s*日後"), kCaseInsensitive, {u"後"});
 const Pattern kWeeksLater(QStringLiteral("(\\d{1,2})\\s*週間後"), kCaseInsensitive, {u"後"});
 const Pattern kMonthsLater(QStringLiteral("(\\d{1,2})\\s*(?:ヶ月|か月|カ月)後"), kCaseInsensitive, {u"後"});
-const Pattern kWeekAndWeekday(QStringLiteral("(来週|再来週|今週|次の?)\\s*([日月火水木金土])曜日?"),
+// "の" may join the week to its day: «来週の金曜» is «来週金曜».
+const Pattern kWeekAndWeekday(QStringLiteral("(来週|再来週|今週|次)\\s*の?\\s*([日月火水木金土])曜日?"),
                               kCaseInsensitive, {u"週次"});
 const Pattern kWeekday(QStringLiteral("([日月火水木金土])曜日?"), kCaseInsensitive, {u"曜"});
 const Pattern kWeekAfterNext(QStringLiteral("再来週"), kCaseInsensitive, {u"再"});
@@ -24,6 +25,12 @@ const Pattern kMonthDayInKanji(QStringLiteral("(\\d{1,2})月(\\d{1,2})日"), kCa
                                {u"月", {}, true});
 const Pattern kMonthSlashDay(QStringLiteral("(?<!\\d)(\\d{1,2})[/／](\\d{1,2})(?!\\d)"), kCaseInsensitive,
                              {u"/／", {}, true});
+// «来月20日», «来月の20日»: group 1 the day.
+const Pattern kDayOfNextMonth(QStringLiteral("来月\\s*の?\\s*(\\d{1,2})日(?!間|後)"), kCaseInsensitive,
+                              {u"来", {}, true});
+// «来年12月24日», «来年の1/5»: groups 1 the month, 2 the day.
+const Pattern kDateOfNextYear(QStringLiteral("来年\\s*の?\\s*(\\d{1,2})(?:月|[/／])(\\d{1,2})(?:日|(?!\\d))"),
+                              kCaseInsensitive, {u"来", {}, true});
 const Pattern kDayOfMonth(QStringLiteral("(?<!\\d)(\\d{1,2})日(?!間|後)"), kCaseInsensitive,
                           {u"日", {}, true});
 
@@ -272,6 +279,38 @@ DateResult englishMonthDate(WorkingText& text, const QDateTime& today, const App
     return date;
 }
 
+// A day of next month, or a month and day of next year, as written whether or not this year's has passed.
+DateResult dayOfNextMonth(WorkingText& text, const QDateTime& today, const AppCalendar& calendar) {
+    const Match match = kDayOfNextMonth.firstMatch(text);
+    const std::optional<int> day = readInteger(captureGroup(match, 1));
+    if (!match.hasMatch() || !day || !inRanges(1, *day)) {
+        return std::nullopt;
+    }
+    const QDate nextMonth = calendar.dateOf(calendar.addMonths(today, 1));
+    if (!nextMonth.isValid()) {
+        return std::nullopt;
+    }
+    const DateResult date = formedDay(calendar, nextMonth.year(), nextMonth.month(), *day);
+    if (date) {
+        blankMatch(match, text);
+    }
+    return date;
+}
+
+DateResult dateOfNextYear(WorkingText& text, const QDateTime& today, const AppCalendar& calendar) {
+    const Match match = kDateOfNextYear.firstMatch(text);
+    const std::optional<int> month = readInteger(captureGroup(match, 1));
+    const std::optional<int> day = readInteger(captureGroup(match, 2));
+    if (!match.hasMatch() || !month || !day || !inRanges(*month, *day)) {
+        return std::nullopt;
+    }
+    const DateResult date = formedDay(calendar, calendar.dateOf(today).year() + 1, *month, *day);
+    if (date) {
+        blankMatch(match, text);
+    }
+    return date;
+}
+
 // Forms 10 and 11: a month and a day of this year, or of the next when it has passed.
 DateResult monthAndDay(const Pattern& pattern, WorkingText& text, const QDateTime& today,
                        const AppCalendar& calendar) {
@@ -363,6 +402,12 @@ std::optional<QDateTime> matchDateExpression(WorkingText& text, const QDateTime&
         return date;
     }
     if (DateResult date = daysFromToday(kEnglishNextWeek, 7, text, today, calendar)) {
+        return date;
+    }
+    if (DateResult date = dayOfNextMonth(text, today, calendar)) {
+        return date;
+    }
+    if (DateResult date = dateOfNextYear(text, today, calendar)) {
         return date;
     }
     if (DateResult date = fullDate(text, calendar)) {

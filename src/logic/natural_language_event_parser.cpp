@@ -166,8 +166,13 @@ DroppedWords glueWordsBeforeRemovals(const WorkingText& working) {
 
 // ---- start and end
 
+// Hour 24 is the midnight that ends the day («夜12時»).
 QDateTime formedOrDay(const AppCalendar& calendar, const QDateTime& day, int hour, int minute) {
-    const QDateTime formed = calendar.formDateTime(calendar.dateOf(day), hour, minute);
+    constexpr int kHoursPerDay = 24;
+    const QDate date = calendar.dateOf(day);
+    const QDateTime formed = hour >= kHoursPerDay
+                                 ? calendar.formDateTime(date.addDays(1), hour - kHoursPerDay, minute)
+                                 : calendar.formDateTime(date, hour, minute);
     return formed.isValid() ? formed : day;
 }
 
@@ -417,6 +422,12 @@ ParsedEvent parse(const QString& text, const QDateTime& now, const AppCalendar& 
     parsed.alertMinutes = extractAlerts(working);
     const std::optional<TimeResult> time = extractTimeAndDuration(working, now, calendar);
     std::optional<QDateTime> date = extractDate(working, now, calendar, environment.weekStartsMonday);
+    if (!date && time && time->namesToday) {
+        const QDateTime today = calendar.startOfDay(now);
+        if (today.isValid()) {
+            date = today;
+        }
+    }
     if (!date) {
         date = recurrence.firstDate;
     }

@@ -94,26 +94,43 @@ void blankOut(qsizetype lower, qsizetype upper, WorkingText& text);
 
 // ---- clock times and durations
 
+// How a period word or am/pm turns the hour written into an hour of the day.
+enum class HourReading {
+    asWritten,
+    morning,    // 12 is 0 («午前12時», "12am")
+    afternoon,  // 1 to 11 are 13 to 23 («午後3時», "3pm")
+    midday,     // 1 to 6 are 13 to 18 («昼1時»); 12 stays noon
+    night,      // 1 to 11 are 13 to 23, and 12 is 24: the midnight that ends the day («夜12時»)
+};
+
+[[nodiscard]] HourReading hourReadingOf(std::optional<QStringView> period);
+[[nodiscard]] int readHour(int hour, HourReading reading);
+
 struct TimeHit {
     // How the half of the day was given: not at all (a bare "3", «10時», «1:30»), by "am" or "pm", or by
     // a word («午後», "noon", "in the evening", "in 2 hours").
     enum class Period { none, am, pm, word };
 
-    int hour = 0;  // 0 to 23, after a period word or am/pm
+    int hour = 0;  // 0 to 24 (24: the midnight that ends the day), after a period word or am/pm
     int minute = 0;
     qsizetype location = 0;  // the whole phrase in the text
     qsizetype length = 0;
     Period period = Period::none;
+    // How the hit's own period read its hour: a bare end hour of its span reads the same way.
+    HourReading reading = HourReading::asWritten;
+    // The period word named the day as well: today («今夜», «今朝»).
+    bool namesToday = false;
 
     bool operator==(const TimeHit&) const = default;
 };
 
 struct TimeResult {
-    int startHour = 0;
+    int startHour = 0;  // 0 to 24; 24 is the midnight that ends the day
     int startMinute = 0;
     std::optional<int> endHour;  // end hour and minute are both present or both absent
     std::optional<int> endMinute;
     std::optional<int> durationMinutes;
+    bool namesToday = false;  // the time's words name today as its day («今夜8時»)
 
     bool operator==(const TimeResult&) const = default;
 };

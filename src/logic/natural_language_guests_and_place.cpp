@@ -121,6 +121,33 @@ QStringList extractAttendees(WorkingText& text) {
 
 namespace {
 
+// Whether text[first, ...) opens with a clock time that the time stage left: an hour of one or two digits
+// (minutes after a colon) standing as a word and not followed by a name ("at 7 tonight", "at 7 with Ken";
+// "at 10 Downing Street" is a place).
+bool opensWithClockTime(const QString& text, qsizetype first) {
+    constexpr qsizetype kMostHourDigits = 2;
+    constexpr int kLastHour = 23;
+    const auto isAsciiDigit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+    qsizetype i = first;
+    while (i < text.size() && i - first < kMostHourDigits && isAsciiDigit(text[i])) {
+        ++i;
+    }
+    if (i == first || QStringView(text).mid(first, i - first).toInt() > kLastHour) {
+        return false;
+    }
+    if (i + 2 < text.size() && text[i] == QLatin1Char(':') && isAsciiDigit(text[i + 1]) &&
+        isAsciiDigit(text[i + 2])) {
+        i += 3;
+    }
+    if (i < text.size() && (text[i].isLetterOrNumber() || text[i] == QLatin1Char('-'))) {
+        return false;  // "at 7eleven", "at 221B", "at 3-4 Main St"
+    }
+    while (i < text.size() && text[i].isSpace()) {
+        ++i;
+    }
+    return i == text.size() || !text[i].isUpper();
+}
+
 // The longest word that a full stop after it may abbreviate: "Dr", "St", "Mrs".
 constexpr qsizetype kLongestAbbreviation = 3;
 
@@ -173,8 +200,8 @@ std::optional<QString> extractPlaceAfterAt(WorkingText& text) {
             beforeRemoval = text.isRemoval(first);
             ++first;
         }
-        if (beforeRemoval) {
-            continue;  // "at noon": the phrase after "at" has gone as what it is
+        if (beforeRemoval || opensWithClockTime(source, first)) {
+            continue;  // "at noon" has gone as what it is; "at 7 tonight" names a time, not a place
         }
         qsizetype last = first;
         while (last < source.size() && !endsPlace(source, last)) {

@@ -1,7 +1,7 @@
-// The repeat stage of the sentence parser: "毎週", "隔週", "平日", «毎月第2火曜», «毎月最終金曜», "毎年",
-// the English words "daily", "weekly", "monthly", "yearly", and "every week", "every other week", "every
-// weekday", "every monday" (the weekday stays for the date stage, as in «毎週月曜»), "the second tuesday of
-// every month". Only the first phrase found is taken.
+// The repeat stage of the sentence parser: "毎週", "隔週", "平日", «毎朝7時», «毎月第2火曜», «毎月最終金曜»,
+// "毎年", the English words "daily", "weekly", "monthly", "yearly", and "every week", "every other week",
+// "every weekday", "every monday" (the weekday stays for the date stage, as in «毎週月曜»), "the second
+// tuesday of every month". Only the first phrase found is taken.
 #include "foundation/blank_trimming.h"
 #include "logic/natural_language_event_parser.h"
 #include "logic/natural_language_patterns.h"
@@ -49,7 +49,9 @@ const RuleWords kRuleWords[] = {
               RecurrenceRule::biweekly, u"隔r"),
     ruleWords(u"(毎(週|日))?平日(毎日)?", QStringLiteral("every\\s+weekday") + kWordEnd,
               RecurrenceRule::weekdays, u"平y"),
-    ruleWords(u"毎日|everyday|every day|daily", QString(), RecurrenceRule::daily, u"毎y"),
+    // «毎朝7時», «毎晩10時»: only "毎" goes here; the period word stays with its time, which it reads.
+    ruleWords(u"毎日|毎(?=[朝晩夜]\\s*\\d{1,2}(?::\\d{2}|時))|everyday|every day|daily", QString(),
+              RecurrenceRule::daily, u"毎y"),
     ruleWords(u"毎週|weekly",
               QStringLiteral("every\\s+week") + kWordEnd + QStringLiteral("|every") + kBeforeWeekday,
               RecurrenceRule::weekly, u"毎y"),

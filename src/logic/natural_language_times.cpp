@@ -1,6 +1,7 @@
 // The time stage of the sentence parser: lengths («2時間», «30分間», "for 90 min"), clock times ("15時",
-// «9:30», «午後3時半», "3pm", "noon", "7:30 in the evening"), a start from now ("in 2 hours"), a span of two
-// joined by a connector («10時から12時», "3-5pm"), or a time-of-day word standing alone ("朝", "夜").
+// «9:30», «午後3時半», "3pm", "noon", "7:30 in the evening"), a start from now ("in 2 hours", «2時間後»), a
+// span of two joined by a connector («10時から12時», "3-5pm"), or a time-of-day word standing alone ("朝",
+// "夜").
 #include "foundation/blank_trimming.h"
 #include "logic/natural_language_event_parser.h"
 #include "logic/natural_language_patterns.h"
@@ -12,7 +13,8 @@ namespace NaturalLanguageEventParser {
 
 namespace {
 
-const Pattern kHoursLength(QStringLiteral("(\\d{1,2})\\s*時間(半)?"), kCaseInsensitive, {u"間"});
+// Groups: 1 the hours, 2 "半", 3 "後", which makes it a start from now (kHoursFromNow) and no length.
+const Pattern kHoursLength(QStringLiteral("(\\d{1,2})\\s*時間(半)?+(\\s*後)?"), kCaseInsensitive, {u"間"});
 const Pattern kMinutesLength(QStringLiteral("(\\d{1,3})\\s*分間"), kCaseInsensitive, {u"間"});
 
 const QString kHourUnit = QStringLiteral("(?:hours?|hrs?|h)") + kWordEnd;
@@ -38,14 +40,26 @@ const Pattern kFromNow(kWordStart + QStringLiteral("(?:in|after)\\s+(?:") + engl
                            QStringLiteral("(?:\\s*(?:and\\s+)?([0-9]{1,2})\\s*") + kMinuteUnit +
                            QStringLiteral(")?"),
                        kCaseInsensitive, {nullptr, {"in", "after"}});
+// «2時間後», «1時間半後». Groups: 1 the hours, 2 "半".
+const Pattern kHoursFromNow(QStringLiteral("(\\d{1,2})\\s*時間(半)?\\s*後"), kCaseInsensitive,
+                            {u"後", {}, true});
+
+// "am" or "pm" after a time, also written with full stops ("p.m."); as a capture group unless `capture`
+// is false. The cases are listed: "Pm" is no suffix.
+QString amPmSuffix(bool capture) {
+    return QLatin1String(capture ? "(" : "(?:") +
+           QStringLiteral("am|pm|AM|PM|a\\.m\\.|p\\.m\\.|A\\.M\\.|P\\.M\\.)");
+}
 
 // Groups: 1 period word, 2 hour, 3 minutes after a colon, 4 "半" or minutes with "分", 5 am/pm.
-const Pattern kClockTime(QStringLiteral("(?:(午前|午後|ごぜん|ごご|朝|昼|夜|夕方|夕|晩|深夜)\\s*)?(\\d{1,2})("
-                                        "?::(\\d{2})|時(半|[0-5]?\\d\\s*分)?)") +
-                             QStringLiteral("(?:\\s*(am|pm|AM|PM))?"),
-                         kNoOptions, {u":時", {}, true});
-const Pattern kAmPmTime(QStringLiteral("(?<![\\d:時])(\\d{1,2})(?::(\\d{2}))?\\s*(am|pm|AM|PM)"), kNoOptions,
-                        {u"m", {}, true});
+// The period words take their compounds whole («今夜», «お昼»): no fragment of them is left behind.
+const Pattern kClockTime(
+    QStringLiteral("(?:(午前|午後|ごぜん|ごご|今朝|朝|お昼|昼|今夜|今晩|夜|夕方|夕|晩|深夜)\\s*)?(\\d{1,2})("
+                   "?::(\\d{2})|時(半|[0-5]?\\d\\s*分)?)") +
+        QStringLiteral("(?:\\s*") + amPmSuffix(true) + QStringLiteral(")?"),
+    kNoOptions, {u":時", {}, true});
+const Pattern kAmPmTime(QStringLiteral("(?<![\\d:時])(\\d{1,2})(?::(\\d{2}))?\\s*") + amPmSuffix(true),
+                        kNoOptions, {u"m", {}, true});
 // Groups: 1 "noon" or "midnight".
 const Pattern kNoonOrMidnight(kWordStart + QStringLiteral("(?:12\\s*)?(noon|midnight)") + kWordEnd,
                               kCaseInsensitive, {nullptr, {"noon", "midnight"}});
@@ -58,7 +72,8 @@ const Pattern kHourInPartOfDay(
 // The bare first hour of a range whose second time carries am or pm. Group 1 the hour.
 const Pattern kBareRangeStart(QStringLiteral("(?<![\\d:時.])(\\d{1,2})(?=\\s*(?:-|–|〜|~|ー|") + kWordStart +
                                   QStringLiteral("to") + kWordEnd +
-                                  QStringLiteral(")\\s*\\d{1,2}(?::\\d{2})?\\s*(?:am|pm|AM|PM))"),
+                                  QStringLiteral(")\\s*\\d{1,2}(?::\\d{2})?\\s*") + amPmSuffix(false) +
+                                  QStringLiteral(")"),
                               kNoOptions, {u"m", {}, true});
 const Pattern kUntilAfterSpan(QStringLiteral("^\\s*まで"), kCaseInsensitive, {u"ま"});
 const Pattern kFromAfterSpan(QStringLiteral("^\\s*から"), kCaseInsensitive, {u"か"});
@@ -134,8 +149,34 @@ TimeHit::Period periodOfSuffix(std::optional<QStringView> suffix) {
     if (!suffix) {
         return TimeHit::Period::none;
     }
-    return suffix->compare(QLatin1String("am"), Qt::CaseInsensitive) == 0 ? TimeHit::Period::am
-                                                                          : TimeHit::Period::pm;
+    return suffix->startsWith(QLatin1Char('a'), Qt::CaseInsensitive) ? TimeHit::Period::am
+                                                                     : TimeHit::Period::pm;
+}
+
+// A start so many minutes from now, within a day: the assembly places it on today or, when it has passed,
+// tomorrow. Absent for none or a day or more.
+std::optional<TimeHit> fromNow(qint64 minutes, const Match& match, const QDateTime& now,
+                               const AppCalendar& calendar) {
+    if (minutes < 1 || minutes >= kMinutesPerDay) {
+        return std::nullopt;
+    }
+    const QTime at = calendar.timeOf(now.addSecs(minutes * 60));
+    return TimeHit{at.hour(), at.minute(), match.capturedStart(), match.capturedLength(),
+                   TimeHit::Period::word};
+}
+
+// «2時間後»: starts from now, where no other hit stands.
+void appendHoursFromNow(const WorkingText& text, const QDateTime& now, const AppCalendar& calendar,
+                        TimeHits& hits) {
+    for (const Match& match : kHoursFromNow.allMatches(text)) {
+        const std::optional<int> hours = readInteger(captureGroup(match, 1));
+        const std::optional<TimeHit> hit =
+            hours ? fromNow(qint64(*hours) * 60 + (captureGroup(match, 2) ? 30 : 0), match, now, calendar)
+                  : std::nullopt;
+        if (hit && !overlapsAny(match.capturedStart(), match.capturedEnd(), hits)) {
+            hits.append(*hit);
+        }
+    }
 }
 
 // The English lengths of the text, added up and taken out; a count after "in" or "after" is a start, not
@@ -170,20 +211,48 @@ std::optional<int> takeEnglishLength(WorkingText& text) {
 
 }  // namespace
 
-int adjustHourForPeriod(int hour, std::optional<QStringView> period) {
+HourReading hourReadingOf(std::optional<QStringView> period) {
     if (!period) {
-        return hour;
+        return HourReading::asWritten;
     }
-    static constexpr QStringView kMorning[] = {u"am", u"午前", u"ごぜん", u"朝"};
-    static constexpr QStringView kAfternoon[] = {u"pm", u"午後", u"ごご", u"夜", u"夕方", u"夕", u"晩"};
+    static constexpr QStringView kMorning[] = {u"am", u"a.m.", u"午前", u"ごぜん", u"朝", u"今朝"};
+    static constexpr QStringView kAfternoon[] = {u"pm", u"p.m.", u"午後", u"ごご", u"夕方", u"夕"};
+    static constexpr QStringView kNight[] = {u"夜", u"晩", u"今夜", u"今晩"};
+    static constexpr QStringView kMidday[] = {u"昼", u"お昼"};
     const auto isWord = [&](QStringView word) { return lowersTo(*period, word); };
     if (std::any_of(std::begin(kMorning), std::end(kMorning), isWord)) {
-        return hour == 12 ? 0 : hour;
+        return HourReading::morning;
     }
     if (std::any_of(std::begin(kAfternoon), std::end(kAfternoon), isWord)) {
-        return hour <= 11 ? hour + 12 : hour;
+        return HourReading::afternoon;
+    }
+    if (std::any_of(std::begin(kNight), std::end(kNight), isWord)) {
+        return HourReading::night;
+    }
+    if (std::any_of(std::begin(kMidday), std::end(kMidday), isWord)) {
+        return HourReading::midday;
+    }
+    return HourReading::asWritten;
+}
+
+int readHour(int hour, HourReading reading) {
+    switch (reading) {
+        case HourReading::asWritten:
+            return hour;
+        case HourReading::morning:
+            return hour == 12 ? 0 : hour;
+        case HourReading::afternoon:
+            return hour <= 11 ? hour + 12 : hour;
+        case HourReading::midday:
+            return hour >= 1 && hour <= 6 ? hour + 12 : hour;
+        case HourReading::night:
+            return hour <= 12 ? hour + 12 : hour;
     }
     return hour;
+}
+
+int adjustHourForPeriod(int hour, std::optional<QStringView> period) {
+    return readHour(hour, hourReadingOf(period));
 }
 
 TimeHits findTimes(const WorkingText& text) {
@@ -201,15 +270,19 @@ TimeHits findTimes(const WorkingText& text) {
         }
         std::optional<QStringView> period = captureGroup(match, 1);
         TimeHit::Period given = period ? TimeHit::Period::word : TimeHit::Period::none;
+        const bool namesToday = period && period->startsWith(u'今');
         if (!period) {
             period = captureGroup(match, 5);
             given = periodOfSuffix(period);
         }
-        const int hour = adjustHourForPeriod(*hourWritten, period);
-        if (hour < 0 || hour > 23 || minute < 0 || minute > 59) {
+        const HourReading reading = hourReadingOf(period);
+        const int hour = readHour(*hourWritten, reading);
+        // 24 only as the midnight a period word makes of 12: «24時» as written is no time.
+        if (*hourWritten < 0 || *hourWritten > 23 || hour > 24 || minute < 0 || minute > 59) {
             continue;
         }
-        hits.append({hour, minute, match.capturedStart(), match.capturedLength(), given});
+        hits.append(
+            {hour, minute, match.capturedStart(), match.capturedLength(), given, reading, namesToday});
     }
     return hits;
 }
@@ -226,12 +299,14 @@ TimeHits findAmPmTimes(const WorkingText& text, const TimeHits& found) {
         }
         const int minute = readInteger(captureGroup(match, 2)).value_or(0);
         const std::optional<QStringView> suffix = captureGroup(match, 3);
-        const int hour = adjustHourForPeriod(*hourWritten, suffix);
+        const HourReading reading = hourReadingOf(suffix);
+        const int hour = readHour(*hourWritten, reading);
         // Minutes past 59 are dropped as the clock times above drop them («10:75pm» stays in the title).
         if (hour < 0 || hour > 23 || minute > 59) {
             continue;
         }
-        hits.append({hour, minute, match.capturedStart(), match.capturedLength(), periodOfSuffix(suffix)});
+        hits.append(
+            {hour, minute, match.capturedStart(), match.capturedLength(), periodOfSuffix(suffix), reading});
     }
     return hits;
 }
@@ -240,7 +315,8 @@ TimeHits findEnglishTimes(const WorkingText& text, const QDateTime& now, const A
     TimeHits hits;
     for (const Match& match : kNoonOrMidnight.allMatches(text)) {
         const bool noon = lowersTo(captureGroup(match, 1).value_or(QStringView()), QLatin1StringView("noon"));
-        hits.append({noon ? 12 : 0, 0, match.capturedStart(), match.capturedLength(), TimeHit::Period::word});
+        hits.append({noon ? 12 : 0, 0, match.capturedStart(), match.capturedLength(), TimeHit::Period::word,
+                     noon ? HourReading::afternoon : HourReading::morning});
     }
     for (const Match& match : kHourInPartOfDay.allMatches(text)) {
         const std::optional<int> hourWritten = readInteger(captureGroup(match, 1));
@@ -251,8 +327,9 @@ TimeHits findEnglishTimes(const WorkingText& text, const QDateTime& now, const A
             overlapsAny(match.capturedStart(), match.capturedEnd(), hits)) {
             continue;
         }
-        const int hour = adjustHourForPeriod(*hourWritten, morning ? QStringView(u"am") : QStringView(u"pm"));
-        hits.append({hour, minute, match.capturedStart(), match.capturedLength(), TimeHit::Period::word});
+        const HourReading reading = morning ? HourReading::morning : HourReading::afternoon;
+        hits.append({readHour(*hourWritten, reading), minute, match.capturedStart(), match.capturedLength(),
+                     TimeHit::Period::word, reading});
     }
     for (const Match& match : kFromNow.allMatches(text)) {
         std::optional<double> amount =
@@ -262,14 +339,10 @@ TimeHits findEnglishTimes(const WorkingText& text, const QDateTime& now, const A
         const qint64 minutes = amount ? std::llround(*amount * (hours ? 60 : 1)) +
                                             (hours ? readInteger(captureGroup(match, 5)).value_or(0) : 0)
                                       : 0;
-        // Within a day: the assembly places the time on today or, when it has passed, tomorrow.
-        if (minutes < 1 || minutes >= kMinutesPerDay ||
-            overlapsAny(match.capturedStart(), match.capturedEnd(), hits)) {
-            continue;
+        const std::optional<TimeHit> hit = fromNow(minutes, match, now, calendar);
+        if (hit && !overlapsAny(match.capturedStart(), match.capturedEnd(), hits)) {
+            hits.append(*hit);
         }
-        const QTime at = calendar.timeOf(now.addSecs(minutes * 60));
-        hits.append(
-            {at.hour(), at.minute(), match.capturedStart(), match.capturedLength(), TimeHit::Period::word});
     }
     return hits;
 }
@@ -324,15 +397,30 @@ int spanStartHour(const TimeHit& first, const TimeHit& second) {
     return same;
 }
 
+// The end of a span whose second time has no half of the day: read as the first's («午後1時から3時»,
+// "7pm to 9:30") where that puts it later on the same day, else as written.
+int spanEndHour(const TimeHit& first, const TimeHit& second) {
+    if (second.period != TimeHit::Period::none) {
+        return second.hour;
+    }
+    const int borrowed = readHour(second.hour, first.reading);
+    return borrowed * 60 + second.minute > first.hour * 60 + first.minute ? borrowed : second.hour;
+}
+
 }  // namespace
 
 std::optional<TimeResult> extractTimeAndDuration(WorkingText& text, const QDateTime& now,
                                                  const AppCalendar& calendar) {
     std::optional<int> length;
-    const Match hours = kHoursLength.firstMatch(text);
-    if (hours.hasMatch()) {
+    bool hoursNamed = false;
+    for (const Match& hours : kHoursLength.allMatches(text)) {
+        hoursNamed = true;
+        if (captureGroup(hours, 3)) {
+            continue;
+        }
         length = readInteger(captureGroup(hours, 1)).value_or(0) * 60 + (captureGroup(hours, 2) ? 30 : 0);
         blankOut(hours.capturedStart(), hours.capturedEnd(), text);
+        break;
     }
     const Match minutes = kMinutesLength.firstMatch(text);
     if (minutes.hasMatch()) {
@@ -344,6 +432,9 @@ std::optional<TimeResult> extractTimeAndDuration(WorkingText& text, const QDateT
     }
 
     TimeHits hits = findEnglishTimes(text, now, calendar);
+    if (hoursNamed) {
+        appendHoursFromNow(text, now, calendar, hits);
+    }
     for (const TimeHit& hit : findTimes(text)) {
         if (!overlapsAny(hit.location, hit.location + hit.length, hits)) {
             hits.append(hit);
@@ -380,7 +471,12 @@ std::optional<TimeResult> extractTimeAndDuration(WorkingText& text, const QDateT
     const TimeHit& first = hits[0];
     if (hits.size() >= 2 && joined(text.text(), first, hits[1])) {
         const TimeHit& second = hits[1];
-        const TimeResult span{spanStartHour(first, second), first.minute, second.hour, second.minute, length};
+        const TimeResult span{spanStartHour(first, second),
+                              first.minute,
+                              spanEndHour(first, second),
+                              second.minute,
+                              length,
+                              first.namesToday};
         blankOut(first.location, second.location + second.length, text);
         for (const Pattern* particle : {&kUntilAfterSpan, &kFromAfterSpan}) {
             const Match match = particle->firstMatch(text);
@@ -390,7 +486,7 @@ std::optional<TimeResult> extractTimeAndDuration(WorkingText& text, const QDateT
         }
         return span;
     }
-    const TimeResult single{first.hour, first.minute, std::nullopt, std::nullopt, length};
+    const TimeResult single{first.hour, first.minute, std::nullopt, std::nullopt, length, first.namesToday};
     blankOut(first.location, first.location + first.length, text);
     return single;
 }

@@ -1,0 +1,206 @@
+// Everyday sentences through the shared parser as the quick entry, the palette and the tray's quick add
+// call it, one table a language, each row with what a person means by it. It is Wednesday 16 December
+// 2026, 10:00 in Tokyo; weeks start on Monday and events last an hour.
+#include "services/event_text_parser.h"
+#include "support/settable_clock.h"
+
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace everyday_sentences_test {
+
+namespace {
+
+const char* const kZone = "Asia/Tokyo";
+
+QDateTime onClock(const char* text) {
+    const QDateTime local =
+        QDateTime::fromString(QString::fromLatin1(text), QStringLiteral("yyyy-MM-dd HH:mm"));
+    return QDateTime(local.date(), local.time(), QTimeZone(kZone)).toUTC();
+}
+
+const char* const kNow = "2026-12-16 10:00";
+
+struct Row {
+    const char16_t* in = u"";
+    const char* start = "";  // "yyyy-MM-dd HH:mm" in Tokyo
+    const char* end = "";
+    const char16_t* title = u"";
+    RecurrenceRule rule = RecurrenceRule::none;
+    const char16_t* place = nullptr;
+    bool allDay = false;
+};
+
+std::ostream& operator<<(std::ostream& out, const Row& row) {
+    return out << QString::fromUtf16(row.in).toStdString();
+}
+
+// What a reader of the sentence takes from it: when, how often, where, and what.
+struct Reading {
+    QDateTime start;
+    QDateTime end;
+    bool allDay = false;
+    RecurrenceRule rule = RecurrenceRule::none;
+    std::optional<QString> place;
+    QString title;
+
+    bool operator==(const Reading&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Reading& reading) {
+    const auto clock = [](const QDateTime& t) {
+        return t.toTimeZone(QTimeZone(kZone)).toString(QStringLiteral("yyyy-MM-dd HH:mm")).toStdString();
+    };
+    return out << clock(reading.start) << " – " << clock(reading.end) << (reading.allDay ? " all day" : "")
+               << " rule=" << toRaw(reading.rule).toStdString()
+               << " place=" << reading.place.value_or(QStringLiteral("-")).toStdString() << " title «"
+               << reading.title.toStdString() << "»";
+}
+
+class EverydaySentences : public ::testing::TestWithParam<Row> {
+protected:
+    SettableClock m_clock{onClock(kNow)};
+};
+
+TEST_P(EverydaySentences, ReadAsMeant) {
+    const Row& row = GetParam();
+    const ParsedEvent parsed = EventTextParser::shared().parse(QString::fromUtf16(row.in), onClock(kNow),
+                                                               AppCalendar(QTimeZone(kZone)), 60);
+    const Reading actual{parsed.start,      parsed.end,      parsed.isAllDay,
+                         parsed.recurrence, parsed.location, parsed.title};
+    const Reading expected{onClock(row.start),
+                           onClock(row.end),
+                           row.allDay,
+                           row.rule,
+                           row.place ? std::optional<QString>(QString::fromUtf16(row.place)) : std::nullopt,
+                           QString::fromUtf16(row.title)};
+    EXPECT_EQ(actual, expected);
+}
+
+using Rule = RecurrenceRule;
+
+// One row a line: the table reads as a table.
+// clang-format off
+
+INSTANTIATE_TEST_SUITE_P(
+    Japanese, EverydaySentences,
+    ::testing::Values(
+        // A bare end hour takes the start's half of the day when that ends the span later the same day.
+        Row{u"午後1時から3時 研修", "2026-12-16 13:00", "2026-12-16 15:00", u"研修"},
+        Row{u"午後2時〜4時", "2026-12-16 14:00", "2026-12-16 16:00"},
+        Row{u"午後3時半〜5時", "2026-12-16 15:30", "2026-12-16 17:00"},
+        Row{u"午後1時〜3時半", "2026-12-16 13:00", "2026-12-16 15:30"},
+        Row{u"午後1時から2時半まで 面談", "2026-12-16 13:00", "2026-12-16 14:30", u"面談"},
+        Row{u"明日 午後4時〜6時 打ち合わせ", "2026-12-17 16:00", "2026-12-17 18:00", u"打ち合わせ"},
+        Row{u"夕方5時から7時", "2026-12-16 17:00", "2026-12-16 19:00"},
+        Row{u"夜7時から9時 飲み会", "2026-12-16 19:00", "2026-12-16 21:00", u"飲み会"},
+        Row{u"夜8時〜10時", "2026-12-16 20:00", "2026-12-16 22:00"},
+        Row{u"夜9時半〜11時", "2026-12-16 21:30", "2026-12-16 23:00"},
+        Row{u"午後6時半から8時", "2026-12-16 18:30", "2026-12-16 20:00"},
+        Row{u"夜10時から12時", "2026-12-16 22:00", "2026-12-17 00:00"},
+        Row{u"昼12時から1時 ランチ", "2026-12-16 12:00", "2026-12-16 13:00", u"ランチ"},
+        // ... and otherwise reads as written: an end of its own, past midnight, or noon after a morning.
+        Row{u"午後2時〜午後4時", "2026-12-16 14:00", "2026-12-16 16:00"},
+        Row{u"夜10時から1時", "2026-12-16 22:00", "2026-12-17 01:00"},
+        Row{u"午後11時から1時", "2026-12-16 23:00", "2026-12-17 01:00"},
+        Row{u"22時〜1時 飲み会", "2026-12-16 22:00", "2026-12-17 01:00", u"飲み会"},
+        Row{u"午前10時から12時", "2026-12-17 10:00", "2026-12-17 12:00"},
+        Row{u"朝9時から12時", "2026-12-17 09:00", "2026-12-17 12:00"},
+        Row{u"14時から16時 会議", "2026-12-16 14:00", "2026-12-16 16:00", u"会議"},
+        // 来月 and 来年 before a day, with or without "の".
+        Row{u"来月20日 歯医者", "2027-01-20 10:00", "2027-01-20 11:00", u"歯医者"},
+        Row{u"来月25日", "2027-01-25 10:00", "2027-01-25 11:00"},
+        Row{u"来月の20日 歯医者", "2027-01-20 10:00", "2027-01-20 11:00", u"歯医者"},
+        Row{u"来年12月24日 記念日", "2027-12-24 10:00", "2027-12-24 11:00", u"記念日"},
+        Row{u"来年の1月5日 初詣", "2027-01-05 10:00", "2027-01-05 11:00", u"初詣"},
+        Row{u"来年1/5 15時 新年会", "2027-01-05 15:00", "2027-01-05 16:00", u"新年会"},
+        Row{u"20日 歯医者", "2026-12-20 10:00", "2026-12-20 11:00", u"歯医者"},
+        Row{u"12月24日 記念日", "2026-12-24 10:00", "2026-12-24 11:00", u"記念日"},
+        Row{u"1月5日", "2027-01-05 10:00", "2027-01-05 11:00"},
+        Row{u"来月 会議", "2026-12-16 11:00", "2026-12-16 12:00", u"来月 会議"},
+        // So many hours from now.
+        Row{u"1時間後 会議", "2026-12-16 11:00", "2026-12-16 12:00", u"会議"},
+        Row{u"2時間後", "2026-12-16 12:00", "2026-12-16 13:00"},
+        Row{u"3時間後 電話", "2026-12-16 13:00", "2026-12-16 14:00", u"電話"},
+        Row{u"1時間後に打ち合わせ", "2026-12-16 11:00", "2026-12-16 12:00", u"打ち合わせ"},
+        Row{u"1時間半後 電話", "2026-12-16 11:30", "2026-12-16 12:30", u"電話"},
+        Row{u"研修 2時間", "2026-12-17 10:00", "2026-12-17 12:00", u"研修"},
+        Row{u"14時から2時間", "2026-12-16 14:00", "2026-12-16 16:00"},
+        Row{u"3日後 会議", "2026-12-19 10:00", "2026-12-19 11:00", u"会議"},
+        // 昼 before 1 to 6 is the afternoon; 夜12時 the midnight that ends the day.
+        Row{u"昼1時 ランチ", "2026-12-16 13:00", "2026-12-16 14:00", u"ランチ"},
+        Row{u"お昼1時 ランチ", "2026-12-16 13:00", "2026-12-16 14:00", u"ランチ"},
+        Row{u"昼2時〜3時", "2026-12-16 14:00", "2026-12-16 15:00"},
+        Row{u"昼12時", "2026-12-16 12:00", "2026-12-16 13:00"},
+        Row{u"お昼 ランチ", "2026-12-16 12:00", "2026-12-16 13:00", u"ランチ"},
+        Row{u"深夜2時", "2026-12-17 02:00", "2026-12-17 03:00"},
+        Row{u"夜12時 就寝", "2026-12-17 00:00", "2026-12-17 01:00", u"就寝"},
+        Row{u"明日 夜12時", "2026-12-18 00:00", "2026-12-18 01:00"},
+        Row{u"午後12時", "2026-12-16 12:00", "2026-12-16 13:00"},
+        Row{u"午前12時", "2026-12-17 00:00", "2026-12-17 01:00"},
+        Row{u"夜9時", "2026-12-16 21:00", "2026-12-16 22:00"},
+        // 今夜, 今晩, お昼 and 毎朝 whole.
+        Row{u"今夜8時 電話", "2026-12-16 20:00", "2026-12-16 21:00", u"電話"},
+        Row{u"今晩7時 食事", "2026-12-16 19:00", "2026-12-16 20:00", u"食事"},
+        Row{u"今夜8時から10時 映画", "2026-12-16 20:00", "2026-12-16 22:00", u"映画"},
+        Row{u"今朝7時 ジョギング", "2026-12-16 07:00", "2026-12-16 08:00", u"ジョギング"},
+        Row{u"お昼12時半 ランチ", "2026-12-16 12:30", "2026-12-16 13:30", u"ランチ"},
+        Row{u"今夜飲み会", "2026-12-16 11:00", "2026-12-16 12:00", u"今夜飲み会"},
+        Row{u"毎朝7時 ラジオ体操", "2026-12-17 07:00", "2026-12-17 08:00", u"ラジオ体操", Rule::daily},
+        Row{u"毎晩10時 日記", "2026-12-16 22:00", "2026-12-16 23:00", u"日記", Rule::daily},
+        Row{u"毎夜11時半 ストレッチ", "2026-12-16 23:30", "2026-12-17 00:30", u"ストレッチ", Rule::daily},
+        Row{u"毎朝 ジョギング", "2026-12-16 11:00", "2026-12-16 12:00", u"毎朝 ジョギング"},
+        Row{u"毎日7時 ジョギング", "2026-12-17 07:00", "2026-12-17 08:00", u"ジョギング", Rule::daily},
+        // "の" between the parts of a relative day.
+        Row{u"来週の金曜日 会議", "2026-12-25 10:00", "2026-12-25 11:00", u"会議"},
+        Row{u"来週金曜日 会議", "2026-12-25 10:00", "2026-12-25 11:00", u"会議"},
+        Row{u"来週の水曜 15時", "2026-12-23 15:00", "2026-12-23 16:00"},
+        Row{u"再来週の月曜日", "2026-12-28 10:00", "2026-12-28 11:00"},
+        Row{u"今週の土曜 掃除", "2026-12-19 10:00", "2026-12-19 11:00", u"掃除"},
+        Row{u"次の金曜", "2026-12-25 10:00", "2026-12-25 11:00"},
+        Row{u"金曜 会議", "2026-12-18 10:00", "2026-12-18 11:00", u"会議"},
+        Row{u"来週の会議", "2026-12-23 10:00", "2026-12-23 11:00", u"会議"},
+        Row{u"毎月最後の金曜", "2026-12-18 10:00", "2026-12-18 11:00", u"最後", Rule::monthly},
+        // Places and repeats around them read as before.
+        Row{u"毎週 定例 @渋谷 15時", "2026-12-16 15:00", "2026-12-16 16:00", u"定例", Rule::weekly, u"渋谷"},
+        Row{u"終日 研修", "2026-12-16 00:00", "2026-12-16 00:00", u"研修", Rule::none, nullptr, true}));
+
+INSTANTIATE_TEST_SUITE_P(
+    English, EverydaySentences,
+    ::testing::Values(
+        // "a.m." and "p.m." with their full stops.
+        Row{u"Dinner at 7:30 p.m. Friday", "2026-12-18 19:30", "2026-12-18 20:30", u"Dinner"},
+        Row{u"Call 4:30 P.M.", "2026-12-16 16:30", "2026-12-16 17:30", u"Call"},
+        Row{u"Meeting at 3 p.m.", "2026-12-16 15:00", "2026-12-16 16:00", u"Meeting"},
+        Row{u"Breakfast at 8 a.m. tomorrow", "2026-12-17 08:00", "2026-12-17 09:00", u"Breakfast"},
+        Row{u"Standup 9 A.M. daily", "2026-12-17 09:00", "2026-12-17 10:00", u"Standup", Rule::daily},
+        Row{u"talk 3-5 p.m.", "2026-12-16 15:00", "2026-12-16 17:00", u"talk"},
+        Row{u"Call 4:30 PM", "2026-12-16 16:30", "2026-12-16 17:30", u"Call"},
+        Row{u"3Pm call", "2026-12-16 11:00", "2026-12-16 12:00", u"3Pm call"},
+        // "at" before a clock time is no place; a place after it still is.
+        Row{u"Dinner at 7 tonight", "2026-12-16 11:00", "2026-12-16 12:00", u"Dinner at 7 tonight"},
+        Row{u"Gym at 6 tonight", "2026-12-16 11:00", "2026-12-16 12:00", u"Gym at 6 tonight"},
+        Row{u"Drinks at 7 with Ken", "2026-12-16 11:00", "2026-12-16 12:00", u"Drinks at 7 with Ken"},
+        Row{u"Dinner at 7pm at Luigi's", "2026-12-16 19:00", "2026-12-16 20:00", u"Dinner", Rule::none, u"Luigi's"},
+        Row{u"Meet at 3 p.m. at the lobby", "2026-12-16 15:00", "2026-12-16 16:00", u"Meet", Rule::none, u"the lobby"},
+        Row{u"call at 3", "2026-12-16 11:00", "2026-12-16 12:00", u"call at 3"},
+        Row{u"Tea at 10 Downing Street", "2026-12-16 11:00", "2026-12-16 12:00", u"Tea", Rule::none, u"10 Downing Street"},
+        Row{u"Coffee at 7-Eleven", "2026-12-16 11:00", "2026-12-16 12:00", u"Coffee", Rule::none, u"7-Eleven"},
+        Row{u"lunch at the office", "2026-12-16 11:00", "2026-12-16 12:00", u"lunch", Rule::none, u"the office"},
+        // A bare end takes the start's half of the day, as a bare start takes the end's.
+        Row{u"Drinks 7pm to 9:30", "2026-12-16 19:00", "2026-12-16 21:30", u"Drinks"},
+        Row{u"lunch 12pm to 1:30", "2026-12-16 12:00", "2026-12-16 13:30", u"lunch"},
+        Row{u"lunch noon-1:30", "2026-12-16 12:00", "2026-12-16 13:30", u"lunch"},
+        Row{u"talk 3-5pm", "2026-12-16 15:00", "2026-12-16 17:00", u"talk"},
+        Row{u"lunch 11-1pm", "2026-12-16 11:00", "2026-12-16 13:00", u"lunch"},
+        Row{u"party 10pm to 1:00", "2026-12-16 22:00", "2026-12-17 01:00", u"party"},
+        Row{u"call in 2 hours", "2026-12-16 12:00", "2026-12-16 13:00", u"call"}));
+
+// clang-format on
+
+}  // namespace
+
+}  // namespace everyday_sentences_test
