@@ -245,8 +245,8 @@ int readHour(int hour, HourReading reading) {
             return hour <= 11 ? hour + 12 : hour;
         case HourReading::midday:
             return hour >= 1 && hour <= 6 ? hour + 12 : hour;
-        case HourReading::night:
-            return hour <= 12 ? hour + 12 : hour;
+        case HourReading::night:  // «夜0時» and «夜12時» alike: the midnight that ends the day
+            return hour == 0 ? 24 : hour <= 12 ? hour + 12 : hour;
     }
     return hour;
 }
@@ -398,13 +398,24 @@ int spanStartHour(const TimeHit& first, const TimeHit& second) {
 }
 
 // The end of a span whose second time has no half of the day: read as the first's («午後1時から3時»,
-// "7pm to 9:30") where that puts it later on the same day, else as written.
+// "7pm to 9:30") where that puts it later on the same day; after a morning start, one that would come
+// before it is past noon («午前11時から1時» is 11:00-13:00); else as written.
 int spanEndHour(const TimeHit& first, const TimeHit& second) {
     if (second.period != TimeHit::Period::none) {
         return second.hour;
     }
+    const int start = first.hour * 60 + first.minute;
     const int borrowed = readHour(second.hour, first.reading);
-    return borrowed * 60 + second.minute > first.hour * 60 + first.minute ? borrowed : second.hour;
+    if (borrowed * 60 + second.minute > start) {
+        return borrowed;
+    }
+    if (first.reading == HourReading::morning) {
+        const int afternoon = readHour(second.hour, HourReading::afternoon);
+        if (afternoon * 60 + second.minute > start) {
+            return afternoon;
+        }
+    }
+    return second.hour;
 }
 
 }  // namespace
