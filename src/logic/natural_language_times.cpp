@@ -398,8 +398,8 @@ int spanStartHour(const TimeHit& first, const TimeHit& second) {
 }
 
 // The end of a span whose second time has no half of the day: read as the first's («午後1時から3時»,
-// "7pm to 9:30") where that puts it later on the same day; after a morning start, one that would come
-// before it is past noon («午前11時から1時» is 11:00-13:00); else as written.
+// "7pm to 9:30") where that puts it later on the same day; after a morning start or a bare one before
+// 13:00, one that would come before it is past noon («午前11時から1時», «10時から2時»); else as written.
 int spanEndHour(const TimeHit& first, const TimeHit& second) {
     if (second.period != TimeHit::Period::none) {
         return second.hour;
@@ -409,7 +409,8 @@ int spanEndHour(const TimeHit& first, const TimeHit& second) {
     if (borrowed * 60 + second.minute > start) {
         return borrowed;
     }
-    if (first.reading == HourReading::morning) {
+    if (first.reading == HourReading::morning ||
+        (first.reading == HourReading::asWritten && first.hour <= 12)) {
         const int afternoon = readHour(second.hour, HourReading::afternoon);
         if (afternoon * 60 + second.minute > start) {
             return afternoon;
