@@ -145,7 +145,7 @@ QString undoNotMadeMessage(const std::exception_ptr& failure, bool unknownIfMade
                  QStringLiteral("Google did not answer, so it is not known whether the undo was made. Undo "
                                 "can be tried again."));
     }
-    return Lf(QStringLiteral("取り消せませんでした: %@ もう一度取り消しを試せます。"),
+    return Lf(QStringLiteral("取り消せませんでした: %@もう一度取り消しを試せます。"),
               QStringLiteral("Nothing was undone: %@ Undo can be tried again."), writeRefusalReason(failure));
 }
 

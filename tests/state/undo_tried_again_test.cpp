@@ -57,6 +57,7 @@ public:
         awaitTask(m_state->refresh(true));
     }
     void seedMirror() { m_state = stateWithMirroredEvent(); }
+    static void inJapanese() { useLanguage(QStringLiteral("ja")); }
     void seedCalendars() { m_state = makeChangingState({m_work, m_team}); }
 
     QString planPath() const { return QStringLiteral("/calendars/a@example.com/events/") + m_planId; }
@@ -174,6 +175,19 @@ const Row kRows[] = {
      {{[](UndoTriedAgainTest& t) { t.google().failNext(GoogleRequestMatch::to("PATCH", t.planPath()), 500); },
        kNotUndone + "Google is busy. Please try again in a moment." + kTriedAgain, kPlanGone, true},
       {none, QString(), both(kPlanThere, shown("Plan", true)), false}}},
+    {"a deletion undone while Google is busy, in Japanese: the reason's sentence and the next one joined",
+     [](UndoTriedAgainTest& t) {
+         UndoTriedAgainTest::inJapanese();
+         t.seedPlan();
+     },
+     deletePlan,
+     QString(),
+     kPlanGone,
+     {{[](UndoTriedAgainTest& t) { t.google().failNext(GoogleRequestMatch::to("PATCH", t.planPath()), 500); },
+       "取り消せませんでした: Google が混み合っています。しばらくしてからもう一度お試しください。"
+       "もう一度取り消しを試せます。",
+       kPlanGone, true},
+      {none, QString(), kPlanThere, false}}},
     {"a deletion undone at Google's usage limit, then again",
      [](UndoTriedAgainTest& t) { t.seedPlan(); },
      deletePlan,
