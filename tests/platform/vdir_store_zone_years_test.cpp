@@ -5,6 +5,7 @@
 #include "support/zone_year_cases.h"
 #include "vdir_store_fixture.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -139,5 +140,60 @@ TEST_F(VdirStoreTest, ADefinitionOfAZonesNameOfItsOwnIsReadAsWritten) {
     ASSERT_EQ(starts.size(), 1U);
     EXPECT_EQ(starts.front().second, written);
 }
+
+// A weekly meeting at 09:00 that ends by a UTC UNTIL near its last occurrence: the occurrences up to UNTIL
+// by the system's database are shown, in the store and as a subscription. UNTIL at the last one's instant,
+// as many programs write it, keeps it; a second before an occurrence, as a split of a series writes it,
+// ends the series before it.
+struct EndedSeries {
+    const char* name;
+    const char* tzid;
+    QDate firstDay;    // a Sunday
+    QByteArray until;  // UTC
+    QDateTime lastStartUtc;
+};
+
+inline void PrintTo(const EndedSeries& series, std::ostream* out) {
+    *out << series.name;
+}
+
+class StoreSeriesUntil : public VdirStoreTest, public testing::WithParamInterface<EndedSeries> {};
+
+TEST_P(StoreSeriesUntil, TheLastOccurrenceIsTheLastUpToUntil) {
+    const EndedSeries& series = GetParam();
+    const QByteArray text =
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Exporter//EN\r\nBEGIN:VEVENT\r\n"
+        "UID:ended\r\nDTSTAMP:20140101T000000Z\r\nDTSTART;TZID=" +
+        QByteArray(series.tzid) + ":" + series.firstDay.toString(u"yyyyMMdd").toLatin1() +
+        "T090000\r\nDURATION:PT1H\r\nRRULE:FREQ=WEEKLY;UNTIL=" + series.until +
+        "\r\nSUMMARY:Ended\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    const QDateTime from = QDateTime(series.firstDay, QTime(0, 0), Qt::UTC).addDays(-1);
+    const QDateTime to = from.addDays(60);
+    const QString calendar = grantedCalendar();
+    putFile(calendar, QStringLiteral("ended.ics"), text);
+    const QList<StoreEvent> events = eventsIn(calendar, from, to);
+    ASSERT_FALSE(events.isEmpty());
+    EXPECT_EQ(events.last().start, series.lastStartUtc)
+        << events.last().start.toString(Qt::ISODate).toStdString();
+    auto starts = feedStarts(text, from, to);
+    std::sort(starts.begin(), starts.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    ASSERT_FALSE(starts.empty());
+    EXPECT_EQ(starts.back().second, series.lastStartUtc)
+        << "subscription: " << starts.back().second.toString(Qt::ISODate).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, StoreSeriesUntil,
+    testing::Values(EndedSeries{"Jerusalem_AtTheLast", "Asia/Jerusalem", QDate(2015, 5, 10),
+                                "20150607T060000Z", zone_year_cases::utcAt(2015, 6, 7, 6)},
+                    EndedSeries{"Tehran_AtTheLast", "Asia/Tehran", QDate(2019, 5, 12), "20190609T043000Z",
+                                zone_year_cases::utcAt(2019, 6, 9, 4, 30)},
+                    EndedSeries{"Fiji_BeforeTheNext", "Pacific/Fiji", QDate(2016, 12, 18), "20170114T205959Z",
+                                zone_year_cases::utcAt(2017, 1, 7, 20)},
+                    EndedSeries{"Asuncion_BeforeTheNext", "America/Asuncion", QDate(2014, 3, 2),
+                                "20140330T125959Z", zone_year_cases::utcAt(2014, 3, 23, 13)},
+                    EndedSeries{"Berlin_AtTheLast", "Europe/Berlin", QDate(2015, 6, 7), "20150705T070000Z",
+                                zone_year_cases::utcAt(2015, 7, 5, 7)}),
+    [](const testing::TestParamInfo<EndedSeries>& info) { return std::string(info.param.name); });
 
 }  // namespace vdir_store_zone_years_test
