@@ -247,6 +247,12 @@ bool agreesWithLibicalCopy(icaltimezone* own, const QTimeZone& system) {
     return false;
 }
 
+// Whether a file's zone means the system's: it gives the system's offsets, or libical's own copy of them,
+// whose rules miss some past years (such a file's times are meant as the zone's wall-clock times).
+bool icalZoneStandsForSystem(icaltimezone* own, const QTimeZone& system) {
+    return icalZoneAgreesWithSystem(own, system) || agreesWithLibicalCopy(own, system);
+}
+
 }  // namespace
 
 bool icalZoneAgreesWithSystem(icaltimezone* own, const QTimeZone& system) {
@@ -261,16 +267,6 @@ bool icalZoneAgreesWithSystem(icaltimezone* own, const QTimeZone& system) {
         },
         [&system](qint64 utc) { return system.offsetFromUtc(QDateTime::fromSecsSinceEpoch(utc, Qt::UTC)); });
 }
-
-namespace {
-
-// Whether a file's zone means the system's: it gives the system's offsets, or libical's own copy of them,
-// whose rules miss some past years (such a file's times are meant as the zone's wall-clock times).
-bool icalZoneStandsForSystem(icaltimezone* own, const QTimeZone& system) {
-    return icalZoneAgreesWithSystem(own, system) || agreesWithLibicalCopy(own, system);
-}
-
-}  // namespace
 
 bool IcalZoneRegistry::standsForSystem(icaltimezone* own, const QTimeZone& system) {
     const QPair<icaltimezone*, QByteArray> key{own, system.id()};
