@@ -72,6 +72,28 @@ qint64 periodLength(icalproperty* rdate, const icaltimetype& start, qint64 start
     return length >= 0 ? length : -1;
 }
 
+// libical ends a rule at the first start that compares after UNTIL. A UTC UNTIL is compared with each start
+// read by libical's own copy of the start's zone, which for a zone of the system's database reads another
+// offset than the database in some past years (Israel 2013-2016): the last occurrence of a series written
+// to end there was lost, or one past its end shown. The UNTIL of such a zone is given to libical as the
+// wall-clock time of its instant on the database's clock, which compares with the starts as written; one
+// in a wall-clock hour that comes twice keeps its UTC form.
+icalrecurrencetype withUntilOnTheSystemClock(icalrecurrencetype rule, const IcalSeries& series,
+                                             const IcalTimeContext& context) {
+    if (icaltime_is_null_time(rule.until) || !icaltime_is_utc(rule.until) || series.isAllDay() ||
+        !systemClockOfIcalZone(series.zone)) {
+        return rule;
+    }
+    const qint64 untilUtc = icaltime_as_timet(rule.until);
+    icaltimetype wall = utcSecondsToIcal(untilUtc, series.zone, context);
+    if (icalToUtcSeconds(wall, series.zone, context) != untilUtc) {
+        return rule;
+    }
+    wall.zone = series.start.zone;
+    rule.until = wall;
+    return rule;
+}
+
 }  // namespace
 
 QString icalCutReason(IcalCut cut) {
@@ -298,7 +320,7 @@ IcalExpansion collect(const IcalSeries& series, qint64 fromUtc, qint64 toUtc, co
         if (!possibleRule) {
             continue;
         }
-        const icalrecurrencetype& rule = *possibleRule;
+        const icalrecurrencetype rule = withUntilOnTheSystemClock(*possibleRule, series, context);
         if (!icaltime_is_null_time(rule.until) &&
             icalToUtcSeconds(rule.until, rule.until.is_date ? nullptr : series.zone, context) < jumpUtc) {
             continue;

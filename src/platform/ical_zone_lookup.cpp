@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <set>
 
 namespace {
@@ -175,7 +176,12 @@ QTimeZone systemTimeZoneNamed(const QString& name) {
     return QTimeZone(id);
 }
 
-bool icalZoneAgreesWithSystem(icaltimezone* own, const QTimeZone& system) {
+namespace {
+
+// Whether `own` gives the offsets `offsetOf` gives wherever it has rules from 1970 to 2037: at each of its
+// transitions and of those `addChanges` adds (the other zone's within a span), and just before each.
+template <typename AddChanges, typename OffsetOf>
+bool agreesWhereItHasRules(icaltimezone* own, const AddChanges& addChanges, const OffsetOf& offsetOf) {
     icalcomponent* vtimezone = icaltimezone_get_component(own);
     if (!vtimezone) {
         return true;
@@ -198,14 +204,8 @@ bool icalZoneAgreesWithSystem(icaltimezone* own, const QTimeZone& system) {
     }
     std::set<qint64> instants = own_.instants;
     instants.insert(checkFrom);
-    for (const QTimeZone::OffsetData& change :
-         system.transitions(QDateTime::fromSecsSinceEpoch(checkFrom, Qt::UTC),
-                            QDateTime::fromSecsSinceEpoch(checkTo, Qt::UTC))) {
-        instants.insert(change.atUtc.toSecsSinceEpoch());
-    }
-    const auto agreesAt = [&](qint64 utc) {
-        return icalOffsetAt(own, utc) == system.offsetFromUtc(QDateTime::fromSecsSinceEpoch(utc, Qt::UTC));
-    };
+    addChanges(checkFrom, checkTo, instants);
+    const auto agreesAt = [&](qint64 utc) { return icalOffsetAt(own, utc) == offsetOf(utc); };
     for (const qint64 instant : instants) {
         if (instant < checkFrom || instant >= checkTo) {
             continue;
@@ -217,7 +217,58 @@ bool icalZoneAgreesWithSystem(icaltimezone* own, const QTimeZone& system) {
     return true;
 }
 
-bool IcalZoneRegistry::agreesWithSystem(icaltimezone* own, const QTimeZone& system) {
+// Whether `own` gives the offsets of libical's own definition of the system zone where it has rules, as
+// this store writes it (newVTimezone) or whole as other libical-based programs write it: each read as a
+// file's definition is.
+bool agreesWithLibicalCopy(icaltimezone* own, const QTimeZone& system) {
+    icaltimezone* builtin = systemIcalZone(system.id());
+    icalcomponent* whole = builtin ? icaltimezone_get_component(builtin) : nullptr;
+    if (!whole) {
+        return false;
+    }
+    const auto freeComponent = [](icalcomponent* component) { icalcomponent_free(component); };
+    const std::unique_ptr<icalcomponent, decltype(freeComponent)> forms[] = {
+        {newVTimezone(system.id()), freeComponent},
+        // libical's zones serve every thread: the comparison walks a copy of its own.
+        {icalcomponent_new_clone(whole), freeComponent}};
+    IcalZoneRegistry copies;
+    for (const auto& form : forms) {
+        icaltimezone* copy = form ? copies.zoneFor(form.get()) : nullptr;
+        if (copy &&
+            agreesWhereItHasRules(
+                own,
+                [copy](qint64 from, qint64 to, std::set<qint64>& instants) {
+                    instants.merge(transitionsOf(icaltimezone_get_component(copy), from, to).instants);
+                },
+                [copy](qint64 utc) { return icalOffsetAt(copy, utc); })) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether a file's zone means the system's: it gives the system's offsets, or libical's own copy of them,
+// whose rules miss some past years (such a file's times are meant as the zone's wall-clock times).
+bool icalZoneStandsForSystem(icaltimezone* own, const QTimeZone& system) {
+    return icalZoneAgreesWithSystem(own, system) || agreesWithLibicalCopy(own, system);
+}
+
+}  // namespace
+
+bool icalZoneAgreesWithSystem(icaltimezone* own, const QTimeZone& system) {
+    return agreesWhereItHasRules(
+        own,
+        [&system](qint64 from, qint64 to, std::set<qint64>& instants) {
+            for (const QTimeZone::OffsetData& change :
+                 system.transitions(QDateTime::fromSecsSinceEpoch(from, Qt::UTC),
+                                    QDateTime::fromSecsSinceEpoch(to, Qt::UTC))) {
+                instants.insert(change.atUtc.toSecsSinceEpoch());
+            }
+        },
+        [&system](qint64 utc) { return system.offsetFromUtc(QDateTime::fromSecsSinceEpoch(utc, Qt::UTC)); });
+}
+
+bool IcalZoneRegistry::standsForSystem(icaltimezone* own, const QTimeZone& system) {
     const QPair<icaltimezone*, QByteArray> key{own, system.id()};
     const auto known = m_agreement.constFind(key);
     if (known != m_agreement.constEnd()) {
@@ -231,7 +282,7 @@ bool IcalZoneRegistry::agreesWithSystem(icaltimezone* own, const QTimeZone& syst
         // walks a copy of its own.
         icaltimezone* copy = m_shared.contains(own) ? newIcalZoneCopy(own) : nullptr;
         icaltimezone* compared = m_shared.contains(own) ? copy : own;
-        agrees = compared ? icalZoneAgreesWithSystem(compared, system) : false;
+        agrees = compared ? icalZoneStandsForSystem(compared, system) : false;
         if (copy) {
             icaltimezone_free(copy, 1);
         }
@@ -254,16 +305,25 @@ std::optional<IcalNamedZone> lookupIcalZone(const QString& tzid, icaltimezone* o
             system = systemTimeZoneNamed(ianaId);
         }
     }
-    if (system.isValid() && (!own || registry.agreesWithSystem(own, system))) {
+    if (system.isValid() && (!own || registry.standsForSystem(own, system))) {
         icaltimezone* ical = systemIcalZone(ianaId.toUtf8());
         return IcalNamedZone{system, ical ? ical : own};
     }
+    // libical's own prefixed names ("/freeassociation.sourceforge.net/...") name no system zone; libical's
+    // zone of that name is read by the system's zone of its place, as is a definition that stands for it.
+    icaltimezone* ical = tzid.startsWith(u'/') ? systemIcalZone(tzid.toUtf8()) : nullptr;
+    if (ical && own) {
+        const char* location = icaltimezone_get_location(ical);
+        const QTimeZone placed = location ? systemTimeZoneNamed(QString::fromUtf8(location)) : QTimeZone();
+        if (!placed.isValid() || !registry.standsForSystem(own, placed)) {
+            ical = nullptr;
+        }
+    }
+    if (ical) {
+        return IcalNamedZone{QTimeZone(), ical};
+    }
     if (own) {
         return IcalNamedZone{QTimeZone(), own};
-    }
-    // libical's own prefixed names ("/freeassociation.sourceforge.net/...") name no system zone.
-    if (icaltimezone* ical = tzid.startsWith(u'/') ? systemIcalZone(tzid.toUtf8()) : nullptr) {
-        return IcalNamedZone{QTimeZone(), ical};
     }
     return std::nullopt;
 }

@@ -14,6 +14,11 @@
 //    a Windows name ("Tokyo Standard Time") stands for, is used when the file has no VTIMEZONE of that
 //    TZID, when its VTIMEZONE gives the same UTC offsets over the years it covers (1970 to 2037), or when
 //    it covers none of those years: the system's zone then knows the same times, and later rule changes.
+//    So too when the VTIMEZONE gives the offsets of libical's own definition of that zone, as this store
+//    and other libical-based programs write it: its rules miss some past years of the database (Israel
+//    2013-2016), and the file's times are meant as the zone's wall-clock times.
+//    libical's own prefixed names ("/freeassociation.sourceforge.net/Asia/Tokyo") are libical's zone of
+//    that name, read by the system zone of its place, under the same condition.
 // 2. Otherwise the file's own VTIMEZONE: the file says what its times mean.
 // 3. A TZID that names neither is no zone (the caller reads such times in the application time zone).
 struct IcalNamedZone {

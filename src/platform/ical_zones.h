@@ -47,10 +47,11 @@ public:
     [[nodiscard]] QByteArray definitionOf(const icaltimezone* zone) const;
     icaltimezone* zoneForDefinition(const QByteArray& text);
 
-    // Whether a zone of this registry gives the system zone's offsets (icalZoneAgreesWithSystem), found
-    // once per process for each definition and system zone: every feed's read makes a registry of its
-    // own, and the comparison walks decades of transitions.
-    [[nodiscard]] bool agreesWithSystem(icaltimezone* own, const QTimeZone& system);
+    // Whether a zone of this registry stands for the system zone: it gives the system zone's offsets
+    // (icalZoneAgreesWithSystem) or those of libical's own definition of it, as libical-based programs
+    // write it. Found once per process for each definition and system zone: every feed's read makes a
+    // registry of its own, and the comparison walks decades of transitions.
+    [[nodiscard]] bool standsForSystem(icaltimezone* own, const QTimeZone& system);
 
     // What a text met before stands for: the definition of its zone and its component's TZID.
     struct KnownText {

@@ -27,7 +27,7 @@ TEST_P(FeedZoneYears, TheMeetingStartsWhereTheSystemsZoneDatabasePlacesIt) {
 INSTANTIATE_TEST_SUITE_P(Cases, FeedZoneYears, testing::ValuesIn(zone_year_cases::cases()),
                          [](const testing::TestParamInfo<Case>& info) {
                              return std::string(info.param.name) +
-                                    (info.param.withDefinition ? "_defined" : "");
+                                    zone_year_cases::suffixOf(info.param.definition);
                          });
 
 }  // namespace ics_feed_zone_years_test

@@ -1,7 +1,13 @@
 // The local store's weekly meeting and single event at 09:00 in a system zone, in years where libical's
-// copy of the zone reads another offset than the system's database: placed as the database places them.
+// copy of the zone reads another offset than the system's database: placed as the database places them,
+// whether another program wrote the file or the store itself.
+#include "logic/ics_parser.h"
 #include "support/zone_year_cases.h"
 #include "vdir_store_fixture.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace vdir_store_zone_years_test {
 
@@ -29,7 +35,165 @@ TEST_P(StoreZoneYears, TheMeetingStartsWhereTheSystemsZoneDatabasePlacesIt) {
 INSTANTIATE_TEST_SUITE_P(Cases, StoreZoneYears, testing::ValuesIn(zone_year_cases::cases()),
                          [](const testing::TestParamInfo<Case>& info) {
                              return std::string(info.param.name) +
-                                    (info.param.withDefinition ? "_defined" : "");
+                                    zone_year_cases::suffixOf(info.param.definition);
                          });
+
+// A subscription's instants of events between two times, each with its title.
+std::vector<std::pair<QString, QDateTime>> feedStarts(const QByteArray& text, const QDateTime& from,
+                                                      const QDateTime& to) {
+    const ICSEventContext context{QStringLiteral("subscription"), QStringLiteral("sub::feed"),
+                                  QStringLiteral("#112233"), AppCalendar(appTimeZone()),
+                                  QStringLiteral("(No title)")};
+    std::vector<std::pair<QString, QDateTime>> starts;
+    for (const CalendarEvent& event :
+         ICSParser::parseFeed(QString::fromUtf8(text), context).eventsIn(from, to)) {
+        starts.emplace_back(event.summary, event.start);
+    }
+    return starts;
+}
+
+// An event the store itself writes at 09:00 in the application time zone, once and weekly, read back after a
+// restart, and its files read as a subscription: each file carries the zone's definition as the store
+// writes it.
+struct OwnWrite {
+    const char* name;
+    const char* zone;
+    QDateTime startUtc;  // 09:00 in `zone`
+};
+
+inline void PrintTo(const OwnWrite& written, std::ostream* out) {
+    *out << written.name;
+}
+
+class StoreOwnZoneWrites : public VdirStoreTest, public testing::WithParamInterface<OwnWrite> {
+protected:
+    void TearDown() override { setAppTimeZone(QStringLiteral("Asia/Tokyo")); }
+};
+
+TEST_P(StoreOwnZoneWrites, AnEventWrittenAtNineReadsBackAtNine) {
+    const OwnWrite& written = GetParam();
+    const QTimeZone zone(written.zone);
+    setAppTimeZone(QString::fromLatin1(written.zone));
+    const QString calendar = grantedCalendar();
+    const QDateTime start(written.startUtc.toTimeZone(zone).date(), QTime(9, 0), zone);
+    ASSERT_EQ(start.toUTC(), written.startUtc);
+    StoreEventDraft once{.title = QStringLiteral("Once"), .start = start, .end = start.addSecs(3600)};
+    StoreEventDraft weekly = once;
+    weekly.title = QStringLiteral("Weekly");
+    weekly.start = weekly.start.addDays(-28);
+    weekly.end = weekly.end.addDays(-28);
+    weekly.recurrenceRules = {QStringLiteral("RRULE:FREQ=WEEKLY")};
+    const QStringList ids{store().createEvent(calendar, once), store().createEvent(calendar, weekly)};
+    const QDateTime from = written.startUtc.addSecs(-12 * 3600);
+    const QDateTime to = written.startUtc.addSecs(12 * 3600);
+
+    for (const QString& id : ids) {
+        const std::optional<StoreItemFile> file = store().eventFile(id);
+        ASSERT_TRUE(file && file->text);
+        EXPECT_TRUE(file->text->contains("BEGIN:VTIMEZONE")) << file->text->toStdString();
+        const auto starts = feedStarts(*file->text, from, to);
+        ASSERT_EQ(starts.size(), 1U);
+        EXPECT_EQ(starts.front().second, written.startUtc)
+            << "subscription: " << starts.front().first.toStdString();
+    }
+    reopen();
+    const QList<StoreEvent> events = eventsIn(calendar, from, to);
+    ASSERT_EQ(events.size(), 2);
+    for (const StoreEvent& event : events) {
+        const std::string shown = event.title.value_or(QString()).toStdString() + " at " +
+                                  event.start.toUTC().toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(event.start, written.startUtc) << shown;
+        EXPECT_EQ(event.end, written.startUtc.addSecs(3600)) << shown;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zones, StoreOwnZoneWrites,
+    testing::Values(OwnWrite{"Jerusalem_June2015", "Asia/Jerusalem", zone_year_cases::utcAt(2015, 6, 7, 6)},
+                    OwnWrite{"Tehran_June2019", "Asia/Tehran", zone_year_cases::utcAt(2019, 6, 9, 4, 30)},
+                    OwnWrite{"Fiji_January2017", "Pacific/Fiji", zone_year_cases::utcAt(2017, 1, 14, 21)},
+                    OwnWrite{"Berlin_July2015", "Europe/Berlin", zone_year_cases::utcAt(2015, 7, 5, 7)},
+                    OwnWrite{"Tokyo_June2015", "Asia/Tokyo", zone_year_cases::utcAt(2015, 6, 7, 0)}),
+    [](const testing::TestParamInfo<OwnWrite>& info) { return std::string(info.param.name); });
+
+// A definition under a zone's name that is neither the system's nor libical's says what the file's times
+// mean, in the store and as a subscription: summer time in Israel from April to the first Sunday of
+// September, when the system's database has it to late October.
+TEST_F(VdirStoreTest, ADefinitionOfAZonesNameOfItsOwnIsReadAsWritten) {
+    const QByteArray text =
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Exporter//EN\r\n"
+        "BEGIN:VTIMEZONE\r\nTZID:Asia/Jerusalem\r\n"
+        "BEGIN:STANDARD\r\nDTSTART:20000903T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=9;BYDAY=1SU\r\n"
+        "TZOFFSETFROM:+0300\r\nTZOFFSETTO:+0200\r\nEND:STANDARD\r\n"
+        "BEGIN:DAYLIGHT\r\nDTSTART:20000402T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=4;BYDAY=1SU\r\n"
+        "TZOFFSETFROM:+0200\r\nTZOFFSETTO:+0300\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n"
+        "BEGIN:VEVENT\r\nUID:own\r\nDTSTAMP:20150101T000000Z\r\n"
+        "DTSTART;TZID=Asia/Jerusalem:20150913T090000\r\n"
+        "DURATION:PT1H\r\nSUMMARY:Own\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    const QDateTime written = zone_year_cases::utcAt(2015, 9, 13, 7);
+    const QString calendar = grantedCalendar();
+    putFile(calendar, QStringLiteral("own.ics"), text);
+    const QList<StoreEvent> events = eventsIn(calendar, written.addDays(-1), written.addDays(1));
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events.first().start, written);
+    const auto starts = feedStarts(text, written.addDays(-1), written.addDays(1));
+    ASSERT_EQ(starts.size(), 1U);
+    EXPECT_EQ(starts.front().second, written);
+}
+
+// A weekly meeting at 09:00 that ends by a UTC UNTIL near its last occurrence: the occurrences up to UNTIL
+// by the system's database are shown, in the store and as a subscription. UNTIL at the last one's instant,
+// as many programs write it, keeps it; a second before an occurrence, as a split of a series writes it,
+// ends the series before it.
+struct EndedSeries {
+    const char* name;
+    const char* tzid;
+    QDate firstDay;    // a Sunday
+    QByteArray until;  // UTC
+    QDateTime lastStartUtc;
+};
+
+inline void PrintTo(const EndedSeries& series, std::ostream* out) {
+    *out << series.name;
+}
+
+class StoreSeriesUntil : public VdirStoreTest, public testing::WithParamInterface<EndedSeries> {};
+
+TEST_P(StoreSeriesUntil, TheLastOccurrenceIsTheLastUpToUntil) {
+    const EndedSeries& series = GetParam();
+    const QByteArray text =
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Exporter//EN\r\nBEGIN:VEVENT\r\n"
+        "UID:ended\r\nDTSTAMP:20140101T000000Z\r\nDTSTART;TZID=" +
+        QByteArray(series.tzid) + ":" + series.firstDay.toString(u"yyyyMMdd").toLatin1() +
+        "T090000\r\nDURATION:PT1H\r\nRRULE:FREQ=WEEKLY;UNTIL=" + series.until +
+        "\r\nSUMMARY:Ended\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    const QDateTime from = QDateTime(series.firstDay, QTime(0, 0), Qt::UTC).addDays(-1);
+    const QDateTime to = from.addDays(60);
+    const QString calendar = grantedCalendar();
+    putFile(calendar, QStringLiteral("ended.ics"), text);
+    const QList<StoreEvent> events = eventsIn(calendar, from, to);
+    ASSERT_FALSE(events.isEmpty());
+    EXPECT_EQ(events.last().start, series.lastStartUtc)
+        << events.last().start.toString(Qt::ISODate).toStdString();
+    auto starts = feedStarts(text, from, to);
+    std::sort(starts.begin(), starts.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    ASSERT_FALSE(starts.empty());
+    EXPECT_EQ(starts.back().second, series.lastStartUtc)
+        << "subscription: " << starts.back().second.toString(Qt::ISODate).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, StoreSeriesUntil,
+    testing::Values(EndedSeries{"Jerusalem_AtTheLast", "Asia/Jerusalem", QDate(2015, 5, 10),
+                                "20150607T060000Z", zone_year_cases::utcAt(2015, 6, 7, 6)},
+                    EndedSeries{"Tehran_AtTheLast", "Asia/Tehran", QDate(2019, 5, 12), "20190609T043000Z",
+                                zone_year_cases::utcAt(2019, 6, 9, 4, 30)},
+                    EndedSeries{"Fiji_BeforeTheNext", "Pacific/Fiji", QDate(2016, 12, 18), "20170114T205959Z",
+                                zone_year_cases::utcAt(2017, 1, 7, 20)},
+                    EndedSeries{"Asuncion_BeforeTheNext", "America/Asuncion", QDate(2014, 3, 2),
+                                "20140330T125959Z", zone_year_cases::utcAt(2014, 3, 23, 13)},
+                    EndedSeries{"Berlin_AtTheLast", "Europe/Berlin", QDate(2015, 6, 7), "20150705T070000Z",
+                                zone_year_cases::utcAt(2015, 7, 5, 7)}),
+    [](const testing::TestParamInfo<EndedSeries>& info) { return std::string(info.param.name); });
 
 }  // namespace vdir_store_zone_years_test

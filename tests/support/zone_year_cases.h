@@ -2,11 +2,14 @@
 
 // A weekly meeting at 09:00 in zones and years where libical's own copy of a system zone reads another
 // offset than the system's database (and controls where both agree), for the feed and the local store
-// alike; and a VTIMEZONE that writes a system zone's whole history, as programs built on ICU write it.
+// alike; a VTIMEZONE that writes a system zone's whole history, as programs built on ICU write it; and
+// libical's own, under its own name, as programs built on libical write it.
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
 #include <QTimeZone>
+
+#include <libical/ical.h>
 
 #include <cstdlib>
 #include <ostream>
@@ -14,49 +17,72 @@
 
 namespace zone_year_cases {
 
+// The VTIMEZONE a file carries for its TZID.
+enum class Definition {
+    none,
+    system,   // the system's, under the zone's name
+    libical,  // libical's own, under libical's name of the zone
+};
+
 struct Case {
     const char* name;
-    const char* tzid;     // the DTSTART's TZID; nullptr: floating, read in `appZone`
+    const char* tzid;     // the zone of the DTSTART; nullptr: floating, read in `appZone`
     const char* appZone;  // the application time zone
     QDate day;            // a Sunday with an occurrence at 09:00
     QDateTime startUtc;   // its instant
-    bool withDefinition;  // the file carries the system's VTIMEZONE of `tzid`
+    Definition definition;
 };
 
+inline const char* suffixOf(Definition definition) {
+    switch (definition) {
+        case Definition::none:
+            return "";
+        case Definition::system:
+            return "_defined";
+        case Definition::libical:
+            return "_libical";
+    }
+    return "";
+}
+
 inline void PrintTo(const Case& shown, std::ostream* out) {
-    *out << shown.name << (shown.withDefinition ? " (with VTIMEZONE)" : "");
+    *out << shown.name << suffixOf(shown.definition);
 }
 
 inline QDateTime utcAt(int year, int month, int day, int hour, int minute = 0) {
     return QDateTime(QDate(year, month, day), QTime(hour, minute), Qt::UTC);
 }
 
-// Each zoned case with and without its definition; the floating one has no TZID to define.
+// Each zoned case without a definition and with each; the floating one has no TZID to define.
 inline std::vector<Case> cases() {
     const std::vector<Case> zoned{
         {"Jerusalem_June2015", "Asia/Jerusalem", "Asia/Tokyo", QDate(2015, 6, 7), utcAt(2015, 6, 7, 6),
-         false},
+         Definition::none},
         {"Jerusalem_October2014", "Asia/Jerusalem", "Asia/Tokyo", QDate(2014, 10, 12), utcAt(2014, 10, 12, 6),
-         false},
-        {"Tehran_June2019", "Asia/Tehran", "Asia/Tokyo", QDate(2019, 6, 9), utcAt(2019, 6, 9, 4, 30), false},
-        {"Fiji_January2017", "Pacific/Fiji", "Asia/Tokyo", QDate(2017, 1, 15), utcAt(2017, 1, 14, 21), false},
+         Definition::none},
+        {"Tehran_June2019", "Asia/Tehran", "Asia/Tokyo", QDate(2019, 6, 9), utcAt(2019, 6, 9, 4, 30),
+         Definition::none},
+        {"Fiji_January2017", "Pacific/Fiji", "Asia/Tokyo", QDate(2017, 1, 15), utcAt(2017, 1, 14, 21),
+         Definition::none},
         {"Asuncion_March2014", "America/Asuncion", "Asia/Tokyo", QDate(2014, 3, 30), utcAt(2014, 3, 30, 13),
-         false},
-        {"Berlin_July2015", "Europe/Berlin", "Asia/Tokyo", QDate(2015, 7, 5), utcAt(2015, 7, 5, 7), false},
+         Definition::none},
+        {"Berlin_July2015", "Europe/Berlin", "Asia/Tokyo", QDate(2015, 7, 5), utcAt(2015, 7, 5, 7),
+         Definition::none},
         {"Jerusalem_June2026", "Asia/Jerusalem", "Asia/Tokyo", QDate(2026, 6, 7), utcAt(2026, 6, 7, 6),
-         false},
+         Definition::none},
         {"SaoPaulo_January2014", "America/Sao_Paulo", "Asia/Tokyo", QDate(2014, 1, 12),
-         utcAt(2014, 1, 12, 11), false},
+         utcAt(2014, 1, 12, 11), Definition::none},
     };
     std::vector<Case> all;
     for (const Case& bare : zoned) {
-        all.push_back(bare);
-        Case defined = bare;
-        defined.withDefinition = true;
-        all.push_back(defined);
+        for (const Definition definition : {Definition::none, Definition::system, Definition::libical}) {
+            Case defined = bare;
+            defined.definition = definition;
+            all.push_back(defined);
+        }
     }
     all.push_back({"Floating_in_Jerusalem_June2015", nullptr, "Asia/Jerusalem", QDate(2015, 6, 7),
-                   utcAt(2015, 6, 7, 6), false});
+                   utcAt(2015, 6, 7, 6), Definition::none});
     return all;
 }
 
@@ -94,15 +120,31 @@ inline QByteArray systemDefinition(const QTimeZone& zone) {
     return text + "END:VTIMEZONE\r\n";
 }
 
+// libical's own VTIMEZONE of a zone of the database, whole, with its TZID ("/freeassociation...").
+inline QByteArray libicalDefinition(const char* ianaId) {
+    icaltimezone* builtin = icaltimezone_get_builtin_timezone(ianaId);
+    icalcomponent* component = builtin ? icaltimezone_get_component(builtin) : nullptr;
+    return component ? QByteArray(icalcomponent_as_ical_string(component)) : QByteArray();
+}
+
+inline QByteArray libicalTzid(const char* ianaId) {
+    icaltimezone* builtin = icaltimezone_get_builtin_timezone(ianaId);
+    return builtin ? QByteArray(icaltimezone_get_tzid(builtin)) : QByteArray();
+}
+
 // A calendar with a weekly series at 09:00 from four weeks before the case's day, an hour long.
 inline QByteArray weeklyMeetingFile(const Case& shown) {
     const QByteArray start = shown.day.addDays(-28).toString(u"yyyyMMdd").toLatin1() + "T090000";
     const QByteArray end = shown.day.addDays(-28).toString(u"yyyyMMdd").toLatin1() + "T100000";
-    const QByteArray zone = shown.tzid ? ";TZID=" + QByteArray(shown.tzid) : QByteArray();
+    QByteArray tzid = shown.tzid ? QByteArray(shown.tzid) : QByteArray();
     QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Exporter//EN\r\n";
-    if (shown.withDefinition) {
+    if (shown.definition == Definition::system) {
         text += systemDefinition(QTimeZone(shown.tzid));
+    } else if (shown.definition == Definition::libical) {
+        text += libicalDefinition(shown.tzid);
+        tzid = libicalTzid(shown.tzid);
     }
+    const QByteArray zone = tzid.isEmpty() ? QByteArray() : ";TZID=" + tzid;
     return text + "BEGIN:VEVENT\r\nUID:weekly-" + QByteArray(shown.name) +
            "\r\nDTSTAMP:20140101T000000Z\r\nDTSTART" + zone + ":" + start + "\r\nDTEND" + zone + ":" + end +
            "\r\nRRULE:FREQ=WEEKLY\r\nSUMMARY:Weekly meeting\r\nEND:VEVENT\r\n" +
