@@ -599,7 +599,9 @@ std::optional<std::vector<icaltimezone*>> readZoneTable(DigestReader& in, IcalZo
                 zone = icaltimezone_get_utc_timezone();
                 break;
             case ZoneKind::builtin:
-                zone = icaltimezone_get_builtin_timezone(text.constData());
+                // Through the lookup that pairs the zone with the system's clock: a restart that reads only
+                // digests has looked no zone up by its name yet.
+                zone = systemIcalZone(text);
                 break;
             case ZoneKind::definition:
                 zone = registry.zoneForDefinition(text);

@@ -2,8 +2,12 @@
 // copy of the zone reads another offset than the system's database: placed as the database places them,
 // whether another program wrote the file or the store itself.
 #include "logic/ics_parser.h"
+#include "support/patience.h"
 #include "support/zone_year_cases.h"
 #include "vdir_store_fixture.h"
+
+#include <QCoreApplication>
+#include <QProcess>
 
 #include <algorithm>
 #include <utility>
@@ -115,6 +119,54 @@ INSTANTIATE_TEST_SUITE_P(
                     OwnWrite{"Berlin_July2015", "Europe/Berlin", zone_year_cases::utcAt(2015, 7, 5, 7)},
                     OwnWrite{"Tokyo_June2015", "Asia/Tokyo", zone_year_cases::utcAt(2015, 6, 7, 0)}),
     [](const testing::TestParamInfo<OwnWrite>& info) { return std::string(info.param.name); });
+
+// A restart reads the store from what the run before digested, in a process that has looked no zone up by
+// its name yet: the weekly meeting at 09:00 in Jerusalem stays where the first run placed it. The restarted
+// run is this test again in a new process of this program, over the same folders.
+TEST_F(VdirStoreTest, ARestartThatReadsTheDigestsPlacesTheMeetingAsTheFirstRunDid) {
+    const QDateTime meeting = zone_year_cases::utcAt(2015, 6, 7, 6);  // 09:00 in Jerusalem, summer time
+    const auto meetingsIn = [&](VdirCalendarStore& store, const QString& calendar) {
+        QList<QDateTime> starts;
+        for (const StoreEvent& event : store.events({calendar}, meeting.addDays(-1), meeting.addDays(1))) {
+            starts.append(event.start.toUTC());
+        }
+        return starts;
+    };
+    if (const QByteArray restartedRoot = qgetenv("DAYMOSAIC_RESTART_TEST_ROOT"); !restartedRoot.isEmpty()) {
+        qputenv("XDG_CACHE_HOME", qgetenv("DAYMOSAIC_RESTART_TEST_CACHE"));
+        VdirCalendarStore restarted(QString::fromUtf8(restartedRoot), nullptr);
+        EXPECT_EQ(meetingsIn(restarted, QString::fromUtf8(qgetenv("DAYMOSAIC_RESTART_TEST_CALENDAR"))),
+                  QList<QDateTime>{meeting});
+        return;
+    }
+    m_stamps = std::make_shared<PlayedStamps>();  // read long after it was written: its digest is kept
+    reopen();
+    const QString calendar = grantedCalendar();
+    putFile(calendar, QStringLiteral("meeting.ics"),
+            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Exporter//EN\r\nBEGIN:VEVENT\r\nUID:weekly\r\n"
+            "DTSTAMP:20150101T000000Z\r\nDTSTART;TZID=Asia/Jerusalem:20150510T090000\r\nDURATION:PT1H\r\n"
+            "RRULE:FREQ=WEEKLY\r\nSUMMARY:Weekly meeting\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    ASSERT_EQ(meetingsIn(store(), calendar), QList<QDateTime>{meeting});
+    m_store.reset();  // saves the digests
+
+    QProcess restart;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DAYMOSAIC_RESTART_TEST_ROOT"), root());
+    environment.insert(QStringLiteral("DAYMOSAIC_RESTART_TEST_CACHE"),
+                       qEnvironmentVariable("XDG_CACHE_HOME"));
+    environment.insert(QStringLiteral("DAYMOSAIC_RESTART_TEST_CALENDAR"), calendar);
+    environment.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));  // this one test, wherever ctest placed it
+    environment.remove(QStringLiteral("GTEST_SHARD_INDEX"));
+    restart.setProcessEnvironment(environment);
+    restart.setProcessChannelMode(QProcess::MergedChannels);
+    const char* name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    restart.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_filter=VdirStoreTest.") + QString::fromLatin1(name)});
+    ASSERT_TRUE(restart.waitForFinished(kTestPatienceMs));
+    const QByteArray said = restart.readAll();
+    EXPECT_EQ(restart.exitCode(), 0) << said.toStdString();
+    EXPECT_TRUE(said.contains("[  PASSED  ] 1 test")) << said.toStdString();
+}
 
 // A definition under a zone's name that is neither the system's nor libical's says what the file's times
 // mean, in the store and as a subscription: summer time in Israel from April to the first Sunday of
