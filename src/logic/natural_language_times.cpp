@@ -13,7 +13,7 @@ namespace NaturalLanguageEventParser {
 
 namespace {
 
-// Groups: 1 the hours, 2 "半", 3 "後", which makes it a start from now (kHoursFromNow) and no length.
+// Groups: 1 the hours, 2 "半", 3 "後", which makes it a start from now («2時間後») and no length.
 const Pattern kHoursLength(QStringLiteral("(\\d{1,2})\\s*時間(半)?+(\\s*後)?"), kCaseInsensitive, {u"間"});
 const Pattern kMinutesLength(QStringLiteral("(\\d{1,3})\\s*分間"), kCaseInsensitive, {u"間"});
 
@@ -40,10 +40,6 @@ const Pattern kFromNow(kWordStart + QStringLiteral("(?:in|after)\\s+(?:") + engl
                            QStringLiteral("(?:\\s*(?:and\\s+)?([0-9]{1,2})\\s*") + kMinuteUnit +
                            QStringLiteral(")?"),
                        kCaseInsensitive, {nullptr, {"in", "after"}});
-// «2時間後», «1時間半後». Groups: 1 the hours, 2 "半".
-const Pattern kHoursFromNow(QStringLiteral("(\\d{1,2})\\s*時間(半)?\\s*後"), kCaseInsensitive,
-                            {u"後", {}, true});
-
 // "am" or "pm" after a time, also written with full stops ("p.m."); as a capture group unless `capture`
 // is false. The cases are listed: "Pm" is no suffix.
 QString amPmSuffix(bool capture) {
@@ -168,7 +164,10 @@ std::optional<TimeHit> fromNow(qint64 minutes, const Match& match, const QDateTi
 // «2時間後»: starts from now, where no other hit stands.
 void appendHoursFromNow(const WorkingText& text, const QDateTime& now, const AppCalendar& calendar,
                         TimeHits& hits) {
-    for (const Match& match : kHoursFromNow.allMatches(text)) {
+    for (const Match& match : kHoursLength.allMatches(text)) {
+        if (!captureGroup(match, 3)) {
+            continue;
+        }
         const std::optional<int> hours = readInteger(captureGroup(match, 1));
         const std::optional<TimeHit> hit =
             hours ? fromNow(qint64(*hours) * 60 + (captureGroup(match, 2) ? 30 : 0), match, now, calendar)

@@ -11,8 +11,6 @@ namespace google_deletion_outcomes_test {
 namespace {
 
 constexpr std::chrono::milliseconds kReplyTimeout{3000};
-// Carried out at once, answered only after the client has given up.
-constexpr int kLateAnswerMs = 2 * 3000;
 
 const QString kBusy = QStringLiteral("Google is busy. Please try again in a moment.");
 const QString kPlanNamed = QStringLiteral("“Plan” on Tue, Mar 5, 2024");
@@ -63,7 +61,7 @@ public:
 
     // The DELETE at `path` is carried out, but its answer comes only after the client gave up.
     void answerDeletionLate(const QString& path) {
-        m_google.answerLateAfterDoingNext(GoogleRequestMatch::to("DELETE", path), kLateAnswerMs);
+        m_google.loseAnswerOfNext(GoogleRequestMatch::to("DELETE", path));
     }
     // The DELETE at `path` is neither carried out nor answered.
     void loseDeletion(const QString& path) {
@@ -286,8 +284,7 @@ const Row kRows[] = {
     {"a creation undone, the deletion's answer late",
      [](DeletionOutcomesTest& t) {
          auto state = t.stateWithWorkAndTeam();
-         t.google().answerLateAfterDoingNext({"DELETE", "/calendars/a@example.com/events/", true, {}, {}},
-                                             kLateAnswerMs);
+         t.google().loseAnswerOfNext({"DELETE", "/calendars/a@example.com/events/", true, {}, {}});
          return state;
      },
      [](AppState& state) {

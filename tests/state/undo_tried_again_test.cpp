@@ -11,8 +11,6 @@ namespace undo_tried_again_test {
 namespace {
 
 constexpr std::chrono::milliseconds kReplyTimeout{3000};
-// Carried out at once, answered only after the client has given up.
-constexpr int kLateAnswerMs = 2 * 3000;
 
 const QString kWorkId = QStringLiteral("a@example.com");
 const QString kHomeId = QStringLiteral("b@example.com");
@@ -69,7 +67,7 @@ public:
     }
 
     void late(const QByteArray& method, const QString& path) {
-        m_google.answerLateAfterDoingNext(GoogleRequestMatch::to(method, path), kLateAnswerMs);
+        m_google.loseAnswerOfNext(GoogleRequestMatch::to(method, path));
     }
     void lost(const QByteArray& method, const QString& path) {
         ScriptedResponse silent;
@@ -291,7 +289,7 @@ const Row kRows[] = {
     {"a copy's creation answered late",
      [](UndoTriedAgainTest& t) {
          t.seedCalendars();
-         t.google().answerLateAfterDoingNext(withMethod(kTeamEvents, "POST"), kLateAnswerMs);
+         t.google().loseAnswerOfNext(withMethod(kTeamEvents, "POST"));
      },
      createMirrorC,
      QString(),
@@ -311,7 +309,7 @@ const Row kRows[] = {
     {"a copy's creation answered late, its look-up lost",
      [](UndoTriedAgainTest& t) {
          t.seedCalendars();
-         t.google().answerLateAfterDoingNext(withMethod(kTeamEvents, "POST"), kLateAnswerMs);
+         t.google().loseAnswerOfNext(withMethod(kTeamEvents, "POST"));
          QObject::connect(&t.google().http(), &FakeHttpServer::requestReceived, &t.google().http(), [&t] {
              const RecordedRequest& last = t.google().requests().last();
              if (last.method == "POST" && last.path.startsWith("/calendar/v3/calendars/" + kTeamId)) {
