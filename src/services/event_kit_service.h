@@ -61,9 +61,12 @@ public:
     virtual QCoro::Task<QString> createEvent(EventDraft draft, QString calendarId) = 0;
     // Applies the draft's title, notes, place, times, alerts and guests to the event (an occurrence, for
     // a repeating event) over the span, and its rules to an event that does not repeat yet. Returns the
-    // identifier of the later half when the change split a series in two.
-    virtual QCoro::Task<std::optional<QString>> updateEvent(QString eventId, EventDraft draft,
-                                                            StoreSpan span) = 0;
+    // identifier of the later half when the change split a series in two. With `readAs`, the draft of the
+    // copy the change was made from, only the fields the draft changes from it are written: the others
+    // keep what the store holds when the write runs (draftOverStoredEvent), also what another program
+    // wrote since the copy was read.
+    virtual QCoro::Task<std::optional<QString>> updateEvent(QString eventId, EventDraft draft, StoreSpan span,
+                                                            std::optional<EventDraft> readAs) = 0;
     virtual QCoro::Task<> deleteEvent(QString eventId, StoreSpan span) = 0;
     // Moves the whole event, with all its occurrences, to another calendar.
     virtual QCoro::Task<> moveEvent(QString eventId, QString targetCalendarId) = 0;

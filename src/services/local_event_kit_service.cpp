@@ -2,6 +2,7 @@
 
 #include "foundation/text_chooser.h"
 #include "logic/event_merge.h"
+#include "logic/stored_event_changes.h"
 #include "platform/calendar_store_error.h"
 #include "platform/vdir_calendar_store.h"
 
@@ -398,9 +399,19 @@ QCoro::Task<QString> LocalEventKitService::createEvent(EventDraft draft, QString
 }
 
 QCoro::Task<std::optional<QString>> LocalEventKitService::updateEvent(QString eventId, EventDraft draft,
-                                                                      StoreSpan span) {
-    return onStoreLater([eventId = std::move(eventId), draft = storeDraft(draft),
-                         span](CalendarStore& store) { return store.updateEvent(eventId, draft, span); });
+                                                                      StoreSpan span,
+                                                                      std::optional<EventDraft> readAs) {
+    return onStoreLater([eventId = std::move(eventId), draft = std::move(draft), span,
+                         readAs = std::move(readAs)](CalendarStore& store) {
+        // Read where the write runs, so that nothing another program writes can come in between.
+        const std::optional<StoreEvent> stored = readAs ? store.event(eventId) : std::nullopt;
+        const EventDraft written =
+            stored ? draftOverStoredEvent(
+                         *readAs, draft,
+                         draftFromEvent(calendarEvent(*stored, StoreCalendar{stored->calendarId})))
+                   : draft;
+        return store.updateEvent(eventId, storeDraft(written), span);
+    });
 }
 
 QCoro::Task<> LocalEventKitService::deleteEvent(QString eventId, StoreSpan span) {

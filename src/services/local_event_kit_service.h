@@ -28,8 +28,8 @@ public:
     QCoro::Task<QList<CalendarEvent>> events(QStringList calendarIds, QDateTime from, QDateTime to) override;
     QCoro::Task<> runBesideStore(std::function<void()> work) override;
     QCoro::Task<QString> createEvent(EventDraft draft, QString calendarId) override;
-    QCoro::Task<std::optional<QString>> updateEvent(QString eventId, EventDraft draft,
-                                                    StoreSpan span) override;
+    QCoro::Task<std::optional<QString>> updateEvent(QString eventId, EventDraft draft, StoreSpan span,
+                                                    std::optional<EventDraft> readAs) override;
     QCoro::Task<> deleteEvent(QString eventId, StoreSpan span) override;
     QCoro::Task<> moveEvent(QString eventId, QString targetCalendarId) override;
     QCoro::Task<std::optional<StoreItemFile>> eventFile(QString eventId) override;

@@ -86,7 +86,7 @@ QCoro::Task<EventWriteOutcome> AppState::moveEventToCalendar(CalendarEvent event
         PendingGoogleWrites::Write pending =
             PendingGoogleWrites::of(*this).begin(draft.summary, PendingGoogleWrites::Kind::local);
         try {
-            co_await eventKit().updateEvent(event.id, draft, StoreSpan::thisEvent);
+            co_await eventKit().updateEvent(event.id, draft, StoreSpan::thisEvent, draftFromEvent(event));
         } catch (...) {
             errorMessage = errorDescription(std::current_exception());
             co_return EventWriteOutcome::nothing();

@@ -202,7 +202,8 @@ QCoro::Task<EventWriteOutcome> AppState::updateEventKitEvent(CalendarEvent event
     // locals: g++ 12 destroys temporaries of a co_await expression twice.
     std::function<QCoro::Task<std::optional<QString>>()> write =
         [this, event, draft, repeatScope, laterHalf]() -> QCoro::Task<std::optional<QString>> {
-        *laterHalf = co_await eventKit().updateEvent(event.id, draft, storeSpanForRepeatScope(repeatScope));
+        *laterHalf = co_await eventKit().updateEvent(event.id, draft, storeSpanForRepeatScope(repeatScope),
+                                                     draftFromEvent(event));
         co_return std::optional<QString>(*laterHalf);  // a copy: QCoro moves from what is returned by name
     };
     const UndoAction::LocalFiles::Kind kind = isTimeShift(draftFromEvent(event), draft)

@@ -6,6 +6,8 @@
 #include "foundation/app_time_zone.h"
 #include "support/event_builder.h"
 
+#include <QSaveFile>
+
 #include <functional>
 
 namespace drag_moves_test {
@@ -240,6 +242,36 @@ TEST_F(DragMovesTest, LocalEventsMoveInTheLocalStoreAndComeBackWhenTheStoreRefus
     EXPECT_FALSE(awaitTask(state->resizeEventStart(moved, 15)));
     EXPECT_EQ(loaded(*state, QStringLiteral("Gym")).value(), moved);
     EXPECT_TRUE(state->errorMessage->has_value());
+}
+
+// A drag made on the copy shown before another program renamed the event and gave it a category: the drag
+// moves the times it was made on, and the other program's title stays.
+TEST_F(DragMovesTest, ADragKeepsWhatAnotherProgramWroteSinceTheEventWasShown) {
+    const CalendarInfo local = grantedLocalCalendar();
+    auto state = makeChangingState({local});
+    ASSERT_TRUE(awaitTask(state->insertEvent(
+        local, timedDraft(QStringLiteral("Gym"), tokyo(2024, 3, 5, 18), tokyo(2024, 3, 5, 19)), false,
+        false)));
+    const CalendarEvent shown = loaded(*state, QStringLiteral("Gym")).value();
+
+    const QString folder = root() + QLatin1Char('/') + local.id;
+    const QStringList names = QDir(folder).entryList({QStringLiteral("*.ics")}, QDir::Files);
+    ASSERT_EQ(names.size(), 1);
+    QByteArray text = filesText(local.id);
+    ASSERT_TRUE(text.contains("SUMMARY:Gym\r\n"));
+    text.replace("SUMMARY:Gym\r\n", "SUMMARY:Gym with Ken\r\nCATEGORIES:Sport\r\n");
+    QSaveFile rewritten(folder + QLatin1Char('/') + names.first());
+    ASSERT_TRUE(rewritten.open(QIODevice::WriteOnly));
+    rewritten.write(text);
+    ASSERT_TRUE(rewritten.commit());
+
+    EXPECT_TRUE(awaitTask(state->moveEventBy(shown, 30, 0)));
+    const QByteArray saved = filesText(local.id);
+    EXPECT_TRUE(saved.contains("SUMMARY:Gym with Ken\r\n")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("CATEGORIES:Sport\r\n")) << saved.toStdString();
+    const CalendarEvent moved = loaded(*state, QStringLiteral("Gym with Ken")).value_or(CalendarEvent());
+    EXPECT_EQ(moved.start, tokyo(2024, 3, 5, 18, 30));
+    EXPECT_EQ(moved.end, tokyo(2024, 3, 5, 19, 30));
 }
 
 }  // namespace

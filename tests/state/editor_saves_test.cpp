@@ -8,6 +8,7 @@
 #include "support/event_builder.h"
 #include "support/fake_google_records.h"
 
+#include <QSaveFile>
 #include <QSignalSpy>
 
 #include <set>
@@ -186,6 +187,77 @@ TEST_F(EditorSavesTest, LocalGuestsAreWrittenAsTheyAreReadAndOtherToolsLinesStay
     }
     addresses.sort(Qt::CaseInsensitive);
     EXPECT_EQ(addresses, (QStringList{"ken@example.com", "MAILTO:bob@example.com", "Sam@Example.com"}));
+}
+
+// Another program (a sync tool) rewrites the event's file while the editor is open; the save writes the
+// fields the user changed over the file as it is then, so that what the other program wrote stays.
+TEST_F(EditorSavesTest, ASaveKeepsWhatAnotherProgramWroteWhileTheEditorWasOpen) {
+    struct Row {
+        const char* name;
+        QList<QPair<QByteArray, QByteArray>> otherProgram;  // replaced in the file's text
+        std::function<void(EventEditorModel&)> userEdit;
+        QList<QByteArray> expectedLines;
+        QList<QByteArray> goneLines;
+    };
+    const QList<Row> rows{
+        {"a title renamed elsewhere, a place typed",
+         {{"SUMMARY:Haircut\r\n", "SUMMARY:Haircut at Kaito's\r\n"}},
+         [](EventEditorModel& model) { model.location = QStringLiteral("Shibuya"); },
+         {"SUMMARY:Haircut at Kaito's\r\n", "LOCATION:Shibuya\r\n", "T100000\r\n"},
+         {"SUMMARY:Haircut\r\n"}},
+        {"moved elsewhere, the title changed",
+         {{"T100000\r\n", "T113000\r\n"}, {"T110000\r\n", "T123000\r\n"}},
+         [](EventEditorModel& model) { model.summary = QStringLiteral("Dentist"); },
+         {"SUMMARY:Dentist\r\n", "T113000\r\n", "T123000\r\n", "LOCATION:Salon\r\n"},
+         {"T100000\r\n", "T110000\r\n"}},
+        {"a place changed elsewhere, notes typed",
+         {{"LOCATION:Salon\r\n", "LOCATION:Salon 2F\r\n"}},
+         [](EventEditorModel& model) { model.notes = QStringLiteral("Bring the card"); },
+         {"LOCATION:Salon 2F\r\n", "DESCRIPTION:Bring the card\r\n", "SUMMARY:Haircut\r\n"},
+         {"LOCATION:Salon\r\n"}},
+        {"the same field changed on both sides: the user's value",
+         {{"SUMMARY:Haircut\r\n", "SUMMARY:Haircut (moved)\r\n"}},
+         [](EventEditorModel& model) { model.summary = QStringLiteral("Haircut with Ann"); },
+         {"SUMMARY:Haircut with Ann\r\n", "LOCATION:Salon\r\n"},
+         {"moved"}},
+    };
+    const CalendarInfo local = grantedLocalCalendar();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(root() + QLatin1Char('/') + local.id).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(root() + QLatin1Char('/') + local.id));
+        auto state = makeChangingState({local});
+        EventDraft draft =
+            timedDraft(QStringLiteral("Haircut"), tokyo(2024, 3, 5, 10), tokyo(2024, 3, 5, 11));
+        draft.location = QStringLiteral("Salon");
+        ASSERT_TRUE(awaitTask(state->createEventKitEvent(local, draft)));
+        auto model = editor(*state, loaded(*state, QStringLiteral("Haircut")));
+
+        const QStringList names =
+            QDir(root() + QLatin1Char('/') + local.id).entryList({QStringLiteral("*.ics")}, QDir::Files);
+        ASSERT_EQ(names.size(), 1);
+        const QString path = root() + QLatin1Char('/') + local.id + QLatin1Char('/') + names.first();
+        QByteArray text = filesText(local.id);
+        for (const auto& [from, to] : row.otherProgram) {
+            ASSERT_TRUE(text.contains(from)) << text.toStdString();
+            text.replace(from, to);
+        }
+        QSaveFile rewritten(path);  // a new file moved over the old one, as sync tools write
+        ASSERT_TRUE(rewritten.open(QIODevice::WriteOnly));
+        rewritten.write(text);
+        ASSERT_TRUE(rewritten.commit());
+
+        row.userEdit(*model);
+        EXPECT_TRUE(saveAndClose(*model));
+        EXPECT_FALSE(state->errorMessage->has_value());
+        const QByteArray saved = filesText(local.id);
+        for (const QByteArray& line : row.expectedLines) {
+            EXPECT_TRUE(saved.contains(line)) << line.toStdString() << " in\n" << saved.toStdString();
+        }
+        for (const QByteArray& line : row.goneLines) {
+            EXPECT_FALSE(saved.contains(line)) << line.toStdString() << " in\n" << saved.toStdString();
+        }
+    }
 }
 
 TEST_F(EditorSavesTest, PrivateEventsStayPrivateThroughAnEditAndACopyToAnotherAccount) {

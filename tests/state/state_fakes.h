@@ -227,7 +227,8 @@ public:
         throw CalendarStoreError(CalendarStoreError::Kind::calendarNotFound);
         co_return QString();
     }
-    QCoro::Task<std::optional<QString>> updateEvent(QString, EventDraft, StoreSpan) override {
+    QCoro::Task<std::optional<QString>> updateEvent(QString, EventDraft, StoreSpan,
+                                                    std::optional<EventDraft>) override {
         throw CalendarStoreError(CalendarStoreError::Kind::eventNotFound);
         co_return std::nullopt;
     }
