@@ -3,6 +3,7 @@
 #include "foundation/sync_log.h"
 #include "foundation/text_decoding.h"
 #include "logic/ics_parser.h"
+#include "services/subscription_feed_cache.h"
 
 #include <QCoro/QCoroFuture>
 #include <QNetworkRequest>
@@ -83,13 +84,14 @@ QCoro::Task<SubscriptionFetch> SubscriptionFeedFetcher::fetchSubscription(Calend
     ICSEventContext context = ICSEventContext::current(
         kSubscriptionAccountName, QStringLiteral("sub::") + subscription.id, subscription.colorHex);
     // Large feeds take a while to read; the main thread goes on meanwhile.
-    QFuture<ReadFeed> parsing = QtConcurrent::run(
-        [body = answer.body, contentType = answer.contentType, context = std::move(context)] {
-            ReadFeed read;
-            read.feed = ICSParser::parseFeed(
-                decodeCalendarText(body, charsetOfContentType(contentType), &read.charset), context);
-            return read;
-        });
+    QFuture<ReadFeed> parsing = QtConcurrent::run([body = answer.body, contentType = answer.contentType,
+                                                   context = std::move(context), id = subscription.id] {
+        ReadFeed read;
+        const QString text = decodeCalendarText(body, charsetOfContentType(contentType), &read.charset);
+        read.feed = ICSParser::parseFeed(text, context);
+        SubscriptionFeedCache::save(id, text);
+        return read;
+    });
     ReadFeed read = co_await parsing;
     const QString feedName = QStringLiteral("購読「") + subscription.name + QStringLiteral("」");
     if (!read.charset.isEmpty()) {
@@ -103,4 +105,18 @@ QCoro::Task<SubscriptionFetch> SubscriptionFeedFetcher::fetchSubscription(Calend
     fetched.feed = std::move(read.feed);
     fetched.validators = FeedValidators{answer.entityTag, answer.lastModified};
     co_return fetched;
+}
+
+QCoro::Task<std::optional<ICSFeed>> SubscriptionFeedFetcher::readLastFeed(CalendarSubscription subscription) {
+    ICSEventContext context = ICSEventContext::current(
+        kSubscriptionAccountName, QStringLiteral("sub::") + subscription.id, subscription.colorHex);
+    QFuture<std::optional<ICSFeed>> reading =
+        QtConcurrent::run([id = subscription.id, context = std::move(context)]() -> std::optional<ICSFeed> {
+            const std::optional<QString> text = SubscriptionFeedCache::load(id);
+            if (!text) {
+                return std::nullopt;
+            }
+            return ICSParser::parseFeed(*text, context);
+        });
+    co_return co_await reading;
 }

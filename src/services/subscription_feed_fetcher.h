@@ -46,7 +46,8 @@ public:
 
     // The feed's events (single ones in feed order, and its series), each with the calendar "sub::<id>",
     // the account "subscription" and the subscription's colour. With the validators of the feed read
-    // last, the request is conditional, and a 304 answer is reported unchanged.
+    // last, the request is conditional, and a 304 answer is reported unchanged. The text of a feed read
+    // is kept for readLastFeed.
     virtual QCoro::Task<SubscriptionFetch> fetchSubscription(CalendarSubscription subscription,
                                                              FeedValidators previous = {});
 
@@ -59,6 +60,10 @@ public:
     void setTransferTimeout(std::chrono::milliseconds timeout) { m_transferTimeout = timeout; }
     // A feed whose body grows beyond this fails.
     void setMaxBodyBytes(qint64 bytes) { m_maxBodyBytes = bytes; }
+
+    // The events of the feed's text that the last successful fetch kept (SubscriptionFeedCache), read as a
+    // fetch reads them; none when nothing was kept. For a start without the feed.
+    QCoro::Task<std::optional<ICSFeed>> readLastFeed(CalendarSubscription subscription);
 
     static SubscriptionFeedFetcher& shared();
     // Tests: nullptr restores the default instance. Does not take ownership.

@@ -501,6 +501,9 @@ public:
     void removeSubscription(const QString& id);
     // Exactly this address text, enabled or not.
     [[nodiscard]] bool hasSubscription(const QString& urlString) const;
+    // Whether events of the subscription's feed as a fetch read it before are shown (its last fetch may
+    // have failed since, in this run or before this start).
+    [[nodiscard]] bool showsSubscriptionReadBefore(const QString& id) const;
 
     // --- Time zone ----------------------------------------------------------------------------------
     void setAppTimeZone(const QString& identifier);

@@ -5,6 +5,7 @@
 #include "logic/event_merge.h"
 #include "logic/event_window.h"
 #include "logic/ics_feed.h"
+#include "services/subscription_feed_cache.h"
 #include "services/subscription_feed_fetcher.h"
 #include "state/app_state.h"
 
@@ -17,13 +18,25 @@
 
 namespace {
 
+// What the fetches of one refresh gave: each feed's answer, and for a feed that failed with nothing held
+// from this run, the events its last successful fetch kept (read from before this start).
+struct Arrivals {
+    QHash<QString, SubscriptionFetch> fetched;
+    QHash<QString, ICSFeed> keptFromBefore;
+};
+
 QCoro::Task<> fetchInto(SubscriptionFeedFetcher* feeds, CalendarSubscription subscription,
-                        FeedValidators previous,
-                        std::shared_ptr<QHash<QString, SubscriptionFetch>> arrivals) {
+                        std::optional<FeedValidators> held, std::shared_ptr<Arrivals> arrivals) {
     const QString id = subscription.id;
     SubscriptionFetch fetched =
-        co_await feeds->fetchSubscription(std::move(subscription), std::move(previous));
-    arrivals->insert(id, std::move(fetched));
+        co_await feeds->fetchSubscription(subscription, held.value_or(FeedValidators()));
+    const bool failed = fetched.outcome == SubscriptionFetch::Outcome::failed;
+    arrivals->fetched.insert(id, std::move(fetched));
+    if (failed && !held) {
+        if (std::optional<ICSFeed> kept = co_await feeds->readLastFeed(std::move(subscription))) {
+            arrivals->keptFromBefore.insert(id, std::move(*kept));
+        }
+    }
 }
 
 // Whether the subscription events of the published list are these, in this order (sorted by start).
@@ -82,18 +95,18 @@ QCoro::Task<> AppState::refreshSubscriptions() {
         }
     }
 
-    auto arrivals = std::make_shared<QHash<QString, SubscriptionFetch>>();
+    auto arrivals = std::make_shared<Arrivals>();
     if (!enabled.isEmpty()) {
         SubscriptionFeedFetcher* feeds = &subscriptionFeeds();
         std::vector<QCoro::Task<>> children;
         children.reserve(static_cast<size_t>(enabled.size()));
         for (const CalendarSubscription& subscription : enabled) {
-            FeedValidators previous;
-            if (const auto held = heldSubscriptionFeeds.constFind(subscription.id);
-                held != heldSubscriptionFeeds.cend()) {
-                previous = FeedValidators{held->entityTag, held->lastModified};
+            std::optional<FeedValidators> held;
+            if (const auto found = heldSubscriptionFeeds.constFind(subscription.id);
+                found != heldSubscriptionFeeds.cend()) {
+                held = FeedValidators{found->entityTag, found->lastModified};
             }
-            children.push_back(fetchInto(feeds, subscription, previous, arrivals));
+            children.push_back(fetchInto(feeds, subscription, held, arrivals));
         }
         for (QCoro::Task<>& child : children) {
             co_await std::move(child);
@@ -108,13 +121,17 @@ QCoro::Task<> AppState::refreshSubscriptions() {
     QList<CalendarEvent> events;
     QList<SubscriptionSeries> series;
     for (const CalendarSubscription& subscription : enabled) {
-        const SubscriptionFetch& fetched = arrivals->value(subscription.id);
+        const SubscriptionFetch& fetched = arrivals->fetched.value(subscription.id);
         if (fetched.outcome == SubscriptionFetch::Outcome::read) {
             held.insert(subscription.id,
                         HeldSubscriptionFeed{fetched.feed.events, fetched.feed.series,
                                              fetched.validators.entityTag, fetched.validators.lastModified});
         } else if (state->heldSubscriptionFeeds.contains(subscription.id)) {
             held.insert(subscription.id, state->heldSubscriptionFeeds.value(subscription.id));
+        } else if (const auto kept = arrivals->keptFromBefore.constFind(subscription.id);
+                   kept != arrivals->keptFromBefore.cend()) {
+            // No validators: the next fetch asks for the whole feed again.
+            held.insert(subscription.id, HeldSubscriptionFeed{kept->events, kept->series, {}, {}});
         }
         if (fetched.outcome == SubscriptionFetch::Outcome::failed) {
             failed.insert(subscription.id);
@@ -191,7 +208,12 @@ void AppState::removeSubscription(const QString& id) {
         list.removeIf([&id](const CalendarSubscription& subscription) { return subscription.id == id; });
     });
     saveSubscriptions();
+    SubscriptionFeedCache::remove(id);
     startTask([](AppState& state) { return state.refreshSubscriptions(); });
+}
+
+bool AppState::showsSubscriptionReadBefore(const QString& id) const {
+    return heldSubscriptionFeeds.contains(id);
 }
 
 bool AppState::hasSubscription(const QString& urlString) const {

@@ -2,6 +2,7 @@
 // the merge into the published events, and overlapping refreshes.
 #include "behaviour_fakes.h"
 #include "platform/lifecycle_events.h"
+#include "services/subscription_feed_cache.h"
 #include "services/subscription_feed_fetcher.h"
 #include "support/await_task.h"
 #include "support/fake_http_server.h"
@@ -361,6 +362,56 @@ TEST_F(SubscriptionsTest, AFeedThatFailsLaterKeepsItsEventsAndIsMarkedFailed) {
     awaitTask(m_state->refreshSubscriptions());
     EXPECT_TRUE(m_state->failedSubscriptions->isEmpty());
     EXPECT_EQ(summaries(), (QStringList{"New Year", "Showa Day"}));
+}
+
+// What a fetch read is kept across a start: a new state whose feed server refuses or does not answer
+// shows the events read before the start, marked, until the server answers again. A removed subscription
+// leaves nothing behind, and a feed never read shows nothing.
+TEST_F(SubscriptionsTest, AStartWithoutTheFeedShowsTheEventsReadBeforeIt) {
+    m_state->addSubscription(QStringLiteral("Holidays"), feedURL(), QStringLiteral("#0B84FF"));
+    waitForEvents(2);
+    const QString id = m_state->subscriptions->first().id;
+    m_feeds.setTransferTimeout(std::chrono::milliseconds(300));
+
+    AppStateServices withFeeds = services();
+    withFeeds.subscriptionFeeds = &m_feeds;
+    for (const ScriptedResponse& failure :
+         {ScriptedResponse{.status = 503}, ScriptedResponse{.hang = true}}) {
+        SCOPED_TRACE(failure.hang ? "no answer" : "503");
+        m_server.on("GET", QStringLiteral("/holidays.ics"), failure);
+        m_state = std::make_unique<AppState>(withFeeds);
+        m_state->loadSubscriptions();
+        awaitTask(m_state->refreshSubscriptions());
+        EXPECT_EQ(summaries(), (QStringList{"New Year", "Showa Day"}));
+        EXPECT_EQ(m_state->failedSubscriptions.value(), QSet<QString>{id});
+        EXPECT_TRUE(m_state->showsSubscriptionReadBefore(id));
+    }
+
+    // The server back, with a changed feed: it replaces what was kept, for this run and the next start.
+    QByteArray changed = kHolidays;
+    changed.replace("Showa Day", "Showa");
+    ScriptedResponse answer = feedAnswer();
+    answer.body = changed;
+    m_server.on("GET", QStringLiteral("/holidays.ics"), answer);
+    awaitTask(m_state->refreshSubscriptions());
+    EXPECT_TRUE(m_state->failedSubscriptions->isEmpty());
+    EXPECT_EQ(summaries(), (QStringList{"New Year", "Showa"}));
+    m_server.on("GET", QStringLiteral("/holidays.ics"), ScriptedResponse{.status = 503});
+    m_state = std::make_unique<AppState>(withFeeds);
+    m_state->loadSubscriptions();
+    awaitTask(m_state->refreshSubscriptions());
+    EXPECT_EQ(summaries(), (QStringList{"New Year", "Showa"}));
+
+    // Removed: what was kept goes. Subscribed again while the server refuses: a feed never read shows
+    // nothing, and its mark does not speak of events read before.
+    m_state->removeSubscription(id);
+    EXPECT_FALSE(SubscriptionFeedCache::load(id).has_value());
+    m_state->addSubscription(QStringLiteral("Holidays"), feedURL(), QStringLiteral("#0B84FF"));
+    const QString again = m_state->subscriptions->first().id;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_state->failedSubscriptions.value() == QSet<QString>{again}; },
+                                kTestPatienceMs));
+    EXPECT_TRUE(summaries().isEmpty()) << summaries().join(u',').toStdString();
+    EXPECT_FALSE(m_state->showsSubscriptionReadBefore(again));
 }
 
 // Started without a network: the feed is fetched again on wake and when the network is back.

@@ -193,7 +193,7 @@ TEST_F(SubscriptionsSectionTest, AFeedWhoseFetchFailedIsMarkedUntilItIsFetched) 
     ASSERT_EQ(rowNames(), (QStringList{"Gone", "Fine"}));
     const SubscriptionRow* gone = m_section->rows().at(0);
     EXPECT_TRUE(gone->isFailed());
-    EXPECT_EQ(gone->toolTip(), QStringLiteral("Could not be fetched. Showing the events read last time."));
+    EXPECT_EQ(gone->toolTip(), QStringLiteral("Could not be fetched.")) << "never read: no events to show";
     EXPECT_FALSE(m_section->rows().at(1)->isFailed());
     EXPECT_TRUE(m_section->rows().at(1)->toolTip().isEmpty());
 
@@ -201,6 +201,11 @@ TEST_F(SubscriptionsSectionTest, AFeedWhoseFetchFailedIsMarkedUntilItIsFetched) 
     awaitTask(m_state->refreshSubscriptions());
     EXPECT_FALSE(gone->isFailed());
     EXPECT_TRUE(gone->toolTip().isEmpty());
+
+    m_feeds.failing = {QStringLiteral("Gone")};
+    awaitTask(m_state->refreshSubscriptions());
+    EXPECT_TRUE(gone->isFailed());
+    EXPECT_EQ(gone->toolTip(), QStringLiteral("Could not be fetched. Showing the events read last time."));
 }
 
 }  // namespace

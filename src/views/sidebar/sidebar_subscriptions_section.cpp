@@ -70,20 +70,24 @@ QSize SubscriptionRow::minimumSizeHint() const {
     return {40, sizeHint().height()};
 }
 
-void SubscriptionRow::setFailed(bool failed) {
-    if (failed == m_failed) {
+void SubscriptionRow::setFailed(bool failed, bool showsEventsReadBefore) {
+    if (failed == m_failed && showsEventsReadBefore == m_showsEventsReadBefore) {
         return;
     }
     m_failed = failed;
+    m_showsEventsReadBefore = showsEventsReadBefore;
     updateFailureText();
     update();
 }
 
 void SubscriptionRow::updateFailureText() {
-    const QString text = m_failed
-                             ? L(QStringLiteral("取得できませんでした。前回読み込んだ予定を表示しています。"),
-                                 QStringLiteral("Could not be fetched. Showing the events read last time."))
-                             : QString();
+    QString text;
+    if (m_failed && m_showsEventsReadBefore) {
+        text = L(QStringLiteral("取得できませんでした。前回読み込んだ予定を表示しています。"),
+                 QStringLiteral("Could not be fetched. Showing the events read last time."));
+    } else if (m_failed) {
+        text = L(QStringLiteral("取得できませんでした。"), QStringLiteral("Could not be fetched."));
+    }
     setToolTip(text);
     setAccessibleDescription(text);
 }
@@ -223,7 +227,8 @@ void SidebarSubscriptionsSection::updateRows() {
             row->setSubscription(subscription);
         });
     for (SubscriptionRow* row : std::as_const(m_rows)) {
-        row->setFailed(m_state.failedSubscriptions->contains(row->subscription().id));
+        const QString& id = row->subscription().id;
+        row->setFailed(m_state.failedSubscriptions->contains(id), m_state.showsSubscriptionReadBefore(id));
     }
     m_rowBox->setVisible(!m_rows.isEmpty());
     const QList<BuiltInSubscription>& presets = builtInSubscriptions();

@@ -27,7 +27,8 @@ public:
 
     [[nodiscard]] const CalendarSubscription& subscription() const { return m_subscription; }
     void setSubscription(const CalendarSubscription& subscription);
-    void setFailed(bool failed);
+    // `showsEventsReadBefore`: the events of an earlier fetch are shown meanwhile, and the tooltip says so.
+    void setFailed(bool failed, bool showsEventsReadBefore);
     [[nodiscard]] bool isFailed() const { return m_failed; }
     // The tooltip of a failed fetch, in the interface language.
     void updateFailureText();
@@ -44,6 +45,7 @@ private:
     CalendarSubscription m_subscription;
     QAction* m_unsubscribe = nullptr;
     bool m_failed = false;
+    bool m_showsEventsReadBefore = false;
 };
 
 // The small sheet in which a feed is subscribed by its address. Its two fields write through to the
