@@ -22,6 +22,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -308,6 +309,10 @@ private:
 
     void announce(void (EventEditorModel::*signal)());
     void fillInitialState();
+    // The guests without those the title added; notes the title's guests the user removed.
+    [[nodiscard]] QList<Attendee> guestsUnderTitle();
+    // `guests` with the addresses the title names now that are not listed yet (or removed by hand).
+    void applyTitleGuests(QList<Attendee> guests, const QStringList& addresses, bool& unapplied);
     // Writes the schedule as one change: the overlaps are checked once.
     void writeSchedule(const EditorSchedule& schedule);
     [[nodiscard]] QDateTime startAtEditorsHour() const;
@@ -326,10 +331,16 @@ private:
     std::optional<CalendarEvent> m_event;
     QDateTime m_initialDate;
     NewEventTime m_initialTime;
-    // What the schedule and the repeat rules would be without the title, which is read afresh on each
-    // change: what it no longer names no longer applies.
-    TitleOverlay<EditorSchedule> m_scheduleUnderTitle;
-    TitleOverlay<QList<RecurrenceRule>> m_rulesUnderTitle;
+    // The parts of the form a new event's title fills, each with what it holds without the title, which
+    // is read afresh on each change: what it no longer names no longer applies.
+    TitleScheduleParts m_titleSchedule;
+    TitlePart<QList<RecurrenceRule>> m_titleRules;
+    TitlePart<QString> m_titlePlace;
+    TitlePart<EventAlert> m_titleAlert{EventAlert::calendarDefault()};
+    TitlePart<bool> m_titleZoom;
+    // The guests (lower-cased addresses) the title added last time, and those of them the user removed.
+    QSet<QString> m_titleGuests;
+    QSet<QString> m_titleGuestsRemovedByHand;
     // Parts of the schedule set by hand beyond the day: a title no longer sets them.
     bool m_timeEditedByHand = false;
     bool m_allDayEditedByHand = false;

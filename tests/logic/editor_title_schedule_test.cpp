@@ -110,15 +110,76 @@ TEST(ScheduleFromTitle, FollowsTheTitleOverTheScheduleAndKeepsWhatWasSetByHand) 
     }
 }
 
-TEST(TitleOverlay, IsWhatTheValueWouldBeWithoutTheTitle) {
-    TitleOverlay<int> overlay;
-    EXPECT_EQ(overlay.underTitle(1), 1);
-    overlay.written(5);  // the title wrote 5
-    EXPECT_EQ(overlay.underTitle(5), 1) << "still the title's value";
-    overlay.written(6);
-    EXPECT_EQ(overlay.underTitle(6), 1);
-    EXPECT_EQ(overlay.underTitle(7), 7) << "set since by something else";
-    EXPECT_EQ(overlay.underTitle(7), 7);
+TEST(TitlePart, TheTitlesValueStandsWhileItIsNamedAndAHandEditAfterItIsKept) {
+    TitlePart<int> part;
+    part.observe(1);
+    EXPECT_EQ(part.apply(std::nullopt), 1);
+    part.observe(1);
+    EXPECT_EQ(part.apply(5), 5) << "named by the title";
+    part.observe(5);
+    EXPECT_EQ(part.apply(6), 6) << "named anew";
+    part.observe(6);
+    EXPECT_EQ(part.apply(std::nullopt), 1) << "no longer named: its own value back";
+    EXPECT_FALSE(part.heldByHand());
+
+    part.observe(3);  // set by hand before the title names it again
+    EXPECT_EQ(part.apply(5), 5) << "the title's value while it names one";
+    part.observe(5);
+    EXPECT_EQ(part.apply(std::nullopt), 3) << "the hand value back";
+
+    part.observe(3);
+    EXPECT_EQ(part.apply(5), 5);
+    part.observe(7);  // changed by hand after the title filled it
+    EXPECT_TRUE(part.heldByHand());
+    EXPECT_EQ(part.apply(5), 7) << "the user's from then on";
+    part.observe(7);
+    EXPECT_EQ(part.apply(std::nullopt), 7);
+}
+
+// The schedule's parts follow the title each on its own.
+TEST(TitleScheduleParts, AHandEditOfOnePartLeavesTheOthersToTheTitle) {
+    const AppCalendar calendar(QTimeZone("Asia/Tokyo"));
+    const auto at = [](int day, int hour, int minute = 0) {
+        return QDateTime(QDate(2026, 12, day), QTime(hour, minute), QTimeZone("Asia/Tokyo"));
+    };
+    const EditorSchedule opened{false, at(18, 8), at(18, 9), false};
+    ParsedEvent threePm;
+    threePm.start = at(18, 15);
+    threePm.end = at(18, 16);
+    threePm.detectedTime = true;
+    const ParsedEvent nothing;
+
+    // The title's time; the day moved by hand; the time erased from the title: the opened time, on the
+    // day the user chose.
+    TitleScheduleParts parts;
+    bool unapplied = false;
+    parts.observe(opened, {}, calendar);
+    EditorSchedule shown = parts.apply({false, at(18, 15), at(18, 16), true}, threePm, calendar, unapplied);
+    EXPECT_EQ(shown.start, at(18, 15));
+    EXPECT_FALSE(unapplied);
+    parts.observe({false, at(19, 15), at(19, 16), true}, {true, false, false},
+                  calendar);  // Saturday, by hand
+    const EditorSchedule under = parts.underTitle(calendar);
+    EXPECT_EQ(under.start, at(19, 8));
+    EXPECT_EQ(under.end, at(19, 9));
+    shown = parts.apply(under, nothing, calendar, unapplied);
+    EXPECT_EQ(shown.start, at(19, 8));
+    EXPECT_FALSE(unapplied);
+
+    // A free slot chosen after the title's time: kept, and the title's words stay unapplied.
+    TitleScheduleParts slot;
+    slot.observe(opened, {}, calendar);
+    slot.apply({false, at(18, 15), at(18, 16), true}, threePm, calendar, unapplied);
+    slot.observe({false, at(18, 16), at(18, 16, 30), true}, {}, calendar);  // not by hand
+    shown = slot.apply({false, at(18, 15), at(18, 16), true}, threePm, calendar, unapplied);
+    EXPECT_EQ(shown.start, at(18, 16));
+    EXPECT_EQ(shown.end, at(18, 16, 30));
+    EXPECT_TRUE(unapplied);
+
+    // A length set before the title names a start is the form's length for it.
+    TitleScheduleParts template30;
+    template30.observe({false, at(18, 8), at(18, 8, 30), true}, {}, calendar);
+    EXPECT_EQ(template30.ownMinutes(), 30);
 }
 
 }  // namespace

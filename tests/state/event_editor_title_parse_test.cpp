@@ -90,8 +90,8 @@ TEST_F(EventEditorTitleParseTest, ADateInTheTitleMovesTheScheduleAndLeavingTheFi
     model->editStart(at("Asia/Tokyo", 2026, 4, 16, 15));
     EXPECT_EQ(model->end.value(), at("Asia/Tokyo", 2026, 4, 16, 16));
 
-    // Typing a new date into the shortened title parses and applies again.
-    model->scheduleEdited = false;
+    // The time set by hand after the title filled it is the user's: a date and time typed next move
+    // nothing, and their words stay in the title.
     const QString again = QStringLiteral("Lunch friday");
     ParsedEvent friday = lunch();
     friday.start = at("Asia/Tokyo", 2026, 4, 17, 12);
@@ -99,9 +99,18 @@ TEST_F(EventEditorTitleParseTest, ADateInTheTitleMovesTheScheduleAndLeavingTheFi
     m_parser.answers.insert(again, friday);
     model->summary = again;
     model->applyTitleParse(again);
-    EXPECT_EQ(model->end.value(), friday.start);
+    EXPECT_EQ(model->start.value(), at("Asia/Tokyo", 2026, 4, 16, 15));
     model->commitParsedTitle();
-    EXPECT_EQ(model->summary.value(), QStringLiteral("Lunch"));
+    EXPECT_EQ(model->summary.value(), again);
+
+    // In a new form the date applies, and an end before the start is the start.
+    const auto fresh = openNew();
+    fresh->summary = again;
+    fresh->applyTitleParse(again);
+    EXPECT_EQ(fresh->start.value(), friday.start);
+    EXPECT_EQ(fresh->end.value(), friday.start);
+    fresh->commitParsedTitle();
+    EXPECT_EQ(fresh->summary.value(), QStringLiteral("Lunch"));
 }
 
 TEST_F(EventEditorTitleParseTest, TheCommitKeepsTheTitleUnlessItIsTheParsedTextAndSomethingIsLeft) {
@@ -179,16 +188,18 @@ TEST_F(EventEditorTitleParseTest, AfterAnEditByHandTheDayStaysAndEverythingElseA
                                guest(QStringLiteral("amy@example.com"))}))
         << "a known guest in other letter case and an address named twice are added once";
 
-    // A later parse that finds less takes back no place, Zoom or guest; one asking for no alert sets none.
+    // A later parse that finds less takes back what the title no longer names: the place and the guests
+    // set before come back and Zoom goes off again; one asking for no alert sets none.
     const QString fewer = QStringLiteral("Sync tomorrow, no alert");
     ParsedEvent quiet = lunch(QStringLiteral("Sync"));
     quiet.alertMinutes = QList<qint64>{};
     m_parser.answers.insert(fewer, quiet);
     model->applyTitleParse(fewer);
-    EXPECT_EQ(model->location.value(), QStringLiteral("Cafe"));
-    EXPECT_TRUE(model->isZoomMeeting.value());
+    EXPECT_EQ(model->location.value(), QStringLiteral("Office"));
+    EXPECT_FALSE(model->isZoomMeeting.value());
     EXPECT_EQ(model->alert.value(), EventAlert::none());
-    EXPECT_EQ(model->attendees->size(), 2);
+    EXPECT_EQ(model->attendees.value(),
+              QList<Attendee>{guest(QStringLiteral("ken@example.com"), QStringLiteral("Ken"))});
     EXPECT_EQ(model->recurrences.value(),
               (QList<RecurrenceRule>{RecurrenceRule::daily, RecurrenceRule::monthly}))
         << "the repetition is no longer named: the rules set before come back";
@@ -236,7 +247,9 @@ TEST_F(EventEditorTitleParseTest, OnlyADateTimeAllDayWordOrRepetitionLetsAParseA
         EXPECT_EQ(model->isAllDay.value(), c.applies && c.allDay);
         // The editor opened on another day than today: a repetition alone keeps its schedule.
         const bool repetitionAlone = !c.date && !c.time && !c.allDay;
-        EXPECT_EQ(model->start.value() == parsed.start, c.applies && !repetitionAlone);
+        const QDateTime parsedStart =
+            c.allDay ? AppCalendar::current().startOfDay(parsed.start) : parsed.start;
+        EXPECT_EQ(model->start.value() == parsedStart, c.applies && !repetitionAlone);
         EXPECT_EQ(model->attendees->size(), c.applies ? 1 : 0);
     }
 }

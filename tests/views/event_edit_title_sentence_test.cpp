@@ -5,6 +5,8 @@
 #include "state/event_editor_fixture.h"
 
 #include "foundation/date_formatting.h"
+#include "support/await_task.h"
+#include "support/recording_geocoder.h"
 #include "views/editor/event_date_field.h"
 #include "views/editor/event_edit_view.h"
 #include "views/editor/event_title_field.h"
@@ -41,7 +43,24 @@ struct Erase {  // Backspace this many times
 struct PickDay {  // a day chosen in the start field's month
     int day;
 };
-using Step = std::variant<Type, Commit, Erase, PickDay>;
+struct TypePlace {  // typed key by key into the place field
+    const char* text;
+};
+struct ChooseSlot {  // a free slot of the form's day offered beside an overlap
+    int startHour, startMinute, endHour, endMinute;
+};
+struct ApplyTemplate {  // a timed template of this title and length
+    const char* title;
+    int minutes;
+};
+struct ChooseRepeat {  // one rule chosen in the repeat menu
+    RecurrenceRule rule;
+};
+struct MoveDay {  // the start field set to another day at the same time, the title keeping the focus
+    int day;
+};
+using Step =
+    std::variant<Type, Commit, Erase, PickDay, TypePlace, ChooseSlot, ApplyTemplate, ChooseRepeat, MoveDay>;
 
 struct Case {
     const char* name;
@@ -107,9 +126,34 @@ protected:
             popover->close();
             field->setFocus();
             drainEvents();
+        } else if (const auto* place = std::get_if<TypePlace>(&step)) {
+            view.locationField()->setFocus();
+            QTest::keyClicks(view.locationField(), QString::fromUtf8(place->text));
+            field->setFocus();
+        } else if (const auto* slot = std::get_if<ChooseSlot>(&step)) {
+            const AppCalendar calendar = AppCalendar::current();
+            const QDate day = calendar.dateOf(view.model().start.value());
+            view.model().moveToSlot({calendar.formDateTime(day, slot->startHour, slot->startMinute),
+                                     calendar.formDateTime(day, slot->endHour, slot->endMinute)});
+            field->setFocus();
+        } else if (const auto* chosen = std::get_if<ApplyTemplate>(&step)) {
+            EventTemplate eventTemplate;
+            eventTemplate.title = QString::fromUtf8(chosen->title);
+            eventTemplate.durationMinutes = chosen->minutes;
+            view.model().applyTemplate(eventTemplate);
+            field->setFocus();
+            field->setCursorPosition(int(field->text().size()));
+        } else if (const auto* repeat = std::get_if<ChooseRepeat>(&step)) {
+            view.model().setOnlyRepeatRule(repeat->rule);
+        } else if (const auto* move = std::get_if<MoveDay>(&step)) {
+            const AppCalendar calendar = AppCalendar::current();
+            const QTime time = calendar.timeOf(view.model().start.value());
+            view.model().editStart(
+                calendar.formDateTime(QDate(2026, 12, move->day), time.hour(), time.minute()));
         }
     }
 
+    RecordingGeocoder m_geocoder;  // the map of a place the title names looks up nothing outside
     std::unique_ptr<EventEditView> m_view;
 };
 
@@ -457,6 +501,275 @@ TEST_F(EventEditTitleSentenceTest, TheEventGoesWhereTheWholeTitleSaysAndNothingT
         EXPECT_EQ(shown(saved.draft->start), shown(c.start));
         EXPECT_EQ(saved.draft->isAllDay, c.allDay);
         EXPECT_EQ(saved.draft->recurrence.has_value(), c.rule != RecurrenceRule::none);
+        m_view.reset();
+    }
+}
+
+// The other parts the title fills (place, guests, alert) follow the title as it stands, and what the
+// user sets by hand (a place, a free slot, a template, a repeat rule, the day) stays as set.
+TEST_F(EventEditTitleSentenceTest, EveryPartOfTheFormFollowsTheTitleUnlessSetByHand) {
+    struct Row {
+        const char* name;
+        std::vector<Step> steps;
+        QDateTime start;
+        QDateTime end;
+        RecurrenceRule rule;
+        const char* place;
+        QStringList guests;
+        EventAlert alert;
+        const char* savedTitle;
+        bool zoom = false;
+    };
+    m_state->zoomConfigured = true;
+    const RecurrenceRule none = RecurrenceRule::none;
+    const EventAlert noAlertChosen = EventAlert::calendarDefault();
+    const Row rows[] = {
+        // A time after "at" is no place on its way ("10a" before the "m").
+        {"at 10am",
+         {Type{"Meeting Friday at 10am"}},
+         tokyo(18, 10),
+         tokyo(18, 11),
+         none,
+         "",
+         {},
+         noAlertChosen,
+         "Meeting"},
+        {"at 11am",
+         {Type{"Brunch Sunday at 11am"}},
+         tokyo(20, 11),
+         tokyo(20, 12),
+         none,
+         "",
+         {},
+         noAlertChosen,
+         "Brunch"},
+        {"at 7pm",
+         {Type{"Dinner tomorrow at 7pm"}},
+         tokyo(17, 19),
+         tokyo(17, 20),
+         none,
+         "",
+         {},
+         noAlertChosen,
+         "Dinner"},
+        {"7pm corrected to 8pm",
+         {Type{"Dinner tomorrow at 7pm"}, Erase{3}, Type{"8pm"}},
+         tokyo(17, 20),
+         tokyo(17, 21),
+         none,
+         "",
+         {},
+         noAlertChosen,
+         "Dinner"},
+        {"at 7pm on a picked day",
+         {PickDay{24}, Type{"Dinner at 7pm"}},
+         tokyo(24, 19),
+         tokyo(24, 20),
+         none,
+         "",
+         {},
+         noAlertChosen,
+         "Dinner"},
+        // An address typed to its end is one guest; an erased one is none.
+        {"an address typed",
+         {Type{"Lunch tomorrow 12pm with bob@example.com"}},
+         tokyo(17, 12),
+         tokyo(17, 13),
+         none,
+         "",
+         {"bob@example.com"},
+         noAlertChosen,
+         "Lunch"},
+        {"an address erased",
+         {Type{"Lunch tomorrow 12pm with kim@example.org"}, Erase{21}},
+         tokyo(17, 12),
+         tokyo(17, 13),
+         none,
+         "",
+         {},
+         noAlertChosen,
+         "Lunch"},
+        // An alert phrase erased takes the alert back; one that stays stays.
+        {"an alert erased",
+         {Type{"Call tomorrow 3pm 15 minutes before"}, Erase{18}},
+         tokyo(17, 15),
+         tokyo(17, 16),
+         none,
+         "",
+         {},
+         noAlertChosen,
+         "Call"},
+        {"an alert that stays",
+         {Type{"Call tomorrow 3pm 15 minutes before"}},
+         tokyo(17, 15),
+         tokyo(17, 16),
+         none,
+         "",
+         {},
+         EventAlert::minutes(15),
+         "Call"},
+        {"30分前 erased",
+         {Commit{"明日"}, Commit{"15時"}, Commit{"会議"}, Commit{"30分前"}, Erase{4}},
+         tokyo(17, 15),
+         tokyo(17, 16),
+         none,
+         "",
+         {},
+         noAlertChosen,
+         "会議"},
+        // Zoom while the title asks for it.
+        {"zoom",
+         {Type{"Call tomorrow 3pm zoom"}},
+         tokyo(17, 15),
+         tokyo(17, 16),
+         none,
+         "",
+         {},
+         noAlertChosen,
+         "Call",
+         true},
+        {"zoom erased",
+         {Type{"Call tomorrow 3pm zoom"}, Erase{5}},
+         tokyo(17, 15),
+         tokyo(17, 16),
+         none,
+         "",
+         {},
+         noAlertChosen,
+         "Call"},
+        // A place: typed by hand first, named by the title, named and erased.
+        {"a place typed by hand first",
+         {TypePlace{"Home office"}, Type{"Dinner tomorrow at 7pm"}},
+         tokyo(17, 19),
+         tokyo(17, 20),
+         none,
+         "Home office",
+         {},
+         noAlertChosen,
+         "Dinner"},
+        {"a place named",
+         {Type{"Lunch tomorrow at Luigi's"}},
+         tokyo(17, 10),
+         tokyo(17, 11),
+         none,
+         "Luigi's",
+         {},
+         noAlertChosen,
+         "Lunch"},
+        {"a place named and erased",
+         {Type{"Lunch tomorrow at Luigi's"}, Erase{11}},
+         tokyo(17, 10),
+         tokyo(17, 11),
+         none,
+         "",
+         {},
+         noAlertChosen,
+         "Lunch"},
+        {"@渋谷",
+         {Commit{"明日10時"}, Commit{"会議"}, Type{" @"}, Commit{"渋谷"}, Type{" "}},
+         tokyo(17, 10),
+         tokyo(17, 11),
+         none,
+         "渋谷",
+         {},
+         noAlertChosen,
+         "会議"},
+        // Set by hand after the title filled it: kept, and the title's words stay in the title.
+        {"a free slot, then more words",
+         {Type{"Review at 3pm"}, ChooseSlot{16, 0, 16, 30}, Type{" prep"}},
+         tokyo(18, 16),
+         tokyo(18, 16, 30),
+         none,
+         "",
+         {},
+         noAlertChosen,
+         "Review at 3pm prep"},
+        {"a repeat rule chosen, then more words",
+         {Type{"Weekly review"}, ChooseRepeat{RecurrenceRule::monthly}, Type{" notes"}},
+         tokyo(18, 8),
+         tokyo(18, 9),
+         RecurrenceRule::monthly,
+         "",
+         {},
+         noAlertChosen,
+         "Weekly review notes"},
+        // Set before the title names it: a template's length stays with the title's start.
+        {"a 30-minute template, then a time",
+         {ApplyTemplate{"Standup", 30}, Type{" at 9am"}},
+         tokyo(18, 9),
+         tokyo(18, 9, 30),
+         none,
+         "",
+         {},
+         noAlertChosen,
+         "Standup"},
+        // Leaving the title for the day's calendar takes its words out: the time they set stays.
+        {"a day picked after a time",
+         {Type{"Lunch at 3pm"}, PickDay{19}, Type{" notes"}},
+         tokyo(19, 15),
+         tokyo(19, 16),
+         none,
+         "",
+         {},
+         noAlertChosen,
+         "Lunch notes"},
+        // A hand edit of the day leaves the time to the title: erased, the opened time comes back.
+        {"the day by hand, the time erased",
+         {Type{"Lunch at 3pm"}, MoveDay{19}, Erase{7}},
+         tokyo(19, 8),
+         tokyo(19, 9),
+         none,
+         "",
+         {},
+         noAlertChosen,
+         "Lunch"},
+        {"the day by hand, tomorrow erased",
+         {Type{"Lunch tomorrow"}, MoveDay{19}, Erase{9}},
+         tokyo(19, 8),
+         tokyo(19, 9),
+         none,
+         "",
+         {},
+         noAlertChosen,
+         "Lunch"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EventEditView& view = show(Case{row.name, tokyo(18, 8), NewEventTime::initialDate, {}, {}, {}});
+        view.titleField()->setFocus();
+        for (const Step& step : row.steps) {
+            perform(view, step);
+        }
+        const EventEditorModel& model = view.model();
+        EXPECT_EQ(shown(model.start.value()), shown(row.start));
+        EXPECT_EQ(shown(model.end.value()), shown(row.end));
+        EXPECT_EQ(model.recurrences.value(), row.rule == RecurrenceRule::none
+                                                 ? QList<RecurrenceRule>{}
+                                                 : QList<RecurrenceRule>{row.rule});
+        EXPECT_EQ(model.location.value(), QString::fromUtf8(row.place));
+        QStringList guests;
+        for (const Attendee& guest : model.attendees.value()) {
+            guests.append(guest.email);
+        }
+        EXPECT_EQ(guests, row.guests);
+        EXPECT_TRUE(model.alert.value() == row.alert);
+        EXPECT_EQ(model.isZoomMeeting.value(), row.zoom);
+
+        const qsizetype callsBefore = m_actions.calls.size();
+        QTest::keyClick(view.titleField(), Qt::Key_Return);  // Create
+        drainEvents();
+        if (view.model().showInviteConfirm.value()) {  // guests of a Google calendar: asked first
+            awaitTask(view.model().perform(EditorDialog::Action::saveWithoutSending));
+            drainEvents();
+        }
+        ASSERT_EQ(m_actions.calls.size(), callsBefore + 1);
+        const RecordingEditorActions::Call& saved = m_actions.calls.last();
+        ASSERT_TRUE(saved.draft.has_value());
+        EXPECT_EQ(saved.draft->summary, QString::fromUtf8(row.savedTitle));
+        EXPECT_EQ(saved.draft->location.value_or(QString()), QString::fromUtf8(row.place));
+        EXPECT_EQ(saved.draft->attendees.size(), row.guests.size());
+        EXPECT_EQ(shown(saved.draft->start), shown(row.start));
+        EXPECT_EQ(shown(saved.draft->end), shown(row.end));
         m_view.reset();
     }
 }

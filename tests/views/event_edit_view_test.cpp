@@ -11,6 +11,7 @@
 #include "support/chevron_picture.h"
 #include "support/locale_scopes.h"
 #include "support/named_child.h"
+#include "support/recording_geocoder.h"
 #include "support/recording_url_opener.h"
 #include "support/temp_home.h"
 #include "views/editor/chevron_menu_button.h"
@@ -47,22 +48,6 @@
 namespace event_edit_view_test {
 
 namespace {
-
-// Knows no place: the map shows "not found"; records what it was asked.
-class RecordingGeocoder final : public TravelTimeService {
-public:
-    RecordingGeocoder() { TravelTimeService::setShared(this); }
-    ~RecordingGeocoder() override { TravelTimeService::setShared(nullptr); }
-    QCoro::Task<std::optional<Coordinate>> geocode(QString place) override {
-        asked.append(place);
-        co_return std::nullopt;
-    }
-    QCoro::Task<std::optional<double>> travelTime(QString, QString, TravelMode) override {
-        co_return std::nullopt;
-    }
-    [[nodiscard]] bool hasRoute(TravelMode) const override { return false; }
-    QStringList asked;
-};
 
 class EventEditViewTest : public EventEditorFixture {
 protected:
