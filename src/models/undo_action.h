@@ -56,6 +56,9 @@ struct UndoAction {
         // Google did not answer the deletion and the event could not be looked up: undo brings it back
         // only when it is gone by then.
         bool outcomeUnknown = false;
+        // The identifier the event is created anew under, chosen when its undo is first tried: a try
+        // again after a lost answer finds what an earlier one made instead of making a second event.
+        std::optional<QString> recreationId;
         bool operator==(const Deleted&) const = default;
     };
 
@@ -85,6 +88,9 @@ struct UndoAction {
         QList<QJsonObject> removedExceptions;
         // Deleted without an answer and not found out since: brought back only when gone by then.
         QList<QJsonObject> maybeRemovedExceptions;
+        // The rules are back already (an undo done in part): undo brings back only the occurrences
+        // still listed.
+        bool rulesRestored = false;
         bool operator==(const SeriesEnded&) const = default;
     };
 

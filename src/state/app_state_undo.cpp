@@ -1,7 +1,8 @@
 // Taking back the last change: a creation is deleted from the store it went to, a Google update is
 // written back field by field, a Google deletion is created again with the members of its mirror group
 // that went with it, a Google series ended early gets its rules back; a local update or deletion puts
-// the files it touched back as they were.
+// the files it touched back as they were. An undo that did not do its work, or did it in part, keeps
+// what is left of its record so that it can be tried again, unless a newer change has taken its place.
 #include "foundation/app_error.h"
 #include "foundation/text_chooser.h"
 #include "logic/mirror_planner.h"
@@ -11,62 +12,17 @@
 #include "state/app_state.h"
 #include "state/event_write_support.h"
 #include "state/google_event_deletion.h"
+#include "state/google_undelete.h"
 #include "state/google_write_results.h"
 #include "state/mirror_copy_failures.h"
 #include "state/mirror_copy_writes.h"
 #include "state/pending_google_writes.h"
-
-#include <QJsonArray>
+#include "state/series_end_undo.h"
+#include "state/undo_messages.h"
 
 using namespace EventWrites;
 
 namespace {
-
-// Keys Google sets itself; it refuses or ignores them in a client's body.
-const QStringList kGoogleOwnKeys = {QStringLiteral("kind"),
-                                    QStringLiteral("etag"),
-                                    QStringLiteral("id"),
-                                    QStringLiteral("htmlLink"),
-                                    QStringLiteral("created"),
-                                    QStringLiteral("updated"),
-                                    QStringLiteral("creator"),
-                                    QStringLiteral("organizer"),
-                                    QStringLiteral("sequence"),
-                                    QStringLiteral("hangoutLink"),
-                                    QStringLiteral("iCalUID"),
-                                    QStringLiteral("recurringEventId"),
-                                    QStringLiteral("originalStartTime")};
-
-// A deleted event back as it was stored: Google keeps a deleted event (or occurrence) for a while, and
-// setting it "confirmed" again brings it back under its own identifier with everything it had (colour,
-// free/busy, private and shared properties, guests' replies). Once Google has let it go, the same
-// fields are imported under its iCalUID as a new event.
-QCoro::Task<> undelete(GoogleCalendarAPI& api, CalendarEvent event, QJsonObject stored) {
-    QJsonObject fields = stored;
-    for (const QString& key : kGoogleOwnKeys) {
-        fields.remove(key);
-    }
-    fields.insert(QStringLiteral("status"), QStringLiteral("confirmed"));
-    std::exception_ptr failure;
-    try {
-        co_await api.sendRequest(
-            event.accountEmail, request("PATCH", GoogleCalendarAPI::eventPath(event.calendarId, event.id), {},
-                                        compactJson(fields)));
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    // An occurrence shares its series' iCalUID: importing it would overwrite the series.
-    if (event.recurringEventId || (!hasStatus(failure, 404) && !hasStatus(failure, 410))) {
-        std::rethrow_exception(failure);
-    }
-    fields.remove(QStringLiteral("status"));
-    fields.insert(QStringLiteral("iCalUID"), stored.value(QStringLiteral("iCalUID")));
-    co_await api.sendRequest(
-        event.accountEmail,
-        request("POST", GoogleCalendarAPI::eventsPath(event.calendarId) + QStringLiteral("/import"), {},
-                compactJson(fields)));
-}
 
 CalendarEvent createdEvent(const UndoAction::Created& created) {
     CalendarEvent event;
@@ -119,46 +75,30 @@ QCoro::Task<> restoreLocalFiles(EventKitService& store, UndoAction::LocalFiles c
     }
 }
 
-// The exception records deleted with a series' later occurrences, once its rules are back.
-QCoro::Task<> restoreSeriesExceptions(GoogleCalendarAPI& api, UndoAction::SeriesEnded ended) {
-    const CalendarEvent& series = ended.series;
-    for (const QJsonObject& stored : ended.removedExceptions + ended.maybeRemovedExceptions) {
-        CalendarEvent exception = series;
-        exception.id = stored.value(QStringLiteral("id")).toString();
-        exception.recurringEventId = series.id;
-        if (ended.maybeRemovedExceptions.contains(stored)) {
-            const bool gone =
-                co_await googleEventGone(api, exception.accountEmail, exception.calendarId, exception.id);
-            if (!gone) {
-                continue;  // its deletion was never made
-            }
-        }
-        co_await undelete(api, exception, stored);
-    }
-}
-
-// An undo that did not do its work; its record stays, so that it can be tried again.
-QString undoNotMadeMessage(const std::exception_ptr& failure, bool unknownIfMade) {
-    if (unknownIfMade) {
-        return L(QStringLiteral("Google から応答がなかったため、取り消しが行われたかどうかわかりません。"
-                                "もう一度取り消しを試せます。"),
-                 QStringLiteral("Google did not answer, so it is not known whether the undo was made. Undo "
-                                "can be tried again."));
-    }
-    return Lf(QStringLiteral("取り消せませんでした: %@もう一度取り消しを試せます。"),
-              QStringLiteral("Nothing was undone: %@ Undo can be tried again."), writeRefusalReason(failure));
-}
-
 }  // namespace
 
 QCoro::Task<bool> AppState::undo() {
-    const std::optional<UndoAction> action = lastUndo.value();
-    if (!action) {
+    if (!lastUndo.value()) {
         co_return false;
     }
+    // What this undo repeats when tried again: identifiers chosen here for what it creates anew are
+    // kept in it, so that a try again finds what an earlier one made.
+    std::optional<UndoAction> action = lastUndo.value();
+    if (auto* deleted = std::get_if<UndoAction::Deleted>(&action->change)) {
+        if (!deleted->recreationId) {
+            const std::optional<QString> own = deleted->restore ? deleted->restore->id : std::nullopt;
+            deleted->recreationId = own.value_or(GoogleCalendarAPI::newEventId());
+        }
+        for (UndoAction::Recreation& copy : deleted->mirrorCopies) {
+            if (!copy.draft.id) {
+                copy.draft.id = GoogleCalendarAPI::newEventId();
+            }
+        }
+    }
     // Cleared while it runs, so that a second undo started meanwhile finds nothing to do; given back
-    // when this one did not do its work.
+    // when this one did not do its work, unless a newer change has set or cleared the record meanwhile.
     lastUndo = std::nullopt;
+    const quint64 cleared = lastUndo.revision();
     const auto* createdHere = std::get_if<UndoAction::Created>(&action->change);
     const bool local = std::holds_alternative<UndoAction::LocalFiles>(action->change) ||
                        (createdHere && createdHere->provider == CalendarProvider::eventKit);
@@ -169,9 +109,8 @@ QCoro::Task<bool> AppState::undo() {
     std::exception_ptr failure;
     // A Google write whose answer never came, and no look-up told whether it was made.
     bool unknownIfMade = false;
-    // Some of the change is taken back already: trying it again would not start from the record.
-    bool partlyMade = false;
-    bool copiesReached = true;  // every other member of a mirror group, when the change had one
+    bool copiesReached = true;              // every other member of a mirror group, when the change had one
+    SeriesOccurrencesRestored occurrences;  // a series' later part: what did not come back
     try {
         if (const auto* created = std::get_if<UndoAction::Created>(&action->change)) {
             if (created->provider == CalendarProvider::eventKit) {
@@ -243,35 +182,37 @@ QCoro::Task<bool> AppState::undo() {
                 gone =
                     co_await googleEventGone(calendarAPI(), event.accountEmail, event.calendarId, event.id);
             }
+            // Back under its own identifier, or anew under the one this undo chose: without an answer,
+            // found there, it was this undo that made it.
+            std::exception_ptr written;
+            QString madeAt = event.id;
             if (gone && !deleted->stored.isEmpty()) {
-                std::exception_ptr written;
                 try {
-                    co_await undelete(calendarAPI(), event, deleted->stored);
+                    co_await undeleteGoogleEvent(calendarAPI(), event, deleted->stored);
                 } catch (...) {
                     written = std::current_exception();
                 }
-                if (written && wentUnanswered(written)) {
-                    // Back under its own identifier when this undo made it.
-                    unknownIfMade = true;
-                    const bool stillGone = co_await googleEventGone(calendarAPI(), event.accountEmail,
-                                                                    event.calendarId, event.id);
-                    unknownIfMade = false;
-                    if (!stillGone) {
-                        written = nullptr;
-                    }
-                }
-                if (written) {
-                    std::rethrow_exception(written);
-                }
             } else if (gone) {
-                const EventDraft restore = deleted->restore.value_or(draftFromEvent(event));
+                EventDraft restore = deleted->restore.value_or(draftFromEvent(event));
+                restore.id = deleted->recreationId;
+                madeAt = *restore.id;
                 try {
                     co_await postEvent(calendarAPI(), event.accountEmail, event.calendarId, restore);
                 } catch (...) {
-                    // Tried again, the same creation looks first whether this one made it.
-                    unknownIfMade = wentUnanswered(std::current_exception());
-                    throw;
+                    written = std::current_exception();
                 }
+            }
+            if (written && wentUnanswered(written)) {
+                unknownIfMade = true;
+                const bool stillGone =
+                    co_await googleEventGone(calendarAPI(), event.accountEmail, event.calendarId, madeAt);
+                unknownIfMade = false;
+                if (!stillGone) {
+                    written = nullptr;
+                }
+            }
+            if (written) {
+                std::rethrow_exception(written);
             }
         } else if (const auto* local = std::get_if<UndoAction::LocalFiles>(&action->change)) {
             co_await restoreLocalFiles(eventKit(), *local);
@@ -279,20 +220,16 @@ QCoro::Task<bool> AppState::undo() {
             if (!ended->removedExceptions.isEmpty() || !ended->maybeRemovedExceptions.isEmpty()) {
                 pending.sentFirstOfSeveral();  // the rules, then the occurrences deleted with them
             }
-            // The series' rule lines back, on the condition that it is still the version the deletion
-            // left, then the occurrences.
-            const CalendarEvent& series = ended->series;
-            QJsonObject rules;
-            rules.insert(QStringLiteral("recurrence"), QJsonArray::fromStringList(ended->rules));
-            co_await patchEvent(calendarAPI(), series.accountEmail,
-                                GoogleCalendarAPI::eventPath(series.calendarId, series.id), {}, rules,
-                                ended->etag);
-            partlyMade = true;
-            co_await restoreSeriesExceptions(calendarAPI(), *ended);
+            if (!ended->rulesRestored) {
+                co_await restoreSeriesRules(calendarAPI(), *ended, unknownIfMade);
+            }
+            occurrences = co_await restoreSeriesOccurrences(calendarAPI(), *ended);
         }
     } catch (...) {
         failure = std::current_exception();
     }
+    // A newer change has set or cleared the record meanwhile: this one does not come back over it.
+    const bool overtaken = lastUndo.revision() != cleared;
     if (failure) {
         // Computed before the co_await: g++ 12 evaluates both arms of a conditional inside one.
         std::optional<CalendarEvent> before;
@@ -303,14 +240,25 @@ QCoro::Task<bool> AppState::undo() {
         // the same refusal.
         const bool settledElsewhere =
             hasStatus(failure, 404) || hasStatus(failure, 410) || hasStatus(failure, 412);
-        if (local || partlyMade || settledElsewhere) {
+        if (local || settledElsewhere) {
             co_await failedEventWrite(*this, failure, before);
         } else {
-            errorMessage = undoNotMadeMessage(failure, unknownIfMade);
-            if (!lastUndo.value()) {
+            errorMessage = undoNotMadeMessage(*action, failure, unknownIfMade, overtaken);
+            if (!overtaken) {
                 lastUndo = action;
             }
         }
+        co_return false;
+    }
+    if (!occurrences.missing.isEmpty()) {
+        // The rules are back, some occurrences are not: the record keeps those, to be tried again.
+        const bool triedAgain = occurrences.rest && !overtaken;
+        if (triedAgain) {
+            lastUndo = UndoAction{*occurrences.rest};
+        }
+        pending.failed();
+        co_await refresh(true);
+        errorMessage = seriesUndoneInPartMessage(undoneEventTitle(*action), occurrences.missing, triedAgain);
         co_return false;
     }
     bool complete = copiesReached;

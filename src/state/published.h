@@ -47,6 +47,7 @@ public:
     Published& operator=(T newValue) {
         m_owner.willChange();
         m_value = std::move(newValue);
+        ++m_revision;
         m_owner.didChange(m_group);
         return *this;
     }
@@ -56,13 +57,19 @@ public:
     void modify(Change&& change) {
         m_owner.willChange();
         std::forward<Change>(change)(m_value);
+        ++m_revision;
         m_owner.didChange(m_group);
     }
+
+    // How often the value was set: a change made meanwhile, also one that set the same value, shows as
+    // a different count.
+    [[nodiscard]] quint64 revision() const { return m_revision; }
 
 private:
     ChangeNotifier& m_owner;
     StateGroup m_group;
     T m_value;
+    quint64 m_revision = 0;
 };
 
 // A persisted setting of the state object: assigning it announces the change, stores and saves the

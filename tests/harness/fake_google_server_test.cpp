@@ -283,6 +283,30 @@ TEST_F(FakeGoogleServerTest, RefusesEventsGoogleWouldRefuse) {
     EXPECT_TRUE(server.storedEvents(kMe, kMe).isEmpty());
 }
 
+// A client may name a new event (base32hex letters a-v and digits, 5 to 1024 of them); a second insert
+// under a name already taken, by a live or a deleted event, is refused as a duplicate.
+TEST_F(FakeGoogleServerTest, TakesTheClientsIdentifierOnceAndRefusesItAgain) {
+    QJsonObject named = timedEvent("Plan", "2024-05-01T09:00:00Z", "2024-05-01T10:00:00Z");
+    named.insert("id", "plan20240501");
+    const Reply first = call("POST", primaryEvents(), named);
+    ASSERT_EQ(first.status, 200);
+    EXPECT_EQ(first.json.value("id").toString(), "plan20240501");
+
+    const Reply again = call("POST", primaryEvents(), named);
+    EXPECT_EQ(again.status, 409);
+    EXPECT_EQ(again.errorReason(), "duplicate");
+    ASSERT_EQ(call("DELETE", primaryEvents() + "/plan20240501").status, 204);
+    EXPECT_EQ(call("POST", primaryEvents(), named).status, 409) << "a deleted event keeps its name";
+
+    for (const char* refused : {"plan", "planwxyz", "Plan20240501"}) {
+        named.insert("id", refused);
+        const Reply reply = call("POST", primaryEvents(), named);
+        EXPECT_EQ(reply.status, 400) << refused;
+        EXPECT_EQ(reply.errorReason(), "invalid") << refused;
+    }
+    EXPECT_EQ(server.storedEvents(kMe, kMe).size(), 1);
+}
+
 TEST_F(FakeGoogleServerTest, DecodesPathSegmentsOneByOneAndReadsPlusInTheQueryAsSpace) {
     const QString odd = "a/b#c@group.calendar.google.com";
     server.addCalendar(kMe, {{"id", odd}, {"summary", "Odd"}});

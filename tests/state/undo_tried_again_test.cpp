@@ -1,10 +1,14 @@
 // Undo that did not do its work keeps its way back, and a write whose answer was lost, or sent again by
 // the network layer after a dropped connection, is told as Google made it. One row per case, each
 // against its own fake Google server: the change, then Undo (twice where the first does not go through),
-// with the server's holdings, the message and the undo record after each step.
+// with the server's holdings, the message and the undo record after each step. An Undo tried again makes
+// nothing twice, one done in part keeps the rest, and one overtaken by a newer change gives way to it.
 #include "mirror_and_series_fixture.h"
 
+#include "logic/undo_command.h"
+
 #include <functional>
+#include <memory>
 
 namespace undo_tried_again_test {
 
@@ -28,6 +32,9 @@ struct UndoStep {
     QString message;
     Action expect;
     bool recordLeft;
+    QString offered;  // what Edit > Undo reads afterwards; empty: not looked at
+    // A change made while the Undo waits for its answer, which the fault holds until then.
+    Action meanwhile;
 };
 
 struct Row {
@@ -54,11 +61,27 @@ public:
         m_state = makeChangingState({m_work, m_team, m_home});
         awaitTask(m_state->refresh(true));
     }
+    // "Plan" as above and "Note" on the same day from 14:00 to 15:00.
+    void seedPlanAndNote() {
+        m_noteId = addGoogleEvent(kWorkId, kWorkId, QStringLiteral("Note"), tokyo(2024, 3, 5, 14),
+                                  tokyo(2024, 3, 5, 15));
+        seedPlan();
+    }
+    // "Plan", whose deletion cannot read it first: its Undo creates it anew.
+    void seedUnreadPlan() {
+        seedPlan();
+        google().failNext(GoogleRequestMatch::to("GET", planPath()), 500);
+    }
+    void seedSeries() { m_state = stateWithMovedOccurrences(); }
     void seedMirror() { m_state = stateWithMirroredEvent(); }
     static void inJapanese() { useLanguage(QStringLiteral("ja")); }
     void seedCalendars() { m_state = makeChangingState({m_work, m_team}); }
 
     QString planPath() const { return QStringLiteral("/calendars/a@example.com/events/") + m_planId; }
+    QString seriesPath() const { return QStringLiteral("/calendars/a@example.com/events/") + m_seriesId; }
+    QString exceptionPath(int i) const {
+        return QStringLiteral("/calendars/a@example.com/events/") + m_exceptionIds.at(i);
+    }
     QString teamCopyPath() const {
         return "/calendars/" + kTeamId + "/events/" + live(kTeamId).value(0).value("id").toString();
     }
@@ -79,17 +102,32 @@ public:
     }
     // The look-up of `path` after the next `method` to it gets no answer.
     void loseLookUpAfter(const QByteArray& method, const QString& path) {
-        QObject::connect(
-            &m_google.http(), &FakeHttpServer::requestReceived, &m_google.http(), [this, method, path] {
+        loseNextAfter(method, path, GoogleRequestMatch::to("GET", path));
+    }
+    // The next request of `then` after the next `method` to `path` gets no answer.
+    void loseNextAfter(const QByteArray& method, const QString& path, const GoogleRequestMatch& then) {
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = QObject::connect(
+            &m_google.http(), &FakeHttpServer::requestReceived, &m_google.http(),
+            [this, method, path, then, once] {
                 const RecordedRequest& last = m_google.requests().last();
                 if (last.method == method && last.path == QStringLiteral("/calendar/v3") + path) {
-                    lost("GET", path);
+                    ScriptedResponse silent;
+                    silent.hang = true;
+                    m_google.answerNext(then, silent);
+                    QObject::disconnect(*once);
                 }
             });
+    }
+    // The next `method` to `path` is refused with 500, its answer held until the test lets it go.
+    void refuseHeld(const QByteArray& method, const QString& path) {
+        m_google.failNext(GoogleRequestMatch::to(method, path), 500);
+        m_google.holdAnswersOf(GoogleRequestMatch::to(method, path));
     }
 
     std::unique_ptr<AppState> m_state;
     QString m_planId;
+    QString m_noteId;
 };
 
 bool deletePlan(AppState& state) {
@@ -127,6 +165,28 @@ bool createMirrorC(AppState& state) {
     return awaitTask(state.createEventWithMirrors(known.first(), draft, {{known.at(1).calendarKey(), false}},
                                                   false, false));
 }
+bool renameNote(AppState& state) {
+    const std::optional<CalendarEvent> note = UndoTriedAgainTest::loaded(state, QStringLiteral("Note"));
+    if (!note) {
+        return false;
+    }
+    EventDraft renamed = draftFromEvent(*note);
+    renamed.summary = QStringLiteral("Note B");
+    return awaitTask(state.updateEvent(*note, renamed, false, RepeatScope::thisEvent, false)).wroteAll();
+}
+bool moveNoteHome(AppState& state) {
+    const std::optional<CalendarEvent> note = UndoTriedAgainTest::loaded(state, QStringLiteral("Note"));
+    const CalendarInfo home = state.calendars.value().last();
+    return note &&
+           awaitTask(state.moveEventToCalendar(*note, home, draftFromEvent(*note), false, false)).wroteAll();
+}
+// "this and following" deleted from the occurrence moved from 11 to 12 March: the series ends before
+// 11 March and its three moved occurrences go with it.
+bool deleteSeriesFromSecond(AppState& state) {
+    const std::optional<CalendarEvent> moved =
+        UndoTriedAgainTest::loaded(state, "Weekly sync", UndoTriedAgainTest::tokyo(2024, 3, 12, 9));
+    return moved && awaitTask(state.deleteEvent(*moved, RepeatScope::thisAndFollowing));
+}
 bool movePlanHome(AppState& state) {
     const std::optional<CalendarEvent> plan = UndoTriedAgainTest::loaded(state, QStringLiteral("Plan"));
     const CalendarInfo home = state.calendars.value().last();
@@ -158,10 +218,47 @@ Action shown(const QString& title, bool expected) {
     };
 }
 void none(UndoTriedAgainTest&) {}
+Action meanwhileDo(std::function<bool(AppState&)> change) {
+    return [change](UndoTriedAgainTest& t) { EXPECT_TRUE(change(*t.m_state)) << "the newer change"; };
+}
+// How many requests of `method` went to the path `pathOf` gives.
+Action requestsTo(const QByteArray& method, std::function<QString(const UndoTriedAgainTest&)> pathOf,
+                  int count) {
+    return [method, pathOf, count](UndoTriedAgainTest& t) {
+        EXPECT_EQ(t.google().requestsTo(method, pathOf(t)).size(), count) << method.toStdString();
+    };
+}
+// The series' rules, its moved occurrences at Google (false: deleted), and the starts the window shows.
+Action seriesHolds(bool rulesBack, QList<bool> movedThere, QList<int> shownMarchDays) {
+    return [=](UndoTriedAgainTest& t) {
+        EXPECT_EQ(t.seriesRules(), rulesBack ? QJsonArray{"RRULE:FREQ=WEEKLY;COUNT=5"}
+                                             : QJsonArray{"RRULE:FREQ=WEEKLY;UNTIL=20240310T235959Z"});
+        for (int i = 0; i < movedThere.size(); ++i) {
+            EXPECT_EQ(!t.isCancelled(t.m_exceptionIds[i]), movedThere[i]) << "moved occurrence " << i;
+        }
+        QList<QDateTime> starts;
+        for (const int day : shownMarchDays) {
+            starts.append(day > 31 ? UndoTriedAgainTest::tokyo(2024, 4, day - 31, 9)
+                                   : UndoTriedAgainTest::tokyo(2024, 3, day, 9));
+        }
+        EXPECT_EQ(UndoTriedAgainTest::startsOf(*t.m_state, "Weekly sync"), starts);
+    };
+}
 
 const Action kPlanThere = titlesIn(kWorkId, {"Plan"});
 const Action kPlanGone = titlesIn(kWorkId, {});
 const Action kMirrorAsCreated = both(titlesIn(kWorkId, {"Mirror E"}), titlesIn(kTeamId, {"Mirror E"}));
+const Action kSeriesEnded = seriesHolds(false, {false, false, false}, {4});
+const Action kSeriesBack = seriesHolds(true, {true, true, true}, {4, 12, 19, 26, 32});
+const QString kBusy = QStringLiteral("Google is busy. Please try again in a moment.");
+const QString kUnknownIfUndone = QStringLiteral(
+    "Google did not answer, so it is not known whether the undo was made. Undo can be tried again.");
+const QString kPlanNotUndone = "The deletion of “Plan” was not undone: " + kBusy;
+const QString kUndoDelete = QStringLiteral("Undo Delete");
+const QString kNothingToUndo = QStringLiteral("Undo");
+// The re-creation's POST, and any look-up of an event of Work.
+const GoogleRequestMatch kWorkInsert = GoogleRequestMatch::to("POST", "/calendars/a@example.com/events");
+const GoogleRequestMatch kWorkEventLookUp{"GET", "/calendars/a@example.com/events/", true, {}, {}};
 
 const Row kRows[] = {
     // --- Undo that does not go through keeps its record --------------------------------------------------
@@ -235,6 +332,108 @@ const Row kRows[] = {
      {{[](UndoTriedAgainTest& t) { t.lost("PATCH", t.planPath()); },
        kNotUndone + "Google did not answer." + kTriedAgain, titlesIn(kWorkId, {"Plan B"}), true},
       {none, QString(), kPlanThere, false}}},
+
+    // --- Undo tried again makes nothing twice; one done in part keeps the rest ----------------------------
+    {"a re-creation answered late, found by its look-up",
+     [](UndoTriedAgainTest& t) { t.seedUnreadPlan(); },
+     deletePlan,
+     QString(),
+     both(kPlanGone, shown("Plan", false)),
+     {{[](UndoTriedAgainTest& t) { t.google().loseAnswerOfNext(kWorkInsert); }, QString(),
+       both(kPlanThere, shown("Plan", true)), false, kNothingToUndo}}},
+    {"a re-creation answered late, its look-up lost, then again",
+     [](UndoTriedAgainTest& t) { t.seedUnreadPlan(); },
+     deletePlan,
+     QString(),
+     both(kPlanGone, shown("Plan", false)),
+     {{[](UndoTriedAgainTest& t) {
+           t.google().loseAnswerOfNext(kWorkInsert);
+           t.loseNextAfter("POST", "/calendars/a@example.com/events", kWorkEventLookUp);
+       },
+       kUnknownIfUndone, both(kPlanThere, shown("Plan", false)), true, kUndoDelete},
+      {none, QString(), both(kPlanThere, shown("Plan", true)), false, kNothingToUndo}}},
+    {"a series' later part undone, a moved occurrence refused, then again",
+     [](UndoTriedAgainTest& t) { t.seedSeries(); },
+     deleteSeriesFromSecond,
+     QString(),
+     kSeriesEnded,
+     {{[](UndoTriedAgainTest& t) { t.google().failNext(GoogleRequestMatch::to("PATCH", t.exceptionPath(1)), 500); },
+       "The series “Weekly sync” is back, but the occurrence of Tue, Mar 19, 2024 did not come back. " + kBusy +
+           kTriedAgain,
+       seriesHolds(true, {true, false, true}, {4, 12, 26, 32}), true, kUndoDelete},
+      {none, QString(), both(kSeriesBack, requestsTo("PATCH", &UndoTriedAgainTest::seriesPath, 2)), false,
+       kNothingToUndo}}},
+    {"a series' later part undone in Japanese, a moved occurrence refused",
+     [](UndoTriedAgainTest& t) {
+         UndoTriedAgainTest::inJapanese();
+         t.seedSeries();
+     },
+     deleteSeriesFromSecond,
+     QString(),
+     kSeriesEnded,
+     {{[](UndoTriedAgainTest& t) { t.google().failNext(GoogleRequestMatch::to("PATCH", t.exceptionPath(2)), 500); },
+       "繰り返しの予定「Weekly sync」は戻りましたが、2024年3月26日(火)の回は戻りませんでした。"
+       "Google が混み合っています。しばらくしてからもう一度お試しください。もう一度取り消しを試せます。",
+       seriesHolds(true, {true, true, false}, {4, 12, 19, 32}), true, "削除を取り消す"},
+      {none, QString(), kSeriesBack, false, "取り消す"}}},
+    {"a series' later part undone, the rules' answer late, a moved occurrence refused, then again",
+     [](UndoTriedAgainTest& t) { t.seedSeries(); },
+     deleteSeriesFromSecond,
+     QString(),
+     kSeriesEnded,
+     {{[](UndoTriedAgainTest& t) {
+           t.late("PATCH", t.seriesPath());
+           t.google().failNext(GoogleRequestMatch::to("PATCH", t.exceptionPath(0)), 500);
+       },
+       "The series “Weekly sync” is back, but the occurrence of Tue, Mar 12, 2024 did not come back. " + kBusy +
+           kTriedAgain,
+       seriesHolds(true, {false, true, true}, {4, 19, 26, 32}), true, kUndoDelete},
+      // The rules are not sent again.
+      {none, QString(), both(kSeriesBack, requestsTo("PATCH", &UndoTriedAgainTest::seriesPath, 2)), false,
+       kNothingToUndo}}},
+    {"a series' later part undone, the rules' answer and its look-up lost, then again",
+     [](UndoTriedAgainTest& t) { t.seedSeries(); },
+     deleteSeriesFromSecond,
+     QString(),
+     kSeriesEnded,
+     {{[](UndoTriedAgainTest& t) {
+           t.late("PATCH", t.seriesPath());
+           t.loseLookUpAfter("PATCH", t.seriesPath());
+       },
+       kUnknownIfUndone, seriesHolds(true, {false, false, false}, {4}), true, kUndoDelete},
+      // Sent again, the rules meet the version the first try left (412), which holds them.
+      {none, QString(), kSeriesBack, false, kNothingToUndo}}},
+
+    // --- A refused Undo overtaken by a newer change gives way to it --------------------------------------
+    {"a refused undo overtaken by a rename",
+     [](UndoTriedAgainTest& t) { t.seedPlanAndNote(); },
+     deletePlan,
+     QString(),
+     titlesIn(kWorkId, {"Note"}),
+     {{[](UndoTriedAgainTest& t) { t.refuseHeld("PATCH", t.planPath()); }, kPlanNotUndone,
+       both(titlesIn(kWorkId, {"Note B"}), both(shown("Plan", false), shown("Note B", true))), true, "Undo Edit",
+       meanwhileDo(renameNote)},
+      // Undo now takes back the rename, not the deletion.
+      {none, QString(), both(titlesIn(kWorkId, {"Note"}), shown("Plan", false)), false, kNothingToUndo}}},
+    {"a refused undo overtaken by a rename, in Japanese",
+     [](UndoTriedAgainTest& t) {
+         UndoTriedAgainTest::inJapanese();
+         t.seedPlanAndNote();
+     },
+     deletePlan,
+     QString(),
+     titlesIn(kWorkId, {"Note"}),
+     {{[](UndoTriedAgainTest& t) { t.refuseHeld("PATCH", t.planPath()); },
+       "「Plan」の削除は取り消されませんでした: Google が混み合っています。しばらくしてからもう一度お試しください。",
+       titlesIn(kWorkId, {"Note B"}), true, "変更を取り消す", meanwhileDo(renameNote)}}},
+    {"a refused undo overtaken by a move to another calendar",
+     [](UndoTriedAgainTest& t) { t.seedPlanAndNote(); },
+     deletePlan,
+     QString(),
+     titlesIn(kWorkId, {"Note"}),
+     {{[](UndoTriedAgainTest& t) { t.refuseHeld("PATCH", t.planPath()); }, kPlanNotUndone,
+       both(both(titlesIn(kWorkId, {}), titlesIn(kHomeId, {"Note"})), shown("Plan", false)), false,
+       kNothingToUndo, meanwhileDo(moveNoteHome)}}},
 
     // --- A request sent again after a dropped connection meets what the first one made --------------------
     {"a deletion whose connection dropped after Google made it",
@@ -373,11 +572,21 @@ TEST_P(UndoTriedAgainTest, UndoKeepsItsRecordUntilGoogleMadeItAndLostAnswersAreT
         ASSERT_TRUE(m_state->lastUndo->has_value());
         m_state->errorMessage = std::nullopt;
         step.fault(*this);
-        EXPECT_EQ(awaitTask(m_state->undo()), step.message.isEmpty());
+        QCoro::Task<bool> undoing = m_state->undo();
+        if (step.meanwhile) {
+            ASSERT_TRUE(QTest::qWaitFor([this] { return m_google.heldAnswerCount() > 0; }, kTestPatienceMs));
+            step.meanwhile(*this);
+            m_google.clearFaults();
+            m_google.releaseHeldAnswers();
+        }
+        EXPECT_EQ(awaitTask(std::move(undoing)), step.message.isEmpty());
         waitUntilIdle(m_state.get());
         EXPECT_EQ(m_state->errorMessage->value_or(QString()), step.message);
         step.expect(*this);
         EXPECT_EQ(m_state->lastUndo->has_value(), step.recordLeft);
+        if (!step.offered.isEmpty()) {
+            EXPECT_EQ(undoCommandTitle(m_state->lastUndo.value()), step.offered);
+        }
     }
 }
 
