@@ -1,10 +1,11 @@
 // The sentence parser runs on every keystroke and redraw of the command palette: a fixed corpus of 320
 // sentences, 150 Japanese and 170 English, in sentences per second and microseconds per sentence, beside
 // chrono-node over the same sentences in the same run (goal: at most a third of chrono-node's time per
-// sentence, Japanese and English apart; last measured 0.20 to 0.22 in Japanese, 1.7 to 1.8 µs against
-// 8.2 to 8.8, and 0.11 to 0.14 in English, 2.4 to 2.5 µs against 16.8 to 20.9, on one core of a busy
-// machine); and a pasted mail of 100 KB with 1,000 addresses and many times (goal: under 20 ms; last
-// measured 4 to 7 ms), as the paste preview parses it.
+// sentence, Japanese and English apart; last measured 0.15 to 0.23 in Japanese, 1.8 to 2.0 µs against
+// 8.6 to 12.3, and 0.11 to 0.16 in English, 2.3 to 2.8 µs against 17 to 23, on one core of a busy
+// machine, with the Japanese word break asked where a date word touches other words); and a pasted mail
+// of 100 KB with 1,000 addresses and many times (goal: under 20 ms; last measured 3 to 6 ms), as the
+// paste preview parses it.
 #include "logic/natural_language_event_parser.h"
 #include "platform/preferences_store.h"
 #include "rate_reporter.h"

@@ -1,6 +1,7 @@
 // The date stage of the sentence parser: relative words ("明日", «3日後», "in 3 days"), weekdays («来週水曜»,
 // «来週の金曜», "(金)", "next friday") and calendar dates («2025/4/1», «4月1日», «4/1», "1日», «来月20日»,
-// «来年12月24日», "Dec 22"), each resolved to the midnight of its day.
+// «来年12月24日», "Dec 22"), each resolved to the midnight of its day. A Japanese word counts only as a word
+// of its own: "明日" of «明日香さん» or "日曜" of «日曜大工» names no day.
 #include "logic/natural_language_event_parser.h"
 #include "logic/natural_language_patterns.h"
 
@@ -151,7 +152,7 @@ DateResult englishCountFromToday(const Pattern& pattern, WorkingText& text, cons
 
 DateResult relativeWord(WorkingText& text, const QDateTime& today, const AppCalendar& calendar) {
     for (const RelativeDay& word : kRelativeDays) {
-        const Match match = word.pattern.firstMatch(text);
+        const Match match = firstMatchAsWord(word.pattern, text);
         if (match.hasMatch()) {
             blankMatch(match, text);
             return validOrNone(calendar.addDays(today, word.value));
@@ -169,7 +170,7 @@ QDateTime weekdayOfWeek(const QDateTime& today, const AppCalendar& calendar, boo
 
 DateResult weekAndWeekday(WorkingText& text, const QDateTime& today, const AppCalendar& calendar,
                           bool weekStartsMonday) {
-    const Match match = kWeekAndWeekday.firstMatch(text);
+    const Match match = firstMatchAsWord(kWeekAndWeekday, text);
     if (!match.hasMatch()) {
         return std::nullopt;
     }
@@ -200,7 +201,7 @@ DateResult englishWeekAndWeekday(WorkingText& text, const QDateTime& today, cons
 
 DateResult weekdayAlone(const Pattern& pattern, int (*number)(QStringView), WorkingText& text,
                         const QDateTime& today, const AppCalendar& calendar) {
-    const Match match = pattern.firstMatch(text);
+    const Match match = firstMatchAsWord(pattern, text);
     if (!match.hasMatch()) {
         return std::nullopt;
     }
@@ -211,7 +212,7 @@ DateResult weekdayAlone(const Pattern& pattern, int (*number)(QStringView), Work
 
 DateResult daysFromToday(const Pattern& pattern, int days, WorkingText& text, const QDateTime& today,
                          const AppCalendar& calendar) {
-    const Match match = pattern.firstMatch(text);
+    const Match match = firstMatchAsWord(pattern, text);
     if (!match.hasMatch()) {
         return std::nullopt;
     }

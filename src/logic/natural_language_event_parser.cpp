@@ -166,7 +166,7 @@ DroppedWords glueWordsBeforeRemovals(const WorkingText& working) {
 
 // ---- start and end
 
-// Hour 24 is the midnight that ends the day («夜12時»).
+// Hour 24 is the midnight that ends the day («夜12時»), 25 to 28 the small hours after it («夜1時»).
 QDateTime formedOrDay(const AppCalendar& calendar, const QDateTime& day, int hour, int minute) {
     constexpr int kHoursPerDay = 24;
     const QDate date = calendar.dateOf(day);
@@ -215,7 +215,10 @@ Span assembleStartAndEnd(const std::optional<QDateTime>& date, const std::option
     }
     QDateTime end;
     if (time->endHour) {
-        const QDateTime startDay = calendar.startOfDay(start);
+        // The end's hour counts from the day the start's does, which a start after midnight has left.
+        constexpr int kHoursPerDay = 24;
+        const QDateTime startDay =
+            calendar.startOfDay(time->startHour >= kHoursPerDay ? calendar.addDays(start, -1) : start);
         end = formedOrDay(calendar, startDay.isValid() ? startDay : start, *time->endHour,
                           time->endMinute.value_or(0));
         if (end <= start) {

@@ -100,7 +100,8 @@ enum class HourReading {
     morning,    // 12 is 0 («午前12時», "12am")
     afternoon,  // 1 to 11 are 13 to 23 («午後3時», "3pm")
     midday,     // 1 to 6 are 13 to 18 («昼1時»); 12 stays noon
-    night,      // 1 to 11 are 13 to 23, and 12 is 24: the midnight that ends the day («夜12時»)
+    night,      // 5 to 11 are 17 to 23, 12 is 24: the midnight that ends the day («夜12時»), and 1 to 4
+                // are 25 to 28: those hours after it («夜1時»)
 };
 
 [[nodiscard]] HourReading hourReadingOf(std::optional<QStringView> period);
@@ -111,7 +112,8 @@ struct TimeHit {
     // a word («午後», "noon", "in the evening", "in 2 hours").
     enum class Period { none, am, pm, word };
 
-    int hour = 0;  // 0 to 24 (24: the midnight that ends the day), after a period word or am/pm
+    int hour = 0;  // 0 to 28 (24 and later: hours after the midnight that ends the day), after a period word
+                   // or am/pm
     int minute = 0;
     qsizetype location = 0;  // the whole phrase in the text
     qsizetype length = 0;
@@ -125,7 +127,7 @@ struct TimeHit {
 };
 
 struct TimeResult {
-    int startHour = 0;  // 0 to 24; 24 is the midnight that ends the day
+    int startHour = 0;  // 0 to 28; 24 and later are hours after the midnight that ends the day
     int startMinute = 0;
     std::optional<int> endHour;  // end hour and minute are both present or both absent
     std::optional<int> endMinute;

@@ -8,6 +8,10 @@
 
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
+#include <unicode/brkiter.h>
+#include <unicode/utext.h>
+
+#include <memory>
 
 namespace NaturalLanguageEventParser {
 
@@ -260,6 +264,146 @@ bool lowersTo(QStringView text, QStringView lower) {
 
 bool lowersTo(QStringView text, QLatin1StringView lower) {
     return lowersToText(text, lower);
+}
+
+// ---- Japanese words
+
+namespace {
+
+// The characters of Japanese words: kana, the prolonged sound mark, ideographs and their marks («々»).
+bool isKanaOrIdeograph(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= 0x3005 && u <= 0x3007) || (u >= 0x3041 && u <= 0x309F) ||
+           (u >= 0x30A1 && u <= 0x30FF && u != u'・') || (u >= 0x3400 && u <= 0x4DBF) ||
+           (u >= 0x4E00 && u <= 0x9FFF) || (u >= 0xF900 && u <= 0xFAFF) || (u >= 0xFF66 && u <= 0xFF9F);
+}
+
+// Common words that hold a date or repeat word and that the dictionary splits into two: the date word in
+// them names no day.
+constexpr QStringView kSplitLongerWords[] = {u"毎日新聞", u"毎日放送", u"日曜大工", u"日曜学校", u"日曜劇場",
+                                             u"日曜版",   u"明日葉",   u"今日的",   u"毎日曜"};
+
+bool insideSplitLongerWord(QStringView text, qsizetype first, qsizetype last) {
+    const QStringView phrase = text.mid(first, last - first);
+    for (const QStringView word : kSplitLongerWords) {
+        if (word.size() <= phrase.size()) {
+            continue;
+        }
+        for (qsizetype at = word.indexOf(phrase); at >= 0; at = word.indexOf(phrase, at + 1)) {
+            const qsizetype start = first - at;
+            if (start >= 0 && start + word.size() <= text.size() && text.mid(start, word.size()) == word) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Particles that may follow a time-of-day word standing alone («朝から», «夜に», «金曜の夜は»); not «まで»,
+// with which it names an end («朝まで飲み会»).
+constexpr QStringView kParticlesAfterTimeWord[] = {u"に", u"の", u"は", u"も",   u"で",
+                                                   u"へ", u"と", u"や", u"から", u"より"};
+
+bool isHiragana(QChar c) {
+    return c.unicode() >= 0x3041 && c.unicode() <= 0x309F;
+}
+
+// ICU's dictionary-based word break for Japanese, one for each thread that asks: making one costs
+// milliseconds, setting it on a text about a microsecond, and an iterator is not for two threads at once.
+class JapaneseWordBreak {
+public:
+    static JapaneseWordBreak& ofThisThread() {
+        thread_local JapaneseWordBreak wordBreak;
+        return wordBreak;
+    }
+
+    // Over `text`, which must outlive the questions asked; false when ICU has no word break to give.
+    bool setText(QStringView text) {
+        if (!m_iterator) {
+            return false;
+        }
+        UErrorCode status = U_ZERO_ERROR;
+        UText utext = UTEXT_INITIALIZER;
+        utext_openUChars(&utext, reinterpret_cast<const UChar*>(text.utf16()), int64_t(text.size()), &status);
+        m_iterator->setText(&utext, status);  // keeps a shallow copy: `utext` itself may go
+        utext_close(&utext);
+        return U_SUCCESS(status);
+    }
+    [[nodiscard]] bool isBoundary(qsizetype offset) { return m_iterator->isBoundary(int32_t(offset)); }
+    // The boundary after `offset`; the text's end when there is none.
+    [[nodiscard]] qsizetype following(qsizetype offset, qsizetype size) {
+        const int32_t next = m_iterator->following(int32_t(offset));
+        return next == icu::BreakIterator::DONE ? size : next;
+    }
+
+private:
+    JapaneseWordBreak() {
+        UErrorCode status = U_ZERO_ERROR;
+        m_iterator.reset(icu::BreakIterator::createWordInstance(icu::Locale::getJapanese(), status));
+        if (U_FAILURE(status)) {
+            m_iterator.reset();
+        }
+    }
+
+    std::unique_ptr<icu::BreakIterator> m_iterator;
+};
+
+}  // namespace
+
+bool standsAsWord(QStringView text, qsizetype first, qsizetype last, WordAfter after) {
+    if (first < 0 || last > text.size() || last <= first) {
+        return false;
+    }
+    // Only an edge between two Japanese characters needs the dictionary.
+    const bool joinedBefore =
+        first > 0 && isKanaOrIdeograph(text[first - 1]) && isKanaOrIdeograph(text[first]);
+    const bool joinedAfter =
+        last < text.size() && isKanaOrIdeograph(text[last]) && isKanaOrIdeograph(text[last - 1]);
+    if (!joinedBefore && !joinedAfter) {
+        return true;
+    }
+    if (insideSplitLongerWord(text, first, last)) {
+        return false;
+    }
+    // The dictionary reads a run of Japanese characters on its own: only that run is handed to it, and of a
+    // long one (a pasted text without spaces) only the characters near the phrase, which decide its words.
+    constexpr qsizetype kContext = 24;
+    qsizetype runStart = first;
+    while (runStart > 0 && first - runStart < kContext && isKanaOrIdeograph(text[runStart - 1])) {
+        --runStart;
+    }
+    qsizetype runEnd = last;
+    while (runEnd < text.size() && runEnd - last < kContext && isKanaOrIdeograph(text[runEnd])) {
+        ++runEnd;
+    }
+    const QStringView run = text.mid(runStart, runEnd - runStart);
+    JapaneseWordBreak& words = JapaneseWordBreak::ofThisThread();
+    if (!words.setText(run)) {
+        return true;  // without a dictionary, as where every word is spaced
+    }
+    if ((joinedBefore && !words.isBoundary(first - runStart)) ||
+        (joinedAfter && !words.isBoundary(last - runStart))) {
+        return false;
+    }
+    if (!joinedAfter || after == WordAfter::any) {
+        return true;
+    }
+    const qsizetype nextStart = last - runStart;
+    const QStringView next = run.mid(nextStart, words.following(nextStart, run.size()) - nextStart);
+    if (std::any_of(std::begin(kParticlesAfterTimeWord), std::end(kParticlesAfterTimeWord),
+                    [&](QStringView particle) { return next == particle; })) {
+        return true;
+    }
+    return after == WordAfter::particleOrKatakanaOrIdeograph && !isHiragana(next.front());
+}
+
+Match firstMatchAsWord(const Pattern& pattern, const WorkingText& text) {
+    for (const Match& match : pattern.allMatches(text)) {
+        if (standsAsWord(text.text(), match.capturedStart(), match.capturedEnd())) {
+            return match;
+        }
+    }
+    return Match();
 }
 
 // ---- English words

@@ -202,6 +202,33 @@ constexpr QRegularExpression::PatternOptions kNoOptions = QRegularExpression::No
 [[nodiscard]] bool lowersTo(QStringView text, QStringView lower);
 [[nodiscard]] bool lowersTo(QStringView text, QLatin1StringView lower);
 
+// ---- Japanese words
+
+// A Japanese sentence has no spaces between its words: whether a phrase found in it is a word of its own is
+// told by ICU's dictionary-based word break ("明日|会議" but «明日香», «今日子»).
+
+// What may follow a phrase that stands as a word. A time-of-day word directly before a word of kana begins a
+// compound with it («お昼ごはん», «朝ドラ»), and a single kanji such as "朝" or "夜" does so before any word
+// («朝会議», «夜飲み会»); the dictionary lists such compounds only in part.
+enum class WordAfter {
+    any,
+    // No kana or ideograph, a particle («に», «から», «の»), or a word that begins with katakana or an
+    // ideograph («正午ランチ», «夕方会議»).
+    particleOrKatakanaOrIdeograph,
+    // No kana or ideograph, or a particle.
+    particleOrNone,
+};
+
+// Whether text[first, last) is a word or words of its own in the sentence: it begins and ends where words
+// do, and lies inside none of the few longer words that the dictionary splits («毎日新聞», «日曜大工»). An
+// edge where the phrase or its neighbour is no kana or ideograph («明日10時», «明日 会議», "daily") is
+// where a word ends, without asking the dictionary.
+[[nodiscard]] bool standsAsWord(QStringView text, qsizetype first, qsizetype last,
+                                WordAfter after = WordAfter::any);
+// The first match of `pattern` in the working text that stands as a word of its own; none when every
+// match lies inside a longer word.
+[[nodiscard]] Match firstMatchAsWord(const Pattern& pattern, const WorkingText& text);
+
 // ---- English words, shared by the stages' English forms
 
 // Pattern pieces: an English word stands between characters that are no Latin letters.

@@ -1,7 +1,8 @@
 // The repeat stage of the sentence parser: "毎週", "隔週", "平日", «毎朝7時», «毎月第2火曜», «毎月最終金曜»,
 // "毎年", the English words "daily", "weekly", "monthly", "yearly", and "every week", "every other week",
 // "every weekday", "every monday" (the weekday stays for the date stage, as in «毎週月曜»), "the second
-// tuesday of every month". Only the first phrase found is taken.
+// tuesday of every month". Only the first phrase found is taken, and a Japanese one only as a word of its own
+// ("毎日" of «毎日新聞» repeats nothing).
 #include "foundation/blank_trimming.h"
 #include "logic/natural_language_event_parser.h"
 #include "logic/natural_language_patterns.h"
@@ -85,6 +86,19 @@ std::optional<QDateTime> firstMonthlyDate(int ordinal, int weekday, const QDateT
     return today.isValid() ? nthWeekdayDate(ordinal, weekday, today, calendar) : std::nullopt;
 }
 
+// The first match of a rule's words that stands as a word; "毎" taken from «毎朝7時» is judged with the
+// period word it leaves, as «毎朝».
+Match firstRuleMatch(const Pattern& pattern, const WorkingText& text) {
+    for (const Match& match : pattern.allMatches(text)) {
+        const qsizetype end =
+            match.capturedView() == QStringView(u"毎") ? match.capturedEnd() + 1 : match.capturedEnd();
+        if (standsAsWord(text.text(), match.capturedStart(), end)) {
+            return match;
+        }
+    }
+    return Match();
+}
+
 }  // namespace
 
 int ordinalNumber(std::optional<QStringView> text) {
@@ -144,7 +158,7 @@ std::optional<QDateTime> nthWeekdayDate(int ordinal, int weekday, const QDateTim
 }
 
 RecurrenceResult extractRecurrence(WorkingText& text, const QDateTime& now, const AppCalendar& calendar) {
-    const Match nth = kMonthlyNthWeekday.firstMatch(text);
+    const Match nth = firstMatchAsWord(kMonthlyNthWeekday, text);
     if (nth.hasMatch()) {
         const int weekday = weekdayNumber(captureGroup(nth, 3).value_or(QStringView()));
         const int ordinal = captureGroup(nth, 2) ? kLastOrdinal : ordinalNumber(captureGroup(nth, 1));
@@ -163,7 +177,7 @@ RecurrenceResult extractRecurrence(WorkingText& text, const QDateTime& now, cons
         }
     }
     for (const RuleWords& words : kRuleWords) {
-        const Match match = words.pattern.firstMatch(text);
+        const Match match = firstRuleMatch(words.pattern, text);
         if (match.hasMatch()) {
             blankOut(match.capturedStart(), match.capturedEnd(), text);
             return {words.value, std::nullopt};

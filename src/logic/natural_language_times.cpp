@@ -1,7 +1,7 @@
 // The time stage of the sentence parser: lengths («2時間», «30分間», "for 90 min"), clock times ("15時",
 // «9:30», «午後3時半», "3pm", "noon", "7:30 in the evening"), a start from now ("in 2 hours", «2時間後»), a
 // span of two joined by a connector («10時から12時», "3-5pm"), or a time-of-day word standing alone ("朝",
-// "夜").
+// «夜», «正午に»).
 #include "foundation/blank_trimming.h"
 #include "logic/natural_language_event_parser.h"
 #include "logic/natural_language_patterns.h"
@@ -78,12 +78,12 @@ using TimeOfDayWord = PatternFor<int>;  // the hour it starts at
 
 // `needs`: a character of the word, the rarer the better.
 TimeOfDayWord timeOfDayWord(const char16_t* word, const char16_t* needs, int hour) {
-    return {Pattern(QStringLiteral("(?:^|\\s)(") + QString::fromUtf16(word) + QStringLiteral(")(?:\\s|$)"),
-                    kCaseInsensitive, {needs}),
-            hour};
+    return {Pattern(QString::fromUtf16(word), kCaseInsensitive, {needs}), hour};
 }
 
-// Tried in this order; the first that stands alone in the text wins.
+// Tried in this order; the first that stands alone in the text wins: between blanks or the text's ends, or
+// as a word of its own that begins no compound («正午に会議», «明日の夜», «朝から»; but «朝会議»,
+// «お昼ごはん» and «今夜飲み会» as they stand).
 const TimeOfDayWord kTimeOfDayWords[] = {
     timeOfDayWord(u"正午", u"正", 12), timeOfDayWord(u"お昼", u"昼", 12), timeOfDayWord(u"昼", u"昼", 12),
     timeOfDayWord(u"朝", u"朝", 9),    timeOfDayWord(u"早朝", u"早", 7),  timeOfDayWord(u"夕方", u"夕", 17),
@@ -92,6 +92,30 @@ const TimeOfDayWord kTimeOfDayWords[] = {
 };
 
 constexpr int kMinutesPerDay = 24 * 60;
+// The latest hour a hit reads: 4 o'clock in the night after the day («夜4時»).
+constexpr int kLatestNightHour = 24 + 4;
+
+// Where a time-of-day word stands alone in the text: its range to blank out, white space around it
+// included; none when it stands inside other words.
+std::optional<std::pair<qsizetype, qsizetype>> timeOfDayWordAlone(const Pattern& pattern,
+                                                                  const WorkingText& text) {
+    const QString& characters = text.text();
+    for (const Match& match : pattern.allMatches(text)) {
+        const qsizetype first = match.capturedStart();
+        const qsizetype last = match.capturedEnd();
+        const bool blankBefore = first == 0 || characters[first - 1].isSpace();
+        const bool blankAfter = last == characters.size() || characters[last].isSpace();
+        if (blankBefore && blankAfter) {
+            return std::pair(first > 0 ? first - 1 : first, last < characters.size() ? last + 1 : last);
+        }
+        const WordAfter after =
+            last - first == 1 ? WordAfter::particleOrNone : WordAfter::particleOrKatakanaOrIdeograph;
+        if (standsAsWord(characters, first, last, after)) {
+            return std::pair(first, last);
+        }
+    }
+    return std::nullopt;
+}
 
 // What may stand between the two clock times of a span, once trimmed of blanks.
 bool isSpanConnector(QStringView text) {
@@ -245,6 +269,9 @@ int readHour(int hour, HourReading reading) {
         case HourReading::midday:
             return hour >= 1 && hour <= 6 ? hour + 12 : hour;
         case HourReading::night:  // «夜0時» and «夜12時» alike: the midnight that ends the day
+            if (hour >= 1 && hour <= 4) {
+                return hour + 24;  // «夜1時»: the small hours of the night after the day
+            }
             return hour == 0 ? 24 : hour <= 12 ? hour + 12 : hour;
     }
     return hour;
@@ -276,8 +303,8 @@ TimeHits findTimes(const WorkingText& text) {
         }
         const HourReading reading = hourReadingOf(period);
         const int hour = readHour(*hourWritten, reading);
-        // 24 only as the midnight a period word makes of 12: «24時» as written is no time.
-        if (*hourWritten < 0 || *hourWritten > 23 || hour > 24 || minute < 0 || minute > 59) {
+        // 24 and later only as a period word reads 12 or a small hour: «24時» as written is no time.
+        if (*hourWritten < 0 || *hourWritten > 23 || hour > kLatestNightHour || minute < 0 || minute > 59) {
             continue;
         }
         hits.append(
@@ -397,8 +424,9 @@ int spanStartHour(const TimeHit& first, const TimeHit& second) {
 }
 
 // The end of a span whose second time has no half of the day: read as the first's («午後1時から3時»,
-// "7pm to 9:30") where that puts it later on the same day; after a morning start or a bare one before
-// 13:00, one that would come before it is past noon («午前11時から1時», «10時から2時»); else as written.
+// "7pm to 9:30") where that puts it later on the same day; after an afternoon or evening start, 12 is the
+// midnight that ends the day («午後8時〜12時»); after a morning start or a bare one before 13:00, one that
+// would come before it is past noon («午前11時から1時», «10時から2時»); else as written.
 int spanEndHour(const TimeHit& first, const TimeHit& second) {
     if (second.period != TimeHit::Period::none) {
         return second.hour;
@@ -407,6 +435,9 @@ int spanEndHour(const TimeHit& first, const TimeHit& second) {
     const int borrowed = readHour(second.hour, first.reading);
     if (borrowed * 60 + second.minute > start) {
         return borrowed;
+    }
+    if (second.hour == 12 && first.reading == HourReading::afternoon) {
+        return 24;
     }
     if (first.reading == HourReading::morning ||
         (first.reading == HourReading::asWritten && first.hour <= 12)) {
@@ -467,9 +498,8 @@ std::optional<TimeResult> extractTimeAndDuration(WorkingText& text, const QDateT
 
     if (hits.isEmpty()) {
         for (const TimeOfDayWord& word : kTimeOfDayWords) {
-            const Match match = word.pattern.firstMatch(text);
-            if (match.hasMatch()) {
-                blankOut(match.capturedStart(), match.capturedEnd(), text);
+            if (const auto range = timeOfDayWordAlone(word.pattern, text)) {
+                blankOut(range->first, range->second, text);
                 return TimeResult{word.value, 0, std::nullopt, std::nullopt, length};
             }
         }

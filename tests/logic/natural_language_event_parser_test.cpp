@@ -134,6 +134,9 @@ INSTANTIATE_TEST_SUITE_P(
         Row{.in = u"Tomorrow", .start = "2025-12-11 10:00", .end = "2025-12-11 11:00", .flags = "d"},
         Row{.in = u"TODAY", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .flags = "d"},
         Row{.in = u"昨日", .start = "2025-12-09 10:00", .end = "2025-12-09 11:00", .flags = "d"},
+        // A date word inside a name or a longer word names no day.
+        Row{.in = u"明日香さんとランチ", .title = u"明日香さんとランチ", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"},
+        Row{.in = u"日曜大工", .title = u"日曜大工", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"},
         Row{.in = u"明日と明後日", .title = u"明日と", .start = "2025-12-12 10:00", .end = "2025-12-12 11:00", .flags = "d"},
         Row{.in = u"3日後 明日", .title = u"明日", .start = "2025-12-13 10:00", .end = "2025-12-13 11:00", .flags = "d"},
         Row{.in = u"2週間後", .start = "2025-12-24 10:00", .end = "2025-12-24 11:00", .flags = "d"},
@@ -180,6 +183,13 @@ INSTANTIATE_TEST_SUITE_P(
         Row{.in = u"夜12時", .start = "2025-12-11 00:00", .end = "2025-12-11 01:00", .flags = "t"},
         Row{.in = u"12pm", .start = "2025-12-10 12:00", .end = "2025-12-10 13:00", .flags = "t"},
         Row{.in = u"夜9時", .start = "2025-12-10 21:00", .end = "2025-12-10 22:00", .flags = "t"},
+        // 1 to 4 at night are the small hours after the day, as 12 is its end.
+        Row{.in = u"夜1時", .start = "2025-12-11 01:00", .end = "2025-12-11 02:00", .flags = "t"},
+        Row{.in = u"晩4時半", .start = "2025-12-11 04:30", .end = "2025-12-11 05:30", .flags = "t"},
+        Row{.in = u"今夜2時", .start = "2025-12-11 02:00", .end = "2025-12-11 03:00", .flags = "dt"},
+        Row{.in = u"夜5時", .start = "2025-12-10 17:00", .end = "2025-12-10 18:00", .flags = "t"},
+        Row{.in = u"午後8時〜12時", .start = "2025-12-10 20:00", .end = "2025-12-11 00:00", .flags = "t"},
+        Row{.in = u"夜1時〜2時", .start = "2025-12-11 01:00", .end = "2025-12-11 02:00", .flags = "t"},
         Row{.in = u"9pm", .start = "2025-12-10 21:00", .end = "2025-12-10 22:00", .flags = "t"},
         Row{.in = u"朝7時", .start = "2025-12-11 07:00", .end = "2025-12-11 08:00", .flags = "dt"},
         Row{.in = u"昼1時", .start = "2025-12-10 13:00", .end = "2025-12-10 14:00", .flags = "t"},
@@ -207,6 +217,8 @@ INSTANTIATE_TEST_SUITE_P(
         Row{.in = u"明日 夜 飲み会", .title = u"飲み会", .start = "2025-12-11 19:00", .end = "2025-12-11 20:00", .flags = "dt"},
         Row{.in = u"今夜飲み会", .title = u"今夜飲み会", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"},
         Row{.in = u"正午 ランチ", .title = u"ランチ", .start = "2025-12-10 12:00", .end = "2025-12-10 13:00", .flags = "t"},
+        Row{.in = u"正午に会議", .title = u"会議", .start = "2025-12-10 12:00", .end = "2025-12-10 13:00", .flags = "t"},
+        Row{.in = u"明日朝会議", .title = u"朝会議", .start = "2025-12-11 10:00", .end = "2025-12-11 11:00", .flags = "d"},
         Row{.in = u"夜 8時 会食", .title = u"会食", .start = "2025-12-10 20:00", .end = "2025-12-10 21:00", .flags = "t"},
         Row{.in = u"10時 1時間", .start = "2025-12-11 10:00", .end = "2025-12-11 11:00", .flags = "dt"},
         Row{.in = u"０９：３０－１０：００　会議", .title = u"会議", .start = "2025-12-11 09:30", .end = "2025-12-11 10:00", .flags = "dt"},
@@ -257,6 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A date in the text wins over the rule's first day.
         Row{.in = u"毎月第2火曜 1/20", .start = "2026-01-20 10:00", .end = "2026-01-20 11:00", .flags = "d", .rule = Rule::monthlyNthWeekday},
         Row{.in = u"毎月 定例", .title = u"定例", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .rule = Rule::monthly},
+        Row{.in = u"毎日新聞", .title = u"毎日新聞", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"},
         Row{.in = u"毎週 毎月", .title = u"毎月", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .rule = Rule::weekly}));
 
 // ---- alert words
