@@ -228,7 +228,7 @@ TEST_F(LocalEventKitServiceTest, AllDayEventsKeepTheirDaysThroughWritesAndReads)
     EXPECT_TRUE(filesText(calendarId).contains("DTEND;VALUE=DATE:20240308"));
 
     // Written back unchanged, the way undo and the editor make a draft from a stored event.
-    awaitTask(service().updateEvent(id, draftFromEvent(events[0]), StoreSpan::thisEvent));
+    awaitTask(service().updateEvent(id, draftFromEvent(events[0]), StoreSpan::thisEvent, std::nullopt));
     events = eventsIn(calendarId, tokyo(2024, 3, 1), tokyo(2024, 4, 1));
     ASSERT_EQ(events.size(), 1);
     EXPECT_EQ(events[0].start, tokyo(2024, 3, 5));
@@ -258,11 +258,11 @@ TEST_F(LocalEventKitServiceTest, AlertsOfADraft) {
 
     draft.summary = QStringLiteral("Call again");
     draft.reminderMinutes = std::nullopt;
-    awaitTask(service().updateEvent(id, draft, StoreSpan::thisEvent));
+    awaitTask(service().updateEvent(id, draft, StoreSpan::thisEvent, std::nullopt));
     EXPECT_EQ(minutes(), (QList<qint64>{0, 10})) << "absent keeps the alarms";
 
     draft.reminderMinutes = QList<qint64>{};
-    awaitTask(service().updateEvent(id, draft, StoreSpan::thisEvent));
+    awaitTask(service().updateEvent(id, draft, StoreSpan::thisEvent, std::nullopt));
     EXPECT_EQ(minutes(), std::nullopt) << "an empty list removes them";
     EXPECT_FALSE(filesText(calendarId).contains("VALARM"));
 }
@@ -281,7 +281,7 @@ TEST_F(LocalEventKitServiceTest, NotesAndPlaceOfADraftAreSetAndCleared) {
     draft.location = std::nullopt;
     draft.start = tokyo(2024, 3, 6, 12);
     draft.end = tokyo(2024, 3, 6, 14);
-    awaitTask(service().updateEvent(id, draft, StoreSpan::thisEvent));
+    awaitTask(service().updateEvent(id, draft, StoreSpan::thisEvent, std::nullopt));
     const QList<CalendarEvent> events = eventsIn(calendarId, tokyo(2024, 3, 1), tokyo(2024, 4, 1));
     ASSERT_EQ(events.size(), 1);
     EXPECT_EQ(events[0].description, std::nullopt);
@@ -456,7 +456,8 @@ TEST_F(LocalEventKitServiceTest, UpdatesWithEachRepeatScope) {
         draft.summary = edited;
         draft.start = before[2].start.addSecs(3600);
         draft.end = before[2].end.addSecs(3600);
-        awaitTask(service().updateEvent(before[2].id, draft, storeSpanForRepeatScope(test.scope)));
+        awaitTask(
+            service().updateEvent(before[2].id, draft, storeSpanForRepeatScope(test.scope), std::nullopt));
 
         const QList<CalendarEvent> after = eventsIn(calendarId, tokyo(2024, 3, 1), tokyo(2024, 5, 1));
         ASSERT_EQ(after.size(), 6);
@@ -533,7 +534,8 @@ TEST_F(LocalEventKitServiceTest, WritesToUnknownCalendarsOrEventsRaiseNotFound) 
     EXPECT_EQ(kindOf([&] { (void)awaitTask(service().createEvent(draft, QStringLiteral("missing"))); }),
               Kind::calendarNotFound);
     EXPECT_EQ(kindOf([&] {
-                  awaitTask(service().updateEvent(QStringLiteral("missing"), draft, StoreSpan::thisEvent));
+                  awaitTask(service().updateEvent(QStringLiteral("missing"), draft, StoreSpan::thisEvent,
+                                                  std::nullopt));
               }),
               Kind::eventNotFound);
     EXPECT_EQ(kindOf([&] { awaitTask(service().moveEvent(QStringLiteral("missing"), calendarId)); }),
