@@ -113,14 +113,14 @@ const FileCase kCases[] = {
      at(2, 1),
      {"A 2026-01-05 01:00/2026-01-05 02:00", "A 2026-01-06 01:00/2026-01-06 02:00",
       "B 2026-01-06 03:00/2026-01-06 04:00", "B 2026-01-13 03:00/2026-01-13 04:00"}},
-    {"a system zone's name with a VTIMEZONE of other offsets: the file's definition",
+    {"a system zone's name with a VTIMEZONE of other offsets: the system's zone",
      "BEGIN:VTIMEZONE\nTZID:America/New_York\nBEGIN:STANDARD\nDTSTART:19700101T000000\n"
      "TZOFFSETFROM:+0500\nTZOFFSETTO:+0500\nTZNAME:X\nEND:STANDARD\nEND:VTIMEZONE\n"
      "BEGIN:VEVENT\nUID:zone1@x\nDTSTART;TZID=America/New_York:20260706T090000\n"
-     "DTEND;TZID=America/New_York:20260706T100000\nSUMMARY:own offsets\nEND:VEVENT\n",
+     "DTEND;TZID=America/New_York:20260706T100000\nSUMMARY:other offsets\nEND:VEVENT\n",
      at(7, 1),
      at(8, 1),
-     {"own offsets 2026-07-06 04:00/2026-07-06 05:00"}},
+     {"other offsets 2026-07-06 13:00/2026-07-06 14:00"}},
     {"a VTIMEZONE that covers only other years: the system's zone",
      "BEGIN:VTIMEZONE\nTZID:Europe/Berlin\nBEGIN:STANDARD\nDTSTART:19400101T000000\n"
      "TZOFFSETFROM:+0100\nTZOFFSETTO:+0100\nTZNAME:CET\nEND:STANDARD\nEND:VTIMEZONE\n"
