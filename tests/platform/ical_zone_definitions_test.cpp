@@ -111,14 +111,14 @@ void ZoneDefinitionReads::expectReadAsTheWholeDefinition(const QByteArray& defin
 }
 
 // Twelve hundred yearly observances, one beginning each month from 1950 to 2049, under a name the system
-// knows (whose zone they do not give): each time reads as libical's zone of the whole definition reads
+// does not know: each time reads as libical's zone of the whole definition reads
 // it, before the first onset, between the onsets and after the last, on both paths. The zone keeps the
 // rules of two observances of each month.
 TEST_F(ZoneDefinitionReads, YearlyObservancesOfAMonthEachReadAsTheWholeDefinition) {
-    const QByteArray definition = yearly_observance_zone::definition("Europe/Berlin", 1200, 1950);
+    const QByteArray definition = yearly_observance_zone::definition("Branch/Berlin", 1200, 1950);
     const std::vector<QByteArray> times =
         timesAroundChanges({1949, 1950, 1951, 1987, 2026, 2049, 2050, 2063});
-    expectReadAsTheWholeDefinition(definition, "Europe/Berlin", times, 24);
+    expectReadAsTheWholeDefinition(definition, "Branch/Berlin", times, 24);
 }
 
 // Observances on 84 dates of the year four days apart, six of each date beginning in different years:

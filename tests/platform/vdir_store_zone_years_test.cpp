@@ -67,7 +67,7 @@ TEST(ExporterZoneShapes, EachDefinitionReadByItsOwnRulesMissesTheYearTried) {
         nine.day = shown.day.day();
         nine.hour = 9;
         const qint64 byItsRules = icalToUtcSeconds(nine, own, context);
-        EXPECT_EQ(byItsRules == shown.startUtc.toSecsSinceEpoch(), zone_year_cases::isControl(shown))
+        EXPECT_EQ(byItsRules == shown.startUtc.toSecsSinceEpoch(), shown.control)
             << shown.name << zone_year_cases::suffixOf(shown.definition) << ": "
             << QDateTime::fromSecsSinceEpoch(byItsRules, Qt::UTC).toString(Qt::ISODate).toStdString();
     }

@@ -36,6 +36,7 @@ struct Case {
     QDate day;            // a Sunday with an occurrence at 09:00
     QDateTime startUtc;   // its instant
     Definition definition;
+    bool control = false;  // of exporterCases: the definition gives the zone's offset that day
 };
 
 inline const char* suffixOf(Definition definition) {
@@ -110,11 +111,12 @@ inline std::vector<Case> exporterCases() {
         const char* tzid;
         QDate day;
         Definition definition;
+        bool control = false;
     };
     const Shown shown[] = {
         {"Chicago_March2005", "America/Chicago", QDate(2005, 3, 20), Definition::todaysRules},
         {"LosAngeles_March2006", "America/Los_Angeles", QDate(2006, 3, 19), Definition::todaysRules},
-        {"Sydney_April2007", "Australia/Sydney", QDate(2007, 4, 1), Definition::todaysRules},
+        {"Sydney_October2007", "Australia/Sydney", QDate(2007, 10, 14), Definition::todaysRules},
         {"Berlin_October1995", "Europe/Berlin", QDate(1995, 10, 1), Definition::todaysRules},
         {"London_October1995", "Europe/London", QDate(1995, 10, 22), Definition::todaysRules},
         {"Jerusalem_October2012", "Asia/Jerusalem", QDate(2012, 10, 7), Definition::todaysRules},
@@ -122,22 +124,17 @@ inline std::vector<Case> exporterCases() {
         {"Istanbul_January2015", "Europe/Istanbul", QDate(2015, 1, 11), Definition::oneOffset},
         {"Berlin_October1995", "Europe/Berlin", QDate(1995, 10, 1), Definition::todaysRulesFromAutumn},
         // Controls: years whose rules were today's.
-        {"Chicago_March2020", "America/Chicago", QDate(2020, 3, 22), Definition::todaysRules},
-        {"Sydney_April2025", "Australia/Sydney", QDate(2025, 4, 13), Definition::todaysRules},
-        {"Almaty_June2025", "Asia/Almaty", QDate(2025, 6, 1), Definition::oneOffset},
-        {"Berlin_October2025", "Europe/Berlin", QDate(2025, 10, 5), Definition::todaysRulesFromAutumn},
+        {"Chicago_March2020", "America/Chicago", QDate(2020, 3, 22), Definition::todaysRules, true},
+        {"Sydney_April2025", "Australia/Sydney", QDate(2025, 4, 13), Definition::todaysRules, true},
+        {"Almaty_June2025", "Asia/Almaty", QDate(2025, 6, 1), Definition::oneOffset, true},
+        {"Berlin_October2025", "Europe/Berlin", QDate(2025, 10, 5), Definition::todaysRulesFromAutumn, true},
     };
     std::vector<Case> all;
     for (const Shown& one : shown) {
-        all.push_back(
-            {one.name, one.tzid, "Asia/Tokyo", one.day, nineOClock(one.tzid, one.day), one.definition});
+        all.push_back({one.name, one.tzid, "Asia/Tokyo", one.day, nineOClock(one.tzid, one.day),
+                       one.definition, one.control});
     }
     return all;
-}
-
-// Whether a case of exporterCases is a control.
-inline bool isControl(const Case& shown) {
-    return shown.day.year() >= 2020;
 }
 
 using todays_rules_zone::offsetText;
