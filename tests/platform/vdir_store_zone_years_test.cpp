@@ -50,6 +50,33 @@ INSTANTIATE_TEST_SUITE_P(Exporters, StoreZoneYears, testing::ValuesIn(zone_year_
                                     zone_year_cases::suffixOf(info.param.definition);
                          });
 
+// Writing back: the meetings of a file in Google's shape renamed, the weekly one as a whole series, keep
+// their times as the file writes them and the database places them, read after a restart.
+TEST_F(VdirStoreTest, AMeetingRenamedKeepsItsTimeInTheSystemsZone) {
+    setAppTimeZone(QStringLiteral("Asia/Tokyo"));
+    const Case shown = zone_year_cases::exporterCases().front();
+    ASSERT_STREQ(shown.name, "Chicago_March2005");
+    const QString calendar = grantedCalendar();
+    putFile(calendar, QStringLiteral("meeting.ics"), zone_year_cases::weeklyMeetingFile(shown));
+    const QDateTime from = shown.startUtc.addSecs(-12 * 3600);
+    const QDateTime to = shown.startUtc.addSecs(12 * 3600);
+    for (const StoreEvent& event : eventsIn(calendar, from, to)) {
+        StoreEventDraft renamed{.title = event.title.value_or(QString()) + QStringLiteral(" (renamed)"),
+                                .start = event.start,
+                                .end = event.end};
+        store().updateEvent(event.id, renamed, StoreSpan::allEvents);
+    }
+    const QByteArray written = fileText(calendar, QStringLiteral("meeting.ics"));
+    EXPECT_TRUE(written.contains("DTSTART;TZID=America/Chicago:20050320T090000")) << written.toStdString();
+    reopen();
+    const QList<StoreEvent> events = eventsIn(calendar, from, to);
+    ASSERT_EQ(events.size(), 2);
+    for (const StoreEvent& event : events) {
+        EXPECT_TRUE(event.title.value_or(QString()).endsWith(QStringLiteral("(renamed)")));
+        EXPECT_EQ(event.start, shown.startUtc) << event.title.value_or(QString()).toStdString();
+    }
+}
+
 // The exporters' cases are what they claim: the database has the US rules of 2005 (09:00 in Chicago on
 // 20 March was 15:00 UTC), and each definition, read by its own rules, places the meeting elsewhere than
 // the database in the years tried and where the database does in the controls.
