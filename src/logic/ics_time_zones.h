@@ -18,9 +18,8 @@
 // The zones that the TZIDs of one feed name, by the rule the local store follows too (lookupIcalZone):
 // the system's zone of that name (or of a Windows name), whatever VTIMEZONE the feed carries for it; the
 // feed's own VTIMEZONE for a TZID the system does not know. A TZID that names no zone is read in the
-// application time zone. Single events and
-// series use the same lookup. One feed's read on one thread at a time; it owns the zones of the feed's
-// VTIMEZONEs.
+// application time zone. Single events and series use the same lookup. One feed's read on one thread at a
+// time; it owns the zones of the feed's VTIMEZONEs.
 class ICSTimeZones {
 public:
     explicit ICSTimeZones(const QTimeZone& appZone);
