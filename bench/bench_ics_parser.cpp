@@ -1,12 +1,15 @@
 // Reading a large subscription feed (5 MB, 20,000 events), a feed of 2,000 weekly series expanded over
 // the loaded period, and a corpus of small files in the shapes calendar programs write, each read alone
 // as a subscription is (and its events of a year placed): our reader against libical on the same text,
-// in one process, with the ratios printed at the end.
+// in one process, with the ratios printed at the end. The corpus and a file of 50 zones in Google's shape
+// are read too as a first read meets them, every zone definition one not met before; beside the 50 zones'
+// file, the same file naming its zones by TZIDs alone.
 #include "calendar_file_shapes.h"
 #include "foundation/app_time_zone.h"
 #include "foundation/date_formatting.h"
 #include "logic/event_window.h"
 #include "logic/ics_parser.h"
+#include "many_zones_file.h"
 #include "platform/ical_zones.h"
 #include "platform/preferences_store.h"
 #include "rate_reporter.h"
@@ -416,6 +419,83 @@ void BM_LibicalCorpusYear(benchmark::State& state) {
 }
 BENCHMARK(BM_LibicalCorpusYear)->Unit(benchmark::kMillisecond);
 
+// The corpus with every VTIMEZONE marked by `read`: a definition not met before.
+std::vector<QByteArray> markedCorpus(int read) {
+    std::vector<QByteArray> files = corpusFiles();
+    const QByteArray mark = "BEGIN:VTIMEZONE\r\nX-READ:" + QByteArray::number(read) + "\r\n";
+    for (QByteArray& file : files) {
+        file.replace("BEGIN:VTIMEZONE\r\n", mark);
+    }
+    return files;
+}
+
+// Ours: each iteration reads the corpus as a first read does, its zone definitions new to the process.
+void BM_ICSParserCorpusFirstRead(benchmark::State& state) {
+    const ICSEventContext context = seriesContext();
+    int read = 0;
+    qsizetype events = 0;
+    qsizetype bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::vector<QByteArray> files = markedCorpus(++read);
+        bytes += bytesOf(files);
+        state.ResumeTiming();
+        events = 0;
+        for (const QByteArray& file : files) {
+            const ICSFeed feed = ICSParser::parseFeed(QString::fromUtf8(file), context);
+            events += feed.events.size() + (feed.series ? qsizetype(feed.series->series().size()) : 0);
+            benchmark::DoNotOptimize(feed.events.data());
+        }
+    }
+    state.counters["events"] = double(events);
+    state.SetItemsProcessed(state.iterations() * qsizetype(corpusFiles().size()));
+    state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_ICSParserCorpusFirstRead)->Unit(benchmark::kMillisecond);
+
+void BM_LibicalCorpusFirstRead(benchmark::State& state) {
+    static const std::vector<QByteArray> files = markedCorpus(0);
+    libicalCorpus(state, false, files);
+}
+BENCHMARK(BM_LibicalCorpusFirstRead)->Unit(benchmark::kMillisecond);
+
+// Ours: the 50 zones' file read and its events of the year placed; each read's definitions new to the
+// process, or TZIDs alone.
+void manyZones(benchmark::State& state, bool withDefinitions) {
+    const ICSEventContext context = seriesContext();
+    const EventWindow year = yearWindow();
+    int read = 0;
+    qsizetype events = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString text = QString::fromUtf8(many_zones_file::file(withDefinitions, ++read));
+        state.ResumeTiming();
+        const ICSFeed feed = ICSParser::parseFeed(text, context);
+        const QList<CalendarEvent> inYear = feed.eventsIn(year.start, year.end);
+        events = inYear.size();
+        benchmark::DoNotOptimize(inYear.data());
+    }
+    state.counters["events"] = double(events);
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_ICSParserManyZonesFirstRead(benchmark::State& state) {
+    manyZones(state, true);
+}
+BENCHMARK(BM_ICSParserManyZonesFirstRead)->Unit(benchmark::kMillisecond);
+
+void BM_ICSParserManyZonesTzidsAlone(benchmark::State& state) {
+    manyZones(state, false);
+}
+BENCHMARK(BM_ICSParserManyZonesTzidsAlone)->Unit(benchmark::kMillisecond);
+
+// libical on the 50 zones' file, its events of the year placed by the file's own definitions.
+void BM_LibicalManyZones(benchmark::State& state) {
+    static const std::vector<QByteArray> files{many_zones_file::file(true)};
+    libicalCorpus(state, true, files);
+}
+BENCHMARK(BM_LibicalManyZones)->Unit(benchmark::kMillisecond);
+
 void BM_ICSParserAlarmFiles(benchmark::State& state) {
     oursCorpus(state, false, alarmFiles());
 }
@@ -452,6 +532,14 @@ int main(int argc, char** argv) {
     printRatio("corpus files (with a year's occurrences)", "BM_ICSParserCorpusYear", "BM_LibicalCorpusYear");
     printRatio("alarm app files (a zone of 85 observances)", "BM_ICSParserAlarmFiles",
                "BM_LibicalAlarmFiles");
+    printRatio("corpus files, first read", "BM_ICSParserCorpusFirstRead", "BM_LibicalCorpusFirstRead");
+    printRatio("50 zones' file, first read", "BM_ICSParserManyZonesFirstRead", "BM_LibicalManyZones");
+    const double withZones = reporter.rate("BM_ICSParserManyZonesFirstRead");
+    const double tzidsAlone = reporter.rate("BM_ICSParserManyZonesTzidsAlone");
+    if (withZones > 0 && tzidsAlone > 0) {
+        std::printf("50 zones' file per second: first read %.0f, TZIDs alone %.0f, time ratio %.2f\n",
+                    withZones, tzidsAlone, tzidsAlone / withZones);
+    }
     benchmark::Shutdown();
     PreferencesStore::setShared(nullptr);
     return 0;

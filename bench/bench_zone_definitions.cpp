@@ -1,9 +1,12 @@
 // A file whose zone definition is most of it: ten thousand yearly observances (1.4 MB), each in a month of
 // its own, and a few hundred events in that zone, read as a subscription's feed and by a store that has
 // never seen it (the first read of the year); beside it, a file of as many bytes of plain events read the
-// same ways. Every read meets a definition it has not met before, as a feed that changes does.
+// same ways. Every read meets a definition it has not met before, as a feed that changes does. And a file of
+// 50 zones in Google's shape (today's rules from 1970) read the same ways, beside the same file naming its
+// zones by TZIDs alone.
 #include "foundation/app_time_zone.h"
 #include "logic/ics_parser.h"
+#include "many_zones_file.h"
 #include "platform/preferences_store.h"
 #include "platform/vdir_calendar_store.h"
 #include "store_with_one_file.h"
@@ -23,7 +26,8 @@ namespace {
 
 constexpr int kObservances = 10'000;
 constexpr int kEvents = 300;
-const QByteArray kZoneName = "Europe/Berlin";  // compared with the system's zone of that name, too
+// A name no zone database knows: its definition is what the file's times are read by.
+const QByteArray kZoneName = "Bench/Yearly-Observances";
 
 std::vector<QByteArray> eventTimes() {
     std::vector<QByteArray> times;
@@ -111,6 +115,34 @@ void BM_PlainEventsStore(benchmark::State& state) {
     readInStore(state, plainFile);
 }
 BENCHMARK(BM_PlainEventsStore)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+QByteArray manyZonesFile(int read) {
+    return many_zones_file::file(true, read);
+}
+
+QByteArray manyZonesTzidsAlone(int read) {
+    return many_zones_file::file(false, read);
+}
+
+void BM_ManyZonesFeed(benchmark::State& state) {
+    readAsFeed(state, manyZonesFile);
+}
+BENCHMARK(BM_ManyZonesFeed)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_ManyZonesTzidsAloneFeed(benchmark::State& state) {
+    readAsFeed(state, manyZonesTzidsAlone);
+}
+BENCHMARK(BM_ManyZonesTzidsAloneFeed)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_ManyZonesStore(benchmark::State& state) {
+    readInStore(state, manyZonesFile);
+}
+BENCHMARK(BM_ManyZonesStore)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_ManyZonesTzidsAloneStore(benchmark::State& state) {
+    readInStore(state, manyZonesTzidsAlone);
+}
+BENCHMARK(BM_ManyZonesTzidsAloneStore)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 

@@ -457,10 +457,13 @@ private:
         } else if (m_where == Where::event) {
             ++m_nestedDepth;
         } else if (m_where == Where::timeZone) {
+            ++m_timeZoneDepth;
             appendTimeZoneLine(line);
         } else if (component.compare(u"VTIMEZONE", Qt::CaseInsensitive) == 0) {
             m_where = Where::timeZone;
             m_timeZoneText = "BEGIN:VTIMEZONE\r\n";
+            m_timeZoneDepth = 0;
+            m_timeZoneTzid.clear();
         }
     }
 
@@ -477,6 +480,7 @@ private:
             if (component.compare(u"VTIMEZONE", Qt::CaseInsensitive) == 0) {
                 finishTimeZone();
             } else {
+                m_timeZoneDepth = std::max(0, m_timeZoneDepth - 1);
                 appendTimeZoneLine(line);
             }
         }
@@ -506,6 +510,11 @@ private:
             return;
         }
         const QStringView name = parts->name;
+        // The component's own TZID as libical reads it (the first; a value with escapes is left to libical).
+        if (m_timeZoneDepth == 0 && m_timeZoneTzid.isEmpty() &&
+            name.compare(u"TZID", Qt::CaseInsensitive) == 0 && !parts->value.contains(u'\\')) {
+            m_timeZoneTzid = parts->value.toString();
+        }
         const bool boundary = name.compare(u"BEGIN", Qt::CaseInsensitive) == 0 ||
                               name.compare(u"END", Qt::CaseInsensitive) == 0;
         const QString upperValue =
@@ -516,8 +525,12 @@ private:
     void finishTimeZone() {
         m_where = Where::outside;
         m_timeZoneText += "END:VTIMEZONE\r\n";
+        // A zone the system knows by name is read by the system's database: its definition is not read.
+        if (!m_timeZoneTzid.isEmpty() && m_zones.namesSystemZone(m_timeZoneTzid)) {
+            return;
+        }
         if (const std::optional<QString> known = m_zones.addKnownDefinition(m_timeZoneText)) {
-            m_zoneTooLate = m_zoneTooLate || m_usedZones.contains(*known);
+            noteDefinedLate(*known);
             return;
         }
         const OwnedComponent component(parseIcalText(m_timeZoneText));
@@ -525,15 +538,22 @@ private:
             return;
         }
         icalproperty* tzid = icalcomponent_get_first_property(component.get(), ICAL_TZID_PROPERTY);
-        if (tzid && icalproperty_get_tzid(tzid) &&
-            m_usedZones.contains(QString::fromUtf8(icalproperty_get_tzid(tzid)))) {
-            m_zoneTooLate = true;
-        }
         m_zones.addDefinition(component.get(), m_timeZoneText);
+        if (tzid && icalproperty_get_tzid(tzid)) {
+            noteDefinedLate(QString::fromUtf8(icalproperty_get_tzid(tzid)));
+        }
     }
 
-    // Remembers the TZIDs of this event: a VTIMEZONE further on may still define them, or say that the
-    // system's zone of that name is not what the feed means.
+    // A definition of a TZID that events before it named changes their times only when the system knows
+    // no zone of that name: a zone the system knows is read by its database whatever the feed defines.
+    void noteDefinedLate(const QString& tzid) {
+        if (!m_zoneTooLate && m_usedZones.contains(tzid)) {
+            const std::optional<ICSTimeZones::Zone> zone = m_zones.zoneNamed(tzid);
+            m_zoneTooLate = !zone || !zone->system.isValid();
+        }
+    }
+
+    // Remembers the TZIDs of this event: a VTIMEZONE further on may still define them.
     void noteUsedZones() {
         const auto note = [this](const ICSParameters& parameters) {
             if (const QString* tzid = tzidOf(parameters)) {
@@ -724,6 +744,8 @@ private:
     PropertySlots m_present{};  // points into `m_collected` for the properties seen in this event
     std::vector<RepeatLine> m_repeatLines;
     QByteArray m_timeZoneText;
+    int m_timeZoneDepth = 0;  // of components inside the VTIMEZONE
+    QString m_timeZoneTzid;   // its own TZID, once met
     QSet<QString> m_usedZones;
     bool m_zoneTooLate = false;
 

@@ -40,12 +40,16 @@ std::optional<ICSTimeZones::Zone> ICSTimeZones::zoneNamed(const QString& tzid) c
         return *known;
     }
     std::optional<Zone> zone;
-    if (const std::optional<IcalNamedZone> named =
-            lookupIcalZone(tzid, m_defined.value(tzid), m_definitions)) {
+    if (const std::optional<IcalNamedZone> named = lookupIcalZone(tzid, m_defined.value(tzid))) {
         zone = Zone{named->system, named->ical};
     }
     m_found.insert(tzid, zone);
     return zone;
+}
+
+bool ICSTimeZones::namesSystemZone(const QString& tzid) const {
+    const std::optional<Zone> zone = zoneNamed(tzid);
+    return zone && zone->system.isValid() && zone->ical;
 }
 
 QDateTime ICSTimeZones::instantOf(const QDate& date, const QTime& time, const QString* tzid) const {

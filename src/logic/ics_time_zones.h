@@ -16,10 +16,10 @@
 #include <optional>
 
 // The zones that the TZIDs of one feed name, by the rule the local store follows too (lookupIcalZone):
-// the system's zone of that name (or of a Windows name) unless the feed's own VTIMEZONE of that TZID
-// says otherwise. A TZID that names no zone is read in the application time zone. Single events and
-// series use the same lookup. One feed's read on one thread at a time; it owns the zones of the feed's
-// VTIMEZONEs.
+// the system's zone of that name (or of a Windows name), whatever VTIMEZONE the feed carries for it; the
+// feed's own VTIMEZONE for a TZID the system does not know. A TZID that names no zone is read in the
+// application time zone. Single events and series use the same lookup. One feed's read on one thread at a
+// time; it owns the zones of the feed's VTIMEZONEs.
 class ICSTimeZones {
 public:
     explicit ICSTimeZones(const QTimeZone& appZone);
@@ -41,6 +41,9 @@ public:
 
     // None when the TZID names no zone.
     [[nodiscard]] std::optional<Zone> zoneNamed(const QString& tzid) const;
+    // Whether the TZID names a zone of the system's database, with libical's zone for its series: no
+    // VTIMEZONE of that TZID is read then, and none need be taken in.
+    [[nodiscard]] bool namesSystemZone(const QString& tzid) const;
 
     // The instant of a wall-clock time in the zone `tzid` names (none or unknown: the application zone).
     // A time that the clocks skip is counted from the day's first instant, which moves it forward by the

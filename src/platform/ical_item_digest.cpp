@@ -311,10 +311,21 @@ IcalZoneLookup fileZoneLookup(icalcomponent* calendar, IcalZoneRegistry& zones,
                               const std::vector<QByteArray>& zoneDefinitions) {
     // Of two definitions of one TZID the first in the file counts: a zone is made of no other (a file may
     // repeat one name thousands of times).
+    // A zone the system knows by name is read by the system's database: no zone is made of its definition.
+    QHash<QByteArray, bool> namesSystemZone;
+    const auto readByName = [&namesSystemZone](const QByteArray& tzid) {
+        const auto known = namesSystemZone.constFind(tzid);
+        if (known != namesSystemZone.constEnd()) {
+            return *known;
+        }
+        const bool named = !tzid.isEmpty() && icalTzidNamesSystemZone(QString::fromUtf8(tzid));
+        namesSystemZone.insert(tzid, named);
+        return named;
+    };
     QHash<QByteArray, icaltimezone*> own;
     for (const QByteArray& definition : zoneDefinitions) {
         const QByteArray named = tzidOfDefinition(definition);
-        if (!named.isEmpty() && own.contains(named)) {
+        if (!named.isEmpty() && (own.contains(named) || readByName(named))) {
             continue;
         }
         if (icaltimezone* zone = zones.zoneForDefinition(definition)) {
@@ -333,7 +344,7 @@ IcalZoneLookup fileZoneLookup(icalcomponent* calendar, IcalZoneRegistry& zones,
     std::reverse(inFileOrder.begin(), inFileOrder.end());
     for (icalcomponent* vtimezone : inFileOrder) {
         const QByteArray name = tzidOf(vtimezone);
-        if (name.isEmpty() || own.contains(name)) {
+        if (name.isEmpty() || own.contains(name) || readByName(name)) {
             continue;
         }
         if (icaltimezone* zone = zones.zoneFor(vtimezone)) {
@@ -342,13 +353,12 @@ IcalZoneLookup fileZoneLookup(icalcomponent* calendar, IcalZoneRegistry& zones,
     }
     // Each TZID is looked up once per file.
     auto found = std::make_shared<QHash<QByteArray, icaltimezone*>>();
-    return [own, found, &zones](const QByteArray& tzid) -> icaltimezone* {
+    return [own, found](const QByteArray& tzid) -> icaltimezone* {
         const auto known = found->constFind(tzid);
         if (known != found->constEnd()) {
             return *known;
         }
-        const std::optional<IcalNamedZone> named =
-            lookupIcalZone(QString::fromUtf8(tzid), own.value(tzid), zones);
+        const std::optional<IcalNamedZone> named = lookupIcalZone(QString::fromUtf8(tzid), own.value(tzid));
         icaltimezone* zone = named ? named->ical : nullptr;
         found->insert(tzid, zone);
         return zone;

@@ -320,23 +320,6 @@ icaltimezone* IcalZoneRegistry::zoneForDefinition(const QByteArray& text) {
     return zone;
 }
 
-icaltimezone* newIcalZoneCopy(icaltimezone* zone) {
-    icalcomponent* component = icaltimezone_get_component(zone);
-    if (!component) {
-        return nullptr;
-    }
-    // The clone reads the component's lists as they stand; libical's walks on other threads move only
-    // its place in them.
-    icalcomponent* copied = icalcomponent_new_clone(component);
-    icaltimezone* copy = icaltimezone_new();
-    if (!icaltimezone_set_component(copy, copied)) {
-        icalcomponent_free(copied);
-        icaltimezone_free(copy, 1);
-        return nullptr;
-    }
-    return copy;
-}
-
 namespace {
 
 // libical's zones of the system's database, with the clock each is read by: libical builds its zones from

@@ -47,12 +47,6 @@ public:
     [[nodiscard]] QByteArray definitionOf(const icaltimezone* zone) const;
     icaltimezone* zoneForDefinition(const QByteArray& text);
 
-    // Whether a zone of this registry stands for the system zone: it gives the system zone's offsets
-    // (icalZoneAgreesWithSystem) or those of libical's own definition of it, as libical-based programs
-    // write it. Found once per process for each definition and system zone: every feed's read makes a
-    // registry of its own, and the comparison walks decades of transitions.
-    [[nodiscard]] bool standsForSystem(icaltimezone* own, const QTimeZone& system);
-
     // What a text met before stands for: the definition of its zone and its component's TZID.
     struct KnownText {
         QByteArray definition;
@@ -66,16 +60,11 @@ private:
     QHash<QByteArray, icaltimezone*> m_zones;              // by definition, and by the texts met for one
     QHash<const icaltimezone*, QByteArray> m_definitions;  // every zone held, with its definition
     QSet<icaltimezone*> m_shared;                          // of m_zones: those this registry does not free
-    QHash<QPair<icaltimezone*, QByteArray>, bool> m_agreement;
 };
 
 // The observances of a VTIMEZONE that libical's zone changes its offset by (STANDARD and DAYLIGHT), in
 // the order of the component.
 [[nodiscard]] std::vector<icalcomponent*> icalObservancesOf(icalcomponent* vtimezone);
-
-// A zone of its own with the same component as `zone` (a copy of it), for a walk of its changes on one
-// thread; nullptr when libical cannot make one. The caller frees it.
-[[nodiscard]] icaltimezone* newIcalZoneCopy(icaltimezone* zone);
 
 class SystemZoneClock;
 

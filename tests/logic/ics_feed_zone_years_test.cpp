@@ -1,5 +1,6 @@
 // A subscription's weekly meeting and single event at 09:00 in a system zone, in years where libical's copy
-// of the zone reads another offset than the system's database: placed as the database places them.
+// of the zone reads another offset than the system's database, or where the definition the file carries
+// (in the shapes exporters write) does: placed as the database places them.
 #include "foundation/app_time_zone.h"
 #include "ics_test_support.h"
 #include "support/zone_year_cases.h"
@@ -25,6 +26,12 @@ TEST_P(FeedZoneYears, TheMeetingStartsWhereTheSystemsZoneDatabasePlacesIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FeedZoneYears, testing::ValuesIn(zone_year_cases::cases()),
+                         [](const testing::TestParamInfo<Case>& info) {
+                             return std::string(info.param.name) +
+                                    zone_year_cases::suffixOf(info.param.definition);
+                         });
+
+INSTANTIATE_TEST_SUITE_P(Exporters, FeedZoneYears, testing::ValuesIn(zone_year_cases::exporterCases()),
                          [](const testing::TestParamInfo<Case>& info) {
                              return std::string(info.param.name) +
                                     zone_year_cases::suffixOf(info.param.definition);

@@ -113,14 +113,14 @@ const FileCase kCases[] = {
      at(2, 1),
      {"A 2026-01-05 01:00/2026-01-05 02:00", "A 2026-01-06 01:00/2026-01-06 02:00",
       "B 2026-01-06 03:00/2026-01-06 04:00", "B 2026-01-13 03:00/2026-01-13 04:00"}},
-    {"a system zone's name with a VTIMEZONE of other offsets: the file's definition",
+    {"a system zone's name with a VTIMEZONE of other offsets: the system's zone",
      "BEGIN:VTIMEZONE\nTZID:America/New_York\nBEGIN:STANDARD\nDTSTART:19700101T000000\n"
      "TZOFFSETFROM:+0500\nTZOFFSETTO:+0500\nTZNAME:X\nEND:STANDARD\nEND:VTIMEZONE\n"
      "BEGIN:VEVENT\nUID:zone1@x\nDTSTART;TZID=America/New_York:20260706T090000\n"
-     "DTEND;TZID=America/New_York:20260706T100000\nSUMMARY:own offsets\nEND:VEVENT\n",
+     "DTEND;TZID=America/New_York:20260706T100000\nSUMMARY:other offsets\nEND:VEVENT\n",
      at(7, 1),
      at(8, 1),
-     {"own offsets 2026-07-06 04:00/2026-07-06 05:00"}},
+     {"other offsets 2026-07-06 13:00/2026-07-06 14:00"}},
     {"a VTIMEZONE that covers only other years: the system's zone",
      "BEGIN:VTIMEZONE\nTZID:Europe/Berlin\nBEGIN:STANDARD\nDTSTART:19400101T000000\n"
      "TZOFFSETFROM:+0100\nTZOFFSETTO:+0100\nTZNAME:CET\nEND:STANDARD\nEND:VTIMEZONE\n"
@@ -1593,8 +1593,8 @@ TEST_F(FineStepReads, AZoneReadsAsItsFileWritesItWhateverWasReadBefore) {
 
 // An observance whose rule repeats more often than yearly (an Outlook zone with YEARLY turned into
 // HOURLY, as a fuzzer wrote it) is read at its onset only: libical walks such a rule hour by hour to the
-// year 2582 each time it lists the zone's changes. The zone is the file's own (its offsets are not the
-// system's).
+// year 2582 each time it lists the zone's changes. The zone is the file's own (under a name no zone
+// database knows).
 TEST_F(FineStepReads, AnObservanceRepeatingHourlyIsReadAtItsOnsetOnly) {
     const QDateTime from(QDate(2024, 3, 5), QTime(0, 0), Qt::UTC);
     const QDateTime to = from.addDays(1);
@@ -1607,13 +1607,13 @@ TEST_F(FineStepReads, AnObservanceRepeatingHourlyIsReadAtItsOnsetOnly) {
     // The same zone with a sound summer time: summer time from each last Sunday of March on, and no
     // standard time after 1601.
     const QByteArray zone =
-        "BEGIN:VTIMEZONE\nTZID:W. Europe Standard Time\nBEGIN:STANDARD\nDTSTART:16010101T030000\n"
+        "BEGIN:VTIMEZONE\nTZID:Hourly Office Time\nBEGIN:STANDARD\nDTSTART:16010101T030000\n"
         "TZOFFSETFROM:+0200\nTZOFFSETTO:+0100\nRRULE:FREQ=HOURLY;INTERVAL=1;BYDAY=-1SU;BYMONTH=10\n"
         "END:STANDARD\nBEGIN:DAYLIGHT\nDTSTART:16010101T020000\nTZOFFSETFROM:+0100\nTZOFFSETTO:+0200\n"
         "RRULE:FREQ=YEARLY;INTERVAL=1;BYDAY=-1SU;BYMONTH=3\nEND:DAYLIGHT\nEND:VTIMEZONE\n";
     const QByteArray text =
         calendarFile(zone +
-                     "BEGIN:VEVENT\nUID:w@x\nDTSTART;TZID=W. Europe Standard Time:20240305T090000\n"
+                     "BEGIN:VEVENT\nUID:w@x\nDTSTART;TZID=Hourly Office Time:20240305T090000\n"
                      "DURATION:PT1H\nSUMMARY:w\nEND:VEVENT\n");
     const std::vector<qint64> expected{QDateTime(QDate(2024, 3, 5), QTime(7, 0), Qt::UTC).toSecsSinceEpoch()};
     EXPECT_EQ(feedStarts(text, from, to), expected) << "feed";

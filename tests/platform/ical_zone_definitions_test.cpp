@@ -13,6 +13,7 @@
 #include <libical/ical.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace ical_zone_definitions_test {
@@ -110,14 +111,14 @@ void ZoneDefinitionReads::expectReadAsTheWholeDefinition(const QByteArray& defin
 }
 
 // Twelve hundred yearly observances, one beginning each month from 1950 to 2049, under a name the system
-// knows (whose zone they do not give): each time reads as libical's zone of the whole definition reads
+// does not know: each time reads as libical's zone of the whole definition reads
 // it, before the first onset, between the onsets and after the last, on both paths. The zone keeps the
 // rules of two observances of each month.
 TEST_F(ZoneDefinitionReads, YearlyObservancesOfAMonthEachReadAsTheWholeDefinition) {
-    const QByteArray definition = yearly_observance_zone::definition("Europe/Berlin", 1200, 1950);
+    const QByteArray definition = yearly_observance_zone::definition("Branch/Berlin", 1200, 1950);
     const std::vector<QByteArray> times =
         timesAroundChanges({1949, 1950, 1951, 1987, 2026, 2049, 2050, 2063});
-    expectReadAsTheWholeDefinition(definition, "Europe/Berlin", times, 24);
+    expectReadAsTheWholeDefinition(definition, "Branch/Berlin", times, 24);
 }
 
 // Observances on 84 dates of the year four days apart, six of each date beginning in different years:
@@ -235,21 +236,33 @@ TEST_F(ZoneDefinitionReads, ADefinitionChangedUnderItsNameIsReadAsItIsNow) {
     EXPECT_EQ(starts, (std::vector<qint64>{noonAtFive, noonAtThree}));
 }
 
-// A definition after the event that names it, of a name the system knows with other offsets: the event
-// is read in the file's own zone, at the first read and at those that know the text already.
+// A definition after the event that names it: of a name the system does not know, the event is read in the
+// file's own zone, at the first read and at those that know the text already; of a name the system knows
+// (with other offsets), in the system's zone all the same.
 TEST_F(ZoneDefinitionReads, ADefinitionAfterItsEventIsReadAtEveryRead) {
-    const QByteArray text =
-        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//EN\r\nBEGIN:VEVENT\r\nUID:late@x\r\n"
-        "DTSTAMP:20260101T000000Z\r\nDTSTART;TZID=Europe/Lisbon:20260610T120000\r\nDURATION:PT1H\r\n"
-        "SUMMARY:noon\r\nEND:VEVENT\r\nBEGIN:VTIMEZONE\r\nTZID:Europe/Lisbon\r\nBEGIN:STANDARD\r\n"
-        "DTSTART:19700101T000000\r\nTZOFFSETFROM:+0430\r\nTZOFFSETTO:+0430\r\nEND:STANDARD\r\n"
-        "END:VTIMEZONE\r\nEND:VCALENDAR\r\n";
+    const auto fileWith = [](const QByteArray& tzid) -> QByteArray {
+        return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//EN\r\nBEGIN:VEVENT\r\nUID:late@x\r\n"
+               "DTSTAMP:20260101T000000Z\r\nDTSTART;TZID=" +
+               tzid +
+               ":20260610T120000\r\nDURATION:PT1H\r\n"
+               "SUMMARY:noon\r\nEND:VEVENT\r\nBEGIN:VTIMEZONE\r\nTZID:" +
+               tzid +
+               "\r\nBEGIN:STANDARD\r\n"
+               "DTSTART:19700101T000000\r\nTZOFFSETFROM:+0430\r\nTZOFFSETTO:+0430\r\nEND:STANDARD\r\n"
+               "END:VTIMEZONE\r\nEND:VCALENDAR\r\n";
+    };
     const QDateTime from(QDate(2026, 6, 10), QTime(0, 0), Qt::UTC);
     const QDateTime to = from.addDays(1);
-    for (int read = 0; read < 2; ++read) {
-        SCOPED_TRACE(read);
-        EXPECT_EQ(feedStarts(text, from, to),
-                  std::vector<qint64>{from.addSecs(7 * 3600 + 1800).toSecsSinceEpoch()});
+    const struct {
+        QByteArray tzid;
+        qint64 start;
+    } cases[] = {{"Branch/Lisbon", from.addSecs(7 * 3600 + 1800).toSecsSinceEpoch()},
+                 {"Europe/Lisbon", from.addSecs(11 * 3600).toSecsSinceEpoch()}};
+    for (const auto& shown : cases) {
+        for (int read = 0; read < 2; ++read) {
+            SCOPED_TRACE(shown.tzid.toStdString() + " read " + std::to_string(read));
+            EXPECT_EQ(feedStarts(fileWith(shown.tzid), from, to), std::vector<qint64>{shown.start});
+        }
     }
 }
 

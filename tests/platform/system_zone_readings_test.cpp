@@ -2,8 +2,15 @@
 // them), looked up as a file's TZID is, read as QTimeZone reads it from 1970 to 2037: instants to wall-clock
 // times and back, for the local store and the feeds' series (libical's zones) and the feeds' single events.
 // Compared at, just before and between each of the zone's changes, on a skipped time, and twice a year.
+// Each name bare, and with the definition of today's rules from 1970 that exporters write for it.
+#include "logic/ics_time_zones.h"
+#include "platform/ical_item_digest.h"
+#include "platform/ical_text_lines.h"
 #include "platform/ical_zone_lookup.h"
 #include "platform/ical_zones.h"
+#include "support/todays_rules_zone.h"
+
+#include <functional>
 
 #include <QFile>
 
@@ -51,8 +58,12 @@ QString text(const icaltimetype& time) {
                              time.minute, time.second);
 }
 
+// How a single event's wall-clock time is placed.
+using SingleReading = std::function<qint64(const QDate&, const QTime&)>;
+
 // The first reading of a zone that is not QTimeZone's, or empty.
-QString firstDifference(const QTimeZone& system, icaltimezone* ical, const IcalTimeContext& context) {
+QString firstDifference(const QTimeZone& system, icaltimezone* ical, const SingleReading& singleAt,
+                        const IcalTimeContext& context) {
     if (!ical) {
         return QStringLiteral("no zone to place a series in");
     }
@@ -109,7 +120,7 @@ QString firstDifference(const QTimeZone& system, icaltimezone* ical, const IcalT
             }
         }
         const qint64 placed = icalToUtcSeconds(wall, ical, context);
-        const qint64 single = wallClockInstant(local.date(), local.time(), system).toSecsSinceEpoch();
+        const qint64 single = singleAt(local.date(), local.time());
         if (placed != expected || single != expected) {
             return QStringLiteral("%1 is placed at %2 (series) and %3 (single), not %4")
                 .arg(text(wall))
@@ -122,7 +133,7 @@ QString firstDifference(const QTimeZone& system, icaltimezone* ical, const IcalT
         const QDateTime asUtc = QDateTime::fromSecsSinceEpoch(wallSeconds, Qt::UTC);
         const icaltimetype wall = wallClockOf(asUtc, ical);
         const qint64 placed = icalToUtcSeconds(wall, ical, context);
-        const qint64 single = wallClockInstant(asUtc.date(), asUtc.time(), system).toSecsSinceEpoch();
+        const qint64 single = singleAt(asUtc.date(), asUtc.time());
         if (placed != expected || single != expected) {
             return QStringLiteral("the skipped %1 is placed at %2 (series) and %3 (single), not %4")
                 .arg(text(wall))
@@ -134,30 +145,95 @@ QString firstDifference(const QTimeZone& system, icaltimezone* ical, const IcalT
     return {};
 }
 
+QString shownDifferences(const std::map<QString, QString>& differences) {
+    QString shown;
+    for (const auto& [name, difference] : differences) {
+        shown += name + QStringLiteral(": ") + difference + u'\n';
+    }
+    return shown;
+}
+
+const IcalTimeContext& tokyoContext() {
+    static const IcalTimeContext context{QTimeZone("Asia/Tokyo"), systemIcalZone("Asia/Tokyo")};
+    return context;
+}
+
 }  // namespace
 
 TEST(SystemZoneReadings, EveryNameOfTheDatabaseReadsAsQTimeZoneFrom1970To2037) {
     const QStringList names = databaseZoneNames();
     ASSERT_GT(names.size(), 500);
-    IcalZoneRegistry registry;
-    const IcalTimeContext context{QTimeZone("Asia/Tokyo"), systemIcalZone("Asia/Tokyo")};
     std::map<QString, QString> differences;
     for (const QString& name : names) {
         const QTimeZone system = systemTimeZoneNamed(name);
-        const std::optional<IcalNamedZone> named = lookupIcalZone(name, nullptr, registry);
+        const std::optional<IcalNamedZone> named = lookupIcalZone(name, nullptr);
         if (!system.isValid() || !named) {
             differences[name] = QStringLiteral("not a zone");
             continue;
         }
-        if (const QString difference = firstDifference(system, named->ical, context); !difference.isEmpty()) {
+        const SingleReading single = [&system](const QDate& date, const QTime& time) {
+            return wallClockInstant(date, time, system).toSecsSinceEpoch();
+        };
+        if (const QString difference = firstDifference(system, named->ical, single, tokyoContext());
+            !difference.isEmpty()) {
             differences[name] = difference;
         }
     }
-    QString shown;
-    for (const auto& [name, difference] : differences) {
-        shown += name + QStringLiteral(": ") + difference + u'\n';
+    EXPECT_EQ(differences.size(), 0u) << "of " << names.size() << " names:\n"
+                                      << shownDifferences(differences).toStdString();
+}
+
+// Exporters write a zone's rules of today from 1970 (Google Calendar, SabreDAV, Mozilla Calendar): the
+// system's database places its times in every year all the same, as a feed reads it (its series and its
+// single events) and as the local store reads it.
+TEST(SystemZoneReadings, EveryNameWithTodaysRulesFrom1970ReadsAsQTimeZone) {
+    const QStringList names = databaseZoneNames();
+    ASSERT_GT(names.size(), 500);
+    std::map<QString, QString> differences;
+    IcalZoneRegistry storeZones;
+    for (const QString& name : names) {
+        const QTimeZone system = systemTimeZoneNamed(name);
+        if (!system.isValid()) {
+            differences[name] = QStringLiteral("not a zone");
+            continue;
+        }
+        const QByteArray definition = todays_rules_zone::definition(system, QDate(1970, 1, 1), name.toUtf8());
+        icalcomponent* parsed = parseIcalText(definition);
+        ASSERT_NE(parsed, nullptr) << definition.toStdString();
+
+        ICSTimeZones feedZones(tokyoContext().appZone);
+        feedZones.addDefinition(parsed, definition);
+        const std::optional<ICSTimeZones::Zone> feedZone = feedZones.zoneNamed(name);
+        const SingleReading feedSingle = [&feedZones, &name](const QDate& date, const QTime& time) {
+            return feedZones.instantOf(date, time, &name).toSecsSinceEpoch();
+        };
+        QString difference = !feedZone ? QStringLiteral("no zone")
+                                       : firstDifference(system, feedZone->ical, feedSingle, tokyoContext());
+        if (!difference.isEmpty()) {
+            differences[name] = QStringLiteral("feed: ") + difference;
+        }
+
+        icalcomponent* calendar = icalcomponent_new(ICAL_VCALENDAR_COMPONENT);
+        icalcomponent_add_component(calendar, parsed);
+        icaltimezone* stored = fileZoneLookup(calendar, storeZones)(name.toUtf8());
+        const SingleReading storeSingle = [stored](const QDate& date, const QTime& time) {
+            icaltimetype wall = icaltime_null_time();
+            wall.year = date.year();
+            wall.month = date.month();
+            wall.day = date.day();
+            wall.hour = time.hour();
+            wall.minute = time.minute();
+            wall.second = time.second();
+            return icalToUtcSeconds(wall, stored, tokyoContext());
+        };
+        difference = firstDifference(system, stored, storeSingle, tokyoContext());
+        if (!difference.isEmpty()) {
+            differences[name] += QStringLiteral(" store: ") + difference;
+        }
+        icalcomponent_free(calendar);
     }
-    EXPECT_EQ(differences.size(), 0u) << "of " << names.size() << " names:\n" << shown.toStdString();
+    EXPECT_EQ(differences.size(), 0u) << "of " << names.size() << " names:\n"
+                                      << shownDifferences(differences).toStdString();
 }
 
 }  // namespace system_zone_readings_test

@@ -1,7 +1,9 @@
 // The local store's weekly meeting and single event at 09:00 in a system zone, in years where libical's
-// copy of the zone reads another offset than the system's database: placed as the database places them,
-// whether another program wrote the file or the store itself.
+// copy of the zone reads another offset than the system's database, or where the definition the file
+// carries (in the shapes exporters write) does: placed as the database places them, whether another
+// program wrote the file or the store itself. A TZID the system does not know is read by its definition.
 #include "logic/ics_parser.h"
+#include "platform/ical_zones.h"
 #include "support/patience.h"
 #include "support/zone_year_cases.h"
 #include "vdir_store_fixture.h"
@@ -41,6 +43,62 @@ INSTANTIATE_TEST_SUITE_P(Cases, StoreZoneYears, testing::ValuesIn(zone_year_case
                              return std::string(info.param.name) +
                                     zone_year_cases::suffixOf(info.param.definition);
                          });
+
+INSTANTIATE_TEST_SUITE_P(Exporters, StoreZoneYears, testing::ValuesIn(zone_year_cases::exporterCases()),
+                         [](const testing::TestParamInfo<Case>& info) {
+                             return std::string(info.param.name) +
+                                    zone_year_cases::suffixOf(info.param.definition);
+                         });
+
+// Writing back: the meetings of a file in Google's shape renamed, the weekly one as a whole series, keep
+// their times as the file writes them and the database places them, read after a restart.
+TEST_F(VdirStoreTest, AMeetingRenamedKeepsItsTimeInTheSystemsZone) {
+    setAppTimeZone(QStringLiteral("Asia/Tokyo"));
+    const Case shown = zone_year_cases::exporterCases().front();
+    ASSERT_STREQ(shown.name, "Chicago_March2005");
+    const QString calendar = grantedCalendar();
+    putFile(calendar, QStringLiteral("meeting.ics"), zone_year_cases::weeklyMeetingFile(shown));
+    const QDateTime from = shown.startUtc.addSecs(-12 * 3600);
+    const QDateTime to = shown.startUtc.addSecs(12 * 3600);
+    for (const StoreEvent& event : eventsIn(calendar, from, to)) {
+        StoreEventDraft renamed{.title = event.title.value_or(QString()) + QStringLiteral(" (renamed)"),
+                                .start = event.start,
+                                .end = event.end};
+        store().updateEvent(event.id, renamed, StoreSpan::allEvents);
+    }
+    const QByteArray written = fileText(calendar, QStringLiteral("meeting.ics"));
+    EXPECT_TRUE(written.contains("DTSTART;TZID=America/Chicago:20050320T090000")) << written.toStdString();
+    reopen();
+    const QList<StoreEvent> events = eventsIn(calendar, from, to);
+    ASSERT_EQ(events.size(), 2);
+    for (const StoreEvent& event : events) {
+        EXPECT_TRUE(event.title.value_or(QString()).endsWith(QStringLiteral("(renamed)")));
+        EXPECT_EQ(event.start, shown.startUtc) << event.title.value_or(QString()).toStdString();
+    }
+}
+
+// The exporters' cases are what they claim: the database has the US rules of 2005 (09:00 in Chicago on
+// 20 March was 15:00 UTC), and each definition, read by its own rules, places the meeting elsewhere than
+// the database in the years tried and where the database does in the controls.
+TEST(ExporterZoneShapes, EachDefinitionReadByItsOwnRulesMissesTheYearTried) {
+    EXPECT_EQ(zone_year_cases::nineOClock("America/Chicago", QDate(2005, 3, 20)),
+              zone_year_cases::utcAt(2005, 3, 20, 15));
+    const IcalTimeContext context{QTimeZone("Asia/Tokyo"), systemIcalZone("Asia/Tokyo")};
+    for (const Case& shown : zone_year_cases::exporterCases()) {
+        IcalZoneRegistry registry;
+        icaltimezone* own = registry.zoneForDefinition(zone_year_cases::definitionOf(shown));
+        ASSERT_NE(own, nullptr) << shown.name;
+        icaltimetype nine = icaltime_null_time();
+        nine.year = shown.day.year();
+        nine.month = shown.day.month();
+        nine.day = shown.day.day();
+        nine.hour = 9;
+        const qint64 byItsRules = icalToUtcSeconds(nine, own, context);
+        EXPECT_EQ(byItsRules == shown.startUtc.toSecsSinceEpoch(), shown.control)
+            << shown.name << zone_year_cases::suffixOf(shown.definition) << ": "
+            << QDateTime::fromSecsSinceEpoch(byItsRules, Qt::UTC).toString(Qt::ISODate).toStdString();
+    }
+}
 
 // A subscription's instants of events between two times, each with its title.
 std::vector<std::pair<QString, QDateTime>> feedStarts(const QByteArray& text, const QDateTime& from,
@@ -168,29 +226,50 @@ TEST_F(VdirStoreTest, ARestartThatReadsTheDigestsPlacesTheMeetingAsTheFirstRunDi
     EXPECT_TRUE(said.contains("[  PASSED  ] 1 test")) << said.toStdString();
 }
 
-// A definition under a zone's name that is neither the system's nor libical's says what the file's times
-// mean, in the store and as a subscription: summer time in Israel from April to the first Sunday of
-// September, when the system's database has it to late October.
-TEST_F(VdirStoreTest, ADefinitionOfAZonesNameOfItsOwnIsReadAsWritten) {
-    const QByteArray text =
-        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Exporter//EN\r\n"
-        "BEGIN:VTIMEZONE\r\nTZID:Asia/Jerusalem\r\n"
-        "BEGIN:STANDARD\r\nDTSTART:20000903T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=9;BYDAY=1SU\r\n"
-        "TZOFFSETFROM:+0300\r\nTZOFFSETTO:+0200\r\nEND:STANDARD\r\n"
-        "BEGIN:DAYLIGHT\r\nDTSTART:20000402T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=4;BYDAY=1SU\r\n"
-        "TZOFFSETFROM:+0200\r\nTZOFFSETTO:+0300\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n"
-        "BEGIN:VEVENT\r\nUID:own\r\nDTSTAMP:20150101T000000Z\r\n"
-        "DTSTART;TZID=Asia/Jerusalem:20150913T090000\r\n"
-        "DURATION:PT1H\r\nSUMMARY:Own\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
-    const QDateTime written = zone_year_cases::utcAt(2015, 9, 13, 7);
+// A definition under a zone's name is not consulted, in the store and as a subscription: summer time in
+// Israel from April to the first Sunday of September, when the system's database has it to late October,
+// leaves a meeting in mid-September in summer time. The same definition under a name the system does not
+// know says what the file's times mean.
+TEST_F(VdirStoreTest, ADefinitionIsReadOnlyForATzidTheSystemDoesNotKnow) {
+    const auto fileWith = [](const QByteArray& tzid) -> QByteArray {
+        return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Exporter//EN\r\n"
+               "BEGIN:VTIMEZONE\r\nTZID:" +
+               tzid +
+               "\r\nBEGIN:STANDARD\r\nDTSTART:20000903T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=9;BYDAY=1SU\r\n"
+               "TZOFFSETFROM:+0300\r\nTZOFFSETTO:+0200\r\nEND:STANDARD\r\n"
+               "BEGIN:DAYLIGHT\r\nDTSTART:20000402T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=4;BYDAY=1SU\r\n"
+               "TZOFFSETFROM:+0200\r\nTZOFFSETTO:+0300\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n"
+               "BEGIN:VEVENT\r\nUID:" +
+               tzid + "\r\nDTSTAMP:20150101T000000Z\r\nDTSTART;TZID=" + tzid +
+               ":20150913T090000\r\nDURATION:PT1H\r\nRRULE:FREQ=WEEKLY;COUNT=2\r\nSUMMARY:" + tzid +
+               "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    };
+    const struct {
+        QByteArray tzid;
+        QDateTime startUtc;
+    } read[] = {{"Asia/Jerusalem", zone_year_cases::utcAt(2015, 9, 13, 6)},
+                {"Exporter/Jerusalem", zone_year_cases::utcAt(2015, 9, 13, 7)}};
     const QString calendar = grantedCalendar();
-    putFile(calendar, QStringLiteral("own.ics"), text);
-    const QList<StoreEvent> events = eventsIn(calendar, written.addDays(-1), written.addDays(1));
-    ASSERT_EQ(events.size(), 1);
-    EXPECT_EQ(events.first().start, written);
-    const auto starts = feedStarts(text, written.addDays(-1), written.addDays(1));
-    ASSERT_EQ(starts.size(), 1U);
-    EXPECT_EQ(starts.front().second, written);
+    for (const auto& one : read) {
+        SCOPED_TRACE(one.tzid.toStdString());
+        const QByteArray text = fileWith(one.tzid);
+        putFile(calendar, QString::fromLatin1(one.tzid).replace(u'/', u'-') + QStringLiteral(".ics"), text);
+        const QDateTime from = one.startUtc.addDays(-1);
+        const QDateTime to = one.startUtc.addDays(8);
+        QList<QDateTime> starts;
+        for (const StoreEvent& event : eventsIn(calendar, from, to)) {
+            if (event.title == QString::fromLatin1(one.tzid)) {
+                starts.append(event.start.toUTC());
+            }
+        }
+        EXPECT_EQ(starts, (QList<QDateTime>{one.startUtc, one.startUtc.addDays(7)}));
+        QList<QDateTime> feed;
+        for (const auto& [title, start] : feedStarts(text, from, to)) {
+            feed.append(start.toUTC());
+        }
+        std::sort(feed.begin(), feed.end());
+        EXPECT_EQ(feed, (QList<QDateTime>{one.startUtc, one.startUtc.addDays(7)}));
+    }
 }
 
 // A weekly meeting at 09:00 that ends by a UTC UNTIL near its last occurrence: the occurrences up to UNTIL

@@ -2,8 +2,11 @@
 
 // A weekly meeting at 09:00 in zones and years where libical's own copy of a system zone reads another
 // offset than the system's database (and controls where both agree), for the feed and the local store
-// alike; a VTIMEZONE that writes a system zone's whole history, as programs built on ICU write it; and
-// libical's own, under its own name, as programs built on libical write it.
+// alike; a VTIMEZONE that writes a system zone's whole history, as programs built on ICU write it;
+// libical's own, under its own name, as programs built on libical write it; and the shapes other exporters
+// write (todays_rules_zone.h), in years whose rules were not today's.
+#include "support/todays_rules_zone.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
@@ -11,7 +14,6 @@
 
 #include <libical/ical.h>
 
-#include <cstdlib>
 #include <ostream>
 #include <vector>
 
@@ -20,8 +22,11 @@ namespace zone_year_cases {
 // The VTIMEZONE a file carries for its TZID.
 enum class Definition {
     none,
-    system,   // the system's, under the zone's name
-    libical,  // libical's own, under libical's name of the zone
+    system,                 // the system's, under the zone's name
+    libical,                // libical's own, under libical's name of the zone
+    todaysRules,            // today's rules from 1970 (Google Calendar, SabreDAV, Mozilla Calendar)
+    oneOffset,              // the one offset the zone has today, from 1970
+    todaysRulesFromAutumn,  // today's rules from the autumn change of 2023 on
 };
 
 struct Case {
@@ -31,6 +36,7 @@ struct Case {
     QDate day;            // a Sunday with an occurrence at 09:00
     QDateTime startUtc;   // its instant
     Definition definition;
+    bool control = false;  // of exporterCases: the definition gives the zone's offset that day
 };
 
 inline const char* suffixOf(Definition definition) {
@@ -41,6 +47,12 @@ inline const char* suffixOf(Definition definition) {
             return "_defined";
         case Definition::libical:
             return "_libical";
+        case Definition::todaysRules:
+            return "_todaysRules";
+        case Definition::oneOffset:
+            return "_oneOffset";
+        case Definition::todaysRulesFromAutumn:
+            return "_todaysRulesFromAutumn";
     }
     return "";
 }
@@ -86,16 +98,46 @@ inline std::vector<Case> cases() {
     return all;
 }
 
-inline QByteArray offsetText(int seconds) {
-    const int magnitude = std::abs(seconds);
-    QByteArray text = QByteArray(seconds < 0 ? "-" : "+") +
-                      QByteArray::number(magnitude / 3600).rightJustified(2, '0') +
-                      QByteArray::number(magnitude / 60 % 60).rightJustified(2, '0');
-    if (magnitude % 60 != 0) {
-        text += QByteArray::number(magnitude % 60).rightJustified(2, '0');
-    }
-    return text;
+// 09:00 of a day in a zone, as the system's database places it.
+inline QDateTime nineOClock(const char* tzid, const QDate& day) {
+    return QDateTime(day, QTime(9, 0), QTimeZone(tzid)).toUTC();
 }
+
+// Zones and years in which the definition an exporter writes gives another offset than the zone had, and
+// controls that it gives right. Each a Sunday at 09:00 (the application zone Tokyo).
+inline std::vector<Case> exporterCases() {
+    struct Shown {
+        const char* name;
+        const char* tzid;
+        QDate day;
+        Definition definition;
+        bool control = false;
+    };
+    const Shown shown[] = {
+        {"Chicago_March2005", "America/Chicago", QDate(2005, 3, 20), Definition::todaysRules},
+        {"LosAngeles_March2006", "America/Los_Angeles", QDate(2006, 3, 19), Definition::todaysRules},
+        {"Sydney_October2007", "Australia/Sydney", QDate(2007, 10, 14), Definition::todaysRules},
+        {"Berlin_October1995", "Europe/Berlin", QDate(1995, 10, 1), Definition::todaysRules},
+        {"London_October1995", "Europe/London", QDate(1995, 10, 22), Definition::todaysRules},
+        {"Jerusalem_October2012", "Asia/Jerusalem", QDate(2012, 10, 7), Definition::todaysRules},
+        {"Almaty_June2022", "Asia/Almaty", QDate(2022, 6, 5), Definition::oneOffset},
+        {"Istanbul_January2015", "Europe/Istanbul", QDate(2015, 1, 11), Definition::oneOffset},
+        {"Berlin_October1995", "Europe/Berlin", QDate(1995, 10, 1), Definition::todaysRulesFromAutumn},
+        // Controls: years whose rules were today's.
+        {"Chicago_March2020", "America/Chicago", QDate(2020, 3, 22), Definition::todaysRules, true},
+        {"Sydney_April2025", "Australia/Sydney", QDate(2025, 4, 13), Definition::todaysRules, true},
+        {"Almaty_June2025", "Asia/Almaty", QDate(2025, 6, 1), Definition::oneOffset, true},
+        {"Berlin_October2025", "Europe/Berlin", QDate(2025, 10, 5), Definition::todaysRulesFromAutumn, true},
+    };
+    std::vector<Case> all;
+    for (const Shown& one : shown) {
+        all.push_back({one.name, one.tzid, "Asia/Tokyo", one.day, nineOClock(one.tzid, one.day),
+                       one.definition, one.control});
+    }
+    return all;
+}
+
+using todays_rules_zone::offsetText;
 
 // A VTIMEZONE of `zone` with one observance for its offset at the start of 1970 and one for each of its
 // changes up to 2037, every one at the wall-clock time before the change. Lines ended by CRLF.
@@ -132,16 +174,34 @@ inline QByteArray libicalTzid(const char* ianaId) {
     return builtin ? QByteArray(icaltimezone_get_tzid(builtin)) : QByteArray();
 }
 
+// The VTIMEZONE a case's file carries; empty for none.
+inline QByteArray definitionOf(const Case& shown) {
+    const QTimeZone zone(shown.tzid);
+    switch (shown.definition) {
+        case Definition::none:
+            return {};
+        case Definition::system:
+            return systemDefinition(zone);
+        case Definition::libical:
+            return libicalDefinition(shown.tzid);
+        case Definition::todaysRules:
+            return todays_rules_zone::definition(zone);
+        case Definition::oneOffset:
+            return todays_rules_zone::oneOffsetDefinition(zone);
+        case Definition::todaysRulesFromAutumn:
+            return todays_rules_zone::definition(zone, QDate(2023, 10, 1));
+    }
+    return {};
+}
+
 // A calendar with a weekly series at 09:00 from four weeks before the case's day, an hour long.
 inline QByteArray weeklyMeetingFile(const Case& shown) {
     const QByteArray start = shown.day.addDays(-28).toString(u"yyyyMMdd").toLatin1() + "T090000";
     const QByteArray end = shown.day.addDays(-28).toString(u"yyyyMMdd").toLatin1() + "T100000";
     QByteArray tzid = shown.tzid ? QByteArray(shown.tzid) : QByteArray();
     QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Exporter//EN\r\n";
-    if (shown.definition == Definition::system) {
-        text += systemDefinition(QTimeZone(shown.tzid));
-    } else if (shown.definition == Definition::libical) {
-        text += libicalDefinition(shown.tzid);
+    text += definitionOf(shown);
+    if (shown.definition == Definition::libical) {
         tzid = libicalTzid(shown.tzid);
     }
     const QByteArray zone = tzid.isEmpty() ? QByteArray() : ";TZID=" + tzid;
