@@ -43,7 +43,7 @@ struct EditorSetup {
     }
     std::unique_ptr<EventEditorModel> newEventEditor() {
         auto model = std::make_unique<EventEditorModel>(*app, std::nullopt, Clock::shared().now(),
-                                                        std::nullopt, &actions);
+                                                        NewEventTime::editorsHour, std::nullopt, &actions);
         model->loadInitialState();
         return model;
     }

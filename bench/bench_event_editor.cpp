@@ -135,7 +135,8 @@ struct OverlapSetup {
                 30);
         }
         app->events = events;
-        model = std::make_unique<EventEditorModel>(*app, std::nullopt, monday, std::nullopt, &actions);
+        model = std::make_unique<EventEditorModel>(*app, std::nullopt, monday, NewEventTime::editorsHour,
+                                                   std::nullopt, &actions);
         model->loadInitialState();
     }
 };
