@@ -55,14 +55,7 @@ bool ICSTimeZones::namesSystemZone(const QString& tzid) const {
 QDateTime ICSTimeZones::instantOf(const QDate& date, const QTime& time, const QString* tzid) const {
     const std::optional<Zone> zone = tzid ? zoneNamed(*tzid) : std::nullopt;
     if (zone && !zone->system.isValid() && zone->ical) {
-        icaltimetype wallClock = icaltime_null_time();
-        wallClock.year = date.year();
-        wallClock.month = date.month();
-        wallClock.day = date.day();
-        wallClock.hour = time.hour();
-        wallClock.minute = time.minute();
-        wallClock.second = time.second();
-        return utcSecondsToDateTime(icalToUtcSeconds(wallClock, zone->ical, m_context));
+        return utcSecondsToDateTime(icalToUtcSeconds(icalWallTime(date, time), zone->ical, m_context));
     }
     return wallClockInstant(date, time, zone ? zone->system : m_appZone);
 }

@@ -539,14 +539,18 @@ icaltimetype utcSecondsToIcal(qint64 seconds, icaltimezone* zone, const IcalTime
         return time;
     }
     const QDateTime local = QDateTime::fromSecsSinceEpoch(seconds, context.appZone);
-    icaltimetype time = icaltime_null_time();
-    time.year = local.date().year();
-    time.month = local.date().month();
-    time.day = local.date().day();
-    time.hour = local.time().hour();
-    time.minute = local.time().minute();
-    time.second = local.time().second();
-    return time;
+    return icalWallTime(local.date(), local.time());
+}
+
+icaltimetype icalWallTime(const QDate& date, const QTime& time) {
+    icaltimetype wall = icaltime_null_time();
+    wall.year = date.year();
+    wall.month = date.month();
+    wall.day = date.day();
+    wall.hour = time.hour();
+    wall.minute = time.minute();
+    wall.second = time.second();
+    return wall;
 }
 
 icaltimetype icalDateOf(const QDateTime& instant, const IcalTimeContext& context) {

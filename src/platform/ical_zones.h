@@ -118,6 +118,9 @@ struct IcalOffsetRange {
 [[nodiscard]] icaltimetype utcSecondsToIcal(qint64 seconds, icaltimezone* zone,
                                             const IcalTimeContext& context);
 
+// A wall-clock time as an iCalendar time without a zone (seconds included).
+[[nodiscard]] icaltimetype icalWallTime(const QDate& date, const QTime& time);
+
 // The day of an instant in the application time zone as an iCalendar date.
 [[nodiscard]] icaltimetype icalDateOf(const QDateTime& instant, const IcalTimeContext& context);
 

@@ -42,13 +42,7 @@ qint64 at(int year, int month, int day) {
 }
 
 icaltimetype wallClockOf(const QDateTime& local, icaltimezone* zone) {
-    icaltimetype time = icaltime_null_time();
-    time.year = local.date().year();
-    time.month = local.date().month();
-    time.day = local.date().day();
-    time.hour = local.time().hour();
-    time.minute = local.time().minute();
-    time.second = local.time().second();
+    icaltimetype time = icalWallTime(local.date(), local.time());
     time.zone = zone;
     return time;
 }
@@ -217,14 +211,7 @@ TEST(SystemZoneReadings, EveryNameWithTodaysRulesFrom1970ReadsAsQTimeZone) {
         icalcomponent_add_component(calendar, parsed);
         icaltimezone* stored = fileZoneLookup(calendar, storeZones)(name.toUtf8());
         const SingleReading storeSingle = [stored](const QDate& date, const QTime& time) {
-            icaltimetype wall = icaltime_null_time();
-            wall.year = date.year();
-            wall.month = date.month();
-            wall.day = date.day();
-            wall.hour = time.hour();
-            wall.minute = time.minute();
-            wall.second = time.second();
-            return icalToUtcSeconds(wall, stored, tokyoContext());
+            return icalToUtcSeconds(icalWallTime(date, time), stored, tokyoContext());
         };
         difference = firstDifference(system, stored, storeSingle, tokyoContext());
         if (!difference.isEmpty()) {

@@ -88,12 +88,7 @@ TEST(ExporterZoneShapes, EachDefinitionReadByItsOwnRulesMissesTheYearTried) {
         IcalZoneRegistry registry;
         icaltimezone* own = registry.zoneForDefinition(zone_year_cases::definitionOf(shown));
         ASSERT_NE(own, nullptr) << shown.name;
-        icaltimetype nine = icaltime_null_time();
-        nine.year = shown.day.year();
-        nine.month = shown.day.month();
-        nine.day = shown.day.day();
-        nine.hour = 9;
-        const qint64 byItsRules = icalToUtcSeconds(nine, own, context);
+        const qint64 byItsRules = icalToUtcSeconds(icalWallTime(shown.day, QTime(9, 0)), own, context);
         EXPECT_EQ(byItsRules == shown.startUtc.toSecsSinceEpoch(), shown.control)
             << shown.name << zone_year_cases::suffixOf(shown.definition) << ": "
             << QDateTime::fromSecsSinceEpoch(byItsRules, Qt::UTC).toString(Qt::ISODate).toStdString();
