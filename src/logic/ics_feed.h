@@ -64,6 +64,9 @@ struct ICSFeed {
     QList<CalendarEvent> events;                  // events that do not repeat, in feed order
     std::shared_ptr<const ICSFeedSeries> series;  // none when no event repeats
     int eventComponents = 0;                      // VEVENTs met, also those that gave nothing
+    // A VCALENDAR was met: the text is a calendar, perhaps one without events. A page that a server
+    // sends in place of its feed (a sign-in or error page) holds none.
+    bool isCalendar = false;
 
     // The events of a period: every single event, and the occurrences of the series in [from, to).
     [[nodiscard]] QList<CalendarEvent> eventsIn(const QDateTime& from, const QDateTime& to) const;

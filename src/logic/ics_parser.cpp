@@ -448,6 +448,9 @@ private:
     }
 
     void begin(QStringView component, QStringView line) {
+        if (m_where == Where::outside && component.compare(u"VCALENDAR", Qt::CaseInsensitive) == 0) {
+            m_feed.isCalendar = true;
+        }
         if (component.compare(u"VEVENT", Qt::CaseInsensitive) == 0) {
             // A BEGIN inside an open event starts it afresh.
             m_where = Where::event;

@@ -14,6 +14,8 @@ namespace SubscriptionFeedCache {
 void save(const QString& subscriptionId, const QString& text);
 // None when nothing was kept (or it cannot be read).
 [[nodiscard]] std::optional<QString> load(const QString& subscriptionId);
+[[nodiscard]] bool exists(const QString& subscriptionId);
+// Deletes what was kept; a fetch of the subscription that ends later keeps nothing.
 void remove(const QString& subscriptionId);
 
 }  // namespace SubscriptionFeedCache

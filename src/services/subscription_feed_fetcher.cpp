@@ -89,10 +89,21 @@ QCoro::Task<SubscriptionFetch> SubscriptionFeedFetcher::fetchSubscription(Calend
         ReadFeed read;
         const QString text = decodeCalendarText(body, charsetOfContentType(contentType), &read.charset);
         read.feed = ICSParser::parseFeed(text, context);
-        SubscriptionFeedCache::save(id, text);
+        if (read.feed.isCalendar) {
+            SubscriptionFeedCache::save(id, text);
+        }
         return read;
     });
     ReadFeed read = co_await parsing;
+    if (!read.feed.isCalendar) {
+        // A sign-in, maintenance or error page sent with a success status: what was read before stands.
+        const QString contentType =
+            answer.contentType.isEmpty() ? QStringLiteral("Content-Type なし") : answer.contentType;
+        fetched.failure = QStringLiteral("カレンダーではない応答です (HTTP ") +
+                          QString::number(answer.status.value_or(0)) + QStringLiteral(", ") + contentType +
+                          u')';
+        co_return fetched;
+    }
     const QString feedName = QStringLiteral("購読「") + subscription.name + QStringLiteral("」");
     if (!read.charset.isEmpty()) {
         SyncLog::log(notUtf8LogLine(feedName, read.charset));
@@ -116,7 +127,16 @@ QCoro::Task<std::optional<ICSFeed>> SubscriptionFeedFetcher::readLastFeed(Calend
             if (!text) {
                 return std::nullopt;
             }
-            return ICSParser::parseFeed(*text, context);
+            ICSFeed feed = ICSParser::parseFeed(*text, context);
+            if (!feed.isCalendar) {
+                return std::nullopt;
+            }
+            return feed;
         });
-    co_return co_await reading;
+    std::optional<ICSFeed> kept = co_await reading;
+    if (!kept && SubscriptionFeedCache::exists(subscription.id)) {
+        SyncLog::log(QStringLiteral("購読「") + subscription.name +
+                     QStringLiteral("」の前回の内容は壊れていて読めませんでした"));
+    }
+    co_return kept;
 }

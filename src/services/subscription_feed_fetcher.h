@@ -31,9 +31,10 @@ struct SubscriptionFetch {
 };
 
 // Downloads the iCalendar feed of a subscription and reads its events. Never throws: a feed that cannot
-// be fetched is reported failed, with why. A body that is not UTF-8 is read in the charset its
-// Content-Type names, else as Latin-1; that, and a feed whose events all fail to read, go to the sync
-// log. Main thread; several fetches may run at once.
+// be fetched, or an answer that holds no calendar (a sign-in or error page sent as a success), is
+// reported failed, with why; only a calendar is kept for readLastFeed. A body that is not UTF-8 is read in
+// the charset its Content-Type names, else as Latin-1; that, and a feed whose events all fail to read, go to
+// the sync log. Main thread; several fetches may run at once.
 class SubscriptionFeedFetcher : public QObject {
     Q_OBJECT
 

@@ -213,7 +213,9 @@ void AppState::removeSubscription(const QString& id) {
 }
 
 bool AppState::showsSubscriptionReadBefore(const QString& id) const {
-    return heldSubscriptionFeeds.contains(id);
+    const auto held = heldSubscriptionFeeds.constFind(id);
+    return held != heldSubscriptionFeeds.cend() &&
+           (!held->events.isEmpty() || (held->series && !held->series->series().empty()));
 }
 
 bool AppState::hasSubscription(const QString& urlString) const {

@@ -95,7 +95,11 @@ TEST(SubscriptionFeedFetcher, AFailingFeedGivesNoEventsAndSaysWhy) {
     cutShort.cutOffAfterBytes = 120;  // the status line and part of the body
     ScriptedResponse redirectToFile = calendarAnswer({}, 302);
     redirectToFile.headers = {{"Location", "file:///etc/hostname"}};
+    ScriptedResponse page;
+    page.body = "<html><body>Please sign in</body></html>";
+    page.contentType = "text/html";
     const QList<Case> cases{
+        {"a page with a success status", page, "カレンダーではない応答です (HTTP 200, text/html)"},
         {"not found", calendarAnswer(kFeed, 404), "HTTP 404"},
         {"server error", calendarAnswer(kFeed, 500), "HTTP 500"},
         {"connection dropped", dropped, ""},
@@ -112,7 +116,8 @@ TEST(SubscriptionFeedFetcher, AFailingFeedGivesNoEventsAndSaysWhy) {
         EXPECT_EQ(fetched.outcome, SubscriptionFetch::Outcome::failed);
         EXPECT_TRUE(fetched.feed.events.isEmpty());
         EXPECT_FALSE(fetched.failure.isEmpty());
-        EXPECT_TRUE(fetched.failure.startsWith(QLatin1String(c.failure))) << fetched.failure.toStdString();
+        EXPECT_TRUE(fetched.failure.startsWith(QString::fromUtf8(c.failure)))
+            << fetched.failure.toStdString();
         EXPECT_GE(server.connectionCount(), 1);
     }
 }

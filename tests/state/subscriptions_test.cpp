@@ -1,6 +1,7 @@
 // iCalendar subscriptions in the state: stored list, refresh of the enabled feeds from a fake feed server,
 // the merge into the published events, and overlapping refreshes.
 #include "behaviour_fakes.h"
+#include "foundation/app_paths.h"
 #include "platform/lifecycle_events.h"
 #include "services/subscription_feed_cache.h"
 #include "services/subscription_feed_fetcher.h"
@@ -10,6 +11,8 @@
 #include "support/sync_log_messages.h"
 #include "support/temp_home.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -412,6 +415,116 @@ TEST_F(SubscriptionsTest, AStartWithoutTheFeedShowsTheEventsReadBeforeIt) {
                                 kTestPatienceMs));
     EXPECT_TRUE(summaries().isEmpty()) << summaries().join(u',').toStdString();
     EXPECT_FALSE(m_state->showsSubscriptionReadBefore(again));
+}
+
+// An answer that is no calendar (a sign-in page behind a redirect, a maintenance page, a page sent as
+// a "soft 404") is a failed fetch: the events read before stay, marked, and so does the copy kept for the
+// next start, which shows them while the server cannot be reached. A calendar that really emptied is taken.
+TEST_F(SubscriptionsTest, AnAnswerThatIsNoCalendarKeepsTheEventsReadBefore) {
+    m_state->addSubscription(QStringLiteral("Holidays"), feedURL(), QStringLiteral("#0B84FF"));
+    waitForEvents(2);
+    const QString id = m_state->subscriptions->first().id;
+
+    const QByteArray signIn =
+        "<!DOCTYPE html><html><head><title>Sign in</title></head>"
+        "<body><form method=post>...</form></body></html>";
+    ScriptedResponse signInPage{.body = signIn, .contentType = "text/html; charset=utf-8"};
+    m_server.on("GET", QStringLiteral("/login"), signInPage);
+    ScriptedResponse redirect{.status = 302, .body = {}, .contentType = "text/html"};
+    redirect.headers = {{"Location", m_server.url(QStringLiteral("/login")).toUtf8()}};
+    struct Case {
+        const char* what;
+        ScriptedResponse answer;
+        QString logged;
+    };
+    const QList<Case> cases{
+        {"sign-in page after a redirect", redirect, QStringLiteral("HTTP 200, text/html; charset=utf-8")},
+        {"maintenance page", signInPage, QStringLiteral("HTTP 200, text/html; charset=utf-8")},
+        {"soft 404 as text", ScriptedResponse{.body = "Not Found", .contentType = "text/plain"},
+         QStringLiteral("HTTP 200, text/plain")},
+        {"empty body", ScriptedResponse{.body = {}, .contentType = "text/calendar"},
+         QStringLiteral("HTTP 200, text/calendar")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_server.on("GET", QStringLiteral("/holidays.ics"), c.answer);
+        awaitTask(m_state->refreshSubscriptions());
+        EXPECT_EQ(summaries(), (QStringList{"New Year", "Showa Day"}));
+        EXPECT_EQ(m_state->failedSubscriptions.value(), QSet<QString>{id});
+        EXPECT_TRUE(m_state->showsSubscriptionReadBefore(id));
+        EXPECT_TRUE(syncLogMessages().contains(QStringLiteral("購読「Holidays」を取得できませんでした: ") +
+                                               QStringLiteral("カレンダーではない応答です (") + c.logged +
+                                               u')'))
+            << syncLogMessages().join(u'\n').toStdString();
+        const std::optional<QString> kept = SubscriptionFeedCache::load(id);
+        ASSERT_TRUE(kept.has_value());
+        EXPECT_EQ(kept->toUtf8(), kHolidays);
+    }
+
+    // The next start, while the server refuses: the events read before the page came, marked.
+    m_server.on("GET", QStringLiteral("/holidays.ics"), ScriptedResponse{.dropConnection = true});
+    AppStateServices withFeeds = services();
+    withFeeds.subscriptionFeeds = &m_feeds;
+    m_state = std::make_unique<AppState>(withFeeds);
+    m_state->loadSubscriptions();
+    awaitTask(m_state->refreshSubscriptions());
+    EXPECT_EQ(summaries(), (QStringList{"New Year", "Showa Day"}));
+    EXPECT_EQ(m_state->failedSubscriptions.value(), QSet<QString>{id});
+    EXPECT_TRUE(m_state->showsSubscriptionReadBefore(id));
+
+    // A calendar with no events left is what the feed now holds.
+    m_server.on("GET", QStringLiteral("/holidays.ics"),
+                ScriptedResponse{.body = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nEND:VCALENDAR\r\n",
+                                 .contentType = "text/calendar"});
+    awaitTask(m_state->refreshSubscriptions());
+    EXPECT_TRUE(summaries().isEmpty()) << summaries().join(u',').toStdString();
+    EXPECT_TRUE(m_state->failedSubscriptions->isEmpty());
+}
+
+// A subscription removed while its feed is still on its way leaves nothing in the cache folder.
+TEST_F(SubscriptionsTest, ARemovalDuringItsFetchLeavesNoCopyBehind) {
+    ScriptedResponse held = feedAnswer();
+    held.held = true;
+    m_server.on("GET", QStringLiteral("/holidays.ics"), held);
+    m_state->addSubscription(QStringLiteral("Holidays"), feedURL(), QStringLiteral("#0B84FF"));
+    const QString id = m_state->subscriptions->first().id;
+    ASSERT_TRUE(m_server.waitForRequests(1));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_server.heldCount() == 1; }, kTestPatienceMs));
+
+    m_state->removeSubscription(id);
+    m_server.releaseHeld();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_feeds.running == 0; }, kTestPatienceMs));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(SubscriptionFeedCache::load(id).has_value());
+    const QDir folder(AppPaths::cacheDirectory() + QStringLiteral("/subscriptions"));
+    EXPECT_TRUE(folder.entryList(QDir::Files).isEmpty())
+        << folder.entryList(QDir::Files).join(u',').toStdString();
+    EXPECT_TRUE(summaries().isEmpty());
+}
+
+// A kept copy damaged on disk (zeros after a crash) holds no events: a start without the feed shows none
+// and says only that the feed was not fetched.
+TEST_F(SubscriptionsTest, ADamagedKeptCopyIsNotShownAsEventsReadBefore) {
+    m_state->addSubscription(QStringLiteral("Holidays"), feedURL(), QStringLiteral("#0B84FF"));
+    waitForEvents(2);
+    const QString id = m_state->subscriptions->first().id;
+    const QDir folder(AppPaths::cacheDirectory() + QStringLiteral("/subscriptions"));
+    const QStringList files = folder.entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    QFile copy(folder.filePath(files.first()));
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    copy.write(QByteArray(kHolidays.size(), '\0'));
+    copy.close();
+
+    m_server.on("GET", QStringLiteral("/holidays.ics"), ScriptedResponse{.status = 503});
+    AppStateServices withFeeds = services();
+    withFeeds.subscriptionFeeds = &m_feeds;
+    m_state = std::make_unique<AppState>(withFeeds);
+    m_state->loadSubscriptions();
+    awaitTask(m_state->refreshSubscriptions());
+    EXPECT_TRUE(summaries().isEmpty()) << summaries().join(u',').toStdString();
+    EXPECT_EQ(m_state->failedSubscriptions.value(), QSet<QString>{id});
+    EXPECT_FALSE(m_state->showsSubscriptionReadBefore(id));
 }
 
 // Started without a network: the feed is fetched again on wake and when the network is back.

@@ -5,6 +5,7 @@
 #include "services/subscription_feed_fetcher.h"
 #include "sidebar_state_fixture.h"
 #include "support/await_task.h"
+#include "support/event_builder.h"
 #include "views/sidebar/sidebar_action_button.h"
 
 #include <QAction>
@@ -17,11 +18,12 @@ namespace sidebar_subscriptions_section_test {
 
 namespace {
 
-// Answers every feed with no events at once (the section never waits for a feed); the feeds named in
-// `failing` fail.
+// Answers every feed at once (the section never waits for a feed), with no events but those of `held`
+// for its name; the feeds named in `failing` fail.
 class EmptyFeeds final : public SubscriptionFeedFetcher {
 public:
     QSet<QString> failing;
+    QHash<QString, QList<CalendarEvent>> held;
 
     QCoro::Task<SubscriptionFetch> fetchSubscription(CalendarSubscription subscription,
                                                      FeedValidators) override {
@@ -29,7 +31,10 @@ public:
             co_return SubscriptionFetch{
                 SubscriptionFetch::Outcome::failed, {}, {}, QStringLiteral("HTTP 500")};
         }
-        co_return SubscriptionFetch{SubscriptionFetch::Outcome::read, {}, {}, {}};
+        SubscriptionFetch fetched{SubscriptionFetch::Outcome::read, {}, {}, {}};
+        fetched.feed.isCalendar = true;
+        fetched.feed.events = held.value(subscription.name);
+        co_return fetched;
     }
 };
 
@@ -202,6 +207,18 @@ TEST_F(SubscriptionsSectionTest, AFeedWhoseFetchFailedIsMarkedUntilItIsFetched) 
     EXPECT_FALSE(gone->isFailed());
     EXPECT_TRUE(gone->toolTip().isEmpty());
 
+    // A feed read with no events has none to show while it fails.
+    m_feeds.failing = {QStringLiteral("Gone")};
+    awaitTask(m_state->refreshSubscriptions());
+    EXPECT_TRUE(gone->isFailed());
+    EXPECT_EQ(gone->toolTip(), QStringLiteral("Could not be fetched."));
+
+    m_feeds.failing.clear();
+    const QString calendar = QStringLiteral("sub::") + m_state->subscriptions->first().id;
+    m_feeds.held.insert(QStringLiteral("Gone"),
+                        {eventAt(QStringLiteral("sub::a"), QStringLiteral("Open day"), juneInTokyo(10, 9),
+                                 QStringLiteral("subscription"), calendar)});
+    awaitTask(m_state->refreshSubscriptions());
     m_feeds.failing = {QStringLiteral("Gone")};
     awaitTask(m_state->refreshSubscriptions());
     EXPECT_TRUE(gone->isFailed());
