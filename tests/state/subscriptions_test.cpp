@@ -89,6 +89,15 @@ protected:
         }
         return list;
     }
+    // A new state object over the same home, as the next start makes it: its subscriptions loaded and
+    // fetched.
+    void startAgain() {
+        AppStateServices withFeeds = services();
+        withFeeds.subscriptionFeeds = &m_feeds;
+        m_state = std::make_unique<AppState>(withFeeds);
+        m_state->loadSubscriptions();
+        awaitTask(m_state->refreshSubscriptions());
+    }
     // Runs the event loop until the refresh task the operation started has published.
     void waitForEvents(qsizetype count) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return m_state->events->size() == count; }, kTestPatienceMs))
@@ -376,15 +385,11 @@ TEST_F(SubscriptionsTest, AStartWithoutTheFeedShowsTheEventsReadBeforeIt) {
     const QString id = m_state->subscriptions->first().id;
     m_feeds.setTransferTimeout(std::chrono::milliseconds(300));
 
-    AppStateServices withFeeds = services();
-    withFeeds.subscriptionFeeds = &m_feeds;
     for (const ScriptedResponse& failure :
          {ScriptedResponse{.status = 503}, ScriptedResponse{.hang = true}}) {
         SCOPED_TRACE(failure.hang ? "no answer" : "503");
         m_server.on("GET", QStringLiteral("/holidays.ics"), failure);
-        m_state = std::make_unique<AppState>(withFeeds);
-        m_state->loadSubscriptions();
-        awaitTask(m_state->refreshSubscriptions());
+        startAgain();
         EXPECT_EQ(summaries(), (QStringList{"New Year", "Showa Day"}));
         EXPECT_EQ(m_state->failedSubscriptions.value(), QSet<QString>{id});
         EXPECT_TRUE(m_state->showsSubscriptionReadBefore(id));
@@ -400,9 +405,7 @@ TEST_F(SubscriptionsTest, AStartWithoutTheFeedShowsTheEventsReadBeforeIt) {
     EXPECT_TRUE(m_state->failedSubscriptions->isEmpty());
     EXPECT_EQ(summaries(), (QStringList{"New Year", "Showa"}));
     m_server.on("GET", QStringLiteral("/holidays.ics"), ScriptedResponse{.status = 503});
-    m_state = std::make_unique<AppState>(withFeeds);
-    m_state->loadSubscriptions();
-    awaitTask(m_state->refreshSubscriptions());
+    startAgain();
     EXPECT_EQ(summaries(), (QStringList{"New Year", "Showa"}));
 
     // Removed: what was kept goes. Subscribed again while the server refuses: a feed never read shows
@@ -463,11 +466,7 @@ TEST_F(SubscriptionsTest, AnAnswerThatIsNoCalendarKeepsTheEventsReadBefore) {
 
     // The next start, while the server refuses: the events read before the page came, marked.
     m_server.on("GET", QStringLiteral("/holidays.ics"), ScriptedResponse{.dropConnection = true});
-    AppStateServices withFeeds = services();
-    withFeeds.subscriptionFeeds = &m_feeds;
-    m_state = std::make_unique<AppState>(withFeeds);
-    m_state->loadSubscriptions();
-    awaitTask(m_state->refreshSubscriptions());
+    startAgain();
     EXPECT_EQ(summaries(), (QStringList{"New Year", "Showa Day"}));
     EXPECT_EQ(m_state->failedSubscriptions.value(), QSet<QString>{id});
     EXPECT_TRUE(m_state->showsSubscriptionReadBefore(id));
@@ -517,11 +516,7 @@ TEST_F(SubscriptionsTest, ADamagedKeptCopyIsNotShownAsEventsReadBefore) {
     copy.close();
 
     m_server.on("GET", QStringLiteral("/holidays.ics"), ScriptedResponse{.status = 503});
-    AppStateServices withFeeds = services();
-    withFeeds.subscriptionFeeds = &m_feeds;
-    m_state = std::make_unique<AppState>(withFeeds);
-    m_state->loadSubscriptions();
-    awaitTask(m_state->refreshSubscriptions());
+    startAgain();
     EXPECT_TRUE(summaries().isEmpty()) << summaries().join(u',').toStdString();
     EXPECT_EQ(m_state->failedSubscriptions.value(), QSet<QString>{id});
     EXPECT_FALSE(m_state->showsSubscriptionReadBefore(id));
