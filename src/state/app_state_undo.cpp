@@ -255,15 +255,35 @@ QCoro::Task<bool> AppState::undo() {
         }
         co_return false;
     }
-    if (!occurrences.missing.isEmpty()) {
-        // The rules are back, some occurrences are not: the record keeps those, to be tried again.
-        const bool triedAgain = occurrences.rest && !overtaken;
-        if (triedAgain) {
+    if (!occurrences.complete()) {
+        // The rules are back, some occurrences are not (or not known to be): the record keeps those, to
+        // be tried again.
+        const bool recordKept = occurrences.rest && !overtaken;
+        if (recordKept) {
             lastUndo = UndoAction{*occurrences.rest};
         }
-        pending.failed();
+        const quint64 kept = lastUndo.revision();
         co_await refresh(true);
-        errorMessage = seriesUndoneInPartMessage(undoneEventTitle(*action), occurrences.missing, triedAgain);
+        // Looked up once more before anything is told: only what is known missing is named so.
+        occurrences = co_await lookUpUnknownOccurrences(calendarAPI(), std::move(occurrences));
+        const bool stillKept = recordKept && lastUndo.revision() == kept;
+        if (stillKept && occurrences.rest) {
+            lastUndo = UndoAction{*occurrences.rest};
+        } else if (stillKept) {
+            lastUndo = std::nullopt;  // everything is back after all
+        }
+        const bool triedAgain = stillKept && occurrences.rest;
+        if (occurrences.complete()) {
+            pending.done();
+            co_return true;
+        }
+        pending.failed();
+        QStringList unknown;
+        for (const SeriesOccurrencesRestored::Unknown& occurrence : std::as_const(occurrences.unknown)) {
+            unknown.append(occurrence.named.named);
+        }
+        errorMessage =
+            seriesUndoneInPartMessage(undoneEventTitle(*action), occurrences.missing, unknown, triedAgain);
         co_return false;
     }
     bool complete = copiesReached;
