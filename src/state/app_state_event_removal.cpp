@@ -12,6 +12,7 @@
 #include "state/google_event_deletion.h"
 #include "state/google_write_results.h"
 #include "state/pending_google_writes.h"
+#include "state/undo_records_in_progress.h"
 
 using namespace EventWrites;
 
@@ -108,7 +109,9 @@ QCoro::Task<bool> AppState::deleteEvent(CalendarEvent event, RepeatScope scope) 
         }
         co_return false;
     }
-    lastUndo = UndoAction{record};
+    // Undo started while the Zoom meeting and the copies go waits for them, and brings the copies back.
+    UndoRecordsInProgress::Change recorded =
+        UndoRecordsInProgress::of(*this).begin(lastUndo, UndoAction{record});
     showRemovedEvent(event);
 
     const std::optional<QString> meetingId = zoomMeetingIdOf(event);
@@ -128,12 +131,12 @@ QCoro::Task<bool> AppState::deleteEvent(CalendarEvent event, RepeatScope scope) 
     if (single && event.mirrorGroup) {
         const MirrorCopiesDeleted copies = co_await deleteMirrorCopies(*event.mirrorGroup, event, true);
         copiesDeleted = copies.complete;
-        // Only while the record is still this deletion's: a change made meanwhile has replaced it.
-        if (lastUndo.value() == UndoAction{record} && !copies.recreations.isEmpty()) {
+        if (!copies.recreations.isEmpty()) {
             record.mirrorCopies = copies.recreations;
-            lastUndo = UndoAction{record};
+            recorded.complete(UndoAction{record});
         }
     }
+    recorded.end();
     if (copiesDeleted) {
         pending.done();
     } else {

@@ -17,6 +17,7 @@
 #include "state/google_event_deletion.h"
 #include "state/google_write_results.h"
 #include "state/pending_google_writes.h"
+#include "state/undo_records_in_progress.h"
 
 #include <QJsonArray>
 
@@ -381,9 +382,16 @@ QCoro::Task<EventWriteOutcome> AppState::updateEvent(CalendarEvent event, EventD
             turn.reset();
             co_return co_await failedEventWrite(*this, failure, event);
         }
+        // Undo started while the copies are changed waits for them, and changes them back too.
+        std::optional<UndoRecordsInProgress::Change> recorded;
         if (plainSingle) {
             // After several writes in a row, undo goes back to before the first of them.
-            lastUndo = UndoAction{UndoAction::Updated{place->before(), sent, etagOf(answer)}};
+            const UndoAction record{UndoAction::Updated{place->before(), sent, etagOf(answer)}};
+            if (event.mirrorGroup) {
+                recorded.emplace(UndoRecordsInProgress::of(*this).begin(lastUndo, record));
+            } else {
+                lastUndo = record;
+            }
         } else {
             lastUndo = std::nullopt;
         }
@@ -394,6 +402,7 @@ QCoro::Task<EventWriteOutcome> AppState::updateEvent(CalendarEvent event, EventD
         if (plainSingle && event.mirrorGroup) {
             copiesChanged = co_await updateMirrorCopies(*event.mirrorGroup, event, sent, timesOnly);
         }
+        recorded.reset();
         if (copiesChanged) {
             pending.done();
         } else {

@@ -12,6 +12,7 @@
 #include "state/mirror_copy_failures.h"
 #include "state/mirror_copy_writes.h"
 #include "state/pending_google_writes.h"
+#include "state/undo_records_in_progress.h"
 
 #include <QUuid>
 
@@ -99,9 +100,12 @@ QCoro::Task<bool> AppState::createEventWithMirrors(CalendarInfo calendar, EventD
         errorMessage = writeFailureMessage(std::current_exception());
         co_return false;
     }
+    // Undo started while the copies are written waits for them, and removes them too.
+    std::optional<UndoRecordsInProgress::Change> recorded;
     if (const std::optional<QString> id = jsonResponseId(answer)) {
-        lastUndo = UndoAction{UndoAction::Created{calendar.accountEmail, calendar.id, *id, meeting.summary,
-                                                  CalendarProvider::google, group}};
+        recorded.emplace(UndoRecordsInProgress::of(*this).begin(
+            lastUndo, UndoAction{UndoAction::Created{calendar.accountEmail, calendar.id, *id, meeting.summary,
+                                                     CalendarProvider::google, group}}));
     }
     co_await showWrittenEvent(calendar.accountEmail, calendar.id, answer);
 
@@ -119,6 +123,7 @@ QCoro::Task<bool> AppState::createEventWithMirrors(CalendarInfo calendar, EventD
         const CalendarInfo receiver = *found;
         co_await addMirrorCopy(calendarAPI(), receiver, copyDraft(meeting, group, target.masked), failures);
     }
+    recorded.reset();
     failures.report(*this);
     if (failures.isEmpty()) {
         pending.done();

@@ -19,6 +19,7 @@
 #include "state/pending_google_writes.h"
 #include "state/series_end_undo.h"
 #include "state/undo_messages.h"
+#include "state/undo_records_in_progress.h"
 
 using namespace EventWrites;
 
@@ -81,9 +82,23 @@ QCoro::Task<bool> AppState::undo() {
     if (!lastUndo.value()) {
         co_return false;
     }
+    std::optional<UndoAction> action = lastUndo.value();
+    const quint64 taken = lastUndo.revision();
+    // Cleared while it runs, so that a second undo started meanwhile finds nothing to do; given back
+    // when this one did not do its work, unless a newer change has set or cleared the record meanwhile.
+    lastUndo = std::nullopt;
+    const quint64 cleared = lastUndo.revision();
+    const auto* createdHere = std::get_if<UndoAction::Created>(&action->change);
+    const bool local = std::holds_alternative<UndoAction::LocalFiles>(action->change) ||
+                       (createdHere && createdHere->provider == CalendarProvider::eventKit);
+    PendingGoogleWrites::Write pending = PendingGoogleWrites::of(*this).begin(
+        undoneEventTitle(*action),
+        local ? PendingGoogleWrites::Kind::local : PendingGoogleWrites::Kind::google);
+    // A change still writing its copies is taken back once they are written, as it completed its record.
+    action = co_await UndoRecordsInProgress::of(*this).completed(taken, *action);
+
     // What this undo repeats when tried again: identifiers chosen here for what it creates anew are
     // kept in it, so that a try again finds what an earlier one made.
-    std::optional<UndoAction> action = lastUndo.value();
     if (auto* deleted = std::get_if<UndoAction::Deleted>(&action->change)) {
         if (!deleted->recreationId) {
             const std::optional<QString> own = deleted->restore ? deleted->restore->id : std::nullopt;
@@ -95,16 +110,6 @@ QCoro::Task<bool> AppState::undo() {
             }
         }
     }
-    // Cleared while it runs, so that a second undo started meanwhile finds nothing to do; given back
-    // when this one did not do its work, unless a newer change has set or cleared the record meanwhile.
-    lastUndo = std::nullopt;
-    const quint64 cleared = lastUndo.revision();
-    const auto* createdHere = std::get_if<UndoAction::Created>(&action->change);
-    const bool local = std::holds_alternative<UndoAction::LocalFiles>(action->change) ||
-                       (createdHere && createdHere->provider == CalendarProvider::eventKit);
-    PendingGoogleWrites::Write pending = PendingGoogleWrites::of(*this).begin(
-        undoneEventTitle(*action),
-        local ? PendingGoogleWrites::Kind::local : PendingGoogleWrites::Kind::google);
 
     std::exception_ptr failure;
     // A Google write whose answer never came, and no look-up told whether it was made.
@@ -250,15 +255,35 @@ QCoro::Task<bool> AppState::undo() {
         }
         co_return false;
     }
-    if (!occurrences.missing.isEmpty()) {
-        // The rules are back, some occurrences are not: the record keeps those, to be tried again.
-        const bool triedAgain = occurrences.rest && !overtaken;
-        if (triedAgain) {
+    if (!occurrences.complete()) {
+        // The rules are back, some occurrences are not (or not known to be): the record keeps those, to
+        // be tried again.
+        const bool recordKept = occurrences.rest && !overtaken;
+        if (recordKept) {
             lastUndo = UndoAction{*occurrences.rest};
         }
-        pending.failed();
+        const quint64 kept = lastUndo.revision();
         co_await refresh(true);
-        errorMessage = seriesUndoneInPartMessage(undoneEventTitle(*action), occurrences.missing, triedAgain);
+        // Looked up once more before anything is told: only what is known missing is named so.
+        occurrences = co_await lookUpUnknownOccurrences(calendarAPI(), std::move(occurrences));
+        const bool stillKept = recordKept && lastUndo.revision() == kept;
+        if (stillKept && occurrences.rest) {
+            lastUndo = UndoAction{*occurrences.rest};
+        } else if (stillKept) {
+            lastUndo = std::nullopt;  // everything is back after all
+        }
+        const bool triedAgain = stillKept && occurrences.rest;
+        if (occurrences.complete()) {
+            pending.done();
+            co_return true;
+        }
+        pending.failed();
+        QStringList unknown;
+        for (const SeriesOccurrencesRestored::Unknown& occurrence : std::as_const(occurrences.unknown)) {
+            unknown.append(occurrence.named.named);
+        }
+        errorMessage =
+            seriesUndoneInPartMessage(undoneEventTitle(*action), occurrences.missing, unknown, triedAgain);
         co_return false;
     }
     bool complete = copiesReached;

@@ -99,15 +99,48 @@ QCoro::Task<SeriesOccurrencesRestored> restoreSeriesOccurrences(GoogleCalendarAP
                 unknown = true;
             }
         }
+        if (unknown) {
+            outcome.unknown.append({stored, {occurrenceOf(stored), failure}});
+            rest.maybeRemovedExceptions.append(stored);
+            continue;
+        }
         outcome.missing.append({occurrenceOf(stored), failure});
         // Gone for good, or changed elsewhere: trying again would meet the same answer.
         if (hasStatus(failure, 404) || hasStatus(failure, 410) || hasStatus(failure, 412)) {
             continue;
         }
-        (unknown ? rest.maybeRemovedExceptions : rest.removedExceptions).append(stored);
+        rest.removedExceptions.append(stored);
     }
     if (!rest.removedExceptions.isEmpty() || !rest.maybeRemovedExceptions.isEmpty()) {
         outcome.rest = rest;
+    }
+    co_return outcome;
+}
+
+QCoro::Task<SeriesOccurrencesRestored> lookUpUnknownOccurrences(GoogleCalendarAPI& api,
+                                                                SeriesOccurrencesRestored outcome) {
+    if (outcome.unknown.isEmpty() || !outcome.rest) {
+        co_return outcome;
+    }
+    UndoAction::SeriesEnded& rest = *outcome.rest;
+    const QList<SeriesOccurrencesRestored::Unknown> unknown = std::exchange(outcome.unknown, {});
+    for (const SeriesOccurrencesRestored::Unknown& occurrence : unknown) {
+        const QString id = occurrence.stored.value(QStringLiteral("id")).toString();
+        bool gone = false;
+        try {
+            gone = co_await googleEventGone(api, rest.series.accountEmail, rest.series.calendarId, id);
+        } catch (...) {
+            outcome.unknown.append(occurrence);
+            continue;
+        }
+        rest.maybeRemovedExceptions.removeAll(occurrence.stored);
+        if (gone) {
+            outcome.missing.append(occurrence.named);
+            rest.removedExceptions.append(occurrence.stored);
+        }
+    }
+    if (rest.removedExceptions.isEmpty() && rest.maybeRemovedExceptions.isEmpty()) {
+        outcome.rest = std::nullopt;
     }
     co_return outcome;
 }

@@ -32,19 +32,39 @@ QString undoNotMadeMessage(const UndoAction& action, const std::exception_ptr& f
 }
 
 QString seriesUndoneInPartMessage(const QString& seriesTitle, const QList<NamedFailure>& missing,
-                                  bool triedAgain) {
-    const NamedFailures named = namedWithReasons(missing);
-    const QString message =
-        triedAgain ? Lf(QStringLiteral("繰り返しの予定「%1$@」は戻りましたが、%2$@は戻りませんでした。%3$@"
-                                       "もう一度取り消しを試せます。"),
-                        QStringLiteral("The series “%1$@” is back, but %2$@ did not come back. %3$@ Undo can "
-                                       "be tried again."),
-                        seriesTitle, named.items, named.sharedReason)
-                   : Lf(QStringLiteral("繰り返しの予定「%1$@」は戻りましたが、%2$@は戻りませんでした。%3$@"),
-                        QStringLiteral("The series “%1$@” is back, but %2$@ did not come back. %3$@"),
-                        seriesTitle, named.items, named.sharedReason);
-    // Without a shared reason (each name carries its own) the sentences close up.
-    return message.simplified();
+                                  const QStringList& unknown, bool triedAgain) {
+    QStringList lines;
+    if (!missing.isEmpty()) {
+        const NamedFailures named = namedWithReasons(missing);
+        const bool triedAgainHere = triedAgain && unknown.isEmpty();
+        const QString message =
+            triedAgainHere
+                ? Lf(QStringLiteral("繰り返しの予定「%1$@」は戻りましたが、%2$@は戻りませんでした。%3$@"
+                                    "もう一度取り消しを試せます。"),
+                     QStringLiteral("The series “%1$@” is back, but %2$@ did not come back. %3$@ Undo can "
+                                    "be tried again."),
+                     seriesTitle, named.items, named.sharedReason)
+                : Lf(QStringLiteral("繰り返しの予定「%1$@」は戻りましたが、%2$@は戻りませんでした。%3$@"),
+                     QStringLiteral("The series “%1$@” is back, but %2$@ did not come back. %3$@"),
+                     seriesTitle, named.items, named.sharedReason);
+        // Without a shared reason (each name carries its own) the sentences close up.
+        lines.append(message.simplified());
+    }
+    if (!unknown.isEmpty()) {
+        const QString names = unknown.join(L(QStringLiteral("、"), QStringLiteral(", ")));
+        lines.append(triedAgain
+                         ? Lf(QStringLiteral("Google から応答がなかったため、%@が戻ったかどうかわかりま"
+                                             "せん。もう一度取り消しを試せます。"),
+                              QStringLiteral("Google did not answer, so it is not known whether %@ "
+                                             "came back. Undo can be tried again."),
+                              names)
+                         : Lf(QStringLiteral("Google から応答がなかったため、%@が戻ったかどうかわかりま"
+                                             "せん。"),
+                              QStringLiteral("Google did not answer, so it is not known whether %@ "
+                                             "came back."),
+                              names));
+    }
+    return lines.join(u'\n');
 }
 
 QString occurrenceNamed(const QDateTime& start) {

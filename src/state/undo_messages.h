@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 
@@ -16,10 +17,12 @@
 [[nodiscard]] QString undoNotMadeMessage(const UndoAction& action, const std::exception_ptr& failure,
                                          bool unknownIfMade, bool overtaken);
 
-// A series whose rules are back while some of the occurrences deleted with them are not: `missing`
-// names each of those and why. `triedAgain`: the record keeps them, so Undo can be tried again.
+// A series whose rules are back while some of the occurrences deleted with them are not, or not known
+// to be: `missing` names each of those known not to be back and why, `unknown` the others.
+// `triedAgain`: the record keeps them, so Undo can be tried again.
 [[nodiscard]] QString seriesUndoneInPartMessage(const QString& seriesTitle,
-                                                const QList<NamedFailure>& missing, bool triedAgain);
+                                                const QList<NamedFailure>& missing,
+                                                const QStringList& unknown, bool triedAgain);
 
 // An occurrence of a series as a message names it: "the occurrence of Sat, Dec 21, 2024".
 [[nodiscard]] QString occurrenceNamed(const QDateTime& start);

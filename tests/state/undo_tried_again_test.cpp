@@ -104,17 +104,18 @@ public:
     void loseLookUpAfter(const QByteArray& method, const QString& path) {
         loseNextAfter(method, path, GoogleRequestMatch::to("GET", path));
     }
-    // The next request of `then` after the next `method` to `path` gets no answer.
-    void loseNextAfter(const QByteArray& method, const QString& path, const GoogleRequestMatch& then) {
+    // The next `times` requests of `then` after the next `method` to `path` get no answer.
+    void loseNextAfter(const QByteArray& method, const QString& path, const GoogleRequestMatch& then,
+                       int times = 1) {
         auto once = std::make_shared<QMetaObject::Connection>();
         *once = QObject::connect(
             &m_google.http(), &FakeHttpServer::requestReceived, &m_google.http(),
-            [this, method, path, then, once] {
+            [this, method, path, then, times, once] {
                 const RecordedRequest& last = m_google.requests().last();
                 if (last.method == method && last.path == QStringLiteral("/calendar/v3") + path) {
                     ScriptedResponse silent;
                     silent.hang = true;
-                    m_google.answerNext(then, silent);
+                    m_google.answerNext(then, silent, times);
                     QObject::disconnect(*once);
                 }
             });
@@ -376,6 +377,44 @@ const Row kRows[] = {
        "Google が混み合っています。しばらくしてからもう一度お試しください。もう一度取り消しを試せます。",
        seriesHolds(true, {true, true, false}, {4, 12, 19, 32}), true, "削除を取り消す"},
       {none, QString(), kSeriesBack, false, "取り消す"}}},
+    // The occurrence's answer and its look-up lost: looked up again before the message, it is back.
+    {"a series' later part undone, a moved occurrence's answer and its look-up lost",
+     [](UndoTriedAgainTest& t) { t.seedSeries(); },
+     deleteSeriesFromSecond,
+     QString(),
+     kSeriesEnded,
+     {{[](UndoTriedAgainTest& t) {
+           t.late("PATCH", t.exceptionPath(1));
+           t.loseLookUpAfter("PATCH", t.exceptionPath(1));
+       },
+       QString(), kSeriesBack, false, kNothingToUndo}}},
+    {"a series' later part undone, a moved occurrence's answer and both its look-ups lost, then again",
+     [](UndoTriedAgainTest& t) { t.seedSeries(); },
+     deleteSeriesFromSecond,
+     QString(),
+     kSeriesEnded,
+     {{[](UndoTriedAgainTest& t) {
+           t.late("PATCH", t.exceptionPath(1));
+           t.loseNextAfter("PATCH", t.exceptionPath(1), GoogleRequestMatch::to("GET", t.exceptionPath(1)), 2);
+       },
+       "Google did not answer, so it is not known whether the occurrence of Tue, Mar 19, 2024 came back." +
+           kTriedAgain,
+       kSeriesBack, true, kUndoDelete},
+      {none, QString(), kSeriesBack, false, kNothingToUndo}}},
+    {"a series' later part undone, a moved occurrence not made, no answer and its look-up lost, then again",
+     [](UndoTriedAgainTest& t) { t.seedSeries(); },
+     deleteSeriesFromSecond,
+     QString(),
+     kSeriesEnded,
+     {{[](UndoTriedAgainTest& t) {
+           t.lost("PATCH", t.exceptionPath(1));
+           t.loseLookUpAfter("PATCH", t.exceptionPath(1));
+       },
+       "The series “Weekly sync” is back, but the occurrence of Tue, Mar 19, 2024 did not come back. Google "
+       "did not answer." +
+           kTriedAgain,
+       seriesHolds(true, {true, false, true}, {4, 12, 26, 32}), true, kUndoDelete},
+      {none, QString(), kSeriesBack, false, kNothingToUndo}}},
     {"a series' later part undone, the rules' answer late, a moved occurrence refused, then again",
      [](UndoTriedAgainTest& t) { t.seedSeries(); },
      deleteSeriesFromSecond,

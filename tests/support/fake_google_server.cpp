@@ -228,6 +228,10 @@ void FakeGoogleServer::holdAnswersOf(const GoogleRequestMatch& match) {
     m_holds.append(match);
 }
 
+void FakeGoogleServer::holdRequestsOf(const GoogleRequestMatch& match) {
+    m_requestHolds.append(match);
+}
+
 void FakeGoogleServer::setDelay(const GoogleRequestMatch& match, int milliseconds) {
     m_delays.append({match, milliseconds});
 }
@@ -236,6 +240,7 @@ void FakeGoogleServer::clearFaults() {
     m_faults.clear();
     m_delays.clear();
     m_holds.clear();
+    m_requestHolds.clear();
 }
 
 // --- Dispatch -------------------------------------------------------------------------------------------
@@ -295,6 +300,17 @@ std::optional<ScriptedResponse> FakeGoogleServer::handle(const RecordedRequest& 
         return m_oauth.handle(recorded);
     }
     ApiRequest request = apiRequest(recorded, rawPath);
+    for (const GoogleRequestMatch& hold : m_requestHolds) {
+        if (matches(hold, request)) {
+            ScriptedResponse waiting;
+            waiting.held = true;
+            waiting.madeWhenReleased = [this, recorded, rawPath] {
+                ApiRequest arrived = apiRequest(recorded, rawPath);
+                return route(arrived);
+            };
+            return waiting;
+        }
+    }
 
     std::optional<ScriptedResponse> response;
     for (qsizetype i = 0; i < m_faults.size(); ++i) {

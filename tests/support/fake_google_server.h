@@ -131,6 +131,10 @@ public:
     // Every matching request is carried out at once, but its answer waits until releaseHeldAnswers():
     // a slow answer whose end the test decides, until clearFaults().
     void holdAnswersOf(const GoogleRequestMatch& match);
+    // Every matching request waits on its way until releaseHeldAnswers(), and is carried out and answered
+    // only then, with the answers held before it in the order they came: a request slow to reach Google,
+    // which requests sent after it overtake. Until clearFaults().
+    void holdRequestsOf(const GoogleRequestMatch& match);
     void releaseHeldAnswers() { m_http.releaseHeld(); }
     [[nodiscard]] int heldAnswerCount() const { return m_http.heldCount(); }
     void clearFaults();
@@ -223,6 +227,7 @@ private:
     QList<Fault> m_faults;
     QList<Delay> m_delays;
     QList<GoogleRequestMatch> m_holds;
+    QList<GoogleRequestMatch> m_requestHolds;
     QRandomGenerator m_random{20240501};  // fixed seed: identifiers are the same on every run
     qint64 m_etagCounter = 0;
     QDateTime m_updatedMinHorizon;

@@ -181,8 +181,10 @@ void FakeHttpServer::onReadyRead(QTcpSocket* socket) {
 void FakeHttpServer::releaseHeld() {
     const QList<Held> held = std::exchange(m_held, {});
     for (const Held& answer : held) {
+        const ScriptedResponse response =
+            answer.response.madeWhenReleased ? answer.response.madeWhenReleased() : answer.response;
         if (answer.socket) {
-            send(answer.socket, answer.response, answer.closeAfter);
+            send(answer.socket, response, answer.closeAfter);
         }
     }
 }

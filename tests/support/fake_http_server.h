@@ -40,7 +40,9 @@ struct ScriptedResponse {
     bool hang = false;  // never answer (the client's timeout must act)
     // With `hang`: called once the client has closed the connection (given up waiting).
     std::function<void()> afterClientGaveUp;
-    bool held = false;            // answered only when the test calls releaseHeld()
+    bool held = false;  // answered only when the test calls releaseHeld()
+    // With `held`: the answer is made only then, by this (a request that reaches its server late).
+    std::function<ScriptedResponse()> madeWhenReleased;
     bool dropConnection = false;  // close the connection without answering
     // When >= 0: send only this many bytes of the answer, then close the connection. Cut inside the body,
     // the client gets the status and an error; Qt resends a request whose connection closes before the
