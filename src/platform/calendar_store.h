@@ -178,6 +178,9 @@ public:
         QList<StoreEvent> found = events(calendarIds, from, to);
         take(found);
     }
+    // The occurrence, or the event, of that identifier. The identifier of an event that repeats (one that
+    // was read before another program made it a series) gives the series as one event, under that
+    // identifier, at the start and with the fields its master has: what a write under it changes.
     [[nodiscard]] virtual std::optional<StoreEvent> event(const QString& eventId) const = 0;
 
     // The writes throw CalendarStoreError: calendarNotFound, eventNotFound, invalidRecurrence or

@@ -482,6 +482,14 @@ std::optional<qint64> occurrenceKeyInstant(const QString& key, const IcalTimeCon
     return std::nullopt;
 }
 
+StoreEvent storeSeriesEvent(const DigestedItem& item) {
+    QList<StoreEvent> one;
+    const DigestedEvent& master = *item.master;
+    StoreEvent& series = placed(one, master, item.itemId, master.startUtc, master.endUtc);
+    series.seriesId = item.itemId;
+    return series;
+}
+
 IcalCut appendItemOccurrences(const DigestedItem& item, qint64 fromUtc, qint64 toUtc,
                               const IcalTimeContext& context, QList<StoreEvent>& out) {
     if (!item.master) {
