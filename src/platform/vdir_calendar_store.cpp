@@ -300,6 +300,9 @@ QList<VdirCalendarStore::Collection> VdirCalendarStore::collections(KindReading 
             collection.kind = known.value_or(CollectionKind::events);
             m_toldKinds.insert(name, collection.kind);
         }
+        // What other programs change in it is told (watchChanges), also before any read: the to-dos of a
+        // list are read by the reminders' own store, never by this one.
+        m_folderChanges.watch(QFile::encodeName(path));
         found.append(collection);
     }
     return found;
