@@ -21,6 +21,24 @@ QSet<QString> guestAddresses(const QList<Attendee>& attendees) {
     return addresses;
 }
 
+// The alerts the store holds, less those the user took away and with those the user added; alerts of
+// another program's that the user never saw stay.
+QList<qint64> alertsOverStored(const QList<qint64>& readAs, const QList<qint64>& edited,
+                               const QList<qint64>& stored) {
+    QList<qint64> merged;
+    for (const qint64 minutes : stored) {
+        if (!readAs.contains(minutes) || edited.contains(minutes)) {
+            merged.append(minutes);
+        }
+    }
+    for (const qint64 minutes : edited) {
+        if (!readAs.contains(minutes) && !stored.contains(minutes)) {
+            merged.append(minutes);
+        }
+    }
+    return merged;
+}
+
 }  // namespace
 
 EventDraft draftOverStoredEvent(const EventDraft& readAs, const EventDraft& edited,
@@ -41,7 +59,11 @@ EventDraft draftOverStoredEvent(const EventDraft& readAs, const EventDraft& edit
         merged.isAllDay = stored.isAllDay;
     }
     if (edited.reminderMinutes == readAs.reminderMinutes) {
-        merged.reminderMinutes = stored.reminderMinutes;
+        merged.reminderMinutes = std::nullopt;
+    } else if (edited.reminderMinutes) {
+        merged.reminderMinutes =
+            alertsOverStored(readAs.reminderMinutes.value_or(QList<qint64>()), *edited.reminderMinutes,
+                             stored.reminderMinutes.value_or(QList<qint64>()));
     }
     if (guestAddresses(edited.attendees) == guestAddresses(readAs.attendees)) {
         merged.attendees = stored.attendees;

@@ -135,7 +135,7 @@ struct StoreItemFile {
 
 // What changed on disk that no read has seen yet, as a store tells its listener.
 struct StoreChanges {
-    QStringList calendarIds;           // calendars whose events changed
+    QStringList calendarIds;           // calendars whose events changed, and lists whose to-dos did
     bool calendarListChanged = false;  // calendars were added or removed
 
     bool operator==(const StoreChanges&) const = default;
@@ -178,6 +178,9 @@ public:
         QList<StoreEvent> found = events(calendarIds, from, to);
         take(found);
     }
+    // The occurrence, or the event, of that identifier. The identifier of an event that repeats (one that
+    // was read before another program made it a series) gives the series as one event, under that
+    // identifier, at the start and with the fields its master has: what a write under it changes.
     [[nodiscard]] virtual std::optional<StoreEvent> event(const QString& eventId) const = 0;
 
     // The writes throw CalendarStoreError: calendarNotFound, eventNotFound, invalidRecurrence or
@@ -205,7 +208,8 @@ public:
     // From now on (on the thread that calls this), `onChanged` hears of calendars that changed on disk
     // since they were last read, and of calendars added or removed, shortly after the change: those made
     // by other programs. Changes that a read has already seen, such as the store's own writes read back,
-    // are not told. A store that cannot watch tells nothing. A later call replaces the earlier one.
+    // are not told. Collections that were never read (to-do lists among them) are told of every change. A
+    // store that cannot watch tells nothing. A later call replaces the earlier one.
     virtual void watchChanges(std::function<void(const StoreChanges& changes)> onChanged) {
         Q_UNUSED(onChanged);
     }

@@ -1,5 +1,6 @@
 #include "platform/ical_event_edit.h"
 
+#include "platform/ical_event_alarms.h"
 #include "platform/ical_event_guests_and_rules.h"
 #include "platform/ical_text_lines.h"
 #include "platform/ical_versions.h"
@@ -15,14 +16,44 @@ void removeProperties(icalcomponent* component, icalproperty_kind kind) {
     }
 }
 
+std::vector<icalproperty*> propertiesOf(icalcomponent* component, icalproperty_kind kind) {
+    std::vector<icalproperty*> found;
+    for (icalproperty* property = icalcomponent_get_first_property(component, kind); property;
+         property = icalcomponent_get_next_property(component, kind)) {
+        found.push_back(property);
+    }
+    return found;
+}
+
+bool holdsText(icalproperty* property) {
+    icalvalue* value = icalproperty_get_value(property);
+    return value && icalvalue_isa(value) == ICAL_TEXT_VALUE;
+}
+
+// A text the store reads unchanged keeps its line, every parameter with it. A changed one is written into
+// the line that was there, whose parameters still hold (its language, for one), except the alternate
+// representation, which showed the text that is gone.
 void setText(icalcomponent* component, icalproperty_kind kind, const std::optional<QString>& text) {
-    removeProperties(component, kind);
+    std::vector<icalproperty*> lines = propertiesOf(component, kind);
+    if (text && !lines.empty() && icalPropertyText(lines.front()) == *text) {
+        return;
+    }
+    icalproperty* kept = text && !lines.empty() && holdsText(lines.front()) ? lines.front() : nullptr;
+    for (icalproperty* line : lines) {
+        if (line != kept) {
+            icalcomponent_remove_property(component, line);
+            icalproperty_free(line);
+        }
+    }
     if (!text) {
         return;
     }
-    icalproperty* property = icalproperty_new(kind);
-    icalproperty_set_value(property, icalvalue_new_text(text->toUtf8().constData()));
-    icalcomponent_add_property(component, property);
+    if (!kept) {
+        kept = icalproperty_new(kind);
+        icalcomponent_add_property(component, kept);
+    }
+    icalproperty_remove_parameter_by_kind(kept, ICAL_ALTREP_PARAMETER);
+    icalproperty_set_value(kept, icalvalue_new_text(text->toUtf8().constData()));
 }
 
 icaltimetype utcTime(qint64 seconds) {
@@ -41,15 +72,6 @@ icaltimetype icalDate(const QDate& day) {
 qint64 propertyUtc(icalproperty* property, const IcalZoneLookup& zoneOf, const IcalTimeContext& context) {
     const icaltimetype time = icalPropertyTime(property, zoneOf);
     return icalToUtcSeconds(time, time.is_date ? nullptr : const_cast<icaltimezone*>(time.zone), context);
-}
-
-std::vector<icalproperty*> propertiesOf(icalcomponent* component, icalproperty_kind kind) {
-    std::vector<icalproperty*> found;
-    for (icalproperty* property = icalcomponent_get_first_property(component, kind); property;
-         property = icalcomponent_get_next_property(component, kind)) {
-        found.push_back(property);
-    }
-    return found;
 }
 
 }  // namespace
@@ -75,6 +97,17 @@ IcalComponentPtr newIcalCalendar() {
     icalcomponent_add_property(calendar.get(), icalproperty_new_version("2.0"));
     icalcomponent_add_property(calendar.get(), icalproperty_new_prodid("-//Daymosaic//Local store//EN"));
     return calendar;
+}
+
+std::optional<QString> icalPropertyText(icalproperty* property) {
+    icalvalue* value = icalproperty_get_value(property);
+    if (!value) {
+        return std::nullopt;
+    }
+    // Text values come unescaped; other kinds (a URI) as they are written.
+    const char* text = icalvalue_isa(value) == ICAL_TEXT_VALUE ? icalvalue_get_text(value)
+                                                               : icalproperty_get_value_as_string(property);
+    return text ? std::optional<QString>(QString::fromUtf8(text)) : std::nullopt;
 }
 
 QString icalKeyWithoutUid(const QString& fileName, int ordinal) {
@@ -211,34 +244,14 @@ void ensureIcalVTimezone(icalcomponent* calendar, const QByteArray& tzid) {
     }
 }
 
-void applyIcalDraftFields(icalcomponent* event, const StoreEventDraft& draft) {
+void applyIcalDraftFields(icalcomponent* event, const StoreEventDraft& draft, const IcalZoneLookup& zoneOf,
+                          const IcalTimeContext& context) {
     setText(event, ICAL_SUMMARY_PROPERTY, draft.title);
     setText(event, ICAL_DESCRIPTION_PROPERTY, draft.notes);
     setText(event, ICAL_LOCATION_PROPERTY, draft.location);
     applyIcalGuests(event, draft.attendees);
-    if (!draft.alarmOffsetsSeconds) {
-        return;
-    }
-    std::vector<icalcomponent*> alarms;
-    for (icalcomponent* alarm = icalcomponent_get_first_component(event, ICAL_VALARM_COMPONENT); alarm;
-         alarm = icalcomponent_get_next_component(event, ICAL_VALARM_COMPONENT)) {
-        alarms.push_back(alarm);
-    }
-    for (icalcomponent* alarm : alarms) {
-        icalcomponent_remove_component(event, alarm);
-        icalcomponent_free(alarm);
-    }
-    for (const qint64 offset : *draft.alarmOffsetsSeconds) {
-        icalcomponent* alarm = icalcomponent_new(ICAL_VALARM_COMPONENT);
-        icalcomponent_add_property(alarm, icalproperty_new_action(ICAL_ACTION_DISPLAY));
-        icalcomponent_add_property(
-            alarm, icalproperty_new_description(draft.title.isEmpty() ? "Reminder"
-                                                                      : draft.title.toUtf8().constData()));
-        icaltriggertype trigger;
-        trigger.time = icaltime_null_time();
-        trigger.duration = icaldurationtype_from_int(static_cast<int>(offset));
-        icalcomponent_add_property(alarm, icalproperty_new_trigger(trigger));
-        icalcomponent_add_component(event, alarm);
+    if (draft.alarmOffsetsSeconds) {
+        applyIcalAlarms(event, *draft.alarmOffsetsSeconds, draft.title, zoneOf, context);
     }
 }
 

@@ -28,6 +28,9 @@ using IcalComponentPtr = std::unique_ptr<icalcomponent, IcalComponentDeleter>;
 // An empty VCALENDAR of ours.
 [[nodiscard]] IcalComponentPtr newIcalCalendar();
 
+// The text of a property as the store reads it: a text value unescaped, any other as it is written.
+[[nodiscard]] std::optional<QString> icalPropertyText(icalproperty* property);
+
 // The key of the `ordinal`-th (from 1) component of a kind without UID in the file `fileName`:
 // "file:<name>", then "file:<name>#2" and on. Each such component is an item of its own.
 [[nodiscard]] QString icalKeyWithoutUid(const QString& fileName, int ordinal);
@@ -60,8 +63,10 @@ void setIcalTime(icalcomponent* component, icalproperty_kind kind, icaltimetype 
 // Adds the VTIMEZONE a TZID needs when the file has none for it.
 void ensureIcalVTimezone(icalcomponent* calendar, const QByteArray& tzid);
 
-// Title, notes, location, guests and alarms of a draft.
-void applyIcalDraftFields(icalcomponent* event, const StoreEventDraft& draft);
+// Title, notes, location, guests and alarms of a draft (applyIcalAlarms), each left as it is written
+// where the draft gives what the store reads already.
+void applyIcalDraftFields(icalcomponent* event, const StoreEventDraft& draft, const IcalZoneLookup& zoneOf,
+                          const IcalTimeContext& context);
 // Start and end of a draft, in the application's form (all-day: the draft's days, DTEND exclusive).
 void applyIcalDraftTimes(icalcomponent* calendar, icalcomponent* event, const StoreEventDraft& draft,
                          const IcalTimeContext& context);

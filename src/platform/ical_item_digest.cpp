@@ -1,5 +1,6 @@
 #include "platform/ical_item_digest.h"
 
+#include "platform/ical_event_alarms.h"
 #include "platform/ical_event_edit.h"
 #include "platform/ical_text_lines.h"
 #include "platform/ical_zone_lookup.h"
@@ -23,18 +24,7 @@ std::optional<QString> textOf(const char* text) {
 
 std::optional<QString> propertyText(icalcomponent* component, icalproperty_kind kind) {
     icalproperty* property = icalcomponent_get_first_property(component, kind);
-    if (!property) {
-        return std::nullopt;
-    }
-    icalvalue* value = icalproperty_get_value(property);
-    if (!value) {
-        return std::nullopt;
-    }
-    // Text values come unescaped; other kinds (a URI) as they are written.
-    if (icalvalue_isa(value) == ICAL_TEXT_VALUE) {
-        return textOf(icalvalue_get_text(value));
-    }
-    return textOf(icalproperty_get_value_as_string(property));
+    return property ? icalPropertyText(property) : std::nullopt;
 }
 
 std::optional<QString> parameterText(icalproperty* property, icalparameter_kind kind) {
@@ -119,22 +109,9 @@ std::optional<QList<StoreAlarm>> alarmsOf(icalcomponent* event, const IcalSeries
     QList<StoreAlarm> alarms;
     for (icalcomponent* alarm = icalcomponent_get_first_component(event, ICAL_VALARM_COMPONENT); alarm;
          alarm = icalcomponent_get_next_component(event, ICAL_VALARM_COMPONENT)) {
-        icalproperty* trigger = icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY);
-        if (!trigger) {
-            continue;
+        if (const std::optional<StoreAlarm> read = icalStoreAlarm(alarm, length, context)) {
+            alarms.append(*read);
         }
-        const icaltriggertype value = icalproperty_get_trigger(trigger);
-        StoreAlarm storeAlarm;
-        if (!icaltime_is_null_time(value.time)) {
-            storeAlarm.absoluteDate = utcSecondsToDateTime(icalToUtcSeconds(value.time, nullptr, context));
-        } else {
-            storeAlarm.relativeOffsetSeconds = icaldurationtype_as_int(value.duration);
-            icalparameter* related = icalproperty_get_first_parameter(trigger, ICAL_RELATED_PARAMETER);
-            if (related && icalparameter_get_related(related) == ICAL_RELATED_END) {
-                storeAlarm.relativeOffsetSeconds += length;
-            }
-        }
-        alarms.append(storeAlarm);
     }
     return alarms;
 }
@@ -503,6 +480,14 @@ std::optional<qint64> occurrenceKeyInstant(const QString& key, const IcalTimeCon
         return time.toSecsSinceEpoch();
     }
     return std::nullopt;
+}
+
+StoreEvent storeSeriesEvent(const DigestedItem& item) {
+    QList<StoreEvent> one;
+    const DigestedEvent& master = *item.master;
+    StoreEvent& series = placed(one, master, item.itemId, master.startUtc, master.endUtc);
+    series.seriesId = item.itemId;
+    return series;
 }
 
 IcalCut appendItemOccurrences(const DigestedItem& item, qint64 fromUtc, qint64 toUtc,

@@ -82,6 +82,11 @@ struct DigestedItem {
 IcalCut appendItemOccurrences(const DigestedItem& item, qint64 fromUtc, qint64 toUtc,
                               const IcalTimeContext& context, QList<StoreEvent>& out);
 
+// The series of a repeating item (one with a master) as one event under the item's own identifier: its
+// master's fields and rules at the start and end DTSTART gives, which is what a write under that
+// identifier changes.
+[[nodiscard]] StoreEvent storeSeriesEvent(const DigestedItem& item);
+
 // The zone lookup of one parsed file, by the rule feeds follow too (lookupIcalZone). Valid while `zones`
 // lives. `zoneDefinitions` are the texts of its time zones that were not parsed with the calendar
 // (IcalCalendarParts::zoneDefinitions).

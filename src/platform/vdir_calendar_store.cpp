@@ -300,6 +300,9 @@ QList<VdirCalendarStore::Collection> VdirCalendarStore::collections(KindReading 
             collection.kind = known.value_or(CollectionKind::events);
             m_toldKinds.insert(name, collection.kind);
         }
+        // What other programs change in it is told (watchChanges), also before any read: the to-dos of a
+        // list are read by the reminders' own store, never by this one.
+        m_folderChanges.watch(QFile::encodeName(path));
         found.append(collection);
     }
     return found;
@@ -824,12 +827,24 @@ std::optional<StoreEvent> VdirCalendarStore::event(const QString& eventId) const
     if (!located) {
         return std::nullopt;
     }
+    const auto placedInCollection = [&located](StoreEvent found) {
+        found.calendarId = located->collection.name;
+        if (located->keptAsItIs) {
+            found.readOnlyFile =
+                located->collection.name + QLatin1Char('/') + QFile::decodeName(located->fileName);
+        }
+        return found;
+    };
     const IcalTimeContext context = IcalTimeContext::current();
     const DigestedItem& item = located->item;
     qint64 start = 0;
     if (!located->occurrenceKey) {
         if (!item.master) {
             return std::nullopt;
+        }
+        if (item.repeats()) {
+            // An event read before another program made it repeat: the series it has become.
+            return placedInCollection(storeSeriesEvent(item));
         }
         start = icalToUtcSeconds(item.master->times.start, item.master->times.zone, context);
     } else {
@@ -851,12 +866,7 @@ std::optional<StoreEvent> VdirCalendarStore::event(const QString& eventId) const
     appendItemOccurrences(item, start, start + 1, context, candidates);
     for (StoreEvent& candidate : candidates) {
         if (candidate.id == currentId) {
-            candidate.calendarId = located->collection.name;
-            if (located->keptAsItIs) {
-                candidate.readOnlyFile =
-                    located->collection.name + QLatin1Char('/') + QFile::decodeName(located->fileName);
-            }
-            return candidate;
+            return placedInCollection(std::move(candidate));
         }
     }
     return std::nullopt;

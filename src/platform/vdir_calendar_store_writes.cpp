@@ -191,7 +191,7 @@ QString VdirCalendarStore::createEvent(const QString& calendarId, const StoreEve
     const QString uid = newUid();
     setUid(event, uid);
     stampNew(event, Clock::shared().now());
-    applyIcalDraftFields(event, draft);
+    applyIcalDraftFields(event, draft, fileZoneLookup(calendar.get(), m_zones), context);
     applyIcalDraftTimes(calendar.get(), event, draft, context);
     addIcalProperties(event, std::move(rules));
     icalcomponent_add_component(calendar.get(), event);
@@ -226,7 +226,7 @@ std::optional<QString> VdirCalendarStore::updateEvent(const QString& eventId, co
 
     // Times the user did not change stay as written, in the event's own zone.
     auto applyWhole = [&](icalcomponent* event, const IcalZoneLookup& lookup) {
-        applyIcalDraftFields(event, draft);
+        applyIcalDraftFields(event, draft, lookup, context);
         if (!icalTimesMatchDraft(event, draft, lookup, context)) {
             applyIcalDraftTimes(calendar.get(), event, draft, context);
         }
@@ -284,7 +284,7 @@ std::optional<QString> VdirCalendarStore::updateEvent(const QString& eventId, co
             changed.startUtc = icalToUtcSeconds(own.start, own.zone, context);
             applyWhole(edited, lookup);
         }
-        applyIcalDraftFields(seriesMaster, draft);
+        applyIcalDraftFields(seriesMaster, draft, lookup, context);
         shiftIcalSeries(file, seriesMaster, seriesOverrides, changed, draft, lookup, context);
         touchIcalComponent(seriesMaster, now);
     };

@@ -515,7 +515,7 @@ public:
     void loadYearEventDays(bool force);
     QCoro::Task<> reloadLocalCalendars(QStringList calendarIds);
     // After other programs changed the local store: the calendar list when calendars came or went (and
-    // the events when that changes what is shown), else the changed calendars' events.
+    // the events when that changes what is shown), else the changed calendars' events; then the to-dos.
     QCoro::Task<> reloadChangedLocalStore(StoreChanges changes);
     // Starts a refresh in its own main-thread task and returns at once.
     void startRefresh(bool force);

@@ -179,9 +179,10 @@ QCoro::Task<> AppState::loadCalendars() {
 }
 
 QCoro::Task<> AppState::reloadChangedLocalStore(StoreChanges changes) {
+    QPointer<AppState> self(this);
+    bool readWhole = false;
     // The list takes the local calendars only while they are shown.
     if (changes.calendarListChanged && showSystemCalendars.value()) {
-        QPointer<AppState> self(this);
         const QString shownBefore = visibleWindowKey();
         co_await loadCalendars();
         if (!self) {
@@ -189,12 +190,16 @@ QCoro::Task<> AppState::reloadChangedLocalStore(StoreChanges changes) {
         }
         // A calendar that came or went changes what is shown: a load reads every calendar shown.
         if (visibleWindowKey() != shownBefore) {
+            readWhole = true;
             co_await refresh(false);
-            co_return;
         }
     }
-    if (!changes.calendarIds.isEmpty()) {
+    if (self && !readWhole && !changes.calendarIds.isEmpty()) {
         co_await reloadLocalCalendars(changes.calendarIds);
+    }
+    // As after every refresh of the events: the to-dos, which the notice may be about, are read again.
+    if (self && remindersAuthorized.value()) {
+        co_await refreshReminders();
     }
 }
 

@@ -76,6 +76,17 @@ TEST(StoredEventChanges, EachFieldTakesTheUsersValueOnlyWhereTheUserChangedIt) {
          [](EventDraft& d) { d.reminderMinutes = QList<qint64>{}; },
          [](EventDraft& d) { d.summary = QStringLiteral("Review at Ken's"); },
          [](EventDraft& d) { d.reminderMinutes = QList<qint64>{}; }},
+        {"an alert moved by the user beside one added elsewhere: the other program's stays",
+         [](EventDraft& d) { d.reminderMinutes = QList<qint64>{30}; },
+         [](EventDraft& d) {
+             d.reminderMinutes = QList<qint64>{10, 60};
+         },
+         [](EventDraft& d) {
+             d.reminderMinutes = QList<qint64>{60, 30};
+         }},
+        {"the calendar's default chosen by the user: the alarms stay as they are",
+         [](EventDraft& d) { d.reminderMinutes = std::nullopt; },
+         [](EventDraft& d) { d.reminderMinutes = QList<qint64>{5}; }, [](EventDraft&) {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -84,6 +95,7 @@ TEST(StoredEventChanges, EachFieldTakesTheUsersValueOnlyWhereTheUserChangedIt) {
         EventDraft stored = readCopy();
         row.otherProgram(stored);
         EventDraft expected = stored;
+        expected.reminderMinutes = std::nullopt;  // left absent: the alarms stay as they are written
         row.expected(expected);
         EXPECT_EQ(draftOverStoredEvent(readCopy(), edited, stored), expected);
     }

@@ -1,7 +1,9 @@
 // The local store's layout, access status and single events, against real files.
 #include "platform/vdir_calendar_store.h"
+#include "platform/ical_event_edit.h"
 #include "support/locale_scopes.h"
 #include "support/patience.h"
+#include "support/qstring_printer.h"
 #include "support/scoped_umask.h"
 #include "support/sync_log_messages.h"
 #include "vdir_store_fixture.h"
@@ -175,6 +177,70 @@ TEST_F(VdirStoreTest, UpdateKeepsAlarmsUnlessGivenAndDeleteRemovesTheFile) {
     EXPECT_TRUE(icsFiles(calendarId).isEmpty());
     EXPECT_FALSE(store().event(id));
     EXPECT_NO_THROW(store().removeEvent(id, StoreSpan::thisEvent)) << "already gone is nothing to do";
+}
+
+// An alarm list speaks of the alarms at or before the start, by the whole minutes they read as; each of
+// those it keeps stays as written, and every other alarm of the file is left alone.
+TEST_F(VdirStoreTest, AnAlarmListKeepsTheAlarmsItNamesAsWrittenAndLeavesThoseItCannotName) {
+    const QByteArray written =
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//other//EN\r\nBEGIN:VEVENT\r\nUID:talk\r\n"
+        "DTSTART:20240305T010000Z\r\nDTEND:20240305T020000Z\r\nSUMMARY:Talk\r\n"
+        "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:ninety seconds\r\nTRIGGER:-PT1M30S\r\nEND:VALARM\r\n"
+        "BEGIN:VALARM\r\nACTION:AUDIO\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\n"
+        "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:fifteen\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\n"
+        "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:before the end\r\nTRIGGER;RELATED=END:-PT90M\r\n"
+        "END:VALARM\r\n"
+        "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:no trigger\r\nEND:VALARM\r\n"
+        "END:VEVENT\r\nEND:VCALENDAR\r\n";
+    struct Row {
+        const char* name;
+        QList<qint64> minutes;
+        QStringList alarms;  // each alarm's description (or action) and trigger, in file order
+    };
+    const QList<Row> rows{
+        {"every minute kept",
+         {1, 15, 30},
+         {"ninety seconds -PT1M30S", "AUDIO -PT15M", "fifteen -PT15M", "before the end -PT90M",
+          "no trigger"}},
+        {"none: only what a list cannot name stays", {}, {"no trigger"}},
+        {"a minute twice over one alarm adds one, two alarms of one minute both stay",
+         {1, 1, 15},
+         {"ninety seconds -PT1M30S", "AUDIO -PT15M", "fifteen -PT15M", "no trigger", "Talk -PT1M"}},
+        {"an end-related alarm before the start goes as its minute does",
+         {15, 45},
+         {"AUDIO -PT15M", "fifteen -PT15M", "no trigger", "Talk -PT45M"}},
+    };
+    const QString calendarId = grantedCalendar();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        putFile(calendarId, QStringLiteral("talk.ics"), written);
+        const QList<StoreEvent> found = eventsIn(calendarId, tokyo(2024, 3, 5), tokyo(2024, 3, 6));
+        ASSERT_EQ(found.size(), 1);
+        StoreEventDraft draft = draftOf(QStringLiteral("Talk"), found.first().start, found.first().end);
+        draft.alarmOffsetsSeconds = QList<qint64>();
+        for (const qint64 minutes : row.minutes) {
+            draft.alarmOffsetsSeconds->append(-minutes * 60);
+        }
+        store().updateEvent(found.first().id, draft, StoreSpan::thisEvent);
+
+        IcalComponentPtr calendar = parseIcalCalendar(fileText(calendarId, QStringLiteral("talk.ics")));
+        ASSERT_TRUE(calendar);
+        icalcomponent* event = icalcomponent_get_first_component(calendar.get(), ICAL_VEVENT_COMPONENT);
+        QStringList alarms;
+        for (icalcomponent* alarm = icalcomponent_get_first_component(event, ICAL_VALARM_COMPONENT); alarm;
+             alarm = icalcomponent_get_next_component(event, ICAL_VALARM_COMPONENT)) {
+            icalproperty* description = icalcomponent_get_first_property(alarm, ICAL_DESCRIPTION_PROPERTY);
+            icalproperty* trigger = icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY);
+            QString shown = description ? QString::fromUtf8(icalproperty_get_description(description))
+                                        : QString::fromUtf8(icalproperty_get_value_as_string(
+                                              icalcomponent_get_first_property(alarm, ICAL_ACTION_PROPERTY)));
+            if (trigger) {
+                shown += QLatin1Char(' ') + QString::fromUtf8(icalproperty_get_value_as_string(trigger));
+            }
+            alarms.append(shown);
+        }
+        EXPECT_EQ(alarms, row.alarms);
+    }
 }
 
 TEST_F(VdirStoreTest, UnknownCalendarsAndEventsAreTypedErrors) {

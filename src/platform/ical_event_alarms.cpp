@@ -1,0 +1,91 @@
+#include "platform/ical_event_alarms.h"
+
+#include <QHash>
+
+#include <vector>
+
+std::optional<StoreAlarm> icalStoreAlarm(icalcomponent* alarm, qint64 lengthSeconds,
+                                         const IcalTimeContext& context) {
+    icalproperty* trigger = icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY);
+    if (!trigger) {
+        return std::nullopt;
+    }
+    const icaltriggertype value = icalproperty_get_trigger(trigger);
+    StoreAlarm storeAlarm;
+    if (!icaltime_is_null_time(value.time)) {
+        storeAlarm.absoluteDate = utcSecondsToDateTime(icalToUtcSeconds(value.time, nullptr, context));
+        return storeAlarm;
+    }
+    storeAlarm.relativeOffsetSeconds = icaldurationtype_as_int(value.duration);
+    icalparameter* related = icalproperty_get_first_parameter(trigger, ICAL_RELATED_PARAMETER);
+    if (related && icalparameter_get_related(related) == ICAL_RELATED_END) {
+        storeAlarm.relativeOffsetSeconds += lengthSeconds;
+    }
+    return storeAlarm;
+}
+
+namespace {
+
+// The whole minutes before the start that an alarm list speaks of; none for an alarm it cannot show.
+std::optional<qint64> minutesBeforeStart(const std::optional<StoreAlarm>& alarm) {
+    if (!alarm || alarm->absoluteDate || alarm->relativeOffsetSeconds > 0) {
+        return std::nullopt;
+    }
+    return -alarm->relativeOffsetSeconds / 60;  // truncated toward zero
+}
+
+qint64 occurrenceLength(icalcomponent* event, const IcalZoneLookup& zoneOf, const IcalTimeContext& context) {
+    const IcalSeries times = makeIcalSeries(event, zoneOf, context);
+    const qint64 startUtc = icalToUtcSeconds(times.start, times.zone, context);
+    return icalOccurrenceEnd(times, times.start, startUtc, context) - startUtc;
+}
+
+icalcomponent* newDisplayAlarm(qint64 offsetSeconds, const QString& title) {
+    icalcomponent* alarm = icalcomponent_new(ICAL_VALARM_COMPONENT);
+    icalcomponent_add_property(alarm, icalproperty_new_action(ICAL_ACTION_DISPLAY));
+    icalcomponent_add_property(
+        alarm, icalproperty_new_description(title.isEmpty() ? "Reminder" : title.toUtf8().constData()));
+    icaltriggertype trigger;
+    trigger.time = icaltime_null_time();
+    trigger.duration = icaldurationtype_from_int(static_cast<int>(offsetSeconds));
+    icalcomponent_add_property(alarm, icalproperty_new_trigger(trigger));
+    return alarm;
+}
+
+}  // namespace
+
+void applyIcalAlarms(icalcomponent* event, const QList<qint64>& offsetsSeconds, const QString& title,
+                     const IcalZoneLookup& zoneOf, const IcalTimeContext& context) {
+    std::vector<icalcomponent*> alarms;
+    for (icalcomponent* alarm = icalcomponent_get_first_component(event, ICAL_VALARM_COMPONENT); alarm;
+         alarm = icalcomponent_get_next_component(event, ICAL_VALARM_COMPONENT)) {
+        alarms.push_back(alarm);
+    }
+    QHash<qint64, int> wanted;  // entries per minute
+    for (const qint64 offset : offsetsSeconds) {
+        ++wanted[-offset / 60];
+    }
+    QHash<qint64, int> standing;  // alarms kept per minute
+    const qint64 length = alarms.empty() ? 0 : occurrenceLength(event, zoneOf, context);
+    for (icalcomponent* alarm : alarms) {
+        const std::optional<qint64> minutes = minutesBeforeStart(icalStoreAlarm(alarm, length, context));
+        if (!minutes) {
+            continue;
+        }
+        if (wanted.contains(*minutes)) {
+            ++standing[*minutes];
+        } else {
+            icalcomponent_remove_component(event, alarm);
+            icalcomponent_free(alarm);
+        }
+    }
+    // Repeated entries make as many alarms as they are, counting those that stay.
+    for (const qint64 offset : offsetsSeconds) {
+        const qint64 minutes = -offset / 60;
+        if (standing.value(minutes) > 0) {
+            --standing[minutes];
+        } else {
+            icalcomponent_add_component(event, newDisplayAlarm(offset, title));
+        }
+    }
+}

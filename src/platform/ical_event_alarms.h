@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/calendar_store.h"
+#include "platform/ical_series.h"
+#include "platform/ical_zones.h"
+
+#include <QList>
+#include <QString>
+
+#include <libical/ical.h>
+
+#include <optional>
+
+// The alarms (VALARM) of an event component: how the store reads one, and how a draft's alarm list is
+// written over those another program wrote.
+
+// The alarm as the store reads it, for an event whose occurrence lasts `lengthSeconds`: a fixed instant,
+// or an offset from the start (an alarm related to the end counts from the end). None without a trigger.
+[[nodiscard]] std::optional<StoreAlarm> icalStoreAlarm(icalcomponent* alarm, qint64 lengthSeconds,
+                                                       const IcalTimeContext& context);
+
+// Makes the event's alarms at or before its start the draft's list (`offsetsSeconds`, relative to the
+// start), matched by whole minutes, as the store's alarms are read: each such alarm whose minute the list
+// holds stays exactly as written (its action, sound, description and unknown properties included), the
+// others go, and each entry that no alarm stands for gets a display alarm that reads `title`. Alarms at
+// a fixed time, after the start or without a trigger are none of the list's and stay.
+void applyIcalAlarms(icalcomponent* event, const QList<qint64>& offsetsSeconds, const QString& title,
+                     const IcalZoneLookup& zoneOf, const IcalTimeContext& context);
