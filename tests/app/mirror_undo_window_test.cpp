@@ -1,10 +1,7 @@
 // Through the whole application: Edit > Undo (the window's Ctrl+Z) chosen while the deletion of a
 // mirrored event still deletes its copy brings back the event and the copy.
-#include "app/daymosaic_app.h"
 #include "app/main_window.h"
-#include "app/whole_app_fakes.h"
-#include "state/appearance_controller.h"
-#include "state/event_changes_fixture.h"
+#include "mirrored_event_app_fixture.h"
 #include "state/pending_google_writes.h"
 #include "state/undo_records_in_progress.h"
 #include "support/fake_google_records.h"
@@ -18,7 +15,7 @@ namespace mirror_undo_window_test {
 
 namespace {
 
-class MirrorUndoWindowTest : public TwoAccountsFixture {
+class MirrorUndoWindowTest : public MirroredEventAppFixture {
 protected:
     int liveCount(const QString& calendarId) const {
         int count = 0;
@@ -30,38 +27,9 @@ protected:
 };
 
 TEST_F(MirrorUndoWindowTest, UndoChosenWhileTheCopyIsBeingDeletedBringsBackTheEventAndItsCopy) {
-    AppStateServices all = services();
-    all.zoom = &m_zoom;
-    all.calendarAPI = &m_calls;
-    HeadlessAppearanceController appearance;
-    QuietMaintenance maintenance;
-    all.appearance = &appearance;
-    all.maintenance = &maintenance;
-    DaymosaicApp app(false, all);
-    QSignalSpy started(&app, &DaymosaicApp::startFinished);
-    app.showMainWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !started.isEmpty(); }, kTestPatienceMs));
-    AppState& state = app.state();
-    state.accounts = QList<GoogleAccount>{account(kA), account(kB)};
-    state.calendars = QList<CalendarInfo>{m_work, m_team};
-
-    EventDraft draft;
-    draft.summary = QStringLiteral("Mirror E");
-    draft.start = tokyo(2024, 3, 6, 10);
-    draft.end = tokyo(2024, 3, 6, 11);
-    ASSERT_TRUE(awaitTask(
-        state.createEventWithMirrors(m_work, draft, {{m_team.calendarKey(), false}}, false, false)));
-    std::optional<CalendarEvent> origin;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            for (const CalendarEvent& event : state.events.value()) {
-                if (event.calendarId == kA && event.summary == QStringLiteral("Mirror E")) {
-                    origin = event;
-                }
-            }
-            return origin.has_value();
-        },
-        kTestPatienceMs));
+    const std::optional<CalendarEvent> origin = startWithMirroredEvent();
+    ASSERT_TRUE(origin.has_value());
+    AppState& state = m_app->state();
 
     // The copy's DELETE is slow to reach Google.
     m_google.holdRequestsOf({"DELETE", "/calendars/" + m_team.id + "/events/", true, {}, {}});
@@ -70,7 +38,7 @@ TEST_F(MirrorUndoWindowTest, UndoChosenWhileTheCopyIsBeingDeletedBringsBackTheEv
     EXPECT_EQ(liveCount(kA), 0);
     EXPECT_EQ(liveCount(m_team.id), 1);
 
-    QAction* undo = app.mainWindow().undoAction();
+    QAction* undo = m_app->mainWindow().undoAction();
     ASSERT_NE(undo, nullptr);
     EXPECT_TRUE(undo->isEnabled());
     EXPECT_EQ(undo->text(), QStringLiteral("Undo Delete"));
