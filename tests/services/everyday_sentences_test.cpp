@@ -389,6 +389,43 @@ INSTANTIATE_TEST_SUITE_P(
 
 // clang-format on
 
+// Where the event can have no guests (quick entry, the palette's Return), an address stays in the title
+// whole and its "@" names no place; where it can (the editor), it is a guest.
+TEST(EverydaySentencesAndGuests, AnAddressIsAGuestOnlyWhereTheEventCanHaveGuests) {
+    struct Case {
+        const char16_t* in;
+        const char* start;
+        const char16_t* titleWithoutGuests;
+        const char16_t* titleWithGuests;
+        std::optional<QString> place;
+    };
+    const Case cases[] = {
+        {u"Call with ken@example.com tomorrow 9am", "2026-12-17 09:00", u"Call with ken@example.com", u"Call",
+         std::nullopt},
+        {u"Sync with ken@example.com @渋谷 3pm", "2026-12-16 15:00", u"Sync with ken@example.com", u"Sync",
+         QStringLiteral("渋谷")},
+        {u"ken@example.com と打ち合わせ 明日", "2026-12-17 10:00", u"ken@example.com と打ち合わせ",
+         u"と打ち合わせ", std::nullopt},
+    };
+    const EventTextParser& parser = EventTextParser::shared();
+    const AppCalendar calendar{QTimeZone(kZone)};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.in).toStdString());
+        const ParsedEvent withoutGuests =
+            parser.parseWithoutGuests(QString::fromUtf16(c.in), onClock(kNow), calendar, 60);
+        EXPECT_EQ(withoutGuests.title, QString::fromUtf16(c.titleWithoutGuests));
+        EXPECT_TRUE(withoutGuests.attendees.isEmpty());
+        EXPECT_EQ(withoutGuests.location, c.place);
+        EXPECT_EQ(withoutGuests.start, onClock(c.start));
+
+        const ParsedEvent withGuests = parser.parse(QString::fromUtf16(c.in), onClock(kNow), calendar, 60);
+        EXPECT_EQ(withGuests.title, QString::fromUtf16(c.titleWithGuests));
+        EXPECT_EQ(withGuests.attendees, QStringList{QStringLiteral("ken@example.com")});
+        EXPECT_EQ(withGuests.location, c.place);
+        EXPECT_EQ(withGuests.start, onClock(c.start));
+    }
+}
+
 }  // namespace
 
 }  // namespace everyday_sentences_test
