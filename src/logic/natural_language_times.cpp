@@ -492,10 +492,14 @@ void sortTimeHits(TimeHits& hits) {
 namespace {
 
 // Whether two hits, the second after the first, are joined into a span by what stands between them.
-bool joined(const QString& text, const TimeHit& first, const TimeHit& second) {
+// With `byWord`, blanks alone do not join them.
+bool joined(const QString& text, const TimeHit& first, const TimeHit& second, bool byWord = false) {
     const qsizetype firstEnd = first.location + first.length;
-    return second.location >= firstEnd &&
-           isSpanConnector(trimmedView(QStringView(text).mid(firstEnd, second.location - firstEnd)));
+    if (second.location < firstEnd) {
+        return false;
+    }
+    const QStringView between = trimmedView(QStringView(text).mid(firstEnd, second.location - firstEnd));
+    return isSpanConnector(between) && !(byWord && between.isEmpty());
 }
 
 // The start of a span whose first time has no half of the day and whose second has am or pm: the second's
@@ -541,8 +545,9 @@ int spanEndHour(const TimeHit& first, const TimeHit& second) {
     return second.hour;
 }
 
-// "正午" joined to a clock time as the start or the end of a span («正午から1時», «10時から正午まで»): a time
-// there, where alone it is a time-of-day word only while no clock time is named.
+// "正午" joined to a clock time by a connector as the start or the end of a span («正午から1時»,
+// «10時から正午まで»): a time there, where alone it is a time-of-day word only while no clock time is named
+// («正午 15時» is 15:00).
 void insertNoonInSpans(const WorkingText& text, TimeHits& hits) {
     if (hits.isEmpty()) {
         return;
@@ -559,8 +564,8 @@ void insertNoonInSpans(const WorkingText& text, TimeHits& hits) {
         }
         const auto next = std::find_if(hits.begin(), hits.end(),
                                        [&](const TimeHit& hit) { return hit.location > noon.location; });
-        if ((next != hits.end() && joined(text.text(), noon, *next)) ||
-            (next != hits.begin() && joined(text.text(), *(next - 1), noon))) {
+        if ((next != hits.end() && joined(text.text(), noon, *next, true)) ||
+            (next != hits.begin() && joined(text.text(), *(next - 1), noon, true))) {
             hits.insert(next, noon);
         }
     }
