@@ -82,8 +82,9 @@ const Pattern kClockThenPartOfDay(
     QStringLiteral("(?<![\\d:.\\p{Latin}])(?:(at)\\s+)?(\\d{1,2})(?::([0-5]\\d))?(?:\\s*") +
         amPmSuffix(true) + QStringLiteral(")?\\s+") + kPartOfDay + kWordEnd,
     kCaseInsensitive, {nullptr, kPartOfDayWords, true});
-// "tonight" or "this evening" with no clock time: today in the evening.
-const Pattern kTonight(kWordStart + QStringLiteral("(?:tonight|this\\s+evening)") + kWordEnd,
+// "tonight" or "this evening" with no clock time: today in the evening ("tonight's game" is a game).
+const Pattern kTonight(kWordStart + QStringLiteral("(?:tonight|this\\s+evening)(?!['’]\\p{Latin})") +
+                           kWordEnd,
                        kCaseInsensitive, {nullptr, {"tonight", "evening"}});
 constexpr int kEveningHour = 19;
 // "正午" as the start or the end of a span.

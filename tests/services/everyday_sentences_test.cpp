@@ -373,6 +373,7 @@ INSTANTIATE_TEST_SUITE_P(
         Row{u"Yoga 7:45 morning", "2026-12-17 07:45", "2026-12-17 08:45", u"Yoga"},
         // ... but not one standing alone, nor a number without minutes or "at".
         Row{u"Game night", "2026-12-16 11:00", "2026-12-16 12:00", u"Game night"},
+        Row{u"Watch tonight's game", "2026-12-16 11:00", "2026-12-16 12:00", u"Watch tonight's game"},
         Row{u"Evening 5 km run", "2026-12-16 11:00", "2026-12-16 12:00", u"Evening 5 km run"},
         // A clock time after "@" is a time, never the place; a place after "@" stays one.
         Row{u"Coffee @ 3pm", "2026-12-16 15:00", "2026-12-16 16:00", u"Coffee"},
