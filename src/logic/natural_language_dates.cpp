@@ -1,7 +1,8 @@
 // The date stage of the sentence parser: relative words ("明日", «3日後», "in 3 days"), weekdays («来週水曜»,
 // «来週の金曜», "(金)", "next friday") and calendar dates («2025/4/1», «4月1日», «4/1», "1日», «来月20日»,
 // «来年12月24日», "Dec 22"), each resolved to the midnight of its day. A Japanese word counts only as a word
-// of its own: "明日" of «明日香さん» or "日曜" of «日曜大工» names no day.
+// of its own: "明日" of «明日香さん» or «明日奈の», "きょう" of «きょうだい» or "日曜" of «日曜大工» names no
+// day.
 #include "logic/natural_language_event_parser.h"
 #include "logic/natural_language_patterns.h"
 
@@ -152,7 +153,7 @@ DateResult englishCountFromToday(const Pattern& pattern, WorkingText& text, cons
 
 DateResult relativeWord(WorkingText& text, const QDateTime& today, const AppCalendar& calendar) {
     for (const RelativeDay& word : kRelativeDays) {
-        const Match match = firstMatchAsWord(word.pattern, text);
+        const Match match = firstMatchAsWord(word.pattern, text, WordAfter::dayWord);
         if (match.hasMatch()) {
             blankMatch(match, text);
             return validOrNone(calendar.addDays(today, word.value));

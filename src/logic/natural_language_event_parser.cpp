@@ -408,7 +408,9 @@ ParsedEvent parse(const QString& text, const QDateTime& now, const AppCalendar& 
 
     const RecurrenceResult recurrence = extractRecurrence(working, now, calendar);
     parsed.recurrence = recurrence.rule;
-    parsed.attendees = extractAttendees(working);
+    if (environment.readsGuests) {
+        parsed.attendees = extractAttendees(working);
+    }
     parsed.location = extractLocation(working);
 
     const Match allDay = kAllDayWords.firstMatch(working);

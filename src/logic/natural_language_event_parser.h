@@ -64,6 +64,9 @@ struct Environment {
     // day falls on it even when that time has passed today. When invalid, the sentence is about today,
     // and a time that has passed falls on tomorrow. Relative words count from `now` either way.
     QDateTime dayWithoutDate;
+    // Whether e-mail addresses are read as guests. An event made where it can have none keeps them in its
+    // title instead, so that nothing typed is lost.
+    bool readsGuests = true;
 };
 
 // `now` is the reference for relative words; `calendar` carries the zone of every day computation; an
@@ -102,6 +105,8 @@ enum class HourReading {
     midday,     // 1 to 6 are 13 to 18 («昼1時»); 12 stays noon
     night,      // 5 to 11 are 17 to 23, 12 is 24: the midnight that ends the day («夜12時»), and 1 to 4
                 // are 25 to 28: those hours after it («夜1時»)
+    lateNight,  // 0 and 12 are 24, the midnight that ends the day («深夜12時», «夜中0時»); the rest as
+                // written
 };
 
 [[nodiscard]] HourReading hourReadingOf(std::optional<QStringView> period);

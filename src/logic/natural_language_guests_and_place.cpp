@@ -1,6 +1,6 @@
 // The guests and place stages of the sentence parser: every e-mail address becomes a guest and leaves
 // the text with its lead-in ("with", «参加者:», "招待"); then one place, "@渋谷", «＠本社» or «場所:
-// 会議室A».
+// 会議室A», but no clock time after "@" ("@ 3pm").
 #include "foundation/blank_trimming.h"
 #include "logic/natural_language_event_parser.h"
 #include "logic/natural_language_patterns.h"
@@ -17,6 +17,11 @@ const Pattern kAddress(QStringLiteral("[A-Za-z0-9._%+\\-]+@[A-Za-z0-9.\\-]+\\.[A
                        {u"@"});
 const Pattern kLeadIn(QStringLiteral("(?i)(?:\\s*(?:with|参加者|出席者|招待)\\s*[:：]?\\s*)?$"), kNoOptions);
 const Pattern kAtPlace(QStringLiteral("[@＠]\\s*([^\\s、,]+)"), kCaseInsensitive, {u"@＠"});
+// A clock time right after "@": the time of the event, not its place ("Coffee @ 3pm", «@15時»).
+const Pattern kClockAfterAt(
+    QStringLiteral("^\\s*(?:(?:午前|午後)?\\d{1,2}(?:(?::\\d{2})?\\s*(?:[ap]\\.?m\\.?(?!\\p{Latin})|時)|"
+                   ":\\d{2}(?!\\d))|(?:noon|midnight)(?!\\p{Latin}))"),
+    kCaseInsensitive);
 const Pattern kPlaceLabel(QStringLiteral("場所\\s*[:：]\\s*([^\\s、,]+)"), kCaseInsensitive, {u"場"});
 // The word "at" before a place.
 const Pattern kAtWord(kWordStart + QStringLiteral("at(?=\\s)"), kCaseInsensitive, {nullptr, {"at"}});
@@ -238,7 +243,33 @@ std::optional<QString> extractPlaceAfterAt(WorkingText& text) {
 }
 
 std::optional<QString> extractLocation(WorkingText& text) {
-    if (std::optional<QString> place = placeFrom(kAtPlace, text)) {
+    // The "@" of an address that is no guest (the text stays in the title) and the "@" before a clock time
+    // name no place; the latter goes, and its time stays for the time stage.
+    std::vector<std::pair<qsizetype, qsizetype>> addresses;
+    std::vector<std::pair<qsizetype, qsizetype>> removals;
+    std::optional<QString> place;
+    for (const Match& at : kAtPlace.allMatches(text)) {
+        const qsizetype sign = at.capturedStart();
+        if (addresses.empty()) {
+            for (const Match& address : kAddress.allMatches(text)) {
+                addresses.emplace_back(address.capturedStart(), address.capturedEnd());
+            }
+        }
+        if (std::any_of(addresses.begin(), addresses.end(), [&](const auto& address) {
+                return sign >= address.first && sign < address.second;
+            })) {
+            continue;
+        }
+        if (kClockAfterAt.firstMatch(QStringView(text.text()).mid(sign + 1)).hasMatch()) {
+            removals.emplace_back(sign, sign + 1);
+            continue;
+        }
+        place = trimmedOfSpacesAndTabs(captureGroup(at, 1).value_or(QStringView()).toString());
+        removals.emplace_back(sign, at.capturedEnd());
+        break;
+    }
+    text.replaceRanges(removals);
+    if (place) {
         return place;
     }
     return placeFrom(kPlaceLabel, text);

@@ -11,6 +11,7 @@
 #include <unicode/brkiter.h>
 #include <unicode/utext.h>
 
+#include <initializer_list>
 #include <memory>
 
 namespace NaturalLanguageEventParser {
@@ -308,6 +309,37 @@ bool isHiragana(QChar c) {
     return c.unicode() >= 0x3041 && c.unicode() <= 0x309F;
 }
 
+bool isIdeograph(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= 0x3400 && u <= 0x4DBF) || (u >= 0x4E00 && u <= 0x9FFF) || (u >= 0xF900 && u <= 0xFAFF);
+}
+
+bool startsWithAnyOf(QStringView text, std::initializer_list<QStringView> words) {
+    return std::any_of(words.begin(), words.end(), [&](QStringView word) { return text.startsWith(word); });
+}
+
+// Kanji that follow "明日" or "今日" in given names («明日奈», «明日翔», «今日香»), and none that follows
+// them as a word of its own in everyday sentences («明日朝», «今日中», «明日夜の部»); "実" is left out for
+// «明日実は».
+constexpr QStringView kGivenNameKanji = u"香奈菜華花翔海美佳夏架果未希子那音咲里恵乃梨斗也";
+
+// Whether a day word, touching the kana or ideograph after it, is only the first part of a longer word:
+// a given name, when "明日" or "今日" and a kanji of names are followed by a name's ending or a particle; or
+// a word in kana, when it is followed by other kana than a particle («きょうだい», «きょうしつ», «きょうこ»).
+bool dayWordGoesOn(QStringView text, qsizetype first, qsizetype last) {
+    const QStringView phrase = text.mid(first, last - first);
+    const QStringView rest = text.mid(last);
+    if ((phrase == u"明日" || phrase == u"今日") && rest.size() >= 2 && kGivenNameKanji.contains(rest[0]) &&
+        startsWithAnyOf(rest.mid(1), {u"さん", u"ちゃん", u"くん", u"君", u"様", u"さま", u"先生", u"先輩",
+                                      u"氏", u"の", u"と", u"が", u"は", u"も", u"や"})) {
+        return true;
+    }
+    return isHiragana(phrase.back()) && isHiragana(rest.front()) &&
+           !startsWithAnyOf(rest,
+                            {u"は", u"も", u"の", u"に", u"で", u"と", u"へ", u"が", u"や", u"から", u"まで",
+                             u"より", u"じゅう", u"ちゅう", u"なら", u"だけ", u"こそ", u"って"});
+}
+
 // ICU's dictionary-based word break for Japanese, one for each thread that asks: making one costs
 // milliseconds, setting it on a text about a microsecond, and an iterator is not for two threads at once.
 class JapaneseWordBreak {
@@ -362,6 +394,9 @@ bool standsAsWord(QStringView text, qsizetype first, qsizetype last, WordAfter a
     if (!joinedBefore && !joinedAfter) {
         return true;
     }
+    if (joinedAfter && after == WordAfter::dayWord && dayWordGoesOn(text, first, last)) {
+        return false;
+    }
     if (insideSplitLongerWord(text, first, last)) {
         return false;
     }
@@ -385,11 +420,17 @@ bool standsAsWord(QStringView text, qsizetype first, qsizetype last, WordAfter a
         (joinedAfter && !words.isBoundary(last - runStart))) {
         return false;
     }
-    if (!joinedAfter || after == WordAfter::any) {
+    if (!joinedAfter || after == WordAfter::any || after == WordAfter::dayWord) {
         return true;
     }
     const qsizetype nextStart = last - runStart;
     const QStringView next = run.mid(nextStart, words.following(nextStart, run.size()) - nextStart);
+    if (next == u"の" && nextStart + 1 < run.size()) {
+        const qsizetype nounStart = nextStart + 1;
+        if (words.following(nounStart, run.size()) == nounStart + 1 && isIdeograph(run[nounStart])) {
+            return false;  // «夜の部», «朝の会»
+        }
+    }
     if (std::any_of(std::begin(kParticlesAfterTimeWord), std::end(kParticlesAfterTimeWord),
                     [&](QStringView particle) { return next == particle; })) {
         return true;
@@ -397,9 +438,9 @@ bool standsAsWord(QStringView text, qsizetype first, qsizetype last, WordAfter a
     return after == WordAfter::particleOrKatakanaOrIdeograph && !isHiragana(next.front());
 }
 
-Match firstMatchAsWord(const Pattern& pattern, const WorkingText& text) {
+Match firstMatchAsWord(const Pattern& pattern, const WorkingText& text, WordAfter after) {
     for (const Match& match : pattern.allMatches(text)) {
-        if (standsAsWord(text.text(), match.capturedStart(), match.capturedEnd())) {
+        if (standsAsWord(text.text(), match.capturedStart(), match.capturedEnd(), after)) {
             return match;
         }
     }

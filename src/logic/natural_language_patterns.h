@@ -208,10 +208,16 @@ constexpr QRegularExpression::PatternOptions kNoOptions = QRegularExpression::No
 // told by ICU's dictionary-based word break ("明日|会議" but «明日香», «今日子»).
 
 // What may follow a phrase that stands as a word. A time-of-day word directly before a word of kana begins a
-// compound with it («お昼ごはん», «朝ドラ»), and a single kanji such as "朝" or "夜" does so before any word
-// («朝会議», «夜飲み会»); the dictionary lists such compounds only in part.
+// compound with it («お昼ごはん», «朝ドラ»), and a single kanji such as "朝" or "夜", or "深夜", does so
+// before any word («朝会議», «夜飲み会», «深夜バス»); the dictionary lists such compounds only in part.
+// Before "の" and a noun of one kanji it begins a set phrase («夜の部», «朝の会»), which names no time
+// either.
 enum class WordAfter {
     any,
+    // A day word: not the first part of a given name, as "明日" or "今日" with a kanji of names and then a
+    // name's ending or a particle («明日奈の», «今日香さん»), which the dictionary lists only in part; and
+    // one written in kana not followed by other kana than a particle («きょうは», but «きょうだい»).
+    dayWord,
     // No kana or ideograph, a particle («に», «から», «の»), or a word that begins with katakana or an
     // ideograph («正午ランチ», «夕方会議»).
     particleOrKatakanaOrIdeograph,
@@ -227,7 +233,8 @@ enum class WordAfter {
                                 WordAfter after = WordAfter::any);
 // The first match of `pattern` in the working text that stands as a word of its own; none when every
 // match lies inside a longer word.
-[[nodiscard]] Match firstMatchAsWord(const Pattern& pattern, const WorkingText& text);
+[[nodiscard]] Match firstMatchAsWord(const Pattern& pattern, const WorkingText& text,
+                                     WordAfter after = WordAfter::any);
 
 // ---- English words, shared by the stages' English forms
 

@@ -1,7 +1,8 @@
 // The repeat stage of the sentence parser: "毎週", "隔週", "平日", «毎朝7時», «毎月第2火曜», «毎月最終金曜»,
-// "毎年", the English words "daily", "weekly", "monthly", "yearly", and "every week", "every other week",
-// "every weekday", "every monday" (the weekday stays for the date stage, as in «毎週月曜»), "the second
-// tuesday of every month". Only the first phrase found is taken, and a Japanese one only as a word of its own
+// "毎年", the English words "daily", "weekly", "biweekly", "monthly", "yearly", and "every week", "every
+// other week", "every weekday", "every monday" (the weekday stays for the date stage, as in «毎週月曜»), "the
+// second tuesday of every month". Only the first phrase found is taken, and a Japanese one only as a word of
+// its own
 // ("毎日" of «毎日新聞» repeats nothing).
 #include "foundation/blank_trimming.h"
 #include "logic/natural_language_event_parser.h"
@@ -26,39 +27,38 @@ const Pattern kEnglishMonthlyNthWeekday(
 
 using RuleWords = PatternFor<RecurrenceRule>;
 
-// The words of a rule in Japanese and English, then English phrases of whole words ("every week" but
-// not "every weekend"). `needs`: a character that every alternative holds.
+// An English repeat word stands between characters that are no Latin letters and no hyphens: "weekly" of
+// "biweekly" or "bi-monthly" repeats nothing of its own.
+const QString kRuleWordStart = QStringLiteral("(?<![\\p{Latin}\\-\\x{2010}\\x{2011}])");
+const QString kRuleWordEnd = QStringLiteral("(?![\\p{Latin}\\-\\x{2010}\\x{2011}])");
+
+// The words of a rule in Japanese, then English words and phrases of whole words ("every week" but not
+// "every weekend"). `needs`: a character that every alternative holds.
 RuleWords ruleWords(const char16_t* words, const QString& englishPhrases, RecurrenceRule rule,
                     const char16_t* needs) {
-    QString pattern = QString::fromUtf16(words);
-    if (!englishPhrases.isEmpty()) {
-        pattern +=
-            QStringLiteral("|") + kWordStart + QStringLiteral("(?:") + englishPhrases + QStringLiteral(")");
-    }
-    return {Pattern(pattern, kCaseInsensitive, {needs}), rule};
+    return {Pattern(QString::fromUtf16(words) + QStringLiteral("|") + kRuleWordStart + QStringLiteral("(?:") +
+                        englishPhrases + QStringLiteral(")") + kRuleWordEnd,
+                    kCaseInsensitive, {needs}),
+            rule};
 }
 
 // "every" before a weekday name, which is left for the date stage.
 const QString kBeforeWeekday = QStringLiteral("(?=\\s+") + englishWeekdayGroup(false) + QStringLiteral(")");
 
-// Tried in this order after the monthly weekday forms; the English words of one word match anywhere
-// ("biweekly" reads as "weekly").
+// Tried in this order after the monthly weekday forms.
 const RuleWords kRuleWords[] = {
     ruleWords(u"隔週(?:間)?",
-              QStringLiteral("every\\s+other\\s+week") + kWordEnd + QStringLiteral("|every\\s+other") +
-                  kBeforeWeekday,
-              RecurrenceRule::biweekly, u"隔r"),
-    ruleWords(u"(毎(週|日))?平日(毎日)?", QStringLiteral("every\\s+weekday") + kWordEnd,
-              RecurrenceRule::weekdays, u"平y"),
+              QStringLiteral("bi-?weekly|every\\s+other\\s+week|every\\s+other") + kBeforeWeekday,
+              RecurrenceRule::biweekly, u"隔rw"),
+    ruleWords(u"(毎(週|日))?平日(毎日)?", QStringLiteral("every\\s+weekday"), RecurrenceRule::weekdays,
+              u"平y"),
     // «毎朝7時», «毎晩10時»: only "毎" goes here; the period word stays with its time, which it reads.
-    ruleWords(u"毎日|毎(?=[朝晩夜]\\s*\\d{1,2}(?::\\d{2}|時))|everyday|every day|daily", QString(),
+    ruleWords(u"毎日|毎(?=[朝晩夜]\\s*\\d{1,2}(?::\\d{2}|時))", QStringLiteral("everyday|every\\s+day|daily"),
               RecurrenceRule::daily, u"毎y"),
-    ruleWords(u"毎週|weekly",
-              QStringLiteral("every\\s+week") + kWordEnd + QStringLiteral("|every") + kBeforeWeekday,
-              RecurrenceRule::weekly, u"毎y"),
-    ruleWords(u"毎月|monthly", QStringLiteral("every\\s+month") + kWordEnd, RecurrenceRule::monthly, u"毎y"),
-    ruleWords(u"毎年|yearly|annually", QStringLiteral("every\\s+year") + kWordEnd, RecurrenceRule::yearly,
+    ruleWords(u"毎週", QStringLiteral("weekly|every\\s+week|every") + kBeforeWeekday, RecurrenceRule::weekly,
               u"毎y"),
+    ruleWords(u"毎月", QStringLiteral("monthly|every\\s+month"), RecurrenceRule::monthly, u"毎y"),
+    ruleWords(u"毎年", QStringLiteral("yearly|annually|every\\s+year"), RecurrenceRule::yearly, u"毎y"),
 };
 
 constexpr int kLastOrdinal = -1;

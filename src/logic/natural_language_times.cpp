@@ -50,8 +50,9 @@ QString amPmSuffix(bool capture) {
 // Groups: 1 period word, 2 hour, 3 minutes after a colon, 4 "半" or minutes with "分", 5 am/pm.
 // The period words take their compounds whole («今夜», «お昼»): no fragment of them is left behind.
 const Pattern kClockTime(
-    QStringLiteral("(?:(午前|午後|ごぜん|ごご|今朝|朝|お昼|昼|今夜|今晩|夜|夕方|夕|晩|深夜)\\s*)?(\\d{1,2})("
-                   "?::(\\d{2})|時(半|[0-5]?\\d\\s*分)?)") +
+    QStringLiteral(
+        "(?:(午前|午後|ごぜん|ごご|今朝|朝|お昼|昼|今夜|今晩|夜中|夜|夕方|夕|晩|深夜)\\s*)?(\\d{1,2})("
+        "?::(\\d{2})|時(半|[0-5]?\\d\\s*分)?)") +
         QStringLiteral("(?:\\s*") + amPmSuffix(true) + QStringLiteral(")?"),
     kNoOptions, {u":時", {}, true});
 const Pattern kAmPmTime(QStringLiteral("(?<![\\d:時])(\\d{1,2})(?::(\\d{2}))?\\s*") + amPmSuffix(true),
@@ -65,6 +66,29 @@ const Pattern kHourInPartOfDay(
                    "afternoon|evening)") +
         kWordEnd,
     kCaseInsensitive, {nullptr, {"morning", "afternoon", "evening"}});
+// English words for a part of the day beside a clock time; "tonight" and "this ..." name today as well.
+const QString kPartOfDay =
+    QStringLiteral("(tonight|this\\s+(?:morning|afternoon|evening)|morning|afternoon|evening|night)");
+const std::vector<const char*> kPartOfDayWords = {"tonight", "morning", "afternoon", "evening", "night"};
+// The part of the day first: "tonight at 7:30", "evening 7:15". Groups: 1 the part of the day, 2 "at",
+// 3 hour, 4 minutes, 5 am/pm.
+const Pattern kPartOfDayThenClock(
+    kWordStart + kPartOfDay + QStringLiteral("\\s+(?:(at)\\s+)?(\\d{1,2})(?::([0-5]\\d))?(?![\\d:])(?:\\s*") +
+        amPmSuffix(true) + QStringLiteral(")?") + kWordEnd,
+    kCaseInsensitive, {nullptr, kPartOfDayWords, true});
+// The clock time first: "at 7 tonight", "7:30 tonight". Groups: 1 "at", 2 hour, 3 minutes, 4 am/pm, 5 the
+// part of the day.
+const Pattern kClockThenPartOfDay(
+    QStringLiteral("(?<![\\d:.\\p{Latin}])(?:(at)\\s+)?(\\d{1,2})(?::([0-5]\\d))?(?:\\s*") +
+        amPmSuffix(true) + QStringLiteral(")?\\s+") + kPartOfDay + kWordEnd,
+    kCaseInsensitive, {nullptr, kPartOfDayWords, true});
+// "tonight" or "this evening" with no clock time: today in the evening ("tonight's game" is a game).
+const Pattern kTonight(kWordStart + QStringLiteral("(?:tonight|this\\s+evening)(?!['’]\\p{Latin})") +
+                           kWordEnd,
+                       kCaseInsensitive, {nullptr, {"tonight", "evening"}});
+constexpr int kEveningHour = 19;
+// "正午" as the start or the end of a span.
+const Pattern kNoonWord(QStringLiteral("正午"), kNoOptions, {u"正"});
 // The bare first hour of a range whose second time carries am or pm. Group 1 the hour.
 const Pattern kBareRangeStart(QStringLiteral("(?<![\\d:時.])(\\d{1,2})(?=\\s*(?:-|–|〜|~|ー|") + kWordStart +
                                   QStringLiteral("to") + kWordEnd +
@@ -95,6 +119,12 @@ constexpr int kMinutesPerDay = 24 * 60;
 // The latest hour a hit reads: 4 o'clock in the night after the day («夜4時»).
 constexpr int kLatestNightHour = 24 + 4;
 
+// Time-of-day words of two kanji that, as a single one does, begin compounds before any word: a night
+// bus, a late-night show or shift (深夜バス, 深夜番組, 深夜勤務) is no time of its own.
+bool beginsCompounds(QStringView word) {
+    return word == u"深夜";
+}
+
 // Where a time-of-day word stands alone in the text: its range to blank out, white space around it
 // included; none when it stands inside other words.
 std::optional<std::pair<qsizetype, qsizetype>> timeOfDayWordAlone(const Pattern& pattern,
@@ -108,8 +138,9 @@ std::optional<std::pair<qsizetype, qsizetype>> timeOfDayWordAlone(const Pattern&
         if (blankBefore && blankAfter) {
             return std::pair(first > 0 ? first - 1 : first, last < characters.size() ? last + 1 : last);
         }
-        const WordAfter after =
-            last - first == 1 ? WordAfter::particleOrNone : WordAfter::particleOrKatakanaOrIdeograph;
+        const WordAfter after = last - first == 1 || beginsCompounds(match.capturedView())
+                                    ? WordAfter::particleOrNone
+                                    : WordAfter::particleOrKatakanaOrIdeograph;
         if (standsAsWord(characters, first, last, after)) {
             return std::pair(first, last);
         }
@@ -242,6 +273,7 @@ HourReading hourReadingOf(std::optional<QStringView> period) {
     static constexpr QStringView kAfternoon[] = {u"pm", u"p.m.", u"午後", u"ごご", u"夕方", u"夕"};
     static constexpr QStringView kNight[] = {u"夜", u"晩", u"今夜", u"今晩"};
     static constexpr QStringView kMidday[] = {u"昼", u"お昼"};
+    static constexpr QStringView kLateNight[] = {u"深夜", u"夜中"};
     const auto isWord = [&](QStringView word) { return lowersTo(*period, word); };
     if (std::any_of(std::begin(kMorning), std::end(kMorning), isWord)) {
         return HourReading::morning;
@@ -254,6 +286,9 @@ HourReading hourReadingOf(std::optional<QStringView> period) {
     }
     if (std::any_of(std::begin(kMidday), std::end(kMidday), isWord)) {
         return HourReading::midday;
+    }
+    if (std::any_of(std::begin(kLateNight), std::end(kLateNight), isWord)) {
+        return HourReading::lateNight;
     }
     return HourReading::asWritten;
 }
@@ -268,6 +303,8 @@ int readHour(int hour, HourReading reading) {
             return hour <= 11 ? hour + 12 : hour;
         case HourReading::midday:
             return hour >= 1 && hour <= 6 ? hour + 12 : hour;
+        case HourReading::lateNight:  // «深夜12時» as «夜12時»; its small hours as written
+            return hour == 0 || hour == 12 ? 24 : hour;
         case HourReading::night:  // «夜0時» and «夜12時» alike: the midnight that ends the day
             if (hour >= 1 && hour <= 4) {
                 return hour + 24;  // «夜1時»: the small hours of the night after the day
@@ -280,6 +317,60 @@ int readHour(int hour, HourReading reading) {
 int adjustHourForPeriod(int hour, std::optional<QStringView> period) {
     return readHour(hour, hourReadingOf(period));
 }
+
+namespace {
+
+// A clock time beside an English part of the day, where it has minutes, follows "at" or carries am or pm:
+// "morning" keeps it in the morning; "afternoon" puts 1 to 11 after noon; "evening", "night" and "tonight"
+// put 1 to 11 in the evening and 12 at the midnight that ends the day. An hour after 12 reads as written,
+// and so does one with am or pm, which the word then only accompanies. Groups: the part of the day,
+// "at", then hour, minutes and am/pm in a row.
+void appendPartOfDayTimes(const Pattern& pattern, int partGroup, int atGroup, int hourGroup,
+                          const WorkingText& text, TimeHits& hits) {
+    for (const Match& match : pattern.allMatches(text)) {
+        const std::optional<int> written = readInteger(captureGroup(match, hourGroup));
+        const std::optional<QStringView> minutes = captureGroup(match, hourGroup + 1);
+        const std::optional<QStringView> suffix = captureGroup(match, hourGroup + 2);
+        if (!written || *written > 23 || (!minutes && !suffix && !captureGroup(match, atGroup))) {
+            continue;
+        }
+        const QStringView part = captureGroup(match, partGroup).value_or(QStringView());
+        qsizetype lastWordStart = part.size();
+        while (lastWordStart > 0 && isLatinLetter(part[lastWordStart - 1])) {
+            --lastWordStart;
+        }
+        const QStringView lastWord = part.mid(lastWordStart);  // "evening" of "this evening"
+        HourReading reading = HourReading::afternoon;
+        int hour = *written;
+        if (suffix) {
+            reading = hourReadingOf(suffix);
+            hour = readHour(*written, reading);
+        } else if (lowersTo(lastWord, QLatin1StringView("morning"))) {
+            reading = HourReading::morning;
+        } else if (*written >= 1 && *written <= 11) {
+            hour = *written + 12;
+        } else if (*written == 12 && !lowersTo(lastWord, QLatin1StringView("afternoon"))) {
+            hour = 24;
+        }
+        // The "at" before a clock time that comes first stays for the title's clean-up, as before any time.
+        const qsizetype first =
+            hourGroup < partGroup ? match.capturedStart(hourGroup) : match.capturedStart();
+        const bool namesToday =
+            lowersTo(part, QLatin1StringView("tonight")) || lowersTo(part.left(4), QLatin1StringView("this"));
+        const TimeHit hit{hour,
+                          readInteger(minutes).value_or(0),
+                          first,
+                          match.capturedEnd() - first,
+                          TimeHit::Period::word,
+                          reading,
+                          namesToday};
+        if (hit.minute <= 59 && hour <= kLatestNightHour && !overlapsAny(first, match.capturedEnd(), hits)) {
+            hits.append(hit);
+        }
+    }
+}
+
+}  // namespace
 
 TimeHits findTimes(const WorkingText& text) {
     TimeHits hits;
@@ -357,6 +448,8 @@ TimeHits findEnglishTimes(const WorkingText& text, const QDateTime& now, const A
         hits.append({readHour(*hourWritten, reading), minute, match.capturedStart(), match.capturedLength(),
                      TimeHit::Period::word, reading});
     }
+    appendPartOfDayTimes(kPartOfDayThenClock, 1, 2, 3, text, hits);
+    appendPartOfDayTimes(kClockThenPartOfDay, 5, 1, 2, text, hits);
     for (const Match& match : kFromNow.allMatches(text)) {
         std::optional<double> amount =
             captureGroup(match, 3) ? std::optional<double>(0.5) : englishAmount(match, 1);
@@ -400,10 +493,14 @@ void sortTimeHits(TimeHits& hits) {
 namespace {
 
 // Whether two hits, the second after the first, are joined into a span by what stands between them.
-bool joined(const QString& text, const TimeHit& first, const TimeHit& second) {
+// With `byWord`, blanks alone do not join them.
+bool joined(const QString& text, const TimeHit& first, const TimeHit& second, bool byWord = false) {
     const qsizetype firstEnd = first.location + first.length;
-    return second.location >= firstEnd &&
-           isSpanConnector(trimmedView(QStringView(text).mid(firstEnd, second.location - firstEnd)));
+    if (second.location < firstEnd) {
+        return false;
+    }
+    const QStringView between = trimmedView(QStringView(text).mid(firstEnd, second.location - firstEnd));
+    return isSpanConnector(between) && !(byWord && between.isEmpty());
 }
 
 // The start of a span whose first time has no half of the day and whose second has am or pm: the second's
@@ -447,6 +544,32 @@ int spanEndHour(const TimeHit& first, const TimeHit& second) {
         }
     }
     return second.hour;
+}
+
+// "正午" joined to a clock time by a connector as the start or the end of a span («正午から1時»,
+// «10時から正午まで»): a time there, where alone it is a time-of-day word only while no clock time is named
+// («正午 15時» is 15:00).
+void insertNoonInSpans(const WorkingText& text, TimeHits& hits) {
+    if (hits.isEmpty()) {
+        return;
+    }
+    for (const Match& match : kNoonWord.allMatches(text)) {
+        const TimeHit noon{12,
+                           0,
+                           match.capturedStart(),
+                           match.capturedLength(),
+                           TimeHit::Period::word,
+                           HourReading::afternoon};
+        if (overlapsAny(match.capturedStart(), match.capturedEnd(), hits)) {
+            continue;
+        }
+        const auto next = std::find_if(hits.begin(), hits.end(),
+                                       [&](const TimeHit& hit) { return hit.location > noon.location; });
+        if ((next != hits.end() && joined(text.text(), noon, *next, true)) ||
+            (next != hits.begin() && joined(text.text(), *(next - 1), noon, true))) {
+            hits.insert(next, noon);
+        }
+    }
 }
 
 }  // namespace
@@ -495,6 +618,7 @@ std::optional<TimeResult> extractTimeAndDuration(WorkingText& text, const QDateT
             hits.insert(next, bare);
         }
     }
+    insertNoonInSpans(text, hits);
 
     if (hits.isEmpty()) {
         for (const TimeOfDayWord& word : kTimeOfDayWords) {
@@ -502,6 +626,11 @@ std::optional<TimeResult> extractTimeAndDuration(WorkingText& text, const QDateT
                 blankOut(range->first, range->second, text);
                 return TimeResult{word.value, 0, std::nullopt, std::nullopt, length};
             }
+        }
+        const Match tonight = kTonight.firstMatch(text);
+        if (tonight.hasMatch()) {
+            blankOut(tonight.capturedStart(), tonight.capturedEnd(), text);
+            return TimeResult{kEveningHour, 0, std::nullopt, std::nullopt, length, true};
         }
         if (length) {
             return TimeResult{10, 0, std::nullopt, std::nullopt, length};

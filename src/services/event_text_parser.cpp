@@ -36,3 +36,11 @@ ParsedEvent NaturalLanguageTextParser::parseForDay(const QString& text, const QD
     environment.dayWithoutDate = day;
     return NaturalLanguageEventParser::parse(text, reference, calendar, defaultDurationMinutes, environment);
 }
+
+ParsedEvent NaturalLanguageTextParser::parseWithoutGuests(const QString& text, const QDateTime& reference,
+                                                          const AppCalendar& calendar,
+                                                          int defaultDurationMinutes) const {
+    NaturalLanguageEventParser::Environment environment = currentEnvironment();
+    environment.readsGuests = false;
+    return NaturalLanguageEventParser::parse(text, reference, calendar, defaultDurationMinutes, environment);
+}

@@ -24,6 +24,11 @@ public:
     [[nodiscard]] virtual ParsedEvent parseForDay(const QString& text, const QDateTime& reference,
                                                   const AppCalendar& calendar, int defaultDurationMinutes,
                                                   const QDateTime& day) const = 0;
+    // As `parse`, for an event made where it can have no guests (quick entry, the palette's Return): an
+    // e-mail address is no guest and stays in the title.
+    [[nodiscard]] virtual ParsedEvent parseWithoutGuests(const QString& text, const QDateTime& reference,
+                                                         const AppCalendar& calendar,
+                                                         int defaultDurationMinutes) const = 0;
 
     static EventTextParser& shared();
     static void setShared(EventTextParser* parser);
@@ -42,6 +47,9 @@ public:
     [[nodiscard]] ParsedEvent parseForDay(const QString& text, const QDateTime& reference,
                                           const AppCalendar& calendar, int defaultDurationMinutes,
                                           const QDateTime& day) const override;
+    [[nodiscard]] ParsedEvent parseWithoutGuests(const QString& text, const QDateTime& reference,
+                                                 const AppCalendar& calendar,
+                                                 int defaultDurationMinutes) const override;
 };
 
 inline EventTextParser& EventTextParser::shared() {

@@ -27,9 +27,9 @@ std::optional<QuickSentence> QuickSentence::read(const QString& typed, bool asEv
         return std::nullopt;
     }
     if (asEvent) {
-        sentence.parsed =
-            EventTextParser::shared().parse(sentence.text, Clock::shared().now(), AppCalendar::current(),
-                                            state.defaultEventDurationMinutes.value());
+        sentence.parsed = EventTextParser::shared().parseWithoutGuests(
+            sentence.text, Clock::shared().now(), AppCalendar::current(),
+            state.defaultEventDurationMinutes.value());
     }
     return sentence;
 }

@@ -249,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
         Row{.in = u"run every day", .title = u"run", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .rule = Rule::daily},
         Row{.in = u"毎年 誕生日", .title = u"誕生日", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .rule = Rule::yearly},
         Row{.in = u"review annually", .title = u"review", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .rule = Rule::yearly},
-        Row{.in = u"biweekly", .title = u"bi", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .rule = Rule::weekly},
+        Row{.in = u"biweekly", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .rule = Rule::biweekly},
         // This month's second Tuesday (9 December) has passed.
         Row{.in = u"毎月第2火曜 定例",
             .title = u"定例",

@@ -230,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
         Row{u"夜5時 集合", "2026-12-16 17:00", "2026-12-16 18:00", u"集合"},
         Row{u"夜11時 就寝", "2026-12-16 23:00", "2026-12-17 00:00", u"就寝"},
         Row{u"深夜1時 作業", "2026-12-17 01:00", "2026-12-17 02:00", u"作業"},
-        Row{u"夜中1時 作業", "2026-12-17 01:00", "2026-12-17 02:00", u"夜中 作業"},
+        Row{u"夜中1時 作業", "2026-12-17 01:00", "2026-12-17 02:00", u"作業"},
         // A time-of-day word that is a word of its own stands alone, with or without a space.
         Row{u"正午に会議", "2026-12-16 12:00", "2026-12-16 13:00", u"会議"},
         Row{u"正午ランチ", "2026-12-16 12:00", "2026-12-16 13:00", u"ランチ"},
@@ -254,6 +254,66 @@ INSTANTIATE_TEST_SUITE_P(
         Row{u"夜景を見る", "2026-12-16 11:00", "2026-12-16 12:00", u"夜景を見る"},
         Row{u"お昼ごはん", "2026-12-16 11:00", "2026-12-16 12:00", u"お昼ごはん"},
         Row{u"朝まで飲み会", "2026-12-16 11:00", "2026-12-16 12:00", u"朝まで飲み会"},
+        // A time-of-day word that heads a compound noun, or a set phrase with "の" and a noun of one kanji,
+        // names no hour and stays in the title ...
+        Row{u"深夜バスで帰省 金曜", "2026-12-18 10:00", "2026-12-18 11:00", u"深夜バスで帰省"},
+        Row{u"深夜便", "2026-12-16 11:00", "2026-12-16 12:00", u"深夜便"},
+        Row{u"深夜勤務", "2026-12-16 11:00", "2026-12-16 12:00", u"深夜勤務"},
+        Row{u"深夜番組を見る", "2026-12-16 11:00", "2026-12-16 12:00", u"深夜番組を見る"},
+        Row{u"深夜アニメ", "2026-12-16 11:00", "2026-12-16 12:00", u"深夜アニメ"},
+        Row{u"深夜営業", "2026-12-16 11:00", "2026-12-16 12:00", u"深夜営業"},
+        Row{u"明日 深夜残業", "2026-12-17 10:00", "2026-12-17 11:00", u"深夜残業"},
+        Row{u"深夜ラジオ", "2026-12-16 11:00", "2026-12-16 12:00", u"深夜ラジオ"},
+        Row{u"深夜料金", "2026-12-16 11:00", "2026-12-16 12:00", u"深夜料金"},
+        Row{u"コンサート夜の部", "2026-12-16 11:00", "2026-12-16 12:00", u"コンサート夜の部"},
+        Row{u"明日夜の部", "2026-12-17 10:00", "2026-12-17 11:00", u"夜の部"},
+        Row{u"土曜昼の部", "2026-12-19 10:00", "2026-12-19 11:00", u"昼の部"},
+        Row{u"朝の部 受付", "2026-12-16 11:00", "2026-12-16 12:00", u"朝の部 受付"},
+        Row{u"学校朝の会", "2026-12-16 11:00", "2026-12-16 12:00", u"学校朝の会"},
+        // ... while one that stands alone before them, or before "の" and a longer word, still does.
+        Row{u"深夜に作業", "2026-12-17 00:00", "2026-12-17 01:00", u"作業"},
+        Row{u"明日の夜 送別会", "2026-12-17 19:00", "2026-12-17 20:00", u"送別会"},
+        Row{u"明日の朝 ゴミ出し", "2026-12-17 09:00", "2026-12-17 10:00", u"ゴミ出し"},
+        Row{u"金曜の夜 送別会", "2026-12-18 19:00", "2026-12-18 20:00", u"送別会"},
+        Row{u"明日の朝の会議", "2026-12-17 09:00", "2026-12-17 10:00", u"会議"},
+        Row{u"明日朝", "2026-12-17 09:00", "2026-12-17 10:00"},
+        // 明日 or 今日 with a kanji of names and a name's ending or particle is a name: the day stays, and
+        // a date or time named later is read.
+        Row{u"明日奈の結婚式 1月16日", "2027-01-16 10:00", "2027-01-16 11:00", u"明日奈の結婚式"},
+        Row{u"明日菜ちゃんと遊ぶ", "2026-12-16 11:00", "2026-12-16 12:00", u"明日菜ちゃんと遊ぶ"},
+        Row{u"明日華さんと食事 土曜", "2026-12-19 10:00", "2026-12-19 11:00", u"明日華さんと食事"},
+        Row{u"明日花の発表会 金曜 18時", "2026-12-18 18:00", "2026-12-18 19:00", u"明日花の発表会"},
+        Row{u"明日翔くんの誕生日会", "2026-12-16 11:00", "2026-12-16 12:00", u"明日翔くんの誕生日会"},
+        Row{u"明日海と映画 明日", "2026-12-17 10:00", "2026-12-17 11:00", u"明日海と映画"},
+        Row{u"今日香さんと電話 15時", "2026-12-16 15:00", "2026-12-16 16:00", u"今日香さんと電話"},
+        // ... and the forms that are dates stay dates.
+        Row{u"明日中に提出", "2026-12-17 10:00", "2026-12-17 11:00", u"中に提出"},
+        Row{u"明日花見", "2026-12-17 10:00", "2026-12-17 11:00", u"花見"},
+        Row{u"明日海外出張", "2026-12-17 10:00", "2026-12-17 11:00", u"海外出張"},
+        Row{u"明日香港へ", "2026-12-17 10:00", "2026-12-17 11:00", u"香港へ"},
+        Row{u"明日美容院", "2026-12-17 10:00", "2026-12-17 11:00", u"美容院"},
+        Row{u"今日中", "2026-12-16 11:00", "2026-12-16 12:00", u"中"},
+        Row{u"今日子供の迎え", "2026-12-16 11:00", "2026-12-16 12:00", u"子供の迎え"},
+        // A day word in kana only as a word of its own.
+        Row{u"きょうだいで食事 土曜 18時", "2026-12-19 18:00", "2026-12-19 19:00", u"きょうだいで食事"},
+        Row{u"きょうしつ", "2026-12-16 11:00", "2026-12-16 12:00", u"きょうしつ"},
+        Row{u"きょうこと電話", "2026-12-16 11:00", "2026-12-16 12:00", u"きょうこと電話"},
+        Row{u"あしたから出張", "2026-12-17 10:00", "2026-12-17 11:00", u"出張"},
+        Row{u"きょうの夕方 買い物", "2026-12-16 17:00", "2026-12-16 18:00", u"買い物"},
+        // 正午 as a span's start or end.
+        Row{u"正午から1時 ランチ", "2026-12-16 12:00", "2026-12-16 13:00", u"ランチ"},
+        Row{u"正午から14時まで 説明会", "2026-12-16 12:00", "2026-12-16 14:00", u"説明会"},
+        Row{u"10時から正午まで 作業", "2026-12-17 10:00", "2026-12-17 12:00", u"作業"},
+        Row{u"9時から正午まで", "2026-12-17 09:00", "2026-12-17 12:00"},
+        Row{u"午前11時〜正午", "2026-12-16 11:00", "2026-12-16 12:00"},
+        Row{u"明日 正午〜13時半 面談", "2026-12-17 12:00", "2026-12-17 13:30", u"面談"},
+        Row{u"正午 15時 会議", "2026-12-16 15:00", "2026-12-16 16:00", u"正午 会議"},
+        // 深夜12時 and 夜中12時: the midnight that ends the day, as 夜12時.
+        Row{u"深夜12時 集合", "2026-12-17 00:00", "2026-12-17 01:00", u"集合"},
+        Row{u"夜中12時", "2026-12-17 00:00", "2026-12-17 01:00"},
+        Row{u"金曜 深夜0時 出発", "2026-12-19 00:00", "2026-12-19 01:00", u"出発"},
+        // A clock time after "@" is a time.
+        Row{u"打ち合わせ @15時", "2026-12-16 15:00", "2026-12-16 16:00", u"打ち合わせ"},
         // Places and repeats around them read as before.
         Row{u"毎週 定例 @渋谷 15時", "2026-12-16 15:00", "2026-12-16 16:00", u"定例", Rule::weekly, u"渋谷"},
         Row{u"終日 研修", "2026-12-16 00:00", "2026-12-16 00:00", u"研修", Rule::none, nullptr, true}));
@@ -271,8 +331,8 @@ INSTANTIATE_TEST_SUITE_P(
         Row{u"Call 4:30 PM", "2026-12-16 16:30", "2026-12-16 17:30", u"Call"},
         Row{u"3Pm call", "2026-12-16 11:00", "2026-12-16 12:00", u"3Pm call"},
         // "at" before a clock time is no place; a place after it still is.
-        Row{u"Dinner at 7 tonight", "2026-12-16 11:00", "2026-12-16 12:00", u"Dinner at 7 tonight"},
-        Row{u"Gym at 6 tonight", "2026-12-16 11:00", "2026-12-16 12:00", u"Gym at 6 tonight"},
+        Row{u"Dinner at 7 tonight", "2026-12-16 19:00", "2026-12-16 20:00", u"Dinner"},
+        Row{u"Gym at 6 tonight", "2026-12-16 18:00", "2026-12-16 19:00", u"Gym"},
         Row{u"Drinks at 7 with Ken", "2026-12-16 11:00", "2026-12-16 12:00", u"Drinks at 7 with Ken"},
         Row{u"Dinner at 7pm at Luigi's", "2026-12-16 19:00", "2026-12-16 20:00", u"Dinner", Rule::none, u"Luigi's"},
         Row{u"Meet at 3 p.m. at the lobby", "2026-12-16 15:00", "2026-12-16 16:00", u"Meet", Rule::none, u"the lobby"},
@@ -296,9 +356,77 @@ INSTANTIATE_TEST_SUITE_P(
         Row{u"lunch 11am-12:00", "2026-12-16 11:00", "2026-12-16 12:00", u"lunch"},
         Row{u"stream at 1am", "2026-12-17 01:00", "2026-12-17 02:00", u"stream"},
         Row{u"lunch at noon", "2026-12-16 12:00", "2026-12-16 13:00", u"lunch"},
-        Row{u"jog every day 7am", "2026-12-17 07:00", "2026-12-17 08:00", u"jog", Rule::daily}));
+        Row{u"jog every day 7am", "2026-12-17 07:00", "2026-12-17 08:00", u"jog", Rule::daily},
+        // Evening words make a clock time beside them one of the evening, and leave the title; "tonight"
+        // and "this evening" name today.
+        Row{u"Dinner tonight at 7:30", "2026-12-16 19:30", "2026-12-16 20:30", u"Dinner"},
+        Row{u"Dinner tomorrow evening at 7:30", "2026-12-17 19:30", "2026-12-17 20:30", u"Dinner"},
+        Row{u"Call tomorrow night at 9:30", "2026-12-17 21:30", "2026-12-17 22:30", u"Call"},
+        Row{u"Movie Friday evening 7:15", "2026-12-18 19:15", "2026-12-18 20:15", u"Movie"},
+        Row{u"Gym at 7 tonight", "2026-12-16 19:00", "2026-12-16 20:00", u"Gym"},
+        Row{u"Call Ken this afternoon at 3", "2026-12-16 15:00", "2026-12-16 16:00", u"Call Ken"},
+        Row{u"Drinks tonight at 8pm", "2026-12-16 20:00", "2026-12-16 21:00", u"Drinks"},
+        Row{u"Party tonight at 12", "2026-12-17 00:00", "2026-12-17 01:00", u"Party"},
+        Row{u"Dinner tonight", "2026-12-16 19:00", "2026-12-16 20:00", u"Dinner"},
+        Row{u"Drinks this evening with Ken", "2026-12-16 19:00", "2026-12-16 20:00", u"Drinks with Ken"},
+        Row{u"Run tomorrow morning at 7:30", "2026-12-17 07:30", "2026-12-17 08:30", u"Run"},
+        Row{u"Yoga 7:45 morning", "2026-12-17 07:45", "2026-12-17 08:45", u"Yoga"},
+        // ... but not one standing alone, nor a number without minutes or "at".
+        Row{u"Game night", "2026-12-16 11:00", "2026-12-16 12:00", u"Game night"},
+        Row{u"Watch tonight's game", "2026-12-16 11:00", "2026-12-16 12:00", u"Watch tonight's game"},
+        Row{u"Evening 5 km run", "2026-12-16 11:00", "2026-12-16 12:00", u"Evening 5 km run"},
+        // A clock time after "@" is a time, never the place; a place after "@" stays one.
+        Row{u"Coffee @ 3pm", "2026-12-16 15:00", "2026-12-16 16:00", u"Coffee"},
+        Row{u"Lunch @12:30 with Ken", "2026-12-16 12:30", "2026-12-16 13:30", u"Lunch with Ken"},
+        Row{u"Coffee @ 3pm @Luigi's", "2026-12-16 15:00", "2026-12-16 16:00", u"Coffee", Rule::none, u"Luigi's"},
+        Row{u"Dinner @Luigi's 7pm", "2026-12-16 19:00", "2026-12-16 20:00", u"Dinner", Rule::none, u"Luigi's"},
+        Row{u"Drinks @ Ivy", "2026-12-16 11:00", "2026-12-16 12:00", u"Drinks", Rule::none, u"Ivy"},
+        Row{u"Snacks @7-Eleven", "2026-12-16 11:00", "2026-12-16 12:00", u"Snacks", Rule::none, u"7-Eleven"},
+        // English repeat words only as words of their own.
+        Row{u"Biweekly team sync Monday 10am", "2026-12-21 10:00", "2026-12-21 11:00", u"team sync", Rule::biweekly},
+        Row{u"Bi-weekly review", "2026-12-16 11:00", "2026-12-16 12:00", u"review", Rule::biweekly},
+        Row{u"Bimonthly report", "2026-12-16 11:00", "2026-12-16 12:00", u"Bimonthly report"},
+        Row{u"Bi-monthly newsletter", "2026-12-16 11:00", "2026-12-16 12:00", u"Bi-monthly newsletter"},
+        Row{u"Weekly sync", "2026-12-16 11:00", "2026-12-16 12:00", u"sync", Rule::weekly}));
 
 // clang-format on
+
+// Where the event can have no guests (quick entry, the palette's Return), an address stays in the title
+// whole and its "@" names no place; where it can (the editor), it is a guest.
+TEST(EverydaySentencesAndGuests, AnAddressIsAGuestOnlyWhereTheEventCanHaveGuests) {
+    struct Case {
+        const char16_t* in;
+        const char* start;
+        const char16_t* titleWithoutGuests;
+        const char16_t* titleWithGuests;
+        std::optional<QString> place;
+    };
+    const Case cases[] = {
+        {u"Call with ken@example.com tomorrow 9am", "2026-12-17 09:00", u"Call with ken@example.com", u"Call",
+         std::nullopt},
+        {u"Sync with ken@example.com @渋谷 3pm", "2026-12-16 15:00", u"Sync with ken@example.com", u"Sync",
+         QStringLiteral("渋谷")},
+        {u"ken@example.com と打ち合わせ 明日", "2026-12-17 10:00", u"ken@example.com と打ち合わせ",
+         u"と打ち合わせ", std::nullopt},
+    };
+    const EventTextParser& parser = EventTextParser::shared();
+    const AppCalendar calendar{QTimeZone(kZone)};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.in).toStdString());
+        const ParsedEvent withoutGuests =
+            parser.parseWithoutGuests(QString::fromUtf16(c.in), onClock(kNow), calendar, 60);
+        EXPECT_EQ(withoutGuests.title, QString::fromUtf16(c.titleWithoutGuests));
+        EXPECT_TRUE(withoutGuests.attendees.isEmpty());
+        EXPECT_EQ(withoutGuests.location, c.place);
+        EXPECT_EQ(withoutGuests.start, onClock(c.start));
+
+        const ParsedEvent withGuests = parser.parse(QString::fromUtf16(c.in), onClock(kNow), calendar, 60);
+        EXPECT_EQ(withGuests.title, QString::fromUtf16(c.titleWithGuests));
+        EXPECT_EQ(withGuests.attendees, QStringList{QStringLiteral("ken@example.com")});
+        EXPECT_EQ(withGuests.location, c.place);
+        EXPECT_EQ(withGuests.start, onClock(c.start));
+    }
+}
 
 }  // namespace
 

@@ -38,6 +38,11 @@ public:
                                           const QDateTime& /*day*/) const override {
         return parse(text, reference, calendar, defaultDurationMinutes);
     }
+    [[nodiscard]] ParsedEvent parseWithoutGuests(const QString& text, const QDateTime& reference,
+                                                 const AppCalendar& calendar,
+                                                 int defaultDurationMinutes) const override {
+        return parse(text, reference, calendar, defaultDurationMinutes);
+    }
 };
 
 class EventEditorTitleParseTest : public EventEditorFixture {

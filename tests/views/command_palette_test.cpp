@@ -105,6 +105,30 @@ TEST_F(CommandPaletteTest, CtrlReturnOnTheEventRowOpensTheEditorAndCreatesNothin
     EXPECT_TRUE(posts().isEmpty());
 }
 
+// An event the palette creates has no guests, so a typed address stays in its title; the editor, which has
+// guests, is handed it as one.
+TEST_F(CommandPaletteTest, AnAddressIsSavedInTheTitleAndHandedToTheEditorAsAGuest) {
+    open();
+    type(QStringLiteral("明日10時 会議 with ken@example.com"));
+    mark();
+    key(Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_EQ(m_editor.size(), 1);
+    EXPECT_EQ(m_editor.first()->title, QStringLiteral("会議"));
+    EXPECT_EQ(m_editor.first()->attendees, QStringList{QStringLiteral("ken@example.com")});
+
+    m_editor.clear();
+    m_palette.reset();
+    open();
+    type(QStringLiteral("明日10時 会議 with ken@example.com"));
+    key(Qt::Key_Return);
+    settle();
+    ASSERT_EQ(posts().size(), 1);
+    const QJsonObject body = bodiesSinceMark().value(0);
+    EXPECT_EQ(body.value("summary").toString(), QStringLiteral("会議 with ken@example.com"));
+    EXPECT_FALSE(body.contains("attendees"));
+    EXPECT_TRUE(m_editor.isEmpty());
+}
+
 TEST_F(CommandPaletteTest, ReturnOnALoadedEventOpensItAndCtrlReturnOnACommandRunsIt) {
     holdCorpus(
         {eventAt(QStringLiteral("standup-1"), QStringLiteral("Standup"), m_clock.now().addDays(1), kA, kA)});

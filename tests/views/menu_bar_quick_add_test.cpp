@@ -37,6 +37,12 @@ public:
         calls.append({text, defaultDurationMinutes});
         return m_real.parseForDay(text, reference, calendar, defaultDurationMinutes, day);
     }
+    [[nodiscard]] ParsedEvent parseWithoutGuests(const QString& text, const QDateTime& reference,
+                                                 const AppCalendar& calendar,
+                                                 int defaultDurationMinutes) const override {
+        calls.append({text, defaultDurationMinutes});
+        return m_real.parseWithoutGuests(text, reference, calendar, defaultDurationMinutes);
+    }
 
 private:
     NaturalLanguageTextParser m_real;

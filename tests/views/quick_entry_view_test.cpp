@@ -86,6 +86,17 @@ TEST_F(QuickEntryViewTest, ASentenceBecomesAnEventInTheDefaultCalendarAndThePane
     EXPECT_TRUE(field().text().isEmpty()) << "the next showing does";
 }
 
+// The event made here has no guests: an address typed in the sentence is saved in its title.
+TEST_F(QuickEntryViewTest, AnAddressTypedStaysInTheTitle) {
+    makeView({grantedLocalCalendar()});
+    ASSERT_TRUE(submitAndWait(QStringLiteral("Call with ken@example.com 明日15時")));
+    ASSERT_EQ(m_state->events->size(), 1);
+    const CalendarEvent created = m_state->events->first();
+    EXPECT_EQ(created.summary, QStringLiteral("Call with ken@example.com"));
+    EXPECT_EQ(created.location, std::nullopt);
+    EXPECT_EQ(created.start, tokyo(2024, 3, 5, 15));
+}
+
 TEST_F(QuickEntryViewTest, BlankTextCreatesNothingAndEscapeClosesKeepingTheTextUntilTheNextShowing) {
     makeView({grantedLocalCalendar()});
     type(QStringLiteral(" \t\u3000 "));

@@ -353,12 +353,12 @@ void CommandPalette::activate(const PaletteRow& row) {
         return;
     }
     m_performed = true;
-    if (const ParsedEvent* parsed = row.proposal()) {
+    if (row.proposal()) {
         [](QPointer<AppState> state, ParsedEvent event) -> QCoro::Task<> {
             if (state) {
                 co_await state->createEvent(std::move(event));
             }
-        }(m_state, *parsed);
+        }(m_state, paletteEventToCreate(*m_state, m_queryText, Clock::shared().now()));
     } else if (const CalendarEvent* event = row.existingEvent()) {
         m_actions.openExistingEvent(*event);
     } else {

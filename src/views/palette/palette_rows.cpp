@@ -35,6 +35,11 @@ QList<AppCommand> filteredCommands(QList<AppCommand> commands, const QString& qu
     return ranked;
 }
 
+ParsedEvent paletteEventToCreate(const AppState& state, const QString& queryText, const QDateTime& now) {
+    return EventTextParser::shared().parseWithoutGuests(
+        trimSearchQuery(queryText), now, AppCalendar::current(), state.defaultEventDurationMinutes.value());
+}
+
 QList<PaletteRow> paletteRows(const AppState& state, QList<AppCommand> commands, const QString& queryText,
                               const QDateTime& now) {
     const QString query = trimSearchQuery(queryText);

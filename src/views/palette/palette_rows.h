@@ -15,6 +15,12 @@ class AppState;
 [[nodiscard]] QList<PaletteRow> paletteRows(const AppState& state, QList<AppCommand> commands,
                                             const QString& queryText, const QDateTime& now);
 
+// The event that choosing the proposed event creates: the sentence as paletteRows reads it, but with its
+// e-mail addresses kept in the title, since an event created from the palette has no guests (the editor,
+// which has, is handed the proposal itself).
+[[nodiscard]] ParsedEvent paletteEventToCreate(const AppState& state, const QString& queryText,
+                                               const QDateTime& now);
+
 // The commands whose search text matches the query, best score first, ties in table order; all of them
 // in order for an empty query.
 [[nodiscard]] QList<AppCommand> filteredCommands(QList<AppCommand> commands, const QString& query);
