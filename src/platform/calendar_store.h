@@ -106,6 +106,9 @@ struct StoreEvent {
 // the application's drafts give it).
 struct StoreEventDraft {
     QString title;
+    // The title stays as written, also where the event has none (its title is then what the reader
+    // shows in its place, and only names new alarms).
+    bool keepsTitle = false;
     std::optional<QString> notes;     // absent clears
     std::optional<QString> location;  // absent clears
     QDateTime start;

@@ -246,7 +246,9 @@ void ensureIcalVTimezone(icalcomponent* calendar, const QByteArray& tzid) {
 
 void applyIcalDraftFields(icalcomponent* event, const StoreEventDraft& draft, const IcalZoneLookup& zoneOf,
                           const IcalTimeContext& context) {
-    setText(event, ICAL_SUMMARY_PROPERTY, draft.title);
+    if (!draft.keepsTitle) {
+        setText(event, ICAL_SUMMARY_PROPERTY, draft.title);
+    }
     setText(event, ICAL_DESCRIPTION_PROPERTY, draft.notes);
     setText(event, ICAL_LOCATION_PROPERTY, draft.location);
     applyIcalGuests(event, draft.attendees);

@@ -405,12 +405,17 @@ QCoro::Task<std::optional<QString>> LocalEventKitService::updateEvent(QString ev
                          readAs = std::move(readAs)](CalendarStore& store) {
         // Read where the write runs, so that nothing another program writes can come in between.
         const std::optional<StoreEvent> stored = readAs ? store.event(eventId) : std::nullopt;
-        const EventDraft written =
-            stored ? draftOverStoredEvent(
-                         *readAs, draft,
-                         draftFromEvent(calendarEvent(*stored, StoreCalendar{stored->calendarId})))
-                   : draft;
-        return store.updateEvent(eventId, storeDraft(written), span);
+        if (!stored) {
+            return store.updateEvent(eventId, storeDraft(draft), span);
+        }
+        const EventDraft storedDraft =
+            draftFromEvent(calendarEvent(*stored, StoreCalendar{stored->calendarId}));
+        const EventDraft written = draftOverStoredEvent(*readAs, draft, storedDraft);
+        StoreEventDraft converted = storeDraft(written);
+        // A title the user left as it was stays as written: an event without one does not get the
+        // placeholder the reader shows for it.
+        converted.keepsTitle = written.summary == storedDraft.summary;
+        return store.updateEvent(eventId, converted, span);
     });
 }
 

@@ -248,6 +248,37 @@ TEST_F(OtherProgramsChangesTest, AnEventMadeASeriesElsewhereWhileTheEditorWasOpe
                                 tokyo(2024, 3, 26, 10)}));
 }
 
+// An event another program wrote without a title shows the placeholder; a drag or a change of its place
+// writes no title into the file.
+TEST_F(OtherProgramsChangesTest, AnEventWithoutATitleGetsNoneWrittenByAChangeOfSomethingElse) {
+    const QByteArray untitled =
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//khal//EN\r\nBEGIN:VEVENT\r\nUID:untitled@example.com\r\n"
+        "DTSTAMP:20240301T000000Z\r\nDTSTART:20240305T010000Z\r\nDTEND:20240305T020000Z\r\nEND:VEVENT\r\n"
+        "END:VCALENDAR\r\n";
+    const CalendarInfo local = grantedLocalCalendar();
+    const QString fileName = QStringLiteral("untitled.ics");
+    putFile(local.id, fileName, untitled);
+    auto state = makeChangingState({local});
+    awaitTask(state->refresh(true));
+    std::optional<CalendarEvent> shown = loaded(*state, QStringLiteral("(No title)"));
+    ASSERT_TRUE(shown.has_value());
+
+    EXPECT_TRUE(awaitTask(state->moveEventBy(*shown, 30, 0)));
+    QByteArray saved = fileText(local.id, fileName);
+    EXPECT_TRUE(saved.contains("DTSTART;TZID=Asia/Tokyo:20240305T103000\r\n")) << saved.toStdString();
+    EXPECT_FALSE(saved.contains("SUMMARY")) << saved.toStdString();
+
+    awaitTask(state->refresh(true));
+    shown = loaded(*state, QStringLiteral("(No title)"));
+    ASSERT_TRUE(shown.has_value());
+    auto model = editor(*state, *shown);
+    model->location = QStringLiteral("Room 2");
+    EXPECT_TRUE(saveAndClose(*model));
+    saved = fileText(local.id, fileName);
+    EXPECT_TRUE(saved.contains("LOCATION:Room 2\r\n")) << saved.toStdString();
+    EXPECT_FALSE(saved.contains("SUMMARY")) << saved.toStdString();
+}
+
 // A command-line tool renames one to-do of the application's list and completes another while the
 // application runs: the state's to-do list shows both on the store's change notice, without a refresh.
 TEST_F(OtherProgramsChangesTest, ToDosChangedOnDiskShowWithoutARefresh) {
