@@ -19,21 +19,6 @@ namespace {
 
 class EditorSavesTest : public TwoAccountsFixture {
 protected:
-    std::unique_ptr<EventEditorModel> editor(AppState& state, std::optional<CalendarEvent> event) {
-        auto model = std::make_unique<EventEditorModel>(state, std::move(event), tokyo(2024, 3, 4),
-                                                        NewEventTime::editorsHour, std::nullopt);
-        model->loadInitialState();
-        return model;
-    }
-    // Saves through the form's road and waits for its end; true when the editor closed.
-    static bool saveAndClose(EventEditorModel& model) {
-        QSignalSpy dismissed(&model, &EventEditorModel::dismissRequested);
-        model.requestSave();
-        if (model.showInviteConfirm.value()) {
-            awaitTask(model.perform(EditorDialog::Action::saveWithoutSending));
-        }
-        return dismissed.size() == 1 || dismissed.wait(kTestPatienceMs);
-    }
     // The live stored event of the calendar with this title; empty when there is none.
     [[nodiscard]] QJsonObject stored(const QString& account, const QString& calendarId,
                                      const QString& summary) const {

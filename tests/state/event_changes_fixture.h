@@ -5,12 +5,15 @@
 
 #include "loading_fakes.h"
 
+#include "state/event_editor_model.h"
+
 #include "support/counting_calendar_api.h"
 #include "support/patience.h"
 #include "support/zoom_service_stub.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -65,6 +68,23 @@ protected:
         withZoom.zoom = &m_zoom;
         withZoom.calendarAPI = &m_calls;
         return makeState(calendars, withZoom);
+    }
+
+    // The editor over `event` (none: a new event), opened as the main window opens it.
+    std::unique_ptr<EventEditorModel> editor(AppState& state, std::optional<CalendarEvent> event) {
+        auto model = std::make_unique<EventEditorModel>(state, std::move(event), tokyo(2024, 3, 4),
+                                                        NewEventTime::editorsHour, std::nullopt);
+        model->loadInitialState();
+        return model;
+    }
+    // Saves through the form's road and waits for its end; true when the editor closed.
+    static bool saveAndClose(EventEditorModel& model) {
+        QSignalSpy dismissed(&model, &EventEditorModel::dismissRequested);
+        model.requestSave();
+        if (model.showInviteConfirm.value()) {
+            awaitTask(model.perform(EditorDialog::Action::saveWithoutSending));
+        }
+        return dismissed.size() == 1 || dismissed.wait(kTestPatienceMs);
     }
 
     // Every request since the last mark except the listings of a refresh, as

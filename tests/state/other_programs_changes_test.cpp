@@ -132,17 +132,6 @@ QStringList comparableLines(const QByteArray& text) {
 
 class OtherProgramsChangesTest : public EventChangesFixture {
 protected:
-    std::unique_ptr<EventEditorModel> editor(AppState& state, const CalendarEvent& event) {
-        auto model = std::make_unique<EventEditorModel>(state, event, tokyo(2024, 3, 4),
-                                                        NewEventTime::editorsHour, std::nullopt);
-        model->loadInitialState();
-        return model;
-    }
-    static bool saveAndClose(EventEditorModel& model) {
-        QSignalSpy dismissed(&model, &EventEditorModel::dismissRequested);
-        model.requestSave();
-        return dismissed.size() == 1 || dismissed.wait(kTestPatienceMs);
-    }
     // Writes the file as sync tools do: a new file moved over the old one.
     void rewrite(const QString& collection, const QString& fileName, const QByteArray& text) {
         QSaveFile file(root() + QLatin1Char('/') + collection + QLatin1Char('/') + fileName);
