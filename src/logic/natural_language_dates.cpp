@@ -151,11 +151,32 @@ DateResult englishCountFromToday(const Pattern& pattern, WorkingText& text, cons
                               : calendar.addDays(today, whole * daysPerUnit));
 }
 
-DateResult relativeWord(WorkingText& text, const QDateTime& today, const AppCalendar& calendar) {
+// A day word that may as well begin a given name («明日夢の誕生日»): the day only when the sentence names no
+// other.
+struct DayUnlessAnotherIsNamed {
+    qsizetype first = 0;
+    qsizetype last = 0;
+    int days = 0;
+};
+
+DateResult relativeWord(WorkingText& text, const QDateTime& today, const AppCalendar& calendar,
+                        std::optional<DayUnlessAnotherIsNamed>& maybeName) {
     for (const RelativeDay& word : kRelativeDays) {
-        const Match match = firstMatchAsWord(word.pattern, text, WordAfter::dayWord);
-        if (match.hasMatch()) {
-            blankMatch(match, text);
+        for (const Match& match : word.pattern.allMatches(text)) {
+            const qsizetype first = match.capturedStart();
+            const qsizetype last = match.capturedEnd();
+            switch (readDayWord(text.text(), first, last)) {
+                case DayWordReading::notADay:
+                    continue;
+                case DayWordReading::dayUnlessAnotherIsNamed:
+                    if (!maybeName) {
+                        maybeName = DayUnlessAnotherIsNamed{first, last, word.value};
+                    }
+                    continue;
+                case DayWordReading::day:
+                    break;
+            }
+            blankOut(first, last, text);
             return validOrNone(calendar.addDays(today, word.value));
         }
     }
@@ -358,12 +379,12 @@ int weekdayNumber(QStringView character) {
     return index >= 0 ? int(index) + 1 : 2;
 }
 
-std::optional<QDateTime> matchDateExpression(WorkingText& text, const QDateTime& now,
-                                             const AppCalendar& calendar, bool weekStartsMonday) {
-    const QDateTime today = calendar.startOfDay(now);
-    if (!today.isValid()) {
-        return std::nullopt;
-    }
+namespace {
+
+// The date forms in their order; a day word that may begin a name is left for the caller, which takes it
+// when nothing else names a day.
+DateResult matchDateExpression(WorkingText& text, const QDateTime& today, const AppCalendar& calendar,
+                               bool weekStartsMonday, std::optional<DayUnlessAnotherIsNamed>& maybeName) {
     if (DateResult date = countFromToday(kDaysLater, text, today, calendar, 1, false)) {
         return date;
     }
@@ -382,7 +403,7 @@ std::optional<QDateTime> matchDateExpression(WorkingText& text, const QDateTime&
     if (DateResult date = englishCountFromToday(kEnglishMonthsLater, text, today, calendar, 0, true)) {
         return date;
     }
-    if (DateResult date = relativeWord(text, today, calendar)) {
+    if (DateResult date = relativeWord(text, today, calendar, maybeName)) {
         return date;
     }
     if (DateResult date = weekAndWeekday(text, today, calendar, weekStartsMonday)) {
@@ -427,6 +448,17 @@ std::optional<QDateTime> matchDateExpression(WorkingText& text, const QDateTime&
     return dayOfThisMonth(text, today, calendar);
 }
 
+DateResult dayOfPossibleName(const std::optional<DayUnlessAnotherIsNamed>& maybeName, WorkingText& text,
+                             const QDateTime& today, const AppCalendar& calendar) {
+    if (!maybeName) {
+        return std::nullopt;
+    }
+    blankOut(maybeName->first, maybeName->last, text);
+    return validOrNone(calendar.addDays(today, maybeName->days));
+}
+
+}  // namespace
+
 std::optional<QDateTime> extractDate(WorkingText& text, const QDateTime& now, const AppCalendar& calendar,
                                      bool weekStartsMonday) {
     std::optional<int> bracketedWeekday;
@@ -435,13 +467,18 @@ std::optional<QDateTime> extractDate(WorkingText& text, const QDateTime& now, co
         bracketedWeekday = weekdayNumber(captureGroup(bracket, 1).value_or(QStringView()));
         blankMatch(bracket, text);
     }
-    if (DateResult date = matchDateExpression(text, now, calendar, weekStartsMonday)) {
+    const QDateTime today = calendar.startOfDay(now);
+    if (!today.isValid()) {
+        return std::nullopt;
+    }
+    std::optional<DayUnlessAnotherIsNamed> maybeName;
+    if (DateResult date = matchDateExpression(text, today, calendar, weekStartsMonday, maybeName)) {
         return date;
     }
     if (bracketedWeekday) {
-        return validOrNone(nextWeekday(calendar, calendar.startOfDay(now), *bracketedWeekday));
+        return validOrNone(nextWeekday(calendar, today, *bracketedWeekday));
     }
-    return std::nullopt;
+    return dayOfPossibleName(maybeName, text, today, calendar);
 }
 
 }  // namespace NaturalLanguageEventParser

@@ -89,9 +89,6 @@ void blankOut(qsizetype lower, qsizetype upper, WorkingText& text);
 
 [[nodiscard]] std::optional<QDateTime> extractDate(WorkingText& text, const QDateTime& now,
                                                    const AppCalendar& calendar, bool weekStartsMonday);
-[[nodiscard]] std::optional<QDateTime> matchDateExpression(WorkingText& text, const QDateTime& now,
-                                                           const AppCalendar& calendar,
-                                                           bool weekStartsMonday);
 // "日" = 1 (Sunday) ... "土" = 7; anything else 2 (Monday).
 [[nodiscard]] int weekdayNumber(QStringView character);
 
@@ -105,8 +102,8 @@ enum class HourReading {
     midday,     // 1 to 6 are 13 to 18 («昼1時»); 12 stays noon
     night,      // 5 to 11 are 17 to 23, 12 is 24: the midnight that ends the day («夜12時»), and 1 to 4
                 // are 25 to 28: those hours after it («夜1時»)
-    lateNight,  // 0 and 12 are 24, the midnight that ends the day («深夜12時», «夜中0時»); the rest as
-                // written
+    lateNight,  // 0 and 12 are 24, the midnight that ends the day («深夜12時», «夜中0時»); 10 and 11 are 22
+                // and 23 («深夜11時»); the small hours as written
 };
 
 [[nodiscard]] HourReading hourReadingOf(std::optional<QStringView> period);

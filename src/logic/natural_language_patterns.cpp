@@ -271,14 +271,6 @@ bool lowersTo(QStringView text, QLatin1StringView lower) {
 
 namespace {
 
-// The characters of Japanese words: kana, the prolonged sound mark, ideographs and their marks («々»).
-bool isKanaOrIdeograph(QChar c) {
-    const char16_t u = c.unicode();
-    return (u >= 0x3005 && u <= 0x3007) || (u >= 0x3041 && u <= 0x309F) ||
-           (u >= 0x30A1 && u <= 0x30FF && u != u'・') || (u >= 0x3400 && u <= 0x4DBF) ||
-           (u >= 0x4E00 && u <= 0x9FFF) || (u >= 0xF900 && u <= 0xFAFF) || (u >= 0xFF66 && u <= 0xFF9F);
-}
-
 // Common words that hold a date or repeat word and that the dictionary splits into two: the date word in
 // them names no day.
 constexpr QStringView kSplitLongerWords[] = {u"毎日新聞", u"毎日放送", u"日曜大工", u"日曜学校", u"日曜劇場",
@@ -304,41 +296,6 @@ bool insideSplitLongerWord(QStringView text, qsizetype first, qsizetype last) {
 // with which it names an end («朝まで飲み会»).
 constexpr QStringView kParticlesAfterTimeWord[] = {u"に", u"の", u"は", u"も",   u"で",
                                                    u"へ", u"と", u"や", u"から", u"より"};
-
-bool isHiragana(QChar c) {
-    return c.unicode() >= 0x3041 && c.unicode() <= 0x309F;
-}
-
-bool isIdeograph(QChar c) {
-    const char16_t u = c.unicode();
-    return (u >= 0x3400 && u <= 0x4DBF) || (u >= 0x4E00 && u <= 0x9FFF) || (u >= 0xF900 && u <= 0xFAFF);
-}
-
-bool startsWithAnyOf(QStringView text, std::initializer_list<QStringView> words) {
-    return std::any_of(words.begin(), words.end(), [&](QStringView word) { return text.startsWith(word); });
-}
-
-// Kanji that follow "明日" or "今日" in given names («明日奈», «明日翔», «今日香»), and none that follows
-// them as a word of its own in everyday sentences («明日朝», «今日中», «明日夜の部»); "実" is left out for
-// «明日実は».
-constexpr QStringView kGivenNameKanji = u"香奈菜華花翔海美佳夏架果未希子那音咲里恵乃梨斗也";
-
-// Whether a day word, touching the kana or ideograph after it, is only the first part of a longer word:
-// a given name, when "明日" or "今日" and a kanji of names are followed by a name's ending or a particle; or
-// a word in kana, when it is followed by other kana than a particle («きょうだい», «きょうしつ», «きょうこ»).
-bool dayWordGoesOn(QStringView text, qsizetype first, qsizetype last) {
-    const QStringView phrase = text.mid(first, last - first);
-    const QStringView rest = text.mid(last);
-    if ((phrase == u"明日" || phrase == u"今日") && rest.size() >= 2 && kGivenNameKanji.contains(rest[0]) &&
-        startsWithAnyOf(rest.mid(1), {u"さん", u"ちゃん", u"くん", u"君", u"様", u"さま", u"先生", u"先輩",
-                                      u"氏", u"の", u"と", u"が", u"は", u"も", u"や"})) {
-        return true;
-    }
-    return isHiragana(phrase.back()) && isHiragana(rest.front()) &&
-           !startsWithAnyOf(rest,
-                            {u"は", u"も", u"の", u"に", u"で", u"と", u"へ", u"が", u"や", u"から", u"まで",
-                             u"より", u"じゅう", u"ちゅう", u"なら", u"だけ", u"こそ", u"って"});
-}
 
 // ICU's dictionary-based word break for Japanese, one for each thread that asks: making one costs
 // milliseconds, setting it on a text about a microsecond, and an iterator is not for two threads at once.
@@ -382,6 +339,52 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The run of Japanese characters around text[first, last) that the dictionary reads on its own, and of a
+// long one (a pasted text without spaces) only the characters near the phrase, which decide its words.
+QStringView runAround(QStringView text, qsizetype first, qsizetype last, qsizetype& runStart) {
+    constexpr qsizetype kContext = 24;
+    runStart = first;
+    while (runStart > 0 && first - runStart < kContext && isKanaOrIdeograph(text[runStart - 1])) {
+        --runStart;
+    }
+    qsizetype runEnd = last;
+    while (runEnd < text.size() && runEnd - last < kContext && isKanaOrIdeograph(text[runEnd])) {
+        ++runEnd;
+    }
+    return text.mid(runStart, runEnd - runStart);
+}
+
+}  // namespace
+
+bool isHiragana(QChar c) {
+    return c.unicode() >= 0x3041 && c.unicode() <= 0x309F;
+}
+
+bool isIdeograph(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= 0x3400 && u <= 0x4DBF) || (u >= 0x4E00 && u <= 0x9FFF) || (u >= 0xF900 && u <= 0xFAFF);
+}
+
+bool isKanaOrIdeograph(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= 0x3005 && u <= 0x3007) || (u >= 0x3041 && u <= 0x309F) ||
+           (u >= 0x30A1 && u <= 0x30FF && u != u'・') || (u >= 0x3400 && u <= 0x4DBF) ||
+           (u >= 0x4E00 && u <= 0x9FFF) || (u >= 0xF900 && u <= 0xFAFF) || (u >= 0xFF66 && u <= 0xFF9F);
+}
+
+bool dictionaryJoinsAt(QStringView text, qsizetype offset) {
+    if (offset <= 0 || offset >= text.size() || !isKanaOrIdeograph(text[offset - 1]) ||
+        !isKanaOrIdeograph(text[offset])) {
+        return false;
+    }
+    qsizetype runStart = 0;
+    const QStringView run = runAround(text, offset, offset, runStart);
+    JapaneseWordBreak& words = JapaneseWordBreak::ofThisThread();
+    return words.setText(run) && !words.isBoundary(offset - runStart);
+}
+
 bool standsAsWord(QStringView text, qsizetype first, qsizetype last, WordAfter after) {
     if (first < 0 || last > text.size() || last <= first) {
         return false;
@@ -394,24 +397,11 @@ bool standsAsWord(QStringView text, qsizetype first, qsizetype last, WordAfter a
     if (!joinedBefore && !joinedAfter) {
         return true;
     }
-    if (joinedAfter && after == WordAfter::dayWord && dayWordGoesOn(text, first, last)) {
-        return false;
-    }
     if (insideSplitLongerWord(text, first, last)) {
         return false;
     }
-    // The dictionary reads a run of Japanese characters on its own: only that run is handed to it, and of a
-    // long one (a pasted text without spaces) only the characters near the phrase, which decide its words.
-    constexpr qsizetype kContext = 24;
-    qsizetype runStart = first;
-    while (runStart > 0 && first - runStart < kContext && isKanaOrIdeograph(text[runStart - 1])) {
-        --runStart;
-    }
-    qsizetype runEnd = last;
-    while (runEnd < text.size() && runEnd - last < kContext && isKanaOrIdeograph(text[runEnd])) {
-        ++runEnd;
-    }
-    const QStringView run = text.mid(runStart, runEnd - runStart);
+    qsizetype runStart = 0;
+    const QStringView run = runAround(text, first, last, runStart);
     JapaneseWordBreak& words = JapaneseWordBreak::ofThisThread();
     if (!words.setText(run)) {
         return true;  // without a dictionary, as where every word is spaced
@@ -420,11 +410,12 @@ bool standsAsWord(QStringView text, qsizetype first, qsizetype last, WordAfter a
         (joinedAfter && !words.isBoundary(last - runStart))) {
         return false;
     }
-    if (!joinedAfter || after == WordAfter::any || after == WordAfter::dayWord) {
+    if (!joinedAfter || after == WordAfter::any) {
         return true;
     }
     const qsizetype nextStart = last - runStart;
-    const QStringView next = run.mid(nextStart, words.following(nextStart, run.size()) - nextStart);
+    const qsizetype nextEnd = words.following(nextStart, run.size());
+    const QStringView next = run.mid(nextStart, nextEnd - nextStart);
     if (next == u"の" && nextStart + 1 < run.size()) {
         const qsizetype nounStart = nextStart + 1;
         if (words.following(nounStart, run.size()) == nounStart + 1 && isIdeograph(run[nounStart])) {
@@ -435,7 +426,12 @@ bool standsAsWord(QStringView text, qsizetype first, qsizetype last, WordAfter a
                     [&](QStringView particle) { return next == particle; })) {
         return true;
     }
-    return after == WordAfter::particleOrKatakanaOrIdeograph && !isHiragana(next.front());
+    if (after == WordAfter::particleOrNone || isHiragana(next.front())) {
+        return false;
+    }
+    // A kanji that is a word by itself and no particle makes a compound with a part of the day:
+    // «早朝割», «夕方枠», as against «夕方会議».
+    return !(after == WordAfter::particleOrLongerWord && next.size() == 1 && isIdeograph(next.front()));
 }
 
 Match firstMatchAsWord(const Pattern& pattern, const WorkingText& text, WordAfter after) {

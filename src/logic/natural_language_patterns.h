@@ -214,13 +214,12 @@ constexpr QRegularExpression::PatternOptions kNoOptions = QRegularExpression::No
 // either.
 enum class WordAfter {
     any,
-    // A day word: not the first part of a given name, as "明日" or "今日" with a kanji of names and then a
-    // name's ending or a particle («明日奈の», «今日香さん»), which the dictionary lists only in part; and
-    // one written in kana not followed by other kana than a particle («きょうは», but «きょうだい»).
-    dayWord,
     // No kana or ideograph, a particle («に», «から», «の»), or a word that begins with katakana or an
     // ideograph («正午ランチ», «夕方会議»).
     particleOrKatakanaOrIdeograph,
+    // As particleOrKatakanaOrIdeograph, but for a kanji that is a word by itself: a part of the day heads
+    // a compound with one («早朝割», «夕方枠»), not with a longer word («夕方会議», «早朝練習»).
+    particleOrLongerWord,
     // No kana or ideograph, or a particle.
     particleOrNone,
 };
@@ -235,6 +234,27 @@ enum class WordAfter {
 // match lies inside a longer word.
 [[nodiscard]] Match firstMatchAsWord(const Pattern& pattern, const WorkingText& text,
                                      WordAfter after = WordAfter::any);
+// Whether the dictionary reads the characters on both sides of `offset` as one word («母|さん» of «母さん»,
+// but not «夢|くん»); false where either is no kana or ideograph.
+[[nodiscard]] bool dictionaryJoinsAt(QStringView text, qsizetype offset);
+
+[[nodiscard]] bool isHiragana(QChar c);
+[[nodiscard]] bool isIdeograph(QChar c);
+// Kana, the prolonged sound mark, ideographs and their marks («々»): the characters of Japanese words.
+[[nodiscard]] bool isKanaOrIdeograph(QChar c);
+
+// How a day word that stands in the sentence («明日», «きょう») reads there.
+enum class DayWordReading {
+    // Part of a longer word: a given name («明日香さん», «明日夢くん»), a word in kana that begins with it
+    // («きょうだい», «あすなろ») or holds it («べんきょう», «とうきょう»).
+    notADay,
+    day,
+    // "明日" or "今日" with a kanji and a particle, which may begin a given name («明日夢の誕生日») as well
+    // as
+    // name the day before a word («明日海の家», «明日雨の中»): a name where the sentence names another day.
+    dayUnlessAnotherIsNamed,
+};
+[[nodiscard]] DayWordReading readDayWord(QStringView text, qsizetype first, qsizetype last);
 
 // ---- English words, shared by the stages' English forms
 

@@ -51,7 +51,7 @@ QString amPmSuffix(bool capture) {
 // The period words take their compounds whole («今夜», «お昼»): no fragment of them is left behind.
 const Pattern kClockTime(
     QStringLiteral(
-        "(?:(午前|午後|ごぜん|ごご|今朝|朝|お昼|昼|今夜|今晩|夜中|夜|夕方|夕|晩|深夜)\\s*)?(\\d{1,2})("
+        "(?:(午前|午後|ごぜん|ごご|今朝|朝|お昼|昼|今夜|今晩|真夜中|夜中|夜|夕方|夕|晩|深夜)\\s*)?(\\d{1,2})("
         "?::(\\d{2})|時(半|[0-5]?\\d\\s*分)?)") +
         QStringLiteral("(?:\\s*") + amPmSuffix(true) + QStringLiteral(")?"),
     kNoOptions, {u":時", {}, true});
@@ -119,10 +119,18 @@ constexpr int kMinutesPerDay = 24 * 60;
 // The latest hour a hit reads: 4 o'clock in the night after the day («夜4時»).
 constexpr int kLatestNightHour = 24 + 4;
 
-// Time-of-day words of two kanji that, as a single one does, begin compounds before any word: a night
-// bus, a late-night show or shift (深夜バス, 深夜番組, 深夜勤務) is no time of its own.
-bool beginsCompounds(QStringView word) {
-    return word == u"深夜";
+// What may follow a time-of-day word that stands as a word. A single kanji such as "朝" or "夜", and "深夜",
+// begin compounds before any word: a night bus, a late-night show or shift (深夜バス, 深夜番組, 深夜勤務) is
+// no time of its own. The other parts of the day do so before a kanji that is a word by itself (早朝割,
+// 夕方枠, but 夕方会議); a point of the day («正午», «お昼») before none.
+WordAfter wordAfterTimeOfDay(QStringView word) {
+    if (word.size() == 1 || word == u"深夜") {
+        return WordAfter::particleOrNone;
+    }
+    if (word == u"早朝" || word == u"夕方" || word == u"未明") {
+        return WordAfter::particleOrLongerWord;
+    }
+    return WordAfter::particleOrKatakanaOrIdeograph;
 }
 
 // Where a time-of-day word stands alone in the text: its range to blank out, white space around it
@@ -138,14 +146,26 @@ std::optional<std::pair<qsizetype, qsizetype>> timeOfDayWordAlone(const Pattern&
         if (blankBefore && blankAfter) {
             return std::pair(first > 0 ? first - 1 : first, last < characters.size() ? last + 1 : last);
         }
-        const WordAfter after = last - first == 1 || beginsCompounds(match.capturedView())
-                                    ? WordAfter::particleOrNone
-                                    : WordAfter::particleOrKatakanaOrIdeograph;
-        if (standsAsWord(characters, first, last, after)) {
+        if (standsAsWord(characters, first, last, wordAfterTimeOfDay(match.capturedView()))) {
             return std::pair(first, last);
         }
     }
     return std::nullopt;
+}
+
+// Words that end in a period word of a clock time and name that part of a day themselves («明晩7時»,
+// «毎朝7時»): the dictionary reads each as one word.
+constexpr QStringView kTimeWordsEndingInPeriod[] = {u"明晩", u"毎晩", u"昨夜", u"昨晩", u"前夜",
+                                                    u"毎朝", u"明朝", u"毎夜", u"今朝"};
+
+// Whether the period word at `first` is only the end of a longer word: «お通夜», «十五夜».
+bool periodWordEndsLongerWord(QStringView text, qsizetype first) {
+    if (first == 0 || !dictionaryJoinsAt(text, first)) {
+        return false;
+    }
+    const QStringView pair = text.mid(first - 1, 2);
+    return std::none_of(std::begin(kTimeWordsEndingInPeriod), std::end(kTimeWordsEndingInPeriod),
+                        [&](QStringView word) { return pair == word; });
 }
 
 // What may stand between the two clock times of a span, once trimmed of blanks.
@@ -273,7 +293,7 @@ HourReading hourReadingOf(std::optional<QStringView> period) {
     static constexpr QStringView kAfternoon[] = {u"pm", u"p.m.", u"午後", u"ごご", u"夕方", u"夕"};
     static constexpr QStringView kNight[] = {u"夜", u"晩", u"今夜", u"今晩"};
     static constexpr QStringView kMidday[] = {u"昼", u"お昼"};
-    static constexpr QStringView kLateNight[] = {u"深夜", u"夜中"};
+    static constexpr QStringView kLateNight[] = {u"深夜", u"夜中", u"真夜中"};
     const auto isWord = [&](QStringView word) { return lowersTo(*period, word); };
     if (std::any_of(std::begin(kMorning), std::end(kMorning), isWord)) {
         return HourReading::morning;
@@ -303,7 +323,11 @@ int readHour(int hour, HourReading reading) {
             return hour <= 11 ? hour + 12 : hour;
         case HourReading::midday:
             return hour >= 1 && hour <= 6 ? hour + 12 : hour;
-        case HourReading::lateNight:  // «深夜12時» as «夜12時»; its small hours as written
+        case HourReading::lateNight:  // «深夜12時» as «夜12時», «深夜11時» as «夜11時»; its small hours as
+                                      // written
+            if (hour == 10 || hour == 11) {
+                return hour + 12;
+            }
             return hour == 0 || hour == 12 ? 24 : hour;
         case HourReading::night:  // «夜0時» and «夜12時» alike: the midnight that ends the day
             if (hour >= 1 && hour <= 4) {
@@ -386,6 +410,11 @@ TimeHits findTimes(const WorkingText& text) {
             minute = afterHour->contains(u'半') ? 30 : digitsOf(*afterHour).value_or(0);
         }
         std::optional<QStringView> period = captureGroup(match, 1);
+        qsizetype first = match.capturedStart();
+        if (period && periodWordEndsLongerWord(text.text(), first)) {
+            period.reset();  // «お通夜 18時»: a wake at 18:00
+            first = match.capturedStart(2);
+        }
         TimeHit::Period given = period ? TimeHit::Period::word : TimeHit::Period::none;
         const bool namesToday = period && period->startsWith(u'今');
         if (!period) {
@@ -398,8 +427,7 @@ TimeHits findTimes(const WorkingText& text) {
         if (*hourWritten < 0 || *hourWritten > 23 || hour > kLatestNightHour || minute < 0 || minute > 59) {
             continue;
         }
-        hits.append(
-            {hour, minute, match.capturedStart(), match.capturedLength(), given, reading, namesToday});
+        hits.append({hour, minute, first, match.capturedEnd() - first, given, reading, namesToday});
     }
     return hits;
 }
@@ -506,6 +534,11 @@ bool joined(const QString& text, const TimeHit& first, const TimeHit& second, bo
 // The start of a span whose first time has no half of the day and whose second has am or pm: the second's
 // half, unless that puts the start after the end and the other half does not ("11-1pm" is 11:00-13:00).
 int spanStartHour(const TimeHit& first, const TimeHit& second) {
+    // A bare start of a span that ends at noon is in the morning: «12時から正午まで» is no day long.
+    if (first.period == TimeHit::Period::none && second.period == TimeHit::Period::word &&
+        second.hour == 12 && second.minute == 0 && second.reading == HourReading::afternoon) {
+        return readHour(first.hour, HourReading::morning);
+    }
     if (first.period != TimeHit::Period::none || first.hour > 12 ||
         (second.period != TimeHit::Period::am && second.period != TimeHit::Period::pm)) {
         return first.hour;

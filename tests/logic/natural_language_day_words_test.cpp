@@ -1,0 +1,73 @@
+// Day words glued to the word after them, as Japanese is written: every day word before every everyday word
+// names its day and leaves the word whole, and the words that begin with or hold a day word name none. It is
+// Wednesday 16 December 2026, 10:00 in Tokyo.
+#include "logic/natural_language_event_parser.h"
+
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+namespace natural_language_day_words_test {
+
+namespace {
+
+namespace Parser = NaturalLanguageEventParser;
+
+const QTimeZone kTokyo("Asia/Tokyo");
+const QDateTime kNow(QDate(2026, 12, 16), QTime(10, 0), kTokyo);
+
+ParsedEvent parsed(const QString& text) {
+    return Parser::parse(text, kNow, AppCalendar(kTokyo), 60);
+}
+
+struct DayWord {
+    const char16_t* word;
+    int days;
+};
+
+const DayWord kDayWords[] = {
+    {u"明日", 1},   {u"明後日", 2}, {u"明々後日", 3}, {u"今日", 0},       {u"本日", 0},
+    {u"あした", 1}, {u"あす", 1},   {u"あさって", 2}, {u"しあさって", 3}, {u"きょう", 0},
+};
+
+// Words of a day's plans: in kana (many begin with お or ご, and some with a particle's kana), katakana and
+// kanji.
+const char16_t* const kEverydayWords[] = {
+    u"お迎え",   u"お見舞い", u"お墓参り", u"お弁当",     u"おでかけ", u"お買い物", u"お茶会",   u"お花見",
+    u"お稽古",   u"お掃除",   u"ご飯会",   u"ごみの日",   u"ごみ出し", u"ご挨拶",   u"ご相談",   u"おけいこ",
+    u"おつかい", u"おむかえ", u"はいしゃ", u"びょういん", u"しごと",   u"そうじ",   u"せんたく", u"さんぽ",
+    u"かいもの", u"かいぎ",   u"こうえん", u"ひなまつり", u"ピアノ",   u"ランチ",   u"会議",     u"歯医者",
+    u"飲み会",   u"美容院",   u"病院",     u"送別会",
+};
+
+TEST(DayWordsGlued, EveryDayWordBeforeAnEverydayWordNamesItsDayAndKeepsTheWord) {
+    for (const DayWord& day : kDayWords) {
+        for (const char16_t* word : kEverydayWords) {
+            const QString text = QString::fromUtf16(day.word) + QString::fromUtf16(word);
+            const ParsedEvent event = parsed(text);
+            EXPECT_TRUE(event.detectedDate) << text.toStdString();
+            EXPECT_EQ(event.start.toTimeZone(kTokyo).date(), kNow.date().addDays(day.days))
+                << text.toStdString();
+            EXPECT_EQ(event.title, QString::fromUtf16(word)) << text.toStdString();
+        }
+    }
+}
+
+TEST(DayWordsGlued, WordsThatBeginWithOrHoldADayWordNameNoDay) {
+    const char16_t* const words[] = {
+        u"きょうだいで食事", u"きょうしつの準備", u"きょうりゅう展",   u"きょうかいでミサ", u"きょうこ先生",
+        u"きょうみがある話", u"きょういく相談",   u"あすなろ会",       u"あすかと映画",     u"あすみさん",
+        u"べんきょう会",     u"とうきょう駅",     u"かんきょう問題",   u"じょうきょう報告", u"ていきょう品",
+        u"こうきのう",       u"明日香さんと食事", u"明日夢くんと公園", u"今日子さんに電話", u"お通夜",
+    };
+    for (const char16_t* word : words) {
+        const QString text = QString::fromUtf16(word);
+        const ParsedEvent event = parsed(text);
+        EXPECT_FALSE(event.detectedDate) << text.toStdString();
+        EXPECT_EQ(event.title, text) << text.toStdString();
+    }
+}
+
+}  // namespace
+
+}  // namespace natural_language_day_words_test
