@@ -238,7 +238,9 @@ Span assembleStartAndEnd(const std::optional<QDateTime>& date, const std::option
 // ---- working text
 
 WorkingText::WorkingText(QString text)
-    : m_text(std::move(text)), m_removals(size_t(m_text.size()), kKept), m_clues(m_text) {}
+    : m_text(std::move(text)), m_removals(size_t(m_text.size()), kKept), m_clues(m_text) {
+    standInForAddresses();
+}
 
 WorkingText::Removal WorkingText::removalOf(qsizetype first, qsizetype last) const {
     qsizetype wordEnd = first;
@@ -391,6 +393,11 @@ QString cleanTitle(const WorkingText& working) {
             title.append(QLatin1Char(' '));
             inBlank = false;
             removalInBlank = false;
+        }
+        if (const std::optional<QStringView> address =
+                working.holdsAddresses() ? working.addressAt(i) : std::nullopt) {
+            title.append(*address);
+            continue;
         }
         title.append(text[i]);
     }
