@@ -152,6 +152,10 @@ struct TimeHit {
     HourReading reading = HourReading::asWritten;
     // The period word named the day as well: today («今夜», «今朝»).
     bool namesToday = false;
+    // A part of the day that a day word parts from the clock time ("at 7:30 tomorrow night"): it is taken
+    // out with the hit, and the day word between stays for the date stage. -1: none.
+    qsizetype partLocation = -1;
+    qsizetype partLength = 0;
 
     bool operator==(const TimeHit&) const = default;
 };
