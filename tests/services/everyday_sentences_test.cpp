@@ -433,6 +433,7 @@ TEST(EverydaySentencesAndGuests, AnAddressIsAGuestOnlyWhereTheEventCanHaveGuests
         {u"Lunch at the cafe with ann@x.com", "2026-12-16 11:00", u"Lunch with ann@x.com", u"Lunch",
          QStringLiteral("the cafe"), "ann@x.com"},
     };
+    const SettableClock clock(onClock(kNow));  // today, for a sentence without a time
     const EventTextParser& parser = EventTextParser::shared();
     const AppCalendar calendar{QTimeZone(kZone)};
     for (const Case& c : cases) {
