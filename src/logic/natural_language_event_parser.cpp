@@ -380,6 +380,7 @@ QString cleanTitle(const WorkingText& working) {
     title.reserve(last - first);
     bool inBlank = false;
     bool removalInBlank = false;
+    const bool holdsAddresses = working.holdsAddresses();
     for (qsizetype i = first; i < last; ++i) {
         if (text[i].isSpace() || dropped.contains(i)) {
             inBlank = true;
@@ -394,8 +395,7 @@ QString cleanTitle(const WorkingText& working) {
             inBlank = false;
             removalInBlank = false;
         }
-        if (const std::optional<QStringView> address =
-                working.holdsAddresses() ? working.addressAt(i) : std::nullopt) {
+        if (const std::optional<QStringView> address = holdsAddresses ? working.addressAt(i) : std::nullopt) {
             title.append(*address);
             continue;
         }

@@ -50,7 +50,8 @@ public:
         if (m_removals[size_t(index)] != kStandsForAddress) {
             return std::nullopt;
         }
-        return QStringView(m_addresses[size_t(m_text[index].unicode() - kFirstAddressStandIn)]);
+        const auto& [first, last] = m_addresses[m_text[index].unicode() - kFirstAddressStandIn];
+        return QStringView(m_typed).mid(first, last - first);
     }
     [[nodiscard]] bool holdsAddresses() const { return !m_addresses.empty(); }
     // Whether it is the space left by a phrase that began with a joining word of its own: a joining word
@@ -75,7 +76,9 @@ private:
 
     QString m_text;
     std::vector<Removal> m_removals;
-    std::vector<QString> m_addresses;
+    // The text as it was typed, kept only where it holds addresses, and where they stand in it.
+    QString m_typed;
+    QVarLengthArray<std::pair<qsizetype, qsizetype>, 4> m_addresses;
     Clues m_clues;
 };
 

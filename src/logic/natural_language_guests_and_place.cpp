@@ -7,6 +7,7 @@
 #include "logic/natural_language_patterns.h"
 
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <algorithm>
 
@@ -87,33 +88,44 @@ std::optional<QString> placeFrom(const Pattern& pattern, WorkingText& text) {
 }  // namespace
 
 void WorkingText::standInForAddresses() {
-    QString text;
-    std::vector<Removal> removals;
-    qsizetype kept = 0;
+    if (!kAddress.mayMatch(m_clues) || !m_text.contains(QLatin1Char('@'))) {
+        return;  // most sentences: one quick look
+    }
     for (const Match& address : kAddress.allMatches(*this)) {
-        if (qsizetype(m_addresses.size()) == kAddressStandIns) {
+        if (m_addresses.size() == kAddressStandIns) {
             break;  // the rest stay as typed
         }
-        if (m_addresses.empty()) {
-            text.reserve(m_text.size());
-            removals.reserve(m_removals.size());
-        }
-        text.append(QStringView(m_text).mid(kept, address.capturedStart() - kept));
-        removals.insert(removals.end(), m_removals.begin() + kept,
-                        m_removals.begin() + address.capturedStart());
-        text.append(QChar(char16_t(kFirstAddressStandIn + m_addresses.size())));
-        removals.push_back(kStandsForAddress);
-        m_addresses.push_back(address.captured());
-        kept = address.capturedEnd();
+        m_addresses.append({address.capturedStart(), address.capturedEnd()});
+        m_clues.countOut(m_text, address.capturedStart(), address.capturedEnd());
     }
-    if (m_addresses.empty()) {
+    if (m_addresses.isEmpty()) {
         return;
     }
-    text.append(QStringView(m_text).mid(kept));
-    removals.insert(removals.end(), m_removals.begin() + kept, m_removals.end());
-    m_text = std::move(text);
-    m_removals = std::move(removals);
-    m_clues = Clues(m_text);
+    // In place: each address gives way to one character, so what follows it only moves up.
+    m_typed = m_text;
+    QChar* characters = m_text.data();
+    qsizetype written = 0;
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < m_addresses.size(); ++i) {
+        const auto [first, last] = m_addresses[i];
+        std::copy(characters + kept, characters + first, characters + written);
+        std::copy(m_removals.begin() + kept, m_removals.begin() + first, m_removals.begin() + written);
+        written += first - kept;
+        characters[written] = QChar(char16_t(kFirstAddressStandIn + i));
+        m_removals[size_t(written)] = kStandsForAddress;
+        ++written;
+        kept = last;
+    }
+    std::copy(characters + kept, characters + m_text.size(), characters + written);
+    std::copy(m_removals.begin() + kept, m_removals.end(), m_removals.begin() + written);
+    written += m_text.size() - kept;
+    m_text.truncate(written);
+    m_removals.resize(size_t(written));
+    qsizetype removed = 0;
+    for (const auto& [first, last] : m_addresses) {
+        m_clues.countIn(m_text, first - removed, first - removed + 1);
+        removed += last - first - 1;
+    }
 }
 
 QStringList extractAttendees(WorkingText& text) {

@@ -643,19 +643,17 @@ int spanEndHour(const TimeHit& first, const TimeHit& second) {
     return second.hour;
 }
 
-// Takes out [first, last) and the parts of the day that stand apart from the hits in it ("night" of "at
-// 7:30 tomorrow night"), the last first so that the earlier offsets hold.
-void blankOutHits(qsizetype first, qsizetype last, std::initializer_list<const TimeHit*> hits,
+// Takes out [first, last), the hits from `firstHit` to `lastHit`, with the parts of the day that stand apart
+// from them ("night" of "at 7:30 tomorrow night"): the one after them first, so that the earlier offsets
+// hold. A part between two hits would have parted them: they are no span.
+void blankOutHits(qsizetype first, qsizetype last, const TimeHit& firstHit, const TimeHit& lastHit,
                   WorkingText& text) {
-    QVarLengthArray<std::pair<qsizetype, qsizetype>, 3> ranges{{first, last}};
-    for (const TimeHit* hit : hits) {
-        if (hit->partLocation >= last || (hit->partLocation >= 0 && hit->partLocation < first)) {
-            ranges.append({hit->partLocation, hit->partLocation + hit->partLength});
-        }
+    if (lastHit.partLocation >= last) {
+        blankOut(lastHit.partLocation, lastHit.partLocation + lastHit.partLength, text);
     }
-    std::sort(ranges.begin(), ranges.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (const auto& [from, to] : ranges) {
-        blankOut(from, to, text);
+    blankOut(first, last, text);
+    if (firstHit.partLocation >= 0 && firstHit.partLocation < first) {
+        blankOut(firstHit.partLocation, firstHit.partLocation + firstHit.partLength, text);
     }
 }
 
@@ -770,7 +768,7 @@ std::optional<TimeResult> extractTimeAndDuration(WorkingText& text, const QDateT
                               second.minute,
                               length,
                               first.namesToday};
-        blankOutHits(first.location, second.location + second.length, {&first, &second}, text);
+        blankOutHits(first.location, second.location + second.length, first, second, text);
         for (const Pattern* particle : {&kUntilAfterSpan, &kFromAfterSpan}) {
             const Match match = particle->firstMatch(text);
             if (match.hasMatch()) {
@@ -780,7 +778,7 @@ std::optional<TimeResult> extractTimeAndDuration(WorkingText& text, const QDateT
         return span;
     }
     const TimeResult single{first.hour, first.minute, std::nullopt, std::nullopt, length, first.namesToday};
-    blankOutHits(first.location, first.location + first.length, {&first}, text);
+    blankOutHits(first.location, first.location + first.length, first, first, text);
     return single;
 }
 
