@@ -238,7 +238,9 @@ Span assembleStartAndEnd(const std::optional<QDateTime>& date, const std::option
 // ---- working text
 
 WorkingText::WorkingText(QString text)
-    : m_text(std::move(text)), m_removals(size_t(m_text.size()), kKept), m_clues(m_text) {}
+    : m_text(std::move(text)), m_removals(size_t(m_text.size()), kKept), m_clues(m_text) {
+    standInForAddresses();
+}
 
 WorkingText::Removal WorkingText::removalOf(qsizetype first, qsizetype last) const {
     qsizetype wordEnd = first;
@@ -378,6 +380,7 @@ QString cleanTitle(const WorkingText& working) {
     title.reserve(last - first);
     bool inBlank = false;
     bool removalInBlank = false;
+    const bool holdsAddresses = working.holdsAddresses();
     for (qsizetype i = first; i < last; ++i) {
         if (text[i].isSpace() || dropped.contains(i)) {
             inBlank = true;
@@ -391,6 +394,10 @@ QString cleanTitle(const WorkingText& working) {
             title.append(QLatin1Char(' '));
             inBlank = false;
             removalInBlank = false;
+        }
+        if (const std::optional<QStringView> address = holdsAddresses ? working.addressAt(i) : std::nullopt) {
+            title.append(*address);
+            continue;
         }
         title.append(text[i]);
     }

@@ -21,17 +21,39 @@
 // recognised out of one shared working text, in a fixed order; what no stage claimed is the title.
 namespace NaturalLanguageEventParser {
 
+// The first character that stands in for an address in the working text, and the number of them: the
+// private-use characters, which a typed sentence does not hold (one that does is told apart: only a
+// stand-in is marked as one).
+constexpr char16_t kFirstAddressStandIn = u'\uE000';
+constexpr qsizetype kAddressStandIns = 0xF8FF - 0xE000 + 1;
+
 // The working text the stages share. A recognised phrase is replaced by one space, which is remembered
 // as a removal so that the title clean-up can tell where words were taken out, and whether the phrase
 // began with its own joining word ("at the Hilton", "in 2 hours"). Offsets are UTF-16 units. The text
 // holds no unpaired surrogate, and a change keeps it so: ranges begin and end between characters.
+//
+// Each e-mail address stands in the text as one character of its own that no pattern reads, so that no
+// stage takes a part of it for a day, a time, a repeat or a place ("mon.chen@example.com",
+// "daily@example.com"): the guests stage takes it out whole, or the title gets it back as it was typed.
 class WorkingText {
 public:
     explicit WorkingText(QString text);
 
     [[nodiscard]] const QString& text() const { return m_text; }
     // Whether the character at `index` is the space left by a removal.
-    [[nodiscard]] bool isRemoval(qsizetype index) const { return m_removals[size_t(index)] != kKept; }
+    [[nodiscard]] bool isRemoval(qsizetype index) const {
+        const Removal removal = m_removals[size_t(index)];
+        return removal == kRemoved || removal == kRemovedWithJoiningWord;
+    }
+    // The address that the character at `index` stands for; none for any other character.
+    [[nodiscard]] std::optional<QStringView> addressAt(qsizetype index) const {
+        if (m_removals[size_t(index)] != kStandsForAddress) {
+            return std::nullopt;
+        }
+        const auto& [first, last] = m_addresses[m_text[index].unicode() - kFirstAddressStandIn];
+        return QStringView(m_typed).mid(first, last - first);
+    }
+    [[nodiscard]] bool holdsAddresses() const { return !m_addresses.empty(); }
     // Whether it is the space left by a phrase that began with a joining word of its own: a joining word
     // before it belongs to the sentence, not to the phrase.
     [[nodiscard]] bool removalHadJoiningWord(qsizetype index) const {
@@ -45,12 +67,18 @@ public:
     [[nodiscard]] const Clues& clues() const { return m_clues; }
 
 private:
-    enum Removal : std::uint8_t { kKept, kRemoved, kRemovedWithJoiningWord };
+    // A character is kept as typed, the space left by a removal, or an address's stand-in.
+    enum Removal : std::uint8_t { kKept, kRemoved, kRemovedWithJoiningWord, kStandsForAddress };
 
     [[nodiscard]] Removal removalOf(qsizetype first, qsizetype last) const;
+    // Puts a stand-in in the place of each address; defined with the guests stage, which knows them.
+    void standInForAddresses();
 
     QString m_text;
     std::vector<Removal> m_removals;
+    // The text as it was typed, kept only where it holds addresses, and where they stand in it.
+    QString m_typed;
+    QVarLengthArray<std::pair<qsizetype, qsizetype>, 4> m_addresses;
     Clues m_clues;
 };
 
@@ -124,6 +152,10 @@ struct TimeHit {
     HourReading reading = HourReading::asWritten;
     // The period word named the day as well: today («今夜», «今朝»).
     bool namesToday = false;
+    // A part of the day that a day word parts from the clock time ("at 7:30 tomorrow night"): it is taken
+    // out with the hit, and the day word between stays for the date stage. -1: none.
+    qsizetype partLocation = -1;
+    qsizetype partLength = 0;
 
     bool operator==(const TimeHit&) const = default;
 };

@@ -1,11 +1,13 @@
 // The guests and place stages of the sentence parser: every e-mail address becomes a guest and leaves
 // the text with its lead-in ("with", «参加者:», "招待"); then one place, "@渋谷", «＠本社» or «場所:
-// 会議室A», but no clock time after "@" ("@ 3pm").
+// 会議室A», but no clock time after "@" ("@ 3pm"). An address is found once, when the working text is
+// made, and stands in it as one character that no pattern reads; a place never takes it in.
 #include "foundation/blank_trimming.h"
 #include "logic/natural_language_event_parser.h"
 #include "logic/natural_language_patterns.h"
 
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <algorithm>
 
@@ -16,13 +18,16 @@ namespace {
 const Pattern kAddress(QStringLiteral("[A-Za-z0-9._%+\\-]+@[A-Za-z0-9.\\-]+\\.[A-Za-z]{2,}"), kNoOptions,
                        {u"@"});
 const Pattern kLeadIn(QStringLiteral("(?i)(?:\\s*(?:with|参加者|出席者|招待)\\s*[:：]?\\s*)?$"), kNoOptions);
-const Pattern kAtPlace(QStringLiteral("[@＠]\\s*([^\\s、,]+)"), kCaseInsensitive, {u"@＠"});
+// A place is a run of characters up to a blank, a comma or an address.
+const Pattern kAtPlace(QStringLiteral("[@＠]\\s*([^\\s、,\\x{E000}-\\x{F8FF}]+)"), kCaseInsensitive,
+                       {u"@＠"});
 // A clock time right after "@": the time of the event, not its place ("Coffee @ 3pm", «@15時»).
 const Pattern kClockAfterAt(
     QStringLiteral("^\\s*(?:(?:午前|午後)?\\d{1,2}(?:(?::\\d{2})?\\s*(?:[ap]\\.?m\\.?(?!\\p{Latin})|時)|"
                    ":\\d{2}(?!\\d))|(?:noon|midnight)(?!\\p{Latin}))"),
     kCaseInsensitive);
-const Pattern kPlaceLabel(QStringLiteral("場所\\s*[:：]\\s*([^\\s、,]+)"), kCaseInsensitive, {u"場"});
+const Pattern kPlaceLabel(QStringLiteral("場所\\s*[:：]\\s*([^\\s、,\\x{E000}-\\x{F8FF}]+)"),
+                          kCaseInsensitive, {u"場"});
 // The word "at" before a place.
 const Pattern kAtWord(kWordStart + QStringLiteral("at(?=\\s)"), kCaseInsensitive, {nullptr, {"at"}});
 
@@ -82,19 +87,62 @@ std::optional<QString> placeFrom(const Pattern& pattern, WorkingText& text) {
 
 }  // namespace
 
-QStringList extractAttendees(WorkingText& text) {
-    const QString& source = text.text();
-    std::vector<Match> addresses;
-    for (const Match& address : kAddress.allMatches(text)) {
-        addresses.push_back(address);
+void WorkingText::standInForAddresses() {
+    if (!kAddress.mayMatch(m_clues) || !m_text.contains(QLatin1Char('@'))) {
+        return;  // most sentences: one quick look
     }
-    if (addresses.empty()) {
+    for (const Match& address : kAddress.allMatches(*this)) {
+        if (m_addresses.size() == kAddressStandIns) {
+            break;  // the rest stay as typed
+        }
+        m_addresses.append({address.capturedStart(), address.capturedEnd()});
+        m_clues.countOut(m_text, address.capturedStart(), address.capturedEnd());
+    }
+    if (m_addresses.isEmpty()) {
+        return;
+    }
+    // In place: each address gives way to one character, so what follows it only moves up.
+    m_typed = m_text;
+    QChar* characters = m_text.data();
+    qsizetype written = 0;
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < m_addresses.size(); ++i) {
+        const auto [first, last] = m_addresses[i];
+        std::copy(characters + kept, characters + first, characters + written);
+        std::copy(m_removals.begin() + kept, m_removals.begin() + first, m_removals.begin() + written);
+        written += first - kept;
+        characters[written] = QChar(char16_t(kFirstAddressStandIn + i));
+        m_removals[size_t(written)] = kStandsForAddress;
+        ++written;
+        kept = last;
+    }
+    std::copy(characters + kept, characters + m_text.size(), characters + written);
+    std::copy(m_removals.begin() + kept, m_removals.end(), m_removals.begin() + written);
+    written += m_text.size() - kept;
+    m_text.truncate(written);
+    m_removals.resize(size_t(written));
+    qsizetype removed = 0;
+    for (const auto& [first, last] : m_addresses) {
+        m_clues.countIn(m_text, first - removed, first - removed + 1);
+        removed += last - first - 1;
+    }
+}
+
+QStringList extractAttendees(WorkingText& text) {
+    if (!text.holdsAddresses()) {
         return {};
     }
+    const QString& source = text.text();
+    std::vector<qsizetype> addresses;
     QStringList guests;
     QSet<QString> seen;
-    for (const Match& address : addresses) {
-        const QString guest = address.captured().toLower();
+    for (qsizetype i = 0; i < source.size(); ++i) {
+        const std::optional<QStringView> address = text.addressAt(i);
+        if (!address) {
+            continue;
+        }
+        addresses.push_back(i);
+        const QString guest = address->toString().toLower();
         if (!seen.contains(guest)) {
             seen.insert(guest);
             guests.append(guest);
@@ -104,9 +152,9 @@ QStringList extractAttendees(WorkingText& text) {
     // up to the space left by the next one's takes that space along: both become one space.
     std::vector<std::pair<qsizetype, qsizetype>> removals;
     for (qsizetype i = qsizetype(addresses.size()) - 1; i >= 0; --i) {
-        const qsizetype after = i > 0 ? addresses[size_t(i) - 1].capturedEnd() : 0;
-        const qsizetype start = removalStart(source, after, addresses[size_t(i)].capturedStart());
-        qsizetype end = addresses[size_t(i)].capturedEnd();
+        const qsizetype after = i > 0 ? addresses[size_t(i) - 1] + 1 : 0;
+        const qsizetype start = removalStart(source, after, addresses[size_t(i)]);
+        qsizetype end = addresses[size_t(i)] + 1;
         for (;;) {
             if (!removals.empty() && end == removals.back().first) {
                 end = removals.back().second;
@@ -210,6 +258,12 @@ std::optional<QString> extractPlaceAfterAt(WorkingText& text) {
         }
         qsizetype last = first;
         while (last < source.size() && !endsPlace(source, last)) {
+            if (text.addressAt(last)) {
+                // An address kept in the title ends the place, with its lead-in ("at the cafe with
+                // ken@example.com").
+                last = removalStart(source, first, last);
+                break;
+            }
             if (text.isRemoval(last)) {
                 // A joining word before it belongs to that phrase unless the phrase had its own.
                 beforeRemoval = !text.removalHadJoiningWord(last);
@@ -243,23 +297,11 @@ std::optional<QString> extractPlaceAfterAt(WorkingText& text) {
 }
 
 std::optional<QString> extractLocation(WorkingText& text) {
-    // The "@" of an address that is no guest (the text stays in the title) and the "@" before a clock time
-    // name no place; the latter goes, and its time stays for the time stage.
-    std::vector<std::pair<qsizetype, qsizetype>> addresses;
+    // The "@" before a clock time names no place: it goes, and its time stays for the time stage.
     std::vector<std::pair<qsizetype, qsizetype>> removals;
     std::optional<QString> place;
     for (const Match& at : kAtPlace.allMatches(text)) {
         const qsizetype sign = at.capturedStart();
-        if (addresses.empty()) {
-            for (const Match& address : kAddress.allMatches(text)) {
-                addresses.emplace_back(address.capturedStart(), address.capturedEnd());
-            }
-        }
-        if (std::any_of(addresses.begin(), addresses.end(), [&](const auto& address) {
-                return sign >= address.first && sign < address.second;
-            })) {
-            continue;
-        }
         if (kClockAfterAt.firstMatch(QStringView(text.text()).mid(sign + 1)).hasMatch()) {
             removals.emplace_back(sign, sign + 1);
             continue;

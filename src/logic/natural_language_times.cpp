@@ -67,25 +67,40 @@ const Pattern kHourInPartOfDay(
         kWordEnd,
     kCaseInsensitive, {nullptr, {"morning", "afternoon", "evening"}});
 // English words for a part of the day beside a clock time; "tonight" and "this ..." name today as well.
+const QString kBarePartOfDay = QStringLiteral("(morning|afternoon|evening|night)");
 const QString kPartOfDay =
     QStringLiteral("(tonight|this\\s+(?:morning|afternoon|evening)|morning|afternoon|evening|night)");
 const std::vector<const char*> kPartOfDayWords = {"tonight", "morning", "afternoon", "evening", "night"};
-// The part of the day first: "tonight at 7:30", "evening 7:15". Groups: 1 the part of the day, 2 "at",
-// 3 hour, 4 minutes, 5 am/pm.
-const Pattern kPartOfDayThenClock(
-    kWordStart + kPartOfDay + QStringLiteral("\\s+(?:(at)\\s+)?(\\d{1,2})(?::([0-5]\\d))?(?![\\d:])(?:\\s*") +
-        amPmSuffix(true) + QStringLiteral(")?") + kWordEnd,
-    kCaseInsensitive, {nullptr, kPartOfDayWords, true});
-// The clock time first: "at 7 tonight", "7:30 tonight". Groups: 1 "at", 2 hour, 3 minutes, 4 am/pm, 5 the
-// part of the day.
-const Pattern kClockThenPartOfDay(
-    QStringLiteral("(?<![\\d:.\\p{Latin}])(?:(at)\\s+)?(\\d{1,2})(?::([0-5]\\d))?(?:\\s*") +
-        amPmSuffix(true) + QStringLiteral(")?\\s+") + kPartOfDay + kWordEnd,
-    kCaseInsensitive, {nullptr, kPartOfDayWords, true});
+// A day that may stand between a clock time and its part of the day, or after the part ("at 7:30
+// tomorrow night", "Friday night at 9"): the date stage reads it.
+const QString kDayBesidePart = QStringLiteral("(?:(?:on\\s+)?(?:(?:next|this)\\s+)?") +
+                               englishWeekdayGroup(false) + QStringLiteral("|(?:tomorrow|today)") + kWordEnd +
+                               QStringLiteral(")");
+const QString kClock =
+    QStringLiteral("(\\d{1,2})(?::([0-5]\\d))?(?![\\d:])(?:\\s*") + amPmSuffix(true) + QStringLiteral(")?");
+// The part of the day first: "tonight at 7:30", "evening 7:15", "night Friday at 9". Groups: 1 the part of
+// the day before a day, 2 that day, 3 the part of the day alone, 4 "at", 5 hour, 6 minutes, 7 am/pm.
+const Pattern kPartOfDayThenClock(kWordStart + QStringLiteral("(?:") + kBarePartOfDay +
+                                      QStringLiteral("\\s+(") + kDayBesidePart + QStringLiteral(")|") +
+                                      kPartOfDay + QStringLiteral(")\\s+(?:(at)\\s+)?") + kClock + kWordEnd,
+                                  kCaseInsensitive, {nullptr, kPartOfDayWords, true});
+// The clock time first: "at 7 tonight", "7:30 tonight", "at 8 tomorrow night". Groups: 1 "at", 2 hour,
+// 3 minutes, 4 am/pm, 5 a day, 6 the part of the day after it, 7 the part of the day alone.
+const Pattern kClockThenPartOfDay(QStringLiteral("(?<![\\d:.\\p{Latin}])(?:(at)\\s+)?") + kClock +
+                                      QStringLiteral("\\s+(?:(") + kDayBesidePart + QStringLiteral(")\\s+") +
+                                      kBarePartOfDay + QStringLiteral("|") + kPartOfDay +
+                                      QStringLiteral(")") + kWordEnd,
+                                  kCaseInsensitive, {nullptr, kPartOfDayWords, true});
 // "tonight" or "this evening" with no clock time: today in the evening ("tonight's game" is a game).
 const Pattern kTonight(kWordStart + QStringLiteral("(?:tonight|this\\s+evening)(?!['’]\\p{Latin})") +
                            kWordEnd,
                        kCaseInsensitive, {nullptr, {"tonight", "evening"}});
+// A day and a part of the day with no clock time, as «明日の夜» and «明日の朝»: "tomorrow night", "Friday
+// evening", "Monday morning". Group 1 the part of the day, which alone goes: the date stage reads the day.
+const Pattern kDayThenPartOfDay(kWordStart + kDayBesidePart + QStringLiteral("\\s+(morning|evening|night)") +
+                                    kWordEnd,
+                                kCaseInsensitive, {nullptr, {"morning", "evening", "night"}});
+constexpr int kMorningHour = 9;
 constexpr int kEveningHour = 19;
 // "正午" as the start or the end of a span.
 const Pattern kNoonWord(QStringLiteral("正午"), kNoOptions, {u"正"});
@@ -344,20 +359,89 @@ int adjustHourForPeriod(int hour, std::optional<QStringView> period) {
 
 namespace {
 
+// The words before or after a part of the day that make it the day's or the clock's rather than a name's
+// ("tomorrow night", "at night", "at 7 evening with Ken"), as against "Game night", "every evening" or "night
+// shift".
+bool isDayOrJoiningWord(QStringView word) {
+    static constexpr QLatin1StringView kWords[] = {QLatin1StringView("tomorrow"),  QLatin1StringView("today"),
+                                                   QLatin1StringView("yesterday"), QLatin1StringView("this"),
+                                                   QLatin1StringView("next"),      QLatin1StringView("with"),
+                                                   QLatin1StringView("and")};
+    if (word.endsWith(QLatin1Char('.'))) {
+        word.chop(1);
+    }
+    if (isEnglishGlueWord(word) || std::any_of(std::begin(kWords), std::end(kWords),
+                                               [&](QLatin1StringView w) { return lowersTo(word, w); })) {
+        return true;
+    }
+    static const std::vector<const char*> weekdays = englishWeekdayWords();
+    return std::any_of(weekdays.begin(), weekdays.end(),
+                       [&](const char* weekday) { return lowersTo(word, QLatin1StringView(weekday)); });
+}
+
+// Whether a part of the day at `first` follows a word it names ("Game night", "Parents' evening", "every
+// evening"): a word of Latin letters just before it, across blanks that no removal left.
+bool followsNamedWord(const WorkingText& working, qsizetype first) {
+    const QString& text = working.text();
+    qsizetype end = first;
+    while (end > 0 && text[end - 1].isSpace()) {
+        if (working.isRemoval(--end)) {
+            return false;
+        }
+    }
+    if (end > 0 && (text[end - 1] == QLatin1Char('\'') || text[end - 1] == QChar(u'’'))) {
+        --end;  // "Parents' evening"
+    }
+    qsizetype start = end;
+    while (start > 0 && isLatinLetter(text[start - 1])) {
+        --start;
+    }
+    return start < end && !isDayOrJoiningWord(QStringView(text).mid(start, end - start));
+}
+
+// Whether a part of the day ending at `last` comes before a word it names ("10pm night shift").
+bool precedesNamedWord(const WorkingText& working, qsizetype last) {
+    const QString& text = working.text();
+    qsizetype start = last;
+    while (start < text.size() && text[start].isSpace()) {
+        if (working.isRemoval(start++)) {
+            return false;
+        }
+    }
+    qsizetype end = start;
+    while (end < text.size() && isLatinLetter(text[end])) {
+        ++end;
+    }
+    return start < end && !isDayOrJoiningWord(QStringView(text).mid(start, end - start));
+}
+
+// Where the groups of a form of a clock time beside a part of the day are.
+struct PartOfDayForm {
+    const Pattern& pattern;
+    int part;     // the part of the day with no day beside it
+    int dayPart;  // the part of the day that a day stands beside
+    int day;
+    int at;
+    int hour;  // then minutes and am/pm
+    bool partFirst;
+};
+
 // A clock time beside an English part of the day, where it has minutes, follows "at" or carries am or pm:
 // "morning" keeps it in the morning; "afternoon" puts 1 to 11 after noon; "evening", "night" and "tonight"
 // put 1 to 11 in the evening and 12 at the midnight that ends the day. An hour after 12 reads as written,
-// and so does one with am or pm, which the word then only accompanies. Groups: the part of the day,
-// "at", then hour, minutes and am/pm in a row.
-void appendPartOfDayTimes(const Pattern& pattern, int partGroup, int atGroup, int hourGroup,
-                          const WorkingText& text, TimeHits& hits) {
-    for (const Match& match : pattern.allMatches(text)) {
-        const std::optional<int> written = readInteger(captureGroup(match, hourGroup));
-        const std::optional<QStringView> minutes = captureGroup(match, hourGroup + 1);
-        const std::optional<QStringView> suffix = captureGroup(match, hourGroup + 2);
-        if (!written || *written > 23 || (!minutes && !suffix && !captureGroup(match, atGroup))) {
+// and so does one with am or pm, which the word then only accompanies. A day between them leaves them
+// together ("at 7:30 tomorrow night") and stays for the date stage. The part of the day goes with the
+// time unless it names the event with a word beside it ("Game night at 8", "10pm night shift"), where it
+// stays in the title and still reads the time.
+void appendPartOfDayTimes(const PartOfDayForm& form, const WorkingText& text, TimeHits& hits) {
+    for (const Match& match : form.pattern.allMatches(text)) {
+        const std::optional<int> written = readInteger(captureGroup(match, form.hour));
+        const std::optional<QStringView> minutes = captureGroup(match, form.hour + 1);
+        const std::optional<QStringView> suffix = captureGroup(match, form.hour + 2);
+        if (!written || *written > 23 || (!minutes && !suffix && !captureGroup(match, form.at))) {
             continue;
         }
+        const int partGroup = captureGroup(match, form.dayPart) ? form.dayPart : form.part;
         const QStringView part = captureGroup(match, partGroup).value_or(QStringView());
         qsizetype lastWordStart = part.size();
         while (lastWordStart > 0 && isLatinLetter(part[lastWordStart - 1])) {
@@ -376,19 +460,30 @@ void appendPartOfDayTimes(const Pattern& pattern, int partGroup, int atGroup, in
         } else if (*written == 12 && !lowersTo(lastWord, QLatin1StringView("afternoon"))) {
             hour = 24;
         }
-        // The "at" before a clock time that comes first stays for the title's clean-up, as before any time.
-        const qsizetype first =
-            hourGroup < partGroup ? match.capturedStart(hourGroup) : match.capturedStart();
         const bool namesToday =
             lowersTo(part, QLatin1StringView("tonight")) || lowersTo(part.left(4), QLatin1StringView("this"));
-        const TimeHit hit{hour,
-                          readInteger(minutes).value_or(0),
-                          first,
-                          match.capturedEnd() - first,
-                          TimeHit::Period::word,
-                          reading,
-                          namesToday};
-        if (hit.minute <= 59 && hour <= kLatestNightHour && !overlapsAny(first, match.capturedEnd(), hits)) {
+        const bool dayBetween = captureGroup(match, form.day).has_value();
+        const qsizetype partStart = match.capturedStart(partGroup);
+        const qsizetype partEnd = match.capturedEnd(partGroup);
+        const bool partStays =
+            !namesToday && (form.partFirst ? followsNamedWord(text, partStart)
+                                           : !dayBetween && precedesNamedWord(text, partEnd));
+        // The "at" before a clock time stays for the title's clean-up, as before any time.
+        const qsizetype clockStart = match.capturedStart(form.hour);
+        const qsizetype clockEnd = std::max({match.capturedEnd(form.hour), match.capturedEnd(form.hour + 1),
+                                             match.capturedEnd(form.hour + 2)});
+        const bool partApart = partStays || dayBetween;
+        const qsizetype first = form.partFirst && !partApart ? match.capturedStart() : clockStart;
+        const qsizetype last = !form.partFirst && !partApart ? match.capturedEnd() : clockEnd;
+        TimeHit hit{
+            hour,      readInteger(minutes).value_or(0), first, last - first, TimeHit::Period::word, reading,
+            namesToday};
+        if (partApart && !partStays) {
+            hit.partLocation = partStart;
+            hit.partLength = partEnd - partStart;
+        }
+        if (hit.minute <= 59 && hour <= kLatestNightHour &&
+            !overlapsAny(std::min(first, partStart), std::max(last, partEnd), hits)) {
             hits.append(hit);
         }
     }
@@ -476,8 +571,10 @@ TimeHits findEnglishTimes(const WorkingText& text, const QDateTime& now, const A
         hits.append({readHour(*hourWritten, reading), minute, match.capturedStart(), match.capturedLength(),
                      TimeHit::Period::word, reading});
     }
-    appendPartOfDayTimes(kPartOfDayThenClock, 1, 2, 3, text, hits);
-    appendPartOfDayTimes(kClockThenPartOfDay, 5, 1, 2, text, hits);
+    // The clock time's own part of the day after it first: in "Game night at 7 tonight" it is "tonight",
+    // and "night" names the game.
+    appendPartOfDayTimes({kClockThenPartOfDay, 7, 6, 5, 1, 2, false}, text, hits);
+    appendPartOfDayTimes({kPartOfDayThenClock, 3, 1, 2, 4, 5, true}, text, hits);
     for (const Match& match : kFromNow.allMatches(text)) {
         std::optional<double> amount =
             captureGroup(match, 3) ? std::optional<double>(0.5) : englishAmount(match, 1);
@@ -579,6 +676,20 @@ int spanEndHour(const TimeHit& first, const TimeHit& second) {
     return second.hour;
 }
 
+// Takes out [first, last), the hits from `firstHit` to `lastHit`, with the parts of the day that stand apart
+// from them ("night" of "at 7:30 tomorrow night"): the one after them first, so that the earlier offsets
+// hold. A part between two hits would have parted them: they are no span.
+void blankOutHits(qsizetype first, qsizetype last, const TimeHit& firstHit, const TimeHit& lastHit,
+                  WorkingText& text) {
+    if (lastHit.partLocation >= last) {
+        blankOut(lastHit.partLocation, lastHit.partLocation + lastHit.partLength, text);
+    }
+    blankOut(first, last, text);
+    if (firstHit.partLocation >= 0 && firstHit.partLocation < first) {
+        blankOut(firstHit.partLocation, firstHit.partLocation + firstHit.partLength, text);
+    }
+}
+
 // "正午" joined to a clock time by a connector as the start or the end of a span («正午から1時»,
 // «10時から正午まで»): a time there, where alone it is a time-of-day word only while no clock time is named
 // («正午 15時» is 15:00).
@@ -663,7 +774,17 @@ std::optional<TimeResult> extractTimeAndDuration(WorkingText& text, const QDateT
         const Match tonight = kTonight.firstMatch(text);
         if (tonight.hasMatch()) {
             blankOut(tonight.capturedStart(), tonight.capturedEnd(), text);
-            return TimeResult{kEveningHour, 0, std::nullopt, std::nullopt, length, true};
+            // Never before now: typed later in the evening, it is the next whole hour.
+            const int hourNow = calendar.timeOf(now).hour();
+            return TimeResult{
+                std::max(kEveningHour, hourNow + 1), 0, std::nullopt, std::nullopt, length, true};
+        }
+        const Match dayAndPart = kDayThenPartOfDay.firstMatch(text);
+        if (dayAndPart.hasMatch()) {
+            const bool morning =
+                lowersTo(captureGroup(dayAndPart, 1).value_or(QStringView()), QLatin1StringView("morning"));
+            blankOut(dayAndPart.capturedStart(1), dayAndPart.capturedEnd(1), text);
+            return TimeResult{morning ? kMorningHour : kEveningHour, 0, std::nullopt, std::nullopt, length};
         }
         if (length) {
             return TimeResult{10, 0, std::nullopt, std::nullopt, length};
@@ -680,7 +801,7 @@ std::optional<TimeResult> extractTimeAndDuration(WorkingText& text, const QDateT
                               second.minute,
                               length,
                               first.namesToday};
-        blankOut(first.location, second.location + second.length, text);
+        blankOutHits(first.location, second.location + second.length, first, second, text);
         for (const Pattern* particle : {&kUntilAfterSpan, &kFromAfterSpan}) {
             const Match match = particle->firstMatch(text);
             if (match.hasMatch()) {
@@ -690,7 +811,7 @@ std::optional<TimeResult> extractTimeAndDuration(WorkingText& text, const QDateT
         return span;
     }
     const TimeResult single{first.hour, first.minute, std::nullopt, std::nullopt, length, first.namesToday};
-    blankOut(first.location, first.location + first.length, text);
+    blankOutHits(first.location, first.location + first.length, first, first, text);
     return single;
 }
 

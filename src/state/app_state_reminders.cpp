@@ -84,7 +84,8 @@ QCoro::Task<bool> AppState::addReminderFromText(QString text) {
     if (trimmed.isEmpty()) {
         co_return true;
     }
-    const ParsedEvent parsed = EventTextParser::shared().parse(
+    // A task has no guests: an address stays in its title.
+    const ParsedEvent parsed = EventTextParser::shared().parseWithoutGuests(
         trimmed, Clock::shared().now(), AppCalendar::current(), kDefaultParsedDurationMinutes);
     const QString title = parsed.title.isEmpty() ? trimmed : parsed.title;
     std::optional<QDateTime> due;

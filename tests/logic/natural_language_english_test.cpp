@@ -178,6 +178,47 @@ INSTANTIATE_TEST_SUITE_P(
             .rule = Rule::monthlyNthWeekday},
         Row{.in = u"every weekend cleanup", .title = u"every weekend cleanup", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"}));
 
+// ---- parts of the day: beside a clock time, across a day word, after a day alone, or naming the event
+INSTANTIATE_TEST_SUITE_P(
+    PartsOfTheDay, EnglishSentences,
+    ::testing::Values(
+        // After a word it names, the part of the day stays in the title and still reads the clock time.
+        Row{.in = u"Game night at 8", .title = u"Game night", .start = "2025-12-10 20:00", .end = "2025-12-10 21:00", .flags = "t"},
+        Row{.in = u"Movie night at 7:30", .title = u"Movie night", .start = "2025-12-10 19:30", .end = "2025-12-10 20:30", .flags = "t"},
+        Row{.in = u"Trivia night 8pm", .title = u"Trivia night", .start = "2025-12-10 20:00", .end = "2025-12-10 21:00", .flags = "t"},
+        Row{.in = u"Parents evening at 6:30", .title = u"Parents evening", .start = "2025-12-10 18:30", .end = "2025-12-10 19:30", .flags = "t"},
+        Row{.in = u"Poker night at 9 Friday", .title = u"Poker night", .start = "2025-12-12 21:00", .end = "2025-12-12 22:00", .flags = "dt"},
+        Row{.in = u"Poker night Friday at 9", .title = u"Poker night", .start = "2025-12-12 21:00", .end = "2025-12-12 22:00", .flags = "dt"},
+        Row{.in = u"Walk the dog every evening 7pm", .title = u"Walk the dog every evening", .start = "2025-12-10 19:00", .end = "2025-12-10 20:00", .flags = "t"},
+        Row{.in = u"Board game night at 7 tonight", .title = u"Board game night", .start = "2025-12-10 19:00", .end = "2025-12-10 20:00", .flags = "dt"},
+        // ... and before one: a night shift.
+        Row{.in = u"10pm night shift", .title = u"night shift", .start = "2025-12-10 22:00", .end = "2025-12-10 23:00", .flags = "t"},
+        Row{.in = u"night shift 10pm", .title = u"night shift", .start = "2025-12-10 22:00", .end = "2025-12-10 23:00", .flags = "t"},
+        Row{.in = u"Good night call", .title = u"Good night call", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"},
+        Row{.in = u"Date night tomorrow", .title = u"Date night", .start = "2025-12-11 10:00", .end = "2025-12-11 11:00", .flags = "d"},
+        // A day word between the clock time and its part of the day stays the day.
+        Row{.in = u"Dinner at 7:30 tomorrow night", .title = u"Dinner", .start = "2025-12-11 19:30", .end = "2025-12-11 20:30", .flags = "dt"},
+        Row{.in = u"Movie at 9:30 Friday night", .title = u"Movie", .start = "2025-12-12 21:30", .end = "2025-12-12 22:30", .flags = "dt"},
+        Row{.in = u"Dinner 7:30 Saturday night", .title = u"Dinner", .start = "2025-12-13 19:30", .end = "2025-12-13 20:30", .flags = "dt"},
+        Row{.in = u"Dinner at 8 tomorrow night", .title = u"Dinner", .start = "2025-12-11 20:00", .end = "2025-12-11 21:00", .flags = "dt"},
+        Row{.in = u"Call at 9 tomorrow evening", .title = u"Call", .start = "2025-12-11 21:00", .end = "2025-12-11 22:00", .flags = "dt"},
+        Row{.in = u"Dinner at 7 on Friday night", .title = u"Dinner", .start = "2025-12-12 19:00", .end = "2025-12-12 20:00", .flags = "dt"},
+        Row{.in = u"Breakfast at 7 tomorrow morning", .title = u"Breakfast", .start = "2025-12-11 07:00", .end = "2025-12-11 08:00", .flags = "dt"},
+        Row{.in = u"Dinner at 7:30 tomorrow", .title = u"Dinner", .start = "2025-12-11 07:30", .end = "2025-12-11 08:30", .flags = "dt"},
+        // A day and a part of the day with no clock time, as «明日の夜» and «明日の朝»; not "afternoon", as
+        // «午後» alone is none.
+        Row{.in = u"Call grandma Sunday evening", .title = u"Call grandma", .start = "2025-12-14 19:00", .end = "2025-12-14 20:00", .flags = "dt"},
+        Row{.in = u"Party tomorrow night", .title = u"Party", .start = "2025-12-11 19:00", .end = "2025-12-11 20:00", .flags = "dt"},
+        Row{.in = u"Dinner tomorrow evening", .title = u"Dinner", .start = "2025-12-11 19:00", .end = "2025-12-11 20:00", .flags = "dt"},
+        Row{.in = u"Run tomorrow morning", .title = u"Run", .start = "2025-12-11 09:00", .end = "2025-12-11 10:00", .flags = "dt"},
+        Row{.in = u"Drinks Friday night", .title = u"Drinks", .start = "2025-12-12 19:00", .end = "2025-12-12 20:00", .flags = "dt"},
+        Row{.in = u"Dentist tomorrow afternoon", .title = u"Dentist afternoon", .start = "2025-12-11 10:00", .end = "2025-12-11 11:00", .flags = "d"},
+        // "tonight" alone is the evening, and never before now: typed later, the next whole hour.
+        Row{.in = u"Call mom tonight", .title = u"Call mom", .start = "2025-12-10 19:00", .end = "2025-12-10 20:00", .flags = "dt", .now = "2025-12-10 18:59"},
+        Row{.in = u"Call mom tonight", .title = u"Call mom", .start = "2025-12-10 23:00", .end = "2025-12-11 00:00", .flags = "dt", .now = "2025-12-10 22:00"},
+        Row{.in = u"Dinner this evening", .title = u"Dinner", .start = "2025-12-10 20:00", .end = "2025-12-10 21:00", .flags = "dt", .now = "2025-12-10 19:00"},
+        Row{.in = u"Call mom tonight", .title = u"Call mom", .start = "2025-12-11 00:00", .end = "2025-12-11 01:00", .flags = "dt", .now = "2025-12-10 23:10"}));
+
 // ---- alerts
 INSTANTIATE_TEST_SUITE_P(
     Alerts, EnglishSentences,

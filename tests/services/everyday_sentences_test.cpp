@@ -439,23 +439,48 @@ INSTANTIATE_TEST_SUITE_P(
 // clang-format on
 
 // Where the event can have no guests (quick entry, the palette's Return), an address stays in the title
-// whole and its "@" names no place; where it can (the editor), it is a guest.
+// whole and its "@" names no place; where it can (the editor), it is a guest. Either way it is one word
+// that no day, time, repeat or place is read from, so both readings agree on everything else.
 TEST(EverydaySentencesAndGuests, AnAddressIsAGuestOnlyWhereTheEventCanHaveGuests) {
     struct Case {
         const char16_t* in;
         const char* start;
         const char16_t* titleWithoutGuests;
         const char16_t* titleWithGuests;
-        std::optional<QString> place;
+        std::optional<QString> place = std::nullopt;
+        const char* guest = "ken@example.com";
     };
     const Case cases[] = {
-        {u"Call with ken@example.com tomorrow 9am", "2026-12-17 09:00", u"Call with ken@example.com", u"Call",
-         std::nullopt},
+        {u"Call with ken@example.com tomorrow 9am", "2026-12-17 09:00", u"Call with ken@example.com",
+         u"Call"},
         {u"Sync with ken@example.com @渋谷 3pm", "2026-12-16 15:00", u"Sync with ken@example.com", u"Sync",
          QStringLiteral("渋谷")},
         {u"ken@example.com と打ち合わせ 明日", "2026-12-17 10:00", u"ken@example.com と打ち合わせ",
-         u"と打ち合わせ", std::nullopt},
+         u"と打ち合わせ"},
+        // Words inside an address name no day, time, repeat or place.
+        {u"Lunch with thu.tran@example.com", "2026-12-16 11:00", u"Lunch with thu.tran@example.com", u"Lunch",
+         std::nullopt, "thu.tran@example.com"},
+        {u"Call sun.wei@example.com", "2026-12-16 11:00", u"Call sun.wei@example.com", u"Call", std::nullopt,
+         "sun.wei@example.com"},
+        {u"Ask noon@example.com", "2026-12-16 11:00", u"Ask noon@example.com", u"Ask", std::nullopt,
+         "noon@example.com"},
+        {u"Standup daily@example.com", "2026-12-16 11:00", u"Standup daily@example.com", u"Standup",
+         std::nullopt, "daily@example.com"},
+        {u"Call mon.chen@example.com at 3pm", "2026-12-16 15:00", u"Call mon.chen@example.com", u"Call",
+         std::nullopt, "mon.chen@example.com"},
+        {u"Email friday.lee@x.org", "2026-12-16 11:00", u"Email friday.lee@x.org", u"Email", std::nullopt,
+         "friday.lee@x.org"},
+        {u"Ping at@x.org tomorrow", "2026-12-17 10:00", u"Ping at@x.org", u"Ping", std::nullopt, "at@x.org"},
+        {u"Send jan.1@x.jp the deck", "2026-12-16 11:00", u"Send jan.1@x.jp the deck", u"Send the deck",
+         std::nullopt, "jan.1@x.jp"},
+        {u"Reply 3pm@x.com", "2026-12-16 11:00", u"Reply 3pm@x.com", u"Reply", std::nullopt, "3pm@x.com"},
+        {u"Dinner with tonight@x.com", "2026-12-16 11:00", u"Dinner with tonight@x.com", u"Dinner",
+         std::nullopt, "tonight@x.com"},
+        // A place after "at" ends where the address and its lead-in begin.
+        {u"Lunch at the cafe with ann@x.com", "2026-12-16 11:00", u"Lunch with ann@x.com", u"Lunch",
+         QStringLiteral("the cafe"), "ann@x.com"},
     };
+    const SettableClock clock(onClock(kNow));  // today, for a sentence without a time
     const EventTextParser& parser = EventTextParser::shared();
     const AppCalendar calendar{QTimeZone(kZone)};
     for (const Case& c : cases) {
@@ -466,12 +491,15 @@ TEST(EverydaySentencesAndGuests, AnAddressIsAGuestOnlyWhereTheEventCanHaveGuests
         EXPECT_TRUE(withoutGuests.attendees.isEmpty());
         EXPECT_EQ(withoutGuests.location, c.place);
         EXPECT_EQ(withoutGuests.start, onClock(c.start));
+        EXPECT_EQ(withoutGuests.recurrence, RecurrenceRule::none);
 
         const ParsedEvent withGuests = parser.parse(QString::fromUtf16(c.in), onClock(kNow), calendar, 60);
         EXPECT_EQ(withGuests.title, QString::fromUtf16(c.titleWithGuests));
-        EXPECT_EQ(withGuests.attendees, QStringList{QStringLiteral("ken@example.com")});
+        EXPECT_EQ(withGuests.attendees, QStringList{QString::fromLatin1(c.guest)});
         EXPECT_EQ(withGuests.location, c.place);
         EXPECT_EQ(withGuests.start, onClock(c.start));
+        EXPECT_EQ(withGuests.end, withoutGuests.end);
+        EXPECT_EQ(withGuests.recurrence, RecurrenceRule::none);
     }
 }
 

@@ -129,6 +129,62 @@ TEST_F(CommandPaletteTest, AnAddressIsSavedInTheTitleAndHandedToTheEditorAsAGues
     EXPECT_TRUE(m_editor.isEmpty());
 }
 
+// Typed key by key, a sentence gives the row that Return then saves, whatever the words inside an address,
+// the words that name the event or the hour it is typed at.
+TEST_F(CommandPaletteTest, TheEventRowShowsWhatReturnSaves) {
+    struct Case {
+        const char* typed;
+        QDateTime now;
+        const char* title;
+        QDateTime start;
+    };
+    const QTimeZone tokyo("Asia/Tokyo");
+    const QDateTime noon(QDate(2026, 4, 15), QTime(12, 0), tokyo);  // a Wednesday
+    const QDateTime tenAtNight(QDate(2026, 4, 15), QTime(22, 0), tokyo);
+    const Case cases[] = {
+        {"Call mon.chen@example.com at 3pm", noon, "Call mon.chen@example.com",
+         QDateTime(QDate(2026, 4, 15), QTime(15, 0), tokyo)},
+        {"Standup daily@example.com tomorrow 9am", noon, "Standup daily@example.com",
+         QDateTime(QDate(2026, 4, 16), QTime(9, 0), tokyo)},
+        {"Game night at 8", noon, "Game night", QDateTime(QDate(2026, 4, 15), QTime(20, 0), tokyo)},
+        {"Dinner at 7:30 tomorrow night", noon, "Dinner",
+         QDateTime(QDate(2026, 4, 16), QTime(19, 30), tokyo)},
+        {"Drinks Friday night", noon, "Drinks", QDateTime(QDate(2026, 4, 17), QTime(19, 0), tokyo)},
+        {"Call mom tonight", tenAtNight, "Call mom", QDateTime(QDate(2026, 4, 15), QTime(23, 0), tokyo)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        m_clock.set(c.now.toUTC());
+        m_palette.reset();
+        open();
+        QTest::keyClicks(m_palette->textField(), QString::fromUtf8(c.typed));
+        const std::optional<ParsedEvent> shown =
+            m_palette->rows().isEmpty() || !m_palette->rows().first().proposal()
+                ? std::nullopt
+                : std::optional<ParsedEvent>(*m_palette->rows().first().proposal());
+        ASSERT_TRUE(shown.has_value());
+        EXPECT_EQ(shown->title, QString::fromUtf8(c.title));
+        EXPECT_EQ(shown->start, c.start);
+        EXPECT_EQ(shown->recurrence, RecurrenceRule::none);
+        EXPECT_EQ(shown->location, std::nullopt);
+
+        mark();
+        key(Qt::Key_Return);
+        settle();
+        ASSERT_EQ(posts().size(), 1);
+        const QJsonObject body = bodiesSinceMark().value(0);
+        EXPECT_EQ(body.value("summary").toString(), shown->title);
+        EXPECT_EQ(
+            QDateTime::fromString(body.value("start").toObject().value("dateTime").toString(), Qt::ISODate),
+            shown->start);
+        EXPECT_EQ(
+            QDateTime::fromString(body.value("end").toObject().value("dateTime").toString(), Qt::ISODate),
+            shown->end);
+        EXPECT_FALSE(body.contains("recurrence"));
+        EXPECT_FALSE(body.contains("location"));
+    }
+}
+
 TEST_F(CommandPaletteTest, ReturnOnALoadedEventOpensItAndCtrlReturnOnACommandRunsIt) {
     holdCorpus(
         {eventAt(QStringLiteral("standup-1"), QStringLiteral("Standup"), m_clock.now().addDays(1), kA, kA)});

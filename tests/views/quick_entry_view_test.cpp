@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace quick_entry_view_test {
 
 namespace {
@@ -86,15 +88,37 @@ TEST_F(QuickEntryViewTest, ASentenceBecomesAnEventInTheDefaultCalendarAndThePane
     EXPECT_TRUE(field().text().isEmpty()) << "the next showing does";
 }
 
-// The event made here has no guests: an address typed in the sentence is saved in its title.
+// The event made here has no guests: an address typed in the sentence is saved in its title, whole, and
+// nothing inside it is read as a day, a time, a repeat or a place.
 TEST_F(QuickEntryViewTest, AnAddressTypedStaysInTheTitle) {
+    struct Case {
+        const char* typed;
+        const char* title;
+        QDateTime start;
+    };
+    const Case cases[] = {
+        {"Call with ken@example.com tomorrow 3pm", "Call with ken@example.com", tokyo(2024, 3, 5, 15)},
+        {"Lunch with thu.tran@example.com", "Lunch with thu.tran@example.com", tokyo(2024, 3, 4, 11)},
+        {"Call tue.chen@example.com at 3pm", "Call tue.chen@example.com", tokyo(2024, 3, 4, 15)},
+        {"Standup daily@example.com 9am", "Standup daily@example.com", tokyo(2024, 3, 5, 9)},
+        {"Ask noon@example.com", "Ask noon@example.com", tokyo(2024, 3, 4, 11)},
+    };
     makeView({grantedLocalCalendar()});
-    ASSERT_TRUE(submitAndWait(QStringLiteral("Call with ken@example.com 明日15時")));
-    ASSERT_EQ(m_state->events->size(), 1);
-    const CalendarEvent created = m_state->events->first();
-    EXPECT_EQ(created.summary, QStringLiteral("Call with ken@example.com"));
-    EXPECT_EQ(created.location, std::nullopt);
-    EXPECT_EQ(created.start, tokyo(2024, 3, 5, 15));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        showAgain();
+        QSignalSpy finished(m_view.get(), &QuickEntryView::creationFinished);
+        QTest::keyClicks(&field(), QString::fromUtf8(c.typed));
+        QTest::keyClick(&field(), Qt::Key_Return);
+        ASSERT_TRUE(finished.wait(kTestPatienceMs));
+        const QString title = QString::fromUtf8(c.title);
+        const auto created = std::find_if(m_state->events->cbegin(), m_state->events->cend(),
+                                          [&](const CalendarEvent& event) { return event.summary == title; });
+        ASSERT_NE(created, m_state->events->cend());
+        EXPECT_EQ(created->location, std::nullopt);
+        EXPECT_EQ(created->start, c.start);
+        EXPECT_EQ(created->recurringEventId, std::nullopt);
+    }
 }
 
 TEST_F(QuickEntryViewTest, BlankTextCreatesNothingAndEscapeClosesKeepingTheTextUntilTheNextShowing) {
@@ -136,6 +160,16 @@ TEST_F(QuickEntryViewTest, ATaskAsksForAccessOnlyWhileItIsNotGrantedAndIsCreated
     EXPECT_TRUE(submitAndWait(QStringLiteral("明日18時 電話")));
     EXPECT_EQ(m_reminders.accessRequests, 1);
     EXPECT_EQ(m_state->reminders->size(), 2);
+
+    // A task has no guests: an address stays in its title.
+    showAgain();
+    EXPECT_TRUE(submitAndWait(QStringLiteral("Email mon.chen@example.com friday")));
+    const auto emailed =
+        std::find_if(m_state->reminders->cbegin(), m_state->reminders->cend(),
+                     [](const ReminderItem& task) { return task.title.startsWith(QLatin1String("Email")); });
+    ASSERT_NE(emailed, m_state->reminders->cend());
+    EXPECT_EQ(emailed->title, QStringLiteral("Email mon.chen@example.com"));
+    EXPECT_EQ(emailed->due, tokyo(2024, 3, 8));
 }
 
 TEST_F(QuickEntryViewTest, AFailedCreationKeepsTheSentenceForTheNextShowing) {

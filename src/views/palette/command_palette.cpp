@@ -340,9 +340,10 @@ void CommandPalette::submit(bool command) {
         return;
     }
     const PaletteRow& row = rows[m_selection];
-    if (const ParsedEvent* parsed = row.proposal(); parsed && command) {
+    if (row.proposal() && command) {
         m_performed = true;
-        m_actions.openEditor(*parsed);  // the owner hides the palette itself
+        // the owner hides the palette itself
+        m_actions.openEditor(paletteEventToEdit(*m_state, m_queryText, Clock::shared().now()));
         return;
     }
     activate(row);

@@ -40,13 +40,17 @@ ParsedEvent paletteEventToCreate(const AppState& state, const QString& queryText
         trimSearchQuery(queryText), now, AppCalendar::current(), state.defaultEventDurationMinutes.value());
 }
 
+ParsedEvent paletteEventToEdit(const AppState& state, const QString& queryText, const QDateTime& now) {
+    return EventTextParser::shared().parse(trimSearchQuery(queryText), now, AppCalendar::current(),
+                                           state.defaultEventDurationMinutes.value());
+}
+
 QList<PaletteRow> paletteRows(const AppState& state, QList<AppCommand> commands, const QString& queryText,
                               const QDateTime& now) {
     const QString query = trimSearchQuery(queryText);
     QList<PaletteRow> rows;
     if (!query.isEmpty()) {
-        const ParsedEvent parsed = EventTextParser::shared().parse(query, now, AppCalendar::current(),
-                                                                   state.defaultEventDurationMinutes.value());
+        const ParsedEvent parsed = paletteEventToCreate(state, query, now);
         // A place, guests, an alert or Zoom alone do not make a sentence an event.
         if (parsed.detectedDate || parsed.detectedTime || parsed.isAllDay ||
             parsed.recurrence != RecurrenceRule::none) {
