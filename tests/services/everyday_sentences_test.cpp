@@ -409,6 +409,7 @@ TEST(EverydaySentencesAndGuests, AnAddressIsAGuestOnlyWhereTheEventCanHaveGuests
         {u"ken@example.com と打ち合わせ 明日", "2026-12-17 10:00", u"ken@example.com と打ち合わせ",
          u"と打ち合わせ", std::nullopt},
     };
+    const SettableClock clock{onClock(kNow)};  // the parser's today is the shared clock's
     const EventTextParser& parser = EventTextParser::shared();
     const AppCalendar calendar{QTimeZone(kZone)};
     for (const Case& c : cases) {
