@@ -58,7 +58,7 @@ struct UndoAction {
         bool outcomeUnknown = false;
         // The identifier the event is created anew under, chosen when its undo is first tried: a try
         // again after a lost answer finds what an earlier one made instead of making a second event.
-        std::optional<QString> recreationId;
+        std::optional<QString> recreationId{};
         bool operator==(const Deleted&) const = default;
     };
 

@@ -23,9 +23,9 @@ struct CalendarFileToRead {
 struct ReadCalendarFile {
     CalendarFileToRead file;
     bool openFailed = false;
-    IcalCalendarParts calendar;  // no calendar when the text is none libical can read
-    bool declined = false;       // `wanted` declined its text: not parsed
-    QString charset;             // set when the text was not UTF-8: the charset it was read in
+    IcalCalendarParts calendar{};  // no calendar when the text is none libical can read
+    bool declined = false;         // `wanted` declined its text: not parsed
+    QString charset{};             // set when the text was not UTF-8: the charset it was read in
 };
 
 // `folderFd` stays open until this returns. Few files are read on the calling thread. `wanted`, when

@@ -34,10 +34,10 @@ struct StoreSource {
 
 struct StoreCalendar {
     QString id;  // stable; never a path to be joined by callers
-    QString title;
-    std::optional<QColor> color;
+    QString title{};
+    std::optional<QColor> color{};
     bool allowsContentModifications = true;
-    std::optional<StoreSource> source;
+    std::optional<StoreSource> source{};
 
     bool operator==(const StoreCalendar&) const = default;
 };

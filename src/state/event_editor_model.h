@@ -64,6 +64,7 @@ public:
 
     // --- What the editor was opened on -----------------------------------------------------------------
     [[nodiscard]] AppState& app() const { return m_app; }
+    using QObject::event;  // Qt's handler, which the accessor below would otherwise hide
     [[nodiscard]] const std::optional<CalendarEvent>& event() const { return m_event; }
     [[nodiscard]] const QDateTime& initialDate() const { return m_initialDate; }
     [[nodiscard]] const std::optional<ParsedEvent>& prefill() const { return m_prefill; }

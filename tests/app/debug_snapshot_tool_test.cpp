@@ -81,7 +81,8 @@ protected:
         if (wait > 0ms) {
             QTest::qWait(int(wait.count()));
             // A loaded machine may take longer than the delay: wait for the line, not for a fixed time.
-            QTest::qWaitFor([&] { return syncLogMessages().size() > before; }, kTestPatienceMs);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return syncLogMessages().size() > before; }, kTestPatienceMs))
+                << "a line is logged after the delay";
         }
         return syncLogMessages().mid(before);
     }

@@ -53,16 +53,18 @@ protected:
             return std::nullopt;
         }
         std::optional<CalendarEvent> origin;
-        QTest::qWaitFor(
-            [&] {
-                for (const CalendarEvent& event : state.events.value()) {
-                    if (event.calendarId == kA && event.summary == QStringLiteral("Mirror E")) {
-                        origin = event;
+        if (!QTest::qWaitFor(
+                [&] {
+                    for (const CalendarEvent& event : state.events.value()) {
+                        if (event.calendarId == kA && event.summary == QStringLiteral("Mirror E")) {
+                            origin = event;
+                        }
                     }
-                }
-                return origin.has_value();
-            },
-            kTestPatienceMs);
+                    return origin.has_value();
+                },
+                kTestPatienceMs)) {
+            return std::nullopt;
+        }
         return origin;
     }
 };

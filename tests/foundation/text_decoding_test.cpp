@@ -309,9 +309,12 @@ TEST(TextDecoding, EachCommonKanjiBesideALatinWordReadsAsJapanese) {
 // first: telling them apart would take the frequencies of characters in each language.
 TEST(TextDecoding, ShortHanziTitlesInGb18030ReadAsJapanese) {
     for (const char* title : {"北京出差", "下午3点开会", "团队建设活动", "生日快乐", "春节放假"}) {
+        const QByteArray bytes = calendarWithSummary(*encoded(QString::fromUtf8(title), "GB18030"));
         QString charset;
-        decodeCalendarText(calendarWithSummary(*encoded(QString::fromUtf8(title), "GB18030")), {}, &charset);
+        const QString text = decodeCalendarText(bytes, {}, &charset);
         EXPECT_EQ(charset, QStringLiteral("EUC-JP")) << title;
+        QStringDecoder eucJp("EUC-JP");
+        EXPECT_EQ(text, QString(eucJp(bytes))) << title;
     }
     // With punctuation or a longer sentence around them they read as Chinese.
     const QString sentence = QStringLiteral("北京出差：生日快乐，春节放假。");

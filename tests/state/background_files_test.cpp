@@ -3,6 +3,7 @@
 #include "background_fixture.h"
 #include "support/patience.h"
 
+#include <QFileInfo>
 #include <QImage>
 
 namespace background_files_test {
@@ -94,8 +95,11 @@ TEST_F(BackgroundFilesTest, StockImageAndVideoAreFetchedAppliedAndFailuresReport
 TEST_F(BackgroundFilesTest, NamesOutsideTheFolderOrMissingFilesShowNoPicture) {
     writeInFolder("bg-1.png", pngBytes(Qt::yellow));
     QDir(m_home.path()).mkpath("outside");
-    writeOutside("outside/secret.png", pngBytes(Qt::black));
-    for (const char* name : {"../../../../outside/secret.png", "bg-missing.png", ""}) {
+    const QString secret = writeOutside("outside/secret.png", pngBytes(Qt::black));
+    const char* const outside = "../../../../outside/secret.png";
+    ASSERT_EQ(QFileInfo(folder() + "/" + outside).canonicalFilePath(), QFileInfo(secret).canonicalFilePath())
+        << "the name leads out of the folder to a picture";
+    for (const char* name : {outside, "bg-missing.png", ""}) {
         m_state->backgroundImagePath = QStringLiteral("bg-1.png");
         ASSERT_TRUE(QTest::qWaitFor([this] { return m_state->backgroundImage.value().has_value(); },
                                     kTestPatienceMs));

@@ -453,8 +453,8 @@ protected:
     bool m_closed = false;
     StockImagePicker m_picker{*m_state, [this] { m_closed = true; }, &m_service};
 
-    void settle() {
-        QTest::qWaitFor([this] { return !m_picker.loading(); }, kTestPatienceMs);
+    [[nodiscard]] bool settle() {
+        return QTest::qWaitFor([this] { return !m_picker.loading(); }, kTestPatienceMs);
     }
 };
 
@@ -466,12 +466,12 @@ TEST_F(StockPicker, ModeAndFiltersSearchAgainOnlyWhenTheyShould) {
 
     m_picker.setQuery(QStringLiteral("\u3000 sea "));
     m_picker.search(m_picker.query());
-    settle();
+    ASSERT_TRUE(settle());
     ASSERT_EQ(m_picker.results().size(), 1);
     m_picker.selectImage(m_picker.results().first());
 
     m_picker.setMode(StockImagePicker::PickerMode::video);
-    settle();
+    ASSERT_TRUE(settle());
     ASSERT_EQ(m_media.searchRequests().size(), 2);
     const RecordedRequest videoSearch = m_media.searchRequests().last();
     EXPECT_EQ(videoSearch.query.queryItemValue("type"), "video");
@@ -481,10 +481,10 @@ TEST_F(StockPicker, ModeAndFiltersSearchAgainOnlyWhenTheyShould) {
     EXPECT_FALSE(m_picker.hasSelection()) << "the image selection belongs to image mode";
 
     m_picker.setMinDuration(30);
-    settle();
+    ASSERT_TRUE(settle());
     EXPECT_EQ(m_media.searchRequests().size(), 3);
     m_picker.setMode(StockImagePicker::PickerMode::image);
-    settle();
+    ASSERT_TRUE(settle());
     EXPECT_EQ(m_media.searchRequests().last().query.queryItemValue("minDuration"), "0");
 
     for (const QString& blank : {QStringLiteral("   "), QStringLiteral("\u3000\t")}) {
@@ -511,7 +511,7 @@ TEST_F(StockPicker, OnlyTheNewestSearchWritesAndFailuresSayWhy) {
         });
     m_picker.search("slow");
     m_picker.search("fast");
-    settle();
+    ASSERT_TRUE(settle());
     ASSERT_TRUE(QTest::qWaitFor([this] { return m_media.searchRequests().size() == 2; }, kTestPatienceMs));
     QTest::qWait(400);  // the older answer arrives and is dropped
     ASSERT_EQ(m_picker.results().size(), 1);
@@ -519,18 +519,18 @@ TEST_F(StockPicker, OnlyTheNewestSearchWritesAndFailuresSayWhy) {
     EXPECT_FALSE(m_picker.loading());
 
     m_picker.search("down");
-    settle();
+    ASSERT_TRUE(settle());
     EXPECT_EQ(m_picker.errorText(), "The free stock content could not be fetched.");
     EXPECT_TRUE(m_picker.results().isEmpty());
     m_picker.search("nothing");
-    settle();
+    ASSERT_TRUE(settle());
     EXPECT_EQ(m_picker.errorText(), std::nullopt);
 
     StockImageService noBackend(std::nullopt, {m_media.root()});
     StockImagePicker offline(
         *m_state, [] {}, &noBackend);
     offline.search("sea");
-    QTest::qWaitFor([&offline] { return !offline.loading(); }, kTestPatienceMs);
+    ASSERT_TRUE(QTest::qWaitFor([&offline] { return !offline.loading(); }, kTestPatienceMs));
     EXPECT_EQ(offline.errorText(), "This build has no free stock service.");
 }
 
@@ -547,7 +547,7 @@ TEST_F(StockPicker, SheetShowsTheCountCellsAndPlaysOnlyAllowedVideos) {
     m_media.putSearchVideos("sea", {stockVideo(m_media, "v1", 1920, 12), foreign});
     sheet.picker().setMode(StockImagePicker::PickerMode::video);
     sheet.picker().chooseKeyword("sea");
-    QTest::qWaitFor([&sheet] { return !sheet.picker().loading(); }, kTestPatienceMs);
+    ASSERT_TRUE(QTest::qWaitFor([&sheet] { return !sheet.picker().loading(); }, kTestPatienceMs));
     EXPECT_EQ(sheet.findChild<QLabel*>("resultCount")->text(), "2 found");
     ASSERT_EQ(sheet.cells().size(), 2);
     const QList<QAbstractButton*> cells = sheet.cells();
@@ -580,7 +580,7 @@ TEST_F(StockPicker, SheetGridReflowsToItsWidth) {
     }
     m_media.putSearchImages("sea", images);
     sheet.picker().chooseKeyword("sea");
-    QTest::qWaitFor([&sheet] { return !sheet.picker().loading(); }, kTestPatienceMs);
+    ASSERT_TRUE(QTest::qWaitFor([&sheet] { return !sheet.picker().loading(); }, kTestPatienceMs));
     ASSERT_EQ(sheet.cells().size(), 6);
     const auto rows = [&sheet] {
         QSet<int> tops;
@@ -589,12 +589,12 @@ TEST_F(StockPicker, SheetGridReflowsToItsWidth) {
         }
         return tops.size();
     };
-    QTest::qWaitFor([&] { return sheet.cells().last()->isVisible(); }, kTestPatienceMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.cells().last()->isVisible(); }, kTestPatienceMs));
     const int wideRows = rows();
 
     sheet.resize(560, 600);
-    QTest::qWaitFor([&] { return rows() > wideRows; }, kTestPatienceMs);
-    EXPECT_GT(rows(), wideRows) << "a narrower sheet puts fewer cells in a row";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rows() > wideRows; }, kTestPatienceMs))
+        << "a narrower sheet puts fewer cells in a row";
     for (const QAbstractButton* cell : sheet.cells()) {
         EXPECT_LE(cell->geometry().right(), cell->parentWidget()->width()) << "no cell cut off";
     }

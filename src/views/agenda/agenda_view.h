@@ -69,6 +69,7 @@ public:
     void reload();
 
 protected:
+    using QAbstractScrollArea::event;  // Qt's handler, which the accessor event() would otherwise hide
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;

@@ -32,6 +32,7 @@ public:
     [[nodiscard]] static QColor referenceBackground(ColorScheme scheme);
 
 protected:
+    using QWidget::event;  // Qt's handler, which the accessor event() would otherwise hide
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
 

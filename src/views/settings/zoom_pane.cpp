@@ -216,7 +216,6 @@ void ZoomPane::retitle() {
 }
 
 void ZoomPane::recolor() {
-    const QColor muted = mutedTextColor(this);
     for (QLabel* label : {m_statusCaption, m_browserCaption, m_footer}) {
         followTextColor(label, TextTone::muted);
     }

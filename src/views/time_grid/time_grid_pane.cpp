@@ -84,9 +84,10 @@ std::optional<TimeGridHeaderView::Weather> TimeGridPane::headerWeather(const Day
 QList<TimeGridHeaderView::Column> TimeGridPane::headerColumns(const Values& values, const QDateTime& now) {
     const QTimeZone zone = appTimeZone();
     const QDate today = now.toTimeZone(zone).date();
-    const std::optional<QDate> selected =
-        values.selectedDate ? std::optional<QDate>(values.selectedDate->toTimeZone(zone).date())
-                            : std::nullopt;
+    std::optional<QDate> selected;
+    if (values.selectedDate) {
+        selected = values.selectedDate->toTimeZone(zone).date();
+    }
     const DateFormatter& weekdayFormatter = cachedDateFormatter(QStringLiteral("E"));
     QList<TimeGridHeaderView::Column> columns;
     columns.reserve(values.days.size());
