@@ -21,11 +21,8 @@ namespace other_programs_changes_test {
 
 namespace {
 
-// The event as a sync tool first wrote it, before the application read it.
-const QByteArray kClinicAsRead =
-    "BEGIN:VCALENDAR\r\n"
-    "VERSION:2.0\r\n"
-    "PRODID:-//pimutils.org//vdirsyncer//EN\r\n"
+// The zone as the programs of these files write it.
+const QByteArray kTokyoZone =
     "BEGIN:VTIMEZONE\r\n"
     "TZID:Asia/Tokyo\r\n"
     "BEGIN:STANDARD\r\n"
@@ -34,7 +31,14 @@ const QByteArray kClinicAsRead =
     "TZOFFSETFROM:+0900\r\n"
     "TZOFFSETTO:+0900\r\n"
     "END:STANDARD\r\n"
-    "END:VTIMEZONE\r\n"
+    "END:VTIMEZONE\r\n";
+
+// The event as a sync tool first wrote it, before the application read it.
+const QByteArray kClinicAsRead =
+    "BEGIN:VCALENDAR\r\n"
+    "VERSION:2.0\r\n"
+    "PRODID:-//pimutils.org//vdirsyncer//EN\r\n" +
+    kTokyoZone +
     "BEGIN:VEVENT\r\n"
     "UID:clinic-0305@example.com\r\n"
     "DTSTAMP:20240301T000000Z\r\n"
@@ -57,16 +61,8 @@ const QByteArray kClinicAsRead =
 const QByteArray kClinicRewritten =
     "BEGIN:VCALENDAR\r\n"
     "VERSION:2.0\r\n"
-    "PRODID:-//pimutils.org//vdirsyncer//EN\r\n"
-    "BEGIN:VTIMEZONE\r\n"
-    "TZID:Asia/Tokyo\r\n"
-    "BEGIN:STANDARD\r\n"
-    "DTSTART:19510908T000000\r\n"
-    "TZNAME:JST\r\n"
-    "TZOFFSETFROM:+0900\r\n"
-    "TZOFFSETTO:+0900\r\n"
-    "END:STANDARD\r\n"
-    "END:VTIMEZONE\r\n"
+    "PRODID:-//pimutils.org//vdirsyncer//EN\r\n" +
+    kTokyoZone +
     "BEGIN:VEVENT\r\n"
     "UID:clinic-0305@example.com\r\n"
     "DTSTAMP:20240302T000000Z\r\n"
@@ -152,13 +148,41 @@ protected:
         QFile file(root() + QLatin1Char('/') + collection + QLatin1Char('/') + fileName);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
+    // Whether the file holds `expected`'s lines, each as written.
+    void expectLines(const QString& collection, const QString& fileName, const QByteArray& expected) const {
+        const QByteArray saved = fileText(collection, fileName);
+        EXPECT_EQ(comparableLines(saved), comparableLines(expected)) << saved.toStdString();
+    }
+    // A state that has read the calendar with the file as another program put it there.
+    std::unique_ptr<AppState> stateOver(const CalendarInfo& local, const QString& fileName,
+                                        const QByteArray& text) {
+        putFile(local.id, fileName, text);
+        auto state = makeChangingState({local});
+        awaitTask(state->refresh(true));
+        return state;
+    }
+    static void expectNoError(const AppState& state) {
+        EXPECT_FALSE(state.errorMessage->has_value())
+            << state.errorMessage->value_or(QString()).toStdString();
+    }
 };
+
+using Replacements = QList<QPair<QByteArray, QByteArray>>;
+
+// `text` with each pair's first text replaced by its second, in order; each must be there.
+QByteArray replacedIn(QByteArray text, const Replacements& replacements) {
+    for (const auto& [from, to] : replacements) {
+        EXPECT_TRUE(text.contains(from)) << from.toStdString();
+        text.replace(from, to);
+    }
+    return text;
+}
 
 TEST_F(OtherProgramsChangesTest, AWriteLeavesEveryLineTheUserDidNotChangeAsAnotherProgramWroteIt) {
     struct Row {
         const char* name;
         std::function<void(AppState&, const CalendarEvent&)> user;
-        QList<QPair<QByteArray, QByteArray>> expected;  // replaced in the rewritten file's text
+        Replacements expected;  // replaced in the rewritten file's text
     };
     const auto inEditor = [this](const std::function<void(EventEditorModel&)>& edit) {
         return [this, edit](AppState& state, const CalendarEvent& shown) {
@@ -194,24 +218,15 @@ TEST_F(OtherProgramsChangesTest, AWriteLeavesEveryLineTheUserDidNotChangeAsAnoth
     const QString fileName = QStringLiteral("clinic-0305@example.com.ics");
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        putFile(local.id, fileName, kClinicAsRead);
-        auto state = makeChangingState({local});
-        awaitTask(state->refresh(true));
+        auto state = stateOver(local, fileName, kClinicAsRead);
         const std::optional<CalendarEvent> shown = loaded(*state, QStringLiteral("歯医者"));
         ASSERT_TRUE(shown.has_value());
         EXPECT_EQ(shown->reminderMinutes, QList<qint64>{15});
         rewrite(local.id, fileName, kClinicRewritten);
 
         row.user(*state, *shown);
-        EXPECT_FALSE(state->errorMessage->has_value())
-            << state->errorMessage->value_or(QString()).toStdString();
-        QByteArray expected = kClinicRewritten;
-        for (const auto& [from, to] : row.expected) {
-            ASSERT_TRUE(expected.contains(from)) << from.toStdString();
-            expected.replace(from, to);
-        }
-        const QByteArray saved = fileText(local.id, fileName);
-        EXPECT_EQ(comparableLines(saved), comparableLines(expected)) << saved.toStdString();
+        expectNoError(*state);
+        expectLines(local.id, fileName, replacedIn(kClinicRewritten, row.expected));
     }
 }
 
@@ -262,7 +277,7 @@ TEST_F(OtherProgramsChangesTest, AnAlertChangeReplacesOnlyTheAlarmTheEditorShows
         QByteArray alarms;
         QString shownBefore;
         EventAlert chosen;
-        QList<QPair<QByteArray, QByteArray>> expected;  // replaced in the file's text
+        Replacements expected;  // replaced in the file's text
         QString shownAfter;
     };
     const QList<Row> rows{
@@ -295,9 +310,7 @@ TEST_F(OtherProgramsChangesTest, AnAlertChangeReplacesOnlyTheAlarmTheEditorShows
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const QByteArray written = reviewWith(row.alarms);
-        putFile(local.id, fileName, written);
-        auto state = makeChangingState({local});
-        awaitTask(state->refresh(true));
+        auto state = stateOver(local, fileName, written);
         std::optional<CalendarEvent> shown = loaded(*state, title);
         ASSERT_TRUE(shown.has_value());
         auto model = editor(*state, *shown);
@@ -305,15 +318,8 @@ TEST_F(OtherProgramsChangesTest, AnAlertChangeReplacesOnlyTheAlarmTheEditorShows
 
         model->alert = row.chosen;
         EXPECT_TRUE(saveAndClose(*model));
-        EXPECT_FALSE(state->errorMessage->has_value())
-            << state->errorMessage->value_or(QString()).toStdString();
-        QByteArray expected = written;
-        for (const auto& [from, to] : row.expected) {
-            ASSERT_TRUE(expected.contains(from)) << from.toStdString();
-            expected.replace(from, to);
-        }
-        const QByteArray saved = fileText(local.id, fileName);
-        EXPECT_EQ(comparableLines(saved), comparableLines(expected)) << saved.toStdString();
+        expectNoError(*state);
+        expectLines(local.id, fileName, replacedIn(written, row.expected));
 
         shown = loaded(*state, title);
         ASSERT_TRUE(shown.has_value());
@@ -360,16 +366,6 @@ TEST_F(OtherProgramsChangesTest, NoAlertSchedulesNoNotification) {
 
 // A weekly meeting on Mondays 10:00-11:00 in Room A with its own notes and a 15-minute alarm, whose
 // occurrence of 11 March another program made two hours long, in Room B, with a note of its own.
-const QByteArray kTokyoZone =
-    "BEGIN:VTIMEZONE\r\n"
-    "TZID:Asia/Tokyo\r\n"
-    "BEGIN:STANDARD\r\n"
-    "DTSTART:19510908T000000\r\n"
-    "TZNAME:JST\r\n"
-    "TZOFFSETFROM:+0900\r\n"
-    "TZOFFSETTO:+0900\r\n"
-    "END:STANDARD\r\n"
-    "END:VTIMEZONE\r\n";
 const QByteArray kTeamAlarm =
     "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Team meeting\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\n";
 const QByteArray kTeamSeries =
@@ -418,7 +414,7 @@ TEST_F(OtherProgramsChangesTest, AllEventsFromAnOccurrenceWithItsOwnValuesWrites
     struct Row {
         const char* name;
         std::function<void(AppState&, const CalendarEvent&)> user;
-        QList<QPair<QByteArray, QByteArray>> expected;  // replaced, in this order, in the file's text
+        Replacements expected;  // replaced, in this order, in the file's text
     };
     const auto edited = [this](const std::function<void(EventEditorModel&)>& edit) {
         return [this, edit](AppState& state, const CalendarEvent& shown) {
@@ -463,24 +459,15 @@ TEST_F(OtherProgramsChangesTest, AllEventsFromAnOccurrenceWithItsOwnValuesWrites
     const QString fileName = QStringLiteral("team-weekly.ics");
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        putFile(local.id, fileName, kTeamFile);
-        auto state = makeChangingState({local});
-        awaitTask(state->refresh(true));
+        auto state = stateOver(local, fileName, kTeamFile);
         const std::optional<CalendarEvent> shown =
             loaded(*state, QStringLiteral("Team meeting"), tokyo(2024, 3, 11, 10));
         ASSERT_TRUE(shown.has_value());
         ASSERT_EQ(shown->location, QStringLiteral("Room B"));
 
         row.user(*state, *shown);
-        EXPECT_FALSE(state->errorMessage->has_value())
-            << state->errorMessage->value_or(QString()).toStdString();
-        QByteArray expected = kTeamFile;
-        for (const auto& [from, to] : row.expected) {
-            ASSERT_TRUE(expected.contains(from)) << from.toStdString();
-            expected.replace(from, to);
-        }
-        const QByteArray saved = fileText(local.id, fileName);
-        EXPECT_EQ(comparableLines(saved), comparableLines(expected)) << saved.toStdString();
+        expectNoError(*state);
+        expectLines(local.id, fileName, replacedIn(kTeamFile, row.expected));
     }
 }
 
@@ -490,36 +477,28 @@ TEST_F(OtherProgramsChangesTest, AllEventsFromAnOccurrenceWithItsOwnValuesWrites
 TEST_F(OtherProgramsChangesTest, ThisAndFollowingFromAnOccurrenceWithItsOwnValuesKeepsTheSeriesOwn) {
     const CalendarInfo local = grantedLocalCalendar();
     const QString fileName = QStringLiteral("team-weekly.ics");
-    putFile(local.id, fileName, kTeamFile);
-    auto state = makeChangingState({local});
-    awaitTask(state->refresh(true));
+    auto state = stateOver(local, fileName, kTeamFile);
     const std::optional<CalendarEvent> shown =
         loaded(*state, QStringLiteral("Team meeting"), tokyo(2024, 3, 11, 10));
     ASSERT_TRUE(shown.has_value());
     auto model = editor(*state, *shown);
     model->summary = QStringLiteral("Team sync");
     saveWithScope(*model, EditorDialog::Action::thisAndFollowing);
-    EXPECT_FALSE(state->errorMessage->has_value()) << state->errorMessage->value_or(QString()).toStdString();
+    expectNoError(*state);
 
-    QByteArray earlier = kTeamSeries;
-    earlier.replace("COUNT=6", "UNTIL=20240311T005959Z");
-    const QByteArray earlierFile =
-        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Nextcloud calendar v4.6//EN\r\n" + kTokyoZone + earlier +
-        "END:VCALENDAR\r\n";
-    const QByteArray saved = fileText(local.id, fileName);
-    EXPECT_EQ(comparableLines(saved), comparableLines(earlierFile)) << saved.toStdString();
+    expectLines(local.id, fileName,
+                replacedIn(kTeamFile, {{kLongerInRoomB, ""}, {"COUNT=6", "UNTIL=20240311T005959Z"}}));
 
     QStringList files = QDir(root() + QLatin1Char('/') + local.id).entryList({QStringLiteral("*.ics")});
     files.removeOne(fileName);
     ASSERT_EQ(files.size(), 1);
-    const QByteArray laterSaved = fileText(local.id, files.first());
-    QByteArray later = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Daymosaic//Local store//EN\r\n" +
-                       kTokyoZone + kTeamSeries + kLongerInRoomB + "END:VCALENDAR\r\n";
-    later.replace("UID:team-weekly@example.com", "UID:" + files.first().chopped(4).toUtf8())
-        .replace("20240304T1", "20240311T1")
-        .replace("COUNT=6", "COUNT=5")
-        .replace("SUMMARY:Team meeting", "SUMMARY:Team sync");
-    EXPECT_EQ(comparableLines(laterSaved), comparableLines(later)) << laterSaved.toStdString();
+    expectLines(local.id, files.first(),
+                replacedIn(kTeamFile,
+                           {{"PRODID:-//Nextcloud calendar v4.6//EN", "PRODID:-//Daymosaic//Local store//EN"},
+                            {"UID:team-weekly@example.com", "UID:" + files.first().chopped(4).toUtf8()},
+                            {"20240304T1", "20240311T1"},
+                            {"COUNT=6", "COUNT=5"},
+                            {"SUMMARY:Team meeting", "SUMMARY:Team sync"}}));
 }
 
 // An occurrence another program made all-day in a timed series: a changed title keeps the series timed,
@@ -536,39 +515,34 @@ TEST_F(OtherProgramsChangesTest, AnAllDayOccurrenceOfATimedSeriesLeavesTheSeries
         return loaded(state, QStringLiteral("Team meeting"), tokyo(2024, 3, 11));
     };
 
-    putFile(local.id, fileName, file);
-    auto state = makeChangingState({local});
-    awaitTask(state->refresh(true));
+    auto state = stateOver(local, fileName, file);
     std::optional<CalendarEvent> shown = shownIn(*state);
     ASSERT_TRUE(shown.has_value());
     ASSERT_TRUE(shown->isAllDay);
     auto model = editor(*state, *shown);
     model->summary = QStringLiteral("Team sync");
     saveWithScope(*model, EditorDialog::Action::allEvents);
-    QByteArray expected = file;
-    expected.replace("SUMMARY:Team meeting\r\n", "SUMMARY:Team sync\r\n");
-    QByteArray saved = fileText(local.id, fileName);
-    EXPECT_EQ(comparableLines(saved), comparableLines(expected)) << saved.toStdString();
+    expectNoError(*state);
+    expectLines(local.id, fileName,
+                replacedIn(file, {{"SUMMARY:Team meeting\r\n", "SUMMARY:Team sync\r\n"}}));
 
-    putFile(local.id, fileName, file);
-    state = makeChangingState({local});
-    awaitTask(state->refresh(true));
+    state = stateOver(local, fileName, file);
     shown = shownIn(*state);
     ASSERT_TRUE(shown.has_value());
     EXPECT_TRUE(awaitTask(state->moveEventToDay(*shown, tokyo(2024, 3, 12))));
     ASSERT_TRUE(state->pendingDragMove->has_value());
     EXPECT_TRUE(awaitTask(state->commitPendingDragMove(RepeatScope::allEvents)));
-    EXPECT_FALSE(state->errorMessage->has_value()) << state->errorMessage->value_or(QString()).toStdString();
-    expected = file;
-    expected.replace("DTSTART;TZID=Asia/Tokyo:20240304T100000", "DTSTART;TZID=Asia/Tokyo:20240305T100000")
-        .replace("DTEND;TZID=Asia/Tokyo:20240304T110000", "DTEND;TZID=Asia/Tokyo:20240305T110000")
-        .replace("BYDAY=MO", "BYDAY=TU")
-        .replace("RECURRENCE-ID;TZID=Asia/Tokyo:20240311T100000",
-                 "RECURRENCE-ID;TZID=Asia/Tokyo:20240312T100000")
-        .replace("DTSTART;VALUE=DATE:20240311", "DTSTART;VALUE=DATE:20240312")
-        .replace("DTEND;VALUE=DATE:20240312", "DTEND;VALUE=DATE:20240313");
-    saved = fileText(local.id, fileName);
-    EXPECT_EQ(comparableLines(saved), comparableLines(expected)) << saved.toStdString();
+    expectNoError(*state);
+    expectLines(
+        local.id, fileName,
+        replacedIn(file,
+                   {{"DTSTART;TZID=Asia/Tokyo:20240304T100000", "DTSTART;TZID=Asia/Tokyo:20240305T100000"},
+                    {"DTEND;TZID=Asia/Tokyo:20240304T110000", "DTEND;TZID=Asia/Tokyo:20240305T110000"},
+                    {"BYDAY=MO", "BYDAY=TU"},
+                    {"RECURRENCE-ID;TZID=Asia/Tokyo:20240311T100000",
+                     "RECURRENCE-ID;TZID=Asia/Tokyo:20240312T100000"},
+                    {"DTSTART;VALUE=DATE:20240311", "DTSTART;VALUE=DATE:20240312"},
+                    {"DTEND;VALUE=DATE:20240312", "DTEND;VALUE=DATE:20240313"}}));
 }
 
 // Another program makes the event repeat and renames it while the editor is open; the user types a
@@ -582,9 +556,7 @@ TEST_F(OtherProgramsChangesTest, AnEventMadeASeriesElsewhereWhileTheEditorWasOpe
     series.replace("SUMMARY:Dentist\r\n", "SUMMARY:Dentist (weekly)\r\nRRULE:FREQ=WEEKLY;COUNT=4\r\n");
     const CalendarInfo local = grantedLocalCalendar();
     const QString fileName = QStringLiteral("dentist.ics");
-    putFile(local.id, fileName, single);
-    auto state = makeChangingState({local});
-    awaitTask(state->refresh(true));
+    auto state = stateOver(local, fileName, single);
     const std::optional<CalendarEvent> shown = loaded(*state, QStringLiteral("Dentist"));
     ASSERT_TRUE(shown.has_value());
     auto model = editor(*state, *shown);
@@ -592,11 +564,9 @@ TEST_F(OtherProgramsChangesTest, AnEventMadeASeriesElsewhereWhileTheEditorWasOpe
 
     model->location = QStringLiteral("Sakura Clinic");
     EXPECT_TRUE(saveAndClose(*model));
-    EXPECT_FALSE(state->errorMessage->has_value()) << state->errorMessage->value_or(QString()).toStdString();
-    QByteArray expected = series;
-    expected.replace("END:VEVENT", "LOCATION:Sakura Clinic\r\nEND:VEVENT");
-    const QByteArray saved = fileText(local.id, fileName);
-    EXPECT_EQ(comparableLines(saved), comparableLines(expected)) << saved.toStdString();
+    expectNoError(*state);
+    expectLines(local.id, fileName,
+                replacedIn(series, {{"END:VEVENT", "LOCATION:Sakura Clinic\r\nEND:VEVENT"}}));
     EXPECT_EQ(startsOf(*state, QStringLiteral("Dentist (weekly)")),
               (QList<QDateTime>{tokyo(2024, 3, 5, 10), tokyo(2024, 3, 12, 10), tokyo(2024, 3, 19, 10),
                                 tokyo(2024, 3, 26, 10)}));
@@ -611,9 +581,7 @@ TEST_F(OtherProgramsChangesTest, AnEventWithoutATitleGetsNoneWrittenByAChangeOfS
         "END:VCALENDAR\r\n";
     const CalendarInfo local = grantedLocalCalendar();
     const QString fileName = QStringLiteral("untitled.ics");
-    putFile(local.id, fileName, untitled);
-    auto state = makeChangingState({local});
-    awaitTask(state->refresh(true));
+    auto state = stateOver(local, fileName, untitled);
     std::optional<CalendarEvent> shown = loaded(*state, QStringLiteral("(No title)"));
     ASSERT_TRUE(shown.has_value());
 
