@@ -39,6 +39,26 @@ std::optional<QList<qint64>> EventAlert::reminderMinutes() const {
     return QList<qint64>();
 }
 
+std::optional<QList<qint64>> EventAlert::reminderMinutesReplacingShown(
+    const std::optional<QList<qint64>>& current) const {
+    const auto* before = std::get_if<MinutesBefore>(&kind);
+    if (!before || !current || current->isEmpty()) {
+        return reminderMinutes();
+    }
+    const qint64 shown = *std::max_element(current->cbegin(), current->cend());
+    QList<qint64> minutes;
+    for (const qint64 other : *current) {
+        if (other != shown && !minutes.contains(other)) {
+            minutes.append(other);
+        }
+    }
+    if (!minutes.contains(before->minutes)) {
+        minutes.append(before->minutes);
+    }
+    std::sort(minutes.begin(), minutes.end());
+    return minutes;
+}
+
 size_t qHash(const EventAlert& alert, size_t seed) {
     return qHash(alert.id(), seed);
 }

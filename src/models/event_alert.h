@@ -36,6 +36,10 @@ struct EventAlert {
     [[nodiscard]] static EventAlert forReminderMinutes(const std::optional<QList<qint64>>& minutes);
     // The reminder list the choice saves: none for the calendar's default, empty for no alert.
     [[nodiscard]] std::optional<QList<qint64>> reminderMinutes() const;
+    // The same for an event whose list is `current`: a number of minutes takes the place of the earliest
+    // alert (the one the list shows), every other alert stays.
+    [[nodiscard]] std::optional<QList<qint64>> reminderMinutesReplacingShown(
+        const std::optional<QList<qint64>>& current) const;
 };
 
 [[nodiscard]] size_t qHash(const EventAlert& alert, size_t seed = 0);

@@ -65,10 +65,13 @@ struct StoreParticipant {
 };
 
 // An alarm is either relative to the event's start (seconds, negative before it) or at a fixed instant,
-// in which case the relative offset is 0.
+// in which case the relative offset is 0. An alarm whose action is NONE (RFC 9074) never goes off: it
+// marks an event whose alerts were turned off, which would otherwise read as one with the calendar's
+// default alerts.
 struct StoreAlarm {
     qint64 relativeOffsetSeconds = 0;
     std::optional<QDateTime> absoluteDate;
+    bool marksNoAlerts = false;
 
     bool operator==(const StoreAlarm&) const = default;
 };
@@ -101,28 +104,42 @@ struct StoreEvent {
     bool operator==(const StoreEvent&) const = default;
 };
 
-// The fields a write sets. Times are instants; for an all-day draft only the days count: the first day
-// is the day of `start` and the last day the day of `end` in the application time zone (inclusive, as
-// the application's drafts give it).
-struct StoreEventDraft {
+// The fields of an event a write sets besides its times and rules.
+struct StoreEventFields {
     QString title;
     // The title stays as written, also where the event has none (its title is then what the reader
     // shows in its place, and only names new alarms).
     bool keepsTitle = false;
     std::optional<QString> notes;     // absent clears
     std::optional<QString> location;  // absent clears
+    // Absent keeps the alarms as they are; otherwise one alarm per entry, seconds relative to the start.
+    // An empty list marks the event as having no alerts (an alarm of action NONE); a list with entries
+    // takes that mark away.
+    std::optional<QList<qint64>> alarmOffsetsSeconds;
+    // With the alarms kept: the calendar's default alerts were chosen, so a mark of no alerts goes.
+    bool removesNoAlertsMark = false;
+    // The guests, as ATTENDEE lines. A guest the event lists already keeps its line as written; the lines
+    // of guests left out go; lines that name no mail address are never touched.
+    QList<StoreParticipant> attendees;
+
+    bool operator==(const StoreEventFields&) const = default;
+};
+
+// What a write sets. Times are instants; for an all-day draft only the days count: the first day is the
+// day of `start` and the last day the day of `end` in the application time zone (inclusive, as the
+// application's drafts give it).
+struct StoreEventDraft : StoreEventFields {
     QDateTime start;
     QDateTime end;
     bool isAllDay = false;
-    // Absent keeps the alarms as they are; otherwise one alarm per entry, seconds relative to the start.
-    std::optional<QList<qint64>> alarmOffsetsSeconds;
     // Rule lines ("RRULE:FREQ=WEEKLY;BYDAY=TU"), several allowed. A new event repeats by them, and so does
     // an event that did not repeat before; a series keeps its own rules. A line that is no readable RRULE
     // refuses the write.
     QStringList recurrenceRules;
-    // The guests, as ATTENDEE lines. A guest the event lists already keeps its line as written; the lines
-    // of guests left out go; lines that name no mail address are never touched.
-    QList<StoreParticipant> attendees;
+    // For a change of a series made from one of its occurrences that was changed on its own before (whose
+    // title, notes, place, alarms or guests need not be the series'): what the series takes of those, the
+    // series' own with the user's changes. Absent: the series takes the draft's.
+    std::optional<StoreEventFields> seriesFields;
 
     bool operator==(const StoreEventDraft&) const = default;
 };
@@ -144,7 +161,12 @@ struct StoreChanges {
     bool operator==(const StoreChanges&) const = default;
 };
 
-// How far a change to an occurrence of a repeating event reaches.
+// How far a change to an occurrence of a repeating event reaches. A change of a series made from one
+// occurrence moves the series as far as the occurrence moves (whole days and the rest of the clock
+// shift). The series takes the occurrence's new length only where that length changed, and becomes
+// all-day or timed only where the occurrence did; an occurrence that keeps its times leaves the series'
+// times as they are written. The occurrence itself, when it was changed on its own before, takes the
+// draft as it is.
 enum class StoreSpan {
     thisEvent,     // only this occurrence
     futureEvents,  // this and the following occurrences: the series is split here

@@ -4,8 +4,24 @@
 
 #include <vector>
 
+namespace {
+
+// An alarm of action NONE (RFC 9074), however its value is cased: libical reads it as an unknown action.
+bool isNoAlertsMark(icalcomponent* alarm) {
+    icalproperty* action = icalcomponent_get_first_property(alarm, ICAL_ACTION_PROPERTY);
+    const char* value = action ? icalproperty_get_value_as_string(action) : nullptr;
+    return value && QByteArray(value).trimmed().compare("NONE", Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
 std::optional<StoreAlarm> icalStoreAlarm(icalcomponent* alarm, qint64 lengthSeconds,
                                          const IcalTimeContext& context) {
+    if (isNoAlertsMark(alarm)) {
+        StoreAlarm mark;
+        mark.marksNoAlerts = true;
+        return mark;
+    }
     icalproperty* trigger = icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY);
     if (!trigger) {
         return std::nullopt;
@@ -28,7 +44,7 @@ namespace {
 
 // The whole minutes before the start that an alarm list speaks of; none for an alarm it cannot show.
 std::optional<qint64> minutesBeforeStart(const std::optional<StoreAlarm>& alarm) {
-    if (!alarm || alarm->absoluteDate || alarm->relativeOffsetSeconds > 0) {
+    if (!alarm || alarm->marksNoAlerts || alarm->absoluteDate || alarm->relativeOffsetSeconds > 0) {
         return std::nullopt;
     }
     return -alarm->relativeOffsetSeconds / 60;  // truncated toward zero
@@ -38,6 +54,25 @@ qint64 occurrenceLength(icalcomponent* event, const IcalZoneLookup& zoneOf, cons
     const IcalSeries times = makeIcalSeries(event, zoneOf, context);
     const qint64 startUtc = icalToUtcSeconds(times.start, times.zone, context);
     return icalOccurrenceEnd(times, times.start, startUtc, context) - startUtc;
+}
+
+// The mark of an event without alerts as RFC 9074 writes it: at a time long past, so that a program
+// that does not know the action and takes it for a reminder never shows it either.
+icalcomponent* newNoAlertsMark() {
+    icalcomponent* alarm = icalcomponent_new(ICAL_VALARM_COMPONENT);
+    icalcomponent_add_property(alarm, icalproperty_new_from_string("ACTION:NONE"));
+    icalcomponent_add_property(alarm,
+                               icalproperty_new_from_string("TRIGGER;VALUE=DATE-TIME:19760401T005545Z"));
+    return alarm;
+}
+
+std::vector<icalcomponent*> valarmsOf(icalcomponent* event) {
+    std::vector<icalcomponent*> alarms;
+    for (icalcomponent* alarm = icalcomponent_get_first_component(event, ICAL_VALARM_COMPONENT); alarm;
+         alarm = icalcomponent_get_next_component(event, ICAL_VALARM_COMPONENT)) {
+        alarms.push_back(alarm);
+    }
+    return alarms;
 }
 
 icalcomponent* newDisplayAlarm(qint64 offsetSeconds, const QString& title) {
@@ -56,18 +91,24 @@ icalcomponent* newDisplayAlarm(qint64 offsetSeconds, const QString& title) {
 
 void applyIcalAlarms(icalcomponent* event, const QList<qint64>& offsetsSeconds, const QString& title,
                      const IcalZoneLookup& zoneOf, const IcalTimeContext& context) {
-    std::vector<icalcomponent*> alarms;
-    for (icalcomponent* alarm = icalcomponent_get_first_component(event, ICAL_VALARM_COMPONENT); alarm;
-         alarm = icalcomponent_get_next_component(event, ICAL_VALARM_COMPONENT)) {
-        alarms.push_back(alarm);
-    }
+    const std::vector<icalcomponent*> alarms = valarmsOf(event);
     QHash<qint64, int> wanted;  // entries per minute
     for (const qint64 offset : offsetsSeconds) {
         ++wanted[-offset / 60];
     }
     QHash<qint64, int> standing;  // alarms kept per minute
     const qint64 length = alarms.empty() ? 0 : occurrenceLength(event, zoneOf, context);
+    bool marked = false;
     for (icalcomponent* alarm : alarms) {
+        if (isNoAlertsMark(alarm)) {
+            if (offsetsSeconds.isEmpty() && !marked) {
+                marked = true;  // one mark says it; another program's copies of it go
+            } else {
+                icalcomponent_remove_component(event, alarm);
+                icalcomponent_free(alarm);
+            }
+            continue;
+        }
         const std::optional<qint64> minutes = minutesBeforeStart(icalStoreAlarm(alarm, length, context));
         if (!minutes) {
             continue;
@@ -86,6 +127,18 @@ void applyIcalAlarms(icalcomponent* event, const QList<qint64>& offsetsSeconds, 
             --standing[minutes];
         } else {
             icalcomponent_add_component(event, newDisplayAlarm(offset, title));
+        }
+    }
+    if (offsetsSeconds.isEmpty() && !marked) {
+        icalcomponent_add_component(event, newNoAlertsMark());
+    }
+}
+
+void removeIcalNoAlertsMarks(icalcomponent* event) {
+    for (icalcomponent* alarm : valarmsOf(event)) {
+        if (isNoAlertsMark(alarm)) {
+            icalcomponent_remove_component(event, alarm);
+            icalcomponent_free(alarm);
         }
     }
 }

@@ -15,7 +15,8 @@
 // written over those another program wrote.
 
 // The alarm as the store reads it, for an event whose occurrence lasts `lengthSeconds`: a fixed instant,
-// or an offset from the start (an alarm related to the end counts from the end). None without a trigger.
+// or an offset from the start (an alarm related to the end counts from the end). None without a trigger;
+// an alarm of action NONE is the mark of no alerts, whatever its trigger.
 [[nodiscard]] std::optional<StoreAlarm> icalStoreAlarm(icalcomponent* alarm, qint64 lengthSeconds,
                                                        const IcalTimeContext& context);
 
@@ -23,6 +24,10 @@
 // start), matched by whole minutes, as the store's alarms are read: each such alarm whose minute the list
 // holds stays exactly as written (its action, sound, description and unknown properties included), the
 // others go, and each entry that no alarm stands for gets a display alarm that reads `title`. Alarms at
-// a fixed time, after the start or without a trigger are none of the list's and stay.
+// a fixed time, after the start or without a trigger are none of the list's and stay. An empty list
+// marks the event as having no alerts (one alarm of action NONE, kept where there is one); a list with
+// entries takes the mark away.
 void applyIcalAlarms(icalcomponent* event, const QList<qint64>& offsetsSeconds, const QString& title,
                      const IcalZoneLookup& zoneOf, const IcalTimeContext& context);
+// Takes away the event's mark of no alerts; every other alarm stays.
+void removeIcalNoAlertsMarks(icalcomponent* event);

@@ -244,16 +244,18 @@ void ensureIcalVTimezone(icalcomponent* calendar, const QByteArray& tzid) {
     }
 }
 
-void applyIcalDraftFields(icalcomponent* event, const StoreEventDraft& draft, const IcalZoneLookup& zoneOf,
+void applyIcalDraftFields(icalcomponent* event, const StoreEventFields& fields, const IcalZoneLookup& zoneOf,
                           const IcalTimeContext& context) {
-    if (!draft.keepsTitle) {
-        setText(event, ICAL_SUMMARY_PROPERTY, draft.title);
+    if (!fields.keepsTitle) {
+        setText(event, ICAL_SUMMARY_PROPERTY, fields.title);
     }
-    setText(event, ICAL_DESCRIPTION_PROPERTY, draft.notes);
-    setText(event, ICAL_LOCATION_PROPERTY, draft.location);
-    applyIcalGuests(event, draft.attendees);
-    if (draft.alarmOffsetsSeconds) {
-        applyIcalAlarms(event, *draft.alarmOffsetsSeconds, draft.title, zoneOf, context);
+    setText(event, ICAL_DESCRIPTION_PROPERTY, fields.notes);
+    setText(event, ICAL_LOCATION_PROPERTY, fields.location);
+    applyIcalGuests(event, fields.attendees);
+    if (fields.alarmOffsetsSeconds) {
+        applyIcalAlarms(event, *fields.alarmOffsetsSeconds, fields.title, zoneOf, context);
+    } else if (fields.removesNoAlertsMark) {
+        removeIcalNoAlertsMarks(event);
     }
 }
 

@@ -65,7 +65,7 @@ void ensureIcalVTimezone(icalcomponent* calendar, const QByteArray& tzid);
 
 // Title, notes, location, guests and alarms of a draft (applyIcalAlarms), each left as it is written
 // where the draft gives what the store reads already.
-void applyIcalDraftFields(icalcomponent* event, const StoreEventDraft& draft, const IcalZoneLookup& zoneOf,
+void applyIcalDraftFields(icalcomponent* event, const StoreEventFields& fields, const IcalZoneLookup& zoneOf,
                           const IcalTimeContext& context);
 // Start and end of a draft, in the application's form (all-day: the draft's days, DTEND exclusive).
 void applyIcalDraftTimes(icalcomponent* calendar, icalcomponent* event, const StoreEventDraft& draft,

@@ -20,7 +20,7 @@ namespace {
 constexpr quint32 kMagic = 0x444D4447;  // "DMDG"
 // Changes whenever what a digest holds changes; a program of another build reads older files as none
 // anyway (programStamp).
-constexpr quint32 kFormat = 2;
+constexpr quint32 kFormat = 3;
 
 enum KindBits : quint8 { kHoldsEvents = 1, kHoldsTodos = 2 };
 // The file ends with this hash of everything before it: a damaged file, whose records might hold values no
@@ -241,6 +241,7 @@ public:
     void put(const StoreAlarm& alarm) {
         put(alarm.relativeOffsetSeconds);
         put(alarm.absoluteDate);
+        put(alarm.marksNoAlerts);
     }
     void put(const StoreParticipant& participant) {
         put(participant.url);
@@ -479,6 +480,7 @@ public:
     void get(StoreAlarm& alarm) {
         get(alarm.relativeOffsetSeconds);
         get(alarm.absoluteDate);
+        get(alarm.marksNoAlerts);
     }
     void get(StoreParticipant& participant) {
         get(participant.url);

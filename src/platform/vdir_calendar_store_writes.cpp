@@ -162,6 +162,55 @@ QString keyAfter(const std::vector<std::pair<QString, QString>>& given, const QS
     return key;
 }
 
+// Where an occurrence of a series is before a change.
+struct OccurrenceTimes {
+    IcalOccurrence at;
+    bool isAllDay = false;
+};
+
+QDate appDay(qint64 utcSeconds, const IcalTimeContext& context) {
+    return utcSecondsToDateTime(utcSeconds).toTimeZone(context.appZone).date();
+}
+
+// The times a series takes from a draft made for one of its occurrences, as shiftIcalSeries reads them:
+// the draft's start, with the series' own length and kind unless the occurrence's length or kind
+// changes. None where the draft keeps the occurrence's times.
+std::optional<StoreEventDraft> seriesMove(const StoreEventDraft& draft, const OccurrenceTimes& before,
+                                          const IcalSeries& series, const IcalTimeContext& context) {
+    if (draft.isAllDay != before.isAllDay) {
+        return draft;  // the occurrence becomes all-day or timed, and the series with it
+    }
+    bool sameStart = false;
+    bool sameLength = false;
+    if (draft.isAllDay) {
+        const QDate first = draft.start.toTimeZone(context.appZone).date();
+        const QDate last = std::max(first, draft.end.toTimeZone(context.appZone).date());
+        const QDate beforeFirst = appDay(before.at.startUtc, context);
+        const qint64 beforeDays = std::max<qint64>(1, beforeFirst.daysTo(appDay(before.at.endUtc, context)));
+        sameStart = first == beforeFirst;
+        sameLength = first.daysTo(last) + 1 == beforeDays;
+    } else {
+        sameStart = draft.start.toSecsSinceEpoch() == before.at.startUtc;
+        sameLength = draft.start.secsTo(draft.end) == before.at.endUtc - before.at.startUtc;
+    }
+    if (sameStart && sameLength) {
+        return std::nullopt;
+    }
+    StoreEventDraft moved = draft;
+    // A length changed in one kind of time says nothing of the other kind's.
+    if (sameLength || series.isAllDay() != before.isAllDay) {
+        moved.isAllDay = series.isAllDay();
+        if (series.isAllDay()) {
+            const QDate first = draft.start.toTimeZone(context.appZone).date();
+            moved.end =
+                QDateTime(first.addDays(std::max(series.durationDays, 1) - 1), QTime(0, 0), context.appZone);
+        } else {
+            moved.end = draft.start.addSecs(series.durationSeconds);
+        }
+    }
+    return moved;
+}
+
 // The open file of one located item.
 struct ItemFile {
     QString path;
@@ -273,19 +322,26 @@ std::optional<QString> VdirCalendarStore::updateEvent(const QString& eventId, co
         span = StoreSpan::allEvents;  // from the first occurrence on is the whole series
     }
 
-    // The whole series follows the occurrence's change; the occurrence itself, when it was changed on
-    // its own before, takes the draft as it is.
+    // The whole series follows the occurrence's change (StoreSpan); the occurrence itself, when it was
+    // changed on its own before, takes the draft as it is.
     auto applyToSeries = [&](icalcomponent* file, icalcomponent* seriesMaster,
                              const std::vector<icalcomponent*>& seriesOverrides,
                              const IcalZoneLookup& lookup) {
-        IcalOccurrence changed = occurrence;
+        OccurrenceTimes before{occurrence, series.isAllDay()};
         if (icalcomponent* edited = overrideAt(seriesOverrides, occurrence.startUtc, lookup, context)) {
             const IcalSeries own = makeIcalSeries(edited, lookup, context);
-            changed.startUtc = icalToUtcSeconds(own.start, own.zone, context);
+            before.at.startUtc = icalToUtcSeconds(own.start, own.zone, context);
+            before.at.endUtc = icalOccurrenceEnd(own, own.start, before.at.startUtc, context);
+            before.isAllDay = own.isAllDay();
             applyWhole(edited, lookup);
         }
-        applyIcalDraftFields(seriesMaster, draft, lookup, context);
-        shiftIcalSeries(file, seriesMaster, seriesOverrides, changed, draft, lookup, context);
+        const StoreEventFields& seriesFields =
+            draft.seriesFields ? *draft.seriesFields : static_cast<const StoreEventFields&>(draft);
+        applyIcalDraftFields(seriesMaster, seriesFields, lookup, context);
+        const IcalSeries seriesTimes = makeIcalSeries(seriesMaster, lookup, context);
+        if (const std::optional<StoreEventDraft> moved = seriesMove(draft, before, seriesTimes, context)) {
+            shiftIcalSeries(file, seriesMaster, seriesOverrides, before.at, *moved, lookup, context);
+        }
         touchIcalComponent(seriesMaster, now);
     };
 

@@ -247,7 +247,12 @@ std::optional<QList<qint64>> LocalEventKitService::reminderMinutes(
         return std::nullopt;
     }
     QList<qint64> minutes;
+    bool marksNoAlerts = false;
     for (const StoreAlarm& alarm : *alarms) {
+        if (alarm.marksNoAlerts) {
+            marksNoAlerts = true;  // never goes off
+            continue;
+        }
         if (alarm.relativeOffsetSeconds == 0 && alarm.absoluteDate) {
             continue;  // at a fixed time, not before the start
         }
@@ -257,7 +262,8 @@ std::optional<QList<qint64>> LocalEventKitService::reminderMinutes(
         minutes.append(-alarm.relativeOffsetSeconds / 60);  // truncated toward zero
     }
     if (minutes.isEmpty()) {
-        return std::nullopt;
+        // Turned off, or no alarm the application can show: the calendar's default.
+        return marksNoAlerts ? std::optional<QList<qint64>>(QList<qint64>()) : std::nullopt;
     }
     std::sort(minutes.begin(), minutes.end());
     minutes.erase(std::unique(minutes.begin(), minutes.end()), minutes.end());
@@ -393,6 +399,24 @@ StoreEventDraft LocalEventKitService::storeDraft(const EventDraft& draft) {
     return converted;
 }
 
+EventDraft LocalEventKitService::draftOf(const StoreEvent& event) {
+    StoreCalendar calendar;
+    calendar.id = event.calendarId;
+    return draftFromEvent(calendarEvent(event, calendar));
+}
+
+StoreEventDraft LocalEventKitService::draftOverStored(const EventDraft& readAs, const EventDraft& edited,
+                                                      const EventDraft& stored) {
+    const EventDraft written = draftOverStoredEvent(readAs, edited, stored);
+    StoreEventDraft converted = storeDraft(written);
+    // A title the user left as it was stays as written: an event without one does not get the
+    // placeholder the reader shows for it.
+    converted.keepsTitle = written.summary == stored.summary;
+    // The calendar's default chosen in place of the alerts shown: the event no longer says it has none.
+    converted.removesNoAlertsMark = !edited.reminderMinutes && readAs.reminderMinutes;
+    return converted;
+}
+
 QCoro::Task<QString> LocalEventKitService::createEvent(EventDraft draft, QString calendarId) {
     return onStoreLater([draft = storeDraft(draft), calendarId = std::move(calendarId)](
                             CalendarStore& store) { return store.createEvent(calendarId, draft); });
@@ -408,13 +432,15 @@ QCoro::Task<std::optional<QString>> LocalEventKitService::updateEvent(QString ev
         if (!stored) {
             return store.updateEvent(eventId, storeDraft(draft), span);
         }
-        const EventDraft storedDraft =
-            draftFromEvent(calendarEvent(*stored, StoreCalendar{stored->calendarId}));
-        const EventDraft written = draftOverStoredEvent(*readAs, draft, storedDraft);
-        StoreEventDraft converted = storeDraft(written);
-        // A title the user left as it was stays as written: an event without one does not get the
-        // placeholder the reader shows for it.
-        converted.keepsTitle = written.summary == storedDraft.summary;
+        const EventDraft storedDraft = draftOf(*stored);
+        StoreEventDraft converted = draftOverStored(*readAs, draft, storedDraft);
+        // An occurrence changed on its own before has values the series does not share: the series gets
+        // the user's changes over its own.
+        if (span != StoreSpan::thisEvent && stored->isDetached && stored->seriesId) {
+            if (const std::optional<StoreEvent> series = store.event(*stored->seriesId)) {
+                converted.seriesFields = StoreEventFields(draftOverStored(*readAs, draft, draftOf(*series)));
+            }
+        }
         return store.updateEvent(eventId, converted, span);
     });
 }

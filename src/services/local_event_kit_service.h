@@ -51,6 +51,12 @@ public:
 
 private:
     [[nodiscard]] static bool hasFullAccess(const CalendarStore& store);
+    // The draft of an event as the store holds it.
+    [[nodiscard]] static EventDraft draftOf(const StoreEvent& event);
+    // What to write over an event stored as `stored`: the user's changes from `readAs` to `edited` where
+    // the user made them, the stored values elsewhere (draftOverStoredEvent).
+    [[nodiscard]] static StoreEventDraft draftOverStored(const EventDraft& readAs, const EventDraft& edited,
+                                                         const EventDraft& stored);
     [[nodiscard]] static QList<CalendarEvent> readEvents(const CalendarStore& store,
                                                          const QStringList& calendarIds,
                                                          const QDateTime& from, const QDateTime& to);

@@ -278,6 +278,9 @@ EventDraft EventEditorModel::buildDraft() const {
     }
     if (m_event && alert.value() == m_loadedAlert) {
         draft.reminderMinutes = m_event->reminderMinutes;  // every alert the event has, not the one shown
+    } else if (m_event) {
+        // The alert shown is the one changed; the event's other alerts, never shown, stay.
+        draft.reminderMinutes = alert->reminderMinutesReplacingShown(m_event->reminderMinutes);
     } else {
         draft.reminderMinutes = alert->reminderMinutes();
     }

@@ -142,7 +142,7 @@ public:
     void editEnd(const QDateTime& newEnd);
     void editAllDay(bool allDay);
     // The event as it is saved. Notes and alert the user left as loaded go out as stored, so that HTML
-    // notes and several alerts survive a save.
+    // notes and several alerts survive a save; a changed alert replaces only the one shown.
     [[nodiscard]] EventDraft buildDraft() const;
 
     // --- Saving and deleting ------------------------------------------------------------------------------

@@ -23,6 +23,32 @@ TEST(EventAlert, IdentityAndEquality) {
     EXPECT_EQ(alerts.size(), 2);
 }
 
+// The editor shows one alert of a list, the earliest; a choice made there changes only that one.
+TEST(EventAlert, AChoiceReplacesOnlyTheAlertTheListShows) {
+    using Minutes = std::optional<QList<qint64>>;
+    struct Row {
+        const char* name;
+        EventAlert chosen;
+        Minutes current;
+        Minutes saved;
+    };
+    const Row rows[] = {
+        {"the day before replaced, ten minutes kept", EventAlert::minutes(30), QList<qint64>{10, 1440},
+         QList<qint64>{10, 30}},
+        {"the new time is one the list has already", EventAlert::minutes(10), QList<qint64>{10, 60},
+         QList<qint64>{10}},
+        {"a list of one", EventAlert::minutes(5), QList<qint64>{15}, QList<qint64>{5}},
+        {"no list: the calendar's default had shown", EventAlert::minutes(5), std::nullopt, QList<qint64>{5}},
+        {"an empty list: no alert had shown", EventAlert::minutes(5), QList<qint64>{}, QList<qint64>{5}},
+        {"no alert takes every alert away", EventAlert::none(), QList<qint64>{10, 1440}, QList<qint64>{}},
+        {"the calendar's default", EventAlert::calendarDefault(), QList<qint64>{10, 1440}, std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.chosen.reminderMinutesReplacingShown(row.current), row.saved);
+    }
+}
+
 struct OffsetCase {
     qint64 minutes;
     const char* japanese;

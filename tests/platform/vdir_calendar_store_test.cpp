@@ -171,7 +171,10 @@ TEST_F(VdirStoreTest, UpdateKeepsAlarmsUnlessGivenAndDeleteRemovesTheFile) {
     }
     changed.alarmOffsetsSeconds = QList<qint64>{};
     store().updateEvent(id, changed, StoreSpan::thisEvent);
-    EXPECT_FALSE(store().event(id)->alarms) << "an empty list removes every alarm";
+    StoreAlarm noAlerts;
+    noAlerts.marksNoAlerts = true;
+    EXPECT_EQ(store().event(id)->alarms, QList<StoreAlarm>{noAlerts})
+        << "an empty list removes every alarm and marks the event as having none";
 
     store().removeEvent(id, StoreSpan::thisEvent);
     EXPECT_TRUE(icsFiles(calendarId).isEmpty());
@@ -202,7 +205,9 @@ TEST_F(VdirStoreTest, AnAlarmListKeepsTheAlarmsItNamesAsWrittenAndLeavesThoseItC
          {1, 15, 30},
          {"ninety seconds -PT1M30S", "AUDIO -PT15M", "fifteen -PT15M", "before the end -PT90M",
           "no trigger"}},
-        {"none: only what a list cannot name stays", {}, {"no trigger"}},
+        {"none: only what a list cannot name stays, beside the mark of no alerts",
+         {},
+         {"no trigger", "NONE 19760401T005545Z"}},
         {"a minute twice over one alarm adds one, two alarms of one minute both stay",
          {1, 1, 15},
          {"ninety seconds -PT1M30S", "AUDIO -PT15M", "fifteen -PT15M", "no trigger", "Talk -PT1M"}},

@@ -34,6 +34,7 @@ const QByteArray kOwnZoneFile =
     "DTSTART;TZID=Island Time:20240319T150000\r\nDTEND;TZID=Island Time:20240319T160000\r\n"
     "SUMMARY:Moved\r\nSEQUENCE:2\r\nEND:VEVENT\r\n"
     "BEGIN:VEVENT\r\nUID:floating\r\nDTSTART:20240306T080000\r\nDURATION:PT45M\r\nSUMMARY:Floating\r\n"
+    "BEGIN:VALARM\r\nACTION:NONE\r\nTRIGGER;VALUE=DATE-TIME:19760401T005545Z\r\nEND:VALARM\r\n"
     "END:VEVENT\r\nBEGIN:VEVENT\r\nUID:days\r\nDTSTART;VALUE=DATE:20240308\r\n"
     "DTEND;VALUE=DATE:20240311\r\nSUMMARY:Trip\r\nSTATUS:CONFIRMED\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
 
@@ -132,6 +133,9 @@ TEST_F(VdirStoreDigestsTest, ARestartReadsTheSameEventsFromTheKeptDigests) {
     const QList<StoreEvent> parsed = everything();
     ASSERT_GT(parsed.size(), 20);
     ASSERT_TRUE(titlesOf(parsed).contains(QStringLiteral("Moved")));
+    ASSERT_TRUE(std::any_of(parsed.cbegin(), parsed.cend(), [](const StoreEvent& event) {
+        return event.alarms && event.alarms->value(0).marksNoAlerts;
+    })) << "an event whose alerts were turned off";
     const QString digests = digestFile();
     EXPECT_EQ(QFileInfo(digests).permissions() &
                   (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),

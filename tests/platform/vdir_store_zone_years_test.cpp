@@ -61,9 +61,10 @@ TEST_F(VdirStoreTest, AMeetingRenamedKeepsItsTimeInTheSystemsZone) {
     const QDateTime from = shown.startUtc.addSecs(-12 * 3600);
     const QDateTime to = shown.startUtc.addSecs(12 * 3600);
     for (const StoreEvent& event : eventsIn(calendar, from, to)) {
-        StoreEventDraft renamed{.title = event.title.value_or(QString()) + QStringLiteral(" (renamed)"),
-                                .start = event.start,
-                                .end = event.end};
+        StoreEventDraft renamed;
+        renamed.title = event.title.value_or(QString()) + QStringLiteral(" (renamed)");
+        renamed.start = event.start;
+        renamed.end = event.end;
         store().updateEvent(event.id, renamed, StoreSpan::allEvents);
     }
     const QByteArray written = fileText(calendar, QStringLiteral("meeting.ics"));
@@ -134,7 +135,10 @@ TEST_P(StoreOwnZoneWrites, AnEventWrittenAtNineReadsBackAtNine) {
     const QString calendar = grantedCalendar();
     const QDateTime start(written.startUtc.toTimeZone(zone).date(), QTime(9, 0), zone);
     ASSERT_EQ(start.toUTC(), written.startUtc);
-    StoreEventDraft once{.title = QStringLiteral("Once"), .start = start, .end = start.addSecs(3600)};
+    StoreEventDraft once;
+    once.title = QStringLiteral("Once");
+    once.start = start;
+    once.end = start.addSecs(3600);
     StoreEventDraft weekly = once;
     weekly.title = QStringLiteral("Weekly");
     weekly.start = weekly.start.addDays(-28);

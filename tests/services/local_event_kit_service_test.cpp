@@ -9,6 +9,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDir>
+#include <QHash>
 
 #include <algorithm>
 
@@ -263,8 +264,63 @@ TEST_F(LocalEventKitServiceTest, AlertsOfADraft) {
 
     draft.reminderMinutes = QList<qint64>{};
     awaitTask(service().updateEvent(id, draft, StoreSpan::thisEvent, std::nullopt));
-    EXPECT_EQ(minutes(), std::nullopt) << "an empty list removes them";
+    EXPECT_EQ(minutes(), QList<qint64>{}) << "an empty list removes them and reads back as no alerts";
+    EXPECT_FALSE(filesText(calendarId).contains("TRIGGER:-PT"));
+    EXPECT_EQ(filesText(calendarId).count("BEGIN:VALARM\r\nACTION:NONE\r\n"), 1);
+
+    awaitTask(service().updateEvent(id, draft, StoreSpan::thisEvent, std::nullopt));
+    EXPECT_EQ(filesText(calendarId).count("ACTION:NONE"), 1) << "said once";
+
+    // The calendar's default chosen in the editor over no alerts.
+    const CalendarEvent shown = eventsIn(calendarId, tokyo(2024, 3, 5), tokyo(2024, 3, 6)).value(0);
+    draft.reminderMinutes = std::nullopt;
+    awaitTask(service().updateEvent(id, draft, StoreSpan::thisEvent, draftFromEvent(shown)));
+    EXPECT_EQ(minutes(), std::nullopt);
     EXPECT_FALSE(filesText(calendarId).contains("VALARM"));
+
+    EventDraft quiet = timedDraft(QStringLiteral("Quiet"), tokyo(2024, 3, 7, 10), tokyo(2024, 3, 7, 11));
+    quiet.reminderMinutes = QList<qint64>{};
+    const QString quietId = awaitTask(service().createEvent(quiet, calendarId));
+    const auto quietShown = [&] {
+        return eventsIn(calendarId, tokyo(2024, 3, 7), tokyo(2024, 3, 8)).value(0);
+    };
+    EXPECT_EQ(quietShown().id, quietId);
+    EXPECT_EQ(quietShown().reminderMinutes, QList<qint64>{}) << "a new event without alerts";
+    const CalendarEvent before = quietShown();
+    quiet.reminderMinutes = QList<qint64>{5};
+    awaitTask(service().updateEvent(quietId, quiet, StoreSpan::thisEvent, draftFromEvent(before)));
+    EXPECT_EQ(quietShown().reminderMinutes, QList<qint64>{5});
+    EXPECT_FALSE(filesText(calendarId).contains("ACTION:NONE")) << "an alert takes the mark away";
+}
+
+// An alarm of action NONE never goes off, whatever its trigger; without another alarm it says the event
+// has no alerts. An event without any alarm still has the calendar's default.
+TEST_F(LocalEventKitServiceTest, AnAlarmOfActionNoneMarksAnEventWithoutAlerts) {
+    const QString calendarId = grantedCalendar();
+    const auto event = [](const char* uid, const char* day, const QByteArray& alarms) {
+        return QByteArray("BEGIN:VEVENT\r\nUID:") + uid + "\r\nDTSTAMP:20240101T000000Z\r\nDTSTART:202403" +
+               day + "T010000Z\r\nDTEND:202403" + day + "T020000Z\r\nSUMMARY:" + uid + "\r\n" + alarms +
+               "END:VEVENT\r\n";
+    };
+    putFile(calendarId, QStringLiteral("marks.ics"),
+            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//EN\r\n" +
+                event("apple", "05",
+                      "BEGIN:VALARM\r\nACTION:NONE\r\nTRIGGER;VALUE=DATE-TIME:19760401T005545Z\r\n"
+                      "END:VALARM\r\n") +
+                event("relative", "06", "BEGIN:VALARM\r\nACTION:none\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\n") +
+                event("beside", "07",
+                      "BEGIN:VALARM\r\nACTION:NONE\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\n"
+                      "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT5M\r\nEND:VALARM\r\n") +
+                event("plain", "08", {}) + "END:VCALENDAR\r\n");
+    QHash<QString, std::optional<QList<qint64>>> minutes;
+    for (const CalendarEvent& read : eventsIn(calendarId, tokyo(2024, 3, 1), tokyo(2024, 4, 1))) {
+        minutes.insert(read.summary, read.reminderMinutes);
+    }
+    EXPECT_EQ(minutes.value(QStringLiteral("apple")), QList<qint64>{});
+    EXPECT_EQ(minutes.value(QStringLiteral("relative")), QList<qint64>{}) << "never fifteen minutes before";
+    EXPECT_EQ(minutes.value(QStringLiteral("beside")), QList<qint64>{5});
+    EXPECT_TRUE(minutes.contains(QStringLiteral("plain")));
+    EXPECT_EQ(minutes.value(QStringLiteral("plain")), std::nullopt);
 }
 
 TEST_F(LocalEventKitServiceTest, NotesAndPlaceOfADraftAreSetAndCleared) {

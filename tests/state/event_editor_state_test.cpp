@@ -306,7 +306,7 @@ TEST_F(EventEditorStateTest, NotesAndAlertsLeftAsLoadedAreSavedAsStored) {
     model->alert = EventAlert::minutes(5);
     const EventDraft edited = model->buildDraft();
     EXPECT_EQ(edited.description, QStringLiteral("Agenda:\n1. plan\n2. lunch"));
-    EXPECT_EQ(edited.reminderMinutes, QList<qint64>{5});
+    EXPECT_EQ(edited.reminderMinutes, (QList<qint64>{5, 10})) << "the alert shown, 30, became 5";
 
     model->notes = QString();
     EXPECT_EQ(model->buildDraft().description, std::nullopt) << "emptied notes remove the description";

@@ -3,10 +3,14 @@
 // the user did not change as the other program wrote it, and to-dos changed elsewhere show soon.
 #include "event_changes_fixture.h"
 
+#include "logic/editor_choices.h"
 #include "platform/lifecycle_events.h"
+#include "services/platform_notification_manager.h"
 #include "state/event_editor_model.h"
 #include "support/qstring_printer.h"
+#include "support/recording_notifier.h"
 
+#include <QDir>
 #include <QSaveFile>
 #include <QSignalSpy>
 #include <QTest>
@@ -17,11 +21,8 @@ namespace other_programs_changes_test {
 
 namespace {
 
-// The event as a sync tool first wrote it, before the application read it.
-const QByteArray kClinicAsRead =
-    "BEGIN:VCALENDAR\r\n"
-    "VERSION:2.0\r\n"
-    "PRODID:-//pimutils.org//vdirsyncer//EN\r\n"
+// The zone as the programs of these files write it.
+const QByteArray kTokyoZone =
     "BEGIN:VTIMEZONE\r\n"
     "TZID:Asia/Tokyo\r\n"
     "BEGIN:STANDARD\r\n"
@@ -30,7 +31,14 @@ const QByteArray kClinicAsRead =
     "TZOFFSETFROM:+0900\r\n"
     "TZOFFSETTO:+0900\r\n"
     "END:STANDARD\r\n"
-    "END:VTIMEZONE\r\n"
+    "END:VTIMEZONE\r\n";
+
+// The event as a sync tool first wrote it, before the application read it.
+const QByteArray kClinicAsRead =
+    "BEGIN:VCALENDAR\r\n"
+    "VERSION:2.0\r\n"
+    "PRODID:-//pimutils.org//vdirsyncer//EN\r\n" +
+    kTokyoZone +
     "BEGIN:VEVENT\r\n"
     "UID:clinic-0305@example.com\r\n"
     "DTSTAMP:20240301T000000Z\r\n"
@@ -53,16 +61,8 @@ const QByteArray kClinicAsRead =
 const QByteArray kClinicRewritten =
     "BEGIN:VCALENDAR\r\n"
     "VERSION:2.0\r\n"
-    "PRODID:-//pimutils.org//vdirsyncer//EN\r\n"
-    "BEGIN:VTIMEZONE\r\n"
-    "TZID:Asia/Tokyo\r\n"
-    "BEGIN:STANDARD\r\n"
-    "DTSTART:19510908T000000\r\n"
-    "TZNAME:JST\r\n"
-    "TZOFFSETFROM:+0900\r\n"
-    "TZOFFSETTO:+0900\r\n"
-    "END:STANDARD\r\n"
-    "END:VTIMEZONE\r\n"
+    "PRODID:-//pimutils.org//vdirsyncer//EN\r\n" +
+    kTokyoZone +
     "BEGIN:VEVENT\r\n"
     "UID:clinic-0305@example.com\r\n"
     "DTSTAMP:20240302T000000Z\r\n"
@@ -100,6 +100,11 @@ const QByteArray kSoundAlarm =
     "ATTACH;FMTTYPE=audio/basic:https://example.com/sounds/chime.aud\r\n"
     "X-WR-ALARMUID:7B2E6F52-2B1A-4C3E-9E59-0A4D6F1C8E21\r\n"
     "END:VALARM\r\n";
+
+// How the store says that an event has no alerts (RFC 9074), where it would otherwise have the
+// calendar's default ones.
+const QByteArray kNoAlertsMark =
+    "BEGIN:VALARM\r\nACTION:NONE\r\nTRIGGER;VALUE=DATE-TIME:19760401T005545Z\r\nEND:VALARM\r\n";
 
 // A file's lines as they can be compared: unfolded, without the stamps that every write renews, each
 // component's own lines sorted (their order means nothing in iCalendar) and its components in place.
@@ -143,13 +148,41 @@ protected:
         QFile file(root() + QLatin1Char('/') + collection + QLatin1Char('/') + fileName);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
+    // Whether the file holds `expected`'s lines, each as written.
+    void expectLines(const QString& collection, const QString& fileName, const QByteArray& expected) const {
+        const QByteArray saved = fileText(collection, fileName);
+        EXPECT_EQ(comparableLines(saved), comparableLines(expected)) << saved.toStdString();
+    }
+    // A state that has read the calendar with the file as another program put it there.
+    std::unique_ptr<AppState> stateOver(const CalendarInfo& local, const QString& fileName,
+                                        const QByteArray& text) {
+        putFile(local.id, fileName, text);
+        auto state = makeChangingState({local});
+        awaitTask(state->refresh(true));
+        return state;
+    }
+    static void expectNoError(const AppState& state) {
+        EXPECT_FALSE(state.errorMessage->has_value())
+            << state.errorMessage->value_or(QString()).toStdString();
+    }
 };
+
+using Replacements = QList<QPair<QByteArray, QByteArray>>;
+
+// `text` with each pair's first text replaced by its second, in order; each must be there.
+QByteArray replacedIn(QByteArray text, const Replacements& replacements) {
+    for (const auto& [from, to] : replacements) {
+        EXPECT_TRUE(text.contains(from)) << from.toStdString();
+        text.replace(from, to);
+    }
+    return text;
+}
 
 TEST_F(OtherProgramsChangesTest, AWriteLeavesEveryLineTheUserDidNotChangeAsAnotherProgramWroteIt) {
     struct Row {
         const char* name;
         std::function<void(AppState&, const CalendarEvent&)> user;
-        QList<QPair<QByteArray, QByteArray>> expected;  // replaced in the rewritten file's text
+        Replacements expected;  // replaced in the rewritten file's text
     };
     const auto inEditor = [this](const std::function<void(EventEditorModel&)>& edit) {
         return [this, edit](AppState& state, const CalendarEvent& shown) {
@@ -177,33 +210,339 @@ TEST_F(OtherProgramsChangesTest, AWriteLeavesEveryLineTheUserDidNotChangeAsAnoth
           {"END:VEVENT\r\n",
            "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:歯医者\r\nTRIGGER:-PT30M\r\nEND:VALARM\r\n"
            "END:VEVENT\r\n"}}},
-        {"no alert: the sound alert goes, those the editor cannot show stay",
+        {"no alert: the sound alert goes, those the editor cannot show stay, the event says it has none",
          inEditor([](EventEditorModel& model) { model.alert = EventAlert::none(); }),
-         {{kSoundAlarm, ""}}},
+         {{kSoundAlarm, ""}, {"END:VEVENT\r\n", kNoAlertsMark + "END:VEVENT\r\n"}}},
     };
     const CalendarInfo local = grantedLocalCalendar();
     const QString fileName = QStringLiteral("clinic-0305@example.com.ics");
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        putFile(local.id, fileName, kClinicAsRead);
-        auto state = makeChangingState({local});
-        awaitTask(state->refresh(true));
+        auto state = stateOver(local, fileName, kClinicAsRead);
         const std::optional<CalendarEvent> shown = loaded(*state, QStringLiteral("歯医者"));
         ASSERT_TRUE(shown.has_value());
         EXPECT_EQ(shown->reminderMinutes, QList<qint64>{15});
         rewrite(local.id, fileName, kClinicRewritten);
 
         row.user(*state, *shown);
-        EXPECT_FALSE(state->errorMessage->has_value())
-            << state->errorMessage->value_or(QString()).toStdString();
-        QByteArray expected = kClinicRewritten;
-        for (const auto& [from, to] : row.expected) {
-            ASSERT_TRUE(expected.contains(from)) << from.toStdString();
-            expected.replace(from, to);
-        }
-        const QByteArray saved = fileText(local.id, fileName);
-        EXPECT_EQ(comparableLines(saved), comparableLines(expected)) << saved.toStdString();
+        expectNoError(*state);
+        expectLines(local.id, fileName, replacedIn(kClinicRewritten, row.expected));
     }
+}
+
+// An event as a desktop calendar or a phone wrote it, with the alarms of each row between its lines.
+QByteArray reviewWith(const QByteArray& alarms) {
+    return "BEGIN:VCALENDAR\r\n"
+           "VERSION:2.0\r\n"
+           "PRODID:-//Mozilla.org/NONSGML Mozilla Calendar V1.1//EN\r\n"
+           "BEGIN:VEVENT\r\n"
+           "UID:review-0305@example.com\r\n"
+           "DTSTAMP:20240301T000000Z\r\n"
+           "DTSTART:20240305T010000Z\r\n"
+           "DTEND:20240305T020000Z\r\n"
+           "SUMMARY:Quarterly review\r\n" +
+           alarms +
+           "END:VEVENT\r\n"
+           "END:VCALENDAR\r\n";
+}
+
+QByteArray displayAlarm(const QByteArray& trigger) {
+    return "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Quarterly review\r\nTRIGGER:" + trigger +
+           "\r\nEND:VALARM\r\n";
+}
+
+const QByteArray kSoundTenMinutes =
+    "BEGIN:VALARM\r\nACTION:AUDIO\r\nTRIGGER:-PT10M\r\n"
+    "ATTACH;FMTTYPE=audio/basic:https://example.com/sounds/chime.aud\r\nEND:VALARM\r\n";
+const QByteArray kDayBefore =
+    "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Quarterly review tomorrow\r\nTRIGGER:-P1D\r\n"
+    "X-WR-ALARMUID:1C0E5A4B-77D4-4F3A-9E1D-5B2C7A1E9F30\r\nEND:VALARM\r\n";
+const QByteArray kWeekBefore =
+    "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Prepare the figures\r\nTRIGGER:-P1W\r\nEND:VALARM\r\n";
+// Two hours before the end of an hour's event: an hour before its start.
+const QByteArray kBeforeTheEnd =
+    "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Book the room\r\nTRIGGER;RELATED=END:-PT2H\r\n"
+    "END:VALARM\r\n";
+const QByteArray kNinetySeconds = "BEGIN:VALARM\r\nACTION:AUDIO\r\nTRIGGER:-PT90S\r\nEND:VALARM\r\n";
+const QByteArray kWithoutTrigger =
+    "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Written without a trigger\r\nEND:VALARM\r\n";
+
+// The editor shows the earliest of an event's alerts; choosing another alert there replaces that one,
+// and every other alarm stays as written. "No alert" takes away every alarm the editor counts and leaves
+// the event saying that it has none; opened again, the editor shows each choice as made.
+TEST_F(OtherProgramsChangesTest, AnAlertChangeReplacesOnlyTheAlarmTheEditorShows) {
+    const QByteArray several = kWeekBefore + kBeforeTheEnd + kNinetySeconds + kWithoutTrigger;
+    struct Row {
+        const char* name;
+        QByteArray alarms;
+        QString shownBefore;
+        EventAlert chosen;
+        Replacements expected;  // replaced in the file's text
+        QString shownAfter;
+    };
+    const QList<Row> rows{
+        {"a sound ten minutes before and a note the day before: the day before becomes 30 minutes",
+         kSoundTenMinutes + kDayBefore,
+         QStringLiteral("1 day before"),
+         EventAlert::minutes(30),
+         {{kDayBefore, ""}, {"END:VEVENT\r\n", displayAlarm("-PT30M") + "END:VEVENT\r\n"}},
+         QStringLiteral("30 min before")},
+        {"a week before becomes a day before; the alarms before the end, 90 seconds before and without "
+         "a trigger stay",
+         several,
+         QStringLiteral("7 days before"),
+         EventAlert::minutes(1440),
+         {{kWeekBefore, ""}, {"END:VEVENT\r\n", displayAlarm("-P1D") + "END:VEVENT\r\n"}},
+         QStringLiteral("1 day before")},
+        {"no alert: the alarms the editor counts go, the one without a trigger stays",
+         several,
+         QStringLiteral("7 days before"),
+         EventAlert::none(),
+         {{kWeekBefore, ""},
+          {kBeforeTheEnd, ""},
+          {kNinetySeconds, ""},
+          {"END:VEVENT\r\n", kNoAlertsMark + "END:VEVENT\r\n"}},
+         QStringLiteral("No alert")},
+    };
+    const CalendarInfo local = grantedLocalCalendar();
+    const QString fileName = QStringLiteral("review-0305@example.com.ics");
+    const QString title = QStringLiteral("Quarterly review");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QByteArray written = reviewWith(row.alarms);
+        auto state = stateOver(local, fileName, written);
+        std::optional<CalendarEvent> shown = loaded(*state, title);
+        ASSERT_TRUE(shown.has_value());
+        auto model = editor(*state, *shown);
+        EXPECT_EQ(EditorChoices::alertLabel(model->alert.value(), false), row.shownBefore);
+
+        model->alert = row.chosen;
+        EXPECT_TRUE(saveAndClose(*model));
+        expectNoError(*state);
+        expectLines(local.id, fileName, replacedIn(written, row.expected));
+
+        shown = loaded(*state, title);
+        ASSERT_TRUE(shown.has_value());
+        EXPECT_EQ(EditorChoices::alertLabel(editor(*state, *shown)->alert.value(), false), row.shownAfter);
+    }
+}
+
+// "No alert" stays no alert: no notification is scheduled for the event, while an event another program
+// wrote without any alarm still gets the default one.
+TEST_F(OtherProgramsChangesTest, NoAlertSchedulesNoNotification) {
+    const CalendarInfo local = grantedLocalCalendar();
+    putFile(local.id, QStringLiteral("review.ics"), reviewWith(kSoundTenMinutes + kDayBefore));
+    putFile(
+        local.id, QStringLiteral("lunch.ics"),
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//khal//EN\r\nBEGIN:VEVENT\r\nUID:lunch@example.com\r\n"
+        "DTSTAMP:20240301T000000Z\r\nDTSTART:20240305T030000Z\r\nDTEND:20240305T040000Z\r\n"
+        "SUMMARY:Lunch\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    RecordingNotifier notifier;
+    PlatformNotificationManager notifications(&notifier);
+    AppStateServices withNotifications = services();
+    withNotifications.notifications = &notifications;
+    auto state = makeState({local}, withNotifications);
+    const auto scheduled = [&notifier, &state] {
+        drainEvents();  // the refresh hands its events over on a later turn
+        QStringList found;
+        for (const NotificationRequest& request : notifier.pending()) {
+            const qsizetype lead = request.identifier.lastIndexOf(QLatin1Char('#'));
+            const std::optional<CalendarEvent> event = state->eventForKey(request.identifier.left(lead));
+            found.append((event ? event->summary : request.identifier) + request.identifier.mid(lead));
+        }
+        return found;
+    };
+    awaitTask(state->refresh(true));
+    EXPECT_EQ(scheduled(), (QStringList{"Quarterly review#1440", "Quarterly review#10", "Lunch#10"}))
+        << "lunch has the default";
+
+    const std::optional<CalendarEvent> review = loaded(*state, QStringLiteral("Quarterly review"));
+    ASSERT_TRUE(review.has_value());
+    auto model = editor(*state, *review);
+    model->alert = EventAlert::none();
+    EXPECT_TRUE(saveAndClose(*model));
+    EXPECT_EQ(scheduled(), QStringList{"Lunch#10"});
+}
+
+// A weekly meeting on Mondays 10:00-11:00 in Room A with its own notes and a 15-minute alarm, whose
+// occurrence of 11 March another program made two hours long, in Room B, with a note of its own.
+const QByteArray kTeamAlarm =
+    "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Team meeting\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\n";
+const QByteArray kTeamSeries =
+    "BEGIN:VEVENT\r\n"
+    "UID:team-weekly@example.com\r\n"
+    "DTSTAMP:20240301T000000Z\r\n"
+    "DTSTART;TZID=Asia/Tokyo:20240304T100000\r\n"
+    "DTEND;TZID=Asia/Tokyo:20240304T110000\r\n"
+    "RRULE:FREQ=WEEKLY;COUNT=6;BYDAY=MO\r\n"
+    "SUMMARY:Team meeting\r\n"
+    "LOCATION:Room A\r\n"
+    "DESCRIPTION:Weekly round of the team\r\n" +
+    kTeamAlarm + "END:VEVENT\r\n";
+const QByteArray kLongerInRoomB =
+    "BEGIN:VEVENT\r\n"
+    "UID:team-weekly@example.com\r\n"
+    "DTSTAMP:20240302T000000Z\r\n"
+    "RECURRENCE-ID;TZID=Asia/Tokyo:20240311T100000\r\n"
+    "DTSTART;TZID=Asia/Tokyo:20240311T100000\r\n"
+    "DTEND;TZID=Asia/Tokyo:20240311T120000\r\n"
+    "SUMMARY:Team meeting\r\n"
+    "LOCATION:Room B\r\n"
+    "DESCRIPTION:this week only\r\n" +
+    kTeamAlarm + "END:VEVENT\r\n";
+const QByteArray kTeamFile = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Nextcloud calendar v4.6//EN\r\n" +
+                             kTokyoZone + kTeamSeries + kLongerInRoomB + "END:VCALENDAR\r\n";
+
+QByteArray teamAlarm(const QByteArray& trigger) {
+    QByteArray alarm = kTeamAlarm;
+    return alarm.replace("-PT15M", trigger);
+}
+
+// Saves the editor's change to an occurrence with the scope chosen in its question.
+void saveWithScope(EventEditorModel& model, EditorDialog::Action scope) {
+    QSignalSpy dismissed(&model, &EventEditorModel::dismissRequested);
+    model.requestSave();
+    ASSERT_TRUE(model.showRecurrenceScope.value());
+    awaitTask(model.perform(scope));
+    EXPECT_TRUE(dismissed.size() == 1 || dismissed.wait(kTestPatienceMs));
+}
+
+// "All events" chosen on that occurrence writes into the series only what the user changed: a typed
+// title, notes, place or alert; a time moved moves the series as far, keeping its own length unless the
+// length was changed. The occurrence keeps what it has of its own and the user did not touch.
+TEST_F(OtherProgramsChangesTest, AllEventsFromAnOccurrenceWithItsOwnValuesWritesOnlyTheUsersChange) {
+    struct Row {
+        const char* name;
+        std::function<void(AppState&, const CalendarEvent&)> user;
+        Replacements expected;  // replaced, in this order, in the file's text
+    };
+    const auto edited = [this](const std::function<void(EventEditorModel&)>& edit) {
+        return [this, edit](AppState& state, const CalendarEvent& shown) {
+            auto model = editor(state, shown);
+            edit(*model);
+            saveWithScope(*model, EditorDialog::Action::allEvents);
+        };
+    };
+    const auto dragged = [](std::function<QCoro::Task<bool>(AppState&, const CalendarEvent&)> gesture) {
+        return [gesture](AppState& state, const CalendarEvent& shown) {
+            EXPECT_TRUE(awaitTask(gesture(state, shown)));
+            EXPECT_TRUE(state.pendingDragMove->has_value()) << "parked for the scope question";
+            EXPECT_TRUE(awaitTask(state.commitPendingDragMove(RepeatScope::allEvents)));
+        };
+    };
+    const QList<Row> rows{
+        {"the title",
+         edited([](EventEditorModel& m) { m.summary = QStringLiteral("Team sync"); }),
+         {{"SUMMARY:Team meeting\r\n", "SUMMARY:Team sync\r\n"}}},
+        {"notes typed",
+         edited([](EventEditorModel& m) { m.notes = QStringLiteral("Bring the slides"); }),
+         {{"DESCRIPTION:Weekly round of the team\r\n", "DESCRIPTION:Bring the slides\r\n"},
+          {"DESCRIPTION:this week only\r\n", "DESCRIPTION:Bring the slides\r\n"}}},
+        {"the place",
+         edited([](EventEditorModel& m) { m.location = QStringLiteral("Room C"); }),
+         {{"LOCATION:Room A\r\n", "LOCATION:Room C\r\n"}, {"LOCATION:Room B\r\n", "LOCATION:Room C\r\n"}}},
+        {"the alert",
+         edited([](EventEditorModel& m) { m.alert = EventAlert::minutes(30); }),
+         {{kTeamAlarm, teamAlarm("-PT30M")}}},
+        {"dragged an hour later: the series keeps its hour's length",
+         dragged([](AppState& state, const CalendarEvent& shown) { return state.moveEventBy(shown, 60, 0); }),
+         {{"20240304T110000", "20240304T120000"},
+          {"20240304T100000", "20240304T110000"},
+          {"20240311T120000", "20240311T130000"},
+          {"20240311T100000", "20240311T110000"}}},
+        {"its end dragged half an hour later: the series takes the new length",
+         dragged([](AppState& state, const CalendarEvent& shown) { return state.resizeEventEnd(shown, 30); }),
+         {{"DTEND;TZID=Asia/Tokyo:20240304T110000", "DTEND;TZID=Asia/Tokyo:20240304T123000"},
+          {"DTEND;TZID=Asia/Tokyo:20240311T120000", "DTEND;TZID=Asia/Tokyo:20240311T123000"}}},
+    };
+    const CalendarInfo local = grantedLocalCalendar();
+    const QString fileName = QStringLiteral("team-weekly.ics");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto state = stateOver(local, fileName, kTeamFile);
+        const std::optional<CalendarEvent> shown =
+            loaded(*state, QStringLiteral("Team meeting"), tokyo(2024, 3, 11, 10));
+        ASSERT_TRUE(shown.has_value());
+        ASSERT_EQ(shown->location, QStringLiteral("Room B"));
+
+        row.user(*state, *shown);
+        expectNoError(*state);
+        expectLines(local.id, fileName, replacedIn(kTeamFile, row.expected));
+    }
+}
+
+// "This and following" from that occurrence: the series ends before it, and its later half takes the
+// typed title over the series' own hour, place and notes; the occurrence goes with the later half and
+// keeps its own.
+TEST_F(OtherProgramsChangesTest, ThisAndFollowingFromAnOccurrenceWithItsOwnValuesKeepsTheSeriesOwn) {
+    const CalendarInfo local = grantedLocalCalendar();
+    const QString fileName = QStringLiteral("team-weekly.ics");
+    auto state = stateOver(local, fileName, kTeamFile);
+    const std::optional<CalendarEvent> shown =
+        loaded(*state, QStringLiteral("Team meeting"), tokyo(2024, 3, 11, 10));
+    ASSERT_TRUE(shown.has_value());
+    auto model = editor(*state, *shown);
+    model->summary = QStringLiteral("Team sync");
+    saveWithScope(*model, EditorDialog::Action::thisAndFollowing);
+    expectNoError(*state);
+
+    expectLines(local.id, fileName,
+                replacedIn(kTeamFile, {{kLongerInRoomB, ""}, {"COUNT=6", "UNTIL=20240311T005959Z"}}));
+
+    QStringList files = QDir(root() + QLatin1Char('/') + local.id).entryList({QStringLiteral("*.ics")});
+    files.removeOne(fileName);
+    ASSERT_EQ(files.size(), 1);
+    expectLines(local.id, files.first(),
+                replacedIn(kTeamFile,
+                           {{"PRODID:-//Nextcloud calendar v4.6//EN", "PRODID:-//Daymosaic//Local store//EN"},
+                            {"UID:team-weekly@example.com", "UID:" + files.first().chopped(4).toUtf8()},
+                            {"20240304T1", "20240311T1"},
+                            {"COUNT=6", "COUNT=5"},
+                            {"SUMMARY:Team meeting", "SUMMARY:Team sync"}}));
+}
+
+// An occurrence another program made all-day in a timed series: a changed title keeps the series timed,
+// and the occurrence dropped a day later in the month view moves the series by that day, still timed.
+TEST_F(OtherProgramsChangesTest, AnAllDayOccurrenceOfATimedSeriesLeavesTheSeriesTimed) {
+    QByteArray allDay = kLongerInRoomB;
+    allDay.replace("DTSTART;TZID=Asia/Tokyo:20240311T100000", "DTSTART;VALUE=DATE:20240311")
+        .replace("DTEND;TZID=Asia/Tokyo:20240311T120000", "DTEND;VALUE=DATE:20240312");
+    const QByteArray file = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Nextcloud calendar v4.6//EN\r\n" +
+                            kTokyoZone + kTeamSeries + allDay + "END:VCALENDAR\r\n";
+    const CalendarInfo local = grantedLocalCalendar();
+    const QString fileName = QStringLiteral("team-weekly.ics");
+    const auto shownIn = [](const AppState& state) {
+        return loaded(state, QStringLiteral("Team meeting"), tokyo(2024, 3, 11));
+    };
+
+    auto state = stateOver(local, fileName, file);
+    std::optional<CalendarEvent> shown = shownIn(*state);
+    ASSERT_TRUE(shown.has_value());
+    ASSERT_TRUE(shown->isAllDay);
+    auto model = editor(*state, *shown);
+    model->summary = QStringLiteral("Team sync");
+    saveWithScope(*model, EditorDialog::Action::allEvents);
+    expectNoError(*state);
+    expectLines(local.id, fileName,
+                replacedIn(file, {{"SUMMARY:Team meeting\r\n", "SUMMARY:Team sync\r\n"}}));
+
+    state = stateOver(local, fileName, file);
+    shown = shownIn(*state);
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_TRUE(awaitTask(state->moveEventToDay(*shown, tokyo(2024, 3, 12))));
+    ASSERT_TRUE(state->pendingDragMove->has_value());
+    EXPECT_TRUE(awaitTask(state->commitPendingDragMove(RepeatScope::allEvents)));
+    expectNoError(*state);
+    expectLines(
+        local.id, fileName,
+        replacedIn(file,
+                   {{"DTSTART;TZID=Asia/Tokyo:20240304T100000", "DTSTART;TZID=Asia/Tokyo:20240305T100000"},
+                    {"DTEND;TZID=Asia/Tokyo:20240304T110000", "DTEND;TZID=Asia/Tokyo:20240305T110000"},
+                    {"BYDAY=MO", "BYDAY=TU"},
+                    {"RECURRENCE-ID;TZID=Asia/Tokyo:20240311T100000",
+                     "RECURRENCE-ID;TZID=Asia/Tokyo:20240312T100000"},
+                    {"DTSTART;VALUE=DATE:20240311", "DTSTART;VALUE=DATE:20240312"},
+                    {"DTEND;VALUE=DATE:20240312", "DTEND;VALUE=DATE:20240313"}}));
 }
 
 // Another program makes the event repeat and renames it while the editor is open; the user types a
@@ -217,9 +556,7 @@ TEST_F(OtherProgramsChangesTest, AnEventMadeASeriesElsewhereWhileTheEditorWasOpe
     series.replace("SUMMARY:Dentist\r\n", "SUMMARY:Dentist (weekly)\r\nRRULE:FREQ=WEEKLY;COUNT=4\r\n");
     const CalendarInfo local = grantedLocalCalendar();
     const QString fileName = QStringLiteral("dentist.ics");
-    putFile(local.id, fileName, single);
-    auto state = makeChangingState({local});
-    awaitTask(state->refresh(true));
+    auto state = stateOver(local, fileName, single);
     const std::optional<CalendarEvent> shown = loaded(*state, QStringLiteral("Dentist"));
     ASSERT_TRUE(shown.has_value());
     auto model = editor(*state, *shown);
@@ -227,11 +564,9 @@ TEST_F(OtherProgramsChangesTest, AnEventMadeASeriesElsewhereWhileTheEditorWasOpe
 
     model->location = QStringLiteral("Sakura Clinic");
     EXPECT_TRUE(saveAndClose(*model));
-    EXPECT_FALSE(state->errorMessage->has_value()) << state->errorMessage->value_or(QString()).toStdString();
-    QByteArray expected = series;
-    expected.replace("END:VEVENT", "LOCATION:Sakura Clinic\r\nEND:VEVENT");
-    const QByteArray saved = fileText(local.id, fileName);
-    EXPECT_EQ(comparableLines(saved), comparableLines(expected)) << saved.toStdString();
+    expectNoError(*state);
+    expectLines(local.id, fileName,
+                replacedIn(series, {{"END:VEVENT", "LOCATION:Sakura Clinic\r\nEND:VEVENT"}}));
     EXPECT_EQ(startsOf(*state, QStringLiteral("Dentist (weekly)")),
               (QList<QDateTime>{tokyo(2024, 3, 5, 10), tokyo(2024, 3, 12, 10), tokyo(2024, 3, 19, 10),
                                 tokyo(2024, 3, 26, 10)}));
@@ -246,9 +581,7 @@ TEST_F(OtherProgramsChangesTest, AnEventWithoutATitleGetsNoneWrittenByAChangeOfS
         "END:VCALENDAR\r\n";
     const CalendarInfo local = grantedLocalCalendar();
     const QString fileName = QStringLiteral("untitled.ics");
-    putFile(local.id, fileName, untitled);
-    auto state = makeChangingState({local});
-    awaitTask(state->refresh(true));
+    auto state = stateOver(local, fileName, untitled);
     std::optional<CalendarEvent> shown = loaded(*state, QStringLiteral("(No title)"));
     ASSERT_TRUE(shown.has_value());
 
