@@ -7,6 +7,7 @@
 #include "foundation/private_files.h"
 #include "foundation/sync_log.h"
 #include "foundation/text_decoding.h"
+#include "logic/series_move.h"
 #include "platform/ical_event_edit.h"
 #include "platform/ical_event_guests_and_rules.h"
 #include "platform/ical_versions.h"
@@ -168,46 +169,30 @@ struct OccurrenceTimes {
     bool isAllDay = false;
 };
 
-QDate appDay(qint64 utcSeconds, const IcalTimeContext& context) {
-    return utcSecondsToDateTime(utcSeconds).toTimeZone(context.appZone).date();
-}
-
 // The times a series takes from a draft made for one of its occurrences, as shiftIcalSeries reads them:
 // the draft's start, with the series' own length and kind unless the occurrence's length or kind
-// changes. None where the draft keeps the occurrence's times.
+// changes (SeriesMove). None where the draft keeps the occurrence's times.
 std::optional<StoreEventDraft> seriesMove(const StoreEventDraft& draft, const OccurrenceTimes& before,
                                           const IcalSeries& series, const IcalTimeContext& context) {
-    if (draft.isAllDay != before.isAllDay) {
-        return draft;  // the occurrence becomes all-day or timed, and the series with it
-    }
-    bool sameStart = false;
-    bool sameLength = false;
-    if (draft.isAllDay) {
-        const QDate first = draft.start.toTimeZone(context.appZone).date();
-        const QDate last = std::max(first, draft.end.toTimeZone(context.appZone).date());
-        const QDate beforeFirst = appDay(before.at.startUtc, context);
-        const qint64 beforeDays = std::max<qint64>(1, beforeFirst.daysTo(appDay(before.at.endUtc, context)));
-        sameStart = first == beforeFirst;
-        sameLength = first.daysTo(last) + 1 == beforeDays;
-    } else {
-        sameStart = draft.start.toSecsSinceEpoch() == before.at.startUtc;
-        sameLength = draft.start.secsTo(draft.end) == before.at.endUtc - before.at.startUtc;
-    }
-    if (sameStart && sameLength) {
+    const QTimeZone& zone = context.appZone;
+    const QDate first = draft.start.toTimeZone(zone).date();
+    const SeriesMove::Times was{utcSecondsToDateTime(before.at.startUtc),
+                                utcSecondsToDateTime(before.at.endUtc), before.isAllDay};
+    const SeriesMove::Times now{
+        draft.start,
+        draft.isAllDay ? QDateTime(draft.end.toTimeZone(zone).date().addDays(1), QTime(0, 0), zone)
+                       : draft.end,
+        draft.isAllDay};
+    const SeriesMove::Span own = series.isAllDay() ? SeriesMove::Span{true, std::max(series.durationDays, 1)}
+                                                   : SeriesMove::Span{false, series.durationSeconds};
+    const std::optional<SeriesMove::Span> span = SeriesMove::seriesSpan(was, now, own, zone);
+    if (!span) {
         return std::nullopt;
     }
     StoreEventDraft moved = draft;
-    // A length changed in one kind of time says nothing of the other kind's.
-    if (sameLength || series.isAllDay() != before.isAllDay) {
-        moved.isAllDay = series.isAllDay();
-        if (series.isAllDay()) {
-            const QDate first = draft.start.toTimeZone(context.appZone).date();
-            moved.end =
-                QDateTime(first.addDays(std::max(series.durationDays, 1) - 1), QTime(0, 0), context.appZone);
-        } else {
-            moved.end = draft.start.addSecs(series.durationSeconds);
-        }
-    }
+    moved.isAllDay = span->isAllDay;
+    moved.end = span->isAllDay ? QDateTime(first.addDays(span->length - 1), QTime(0, 0), zone)
+                               : draft.start.addSecs(span->length);
     return moved;
 }
 

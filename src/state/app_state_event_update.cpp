@@ -7,7 +7,9 @@
 #include "foundation/sync_log.h"
 #include "foundation/text_chooser.h"
 #include "logic/mirror_planner.h"
+#include "logic/series_move.h"
 #include "logic/series_rules.h"
+#include "logic/stored_event_changes.h"
 #include "services/calendar_api_error.h"
 #include "services/google_calendar_api.h"
 #include "services/google_calendar_json.h"
@@ -61,38 +63,19 @@ QJsonObject withSeriesLook(QJsonObject body, const QJsonObject& series) {
     return body;
 }
 
-// The series moved by the occurrence's change: the same calendar days and clock time in the zone its
-// rules run in, the occurrence's new length.
-EventDraft seriesDraft(EventDraft sent, const CalendarEvent& occurrence,
-                       const GoogleCalendarAPI::RawEvent& series, const QTimeZone& zone) {
-    const AppCalendar calendar(zone);
-    const SeriesRules::TimeShift shift = SeriesRules::timeShift(occurrence.start, sent.start, zone);
-    const QDateTime start = SeriesRules::shifted(series.start, shift, zone);
-    if (sent.isAllDay) {
-        const int days = int(calendar.dateOf(sent.start).daysTo(calendar.dateOf(sent.end)));
-        sent.end = calendar.addDays(start, days);
-    } else {
-        sent.end = start.addSecs(sent.start.secsTo(sent.end));
-    }
-    sent.start = start;
-    sent.recurrence = std::nullopt;
-    return sent;
-}
-
 // The exceptions of a series from a point on, by their original starts.
 struct SeriesExceptions {
     QList<QDateTime> cancelled;
     QList<QJsonObject> moved;  // as Google answered them, with their original start
 };
 
-// `withFirst`: the occurrence at `from` too, when it keeps where it was moved to.
-SeriesExceptions exceptionsFrom(const QList<GoogleCalendarAPI::GEvent>& instances, const QDateTime& from,
-                                bool withFirst) {
+// The occurrence at `from` is left out: it is the later half's first, which the split itself makes.
+SeriesExceptions exceptionsFrom(const QList<GoogleCalendarAPI::GEvent>& instances, const QDateTime& from) {
     SeriesExceptions exceptions;
     for (const GoogleCalendarAPI::GEvent& instance : instances) {
         const QDateTime original = originalStartOf(instance);
-        if (!original.isValid() || original < from || (original == from && !withFirst)) {
-            continue;  // otherwise the occurrence at the split is the later half's first, as drafted
+        if (!original.isValid() || original <= from) {
+            continue;
         }
         if (instance.status == QLatin1String("cancelled")) {
             exceptions.cancelled.append(original);
@@ -234,6 +217,60 @@ EventDraft userFields(EventDraft draft) {
     draft.privateProps = std::nullopt;
     draft.id = std::nullopt;
     return draft;
+}
+
+SeriesMove::Times timesOf(const EventDraft& draft) {
+    return {draft.start, draft.isAllDay ? AppCalendar::current().addDays(draft.end, 1) : draft.end,
+            draft.isAllDay};
+}
+
+EventDraft withTimes(EventDraft draft, const SeriesMove::Times& times) {
+    draft.start = times.start;
+    draft.end = times.isAllDay ? AppCalendar::current().addDays(times.end, -1) : times.end;
+    draft.isAllDay = times.isAllDay;
+    return draft;
+}
+
+// The series as an event of its own (its title, notes, place, alerts and guests, its first times);
+// nothing when it does not read as one.
+std::optional<EventDraft> ownDraftOf(const QJsonObject& series, const CalendarEvent& occurrence) {
+    CalendarInfo calendar;
+    calendar.id = occurrence.calendarId;
+    const std::optional<CalendarEvent> event = GoogleCalendarAPI::makeCalendarEvent(
+        GoogleCalendarJson::decodeEvent(compactJson(series)), occurrence.accountEmail, calendar);
+    return event ? std::optional<EventDraft>(draftFromEvent(*event)) : std::nullopt;
+}
+
+// What a change of the whole series, or of its later half, made from one occurrence writes: the
+// series' own values, with what the user changed in this editor or drag over them (an alert in place of
+// the one the editor showed), at the series' own times. The rest (the repeat choice, the meeting and
+// properties asked for) is the sent draft's. What the occurrence has of its own stays with it.
+EventDraft seriesWithUsersChanges(const EventDraft& loaded, const EventDraft& sent, const EventDraft& own) {
+    EventDraft changed = draftOverStoredEvent(loaded, sent, own);
+    if (sent.reminderMinutes == loaded.reminderMinutes) {
+        changed.reminderMinutes = own.reminderMinutes;  // the merge leaves alerts the user kept unsaid
+    }
+    return withTimes(changed, timesOf(own));
+}
+
+// What a patch of an occurrence whose record reads as `stored` sends to make it `wanted`.
+QJsonObject occurrenceChange(const EventDraft& stored, const EventDraft& wanted) {
+    return changedFields(userFields(stored), userFields(wanted));
+}
+
+// The occurrence of the series `seriesId` that its rules place at `slot`, patched with `fields` (it
+// becomes one of the series' exceptions); nothing when the series has no occurrence there.
+QCoro::Task<> changeOccurrenceAt(GoogleCalendarAPI& api, QString account, QString calendarId,
+                                 QString seriesId, QDateTime slot, QJsonObject fields) {
+    const QList<GoogleCalendarAPI::GEvent> instances =
+        co_await api.listInstances(account, calendarId, seriesId, slot.addDays(-1), false, slot.addDays(1));
+    for (const GoogleCalendarAPI::GEvent& instance : instances) {
+        if (originalStartOf(instance) == slot) {
+            co_await patchEvent(api, account, GoogleCalendarAPI::eventPath(calendarId, instance.id), {},
+                                fields);
+            co_return;
+        }
+    }
 }
 
 // How often a write refused for a version that only this client changed is sent again.
@@ -418,9 +455,11 @@ QCoro::Task<EventWriteOutcome> AppState::updateEvent(CalendarEvent event, EventD
     const QString seriesPath = GoogleCalendarAPI::eventPath(event.calendarId, seriesId);
     QJsonObject series;
     GoogleCalendarAPI::RawEvent raw;
+    std::optional<EventDraft> seriesOwn;
     try {
         series = co_await api.getEventJson(account, event.calendarId, seriesId);
         raw = GoogleCalendarAPI::readRawEvent(compactJson(series), Clock::shared().now());
+        seriesOwn = ownDraftOf(series, event);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -430,15 +469,44 @@ QCoro::Task<EventWriteOutcome> AppState::updateEvent(CalendarEvent event, EventD
     // Every series write is meant for the series as just read.
     const std::optional<QString> seriesEtag = etagOf(compactJson(series));
     const QTimeZone zone = seriesRulesZone(series, raw.isAllDay);
+    // The series takes what the user changed over its own values, and moves as far as the occurrence
+    // moved, in its own length and kind unless the user changed the occurrence's (SeriesMove): an
+    // occurrence changed on its own before keeps the rest of what it has.
+    const EventDraft own = seriesOwn.value_or(loadedDraft);
+    const EventDraft changed = seriesWithUsersChanges(loadedDraft, sent, own);
+    const SeriesMove::Span seriesSpan = SeriesMove::spanOf({raw.start, raw.end, raw.isAllDay}, zone);
+    const SeriesMove::Times before = timesOf(loadedDraft);
+    const SeriesMove::Times after = timesOf(sent);
+    // Where the series' rules place the occurrence.
+    const QDateTime slot = event.originalStartTime.value_or(event.start);
 
     if (scope == RepeatScope::allEvents) {
-        const EventDraft moved = seriesDraft(sent, event, raw, zone);
-        QJsonObject body = timesOnly ? QJsonObject() : changedFields(loadedDraft, sent);
+        const std::optional<SeriesMove::Times> moved =
+            SeriesMove::movedOccurrence(raw.start, seriesSpan, before, after, zone);
+        const EventDraft forSeries = moved ? withTimes(changed, *moved) : changed;
+        QJsonObject body = timesOnly ? QJsonObject() : changedFields(own, forSeries);
         body.remove(kRecurrence);  // the series keeps its rules
-        if (timesOnly || body.contains(QStringLiteral("start"))) {
-            const QJsonObject times = MirrorPlanner::googleEventTimes(moved, zone);
+        if (moved) {
+            const QJsonObject times = MirrorPlanner::googleEventTimes(forSeries, zone);
             body.insert(QStringLiteral("start"), times.value(QStringLiteral("start")));
             body.insert(QStringLiteral("end"), times.value(QStringLiteral("end")));
+        }
+        // The occurrence itself: moved with the series, it is a fresh occurrence at its new place, which
+        // takes what it has of its own; left in its place, its record takes the user's change when it has
+        // values of its own (a plain occurrence follows the series).
+        const std::optional<SeriesMove::Times> movedSlot =
+            SeriesMove::movedOccurrence(slot, seriesSpan, before, after, zone);
+        const bool slotMoves = movedSlot && movedSlot->start != slot;
+        QJsonObject occurrenceFields;
+        if (slotMoves) {
+            occurrenceFields = occurrenceChange(withTimes(changed, *movedSlot), sent);
+        } else if (!occurrenceChange(withTimes(own, SeriesMove::occurrenceAt(slot, seriesSpan, zone)),
+                                     loadedDraft)
+                        .isEmpty()) {
+            occurrenceFields = occurrenceChange(loadedDraft, sent);
+        }
+        if (!occurrenceFields.isEmpty()) {
+            pending.sentFirstOfSeveral();  // the series, then the occurrence
         }
         try {
             co_await patchEvent(api, account, seriesPath, query, body, seriesEtag);
@@ -449,33 +517,47 @@ QCoro::Task<EventWriteOutcome> AppState::updateEvent(CalendarEvent event, EventD
             co_return co_await failedWrite(failure);
         }
         lastUndo = std::nullopt;
-        pending.done();
+        bool occurrenceKept = true;
+        if (!occurrenceFields.isEmpty()) {
+            try {
+                if (slotMoves) {
+                    co_await changeOccurrenceAt(api, account, event.calendarId, seriesId, movedSlot->start,
+                                                occurrenceFields);
+                } else {
+                    co_await patchEvent(api, account,
+                                        GoogleCalendarAPI::eventPath(event.calendarId, event.id), {},
+                                        occurrenceFields);
+                }
+            } catch (...) {
+                occurrenceKept = false;
+                errorMessage = errorDescription(std::current_exception());
+            }
+        }
+        if (occurrenceKept) {
+            pending.done();
+        } else {
+            pending.failed();
+        }
         const QStringList written{seriesId};
         co_await showWrittenSeries(account, event.calendarId, written);
         co_await refresh(true);
-        co_return EventWriteOutcome::all();
+        // The series stands, but the occurrence may show without what it had of its own.
+        co_return occurrenceKept ? EventWriteOutcome::all() : EventWriteOutcome::part();
     }
 
     // This and the following occurrences: the series ends before the occurrence's original start, and
-    // a new series begins with the draft and carries on to where the old one ended.
-    // An occurrence shown moved whose times the user left alone: the later half keeps the rule's days
-    // and the occurrence stays where it was moved to.
-    const bool keepsMovedTime = event.originalStartTime && *event.originalStartTime != event.start &&
-                                sent.start == event.start && sent.end == loadedDraft.end &&
-                                sent.isAllDay == event.isAllDay;
-    EventDraft laterTimes = sent;
-    if (keepsMovedTime) {
-        laterTimes.start = *event.originalStartTime;
-        laterTimes.end = laterTimes.start.addSecs(sent.start.secsTo(sent.end));
-    }
+    // a new series begins there with the series' own values and the user's change, moved as far as the
+    // occurrence was; the occurrence, when it has values of its own, keeps them as the later half's first.
+    const SeriesMove::Times laterTimes = SeriesMove::movedOccurrence(slot, seriesSpan, before, after, zone)
+                                             .value_or(SeriesMove::occurrenceAt(slot, seriesSpan, zone));
     SeriesRules::Split split;
     split.lines = raw.recurrence;
     split.seriesStart = raw.start;
     split.seriesAllDay = raw.isAllDay;
     split.zone = zone;
-    split.splitStart = event.originalStartTime.value_or(event.start);
+    split.splitStart = slot;
     split.newStart = laterTimes.start;
-    split.newAllDay = sent.isAllDay;
+    split.newAllDay = laterTimes.isAllDay;
     const QString splitDay = seriesDayText(split.splitStart);
     // The series' exceptions from the split on, read before it is cut: Google keeps them as records of
     // their own, not as rule lines, so they would not pass to the later half by themselves.
@@ -490,18 +572,20 @@ QCoro::Task<EventWriteOutcome> AppState::updateEvent(CalendarEvent event, EventD
     if (failure) {
         co_return co_await failedWrite(failure);
     }
-    const SeriesExceptions exceptions = exceptionsFrom(instances, split.splitStart, keepsMovedTime);
+    const SeriesExceptions exceptions = exceptionsFrom(instances, split.splitStart);
     SeriesRules::Split laterSplit = split;
     laterSplit.lines.append(exclusionLines(exceptions.cancelled, raw.isAllDay, zone));
     const QStringList laterLines = SeriesRules::newSeriesRules(laterSplit);
-    const EventDraft later = withSeriesProperties(laterTimes, series);
+    const EventDraft laterDraft = withTimes(changed, laterTimes);
+    const EventDraft later = withSeriesProperties(laterDraft, series);
     QJsonObject laterBody =
         withSeriesLook(jsonObject(GoogleCalendarAPI::makeEventBody(later, laterLines)), series);
-    if (!sent.isAllDay) {
+    if (!later.isAllDay) {
         const QJsonObject times = MirrorPlanner::googleEventTimes(later, zone);
         laterBody.insert(QStringLiteral("start"), times.value(QStringLiteral("start")));
         laterBody.insert(QStringLiteral("end"), times.value(QStringLiteral("end")));
     }
+    const QJsonObject firstFields = occurrenceChange(laterDraft, sent);
     // The later half's identifier is chosen here, so that a series Google made although its answer was
     // lost is found again (a second one would double every later occurrence).
     laterBody.insert(QStringLiteral("id"), GoogleCalendarAPI::newEventId());
@@ -571,7 +655,11 @@ QCoro::Task<EventWriteOutcome> AppState::updateEvent(CalendarEvent event, EventD
     const std::optional<QString> laterId = jsonResponseId(answer);
     bool exceptionsCarried = true;
     try {
-        if (event.originalStartTime && *event.originalStartTime != event.start && !keepsMovedTime) {
+        if (laterId && !firstFields.isEmpty()) {
+            co_await changeOccurrenceAt(api, account, event.calendarId, *laterId, split.newStart,
+                                        firstFields);
+        }
+        if (event.originalStartTime && *event.originalStartTime != event.start) {
             // The edited occurrence was itself moved: its record would show beside the later half.
             co_await deleteOldException(api, account, event.calendarId, event.id);
         }
