@@ -397,6 +397,11 @@ bool standsAsWord(QStringView text, qsizetype first, qsizetype last, WordAfter a
     if (!joinedBefore && !joinedAfter) {
         return true;
     }
+    // Every particle is hiragana: a word that may be followed only by one needs no dictionary to be
+    // found glued to another («朝会»).
+    if (joinedAfter && after == WordAfter::particleOrNone && !isHiragana(text[last])) {
+        return false;
+    }
     if (insideSplitLongerWord(text, first, last)) {
         return false;
     }

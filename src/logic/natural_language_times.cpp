@@ -100,6 +100,9 @@ const Pattern kTonight(kWordStart + QStringLiteral("(?:tonight|this\\s+evening)(
 const Pattern kDayThenPartOfDay(kWordStart + kDayBesidePart + QStringLiteral("\\s+(morning|evening|night)") +
                                     kWordEnd,
                                 kCaseInsensitive, {nullptr, {"morning", "evening", "night"}});
+// "at" and an hour alone, as in "drinks at 6". Group 1 the hour.
+const Pattern kHourAfterAt(kWordStart + QStringLiteral("at\\s+(\\d{1,2})(?![\\d:]|[.,]\\d)") + kWordEnd,
+                           kCaseInsensitive, {nullptr, {"at"}, true});
 constexpr int kMorningHour = 9;
 constexpr int kEveningHour = 19;
 // "正午" as the start or the end of a span.
@@ -130,6 +133,11 @@ const TimeOfDayWord kTimeOfDayWords[] = {
     timeOfDayWord(u"未明", u"未", 3),
 };
 
+// A part of the day that places a clock time written apart from it («明日の夜 飲み会 7時»); «正午» is a time
+// of its own.
+const Pattern kPartOfDayWord(QStringLiteral("真夜中|今夜|今晩|早朝|夕方|深夜|夜中|お昼|朝|昼|夜|晩"),
+                             kNoOptions, {u"夜晩朝昼夕"});
+
 constexpr int kMinutesPerDay = 24 * 60;
 // The latest hour a hit reads: 4 o'clock in the night after the day («夜4時»).
 constexpr int kLatestNightHour = 24 + 4;
@@ -148,10 +156,16 @@ WordAfter wordAfterTimeOfDay(QStringView word) {
     return WordAfter::particleOrKatakanaOrIdeograph;
 }
 
-// Where a time-of-day word stands alone in the text: its range to blank out, white space around it
-// included; none when it stands inside other words.
-std::optional<std::pair<qsizetype, qsizetype>> timeOfDayWordAlone(const Pattern& pattern,
-                                                                  const WorkingText& text) {
+// A time-of-day word that stands alone in the text: the range to blank out, white space around it
+// included, and the word, as the text holds it until it changes.
+struct WordAlone {
+    qsizetype first = 0;
+    qsizetype last = 0;
+    QStringView word;
+};
+
+// None when the word stands only inside other words.
+std::optional<WordAlone> timeOfDayWordAlone(const Pattern& pattern, const WorkingText& text) {
     const QString& characters = text.text();
     for (const Match& match : pattern.allMatches(text)) {
         const qsizetype first = match.capturedStart();
@@ -159,10 +173,11 @@ std::optional<std::pair<qsizetype, qsizetype>> timeOfDayWordAlone(const Pattern&
         const bool blankBefore = first == 0 || characters[first - 1].isSpace();
         const bool blankAfter = last == characters.size() || characters[last].isSpace();
         if (blankBefore && blankAfter) {
-            return std::pair(first > 0 ? first - 1 : first, last < characters.size() ? last + 1 : last);
+            return WordAlone{first > 0 ? first - 1 : first, last < characters.size() ? last + 1 : last,
+                             match.capturedView()};
         }
         if (standsAsWord(characters, first, last, wordAfterTimeOfDay(match.capturedView()))) {
-            return std::pair(first, last);
+            return WordAlone{first, last, match.capturedView()};
         }
     }
     return std::nullopt;
@@ -415,6 +430,23 @@ bool precedesNamedWord(const WorkingText& working, qsizetype last) {
     return start < end && !isDayOrJoiningWord(QStringView(text).mid(start, end - start));
 }
 
+HourReading englishReadingOf(QStringView partOfDay) {
+    return lowersTo(partOfDay, QLatin1StringView("morning")) ? HourReading::morning : HourReading::afternoon;
+}
+
+// The hour that a clock time written without am or pm names in an English part of the day: "morning" keeps
+// it; "afternoon" puts 1 to 11 after noon; "evening", "night" and "tonight" put 1 to 11 in the evening and
+// 12 at the midnight that ends the day. An hour after 12 reads as written.
+int englishHourIn(int written, QStringView partOfDay) {
+    if (englishReadingOf(partOfDay) == HourReading::morning) {
+        return written;
+    }
+    if (written >= 1 && written <= 11) {
+        return written + 12;
+    }
+    return written == 12 && !lowersTo(partOfDay, QLatin1StringView("afternoon")) ? 24 : written;
+}
+
 // Where the groups of a form of a clock time beside a part of the day are.
 struct PartOfDayForm {
     const Pattern& pattern;
@@ -426,13 +458,11 @@ struct PartOfDayForm {
     bool partFirst;
 };
 
-// A clock time beside an English part of the day, where it has minutes, follows "at" or carries am or pm:
-// "morning" keeps it in the morning; "afternoon" puts 1 to 11 after noon; "evening", "night" and "tonight"
-// put 1 to 11 in the evening and 12 at the midnight that ends the day. An hour after 12 reads as written,
-// and so does one with am or pm, which the word then only accompanies. A day between them leaves them
-// together ("at 7:30 tomorrow night") and stays for the date stage. The part of the day goes with the
-// time unless it names the event with a word beside it ("Game night at 8", "10pm night shift"), where it
-// stays in the title and still reads the time.
+// A clock time beside an English part of the day, where it has minutes, follows "at" or carries am or pm,
+// reads its hour in that part; one with am or pm reads as written, and the word then only accompanies it. A
+// day between them leaves them together ("at 7:30 tomorrow night") and stays for the date stage. The part of
+// the day goes with the time unless it names the event with a word beside it ("Game night at 8", "10pm night
+// shift"), where it stays in the title and still reads the time.
 void appendPartOfDayTimes(const PartOfDayForm& form, const WorkingText& text, TimeHits& hits) {
     for (const Match& match : form.pattern.allMatches(text)) {
         const std::optional<int> written = readInteger(captureGroup(match, form.hour));
@@ -448,17 +478,11 @@ void appendPartOfDayTimes(const PartOfDayForm& form, const WorkingText& text, Ti
             --lastWordStart;
         }
         const QStringView lastWord = part.mid(lastWordStart);  // "evening" of "this evening"
-        HourReading reading = HourReading::afternoon;
-        int hour = *written;
+        HourReading reading = englishReadingOf(lastWord);
+        int hour = englishHourIn(*written, lastWord);
         if (suffix) {
             reading = hourReadingOf(suffix);
             hour = readHour(*written, reading);
-        } else if (lowersTo(lastWord, QLatin1StringView("morning"))) {
-            reading = HourReading::morning;
-        } else if (*written >= 1 && *written <= 11) {
-            hour = *written + 12;
-        } else if (*written == 12 && !lowersTo(lastWord, QLatin1StringView("afternoon"))) {
-            hour = 24;
         }
         const bool namesToday =
             lowersTo(part, QLatin1StringView("tonight")) || lowersTo(part.left(4), QLatin1StringView("this"));
@@ -681,12 +705,20 @@ int spanEndHour(const TimeHit& first, const TimeHit& second) {
 // hold. A part between two hits would have parted them: they are no span.
 void blankOutHits(qsizetype first, qsizetype last, const TimeHit& firstHit, const TimeHit& lastHit,
                   WorkingText& text) {
-    if (lastHit.partLocation >= last) {
-        blankOut(lastHit.partLocation, lastHit.partLocation + lastHit.partLength, text);
+    const auto partAt = [&](bool after) -> const TimeHit* {
+        for (const TimeHit* hit : {&lastHit, &firstHit}) {
+            if (hit->partLocation >= 0 && (after ? hit->partLocation >= last : hit->partLocation < first)) {
+                return hit;
+            }
+        }
+        return nullptr;
+    };
+    if (const TimeHit* hit = partAt(true)) {
+        blankOut(hit->partLocation, hit->partLocation + hit->partLength, text);
     }
     blankOut(first, last, text);
-    if (firstHit.partLocation >= 0 && firstHit.partLocation < first) {
-        blankOut(firstHit.partLocation, firstHit.partLocation + firstHit.partLength, text);
+    if (const TimeHit* hit = partAt(false)) {
+        blankOut(hit->partLocation, hit->partLocation + hit->partLength, text);
     }
 }
 
@@ -714,6 +746,96 @@ void insertNoonInSpans(const WorkingText& text, TimeHits& hits) {
             hits.insert(next, noon);
         }
     }
+}
+
+// A part of the day that stands apart from the clock time it places: the range to take out with the time,
+// and how it reads the hour.
+struct PartApart {
+    qsizetype first = 0;
+    qsizetype last = 0;
+    HourReading reading = HourReading::asWritten;
+    bool english = false;  // read as beside its clock time ("evening" puts 12 at midnight, 1 after noon)
+    bool namesToday = false;
+
+    [[nodiscard]] int hourOf(int written) const {
+        if (!english) {
+            return readHour(written, reading);
+        }
+        return englishHourIn(
+            written, reading == HourReading::morning ? QStringView(u"morning") : QStringView(u"evening"));
+    }
+};
+
+bool overlapsHitOrItsPart(qsizetype first, qsizetype last, const TimeHits& hits) {
+    return std::any_of(hits.begin(), hits.end(), [&](const TimeHit& hit) {
+        return overlaps(first, last, hit) ||
+               (hit.partLocation >= 0 &&
+                std::max(first, hit.partLocation) < std::min(last, hit.partLocation + hit.partLength));
+    });
+}
+
+// The part of the day that names no word of the event and stands apart from every clock time read:
+// «明日の夜», «夕方», «今夜» as a word, "tonight", "Friday evening".
+std::optional<PartApart> partOfDayApart(const WorkingText& text, const TimeHits& hits) {
+    std::optional<PartApart> part;
+    if (const std::optional<WordAlone> alone = timeOfDayWordAlone(kPartOfDayWord, text)) {
+        part = PartApart{alone->first, alone->last, hourReadingOf(alone->word), false,
+                         alone->word.startsWith(u'今')};
+    } else if (const Match tonight = kTonight.firstMatch(text); tonight.hasMatch()) {
+        part = PartApart{tonight.capturedStart(), tonight.capturedEnd(), HourReading::afternoon, true, true};
+    } else if (const Match dayAndPart = kDayThenPartOfDay.firstMatch(text); dayAndPart.hasMatch()) {
+        part = PartApart{dayAndPart.capturedStart(1), dayAndPart.capturedEnd(1),
+                         englishReadingOf(dayAndPart.capturedView(1)), true, false};
+    }
+    if (part && overlapsHitOrItsPart(part->first, part->last, hits)) {
+        return std::nullopt;
+    }
+    return part;
+}
+
+// "at 6" with no other clock time: a time only where a part of the day places it.
+std::optional<TimeHit> hourAfterAt(const WorkingText& text) {
+    const Match match = kHourAfterAt.firstMatch(text);
+    const std::optional<int> hour = readInteger(captureGroup(match, 1));
+    if (!hour || *hour < 1 || *hour > 12) {
+        return std::nullopt;
+    }
+    return TimeHit{*hour, 0, match.capturedStart(1), match.capturedLength(1), TimeHit::Period::none};
+}
+
+// A part of the day apart from the first clock time, where that has no half of the day of its own, places it
+// and goes with it: «明日の夜 飲み会 7時» is 19:00 "飲み会", "Friday evening drinks at 6" 18:00 "drinks",
+// "tonight dinner 8:30" today 20:30. A morning leaves a time after noon alone, and stays.
+void placeByPartApart(const WorkingText& text, TimeHits& hits) {
+    if (!hits.isEmpty() && (hits[0].period != TimeHit::Period::none || hits[0].partLocation >= 0)) {
+        return;
+    }
+    // Asked without a call first: most sentences name no part of the day.
+    const Clues& clues = text.clues();
+    if (!kPartOfDayWord.mayMatch(clues) && !kTonight.mayMatch(clues) && !kDayThenPartOfDay.mayMatch(clues)) {
+        return;
+    }
+    const std::optional<TimeHit> atHour = hits.isEmpty() ? hourAfterAt(text) : std::nullopt;
+    if (hits.isEmpty() && !atHour) {
+        return;
+    }
+    const std::optional<PartApart> part = partOfDayApart(text, hits);
+    if (!part) {
+        return;
+    }
+    if (atHour) {
+        hits.append(*atHour);
+    }
+    TimeHit& hit = hits[0];
+    if (hit.hour > 12 && part->reading == HourReading::morning) {
+        return;
+    }
+    hit.hour = part->hourOf(hit.hour);
+    hit.period = TimeHit::Period::word;
+    hit.reading = part->reading;
+    hit.namesToday = part->namesToday;
+    hit.partLocation = part->first;
+    hit.partLength = part->last - part->first;
 }
 
 }  // namespace
@@ -763,11 +885,15 @@ std::optional<TimeResult> extractTimeAndDuration(WorkingText& text, const QDateT
         }
     }
     insertNoonInSpans(text, hits);
+    placeByPartApart(text, hits);
 
     if (hits.isEmpty()) {
         for (const TimeOfDayWord& word : kTimeOfDayWords) {
-            if (const auto range = timeOfDayWordAlone(word.pattern, text)) {
-                blankOut(range->first, range->second, text);
+            if (!word.pattern.mayMatch(text.clues())) {
+                continue;  // without a call: most sentences name no part of the day
+            }
+            if (const auto alone = timeOfDayWordAlone(word.pattern, text)) {
+                blankOut(alone->first, alone->last, text);
                 return TimeResult{word.value, 0, std::nullopt, std::nullopt, length};
             }
         }

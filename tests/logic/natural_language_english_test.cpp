@@ -213,6 +213,15 @@ INSTANTIATE_TEST_SUITE_P(
         Row{.in = u"Run tomorrow morning", .title = u"Run", .start = "2025-12-11 09:00", .end = "2025-12-11 10:00", .flags = "dt"},
         Row{.in = u"Drinks Friday night", .title = u"Drinks", .start = "2025-12-12 19:00", .end = "2025-12-12 20:00", .flags = "dt"},
         Row{.in = u"Dentist tomorrow afternoon", .title = u"Dentist afternoon", .start = "2025-12-11 10:00", .end = "2025-12-11 11:00", .flags = "d"},
+        // ... and with a clock time apart from them, the part of the day places it and leaves the title.
+        Row{.in = u"Friday evening drinks at 6", .title = u"drinks", .start = "2025-12-12 18:00", .end = "2025-12-12 19:00", .flags = "dt"},
+        Row{.in = u"Tomorrow night party at 9", .title = u"party", .start = "2025-12-11 21:00", .end = "2025-12-11 22:00", .flags = "dt"},
+        Row{.in = u"Tomorrow evening call at 6:30", .title = u"call", .start = "2025-12-11 18:30", .end = "2025-12-11 19:30", .flags = "dt"},
+        Row{.in = u"Friday morning run at 6", .title = u"run", .start = "2025-12-12 06:00", .end = "2025-12-12 07:00", .flags = "dt"},
+        Row{.in = u"tonight dinner 8:30", .title = u"dinner", .start = "2025-12-10 20:30", .end = "2025-12-10 21:30", .flags = "dt"},
+        Row{.in = u"Saturday night dinner at 7 for 2 hours", .title = u"dinner", .start = "2025-12-13 19:00", .end = "2025-12-13 21:00", .flags = "dt"},
+        // "at" and an hour alone, with no part of the day, are no time.
+        Row{.in = u"Drinks at 6", .title = u"Drinks at 6", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"},
         // "tonight" alone is the evening, and never before now: typed later, the next whole hour.
         Row{.in = u"Call mom tonight", .title = u"Call mom", .start = "2025-12-10 19:00", .end = "2025-12-10 20:00", .flags = "dt", .now = "2025-12-10 18:59"},
         Row{.in = u"Call mom tonight", .title = u"Call mom", .start = "2025-12-10 23:00", .end = "2025-12-11 00:00", .flags = "dt", .now = "2025-12-10 22:00"},
