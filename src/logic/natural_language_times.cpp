@@ -95,15 +95,14 @@ const Pattern kClockThenPartOfDay(QStringLiteral("(?<![\\d:.\\p{Latin}])(?:(at)\
 const Pattern kTonight(kWordStart + QStringLiteral("(?:tonight|this\\s+evening)(?!['’]\\p{Latin})") +
                            kWordEnd,
                        kCaseInsensitive, {nullptr, {"tonight", "evening"}});
-// A day and a part of the day with no clock time, as «明日の夜» and «明日の朝»: "tomorrow night", "Friday
-// evening", "Monday morning". Group 1 the part of the day, which alone goes: the date stage reads the day.
+// A day and a part of the day with no clock time: "tomorrow night", "Friday evening", "Monday morning". Group
+// 1 the part of the day, which alone goes: the date stage reads the day.
 const Pattern kDayThenPartOfDay(kWordStart + kDayBesidePart + QStringLiteral("\\s+(morning|evening|night)") +
                                     kWordEnd,
                                 kCaseInsensitive, {nullptr, {"morning", "evening", "night"}});
 // "at" and an hour alone, as in "drinks at 6". Group 1 the hour.
 const Pattern kHourAfterAt(kWordStart + QStringLiteral("at\\s+(\\d{1,2})(?![\\d:]|[.,]\\d)") + kWordEnd,
                            kCaseInsensitive, {nullptr, {"at"}, true});
-constexpr int kMorningHour = 9;
 constexpr int kEveningHour = 19;
 // "正午" as the start or the end of a span.
 const Pattern kNoonWord(QStringLiteral("正午"), kNoOptions, {u"正"});
@@ -905,12 +904,17 @@ std::optional<TimeResult> extractTimeAndDuration(WorkingText& text, const QDateT
             return TimeResult{
                 std::max(kEveningHour, hourNow + 1), 0, std::nullopt, std::nullopt, length, true};
         }
+        // A day and a part of the day: the part leaves the title. An evening or a night is read as «明日の夜»
+        // is; a morning names no clock time, and the event starts at the hour a day alone gives, a morning
+        // one.
         const Match dayAndPart = kDayThenPartOfDay.firstMatch(text);
         if (dayAndPart.hasMatch()) {
             const bool morning =
                 lowersTo(captureGroup(dayAndPart, 1).value_or(QStringView()), QLatin1StringView("morning"));
             blankOut(dayAndPart.capturedStart(1), dayAndPart.capturedEnd(1), text);
-            return TimeResult{morning ? kMorningHour : kEveningHour, 0, std::nullopt, std::nullopt, length};
+            if (!morning) {
+                return TimeResult{kEveningHour, 0, std::nullopt, std::nullopt, length};
+            }
         }
         if (length) {
             return TimeResult{10, 0, std::nullopt, std::nullopt, length};

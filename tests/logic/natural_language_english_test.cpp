@@ -205,12 +205,13 @@ INSTANTIATE_TEST_SUITE_P(
         Row{.in = u"Dinner at 7 on Friday night", .title = u"Dinner", .start = "2025-12-12 19:00", .end = "2025-12-12 20:00", .flags = "dt"},
         Row{.in = u"Breakfast at 7 tomorrow morning", .title = u"Breakfast", .start = "2025-12-11 07:00", .end = "2025-12-11 08:00", .flags = "dt"},
         Row{.in = u"Dinner at 7:30 tomorrow", .title = u"Dinner", .start = "2025-12-11 07:30", .end = "2025-12-11 08:30", .flags = "dt"},
-        // A day and a part of the day with no clock time, as «明日の夜» and «明日の朝»; not "afternoon", as
-        // «午後» alone is none.
+        // A day and a part of the day with no clock time leaves the title: an evening or a night as «明日の夜»,
+        // a morning at the hour of a day alone, no clock time read. Not "afternoon", as «午後» alone is none.
         Row{.in = u"Call grandma Sunday evening", .title = u"Call grandma", .start = "2025-12-14 19:00", .end = "2025-12-14 20:00", .flags = "dt"},
         Row{.in = u"Party tomorrow night", .title = u"Party", .start = "2025-12-11 19:00", .end = "2025-12-11 20:00", .flags = "dt"},
         Row{.in = u"Dinner tomorrow evening", .title = u"Dinner", .start = "2025-12-11 19:00", .end = "2025-12-11 20:00", .flags = "dt"},
-        Row{.in = u"Run tomorrow morning", .title = u"Run", .start = "2025-12-11 09:00", .end = "2025-12-11 10:00", .flags = "dt"},
+        Row{.in = u"Run tomorrow morning", .title = u"Run", .start = "2025-12-11 10:00", .end = "2025-12-11 11:00", .flags = "d"},
+        Row{.in = u"Vet appointment Monday morning", .title = u"Vet appointment", .start = "2025-12-15 10:00", .end = "2025-12-15 11:00", .flags = "d"},
         Row{.in = u"Drinks Friday night", .title = u"Drinks", .start = "2025-12-12 19:00", .end = "2025-12-12 20:00", .flags = "dt"},
         Row{.in = u"Dentist tomorrow afternoon", .title = u"Dentist afternoon", .start = "2025-12-11 10:00", .end = "2025-12-11 11:00", .flags = "d"},
         // ... and with a clock time apart from them, the part of the day places it and leaves the title.
