@@ -17,6 +17,21 @@ const Pattern kZoomWords(
         "(?:と|で|にて)?\\s*(?:zoom|ズーム|ｚｏｏｍ)(?:\\s*(?:ミーティング|会議|mtg|meeting))?(?:で|にて)?"),
     kCaseInsensitive, {u"zズ"});
 
+// A Zoom link ("https://us02web.zoom.us/j/123") asks for Zoom as the word does, and stays whole.
+bool mentionsZoomInLink(const WorkingText& working) {
+    if (!working.holdsWholeWords()) {
+        return false;
+    }
+    const QString& text = working.text();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (const std::optional<QStringView> link = working.linkAt(i);
+            link && kZoomWords.firstMatch(*link).hasMatch()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 constexpr int kMinimumDurationMinutes = 5;
 constexpr int kEarliestPlacedHour = 9;
 constexpr int kLatestPlacedHour = 22;
@@ -239,7 +254,7 @@ Span assembleStartAndEnd(const std::optional<QDateTime>& date, const std::option
 
 WorkingText::WorkingText(QString text)
     : m_text(std::move(text)), m_removals(size_t(m_text.size()), kKept), m_clues(m_text) {
-    standInForAddresses();
+    standInForWholeWords();
 }
 
 WorkingText::Removal WorkingText::removalOf(qsizetype first, qsizetype last) const {
@@ -380,7 +395,7 @@ QString cleanTitle(const WorkingText& working) {
     title.reserve(last - first);
     bool inBlank = false;
     bool removalInBlank = false;
-    const bool holdsAddresses = working.holdsAddresses();
+    const bool holdsWholeWords = working.holdsWholeWords();
     for (qsizetype i = first; i < last; ++i) {
         if (text[i].isSpace() || dropped.contains(i)) {
             inBlank = true;
@@ -395,8 +410,8 @@ QString cleanTitle(const WorkingText& working) {
             inBlank = false;
             removalInBlank = false;
         }
-        if (const std::optional<QStringView> address = holdsAddresses ? working.addressAt(i) : std::nullopt) {
-            title.append(*address);
+        if (const std::optional<QStringView> word = holdsWholeWords ? working.wholeWordAt(i) : std::nullopt) {
+            title.append(*word);
             continue;
         }
         title.append(text[i]);
@@ -426,8 +441,8 @@ ParsedEvent parse(const QString& text, const QDateTime& now, const AppCalendar& 
         blankOut(allDay.capturedStart(), allDay.capturedEnd(), working);
     }
     const Match zoom = kZoomWords.firstMatch(working);
-    parsed.isZoom = zoom.hasMatch();
-    if (parsed.isZoom) {
+    parsed.isZoom = zoom.hasMatch() || mentionsZoomInLink(working);
+    if (zoom.hasMatch()) {
         blankOut(zoom.capturedStart(), zoom.capturedEnd(), working);
     }
 

@@ -21,20 +21,24 @@
 // recognised out of one shared working text, in a fixed order; what no stage claimed is the title.
 namespace NaturalLanguageEventParser {
 
-// The first character that stands in for an address in the working text, and the number of them: the
-// private-use characters, which a typed sentence does not hold (one that does is told apart: only a
-// stand-in is marked as one).
+// The characters that stand in for the words taken whole in the working text: the private-use characters,
+// which a typed sentence does not hold (one that does is told apart: only a stand-in is marked as one). The
+// first range stands for e-mail addresses, the second for links.
 constexpr char16_t kFirstAddressStandIn = u'\uE000';
-constexpr qsizetype kAddressStandIns = 0xF8FF - 0xE000 + 1;
+constexpr char16_t kFirstLinkStandIn = u'\uF000';
+constexpr qsizetype kAddressStandIns = kFirstLinkStandIn - kFirstAddressStandIn;
+constexpr qsizetype kLinkStandIns = 0xF8FF - kFirstLinkStandIn + 1;
 
 // The working text the stages share. A recognised phrase is replaced by one space, which is remembered
 // as a removal so that the title clean-up can tell where words were taken out, and whether the phrase
 // began with its own joining word ("at the Hilton", "in 2 hours"). Offsets are UTF-16 units. The text
 // holds no unpaired surrogate, and a change keeps it so: ranges begin and end between characters.
 //
-// Each e-mail address stands in the text as one character of its own that no pattern reads, so that no
-// stage takes a part of it for a day, a time, a repeat or a place ("mon.chen@example.com",
-// "daily@example.com"): the guests stage takes it out whole, or the title gets it back as it was typed.
+// Words that no stage may read a part of are taken whole before the first stage: each e-mail address
+// ("mon.chen@example.com", "daily@example.com") and each link ("https://example.com/mon/3pm",
+// "www.example.com/tuesday") stands in the text as one character of its own that no pattern reads. The
+// guests stage takes an address out whole; a place may be a link; whatever is left gets back into the title
+// as it was typed.
 class WorkingText {
 public:
     explicit WorkingText(QString text);
@@ -47,13 +51,25 @@ public:
     }
     // The address that the character at `index` stands for; none for any other character.
     [[nodiscard]] std::optional<QStringView> addressAt(qsizetype index) const {
-        if (m_removals[size_t(index)] != kStandsForAddress) {
-            return std::nullopt;
-        }
-        const auto& [first, last] = m_addresses[m_text[index].unicode() - kFirstAddressStandIn];
-        return QStringView(m_typed).mid(first, last - first);
+        return m_removals[size_t(index)] == kStandsForAddress ? std::optional(typedWholeWord(index))
+                                                              : std::nullopt;
     }
+    // The address or link that the character at `index` stands for, as typed; none for any other character.
+    [[nodiscard]] std::optional<QStringView> wholeWordAt(qsizetype index) const {
+        const Removal removal = m_removals[size_t(index)];
+        return removal == kStandsForAddress || removal == kStandsForLink
+                   ? std::optional(typedWholeWord(index))
+                   : std::nullopt;
+    }
+    // text[first, last) with every stand-in replaced by the word it stands for.
+    [[nodiscard]] QString typed(qsizetype first, qsizetype last) const;
     [[nodiscard]] bool holdsAddresses() const { return !m_addresses.empty(); }
+    [[nodiscard]] bool holdsWholeWords() const { return !m_addresses.empty() || !m_links.empty(); }
+    // The link that the character at `index` stands for, as typed; none for any other character.
+    [[nodiscard]] std::optional<QStringView> linkAt(qsizetype index) const {
+        return m_removals[size_t(index)] == kStandsForLink ? std::optional(typedWholeWord(index))
+                                                           : std::nullopt;
+    }
     // Whether it is the space left by a phrase that began with a joining word of its own: a joining word
     // before it belongs to the sentence, not to the phrase.
     [[nodiscard]] bool removalHadJoiningWord(qsizetype index) const {
@@ -67,18 +83,35 @@ public:
     [[nodiscard]] const Clues& clues() const { return m_clues; }
 
 private:
-    // A character is kept as typed, the space left by a removal, or an address's stand-in.
-    enum Removal : std::uint8_t { kKept, kRemoved, kRemovedWithJoiningWord, kStandsForAddress };
+    // A character is kept as typed, the space left by a removal, or the stand-in of an address or a link.
+    enum Removal : std::uint8_t {
+        kKept,
+        kRemoved,
+        kRemovedWithJoiningWord,
+        kStandsForAddress,
+        kStandsForLink
+    };
+
+    // Where a word taken whole stands in the text as typed: [first, last).
+    using TypedRange = std::pair<qsizetype, qsizetype>;
 
     [[nodiscard]] Removal removalOf(qsizetype first, qsizetype last) const;
-    // Puts a stand-in in the place of each address; defined with the guests stage, which knows them.
-    void standInForAddresses();
+    [[nodiscard]] QStringView typedWholeWord(qsizetype index) const {
+        const char16_t c = m_text[index].unicode();
+        const auto& [first, last] =
+            c >= kFirstLinkStandIn ? m_links[c - kFirstLinkStandIn] : m_addresses[c - kFirstAddressStandIn];
+        return QStringView(m_typed).mid(first, last - first);
+    }
+    // Puts a stand-in in the place of each address and link; defined with the guests stage, which knows
+    // addresses.
+    void standInForWholeWords();
 
     QString m_text;
     std::vector<Removal> m_removals;
-    // The text as it was typed, kept only where it holds addresses, and where they stand in it.
+    // The text as it was typed, kept only where it holds words taken whole, and where they stand in it.
     QString m_typed;
-    QVarLengthArray<std::pair<qsizetype, qsizetype>, 4> m_addresses;
+    QVarLengthArray<TypedRange, 4> m_addresses;
+    QVarLengthArray<TypedRange, 2> m_links;
     Clues m_clues;
 };
 

@@ -1,7 +1,8 @@
 // The guests and place stages of the sentence parser: every e-mail address becomes a guest and leaves
 // the text with its lead-in ("with", «参加者:», "招待"); then one place, "@渋谷", «＠本社» or «場所:
-// 会議室A», but no clock time after "@" ("@ 3pm"). An address is found once, when the working text is
-// made, and stands in it as one character that no pattern reads; a place never takes it in.
+// 会議室A», but no clock time after "@" ("@ 3pm"). Addresses and links are found once, when the working
+// text is made, and each stands in it as one character that no pattern reads; a place never takes in an
+// address, and may be a link.
 #include "foundation/blank_trimming.h"
 #include "logic/natural_language_event_parser.h"
 #include "logic/natural_language_patterns.h"
@@ -15,18 +16,23 @@ namespace NaturalLanguageEventParser {
 
 namespace {
 
-const Pattern kAddress(QStringLiteral("[A-Za-z0-9._%+\\-]+@[A-Za-z0-9.\\-]+\\.[A-Za-z]{2,}"), kNoOptions,
-                       {u"@"});
+// The words taken whole: a link, with its scheme or "www.", up to a blank or a character that no address
+// holds (a Japanese word glued after it), or an e-mail address. A link takes in an address inside it.
+// Group 1: the link.
+const Pattern kWholeWord(QStringLiteral("(?<![A-Za-z0-9])((?:[Hh][Tt][Tt][Pp][Ss]?://"
+                                        "|[Ww][Ww][Ww]\\.)[A-Za-z0-9\\-._~:/?#\\[\\]@!$&'()*+,;=%]+)|"
+                                        "[A-Za-z0-9._%+\\-]+@[A-Za-z0-9.\\-]+\\.[A-Za-z]{2,}"),
+                         kNoOptions, {u"@/."});
 const Pattern kLeadIn(QStringLiteral("(?i)(?:\\s*(?:with|参加者|出席者|招待)\\s*[:：]?\\s*)?$"), kNoOptions);
 // A place is a run of characters up to a blank, a comma or an address.
-const Pattern kAtPlace(QStringLiteral("[@＠]\\s*([^\\s、,\\x{E000}-\\x{F8FF}]+)"), kCaseInsensitive,
+const Pattern kAtPlace(QStringLiteral("[@＠]\\s*([^\\s、,\\x{E000}-\\x{EFFF}]+)"), kCaseInsensitive,
                        {u"@＠"});
 // A clock time right after "@": the time of the event, not its place ("Coffee @ 3pm", «@15時»).
 const Pattern kClockAfterAt(
     QStringLiteral("^\\s*(?:(?:午前|午後)?\\d{1,2}(?:(?::\\d{2})?\\s*(?:[ap]\\.?m\\.?(?!\\p{Latin})|時)|"
                    ":\\d{2}(?!\\d))|(?:noon|midnight)(?!\\p{Latin}))"),
     kCaseInsensitive);
-const Pattern kPlaceLabel(QStringLiteral("場所\\s*[:：]\\s*([^\\s、,\\x{E000}-\\x{F8FF}]+)"),
+const Pattern kPlaceLabel(QStringLiteral("場所\\s*[:：]\\s*([^\\s、,\\x{E000}-\\x{EFFF}]+)"),
                           kCaseInsensitive, {u"場"});
 // The word "at" before a place.
 const Pattern kAtWord(kWordStart + QStringLiteral("at(?=\\s)"), kCaseInsensitive, {nullptr, {"at"}});
@@ -80,41 +86,90 @@ std::optional<QString> placeFrom(const Pattern& pattern, WorkingText& text) {
     if (!match.hasMatch() || !group) {
         return std::nullopt;
     }
-    QString place = trimmedOfSpacesAndTabs(group->toString());
+    QString place = trimmedOfSpacesAndTabs(text.typed(match.capturedStart(1), match.capturedEnd(1)));
     blankOut(match.capturedStart(), match.capturedEnd(), text);
     return place;
 }
 
 }  // namespace
 
-void WorkingText::standInForAddresses() {
-    if (!kAddress.mayMatch(m_clues) || !m_text.contains(QLatin1Char('@'))) {
-        return;  // most sentences: one quick look
+namespace {
+
+// Whether `c` may end a link as typed: punctuation after a link closes the sentence or the brackets around
+// it ("See https://example.com/a.", "(www.example.com)"), unless the link opened that bracket itself.
+bool endsLinkAsTyped(QStringView link) {
+    const QChar last = link.back();
+    if (last == QLatin1Char(')')) {
+        return link.count(QLatin1Char('(')) >= link.count(QLatin1Char(')'));
     }
-    for (const Match& address : kAddress.allMatches(*this)) {
-        if (m_addresses.size() == kAddressStandIns) {
-            break;  // the rest stay as typed
-        }
-        m_addresses.append({address.capturedStart(), address.capturedEnd()});
-        m_clues.countOut(m_text, address.capturedStart(), address.capturedEnd());
+    if (last == QLatin1Char(']')) {
+        return link.count(QLatin1Char('[')) >= link.count(QLatin1Char(']'));
     }
-    if (m_addresses.isEmpty()) {
+    return !QStringView(u".,;:!?'").contains(last);
+}
+
+// The length of the link that opens `match`, without the punctuation after it; 0 when nothing but its
+// scheme or "www." is left.
+qsizetype linkLength(QStringView match) {
+    const qsizetype opening = match.indexOf(u"//") >= 0 ? match.indexOf(u"//") + 2 : 4;  // "www."
+    while (match.size() > opening && !endsLinkAsTyped(match)) {
+        match.chop(1);
+    }
+    return match.size() > opening ? match.size() : 0;
+}
+
+}  // namespace
+
+void WorkingText::standInForWholeWords() {
+    // Most sentences hold neither: one quick look.
+    const bool mayHoldAddress = m_text.contains(QLatin1Char('@'));
+    const bool mayHoldLink =
+        m_text.contains(QLatin1String("://")) || m_text.contains(QLatin1String("www."), Qt::CaseInsensitive);
+    if (!(mayHoldAddress || mayHoldLink) || !kWholeWord.mayMatch(m_clues)) {
         return;
     }
-    // In place: each address gives way to one character, so what follows it only moves up.
+    struct Found {
+        qsizetype first;
+        qsizetype last;
+        bool link;
+    };
+    QVarLengthArray<Found, 4> found;
+    for (const Match& word : kWholeWord.allMatches(*this)) {
+        const QStringView matched = word.capturedView();
+        const bool link = captureGroup(word, 1).has_value();
+        const qsizetype length = link ? linkLength(matched) : matched.size();
+        if (length == 0 || (link ? m_links.size() + found.size() >= kLinkStandIns
+                                 : m_addresses.size() + found.size() >= kAddressStandIns)) {
+            continue;  // the rest stay as typed
+        }
+        found.append({word.capturedStart(), word.capturedStart() + length, link});
+    }
+    if (found.isEmpty()) {
+        return;
+    }
+    // In place: each word gives way to one character, so what follows it only moves up.
     m_typed = m_text;
+    for (const Found& word : found) {
+        m_clues.countOut(m_text, word.first, word.last);
+    }
     QChar* characters = m_text.data();
     qsizetype written = 0;
     qsizetype kept = 0;
-    for (qsizetype i = 0; i < m_addresses.size(); ++i) {
-        const auto [first, last] = m_addresses[i];
-        std::copy(characters + kept, characters + first, characters + written);
-        std::copy(m_removals.begin() + kept, m_removals.begin() + first, m_removals.begin() + written);
-        written += first - kept;
-        characters[written] = QChar(char16_t(kFirstAddressStandIn + i));
-        m_removals[size_t(written)] = kStandsForAddress;
+    for (const Found& word : found) {
+        std::copy(characters + kept, characters + word.first, characters + written);
+        std::copy(m_removals.begin() + kept, m_removals.begin() + word.first, m_removals.begin() + written);
+        written += word.first - kept;
+        if (word.link) {
+            characters[written] = QChar(char16_t(kFirstLinkStandIn + m_links.size()));
+            m_removals[size_t(written)] = kStandsForLink;
+            m_links.append({word.first, word.last});
+        } else {
+            characters[written] = QChar(char16_t(kFirstAddressStandIn + m_addresses.size()));
+            m_removals[size_t(written)] = kStandsForAddress;
+            m_addresses.append({word.first, word.last});
+        }
         ++written;
-        kept = last;
+        kept = word.last;
     }
     std::copy(characters + kept, characters + m_text.size(), characters + written);
     std::copy(m_removals.begin() + kept, m_removals.end(), m_removals.begin() + written);
@@ -122,10 +177,23 @@ void WorkingText::standInForAddresses() {
     m_text.truncate(written);
     m_removals.resize(size_t(written));
     qsizetype removed = 0;
-    for (const auto& [first, last] : m_addresses) {
-        m_clues.countIn(m_text, first - removed, first - removed + 1);
-        removed += last - first - 1;
+    for (const Found& word : found) {
+        m_clues.countIn(m_text, word.first - removed, word.first - removed + 1);
+        removed += word.last - word.first - 1;
     }
+}
+
+QString WorkingText::typed(qsizetype first, qsizetype last) const {
+    QString result;
+    result.reserve(last - first);
+    for (qsizetype i = first; i < last; ++i) {
+        if (const std::optional<QStringView> word = wholeWordAt(i)) {
+            result.append(*word);
+        } else {
+            result.append(m_text[i]);
+        }
+    }
+    return result;
 }
 
 QStringList extractAttendees(WorkingText& text) {
@@ -285,11 +353,14 @@ std::optional<QString> extractPlaceAfterAt(WorkingText& text) {
             beforeRemoval = false;
         }
         const QStringView place = QStringView(source).mid(first, last - first);
-        const bool hasLetter = std::any_of(place.begin(), place.end(), [](QChar c) { return c.isLetter(); });
+        bool hasLetter = std::any_of(place.begin(), place.end(), [](QChar c) { return c.isLetter(); });
+        for (qsizetype i = first; i < last && !hasLetter; ++i) {
+            hasLetter = text.wholeWordAt(i).has_value();  // a link ("at https://meet.example.com/abc")
+        }
         if (!hasLetter || isEnglishGlueWord(place)) {
             continue;
         }
-        QString result = place.toString();
+        QString result = text.typed(first, last);
         blankOut(at.capturedStart(), last, text);
         return result;
     }
@@ -306,7 +377,7 @@ std::optional<QString> extractLocation(WorkingText& text) {
             removals.emplace_back(sign, sign + 1);
             continue;
         }
-        place = trimmedOfSpacesAndTabs(captureGroup(at, 1).value_or(QStringView()).toString());
+        place = trimmedOfSpacesAndTabs(text.typed(at.capturedStart(1), at.capturedEnd(1)));
         removals.emplace_back(sign, at.capturedEnd());
         break;
     }

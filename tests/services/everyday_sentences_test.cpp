@@ -515,6 +515,65 @@ TEST(EverydaySentencesAndGuests, AnAddressIsAGuestOnlyWhereTheEventCanHaveGuests
     }
 }
 
+// A link is one word as an address is: no day, time, repeat or place is read from inside it, and it stays
+// in the title as typed, with or without guests. A link after "@", «場所:» or "at" is the place, and a Zoom
+// link left in the title asks for Zoom, as they did before links were taken whole.
+TEST(EverydaySentencesAndLinks, ALinkIsOneWordThatStaysInTheTitleAsTyped) {
+    struct Case {
+        const char16_t* in;
+        const char* start;
+        const char16_t* title;
+        std::optional<QString> place = std::nullopt;
+        bool zoom = false;
+    };
+    const Case cases[] = {
+        {u"Check http://example.com/tuesday", "2026-12-16 11:00", u"Check http://example.com/tuesday"},
+        {u"Webinar https://example.com/mon/3pm at 5pm", "2026-12-16 17:00",
+         u"Webinar https://example.com/mon/3pm"},
+        {u"Read https://example.com/2026/12/25/notes at 4pm", "2026-12-16 16:00",
+         u"Read https://example.com/2026/12/25/notes"},
+        {u"Join https://meet.example.com/sat-9am Monday 4pm", "2026-12-21 16:00",
+         u"Join https://meet.example.com/sat-9am"},
+        {u"Notes www.example.com/daily/friday.html tomorrow", "2026-12-17 10:00",
+         u"Notes www.example.com/daily/friday.html"},
+        // Punctuation after a link closes the sentence or its brackets; a bracket the link opened is its own.
+        {u"See https://example.com/a. Friday", "2026-12-18 10:00", u"See https://example.com/a."},
+        {u"Read (https://en.wikipedia.org/wiki/Mass_(unit)) Monday", "2026-12-21 10:00",
+         u"Read (https://en.wikipedia.org/wiki/Mass_(unit))"},
+        // An address inside a link is the link's.
+        {u"Form https://example.com/?to=ken@example.com at 3pm", "2026-12-16 15:00",
+         u"Form https://example.com/?to=ken@example.com"},
+        // The place and the Zoom wish.
+        {u"打ち合わせ @https://zoom.us/j/99 15時", "2026-12-16 15:00", u"打ち合わせ",
+         QStringLiteral("https://zoom.us/j/99")},
+        {u"会議 場所: https://meet.google.com/abc-defg-hij 明日15時", "2026-12-17 15:00", u"会議",
+         QStringLiteral("https://meet.google.com/abc-defg-hij")},
+        {u"Standup at https://meet.google.com/abc tomorrow 10am", "2026-12-17 10:00", u"Standup",
+         QStringLiteral("https://meet.google.com/abc")},
+        {u"Sync https://us02web.zoom.us/j/123?pwd=abc 3pm", "2026-12-16 15:00",
+         u"Sync https://us02web.zoom.us/j/123?pwd=abc", std::nullopt, true},
+        {u"https://zoom.us/j/123で打ち合わせ 明日15時", "2026-12-17 15:00",
+         u"https://zoom.us/j/123で打ち合わせ", std::nullopt, true},
+    };
+    const SettableClock clock(onClock(kNow));  // today, for a sentence without a time
+    const EventTextParser& parser = EventTextParser::shared();
+    const AppCalendar calendar{QTimeZone(kZone)};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.in).toStdString());
+        for (const bool guests : {true, false}) {
+            const QString in = QString::fromUtf16(c.in);
+            const ParsedEvent parsed = guests ? parser.parse(in, onClock(kNow), calendar, 60)
+                                              : parser.parseWithoutGuests(in, onClock(kNow), calendar, 60);
+            EXPECT_EQ(parsed.title, QString::fromUtf16(c.title));
+            EXPECT_EQ(parsed.start, onClock(c.start));
+            EXPECT_EQ(parsed.location, c.place);
+            EXPECT_EQ(parsed.isZoom, c.zoom);
+            EXPECT_EQ(parsed.recurrence, RecurrenceRule::none);
+            EXPECT_TRUE(parsed.attendees.isEmpty());
+        }
+    }
+}
+
 }  // namespace
 
 }  // namespace everyday_sentences_test
