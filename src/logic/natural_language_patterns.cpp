@@ -292,6 +292,10 @@ bool insideSplitLongerWord(QStringView text, qsizetype first, qsizetype last) {
     return false;
 }
 
+// Kanji that end compounds of a time of day: a slot, a discount, a flight or delivery, a band of hours, a
+// shift, a group, a fee, an edition, a limit, and "中" («午前中»).
+constexpr QStringView kTimeSuffixKanji = u"枠割便帯番組料刊限中";
+
 // Particles that may follow a time-of-day word standing alone («朝から», «夜に», «金曜の夜は»); not «まで»,
 // with which it names an end («朝まで飲み会»).
 constexpr QStringView kParticlesAfterTimeWord[] = {u"に", u"の", u"は", u"も",   u"で",
@@ -434,9 +438,10 @@ bool standsAsWord(QStringView text, qsizetype first, qsizetype last, WordAfter a
     if (after == WordAfter::particleOrNone || isHiragana(next.front())) {
         return false;
     }
-    // A kanji that is a word by itself and no particle makes a compound with a part of the day:
-    // «早朝割», «夕方枠», as against «夕方会議».
-    return !(after == WordAfter::particleOrLongerWord && next.size() == 1 && isIdeograph(next.front()));
+    // A kanji that ends compounds of time makes one with a part of the day: «早朝割», «夕方枠», as against
+    // «夕方会議» and «夕方塾».
+    return !(after == WordAfter::particleOrWordButNoTimeSuffix && next.size() == 1 &&
+             kTimeSuffixKanji.contains(next.front()));
 }
 
 Match firstMatchAsWord(const Pattern& pattern, const WorkingText& text, WordAfter after) {

@@ -217,9 +217,10 @@ enum class WordAfter {
     // No kana or ideograph, a particle («に», «から», «の»), or a word that begins with katakana or an
     // ideograph («正午ランチ», «夕方会議»).
     particleOrKatakanaOrIdeograph,
-    // As particleOrKatakanaOrIdeograph, but for a kanji that is a word by itself: a part of the day heads
-    // a compound with one («早朝割», «夕方枠»), not with a longer word («夕方会議», «早朝練習»).
-    particleOrLongerWord,
+    // As particleOrKatakanaOrIdeograph, but not a kanji that ends compounds of time: a part of the day heads
+    // a compound with one («早朝割», «夕方枠», «午後便»), and not with a word («夕方会議», «夕方塾», and
+    // «夕方飲み会» or «夕方健診», which the dictionary cuts after their first kanji).
+    particleOrWordButNoTimeSuffix,
     // No kana or ideograph, or a particle.
     particleOrNone,
 };

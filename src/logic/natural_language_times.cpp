@@ -143,14 +143,14 @@ constexpr int kLatestNightHour = 24 + 4;
 
 // What may follow a time-of-day word that stands as a word. A single kanji such as "朝" or "夜", and "深夜",
 // begin compounds before any word: a night bus, a late-night show or shift (深夜バス, 深夜番組, 深夜勤務) is
-// no time of its own. The other parts of the day do so before a kanji that is a word by itself (早朝割,
-// 夕方枠, but 夕方会議); a point of the day («正午», «お昼») before none.
+// no time of its own. The other parts of the day do so before a kanji that ends compounds of time (早朝割,
+// 夕方枠, but 夕方会議, 夕方塾); a point of the day («正午», «お昼») before none.
 WordAfter wordAfterTimeOfDay(QStringView word) {
     if (word.size() == 1 || word == u"深夜") {
         return WordAfter::particleOrNone;
     }
     if (word == u"早朝" || word == u"夕方" || word == u"未明") {
-        return WordAfter::particleOrLongerWord;
+        return WordAfter::particleOrWordButNoTimeSuffix;
     }
     return WordAfter::particleOrKatakanaOrIdeograph;
 }

@@ -363,12 +363,18 @@ INSTANTIATE_TEST_SUITE_P(
         // A period word at the end of a longer word is no period: a wake at 18:00.
         Row{u"お通夜 18時から", "2026-12-16 18:00", "2026-12-16 19:00", u"お通夜"},
         Row{u"十五夜 7時", "2026-12-17 07:00", "2026-12-17 08:00", u"十五夜"},
-        // 早朝 and 夕方 heading a compound with a kanji stay whole, as 深夜 does; before a longer word they
+        // 早朝 and 夕方 heading a compound with a kanji of time stay whole, as 深夜 does; before a word they
         // are the hour.
         Row{u"早朝割で予約", "2026-12-16 11:00", "2026-12-16 12:00", u"早朝割で予約"},
         Row{u"夕方枠の予約 金曜", "2026-12-18 10:00", "2026-12-18 11:00", u"夕方枠の予約"},
         Row{u"早朝練習 土曜", "2026-12-19 07:00", "2026-12-19 08:00", u"練習"},
         Row{u"夕方以降 電話", "2026-12-16 17:00", "2026-12-16 18:00", u"以降 電話"},
+        // ... and before any word, also one the dictionary cuts after its first kanji; only a kanji that ends
+        // compounds of time makes one with them.
+        Row{u"夕方飲み会", "2026-12-16 17:00", "2026-12-16 18:00", u"飲み会"},
+        Row{u"夕方塾 金曜", "2026-12-18 17:00", "2026-12-18 18:00", u"塾"},
+        Row{u"夕方健診", "2026-12-16 17:00", "2026-12-16 18:00", u"健診"},
+        Row{u"早朝便で出発 金曜", "2026-12-18 10:00", "2026-12-18 11:00", u"早朝便で出発"},
         // A part of the day apart from its clock time places it, and goes with it.
         Row{u"明日の夜 飲み会 7時", "2026-12-17 19:00", "2026-12-17 20:00", u"飲み会"},
         Row{u"金曜の夜 飲み会 6時", "2026-12-18 18:00", "2026-12-18 19:00", u"飲み会"},
