@@ -216,7 +216,7 @@ using TimeHits = QVarLengthArray<TimeHit, 8>;
 [[nodiscard]] TimeHits findEnglishTimes(const WorkingText& text, const QDateTime& now,
                                         const AppCalendar& calendar);
 // The bare first hour of an English range whose second time has am or pm ("3" of "3-5pm", "from 3 to
-// 5pm"), where it does not overlap `found`.
+// 5pm") or a part of the day ("8" of "8-10:30 tonight"), where it does not overlap `found`; in text order.
 [[nodiscard]] TimeHits findBareRangeStarts(const WorkingText& text, const TimeHits& found);
 // By place in the text, hits at the same place in their order.
 void sortTimeHits(TimeHits& hits);

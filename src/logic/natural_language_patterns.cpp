@@ -435,6 +435,9 @@ bool standsAsWord(QStringView text, qsizetype first, qsizetype last, WordAfter a
                     [&](QStringView particle) { return next == particle; })) {
         return true;
     }
+    if (after == WordAfter::anyButSetPhrase) {
+        return true;
+    }
     if (after == WordAfter::particleOrNone || isHiragana(next.front())) {
         return false;
     }

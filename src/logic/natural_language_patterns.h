@@ -214,6 +214,9 @@ constexpr QRegularExpression::PatternOptions kNoOptions = QRegularExpression::No
 // either.
 enum class WordAfter {
     any,
+    // Any word but a set phrase with "の" («今夜お迎え», «今晩やる»; but «今夜の部»): a word of time that
+    // heads no compound.
+    anyButSetPhrase,
     // No kana or ideograph, a particle («に», «から», «の»), or a word that begins with katakana or an
     // ideograph («正午ランチ», «夕方会議»).
     particleOrKatakanaOrIdeograph,

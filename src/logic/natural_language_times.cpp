@@ -95,13 +95,17 @@ const Pattern kClockThenPartOfDay(QStringLiteral("(?<![\\d:.\\p{Latin}])(?:(at)\
 const Pattern kTonight(kWordStart + QStringLiteral("(?:tonight|this\\s+evening)(?!['’]\\p{Latin})") +
                            kWordEnd,
                        kCaseInsensitive, {nullptr, {"tonight", "evening"}});
-// A day and a part of the day with no clock time: "tomorrow night", "Friday evening", "Monday morning". Group
-// 1 the part of the day, which alone goes: the date stage reads the day.
-const Pattern kDayThenPartOfDay(kWordStart + kDayBesidePart + QStringLiteral("\\s+(morning|evening|night)") +
-                                    kWordEnd,
-                                kCaseInsensitive, {nullptr, {"morning", "evening", "night"}});
-// "at" and an hour alone, as in "drinks at 6". Group 1 the hour.
-const Pattern kHourAfterAt(kWordStart + QStringLiteral("at\\s+(\\d{1,2})(?![\\d:]|[.,]\\d)") + kWordEnd,
+// "this afternoon" or "this morning" apart from its clock time ("this afternoon dentist at 3").
+const Pattern kThisPartOfDay(kWordStart + QStringLiteral("this\\s+(?:afternoon|morning)") + kWordEnd,
+                             kCaseInsensitive, {nullptr, {"afternoon", "morning"}});
+// A day and a part of the day with no clock time: "tomorrow night", "Friday evening", "Monday morning",
+// "tomorrow afternoon". Group 1 the part of the day, which alone goes: the date stage reads the day.
+const Pattern kDayThenPartOfDay(kWordStart + kDayBesidePart +
+                                    QStringLiteral("\\s+(morning|afternoon|evening|night)") + kWordEnd,
+                                kCaseInsensitive, {nullptr, {"morning", "afternoon", "evening", "night"}});
+// "at" and an hour alone, as in "drinks at 6", but not a name that begins with a number ("at 7-Eleven").
+// Group 1 the hour.
+const Pattern kHourAfterAt(kWordStart + QStringLiteral("at\\s+(\\d{1,2})(?![\\d:\\-–]|[.,]\\d)") + kWordEnd,
                            kCaseInsensitive, {nullptr, {"at"}, true});
 constexpr int kEveningHour = 19;
 // "正午" as the start or the end of a span.
@@ -112,6 +116,14 @@ const Pattern kBareRangeStart(QStringLiteral("(?<![\\d:時.])(\\d{1,2})(?=\\s*(?
                                   QStringLiteral(")\\s*\\d{1,2}(?::\\d{2})?\\s*") + amPmSuffix(false) +
                                   QStringLiteral(")"),
                               kNoOptions, {u"m", {}, true});
+// ... or is in a part of the day ("8-10:30 tonight", "9 to 11:30 tomorrow night").
+const Pattern kBareRangeStartBeforePart(QStringLiteral("(?<![\\d:時.])(\\d{1,2})(?=\\s*(?:-|–|〜|~|ー|") +
+                                            kWordStart + QStringLiteral("to") + kWordEnd +
+                                            QStringLiteral(")\\s*\\d{1,2}(?::\\d{2})?\\s+(?:") + kPartOfDay +
+                                            QStringLiteral("|") + kDayBesidePart + QStringLiteral("\\s+") +
+                                            kBarePartOfDay + QStringLiteral(")") + kWordEnd +
+                                            QStringLiteral(")"),
+                                        kCaseInsensitive, {nullptr, kPartOfDayWords, true});
 const Pattern kUntilAfterSpan(QStringLiteral("^\\s*まで"), kCaseInsensitive, {u"ま"});
 const Pattern kFromAfterSpan(QStringLiteral("^\\s*から"), kCaseInsensitive, {u"か"});
 
@@ -132,10 +144,26 @@ const TimeOfDayWord kTimeOfDayWords[] = {
     timeOfDayWord(u"未明", u"未", 3),
 };
 
-// A part of the day that places a clock time written apart from it («明日の夜 飲み会 7時»); «正午» is a time
-// of its own.
-const Pattern kPartOfDayWord(QStringLiteral("真夜中|今夜|今晩|早朝|夕方|深夜|夜中|お昼|朝|昼|夜|晩"),
-                             kNoOptions, {u"夜晩朝昼夕"});
+// A part of the day that places a clock time written apart from it («明日の夜 飲み会 7時», «日曜の午後 映画
+// 2時»); «正午» is a time of its own.
+const Pattern kPartOfDayWord(
+    QStringLiteral("真夜中|今夜|今晩|早朝|夕方|深夜|夜中|お昼|午後|午前|ごご|ごぜん|朝|昼|夜|晩"), kNoOptions,
+    {u"夜晩朝昼夕午ごぜ"});
+// «今夜» and «今晩», which with no clock time are "tonight".
+const Pattern kTonightWord(QStringLiteral("今夜|今晩"), kNoOptions, {u"今"});
+// Meals, which place a bare hour in the part of the day they name («夕食 7時», "Dinner at 7", «ランチ 1時»)
+// and name the event: breakfast reads the hour as written, lunch as midday (1 to 6 after noon), dinner in
+// the afternoon and evening. Their compounds are meals too («夕食会», «ランチ会», «クリスマスディナー»).
+const Pattern kBreakfastWord(QStringLiteral("朝食|朝ごはん|朝ご飯|朝飯|") + kWordStart +
+                                 QStringLiteral("breakfast") + kWordEnd,
+                             kCaseInsensitive, {u"朝", {"breakfast"}});
+const Pattern kLunchWord(QStringLiteral("昼食|昼ごはん|昼ご飯|昼飯|ランチ|") + kWordStart +
+                             QStringLiteral("(?:lunch|brunch)") + kWordEnd,
+                         kCaseInsensitive, {u"昼ラ", {"lunch", "brunch"}});
+const Pattern kDinnerWord(
+    QStringLiteral("夕食|夕飯|夕ごはん|夕ご飯|晩ごはん|晩ご飯|晩飯|夜ごはん|夜ご飯|ディナー|") + kWordStart +
+        QStringLiteral("(?:dinner|supper)") + kWordEnd,
+    kCaseInsensitive, {u"夕晩夜デ", {"dinner", "supper"}});
 
 constexpr int kMinutesPerDay = 24 * 60;
 // The latest hour a hit reads: 4 o'clock in the night after the day («夜4時»).
@@ -144,12 +172,17 @@ constexpr int kLatestNightHour = 24 + 4;
 // What may follow a time-of-day word that stands as a word. A single kanji such as "朝" or "夜", and "深夜",
 // begin compounds before any word: a night bus, a late-night show or shift (深夜バス, 深夜番組, 深夜勤務) is
 // no time of its own. The other parts of the day do so before a kanji that ends compounds of time (早朝割,
-// 夕方枠, but 夕方会議, 夕方塾); a point of the day («正午», «お昼») before none.
+// 夕方枠, 午後便, but 夕方会議, 夕方塾); a point of the day («正午», «お昼») before none. «今夜» and «今晩»
+// head no compound: before any word they are tonight («今夜お迎え», «今晩飲み会»).
 WordAfter wordAfterTimeOfDay(QStringView word) {
     if (word.size() == 1 || word == u"深夜") {
         return WordAfter::particleOrNone;
     }
-    if (word == u"早朝" || word == u"夕方" || word == u"未明") {
+    if (word == u"今夜" || word == u"今晩") {
+        return WordAfter::anyButSetPhrase;
+    }
+    if (word == u"早朝" || word == u"夕方" || word == u"未明" || word == u"午後" || word == u"午前" ||
+        word == u"ごご" || word == u"ごぜん") {
         return WordAfter::particleOrWordButNoTimeSuffix;
     }
     return WordAfter::particleOrKatakanaOrIdeograph;
@@ -616,13 +649,17 @@ TimeHits findEnglishTimes(const WorkingText& text, const QDateTime& now, const A
 
 TimeHits findBareRangeStarts(const WorkingText& text, const TimeHits& found) {
     TimeHits hits;
-    for (const Match& match : kBareRangeStart.allMatches(text)) {
-        const std::optional<int> hour = readInteger(captureGroup(match, 1));
-        if (!hour || *hour > 12 || overlapsAny(match.capturedStart(), match.capturedEnd(), found)) {
-            continue;
+    for (const Pattern* pattern : {&kBareRangeStart, &kBareRangeStartBeforePart}) {
+        for (const Match& match : pattern->allMatches(text)) {
+            const std::optional<int> hour = readInteger(captureGroup(match, 1));
+            if (!hour || *hour > 12 || overlapsAny(match.capturedStart(), match.capturedEnd(), found) ||
+                overlapsAny(match.capturedStart(), match.capturedEnd(), hits)) {
+                continue;
+            }
+            hits.append({*hour, 0, match.capturedStart(), match.capturedLength(), TimeHit::Period::none});
         }
-        hits.append({*hour, 0, match.capturedStart(), match.capturedLength(), TimeHit::Period::none});
     }
+    sortTimeHits(hits);
     return hits;
 }
 
@@ -658,6 +695,15 @@ int spanStartHour(const TimeHit& first, const TimeHit& second) {
     if (first.period == TimeHit::Period::none && second.period == TimeHit::Period::word &&
         second.hour == 12 && second.minute == 0 && second.reading == HourReading::afternoon) {
         return readHour(first.hour, HourReading::morning);
+    }
+    // A bare start before an end in a part of the day is in it too, where that keeps it before the end:
+    // "4:30-5:30 tonight" is 16:30-17:30.
+    if (first.period == TimeHit::Period::none && second.period == TimeHit::Period::word &&
+        second.reading != HourReading::asWritten) {
+        const int borrowed = readHour(first.hour, second.reading);
+        if (borrowed * 60 + first.minute < second.hour * 60 + second.minute) {
+            return borrowed;
+        }
     }
     if (first.period != TimeHit::Period::none || first.hour > 12 ||
         (second.period != TimeHit::Period::am && second.period != TimeHit::Period::pm)) {
@@ -753,16 +799,42 @@ struct PartApart {
     qsizetype first = 0;
     qsizetype last = 0;
     HourReading reading = HourReading::asWritten;
-    bool english = false;  // read as beside its clock time ("evening" puts 12 at midnight, 1 after noon)
+    // The English word, which reads the hour as beside its clock time ("evening" puts 12 at midnight, 1 after
+    // noon); empty for a Japanese word or a meal. It reads the text as it is until the text changes.
+    QStringView englishWord;
     bool namesToday = false;
+    bool staysInTitle = false;  // a meal, which names the event
 
     [[nodiscard]] int hourOf(int written) const {
-        if (!english) {
-            return readHour(written, reading);
-        }
-        return englishHourIn(
-            written, reading == HourReading::morning ? QStringView(u"morning") : QStringView(u"evening"));
+        return englishWord.isEmpty() ? readHour(written, reading) : englishHourIn(written, englishWord);
     }
+};
+
+// How a part of the day of the table below is written and read.
+enum class PartKind {
+    japaneseWord,  // a word of its own («明日の夜», «午後»), which reads the hour as its clock time's period
+    english,  // "tonight", "this afternoon", "Friday evening": group `group` is the part of the day
+    meal,     // «夕食», "Dinner": reads the hour as `mealReading`, and stays in the title
+};
+
+struct PartOfDayRow {
+    const Pattern* pattern;
+    PartKind kind;
+    int group = 0;
+    bool namesToday = false;
+    HourReading mealReading = HourReading::asWritten;
+};
+
+// The parts of the day, Japanese and English, and the meals, that place a clock time written apart from
+// them, in either order and across other words: the first found that is no part of a time already read.
+const PartOfDayRow kPartsOfTheDay[] = {
+    {&kPartOfDayWord, PartKind::japaneseWord},
+    {&kTonight, PartKind::english, 0, true},
+    {&kThisPartOfDay, PartKind::english, 0, true},
+    {&kDayThenPartOfDay, PartKind::english, 1},
+    {&kBreakfastWord, PartKind::meal, 0, false, HourReading::asWritten},
+    {&kLunchWord, PartKind::meal, 0, false, HourReading::midday},
+    {&kDinnerWord, PartKind::meal, 0, false, HourReading::afternoon},
 };
 
 bool overlapsHitOrItsPart(qsizetype first, qsizetype last, const TimeHits& hits) {
@@ -773,45 +845,88 @@ bool overlapsHitOrItsPart(qsizetype first, qsizetype last, const TimeHits& hits)
     });
 }
 
-// The part of the day that names no word of the event and stands apart from every clock time read:
-// «明日の夜», «夕方», «今夜» as a word, "tonight", "Friday evening".
-std::optional<PartApart> partOfDayApart(const WorkingText& text, const TimeHits& hits) {
-    std::optional<PartApart> part;
-    if (const std::optional<WordAlone> alone = timeOfDayWordAlone(kPartOfDayWord, text)) {
-        part = PartApart{alone->first, alone->last, hourReadingOf(alone->word), false,
-                         alone->word.startsWith(u'今')};
-    } else if (const Match tonight = kTonight.firstMatch(text); tonight.hasMatch()) {
-        part = PartApart{tonight.capturedStart(), tonight.capturedEnd(), HourReading::afternoon, true, true};
-    } else if (const Match dayAndPart = kDayThenPartOfDay.firstMatch(text); dayAndPart.hasMatch()) {
-        part = PartApart{dayAndPart.capturedStart(1), dayAndPart.capturedEnd(1),
-                         englishReadingOf(dayAndPart.capturedView(1)), true, false};
+std::optional<PartApart> partOfDayIn(const PartOfDayRow& row, const WorkingText& text) {
+    if (row.kind == PartKind::japaneseWord) {
+        const std::optional<WordAlone> alone = timeOfDayWordAlone(*row.pattern, text);
+        if (!alone) {
+            return std::nullopt;
+        }
+        return PartApart{
+            alone->first, alone->last, hourReadingOf(alone->word), {}, alone->word.startsWith(u'今')};
     }
-    if (part && overlapsHitOrItsPart(part->first, part->last, hits)) {
+    const Match match = row.pattern->firstMatch(text);
+    if (!match.hasMatch()) {
         return std::nullopt;
     }
-    return part;
+    if (row.kind == PartKind::meal) {
+        return PartApart{match.capturedStart(), match.capturedEnd(), row.mealReading, {}, false, true};
+    }
+    QStringView word = match.capturedView(row.group);
+    qsizetype wordStart = word.size();
+    while (wordStart > 0 && isLatinLetter(word[wordStart - 1])) {
+        --wordStart;
+    }
+    word = word.mid(wordStart);  // "evening" of "this evening"
+    return PartApart{match.capturedStart(row.group), match.capturedEnd(row.group), englishReadingOf(word),
+                     word, row.namesToday};
+}
+
+// Whether the text may name a part of the day of the table, asked without a call: most sentences name none.
+bool mayNamePartOfDay(const Clues& clues) {
+    return std::any_of(std::begin(kPartsOfTheDay), std::end(kPartsOfTheDay),
+                       [&](const PartOfDayRow& row) { return row.pattern->mayMatch(clues); });
+}
+
+// The part of the day that stands apart from every clock time read: «明日の夜», «夕方», «今夜» or «午後» as
+// a word, "tonight", "Friday evening", "this afternoon", or a meal.
+std::optional<PartApart> partOfDayApart(const WorkingText& text, const TimeHits& hits) {
+    for (const PartOfDayRow& row : kPartsOfTheDay) {
+        if (!row.pattern->mayMatch(text.clues())) {
+            continue;
+        }
+        const std::optional<PartApart> part = partOfDayIn(row, text);
+        if (part && !overlapsHitOrItsPart(part->first, part->last, hits)) {
+            return part;
+        }
+    }
+    return std::nullopt;
+}
+
+// Whether the word after `end` is a name: "at 10 Downing Street" names a place, "at 1 Friday" a time.
+bool nameFollows(const QString& text, qsizetype end) {
+    qsizetype start = end;
+    while (start < text.size() && text[start].isSpace()) {
+        ++start;
+    }
+    qsizetype wordEnd = start;
+    while (wordEnd < text.size() && isLatinLetter(text[wordEnd])) {
+        ++wordEnd;
+    }
+    const QStringView word = QStringView(text).mid(start, wordEnd - start);
+    return !word.isEmpty() && word.front().isUpper() && !isDayOrJoiningWord(word) &&
+           englishMonthNumber(word) == 0;
 }
 
 // "at 6" with no other clock time: a time only where a part of the day places it.
 std::optional<TimeHit> hourAfterAt(const WorkingText& text) {
     const Match match = kHourAfterAt.firstMatch(text);
     const std::optional<int> hour = readInteger(captureGroup(match, 1));
-    if (!hour || *hour < 1 || *hour > 12) {
+    if (!hour || *hour < 1 || *hour > 12 || nameFollows(text.text(), match.capturedEnd())) {
         return std::nullopt;
     }
     return TimeHit{*hour, 0, match.capturedStart(1), match.capturedLength(1), TimeHit::Period::none};
 }
 
 // A part of the day apart from the first clock time, where that has no half of the day of its own, places it
-// and goes with it: «明日の夜 飲み会 7時» is 19:00 "飲み会", "Friday evening drinks at 6" 18:00 "drinks",
-// "tonight dinner 8:30" today 20:30. A morning leaves a time after noon alone, and stays.
+// and goes with it: «明日の夜 飲み会 7時» is 19:00 "飲み会", «日曜の午後 映画 2時» 14:00 "映画", "Friday
+// evening drinks at 6" 18:00 "drinks", "tonight dinner 8:30" today 20:30. A meal places it and stays: «夕食
+// 7時 土曜» is 19:00 "夕食", "Lunch with Sam at 1 Friday" 13:00. A morning leaves a time after noon alone,
+// and stays.
 void placeByPartApart(const WorkingText& text, TimeHits& hits) {
     if (!hits.isEmpty() && (hits[0].period != TimeHit::Period::none || hits[0].partLocation >= 0)) {
         return;
     }
-    // Asked without a call first: most sentences name no part of the day.
-    const Clues& clues = text.clues();
-    if (!kPartOfDayWord.mayMatch(clues) && !kTonight.mayMatch(clues) && !kDayThenPartOfDay.mayMatch(clues)) {
+    if (!mayNamePartOfDay(text.clues())) {
         return;
     }
     const std::optional<TimeHit> atHour = hits.isEmpty() ? hourAfterAt(text) : std::nullopt;
@@ -833,8 +948,10 @@ void placeByPartApart(const WorkingText& text, TimeHits& hits) {
     hit.period = TimeHit::Period::word;
     hit.reading = part->reading;
     hit.namesToday = part->namesToday;
-    hit.partLocation = part->first;
-    hit.partLength = part->last - part->first;
+    if (!part->staysInTitle) {
+        hit.partLocation = part->first;
+        hit.partLength = part->last - part->first;
+    }
 }
 
 }  // namespace
@@ -878,8 +995,7 @@ std::optional<TimeResult> extractTimeAndDuration(WorkingText& text, const QDateT
     for (const TimeHit& bare : bareStarts) {
         const auto next = std::find_if(hits.begin(), hits.end(),
                                        [&](const TimeHit& hit) { return hit.location > bare.location; });
-        if (next != hits.end() && next->period != TimeHit::Period::word &&
-            next->period != TimeHit::Period::none && joined(text.text(), bare, *next)) {
+        if (next != hits.end() && next->period != TimeHit::Period::none && joined(text.text(), bare, *next)) {
             hits.insert(next, bare);
         }
     }
@@ -896,23 +1012,32 @@ std::optional<TimeResult> extractTimeAndDuration(WorkingText& text, const QDateT
                 return TimeResult{word.value, 0, std::nullopt, std::nullopt, length};
             }
         }
-        const Match tonight = kTonight.firstMatch(text);
-        if (tonight.hasMatch()) {
-            blankOut(tonight.capturedStart(), tonight.capturedEnd(), text);
-            // Never before now: typed later in the evening, it is the next whole hour.
+        // "tonight", "this evening", «今夜» and «今晩»: today in the evening, never before now (typed later
+        // in the evening, the next whole hour).
+        std::optional<std::pair<qsizetype, qsizetype>> tonight;
+        if (const Match english = kTonight.firstMatch(text); english.hasMatch()) {
+            tonight.emplace(english.capturedStart(), english.capturedEnd());
+        } else if (const std::optional<WordAlone> word = kTonightWord.mayMatch(text.clues())
+                                                             ? timeOfDayWordAlone(kTonightWord, text)
+                                                             : std::nullopt) {
+            tonight.emplace(word->first, word->last);
+        }
+        if (tonight) {
+            blankOut(tonight->first, tonight->second, text);
             const int hourNow = calendar.timeOf(now).hour();
             return TimeResult{
                 std::max(kEveningHour, hourNow + 1), 0, std::nullopt, std::nullopt, length, true};
         }
         // A day and a part of the day: the part leaves the title. An evening or a night is read as «明日の夜»
-        // is; a morning names no clock time, and the event starts at the hour a day alone gives, a morning
-        // one.
+        // is; a morning or an afternoon names no clock time, and the event starts at the hour a day alone
+        // gives.
         const Match dayAndPart = kDayThenPartOfDay.firstMatch(text);
         if (dayAndPart.hasMatch()) {
-            const bool morning =
-                lowersTo(captureGroup(dayAndPart, 1).value_or(QStringView()), QLatin1StringView("morning"));
+            const QStringView part = captureGroup(dayAndPart, 1).value_or(QStringView());
+            const bool namesNoClockTime = lowersTo(part, QLatin1StringView("morning")) ||
+                                          lowersTo(part, QLatin1StringView("afternoon"));
             blankOut(dayAndPart.capturedStart(1), dayAndPart.capturedEnd(1), text);
-            if (!morning) {
+            if (!namesNoClockTime) {
                 return TimeResult{kEveningHour, 0, std::nullopt, std::nullopt, length};
             }
         }
@@ -930,7 +1055,7 @@ std::optional<TimeResult> extractTimeAndDuration(WorkingText& text, const QDateT
                               spanEndHour(first, second),
                               second.minute,
                               length,
-                              first.namesToday};
+                              first.namesToday || second.namesToday};
         blankOutHits(first.location, second.location + second.length, first, second, text);
         for (const Pattern* particle : {&kUntilAfterSpan, &kFromAfterSpan}) {
             const Match match = particle->firstMatch(text);

@@ -204,16 +204,17 @@ INSTANTIATE_TEST_SUITE_P(
         Row{.in = u"Call at 9 tomorrow evening", .title = u"Call", .start = "2025-12-11 21:00", .end = "2025-12-11 22:00", .flags = "dt"},
         Row{.in = u"Dinner at 7 on Friday night", .title = u"Dinner", .start = "2025-12-12 19:00", .end = "2025-12-12 20:00", .flags = "dt"},
         Row{.in = u"Breakfast at 7 tomorrow morning", .title = u"Breakfast", .start = "2025-12-11 07:00", .end = "2025-12-11 08:00", .flags = "dt"},
-        Row{.in = u"Dinner at 7:30 tomorrow", .title = u"Dinner", .start = "2025-12-11 07:30", .end = "2025-12-11 08:30", .flags = "dt"},
+        Row{.in = u"Call at 7:30 tomorrow", .title = u"Call", .start = "2025-12-11 07:30", .end = "2025-12-11 08:30", .flags = "dt"},
         // A day and a part of the day with no clock time leaves the title: an evening or a night as «明日の夜»,
-        // a morning at the hour of a day alone, no clock time read. Not "afternoon", as «午後» alone is none.
+        // a morning or an afternoon at the hour of a day alone, no clock time read.
         Row{.in = u"Call grandma Sunday evening", .title = u"Call grandma", .start = "2025-12-14 19:00", .end = "2025-12-14 20:00", .flags = "dt"},
         Row{.in = u"Party tomorrow night", .title = u"Party", .start = "2025-12-11 19:00", .end = "2025-12-11 20:00", .flags = "dt"},
         Row{.in = u"Dinner tomorrow evening", .title = u"Dinner", .start = "2025-12-11 19:00", .end = "2025-12-11 20:00", .flags = "dt"},
         Row{.in = u"Run tomorrow morning", .title = u"Run", .start = "2025-12-11 10:00", .end = "2025-12-11 11:00", .flags = "d"},
         Row{.in = u"Vet appointment Monday morning", .title = u"Vet appointment", .start = "2025-12-15 10:00", .end = "2025-12-15 11:00", .flags = "d"},
         Row{.in = u"Drinks Friday night", .title = u"Drinks", .start = "2025-12-12 19:00", .end = "2025-12-12 20:00", .flags = "dt"},
-        Row{.in = u"Dentist tomorrow afternoon", .title = u"Dentist afternoon", .start = "2025-12-11 10:00", .end = "2025-12-11 11:00", .flags = "d"},
+        Row{.in = u"Dentist tomorrow afternoon", .title = u"Dentist", .start = "2025-12-11 10:00", .end = "2025-12-11 11:00", .flags = "d"},
+        Row{.in = u"Pick up Friday afternoon", .title = u"Pick up", .start = "2025-12-12 10:00", .end = "2025-12-12 11:00", .flags = "d"},
         // ... and with a clock time apart from them, the part of the day places it and leaves the title.
         Row{.in = u"Friday evening drinks at 6", .title = u"drinks", .start = "2025-12-12 18:00", .end = "2025-12-12 19:00", .flags = "dt"},
         Row{.in = u"Tomorrow night party at 9", .title = u"party", .start = "2025-12-11 21:00", .end = "2025-12-11 22:00", .flags = "dt"},
@@ -221,6 +222,31 @@ INSTANTIATE_TEST_SUITE_P(
         Row{.in = u"Friday morning run at 6", .title = u"run", .start = "2025-12-12 06:00", .end = "2025-12-12 07:00", .flags = "dt"},
         Row{.in = u"tonight dinner 8:30", .title = u"dinner", .start = "2025-12-10 20:30", .end = "2025-12-10 21:30", .flags = "dt"},
         Row{.in = u"Saturday night dinner at 7 for 2 hours", .title = u"dinner", .start = "2025-12-13 19:00", .end = "2025-12-13 21:00", .flags = "dt"},
+        Row{.in = u"Saturday afternoon tennis at 2", .title = u"tennis", .start = "2025-12-13 14:00", .end = "2025-12-13 15:00", .flags = "dt"},
+        Row{.in = u"Tomorrow afternoon dentist at 3:30", .title = u"dentist", .start = "2025-12-11 15:30", .end = "2025-12-11 16:30", .flags = "dt"},
+        Row{.in = u"Friday afternoon review at 12", .title = u"review", .start = "2025-12-12 12:00", .end = "2025-12-12 13:00", .flags = "dt"},
+        Row{.in = u"this afternoon dentist at 3", .title = u"dentist", .start = "2025-12-10 15:00", .end = "2025-12-10 16:00", .flags = "dt"},
+        Row{.in = u"Tomorrow morning dentist at 11:30", .title = u"dentist", .start = "2025-12-11 11:30", .end = "2025-12-11 12:30", .flags = "dt"},
+        // A span before its part of the day is in it, both ends.
+        Row{.in = u"Call 4:30-5:30 tonight", .title = u"Call", .start = "2025-12-10 16:30", .end = "2025-12-10 17:30", .flags = "dt"},
+        Row{.in = u"Call 4:30-5:30 this evening", .title = u"Call", .start = "2025-12-10 16:30", .end = "2025-12-10 17:30", .flags = "dt"},
+        Row{.in = u"Party 9-11:30 tonight", .title = u"Party", .start = "2025-12-10 21:00", .end = "2025-12-10 23:30", .flags = "dt"},
+        Row{.in = u"Drinks 5 to 7pm tonight", .title = u"Drinks", .start = "2025-12-10 17:00", .end = "2025-12-10 19:00", .flags = "dt"},
+        Row{.in = u"Gym 6:30-7:30 tomorrow morning", .title = u"Gym", .start = "2025-12-11 06:30", .end = "2025-12-11 07:30", .flags = "dt"},
+        // A meal names the event, and places a bare hour in its part of the day; a time of its own, or after
+        // 12, reads as written.
+        Row{.in = u"Dinner at 7", .title = u"Dinner", .start = "2025-12-10 19:00", .end = "2025-12-10 20:00", .flags = "t"},
+        Row{.in = u"Dinner at 7:30 tomorrow", .title = u"Dinner", .start = "2025-12-11 19:30", .end = "2025-12-11 20:30", .flags = "dt"},
+        Row{.in = u"Lunch with Sam at 1 Friday", .title = u"Lunch with Sam", .start = "2025-12-12 13:00", .end = "2025-12-12 14:00", .flags = "dt"},
+        Row{.in = u"Lunch at 11:30", .title = u"Lunch", .start = "2025-12-10 11:30", .end = "2025-12-10 12:30", .flags = "t"},
+        Row{.in = u"Team lunch at 12 Friday", .title = u"Team lunch", .start = "2025-12-12 12:00", .end = "2025-12-12 13:00", .flags = "dt"},
+        Row{.in = u"Supper at 6", .title = u"Supper", .start = "2025-12-10 18:00", .end = "2025-12-10 19:00", .flags = "t"},
+        Row{.in = u"Breakfast at 8 Saturday", .title = u"Breakfast", .start = "2025-12-13 08:00", .end = "2025-12-13 09:00", .flags = "dt"},
+        Row{.in = u"Dinner at 7am", .title = u"Dinner", .start = "2025-12-11 07:00", .end = "2025-12-11 08:00", .flags = "dt"},
+        Row{.in = u"Dinner with Ken 19:30", .title = u"Dinner with Ken", .start = "2025-12-10 19:30", .end = "2025-12-10 20:30", .flags = "t"},
+        // ... but a number that begins a place's name is no hour.
+        Row{.in = u"Dinner at 10 Downing Street", .title = u"Dinner", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .location = u"10 Downing Street"},
+        Row{.in = u"Lunch at 7-Eleven", .title = u"Lunch", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .location = u"7-Eleven"},
         // "at" and an hour alone, with no part of the day, are no time.
         Row{.in = u"Drinks at 6", .title = u"Drinks at 6", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"},
         // "tonight" alone is the evening, and never before now: typed later, the next whole hour.
