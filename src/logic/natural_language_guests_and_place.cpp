@@ -17,12 +17,12 @@ namespace NaturalLanguageEventParser {
 namespace {
 
 // The words taken whole: a link, with its scheme or "www.", up to a blank or a character that no address
-// holds (a Japanese word glued after it), or an e-mail address. A link takes in an address inside it.
-// Group 1: the link.
-const Pattern kWholeWord(QStringLiteral("(?<![A-Za-z0-9])((?:[Hh][Tt][Tt][Pp][Ss]?://"
-                                        "|[Ww][Ww][Ww]\\.)[A-Za-z0-9\\-._~:/?#\\[\\]@!$&'()*+,;=%]+)|"
-                                        "[A-Za-z0-9._%+\\-]+@[A-Za-z0-9.\\-]+\\.[A-Za-z]{2,}"),
-                         kNoOptions, {u"@/."});
+// holds (a Japanese word glued after it); and an e-mail address, unless inside a link.
+const Pattern kLink(QStringLiteral("(?<![A-Za-z0-9@])(?:[Hh][Tt][Tt][Pp][Ss]?://|[Ww][Ww][Ww]\\.)"
+                                   "[A-Za-z0-9\\-._~:/?#\\[\\]@!$&'()*+,;=%]+"),
+                    kNoOptions, {u"/."});
+const Pattern kAddress(QStringLiteral("[A-Za-z0-9._%+\\-]+@[A-Za-z0-9.\\-]+\\.[A-Za-z]{2,}"), kNoOptions,
+                       {u"@"});
 const Pattern kLeadIn(QStringLiteral("(?i)(?:\\s*(?:with|参加者|出席者|招待)\\s*[:：]?\\s*)?$"), kNoOptions);
 // A place is a run of characters up to a blank, a comma or an address.
 const Pattern kAtPlace(QStringLiteral("[@＠]\\s*([^\\s、,\\x{E000}-\\x{EFFF}]+)"), kCaseInsensitive,
@@ -118,44 +118,70 @@ qsizetype linkLength(QStringView match) {
     return match.size() > opening ? match.size() : 0;
 }
 
+// Whether the text holds what a link holds: "://" or "www." in any case.
+bool mayHoldLink(QStringView text) {
+    for (qsizetype i = text.indexOf(QChar(u'/'), 1); i > 0 && i + 1 < text.size();
+         i = text.indexOf(QChar(u'/'), i + 2)) {
+        if (text[i - 1] == QLatin1Char(':') && text[i + 1] == QLatin1Char('/')) {
+            return true;
+        }
+    }
+    const auto isW = [&](qsizetype i) { return (text[i].unicode() | 0x20) == u'w'; };
+    for (qsizetype i = text.indexOf(QChar(u'.'), 3); i >= 3; i = text.indexOf(QChar(u'.'), i + 1)) {
+        if (isW(i - 1) && isW(i - 2) && isW(i - 3)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Where a word taken whole stands in the text as typed, and whether it is a link.
+struct FoundWord {
+    qsizetype first;
+    qsizetype last;
+    bool link;
+};
+
 }  // namespace
 
 void WorkingText::standInForWholeWords() {
-    // Most sentences hold neither: one quick look.
-    const bool mayHoldAddress = m_text.contains(QLatin1Char('@'));
-    const bool mayHoldLink =
-        m_text.contains(QLatin1String("://")) || m_text.contains(QLatin1String("www."), Qt::CaseInsensitive);
-    if (!(mayHoldAddress || mayHoldLink) || !kWholeWord.mayMatch(m_clues)) {
-        return;
-    }
-    struct Found {
-        qsizetype first;
-        qsizetype last;
-        bool link;
-    };
-    QVarLengthArray<Found, 4> found;
-    for (const Match& word : kWholeWord.allMatches(*this)) {
-        const QStringView matched = word.capturedView();
-        const bool link = captureGroup(word, 1).has_value();
-        const qsizetype length = link ? linkLength(matched) : matched.size();
-        if (length == 0 || (link ? m_links.size() + found.size() >= kLinkStandIns
-                                 : m_addresses.size() + found.size() >= kAddressStandIns)) {
-            continue;  // the rest stay as typed
+    // Most sentences hold neither an address nor a link: a quick look for each.
+    QVarLengthArray<FoundWord, 4> found;
+    if (kLink.mayMatch(m_clues) && mayHoldLink(m_text)) {
+        for (const Match& link : kLink.allMatches(*this)) {
+            const qsizetype length = linkLength(link.capturedView());
+            if (length > 0 && found.size() < kLinkStandIns) {
+                found.append({link.capturedStart(), link.capturedStart() + length, true});
+            }
         }
-        found.append({word.capturedStart(), word.capturedStart() + length, link});
+    }
+    const qsizetype links = found.size();
+    if (kAddress.mayMatch(m_clues) && m_text.contains(QLatin1Char('@'))) {
+        for (const Match& address : kAddress.allMatches(*this)) {
+            const qsizetype first = address.capturedStart();
+            const qsizetype last = address.capturedEnd();
+            const bool inLink = std::any_of(found.begin(), found.begin() + links, [&](const FoundWord& link) {
+                return first < link.last && last > link.first;
+            });
+            if (!inLink && found.size() - links < kAddressStandIns) {
+                found.append({first, last, false});
+            }
+        }
     }
     if (found.isEmpty()) {
-        return;
+        return;  // the rest stay as typed
     }
+    std::sort(found.begin(), found.end(),
+              [](const FoundWord& a, const FoundWord& b) { return a.first < b.first; });
     // In place: each word gives way to one character, so what follows it only moves up.
     m_typed = m_text;
-    for (const Found& word : found) {
+    for (const FoundWord& word : found) {
         m_clues.countOut(m_text, word.first, word.last);
     }
     QChar* characters = m_text.data();
     qsizetype written = 0;
     qsizetype kept = 0;
-    for (const Found& word : found) {
+    for (const FoundWord& word : found) {
         std::copy(characters + kept, characters + word.first, characters + written);
         std::copy(m_removals.begin() + kept, m_removals.begin() + word.first, m_removals.begin() + written);
         written += word.first - kept;
@@ -177,13 +203,16 @@ void WorkingText::standInForWholeWords() {
     m_text.truncate(written);
     m_removals.resize(size_t(written));
     qsizetype removed = 0;
-    for (const Found& word : found) {
+    for (const FoundWord& word : found) {
         m_clues.countIn(m_text, word.first - removed, word.first - removed + 1);
         removed += word.last - word.first - 1;
     }
 }
 
 QString WorkingText::typed(qsizetype first, qsizetype last) const {
+    if (!holdsWholeWords()) {
+        return m_text.mid(first, last - first);
+    }
     QString result;
     result.reserve(last - first);
     for (qsizetype i = first; i < last; ++i) {

@@ -148,22 +148,22 @@ const TimeOfDayWord kTimeOfDayWords[] = {
 // 2時»); «正午» is a time of its own.
 const Pattern kPartOfDayWord(
     QStringLiteral("真夜中|今夜|今晩|早朝|夕方|深夜|夜中|お昼|午後|午前|ごご|ごぜん|朝|昼|夜|晩"), kNoOptions,
-    {u"夜晩朝昼夕午ごぜ"});
+    {u"夜晩朝昼夕午ご"});
 // «今夜» and «今晩», which with no clock time are "tonight".
-const Pattern kTonightWord(QStringLiteral("今夜|今晩"), kNoOptions, {u"今"});
+const Pattern kTonightWord(QStringLiteral("今夜|今晩"), kNoOptions, {u"夜晩"});
 // Meals, which place a bare hour in the part of the day they name («夕食 7時», "Dinner at 7", «ランチ 1時»)
-// and name the event: breakfast reads the hour as written, lunch as midday (1 to 6 after noon), dinner in
-// the afternoon and evening. Their compounds are meals too («夕食会», «ランチ会», «クリスマスディナー»).
-const Pattern kBreakfastWord(QStringLiteral("朝食|朝ごはん|朝ご飯|朝飯|") + kWordStart +
-                                 QStringLiteral("breakfast") + kWordEnd,
-                             kCaseInsensitive, {u"朝", {"breakfast"}});
-const Pattern kLunchWord(QStringLiteral("昼食|昼ごはん|昼ご飯|昼飯|ランチ|") + kWordStart +
-                             QStringLiteral("(?:lunch|brunch)") + kWordEnd,
-                         kCaseInsensitive, {u"昼ラ", {"lunch", "brunch"}});
-const Pattern kDinnerWord(
-    QStringLiteral("夕食|夕飯|夕ごはん|夕ご飯|晩ごはん|晩ご飯|晩飯|夜ごはん|夜ご飯|ディナー|") + kWordStart +
-        QStringLiteral("(?:dinner|supper)") + kWordEnd,
-    kCaseInsensitive, {u"夕晩夜デ", {"dinner", "supper"}});
+// and name the event. Their compounds are meals too («夕食会», «ランチ会», «クリスマスディナー»). Groups: 1
+// breakfast, 2 lunch, 3 dinner.
+const Pattern kJapaneseMeal(
+    QStringLiteral("(朝食|朝ごはん|朝ご飯|朝飯)|(昼食|昼ごはん|昼ご飯|昼飯|ランチ)|"
+                   "(夕食|夕飯|夕ごはん|夕ご飯|晩ごはん|晩ご飯|晩飯|夜ごはん|夜ご飯|ディナー)"),
+    kNoOptions, {u"朝昼ラ夕晩夜デ"});
+const Pattern kEnglishMeal(kWordStart + QStringLiteral("(?:(breakfast)|(lunch|brunch)|(dinner|supper))") +
+                               kWordEnd,
+                           kCaseInsensitive, {nullptr, {"breakfast", "lunch", "brunch", "dinner", "supper"}});
+// How each meal reads a bare hour: breakfast as written, lunch as midday (1 to 6 after noon), dinner in the
+// afternoon and evening.
+constexpr HourReading kMealReadings[] = {HourReading::asWritten, HourReading::midday, HourReading::afternoon};
 
 constexpr int kMinutesPerDay = 24 * 60;
 // The latest hour a hit reads: 4 o'clock in the night after the day («夜4時»).
@@ -650,6 +650,9 @@ TimeHits findEnglishTimes(const WorkingText& text, const QDateTime& now, const A
 TimeHits findBareRangeStarts(const WorkingText& text, const TimeHits& found) {
     TimeHits hits;
     for (const Pattern* pattern : {&kBareRangeStart, &kBareRangeStartBeforePart}) {
+        if (!pattern->mayMatch(text.clues())) {
+            continue;  // without a call: most sentences hold no such range
+        }
         for (const Match& match : pattern->allMatches(text)) {
             const std::optional<int> hour = readInteger(captureGroup(match, 1));
             if (!hour || *hour > 12 || overlapsAny(match.capturedStart(), match.capturedEnd(), found) ||
@@ -659,7 +662,9 @@ TimeHits findBareRangeStarts(const WorkingText& text, const TimeHits& found) {
             hits.append({*hour, 0, match.capturedStart(), match.capturedLength(), TimeHit::Period::none});
         }
     }
-    sortTimeHits(hits);
+    if (hits.size() > 1) {
+        sortTimeHits(hits);
+    }
     return hits;
 }
 
@@ -814,7 +819,7 @@ struct PartApart {
 enum class PartKind {
     japaneseWord,  // a word of its own («明日の夜», «午後»), which reads the hour as its clock time's period
     english,  // "tonight", "this afternoon", "Friday evening": group `group` is the part of the day
-    meal,     // «夕食», "Dinner": reads the hour as `mealReading`, and stays in the title
+    meal,     // «夕食», "Dinner": reads the hour as its meal does (kMealReadings), and stays in the title
 };
 
 struct PartOfDayRow {
@@ -822,7 +827,6 @@ struct PartOfDayRow {
     PartKind kind;
     int group = 0;
     bool namesToday = false;
-    HourReading mealReading = HourReading::asWritten;
 };
 
 // The parts of the day, Japanese and English, and the meals, that place a clock time written apart from
@@ -832,9 +836,8 @@ const PartOfDayRow kPartsOfTheDay[] = {
     {&kTonight, PartKind::english, 0, true},
     {&kThisPartOfDay, PartKind::english, 0, true},
     {&kDayThenPartOfDay, PartKind::english, 1},
-    {&kBreakfastWord, PartKind::meal, 0, false, HourReading::asWritten},
-    {&kLunchWord, PartKind::meal, 0, false, HourReading::midday},
-    {&kDinnerWord, PartKind::meal, 0, false, HourReading::afternoon},
+    {&kJapaneseMeal, PartKind::meal},
+    {&kEnglishMeal, PartKind::meal},
 };
 
 bool overlapsHitOrItsPart(qsizetype first, qsizetype last, const TimeHits& hits) {
@@ -859,7 +862,8 @@ std::optional<PartApart> partOfDayIn(const PartOfDayRow& row, const WorkingText&
         return std::nullopt;
     }
     if (row.kind == PartKind::meal) {
-        return PartApart{match.capturedStart(), match.capturedEnd(), row.mealReading, {}, false, true};
+        const HourReading reading = kMealReadings[std::clamp(match.lastCapturedIndex(), 1, 3) - 1];
+        return PartApart{match.capturedStart(), match.capturedEnd(), reading, {}, false, true};
     }
     QStringView word = match.capturedView(row.group);
     qsizetype wordStart = word.size();
