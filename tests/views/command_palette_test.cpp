@@ -5,6 +5,7 @@
 #include "support/event_builder.h"
 
 #include "support/patience.h"
+#include "support/typing.h"
 #include "views/palette/command_palette.h"
 #include "views/palette/palette_row_list.h"
 #include "views/palette/palette_text_field.h"
@@ -133,7 +134,7 @@ TEST_F(CommandPaletteTest, AnAddressIsSavedInTheTitleAndHandedToTheEditorAsAGues
 // the words that name the event or the hour it is typed at.
 TEST_F(CommandPaletteTest, TheEventRowShowsWhatReturnSaves) {
     struct Case {
-        const char* typed;
+        const char* typed;  // pieces split at '|': ASCII key by key, Japanese committed whole
         QDateTime now;
         const char* title;
         QDateTime start;
@@ -151,13 +152,27 @@ TEST_F(CommandPaletteTest, TheEventRowShowsWhatReturnSaves) {
          QDateTime(QDate(2026, 4, 16), QTime(19, 30), tokyo)},
         {"Drinks Friday night", noon, "Drinks", QDateTime(QDate(2026, 4, 17), QTime(19, 0), tokyo)},
         {"Call mom tonight", tenAtNight, "Call mom", QDateTime(QDate(2026, 4, 15), QTime(23, 0), tokyo)},
+        // Parts of the day and meals apart from their clock time, 今夜 alone, typed as users type them
+        // (Japanese committed a word at a time).
+        {"日曜の|午後| |映画| |2時", noon, "映画", QDateTime(QDate(2026, 4, 19), QTime(14, 0), tokyo)},
+        {"Saturday afternoon tennis at 2", noon, "tennis",
+         QDateTime(QDate(2026, 4, 18), QTime(14, 0), tokyo)},
+        {"夕食| |7時| |土曜", noon, "夕食", QDateTime(QDate(2026, 4, 18), QTime(19, 0), tokyo)},
+        {"Dinner at 7", noon, "Dinner", QDateTime(QDate(2026, 4, 15), QTime(19, 0), tokyo)},
+        {"今夜| |映画", tenAtNight, "映画", QDateTime(QDate(2026, 4, 15), QTime(23, 0), tokyo)},
+        {"Call 4:30-5:30 tonight", noon, "Call", QDateTime(QDate(2026, 4, 15), QTime(16, 30), tokyo)},
+        // No day from inside a word or a link.
+        {"きょうぎかい| |土曜| |9時", noon, "きょうぎかい",
+         QDateTime(QDate(2026, 4, 18), QTime(9, 0), tokyo)},
+        {"Webinar https://example.com/mon/3pm at 5pm", noon, "Webinar https://example.com/mon/3pm",
+         QDateTime(QDate(2026, 4, 15), QTime(17, 0), tokyo)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         m_clock.set(c.now.toUTC());
         m_palette.reset();
         open();
-        QTest::keyClicks(m_palette->textField(), QString::fromUtf8(c.typed));
+        typeAsUser(m_palette->textField(), QString::fromUtf8(c.typed));
         const std::optional<ParsedEvent> shown =
             m_palette->rows().isEmpty() || !m_palette->rows().first().proposal()
                 ? std::nullopt

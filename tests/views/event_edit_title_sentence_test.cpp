@@ -7,12 +7,11 @@
 #include "foundation/date_formatting.h"
 #include "support/await_task.h"
 #include "support/recording_geocoder.h"
+#include "support/typing.h"
 #include "views/editor/event_date_field.h"
 #include "views/editor/event_edit_view.h"
 #include "views/editor/event_title_field.h"
 
-#include <QApplication>
-#include <QInputMethodEvent>
 #include <QTest>
 
 #include <variant>
@@ -98,14 +97,7 @@ protected:
         if (const auto* type = std::get_if<Type>(&step)) {
             QTest::keyClicks(field, QString::fromUtf8(type->text));
         } else if (const auto* commit = std::get_if<Commit>(&step)) {
-            const QString word = QString::fromUtf8(commit->text);
-            for (qsizetype typed = 1; typed <= word.size(); ++typed) {  // composing, nothing committed
-                QInputMethodEvent composing(word.left(typed), {});
-                QApplication::sendEvent(field, &composing);
-            }
-            QInputMethodEvent committed(QString(), {});
-            committed.setCommitString(word);
-            QApplication::sendEvent(field, &committed);
+            commitWord(field, QString::fromUtf8(commit->text));
         } else if (const auto* erase = std::get_if<Erase>(&step)) {
             for (int press = 0; press < erase->characters; ++press) {
                 QTest::keyClick(field, Qt::Key_Backspace);
@@ -526,6 +518,117 @@ TEST_F(EventEditTitleSentenceTest, TheEventGoesWhereTheWholeTitleSaysAndNothingT
          false,
          none,
          "Dentist"},
+        {"Dentist tomorrow afternoon",
+         tokyo(18, 14),
+         hour,
+         {Type{"Dentist tomorrow afternoon"}},
+         tokyo(17, 10),
+         tokyo(17, 11),
+         false,
+         none,
+         "Dentist"},
+        // 午後 and "afternoon" as well, and a meal, which stays in the title.
+        {"日曜の午後 映画 2時",
+         tokyo(18, 14),
+         hour,
+         {Commit{"日曜の"}, Commit{"午後"}, Type{" "}, Commit{"映画"}, Type{" "}, Commit{"2時"}},
+         tokyo(20, 14),
+         tokyo(20, 15),
+         false,
+         none,
+         "映画"},
+        {"Saturday afternoon tennis at 2",
+         tokyo(16, 14),
+         hour,
+         {Type{"Saturday afternoon tennis at 2"}},
+         tokyo(19, 14),
+         tokyo(19, 15),
+         false,
+         none,
+         "tennis"},
+        {"夕食 7時 土曜",
+         tokyo(18, 14),
+         hour,
+         {Commit{"夕食"}, Type{" "}, Commit{"7時"}, Type{" "}, Commit{"土曜"}},
+         tokyo(19, 19),
+         tokyo(19, 20),
+         false,
+         none,
+         "夕食"},
+        {"ランチ 1時 明日",
+         tokyo(18, 14),
+         hour,
+         {Commit{"ランチ"}, Type{" "}, Commit{"1時"}, Type{" "}, Commit{"明日"}},
+         tokyo(17, 13),
+         tokyo(17, 14),
+         false,
+         none,
+         "ランチ"},
+        {"Lunch with Sam at 1 Friday",
+         tokyo(16, 14),
+         hour,
+         {Type{"Lunch with Sam at 1 Friday"}},
+         tokyo(18, 13),
+         tokyo(18, 14),
+         false,
+         none,
+         "Lunch with Sam"},
+        {"Dinner at 7",
+         tokyo(18, 14),
+         hour,
+         {Type{"Dinner at 7"}},
+         tokyo(18, 19),
+         tokyo(18, 20),
+         false,
+         none,
+         "Dinner"},
+        // 今夜 alone is tonight, today's evening, whatever day the editor was opened on.
+        {"今夜 映画",
+         tokyo(18, 14),
+         hour,
+         {Commit{"今夜"}, Type{" "}, Commit{"映画"}},
+         tokyo(16, 19),
+         tokyo(16, 20),
+         false,
+         none,
+         "映画"},
+        {"Call 4:30-5:30 tonight",
+         tokyo(18, 14),
+         hour,
+         {Type{"Call 4:30-5:30 tonight"}},
+         tokyo(16, 16, 30),
+         tokyo(16, 17, 30),
+         false,
+         none,
+         "Call"},
+        // No day is cut from a word that begins with a day word, a link or 夕方 glued to a word.
+        {"きょうぎかい 土曜 9時",
+         tokyo(18, 14),
+         hour,
+         {Commit{"きょうぎかい"}, Type{" "}, Commit{"土曜"}, Type{" "}, Commit{"9時"}},
+         tokyo(19, 9),
+         tokyo(19, 10),
+         false,
+         none,
+         "きょうぎかい"},
+        {"夕方飲み会",
+         tokyo(18, 14),
+         hour,
+         {Commit{"夕方"}, Commit{"飲み会"}},
+         tokyo(18, 17),
+         tokyo(18, 18),
+         false,
+         none,
+         "飲み会"},
+        {"Webinar https://example.com/mon/3pm at 5pm",
+         tokyo(18, 14),
+         hour,
+         {Type{"Webinar https://example.com/mon/3pm at 5pm"}},
+         tokyo(18, 17),
+         tokyo(18, 18),
+         false,
+         none,
+         "Webinar https://example.com/mon/3pm"},
         {"Call Tuesday: the parser's hour",
          tokyo(18, 14),
          hour,

@@ -3,6 +3,7 @@
 // sentence kept when its creation fails.
 #include "views/quick_entry_view.h"
 #include "support/patience.h"
+#include "support/typing.h"
 
 #include "quick_entry_fixture.h"
 #include "views/style/symbol_icons.h"
@@ -118,6 +119,52 @@ TEST_F(QuickEntryViewTest, AnAddressTypedStaysInTheTitle) {
         EXPECT_EQ(created->location, std::nullopt);
         EXPECT_EQ(created->start, c.start);
         EXPECT_EQ(created->recurringEventId, std::nullopt);
+    }
+}
+
+// What a sentence says is where the event is saved, typed as users type it (Japanese committed a word at a
+// time by the input method): a part of the day or a meal apart from its clock time, 今夜 alone, a word that
+// begins with a day word in kana, and a link, which stays in the title whole.
+TEST_F(QuickEntryViewTest, TheEventIsSavedWhereTheTypedSentenceSays) {
+    struct Case {
+        const char* typed;  // pieces split at '|': ASCII key by key, Japanese committed whole
+        const char* title;
+        QDateTime start;
+        QDateTime end;
+    };
+    const Case cases[] = {
+        {"日曜の|午後| |映画| |2時", "映画", tokyo(2024, 3, 10, 14), tokyo(2024, 3, 10, 15)},
+        {"Saturday afternoon tennis at 2", "tennis", tokyo(2024, 3, 9, 14), tokyo(2024, 3, 9, 15)},
+        {"Tomorrow afternoon dentist at 3:30", "dentist", tokyo(2024, 3, 5, 15, 30),
+         tokyo(2024, 3, 5, 16, 30)},
+        {"今夜| |映画", "映画", tokyo(2024, 3, 4, 19), tokyo(2024, 3, 4, 20)},
+        {"夕食| |7時| |土曜", "夕食", tokyo(2024, 3, 9, 19), tokyo(2024, 3, 9, 20)},
+        {"晩ごはん| |8時| |佐藤さんと", "晩ごはん 佐藤さんと", tokyo(2024, 3, 4, 20), tokyo(2024, 3, 4, 21)},
+        {"Dinner at 7", "Dinner", tokyo(2024, 3, 4, 19), tokyo(2024, 3, 4, 20)},
+        {"Lunch with Sam at 1 Friday", "Lunch with Sam", tokyo(2024, 3, 8, 13), tokyo(2024, 3, 8, 14)},
+        {"Call 4:30-5:30 tonight", "Call", tokyo(2024, 3, 4, 16, 30), tokyo(2024, 3, 4, 17, 30)},
+        {"きょうぎかい| |土曜| |9時", "きょうぎかい", tokyo(2024, 3, 9, 9), tokyo(2024, 3, 9, 10)},
+        {"夕方|飲み会", "飲み会", tokyo(2024, 3, 4, 17), tokyo(2024, 3, 4, 18)},
+        {"Join https://meet.example.com/sat-9am Monday 4pm", "Join https://meet.example.com/sat-9am",
+         tokyo(2024, 3, 4, 16), tokyo(2024, 3, 4, 17)},
+        {"Read https://example.com/2026/12/25/notes at 4pm", "Read https://example.com/2026/12/25/notes",
+         tokyo(2024, 3, 4, 16), tokyo(2024, 3, 4, 17)},
+    };
+    makeView({grantedLocalCalendar()});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        showAgain();
+        QSignalSpy finished(m_view.get(), &QuickEntryView::creationFinished);
+        typeAsUser(&field(), QString::fromUtf8(c.typed));
+        QTest::keyClick(&field(), Qt::Key_Return);
+        ASSERT_TRUE(finished.wait(kTestPatienceMs));
+        const QString title = QString::fromUtf8(c.title);
+        const auto created = std::find_if(m_state->events->cbegin(), m_state->events->cend(),
+                                          [&](const CalendarEvent& event) { return event.summary == title; });
+        ASSERT_NE(created, m_state->events->cend());
+        EXPECT_EQ(created->start, c.start);
+        EXPECT_EQ(created->end, c.end);
+        EXPECT_EQ(created->location, std::nullopt);
     }
 }
 
