@@ -64,6 +64,20 @@ protected:
         m_view->show();
         QCoreApplication::processEvents();
     }
+    // Shows the panel again, types `typed` as a user does (typeAsUser), submits it, waits until the event is
+    // made, and returns the saved event with this title; none when there is none.
+    [[nodiscard]] std::optional<CalendarEvent> savedFromTyped(const char* typed, const char* title) {
+        showAgain();
+        QSignalSpy finished(m_view.get(), &QuickEntryView::creationFinished);
+        typeAsUser(&field(), QString::fromUtf8(typed));
+        QTest::keyClick(&field(), Qt::Key_Return);
+        EXPECT_TRUE(finished.wait(kTestPatienceMs));
+        const QString summary = QString::fromUtf8(title);
+        const auto created =
+            std::find_if(m_state->events->cbegin(), m_state->events->cend(),
+                         [&](const CalendarEvent& event) { return event.summary == summary; });
+        return created == m_state->events->cend() ? std::nullopt : std::optional<CalendarEvent>(*created);
+    }
 };
 
 TEST_F(QuickEntryViewTest, ASentenceBecomesAnEventInTheDefaultCalendarAndThePanelClosesAtOnce) {
@@ -107,15 +121,8 @@ TEST_F(QuickEntryViewTest, AnAddressTypedStaysInTheTitle) {
     makeView({grantedLocalCalendar()});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        showAgain();
-        QSignalSpy finished(m_view.get(), &QuickEntryView::creationFinished);
-        QTest::keyClicks(&field(), QString::fromUtf8(c.typed));
-        QTest::keyClick(&field(), Qt::Key_Return);
-        ASSERT_TRUE(finished.wait(kTestPatienceMs));
-        const QString title = QString::fromUtf8(c.title);
-        const auto created = std::find_if(m_state->events->cbegin(), m_state->events->cend(),
-                                          [&](const CalendarEvent& event) { return event.summary == title; });
-        ASSERT_NE(created, m_state->events->cend());
+        const std::optional<CalendarEvent> created = savedFromTyped(c.typed, c.title);
+        ASSERT_TRUE(created.has_value());
         EXPECT_EQ(created->location, std::nullopt);
         EXPECT_EQ(created->start, c.start);
         EXPECT_EQ(created->recurringEventId, std::nullopt);
@@ -153,15 +160,8 @@ TEST_F(QuickEntryViewTest, TheEventIsSavedWhereTheTypedSentenceSays) {
     makeView({grantedLocalCalendar()});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        showAgain();
-        QSignalSpy finished(m_view.get(), &QuickEntryView::creationFinished);
-        typeAsUser(&field(), QString::fromUtf8(c.typed));
-        QTest::keyClick(&field(), Qt::Key_Return);
-        ASSERT_TRUE(finished.wait(kTestPatienceMs));
-        const QString title = QString::fromUtf8(c.title);
-        const auto created = std::find_if(m_state->events->cbegin(), m_state->events->cend(),
-                                          [&](const CalendarEvent& event) { return event.summary == title; });
-        ASSERT_NE(created, m_state->events->cend());
+        const std::optional<CalendarEvent> created = savedFromTyped(c.typed, c.title);
+        ASSERT_TRUE(created.has_value());
         EXPECT_EQ(created->start, c.start);
         EXPECT_EQ(created->end, c.end);
         EXPECT_EQ(created->location, std::nullopt);
