@@ -244,7 +244,7 @@ Span assembleStartAndEnd(const std::optional<QDateTime>& date, const std::option
     } else {
         end = start.addSecs(defaultLengthSeconds);
     }
-    parsed.detectedTime = true;
+    parsed.detectedTime = time->namesClockTime;
     return {start, end};
 }
 

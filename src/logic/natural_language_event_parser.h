@@ -200,6 +200,9 @@ struct TimeResult {
     std::optional<int> endMinute;
     std::optional<int> durationMinutes;
     bool namesToday = false;  // the time's words name today as its day («今夜8時»)
+    // False where only a part of the day was named («今夜», "tonight"): the event starts at that part's
+    // hour, as a day alone places it at its own, but no clock time was typed.
+    bool namesClockTime = true;
 
     bool operator==(const TimeResult&) const = default;
 };

@@ -1017,7 +1017,7 @@ std::optional<TimeResult> extractTimeAndDuration(WorkingText& text, const QDateT
             }
         }
         // "tonight", "this evening", «今夜» and «今晩»: today in the evening, never before now (typed later
-        // in the evening, the next whole hour).
+        // in the evening, the next whole hour). They name the evening, not a clock time.
         std::optional<std::pair<qsizetype, qsizetype>> tonight;
         if (const Match english = kTonight.firstMatch(text); english.hasMatch()) {
             tonight.emplace(english.capturedStart(), english.capturedEnd());
@@ -1030,7 +1030,7 @@ std::optional<TimeResult> extractTimeAndDuration(WorkingText& text, const QDateT
             blankOut(tonight->first, tonight->second, text);
             const int hourNow = calendar.timeOf(now).hour();
             return TimeResult{
-                std::max(kEveningHour, hourNow + 1), 0, std::nullopt, std::nullopt, length, true};
+                std::max(kEveningHour, hourNow + 1), 0, std::nullopt, std::nullopt, length, true, false};
         }
         // A day and a part of the day: the part leaves the title. An evening or a night is read as «明日の夜»
         // is; a morning or an afternoon names no clock time, and the event starts at the hour a day alone

@@ -249,11 +249,12 @@ INSTANTIATE_TEST_SUITE_P(
         Row{.in = u"Lunch at 7-Eleven", .title = u"Lunch", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .location = u"7-Eleven"},
         // "at" and an hour alone, with no part of the day, are no time.
         Row{.in = u"Drinks at 6", .title = u"Drinks at 6", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"},
-        // "tonight" alone is the evening, and never before now: typed later, the next whole hour.
-        Row{.in = u"Call mom tonight", .title = u"Call mom", .start = "2025-12-10 19:00", .end = "2025-12-10 20:00", .flags = "dt", .now = "2025-12-10 18:59"},
-        Row{.in = u"Call mom tonight", .title = u"Call mom", .start = "2025-12-10 23:00", .end = "2025-12-11 00:00", .flags = "dt", .now = "2025-12-10 22:00"},
-        Row{.in = u"Dinner this evening", .title = u"Dinner", .start = "2025-12-10 20:00", .end = "2025-12-10 21:00", .flags = "dt", .now = "2025-12-10 19:00"},
-        Row{.in = u"Call mom tonight", .title = u"Call mom", .start = "2025-12-11 00:00", .end = "2025-12-11 01:00", .flags = "dt", .now = "2025-12-10 23:10"}));
+        // "tonight" alone is the evening, and never before now: typed later, the next whole hour. It names
+        // the day but no clock time.
+        Row{.in = u"Call mom tonight", .title = u"Call mom", .start = "2025-12-10 19:00", .end = "2025-12-10 20:00", .flags = "d", .now = "2025-12-10 18:59"},
+        Row{.in = u"Call mom tonight", .title = u"Call mom", .start = "2025-12-10 23:00", .end = "2025-12-11 00:00", .flags = "d", .now = "2025-12-10 22:00"},
+        Row{.in = u"Dinner this evening", .title = u"Dinner", .start = "2025-12-10 20:00", .end = "2025-12-10 21:00", .flags = "d", .now = "2025-12-10 19:00"},
+        Row{.in = u"Call mom tonight", .title = u"Call mom", .start = "2025-12-11 00:00", .end = "2025-12-11 01:00", .flags = "d", .now = "2025-12-10 23:10"}));
 
 // ---- alerts
 INSTANTIATE_TEST_SUITE_P(

@@ -215,7 +215,10 @@ INSTANTIATE_TEST_SUITE_P(
         Row{.in = u"14時から2時間", .start = "2025-12-10 14:00", .end = "2025-12-10 16:00", .flags = "t"},
         Row{.in = u"14時間", .start = "2025-12-11 10:00", .end = "2025-12-12 00:00", .flags = "dt"},
         Row{.in = u"明日 夜 飲み会", .title = u"飲み会", .start = "2025-12-11 19:00", .end = "2025-12-11 20:00", .flags = "dt"},
-        Row{.in = u"今夜飲み会", .title = u"飲み会", .start = "2025-12-10 19:00", .end = "2025-12-10 20:00", .flags = "dt"},
+        // 今夜 and 今晩 with no clock time are tonight: they name the day, and the event starts in the
+        // evening, but no clock time was typed.
+        Row{.in = u"今夜飲み会", .title = u"飲み会", .start = "2025-12-10 19:00", .end = "2025-12-10 20:00", .flags = "d"},
+        Row{.in = u"今晩 電話", .title = u"電話", .start = "2025-12-10 19:00", .end = "2025-12-10 20:00", .flags = "d"},
         Row{.in = u"正午 ランチ", .title = u"ランチ", .start = "2025-12-10 12:00", .end = "2025-12-10 13:00", .flags = "t"},
         Row{.in = u"正午に会議", .title = u"会議", .start = "2025-12-10 12:00", .end = "2025-12-10 13:00", .flags = "t"},
         Row{.in = u"明日朝会議", .title = u"朝会議", .start = "2025-12-11 10:00", .end = "2025-12-11 11:00", .flags = "d"},
