@@ -39,24 +39,14 @@ constexpr QStringView kKanaWordsAfterDayWord[] = {
     u"きょうてい", u"きょうさい",   u"きょうせい",   u"きょうこ",     u"きょうへい",   u"きょうすけ",
     u"あしたば",   u"あすか",       u"あすみ",       u"あすなろ",     u"あすな",       u"あすこ",
     u"あすぱら",   u"きのうせい",   u"きのうてき"};
-// What the kana after a day word begin when they are words of their own: the particles and endings that
-// follow a word of time («きょうは», «あしたから», «きょうじゅうに», «あすなら»), ...
-constexpr QStringView kParticlesAfterDayWord[] = {u"は",     u"の",   u"に",   u"で",     u"と",    u"も",
-                                                  u"が",     u"を",   u"や",   u"から",   u"まで",  u"より",
-                                                  u"だけ",   u"こそ", u"しか", u"さえ",   u"なら",  u"じゅう",
-                                                  u"ちゅう", u"ごろ", u"ころ", u"ぐらい", u"くらい"};
-// ... those that end a sentence, at the end of the kana only («あしたね», «きょうよ»; not
-// «きょうようちえん»), ...
-constexpr QStringView kParticlesEndingKana[] = {u"ね", u"よ"};
-// ... "お" and "ご" before a noun, which begin countless words («あしたお迎え», «きょうごはん会»), and words
-// written in kana on a day that begin as a longer word with the day word would («きょうかいもの» is today's
-// shopping, not a church; «あしたばいと», «きょうじゅく», «きょうようちえん»).
-constexpr QStringView kHonorificPrefixes = u"おご";
-constexpr QStringView kKanaWordsOnADay[] = {
-    u"かいもの",   u"かいしゃ",     u"かいぎ",     u"しごと",     u"しあい",     u"しけん",
-    u"しゅくだい", u"しゅっちょう", u"じゅく",     u"じゅぎょう", u"じゅけん",   u"いしゃ",
-    u"そうじ",     u"ゆうがた",     u"ゆうはん",   u"ゆうしょく", u"ようちえん", u"ようじ",
-    u"こうえん",   u"ばいと",       u"ばんごはん", u"ばす",       u"つういん"};
+// What may follow such a word, besides the end of a run of kana: the particles that begin no longer word in
+// kana («きょうかいで», «あすかと»; not "も" of «きょうかいもの»), and a name's ending.
+constexpr QStringView kAfterKanaWord[] = {u"は",   u"の",     u"に",   u"で",   u"と",   u"へ",
+                                          u"が",   u"を",     u"や",   u"から", u"まで", u"より",
+                                          u"さん", u"ちゃん", u"くん", u"さま"};
+// Particles and suffixes after a day word in kana that would otherwise read as a longer word:
+// «きょうじゅうに» is today, not a professor («きょうじゅ»); «あすなら» tomorrow, not a name.
+constexpr QStringView kSuffixesAfterKanaDayWord[] = {u"じゅう", u"ちゅう", u"なら", u"まで", u"から"};
 // Kana that begin no word: a small kana, "ん" and the marks that repeat a kana.
 constexpr QStringView kKanaBeginningNoWord = u"ぁぃぅぇぉっゃゅょゎゕゖんゝゞ";
 // Particles before a day word in kana; other kana before it make it the end of a word («べんきょう»,
@@ -69,41 +59,47 @@ bool startsWithAnyOf(QStringView text, const Words& words) {
                        [&](QStringView word) { return text.startsWith(word); });
 }
 
-// Whether the kana at `at` begin a particle or a word of their own after a day word.
-bool beginsParticleOrWordAfterDay(QStringView text, qsizetype at) {
-    const QStringView rest = text.mid(at);
-    if (startsWithAnyOf(rest, kParticlesAfterDayWord) || kHonorificPrefixes.contains(rest.front()) ||
-        startsWithAnyOf(rest, kKanaWordsOnADay)) {
-        return true;
-    }
-    const bool endsKana = rest.size() == 1 || !isHiragana(rest[1]);
-    return endsKana && startsWithAnyOf(rest, kParticlesEndingKana);
-}
+// How a word in kana that begins with the day word stands in the text.
+enum class KanaWordThere {
+    none,
+    // Before a particle, a name's ending or the end of the kana: that word («きょうかいで», «あすかちゃん»).
+    whole,
+    // Before more kana that may begin a word: that word going on («きょうぎかい»), or the day and a word
+    // after it («きょうかいだし», «あすかえる»); only the rest of the sentence can tell.
+    runsOn,
+};
 
-// Whether a word could begin at `at`: the text ends, or goes on with anything but a kana that begins none.
-bool wordMayBeginAt(QStringView text, qsizetype at) {
-    return at >= text.size() || !kKanaBeginningNoWord.contains(text[at]);
-}
-
-// Whether a word in kana that begins with the day word at `first` stands there: whatever follows it, where
-// a word or a particle may begin («きょうかいで», «きょうぎかい», «きょうだいげんか»).
-bool beginsKanaWord(QStringView text, qsizetype first) {
+KanaWordThere kanaWordAt(QStringView text, qsizetype first) {
     const QStringView rest = text.mid(first);
-    return std::any_of(
-        std::begin(kKanaWordsAfterDayWord), std::end(kKanaWordsAfterDayWord),
-        [&](QStringView word) { return rest.startsWith(word) && wordMayBeginAt(text, first + word.size()); });
+    KanaWordThere found = KanaWordThere::none;
+    for (const QStringView word : kKanaWordsAfterDayWord) {
+        if (!rest.startsWith(word)) {
+            continue;
+        }
+        const qsizetype end = first + word.size();
+        if (end >= text.size() || !isHiragana(text[end]) || startsWithAnyOf(text.mid(end), kAfterKanaWord)) {
+            return KanaWordThere::whole;
+        }
+        if (!kKanaBeginningNoWord.contains(text[end])) {
+            found = KanaWordThere::runsOn;
+        }
+    }
+    return found;
 }
 
-// A day word in kana: no day inside a word in kana («べんきょう会»). Before other kana it is the day where
-// they begin a particle or a word of their own («あしたお迎え», «きょうかいもの»), and is not where it begins
-// a longer word («きょうだい», «きょうぎかい»); before kana that begin nothing known it is the day. Its edges
+// A day word in kana: no day inside a word in kana («べんきょう会») or at the start of one before a particle
+// («きょうだいで»); before any other kana it is the day («あしたお迎え», «あさってお墓参り»), unless those
+// kana go on a word that begins with it and the sentence names another day («きょうぎかい 土曜»). Its edges
 // with kanji and katakana are the dictionary's to tell.
 DayWordReading readKanaDayWord(QStringView text, qsizetype first, qsizetype last) {
     if (first > 0 && isHiragana(text[first - 1]) && !kParticlesBeforeKanaDayWord.contains(text[first - 1])) {
         return DayWordReading::notADay;
     }
     const bool kanaAfter = last < text.size() && isHiragana(text[last]);
-    if (kanaAfter && !beginsParticleOrWordAfterDay(text, last) && beginsKanaWord(text, first)) {
+    const KanaWordThere word = kanaAfter && !startsWithAnyOf(text.mid(last), kSuffixesAfterKanaDayWord)
+                                   ? kanaWordAt(text, first)
+                                   : KanaWordThere::none;
+    if (word == KanaWordThere::whole) {
         return DayWordReading::notADay;
     }
     const bool kanaBefore = first > 0 && isHiragana(text[first - 1]);
@@ -111,9 +107,10 @@ DayWordReading readKanaDayWord(QStringView text, qsizetype first, qsizetype last
     // rest.
     const QStringView asked = text.mid(0, kanaAfter ? last : text.size());
     const qsizetype askedFirst = kanaBefore ? 0 : first;
-    return standsAsWord(asked.mid(askedFirst), first - askedFirst, last - askedFirst)
-               ? DayWordReading::day
-               : DayWordReading::notADay;
+    if (!standsAsWord(asked.mid(askedFirst), first - askedFirst, last - askedFirst)) {
+        return DayWordReading::notADay;
+    }
+    return word == KanaWordThere::runsOn ? DayWordReading::dayUnlessAnotherIsNamed : DayWordReading::day;
 }
 
 // "明日" or "今日" followed by a kanji and a name's ending or a particle.

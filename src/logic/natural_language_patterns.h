@@ -254,8 +254,9 @@ enum class DayWordReading {
     notADay,
     day,
     // "明日" or "今日" with a kanji and a particle, which may begin a given name («明日夢の誕生日») as well
-    // as
-    // name the day before a word («明日海の家», «明日雨の中»): a name where the sentence names another day.
+    // as name the day before a word («明日海の家», «明日雨の中»), and a day word in kana that a word in kana
+    // beginning with it goes on from («きょうぎかい», but «きょうかいだし»): a name or that word where the
+    // sentence names another day.
     dayUnlessAnotherIsNamed,
 };
 [[nodiscard]] DayWordReading readDayWord(QStringView text, qsizetype first, qsizetype last);

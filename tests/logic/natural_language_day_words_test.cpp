@@ -116,14 +116,7 @@ TEST(DayWordsGlued, WordsThatBeginWithOrHoldADayWordNameNoDay) {
         u"明日夢くんと公園",
         u"今日子さんに電話",
         u"お通夜",
-        // Such a word with more kana after it is still that word.
-        u"きょうぎかい",
-        u"きょうりょくかい",
-        u"きょうどうさぎょう",
-        u"きょうしゅうじょ",
-        u"きょうそうきょく",
-        u"きょうだいげんか",
-        u"きょうりゅうずかん",
+        // Such a word before a particle or a name's ending is that word.
         u"きょうかしょをよむ",
         u"あしたばのてんぷら",
         u"あすかちゃん",
@@ -133,6 +126,43 @@ TEST(DayWordsGlued, WordsThatBeginWithOrHoldADayWordNameNoDay) {
         const ParsedEvent event = parsed(text);
         EXPECT_FALSE(event.detectedDate) << text.toStdString();
         EXPECT_EQ(event.title, text) << text.toStdString();
+    }
+}
+
+// Kana that go on from a day word may go on a word that begins with it («きょうぎかい», a sports meet) or be
+// a word of their own after the day («きょうかいだし», today's shopping): the word where the sentence names
+// another day, else the day.
+TEST(DayWordsGlued, KanaAfterADayWordGoOnItsWordOnlyWhereTheSentenceNamesAnotherDay) {
+    struct Case {
+        const char16_t* in;
+        const char* start;  // "yyyy-MM-dd HH:mm" in Tokyo
+        const char16_t* title;
+    };
+    const Case cases[] = {
+        {u"きょうぎかい 土曜 9時", "2026-12-19 09:00", u"きょうぎかい"},
+        {u"きょうりょくかい 金曜", "2026-12-18 10:00", u"きょうりょくかい"},
+        {u"きょうどうさぎょう 日曜 10時", "2026-12-20 10:00", u"きょうどうさぎょう"},
+        {u"きょうしゅうじょ 明日 14時", "2026-12-17 14:00", u"きょうしゅうじょ"},
+        {u"きょうそうきょく 土曜 19時", "2026-12-19 19:00", u"きょうそうきょく"},
+        {u"きょうだいげんか 月曜", "2026-12-21 10:00", u"きょうだいげんか"},
+        {u"きょうかいだし 5時", "2026-12-16 05:00", u"かいだし"},
+        {u"きょうこどものおむかえ 4時", "2026-12-16 04:00", u"こどものおむかえ"},
+        {u"きょうそうだん 3時", "2026-12-16 03:00", u"そうだん"},
+        {u"きょういどう 9時", "2026-12-16 09:00", u"いどう"},
+        {u"きょうかえる", "2026-12-16 11:00", u"かえる"},
+        {u"きょうかたづけ", "2026-12-16 11:00", u"かたづけ"},
+        {u"きょうぎかい", "2026-12-16 11:00", u"ぎかい"},
+        {u"あすかえる", "2026-12-17 10:00", u"かえる"},
+        {u"あすみずやり", "2026-12-17 10:00", u"みずやり"},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf16(c.in);
+        const ParsedEvent event = parsed(text);
+        EXPECT_TRUE(event.detectedDate) << text.toStdString();
+        EXPECT_EQ(event.start.toTimeZone(kTokyo).toString(QStringLiteral("yyyy-MM-dd HH:mm")).toStdString(),
+                  c.start)
+            << text.toStdString();
+        EXPECT_EQ(event.title, QString::fromUtf16(c.title)) << text.toStdString();
     }
 }
 
