@@ -17,15 +17,38 @@ const Pattern kZoomWords(
         "(?:と|で|にて)?\\s*(?:zoom|ズーム|ｚｏｏｍ)(?:\\s*(?:ミーティング|会議|mtg|meeting))?(?:で|にて)?"),
     kCaseInsensitive, {u"zズ"});
 
-// A Zoom link ("https://us02web.zoom.us/j/123") asks for Zoom as the word does, and stays whole.
+// Whether a link leads to Zoom: its host is zoom.us or one under it ("https://us02web.zoom.us/j/123"), not
+// a page that only mentions it ("https://example.com/zoom-lens-review").
+bool isZoomLink(QStringView link) {
+    const qsizetype scheme = link.indexOf(u"://");
+    QStringView host = scheme >= 0 ? link.mid(scheme + 3) : link;
+    for (const QChar end : {QLatin1Char('/'), QLatin1Char('?'), QLatin1Char('#')}) {
+        if (const qsizetype at = host.indexOf(end); at >= 0) {
+            host.truncate(at);
+        }
+    }
+    host = host.mid(host.lastIndexOf(QLatin1Char('@')) + 1);  // past a user's name
+    if (const qsizetype port = host.indexOf(QLatin1Char(':')); port >= 0) {
+        host.truncate(port);
+    }
+    if (host.endsWith(QLatin1Char('.'))) {
+        host.chop(1);
+    }
+    constexpr QStringView kZoomHost = u"zoom.us";
+    return host.compare(kZoomHost, Qt::CaseInsensitive) == 0 ||
+           (host.size() > kZoomHost.size() && host.endsWith(kZoomHost, Qt::CaseInsensitive) &&
+            host[host.size() - kZoomHost.size() - 1] == QLatin1Char('.'));
+}
+
+// A Zoom link asks for Zoom as the word does, and stays whole.
 bool mentionsZoomInLink(const WorkingText& working) {
     if (!working.holdsWholeWords()) {
         return false;
     }
     const QString& text = working.text();
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (const std::optional<QStringView> link = working.linkAt(i);
-            link && kZoomWords.firstMatch(*link).hasMatch()) {
+        if (const std::optional<QStringView> link = working.wholeWordAt(i, WorkingText::WholeWord::link);
+            link && isZoomLink(*link)) {
             return true;
         }
     }
@@ -395,14 +418,16 @@ QString cleanTitle(const WorkingText& working) {
     title.reserve(last - first);
     bool inBlank = false;
     bool removalInBlank = false;
-    const bool holdsWholeWords = working.holdsWholeWords();
-    for (qsizetype i = first; i < last; ++i) {
-        if (text[i].isSpace() || dropped.contains(i)) {
+    const auto inWord = [&](qsizetype i) { return !text[i].isSpace() && !dropped.contains(i); };
+    for (qsizetype i = first; i < last;) {
+        if (!inWord(i)) {
             inBlank = true;
             removalInBlank = removalInBlank || working.isRemoval(i);
+            ++i;
             continue;
         }
         if (text[i] == u',' && removalInBlank && title.endsWith(QLatin1Char(','))) {
+            ++i;
             continue;  // «Call Ken, tomorrow 3pm, about the budget»
         }
         if (inBlank) {
@@ -410,11 +435,12 @@ QString cleanTitle(const WorkingText& working) {
             inBlank = false;
             removalInBlank = false;
         }
-        if (const std::optional<QStringView> word = holdsWholeWords ? working.wholeWordAt(i) : std::nullopt) {
-            title.append(*word);
-            continue;
+        qsizetype end = i + 1;
+        while (end < last && inWord(end)) {
+            ++end;
         }
-        title.append(text[i]);
+        working.appendTyped(title, i, end);
+        i = end;
     }
     return title;
 }

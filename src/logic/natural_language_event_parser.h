@@ -49,27 +49,23 @@ public:
         const Removal removal = m_removals[size_t(index)];
         return removal == kRemoved || removal == kRemovedWithJoiningWord;
     }
-    // The address that the character at `index` stands for; none for any other character.
-    [[nodiscard]] std::optional<QStringView> addressAt(qsizetype index) const {
-        return m_removals[size_t(index)] == kStandsForAddress ? std::optional(typedWholeWord(index))
-                                                              : std::nullopt;
-    }
-    // The address or link that the character at `index` stands for, as typed; none for any other character.
-    [[nodiscard]] std::optional<QStringView> wholeWordAt(qsizetype index) const {
+    // The words taken whole.
+    enum class WholeWord { address, link, either };
+    // The word of that kind that the character at `index` stands for, as typed; none for any other
+    // character.
+    [[nodiscard]] std::optional<QStringView> wholeWordAt(qsizetype index,
+                                                         WholeWord which = WholeWord::either) const {
         const Removal removal = m_removals[size_t(index)];
-        return removal == kStandsForAddress || removal == kStandsForLink
-                   ? std::optional(typedWholeWord(index))
-                   : std::nullopt;
+        const bool wanted = (removal == kStandsForAddress && which != WholeWord::link) ||
+                            (removal == kStandsForLink && which != WholeWord::address);
+        return wanted ? std::optional(typedWholeWord(index)) : std::nullopt;
     }
     // text[first, last) with every stand-in replaced by the word it stands for.
     [[nodiscard]] QString typed(qsizetype first, qsizetype last) const;
+    // The same, appended to `to`.
+    void appendTyped(QString& to, qsizetype first, qsizetype last) const;
     [[nodiscard]] bool holdsAddresses() const { return !m_addresses.empty(); }
     [[nodiscard]] bool holdsWholeWords() const { return !m_addresses.empty() || !m_links.empty(); }
-    // The link that the character at `index` stands for, as typed; none for any other character.
-    [[nodiscard]] std::optional<QStringView> linkAt(qsizetype index) const {
-        return m_removals[size_t(index)] == kStandsForLink ? std::optional(typedWholeWord(index))
-                                                           : std::nullopt;
-    }
     // Whether it is the space left by a phrase that began with a joining word of its own: a joining word
     // before it belongs to the sentence, not to the phrase.
     [[nodiscard]] bool removalHadJoiningWord(qsizetype index) const {

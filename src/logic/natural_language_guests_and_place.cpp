@@ -95,27 +95,35 @@ std::optional<QString> placeFrom(const Pattern& pattern, WorkingText& text) {
 
 namespace {
 
-// Whether `c` may end a link as typed: punctuation after a link closes the sentence or the brackets around
-// it ("See https://example.com/a.", "(www.example.com)"), unless the link opened that bracket itself.
-bool endsLinkAsTyped(QStringView link) {
-    const QChar last = link.back();
-    if (last == QLatin1Char(')')) {
-        return link.count(QLatin1Char('(')) >= link.count(QLatin1Char(')'));
-    }
-    if (last == QLatin1Char(']')) {
-        return link.count(QLatin1Char('[')) >= link.count(QLatin1Char(']'));
-    }
-    return !QStringView(u".,;:!?'").contains(last);
-}
-
 // The length of the link that opens `match`, without the punctuation after it; 0 when nothing but its
-// scheme or "www." is left.
+// scheme or "www." is left. Punctuation after a link closes the sentence or the brackets around it ("See
+// https://example.com/a.", "(www.example.com)"), unless the link opened that bracket itself
+// ("https://en.wikipedia.org/wiki/Mass_(unit)"). The brackets are counted once: a link may be followed by
+// any number of them.
 qsizetype linkLength(QStringView match) {
     const qsizetype opening = match.indexOf(u"//") >= 0 ? match.indexOf(u"//") + 2 : 4;  // "www."
-    while (match.size() > opening && !endsLinkAsTyped(match)) {
-        match.chop(1);
+    qsizetype opened = match.count(QLatin1Char('('));
+    qsizetype closed = match.count(QLatin1Char(')'));
+    qsizetype openedSquare = match.count(QLatin1Char('['));
+    qsizetype closedSquare = match.count(QLatin1Char(']'));
+    qsizetype length = match.size();
+    for (; length > opening; --length) {
+        const QChar last = match[length - 1];
+        if (last == QLatin1Char(')')) {
+            if (opened >= closed) {
+                break;
+            }
+            --closed;
+        } else if (last == QLatin1Char(']')) {
+            if (openedSquare >= closedSquare) {
+                break;
+            }
+            --closedSquare;
+        } else if (!QStringView(u".,;:!?'").contains(last)) {
+            break;
+        }
     }
-    return match.size() > opening ? match.size() : 0;
+    return length > opening ? length : 0;
 }
 
 // Whether the text holds what a link holds: "://" or "www." in any case.
@@ -210,19 +218,25 @@ void WorkingText::standInForWholeWords() {
 }
 
 QString WorkingText::typed(qsizetype first, qsizetype last) const {
-    if (!holdsWholeWords()) {
-        return m_text.mid(first, last - first);
-    }
     QString result;
-    result.reserve(last - first);
+    appendTyped(result, first, last);
+    return result;
+}
+
+void WorkingText::appendTyped(QString& to, qsizetype first, qsizetype last) const {
+    if (!holdsWholeWords()) {
+        to.append(QStringView(m_text).mid(first, last - first));
+        return;
+    }
+    qsizetype kept = first;
     for (qsizetype i = first; i < last; ++i) {
         if (const std::optional<QStringView> word = wholeWordAt(i)) {
-            result.append(*word);
-        } else {
-            result.append(m_text[i]);
+            to.append(QStringView(m_text).mid(kept, i - kept));
+            to.append(*word);
+            kept = i + 1;
         }
     }
-    return result;
+    to.append(QStringView(m_text).mid(kept, last - kept));
 }
 
 QStringList extractAttendees(WorkingText& text) {
@@ -234,7 +248,7 @@ QStringList extractAttendees(WorkingText& text) {
     QStringList guests;
     QSet<QString> seen;
     for (qsizetype i = 0; i < source.size(); ++i) {
-        const std::optional<QStringView> address = text.addressAt(i);
+        const std::optional<QStringView> address = text.wholeWordAt(i, WorkingText::WholeWord::address);
         if (!address) {
             continue;
         }
@@ -355,7 +369,7 @@ std::optional<QString> extractPlaceAfterAt(WorkingText& text) {
         }
         qsizetype last = first;
         while (last < source.size() && !endsPlace(source, last)) {
-            if (text.addressAt(last)) {
+            if (text.wholeWordAt(last, WorkingText::WholeWord::address)) {
                 // An address kept in the title ends the place, with its lead-in ("at the cafe with
                 // ken@example.com").
                 last = removalStart(source, first, last);

@@ -625,6 +625,11 @@ TEST(EverydaySentencesAndLinks, ALinkIsOneWordThatStaysInTheTitleAsTyped) {
          u"Sync https://us02web.zoom.us/j/123?pwd=abc", std::nullopt, true},
         {u"https://zoom.us/j/123で打ち合わせ 明日15時", "2026-12-17 15:00",
          u"https://zoom.us/j/123で打ち合わせ", std::nullopt, true},
+        // Only a link to Zoom's own site asks for Zoom, not one that mentions it.
+        {u"Read https://example.com/zoom-lens-review tomorrow", "2026-12-17 10:00",
+         u"Read https://example.com/zoom-lens-review"},
+        {u"Notes https://zoom.us.example.com/j/1 3pm", "2026-12-16 15:00",
+         u"Notes https://zoom.us.example.com/j/1"},
     };
     const SettableClock clock(onClock(kNow));  // today, for a sentence without a time
     const EventTextParser& parser = EventTextParser::shared();
@@ -643,6 +648,19 @@ TEST(EverydaySentencesAndLinks, ALinkIsOneWordThatStaysInTheTitleAsTyped) {
             EXPECT_TRUE(parsed.attendees.isEmpty());
         }
     }
+}
+
+// The brackets after a link are weighed once, however many follow it: a pasted run of them neither stalls
+// the parser nor joins the link.
+TEST(EverydaySentencesAndLinks, ALinkBeforeALongRunOfClosingBracketsKeepsOnlyItsOwn) {
+    const QString brackets(100'000, QLatin1Char(')'));
+    const QString in =
+        QStringLiteral("Read https://example.com/a_(b") + brackets + QStringLiteral(" Monday 3pm");
+    const ParsedEvent parsed =
+        EventTextParser::shared().parse(in, onClock(kNow), AppCalendar(QTimeZone(kZone)), 60);
+    EXPECT_EQ(parsed.start, onClock("2026-12-21 15:00"));
+    EXPECT_EQ(parsed.title, QStringLiteral("Read https://example.com/a_(b") + brackets);
+    EXPECT_EQ(parsed.location, std::nullopt);
 }
 
 }  // namespace
