@@ -425,11 +425,8 @@ bool standsAsWord(QStringView text, qsizetype first, qsizetype last, WordAfter a
     const qsizetype nextStart = last - runStart;
     const qsizetype nextEnd = words.following(nextStart, run.size());
     const QStringView next = run.mid(nextStart, nextEnd - nextStart);
-    if (next == u"の" && nextStart + 1 < run.size()) {
-        const qsizetype nounStart = nextStart + 1;
-        if (words.following(nounStart, run.size()) == nounStart + 1 && isIdeograph(run[nounStart])) {
-            return false;  // «夜の部», «朝の会»
-        }
+    if (next == u"の" && oneKanjiWordAt(run, nextStart + 1)) {
+        return false;  // «夜の部», «朝の会», «午後の便で»
     }
     if (std::any_of(std::begin(kParticlesAfterTimeWord), std::end(kParticlesAfterTimeWord),
                     [&](QStringView particle) { return next == particle; })) {
@@ -445,6 +442,25 @@ bool standsAsWord(QStringView text, qsizetype first, qsizetype last, WordAfter a
     // «夕方会議» and «夕方塾».
     return !(after == WordAfter::particleOrWordButNoTimeSuffix && next.size() == 1 &&
              kTimeSuffixKanji.contains(next.front()));
+}
+
+bool isKanjiOfTime(QChar c) {
+    return kTimeSuffixKanji.contains(c);
+}
+
+bool oneKanjiWordAt(QStringView text, qsizetype at) {
+    if (at < 0 || at >= text.size() || !isIdeograph(text[at])) {
+        return false;
+    }
+    const qsizetype next = at + 1;
+    if (next == text.size() || !isKanaOrIdeograph(text[next])) {
+        return true;
+    }
+    // A particle after it, not the kana that write the rest of a word («飲み会», «早起き»).
+    const QStringView rest = text.mid(next);
+    return isHiragana(text[next]) &&
+           std::any_of(std::begin(kParticlesAfterTimeWord), std::end(kParticlesAfterTimeWord),
+                       [&](QStringView particle) { return rest.startsWith(particle); });
 }
 
 Match firstMatchAsWord(const Pattern& pattern, const WorkingText& text, WordAfter after) {

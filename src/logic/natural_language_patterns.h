@@ -210,8 +210,8 @@ constexpr QRegularExpression::PatternOptions kNoOptions = QRegularExpression::No
 // What may follow a phrase that stands as a word. A time-of-day word directly before a word of kana begins a
 // compound with it («お昼ごはん», «朝ドラ»), and a single kanji such as "朝" or "夜", or "深夜", does so
 // before any word («朝会議», «夜飲み会», «深夜バス»); the dictionary lists such compounds only in part.
-// Before "の" and a noun of one kanji it begins a set phrase («夜の部», «朝の会»), which names no time
-// either.
+// Before "の" and a noun of one kanji it begins a set phrase («夜の部», «朝の会», «午後の便で»), which
+// names no time either.
 enum class WordAfter {
     any,
     // Any word but a set phrase with "の" («今夜お迎え», «今晩やる»; but «今夜の部»): a word of time that
@@ -241,6 +241,13 @@ enum class WordAfter {
 // Whether the dictionary reads the characters on both sides of `offset` as one word («母|さん» of «母さん»,
 // but not «夢|くん»); false where either is no kana or ideograph.
 [[nodiscard]] bool dictionaryJoinsAt(QStringView text, qsizetype offset);
+
+// Whether `c` is a kanji that ends compounds of a time of day: a slot, a discount, a flight or delivery, a
+// band of hours, a shift, a group, a fee, an edition, a limit, and "中" («夕方枠», «早朝割», «午前中»).
+[[nodiscard]] bool isKanjiOfTime(QChar c);
+// Whether text[at] is a noun of one kanji: an ideograph that the end of the Japanese, or a particle, follows
+// («部», «便で»; not the first kanji of «飲み会» or «健診»).
+[[nodiscard]] bool oneKanjiWordAt(QStringView text, qsizetype at);
 
 [[nodiscard]] bool isHiragana(QChar c);
 [[nodiscard]] bool isIdeograph(QChar c);
