@@ -86,6 +86,10 @@ bool isEdgePunctuation(QChar c) {
 // a word stay («でんわ», «会議から»).
 constexpr QStringView kParticles[] = {u"からの", u"までの", u"から", u"まで", u"での", u"への",
                                       u"に",     u"で",     u"の",   u"へ",   u"を"};
+// Particles that mark the phrase before them as the topic or the subject («今夜は飲み会», «明日も残業»,
+// «明日が締切»): stripped from the start of the title only, and only before a word that is no kana, since
+// before kana they may begin one («明日はいしゃ»).
+constexpr QStringView kTopicParticles = u"はもが";
 
 // The removal reached from `index` going by `step` over blanks and edge punctuation only; -1 when none.
 qsizetype removalReached(const WorkingText& working, qsizetype index, qsizetype step) {
@@ -125,6 +129,10 @@ qsizetype particleAt(const WorkingText& working, qsizetype first, qsizetype last
     const char16_t edge = text[atStart ? first : last - 1].unicode();
     if (edge < u'\u3041' || edge > u'\u309F') {
         return 0;
+    }
+    if (atStart && kTopicParticles.contains(text[first]) && first + 1 < last &&
+        !isHiragana(text[first + 1]) && touchesRemoval(working, first, first + 1, false)) {
+        return 1;
     }
     for (const QStringView word : kParticles) {
         if (last - first < word.size()) {
@@ -237,16 +245,22 @@ Span assembleStartAndEnd(const std::optional<QDateTime>& date, const std::option
         parsed.detectedTime = false;
         return {day, day};
     }
-    if (!time) {
+    parsed.detectedTime = time && time->names == TimeResult::Names::clockTime;
+    if (!time || time->names == TimeResult::Names::theDayOnly) {
         int hour = kHourWithoutClockTime;
         if (calendar.isSameDay(day, today)) {
             hour = std::clamp(calendar.timeOf(now).hour() + 1, kEarliestPlacedHour, kLatestPlacedHour);
         }
         const QDateTime start = formedOrDay(calendar, day, hour, 0);
-        parsed.detectedTime = false;
-        return {start, start.addSecs(defaultLengthSeconds)};
+        const qint64 length =
+            time && time->durationMinutes ? qint64(*time->durationMinutes) * 60 : defaultLengthSeconds;
+        return {start, start.addSecs(length)};
     }
-    QDateTime start = formedOrDay(calendar, day, time->startHour, time->startMinute);
+    int startHour = time->startHour;
+    if (time->names == TimeResult::Names::partOfTheDay && calendar.isSameDay(day, now)) {
+        startHour = std::max(startHour, calendar.timeOf(now).hour() + 1);  // typed later: the next whole hour
+    }
+    QDateTime start = formedOrDay(calendar, day, startHour, time->startMinute);
     if (!date && !dayWithoutDate.isValid() && start <= now) {
         start = nextDayOrSame(calendar, start);
         parsed.detectedDate = true;
@@ -267,7 +281,6 @@ Span assembleStartAndEnd(const std::optional<QDateTime>& date, const std::option
     } else {
         end = start.addSecs(defaultLengthSeconds);
     }
-    parsed.detectedTime = time->namesClockTime;
     return {start, end};
 }
 

@@ -192,13 +192,20 @@ struct TimeHit {
 struct TimeResult {
     int startHour = 0;  // 0 to 28; 24 and later are hours after the midnight that ends the day
     int startMinute = 0;
-    std::optional<int> endHour;  // end hour and minute are both present or both absent
-    std::optional<int> endMinute;
-    std::optional<int> durationMinutes;
+    std::optional<int> endHour = std::nullopt;  // end hour and minute are both present or both absent
+    std::optional<int> endMinute = std::nullopt;
+    std::optional<int> durationMinutes = std::nullopt;
     bool namesToday = false;  // the time's words name today as its day («今夜8時»)
-    // False where only a part of the day was named («今夜», "tonight"): the event starts at that part's
-    // hour, as a day alone places it at its own, but no clock time was typed.
-    bool namesClockTime = true;
+    // What the words name of the time.
+    enum class Names {
+        clockTime,
+        // Only a part of the day («今夜», "tomorrow afternoon"): no clock time was typed. The event starts at
+        // that part's hour, and never before now: on today, once the hour has come, at the next whole hour.
+        partOfTheDay,
+        // Only that the day is today («今夜中»): the event is placed as a day alone is, with the length.
+        theDayOnly,
+    };
+    Names names = Names::clockTime;
 
     bool operator==(const TimeResult&) const = default;
 };
@@ -215,7 +222,7 @@ using TimeHits = QVarLengthArray<TimeHit, 8>;
 [[nodiscard]] TimeHits findEnglishTimes(const WorkingText& text, const QDateTime& now,
                                         const AppCalendar& calendar);
 // The bare first hour of an English range whose second time has am or pm ("3" of "3-5pm", "from 3 to
-// 5pm") or a part of the day ("8" of "8-10:30 tonight"), where it does not overlap `found`; in text order.
+// 5pm"), where it does not overlap `found`.
 [[nodiscard]] TimeHits findBareRangeStarts(const WorkingText& text, const TimeHits& found);
 // By place in the text, hits at the same place in their order.
 void sortTimeHits(TimeHits& hits);

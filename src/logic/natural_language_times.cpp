@@ -103,11 +103,13 @@ const Pattern kThisPartOfDay(kWordStart + QStringLiteral("this\\s+(?:afternoon|m
 const Pattern kDayThenPartOfDay(kWordStart + kDayBesidePart +
                                     QStringLiteral("\\s+(morning|afternoon|evening|night)") + kWordEnd,
                                 kCaseInsensitive, {nullptr, {"morning", "afternoon", "evening", "night"}});
-// "at" and an hour alone, as in "drinks at 6", but not a name that begins with a number ("at 7-Eleven").
-// Group 1 the hour.
-const Pattern kHourAfterAt(kWordStart + QStringLiteral("at\\s+(\\d{1,2})(?![\\d:\\-–]|[.,]\\d)") + kWordEnd,
-                           kCaseInsensitive, {nullptr, {"at"}, true});
-constexpr int kEveningHour = 19;
+// "at" and an hour alone, as in "drinks at 6", or two ("party at 9-11"), but not a name that begins with a
+// number ("at 7-Eleven"). Groups: 1 the hour, 2 the end's.
+const Pattern kHourAfterAt(
+    kWordStart +
+        QStringLiteral("at\\s+(\\d{1,2})(?:\\s*[\\-–]\\s*(\\d{1,2}))?(?![\\d:]|[.,]\\d|[\\-–]\\p{Latin})") +
+        kWordEnd,
+    kCaseInsensitive, {nullptr, {"at"}, true});
 // "正午" as the start or the end of a span.
 const Pattern kNoonWord(QStringLiteral("正午"), kNoOptions, {u"正"});
 // The bare first hour of a range whose second time carries am or pm. Group 1 the hour.
@@ -116,14 +118,16 @@ const Pattern kBareRangeStart(QStringLiteral("(?<![\\d:時.])(\\d{1,2})(?=\\s*(?
                                   QStringLiteral(")\\s*\\d{1,2}(?::\\d{2})?\\s*") + amPmSuffix(false) +
                                   QStringLiteral(")"),
                               kNoOptions, {u"m", {}, true});
-// ... or is in a part of the day ("8-10:30 tonight", "9 to 11:30 tomorrow night").
-const Pattern kBareRangeStartBeforePart(QStringLiteral("(?<![\\d:時.])(\\d{1,2})(?=\\s*(?:-|–|〜|~|ー|") +
-                                            kWordStart + QStringLiteral("to") + kWordEnd +
-                                            QStringLiteral(")\\s*\\d{1,2}(?::\\d{2})?\\s+(?:") + kPartOfDay +
-                                            QStringLiteral("|") + kDayBesidePart + QStringLiteral("\\s+") +
-                                            kBarePartOfDay + QStringLiteral(")") + kWordEnd +
-                                            QStringLiteral(")"),
-                                        kCaseInsensitive, {nullptr, kPartOfDayWords, true});
+// A span right before its part of the day, its hours bare or with minutes: "4-5 tonight", "9-1:30 tonight",
+// "6 to 8 tomorrow evening". Groups: 1-2 the start's hour and minutes, 3-4 the end's, 5 a day between, 6
+// the part of the day after it, 7 the part of the day alone.
+const Pattern kSpanBeforePart(
+    QStringLiteral("(?<![\\d:時.\\p{Latin}])(\\d{1,2})(?::([0-5]\\d))?\\s*(?:-|–|〜|~|") + kWordStart +
+        QStringLiteral("to") + kWordEnd +
+        QStringLiteral(")\\s*(\\d{1,2})(?::([0-5]\\d))?(?![\\d:])\\s+(?:(") + kDayBesidePart +
+        QStringLiteral(")\\s+") + kBarePartOfDay + QStringLiteral("|") + kPartOfDay + QStringLiteral(")") +
+        kWordEnd,
+    kCaseInsensitive, {nullptr, kPartOfDayWords, true});
 const Pattern kUntilAfterSpan(QStringLiteral("^\\s*まで"), kCaseInsensitive, {u"ま"});
 const Pattern kFromAfterSpan(QStringLiteral("^\\s*から"), kCaseInsensitive, {u"か"});
 
@@ -149,8 +153,13 @@ const TimeOfDayWord kTimeOfDayWords[] = {
 const Pattern kPartOfDayWord(
     QStringLiteral("真夜中|今夜|今晩|早朝|夕方|深夜|夜中|お昼|午後|午前|ごご|ごぜん|朝|昼|夜|晩"), kNoOptions,
     {u"夜晩朝昼夕午ご"});
-// «今夜» and «今晩», which with no clock time are "tonight".
-const Pattern kTonightWord(QStringLiteral("今夜|今晩"), kNoOptions, {u"夜晩"});
+// A day just before «午後» («明日の午後», «金曜 午後», «24日の午後»), which with no clock time is
+// "afternoon".
+const Pattern kDayBeforeAfternoon(
+    QStringLiteral(
+        "(?:今日|本日|明日|明後日|明々後日|きょう|あした|あす|あさって|しあさって|[月火水木金土日]曜日?|"
+        "[(（][月火水木金土日][)）]|\\d{1,2}日|\\d{1,2}/\\d{1,2})\\s*の?\\s*$"),
+    kNoOptions);
 // Meals, which place a bare hour in the part of the day they name («夕食 7時», "Dinner at 7", «ランチ 1時»)
 // and name the event. Their compounds are meals too («夕食会», «ランチ会», «クリスマスディナー»). Groups: 1
 // breakfast, 2 lunch, 3 dinner.
@@ -168,32 +177,71 @@ constexpr HourReading kMealReadings[] = {HourReading::asWritten, HourReading::mi
 constexpr int kMinutesPerDay = 24 * 60;
 // The latest hour a hit reads: 4 o'clock in the night after the day («夜4時»).
 constexpr int kLatestNightHour = 24 + 4;
+// Where a length alone starts.
+constexpr int kHourOfALength = 10;
 
-// What may follow a time-of-day word that stands as a word. A single kanji such as "朝" or "夜", and "深夜",
-// begin compounds before any word: a night bus, a late-night show or shift (深夜バス, 深夜番組, 深夜勤務) is
-// no time of its own. The other parts of the day do so before a kanji that ends compounds of time (早朝割,
-// 夕方枠, 午後便, but 夕方会議, 夕方塾); a point of the day («正午», «お昼») before none. «今夜» and «今晩»
-// head no compound: before any word they are tonight («今夜お迎え», «今晩飲み会»).
-WordAfter wordAfterTimeOfDay(QStringView word) {
+// What a time-of-day word heads a compound with, glued after it: a compound stays whole in the title, and
+// still names its time where the word stands before it.
+enum class HeadsCompoundWith {
+    nothing,
+    kanjiOfTime,  // «今夜中», «今晩限り»: today, by tonight
+    anyWord,      // «午後休», «午後半休», «午前様»
+    oneKanji,     // «夕方塾», «早朝市»; not «夕方飲み会», «夕方健診», «早朝練習»
+};
+
+struct GluedWordRule {
+    WordAfter after;
+    HeadsCompoundWith heads;
+};
+
+// What may follow a time-of-day word that stands as a word, and what it heads a compound with. A single
+// kanji such as "朝" or "夜", and "深夜", begin compounds before any word: a night bus, a late-night show or
+// shift (深夜バス, 深夜番組, 深夜勤務) is no time of its own. The other parts of the day do so before a kanji
+// that ends compounds of time (早朝割, 夕方枠, 午後便); before another word they name their time, and head a
+// compound with a word of one kanji (夕方塾), or, as 午後 and 午前 do, with any word glued after them
+// (午後休, 午後半休). A point of the day («正午», «お昼») heads none. «今夜» and «今晩» head only a compound
+// of time («今夜中»): before any other word they are tonight («今夜お迎え», «今晩飲み会»).
+GluedWordRule gluedWordRule(QStringView word) {
     if (word.size() == 1 || word == u"深夜") {
-        return WordAfter::particleOrNone;
+        return {WordAfter::particleOrNone, HeadsCompoundWith::nothing};
     }
     if (word == u"今夜" || word == u"今晩") {
-        return WordAfter::anyButSetPhrase;
+        return {WordAfter::anyButSetPhrase, HeadsCompoundWith::kanjiOfTime};
     }
-    if (word == u"早朝" || word == u"夕方" || word == u"未明" || word == u"午後" || word == u"午前" ||
-        word == u"ごご" || word == u"ごぜん") {
-        return WordAfter::particleOrWordButNoTimeSuffix;
+    if (word == u"午後" || word == u"午前" || word == u"ごご" || word == u"ごぜん") {
+        return {WordAfter::particleOrWordButNoTimeSuffix, HeadsCompoundWith::anyWord};
     }
-    return WordAfter::particleOrKatakanaOrIdeograph;
+    if (word == u"早朝" || word == u"夕方" || word == u"未明") {
+        return {WordAfter::particleOrWordButNoTimeSuffix, HeadsCompoundWith::oneKanji};
+    }
+    return {WordAfter::particleOrKatakanaOrIdeograph, HeadsCompoundWith::nothing};
+}
+
+// Whether a time-of-day word that stands before text[last] heads a compound with what is glued there.
+bool headsCompound(QStringView text, qsizetype last, HeadsCompoundWith heads) {
+    if (last >= text.size() || !isKanaOrIdeograph(text[last]) || isHiragana(text[last])) {
+        return false;  // nothing glued, or a particle
+    }
+    switch (heads) {
+        case HeadsCompoundWith::nothing:
+            return false;
+        case HeadsCompoundWith::kanjiOfTime:
+            return isKanjiOfTime(text[last]);
+        case HeadsCompoundWith::anyWord:
+            return true;
+        case HeadsCompoundWith::oneKanji:
+            return oneKanjiWordAt(text, last);
+    }
+    return false;
 }
 
 // A time-of-day word that stands alone in the text: the range to blank out, white space around it
-// included, and the word, as the text holds it until it changes.
+// included, the word, as the text holds it until it changes, and whether it heads a compound, which stays.
 struct WordAlone {
     qsizetype first = 0;
     qsizetype last = 0;
     QStringView word;
+    bool headsCompound = false;
 };
 
 // None when the word stands only inside other words.
@@ -208,8 +256,9 @@ std::optional<WordAlone> timeOfDayWordAlone(const Pattern& pattern, const Workin
             return WordAlone{first > 0 ? first - 1 : first, last < characters.size() ? last + 1 : last,
                              match.capturedView()};
         }
-        if (standsAsWord(characters, first, last, wordAfterTimeOfDay(match.capturedView()))) {
-            return WordAlone{first, last, match.capturedView()};
+        const GluedWordRule rule = gluedWordRule(match.capturedView());
+        if (standsAsWord(characters, first, last, rule.after)) {
+            return WordAlone{first, last, match.capturedView(), headsCompound(characters, last, rule.heads)};
         }
     }
     return std::nullopt;
@@ -462,21 +511,42 @@ bool precedesNamedWord(const WorkingText& working, qsizetype last) {
     return start < end && !isDayOrJoiningWord(QStringView(text).mid(start, end - start));
 }
 
-HourReading englishReadingOf(QStringView partOfDay) {
-    return lowersTo(partOfDay, QLatin1StringView("morning")) ? HourReading::morning : HourReading::afternoon;
+// An English part of the day, as it reads an hour: "night" and "tonight" read as "evening" does.
+enum class EnglishPart { morning, afternoon, evening };
+
+// The part of the day that the last word of a phrase names ("evening" of "this evening").
+EnglishPart englishPartIn(QStringView phrase) {
+    qsizetype wordStart = phrase.size();
+    while (wordStart > 0 && isLatinLetter(phrase[wordStart - 1])) {
+        --wordStart;
+    }
+    const QStringView word = phrase.mid(wordStart);
+    if (lowersTo(word, QLatin1StringView("morning"))) {
+        return EnglishPart::morning;
+    }
+    return lowersTo(word, QLatin1StringView("afternoon")) ? EnglishPart::afternoon : EnglishPart::evening;
+}
+
+HourReading readingOf(EnglishPart part) {
+    return part == EnglishPart::morning ? HourReading::morning : HourReading::afternoon;
 }
 
 // The hour that a clock time written without am or pm names in an English part of the day: "morning" keeps
 // it; "afternoon" puts 1 to 11 after noon; "evening", "night" and "tonight" put 1 to 11 in the evening and
 // 12 at the midnight that ends the day. An hour after 12 reads as written.
-int englishHourIn(int written, QStringView partOfDay) {
-    if (englishReadingOf(partOfDay) == HourReading::morning) {
+int englishHourIn(int written, EnglishPart part) {
+    if (part == EnglishPart::morning) {
         return written;
     }
     if (written >= 1 && written <= 11) {
         return written + 12;
     }
-    return written == 12 && !lowersTo(partOfDay, QLatin1StringView("afternoon")) ? 24 : written;
+    return written == 12 && part == EnglishPart::evening ? 24 : written;
+}
+
+// Whether a phrase of a part of the day names today as well: "tonight", "this evening".
+bool namesTodayItself(QStringView part) {
+    return lowersTo(part, QLatin1StringView("tonight")) || lowersTo(part.left(4), QLatin1StringView("this"));
 }
 
 // Where the groups of a form of a clock time beside a part of the day are.
@@ -505,19 +575,14 @@ void appendPartOfDayTimes(const PartOfDayForm& form, const WorkingText& text, Ti
         }
         const int partGroup = captureGroup(match, form.dayPart) ? form.dayPart : form.part;
         const QStringView part = captureGroup(match, partGroup).value_or(QStringView());
-        qsizetype lastWordStart = part.size();
-        while (lastWordStart > 0 && isLatinLetter(part[lastWordStart - 1])) {
-            --lastWordStart;
-        }
-        const QStringView lastWord = part.mid(lastWordStart);  // "evening" of "this evening"
-        HourReading reading = englishReadingOf(lastWord);
-        int hour = englishHourIn(*written, lastWord);
+        const EnglishPart englishPart = englishPartIn(part);
+        HourReading reading = readingOf(englishPart);
+        int hour = englishHourIn(*written, englishPart);
         if (suffix) {
             reading = hourReadingOf(suffix);
             hour = readHour(*written, reading);
         }
-        const bool namesToday =
-            lowersTo(part, QLatin1StringView("tonight")) || lowersTo(part.left(4), QLatin1StringView("this"));
+        const bool namesToday = namesTodayItself(part);
         const bool dayBetween = captureGroup(match, form.day).has_value();
         const qsizetype partStart = match.capturedStart(partGroup);
         const qsizetype partEnd = match.capturedEnd(partGroup);
@@ -531,9 +596,13 @@ void appendPartOfDayTimes(const PartOfDayForm& form, const WorkingText& text, Ti
         const bool partApart = partStays || dayBetween;
         const qsizetype first = form.partFirst && !partApart ? match.capturedStart() : clockStart;
         const qsizetype last = !form.partFirst && !partApart ? match.capturedEnd() : clockEnd;
-        TimeHit hit{
-            hour,      readInteger(minutes).value_or(0), first, last - first, TimeHit::Period::word, reading,
-            namesToday};
+        TimeHit hit{.hour = hour,
+                    .minute = readInteger(minutes).value_or(0),
+                    .location = first,
+                    .length = last - first,
+                    .period = TimeHit::Period::word,
+                    .reading = reading,
+                    .namesToday = namesToday};
         if (partApart && !partStays) {
             hit.partLocation = partStart;
             hit.partLength = partEnd - partStart;
@@ -542,6 +611,85 @@ void appendPartOfDayTimes(const PartOfDayForm& form, const WorkingText& text, Ti
             !overlapsAny(std::min(first, partStart), std::max(last, partEnd), hits)) {
             hits.append(hit);
         }
+    }
+}
+
+// Whether an hour read in an English part of the day lies in that part: a span before one is in it only
+// where its start is ("Read chapters 3-5 tonight" counts chapters, "Call 4-5 tonight" is 16:00-17:00).
+bool liesIn(EnglishPart part, int hour) {
+    switch (part) {
+        case EnglishPart::morning:
+            return hour >= 5 && hour <= 12;
+        case EnglishPart::afternoon:
+            return hour >= 12 && hour <= 18;
+        case EnglishPart::evening:
+            return hour >= 16 && hour < 24;
+    }
+    return false;
+}
+
+// A span right before its English part of the day ("Call 4-5 tonight", "Dinner 6-8 tomorrow evening"), its
+// hours bare or with minutes: both read in that part, where its start lies in it and its end comes after the
+// start; in an evening or a night an end before the start is in the small hours or the morning after ("Party
+// 9-1:30 tonight" is 21:00-01:30, "Shift 10-6 tomorrow night" 22:00-06:00). Two hits, the part going with the
+// second; a day between stays for the date stage.
+void appendSpansBeforePartOfDay(const WorkingText& text, TimeHits& hits) {
+    if (!kSpanBeforePart.mayMatch(text.clues())) {
+        return;  // without a call: most sentences hold no such span
+    }
+    for (const Match& match : kSpanBeforePart.allMatches(text)) {
+        const std::optional<int> startWritten = readInteger(captureGroup(match, 1));
+        const std::optional<int> endWritten = readInteger(captureGroup(match, 3));
+        if (!startWritten || !endWritten || *startWritten > 12 || *endWritten > 12) {
+            continue;
+        }
+        const int startMinute = readInteger(captureGroup(match, 2)).value_or(0);
+        const int endMinute = readInteger(captureGroup(match, 4)).value_or(0);
+        const int partGroup = captureGroup(match, 6) ? 6 : 7;
+        const QStringView part = captureGroup(match, partGroup).value_or(QStringView());
+        const EnglishPart englishPart = englishPartIn(part);
+        const int startHour = englishHourIn(*startWritten, englishPart);
+        int endHour = englishHourIn(*endWritten, englishPart);
+        if (!liesIn(englishPart, startHour)) {
+            continue;
+        }
+        if (endHour * 60 + endMinute <= startHour * 60 + startMinute) {
+            if (englishPart != EnglishPart::evening || *endWritten >= *startWritten) {
+                continue;
+            }
+            endHour = *endWritten;  // the assembly puts an end before the start on the next day
+        }
+        const bool dayBetween = captureGroup(match, 5).has_value();
+        const qsizetype partStart = match.capturedStart(partGroup);
+        const qsizetype partEnd = match.capturedEnd(partGroup);
+        const bool namesToday = namesTodayItself(part);
+        if ((!namesToday && !dayBetween && precedesNamedWord(text, partEnd)) ||
+            overlapsAny(match.capturedStart(), match.capturedEnd(), hits)) {
+            continue;  // "7-9 night shift" names the shift
+        }
+        const qsizetype startEnd = std::max(match.capturedEnd(1), match.capturedEnd(2));
+        const qsizetype endStart = match.capturedStart(3);
+        const qsizetype endEnd = dayBetween ? std::max(match.capturedEnd(3), match.capturedEnd(4)) : partEnd;
+        const HourReading reading = readingOf(englishPart);
+        hits.append({.hour = startHour,
+                     .minute = startMinute,
+                     .location = match.capturedStart(),
+                     .length = startEnd - match.capturedStart(),
+                     .period = TimeHit::Period::word,
+                     .reading = reading,
+                     .namesToday = namesToday});
+        TimeHit end{.hour = endHour,
+                    .minute = endMinute,
+                    .location = endStart,
+                    .length = endEnd - endStart,
+                    .period = TimeHit::Period::word,
+                    .reading = reading,
+                    .namesToday = namesToday};
+        if (dayBetween) {
+            end.partLocation = partStart;
+            end.partLength = partEnd - partStart;
+        }
+        hits.append(end);
     }
 }
 
@@ -627,6 +775,7 @@ TimeHits findEnglishTimes(const WorkingText& text, const QDateTime& now, const A
         hits.append({readHour(*hourWritten, reading), minute, match.capturedStart(), match.capturedLength(),
                      TimeHit::Period::word, reading});
     }
+    appendSpansBeforePartOfDay(text, hits);
     // The clock time's own part of the day after it first: in "Game night at 7 tonight" it is "tonight",
     // and "night" names the game.
     appendPartOfDayTimes({kClockThenPartOfDay, 7, 6, 5, 1, 2, false}, text, hits);
@@ -649,21 +798,12 @@ TimeHits findEnglishTimes(const WorkingText& text, const QDateTime& now, const A
 
 TimeHits findBareRangeStarts(const WorkingText& text, const TimeHits& found) {
     TimeHits hits;
-    for (const Pattern* pattern : {&kBareRangeStart, &kBareRangeStartBeforePart}) {
-        if (!pattern->mayMatch(text.clues())) {
-            continue;  // without a call: most sentences hold no such range
+    for (const Match& match : kBareRangeStart.allMatches(text)) {
+        const std::optional<int> hour = readInteger(captureGroup(match, 1));
+        if (!hour || *hour > 12 || overlapsAny(match.capturedStart(), match.capturedEnd(), found)) {
+            continue;
         }
-        for (const Match& match : pattern->allMatches(text)) {
-            const std::optional<int> hour = readInteger(captureGroup(match, 1));
-            if (!hour || *hour > 12 || overlapsAny(match.capturedStart(), match.capturedEnd(), found) ||
-                overlapsAny(match.capturedStart(), match.capturedEnd(), hits)) {
-                continue;
-            }
-            hits.append({*hour, 0, match.capturedStart(), match.capturedLength(), TimeHit::Period::none});
-        }
-    }
-    if (hits.size() > 1) {
-        sortTimeHits(hits);
+        hits.append({*hour, 0, match.capturedStart(), match.capturedLength(), TimeHit::Period::none});
     }
     return hits;
 }
@@ -803,17 +943,41 @@ void insertNoonInSpans(const WorkingText& text, TimeHits& hits) {
 struct PartApart {
     qsizetype first = 0;
     qsizetype last = 0;
+    // How a Japanese word or a meal reads the hour; an English part reads it as beside its clock time
+    // ("evening" puts 12 at midnight, 1 after noon).
     HourReading reading = HourReading::asWritten;
-    // The English word, which reads the hour as beside its clock time ("evening" puts 12 at midnight, 1 after
-    // noon); empty for a Japanese word or a meal. It reads the text as it is until the text changes.
-    QStringView englishWord;
+    std::optional<EnglishPart> english = std::nullopt;
     bool namesToday = false;
-    bool staysInTitle = false;  // a meal, which names the event
+    bool meal = false;
+    // A meal, which names the event, or a part of the day heading a compound («午後休»).
+    bool staysInTitle = false;
+    // With no clock time anywhere, the hour the part places the event at, naming no clock time: 19 for
+    // "tonight" or «今夜»; none where it places none alone.
+    std::optional<int> hourAlone = std::nullopt;
+    // With no clock time anywhere, it names today, but no hour: «今夜中».
+    bool namesOnlyToday = false;
 
     [[nodiscard]] int hourOf(int written) const {
-        return englishWord.isEmpty() ? readHour(written, reading) : englishHourIn(written, englishWord);
+        return english ? englishHourIn(written, *english) : readHour(written, reading);
     }
 };
+
+// The hour a part of the day places an event at where no clock time is named: a morning at 10, as a day
+// alone places it, an afternoon at 13, an evening or a night at 19.
+int hourWithoutClockTime(EnglishPart part) {
+    constexpr int kMorningHour = 10;
+    constexpr int kAfternoonHour = 13;
+    constexpr int kEveningHour = 19;
+    switch (part) {
+        case EnglishPart::morning:
+            return kMorningHour;
+        case EnglishPart::afternoon:
+            return kAfternoonHour;
+        case EnglishPart::evening:
+            return kEveningHour;
+    }
+    return kEveningHour;
+}
 
 // How a part of the day of the table below is written and read.
 enum class PartKind {
@@ -831,6 +995,8 @@ struct PartOfDayRow {
 
 // The parts of the day, Japanese and English, and the meals, that place a clock time written apart from
 // them, in either order and across other words: the first found that is no part of a time already read.
+// With no clock time, those that name a day as well place the event alone: "tonight" and «今夜», a day and
+// "afternoon" or «午後».
 const PartOfDayRow kPartsOfTheDay[] = {
     {&kPartOfDayWord, PartKind::japaneseWord},
     {&kTonight, PartKind::english, 0, true},
@@ -848,31 +1014,73 @@ bool overlapsHitOrItsPart(qsizetype first, qsizetype last, const TimeHits& hits)
     });
 }
 
+// Whether a day stands just before text[first] («明日の», «金曜 »).
+bool dayBefore(const WorkingText& text, qsizetype first) {
+    return kDayBeforeAfternoon.firstMatch(QStringView(text.text()).left(first)).hasMatch();
+}
+
+// A Japanese part of the day standing as a word. Alone, «今夜» and «今晩» are tonight, and «午後» after a
+// day its afternoon, as "tonight" and "tomorrow afternoon" are; heading a compound they stay in the title,
+// where «今夜中» names today but no hour. The other words alone are read by the words of a time of day.
+std::optional<PartApart> japanesePartIn(const WorkingText& text) {
+    const std::optional<WordAlone> alone = timeOfDayWordAlone(kPartOfDayWord, text);
+    if (!alone) {
+        return std::nullopt;
+    }
+    PartApart part{.first = alone->first,
+                   .last = alone->last,
+                   .reading = hourReadingOf(alone->word),
+                   .namesToday = alone->word.startsWith(u'今'),
+                   .staysInTitle = alone->headsCompound};
+    if (part.namesToday) {
+        part.namesOnlyToday = alone->headsCompound;
+        if (!alone->headsCompound) {
+            part.hourAlone = hourWithoutClockTime(EnglishPart::evening);
+        }
+    } else if ((alone->word == u"午後" || alone->word == u"ごご") && !alone->headsCompound &&
+               dayBefore(text, alone->first)) {
+        part.hourAlone = hourWithoutClockTime(EnglishPart::afternoon);
+    }
+    return part;
+}
+
 std::optional<PartApart> partOfDayIn(const PartOfDayRow& row, const WorkingText& text) {
     if (row.kind == PartKind::japaneseWord) {
-        const std::optional<WordAlone> alone = timeOfDayWordAlone(*row.pattern, text);
-        if (!alone) {
-            return std::nullopt;
-        }
-        return PartApart{
-            alone->first, alone->last, hourReadingOf(alone->word), {}, alone->word.startsWith(u'今')};
+        return japanesePartIn(text);
     }
     const Match match = row.pattern->firstMatch(text);
     if (!match.hasMatch()) {
         return std::nullopt;
     }
     if (row.kind == PartKind::meal) {
-        const HourReading reading = kMealReadings[std::clamp(match.lastCapturedIndex(), 1, 3) - 1];
-        return PartApart{match.capturedStart(), match.capturedEnd(), reading, {}, false, true};
+        return PartApart{.first = match.capturedStart(),
+                         .last = match.capturedEnd(),
+                         .reading = kMealReadings[std::clamp(match.lastCapturedIndex(), 1, 3) - 1],
+                         .meal = true,
+                         .staysInTitle = true};
     }
-    QStringView word = match.capturedView(row.group);
-    qsizetype wordStart = word.size();
-    while (wordStart > 0 && isLatinLetter(word[wordStart - 1])) {
-        --wordStart;
+    const EnglishPart english = englishPartIn(match.capturedView(row.group));
+    return PartApart{.first = match.capturedStart(row.group),
+                     .last = match.capturedEnd(row.group),
+                     .reading = readingOf(english),
+                     .english = english,
+                     .namesToday = row.namesToday,
+                     .hourAlone = hourWithoutClockTime(english)};
+}
+
+// The first part of the day of the table, in its order, that `wanted` accepts and that is no part of a hit.
+template <typename Wanted>
+std::optional<PartApart> firstPartOfDay(const WorkingText& text, const TimeHits& hits, Wanted wanted) {
+    for (const PartOfDayRow& row : kPartsOfTheDay) {
+        if (!row.pattern->mayMatch(text.clues())) {
+            continue;  // without a call: most sentences name no part of the day
+        }
+        const std::optional<PartApart> part = partOfDayIn(row, text);
+        if (part && wanted(*part) && !overlapsHitOrItsPart(part->first, part->last, hits)) {
+            return part;
+        }
     }
-    word = word.mid(wordStart);  // "evening" of "this evening"
-    return PartApart{match.capturedStart(row.group), match.capturedEnd(row.group), englishReadingOf(word),
-                     word, row.namesToday};
+    return std::nullopt;
 }
 
 // Whether the text may name a part of the day of the table, asked without a call: most sentences name none.
@@ -881,51 +1089,75 @@ bool mayNamePartOfDay(const Clues& clues) {
                        [&](const PartOfDayRow& row) { return row.pattern->mayMatch(clues); });
 }
 
-// The part of the day that stands apart from every clock time read: «明日の夜», «夕方», «今夜» or «午後» as
-// a word, "tonight", "Friday evening", "this afternoon", or a meal.
-std::optional<PartApart> partOfDayApart(const WorkingText& text, const TimeHits& hits) {
-    for (const PartOfDayRow& row : kPartsOfTheDay) {
-        if (!row.pattern->mayMatch(text.clues())) {
-            continue;
-        }
-        const std::optional<PartApart> part = partOfDayIn(row, text);
-        if (part && !overlapsHitOrItsPart(part->first, part->last, hits)) {
-            return part;
-        }
-    }
-    return std::nullopt;
-}
+// The words after an hour: whether a capitalised word that names no day or month follows it, and whether a
+// street word follows that: "at 10 Downing Street" names a place, "at 1 Friday" a time.
+struct WordsAfterHour {
+    bool name = false;
+    bool street = false;
+};
 
-// Whether the word after `end` is a name: "at 10 Downing Street" names a place, "at 1 Friday" a time.
-bool nameFollows(const QString& text, qsizetype end) {
-    qsizetype start = end;
+// The Latin word that begins at or after `from` across blanks, and where it ends.
+QStringView latinWordAfter(const QString& text, qsizetype from, qsizetype& end) {
+    qsizetype start = from;
     while (start < text.size() && text[start].isSpace()) {
         ++start;
     }
-    qsizetype wordEnd = start;
-    while (wordEnd < text.size() && isLatinLetter(text[wordEnd])) {
-        ++wordEnd;
+    end = start;
+    while (end < text.size() &&
+           (isLatinLetter(text[end]) || (end > start && text[end] == QLatin1Char('\'')))) {
+        ++end;
     }
-    const QStringView word = QStringView(text).mid(start, wordEnd - start);
-    return !word.isEmpty() && word.front().isUpper() && !isDayOrJoiningWord(word) &&
-           englishMonthNumber(word) == 0;
+    return QStringView(text).mid(start, end - start);
 }
 
-// "at 6" with no other clock time: a time only where a part of the day places it.
-std::optional<TimeHit> hourAfterAt(const WorkingText& text) {
+WordsAfterHour wordsAfterHour(const QString& text, qsizetype hourEnd) {
+    static constexpr QLatin1StringView kStreetWords[] = {
+        QLatin1StringView("street"), QLatin1StringView("st"),     QLatin1StringView("road"),
+        QLatin1StringView("rd"),     QLatin1StringView("avenue"), QLatin1StringView("ave"),
+        QLatin1StringView("lane"),   QLatin1StringView("ln"),     QLatin1StringView("boulevard"),
+        QLatin1StringView("blvd"),   QLatin1StringView("square"), QLatin1StringView("sq")};
+    qsizetype end = 0;
+    const QStringView word = latinWordAfter(text, hourEnd, end);
+    WordsAfterHour after;
+    after.name = !word.isEmpty() && word.front().isUpper() && !isDayOrJoiningWord(word) &&
+                 englishMonthNumber(word) == 0;
+    if (after.name) {
+        QStringView next = latinWordAfter(text, end, end);
+        after.street = std::any_of(std::begin(kStreetWords), std::end(kStreetWords),
+                                   [&](QLatin1StringView street) { return lowersTo(next, street); });
+    }
+    return after;
+}
+
+// "at 6" or "at 6-8" with no other clock time: a time only where a part of the day places it. The end of
+// "6-8" is a bare hour that the span reads in the start's part of the day.
+struct HourAfterAt {
+    TimeHits hits;
+    WordsAfterHour after;
+};
+
+std::optional<HourAfterAt> hourAfterAt(const WorkingText& text) {
     const Match match = kHourAfterAt.firstMatch(text);
     const std::optional<int> hour = readInteger(captureGroup(match, 1));
-    if (!hour || *hour < 1 || *hour > 12 || nameFollows(text.text(), match.capturedEnd())) {
+    if (!hour || *hour < 1 || *hour > 12) {
         return std::nullopt;
     }
-    return TimeHit{*hour, 0, match.capturedStart(1), match.capturedLength(1), TimeHit::Period::none};
+    HourAfterAt found{
+        .hits = {{.hour = *hour, .location = match.capturedStart(1), .length = match.capturedLength(1)}},
+        .after = wordsAfterHour(text.text(), match.capturedEnd())};
+    if (const std::optional<int> end = readInteger(captureGroup(match, 2)); end && *end >= 1 && *end <= 12) {
+        found.hits.append(
+            {.hour = *end, .location = match.capturedStart(2), .length = match.capturedLength(2)});
+    }
+    return found;
 }
 
 // A part of the day apart from the first clock time, where that has no half of the day of its own, places it
 // and goes with it: «明日の夜 飲み会 7時» is 19:00 "飲み会", «日曜の午後 映画 2時» 14:00 "映画", "Friday
 // evening drinks at 6" 18:00 "drinks", "tonight dinner 8:30" today 20:30. A meal places it and stays: «夕食
-// 7時 土曜» is 19:00 "夕食", "Lunch with Sam at 1 Friday" 13:00. A morning leaves a time after noon alone,
-// and stays.
+// 7時 土曜» is 19:00 "夕食", "Lunch with Sam at 1 Friday" 13:00; but a name after "at" and its hour is a
+// place where only a meal would place the hour ("Dinner at 5 Guys"), as is a street after any ("drinks at
+// 10 Downing Street"). A morning leaves a time after noon alone, and stays.
 void placeByPartApart(const WorkingText& text, TimeHits& hits) {
     if (!hits.isEmpty() && (hits[0].period != TimeHit::Period::none || hits[0].partLocation >= 0)) {
         return;
@@ -933,16 +1165,16 @@ void placeByPartApart(const WorkingText& text, TimeHits& hits) {
     if (!mayNamePartOfDay(text.clues())) {
         return;
     }
-    const std::optional<TimeHit> atHour = hits.isEmpty() ? hourAfterAt(text) : std::nullopt;
+    const std::optional<HourAfterAt> atHour = hits.isEmpty() ? hourAfterAt(text) : std::nullopt;
     if (hits.isEmpty() && !atHour) {
         return;
     }
-    const std::optional<PartApart> part = partOfDayApart(text, hits);
-    if (!part) {
+    const std::optional<PartApart> part = firstPartOfDay(text, hits, [](const PartApart&) { return true; });
+    if (!part || (atHour && (atHour->after.street || (atHour->after.name && part->meal)))) {
         return;
     }
     if (atHour) {
-        hits.append(*atHour);
+        hits = atHour->hits;
     }
     TimeHit& hit = hits[0];
     if (hit.hour > 12 && part->reading == HourReading::morning) {
@@ -956,6 +1188,27 @@ void placeByPartApart(const WorkingText& text, TimeHits& hits) {
         hit.partLocation = part->first;
         hit.partLength = part->last - part->first;
     }
+}
+
+// With no clock time: a part of the day that names its day as well ("tonight", «今夜», "tomorrow afternoon",
+// «金曜の午後») places the event at its hour but names no clock time; «今夜中» names today alone.
+std::optional<TimeResult> partOfDayAlone(WorkingText& text, std::optional<int> length) {
+    const std::optional<PartApart> part = firstPartOfDay(
+        text, {}, [](const PartApart& found) { return found.hourAlone || found.namesOnlyToday; });
+    if (!part) {
+        return std::nullopt;
+    }
+    if (!part->staysInTitle) {
+        blankOut(part->first, part->last, text);
+    }
+    if (part->namesOnlyToday) {
+        return TimeResult{
+            .durationMinutes = length, .namesToday = true, .names = TimeResult::Names::theDayOnly};
+    }
+    return TimeResult{.startHour = *part->hourAlone,
+                      .durationMinutes = length,
+                      .namesToday = part->namesToday,
+                      .names = TimeResult::Names::partOfTheDay};
 }
 
 }  // namespace
@@ -1012,41 +1265,17 @@ std::optional<TimeResult> extractTimeAndDuration(WorkingText& text, const QDateT
                 continue;  // without a call: most sentences name no part of the day
             }
             if (const auto alone = timeOfDayWordAlone(word.pattern, text)) {
-                blankOut(alone->first, alone->last, text);
-                return TimeResult{word.value, 0, std::nullopt, std::nullopt, length};
+                if (!alone->headsCompound) {
+                    blankOut(alone->first, alone->last, text);
+                }
+                return TimeResult{.startHour = word.value, .durationMinutes = length};
             }
         }
-        // "tonight", "this evening", «今夜» and «今晩»: today in the evening, never before now (typed later
-        // in the evening, the next whole hour). They name the evening, not a clock time.
-        std::optional<std::pair<qsizetype, qsizetype>> tonight;
-        if (const Match english = kTonight.firstMatch(text); english.hasMatch()) {
-            tonight.emplace(english.capturedStart(), english.capturedEnd());
-        } else if (const std::optional<WordAlone> word = kTonightWord.mayMatch(text.clues())
-                                                             ? timeOfDayWordAlone(kTonightWord, text)
-                                                             : std::nullopt) {
-            tonight.emplace(word->first, word->last);
-        }
-        if (tonight) {
-            blankOut(tonight->first, tonight->second, text);
-            const int hourNow = calendar.timeOf(now).hour();
-            return TimeResult{
-                std::max(kEveningHour, hourNow + 1), 0, std::nullopt, std::nullopt, length, true, false};
-        }
-        // A day and a part of the day: the part leaves the title. An evening or a night is read as «明日の夜»
-        // is; a morning or an afternoon names no clock time, and the event starts at the hour a day alone
-        // gives.
-        const Match dayAndPart = kDayThenPartOfDay.firstMatch(text);
-        if (dayAndPart.hasMatch()) {
-            const QStringView part = captureGroup(dayAndPart, 1).value_or(QStringView());
-            const bool namesNoClockTime = lowersTo(part, QLatin1StringView("morning")) ||
-                                          lowersTo(part, QLatin1StringView("afternoon"));
-            blankOut(dayAndPart.capturedStart(1), dayAndPart.capturedEnd(1), text);
-            if (!namesNoClockTime) {
-                return TimeResult{kEveningHour, 0, std::nullopt, std::nullopt, length};
-            }
+        if (std::optional<TimeResult> part = partOfDayAlone(text, length)) {
+            return part;
         }
         if (length) {
-            return TimeResult{10, 0, std::nullopt, std::nullopt, length};
+            return TimeResult{.startHour = kHourOfALength, .durationMinutes = length};
         }
         return std::nullopt;
     }
@@ -1054,12 +1283,12 @@ std::optional<TimeResult> extractTimeAndDuration(WorkingText& text, const QDateT
     const TimeHit& first = hits[0];
     if (hits.size() >= 2 && joined(text.text(), first, hits[1])) {
         const TimeHit& second = hits[1];
-        const TimeResult span{spanStartHour(first, second),
-                              first.minute,
-                              spanEndHour(first, second),
-                              second.minute,
-                              length,
-                              first.namesToday || second.namesToday};
+        const TimeResult span{.startHour = spanStartHour(first, second),
+                              .startMinute = first.minute,
+                              .endHour = spanEndHour(first, second),
+                              .endMinute = second.minute,
+                              .durationMinutes = length,
+                              .namesToday = first.namesToday || second.namesToday};
         blankOutHits(first.location, second.location + second.length, first, second, text);
         for (const Pattern* particle : {&kUntilAfterSpan, &kFromAfterSpan}) {
             const Match match = particle->firstMatch(text);
@@ -1069,7 +1298,10 @@ std::optional<TimeResult> extractTimeAndDuration(WorkingText& text, const QDateT
         }
         return span;
     }
-    const TimeResult single{first.hour, first.minute, std::nullopt, std::nullopt, length, first.namesToday};
+    const TimeResult single{.startHour = first.hour,
+                            .startMinute = first.minute,
+                            .durationMinutes = length,
+                            .namesToday = first.namesToday};
     blankOutHits(first.location, first.location + first.length, first, first, text);
     return single;
 }

@@ -422,6 +422,8 @@ const QList<QStringList>& phrases() {
         {"午後", "今夜", "今晩", "夕方", "夕食", "ランチ", "晩ごはん", "ディナー", "tonight",
          "this afternoon", "Saturday afternoon", "Dinner at 7", "lunch at 1", "Breakfast", "4:30-5:30",
          "8-10:30"},
+        {"4-5 tonight", "9-1:30 tonight", "6 to 8 tomorrow evening", "at 6-8", "明日の午後", "今夜中",
+         "夕方塾", "午後休", "今夜の飲み会"},
         {"@渋谷", "＠本社", "場所: 会議室A", "at the office", "at Dr. Smith's office", "at St. Mary's School",
          "at Blue Bottle", "at HQ", "at the Hilton", "at hotel"},
         {"zoom", "Zoom", "zoomで", "ズーム", "ｚｏｏｍ会議", "zoom meeting", "meet", "zoom mtg", "とzoomで",

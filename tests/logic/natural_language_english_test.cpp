@@ -205,16 +205,20 @@ INSTANTIATE_TEST_SUITE_P(
         Row{.in = u"Dinner at 7 on Friday night", .title = u"Dinner", .start = "2025-12-12 19:00", .end = "2025-12-12 20:00", .flags = "dt"},
         Row{.in = u"Breakfast at 7 tomorrow morning", .title = u"Breakfast", .start = "2025-12-11 07:00", .end = "2025-12-11 08:00", .flags = "dt"},
         Row{.in = u"Call at 7:30 tomorrow", .title = u"Call", .start = "2025-12-11 07:30", .end = "2025-12-11 08:30", .flags = "dt"},
-        // A day and a part of the day with no clock time leaves the title: an evening or a night as «明日の夜»,
-        // a morning or an afternoon at the hour of a day alone, no clock time read.
-        Row{.in = u"Call grandma Sunday evening", .title = u"Call grandma", .start = "2025-12-14 19:00", .end = "2025-12-14 20:00", .flags = "dt"},
-        Row{.in = u"Party tomorrow night", .title = u"Party", .start = "2025-12-11 19:00", .end = "2025-12-11 20:00", .flags = "dt"},
-        Row{.in = u"Dinner tomorrow evening", .title = u"Dinner", .start = "2025-12-11 19:00", .end = "2025-12-11 20:00", .flags = "dt"},
+        // A day and a part of the day with no clock time leave the title and name no clock time: the event
+        // starts at the part's hour, a morning at 10 as a day alone, an afternoon at 13, an evening or a night
+        // at 19; on today, once that hour has come, at the next whole hour.
+        Row{.in = u"Call grandma Sunday evening", .title = u"Call grandma", .start = "2025-12-14 19:00", .end = "2025-12-14 20:00", .flags = "d"},
+        Row{.in = u"Party tomorrow night", .title = u"Party", .start = "2025-12-11 19:00", .end = "2025-12-11 20:00", .flags = "d"},
+        Row{.in = u"Dinner tomorrow evening", .title = u"Dinner", .start = "2025-12-11 19:00", .end = "2025-12-11 20:00", .flags = "d"},
         Row{.in = u"Run tomorrow morning", .title = u"Run", .start = "2025-12-11 10:00", .end = "2025-12-11 11:00", .flags = "d"},
         Row{.in = u"Vet appointment Monday morning", .title = u"Vet appointment", .start = "2025-12-15 10:00", .end = "2025-12-15 11:00", .flags = "d"},
-        Row{.in = u"Drinks Friday night", .title = u"Drinks", .start = "2025-12-12 19:00", .end = "2025-12-12 20:00", .flags = "dt"},
-        Row{.in = u"Dentist tomorrow afternoon", .title = u"Dentist", .start = "2025-12-11 10:00", .end = "2025-12-11 11:00", .flags = "d"},
-        Row{.in = u"Pick up Friday afternoon", .title = u"Pick up", .start = "2025-12-12 10:00", .end = "2025-12-12 11:00", .flags = "d"},
+        Row{.in = u"Drinks Friday night", .title = u"Drinks", .start = "2025-12-12 19:00", .end = "2025-12-12 20:00", .flags = "d"},
+        Row{.in = u"Dentist tomorrow afternoon", .title = u"Dentist", .start = "2025-12-11 13:00", .end = "2025-12-11 14:00", .flags = "d"},
+        Row{.in = u"Pick up Friday afternoon", .title = u"Pick up", .start = "2025-12-12 13:00", .end = "2025-12-12 14:00", .flags = "d"},
+        Row{.in = u"Coffee this afternoon", .title = u"Coffee", .start = "2025-12-10 13:00", .end = "2025-12-10 14:00", .flags = "d"},
+        Row{.in = u"Pick up today afternoon", .title = u"Pick up", .start = "2025-12-10 16:00", .end = "2025-12-10 17:00", .flags = "d", .now = "2025-12-10 15:20"},
+        Row{.in = u"Drinks Wednesday night", .title = u"Drinks", .start = "2025-12-10 22:00", .end = "2025-12-10 23:00", .flags = "d", .now = "2025-12-10 21:30"},
         // ... and with a clock time apart from them, the part of the day places it and leaves the title.
         Row{.in = u"Friday evening drinks at 6", .title = u"drinks", .start = "2025-12-12 18:00", .end = "2025-12-12 19:00", .flags = "dt"},
         Row{.in = u"Tomorrow night party at 9", .title = u"party", .start = "2025-12-11 21:00", .end = "2025-12-11 22:00", .flags = "dt"},
@@ -227,8 +231,19 @@ INSTANTIATE_TEST_SUITE_P(
         Row{.in = u"Friday afternoon review at 12", .title = u"review", .start = "2025-12-12 12:00", .end = "2025-12-12 13:00", .flags = "dt"},
         Row{.in = u"this afternoon dentist at 3", .title = u"dentist", .start = "2025-12-10 15:00", .end = "2025-12-10 16:00", .flags = "dt"},
         Row{.in = u"Tomorrow morning dentist at 11:30", .title = u"dentist", .start = "2025-12-11 11:30", .end = "2025-12-11 12:30", .flags = "dt"},
-        // A span before its part of the day is in it, both ends.
+        // A span before its part of the day is in it, both ends, bare hours too, where its start lies in that
+        // part; in an evening an end before the start is after midnight.
         Row{.in = u"Call 4:30-5:30 tonight", .title = u"Call", .start = "2025-12-10 16:30", .end = "2025-12-10 17:30", .flags = "dt"},
+        Row{.in = u"Call 4-5 tonight", .title = u"Call", .start = "2025-12-10 16:00", .end = "2025-12-10 17:00", .flags = "dt"},
+        Row{.in = u"Yoga 7-8 tonight", .title = u"Yoga", .start = "2025-12-10 19:00", .end = "2025-12-10 20:00", .flags = "dt"},
+        Row{.in = u"Dinner 6-8 tomorrow evening", .title = u"Dinner", .start = "2025-12-11 18:00", .end = "2025-12-11 20:00", .flags = "dt"},
+        Row{.in = u"Call 4:30-5 tonight", .title = u"Call", .start = "2025-12-10 16:30", .end = "2025-12-10 17:00", .flags = "dt"},
+        Row{.in = u"Party 9-1:30 tonight", .title = u"Party", .start = "2025-12-10 21:00", .end = "2025-12-11 01:30", .flags = "dt"},
+        Row{.in = u"Shift 10-6 tomorrow night", .title = u"Shift", .start = "2025-12-11 22:00", .end = "2025-12-12 06:00", .flags = "dt"},
+        Row{.in = u"Study 1-3 this afternoon", .title = u"Study", .start = "2025-12-10 13:00", .end = "2025-12-10 15:00", .flags = "dt"},
+        // ... but numbers before an evening that is not evening count things.
+        Row{.in = u"Read chapters 3-5 tonight", .title = u"Read chapters 3-5", .start = "2025-12-10 19:00", .end = "2025-12-10 20:00", .flags = "d"},
+        Row{.in = u"Score 3-1 tonight", .title = u"Score 3-1", .start = "2025-12-10 19:00", .end = "2025-12-10 20:00", .flags = "d"},
         Row{.in = u"Call 4:30-5:30 this evening", .title = u"Call", .start = "2025-12-10 16:30", .end = "2025-12-10 17:30", .flags = "dt"},
         Row{.in = u"Party 9-11:30 tonight", .title = u"Party", .start = "2025-12-10 21:00", .end = "2025-12-10 23:30", .flags = "dt"},
         Row{.in = u"Drinks 5 to 7pm tonight", .title = u"Drinks", .start = "2025-12-10 17:00", .end = "2025-12-10 19:00", .flags = "dt"},
@@ -244,9 +259,19 @@ INSTANTIATE_TEST_SUITE_P(
         Row{.in = u"Breakfast at 8 Saturday", .title = u"Breakfast", .start = "2025-12-13 08:00", .end = "2025-12-13 09:00", .flags = "dt"},
         Row{.in = u"Dinner at 7am", .title = u"Dinner", .start = "2025-12-11 07:00", .end = "2025-12-11 08:00", .flags = "dt"},
         Row{.in = u"Dinner with Ken 19:30", .title = u"Dinner with Ken", .start = "2025-12-10 19:30", .end = "2025-12-10 20:30", .flags = "t"},
-        // ... but a number that begins a place's name is no hour.
+        // ... but a number that begins a place's name is no hour: a name after it where only a meal would place
+        // it, a street after it, or a name glued to it.
         Row{.in = u"Dinner at 10 Downing Street", .title = u"Dinner", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .location = u"10 Downing Street"},
+        Row{.in = u"Dinner at 5 Guys", .title = u"Dinner", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .location = u"5 Guys"},
         Row{.in = u"Lunch at 7-Eleven", .title = u"Lunch", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .location = u"7-Eleven"},
+        Row{.in = u"Friday evening drinks at 6 Oak Street", .title = u"drinks", .start = "2025-12-12 19:00", .end = "2025-12-12 20:00", .flags = "d", .location = u"6 Oak Street"},
+        // A part of the day places the hour after "at" before a name, and a span after "at".
+        Row{.in = u"Friday evening drinks at 6 Tom's place", .title = u"drinks Tom's place", .start = "2025-12-12 18:00", .end = "2025-12-12 19:00", .flags = "dt"},
+        Row{.in = u"Tonight drinks at 6 The Crown", .title = u"drinks The Crown", .start = "2025-12-10 18:00", .end = "2025-12-10 19:00", .flags = "dt"},
+        Row{.in = u"Friday night drinks at 6 Joe's bar", .title = u"drinks Joe's bar", .start = "2025-12-12 18:00", .end = "2025-12-12 19:00", .flags = "dt"},
+        Row{.in = u"Saturday night dinner at 7 Luigi's", .title = u"dinner Luigi's", .start = "2025-12-13 19:00", .end = "2025-12-13 20:00", .flags = "dt"},
+        Row{.in = u"Friday evening drinks at 6-8", .title = u"drinks", .start = "2025-12-12 18:00", .end = "2025-12-12 20:00", .flags = "dt"},
+        Row{.in = u"Tomorrow night party at 9-11", .title = u"party", .start = "2025-12-11 21:00", .end = "2025-12-11 23:00", .flags = "dt"},
         // "at" and an hour alone, with no part of the day, are no time.
         Row{.in = u"Drinks at 6", .title = u"Drinks at 6", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"},
         // "tonight" alone is the evening, and never before now: typed later, the next whole hour. It names

@@ -219,6 +219,17 @@ INSTANTIATE_TEST_SUITE_P(
         // evening, but no clock time was typed.
         Row{.in = u"今夜飲み会", .title = u"飲み会", .start = "2025-12-10 19:00", .end = "2025-12-10 20:00", .flags = "d"},
         Row{.in = u"今晩 電話", .title = u"電話", .start = "2025-12-10 19:00", .end = "2025-12-10 20:00", .flags = "d"},
+        Row{.in = u"今夜の飲み会", .title = u"飲み会", .start = "2025-12-10 19:00", .end = "2025-12-10 20:00", .flags = "d"},
+        // ... and heading a compound of time they stay whole and name today, as a day alone does.
+        Row{.in = u"今夜中に 資料 送る", .title = u"今夜中に 資料 送る", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .flags = "d"},
+        Row{.in = u"今晩中 2時間", .title = u"今晩中", .start = "2025-12-10 11:00", .end = "2025-12-10 13:00", .flags = "d"},
+        // 午後 after a day is its afternoon, as "tomorrow afternoon" is: 13:00, no clock time typed; inside a
+        // compound it stays.
+        Row{.in = u"明日の午後 面談", .title = u"面談", .start = "2025-12-11 13:00", .end = "2025-12-11 14:00", .flags = "d"},
+        Row{.in = u"金曜 午後 打ち合わせ", .title = u"打ち合わせ", .start = "2025-12-12 13:00", .end = "2025-12-12 14:00", .flags = "d"},
+        Row{.in = u"明日 午後休", .title = u"午後休", .start = "2025-12-11 10:00", .end = "2025-12-11 11:00", .flags = "d"},
+        Row{.in = u"明日 午後の便で移動", .title = u"午後の便で移動", .start = "2025-12-11 10:00", .end = "2025-12-11 11:00", .flags = "d"},
+        Row{.in = u"午後 面談", .title = u"午後 面談", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"},
         Row{.in = u"正午 ランチ", .title = u"ランチ", .start = "2025-12-10 12:00", .end = "2025-12-10 13:00", .flags = "t"},
         Row{.in = u"正午に会議", .title = u"会議", .start = "2025-12-10 12:00", .end = "2025-12-10 13:00", .flags = "t"},
         Row{.in = u"明日朝会議", .title = u"朝会議", .start = "2025-12-11 10:00", .end = "2025-12-11 11:00", .flags = "d"},

@@ -193,7 +193,9 @@ INSTANTIATE_TEST_SUITE_P(
         Row{u"明日から出張", "2026-12-17 10:00", "2026-12-17 11:00", u"出張"},
         Row{u"明後日会議", "2026-12-18 10:00", "2026-12-18 11:00", u"会議"},
         Row{u"今日中に", "2026-12-16 11:00", "2026-12-16 12:00", u"中に"},
-        Row{u"あすは会議", "2026-12-17 10:00", "2026-12-17 11:00", u"は会議"},
+        // A particle that makes the day the topic goes with it.
+        Row{u"あすは会議", "2026-12-17 10:00", "2026-12-17 11:00", u"会議"},
+        Row{u"明日も残業", "2026-12-17 10:00", "2026-12-17 11:00", u"残業"},
         Row{u"毎日ジョギング", "2026-12-16 11:00", "2026-12-16 12:00", u"ジョギング", Rule::daily},
         Row{u"毎日の日課", "2026-12-16 11:00", "2026-12-16 12:00", u"日課", Rule::daily},
         Row{u"月曜会議", "2026-12-21 10:00", "2026-12-21 11:00", u"会議"},
@@ -372,11 +374,13 @@ INSTANTIATE_TEST_SUITE_P(
         Row{u"早朝練習 土曜", "2026-12-19 07:00", "2026-12-19 08:00", u"練習"},
         Row{u"夕方以降 電話", "2026-12-16 17:00", "2026-12-16 18:00", u"以降 電話"},
         // ... and before any word, also one the dictionary cuts after its first kanji; only a kanji that ends
-        // compounds of time makes one with them.
+        // compounds of time makes one with them. Before a word of one kanji they head a compound that stays
+        // whole, and still read the hour.
         Row{u"夕方飲み会", "2026-12-16 17:00", "2026-12-16 18:00", u"飲み会"},
-        Row{u"夕方塾 金曜", "2026-12-18 17:00", "2026-12-18 18:00", u"塾"},
         Row{u"夕方健診", "2026-12-16 17:00", "2026-12-16 18:00", u"健診"},
         Row{u"早朝便で出発 金曜", "2026-12-18 10:00", "2026-12-18 11:00", u"早朝便で出発"},
+        Row{u"夕方塾 金曜", "2026-12-18 17:00", "2026-12-18 18:00", u"夕方塾"},
+        Row{u"早朝市 日曜", "2026-12-20 07:00", "2026-12-20 08:00", u"早朝市"},
         // A part of the day apart from its clock time places it, and goes with it.
         Row{u"明日の夜 飲み会 7時", "2026-12-17 19:00", "2026-12-17 20:00", u"飲み会"},
         Row{u"金曜の夜 飲み会 6時", "2026-12-18 18:00", "2026-12-18 19:00", u"飲み会"},
@@ -397,6 +401,9 @@ INSTANTIATE_TEST_SUITE_P(
         Row{u"午後の会議 15時", "2026-12-16 15:00", "2026-12-16 16:00", u"会議"},
         Row{u"午前中 会議 10時", "2026-12-17 10:00", "2026-12-17 11:00", u"午前中 会議"},
         Row{u"午後便 発送 3時", "2026-12-17 03:00", "2026-12-17 04:00", u"午後便 発送"},
+        // ... and 午後 heads the word glued after it: the compound stays whole and places the clock time.
+        Row{u"午後休 3時 歯医者", "2026-12-16 15:00", "2026-12-16 16:00", u"午後休 歯医者"},
+        Row{u"午後半休 1時 病院", "2026-12-16 13:00", "2026-12-16 14:00", u"午後半休 病院"},
         // A span apart from its part of the day is in it, both ends.
         Row{u"夕方 4時半から5時半 買い物", "2026-12-16 16:30", "2026-12-16 17:30", u"買い物"},
         Row{u"7時から9時 今夜 食事会", "2026-12-16 19:00", "2026-12-16 21:00", u"食事会"},
@@ -406,7 +413,7 @@ INSTANTIATE_TEST_SUITE_P(
         Row{u"今夜 映画", "2026-12-16 19:00", "2026-12-16 20:00", u"映画"},
         Row{u"今晩 電話", "2026-12-16 19:00", "2026-12-16 20:00", u"電話"},
         Row{u"今夜お迎え", "2026-12-16 19:00", "2026-12-16 20:00", u"お迎え"},
-        Row{u"今晩は鍋", "2026-12-16 19:00", "2026-12-16 20:00", u"は鍋"},
+        Row{u"今晩は鍋", "2026-12-16 19:00", "2026-12-16 20:00", u"鍋"},
         Row{u"今夜の部 7時", "2026-12-17 07:00", "2026-12-17 08:00", u"今夜の部"},
         Row{u"今夜の飲み会 8時", "2026-12-16 20:00", "2026-12-16 21:00", u"飲み会"},
         Row{u"明日の夜の飲み会", "2026-12-17 19:00", "2026-12-17 20:00", u"飲み会"},
@@ -491,7 +498,7 @@ INSTANTIATE_TEST_SUITE_P(
         // title as "morning" does.
         Row{u"Saturday afternoon tennis at 2", "2026-12-19 14:00", "2026-12-19 15:00", u"tennis"},
         Row{u"Tomorrow afternoon dentist at 3:30", "2026-12-17 15:30", "2026-12-17 16:30", u"dentist"},
-        Row{u"Dentist tomorrow afternoon", "2026-12-17 10:00", "2026-12-17 11:00", u"Dentist"},
+        Row{u"Dentist tomorrow afternoon", "2026-12-17 13:00", "2026-12-17 14:00", u"Dentist"},
         Row{u"Dentist tomorrow morning", "2026-12-17 10:00", "2026-12-17 11:00", u"Dentist"},
         // A span before "tonight" or "this evening" is in the evening, both ends.
         Row{u"Call 4:30-5:30 tonight", "2026-12-16 16:30", "2026-12-16 17:30", u"Call"},
