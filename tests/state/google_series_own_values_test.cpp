@@ -196,8 +196,9 @@ TEST_F(GoogleSeriesOwnValuesTest, AChangeFromAnOccurrenceWithItsOwnValuesGivesTh
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
+        // Deleting a series deletes its occurrences.
         for (const QJsonObject& stored : m_google.storedEvents(kA, kA)) {
-            if (!fake_google::isCancelled(stored)) {
+            if (!fake_google::isCancelled(stored) && !stored.contains("recurringEventId")) {
                 m_google.deleteAsAnotherDevice(kA, kA, stored.value("id").toString());
             }
         }

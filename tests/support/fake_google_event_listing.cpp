@@ -100,10 +100,11 @@ void appendOccurrences(const FakeGoogleServer::Calendar& calendar, const QJsonOb
     }
     // Exceptions are placed by their own (possibly moved) times; one whose occurrence the series no longer
     // has (the series was cut short) is gone.
+    // An exception shows the series as it is now in all but what it changed itself.
     for (const QJsonObject& exception : std::as_const(exceptions)) {
         const QString id = exception.value(QStringLiteral("id")).toString();
-        if (series->occurrenceFor(id.mid(masterId.size() + 1))) {
-            show(exception);
+        if (const auto occurrence = series->occurrenceFor(id.mid(masterId.size() + 1))) {
+            show(exceptionAsShown(exception, makeInstance(master, *series, *occurrence, calendarId)));
         }
     }
 }
@@ -222,9 +223,14 @@ ScriptedResponse FakeGoogleServer::listEvents(const ApiRequest& request, Calenda
                 [&](const QJsonObject& r) { return r.value(QStringLiteral("id")).toString() == masterId; });
             const auto series = master != calendar.events.cend() ? seriesOf(*master, zone) : std::nullopt;
             const QString stamp = record.value(QStringLiteral("id")).toString().mid(masterId.size() + 1);
-            if (series && series->occurrenceFor(stamp) && (!isCancelled(*master) || includeDeleted) &&
-                overlaps(record, zone, window)) {
-                candidates.append(record);
+            const auto occurrence = series ? series->occurrenceFor(stamp) : std::nullopt;
+            if (!occurrence) {
+                continue;
+            }
+            const QJsonObject shown = exceptionAsShown(
+                record, makeInstance(*master, *series, *occurrence, calendar.entry.value("id").toString()));
+            if ((!isCancelled(*master) || includeDeleted) && overlaps(shown, zone, window)) {
+                candidates.append(shown);
             }
         } else if (record.contains(QStringLiteral("recurrence"))) {
             if (singleEvents) {

@@ -62,6 +62,22 @@ struct Series {
 [[nodiscard]] QJsonObject makeInstance(const QJsonObject& master, const Series& series,
                                        const Occurrence& occurrence, const QString& calendarId);
 
+// An exception (a changed or cancelled occurrence) keeps only what it changed itself: Google merges a
+// later change of the series into the exception's other fields. The stored record remembers the
+// occurrence as the series gave it when the exception was last written (a key no answer shows); the
+// exception as shown is the series' occurrence as it is now with the fields the exception changed.
+void rememberSeriesOccurrence(QJsonObject& exception, const QJsonObject& occurrence);
+// `occurrenceNow`: the series' occurrence at the exception's original start, as the series gives it now
+// (nothing when the series no longer has one: the exception is shown as stored).
+[[nodiscard]] QJsonObject exceptionAsShown(const QJsonObject& stored,
+                                           const std::optional<QJsonObject>& occurrenceNow);
+// The series' occurrence that the exception `stored` stands for, as the series gives it now; nothing
+// when the series no longer has it.
+[[nodiscard]] std::optional<QJsonObject> seriesOccurrenceOf(const QJsonObject& stored,
+                                                            const QJsonObject& master,
+                                                            const QTimeZone& calendarZone,
+                                                            const QString& calendarId);
+
 // Opaque page tokens holding the offset of the next page; a token the fake did not make is 400.
 [[nodiscard]] QString pageTokenFor(qsizetype offset);
 [[nodiscard]] qsizetype offsetOfPageToken(const std::optional<QString>& token);

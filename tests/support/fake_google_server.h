@@ -99,7 +99,10 @@ public:
     [[nodiscard]] std::optional<QJsonObject> event(const QString& email, const QString& calendarId,
                                                    const QString& eventId) const;
     // Every stored record of a calendar in storage order: single events, series, modified or cancelled
-    // occurrences and deleted events (status "cancelled"); times as the calendar's responses show them.
+    // occurrences and deleted events (status "cancelled"); times as the calendar's responses show them,
+    // and a changed occurrence as Google shows it: the series as it is now in all it did not change.
+    // An occurrence is changed or cancelled under its original start: once the series' rules or start no
+    // longer make an occurrence there, its record stands for none and hides none.
     [[nodiscard]] QList<QJsonObject> storedEvents(const QString& email, const QString& calendarId) const;
     [[nodiscard]] std::optional<QJsonObject> calendarListEntry(const QString& email,
                                                                const QString& calendarId) const;
