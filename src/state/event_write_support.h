@@ -60,6 +60,17 @@ QCoro::Task<QByteArray> patchEvent(GoogleCalendarAPI& api, QString account, QStr
 // names (Google merges those key by key). Absent and empty notes, places and rules are alike.
 [[nodiscard]] QJsonObject changedFields(const std::optional<EventDraft>& from, const EventDraft& to);
 
+// The fields a user edits, as a stored event gives them: what tells another device's change from this
+// client's own, and an occurrence's own values from its series'.
+[[nodiscard]] inline EventDraft userFields(EventDraft draft) {
+    draft.recurrence = std::nullopt;
+    draft.addGoogleMeet = false;
+    draft.visibility = std::nullopt;
+    draft.privateProps = std::nullopt;
+    draft.id = std::nullopt;
+    return draft;
+}
+
 // Whether the failure is Google's answer with this HTTP status.
 [[nodiscard]] bool hasStatus(const std::exception_ptr& failure, int status);
 

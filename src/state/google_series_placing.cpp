@@ -1,0 +1,122 @@
+#include "state/google_series_placing.h"
+
+#include "services/calendar_api_error.h"
+#include "services/oauth_manager.h"
+#include "state/event_write_support.h"
+#include "state/google_event_deletion.h"
+
+#include <algorithm>
+
+using namespace EventWrites;
+using namespace GoogleSeriesExceptions;
+
+namespace {
+
+// How often a patch of an occurrence is sent while no answer comes: the same patch twice does no harm.
+constexpr int kAnswerAttempts = 3;
+
+QCoro::Task<> patchUntilAnswered(GoogleCalendarAPI& api, QString account, QString path, QJsonObject body) {
+    std::exception_ptr failure;
+    for (int attempt = 0; attempt < kAnswerAttempts; ++attempt) {
+        failure = nullptr;
+        try {
+            co_await patchEvent(api, account, path, {}, body);
+            co_return;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!OAuthManager::isNetworkError(failure)) {
+            break;
+        }
+    }
+    std::rethrow_exception(failure);
+}
+
+}  // namespace
+
+QCoro::Task<QList<NamedFailure>> placeOccurrences(GoogleCalendarAPI& api, QString account, QString calendarId,
+                                                  QString seriesId, SeriesShape series, QList<Wanted> wanted,
+                                                  QDateTime from, bool othersPlain) {
+    QList<NamedFailure> failures;
+    if (wanted.isEmpty() && !othersPlain) {
+        co_return failures;
+    }
+    // Only around the wanted places, unless every occurrence is to be looked at.
+    QDateTime first = from;
+    std::optional<QDateTime> until;
+    if (!othersPlain) {
+        first = wanted.first().place;
+        QDateTime last = first;
+        for (const Wanted& one : std::as_const(wanted)) {
+            first = std::min(first, one.place);
+            last = std::max(last, one.place);
+        }
+        until = last.addDays(1);
+    }
+    QList<GoogleCalendarAPI::GEvent> instances;
+    try {
+        instances = co_await api.listInstances(account, calendarId, seriesId, first.addDays(-1), true, until);
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        for (const Wanted& one : std::as_const(wanted)) {
+            failures.append({one.named, failure});
+        }
+        co_return failures;
+    }
+    CalendarInfo calendar;
+    calendar.id = calendarId;
+    QList<bool> placed(wanted.size(), false);
+    for (const GoogleCalendarAPI::GEvent& instance : std::as_const(instances)) {
+        const QDateTime original = originalStartOf(instance);
+        const auto match = std::find_if(wanted.cbegin(), wanted.cend(),
+                                        [&original](const Wanted& one) { return one.place == original; });
+        const bool cancelled = instance.status == QLatin1String("cancelled");
+        Wanted plain;
+        const Wanted* target = nullptr;
+        if (match != wanted.cend()) {
+            placed[match - wanted.cbegin()] = true;
+            target = &*match;
+        } else if (othersPlain && original.isValid()) {
+            plain.place = original;
+            plain.draft = occurrenceOf(series, original);
+            plain.reminders = instance.reminders;
+            plain.named = titledDayText(plain.draft.summary, plain.draft.start);
+            target = &plain;
+        } else {
+            continue;
+        }
+        const QString path = GoogleCalendarAPI::eventPath(calendarId, instance.id);
+        try {
+            if (target->cancelled) {
+                if (!cancelled) {
+                    const GoogleEventDeletion deletion =
+                        co_await deleteGoogleEvent(api, account, calendarId, instance.id);
+                    if (!deletion.deleted()) {
+                        failures.append({target->named, deletion.failure});
+                    }
+                }
+                continue;
+            }
+            const std::optional<CalendarEvent> shown =
+                cancelled ? std::nullopt : GoogleCalendarAPI::makeCalendarEvent(instance, account, calendar);
+            if (!cancelled && !shown) {
+                continue;  // no times that read: nothing to compare with
+            }
+            const QJsonObject patch =
+                patchTowards(shown ? draftFromEvent(*shown) : EventDraft(), cancelled, *target, series.zone);
+            if (!patch.isEmpty()) {
+                co_await patchUntilAnswered(api, account, path, patch);
+            }
+        } catch (...) {
+            failures.append({target->named, std::current_exception()});
+        }
+    }
+    // An occurrence the changed series does not make (its rules end before it): nothing holds it.
+    for (qsizetype i = 0; i < wanted.size(); ++i) {
+        if (!placed[i] && !wanted[i].cancelled) {
+            failures.append(
+                {wanted[i].named, std::make_exception_ptr(CalendarAPIError::http(404, QString()))});
+        }
+    }
+    co_return failures;
+}
