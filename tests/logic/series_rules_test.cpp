@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 namespace series_rules_test {
@@ -178,19 +179,26 @@ TEST(SeriesRules, TheLaterHalfMovesWithItsStartAcrossADaylightSavingChange) {
     EXPECT_EQ(halves.later.size(), 4U) << "8 less the 3 before, less the excluded one";
 }
 
-TEST(SeriesRules, ARuleThatNamesItsDaysKeepsItsExcludedDaysWhenTheStartMoves) {
+TEST(SeriesRules, ARuleThatNamesItsDaysMovesThemWithTheLaterHalf) {
     const ApplicationTimeZone app("America/New_York");
-    // Mondays; the occurrence of 27 October moves to Tuesday 28 October. The later Mondays stay Mondays,
-    // so the excluded Monday 17 November must stay excluded, not move to a Tuesday.
+    // Mondays; the occurrence of 27 October moves to Tuesday 28 October. The later half repeats on
+    // Tuesdays, and the excluded Monday 17 November is the excluded Tuesday 18 November.
     const QStringList lines = {"RRULE:FREQ=WEEKLY;BYDAY=MO;COUNT=8",
                                "EXDATE;TZID=America/New_York:20251117T090000"};
+    Split tuesdays;
+    tuesdays.lines = lines;
+    tuesdays.seriesStart = newYork(2025, 10, 6);
+    tuesdays.zone = kNewYork;
+    tuesdays.splitStart = newYork(2025, 10, 27);
+    tuesdays.newStart = newYork(2025, 10, 28);
+    EXPECT_EQ(newSeriesRules(tuesdays), (QStringList{"RRULE:FREQ=WEEKLY;BYDAY=TU;COUNT=5",
+                                                     "EXDATE;TZID=America/New_York:20251118T090000"}));
     const Halves halves =
         split(newYork(2025, 10, 6), false, kNewYork, lines, newYork(2025, 10, 27), newYork(2025, 10, 28));
-    EXPECT_EQ(halves.later.count(newYork(2025, 11, 17).toSecsSinceEpoch()), 0U)
-        << "the deleted Monday came back";
-    for (const int day : {3, 10, 24}) {
-        EXPECT_EQ(halves.later.count(newYork(2025, 11, day).toSecsSinceEpoch()), 1U) << "Monday " << day;
-    }
+    EXPECT_EQ(halves.later,
+              (std::set<qint64>{
+                  newYork(2025, 10, 28).toSecsSinceEpoch(), newYork(2025, 11, 4).toSecsSinceEpoch(),
+                  newYork(2025, 11, 11).toSecsSinceEpoch(), newYork(2025, 11, 25).toSecsSinceEpoch()}));
 }
 
 TEST(SeriesRules, ExtraPeriodsStayWithTheEarlierHalf) {
@@ -239,8 +247,8 @@ TEST(SeriesRules, AKeptUntilTakesTheFormOfTheLaterHalf) {
     split.lines = {"RRULE:FREQ=WEEKLY;UNTIL=20250331", "EXDATE;VALUE=DATE:20250324"};
     split.newAllDay = false;
     EXPECT_EQ(newSeriesRules(split),
-              (QStringList{"RRULE:FREQ=WEEKLY;UNTIL=20250331T145959Z", "EXDATE:20250324T000000Z"}))
-        << "the whole last day still counts; the excluded day's occurrence at the new clock time";
+              (QStringList{"RRULE:FREQ=WEEKLY;UNTIL=20250331T000000Z", "EXDATE:20250324T000000Z"}))
+        << "the last day's occurrence still counts; the excluded day's occurrence at the new clock time";
 }
 
 TEST(SeriesRules, ShiftsKeepTheClockTimeAcrossADaylightSavingChange) {
@@ -251,6 +259,309 @@ TEST(SeriesRules, ShiftsKeepTheClockTimeAcrossADaylightSavingChange) {
     EXPECT_EQ(shifted(newYork(2025, 10, 4),
                       timeShift(newYork(2025, 11, 1), newYork(2025, 11, 3, 10, 30), kNewYork), kNewYork),
               QDateTime(QDate(2025, 10, 6), QTime(10, 30), kNewYork).toUTC());
+}
+
+// Rule lines as real programs write them, each moved from one occurrence with "All events": the series
+// libical expands from what was written puts every occurrence where the move takes it (the moved one
+// where it was dropped), and keeps the number of occurrences and the excluded ones at their ranks.
+TEST(SeriesRules, AMovedSeriesPutsEveryOccurrenceWhereTheMoveTakesIt) {
+    const ApplicationTimeZone app("Asia/Tokyo");
+    const QTimeZone tokyo("Asia/Tokyo");
+    using Place = std::function<QDateTime(const QDateTime&)>;
+    const auto at = [](const QTimeZone& zone, int year, int month, int day, int hour = 0, int minute = 0) {
+        return QDateTime(QDate(year, month, day), QTime(hour, minute), zone).toUTC();
+    };
+    // Each occurrence `days` on and `minutes` later, in its zone's wall-clock time.
+    const auto shifted = [](const QTimeZone& zone, int days, int minutes = 0) -> Place {
+        return [=](const QDateTime& old) {
+            const QDateTime wall = old.toTimeZone(zone);
+            return QDateTime(wall.date().addDays(days), wall.time().addSecs(minutes * 60), zone).toUTC();
+        };
+    };
+    // The `place`-th `weekday` (Qt's) of each occurrence's month `months` on, at `clock` (none: all-day).
+    const auto nthWeekday = [](const QTimeZone& zone, int place, int weekday,
+                               std::optional<QTime> clock) -> Place {
+        return [=](const QDateTime& old) {
+            const QDate month = old.toTimeZone(zone).date();
+            QDate day(month.year(), month.month(), place > 0 ? 1 : month.daysInMonth());
+            while (day.dayOfWeek() != weekday) {
+                day = day.addDays(place > 0 ? 1 : -1);
+            }
+            day = day.addDays(7 * (place > 0 ? place - 1 : place + 1));
+            return QDateTime(day, clock.value_or(QTime(0, 0)), zone).toUTC();
+        };
+    };
+    // The day `day` of the month `months` from each occurrence's, at its clock time.
+    const auto monthDay = [](const QTimeZone& zone, int day, int months) -> Place {
+        return [=](const QDateTime& old) {
+            const QDateTime wall = old.toTimeZone(zone);
+            const QDate month = wall.date().addMonths(months);
+            return QDateTime(QDate(month.year(), month.month(), day), wall.time(), zone).toUTC();
+        };
+    };
+    // The day each occurrence shows in `zone`, all-day; or that day at `clock`.
+    const auto dayShown = [](const QTimeZone& zone, std::optional<QTime> clock = std::nullopt) -> Place {
+        return [=](const QDateTime& old) {
+            return QDateTime(old.toTimeZone(zone).date(), clock.value_or(QTime(0, 0)), zone).toUTC();
+        };
+    };
+    const QTimeZone newYork("America/New_York");
+    struct Row {
+        const char* name;
+        QStringList lines;
+        QDateTime start;
+        bool allDay;
+        QTimeZone zone;
+        QDateTime from;
+        QDateTime to;
+        bool toAllDay;
+        QStringList expectedLines;
+        Place goesTo;
+    };
+    const QList<Row> rows{
+        {"weekly on Mondays (Google), a day earlier",
+         {"RRULE:FREQ=WEEKLY;BYDAY=MO"},
+         at(tokyo, 2024, 3, 4, 10),
+         false,
+         tokyo,
+         at(tokyo, 2024, 3, 18, 10),
+         at(tokyo, 2024, 3, 17, 10),
+         false,
+         {"RRULE:FREQ=WEEKLY;BYDAY=SU"},
+         shifted(tokyo, -1)},
+        {"weekly on Mondays with an excluded one, a day later",
+         {"RRULE:FREQ=WEEKLY;BYDAY=MO", "EXDATE;TZID=Asia/Tokyo:20240325T100000"},
+         at(tokyo, 2024, 3, 4, 10),
+         false,
+         tokyo,
+         at(tokyo, 2024, 3, 11, 10),
+         at(tokyo, 2024, 3, 12, 10),
+         false,
+         {"RRULE:FREQ=WEEKLY;BYDAY=TU", "EXDATE;TZID=Asia/Tokyo:20240326T100000"},
+         shifted(tokyo, 1)},
+        {"weekly, an hour later",
+         {"RRULE:FREQ=WEEKLY;BYDAY=MO;COUNT=6"},
+         at(tokyo, 2024, 3, 4, 10),
+         false,
+         tokyo,
+         at(tokyo, 2024, 3, 11, 10),
+         at(tokyo, 2024, 3, 11, 11),
+         false,
+         {"RRULE:FREQ=WEEKLY;BYDAY=MO;COUNT=6"},
+         shifted(tokyo, 0, 60)},
+        {"three days a week (Thunderbird) with an excluded one, a day later",
+         {"RRULE:FREQ=WEEKLY;COUNT=12;BYDAY=MO,WE,FR", "EXDATE;TZID=Asia/Tokyo:20240313T090000"},
+         at(tokyo, 2024, 3, 4, 9),
+         false,
+         tokyo,
+         at(tokyo, 2024, 3, 11, 9),
+         at(tokyo, 2024, 3, 12, 9),
+         false,
+         {"RRULE:FREQ=WEEKLY;COUNT=12;BYDAY=TU,TH,SA", "EXDATE;TZID=Asia/Tokyo:20240314T090000"},
+         shifted(tokyo, 1)},
+        {"every two weeks on Friday and Sunday, a day later: the week start moves with the days",
+         {"RRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=FR,SU;COUNT=8"},
+         at(tokyo, 2024, 3, 1, 18),
+         false,
+         tokyo,
+         at(tokyo, 2024, 3, 15, 18),
+         at(tokyo, 2024, 3, 16, 18),
+         false,
+         {"RRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=SA,MO;COUNT=8;WKST=TU"},
+         shifted(tokyo, 1)},
+        {"monthly on the third Saturday (Google), to the Friday before",
+         {"RRULE:FREQ=MONTHLY;BYDAY=3SA"},
+         at(tokyo, 2024, 1, 20, 10),
+         false,
+         tokyo,
+         at(tokyo, 2024, 3, 16, 10),
+         at(tokyo, 2024, 3, 15, 10),
+         false,
+         {"RRULE:FREQ=MONTHLY;BYDAY=3FR"},
+         nthWeekday(tokyo, 3, Qt::Friday, QTime(10, 0))},
+        {"monthly on the last Saturday with an excluded one, to the month's last Friday",
+         {"RRULE:FREQ=MONTHLY;BYDAY=-1SA;COUNT=8", "EXDATE;TZID=Asia/Tokyo:20240427T100000"},
+         at(tokyo, 2024, 1, 27, 10),
+         false,
+         tokyo,
+         at(tokyo, 2024, 3, 30, 10),
+         at(tokyo, 2024, 3, 29, 10),
+         false,
+         {"RRULE:FREQ=MONTHLY;BYDAY=-1FR;COUNT=8", "EXDATE;TZID=Asia/Tokyo:20240426T100000"},
+         nthWeekday(tokyo, -1, Qt::Friday, QTime(10, 0))},
+        {"monthly on the third Saturday as Outlook writes it, a day earlier",
+         {"RRULE:FREQ=MONTHLY;BYDAY=SA;BYSETPOS=3;COUNT=6"},
+         at(tokyo, 2024, 1, 20, 10),
+         false,
+         tokyo,
+         at(tokyo, 2024, 3, 16, 10),
+         at(tokyo, 2024, 3, 15, 10),
+         false,
+         {"RRULE:FREQ=MONTHLY;BYDAY=FR;BYSETPOS=3;COUNT=6"},
+         nthWeekday(tokyo, 3, Qt::Friday, QTime(10, 0))},
+        {"monthly on the second Monday in New York, an hour later",
+         {"RRULE:FREQ=MONTHLY;BYDAY=2MO"},
+         at(newYork, 2024, 1, 8, 19),
+         false,
+         newYork,
+         at(newYork, 2024, 3, 11, 19),
+         at(newYork, 2024, 3, 11, 20),
+         false,
+         {"RRULE:FREQ=MONTHLY;BYDAY=2MO"},
+         shifted(newYork, 0, 60)},
+        {"monthly on the second Monday evening in New York, made all-day on the Tuesday Tokyo shows",
+         {"RRULE:FREQ=MONTHLY;BYDAY=2MO;COUNT=10"},
+         at(newYork, 2024, 1, 8, 19),
+         false,
+         newYork,
+         at(newYork, 2024, 3, 11, 19),
+         at(tokyo, 2024, 3, 12),
+         true,
+         {"RRULE:FREQ=MONTHLY;BYDAY=2TU;COUNT=10"},
+         nthWeekday(tokyo, 2, Qt::Tuesday, std::nullopt)},
+        {"monthly on the 1st, six days earlier over the month's end",
+         {"RRULE:FREQ=MONTHLY;BYMONTHDAY=1;COUNT=6"},
+         at(tokyo, 2024, 1, 1, 9),
+         false,
+         tokyo,
+         at(tokyo, 2024, 3, 1, 9),
+         at(tokyo, 2024, 2, 24, 9),
+         false,
+         {"RRULE:FREQ=MONTHLY;BYMONTHDAY=24;COUNT=6"},
+         monthDay(tokyo, 24, -1)},
+        {"monthly on the 15th (Outlook), all-day, a day later",
+         {"RRULE:FREQ=MONTHLY;COUNT=5;BYMONTHDAY=15"},
+         at(tokyo, 2024, 1, 15),
+         true,
+         tokyo,
+         at(tokyo, 2024, 2, 15),
+         at(tokyo, 2024, 2, 16),
+         true,
+         {"RRULE:FREQ=MONTHLY;COUNT=5;BYMONTHDAY=16"},
+         shifted(tokyo, 1)},
+        {"the last weekday of the month (a form not taken apart), an hour later",
+         {"RRULE:FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1;COUNT=6"},
+         at(tokyo, 2024, 1, 31, 10),
+         false,
+         tokyo,
+         at(tokyo, 2024, 3, 29, 10),
+         at(tokyo, 2024, 3, 29, 11),
+         false,
+         {"RRULE:FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1;COUNT=6"},
+         shifted(tokyo, 0, 60)},
+        {"a yearly birthday (Google), a day later",
+         {"RRULE:FREQ=YEARLY"},
+         at(tokyo, 2020, 6, 10),
+         true,
+         tokyo,
+         at(tokyo, 2024, 6, 10),
+         at(tokyo, 2024, 6, 11),
+         true,
+         {"RRULE:FREQ=YEARLY"},
+         shifted(tokyo, 1)},
+        {"yearly on a date (Outlook), a day earlier over the month's end",
+         {"RRULE:FREQ=YEARLY;BYMONTH=4;BYMONTHDAY=1"},
+         at(tokyo, 2020, 4, 1),
+         true,
+         tokyo,
+         at(tokyo, 2024, 4, 1),
+         at(tokyo, 2024, 3, 31),
+         true,
+         {"RRULE:FREQ=YEARLY;BYMONTH=3;BYMONTHDAY=31"},
+         shifted(tokyo, -1)},
+        {"yearly on the fourth Thursday of November, to the Wednesday before",
+         {"RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=4TH"},
+         at(tokyo, 2019, 11, 28),
+         true,
+         tokyo,
+         at(tokyo, 2024, 11, 28),
+         at(tokyo, 2024, 11, 27),
+         true,
+         {"RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=4WE"},
+         nthWeekday(tokyo, 4, Qt::Wednesday, std::nullopt)},
+        {"weekly all-day (Nextcloud), set to a clock time",
+         {"RRULE:FREQ=WEEKLY;BYDAY=MO;COUNT=5"},
+         at(tokyo, 2024, 3, 4),
+         true,
+         tokyo,
+         at(tokyo, 2024, 3, 11),
+         at(tokyo, 2024, 3, 11, 14),
+         false,
+         {"RRULE:FREQ=WEEKLY;BYDAY=MO;COUNT=5"},
+         dayShown(tokyo, QTime(14, 0))},
+        {"an evening series in New York made all-day keeps the days Tokyo shows and its number",
+         {"RRULE:FREQ=WEEKLY;BYDAY=MO;UNTIL=20240401T230000Z"},
+         at(newYork, 2024, 3, 4, 19),
+         false,
+         newYork,
+         at(newYork, 2024, 3, 11, 19),
+         at(tokyo, 2024, 3, 12),
+         true,
+         {"RRULE:FREQ=WEEKLY;BYDAY=TU;UNTIL=20240402"},
+         dayShown(tokyo)},
+        {"weekly with an extra date, a day later",
+         {"RRULE:FREQ=WEEKLY;COUNT=3", "RDATE;TZID=Asia/Tokyo:20240401T100000"},
+         at(tokyo, 2024, 3, 4, 10),
+         false,
+         tokyo,
+         at(tokyo, 2024, 3, 11, 10),
+         at(tokyo, 2024, 3, 12, 10),
+         false,
+         {"RRULE:FREQ=WEEKLY;COUNT=3", "RDATE;TZID=Asia/Tokyo:20240402T100000"},
+         shifted(tokyo, 1)},
+    };
+    const qint64 end = QDateTime(QDate(2030, 1, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+    const auto before2030 = [end](const std::set<qint64>& starts) {
+        return std::set<qint64>(starts.begin(), starts.lower_bound(end));
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(row.goesTo(row.from), row.to) << "the table's own place of the moved occurrence";
+        const Series moved =
+            movedSeries({row.lines, row.start, row.allDay, row.zone}, row.from, row.to, row.toAllDay, tokyo);
+        EXPECT_EQ(moved.lines, row.expectedLines);
+        EXPECT_EQ(moved.allDay, row.toAllDay);
+        const std::set<qint64> old = startsOf(row.start, row.allDay, row.zone, row.lines);
+        ASSERT_FALSE(old.empty());
+        std::set<qint64> expected;
+        for (const qint64 start : old) {
+            expected.insert(row.goesTo(QDateTime::fromSecsSinceEpoch(start, Qt::UTC)).toSecsSinceEpoch());
+        }
+        const std::set<qint64> now = startsOf(moved.start, moved.allDay, moved.zone, moved.lines);
+        EXPECT_EQ(before2030(now), before2030(expected));
+        EXPECT_EQ(now.size(), old.size());
+        EXPECT_EQ(now.count(row.to.toSecsSinceEpoch()), 1U) << "the moved occurrence where it was dropped";
+    }
+}
+
+// Occurrences of their own (RECURRENCE-IDs, Google's exceptions) go to the moved series' occurrence of
+// the same rank; an extra date goes with its moved line; a start that is no occurrence has none.
+TEST(SeriesRules, AnOccurrenceGoesToTheOccurrenceOfItsRank) {
+    const ApplicationTimeZone app("Asia/Tokyo");
+    const QTimeZone tokyo("Asia/Tokyo");
+    const auto at = [&tokyo](int month, int day, int hour = 10) {
+        return QDateTime(QDate(2024, month, day), QTime(hour, 0), tokyo).toUTC();
+    };
+    const Series before{
+        {"RRULE:FREQ=MONTHLY;BYDAY=3SA", "RDATE;TZID=Asia/Tokyo:20240601T100000"}, at(1, 20), false, tokyo};
+    const Series after = movedSeries(before, at(3, 16), at(3, 15), false, tokyo);
+    EXPECT_EQ(sameRankStarts(before, after, {at(5, 18), at(1, 20), at(6, 1), at(5, 19), at(12, 21)}),
+              (QList<std::optional<QDateTime>>{at(5, 17), at(1, 19), at(5, 31), std::nullopt, at(12, 20)}));
+    EXPECT_EQ(sameRankStart(before, after, at(3, 16)), at(3, 15));
+
+    // The later half of a split moved from its first occurrence: its ranks count from there.
+    Split split;
+    split.lines = before.lines;
+    split.seriesStart = before.start;
+    split.zone = tokyo;
+    split.splitStart = at(3, 16);
+    split.newStart = at(3, 15);
+    const Series later = laterHalf(split);
+    const Series movedLater = movedLaterHalf(split);
+    EXPECT_EQ(movedLater.start, split.newStart);
+    EXPECT_EQ(movedLater.lines,
+              (QStringList{"RRULE:FREQ=MONTHLY;BYDAY=3FR", "RDATE;TZID=Asia/Tokyo:20240531T100000"}));
+    EXPECT_EQ(sameRankStart(later, movedLater, at(4, 20)), at(4, 19));
 }
 
 }  // namespace
