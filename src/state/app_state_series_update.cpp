@@ -10,6 +10,7 @@
 #include "logic/series_move.h"
 #include "logic/series_rules.h"
 #include "logic/stored_event_changes.h"
+#include "services/calendar_api_error.h"
 #include "services/google_calendar_api.h"
 #include "services/google_calendar_json.h"
 #include "services/oauth_manager.h"
@@ -66,6 +67,42 @@ QStringList exclusionLines(const QList<QDateTime>& originals, bool allDay, const
                                original.toTimeZone(zone).toString(QStringLiteral("yyyyMMdd'T'HHmmss")));
     }
     return lines;
+}
+
+// The original starts of the exceptions that were deleted (`cancelled`), or of those that were not.
+QList<QDateTime> originalsOf(const QList<Exception>& exceptions, bool cancelled) {
+    QList<QDateTime> originals;
+    for (const Exception& exception : exceptions) {
+        if (exception.cancelled == cancelled) {
+            originals.append(exception.original);
+        }
+    }
+    return originals;
+}
+
+// Where the occurrences of a series go when it changes: each to the changed series' occurrence of the
+// same rank.
+class RankPlaces {
+public:
+    RankPlaces(const SeriesRules::Series& before, const SeriesRules::Series& after,
+               const QList<QDateTime>& originals)
+        : m_originals(originals), m_places(SeriesRules::sameRankStarts(before, after, originals)) {}
+
+    // Nothing where the changed series has no occurrence of that rank.
+    [[nodiscard]] std::optional<QDateTime> of(const QDateTime& original) const {
+        const qsizetype index = m_originals.indexOf(original);
+        return index >= 0 ? m_places.value(index) : std::nullopt;
+    }
+
+private:
+    QList<QDateTime> m_originals;
+    QList<std::optional<QDateTime>> m_places;
+};
+
+// An occurrence with values of its own that the changed series has no occurrence for.
+NamedFailure noPlaceFor(const Exception& exception) {
+    return {titledDayText(exception.shown.summary, exception.shown.start),
+            std::make_exception_ptr(CalendarAPIError::http(404, QString()))};
 }
 
 // Deletes an exception record of the old series, so that it does not show beside the later half;
@@ -130,15 +167,12 @@ std::optional<EventDraft> ownDraftOf(const QJsonObject& series, const CalendarEv
 }
 
 // What a change of the whole series, or of its later half, made from one occurrence writes: the
-// series' own values, with what the user changed in this editor or drag over them (an alert in place of
-// the one the editor showed), at the series' own times. The rest (the repeat choice, the meeting and
-// properties asked for) is the sent draft's. What the occurrence has of its own stays with it.
+// series' own values, with what the user changed in this editor or drag over them (an alert chosen in
+// place of the one the series shows, in the series' kind), at the series' own times. The rest (the repeat
+// choice, the meeting and properties asked for) is the sent draft's. What the occurrence has of its own stays
+// with it.
 EventDraft seriesWithUsersChanges(const EventDraft& loaded, const EventDraft& sent, const EventDraft& own) {
-    EventDraft changed = draftOverStoredEvent(loaded, sent, own);
-    if (sent.reminderMinutes == loaded.reminderMinutes) {
-        changed.reminderMinutes = own.reminderMinutes;  // the merge leaves alerts the user kept unsaid
-    }
-    return withTimes(changed, timesOf(own));
+    return withTimes(draftOverSeries(loaded, sent, own, appTimeZone()), timesOf(own));
 }
 
 // Whether the series as Google holds it now is what the change meant it to be: its fields (only its
@@ -219,27 +253,21 @@ QCoro::Task<EventWriteOutcome> AppState::updateGoogleSeries(CalendarEvent event,
     const SeriesMove::Times sentTimes = timesOf(sent);
     // Where the series' rules place the occurrence.
     const QDateTime slot = event.originalStartTime.value_or(event.start);
+    // The days an occurrence made all-day lands on are those the application shows; a timed move keeps
+    // the wall-clock times of the series' own zone.
+    const QTimeZone moveZone = sentTimes.isAllDay ? appTimeZone() : zone;
     // Whether the edited occurrence showed values of its own.
     const bool occurrenceHadOwn =
         ownFields(userFields(loadedDraft), userFields(occurrenceOf(before, slot))).any();
 
     if (scope == RepeatScope::allEvents) {
         const std::optional<SeriesMove::Times> movedSlot =
-            SeriesMove::movedOccurrence(slot, seriesSpan, loadedTimes, sentTimes, zone);
-        const std::optional<SeriesMove::Times> moved =
-            SeriesMove::movedOccurrence(raw.start, seriesSpan, loadedTimes, sentTimes, zone);
-        const EventDraft forSeries = moved ? withTimes(changed, *moved) : changed;
-        const SeriesShape after{forSeries, moved ? SeriesMove::spanOf(*moved, zone) : seriesSpan, zone};
-        const auto placeOf = [&](const QDateTime& original) -> std::optional<QDateTime> {
-            const std::optional<SeriesMove::Times> to =
-                SeriesMove::movedOccurrence(original, seriesSpan, loadedTimes, sentTimes, zone);
-            return to ? to->start : original;
-        };
+            SeriesMove::movedOccurrence(slot, seriesSpan, loadedTimes, sentTimes, moveZone);
         // The occurrences Google keeps apart from the rules are read before the series moves: under
         // their original starts, they no longer stand for any occurrence once it has.
         QList<Exception> exceptions;
         QList<GoogleCalendarAPI::GEvent> instances;
-        if (moved) {
+        if (movedSlot) {
             try {
                 instances = co_await api.listInstances(account, event.calendarId, seriesId, raw.start, true);
             } catch (...) {
@@ -251,20 +279,26 @@ QCoro::Task<EventWriteOutcome> AppState::updateGoogleSeries(CalendarEvent event,
             exceptions = exceptionsAmong(instances, account, event.calendarId, before);
             exceptions.removeIf([&slot](const Exception& exception) { return exception.original == slot; });
         }
-        QStringList rules = raw.recurrence;
-        QList<QDateTime> cancelled;
-        for (const Exception& exception : std::as_const(exceptions)) {
-            if (exception.cancelled) {
-                if (const std::optional<QDateTime> place = placeOf(exception.original)) {
-                    cancelled.append(*place);
-                }
-            }
-        }
-        rules.append(exclusionLines(cancelled, raw.isAllDay, zone));
+        // The rules say where the series went in their own form; the deleted occurrences go with them as
+        // exclusions, which the move takes to the occurrences of their rank.
+        SeriesRules::Series seriesBefore{raw.recurrence, raw.start, raw.isAllDay, zone};
+        seriesBefore.lines.append(exclusionLines(originalsOf(exceptions, true), raw.isAllDay, zone));
+        const SeriesRules::Series seriesAfter =
+            movedSlot ? SeriesRules::movedSeries(seriesBefore, slot, movedSlot->start, movedSlot->isAllDay,
+                                                 appTimeZone())
+                      : seriesBefore;
+        const SeriesMove::Span span = movedSlot ? SeriesMove::spanOf(*movedSlot, moveZone) : seriesSpan;
+        const EventDraft forSeries =
+            movedSlot
+                ? withTimes(changed, SeriesMove::occurrenceAt(seriesAfter.start, span, seriesAfter.zone))
+                : changed;
+        const SeriesShape after{forSeries, span, seriesAfter.zone};
+        const RankPlaces places(seriesBefore, seriesAfter, originalsOf(exceptions, false) << slot);
+        const QStringList& rules = seriesAfter.lines;
         QJsonObject body = timesOnly ? QJsonObject() : changedFields(own, forSeries);
         body.remove(kRecurrence);
-        if (moved) {
-            const QJsonObject times = MirrorPlanner::googleEventTimes(forSeries, zone);
+        if (movedSlot) {
+            const QJsonObject times = MirrorPlanner::googleEventTimes(forSeries, after.zone);
             body.insert(QStringLiteral("start"), times.value(QStringLiteral("start")));
             body.insert(QStringLiteral("end"), times.value(QStringLiteral("end")));
         }
@@ -276,7 +310,7 @@ QCoro::Task<EventWriteOutcome> AppState::updateGoogleSeries(CalendarEvent event,
         // The occurrence itself, at its new place: what the user made it, where that is not simply the
         // changed series (or where it had values of its own that the change did not reach).
         QList<Wanted> wanted;
-        const QDateTime occurrencePlace = movedSlot ? placeOf(slot).value_or(slot) : slot;
+        const QDateTime occurrencePlace = movedSlot ? places.of(slot).value_or(movedSlot->start) : slot;
         Wanted edited;
         edited.place = occurrencePlace;
         edited.draft = userFields(sent);
@@ -294,14 +328,18 @@ QCoro::Task<EventWriteOutcome> AppState::updateGoogleSeries(CalendarEvent event,
         if (editedOwn || occurrenceHadOwn) {
             wanted.append(edited);
         }
+        QList<NamedFailure> notKept;
         for (const Exception& exception : std::as_const(exceptions)) {
-            if (!exception.cancelled) {
-                if (const std::optional<QDateTime> place = placeOf(exception.original)) {
-                    wanted.append(wantedAt(exception, *place, before, after));
-                }
+            if (exception.cancelled) {
+                continue;
+            }
+            if (const std::optional<QDateTime> place = places.of(exception.original)) {
+                wanted.append(wantedAt(exception, *place, before, after));
+            } else {
+                notKept.append(noPlaceFor(exception));
             }
         }
-        const bool othersPlain = moved && !exceptions.isEmpty();
+        const bool othersPlain = movedSlot && !exceptions.isEmpty();
         if (!wanted.isEmpty() || othersPlain) {
             pending.sentFirstOfSeveral();  // the series, then its occurrences
         }
@@ -335,9 +373,9 @@ QCoro::Task<EventWriteOutcome> AppState::updateGoogleSeries(CalendarEvent event,
         }
         failure = nullptr;
         lastUndo = std::nullopt;
-        const QList<NamedFailure> notKept =
-            co_await placeOccurrences(api, account, event.calendarId, seriesId, after, wanted,
-                                      moved ? moved->start : raw.start, othersPlain);
+        const QList<NamedFailure> notPlaced = co_await placeOccurrences(
+            api, account, event.calendarId, seriesId, after, wanted, seriesAfter.start, othersPlain);
+        notKept.append(notPlaced);
         if (notKept.isEmpty()) {
             pending.done();
         } else {
@@ -355,7 +393,7 @@ QCoro::Task<EventWriteOutcome> AppState::updateGoogleSeries(CalendarEvent event,
     // a new series begins there with the series' own values and the user's change, moved as far as the
     // occurrence was; the occurrence, when it has values of its own, keeps them as the later half's first.
     const SeriesMove::Times laterTimes =
-        SeriesMove::movedOccurrence(slot, seriesSpan, loadedTimes, sentTimes, zone)
+        SeriesMove::movedOccurrence(slot, seriesSpan, loadedTimes, sentTimes, moveZone)
             .value_or(SeriesMove::occurrenceAt(slot, seriesSpan, zone));
     SeriesRules::Split split;
     split.lines = raw.recurrence;
@@ -366,9 +404,6 @@ QCoro::Task<EventWriteOutcome> AppState::updateGoogleSeries(CalendarEvent event,
     split.newStart = laterTimes.start;
     split.newAllDay = laterTimes.isAllDay;
     const QString splitDay = seriesDayText(split.splitStart);
-    const auto placeOf = [&split](const QDateTime& original) -> std::optional<QDateTime> {
-        return SeriesRules::shifted(original, SeriesRules::laterHalfShift(split), split.zone);
-    };
     // The series' exceptions from the split on, read before it is cut: Google keeps them as records of
     // their own, not as rule lines, so they would not pass to the later half by themselves.
     QList<GoogleCalendarAPI::GEvent> instances;
@@ -386,22 +421,22 @@ QCoro::Task<EventWriteOutcome> AppState::updateGoogleSeries(CalendarEvent event,
     // The occurrence at the split is the later half's first, which the split itself makes.
     exceptions.removeIf(
         [&split](const Exception& exception) { return exception.original <= split.splitStart; });
+    // The later half says in its rules' own form where it went; the deleted occurrences go with them as
+    // exclusions, which the move takes to the occurrences of their rank, and every occurrence with values
+    // of its own goes to the later half's occurrence of its rank.
     SeriesRules::Split laterSplit = split;
-    QList<QDateTime> cancelledOriginals;
-    for (const Exception& exception : std::as_const(exceptions)) {
-        if (exception.cancelled) {
-            cancelledOriginals.append(exception.original);
-        }
-    }
-    laterSplit.lines.append(exclusionLines(cancelledOriginals, raw.isAllDay, zone));
-    const QStringList laterLines = SeriesRules::newSeriesRules(laterSplit);
+    laterSplit.lines.append(exclusionLines(originalsOf(exceptions, true), raw.isAllDay, zone));
+    const SeriesRules::Series laterBefore = SeriesRules::laterHalf(laterSplit);
+    const SeriesRules::Series laterAfter = SeriesRules::movedLaterHalf(laterSplit);
+    const QStringList& laterLines = laterAfter.lines;
+    const RankPlaces places(laterBefore, laterAfter, originalsOf(exceptions, false));
     const EventDraft laterDraft = withTimes(changed, laterTimes);
-    const SeriesShape laterShape{laterDraft, SeriesMove::spanOf(laterTimes, zone), zone};
+    const SeriesShape laterShape{laterDraft, SeriesMove::spanOf(laterTimes, moveZone), laterAfter.zone};
     const EventDraft later = withSeriesProperties(laterDraft, series);
     QJsonObject laterBody =
         withSeriesLook(jsonObject(GoogleCalendarAPI::makeEventBody(later, laterLines)), series);
     if (!later.isAllDay) {
-        const QJsonObject times = MirrorPlanner::googleEventTimes(later, zone);
+        const QJsonObject times = MirrorPlanner::googleEventTimes(later, laterShape.zone);
         laterBody.insert(QStringLiteral("start"), times.value(QStringLiteral("start")));
         laterBody.insert(QStringLiteral("end"), times.value(QStringLiteral("end")));
     }
@@ -422,11 +457,15 @@ QCoro::Task<EventWriteOutcome> AppState::updateGoogleSeries(CalendarEvent event,
     if (!changedFields(userFields(laterDraft), first.draft).isEmpty()) {
         wanted.append(first);
     }
+    QList<NamedFailure> notKept;
     for (const Exception& exception : std::as_const(exceptions)) {
-        if (!exception.cancelled) {
-            if (const std::optional<QDateTime> place = placeOf(exception.original)) {
-                wanted.append(wantedAt(exception, *place, before, laterShape));
-            }
+        if (exception.cancelled) {
+            continue;
+        }
+        if (const std::optional<QDateTime> place = places.of(exception.original)) {
+            wanted.append(wantedAt(exception, *place, before, laterShape));
+        } else {
+            notKept.append(noPlaceFor(exception));
         }
     }
     // The later half's identifier is chosen here, so that a series Google made although its answer was
@@ -495,10 +534,10 @@ QCoro::Task<EventWriteOutcome> AppState::updateGoogleSeries(CalendarEvent event,
                                            splitDay);
     }
     const std::optional<QString> laterId = jsonResponseId(answer);
-    QList<NamedFailure> notKept;
     if (laterId) {
-        notKept = co_await placeOccurrences(api, account, event.calendarId, *laterId, laterShape, wanted,
-                                            split.newStart, false);
+        const QList<NamedFailure> notPlaced = co_await placeOccurrences(
+            api, account, event.calendarId, *laterId, laterShape, wanted, split.newStart, false);
+        notKept.append(notPlaced);
     }
     // The old series' records of occurrences moved on their own would show beside the later half.
     QList<std::pair<QString, QString>> oldRecords;  // id, named

@@ -265,6 +265,68 @@ TEST_F(GoogleSeriesChangesTest, AnAlertChangeKeepsTheMethodOfTheAlertsItKeeps) {
     }
 }
 
+// An alert chosen for all events from an occurrence with an alert of its own takes the place of the
+// alert the series shows, and of the occurrence's own: no occurrence rings at the old time any more.
+TEST_F(GoogleSeriesChangesTest, AnAlertForAllEventsReplacesTheSeriesShownAlert) {
+    const struct {
+        const char* name;
+        EventAlert chosen;
+        QString alerts;  // every occurrence's, as the line shows them
+    } rows[] = {{"thirty minutes", EventAlert::minutes(30), "30"}, {"no alert", EventAlert::none(), ""}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        clearServer();
+        auto state = stateOver(hallSeries({"RRULE:FREQ=WEEKLY;COUNT=3"}),
+                               {changedOn(QDate(2024, 3, 11), {{"reminders", alerts({{"popup", 5}})}})});
+        edited([&row](EventEditorModel& model) { model.alert = row.chosen; })(
+            *state, shownOn(*state, QDate(2024, 3, 11)), RepeatScope::allEvents);
+        EXPECT_FALSE(state->errorMessage->has_value()) << state->errorMessage.value()->toStdString();
+        awaitTask(state->refresh(true));
+        EXPECT_EQ(shown(*state), (QStringList{"03-04 Mon 10:00-11:00 | Meeting | Hall |  | " + row.alerts,
+                                              "03-11 Mon 10:00-11:00 | Meeting | Hall |  | " + row.alerts,
+                                              "03-18 Mon 10:00-11:00 | Meeting | Hall |  | " + row.alerts}));
+    }
+}
+
+// A weekly class at 16:00 whose one week another program made an all-day offsite: a clock time or an
+// alert chosen there for all events is taken in the series' kind.
+TEST_F(GoogleSeriesChangesTest, AChangeMadeOnAnOccurrenceOfTheOtherKindIsTakenInTheSeriesKind) {
+    QJsonObject series = hallSeries({"RRULE:FREQ=WEEKLY;COUNT=3"});
+    series.insert("start", QJsonObject{{"dateTime", "2024-03-04T16:00:00"}, {"timeZone", "Asia/Tokyo"}});
+    series.insert("end", QJsonObject{{"dateTime", "2024-03-04T17:00:00"}, {"timeZone", "Asia/Tokyo"}});
+    QJsonObject offsite{{"originalStartTime", tokyoTime(QDate(2024, 3, 11), 16)},
+                        {"start", QJsonObject{{"date", "2024-03-11"}}},
+                        {"end", QJsonObject{{"date", "2024-03-12"}}}};
+    const struct {
+        const char* name;
+        std::function<void(EventEditorModel&)> edit;
+        QStringList shown;
+    } rows[] = {
+        {"from 14:00 to 15:00",
+         [](EventEditorModel& model) {
+             model.editAllDay(false);
+             model.editStart(QDateTime(QDate(2024, 3, 11), QTime(14, 0), kTokyo));
+             model.editEnd(QDateTime(QDate(2024, 3, 11), QTime(15, 0), kTokyo));
+         },
+         {"03-04 Mon 14:00-15:00 | Meeting | Hall |  | 15", "03-11 Mon 14:00-15:00 | Meeting | Hall |  | 15",
+          "03-18 Mon 14:00-15:00 | Meeting | Hall |  | 15"}},
+        // The day before at 9:00: 31 hours before each class.
+        {"the day before at 9:00",
+         [](EventEditorModel& model) { model.alert = EventAlert::minutes(900); },
+         {"03-04 Mon 16:00-17:00 | Meeting | Hall |  | 1860", "03-11 Mon all day | Meeting | Hall |  | 900",
+          "03-18 Mon 16:00-17:00 | Meeting | Hall |  | 1860"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        clearServer();
+        auto state = stateOver(series, {offsite});
+        edited(row.edit)(*state, shownOn(*state, QDate(2024, 3, 11)), RepeatScope::allEvents);
+        EXPECT_FALSE(state->errorMessage->has_value()) << state->errorMessage.value()->toStdString();
+        awaitTask(state->refresh(true));
+        EXPECT_EQ(shown(*state), row.shown);
+    }
+}
+
 // Every write after the first of a series change reports its failure in the application's words, saying
 // what was changed and what was not; a series write whose answer was lost, or whose connection dropped
 // after Google made it, is looked up, so that what follows it is still written and no change elsewhere

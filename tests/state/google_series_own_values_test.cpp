@@ -135,9 +135,10 @@ UserChange dragged(std::function<QCoro::Task<bool>(AppState&, const CalendarEven
     };
 }
 
-// "All events" writes into the series only what the user changed: a typed title or alert, a time moved by
-// as much (its own length kept unless the length was changed). "This and following" gives the later half
-// the series' own values with the user's change over them. Either way the occurrence keeps its own.
+// "All events" writes into the series only what the user changed: a typed title, an alert in place of the
+// one the series shows, a time moved by as much (its own length kept unless the length was changed).
+// "This and following" gives the later half the series' own values with the user's change over them.
+// Either way the occurrence keeps its own.
 TEST_F(GoogleSeriesOwnValuesTest, AChangeFromAnOccurrenceWithItsOwnValuesGivesTheSeriesOnlyTheUsersChange) {
     const auto openEditor = [this](AppState& state, const CalendarEvent& shown) {
         return editor(state, shown);
@@ -167,7 +168,7 @@ TEST_F(GoogleSeriesOwnValuesTest, AChangeFromAnOccurrenceWithItsOwnValuesGivesTh
          "Team sync | Room A | Weekly round of the team | 03-04 10:00-11:00 | 15", eleventh,
          "Team sync | Room B | this week only | 03-11 10:00-12:00 | 60"},
         {"all events: the alert shown", kLongerInRoomB, RepeatScope::allEvents, realerted,
-         "Team meeting | Room A | Weekly round of the team | 03-04 10:00-11:00 | 15,30", eleventh,
+         "Team meeting | Room A | Weekly round of the team | 03-04 10:00-11:00 | 30", eleventh,
          "Team meeting | Room B | this week only | 03-11 10:00-12:00 | 30"},
         {"all events: dragged an hour later", kLongerInRoomB, RepeatScope::allEvents, hourLater,
          "Team meeting | Room A | Weekly round of the team | 03-04 11:00-12:00 | 15", eleventh,
@@ -185,7 +186,7 @@ TEST_F(GoogleSeriesOwnValuesTest, AChangeFromAnOccurrenceWithItsOwnValuesGivesTh
          "Team sync | Room A | Weekly round of the team | 03-11 10:00-11:00 | 15", eleventh,
          "Team sync | Room B | this week only | 03-11 10:00-12:00 | 60"},
         {"following: the alert shown", kLongerInRoomB, RepeatScope::thisAndFollowing, realerted,
-         "Team meeting | Room A | Weekly round of the team | 03-11 10:00-11:00 | 15,30", eleventh,
+         "Team meeting | Room A | Weekly round of the team | 03-11 10:00-11:00 | 30", eleventh,
          "Team meeting | Room B | this week only | 03-11 10:00-12:00 | 30"},
         {"following: dragged an hour later", kLongerInRoomB, RepeatScope::thisAndFollowing, hourLater,
          "Team meeting | Room A | Weekly round of the team | 03-11 11:00-12:00 | 15", eleventh,
