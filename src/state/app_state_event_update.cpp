@@ -6,6 +6,7 @@
 #include "logic/mirror_planner.h"
 #include "services/calendar_api_error.h"
 #include "services/google_calendar_api.h"
+#include "services/google_calendar_json.h"
 #include "services/oauth_manager.h"
 #include "state/app_state.h"
 #include "state/event_write_support.h"
@@ -32,6 +33,15 @@ EventDraft timesChanged(const CalendarEvent& event, const EventDraft& draft) {
 
 QJsonObject timesOnlyBody(const EventDraft& draft) {
     return MirrorPlanner::googleEventTimes(draft);
+}
+
+// Whether a change sends a list of alerts.
+bool hasAlertList(const QJsonObject& body) {
+    return !body.value(QStringLiteral("reminders"))
+                .toObject()
+                .value(QStringLiteral("overrides"))
+                .toArray()
+                .isEmpty();
 }
 
 // How often a write refused for a version that only this client changed is sent again.
@@ -154,6 +164,17 @@ QCoro::Task<EventWriteOutcome> AppState::updateEvent(CalendarEvent event, EventD
         QJsonObject body = timesOnly ? timesOnlyBody(sent) : changedFields(loadedDraft, sent);
         if (event.recurringEventId) {
             body.remove(kRecurrence);  // an occurrence has no rules of its own
+        }
+        if (hasAlertList(body)) {
+            // The alerts it keeps keep their method (an e-mail stays an e-mail), which the loaded event
+            // does not hold; they pop up when it cannot be read.
+            try {
+                const QJsonObject stored =
+                    co_await calendarAPI().getEventJson(account, event.calendarId, event.id);
+                body = withStoredReminderMethods(
+                    body, GoogleCalendarJson::decodeEvent(compactJson(stored)).reminders);
+            } catch (...) {
+            }
         }
         if (plainSingle && event.mirrorGroup) {
             pending.sentFirstOfSeveral();  // the event, then its copies in the other calendars

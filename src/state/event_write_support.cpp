@@ -96,6 +96,31 @@ QJsonObject changedFields(const std::optional<EventDraft>& from, const EventDraf
     return patch;
 }
 
+QJsonObject withStoredReminderMethods(QJsonObject body,
+                                      const std::optional<GoogleCalendarAPI::GReminders>& stored) {
+    QJsonObject reminders = body.value(QStringLiteral("reminders")).toObject();
+    if (!stored || !stored->overrides || !reminders.value(QStringLiteral("overrides")).isArray()) {
+        return body;
+    }
+    QList<GoogleCalendarAPI::GOverride> unused = *stored->overrides;
+    QJsonArray overrides;
+    for (const QJsonValue& value : reminders.value(QStringLiteral("overrides")).toArray()) {
+        QJsonObject alert = value.toObject();
+        const qint64 minutes = alert.value(QStringLiteral("minutes")).toInteger();
+        const auto same = std::find_if(unused.begin(), unused.end(), [minutes](const auto& kept) {
+            return kept.minutes == minutes && kept.method && !kept.method->isEmpty();
+        });
+        if (same != unused.end()) {
+            alert.insert(QStringLiteral("method"), *same->method);
+            unused.erase(same);
+        }
+        overrides.append(alert);
+    }
+    reminders.insert(QStringLiteral("overrides"), overrides);
+    body.insert(QStringLiteral("reminders"), reminders);
+    return body;
+}
+
 bool hasStatus(const std::exception_ptr& failure, int status) {
     if (!failure) {
         return false;

@@ -71,6 +71,11 @@ QCoro::Task<QByteArray> patchEvent(GoogleCalendarAPI& api, QString account, QStr
     return draft;
 }
 
+// `body` with each alert of its "reminders" sent by the method of an alert of the same minutes in
+// `stored` (an e-mail stays an e-mail); other alerts pop up.
+[[nodiscard]] QJsonObject withStoredReminderMethods(
+    QJsonObject body, const std::optional<GoogleCalendarAPI::GReminders>& stored);
+
 // Whether the failure is Google's answer with this HTTP status.
 [[nodiscard]] bool hasStatus(const std::exception_ptr& failure, int status);
 

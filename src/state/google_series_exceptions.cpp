@@ -15,8 +15,6 @@ namespace GoogleSeriesExceptions {
 
 namespace {
 
-const QString kReminders = QStringLiteral("reminders");
-
 bool sameText(const std::optional<QString>& a, const std::optional<QString>& b) {
     return a.value_or(QString()) == b.value_or(QString());
 }
@@ -158,31 +156,6 @@ QJsonObject patchTowards(const EventDraft& actual, bool actualCancelled, const W
         patch.insert(QStringLiteral("end"), times.value(QStringLiteral("end")));
     }
     return withStoredReminderMethods(patch, wanted.reminders);
-}
-
-QJsonObject withStoredReminderMethods(QJsonObject body,
-                                      const std::optional<GoogleCalendarAPI::GReminders>& stored) {
-    QJsonObject reminders = body.value(kReminders).toObject();
-    if (!stored || !stored->overrides || !reminders.value(QStringLiteral("overrides")).isArray()) {
-        return body;
-    }
-    QList<GoogleCalendarAPI::GOverride> unused = *stored->overrides;
-    QJsonArray overrides;
-    for (const QJsonValue& value : reminders.value(QStringLiteral("overrides")).toArray()) {
-        QJsonObject alert = value.toObject();
-        const qint64 minutes = alert.value(QStringLiteral("minutes")).toInteger();
-        const auto same = std::find_if(unused.begin(), unused.end(), [minutes](const auto& kept) {
-            return kept.minutes == minutes && kept.method && !kept.method->isEmpty();
-        });
-        if (same != unused.end()) {
-            alert.insert(QStringLiteral("method"), *same->method);
-            unused.erase(same);
-        }
-        overrides.append(alert);
-    }
-    reminders.insert(QStringLiteral("overrides"), overrides);
-    body.insert(kReminders, reminders);
-    return body;
 }
 
 }  // namespace GoogleSeriesExceptions

@@ -86,9 +86,4 @@ struct Wanted {
 [[nodiscard]] QJsonObject patchTowards(const EventDraft& actual, bool actualCancelled, const Wanted& wanted,
                                        const QTimeZone& zone);
 
-// `body` with each alert of its "reminders" sent by the method of an alert of the same minutes in
-// `stored` (an e-mail stays an e-mail); other alerts pop up.
-[[nodiscard]] QJsonObject withStoredReminderMethods(
-    QJsonObject body, const std::optional<GoogleCalendarAPI::GReminders>& stored);
-
 }  // namespace GoogleSeriesExceptions

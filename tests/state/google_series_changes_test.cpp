@@ -244,24 +244,43 @@ TEST_F(GoogleSeriesChangesTest, AllEventsReachesTheFieldsAnOccurrenceHasInCommon
 
 // An alert change keeps the other alerts with their methods: an e-mail stays an e-mail.
 TEST_F(GoogleSeriesChangesTest, AnAlertChangeKeepsTheMethodOfTheAlertsItKeeps) {
+    const QJsonObject emailAndPopup = alerts({{"email", 10}, {"popup", 60}});
     QJsonObject series = hallSeries({"RRULE:FREQ=WEEKLY;COUNT=3"});
-    series.insert("reminders", alerts({{"email", 10}, {"popup", 60}}));
-    const Change realerted = edited([](EventEditorModel& model) { model.alert = EventAlert::minutes(30); });
+    series.insert("reminders", emailAndPopup);
+    QJsonObject single = series;
+    single.remove("recurrence");
     const struct {
         const char* name;
-        RepeatScope scope;
-    } rows[] = {{"all events", RepeatScope::allEvents},
-                {"this and following", RepeatScope::thisAndFollowing}};
+        QJsonObject event;
+        std::optional<RepeatScope> scope;  // none: saved without the question
+    } rows[] = {{"all events", series, RepeatScope::allEvents},
+                {"this and following", series, RepeatScope::thisAndFollowing},
+                {"this event only", series, RepeatScope::thisEvent},
+                {"a single event", single, std::nullopt}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         clearServer();
-        auto state = stateOver(series, {});
-        realerted(*state, shownOn(*state, QDate(2024, 3, 11)), row.scope);
+        auto state = stateOver(row.event, {});
+        const CalendarEvent shown = shownOn(*state, row.scope ? QDate(2024, 3, 11) : QDate(2024, 3, 4));
+        EventEditorModel model(*state, shown, shown.start, NewEventTime::editorsHour, std::nullopt);
+        model.loadInitialState();
+        model.alert = EventAlert::minutes(30);
+        QSignalSpy dismissed(&model, &EventEditorModel::dismissRequested);
+        model.requestSave();
+        if (row.scope) {
+            ASSERT_TRUE(model.showRecurrenceScope.value());
+            const EditorDialog::Action action =
+                *row.scope == RepeatScope::allEvents          ? EditorDialog::Action::allEvents
+                : *row.scope == RepeatScope::thisAndFollowing ? EditorDialog::Action::thisAndFollowing
+                                                              : EditorDialog::Action::thisEventOnly;
+            awaitTask(model.perform(action));
+        }
+        EXPECT_TRUE(dismissed.size() == 1 || dismissed.wait(kTestPatienceMs));
         EXPECT_FALSE(state->errorMessage->has_value()) << state->errorMessage.value()->toStdString();
         awaitTask(state->refresh(true));
-        const CalendarEvent eleventh = shownOn(*state, QDate(2024, 3, 11));
-        const QJsonObject stored = m_google.event(kA, kA, eleventh.id).value();
-        EXPECT_EQ(stored.value("reminders").toObject(), alerts({{"email", 10}, {"popup", 30}}));
+        const CalendarEvent changed = shownOn(*state, shown.start.toTimeZone(kTokyo).date());
+        EXPECT_EQ(m_google.event(kA, kA, changed.id).value().value("reminders").toObject(),
+                  alerts({{"email", 10}, {"popup", 30}}));
     }
 }
 
@@ -371,6 +390,13 @@ TEST_F(GoogleSeriesChangesTest, EveryWriteAfterTheFirstIsReportedInTheApplicatio
         {"all events: the connection dropped after the series was written", "en", RepeatScope::allEvents,
          [](FakeGoogleServer& google, const QString& seriesId) {
              google.dropConnectionAfterDoingNext(GoogleRequestMatch::to("PATCH", kEvents + seriesId));
+         },
+         "", movedRoom7},
+        {"this and following: the connection dropped after the series was cut", "en",
+         RepeatScope::thisAndFollowing,
+         [](FakeGoogleServer& google, const QString& seriesId) {
+             google.dropConnectionAfterDoingNext(
+                 GoogleRequestMatch::sending("PATCH", kEvents + seriesId, "UNTIL"));
          },
          "", movedRoom7},
     };
