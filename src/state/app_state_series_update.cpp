@@ -99,10 +99,39 @@ private:
     QList<std::optional<QDateTime>> m_places;
 };
 
-// An occurrence with values of its own that the changed series has no occurrence for.
-NamedFailure noPlaceFor(const Exception& exception) {
-    return {titledDayText(exception.shown.summary, exception.shown.start),
-            std::make_exception_ptr(CalendarAPIError::http(404, QString()))};
+// What each exception with values of its own is to be at its place in the changed series `after`; one
+// that the changed series has no occurrence for cannot keep them.
+void placeExceptions(const QList<Exception>& exceptions, const RankPlaces& places, const SeriesShape& before,
+                     const SeriesShape& after, QList<Wanted>& wanted, QList<NamedFailure>& notKept) {
+    for (const Exception& exception : exceptions) {
+        if (exception.cancelled) {
+            continue;  // the rules exclude it
+        }
+        if (const std::optional<QDateTime> place = places.of(exception.original)) {
+            wanted.append(wantedAt(exception, *place, before, after));
+        } else {
+            notKept.append({titledDayText(exception.shown.summary, exception.shown.start),
+                            std::make_exception_ptr(CalendarAPIError::http(404, QString()))});
+        }
+    }
+}
+
+// The occurrence the user changed, as the user made it, at `place` in the changed series; its alerts
+// keep the methods its record (the instance at `slot`), else the series, holds.
+Wanted editedOccurrence(const EventDraft& sent, const QDateTime& place,
+                        const QList<GoogleCalendarAPI::GEvent>& instances, const QDateTime& slot,
+                        const std::optional<GoogleCalendarAPI::GReminders>& seriesReminders) {
+    Wanted edited;
+    edited.place = place;
+    edited.draft = userFields(sent);
+    edited.named = titledDayText(sent.summary, sent.start);
+    edited.reminders = seriesReminders;
+    for (const GoogleCalendarAPI::GEvent& instance : instances) {
+        if (originalStartOf(instance) == slot && instance.reminders) {
+            edited.reminders = instance.reminders;
+        }
+    }
+    return edited;
 }
 
 // Deletes an exception record of the old series, so that it does not show beside the later half;
@@ -311,34 +340,14 @@ QCoro::Task<EventWriteOutcome> AppState::updateGoogleSeries(CalendarEvent event,
         // changed series (or where it had values of its own that the change did not reach).
         QList<Wanted> wanted;
         const QDateTime occurrencePlace = movedSlot ? places.of(slot).value_or(movedSlot->start) : slot;
-        Wanted edited;
-        edited.place = occurrencePlace;
-        edited.draft = userFields(sent);
-        edited.named = titledDayText(sent.summary, sent.start);
-        for (const GoogleCalendarAPI::GEvent& instance : std::as_const(instances)) {
-            if (originalStartOf(instance) == slot) {
-                edited.reminders = instance.reminders;
-            }
-        }
-        if (!edited.reminders) {
-            edited.reminders = seriesReminders;
-        }
+        const Wanted edited = editedOccurrence(sent, occurrencePlace, instances, slot, seriesReminders);
         const bool editedOwn =
             !changedFields(userFields(occurrenceOf(after, occurrencePlace)), edited.draft).isEmpty();
         if (editedOwn || occurrenceHadOwn) {
             wanted.append(edited);
         }
         QList<NamedFailure> notKept;
-        for (const Exception& exception : std::as_const(exceptions)) {
-            if (exception.cancelled) {
-                continue;
-            }
-            if (const std::optional<QDateTime> place = places.of(exception.original)) {
-                wanted.append(wantedAt(exception, *place, before, after));
-            } else {
-                notKept.append(noPlaceFor(exception));
-            }
-        }
+        placeExceptions(exceptions, places, before, after, wanted, notKept);
         const bool othersPlain = movedSlot && !exceptions.isEmpty();
         if (!wanted.isEmpty() || othersPlain) {
             pending.sentFirstOfSeveral();  // the series, then its occurrences
@@ -444,30 +453,12 @@ QCoro::Task<EventWriteOutcome> AppState::updateGoogleSeries(CalendarEvent event,
     // What the later half's occurrences are to be beside it: its first as the user made it, where that is
     // not simply the later half, and every later occurrence with values of its own at its new place.
     QList<Wanted> wanted;
-    Wanted first;
-    first.place = split.newStart;
-    first.draft = userFields(sent);
-    first.named = titledDayText(sent.summary, sent.start);
-    first.reminders = seriesReminders;
-    for (const GoogleCalendarAPI::GEvent& instance : std::as_const(instances)) {
-        if (originalStartOf(instance) == slot) {
-            first.reminders = instance.reminders;
-        }
-    }
+    const Wanted first = editedOccurrence(sent, split.newStart, instances, slot, seriesReminders);
     if (!changedFields(userFields(laterDraft), first.draft).isEmpty()) {
         wanted.append(first);
     }
     QList<NamedFailure> notKept;
-    for (const Exception& exception : std::as_const(exceptions)) {
-        if (exception.cancelled) {
-            continue;
-        }
-        if (const std::optional<QDateTime> place = places.of(exception.original)) {
-            wanted.append(wantedAt(exception, *place, before, laterShape));
-        } else {
-            notKept.append(noPlaceFor(exception));
-        }
-    }
+    placeExceptions(exceptions, places, before, laterShape, wanted, notKept);
     // The later half's identifier is chosen here, so that a series Google made although its answer was
     // lost is found again (a second one would double every later occurrence).
     laterBody.insert(QStringLiteral("id"), GoogleCalendarAPI::newEventId());

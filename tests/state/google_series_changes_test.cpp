@@ -1,13 +1,9 @@
 // Changing a Google series from one of its occurrences, against the fake Google server, when other
 // occurrences were deleted or changed on their own before: each keeps what it has of its own at its place
 // in the changed series, and every write after the first reports its failure in the application's words.
-#include "event_changes_fixture.h"
+#include "google_series_fixture.h"
 
-#include "state/event_editor_model.h"
-#include "support/fake_google_records.h"
 #include "support/qstring_printer.h"
-
-#include <QSignalSpy>
 
 #include <functional>
 
@@ -76,138 +72,62 @@ QString line(const CalendarEvent& event) {
         .join(" | ");
 }
 
-class GoogleSeriesChangesTest : public EventChangesFixture {
+class GoogleSeriesChangesTest : public GoogleSeriesFixture {
 protected:
-    // The series and its changed occurrences on the server, loaded by a new state.
-    std::unique_ptr<AppState> stateOver(const QJsonObject& series, const QList<QJsonObject>& changed) {
-        const QString seriesId = m_google.addEvent(kA, kA, series);
-        for (QJsonObject occurrence : changed) {
-            occurrence.insert("recurringEventId", seriesId);
-            m_google.addEvent(kA, kA, occurrence);
-        }
-        auto state = makeChangingState({addGoogleCalendar(kA, kA, QStringLiteral("Work"))});
-        awaitTask(state->refresh(true));
-        return state;
-    }
     // Every occurrence the state shows, in order.
     static QStringList shown(const AppState& state) {
-        QList<CalendarEvent> events = state.events.value();
-        std::sort(events.begin(), events.end(),
-                  [](const CalendarEvent& a, const CalendarEvent& b) { return a.start < b.start; });
         QStringList lines;
-        for (const CalendarEvent& event : events) {
+        for (const CalendarEvent& event : inOrder(state)) {
             lines.append(line(event));
         }
         return lines;
     }
-    static CalendarEvent shownOn(const AppState& state, const QDate& day) {
-        for (const CalendarEvent& event : state.events.value()) {
-            if (event.start.toTimeZone(kTokyo).date() == day) {
-                return event;
-            }
-        }
-        ADD_FAILURE() << "nothing shown on " << day.toString(Qt::ISODate).toStdString();
-        return {};
-    }
-    // Starts afresh: the server without events.
-    void clearServer() {
-        for (const QJsonObject& stored : m_google.storedEvents(kA, kA)) {
-            if (!fake_google::isCancelled(stored) && !stored.contains("recurringEventId")) {
-                m_google.deleteAsAnotherDevice(kA, kA, stored.value("id").toString());
-            }
-        }
-        m_google.clearFaults();
+    static CalendarEvent occurrenceOn(const AppState& state, const QDate& day) {
+        const std::optional<CalendarEvent> shown = shownOn(state, day);
+        EXPECT_TRUE(shown.has_value()) << "nothing shown on " << day.toString(Qt::ISODate).toStdString();
+        return shown.value_or(CalendarEvent());
     }
 };
 
-using Change = std::function<void(AppState&, const CalendarEvent&, RepeatScope)>;
+const SeriesChange kRenamed =
+    inEditor([](EventEditorModel& model) { model.summary = QStringLiteral("Team sync"); });
 
-Change edited(std::function<void(EventEditorModel&)> edit) {
-    return [edit = std::move(edit)](AppState& state, const CalendarEvent& shown, RepeatScope scope) {
-        auto model = std::make_unique<EventEditorModel>(state, shown, shown.start, NewEventTime::editorsHour,
-                                                        std::nullopt);
-        model->loadInitialState();
-        edit(*model);
-        QSignalSpy dismissed(model.get(), &EventEditorModel::dismissRequested);
-        model->requestSave();
-        ASSERT_TRUE(model->showRecurrenceScope.value());
-        awaitTask(model->perform(scope == RepeatScope::allEvents ? EditorDialog::Action::allEvents
-                                                                 : EditorDialog::Action::thisAndFollowing));
-        EXPECT_TRUE(dismissed.size() == 1 || dismissed.wait(kTestPatienceMs));
-    };
-}
-
-Change dragged(std::function<QCoro::Task<bool>(AppState&, const CalendarEvent&)> gesture) {
-    return [gesture = std::move(gesture)](AppState& state, const CalendarEvent& shown, RepeatScope scope) {
-        EXPECT_TRUE(awaitTask(gesture(state, shown)));
-        ASSERT_TRUE(state.pendingDragMove->has_value()) << "parked for the scope question";
-        // Written whole exactly when nothing is reported.
-        const bool written = awaitTask(state.commitPendingDragMove(scope));
-        EXPECT_EQ(written, !state.errorMessage->has_value());
-    };
-}
-
-const Change kRenamed = edited([](EventEditorModel& model) { model.summary = QStringLiteral("Team sync"); });
-const Change kHourLater =
-    dragged([](AppState& state, const CalendarEvent& shown) { return state.moveEventBy(shown, 60, 0); });
-const Change kDayLater = dragged([](AppState& state, const CalendarEvent& shown) {
-    return state.moveEventToDay(
-        shown, QDateTime(shown.start.toTimeZone(kTokyo).date().addDays(1), QTime(0, 0), kTokyo));
-});
-
-// "This and following" from an earlier occurrence: a later one in Room 7 with its note, its alert and
-// its longer end keeps them at its place in the later half and takes the user's change in the rest; a
-// deleted one stays away.
-TEST_F(GoogleSeriesChangesTest, ThisAndFollowingKeepsWhatLaterOccurrencesHaveOfTheirOwn) {
-    const QDate room7(2024, 3, 25);
+// A change from an earlier occurrence, of all events or of it and the following ones: a later occurrence
+// in Room 7 with its note, its alert and its longer end keeps them at its place in the changed series and
+// takes the user's change in the rest; a deleted one stays away.
+TEST_F(GoogleSeriesChangesTest, EveryOccurrenceKeepsWhatItHasOfItsOwnAtItsPlace) {
+    const QList<QJsonObject> changed{inRoom7(QDate(2024, 3, 25)), deletedOn(QDate(2024, 3, 18))};
     const struct {
         const char* name;
-        Change change;
+        SeriesChange change;
+        RepeatScope scope;
         QStringList shown;
     } rows[] = {
-        {"renamed",
+        {"following: renamed",
          kRenamed,
+         RepeatScope::thisAndFollowing,
          {"03-04 Mon 10:00-11:00 | Meeting | Hall |  | 15",
           "03-11 Mon 10:00-11:00 | Team sync | Hall |  | 15",
-          "03-18 Mon 10:00-11:00 | Team sync | Hall |  | 15",
           "03-25 Mon 10:00-12:00 | Team sync | Room 7 | bring laptops | 60",
+          "04-01 Mon 10:00-11:00 | Team sync | Hall |  | 15",
           "04-08 Mon 10:00-11:00 | Team sync | Hall |  | 15"}},
-        {"an hour later",
-         kHourLater,
+        {"following: an hour later",
+         anHourLater(),
+         RepeatScope::thisAndFollowing,
          {"03-04 Mon 10:00-11:00 | Meeting | Hall |  | 15", "03-11 Mon 11:00-12:00 | Meeting | Hall |  | 15",
-          "03-18 Mon 11:00-12:00 | Meeting | Hall |  | 15",
           "03-25 Mon 11:00-13:00 | Meeting | Room 7 | bring laptops | 60",
+          "04-01 Mon 11:00-12:00 | Meeting | Hall |  | 15",
           "04-08 Mon 11:00-12:00 | Meeting | Hall |  | 15"}},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        clearServer();
-        auto state = stateOver(hallSeries(), {inRoom7(room7), deletedOn(QDate(2024, 4, 1))});
-        ASSERT_EQ(shown(*state).size(), 5);
-        row.change(*state, shownOn(*state, QDate(2024, 3, 11)), RepeatScope::thisAndFollowing);
-        EXPECT_FALSE(state->errorMessage->has_value()) << state->errorMessage.value()->toStdString();
-        awaitTask(state->refresh(true));
-        EXPECT_EQ(shown(*state), row.shown);
-    }
-}
-
-// "All events" with a change of time: an occurrence deleted before stays deleted, and one with its own
-// time and place keeps them, each at its place in the moved series.
-TEST_F(GoogleSeriesChangesTest, AllEventsMovedKeepsDeletedAndChangedOccurrences) {
-    const QDate room7(2024, 3, 25);
-    const struct {
-        const char* name;
-        Change change;
-        QStringList shown;
-    } rows[] = {
-        {"an hour later",
-         kHourLater,
+        {"all events: an hour later",
+         anHourLater(),
+         RepeatScope::allEvents,
          {"03-04 Mon 11:00-12:00 | Meeting | Hall |  | 15", "03-11 Mon 11:00-12:00 | Meeting | Hall |  | 15",
           "03-25 Mon 11:00-13:00 | Meeting | Room 7 | bring laptops | 60",
           "04-01 Mon 11:00-12:00 | Meeting | Hall |  | 15",
           "04-08 Mon 11:00-12:00 | Meeting | Hall |  | 15"}},
-        {"a day later",
-         kDayLater,
+        {"all events: a day later",
+         droppedDaysLater(1),
+         RepeatScope::allEvents,
          {"03-05 Tue 10:00-11:00 | Meeting | Hall |  | 15", "03-12 Tue 10:00-11:00 | Meeting | Hall |  | 15",
           "03-26 Tue 10:00-12:00 | Meeting | Room 7 | bring laptops | 60",
           "04-02 Tue 10:00-11:00 | Meeting | Hall |  | 15",
@@ -216,9 +136,9 @@ TEST_F(GoogleSeriesChangesTest, AllEventsMovedKeepsDeletedAndChangedOccurrences)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         clearServer();
-        auto state = stateOver(hallSeries(), {inRoom7(room7), deletedOn(QDate(2024, 3, 18))});
+        auto state = stateOver(hallSeries(), changed);
         ASSERT_EQ(shown(*state).size(), 5);
-        row.change(*state, shownOn(*state, QDate(2024, 3, 11)), RepeatScope::allEvents);
+        row.change(*state, occurrenceOn(*state, QDate(2024, 3, 11)), row.scope);
         EXPECT_FALSE(state->errorMessage->has_value()) << state->errorMessage.value()->toStdString();
         awaitTask(state->refresh(true));
         EXPECT_EQ(shown(*state), row.shown);
@@ -228,12 +148,12 @@ TEST_F(GoogleSeriesChangesTest, AllEventsMovedKeepsDeletedAndChangedOccurrences)
 // A change of the series' own fields reaches what an occurrence has in common with the series, and not
 // what it has of its own: a rename reaches the occurrence in Room 7, a new place does not.
 TEST_F(GoogleSeriesChangesTest, AllEventsReachesTheFieldsAnOccurrenceHasInCommonWithTheSeries) {
-    const Change renamedToAnnex = edited([](EventEditorModel& model) {
+    const SeriesChange renamedToAnnex = inEditor([](EventEditorModel& model) {
         model.summary = QStringLiteral("Team sync");
         model.location = QStringLiteral("Annex");
     });
     auto state = stateOver(hallSeries({"RRULE:FREQ=WEEKLY;COUNT=3"}), {inRoom7(QDate(2024, 3, 18))});
-    renamedToAnnex(*state, shownOn(*state, QDate(2024, 3, 4)), RepeatScope::allEvents);
+    renamedToAnnex(*state, occurrenceOn(*state, QDate(2024, 3, 4)), RepeatScope::allEvents);
     EXPECT_FALSE(state->errorMessage->has_value()) << state->errorMessage.value()->toStdString();
     awaitTask(state->refresh(true));
     EXPECT_EQ(shown(*state),
@@ -244,41 +164,29 @@ TEST_F(GoogleSeriesChangesTest, AllEventsReachesTheFieldsAnOccurrenceHasInCommon
 
 // An alert change keeps the other alerts with their methods: an e-mail stays an e-mail.
 TEST_F(GoogleSeriesChangesTest, AnAlertChangeKeepsTheMethodOfTheAlertsItKeeps) {
-    const QJsonObject emailAndPopup = alerts({{"email", 10}, {"popup", 60}});
     QJsonObject series = hallSeries({"RRULE:FREQ=WEEKLY;COUNT=3"});
-    series.insert("reminders", emailAndPopup);
+    series.insert("reminders", alerts({{"email", 10}, {"popup", 60}}));
     QJsonObject single = series;
     single.remove("recurrence");
+    const SeriesChange realerted =
+        inEditor([](EventEditorModel& model) { model.alert = EventAlert::minutes(30); });
     const struct {
         const char* name;
         QJsonObject event;
-        std::optional<RepeatScope> scope;  // none: saved without the question
-    } rows[] = {{"all events", series, RepeatScope::allEvents},
-                {"this and following", series, RepeatScope::thisAndFollowing},
-                {"this event only", series, RepeatScope::thisEvent},
-                {"a single event", single, std::nullopt}};
+        RepeatScope scope;  // a single event is saved without the question
+        QDate day;
+    } rows[] = {{"all events", series, RepeatScope::allEvents, QDate(2024, 3, 11)},
+                {"this and following", series, RepeatScope::thisAndFollowing, QDate(2024, 3, 11)},
+                {"this event only", series, RepeatScope::thisEvent, QDate(2024, 3, 11)},
+                {"a single event", single, RepeatScope::thisEvent, QDate(2024, 3, 4)}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         clearServer();
         auto state = stateOver(row.event, {});
-        const CalendarEvent shown = shownOn(*state, row.scope ? QDate(2024, 3, 11) : QDate(2024, 3, 4));
-        EventEditorModel model(*state, shown, shown.start, NewEventTime::editorsHour, std::nullopt);
-        model.loadInitialState();
-        model.alert = EventAlert::minutes(30);
-        QSignalSpy dismissed(&model, &EventEditorModel::dismissRequested);
-        model.requestSave();
-        if (row.scope) {
-            ASSERT_TRUE(model.showRecurrenceScope.value());
-            const EditorDialog::Action action =
-                *row.scope == RepeatScope::allEvents          ? EditorDialog::Action::allEvents
-                : *row.scope == RepeatScope::thisAndFollowing ? EditorDialog::Action::thisAndFollowing
-                                                              : EditorDialog::Action::thisEventOnly;
-            awaitTask(model.perform(action));
-        }
-        EXPECT_TRUE(dismissed.size() == 1 || dismissed.wait(kTestPatienceMs));
+        realerted(*state, occurrenceOn(*state, row.day), row.scope);
         EXPECT_FALSE(state->errorMessage->has_value()) << state->errorMessage.value()->toStdString();
         awaitTask(state->refresh(true));
-        const CalendarEvent changed = shownOn(*state, shown.start.toTimeZone(kTokyo).date());
+        const CalendarEvent changed = occurrenceOn(*state, row.day);
         EXPECT_EQ(m_google.event(kA, kA, changed.id).value().value("reminders").toObject(),
                   alerts({{"email", 10}, {"popup", 30}}));
     }
@@ -297,8 +205,8 @@ TEST_F(GoogleSeriesChangesTest, AnAlertForAllEventsReplacesTheSeriesShownAlert) 
         clearServer();
         auto state = stateOver(hallSeries({"RRULE:FREQ=WEEKLY;COUNT=3"}),
                                {changedOn(QDate(2024, 3, 11), {{"reminders", alerts({{"popup", 5}})}})});
-        edited([&row](EventEditorModel& model) { model.alert = row.chosen; })(
-            *state, shownOn(*state, QDate(2024, 3, 11)), RepeatScope::allEvents);
+        inEditor([&row](EventEditorModel& model) { model.alert = row.chosen; })(
+            *state, occurrenceOn(*state, QDate(2024, 3, 11)), RepeatScope::allEvents);
         EXPECT_FALSE(state->errorMessage->has_value()) << state->errorMessage.value()->toStdString();
         awaitTask(state->refresh(true));
         EXPECT_EQ(shown(*state), (QStringList{"03-04 Mon 10:00-11:00 | Meeting | Hall |  | " + row.alerts,
@@ -339,7 +247,7 @@ TEST_F(GoogleSeriesChangesTest, AChangeMadeOnAnOccurrenceOfTheOtherKindIsTakenIn
         SCOPED_TRACE(row.name);
         clearServer();
         auto state = stateOver(series, {offsite});
-        edited(row.edit)(*state, shownOn(*state, QDate(2024, 3, 11)), RepeatScope::allEvents);
+        inEditor(row.edit)(*state, occurrenceOn(*state, QDate(2024, 3, 11)), RepeatScope::allEvents);
         EXPECT_FALSE(state->errorMessage->has_value()) << state->errorMessage.value()->toStdString();
         awaitTask(state->refresh(true));
         EXPECT_EQ(shown(*state), row.shown);
@@ -405,18 +313,19 @@ TEST_F(GoogleSeriesChangesTest, EveryWriteAfterTheFirstIsReportedInTheApplicatio
         clearServer();
         useLanguage(QString::fromLatin1(row.language));
         auto state = stateOver(hallSeries(), {inRoom7(room7)});
-        const CalendarEvent eleventh = shownOn(*state, QDate(2024, 3, 11));
+        const CalendarEvent eleventh = occurrenceOn(*state, QDate(2024, 3, 11));
         row.fault(m_google, *eleventh.recurringEventId);
-        kHourLater(*state, eleventh, row.scope);
+        anHourLater()(*state, eleventh, row.scope);
         if (row.message.isEmpty()) {
             EXPECT_FALSE(state->errorMessage->has_value()) << state->errorMessage.value()->toStdString();
         } else {
             EXPECT_EQ(state->errorMessage.value().value_or(QString()), row.message);
         }
         awaitTask(state->refresh(true));
-        EXPECT_EQ(line(shownOn(*state, QDate(2024, 3, 18))), "03-18 Mon 11:00-12:00 | Meeting | Hall |  | 15")
+        EXPECT_EQ(line(occurrenceOn(*state, QDate(2024, 3, 18))),
+                  "03-18 Mon 11:00-12:00 | Meeting | Hall |  | 15")
             << "the series moved";
-        EXPECT_EQ(line(shownOn(*state, room7)), row.room7);
+        EXPECT_EQ(line(occurrenceOn(*state, room7)), row.room7);
     }
 }
 

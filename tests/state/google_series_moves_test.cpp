@@ -4,15 +4,11 @@
 // zone and in another: the series' rules say where the user put it, every other occurrence goes to the
 // changed series' occurrence of the same rank, and a deleted occurrence or one with values of its own
 // keeps that there. Checked against what the fake Google server expands afterwards.
-#include "event_changes_fixture.h"
+#include "google_series_fixture.h"
 
-#include "state/event_editor_model.h"
-#include "support/fake_google_records.h"
 #include "support/qstring_printer.h"
 
-#include <QSignalSpy>
-
-#include <functional>
+#include <optional>
 
 namespace google_series_moves_test {
 
@@ -74,87 +70,33 @@ QString line(const CalendarEvent& event) {
     return text;
 }
 
-using Move = std::function<void(AppState&, const CalendarEvent&, RepeatScope)>;
-
-Move dropped(int days) {
-    return [days](AppState& state, const CalendarEvent& shown, RepeatScope scope) {
-        const QDate day = shown.start.toTimeZone(kTokyo).date().addDays(days);
-        EXPECT_TRUE(awaitTask(state.moveEventToDay(shown, QDateTime(day, QTime(0, 0), kTokyo))));
-        ASSERT_TRUE(state.pendingDragMove->has_value());
-        const bool written = awaitTask(state.commitPendingDragMove(scope));
-        EXPECT_TRUE(written) << state.errorMessage.value().value_or(QString()).toStdString();
-    };
-}
-
-Move hourLater() {
-    return [](AppState& state, const CalendarEvent& shown, RepeatScope scope) {
-        EXPECT_TRUE(awaitTask(state.moveEventBy(shown, 60, 0)));
-        ASSERT_TRUE(state.pendingDragMove->has_value());
-        const bool written = awaitTask(state.commitPendingDragMove(scope));
-        EXPECT_TRUE(written) << state.errorMessage.value().value_or(QString()).toStdString();
-    };
-}
-
-// Through the editor: all-day, or from `hour` for an hour on the occurrence's day.
-Move edited(std::optional<int> hour) {
-    return [hour](AppState& state, const CalendarEvent& shown, RepeatScope scope) {
-        EventEditorModel model(state, shown, shown.start, NewEventTime::editorsHour, std::nullopt);
-        model.loadInitialState();
+// In the editor: made all-day, or from `hour` for an hour on the occurrence's day.
+SeriesChange scheduled(std::optional<int> hour) {
+    return inEditor([hour](EventEditorModel& model) {
         if (!hour) {
             model.editAllDay(true);
-        } else {
-            const QDate day = shown.start.toTimeZone(kTokyo).date();
-            model.editAllDay(false);
-            model.editStart(QDateTime(day, QTime(*hour, 0), kTokyo));
-            model.editEnd(QDateTime(day, QTime(*hour + 1, 0), kTokyo));
+            return;
         }
-        QSignalSpy dismissed(&model, &EventEditorModel::dismissRequested);
-        model.requestSave();
-        ASSERT_TRUE(model.showRecurrenceScope.value());
-        awaitTask(model.perform(scope == RepeatScope::allEvents ? EditorDialog::Action::allEvents
-                                                                : EditorDialog::Action::thisAndFollowing));
-        EXPECT_TRUE(dismissed.size() == 1 || dismissed.wait(kTestPatienceMs));
-    };
+        const QDate day = model.start.value().toTimeZone(kTokyo).date();
+        model.editAllDay(false);
+        model.editStart(QDateTime(day, QTime(*hour, 0), kTokyo));
+        model.editEnd(QDateTime(day, QTime(*hour + 1, 0), kTokyo));
+    });
 }
 
-class GoogleSeriesMovesTest : public EventChangesFixture {
+class GoogleSeriesMovesTest : public GoogleSeriesFixture {
 protected:
-    std::unique_ptr<AppState> stateOver(const SeriesSpec& spec, const QList<QJsonObject>& exceptions) {
-        const QString seriesId = m_google.addEvent(kA, kA, seriesRecord(spec));
-        for (QJsonObject exception : exceptions) {
-            exception.insert("recurringEventId", seriesId);
-            m_google.addEvent(kA, kA, exception);
-        }
-        auto state = makeChangingState({addGoogleCalendar(kA, kA, QStringLiteral("Work"))});
-        awaitTask(state->refresh(true));
-        return state;
-    }
     static QStringList shown(const AppState& state) {
-        QList<CalendarEvent> events = state.events.value();
-        std::sort(events.begin(), events.end(),
-                  [](const CalendarEvent& a, const CalendarEvent& b) { return a.start < b.start; });
         QStringList lines;
-        for (const CalendarEvent& event : events) {
+        for (const CalendarEvent& event : inOrder(state)) {
             lines.append(line(event));
         }
         return lines;
     }
-    // The first rule line of every series Google holds, in the order they were made.
-    [[nodiscard]] QStringList liveRules() const {
-        QStringList rules;
-        for (const QJsonObject& stored : m_google.storedEvents(kA, kA)) {
-            if (stored.contains("recurrence") && !fake_google::isCancelled(stored)) {
-                rules.append(stored.value("recurrence").toArray().first().toString());
-            }
-        }
-        return rules;
-    }
-    void clearServer() {
-        for (const QJsonObject& stored : m_google.storedEvents(kA, kA)) {
-            if (!fake_google::isCancelled(stored) && !stored.contains("recurringEventId")) {
-                m_google.deleteAsAnotherDevice(kA, kA, stored.value("id").toString());
-            }
-        }
+    // The rule of the series Google made or changed last.
+    [[nodiscard]] QString lastRule() const {
+        const QList<QJsonObject> series = liveSeries();
+        return series.isEmpty() ? QString() : series.last().value("recurrence").toArray().first().toString();
     }
 };
 
@@ -193,7 +135,7 @@ TEST_F(GoogleSeriesMovesTest, TheSeriesGoesWhereTheUserPutItAndEveryOccurrenceKe
         SeriesSpec series;
         QList<QJsonObject> exceptions;
         QDate from;  // the occurrence moved, as shown in Tokyo
-        Move move;
+        SeriesChange move;
         RepeatScope scope;
         QString rule;  // a part of the changed series' rule
         QStringList shown;
@@ -202,7 +144,7 @@ TEST_F(GoogleSeriesMovesTest, TheSeriesGoesWhereTheUserPutItAndEveryOccurrenceKe
          mondays,
          mondayExceptions,
          QDate(2024, 3, 11),
-         dropped(1),
+         droppedDaysLater(1),
          all,
          "BYDAY=TU",
          {"2024-03-05 Tue 10:00-11:00", "2024-03-12 Tue 10:00-11:00", "2024-03-26 Tue 10:00-12:00 Room 7",
@@ -211,7 +153,7 @@ TEST_F(GoogleSeriesMovesTest, TheSeriesGoesWhereTheUserPutItAndEveryOccurrenceKe
          mondays,
          mondayExceptions,
          QDate(2024, 3, 11),
-         dropped(1),
+         droppedDaysLater(1),
          following,
          "BYDAY=TU",
          {"2024-03-04 Mon 10:00-11:00", "2024-03-12 Tue 10:00-11:00", "2024-03-26 Tue 10:00-12:00 Room 7",
@@ -220,7 +162,7 @@ TEST_F(GoogleSeriesMovesTest, TheSeriesGoesWhereTheUserPutItAndEveryOccurrenceKe
          mondays,
          mondayExceptions,
          QDate(2024, 3, 11),
-         dropped(-1),
+         droppedDaysLater(-1),
          all,
          "BYDAY=SU",
          {"2024-03-03 Sun 10:00-11:00", "2024-03-10 Sun 10:00-11:00", "2024-03-24 Sun 10:00-12:00 Room 7",
@@ -229,7 +171,7 @@ TEST_F(GoogleSeriesMovesTest, TheSeriesGoesWhereTheUserPutItAndEveryOccurrenceKe
          mondays,
          mondayExceptions,
          QDate(2024, 3, 11),
-         hourLater(),
+         anHourLater(),
          all,
          "BYDAY=MO",
          {"2024-03-04 Mon 11:00-12:00", "2024-03-11 Mon 11:00-12:00", "2024-03-25 Mon 11:00-13:00 Room 7",
@@ -238,7 +180,7 @@ TEST_F(GoogleSeriesMovesTest, TheSeriesGoesWhereTheUserPutItAndEveryOccurrenceKe
          mondays,
          mondayExceptions,
          QDate(2024, 3, 11),
-         edited(std::nullopt),
+         scheduled(std::nullopt),
          following,
          "BYDAY=MO",
          {"2024-03-04 Mon 10:00-11:00", "2024-03-11 Mon all day", "2024-03-25 Mon 10:00-12:00 Room 7",
@@ -249,7 +191,7 @@ TEST_F(GoogleSeriesMovesTest, TheSeriesGoesWhereTheUserPutItAndEveryOccurrenceKe
          mwf,
          mwfExceptions,
          QDate(2024, 3, 4),
-         dropped(2),
+         droppedDaysLater(2),
          all,
          "BYDAY=WE,FR,SU",
          {"2024-03-06 Wed 10:00-11:00", "2024-03-08 Fri 10:00-11:00", "2024-03-13 Wed 10:00-11:00",
@@ -258,7 +200,7 @@ TEST_F(GoogleSeriesMovesTest, TheSeriesGoesWhereTheUserPutItAndEveryOccurrenceKe
          mwf,
          mwfExceptions,
          QDate(2024, 3, 4),
-         dropped(1),
+         droppedDaysLater(1),
          all,
          "BYDAY=TU,TH,SA",
          {"2024-03-05 Tue 10:00-11:00", "2024-03-07 Thu 10:00-11:00", "2024-03-12 Tue 10:00-11:00",
@@ -267,7 +209,7 @@ TEST_F(GoogleSeriesMovesTest, TheSeriesGoesWhereTheUserPutItAndEveryOccurrenceKe
          fortnightly,
          {exceptionAt(fortnightly, "2024-04-01T10:00:00", false)},
          QDate(2024, 3, 18),
-         dropped(-1),
+         droppedDaysLater(-1),
          following,
          "BYDAY=SU",
          {"2024-03-04 Mon 10:00-11:00", "2024-03-17 Sun 10:00-11:00", "2024-03-31 Sun 10:00-12:00 Room 7",
@@ -276,7 +218,7 @@ TEST_F(GoogleSeriesMovesTest, TheSeriesGoesWhereTheUserPutItAndEveryOccurrenceKe
          thirdSaturday,
          {exceptionAt(thirdSaturday, "2024-05-18T10:00:00", true)},
          QDate(2024, 3, 16),
-         dropped(-1),
+         droppedDaysLater(-1),
          all,
          "BYDAY=3FR",
          {"2024-03-15 Fri 10:00-11:00", "2024-04-19 Fri 10:00-11:00", "2024-06-21 Fri 10:00-11:00"}},
@@ -284,7 +226,7 @@ TEST_F(GoogleSeriesMovesTest, TheSeriesGoesWhereTheUserPutItAndEveryOccurrenceKe
          lastSaturday,
          {exceptionAt(lastSaturday, "2024-05-25T10:00:00", false)},
          QDate(2024, 4, 27),
-         dropped(-1),
+         droppedDaysLater(-1),
          following,
          "BYDAY=-1FR",
          {"2024-03-30 Sat 10:00-11:00", "2024-04-26 Fri 10:00-11:00", "2024-05-31 Fri 10:00-12:00 Room 7",
@@ -293,7 +235,7 @@ TEST_F(GoogleSeriesMovesTest, TheSeriesGoesWhereTheUserPutItAndEveryOccurrenceKe
          lastSaturday,
          {exceptionAt(lastSaturday, "2024-05-25T10:00:00", false)},
          QDate(2024, 3, 30),
-         hourLater(),
+         anHourLater(),
          all,
          "BYDAY=-1SA",
          {"2024-03-30 Sat 11:00-12:00", "2024-04-27 Sat 11:00-12:00", "2024-05-25 Sat 11:00-13:00 Room 7",
@@ -302,7 +244,7 @@ TEST_F(GoogleSeriesMovesTest, TheSeriesGoesWhereTheUserPutItAndEveryOccurrenceKe
          secondMonday,
          {exceptionAt(secondMonday, "2024-04-08", true)},
          QDate(2024, 3, 11),
-         edited(14),
+         scheduled(14),
          all,
          "BYDAY=2MO",
          {"2024-03-11 Mon 14:00-15:00", "2024-05-13 Mon 14:00-15:00"}},
@@ -310,7 +252,7 @@ TEST_F(GoogleSeriesMovesTest, TheSeriesGoesWhereTheUserPutItAndEveryOccurrenceKe
          secondMonday,
          {exceptionAt(secondMonday, "2024-04-08", false)},
          QDate(2024, 3, 11),
-         dropped(1),
+         droppedDaysLater(1),
          all,
          "BYDAY=2TU",
          {"2024-03-12 Tue all day", "2024-04-09 Tue all day Room 7", "2024-05-14 Tue all day"}},
@@ -318,7 +260,7 @@ TEST_F(GoogleSeriesMovesTest, TheSeriesGoesWhereTheUserPutItAndEveryOccurrenceKe
          first,
          {},
          QDate(2024, 4, 1),
-         dropped(-6),
+         droppedDaysLater(-6),
          all,
          "BYMONTHDAY=26",
          {"2024-03-26 Tue 10:00-11:00", "2024-04-26 Fri 10:00-11:00", "2024-05-26 Sun 10:00-11:00"}},
@@ -326,7 +268,7 @@ TEST_F(GoogleSeriesMovesTest, TheSeriesGoesWhereTheUserPutItAndEveryOccurrenceKe
          thirdWednesdayOfMarch,
          {},
          QDate(2024, 3, 20),
-         dropped(1),
+         droppedDaysLater(1),
          all,
          "BYDAY=3TH",
          {"2024-03-21 Thu 10:00-11:00", "2025-03-20 Thu 10:00-11:00"}},
@@ -334,7 +276,7 @@ TEST_F(GoogleSeriesMovesTest, TheSeriesGoesWhereTheUserPutItAndEveryOccurrenceKe
          newYork,
          newYorkExceptions,
          QDate(2024, 4, 2),
-         edited(std::nullopt),
+         scheduled(std::nullopt),
          all,
          "BYDAY=TU",
          {"2024-04-02 Tue all day", "2024-04-09 Tue all day", "2024-04-23 Tue all day"}},
@@ -342,7 +284,7 @@ TEST_F(GoogleSeriesMovesTest, TheSeriesGoesWhereTheUserPutItAndEveryOccurrenceKe
          newYork,
          newYorkExceptions,
          QDate(2024, 4, 2),
-         hourLater(),
+         anHourLater(),
          all,
          "BYDAY=MO",
          {"2024-04-02 Tue 10:00-11:00", "2024-04-09 Tue 10:00-11:00", "2024-04-23 Tue 10:00-11:00"}},
@@ -350,7 +292,7 @@ TEST_F(GoogleSeriesMovesTest, TheSeriesGoesWhereTheUserPutItAndEveryOccurrenceKe
          newYork,
          newYorkExceptions,
          QDate(2024, 4, 9),
-         dropped(1),
+         droppedDaysLater(1),
          following,
          "BYDAY=TU",
          {"2024-04-02 Tue 09:00-10:00", "2024-04-10 Wed 09:00-10:00", "2024-04-24 Wed 09:00-10:00"}},
@@ -358,16 +300,12 @@ TEST_F(GoogleSeriesMovesTest, TheSeriesGoesWhereTheUserPutItAndEveryOccurrenceKe
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         clearServer();
-        auto state = stateOver(row.series, row.exceptions);
-        const QList<CalendarEvent> loaded = state->events.value();
-        const auto moved = std::find_if(loaded.begin(), loaded.end(), [&row](const CalendarEvent& event) {
-            return event.start.toTimeZone(kTokyo).date() == row.from;
-        });
-        ASSERT_NE(moved, loaded.end());
+        auto state = stateOver(seriesRecord(row.series), row.exceptions);
+        const std::optional<CalendarEvent> moved = shownOn(*state, row.from);
+        ASSERT_TRUE(moved.has_value());
         row.move(*state, *moved, row.scope);
         EXPECT_FALSE(state->errorMessage->has_value()) << state->errorMessage.value()->toStdString();
-        ASSERT_FALSE(liveRules().isEmpty());
-        EXPECT_TRUE(liveRules().last().contains(row.rule)) << liveRules().last().toStdString();
+        EXPECT_TRUE(lastRule().contains(row.rule)) << lastRule().toStdString();
         awaitTask(state->refresh(true));
         EXPECT_EQ(shown(*state), row.shown);
     }
