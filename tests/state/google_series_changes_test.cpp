@@ -75,13 +75,7 @@ QString line(const CalendarEvent& event) {
 class GoogleSeriesChangesTest : public GoogleSeriesFixture {
 protected:
     // Every occurrence the state shows, in order.
-    static QStringList shown(const AppState& state) {
-        QStringList lines;
-        for (const CalendarEvent& event : inOrder(state)) {
-            lines.append(line(event));
-        }
-        return lines;
-    }
+    static QStringList shown(const AppState& state) { return linesOf(state, line); }
     static CalendarEvent occurrenceOn(const AppState& state, const QDate& day) {
         const std::optional<CalendarEvent> shown = shownOn(state, day);
         EXPECT_TRUE(shown.has_value()) << "nothing shown on " << day.toString(Qt::ISODate).toStdString();

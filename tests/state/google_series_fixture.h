@@ -54,6 +54,15 @@ protected:
                          [](const CalendarEvent& a, const CalendarEvent& b) { return a.start < b.start; });
         return events;
     }
+    // Those events as `line` describes each.
+    static QStringList linesOf(const AppState& state,
+                               const std::function<QString(const CalendarEvent&)>& line) {
+        QStringList lines;
+        for (const CalendarEvent& event : inOrder(state)) {
+            lines.append(line(event));
+        }
+        return lines;
+    }
     // The event the state shows on that day in Tokyo.
     static std::optional<CalendarEvent> shownOn(const AppState& state, const QDate& day) {
         for (const CalendarEvent& event : state.events.value()) {

@@ -86,13 +86,7 @@ SeriesChange scheduled(std::optional<int> hour) {
 
 class GoogleSeriesMovesTest : public GoogleSeriesFixture {
 protected:
-    static QStringList shown(const AppState& state) {
-        QStringList lines;
-        for (const CalendarEvent& event : inOrder(state)) {
-            lines.append(line(event));
-        }
-        return lines;
-    }
+    static QStringList shown(const AppState& state) { return linesOf(state, line); }
     // The rule of the series Google made or changed last.
     [[nodiscard]] QString lastRule() const {
         const QList<QJsonObject> series = liveSeries();
