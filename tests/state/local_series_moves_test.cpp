@@ -226,13 +226,6 @@ protected:
         awaitTask(state->refresh(true));
         return state;
     }
-    static void saveWithScope(EventEditorModel& model, EditorDialog::Action scope) {
-        QSignalSpy dismissed(&model, &EventEditorModel::dismissRequested);
-        model.requestSave();
-        ASSERT_TRUE(model.showRecurrenceScope.value());
-        awaitTask(model.perform(scope));
-        EXPECT_TRUE(dismissed.size() == 1 || dismissed.wait(kTestPatienceMs));
-    }
 };
 
 TEST_F(LocalSeriesMovesTest, EveryOccurrenceGoesWhereTheMoveTakesIt) {
