@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 namespace SeriesRules {
 
@@ -299,17 +300,28 @@ bool moveWeekdays(Parts& parts, const Move& move) {
     return true;
 }
 
+// The numbers of a rule part's values; none where one is no number or out of `valid`.
+std::optional<QList<int>> numbersOf(const QStringList& texts, const std::function<bool(int)>& valid) {
+    QList<int> numbers;
+    for (const QString& text : texts) {
+        bool isNumber = false;
+        const int number = text.toInt(&isNumber);
+        if (!isNumber || !valid(number)) {
+            return std::nullopt;
+        }
+        numbers.append(number);
+    }
+    return numbers;
+}
+
 // BYMONTHDAY moved; false for a value that is no day of a month.
 bool moveMonthDays(Parts& parts, const Move& move) {
-    QList<int> monthDays;
-    for (const QString& text : parts.values(kByMonthDay)) {
-        bool isNumber = false;
-        const int day = text.toInt(&isNumber);
-        if (!isNumber || day == 0 || std::abs(day) > 31) {
-            return false;
-        }
-        monthDays.append(day);
+    const std::optional<QList<int>> days =
+        numbersOf(parts.values(kByMonthDay), [](int day) { return day != 0 && std::abs(day) <= 31; });
+    if (!days) {
+        return false;
     }
+    const QList<int>& monthDays = *days;
     const QDate from = move.from.date;
     const auto matched = std::find_if(monthDays.cbegin(), monthDays.cend(),
                                       [&from](int day) { return day == monthDayLike(from, day); });
@@ -331,21 +343,17 @@ bool moveMonthDays(Parts& parts, const Move& move) {
 
 // BYMONTH moved with the month of the moved occurrence.
 bool moveMonths(Parts& parts, const Move& move) {
-    QList<int> months;
-    for (const QString& text : parts.values(kByMonth)) {
-        bool isNumber = false;
-        const int month = text.toInt(&isNumber);
-        if (!isNumber || month < 1 || month > 12) {
-            return false;
-        }
-        months.append(month);
+    const std::optional<QList<int>> months =
+        numbersOf(parts.values(kByMonth), [](int month) { return month >= 1 && month <= 12; });
+    if (!months) {
+        return false;
     }
-    if (!months.contains(move.from.date.month())) {
+    if (!months->contains(move.from.date.month())) {
         return true;
     }
     const int shift = move.to.date.month() - move.from.date.month();
     QStringList texts;
-    for (const int month : std::as_const(months)) {
+    for (const int month : *months) {
         texts.append(QString::number(((month - 1 + shift) % 12 + 12) % 12 + 1));
     }
     parts.set(kByMonth, texts.join(QLatin1Char(',')));

@@ -7,10 +7,10 @@
 #include "platform/ical_item_digest.h"
 #include "platform/ical_series.h"
 #include "support/locale_scopes.h"
+#include "support/series_places.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <set>
 
 namespace series_rules_test {
@@ -267,43 +267,9 @@ TEST(SeriesRules, ShiftsKeepTheClockTimeAcrossADaylightSavingChange) {
 TEST(SeriesRules, AMovedSeriesPutsEveryOccurrenceWhereTheMoveTakesIt) {
     const ApplicationTimeZone app("Asia/Tokyo");
     const QTimeZone tokyo("Asia/Tokyo");
-    using Place = std::function<QDateTime(const QDateTime&)>;
+    using namespace SeriesPlaces;
     const auto at = [](const QTimeZone& zone, int year, int month, int day, int hour = 0, int minute = 0) {
         return QDateTime(QDate(year, month, day), QTime(hour, minute), zone).toUTC();
-    };
-    // Each occurrence `days` on and `minutes` later, in its zone's wall-clock time.
-    const auto shifted = [](const QTimeZone& zone, int days, int minutes = 0) -> Place {
-        return [=](const QDateTime& old) {
-            const QDateTime wall = old.toTimeZone(zone);
-            return QDateTime(wall.date().addDays(days), wall.time().addSecs(minutes * 60), zone).toUTC();
-        };
-    };
-    // The `place`-th `weekday` (Qt's) of each occurrence's month `months` on, at `clock` (none: all-day).
-    const auto nthWeekday = [](const QTimeZone& zone, int place, int weekday,
-                               std::optional<QTime> clock) -> Place {
-        return [=](const QDateTime& old) {
-            const QDate month = old.toTimeZone(zone).date();
-            QDate day(month.year(), month.month(), place > 0 ? 1 : month.daysInMonth());
-            while (day.dayOfWeek() != weekday) {
-                day = day.addDays(place > 0 ? 1 : -1);
-            }
-            day = day.addDays(7 * (place > 0 ? place - 1 : place + 1));
-            return QDateTime(day, clock.value_or(QTime(0, 0)), zone).toUTC();
-        };
-    };
-    // The day `day` of the month `months` from each occurrence's, at its clock time.
-    const auto monthDay = [](const QTimeZone& zone, int day, int months) -> Place {
-        return [=](const QDateTime& old) {
-            const QDateTime wall = old.toTimeZone(zone);
-            const QDate month = wall.date().addMonths(months);
-            return QDateTime(QDate(month.year(), month.month(), day), wall.time(), zone).toUTC();
-        };
-    };
-    // The day each occurrence shows in `zone`, all-day; or that day at `clock`.
-    const auto dayShown = [](const QTimeZone& zone, std::optional<QTime> clock = std::nullopt) -> Place {
-        return [=](const QDateTime& old) {
-            return QDateTime(old.toTimeZone(zone).date(), clock.value_or(QTime(0, 0)), zone).toUTC();
-        };
     };
     const QTimeZone newYork("America/New_York");
     struct Row {
