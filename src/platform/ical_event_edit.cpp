@@ -560,7 +560,7 @@ void moveIcalSeries(icalcomponent* calendar, icalcomponent* master,
     setRuleLines(master, after.lines, newForm, context);
 
     // Each occurrence of its own at the occurrence of its rank; one still at the series' times of its
-    // place takes those of the new one.
+    // place takes those of the new one, one with times of its own moves them as its place moved.
     QList<QDateTime> originals;
     for (icalcomponent* detached : overrides) {
         originals.append(utcSecondsToDateTime(propertyUtc(
@@ -584,7 +584,16 @@ void moveIcalSeries(icalcomponent* calendar, icalcomponent* master,
                                           icalTimeInForm(now.toSecsSinceEpoch(), newForm, context), newForm));
         if (seriesTimes) {
             setOccurrenceTimes(detached, now, span, newForm, context);
+            continue;
         }
+        const SeriesMove::Times ownTimes{
+            utcSecondsToDateTime(ownStart),
+            utcSecondsToDateTime(icalOccurrenceEnd(own, own.start, ownStart, context)), own.isAllDay()};
+        const SeriesMove::Times ownMoved =
+            SeriesMove::movedOwnTimes(ownTimes, originals[qsizetype(i)], now,
+                                      oldForm.isDate != newForm.isDate, after.zone, context.appZone);
+        setOccurrenceTimes(detached, ownMoved.start, SeriesMove::spanOf(ownMoved, context.appZone),
+                           icalTimeFormOf(detached, zoneOf), context);
     }
 }
 

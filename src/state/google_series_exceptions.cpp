@@ -1,5 +1,6 @@
 #include "state/google_series_exceptions.h"
 
+#include "foundation/app_time_zone.h"
 #include "foundation/date_formatting.h"
 #include "logic/mirror_planner.h"
 #include "logic/series_rules.h"
@@ -25,25 +26,6 @@ QSet<QString> guestAddresses(const QList<Attendee>& attendees) {
         addresses.insert(attendee.email.toLower());
     }
     return addresses;
-}
-
-// The occurrence's own times moved as far as its place moved: whole calendar days in the series' zone
-// and the clock time between the two places, or the days alone where the series changed kind (its clock
-// time says nothing of the occurrence's own). All-day times move by days of the application's calendar,
-// where their days are counted.
-SeriesMove::Times movedOwnTimes(const EventDraft& own, const QDateTime& from, const QDateTime& to,
-                                const SeriesShape& before, const SeriesShape& after) {
-    SeriesRules::TimeShift shift = SeriesRules::timeShift(from, to, after.zone);
-    if (before.span.isAllDay != after.span.isAllDay) {
-        shift.seconds = 0;
-    }
-    const SeriesMove::Times times = timesOf(own);
-    if (times.isAllDay) {
-        const AppCalendar calendar = AppCalendar::current();
-        return {calendar.addDays(times.start, shift.days), calendar.addDays(times.end, shift.days), true};
-    }
-    const QDateTime start = SeriesRules::shifted(times.start, shift, after.zone);
-    return {start, start.addSecs(times.start.secsTo(times.end)), false};
 }
 
 }  // namespace
@@ -133,7 +115,9 @@ Wanted wantedAt(const Exception& exception, const QDateTime& place, const Series
             draft.attendees = own.attendees;
         }
         if (exception.own.times) {
-            draft = withTimes(draft, movedOwnTimes(own, exception.original, place, before, after));
+            draft = withTimes(draft, SeriesMove::movedOwnTimes(timesOf(own), exception.original, place,
+                                                               before.span.isAllDay != after.span.isAllDay,
+                                                               after.zone, appTimeZone()));
         }
     }
     wanted.draft = draft;

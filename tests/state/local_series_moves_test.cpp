@@ -339,12 +339,23 @@ TEST_F(LocalSeriesMovesTest, EveryOccurrenceGoesWhereTheMoveTakesIt) {
                 const bool inScope =
                     scope.scope == RepeatScope::allEvents ||
                     (scope.scope == RepeatScope::thisAndFollowing && occurrence.original >= shown->start);
+                const QDateTime place = row.goesTo(occurrence.original);
                 if (occurrence.shown == shown->start) {
                     expected.append(drop);
-                } else if (!inScope || occurrence.shown != occurrence.original) {
-                    expected.append(occurrence.shown);  // out of scope, or at a time of its own
+                } else if (!inScope) {
+                    expected.append(occurrence.shown);
+                } else if (occurrence.shown != occurrence.original) {
+                    // At a time of its own: it moves as its place moved, by whole days alone where the
+                    // series changes kind.
+                    const bool kindChanges =
+                        row.gesture == Gesture::toAllDay || row.gesture == Gesture::toClockTime;
+                    expected.append(
+                        kindChanges
+                            ? days.addDays(occurrence.shown,
+                                           int(days.dateOf(occurrence.original).daysTo(days.dateOf(place))))
+                            : occurrence.shown.addSecs(occurrence.original.secsTo(place)));
                 } else {
-                    expected.append(row.goesTo(occurrence.original));
+                    expected.append(place);
                 }
             }
             QList<QDateTime> written;
