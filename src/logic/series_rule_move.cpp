@@ -1,28 +1,24 @@
 #include "logic/series_rule_move.h"
 
+#include "logic/series_placement.h"
+#include "logic/series_rule_forms.h"
 #include "logic/series_walk.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <functional>
 
 namespace SeriesRules {
 
 namespace {
 
+using Forms::Move;
+using Forms::Period;
+using Placing::Placement;
+using Placing::Walked;
+
 const QString kMovedRuleName = QStringLiteral("RRULE:");
 const QString kMovedUtcPattern = QStringLiteral("yyyyMMdd'T'HHmmss'Z'");
 const QString kMovedLocalPattern = QStringLiteral("yyyyMMdd'T'HHmmss");
 const QString kMovedDatePattern = QStringLiteral("yyyyMMdd");
-
-// How many days from where the days moved would take it the moved series' first start is looked for: a
-// week for rules of days and weeks, two months for rules of months and years (whose place in the month
-// may change with the days of the month).
-constexpr int kWeekReach = 7;
-constexpr int kMonthReach = 62;
-// The most places of a weekday in a month and in a year.
-constexpr int kPlacesInMonth = 5;
-constexpr int kPlacesInYear = 53;
 
 bool isRuleLine(const QString& line) {
     return line.startsWith(kMovedRuleName, Qt::CaseInsensitive);
@@ -50,408 +46,8 @@ QDateTime seriesInstant(const WallTime& wall, const QTimeZone& zone, bool allDay
     return allDay ? wall.date.startOfDay(zone).toUTC() : instantOf(wall, zone).toUTC();
 }
 
-// How one occurrence moved: from its wall-clock time in the series' zone to its new one in the moved
-// series' zone.
-struct Move {
-    WallTime from;
-    WallTime to;
-    bool fromAllDay = false;
-    bool toAllDay = false;
-
-    [[nodiscard]] int days() const { return int(from.date.daysTo(to.date)); }
-    // Where another wall-clock time of the series goes when it moves as this one did: as many calendar
-    // days on, and by the clock time between two timed ones (onto the new clock time where all-day ones
-    // become timed).
-    [[nodiscard]] WallTime applied(const WallTime& wall) const {
-        if (toAllDay) {
-            return {wall.date.addDays(days()), QTime(0, 0)};
-        }
-        if (fromAllDay) {
-            return {wall.date.addDays(days()), to.time};
-        }
-        const qint64 seconds = QDateTime(from.date, from.time, QTimeZone::utc())
-                                   .secsTo(QDateTime(to.date, to.time, QTimeZone::utc()));
-        const QDateTime moved = QDateTime(wall.date, wall.time, QTimeZone::utc()).addSecs(seconds);
-        return {moved.date(), moved.time()};
-    }
-};
-
-// ---- the parts of a rule
-
-const QLatin1StringView kWeekdayCodes[] = {
-    QLatin1StringView("MO"), QLatin1StringView("TU"), QLatin1StringView("WE"), QLatin1StringView("TH"),
-    QLatin1StringView("FR"), QLatin1StringView("SA"), QLatin1StringView("SU"),
-};
-
-// Qt's day of the week (Monday 1 to Sunday 7) of a code; 0 for none.
-int weekdayOfCode(const QString& code) {
-    for (int day = 1; day <= 7; ++day) {
-        if (code.compare(kWeekdayCodes[day - 1], Qt::CaseInsensitive) == 0) {
-            return day;
-        }
-    }
-    return 0;
-}
-
-QString codeOfWeekday(int day) {
-    return kWeekdayCodes[day - 1];
-}
-
-int weekdayAfter(int day, int days) {
-    return ((day - 1 + days) % 7 + 7) % 7 + 1;
-}
-
-int floorDivision(int a, int b) {
-    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
-}
-
-// One entry of BYDAY: "MO", "3SA", "-1FR", "+2TU".
-struct DayEntry {
-    int place = 0;  // 0: every such weekday of the period
-    bool plusSign = false;
-    int weekday = 0;  // Qt's day of the week
-};
-
-std::optional<DayEntry> readDayEntry(const QString& text) {
-    const QString entry = text.trimmed();
-    if (entry.size() < 2) {
-        return std::nullopt;
-    }
-    DayEntry read;
-    read.weekday = weekdayOfCode(entry.right(2));
-    const QString number = entry.chopped(2);
-    bool isNumber = true;
-    if (!number.isEmpty()) {
-        read.place = number.toInt(&isNumber);
-        read.plusSign = number.startsWith(QLatin1Char('+'));
-    }
-    if (read.weekday == 0 || !isNumber || (!number.isEmpty() && read.place == 0)) {
-        return std::nullopt;
-    }
-    return read;
-}
-
-QString dayEntryText(const DayEntry& entry) {
-    if (entry.place == 0) {
-        return codeOfWeekday(entry.weekday);
-    }
-    const QString sign = entry.plusSign && entry.place > 0 ? QStringLiteral("+") : QString();
-    return sign + QString::number(entry.place) + codeOfWeekday(entry.weekday);
-}
-
-// The place of a day among the days of its weekday in its month (or year): 1, 2, ... from the start, or
-// -1, -2, ... from the end.
-int placeOf(const QDate& day, bool fromEnd, bool inYear) {
-    const int index = inYear ? day.dayOfYear() : day.day();
-    const int length = inYear ? day.daysInYear() : day.daysInMonth();
-    return fromEnd ? -((length - index) / 7 + 1) : (index - 1) / 7 + 1;
-}
-
-// A place moved by `shift`, when it stays on its side and within the period; else as it was.
-int placeMoved(int place, int shift, bool inYear) {
-    const int moved = place + shift;
-    const bool sameSide = moved != 0 && (moved > 0) == (place > 0);
-    return sameSide && std::abs(moved) <= (inYear ? kPlacesInYear : kPlacesInMonth) ? moved : place;
-}
-
-// A day of the month moved by `shift`, when it stays on its side and within a month; else as it was.
-int monthDayMoved(int day, int shift) {
-    const int moved = day + shift;
-    const bool sameSide = moved != 0 && (moved > 0) == (day > 0);
-    return sameSide && std::abs(moved) <= 31 ? moved : day;
-}
-
-// The day of the month of `day` as `like` counts it: from the start, or from the end (-1 the last).
-int monthDayLike(const QDate& day, int like) {
-    return like > 0 ? day.day() : day.day() - day.daysInMonth() - 1;
-}
-
-// A rule's parts with access by name.
-class Parts {
-public:
-    explicit Parts(QStringList parts) : m_parts(std::move(parts)) {}
-
-    [[nodiscard]] const QStringList& all() const { return m_parts; }
-    [[nodiscard]] bool has(QLatin1StringView name) const { return indexOf(name) >= 0; }
-    [[nodiscard]] QString value(QLatin1StringView name) const {
-        const qsizetype at = indexOf(name);
-        return at < 0 ? QString() : m_parts[at].mid(name.size());
-    }
-    [[nodiscard]] QStringList values(QLatin1StringView name) const {
-        return value(name).split(QLatin1Char(','), Qt::SkipEmptyParts);
-    }
-    void set(QLatin1StringView name, const QString& value) {
-        const qsizetype at = indexOf(name);
-        const QString part = QString(name) + value;
-        if (at < 0) {
-            m_parts.append(part);
-        } else {
-            m_parts[at] = m_parts[at].left(name.size()) + value;  // the name as written
-        }
-    }
-
-private:
-    [[nodiscard]] qsizetype indexOf(QLatin1StringView name) const {
-        for (qsizetype i = 0; i < m_parts.size(); ++i) {
-            if (isPart(m_parts[i], name)) {
-                return i;
-            }
-        }
-        return -1;
-    }
-
-    QStringList m_parts;
-};
-
-const QLatin1StringView kByDay("BYDAY=");
-const QLatin1StringView kBySetPos("BYSETPOS=");
-const QLatin1StringView kByMonthDay("BYMONTHDAY=");
-const QLatin1StringView kByMonth("BYMONTH=");
-const QLatin1StringView kWeekStart("WKST=");
-const QLatin1StringView kUntil("UNTIL=");
-
-bool ruleOf(const Parts& parts, QLatin1StringView frequency) {
-    return parts.value(QLatin1StringView("FREQ=")).compare(frequency, Qt::CaseInsensitive) == 0;
-}
-
-// BYDAY (with BYSETPOS) moved; false for a form not taken apart here.
-bool moveWeekdays(Parts& parts, const Move& move) {
-    QList<DayEntry> entries;
-    for (const QString& text : parts.values(kByDay)) {
-        const std::optional<DayEntry> entry = readDayEntry(text);
-        if (!entry) {
-            return false;
-        }
-        entries.append(*entry);
-    }
-    const bool yearly = ruleOf(parts, QLatin1StringView("YEARLY"));
-    const bool byPlace = yearly || ruleOf(parts, QLatin1StringView("MONTHLY"));
-    const bool inYear = yearly && !parts.has(kByMonth);
-    const QDate from = move.from.date;
-    const QDate to = move.to.date;
-    const int days = move.days();
-    const auto writeDays = [&parts, &entries] {
-        QStringList texts;
-        for (const DayEntry& entry : std::as_const(entries)) {
-            texts.append(dayEntryText(entry));
-        }
-        parts.set(kByDay, texts.join(QLatin1Char(',')));
-    };
-
-    if (parts.has(kBySetPos)) {
-        // One weekday and its place (as Outlook writes "the third Saturday").
-        const QStringList places = parts.values(kBySetPos);
-        bool isNumber = false;
-        int place = places.size() == 1 ? places.first().toInt(&isNumber) : 0;
-        if (!byPlace || entries.size() != 1 || entries.first().place != 0 || !isNumber || place == 0) {
-            return false;
-        }
-        DayEntry& entry = entries.first();
-        if (entry.weekday == from.dayOfWeek() && placeOf(from, place < 0, inYear) == place) {
-            entry.weekday = to.dayOfWeek();
-            place = placeOf(to, place < 0, inYear);
-        } else {
-            entry.weekday = weekdayAfter(entry.weekday, days);
-        }
-        writeDays();
-        parts.set(kBySetPos, QString::number(place));
-        return true;
-    }
-
-    const bool placed =
-        byPlace && !entries.isEmpty() &&
-        std::all_of(entries.cbegin(), entries.cend(), [](const DayEntry& entry) { return entry.place != 0; });
-    const auto matched = std::find_if(entries.cbegin(), entries.cend(), [&](const DayEntry& entry) {
-        return placed && entry.weekday == from.dayOfWeek() &&
-               placeOf(from, entry.place < 0, inYear) == entry.place;
-    });
-    const QList<DayEntry> before = entries;
-    if (matched != entries.cend()) {
-        // The entry of the moved occurrence takes the weekday and the place of the day it went to.
-        const int weekdayShift = to.dayOfWeek() - matched->weekday;
-        const int placeShift = placeOf(to, matched->place < 0, inYear) - matched->place;
-        for (DayEntry& entry : entries) {
-            entry.weekday = weekdayAfter(entry.weekday, weekdayShift);
-            entry.place = placeMoved(entry.place, placeShift, inYear);
-        }
-    } else {
-        for (DayEntry& entry : entries) {
-            entry.weekday = weekdayAfter(entry.weekday, days);
-        }
-    }
-    writeDays();
-
-    // Weeks of a rule that repeats every few weeks begin on WKST: days shifted over it would fall into
-    // other weeks than their companions'. The week start moves with them where that would happen.
-    const int interval = std::max(1, parts.value(QLatin1StringView("INTERVAL=")).toInt());
-    if (ruleOf(parts, QLatin1StringView("WEEKLY")) && interval > 1 && before.size() > 1) {
-        const int weekStart = parts.has(kWeekStart) ? weekdayOfCode(parts.value(kWeekStart)) : 1;
-        if (weekStart == 0) {
-            return false;
-        }
-        const int weeksOfFirst = floorDivision((before.first().weekday - weekStart + 7) % 7 + days, 7);
-        const bool regrouped = std::any_of(before.cbegin(), before.cend(), [&](const DayEntry& entry) {
-            return floorDivision((entry.weekday - weekStart + 7) % 7 + days, 7) != weeksOfFirst;
-        });
-        if (regrouped) {
-            parts.set(kWeekStart, codeOfWeekday(weekdayAfter(weekStart, days)));
-        }
-    }
-    return true;
-}
-
-// The numbers of a rule part's values; none where one is no number or out of `valid`.
-std::optional<QList<int>> numbersOf(const QStringList& texts, const std::function<bool(int)>& valid) {
-    QList<int> numbers;
-    for (const QString& text : texts) {
-        bool isNumber = false;
-        const int number = text.toInt(&isNumber);
-        if (!isNumber || !valid(number)) {
-            return std::nullopt;
-        }
-        numbers.append(number);
-    }
-    return numbers;
-}
-
-// BYMONTHDAY moved; false for a value that is no day of a month.
-bool moveMonthDays(Parts& parts, const Move& move) {
-    const std::optional<QList<int>> days =
-        numbersOf(parts.values(kByMonthDay), [](int day) { return day != 0 && std::abs(day) <= 31; });
-    if (!days) {
-        return false;
-    }
-    const QList<int>& monthDays = *days;
-    const QDate from = move.from.date;
-    const auto matched = std::find_if(monthDays.cbegin(), monthDays.cend(),
-                                      [&from](int day) { return day == monthDayLike(from, day); });
-    QStringList texts;
-    if (matched != monthDays.cend()) {
-        const int was = *matched;
-        const int now = monthDayLike(move.to.date, was);
-        for (const int day : std::as_const(monthDays)) {
-            texts.append(QString::number(day == was ? now : monthDayMoved(day, now - was)));
-        }
-    } else {
-        for (const int day : std::as_const(monthDays)) {
-            texts.append(QString::number(monthDayMoved(day, move.days())));
-        }
-    }
-    parts.set(kByMonthDay, texts.join(QLatin1Char(',')));
-    return true;
-}
-
-// BYMONTH moved with the month of the moved occurrence.
-bool moveMonths(Parts& parts, const Move& move) {
-    const std::optional<QList<int>> months =
-        numbersOf(parts.values(kByMonth), [](int month) { return month >= 1 && month <= 12; });
-    if (!months) {
-        return false;
-    }
-    if (!months->contains(move.from.date.month())) {
-        return true;
-    }
-    const int shift = move.to.date.month() - move.from.date.month();
-    QStringList texts;
-    for (const int month : *months) {
-        texts.append(QString::number(((month - 1 + shift) % 12 + 12) % 12 + 1));
-    }
-    parts.set(kByMonth, texts.join(QLatin1Char(',')));
-    return true;
-}
-
-// The parts of a rule re-expressed for the move (UNTIL still the old one); none for a rule with a part
-// not taken apart here.
-std::optional<QStringList> movedRuleParts(const QStringList& written, const Move& move) {
-    static const QLatin1StringView others[] = {
-        QLatin1StringView("BYYEARDAY="), QLatin1StringView("BYWEEKNO="), QLatin1StringView("BYHOUR="),
-        QLatin1StringView("BYMINUTE="),  QLatin1StringView("BYSECOND="),
-    };
-    Parts parts(written);
-    for (const QString& part : written) {
-        for (const QLatin1StringView other : others) {
-            if (isPart(part, other)) {
-                return std::nullopt;
-            }
-        }
-    }
-    if ((parts.has(kByDay) && !moveWeekdays(parts, move)) || (!parts.has(kByDay) && parts.has(kBySetPos)) ||
-        (parts.has(kByMonthDay) && !moveMonthDays(parts, move)) ||
-        (parts.has(kByMonth) && !moveMonths(parts, move))) {
-        return std::nullopt;
-    }
-    return parts.all();
-}
-
-int reachOf(const QStringList& rules) {
-    for (const QString& rule : rules) {
-        const Parts parts(ruleParts(rule));
-        if (ruleOf(parts, QLatin1StringView("MONTHLY")) || ruleOf(parts, QLatin1StringView("YEARLY"))) {
-            return kMonthReach;
-        }
-    }
-    return kWeekReach;
-}
-
-// ---- walking the rules
-
-// The rank of `wall` among the starts of the rules; none when it is none of them.
-std::optional<int> rankOf(const QStringList& rules, const WallTime& start, bool allDay,
-                          const WallTime& wall) {
-    RuleWalk walk(rules, start, allDay);
-    int rank = 0;
-    for (std::optional<WallTime> next = walk.next(); next && *next <= wall; next = walk.next(), ++rank) {
-        if (*next == wall) {
-            return rank;
-        }
-    }
-    return std::nullopt;
-}
-
-// The starts of the rules up to the first after `last`.
-std::vector<WallTime> startsUpTo(const QStringList& rules, const WallTime& start, bool allDay,
-                                 const WallTime& last) {
-    std::vector<WallTime> starts;
-    RuleWalk walk(rules, start, allDay);
-    for (std::optional<WallTime> next = walk.next(); next; next = walk.next()) {
-        starts.push_back(*next);
-        if (last < *next) {
-            break;
-        }
-    }
-    return starts;
-}
-
-// The first `count` starts of the rules (fewer where they end).
-std::vector<WallTime> firstStarts(const QStringList& rules, const WallTime& start, bool allDay, int count) {
-    std::vector<WallTime> starts;
-    RuleWalk walk(rules, start, allDay);
-    for (std::optional<WallTime> next; int(starts.size()) < count && (next = walk.next());) {
-        starts.push_back(*next);
-    }
-    return starts;
-}
-
-// The first start of rules from which their start of rank `rank` is `to`, looked for near `near`, at the
-// clock time of `to`.
-std::optional<WallTime> startWithRank(const QStringList& rules, bool allDay, const WallTime& near,
-                                      const WallTime& to, int rank, int reach) {
-    for (int step = 0; step <= 2 * reach; ++step) {
-        const int offset = (step % 2 == 0 ? -1 : 1) * ((step + 1) / 2);
-        const WallTime candidate{near.date.addDays(offset), allDay ? QTime(0, 0) : to.time};
-        RuleWalk walk(rules, candidate, allDay);
-        std::optional<WallTime> at = walk.next();
-        if (at != candidate) {
-            continue;  // no start of the rules
-        }
-        for (int i = 0; i < rank && at && *at < to; ++i) {
-            at = walk.next();
-        }
-        if (at == to) {
-            return candidate;
-        }
-    }
-    return std::nullopt;
+int periodAt(const WallTime& wall, Period period) {
+    return Forms::periodNumber(wall.date, period);
 }
 
 // ---- lines of dates
@@ -496,42 +92,97 @@ WallTime valueWall(const RuleTime& value, const Series& series) {
     return seriesWall(value.instant, series.zone, series.allDay);
 }
 
-// The rank among `starts` of the occurrence an EXDATE value stands for: the same start, or, for a day
-// written for a timed series, the first start on that day.
-std::optional<int> rankOfValue(const std::vector<WallTime>& starts, const RuleTime& value,
-                               const Series& series) {
-    const WallTime wall = valueWall(value, series);
-    const bool byDay = value.form == RuleTime::Form::date && !series.allDay;
-    for (size_t i = 0; i < starts.size(); ++i) {
-        if (byDay ? starts[i].date == wall.date : starts[i] == wall) {
-            return int(i);
-        }
-    }
-    return std::nullopt;
+bool isExclusion(const DateLine& line) {
+    return line.name.compare(QLatin1String("EXDATE"), Qt::CaseInsensitive) == 0;
 }
 
-// The UNTIL of a moved rule: after as many of the moved rule's starts as the rule made up to `until`.
-QString movedUntil(const QString& rule, const WallTime& start, const Series& series, const QString& movedRule,
-                   const WallTime& movedStart, const Series& moved, const RuleTime& until) {
-    const WallTime last = until.form == RuleTime::Form::date
-                              ? WallTime{until.date, series.allDay ? QTime(0, 0) : QTime(23, 59, 59)}
-                              : seriesWall(until.instant, series.zone, false);
-    int count = 0;
-    RuleWalk walk({rule}, start, series.allDay);
-    for (std::optional<WallTime> next = walk.next(); next && *next <= last; next = walk.next()) {
-        ++count;
+// The EXDATE and RDATE lines of a series with their values read, one entry per line (empty for others).
+struct DatesRead {
+    std::vector<std::pair<DateLine, std::vector<RuleTime>>> lines;
+    std::optional<WallTime> lastExcluded;
+};
+
+DatesRead readDates(const Series& series) {
+    DatesRead read;
+    for (const QString& line : series.lines) {
+        std::optional<DateLine> dates;
+        if (startsWithName(line, QLatin1StringView("EXDATE")) ||
+            startsWithName(line, QLatin1StringView("RDATE"))) {
+            dates = readDateLine(line, series.zone);
+        }
+        std::vector<RuleTime> values;
+        if (dates && !dates->periods) {
+            for (const QString& text : dates->values) {
+                const std::optional<RuleTime> value = readRuleTime(text, dates->zone);
+                if (!value) {
+                    continue;
+                }
+                values.push_back(*value);
+                if (isExclusion(*dates)) {
+                    const WallTime wall = valueWall(*value, series);
+                    read.lastExcluded = read.lastExcluded ? std::max(*read.lastExcluded, wall) : wall;
+                }
+            }
+        }
+        read.lines.emplace_back(dates.value_or(DateLine{}), std::move(values));
     }
-    if (count == 0) {
-        // A rule with no occurrence keeps none.
-        return moved.allDay
-                   ? movedStart.date.addDays(-1).toString(kMovedDatePattern)
-                   : instantOf(movedStart, moved.zone).addSecs(-1).toUTC().toString(kMovedUtcPattern);
+    return read;
+}
+
+// The index among the rules' starts of the occurrence an EXDATE value stands for: the same start, or,
+// for a day written for a timed series, the first start on that day.
+std::optional<size_t> indexOfValue(const Walked& walked, const RuleTime& value, const Series& series) {
+    const WallTime wall = valueWall(value, series);
+    if (value.form != RuleTime::Form::date || series.allDay) {
+        return walked.indexOf(wall);
     }
-    const std::vector<WallTime> starts = firstStarts({movedRule}, movedStart, moved.allDay, count);
-    if (starts.empty()) {
-        return until.instant.toUTC().toString(kMovedUtcPattern);
+    const auto at = std::lower_bound(walked.starts.cbegin(), walked.starts.cend(), wall);
+    if (at == walked.starts.cend() || at->date != wall.date) {
+        return std::nullopt;
     }
-    const WallTime end = starts.back();
+    return size_t(at - walked.starts.cbegin());
+}
+
+// ---- the ends of the rules
+
+// Where a rule's COUNT or UNTIL ended the old series.
+struct OldEnd {
+    std::optional<int> count;
+    std::optional<RuleTime> until;
+    WallTime untilWall;            // the last wall-clock time UNTIL lets in
+    bool known = false;            // the walk reached the end
+    std::optional<WallTime> last;  // the last start up to the end; none where there is none
+    int starts = 0;                // the starts up to the end
+};
+
+OldEnd oldEndOf(const QString& rule, const WallTime& start, const Series& series) {
+    OldEnd end;
+    end.count = Forms::countOf(rule);
+    end.until = readRuleTime(Forms::untilOf(rule), series.zone);
+    if (end.until) {
+        end.untilWall = end.until->form == RuleTime::Form::date
+                            ? WallTime{end.until->date, series.allDay ? QTime(0, 0) : QTime(23, 59, 59)}
+                            : seriesWall(end.until->instant, series.zone, false);
+    } else if (!end.count) {
+        return end;
+    }
+    const Walked walked =
+        Placing::walkUntil({rule}, start, series.allDay, [&end](const WallTime& at, size_t n) {
+            return end.until ? end.untilWall < at : int(n) >= *end.count;
+        });
+    end.known = !walked.cut;
+    for (const WallTime& at : walked.starts) {
+        if ((end.until && end.untilWall < at) || (end.count && end.starts >= *end.count)) {
+            break;
+        }
+        end.last = at;
+        ++end.starts;
+    }
+    return end;
+}
+
+// An UNTIL at the start `end` of the moved series, in the form the old one had.
+QString untilText(const WallTime& end, const RuleTime& until, const Series& moved) {
     if (moved.allDay) {
         return end.date.toString(kMovedDatePattern);
     }
@@ -541,88 +192,219 @@ QString movedUntil(const QString& rule, const WallTime& start, const Series& ser
     return instantOf(end, moved.zone).toUTC().toString(kMovedUtcPattern);
 }
 
+// The moved rule line with its end where the old one's went.
+QString withMovedEnd(const QString& movedRule, const OldEnd& end, const Move& move, const Series& moved,
+                     const WallTime& movedStart, Period period, int periodShift) {
+    if (!end.until && !end.count) {
+        return movedRule;
+    }
+    const auto shiftedUntil = [&] {
+        return Forms::withPart(movedRule, QLatin1StringView("UNTIL="),
+                               untilText(move.applied(end.untilWall), *end.until, moved));
+    };
+    if (!end.last) {
+        if (!end.until) {
+            return movedRule;
+        }
+        // A rule with no occurrence keeps none.
+        return Forms::withPart(
+            movedRule, QLatin1StringView("UNTIL="),
+            moved.allDay ? movedStart.date.addDays(-1).toString(kMovedDatePattern)
+                         : instantOf(movedStart, moved.zone).addSecs(-1).toUTC().toString(kMovedUtcPattern));
+    }
+    if (!end.known || (period == Period::none && !end.until)) {
+        return end.until ? shiftedUntil() : movedRule;  // COUNT of days and weeks counts the same
+    }
+    // The moved rule's starts up to the old end's place: as many for days and weeks; those up to its
+    // month (year) for months and years.
+    const int lastPeriod = period == Period::none ? 0 : periodAt(*end.last, period) + periodShift;
+    const Walked walked =
+        Placing::walkUntil({movedRule}, movedStart, moved.allDay, [&](const WallTime& at, size_t n) {
+            return period == Period::none ? int(n) >= end.starts : periodAt(at, period) > lastPeriod;
+        });
+    std::vector<WallTime> kept = walked.starts;
+    if (period == Period::none) {
+        kept.resize(std::min<size_t>(kept.size(), size_t(end.starts)));
+    } else {
+        kept.erase(std::find_if(kept.begin(), kept.end(),
+                                [&](const WallTime& at) { return periodAt(at, period) > lastPeriod; }),
+                   kept.end());
+    }
+    const bool complete = period == Period::none ? int(kept.size()) == end.starts : !walked.cut;
+    if (!complete || kept.empty()) {
+        return end.until ? shiftedUntil() : movedRule;
+    }
+    if (end.count) {
+        return Forms::withPart(movedRule, QLatin1StringView("COUNT="), QString::number(kept.size()));
+    }
+    return Forms::withPart(movedRule, QLatin1StringView("UNTIL="), untilText(kept.back(), *end.until, moved));
+}
+
+// ---- where the starts go
+
+// How the old rules' starts (`before`, walked from the old start) go to the new rules' (walked from
+// `movedStart`): the move of `anchor` (a start of the old rules) to `anchorTo` sets the shift of
+// periods. None where `anchorTo` is none of the new starts, its order (rank) there is not `anchor`'s, or
+// the new starts do not begin at `movedStart`.
+std::optional<Placement> placementOf(Walked before, const WallTime& oldStart, bool oldAllDay,
+                                     const QStringList& oldRules, const QStringList& newRules,
+                                     const WallTime& movedStart, bool newAllDay, Period period,
+                                     const WallTime& anchor, const WallTime& anchorTo,
+                                     const std::function<bool(const WallTime&, size_t)>& farEnough) {
+    Placement placement;
+    placement.period = period;
+    placement.before = std::move(before);
+    placement.after = Placing::walkUntil(newRules, movedStart, newAllDay, farEnough);
+    const std::optional<size_t> from = placement.before.indexOf(anchor);
+    const std::optional<size_t> to = placement.after.indexOf(anchorTo);
+    if (placement.after.starts.empty() || !(placement.after.starts.front() == movedStart) || !from || !to) {
+        return std::nullopt;
+    }
+    if (period != Period::none) {
+        placement.beforeEarlier =
+            Placing::earlierInPeriod(oldRules, oldStart, placement.before.starts.front(), period, oldAllDay)
+                .count;
+        placement.afterEarlier =
+            Placing::earlierInPeriod(newRules, movedStart, movedStart, period, newAllDay).count;
+        placement.periodShift = periodAt(anchorTo, period) - periodAt(anchor, period);
+    }
+    const Placement::Result placed = placement.of(*from);
+    if (placed.found != Placement::Found::placed || !(placed.wall == anchorTo)) {
+        return std::nullopt;
+    }
+    return placement;
+}
+
+// Far enough to place the old starts up to `last`: past its place's period (its rank, for days and
+// weeks).
+std::function<bool(const WallTime&, size_t)> farEnoughFor(const Walked& before, const WallTime& last,
+                                                          Period period, int periodShift) {
+    if (period == Period::none) {
+        const auto rank = std::upper_bound(before.starts.cbegin(), before.starts.cend(), last);
+        const size_t count = size_t(rank - before.starts.cbegin()) + 1;
+        return [count](const WallTime&, size_t n) { return n >= count; };
+    }
+    const int lastPeriod = periodAt(last, period) + periodShift;
+    return [=](const WallTime& at, size_t) { return periodAt(at, period) > lastPeriod; };
+}
+
+// The first start of the new rules at or after the place of the old first start (`order` in the period
+// `number`), walked from that period's first day: the moved series' start. None where the walk ends
+// first, or passes `latest`.
+std::optional<WallTime> movedFirst(const QStringList& rules, const WallTime& templateStart, int number,
+                                   int order, Period period, bool allDay, const WallTime& latest) {
+    const WallTime first{Forms::periodFirstDay(number, period), allDay ? QTime(0, 0) : latest.time};
+    int inPeriod = 0;
+    std::optional<WallTime> found;
+    (void)Placing::walkUntil(Placing::withTheirStartsDays(rules, templateStart), first, allDay,
+                             [&](const WallTime& at, size_t) {
+                                 if (latest < at) {
+                                     return true;
+                                 }
+                                 if (periodAt(at, period) > number || inPeriod++ >= order) {
+                                     found = at;
+                                     return true;
+                                 }
+                                 return false;
+                             });
+    return found;
+}
+
 }  // namespace
 
-Series movedSeries(const Series& series, const QDateTime& from, const QDateTime& to, bool toAllDay,
-                   const QTimeZone& appZone) {
+SeriesMoveRefusal::SeriesMoveRefusal()
+    : AppError(
+          QStringLiteral("繰り返しの規則では、この予定を動かした先を言い表せないため、変更しませんでした。"
+                         "「この予定のみ」で動かすか、繰り返しの設定を変えてください。"),
+          QStringLiteral("The repeat rule cannot say where this event was moved, so nothing was changed. "
+                         "Move this event only, or change how it repeats.")) {}
+
+std::optional<Series> checkedMovedSeries(const Series& series, const QDateTime& from, const QDateTime& to,
+                                         bool toAllDay, const QTimeZone& appZone) {
     Series moved;
     moved.allDay = toAllDay;
     moved.zone = toAllDay != series.allDay ? appZone : series.zone;
     const QStringList rules = ruleLinesOf(series.lines);
     const WallTime start = seriesWall(series.start, series.zone, series.allDay);
-    RuleWalk firstWalk(rules, start, series.allDay);
-    const WallTime first = firstWalk.next().value_or(start);
-
+    const DatesRead dates = readDates(series);
     Move move{seriesWall(from, series.zone, series.allDay), seriesWall(to, moved.zone, toAllDay),
               series.allDay, toAllDay};
-    std::optional<int> rank = rankOf(rules, start, series.allDay, move.from);
-    if (!rank) {
-        // An extra date: the series moves as though its first occurrence had moved that way.
-        move = Move{first, move.applied(first), series.allDay, toAllDay};
-        rank = 0;
-    }
 
-    QStringList movedRules;
-    bool understood = true;
-    for (const QString& rule : rules) {
-        const std::optional<QStringList> parts = movedRuleParts(ruleParts(rule), move);
-        understood = understood && parts;
-        movedRules.append(parts ? kMovedRuleName + parts->join(QLatin1Char(';')) : rule);
-    }
-    const WallTime near = move.applied(first);
-    std::optional<WallTime> movedStart;
-    if (understood && !rules.isEmpty()) {
-        movedStart = startWithRank(movedRules, toAllDay, near, move.to, *rank, reachOf(rules));
-    }
-    if (!movedStart) {
-        movedRules = rules;  // kept as written: the start moves as the occurrence did
-        movedStart = near;
-    }
-    moved.start = seriesInstant(*movedStart, moved.zone, toAllDay);
+    // The old starts as far as the moved occurrence and the last excluded one.
+    const WallTime reach = std::max(move.from, dates.lastExcluded.value_or(move.from));
+    Walked before = Placing::walkUntil(rules, start, series.allDay,
+                                       [&reach](const WallTime& at, size_t) { return reach < at; });
+    Period period = Forms::periodOf(rules);
 
-    // UNTIL after as many occurrences as before.
-    for (qsizetype i = 0; i < movedRules.size(); ++i) {
-        Parts parts(ruleParts(movedRules[i]));
-        const std::optional<RuleTime> until = readRuleTime(parts.value(kUntil), series.zone);
-        if (until) {
-            parts.set(kUntil, movedUntil(rules[i], start, series, movedRules[i], *movedStart, moved, *until));
-            movedRules[i] = kMovedRuleName + parts.all().join(QLatin1Char(';'));
+    QStringList movedRules = rules;
+    std::optional<Placement> placement;
+    WallTime movedStart = move.applied(start);
+    if (!before.starts.empty()) {
+        const WallTime first = before.starts.front();
+        if (!before.indexOf(move.from)) {
+            // An extra date: the series moves as though its first occurrence had moved that way.
+            move = Move{first, move.applied(first), series.allDay, toAllDay};
         }
-    }
-
-    // The EXDATEs at the occurrences of their ranks.
-    std::vector<std::pair<DateLine, std::vector<RuleTime>>> dateLines;
-    std::optional<WallTime> lastExcluded;
-    for (const QString& line : series.lines) {
-        std::optional<DateLine> read;
-        if (startsWithName(line, QLatin1StringView("EXDATE")) ||
-            startsWithName(line, QLatin1StringView("RDATE"))) {
-            read = readDateLine(line, series.zone);
+        for (QString& rule : movedRules) {
+            rule = Forms::movedRule(rule, move).value_or(rule);  // a form not taken apart keeps its parts
         }
-        std::vector<RuleTime> values;
-        if (read && !read->periods) {
-            for (const QString& text : read->values) {
-                const std::optional<RuleTime> value = readRuleTime(text, read->zone);
-                if (value) {
-                    values.push_back(*value);
-                }
-                if (value && read->name.compare(QLatin1String("EXDATE"), Qt::CaseInsensitive) == 0) {
-                    const WallTime wall = valueWall(*value, series);
-                    lastExcluded = lastExcluded ? std::max(*lastExcluded, wall) : wall;
-                }
+        std::optional<int> firstOrder;
+        if (period != Period::none) {
+            // Placed by month (year) where the moved one keeps its order in its month: the moved series
+            // begins at the old first start's place (or its first start after it).
+            const Placing::Earlier toOrder =
+                Placing::earlierInPeriod(movedRules, move.to, move.to, period, toAllDay);
+            if (!toOrder.isStart) {
+                return std::nullopt;  // the rules do not make the day it went to
+            }
+            const int firstEarlier =
+                Placing::earlierInPeriod(rules, start, first, period, series.allDay).count;
+            const size_t fromIndex = *before.indexOf(move.from);
+            int fromOrder = periodAt(move.from, period) == periodAt(first, period) ? firstEarlier : 0;
+            for (size_t i = fromIndex;
+                 i > 0 && periodAt(before.starts[i - 1], period) == periodAt(move.from, period); --i) {
+                ++fromOrder;
+            }
+            if (toOrder.count == fromOrder) {
+                firstOrder = firstEarlier;
+            } else {
+                period = Period::none;  // a rule of several days a month whose days change places: by rank
             }
         }
-        dateLines.emplace_back(read.value_or(DateLine{}), std::move(values));
+        if (firstOrder) {
+            const int shift = periodAt(move.to, period) - periodAt(move.from, period);
+            const std::optional<WallTime> found = movedFirst(
+                movedRules, move.to, periodAt(first, period) + shift, *firstOrder, period, toAllDay, move.to);
+            if (!found) {
+                return std::nullopt;
+            }
+            movedStart = *found;
+        } else {
+            movedStart = move.applied(first);
+        }
+        const int periodShift =
+            period == Period::none ? 0 : periodAt(move.to, period) - periodAt(move.from, period);
+        const auto farEnough = farEnoughFor(before, reach, period, periodShift);
+        placement = placementOf(std::move(before), start, series.allDay, rules, movedRules, movedStart,
+                                toAllDay, period, move.from, move.to, farEnough);
+        if (!placement) {
+            return std::nullopt;
+        }
+        moved.movedFrom = seriesInstant(move.from, series.zone, series.allDay);
+        moved.movedTo = seriesInstant(move.to, moved.zone, toAllDay);
     }
-    const std::vector<WallTime> oldStarts =
-        lastExcluded ? startsUpTo(rules, start, series.allDay, *lastExcluded) : std::vector<WallTime>();
-    const std::vector<WallTime> newStarts =
-        firstStarts(movedRules, *movedStart, toAllDay, int(oldStarts.size()));
+    moved.start = seriesInstant(movedStart, moved.zone, toAllDay);
+
+    // Each rule ends where the old one ended.
+    for (qsizetype i = 0; i < movedRules.size() && placement; ++i) {
+        movedRules[i] = withMovedEnd(movedRules[i], oldEndOf(rules[i], start, series), move, moved,
+                                     movedStart, period, placement->periodShift);
+    }
 
     int ruleIndex = 0;
     for (qsizetype i = 0; i < series.lines.size(); ++i) {
         const QString& line = series.lines[i];
-        const auto& [read, values] = dateLines[size_t(i)];
+        const auto& [read, values] = dates.lines[size_t(i)];
         if (isRuleLine(line)) {
             moved.lines.append(movedRules[ruleIndex++]);
             continue;
@@ -631,17 +413,21 @@ Series movedSeries(const Series& series, const QDateTime& from, const QDateTime&
             moved.lines.append(line);  // another kind of line, periods, or values not read
             continue;
         }
-        const bool excludes = read.name.compare(QLatin1String("EXDATE"), Qt::CaseInsensitive) == 0;
         const bool wereDates = values.front().form == RuleTime::Form::date;
         // Extra days of a timed series stay days.
         const bool keptDates = wereDates && !series.allDay && !toAllDay;
         QStringList texts;
         for (const RuleTime& value : values) {
-            const std::optional<int> valueRank =
-                excludes ? rankOfValue(oldStarts, value, series) : std::nullopt;
+            const std::optional<size_t> index = isExclusion(read) && placement
+                                                    ? indexOfValue(placement->before, value, series)
+                                                    : std::nullopt;
+            const Placement::Result placed = index ? placement->of(*index) : Placement::Result{};
+            if (placed.found == Placement::Found::gone) {
+                continue;  // its month has no occurrence left to exclude
+            }
             WallTime wall;
-            if (valueRank && size_t(*valueRank) < newStarts.size()) {
-                wall = newStarts[size_t(*valueRank)];
+            if (placed.found == Placement::Found::placed) {
+                wall = placed.wall;
             } else if (keptDates) {
                 wall = {value.date.addDays(move.days()), QTime(0, 0)};
             } else {
@@ -649,25 +435,65 @@ Series movedSeries(const Series& series, const QDateTime& from, const QDateTime&
             }
             texts.append(movedValue(wall, value, moved, read.zone, keptDates));
         }
-        moved.lines.append(dateLineText(read, texts, wereDates, toAllDay || keptDates));
+        if (!texts.isEmpty()) {
+            moved.lines.append(dateLineText(read, texts, wereDates, toAllDay || keptDates));
+        }
     }
     return moved;
 }
 
-QList<std::optional<QDateTime>> sameRankStarts(const Series& before, const Series& after,
-                                               const QList<QDateTime>& originals) {
-    QList<std::optional<QDateTime>> found;
+Series movedSeries(const Series& series, const QDateTime& from, const QDateTime& to, bool toAllDay,
+                   const QTimeZone& appZone) {
+    return checkedMovedSeries(series, from, to, toAllDay, appZone).value_or(series);
+}
+
+QList<MovedPlace> placesInMovedSeries(const Series& before, const Series& after,
+                                      const QList<QDateTime>& originals) {
+    QList<MovedPlace> places;
     if (originals.isEmpty()) {
-        return found;
+        return places;
     }
     const QStringList beforeRules = ruleLinesOf(before.lines);
+    const QStringList afterRules = ruleLinesOf(after.lines);
     const WallTime beforeStart = seriesWall(before.start, before.zone, before.allDay);
+    const WallTime afterStart = seriesWall(after.start, after.zone, after.allDay);
     QList<WallTime> walls;
     for (const QDateTime& original : originals) {
         walls.append(seriesWall(original, before.zone, before.allDay));
     }
-    const WallTime last = *std::max_element(walls.cbegin(), walls.cend());
-    const std::vector<WallTime> starts = startsUpTo(beforeRules, beforeStart, before.allDay, last);
+    const bool anchored = after.movedFrom.isValid() && after.movedTo.isValid();
+    const WallTime anchor = anchored ? seriesWall(after.movedFrom, before.zone, before.allDay) : WallTime{};
+    const WallTime anchorTo = anchored ? seriesWall(after.movedTo, after.zone, after.allDay) : WallTime{};
+    WallTime last = *std::max_element(walls.cbegin(), walls.cend());
+    if (anchored) {
+        last = std::max(last, anchor);
+    }
+    Walked walked = Placing::walkUntil(beforeRules, beforeStart, before.allDay,
+                                       [&last](const WallTime& at, size_t) { return last < at; });
+    std::optional<Placement> placement;
+    if (anchored && !walked.starts.empty()) {
+        // As movedSeries placed them: by month (year) where the moved one kept its order there, else by
+        // rank.
+        for (const Period period : {Forms::periodOf(beforeRules), Period::none}) {
+            const int periodShift =
+                period == Period::none ? 0 : periodAt(anchorTo, period) - periodAt(anchor, period);
+            placement = placementOf(walked, beforeStart, before.allDay, beforeRules, afterRules, afterStart,
+                                    after.allDay, period, anchor, anchorTo,
+                                    farEnoughFor(walked, last, period, periodShift));
+            if (placement || period == Period::none) {
+                break;
+            }
+        }
+    }
+    if (!placement) {
+        // By rank alone.
+        placement = Placement{};
+        const auto rank = std::upper_bound(walked.starts.cbegin(), walked.starts.cend(), last);
+        const size_t count = size_t(rank - walked.starts.cbegin());
+        placement->after = Placing::walkUntil(afterRules, afterStart, after.allDay,
+                                              [count](const WallTime&, size_t n) { return n >= count; });
+        placement->before = std::move(walked);
+    }
 
     // The extra dates of each series, in the order written.
     const auto extraDates = [](const Series& series) {
@@ -689,33 +515,32 @@ QList<std::optional<QDateTime>> sameRankStarts(const Series& before, const Serie
     const QList<WallTime> beforeExtra = extraDates(before);
     const QList<WallTime> afterExtra = extraDates(after);
 
-    struct Place {
-        int rank = -1;   // among the rules' starts
-        int extra = -1;  // among the RDATEs
-    };
-    QList<Place> places;
-    int ranks = 0;
     for (const WallTime& wall : walls) {
-        Place place;
-        const auto at = std::lower_bound(starts.cbegin(), starts.cend(), wall);
-        if (at != starts.cend() && *at == wall) {
-            place.rank = int(at - starts.cbegin());
-            ranks = std::max(ranks, place.rank + 1);
-        } else {
-            place.extra = int(beforeExtra.indexOf(wall));
+        MovedPlace place;
+        if (const std::optional<size_t> index = placement->before.indexOf(wall)) {
+            const Placement::Result placed = placement->of(*index);
+            place.kind =
+                placed.found == Placement::Found::placed ? MovedPlace::Kind::placed : MovedPlace::Kind::gone;
+            if (placed.found == Placement::Found::placed) {
+                place.start = seriesInstant(placed.wall, after.zone, after.allDay);
+            }
+        } else if (const qsizetype extra = beforeExtra.indexOf(wall); extra >= 0) {
+            place.kind = extra < afterExtra.size() ? MovedPlace::Kind::placed : MovedPlace::Kind::gone;
+            if (extra < afterExtra.size()) {
+                place.start = seriesInstant(afterExtra[extra], after.zone, after.allDay);
+            }
         }
         places.append(place);
     }
-    const std::vector<WallTime> afterStarts = firstStarts(
-        ruleLinesOf(after.lines), seriesWall(after.start, after.zone, after.allDay), after.allDay, ranks);
-    for (const Place& place : places) {
-        if (place.rank >= 0 && size_t(place.rank) < afterStarts.size()) {
-            found.append(seriesInstant(afterStarts[size_t(place.rank)], after.zone, after.allDay));
-        } else if (place.extra >= 0 && place.extra < afterExtra.size()) {
-            found.append(seriesInstant(afterExtra[place.extra], after.zone, after.allDay));
-        } else {
-            found.append(std::nullopt);
-        }
+    return places;
+}
+
+QList<std::optional<QDateTime>> sameRankStarts(const Series& before, const Series& after,
+                                               const QList<QDateTime>& originals) {
+    QList<std::optional<QDateTime>> found;
+    for (const MovedPlace& place : placesInMovedSeries(before, after, originals)) {
+        found.append(place.kind == MovedPlace::Kind::placed ? std::optional<QDateTime>(place.start)
+                                                            : std::nullopt);
     }
     return found;
 }

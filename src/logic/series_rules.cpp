@@ -157,7 +157,12 @@ Series movedLaterHalf(const Split& split) {
     if (split.newStart == split.splitStart && split.newAllDay == split.seriesAllDay) {
         return later;
     }
-    return movedSeries(later, split.splitStart, split.newStart, split.newAllDay, appTimeZone());
+    std::optional<Series> moved =
+        checkedMovedSeries(later, split.splitStart, split.newStart, split.newAllDay, appTimeZone());
+    if (!moved) {
+        throw SeriesMoveRefusal();
+    }
+    return *std::move(moved);
 }
 
 QStringList newSeriesRules(const Split& split) {

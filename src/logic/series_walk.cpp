@@ -153,7 +153,11 @@ std::optional<WallTime> RuleWalk::next() {
             earliest = rule->head;
         }
     }
-    if (!earliest || ++m_steps > kMaximumRuleSteps) {
+    if (!earliest) {
+        return std::nullopt;
+    }
+    if (++m_steps > kMaximumRuleSteps) {
+        m_cut = true;
         return std::nullopt;
     }
     for (const std::unique_ptr<Rule>& rule : m_rules) {

@@ -75,11 +75,14 @@ public:
     RuleWalk& operator=(const RuleWalk&) = delete;
 
     [[nodiscard]] std::optional<WallTime> next();
+    // Whether the walk ended at the most steps, with starts left.
+    [[nodiscard]] bool cut() const { return m_cut; }
 
 private:
     struct Rule;
     std::vector<std::unique_ptr<Rule>> m_rules;
     int m_steps = 0;
+    bool m_cut = false;
 };
 
 }  // namespace SeriesRules

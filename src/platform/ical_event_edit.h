@@ -99,7 +99,8 @@ void startIcalSeriesAt(icalcomponent* master, const IcalSeries& series, const Ic
 // moved series' first occurrence in `moved`'s length and kind, and each EXDATE and, in `overrides`, each
 // RECURRENCE-ID goes to the occurrence of its rank. An override at the series' times of its place takes
 // those of its new place; one with times of its own moves them as its place moved (SeriesMove). A change of
-// kind writes every time of the series in the new form.
+// kind writes every time of the series in the new form. Throws SeriesRules::SeriesMoveRefusal, with
+// nothing changed, where the rules cannot say the move in their form.
 void moveIcalSeries(icalcomponent* calendar, icalcomponent* master,
                     const std::vector<icalcomponent*>& overrides, qint64 slotUtc,
                     const SeriesMove::Times& moved, const IcalZoneLookup& zoneOf,

@@ -312,10 +312,14 @@ QCoro::Task<EventWriteOutcome> AppState::updateGoogleSeries(CalendarEvent event,
         // exclusions, which the move takes to the occurrences of their rank.
         SeriesRules::Series seriesBefore{raw.recurrence, raw.start, raw.isAllDay, zone};
         seriesBefore.lines.append(exclusionLines(originalsOf(exceptions, true), raw.isAllDay, zone));
-        const SeriesRules::Series seriesAfter =
-            movedSlot ? SeriesRules::movedSeries(seriesBefore, slot, movedSlot->start, movedSlot->isAllDay,
-                                                 appTimeZone())
+        const std::optional<SeriesRules::Series> movedRules =
+            movedSlot ? SeriesRules::checkedMovedSeries(seriesBefore, slot, movedSlot->start,
+                                                        movedSlot->isAllDay, appTimeZone())
                       : seriesBefore;
+        if (!movedRules) {
+            co_return co_await failedWrite(std::make_exception_ptr(SeriesRules::SeriesMoveRefusal()));
+        }
+        const SeriesRules::Series& seriesAfter = *movedRules;
         const SeriesMove::Span span = movedSlot ? SeriesMove::spanOf(*movedSlot, moveZone) : seriesSpan;
         const EventDraft forSeries =
             movedSlot
@@ -436,7 +440,15 @@ QCoro::Task<EventWriteOutcome> AppState::updateGoogleSeries(CalendarEvent event,
     SeriesRules::Split laterSplit = split;
     laterSplit.lines.append(exclusionLines(originalsOf(exceptions, true), raw.isAllDay, zone));
     const SeriesRules::Series laterBefore = SeriesRules::laterHalf(laterSplit);
-    const SeriesRules::Series laterAfter = SeriesRules::movedLaterHalf(laterSplit);
+    SeriesRules::Series laterAfter;
+    try {
+        laterAfter = SeriesRules::movedLaterHalf(laterSplit);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        co_return co_await failedWrite(failure);
+    }
     const QStringList& laterLines = laterAfter.lines;
     const RankPlaces places(laterBefore, laterAfter, originalsOf(exceptions, false));
     const EventDraft laterDraft = withTimes(changed, laterTimes);

@@ -7,6 +7,7 @@
 #include "platform/ical_item_digest.h"
 #include "platform/ical_series.h"
 #include "support/locale_scopes.h"
+#include "support/series_expansion.h"
 #include "support/series_places.h"
 
 #include <gtest/gtest.h>
@@ -25,41 +26,7 @@ QDateTime newYork(int year, int month, int day, int hour = 9, int minute = 0) {
     return QDateTime(QDate(year, month, day), QTime(hour, minute), kNewYork).toUTC();
 }
 
-QString dtstart(const QDateTime& start, bool allDay, const QTimeZone& zone) {
-    const QDateTime wall = start.toTimeZone(zone);
-    if (allDay) {
-        return QStringLiteral("DTSTART;VALUE=DATE:") + wall.date().toString(QStringLiteral("yyyyMMdd"));
-    }
-    return QStringLiteral("DTSTART;TZID=%1:%2")
-        .arg(QString::fromUtf8(zone.id()), wall.toString(QStringLiteral("yyyyMMdd'T'HHmmss")));
-}
-
-// The starts of a series in UTC seconds, as libical expands it (RRULEs and RDATEs less EXDATEs).
-std::set<qint64> startsOf(const QDateTime& start, bool allDay, const QTimeZone& zone,
-                          const QStringList& lines) {
-    QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:s\r\n";
-    text += dtstart(start, allDay, zone).toUtf8() + "\r\n";
-    for (const QString& line : lines) {
-        text += line.toUtf8() + "\r\n";
-    }
-    text += "END:VEVENT\r\nEND:VCALENDAR\r\n";
-    IcalComponentPtr calendar = parseIcalCalendar(text);
-    EXPECT_TRUE(calendar);
-    if (!calendar) {
-        return {};
-    }
-    IcalZoneRegistry zones;
-    const IcalTimeContext context = IcalTimeContext::current();
-    icalcomponent* event = icalcomponent_get_first_component(calendar.get(), ICAL_VEVENT_COMPONENT);
-    const IcalSeries series = makeIcalSeries(event, fileZoneLookup(calendar.get(), zones), context);
-    const qint64 from = QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
-    const qint64 to = QDateTime(QDate(2040, 1, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
-    std::set<qint64> starts;
-    for (const IcalOccurrence& occurrence : icalSeriesStarts(series, from, to, context)) {
-        starts.insert(occurrence.startUtc);
-    }
-    return starts;
-}
+using SeriesExpansion::startsOf;
 
 struct Halves {
     std::set<qint64> original;
@@ -433,7 +400,7 @@ TEST(SeriesRules, AMovedSeriesPutsEveryOccurrenceWhereTheMoveTakesIt) {
          at(tokyo, 2024, 4, 1),
          at(tokyo, 2024, 3, 31),
          true,
-         {"RRULE:FREQ=YEARLY;BYMONTH=3;BYMONTHDAY=31"},
+         {"RRULE:FREQ=YEARLY;BYMONTH=3;BYMONTHDAY=-1"},
          shifted(tokyo, -1)},
         {"yearly on the fourth Thursday of November, to the Wednesday before",
          {"RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=4TH"},
@@ -498,6 +465,140 @@ TEST(SeriesRules, AMovedSeriesPutsEveryOccurrenceWhereTheMoveTakesIt) {
         EXPECT_EQ(now.size(), old.size());
         EXPECT_EQ(now.count(row.to.toSecsSinceEpoch()), 1U) << "the moved occurrence where it was dropped";
     }
+}
+
+// Over the rule forms calendars write, every move of an occurrence by days, by an hour and between all-day
+// and clock times: the moved series begins at a start of its own rules, the dropped occurrence is where it
+// was dropped and its place is that start, and every other occurrence's place is an occurrence of the
+// moved series. Rules of days and weeks keep their number of occurrences.
+TEST(SeriesRules, EveryMoveLeavesASeriesWhoseRulesMakeEveryPlace) {
+    const ApplicationTimeZone app("Asia/Tokyo");
+    const QTimeZone tokyo("Asia/Tokyo");
+    struct Form {
+        const char* rule;
+        QDate first;
+        bool allDay;
+        QTimeZone zone;
+    };
+    const QList<Form> forms{
+        {"RRULE:FREQ=WEEKLY;BYDAY=MO;COUNT=10", {2024, 1, 1}, false, tokyo},
+        {"RRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=TU,TH;COUNT=10", {2024, 1, 2}, false, tokyo},
+        {"RRULE:FREQ=DAILY;COUNT=20", {2024, 3, 1}, false, kNewYork},
+        {"RRULE:FREQ=MONTHLY;BYDAY=3SA;COUNT=10", {2024, 1, 20}, false, tokyo},
+        {"RRULE:FREQ=MONTHLY;BYDAY=-1SA;COUNT=10", {2024, 1, 27}, false, tokyo},
+        {"RRULE:FREQ=MONTHLY;BYDAY=4TH;COUNT=10", {2024, 1, 25}, false, kNewYork},
+        {"RRULE:FREQ=MONTHLY;BYDAY=SA;BYSETPOS=-1;COUNT=10", {2024, 1, 27}, false, tokyo},
+        {"RRULE:FREQ=MONTHLY;BYMONTHDAY=1;COUNT=10", {2024, 1, 1}, false, tokyo},
+        {"RRULE:FREQ=MONTHLY;BYMONTHDAY=28;COUNT=10", {2024, 1, 28}, false, tokyo},
+        {"RRULE:FREQ=MONTHLY;BYMONTHDAY=31;COUNT=8", {2024, 1, 31}, false, tokyo},
+        {"RRULE:FREQ=MONTHLY;BYMONTHDAY=-1;COUNT=10", {2024, 1, 31}, true, tokyo},
+        {"RRULE:FREQ=MONTHLY;COUNT=10", {2024, 1, 10}, false, tokyo},
+        {"RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=4TH;COUNT=5", {2020, 11, 26}, true, tokyo},
+        {"RRULE:FREQ=YEARLY;COUNT=5", {2020, 6, 10}, true, tokyo},
+        {"RRULE:FREQ=MONTHLY;BYDAY=3SA;UNTIL=20241231T000000Z", {2024, 1, 20}, false, tokyo},
+    };
+    int moves = 0;
+    for (const Form& form : forms) {
+        const Series series{{form.rule},
+                            form.allDay ? form.first.startOfDay(tokyo).toUTC()
+                                        : QDateTime(form.first, QTime(10, 0), form.zone).toUTC(),
+                            form.allDay,
+                            form.allDay ? tokyo : form.zone};
+        const std::set<qint64> oldStarts = SeriesExpansion::startsOf(series);
+        const std::vector<qint64> old(oldStarts.begin(), oldStarts.end());
+        QList<QDateTime> originals;
+        for (const qint64 start : old) {
+            originals.append(QDateTime::fromSecsSinceEpoch(start, QTimeZone::utc()));
+        }
+        for (size_t k = 1; k < old.size() && k < 7; k += 2) {
+            const QDateTime from = originals[qsizetype(k)];
+            const QDate fromDay = from.toTimeZone(series.zone).date();
+            for (int days = -8; days <= 8; ++days) {
+                for (int kind = 0; kind < 3; ++kind) {
+                    QDateTime to;
+                    bool toAllDay = series.allDay;
+                    if (kind == 0 && days == 0) {
+                        continue;
+                    }
+                    if (kind == 0) {
+                        to = form.allDay ? fromDay.addDays(days).startOfDay(tokyo).toUTC()
+                                         : QDateTime(fromDay.addDays(days),
+                                                     from.toTimeZone(series.zone).time(), series.zone)
+                                               .toUTC();
+                    } else if (kind == 1) {
+                        toAllDay = false;
+                        to = form.allDay
+                                 ? QDateTime(fromDay.addDays(days), QTime(14, 0), tokyo).toUTC()
+                                 : QDateTime(fromDay.addDays(days),
+                                             from.toTimeZone(series.zone).time().addSecs(3600), series.zone)
+                                       .toUTC();
+                    } else {
+                        toAllDay = true;
+                        to = from.toTimeZone(tokyo).date().addDays(days).startOfDay(tokyo).toUTC();
+                    }
+                    ++moves;
+                    SCOPED_TRACE(QStringLiteral("%1 from %2 to %3%4")
+                                     .arg(QString::fromLatin1(form.rule),
+                                          from.toTimeZone(series.zone).toString(Qt::ISODate),
+                                          to.toTimeZone(tokyo).toString(Qt::ISODate),
+                                          toAllDay ? " all day" : "")
+                                     .toStdString());
+                    const std::optional<Series> moved = checkedMovedSeries(series, from, to, toAllDay, tokyo);
+                    ASSERT_TRUE(moved) << "these forms can say every move";
+                    const std::set<qint64> now = SeriesExpansion::startsOf(*moved);
+                    ASSERT_FALSE(now.empty());
+                    EXPECT_EQ(*now.begin(), moved->start.toSecsSinceEpoch())
+                        << "begins at a start of its rules";
+                    EXPECT_EQ(now.count(to.toSecsSinceEpoch()), 1U) << "the dropped occurrence is there";
+                    const QList<MovedPlace> places = placesInMovedSeries(series, *moved, originals);
+                    ASSERT_EQ(places.size(), originals.size());
+                    EXPECT_EQ(places[qsizetype(k)], (MovedPlace{MovedPlace::Kind::placed, to}));
+                    for (const MovedPlace& place : places) {
+                        EXPECT_NE(place.kind, MovedPlace::Kind::stray);
+                        if (place.kind == MovedPlace::Kind::placed) {
+                            EXPECT_EQ(now.count(place.start.toSecsSinceEpoch()), 1U)
+                                << "a place is an occurrence: "
+                                << place.start.toString(Qt::ISODate).toStdString();
+                        }
+                    }
+                    if (!QString::fromLatin1(form.rule).contains("MONTHLY") &&
+                        !QString::fromLatin1(form.rule).contains("YEARLY")) {
+                        EXPECT_EQ(now.size(), old.size());
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(moves, 1000);
+}
+
+// A move the rules cannot say in their form is refused, and nothing of it is written.
+TEST(SeriesRules, AMoveTheRulesCannotSayIsRefused) {
+    const ApplicationTimeZone app("Asia/Tokyo");
+    const QTimeZone tokyo("Asia/Tokyo");
+    const auto at = [&tokyo](int year, int month, int day) {
+        return QDateTime(QDate(year, month, day), QTime(10, 0), tokyo).toUTC();
+    };
+    // The last weekday of each month, moved a day: a BYSETPOS over several days is not taken apart.
+    const Series lastWeekday{
+        {"RRULE:FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1;COUNT=6"}, at(2024, 1, 31), false, tokyo};
+    EXPECT_FALSE(checkedMovedSeries(lastWeekday, at(2024, 3, 29), at(2024, 3, 30), false, tokyo));
+    const Series unchanged = movedSeries(lastWeekday, at(2024, 3, 29), at(2024, 3, 30), false, tokyo);
+    EXPECT_EQ(unchanged, lastWeekday);
+
+    // Rules that make no start are kept as they are, and their start goes where it was dropped.
+    const Series never{{"RRULE:FREQ=MONTHLY;BYDAY=SA;BYSETPOS=300"}, at(2024, 1, 27), false, tokyo};
+    const std::optional<Series> neverMoved =
+        checkedMovedSeries(never, at(2024, 1, 27), at(2024, 1, 26), false, tokyo);
+    const Series noFebruary30{{"RRULE:FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=30"}, at(2024, 2, 1), false, tokyo};
+    const std::optional<Series> noFebruary30Moved =
+        checkedMovedSeries(noFebruary30, at(2024, 2, 1), at(2024, 2, 2), false, tokyo);
+    ASSERT_TRUE(neverMoved);
+    EXPECT_EQ(neverMoved->lines, never.lines);
+    EXPECT_EQ(neverMoved->start, at(2024, 1, 26));
+    ASSERT_TRUE(noFebruary30Moved);
+    EXPECT_EQ(noFebruary30Moved->lines, noFebruary30.lines);
+    EXPECT_EQ(noFebruary30Moved->start, at(2024, 2, 2));
 }
 
 // Occurrences of their own (RECURRENCE-IDs, Google's exceptions) go to the moved series' occurrence of

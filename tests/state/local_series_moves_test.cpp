@@ -4,6 +4,7 @@
 // occurrence of its rank, and cancelled and changed occurrences keep what they had of their own.
 #include "event_changes_fixture.h"
 
+#include "logic/series_rule_move.h"
 #include "support/locale_scopes.h"
 #include "support/series_places.h"
 
@@ -256,8 +257,9 @@ TEST_F(LocalSeriesMovesTest, EveryOccurrenceGoesWhereTheMoveTakesIt) {
          wall(kTokyo, 2024, 3, 18, 19), Gesture::dayLater, shifted(kTokyo, 1)},
         {"Thunderbird every two weeks, an hour later", kThunderbirdFortnightly, "Swimming",
          wall(kTokyo, 2024, 3, 18, 19), Gesture::hourLater, shifted(kTokyo, 0, 60)},
+        // Dropped on 29 February, the day before the 1st: the last day of the month before.
         {"Nextcloud 1st of the month in Berlin, a day earlier over the month's end", kNextcloudFirstOfMonth,
-         "Rent", wall(kBerlin, 2024, 3, 1, 9), Gesture::dayEarlier, monthDay(kBerlin, 29, -1)},
+         "Rent", wall(kBerlin, 2024, 3, 1, 9), Gesture::dayEarlier, monthDay(kBerlin, -1, -1)},
         {"Nextcloud 1st of the month in Berlin, made all-day", kNextcloudFirstOfMonth, "Rent",
          wall(kBerlin, 2024, 3, 1, 9), Gesture::toAllDay, dayShown(kTokyo)},
         {"Nextcloud all-day Mondays, given a clock time", kNextcloudAllDay, "Recycling",
@@ -363,6 +365,70 @@ TEST_F(LocalSeriesMovesTest, EveryOccurrenceGoesWhereTheMoveTakesIt) {
                 written.append(occurrence.shown);
             }
             EXPECT_EQ(within(written, shownFrom, shownTo), within(expected, shownFrom, shownTo));
+        }
+    }
+}
+
+// A monthly series by date dragged across the days months do not all have: every occurrence goes to
+// the changed series' occurrence in its own month, a deleted one stays deleted, one with values of its
+// own keeps its month, and a month without the new date has none. A move the rules cannot say in their
+// form is refused with nothing written.
+TEST_F(LocalSeriesMovesTest, AMonthlySeriesByDateMovesWithinItsMonths) {
+    const ApplicationTimeZone app("Asia/Tokyo");
+    // The 29th of eight months of 2024, March's deleted, May's in Room 7.
+    const QByteArray the28th = calendar(
+        "-//Google Inc//Google Calendar 70.9054//EN", kTokyoZone,
+        "BEGIN:VEVENT\r\nDTSTART;TZID=Asia/Tokyo:20240129T100000\r\nDTEND;TZID=Asia/Tokyo:20240129T110000\r\n"
+        "RRULE:FREQ=MONTHLY;BYMONTHDAY=29;COUNT=8\r\nEXDATE;TZID=Asia/Tokyo:20240329T100000\r\n"
+        "DTSTAMP:20240101T000000Z\r\nUID:monthly-29@example.com\r\nSUMMARY:Rent\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nDTSTART;TZID=Asia/Tokyo:20240529T100000\r\nDTEND;TZID=Asia/Tokyo:20240529T110000\r\n"
+        "DTSTAMP:20240101T000000Z\r\nUID:monthly-29@example.com\r\n"
+        "RECURRENCE-ID;TZID=Asia/Tokyo:20240529T100000\r\nLOCATION:Room 7\r\nSUMMARY:Rent\r\nEND:VEVENT\r\n");
+    const CalendarInfo local = grantedLocalCalendar();
+    const QDateTime from = wall(kTokyo, 2023, 1, 1);
+    const QDateTime to = wall(kTokyo, 2026, 1, 1);
+    const AppCalendar days(kTokyo);
+    const auto dragAllEvents = [&](AppState& state, const QString& title, const QDateTime& shown,
+                                   int byDays) {
+        const std::optional<CalendarEvent> event = loaded(state, title, shown);
+        ASSERT_TRUE(event.has_value());
+        EXPECT_TRUE(awaitTask(state.moveEventToDay(*event, days.addDays(days.startOfDay(shown), byDays))));
+        ASSERT_TRUE(state.pendingDragMove->has_value());
+        awaitTask(state.commitPendingDragMove(RepeatScope::allEvents));
+    };
+    {
+        auto state = stateOver(local, the28th);
+        dragAllEvents(*state, "Rent", wall(kTokyo, 2024, 4, 29, 10), 1);
+        EXPECT_FALSE(state->errorMessage->has_value());
+        QList<QDateTime> shown;
+        for (const Occurrence& occurrence : libicalOccurrences(folder(local), from, to)) {
+            shown.append(occurrence.shown);
+        }
+        EXPECT_EQ(shown, (QList<QDateTime>{wall(kTokyo, 2024, 1, 30, 10), wall(kTokyo, 2024, 4, 30, 10),
+                                           wall(kTokyo, 2024, 5, 30, 10), wall(kTokyo, 2024, 6, 30, 10),
+                                           wall(kTokyo, 2024, 7, 30, 10), wall(kTokyo, 2024, 8, 30, 10)}));
+        awaitTask(state->refresh(true));
+        const std::optional<CalendarEvent> room7 = loaded(*state, "Rent", wall(kTokyo, 2024, 5, 30, 10));
+        ASSERT_TRUE(room7.has_value());
+        EXPECT_EQ(room7->location, "Room 7");
+    }
+    {
+        // The last weekday of each month: a day later is no form of its rules.
+        const QByteArray lastWeekday = calendar(
+            "-//Mozilla.org/NONSGML Mozilla Calendar V1.1//EN", kTokyoZone,
+            "BEGIN:VEVENT\r\nDTSTART;TZID=Asia/Tokyo:20240131T170000\r\n"
+            "DTEND;TZID=Asia/Tokyo:20240131T180000\r\n"
+            "RRULE:FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1;COUNT=6\r\n"
+            "DTSTAMP:20240101T000000Z\r\nUID:last-weekday@example.com\r\nSUMMARY:Invoices\r\nEND:VEVENT\r\n");
+        auto state = stateOver(local, lastWeekday);
+        const QList<Occurrence> before = libicalOccurrences(folder(local), from, to);
+        dragAllEvents(*state, "Invoices", wall(kTokyo, 2024, 2, 29, 17), -1);
+        ASSERT_TRUE(state->errorMessage->has_value());
+        EXPECT_EQ(state->errorMessage->value(), SeriesRules::SeriesMoveRefusal().description());
+        const QList<Occurrence> after = libicalOccurrences(folder(local), from, to);
+        ASSERT_EQ(after.size(), before.size());
+        for (qsizetype i = 0; i < after.size(); ++i) {
+            EXPECT_EQ(after[i].shown, before[i].shown);
         }
     }
 }

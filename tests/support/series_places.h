@@ -35,12 +35,13 @@ inline Place nthWeekday(const QTimeZone& zone, int place, int weekday, std::opti
     };
 }
 
-// The day `day` of the month `months` from each occurrence's, at its clock time in `zone`.
+// The day `day` (-1 the last) of the month `months` from each occurrence's, at its clock time in `zone`.
 inline Place monthDay(const QTimeZone& zone, int day, int months) {
     return [=](const QDateTime& old) {
         const QDateTime wall = old.toTimeZone(zone);
         const QDate month = wall.date().addMonths(months);
-        return QDateTime(QDate(month.year(), month.month(), day), wall.time(), zone).toUTC();
+        const int dayOfMonth = day > 0 ? day : month.daysInMonth() + day + 1;
+        return QDateTime(QDate(month.year(), month.month(), dayOfMonth), wall.time(), zone).toUTC();
     };
 }
 
