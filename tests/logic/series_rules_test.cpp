@@ -599,6 +599,13 @@ TEST(SeriesRules, AMoveTheRulesCannotSayIsRefused) {
     ASSERT_TRUE(noFebruary30Moved);
     EXPECT_EQ(noFebruary30Moved->lines, noFebruary30.lines);
     EXPECT_EQ(noFebruary30Moved->start, at(2024, 2, 2));
+
+    // An end further than a walk goes (a rule of seconds over years) moves as the occurrence moved.
+    const Series everySecond{{"RRULE:FREQ=SECONDLY;UNTIL=20300101T000000Z"}, at(2026, 1, 1), false, tokyo};
+    const std::optional<Series> everySecondMoved =
+        checkedMovedSeries(everySecond, at(2026, 1, 1), at(2026, 1, 2), false, tokyo);
+    ASSERT_TRUE(everySecondMoved);
+    EXPECT_EQ(everySecondMoved->lines, QStringList{"RRULE:FREQ=SECONDLY;UNTIL=20300102T000000Z"});
 }
 
 // Occurrences of their own (RECURRENCE-IDs, Google's exceptions) go to the moved series' occurrence of
