@@ -10,30 +10,6 @@
 using namespace EventWrites;
 using namespace GoogleSeriesExceptions;
 
-namespace {
-
-// How often a patch of an occurrence is sent while no answer comes: the same patch twice does no harm.
-constexpr int kAnswerAttempts = 3;
-
-QCoro::Task<> patchUntilAnswered(GoogleCalendarAPI& api, QString account, QString path, QJsonObject body) {
-    std::exception_ptr failure;
-    for (int attempt = 0; attempt < kAnswerAttempts; ++attempt) {
-        failure = nullptr;
-        try {
-            co_await patchEvent(api, account, path, {}, body);
-            co_return;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!OAuthManager::isNetworkError(failure)) {
-            break;
-        }
-    }
-    std::rethrow_exception(failure);
-}
-
-}  // namespace
-
 QCoro::Task<QList<NamedFailure>> placeOccurrences(GoogleCalendarAPI& api, QString account, QString calendarId,
                                                   QString seriesId, SeriesShape series, QList<Wanted> wanted,
                                                   QDateTime from, bool othersPlain) {
@@ -105,7 +81,8 @@ QCoro::Task<QList<NamedFailure>> placeOccurrences(GoogleCalendarAPI& api, QStrin
             const QJsonObject patch =
                 patchTowards(shown ? draftFromEvent(*shown) : EventDraft(), cancelled, *target, series.zone);
             if (!patch.isEmpty()) {
-                co_await patchUntilAnswered(api, account, path, patch);
+                // Sent again while unanswered: the same patch twice does no harm.
+                co_await patchUntilAnswered(api, account, path, {}, patch);
             }
         } catch (...) {
             failures.append({target->named, std::current_exception()});
