@@ -100,20 +100,46 @@ private:
     QList<std::optional<QDateTime>> m_places;
 };
 
-// What each exception with values of its own is to be at its place in the changed series `after`; one
-// that the changed series has no occurrence for cannot keep them.
-void placeExceptions(const QList<Exception>& exceptions, const RankPlaces& places, const SeriesShape& before,
-                     const SeriesShape& after, QList<Wanted>& wanted, QList<NamedFailure>& notKept) {
+// An occurrence with a record of its own under its original start, carried to its place in a changed
+// series: its old record, as a message names it, and the name of what it is to be at its place.
+struct Carried {
+    QString id;
+    QDateTime original;
+    QString named;
+    QString placedNamed;
+};
+
+// What each exception with values of its own is to be at its place in the changed series `after` (whose
+// rules are `rulesAfter`); one that the changed series has no occurrence for cannot keep them.
+void placeExceptions(const QList<Exception>& exceptions, const RankPlaces& places,
+                     const SeriesRules::Series& rulesAfter, const SeriesShape& before,
+                     const SeriesShape& after, QList<Wanted>& wanted, QList<NamedFailure>& notKept,
+                     QList<Carried>& carried) {
+    QList<const Exception*> kept;
+    QList<QDateTime> keptPlaces;
     for (const Exception& exception : exceptions) {
         if (exception.cancelled) {
             continue;  // the rules exclude it
         }
-        if (const std::optional<QDateTime> place = places.of(exception.original)) {
-            wanted.append(wantedAt(exception, *place, before, after));
-        } else {
-            notKept.append({titledDayText(exception.shown.summary, exception.shown.start),
-                            std::make_exception_ptr(CalendarAPIError::http(404, QString()))});
+        const std::optional<QDateTime> place = places.of(exception.original);
+        if (!place) {
+            notKept.append(withoutOccurrenceInChangedSeries(
+                titledDayText(exception.shown.summary, exception.shown.start)));
+            continue;
         }
+        kept.append(&exception);
+        keptPlaces.append(*place);
+    }
+    const QList<bool> made = SeriesRules::makesStarts(rulesAfter, keptPlaces);
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        const Exception& exception = *kept[i];
+        const QString named = titledDayText(exception.shown.summary, exception.shown.start);
+        if (!made[i]) {
+            notKept.append(withoutOccurrenceInChangedSeries(named));
+            continue;
+        }
+        wanted.append(wantedAt(exception, keptPlaces[i], before, after));
+        carried.append({exception.id, exception.original, named, wanted.last().named});
     }
 }
 
@@ -370,6 +396,47 @@ QCoro::Task<EventWriteOutcome> finishSeriesChange(AppState& state, PendingGoogle
     co_return notKept.isEmpty() ? EventWriteOutcome::all(laterId) : EventWriteOutcome::part(laterId);
 }
 
+// The old records of occurrences carried to their places that the series' rules `rulesNow` no longer
+// make: Google lists such a record under its original start, where it would show beside the occurrence
+// it became (or, deleted with the series' values, come back). One whose place could not be written
+// (named among `placingFailures`) is kept, so that nothing of it is lost. Every one is tried; returns
+// those that could not be deleted, named.
+QCoro::Task<QList<NamedFailure>> deleteOrphanedRecords(GoogleCalendarAPI& api, const SeriesEdit& edit,
+                                                       SeriesRules::Series rulesNow, QList<Carried> carried,
+                                                       QList<NamedFailure> placingFailures) {
+    QList<QDateTime> originals;
+    for (const Carried& one : std::as_const(carried)) {
+        originals.append(one.original);
+    }
+    const QList<bool> made = SeriesRules::makesStarts(rulesNow, originals);
+    QList<NamedFailure> failures;
+    for (qsizetype i = 0; i < carried.size(); ++i) {
+        const Carried& one = carried[i];
+        const bool placingFailed =
+            std::any_of(placingFailures.cbegin(), placingFailures.cend(),
+                        [&one](const NamedFailure& failure) { return failure.named == one.placedNamed; });
+        if (made[i] || placingFailed) {
+            continue;
+        }
+        try {
+            co_await deleteOldException(api, edit.account(), edit.calendarId(), one.id);
+        } catch (...) {
+            failures.append({one.named, std::current_exception()});
+        }
+    }
+    co_return failures;
+}
+
+// The record of the occurrence the user changed, when it has one (it had values or times of its own),
+// carried to `edited`.
+QList<Carried> editedRecord(const SeriesEdit& edit, const Wanted& edited) {
+    if (!edit.occurrenceHadOwn) {
+        return {};
+    }
+    return {
+        Carried{edit.event.id, edit.slot, titledDayText(edit.event.summary, edit.event.start), edited.named}};
+}
+
 // What a change of every occurrence writes: the series' changed fields, its times and its rules as the
 // move re-expressed them, and the occurrences to be other than the changed series makes them.
 struct AllEventsPlan {
@@ -379,6 +446,7 @@ struct AllEventsPlan {
     QJsonObject body;
     QList<Wanted> wanted;
     QList<NamedFailure> notKept;  // those that cannot keep what they have of their own
+    QList<Carried> carried;       // those with records of their own, which may be left orphaned
     bool othersPlain = false;
 };
 
@@ -423,8 +491,10 @@ AllEventsPlan planAllEvents(const SeriesEdit& edit, const std::optional<SeriesMo
         !changedFields(userFields(occurrenceOf(plan.after, occurrencePlace)), edited.draft).isEmpty();
     if (editedOwn || edit.occurrenceHadOwn) {
         plan.wanted.append(edited);
+        plan.carried.append(editedRecord(edit, edited));
     }
-    placeExceptions(exceptions, places, edit.before, plan.after, plan.wanted, plan.notKept);
+    placeExceptions(exceptions, places, plan.rulesAfter, edit.before, plan.after, plan.wanted, plan.notKept,
+                    plan.carried);
     plan.othersPlain = movedSlot && !exceptions.isEmpty();
     return plan;
 }
@@ -468,9 +538,14 @@ QCoro::Task<EventWriteOutcome> changeAllEvents(AppState& state, PendingGoogleWri
     }
     state.lastUndo = std::nullopt;
     QList<NamedFailure> notKept = plan.notKept;
-    notKept.append(co_await placeOccurrences(api, edit.account(), edit.calendarId(), edit.seriesId,
-                                             plan.after, plan.wanted, plan.rulesAfter.start,
-                                             plan.othersPlain));
+    const QList<NamedFailure> notPlaced =
+        co_await placeOccurrences(api, edit.account(), edit.calendarId(), edit.seriesId, plan.after,
+                                  plan.rulesAfter, plan.wanted, plan.othersPlain);
+    notKept.append(notPlaced);
+    if (movedSlot) {
+        // Records under starts the moved rules no longer make would show at their old places.
+        notKept.append(co_await deleteOrphanedRecords(api, edit, plan.rulesAfter, plan.carried, notPlaced));
+    }
     co_return co_await finishSeriesChange(state, pending, edit, notKept, std::nullopt, std::nullopt);
 }
 
@@ -478,11 +553,13 @@ QCoro::Task<EventWriteOutcome> changeAllEvents(AppState& state, PendingGoogleWri
 // the occurrences after it have of their own.
 struct LaterHalfPlan {
     SeriesRules::Split split;
-    QJsonArray cutLines;  // the series' rules, ending before the split
-    SeriesShape shape;    // the later half
-    QJsonObject body;     // the later half's, under an identifier chosen here
+    QJsonArray cutLines;        // the series' rules, ending before the split
+    SeriesShape shape;          // the later half
+    SeriesRules::Series rules;  // the later half's
+    QJsonObject body;           // the later half's, under an identifier chosen here
     QList<Wanted> wanted;
     QList<NamedFailure> notKept;
+    QList<Carried> carried;  // the old series' records of them, orphaned by the cut
 };
 
 // The plan of a split at the occurrence. `exceptions`: those after it, read with `instances` before the
@@ -511,6 +588,7 @@ LaterHalfPlan planLaterHalf(const SeriesEdit& edit, const QList<Exception>& exce
     const SeriesRules::Series laterBefore = SeriesRules::laterHalf(laterSplit);
     const SeriesRules::Series laterAfter = SeriesRules::movedLaterHalf(laterSplit);
     const RankPlaces places(laterBefore, laterAfter, originalsOf(exceptions, false));
+    plan.rules = laterAfter;
     const EventDraft laterDraft = withTimes(edit.changed, laterTimes);
     plan.shape = SeriesShape{laterDraft, SeriesMove::spanOf(laterTimes, edit.moveZone), laterAfter.zone};
     const EventDraft later = withSeriesProperties(laterDraft, edit.series);
@@ -531,33 +609,10 @@ LaterHalfPlan planLaterHalf(const SeriesEdit& edit, const QList<Exception>& exce
     if (!changedFields(userFields(laterDraft), first.draft).isEmpty()) {
         plan.wanted.append(first);
     }
-    placeExceptions(exceptions, places, edit.before, plan.shape, plan.wanted, plan.notKept);
+    plan.carried.append(editedRecord(edit, first));
+    placeExceptions(exceptions, places, laterAfter, edit.before, plan.shape, plan.wanted, plan.notKept,
+                    plan.carried);
     return plan;
-}
-
-// The old series' records of occurrences after the split that were moved on their own: they would show
-// beside the later half. Every one is tried; returns those that could not be deleted, named.
-QCoro::Task<QList<NamedFailure>> deleteMovedRecords(GoogleCalendarAPI& api, const SeriesEdit& edit,
-                                                    QList<Exception> exceptions) {
-    QList<std::pair<QString, QString>> oldRecords;  // id, named
-    const CalendarEvent& event = edit.event;
-    if (event.originalStartTime && *event.originalStartTime != event.start) {
-        oldRecords.append({event.id, titledDayText(event.summary, event.start)});
-    }
-    for (const Exception& exception : std::as_const(exceptions)) {
-        if (!exception.cancelled && exception.shown.start != exception.original) {
-            oldRecords.append({exception.id, titledDayText(exception.shown.summary, exception.shown.start)});
-        }
-    }
-    QList<NamedFailure> failures;
-    for (const auto& [id, named] : std::as_const(oldRecords)) {
-        try {
-            co_await deleteOldException(api, edit.account(), edit.calendarId(), id);
-        } catch (...) {
-            failures.append({named, std::current_exception()});
-        }
-    }
-    co_return failures;
 }
 
 // This and the following occurrences: the series ends before the occurrence's original start, and a new
@@ -635,10 +690,14 @@ QCoro::Task<EventWriteOutcome> changeFollowing(AppState& state, PendingGoogleWri
     QList<NamedFailure> notKept = plan.notKept;
     const std::optional<QString> laterId = AppState::jsonResponseId(answer);
     if (laterId) {
-        notKept.append(co_await placeOccurrences(api, edit.account(), edit.calendarId(), *laterId, plan.shape,
-                                                 plan.wanted, plan.split.newStart, false));
+        const QList<NamedFailure> notPlaced = co_await placeOccurrences(
+            api, edit.account(), edit.calendarId(), *laterId, plan.shape, plan.rules, plan.wanted, false);
+        notKept.append(notPlaced);
+        // The old series' records after the cut would show beside the later half.
+        const SeriesRules::Series cut{SeriesRules::earlierSeriesRules(plan.split), edit.raw.start,
+                                      edit.raw.isAllDay, edit.zone};
+        notKept.append(co_await deleteOrphanedRecords(api, edit, cut, plan.carried, notPlaced));
     }
-    notKept.append(co_await deleteMovedRecords(api, edit, exceptions));
     co_return co_await finishSeriesChange(state, pending, edit, notKept, edit.slot, laterId);
 }
 

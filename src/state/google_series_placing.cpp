@@ -1,6 +1,5 @@
 #include "state/google_series_placing.h"
 
-#include "services/calendar_api_error.h"
 #include "services/oauth_manager.h"
 #include "state/event_write_support.h"
 #include "state/google_event_deletion.h"
@@ -11,14 +10,15 @@ using namespace EventWrites;
 using namespace GoogleSeriesExceptions;
 
 QCoro::Task<QList<NamedFailure>> placeOccurrences(GoogleCalendarAPI& api, QString account, QString calendarId,
-                                                  QString seriesId, SeriesShape series, QList<Wanted> wanted,
-                                                  QDateTime from, bool othersPlain) {
+                                                  QString seriesId, SeriesShape series,
+                                                  SeriesRules::Series rules, QList<Wanted> wanted,
+                                                  bool othersPlain) {
     QList<NamedFailure> failures;
     if (wanted.isEmpty() && !othersPlain) {
         co_return failures;
     }
     // Only around the wanted places, unless every occurrence is to be looked at.
-    QDateTime first = from;
+    QDateTime first = rules.start;
     std::optional<QDateTime> until;
     if (!othersPlain) {
         first = wanted.first().place;
@@ -41,9 +41,15 @@ QCoro::Task<QList<NamedFailure>> placeOccurrences(GoogleCalendarAPI& api, QStrin
     }
     CalendarInfo calendar;
     calendar.id = calendarId;
-    QList<bool> placed(wanted.size(), false);
+    QList<QDateTime> originals;
     for (const GoogleCalendarAPI::GEvent& instance : std::as_const(instances)) {
-        const QDateTime original = originalStartOf(instance);
+        originals.append(originalStartOf(instance));
+    }
+    const QList<bool> made = othersPlain ? SeriesRules::makesStarts(rules, originals) : QList<bool>();
+    QList<bool> placed(wanted.size(), false);
+    for (qsizetype index = 0; index < instances.size(); ++index) {
+        const GoogleCalendarAPI::GEvent& instance = instances[index];
+        const QDateTime& original = originals[index];
         const auto match = std::find_if(wanted.cbegin(), wanted.cend(),
                                         [&original](const Wanted& one) { return one.place == original; });
         const bool cancelled = instance.status == QLatin1String("cancelled");
@@ -52,7 +58,7 @@ QCoro::Task<QList<NamedFailure>> placeOccurrences(GoogleCalendarAPI& api, QStrin
         if (match != wanted.cend()) {
             placed[match - wanted.cbegin()] = true;
             target = &*match;
-        } else if (othersPlain && original.isValid()) {
+        } else if (othersPlain && original.isValid() && made[index]) {
             plain.place = original;
             plain.draft = occurrenceOf(series, original);
             plain.reminders = instance.reminders;
@@ -91,8 +97,7 @@ QCoro::Task<QList<NamedFailure>> placeOccurrences(GoogleCalendarAPI& api, QStrin
     // An occurrence the changed series does not make (its rules end before it): nothing holds it.
     for (qsizetype i = 0; i < wanted.size(); ++i) {
         if (!placed[i] && !wanted[i].cancelled) {
-            failures.append(
-                {wanted[i].named, std::make_exception_ptr(CalendarAPIError::http(404, QString()))});
+            failures.append(withoutOccurrenceInChangedSeries(wanted[i].named));
         }
     }
     co_return failures;
