@@ -549,4 +549,76 @@ std::optional<QDateTime> sameRankStart(const Series& before, const Series& after
     return sameRankStarts(before, after, {original}).first();
 }
 
+bool makesStart(const Series& series, const QDateTime& moment) {
+    return makesStarts(series, {moment}).first();
+}
+
+QList<bool> makesStarts(const Series& series, const QList<QDateTime>& moments) {
+    QList<WallTime> walls;
+    for (const QDateTime& moment : moments) {
+        walls.append(seriesWall(moment, series.zone, series.allDay));
+    }
+    QList<bool> made(moments.size(), false);
+    if (walls.isEmpty()) {
+        return made;
+    }
+    // Each value of the lines of dates of that name, as the wall time (or, for a day written for a timed
+    // series, the day) it names.
+    const auto listed = [&series](QLatin1StringView name) {
+        QList<RuleTime> values;
+        for (const QString& line : series.lines) {
+            const std::optional<DateLine> read =
+                startsWithName(line, name) ? readDateLine(line, series.zone) : std::nullopt;
+            for (const QString& text : read ? read->values : QStringList()) {
+                if (const std::optional<RuleTime> value =
+                        readRuleTime(text.section(QLatin1Char('/'), 0, 0), read->zone)) {
+                    values.append(*value);
+                }
+            }
+        }
+        return values;
+    };
+    const auto names = [&series](const QList<RuleTime>& values, const WallTime& wall) {
+        return std::any_of(values.cbegin(), values.cend(), [&](const RuleTime& value) {
+            return value.form == RuleTime::Form::date ? value.date == wall.date
+                                                      : valueWall(value, series) == wall;
+        });
+    };
+    const QList<RuleTime> excluded = listed(QLatin1StringView("EXDATE"));
+    const QList<RuleTime> extra = listed(QLatin1StringView("RDATE"));
+    const WallTime last = *std::max_element(walls.cbegin(), walls.cend());
+    const WallTime start = seriesWall(series.start, series.zone, series.allDay);
+    QList<WallTime> ruleStarts;
+    for (const QString& line : ruleLinesOf(series.lines)) {
+        std::optional<int> count;
+        std::optional<RuleTime> until;
+        for (const QString& part : ruleParts(line)) {
+            if (isPart(part, QLatin1StringView("COUNT="))) {
+                count = part.section(QLatin1Char('='), 1).toInt();
+            } else if (isPart(part, QLatin1StringView("UNTIL="))) {
+                until = readRuleTime(part.section(QLatin1Char('='), 1), series.zone);
+            }
+        }
+        RuleWalk walk({line}, start, series.allDay);
+        int steps = 0;
+        for (std::optional<WallTime> next = walk.next(); next && *next <= last; next = walk.next(), ++steps) {
+            const bool pastUntil =
+                until && (until->form == RuleTime::Form::date
+                              ? until->date < next->date
+                              : until->instant < seriesInstant(*next, series.zone, series.allDay));
+            if ((count && steps >= *count) || pastUntil) {
+                break;
+            }
+            ruleStarts.append(*next);
+        }
+    }
+    std::sort(ruleStarts.begin(), ruleStarts.end());
+    for (qsizetype i = 0; i < walls.size(); ++i) {
+        made[i] =
+            !names(excluded, walls[i]) &&
+            (names(extra, walls[i]) || std::binary_search(ruleStarts.cbegin(), ruleStarts.cend(), walls[i]));
+    }
+    return made;
+}
+
 }  // namespace SeriesRules

@@ -106,4 +106,10 @@ struct MovedPlace {
 [[nodiscard]] QList<MovedPlace> placesInMovedSeries(const Series& before, const Series& after,
                                                     const QList<QDateTime>& originals);
 
+// Whether `moment` starts an occurrence of the series: a start of one of its rules within that rule's
+// COUNT and UNTIL, or an RDATE, and not excluded by an EXDATE.
+[[nodiscard]] bool makesStart(const Series& series, const QDateTime& moment);
+// The same for each of several moments, walking the rules once.
+[[nodiscard]] QList<bool> makesStarts(const Series& series, const QList<QDateTime>& moments);
+
 }  // namespace SeriesRules

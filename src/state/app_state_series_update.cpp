@@ -25,6 +25,9 @@
 #include <QJsonArray>
 
 #include <algorithm>
+#include <functional>
+#include <tuple>
+#include <utility>
 
 using namespace EventWrites;
 using namespace GoogleSeriesExceptions;
@@ -34,8 +37,6 @@ namespace {
 const QString kRecurrence = QStringLiteral("recurrence");
 // How far before a split the series' occurrences are read for exceptions moved there from after it.
 constexpr int kExceptionReach = 366;
-// How often a write of the series is sent while no answer comes.
-constexpr int kAnswerAttempts = 3;
 
 // The draft of the later half of a split: it keeps the series' private properties (mirror tags
 // among them) but for its Zoom mark, which stays with the earlier half the meeting was made for.
@@ -99,20 +100,46 @@ private:
     QList<std::optional<QDateTime>> m_places;
 };
 
-// What each exception with values of its own is to be at its place in the changed series `after`; one
-// that the changed series has no occurrence for cannot keep them.
-void placeExceptions(const QList<Exception>& exceptions, const RankPlaces& places, const SeriesShape& before,
-                     const SeriesShape& after, QList<Wanted>& wanted, QList<NamedFailure>& notKept) {
+// An occurrence with a record of its own under its original start, carried to its place in a changed
+// series: its old record, as a message names it, and the name of what it is to be at its place.
+struct Carried {
+    QString id;
+    QDateTime original;
+    QString named;
+    QString placedNamed;
+};
+
+// What each exception with values of its own is to be at its place in the changed series `after` (whose
+// rules are `rulesAfter`); one that the changed series has no occurrence for cannot keep them.
+void placeExceptions(const QList<Exception>& exceptions, const RankPlaces& places,
+                     const SeriesRules::Series& rulesAfter, const SeriesShape& before,
+                     const SeriesShape& after, QList<Wanted>& wanted, QList<NamedFailure>& notKept,
+                     QList<Carried>& carried) {
+    QList<const Exception*> kept;
+    QList<QDateTime> keptPlaces;
     for (const Exception& exception : exceptions) {
         if (exception.cancelled) {
             continue;  // the rules exclude it
         }
-        if (const std::optional<QDateTime> place = places.of(exception.original)) {
-            wanted.append(wantedAt(exception, *place, before, after));
-        } else {
-            notKept.append({titledDayText(exception.shown.summary, exception.shown.start),
-                            std::make_exception_ptr(CalendarAPIError::http(404, QString()))});
+        const std::optional<QDateTime> place = places.of(exception.original);
+        if (!place) {
+            notKept.append(withoutOccurrenceInChangedSeries(
+                titledDayText(exception.shown.summary, exception.shown.start)));
+            continue;
         }
+        kept.append(&exception);
+        keptPlaces.append(*place);
+    }
+    const QList<bool> made = SeriesRules::makesStarts(rulesAfter, keptPlaces);
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        const Exception& exception = *kept[i];
+        const QString named = titledDayText(exception.shown.summary, exception.shown.start);
+        if (!made[i]) {
+            notKept.append(withoutOccurrenceInChangedSeries(named));
+            continue;
+        }
+        wanted.append(wantedAt(exception, keptPlaces[i], before, after));
+        carried.append({exception.id, exception.original, named, wanted.last().named});
     }
 }
 
@@ -239,6 +266,465 @@ QString occurrencesNotKeptMessage(const QList<NamedFailure>& failures, const std
         .trimmed();
 }
 
+// A change of a Google series made from one of its occurrences: the series as read just before, and what
+// the user did to the occurrence.
+struct SeriesEdit {
+    CalendarEvent event;  // the occurrence, as loaded
+    EventDraft sent;      // as the user left it
+    GoogleCalendarAPI::QueryItems query;
+    bool timesOnly = false;
+    QString seriesId;
+    QString seriesPath;
+    QJsonObject series;  // as read
+    GoogleCalendarAPI::RawEvent raw;
+    std::optional<QString> etag;  // every series write is meant for the series as read
+    std::optional<GoogleCalendarAPI::GReminders> reminders;
+    QTimeZone zone;      // the zone its rules run in
+    EventDraft loaded;   // the occurrence as loaded, as a draft
+    EventDraft changed;  // the series' own values with the user's changes over them, at its own times
+    SeriesShape before;  // the series as its occurrences are judged against it
+    SeriesMove::Times loadedTimes;
+    SeriesMove::Times sentTimes;
+    QDateTime slot;  // where the series' rules place the occurrence
+    // The days an occurrence made all-day lands on are those the application shows; a timed move keeps
+    // the wall-clock times of the series' own zone.
+    QTimeZone moveZone;
+    bool occurrenceHadOwn = false;  // the occurrence showed values of its own
+
+    [[nodiscard]] QString calendarId() const { return event.calendarId; }
+    [[nodiscard]] QString account() const { return event.accountEmail; }
+    // Where the series' occurrence at the slot goes: as far as the occurrence moved, in the series' own
+    // length and kind unless the user changed the occurrence's; nothing when its times did not change.
+    [[nodiscard]] std::optional<SeriesMove::Times> movedSlot() const {
+        return SeriesMove::movedOccurrence(slot, before.span, loadedTimes, sentTimes, moveZone);
+    }
+};
+
+// The series of the occurrence `event` read, and the change described against it; throws what the read
+// throws.
+QCoro::Task<SeriesEdit> readSeriesEdit(GoogleCalendarAPI& api, CalendarEvent event, EventDraft sent,
+                                       GoogleCalendarAPI::QueryItems query, bool timesOnly) {
+    SeriesEdit edit;
+    edit.seriesId = *event.recurringEventId;
+    edit.seriesPath = GoogleCalendarAPI::eventPath(event.calendarId, edit.seriesId);
+    edit.series = co_await api.getEventJson(event.accountEmail, event.calendarId, edit.seriesId);
+    const QByteArray json = compactJson(edit.series);
+    edit.raw = GoogleCalendarAPI::readRawEvent(json, Clock::shared().now());
+    edit.etag = etagOf(json);
+    edit.reminders = GoogleCalendarJson::decodeEvent(json).reminders;
+    edit.zone = seriesRulesZone(edit.series, edit.raw.isAllDay);
+    // What the user changed: the draft against the event as loaded. The series takes it over its own
+    // values; an occurrence changed on its own before keeps the rest of what it has.
+    edit.loaded = draftFromEvent(event);
+    const EventDraft own = ownDraftOf(edit.series, event).value_or(edit.loaded);
+    edit.changed = seriesWithUsersChanges(edit.loaded, sent, own);
+    const SeriesMove::Span span =
+        SeriesMove::spanOf({edit.raw.start, edit.raw.end, edit.raw.isAllDay}, edit.zone);
+    edit.before = SeriesShape{own, span, edit.zone};
+    edit.loadedTimes = timesOf(edit.loaded);
+    edit.sentTimes = timesOf(sent);
+    edit.slot = event.originalStartTime.value_or(event.start);
+    edit.moveZone = edit.sentTimes.isAllDay ? appTimeZone() : edit.zone;
+    edit.occurrenceHadOwn =
+        ownFields(userFields(edit.loaded), userFields(occurrenceOf(edit.before, edit.slot))).any();
+    edit.event = std::move(event);
+    edit.sent = std::move(sent);
+    edit.query = std::move(query);
+    edit.timesOnly = timesOnly;
+    co_return edit;
+}
+
+// The exceptions of the series among its occurrences from `from` on, with the instances they were read
+// from; throws what the read throws.
+QCoro::Task<std::pair<QList<Exception>, QList<GoogleCalendarAPI::GEvent>>> readExceptions(
+    GoogleCalendarAPI& api, const SeriesEdit& edit, QDateTime from) {
+    QList<GoogleCalendarAPI::GEvent> instances =
+        co_await api.listInstances(edit.account(), edit.calendarId(), edit.seriesId, from, true);
+    QList<Exception> exceptions = exceptionsAmong(instances, edit.account(), edit.calendarId(), edit.before);
+    co_return std::pair{std::move(exceptions), std::move(instances)};
+}
+
+// The outcome of a series write: nothing when it was made, else why not.
+struct SeriesWritten {
+    std::exception_ptr failure;
+};
+
+// Writes `body` to the series, meant for the version read and sent again while no answer comes. Refused
+// because the series changed (412), or still unanswered, it counts as made when the series now `holds`
+// what was meant: a try whose answer was lost, or the network layer's repeat after a dropped connection,
+// made it.
+QCoro::Task<SeriesWritten> writeSeries(GoogleCalendarAPI& api, const SeriesEdit& edit,
+                                       GoogleCalendarAPI::QueryItems query, QJsonObject body,
+                                       std::function<bool(const QJsonObject& now)> holds) {
+    std::exception_ptr failure;
+    try {
+        co_await patchUntilAnswered(api, edit.account(), edit.seriesPath, query, body, edit.etag);
+        co_return SeriesWritten{};
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!hasStatus(failure, 412) && !OAuthManager::isNetworkError(failure)) {
+        co_return SeriesWritten{failure};
+    }
+    bool made = false;
+    try {
+        made = holds(co_await api.getEventJson(edit.account(), edit.calendarId(), edit.seriesId));
+    } catch (...) {
+    }
+    co_return made ? SeriesWritten{} : SeriesWritten{failure};
+}
+
+// The end of a series change whose series writes stand: what could not keep its own values is reported
+// (for the later half from `from`, after a split), and the series written are shown.
+QCoro::Task<EventWriteOutcome> finishSeriesChange(AppState& state, PendingGoogleWrites::Write& pending,
+                                                  const SeriesEdit& edit, QList<NamedFailure> notKept,
+                                                  std::optional<QDateTime> from,
+                                                  std::optional<QString> laterId) {
+    if (notKept.isEmpty()) {
+        pending.done();
+    } else {
+        state.errorMessage = occurrencesNotKeptMessage(notKept, from);
+        pending.failed();
+    }
+    QStringList written{edit.seriesId};
+    if (laterId) {
+        written.append(*laterId);
+    }
+    co_await state.showWrittenSeries(edit.account(), edit.calendarId(), written);
+    co_await state.refresh(true);
+    // The series stand, but an occurrence may show without what it had of its own.
+    co_return notKept.isEmpty() ? EventWriteOutcome::all(laterId) : EventWriteOutcome::part(laterId);
+}
+
+// The old records of occurrences carried to their places that the series' rules `rulesNow` no longer
+// make: Google lists such a record under its original start, where it would show beside the occurrence
+// it became (or, deleted with the series' values, come back). One whose place could not be written
+// (named among `placingFailures`) is kept, so that nothing of it is lost. Every one is tried; returns
+// those that could not be deleted, named.
+QCoro::Task<QList<NamedFailure>> deleteOrphanedRecords(GoogleCalendarAPI& api, const SeriesEdit& edit,
+                                                       SeriesRules::Series rulesNow, QList<Carried> carried,
+                                                       QList<NamedFailure> placingFailures) {
+    QList<QDateTime> originals;
+    for (const Carried& one : std::as_const(carried)) {
+        originals.append(one.original);
+    }
+    const QList<bool> made = SeriesRules::makesStarts(rulesNow, originals);
+    QList<NamedFailure> failures;
+    for (qsizetype i = 0; i < carried.size(); ++i) {
+        const Carried& one = carried[i];
+        const bool placingFailed =
+            std::any_of(placingFailures.cbegin(), placingFailures.cend(),
+                        [&one](const NamedFailure& failure) { return failure.named == one.placedNamed; });
+        if (made[i] || placingFailed) {
+            continue;
+        }
+        try {
+            co_await deleteOldException(api, edit.account(), edit.calendarId(), one.id);
+        } catch (...) {
+            failures.append({one.named, std::current_exception()});
+        }
+    }
+    co_return failures;
+}
+
+// The record of the occurrence the user changed, when it has one (it had values or times of its own),
+// carried to `edited`.
+QList<Carried> editedRecord(const SeriesEdit& edit, const Wanted& edited) {
+    if (!edit.occurrenceHadOwn) {
+        return {};
+    }
+    return {
+        Carried{edit.event.id, edit.slot, titledDayText(edit.event.summary, edit.event.start), edited.named}};
+}
+
+// What a change of every occurrence writes: the series' changed fields, its times and its rules as the
+// move re-expressed them, and the occurrences to be other than the changed series makes them.
+struct AllEventsPlan {
+    SeriesRules::Series rulesAfter;
+    SeriesShape after;
+    EventDraft forSeries;
+    QJsonObject body;
+    QList<Wanted> wanted;
+    QList<NamedFailure> notKept;  // those that cannot keep what they have of their own
+    QList<Carried> carried;       // those with records of their own, which may be left orphaned
+    bool othersPlain = false;
+};
+
+// The plan of an "All events" change. `movedSlot`: where the series' occurrence at the slot goes, when its
+// times changed; `exceptions` and `instances` were read before the series moves (only then). Throws
+// SeriesRules::SeriesMoveRefusal where the rules cannot say the move in their form.
+AllEventsPlan planAllEvents(const SeriesEdit& edit, const std::optional<SeriesMove::Times>& movedSlot,
+                            const QList<Exception>& exceptions,
+                            const QList<GoogleCalendarAPI::GEvent>& instances) {
+    AllEventsPlan plan;
+    // The rules say where the series went in their own form; the deleted occurrences go with them as
+    // exclusions, which the move takes to the occurrences of their rank.
+    SeriesRules::Series rulesBefore{edit.raw.recurrence, edit.raw.start, edit.raw.isAllDay, edit.zone};
+    rulesBefore.lines.append(exclusionLines(originalsOf(exceptions, true), edit.raw.isAllDay, edit.zone));
+    if (movedSlot) {
+        std::optional<SeriesRules::Series> moved = SeriesRules::checkedMovedSeries(
+            rulesBefore, edit.slot, movedSlot->start, movedSlot->isAllDay, appTimeZone());
+        if (!moved) {
+            throw SeriesRules::SeriesMoveRefusal();
+        }
+        plan.rulesAfter = *std::move(moved);
+    } else {
+        plan.rulesAfter = rulesBefore;
+    }
+    const SeriesMove::Span span =
+        movedSlot ? SeriesMove::spanOf(*movedSlot, edit.moveZone) : edit.before.span;
+    plan.forSeries = movedSlot ? withTimes(edit.changed, SeriesMove::occurrenceAt(plan.rulesAfter.start, span,
+                                                                                  plan.rulesAfter.zone))
+                               : edit.changed;
+    plan.after = SeriesShape{plan.forSeries, span, plan.rulesAfter.zone};
+    const RankPlaces places(rulesBefore, plan.rulesAfter, originalsOf(exceptions, false) << edit.slot);
+
+    plan.body = edit.timesOnly ? QJsonObject() : changedFields(edit.before.own, plan.forSeries);
+    plan.body.remove(kRecurrence);
+    if (movedSlot) {
+        const QJsonObject times = MirrorPlanner::googleEventTimes(plan.forSeries, plan.after.zone);
+        plan.body.insert(QStringLiteral("start"), times.value(QStringLiteral("start")));
+        plan.body.insert(QStringLiteral("end"), times.value(QStringLiteral("end")));
+    }
+    if (plan.rulesAfter.lines != edit.raw.recurrence) {
+        plan.body.insert(kRecurrence, QJsonArray::fromStringList(plan.rulesAfter.lines));
+    }
+    plan.body = withStoredReminderMethods(plan.body, edit.reminders);
+
+    // The occurrence itself, at its new place: what the user made it, where that is not simply the
+    // changed series (or where it had values of its own that the change did not reach).
+    const QDateTime occurrencePlace = movedSlot ? places.of(edit.slot).value_or(movedSlot->start) : edit.slot;
+    const Wanted edited = editedOccurrence(edit.sent, occurrencePlace, instances, edit.slot, edit.reminders);
+    const bool editedOwn =
+        !changedFields(userFields(occurrenceOf(plan.after, occurrencePlace)), edited.draft).isEmpty();
+    if (editedOwn || edit.occurrenceHadOwn) {
+        plan.wanted.append(edited);
+        plan.carried.append(editedRecord(edit, edited));
+    }
+    placeExceptions(exceptions, places, plan.rulesAfter, edit.before, plan.after, plan.wanted, plan.notKept,
+                    plan.carried);
+    plan.othersPlain = movedSlot && !exceptions.isEmpty();
+    return plan;
+}
+
+// Every occurrence changed ("All events"): the series takes the change, its rules re-expressed where the
+// occurrence moved; every occurrence with values of its own, and every deleted one, goes to the changed
+// series' occurrence of its rank.
+QCoro::Task<EventWriteOutcome> changeAllEvents(AppState& state, PendingGoogleWrites::Write& pending,
+                                               const SeriesEdit& edit) {
+    GoogleCalendarAPI& api = state.calendarAPI();
+    const std::optional<SeriesMove::Times> movedSlot = edit.movedSlot();
+    // The occurrences Google keeps apart from the rules are read before the series moves: under their
+    // original starts, they no longer stand for any occurrence once it has.
+    QList<Exception> exceptions;
+    QList<GoogleCalendarAPI::GEvent> instances;
+    std::exception_ptr failure;
+    if (movedSlot) {
+        try {
+            std::tie(exceptions, instances) = co_await readExceptions(api, edit, edit.raw.start);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            co_return co_await state.failedWrite(failure);
+        }
+        exceptions.removeIf([&edit](const Exception& exception) { return exception.original == edit.slot; });
+    }
+    AllEventsPlan plan;
+    try {
+        plan = planAllEvents(edit, movedSlot, exceptions, instances);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        co_return co_await state.failedWrite(failure);  // nothing written: the rules cannot say the move
+    }
+    if (!plan.wanted.isEmpty() || plan.othersPlain) {
+        pending.sentFirstOfSeveral();  // the series, then its occurrences
+    }
+    const EventDraft& forSeries = plan.forSeries;
+    const QStringList& rules = plan.rulesAfter.lines;
+    const auto holds = [&](const QJsonObject& now) {
+        return seriesHolds(now, edit.event, forSeries, rules, edit.timesOnly);
+    };
+    const SeriesWritten written = co_await writeSeries(api, edit, edit.query, plan.body, holds);
+    failure = written.failure;
+    if (failure) {
+        co_return co_await state.failedWrite(failure);
+    }
+    state.lastUndo = std::nullopt;
+    QList<NamedFailure> notKept = plan.notKept;
+    const QList<NamedFailure> notPlaced =
+        co_await placeOccurrences(api, edit.account(), edit.calendarId(), edit.seriesId, plan.after,
+                                  plan.rulesAfter, plan.wanted, plan.othersPlain);
+    notKept.append(notPlaced);
+    if (movedSlot) {
+        // Records under starts the moved rules no longer make would show at their old places.
+        notKept.append(co_await deleteOrphanedRecords(api, edit, plan.rulesAfter, plan.carried, notPlaced));
+    }
+    co_return co_await finishSeriesChange(state, pending, edit, notKept, std::nullopt, std::nullopt);
+}
+
+// What a split writes: the series cut before the occurrence, and its later half from there with what
+// the occurrences after it have of their own.
+struct LaterHalfPlan {
+    SeriesRules::Split split;
+    QJsonArray cutLines;        // the series' rules, ending before the split
+    SeriesShape shape;          // the later half
+    SeriesRules::Series rules;  // the later half's
+    QJsonObject body;           // the later half's, under an identifier chosen here
+    QList<Wanted> wanted;
+    QList<NamedFailure> notKept;
+    QList<Carried> carried;  // the old series' records of them, orphaned by the cut
+};
+
+// The plan of a split at the occurrence. `exceptions`: those after it, read with `instances` before the
+// series is cut. Throws SeriesRules::SeriesMoveRefusal where the later half's rules cannot say the move.
+LaterHalfPlan planLaterHalf(const SeriesEdit& edit, const QList<Exception>& exceptions,
+                            const QList<GoogleCalendarAPI::GEvent>& instances) {
+    LaterHalfPlan plan;
+    // The later half begins with the series' own values and the user's change, moved as far as the
+    // occurrence was.
+    const SeriesMove::Times laterTimes =
+        edit.movedSlot().value_or(SeriesMove::occurrenceAt(edit.slot, edit.before.span, edit.zone));
+    SeriesRules::Split& split = plan.split;
+    split.lines = edit.raw.recurrence;
+    split.seriesStart = edit.raw.start;
+    split.seriesAllDay = edit.raw.isAllDay;
+    split.zone = edit.zone;
+    split.splitStart = edit.slot;
+    split.newStart = laterTimes.start;
+    split.newAllDay = laterTimes.isAllDay;
+    plan.cutLines = QJsonArray::fromStringList(SeriesRules::earlierSeriesRules(split));
+    // The later half says in its rules' own form where it went; the deleted occurrences go with them as
+    // exclusions, which the move takes to the occurrences of their rank, and every occurrence with values
+    // of its own goes to the later half's occurrence of its rank.
+    SeriesRules::Split laterSplit = split;
+    laterSplit.lines.append(exclusionLines(originalsOf(exceptions, true), edit.raw.isAllDay, edit.zone));
+    const SeriesRules::Series laterBefore = SeriesRules::laterHalf(laterSplit);
+    const SeriesRules::Series laterAfter = SeriesRules::movedLaterHalf(laterSplit);
+    const RankPlaces places(laterBefore, laterAfter, originalsOf(exceptions, false));
+    plan.rules = laterAfter;
+    const EventDraft laterDraft = withTimes(edit.changed, laterTimes);
+    plan.shape = SeriesShape{laterDraft, SeriesMove::spanOf(laterTimes, edit.moveZone), laterAfter.zone};
+    const EventDraft later = withSeriesProperties(laterDraft, edit.series);
+    plan.body =
+        withSeriesLook(jsonObject(GoogleCalendarAPI::makeEventBody(later, laterAfter.lines)), edit.series);
+    if (!later.isAllDay) {
+        const QJsonObject times = MirrorPlanner::googleEventTimes(later, plan.shape.zone);
+        plan.body.insert(QStringLiteral("start"), times.value(QStringLiteral("start")));
+        plan.body.insert(QStringLiteral("end"), times.value(QStringLiteral("end")));
+    }
+    plan.body = withStoredReminderMethods(plan.body, edit.reminders);
+    // The later half's identifier is chosen here, so that a series Google made although its answer was
+    // lost is found again (a second one would double every later occurrence).
+    plan.body.insert(QStringLiteral("id"), GoogleCalendarAPI::newEventId());
+    // What the later half's occurrences are to be beside it: its first as the user made it, where that is
+    // not simply the later half, and every later occurrence with values of its own at its new place.
+    const Wanted first = editedOccurrence(edit.sent, split.newStart, instances, edit.slot, edit.reminders);
+    if (!changedFields(userFields(laterDraft), first.draft).isEmpty()) {
+        plan.wanted.append(first);
+    }
+    plan.carried.append(editedRecord(edit, first));
+    placeExceptions(exceptions, places, laterAfter, edit.before, plan.shape, plan.wanted, plan.notKept,
+                    plan.carried);
+    return plan;
+}
+
+// This and the following occurrences: the series ends before the occurrence's original start, and a new
+// series begins there with the series' own values and the user's change, moved as far as the occurrence
+// was; the occurrence, when it has values of its own, keeps them as the later half's first.
+QCoro::Task<EventWriteOutcome> changeFollowing(AppState& state, PendingGoogleWrites::Write& pending,
+                                               const SeriesEdit& edit) {
+    GoogleCalendarAPI& api = state.calendarAPI();
+    const QString splitDay = seriesDayText(edit.slot);
+    // The series' exceptions from the split on, read before it is cut: Google keeps them as records of
+    // their own, not as rule lines, so they would not pass to the later half by themselves. From a year
+    // before: an exception may have been moved to before the split.
+    QList<Exception> exceptions;
+    QList<GoogleCalendarAPI::GEvent> instances;
+    std::exception_ptr failure;
+    try {
+        std::tie(exceptions, instances) =
+            co_await readExceptions(api, edit, edit.slot.addDays(-kExceptionReach));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        co_return co_await state.failedWrite(failure);
+    }
+    // The occurrence at the split is the later half's first, which the split itself makes.
+    exceptions.removeIf([&edit](const Exception& exception) { return exception.original <= edit.slot; });
+    LaterHalfPlan plan;
+    try {
+        plan = planLaterHalf(edit, exceptions, instances);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        co_return co_await state.failedWrite(failure);  // nothing written: the rules cannot say the move
+    }
+
+    // The series is cut first; from then on the later half must follow: a quit lets the split end first.
+    // A try that reached Google late finds the series changed and is refused, and a repeat refused so
+    // finds the cut already made.
+    pending.sentFirstOfSeveral();
+    const QJsonArray& cutLines = plan.cutLines;
+    // (No braced lists inside a co_await expression: GCC 12 cannot compile them.)
+    QJsonObject cutBody;
+    cutBody.insert(kRecurrence, cutLines);
+    const auto cutHolds = [&cutLines](const QJsonObject& now) {
+        return now.value(kRecurrence).toArray() == cutLines;
+    };
+    const SeriesWritten cut = co_await writeSeries(api, edit, {}, cutBody, cutHolds);
+    failure = cut.failure;
+    if (failure && OAuthManager::isNetworkError(failure)) {
+        // Still no answer: the series may have been cut all the same.
+        co_return co_await unfinishedSplit(state, pending, edit.account(), edit.seriesPath,
+                                           edit.raw.recurrence, failure, false, splitDay);
+    }
+    if (failure) {
+        co_return co_await state.failedWrite(failure);  // refused: nothing of the split was written
+    }
+    state.lastUndo = std::nullopt;
+    // Then the later half, under the identifier chosen for it, until an answer tells whether it was made.
+    QByteArray answer;
+    try {
+        answer = co_await postEventBody(api, edit.account(), edit.calendarId(), plan.body, edit.query,
+                                        kAnswerAttempts);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && OAuthManager::isNetworkError(failure)) {
+        // The later half may still reach Google: giving the series its rules back could double every
+        // later day. The series stays cut; the reload shows what Google holds.
+        state.errorMessage =
+            L(QStringLiteral("繰り返しをこの予定の前で終えましたが、以降の予定が作られたかどうか "
+                             "Google から応答がありませんでした。"),
+              QStringLiteral("The series was ended before this event, but Google did not answer "
+                             "whether the following events were created."));
+        pending.failed();
+        co_await state.refresh(true);
+        co_return EventWriteOutcome::part();
+    }
+    if (failure) {
+        co_return co_await unfinishedSplit(state, pending, edit.account(), edit.seriesPath,
+                                           edit.raw.recurrence, failure, true, splitDay);
+    }
+    QList<NamedFailure> notKept = plan.notKept;
+    const std::optional<QString> laterId = AppState::jsonResponseId(answer);
+    if (laterId) {
+        const QList<NamedFailure> notPlaced = co_await placeOccurrences(
+            api, edit.account(), edit.calendarId(), *laterId, plan.shape, plan.rules, plan.wanted, false);
+        notKept.append(notPlaced);
+        // The old series' records after the cut would show beside the later half.
+        const SeriesRules::Series cut{SeriesRules::earlierSeriesRules(plan.split), edit.raw.start,
+                                      edit.raw.isAllDay, edit.zone};
+        notKept.append(co_await deleteOrphanedRecords(api, edit, cut, plan.carried, notPlaced));
+    }
+    co_return co_await finishSeriesChange(state, pending, edit, notKept, edit.slot, laterId);
+}
+
 }  // namespace
 
 QCoro::Task<EventWriteOutcome> AppState::updateGoogleSeries(CalendarEvent event, EventDraft sent,
@@ -246,331 +732,19 @@ QCoro::Task<EventWriteOutcome> AppState::updateGoogleSeries(CalendarEvent event,
                                                             GoogleCalendarAPI::QueryItems query,
                                                             bool timesOnly,
                                                             PendingGoogleWrites::Write pending) {
-    GoogleCalendarAPI& api = calendarAPI();
-    const QString& account = event.accountEmail;
-    const QString seriesId = *event.recurringEventId;
-    const QString seriesPath = GoogleCalendarAPI::eventPath(event.calendarId, seriesId);
-    // What the user changed: the draft against the event as loaded.
-    const EventDraft loadedDraft = draftFromEvent(event);
+    std::optional<SeriesEdit> edit;
     std::exception_ptr failure;
-    QJsonObject series;
-    GoogleCalendarAPI::RawEvent raw;
-    std::optional<EventDraft> seriesOwn;
     try {
-        series = co_await api.getEventJson(account, event.calendarId, seriesId);
-        raw = GoogleCalendarAPI::readRawEvent(compactJson(series), Clock::shared().now());
-        seriesOwn = ownDraftOf(series, event);
+        edit = co_await readSeriesEdit(calendarAPI(), std::move(event), std::move(sent), std::move(query),
+                                       timesOnly);
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) {
         co_return co_await failedWrite(failure);
     }
-    // Every series write is meant for the series as just read.
-    const std::optional<QString> seriesEtag = etagOf(compactJson(series));
-    const std::optional<GoogleCalendarAPI::GReminders> seriesReminders =
-        GoogleCalendarJson::decodeEvent(compactJson(series)).reminders;
-    const QTimeZone zone = seriesRulesZone(series, raw.isAllDay);
-    // The series takes what the user changed over its own values, and moves as far as the occurrence
-    // moved, in its own length and kind unless the user changed the occurrence's (SeriesMove): an
-    // occurrence changed on its own before keeps the rest of what it has.
-    const EventDraft own = seriesOwn.value_or(loadedDraft);
-    const EventDraft changed = seriesWithUsersChanges(loadedDraft, sent, own);
-    const SeriesMove::Span seriesSpan = SeriesMove::spanOf({raw.start, raw.end, raw.isAllDay}, zone);
-    const SeriesShape before{own, seriesSpan, zone};
-    const SeriesMove::Times loadedTimes = timesOf(loadedDraft);
-    const SeriesMove::Times sentTimes = timesOf(sent);
-    // Where the series' rules place the occurrence.
-    const QDateTime slot = event.originalStartTime.value_or(event.start);
-    // The days an occurrence made all-day lands on are those the application shows; a timed move keeps
-    // the wall-clock times of the series' own zone.
-    const QTimeZone moveZone = sentTimes.isAllDay ? appTimeZone() : zone;
-    // Whether the edited occurrence showed values of its own.
-    const bool occurrenceHadOwn =
-        ownFields(userFields(loadedDraft), userFields(occurrenceOf(before, slot))).any();
-
     if (scope == RepeatScope::allEvents) {
-        const std::optional<SeriesMove::Times> movedSlot =
-            SeriesMove::movedOccurrence(slot, seriesSpan, loadedTimes, sentTimes, moveZone);
-        // The occurrences Google keeps apart from the rules are read before the series moves: under
-        // their original starts, they no longer stand for any occurrence once it has.
-        QList<Exception> exceptions;
-        QList<GoogleCalendarAPI::GEvent> instances;
-        if (movedSlot) {
-            try {
-                instances = co_await api.listInstances(account, event.calendarId, seriesId, raw.start, true);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            if (failure) {
-                co_return co_await failedWrite(failure);
-            }
-            exceptions = exceptionsAmong(instances, account, event.calendarId, before);
-            exceptions.removeIf([&slot](const Exception& exception) { return exception.original == slot; });
-        }
-        // The rules say where the series went in their own form; the deleted occurrences go with them as
-        // exclusions, which the move takes to the occurrences of their rank.
-        SeriesRules::Series seriesBefore{raw.recurrence, raw.start, raw.isAllDay, zone};
-        seriesBefore.lines.append(exclusionLines(originalsOf(exceptions, true), raw.isAllDay, zone));
-        const std::optional<SeriesRules::Series> movedRules =
-            movedSlot ? SeriesRules::checkedMovedSeries(seriesBefore, slot, movedSlot->start,
-                                                        movedSlot->isAllDay, appTimeZone())
-                      : seriesBefore;
-        if (!movedRules) {
-            co_return co_await failedWrite(std::make_exception_ptr(SeriesRules::SeriesMoveRefusal()));
-        }
-        const SeriesRules::Series& seriesAfter = *movedRules;
-        const SeriesMove::Span span = movedSlot ? SeriesMove::spanOf(*movedSlot, moveZone) : seriesSpan;
-        const EventDraft forSeries =
-            movedSlot
-                ? withTimes(changed, SeriesMove::occurrenceAt(seriesAfter.start, span, seriesAfter.zone))
-                : changed;
-        const SeriesShape after{forSeries, span, seriesAfter.zone};
-        const RankPlaces places(seriesBefore, seriesAfter, originalsOf(exceptions, false) << slot);
-        const QStringList& rules = seriesAfter.lines;
-        QJsonObject body = timesOnly ? QJsonObject() : changedFields(own, forSeries);
-        body.remove(kRecurrence);
-        if (movedSlot) {
-            const QJsonObject times = MirrorPlanner::googleEventTimes(forSeries, after.zone);
-            body.insert(QStringLiteral("start"), times.value(QStringLiteral("start")));
-            body.insert(QStringLiteral("end"), times.value(QStringLiteral("end")));
-        }
-        if (rules != raw.recurrence) {
-            body.insert(kRecurrence, QJsonArray::fromStringList(rules));
-        }
-        body = withStoredReminderMethods(body, seriesReminders);
-
-        // The occurrence itself, at its new place: what the user made it, where that is not simply the
-        // changed series (or where it had values of its own that the change did not reach).
-        QList<Wanted> wanted;
-        const QDateTime occurrencePlace = movedSlot ? places.of(slot).value_or(movedSlot->start) : slot;
-        const Wanted edited = editedOccurrence(sent, occurrencePlace, instances, slot, seriesReminders);
-        const bool editedOwn =
-            !changedFields(userFields(occurrenceOf(after, occurrencePlace)), edited.draft).isEmpty();
-        if (editedOwn || occurrenceHadOwn) {
-            wanted.append(edited);
-        }
-        QList<NamedFailure> notKept;
-        placeExceptions(exceptions, places, before, after, wanted, notKept);
-        const bool othersPlain = movedSlot && !exceptions.isEmpty();
-        if (!wanted.isEmpty() || othersPlain) {
-            pending.sentFirstOfSeveral();  // the series, then its occurrences
-        }
-
-        // Sent again while no answer comes; refused because the series changed (412), it counts as made
-        // when the series holds what was sent (a try without an answer, or a repeat of the network layer
-        // after a dropped connection, made it).
-        QByteArray answer;
-        bool made = false;
-        for (int attempt = 0; attempt < kAnswerAttempts && !made; ++attempt) {
-            failure = nullptr;
-            try {
-                answer = co_await patchEvent(api, account, seriesPath, query, body, seriesEtag);
-                made = true;
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            if (!made && !OAuthManager::isNetworkError(failure)) {
-                break;
-            }
-        }
-        if (!made && (hasStatus(failure, 412) || OAuthManager::isNetworkError(failure))) {
-            try {
-                const QJsonObject now = co_await api.getEventJson(account, event.calendarId, seriesId);
-                made = seriesHolds(now, event, forSeries, rules, timesOnly);
-            } catch (...) {
-            }
-        }
-        if (!made) {
-            co_return co_await failedWrite(failure);
-        }
-        failure = nullptr;
-        lastUndo = std::nullopt;
-        const QList<NamedFailure> notPlaced = co_await placeOccurrences(
-            api, account, event.calendarId, seriesId, after, wanted, seriesAfter.start, othersPlain);
-        notKept.append(notPlaced);
-        if (notKept.isEmpty()) {
-            pending.done();
-        } else {
-            errorMessage = occurrencesNotKeptMessage(notKept, std::nullopt);
-            pending.failed();
-        }
-        const QStringList written{seriesId};
-        co_await showWrittenSeries(account, event.calendarId, written);
-        co_await refresh(true);
-        // The series stands, but an occurrence may show without what it had of its own.
-        co_return notKept.isEmpty() ? EventWriteOutcome::all() : EventWriteOutcome::part();
+        co_return co_await changeAllEvents(*this, pending, *edit);
     }
-
-    // This and the following occurrences: the series ends before the occurrence's original start, and
-    // a new series begins there with the series' own values and the user's change, moved as far as the
-    // occurrence was; the occurrence, when it has values of its own, keeps them as the later half's first.
-    const SeriesMove::Times laterTimes =
-        SeriesMove::movedOccurrence(slot, seriesSpan, loadedTimes, sentTimes, moveZone)
-            .value_or(SeriesMove::occurrenceAt(slot, seriesSpan, zone));
-    SeriesRules::Split split;
-    split.lines = raw.recurrence;
-    split.seriesStart = raw.start;
-    split.seriesAllDay = raw.isAllDay;
-    split.zone = zone;
-    split.splitStart = slot;
-    split.newStart = laterTimes.start;
-    split.newAllDay = laterTimes.isAllDay;
-    const QString splitDay = seriesDayText(split.splitStart);
-    // The series' exceptions from the split on, read before it is cut: Google keeps them as records of
-    // their own, not as rule lines, so they would not pass to the later half by themselves.
-    QList<GoogleCalendarAPI::GEvent> instances;
-    try {
-        // From a year before: an exception may have been moved to before the split.
-        instances = co_await api.listInstances(account, event.calendarId, seriesId,
-                                               split.splitStart.addDays(-kExceptionReach), true);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        co_return co_await failedWrite(failure);
-    }
-    QList<Exception> exceptions = exceptionsAmong(instances, account, event.calendarId, before);
-    // The occurrence at the split is the later half's first, which the split itself makes.
-    exceptions.removeIf(
-        [&split](const Exception& exception) { return exception.original <= split.splitStart; });
-    // The later half says in its rules' own form where it went; the deleted occurrences go with them as
-    // exclusions, which the move takes to the occurrences of their rank, and every occurrence with values
-    // of its own goes to the later half's occurrence of its rank.
-    SeriesRules::Split laterSplit = split;
-    laterSplit.lines.append(exclusionLines(originalsOf(exceptions, true), raw.isAllDay, zone));
-    const SeriesRules::Series laterBefore = SeriesRules::laterHalf(laterSplit);
-    SeriesRules::Series laterAfter;
-    try {
-        laterAfter = SeriesRules::movedLaterHalf(laterSplit);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        co_return co_await failedWrite(failure);
-    }
-    const QStringList& laterLines = laterAfter.lines;
-    const RankPlaces places(laterBefore, laterAfter, originalsOf(exceptions, false));
-    const EventDraft laterDraft = withTimes(changed, laterTimes);
-    const SeriesShape laterShape{laterDraft, SeriesMove::spanOf(laterTimes, moveZone), laterAfter.zone};
-    const EventDraft later = withSeriesProperties(laterDraft, series);
-    QJsonObject laterBody =
-        withSeriesLook(jsonObject(GoogleCalendarAPI::makeEventBody(later, laterLines)), series);
-    if (!later.isAllDay) {
-        const QJsonObject times = MirrorPlanner::googleEventTimes(later, laterShape.zone);
-        laterBody.insert(QStringLiteral("start"), times.value(QStringLiteral("start")));
-        laterBody.insert(QStringLiteral("end"), times.value(QStringLiteral("end")));
-    }
-    laterBody = withStoredReminderMethods(laterBody, seriesReminders);
-    // What the later half's occurrences are to be beside it: its first as the user made it, where that is
-    // not simply the later half, and every later occurrence with values of its own at its new place.
-    QList<Wanted> wanted;
-    const Wanted first = editedOccurrence(sent, split.newStart, instances, slot, seriesReminders);
-    if (!changedFields(userFields(laterDraft), first.draft).isEmpty()) {
-        wanted.append(first);
-    }
-    QList<NamedFailure> notKept;
-    placeExceptions(exceptions, places, before, laterShape, wanted, notKept);
-    // The later half's identifier is chosen here, so that a series Google made although its answer was
-    // lost is found again (a second one would double every later occurrence).
-    laterBody.insert(QStringLiteral("id"), GoogleCalendarAPI::newEventId());
-    // The series is cut first. A try without an answer is sent again: one that reached Google late then
-    // finds the series changed and is refused, and a repeat refused so finds the cut already made.
-    const QJsonArray cutLines = QJsonArray::fromStringList(SeriesRules::earlierSeriesRules(split));
-    QJsonObject cutBody;
-    cutBody.insert(kRecurrence, cutLines);
-    bool cut = false;
-    // From the cut on, the later half must follow: a quit lets the split end first.
-    pending.sentFirstOfSeveral();
-    for (int attempt = 0; attempt < kAnswerAttempts; ++attempt) {
-        failure = nullptr;
-        try {
-            co_await patchEvent(api, account, seriesPath, {}, cutBody, seriesEtag);
-            cut = true;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (cut || !OAuthManager::isNetworkError(failure)) {
-            break;
-        }
-    }
-    if (!cut && (hasStatus(failure, 412) || OAuthManager::isNetworkError(failure))) {
-        // A try without an answer, or the network layer's repeat after a dropped connection, may be what
-        // changed the series.
-        try {
-            const QJsonObject now = co_await api.getEventJson(account, event.calendarId, seriesId);
-            cut = now.value(kRecurrence).toArray() == cutLines;
-        } catch (...) {
-        }
-    }
-    if (!cut) {
-        if (OAuthManager::isNetworkError(failure)) {
-            // Still no answer: the series may have been cut all the same.
-            co_return co_await unfinishedSplit(*this, pending, account, seriesPath, raw.recurrence, failure,
-                                               false, splitDay);
-        }
-        co_return co_await failedWrite(failure);  // refused: nothing of the split was written
-    }
-    lastUndo = std::nullopt;
-    // The cut stands (a refusal of a repeat that found it made is no failure of the split).
-    failure = nullptr;
-    // Then the later half, under the identifier chosen for it, until an answer tells whether it was made.
-    QByteArray answer;
-    try {
-        answer = co_await postEventBody(api, account, event.calendarId, laterBody, query, kAnswerAttempts);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure && OAuthManager::isNetworkError(failure)) {
-        // The later half may still reach Google: giving the series its rules back could double every
-        // later day. The series stays cut; the reload shows what Google holds.
-        errorMessage = L(QStringLiteral("繰り返しをこの予定の前で終えましたが、以降の予定が作られたかどうか "
-                                        "Google から応答がありませんでした。"),
-                         QStringLiteral("The series was ended before this event, but Google did not answer "
-                                        "whether the following events were created."));
-        pending.failed();
-        co_await refresh(true);
-        co_return EventWriteOutcome::part();
-    }
-    if (failure) {
-        co_return co_await unfinishedSplit(*this, pending, account, seriesPath, raw.recurrence, failure, true,
-                                           splitDay);
-    }
-    const std::optional<QString> laterId = jsonResponseId(answer);
-    if (laterId) {
-        const QList<NamedFailure> notPlaced = co_await placeOccurrences(
-            api, account, event.calendarId, *laterId, laterShape, wanted, split.newStart, false);
-        notKept.append(notPlaced);
-    }
-    // The old series' records of occurrences moved on their own would show beside the later half.
-    QList<std::pair<QString, QString>> oldRecords;  // id, named
-    if (event.originalStartTime && *event.originalStartTime != event.start) {
-        oldRecords.append({event.id, titledDayText(event.summary, event.start)});
-    }
-    for (const Exception& exception : std::as_const(exceptions)) {
-        if (!exception.cancelled && exception.shown.start != exception.original) {
-            oldRecords.append({exception.id, titledDayText(exception.shown.summary, exception.shown.start)});
-        }
-    }
-    for (const auto& [id, named] : std::as_const(oldRecords)) {
-        try {
-            co_await deleteOldException(api, account, event.calendarId, id);
-        } catch (...) {
-            notKept.append({named, std::current_exception()});
-        }
-    }
-    if (notKept.isEmpty()) {
-        pending.done();
-    } else {
-        errorMessage = occurrencesNotKeptMessage(notKept, split.splitStart);
-        pending.failed();
-    }
-    QStringList written{seriesId};
-    if (laterId) {
-        written.append(*laterId);
-    }
-    co_await showWrittenSeries(account, event.calendarId, written);
-    co_await refresh(true);
-    // Both halves stand, but a moved or stray occurrence may show twice or at its old time.
-    co_return notKept.isEmpty() ? EventWriteOutcome::all(laterId) : EventWriteOutcome::part(laterId);
+    co_return co_await changeFollowing(*this, pending, *edit);
 }

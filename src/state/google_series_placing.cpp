@@ -1,6 +1,5 @@
 #include "state/google_series_placing.h"
 
-#include "services/calendar_api_error.h"
 #include "services/oauth_manager.h"
 #include "state/event_write_support.h"
 #include "state/google_event_deletion.h"
@@ -10,39 +9,16 @@
 using namespace EventWrites;
 using namespace GoogleSeriesExceptions;
 
-namespace {
-
-// How often a patch of an occurrence is sent while no answer comes: the same patch twice does no harm.
-constexpr int kAnswerAttempts = 3;
-
-QCoro::Task<> patchUntilAnswered(GoogleCalendarAPI& api, QString account, QString path, QJsonObject body) {
-    std::exception_ptr failure;
-    for (int attempt = 0; attempt < kAnswerAttempts; ++attempt) {
-        failure = nullptr;
-        try {
-            co_await patchEvent(api, account, path, {}, body);
-            co_return;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!OAuthManager::isNetworkError(failure)) {
-            break;
-        }
-    }
-    std::rethrow_exception(failure);
-}
-
-}  // namespace
-
 QCoro::Task<QList<NamedFailure>> placeOccurrences(GoogleCalendarAPI& api, QString account, QString calendarId,
-                                                  QString seriesId, SeriesShape series, QList<Wanted> wanted,
-                                                  QDateTime from, bool othersPlain) {
+                                                  QString seriesId, SeriesShape series,
+                                                  SeriesRules::Series rules, QList<Wanted> wanted,
+                                                  bool othersPlain) {
     QList<NamedFailure> failures;
     if (wanted.isEmpty() && !othersPlain) {
         co_return failures;
     }
     // Only around the wanted places, unless every occurrence is to be looked at.
-    QDateTime first = from;
+    QDateTime first = rules.start;
     std::optional<QDateTime> until;
     if (!othersPlain) {
         first = wanted.first().place;
@@ -65,9 +41,15 @@ QCoro::Task<QList<NamedFailure>> placeOccurrences(GoogleCalendarAPI& api, QStrin
     }
     CalendarInfo calendar;
     calendar.id = calendarId;
-    QList<bool> placed(wanted.size(), false);
+    QList<QDateTime> originals;
     for (const GoogleCalendarAPI::GEvent& instance : std::as_const(instances)) {
-        const QDateTime original = originalStartOf(instance);
+        originals.append(originalStartOf(instance));
+    }
+    const QList<bool> made = othersPlain ? SeriesRules::makesStarts(rules, originals) : QList<bool>();
+    QList<bool> placed(wanted.size(), false);
+    for (qsizetype index = 0; index < instances.size(); ++index) {
+        const GoogleCalendarAPI::GEvent& instance = instances[index];
+        const QDateTime& original = originals[index];
         const auto match = std::find_if(wanted.cbegin(), wanted.cend(),
                                         [&original](const Wanted& one) { return one.place == original; });
         const bool cancelled = instance.status == QLatin1String("cancelled");
@@ -76,7 +58,7 @@ QCoro::Task<QList<NamedFailure>> placeOccurrences(GoogleCalendarAPI& api, QStrin
         if (match != wanted.cend()) {
             placed[match - wanted.cbegin()] = true;
             target = &*match;
-        } else if (othersPlain && original.isValid()) {
+        } else if (othersPlain && original.isValid() && made[index]) {
             plain.place = original;
             plain.draft = occurrenceOf(series, original);
             plain.reminders = instance.reminders;
@@ -105,7 +87,8 @@ QCoro::Task<QList<NamedFailure>> placeOccurrences(GoogleCalendarAPI& api, QStrin
             const QJsonObject patch =
                 patchTowards(shown ? draftFromEvent(*shown) : EventDraft(), cancelled, *target, series.zone);
             if (!patch.isEmpty()) {
-                co_await patchUntilAnswered(api, account, path, patch);
+                // Sent again while unanswered: the same patch twice does no harm.
+                co_await patchUntilAnswered(api, account, path, {}, patch);
             }
         } catch (...) {
             failures.append({target->named, std::current_exception()});
@@ -114,8 +97,7 @@ QCoro::Task<QList<NamedFailure>> placeOccurrences(GoogleCalendarAPI& api, QStrin
     // An occurrence the changed series does not make (its rules end before it): nothing holds it.
     for (qsizetype i = 0; i < wanted.size(); ++i) {
         if (!placed[i] && !wanted[i].cancelled) {
-            failures.append(
-                {wanted[i].named, std::make_exception_ptr(CalendarAPIError::http(404, QString()))});
+            failures.append(withoutOccurrenceInChangedSeries(wanted[i].named));
         }
     }
     co_return failures;

@@ -507,6 +507,43 @@ TEST_F(FakeGoogleServerTest, ExpandsSeriesIntoOccurrences) {
     }
 }
 
+// Google takes the rule lines "as specified in RFC 5545": rule parts out of its ranges, or in forms it
+// forbids, are refused with 400 "invalid"; its extremes are taken.
+TEST_F(FakeGoogleServerTest, RulesAreTakenWithinTheRangesOfTheStandard) {
+    const struct {
+        const char* rule;
+        bool taken;
+    } rows[] = {
+        {"RRULE:FREQ=MONTHLY;BYDAY=SA;BYSETPOS=366;COUNT=2", true},
+        {"RRULE:FREQ=MONTHLY;BYDAY=SA;BYSETPOS=-366;COUNT=2", true},
+        {"RRULE:FREQ=MONTHLY;BYDAY=SA;BYSETPOS=367;COUNT=2", false},
+        {"RRULE:FREQ=MONTHLY;BYDAY=SA;BYSETPOS=0;COUNT=2", false},
+        {"RRULE:FREQ=MONTHLY;BYSETPOS=1;COUNT=2", false},  // only beside another BYxxx part
+        {"RRULE:FREQ=MONTHLY;BYMONTHDAY=-31;COUNT=2", true},
+        {"RRULE:FREQ=MONTHLY;BYMONTHDAY=32;COUNT=2", false},
+        {"RRULE:FREQ=MONTHLY;BYMONTHDAY=0;COUNT=2", false},
+        {"RRULE:FREQ=WEEKLY;BYMONTHDAY=1;COUNT=2", false},
+        {"RRULE:FREQ=MONTHLY;BYDAY=6SA;COUNT=2", false},  // no sixth Saturday in a month
+        {"RRULE:FREQ=WEEKLY;BYDAY=1SA;COUNT=2", false},
+        {"RRULE:FREQ=DAILY;INTERVAL=1000;COUNT=2", true},
+        {"RRULE:FREQ=DAILY;INTERVAL=0;COUNT=2", false},
+        {"RRULE:FREQ=DAILY;INTERVAL=-1;COUNT=2", false},
+        {"RRULE:FREQ=DAILY;COUNT=1", true},
+        {"RRULE:FREQ=DAILY;COUNT=0", false},
+        {"RRULE:FREQ=DAILY;COUNT=2;UNTIL=20240510T000000Z", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.rule);
+        QJsonObject event = timedEvent("Rule", "2024-05-04T09:00:00Z", "2024-05-04T10:00:00Z");
+        event.insert("recurrence", QJsonArray{row.rule});
+        const Reply reply = call("POST", primaryEvents(), event);
+        EXPECT_EQ(reply.status, row.taken ? 200 : 400);
+        if (!row.taken) {
+            EXPECT_EQ(reply.errorReason(), "invalid");
+        }
+    }
+}
+
 TEST_F(FakeGoogleServerTest, OccurrencesCanBeReadChangedReplacedAndDeletedByTheirIds) {
     const QString series = server.addEvent(kMe, kMe, object(R"({"summary": "Standup",
         "start": {"dateTime": "2024-05-01T09:00:00Z", "timeZone": "UTC"},
@@ -556,11 +593,16 @@ TEST_F(FakeGoogleServerTest, OccurrencesCanBeReadChangedReplacedAndDeletedByThei
     EXPECT_EQ(call("GET", primaryEvents() + "/" + series).json.value("recurrence").toArray(),
               QJsonArray{"RRULE:FREQ=DAILY;COUNT=5"});
 
-    // Cutting the series short removes the later occurrences, changed ones included.
+    // Cutting the series short removes its later occurrences. The changed ones stay listed under their
+    // original starts, unless such records are hidden.
     EXPECT_EQ(call("PATCH", primaryEvents() + "/" + series,
                    object(R"({"recurrence": ["RRULE:FREQ=DAILY;UNTIL=20240502T085959Z"]})"))
                   .status,
               200);
+    EXPECT_EQ(call("GET", expanded).itemIds(),
+              (QStringList{series + "_20240501T090000Z", series + "_20240502T090000Z",
+                           series + "_20240505T090000Z"}));
+    server.setOrphanedExceptions(FakeGoogleServer::OrphanedExceptions::hidden);
     EXPECT_EQ(call("GET", expanded).itemIds(), QStringList{series + "_20240501T090000Z"});
 }
 
@@ -608,16 +650,31 @@ TEST_F(FakeGoogleServerTest, ExceptionsKeepTheirOwnFieldsUnderTheirOriginalStart
     ASSERT_EQ(call("PATCH", primaryEvents() + "/" + series, object(R"({"location": "Annex"})")).status, 200);
     EXPECT_EQ(call("GET", occurrence("20240502T090000Z")).json.value("location").toString(), "Annex");
 
-    // An hour later: no occurrence starts where the changed ones did any more.
+    // An hour later: no occurrence starts where the changed ones did any more. What becomes of their
+    // records Google does not say: hidden, they stand for nothing; listed, they stay under their original
+    // start with what they changed themselves, and hide nothing.
     ASSERT_EQ(call("PATCH", primaryEvents() + "/" + series, object(R"({
         "start": {"dateTime": "2024-05-01T10:00:00Z", "timeZone": "UTC"},
         "end": {"dateTime": "2024-05-01T10:30:00Z", "timeZone": "UTC"}})"))
                   .status,
               200);
+    server.setOrphanedExceptions(FakeGoogleServer::OrphanedExceptions::hidden);
     EXPECT_EQ(shown(), (QStringList{"2024-05-01T10:00:00Z | Daily sync | Annex |  | confirmed",
                                     "2024-05-02T10:00:00Z | Daily sync | Annex |  | confirmed",
                                     "2024-05-03T10:00:00Z | Daily sync | Annex |  | confirmed",
                                     "2024-05-04T10:00:00Z | Daily sync | Annex |  | confirmed"}));
+    server.setOrphanedExceptions(FakeGoogleServer::OrphanedExceptions::listed);
+    EXPECT_EQ(shown(), (QStringList{"2024-05-01T10:00:00Z | Daily sync | Annex |  | confirmed",
+                                    "2024-05-02T09:00:00Z | Daily sync | Annex | bring laptops | confirmed",
+                                    "2024-05-02T10:00:00Z | Daily sync | Annex |  | confirmed",
+                                    "2024-05-03T10:00:00Z | Daily sync | Annex |  | confirmed",
+                                    "2024-05-03T11:00:00Z | Daily sync | Annex |  | confirmed",
+                                    "2024-05-04T09:00:00Z | Daily sync | Annex |  | cancelled",
+                                    "2024-05-04T10:00:00Z | Daily sync | Annex |  | confirmed"}));
+    const Reply instances = call("GET", primaryEvents() + "/" + series + "/instances");
+    EXPECT_EQ(instances.itemIds().filter("20240503T090000Z").size(), 1)
+        << "the moved one, by its original start";
+    EXPECT_EQ(instances.itemIds().size(), 6) << "the deleted one only with showDeleted";
     // Back at nine, the records stand for their occurrences again.
     ASSERT_EQ(call("PATCH", primaryEvents() + "/" + series, object(R"({
         "start": {"dateTime": "2024-05-01T09:00:00Z", "timeZone": "UTC"},

@@ -638,6 +638,54 @@ TEST(SeriesRules, AnOccurrenceGoesToTheOccurrenceOfItsRank) {
     EXPECT_EQ(sameRankStart(later, movedLater, at(4, 20)), at(4, 19));
 }
 
+// Whether a series makes a start agrees with libical's expansion of it: COUNT and UNTIL end each rule,
+// EXDATEs take starts away, RDATEs add them, and nothing between the
+// starts or at another clock time counts.
+TEST(SeriesRules, ASeriesMakesTheStartsItsExpansionHolds) {
+    const struct {
+        const char* name;
+        QStringList lines;
+        bool allDay;
+    } rows[] = {
+        {"weekly, COUNT", {"RRULE:FREQ=WEEKLY;BYDAY=MO,TH;COUNT=5"}, false},
+        {"weekly, UNTIL", {"RRULE:FREQ=WEEKLY;UNTIL=20240325T130000Z"}, false},
+        {"monthly by position, excluded and extra dates",
+         {"RRULE:FREQ=MONTHLY;BYDAY=1MO;COUNT=4", "EXDATE;TZID=America/New_York:20240401T090000",
+          "RDATE;TZID=America/New_York:20240406T090000"},
+         false},
+        {"all-day, two rules",
+         {"RRULE:FREQ=WEEKLY;COUNT=3", "RRULE:FREQ=MONTHLY;BYMONTHDAY=4;COUNT=2"},
+         true},
+    };
+    const QDateTime start = newYork(2024, 3, 4);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QTimeZone zone = row.allDay ? appTimeZone() : kNewYork;
+        const QDateTime first = row.allDay ? QDate(2024, 3, 4).startOfDay(zone) : start;
+        const std::set<qint64> expanded = startsOf(first, row.allDay, zone, row.lines);
+        ASSERT_FALSE(expanded.empty());
+        const Series series{row.lines, first, row.allDay, zone};
+        QList<QDateTime> moments;
+        for (int day = -3; day < 130; ++day) {
+            const QDate date = QDate(2024, 3, 4).addDays(day);
+            const QDateTime wall = row.allDay ? date.startOfDay(zone) : QDateTime(date, QTime(9, 0), zone);
+            moments.append(wall);
+            if (!row.allDay) {
+                moments.append(wall.addSecs(3600));  // never a start
+            }
+        }
+        const QList<bool> made = makesStarts(series, moments);
+        int starts = 0;
+        for (qsizetype i = 0; i < moments.size(); ++i) {
+            const bool held = expanded.count(moments[i].toSecsSinceEpoch()) > 0;
+            starts += held ? 1 : 0;
+            EXPECT_EQ(made[i], held) << moments[i].toString(Qt::ISODate).toStdString();
+            EXPECT_EQ(makesStart(series, moments[i]), held);
+        }
+        EXPECT_EQ(starts, int(expanded.size())) << "every start was among the moments asked about";
+    }
+}
+
 }  // namespace
 
 }  // namespace series_rules_test

@@ -76,6 +76,10 @@ class GoogleSeriesChangesTest : public GoogleSeriesFixture {
 protected:
     // Every occurrence the state shows, in order.
     static QStringList shown(const AppState& state) { return linesOf(state, line); }
+    // Everything shown on that day in Tokyo, in order.
+    static QStringList shownOnDay(const AppState& state, const QDate& day) {
+        return shown(state).filter(day.toString("MM-dd ddd"));
+    }
     static CalendarEvent occurrenceOn(const AppState& state, const QDate& day) {
         const std::optional<CalendarEvent> shown = shownOn(state, day);
         EXPECT_TRUE(shown.has_value()) << "nothing shown on " << day.toString(Qt::ISODate).toStdString();
@@ -248,6 +252,103 @@ TEST_F(GoogleSeriesChangesTest, AChangeMadeOnAnOccurrenceOfTheOtherKindIsTakenIn
     }
 }
 
+// Google lists a record of an occurrence changed or deleted on its own under its original start for
+// good; whether it still does once the rules no longer make that start it does not say. Either way, after
+// the user moves the series, nothing shows at an old place, deleted occurrences stay deleted (the last
+// one too, beyond where the moved series ends) and every occurrence keeps what it has of its own.
+TEST_F(GoogleSeriesChangesTest, NoOccurrenceShowsAtItsOldPlaceWhetherGoogleListsOrphanedRecordsOrNot) {
+    // Six Mondays: the 18th and the last deleted, the 25th in Room 7, 1 April moved to the Tuesday.
+    const QList<QJsonObject> changed{
+        deletedOn(QDate(2024, 3, 18)), inRoom7(QDate(2024, 3, 25)),
+        changedOn(QDate(2024, 4, 1),
+                  {{"start", tokyoTime(QDate(2024, 4, 2), 10)}, {"end", tokyoTime(QDate(2024, 4, 2), 11)}}),
+        deletedOn(QDate(2024, 4, 8))};
+    const struct {
+        const char* name;
+        SeriesChange change;
+        RepeatScope scope;
+        QStringList shown;
+    } rows[] = {
+        {"all events: a day later",
+         droppedDaysLater(1),
+         RepeatScope::allEvents,
+         {"03-05 Tue 10:00-11:00 | Meeting | Hall |  | 15", "03-12 Tue 10:00-11:00 | Meeting | Hall |  | 15",
+          "03-26 Tue 10:00-12:00 | Meeting | Room 7 | bring laptops | 60",
+          "04-03 Wed 10:00-11:00 | Meeting | Hall |  | 15"}},
+        // The moved series ends on 1 April: the record deleted on the 8th stands for nothing.
+        {"all events: a week earlier",
+         droppedDaysLater(-7),
+         RepeatScope::allEvents,
+         {"02-26 Mon 10:00-11:00 | Meeting | Hall |  | 15", "03-04 Mon 10:00-11:00 | Meeting | Hall |  | 15",
+          "03-18 Mon 10:00-12:00 | Meeting | Room 7 | bring laptops | 60",
+          "03-26 Tue 10:00-11:00 | Meeting | Hall |  | 15"}},
+        {"this and following: a day later",
+         droppedDaysLater(1),
+         RepeatScope::thisAndFollowing,
+         {"03-04 Mon 10:00-11:00 | Meeting | Hall |  | 15", "03-12 Tue 10:00-11:00 | Meeting | Hall |  | 15",
+          "03-26 Tue 10:00-12:00 | Meeting | Room 7 | bring laptops | 60",
+          "04-03 Wed 10:00-11:00 | Meeting | Hall |  | 15"}},
+    };
+    const struct {
+        const char* name;
+        FakeGoogleServer::OrphanedExceptions orphans;
+    } modes[] = {{"orphaned records listed", FakeGoogleServer::OrphanedExceptions::listed},
+                 {"orphaned records hidden", FakeGoogleServer::OrphanedExceptions::hidden}};
+    for (const auto& mode : modes) {
+        SCOPED_TRACE(mode.name);
+        m_google.setOrphanedExceptions(mode.orphans);
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.name);
+            clearServer();
+            auto state = stateOver(hallSeries(), changed);
+            ASSERT_EQ(shown(*state).size(), 4);
+            row.change(*state, occurrenceOn(*state, QDate(2024, 3, 11)), row.scope);
+            EXPECT_FALSE(state->errorMessage->has_value()) << state->errorMessage.value()->toStdString();
+            awaitTask(state->refresh(true));
+            EXPECT_EQ(shown(*state), row.shown);
+        }
+    }
+}
+
+// A record another device left under a start its series no longer makes (the series was cut short after
+// the occurrence was changed) has no occurrence in the series moved either: the user reads why in the
+// application's words, and the record stays as it was.
+TEST_F(GoogleSeriesChangesTest, AnOccurrenceTheChangedSeriesHasNoPlaceForIsReportedSo) {
+    const struct {
+        const char* language;
+        QString message;
+    } rows[] = {
+        {"en",
+         "All events were changed, but these events could not keep what they have of their own: “Meeting” "
+         "on Mon, Mar 25, 2024. The changed series has no occurrence for it."},
+        {"ja",
+         "すべての予定を変更しましたが、以下の予定は個別の内容を保てませんでした: 2024年3月25日(月) "
+         "の「Meeting」。変更後の繰り返しにこの予定に当たる回がありません。"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.language);
+        clearServer();
+        useLanguage(QString::fromLatin1(row.language));
+        const QString seriesId = m_google.addEvent(kA, kA, hallSeries());
+        QJsonObject room7 = inRoom7(QDate(2024, 3, 25));
+        room7.insert("recurringEventId", seriesId);
+        m_google.addEvent(kA, kA, room7);
+        m_google.changeAsAnotherDevice(kA, kA, seriesId,
+                                       {{"recurrence", QJsonArray{"RRULE:FREQ=WEEKLY;COUNT=3"}}});
+        auto state = makeChangingState({addGoogleCalendar(kA, kA, QStringLiteral("Work"))});
+        awaitTask(state->refresh(true));
+        ASSERT_EQ(shown(*state).size(), 4) << "Google lists the record under its original start";
+        anHourLater()(*state, occurrenceOn(*state, QDate(2024, 3, 11)), RepeatScope::allEvents);
+        EXPECT_EQ(state->errorMessage.value().value_or(QString()), row.message);
+        awaitTask(state->refresh(true));
+        EXPECT_EQ(shown(*state),
+                  (QStringList{"03-04 Mon 11:00-12:00 | Meeting | Hall |  | 15",
+                               "03-11 Mon 11:00-12:00 | Meeting | Hall |  | 15",
+                               "03-18 Mon 11:00-12:00 | Meeting | Hall |  | 15",
+                               "03-25 Mon 10:00-12:00 | Meeting | Room 7 | bring laptops | 60"}));
+    }
+}
+
 // Every write after the first of a series change reports its failure in the application's words, saying
 // what was changed and what was not; a series write whose answer was lost, or whose connection dropped
 // after Google made it, is looked up, so that what follows it is still written and no change elsewhere
@@ -255,13 +356,16 @@ TEST_F(GoogleSeriesChangesTest, AChangeMadeOnAnOccurrenceOfTheOtherKindIsTakenIn
 TEST_F(GoogleSeriesChangesTest, EveryWriteAfterTheFirstIsReportedInTheApplicationsWords) {
     const QDate room7(2024, 3, 25);
     const QString movedRoom7 = "03-25 Mon 11:00-13:00 | Meeting | Room 7 | bring laptops | 60";
+    // Not kept at its place: its old record stays where Google lists it, so that nothing of it is lost.
+    const QStringList kNotKept{"03-25 Mon 10:00-12:00 | Meeting | Room 7 | bring laptops | 60",
+                               "03-25 Mon 11:00-12:00 | Meeting | Hall |  | 15"};
     const struct {
         const char* name;
         const char* language;
         RepeatScope scope;
         std::function<void(FakeGoogleServer&, const QString& seriesId)> fault;
-        QString message;  // empty: none
-        QString room7;    // the Room 7 occurrence as shown afterwards
+        QString message;    // empty: none
+        QStringList room7;  // what shows on the day of the Room 7 occurrence afterwards
     } rows[] = {
         {"all events: the occurrence refused", "en", RepeatScope::allEvents,
          [](FakeGoogleServer& google, const QString& seriesId) {
@@ -269,38 +373,46 @@ TEST_F(GoogleSeriesChangesTest, EveryWriteAfterTheFirstIsReportedInTheApplicatio
          },
          "All events were changed, but these events could not keep what they have of their own: "
          "“Meeting” on Mon, Mar 25, 2024. Google is busy. Please try again in a moment.",
-         "03-25 Mon 11:00-12:00 | Meeting | Hall |  | 15"},
+         kNotKept},
         {"all events: the occurrence refused, in Japanese", "ja", RepeatScope::allEvents,
          [](FakeGoogleServer& google, const QString& seriesId) {
              google.failNext({"PATCH", kEvents + seriesId + "_", true, {}, {}}, 403);
          },
          "すべての予定を変更しましたが、以下の予定は個別の内容を保てませんでした: "
          "2024年3月25日(月) の「Meeting」。このカレンダーの予定は変更できません。",
-         "03-25 Mon 11:00-12:00 | Meeting | Hall |  | 15"},
+         kNotKept},
         {"this and following: the occurrence refused", "en", RepeatScope::thisAndFollowing,
          [](FakeGoogleServer& google, const QString&) {
              google.failNext({"PATCH", kEvents, true, {}, QByteArray("Room 7")}, 400);
          },
          "The events from Mon, Mar 11, 2024 on were changed, but these events could not keep what they "
          "have of their own: “Meeting” on Mon, Mar 25, 2024. Google did not accept it.",
-         "03-25 Mon 11:00-12:00 | Meeting | Hall |  | 15"},
-        {"all events: the series' answer lost", "en", RepeatScope::allEvents,
+         kNotKept},
+        {"all events: the series' answer lost",
+         "en",
+         RepeatScope::allEvents,
          [](FakeGoogleServer& google, const QString& seriesId) {
              google.loseAnswerOfNext(GoogleRequestMatch::to("PATCH", kEvents + seriesId));
          },
-         "", movedRoom7},
-        {"all events: the connection dropped after the series was written", "en", RepeatScope::allEvents,
+         "",
+         {movedRoom7}},
+        {"all events: the connection dropped after the series was written",
+         "en",
+         RepeatScope::allEvents,
          [](FakeGoogleServer& google, const QString& seriesId) {
              google.dropConnectionAfterDoingNext(GoogleRequestMatch::to("PATCH", kEvents + seriesId));
          },
-         "", movedRoom7},
-        {"this and following: the connection dropped after the series was cut", "en",
+         "",
+         {movedRoom7}},
+        {"this and following: the connection dropped after the series was cut",
+         "en",
          RepeatScope::thisAndFollowing,
          [](FakeGoogleServer& google, const QString& seriesId) {
              google.dropConnectionAfterDoingNext(
                  GoogleRequestMatch::sending("PATCH", kEvents + seriesId, "UNTIL"));
          },
-         "", movedRoom7},
+         "",
+         {movedRoom7}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -319,7 +431,7 @@ TEST_F(GoogleSeriesChangesTest, EveryWriteAfterTheFirstIsReportedInTheApplicatio
         EXPECT_EQ(line(occurrenceOn(*state, QDate(2024, 3, 18))),
                   "03-18 Mon 11:00-12:00 | Meeting | Hall |  | 15")
             << "the series moved";
-        EXPECT_EQ(line(occurrenceOn(*state, room7)), row.room7);
+        EXPECT_EQ(shownOnDay(*state, room7), row.room7);
     }
 }
 

@@ -255,23 +255,29 @@ void normalizeEvent(QJsonObject& record, const QTimeZone& calendarZone, const QS
     }
 }
 
-std::optional<Occurrence> Series::occurrenceFor(const QString& stamp) const {
-    QDateTime wanted;
+std::optional<Occurrence> Series::placeNamed(const QString& stamp) const {
     if (allDay) {
         const QDate day = QDate::fromString(stamp, QStringLiteral("yyyyMMdd"));
         if (stamp.size() != 8 || !day.isValid()) {
             return std::nullopt;
         }
-        wanted = day.startOfDay(zone).toUTC();
-    } else {
-        wanted = QDateTime::fromString(stamp, QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-        if (stamp.size() != 16 || !wanted.isValid()) {
-            return std::nullopt;
-        }
-        wanted.setTimeZone(QTimeZone::utc());
+        return Occurrence{day, day.startOfDay(zone).toUTC()};
     }
-    const QList<Occurrence> candidates = occurrencesBefore(wanted.addSecs(1));
-    if (candidates.isEmpty() || candidates.last().instant != wanted) {
+    QDateTime instant = QDateTime::fromString(stamp, QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    if (stamp.size() != 16 || !instant.isValid()) {
+        return std::nullopt;
+    }
+    instant.setTimeZone(QTimeZone::utc());
+    return Occurrence{instant.toTimeZone(zone).date(), instant};
+}
+
+std::optional<Occurrence> Series::occurrenceFor(const QString& stamp) const {
+    const std::optional<Occurrence> wanted = placeNamed(stamp);
+    if (!wanted) {
+        return std::nullopt;
+    }
+    const QList<Occurrence> candidates = occurrencesBefore(wanted->instant.addSecs(1));
+    if (candidates.isEmpty() || candidates.last().instant != wanted->instant) {
         return std::nullopt;
     }
     return candidates.last();
@@ -404,11 +410,11 @@ std::optional<QJsonObject> seriesOccurrenceOf(const QJsonObject& stored, const Q
     if (!series || !id.startsWith(masterId + QLatin1Char('_'))) {
         return std::nullopt;
     }
-    const auto occurrence = series->occurrenceFor(id.mid(masterId.size() + 1));
-    if (!occurrence) {
+    const auto place = series->placeNamed(id.mid(masterId.size() + 1));
+    if (!place) {
         return std::nullopt;
     }
-    return makeInstance(master, *series, *occurrence, calendarId);
+    return makeInstance(master, *series, *place, calendarId);
 }
 
 QString pageTokenFor(qsizetype offset) {

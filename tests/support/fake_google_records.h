@@ -51,6 +51,9 @@ struct Series {
     }
     // The occurrence an instance id suffix ("20240501T010000Z" or "20240501") names, if the series has it.
     [[nodiscard]] std::optional<Occurrence> occurrenceFor(const QString& stamp) const;
+    // The place such a suffix names, whether or not the rules make an occurrence there; nothing when it
+    // is not of the series' kind (a time for an all-day series, or the reverse).
+    [[nodiscard]] std::optional<Occurrence> placeNamed(const QString& stamp) const;
     [[nodiscard]] QString stampOf(const Occurrence& occurrence) const;
 };
 
@@ -71,8 +74,9 @@ void rememberSeriesOccurrence(QJsonObject& exception, const QJsonObject& occurre
 // (nothing when the series no longer has one: the exception is shown as stored).
 [[nodiscard]] QJsonObject exceptionAsShown(const QJsonObject& stored,
                                            const std::optional<QJsonObject>& occurrenceNow);
-// The series' occurrence that the exception `stored` stands for, as the series gives it now; nothing
-// when the series no longer has it.
+// The series' occurrence that the exception `stored` stands for, as the series gives it now: at its
+// original start, which names it (the id's suffix) even once the rules no longer make an occurrence there.
+// Nothing when there is no series, or the place is not of the series' kind.
 [[nodiscard]] std::optional<QJsonObject> seriesOccurrenceOf(const QJsonObject& stored,
                                                             const QJsonObject& master,
                                                             const QTimeZone& calendarZone,
