@@ -20,14 +20,6 @@ bool sameText(const std::optional<QString>& a, const std::optional<QString>& b) 
     return a.value_or(QString()) == b.value_or(QString());
 }
 
-QSet<QString> guestAddresses(const QList<Attendee>& attendees) {
-    QSet<QString> addresses;
-    for (const Attendee& attendee : attendees) {
-        addresses.insert(attendee.email.toLower());
-    }
-    return addresses;
-}
-
 }  // namespace
 
 SeriesMove::Times timesOf(const EventDraft& draft) {
