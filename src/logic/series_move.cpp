@@ -64,4 +64,18 @@ std::optional<Times> movedOccurrence(const QDateTime& slot, const Span& series, 
     return occurrenceAt(start, *span, zone);
 }
 
+Times movedOwnTimes(const Times& own, const QDateTime& from, const QDateTime& to, bool seriesChangesKind,
+                    const QTimeZone& zone, const QTimeZone& appZone) {
+    SeriesRules::TimeShift shift = SeriesRules::timeShift(from, to, zone);
+    if (seriesChangesKind) {
+        shift.seconds = 0;
+    }
+    if (own.isAllDay) {
+        const AppCalendar calendar(appZone);
+        return {calendar.addDays(own.start, shift.days), calendar.addDays(own.end, shift.days), true};
+    }
+    const QDateTime start = SeriesRules::shifted(own.start, shift, zone);
+    return {start, start.addSecs(own.start.secsTo(own.end)), false};
+}
+
 }  // namespace SeriesMove

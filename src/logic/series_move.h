@@ -49,4 +49,12 @@ struct Span {
                                                    const Times& before, const Times& after,
                                                    const QTimeZone& zone);
 
+// Where an occurrence with times of its own goes when its place in the series moves from the slot
+// `from` to the slot `to`: as many calendar days on, and by the clock time between the two slots, counted
+// in `zone` (the days alone where the series changes kind: its clock time says nothing of the
+// occurrence's own), in its own length and kind. All-day times move by days of `appZone`, where their
+// days are counted.
+[[nodiscard]] Times movedOwnTimes(const Times& own, const QDateTime& from, const QDateTime& to,
+                                  bool seriesChangesKind, const QTimeZone& zone, const QTimeZone& appZone);
+
 }  // namespace SeriesMove

@@ -1,9 +1,8 @@
 #include "logic/series_rules.h"
 
+#include "foundation/app_time_zone.h"
 #include "foundation/date_formatting.h"
-#include "platform/ical_series.h"
-
-#include <libical/ical.h>
+#include "logic/series_walk.h"
 
 #include <optional>
 
@@ -13,116 +12,32 @@ namespace {
 
 const QString kRulePrefix = QStringLiteral("RRULE:");
 const QString kUtcPattern = QStringLiteral("yyyyMMdd'T'HHmmss'Z'");
-const QString kLocalPattern = QStringLiteral("yyyyMMdd'T'HHmmss");
 const QString kDatePattern = QStringLiteral("yyyyMMdd");
-
-QStringList ruleParts(const QString& line) {
-    return line.mid(kRulePrefix.size()).split(QLatin1Char(';'), Qt::SkipEmptyParts);
-}
-
-bool isPart(const QString& part, QLatin1StringView name) {
-    return part.startsWith(name, Qt::CaseInsensitive);
-}
-
-// One date or date-time value of a rule line, placed on the time line.
-struct RuleTime {
-    enum class Form { date, utc, local };
-    Form form = Form::utc;
-    QDate date;
-    QDateTime instant;
-};
-
-std::optional<RuleTime> readRuleTime(const QString& text, const QTimeZone& zone) {
-    RuleTime time;
-    if (text.size() == 8) {
-        time.form = RuleTime::Form::date;
-        time.date = QDate::fromString(text, kDatePattern);
-        time.instant = time.date.startOfDay(zone);
-    } else if (text.endsWith(QLatin1Char('Z'), Qt::CaseInsensitive)) {
-        time.form = RuleTime::Form::utc;
-        time.instant = QDateTime::fromString(text.left(15), kLocalPattern);
-        time.instant.setTimeZone(QTimeZone::utc());
-        time.date = time.instant.date();
-    } else {
-        time.form = RuleTime::Form::local;
-        const QDateTime wall = QDateTime::fromString(text, kLocalPattern);
-        time.instant = QDateTime(wall.date(), wall.time(), zone);
-        time.date = wall.date();
-    }
-    if (!time.date.isValid() || !time.instant.isValid()) {
-        return std::nullopt;
-    }
-    return time;
-}
-
-// A kept UNTIL in the form the later half needs: a day for all-day series, a UTC time otherwise.
-QString convertedUntil(const QString& value, bool allDay, const QTimeZone& zone) {
-    const std::optional<RuleTime> until = readRuleTime(value, zone);
-    if (!until) {
-        return value;
-    }
-    const bool isDate = until->form == RuleTime::Form::date;
-    if (allDay) {
-        return isDate ? value : AppCalendar(zone).dateOf(until->instant).toString(kDatePattern);
-    }
-    if (!isDate) {
-        return until->instant.toUTC().toString(kUtcPattern);
-    }
-    // The last second of that day still belongs to the series.
-    return until->date.addDays(1).startOfDay(zone).addSecs(-1).toUTC().toString(kUtcPattern);
-}
 
 // How many starts the rule makes before the split occurrence, walking it from the series' start in
 // the series' own zone (EXDATEs are not applied: RFC 5545 counts the occurrences they remove).
-int startsBefore(const QString& rule, const Split& split) {
-    const std::optional<icalrecurrencetype> recurrence =
-        icalRuleWithoutImpossibleDays(icalrecurrencetype_from_string(rule.toUtf8().constData()));
-    if (!recurrence || recurrence->freq == ICAL_NO_RECURRENCE) {
-        return 0;  // no start at all
-    }
-    const QDateTime wall = split.seriesStart.toTimeZone(split.zone);
-    icaltimetype start = icaltime_null_time();
-    start.year = wall.date().year();
-    start.month = wall.date().month();
-    start.day = wall.date().day();
-    if (split.seriesAllDay) {
-        start.is_date = 1;
-    } else {
-        start.hour = wall.time().hour();
-        start.minute = wall.time().minute();
-        start.second = wall.time().second();
-    }
-    const QDate splitDay = AppCalendar(split.zone).dateOf(split.splitStart);
-    icalrecur_iterator* iterator = icalrecur_iterator_new(*recurrence, start);
-    if (!iterator) {
-        return 0;
-    }
-    int count = 0;
-    const int limit = recurrence->count > 0 ? recurrence->count : 0;
-    for (icaltimetype next = icalrecur_iterator_next(iterator); !icaltime_is_null_time(next) && count < limit;
-         next = icalrecur_iterator_next(iterator)) {
-        const QDate day(next.year, next.month, next.day);
-        const bool before = split.seriesAllDay ? day < splitDay
-                                               : QDateTime(day, QTime(next.hour, next.minute, next.second),
-                                                           split.zone) < split.splitStart;
-        if (!before) {
+int startsBefore(const QString& line, const Split& split, int count) {
+    const WallTime splitWall = wallTimeOf(split.splitStart, split.zone);
+    const WallTime start = wallTimeOf(split.seriesStart, split.zone);
+    RuleWalk walk({line}, split.seriesAllDay ? WallTime{start.date} : start, split.seriesAllDay);
+    int before = 0;
+    for (std::optional<WallTime> next = walk.next(); next && before < count; next = walk.next()) {
+        const bool earlier = split.seriesAllDay ? next->date < splitWall.date : *next < splitWall;
+        if (!earlier) {
             break;
         }
-        ++count;
+        ++before;
     }
-    icalrecur_iterator_free(iterator);
-    return count;
+    return before;
 }
 
 // The RRULE of the later half, or nothing when the rule has no occurrence left there.
 std::optional<QString> laterRule(const QString& line, const Split& split) {
     QStringList kept;
     for (const QString& part : ruleParts(line)) {
-        if (isPart(part, QLatin1StringView("UNTIL="))) {
-            kept.append(QStringLiteral("UNTIL=") + convertedUntil(part.mid(6), split.newAllDay, split.zone));
-        } else if (isPart(part, QLatin1StringView("COUNT="))) {
+        if (isPart(part, QLatin1StringView("COUNT="))) {
             const int total = part.mid(6).toInt();
-            const int left = total - startsBefore(line.mid(kRulePrefix.size()), split);
+            const int left = total - startsBefore(line, split, total);
             if (left <= 0) {
                 return std::nullopt;
             }
@@ -134,133 +49,38 @@ std::optional<QString> laterRule(const QString& line, const Split& split) {
     return kRulePrefix + kept.join(QLatin1Char(';'));
 }
 
-// Whether a rule names the days it falls on itself, so that moving its start does not move them.
-bool rulesFixTheDays(const QStringList& lines) {
-    static const QLatin1StringView dayParts[] = {
-        QLatin1StringView("BYDAY="),    QLatin1StringView("BYMONTHDAY="), QLatin1StringView("BYYEARDAY="),
-        QLatin1StringView("BYWEEKNO="), QLatin1StringView("BYSETPOS="),   QLatin1StringView("BYMONTH="),
-    };
-    for (const QString& line : lines) {
-        if (!line.startsWith(kRulePrefix)) {
-            continue;
-        }
-        for (const QString& part : ruleParts(line)) {
-            for (const QLatin1StringView dayPart : dayParts) {
-                if (isPart(part, dayPart)) {
-                    return true;
-                }
-            }
-        }
-    }
-    return false;
-}
-
-// An EXDATE or RDATE line with only its values at or after the split, moved with the start; nothing
-// when none is left.
-std::optional<QString> laterDates(const QString& line, const Split& split) {
-    const qsizetype colon = line.indexOf(QLatin1Char(':'));
-    if (colon < 0) {
-        return std::nullopt;
-    }
-    QStringList head = line.left(colon).split(QLatin1Char(';'));
-    const QString name = head.takeFirst();
-    QTimeZone zone = split.zone;
-    for (const QString& parameter : head) {
-        if (isPart(parameter, QLatin1StringView("TZID="))) {
-            const QTimeZone named(parameter.mid(5).toUtf8());
-            if (named.isValid()) {
-                zone = named;
-            }
-        } else if (isPart(parameter, QLatin1StringView("VALUE=PERIOD"))) {
-            return std::nullopt;  // periods are not moved
-        }
-    }
-    const TimeShift shift = laterHalfShift(split);
-    const AppCalendar calendar(split.zone);
-    QStringList values;
-    std::optional<RuleTime::Form> form;
-    for (const QString& text : line.mid(colon + 1).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const std::optional<RuleTime> time = readRuleTime(text.trimmed(), zone);
-        const bool atOrAfter =
-            time && (time->form == RuleTime::Form::date ? time->date >= calendar.dateOf(split.splitStart)
-                                                        : time->instant >= split.splitStart);
-        if (!atOrAfter) {
-            continue;
-        }
-        form = time->form;
-        if (split.newAllDay) {
-            values.append(
-                time->form == RuleTime::Form::date
-                    ? time->date.addDays(shift.days).toString(kDatePattern)
-                    : calendar.dateOf(shifted(time->instant, shift, split.zone)).toString(kDatePattern));
-        } else if (time->form == RuleTime::Form::date) {
-            // The later half's occurrence on that day: the new start's clock time.
-            const QDateTime start(time->date.addDays(shift.days),
-                                  split.newStart.toTimeZone(split.zone).time(), split.zone);
-            values.append(start.toUTC().toString(kUtcPattern));
-        } else {
-            const QDateTime moved = shifted(time->instant, shift, split.zone);
-            values.append(time->form == RuleTime::Form::utc ? moved.toUTC().toString(kUtcPattern)
-                                                            : moved.toTimeZone(zone).toString(kLocalPattern));
-        }
-    }
-    if (values.isEmpty()) {
-        return std::nullopt;
-    }
-    QStringList parameters{name};
-    const bool dateForm = split.newAllDay;
-    const bool changedForm = dateForm != (form == RuleTime::Form::date);
-    for (const QString& parameter : head) {
-        const bool isValue = isPart(parameter, QLatin1StringView("VALUE="));
-        const bool isZone = isPart(parameter, QLatin1StringView("TZID="));
-        if (changedForm && (isValue || isZone)) {
-            continue;
-        }
-        parameters.append(parameter);
-    }
-    if (changedForm && dateForm) {
-        parameters.append(QStringLiteral("VALUE=DATE"));
-    }
-    return parameters.join(QLatin1Char(';')) + QLatin1Char(':') + values.join(QLatin1Char(','));
-}
-
-bool startsWithName(const QString& line, QLatin1StringView name) {
-    if (!line.startsWith(name, Qt::CaseInsensitive) || line.size() <= name.size()) {
+// Whether a value of a line of dates lies at or after the split.
+bool fromTheSplitOn(const QString& text, const DateLine& line, const Split& split) {
+    const std::optional<RuleTime> time = readRuleTime(text.section(QLatin1Char('/'), 0, 0), line.zone);
+    if (!time) {
         return false;
     }
-    const QChar next = line.at(name.size());
-    return next == QLatin1Char(':') || next == QLatin1Char(';');
+    if (time->form == RuleTime::Form::date) {
+        return time->date >= AppCalendar(split.zone).dateOf(split.splitStart);
+    }
+    return time->instant >= split.splitStart;
 }
 
-// An RDATE line with only its values before the split (an extra date is not bounded by UNTIL); nothing
-// when none is left. Periods are not moved to the later half, so they stay here whole.
-std::optional<QString> earlierDates(const QString& line, const Split& split) {
-    const qsizetype colon = line.indexOf(QLatin1Char(':'));
-    if (colon < 0) {
-        return line;
+// A line of dates with only its values at or after the split (`later`), or only those before it; nothing
+// when none is left. Periods are not moved to the later half, so they stay with the earlier one whole.
+std::optional<QString> datesOfHalf(const QString& line, const Split& split, bool later) {
+    const std::optional<DateLine> read = readDateLine(line, split.zone);
+    if (!read) {
+        return later ? std::nullopt : std::optional<QString>(line);
     }
-    QTimeZone zone = split.zone;
-    for (const QString& parameter : line.left(colon).split(QLatin1Char(';'))) {
-        if (isPart(parameter, QLatin1StringView("VALUE=PERIOD"))) {
-            return line;
-        }
-        if (isPart(parameter, QLatin1StringView("TZID="))) {
-            const QTimeZone named(parameter.mid(5).toUtf8());
-            zone = named.isValid() ? named : zone;
-        }
+    if (read->periods) {
+        return later ? std::nullopt : std::optional<QString>(line);
     }
     QStringList values;
-    for (const QString& text : line.mid(colon + 1).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const std::optional<RuleTime> time =
-            readRuleTime(text.trimmed().section(QLatin1Char('/'), 0, 0), zone);
-        if (!time || time->instant < split.splitStart) {
+    for (const QString& text : read->values) {
+        if (fromTheSplitOn(text, *read, split) == later) {
             values.append(text);
         }
     }
     if (values.isEmpty()) {
         return std::nullopt;
     }
-    return line.left(colon + 1) + values.join(QLatin1Char(','));
+    return line.left(line.indexOf(QLatin1Char(':')) + 1) + values.join(QLatin1Char(','));
 }
 
 }  // namespace
@@ -302,7 +122,7 @@ QStringList earlierSeriesRules(const Split& split) {
     QStringList lines;
     for (const QString& line : split.lines) {
         const std::optional<QString> kept =
-            startsWithName(line, QLatin1StringView("RDATE")) ? earlierDates(line, split) : line;
+            startsWithName(line, QLatin1StringView("RDATE")) ? datesOfHalf(line, split, false) : line;
         if (kept) {
             lines.append(*kept);
         }
@@ -310,32 +130,47 @@ QStringList earlierSeriesRules(const Split& split) {
     return endSeriesRules(lines, untilString(split.splitStart, split.seriesAllDay, split.zone));
 }
 
-QStringList newSeriesRules(const Split& split) {
-    QStringList lines;
+Series laterHalf(const Split& split) {
+    Series later;
+    later.start = split.splitStart;
+    later.allDay = split.seriesAllDay;
+    later.zone = split.zone;
     for (const QString& line : split.lines) {
-        std::optional<QString> later;
+        std::optional<QString> kept;
         if (line.startsWith(kRulePrefix)) {
-            later = laterRule(line, split);
+            kept = laterRule(line, split);
         } else if (startsWithName(line, QLatin1StringView("EXDATE")) ||
                    startsWithName(line, QLatin1StringView("RDATE"))) {
-            later = laterDates(line, split);
+            kept = datesOfHalf(line, split, true);
         } else {
-            later = line;
+            kept = line;
         }
-        if (later) {
-            lines.append(*later);
+        if (kept) {
+            later.lines.append(*kept);
         }
     }
-    return lines;
+    return later;
+}
+
+Series movedLaterHalf(const Split& split) {
+    const Series later = laterHalf(split);
+    if (split.newStart == split.splitStart && split.newAllDay == split.seriesAllDay) {
+        return later;
+    }
+    std::optional<Series> moved =
+        checkedMovedSeries(later, split.splitStart, split.newStart, split.newAllDay, appTimeZone());
+    if (!moved) {
+        throw SeriesMoveRefusal();
+    }
+    return *std::move(moved);
+}
+
+QStringList newSeriesRules(const Split& split) {
+    return movedLaterHalf(split).lines;
 }
 
 TimeShift laterHalfShift(const Split& split) {
-    TimeShift shift = timeShift(split.splitStart, split.newStart, split.zone);
-    if (rulesFixTheDays(split.lines)) {
-        // The later rule still picks its own days (BYDAY=MO stays Monday): only the clock time moves.
-        shift.days = 0;
-    }
-    return shift;
+    return timeShift(split.splitStart, split.newStart, split.zone);
 }
 
 TimeShift timeShift(const QDateTime& from, const QDateTime& to, const QTimeZone& zone) {

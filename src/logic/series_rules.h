@@ -1,5 +1,7 @@
 #pragma once
 
+#include "logic/series_rule_move.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -34,10 +36,18 @@ struct Split {
 // half).
 [[nodiscard]] QStringList earlierSeriesRules(const Split& split);
 
-// The rule lines of the later half of a split. It ends where the series ended: a kept UNTIL (written as
-// a day or as a UTC time to suit `newAllDay`), or COUNT less the occurrences the rule made before the
-// split (those removed by EXDATE count too). EXDATE and RDATE values at or after the split move along
-// with the start; earlier ones stay behind. Lines of other kinds are kept as they are.
+// The later half of a split as it was, before any move: from the split occurrence on, ending where the
+// series ended (a kept UNTIL, or COUNT less the occurrences the rule made before the split, those removed
+// by EXDATE too), with the EXDATE and RDATE values at or after the split; lines of other kinds as they are.
+[[nodiscard]] Series laterHalf(const Split& split);
+
+// The later half of a split where its first occurrence goes to `newStart` (on that day for
+// `newAllDay`): laterHalf re-expressed by movedSeries (with the application's zone where it changes
+// kind). It starts there, and its rules say what the user did (BYDAY=MO moved a day later repeats on
+// Tuesdays); every later occurrence, excluded ones too, is at the occurrence of its rank. Throws
+// SeriesMoveRefusal where its rules cannot say the move in their form.
+[[nodiscard]] Series movedLaterHalf(const Split& split);
+// Its rule lines.
 [[nodiscard]] QStringList newSeriesRules(const Split& split);
 
 // The change from one start to another as whole calendar days in a zone plus the clock time left over,
@@ -50,8 +60,9 @@ struct TimeShift {
 };
 
 [[nodiscard]] TimeShift timeShift(const QDateTime& from, const QDateTime& to, const QTimeZone& zone);
-// How the split moves the occurrences of its later half: the change from the split occurrence to the
-// new start, less the whole days when the rules pick their own days.
+// The change from the split occurrence to the new start: how the later half's extra dates (RDATE) move.
+// Its occurrences of the rules go to those of the same rank (sameRankStart of laterHalf and the moved
+// later half), which for rules by weekday position or by date need not be the same shift.
 [[nodiscard]] TimeShift laterHalfShift(const Split& split);
 [[nodiscard]] QDateTime shifted(const QDateTime& moment, const TimeShift& shift, const QTimeZone& zone);
 

@@ -66,6 +66,14 @@ size_t qHash(const Attendee& attendee, size_t seed) {
         .result();
 }
 
+QSet<QString> guestAddresses(const QList<Attendee>& attendees) {
+    QSet<QString> addresses;
+    for (const Attendee& attendee : attendees) {
+        addresses.insert(attendee.email.toLower());
+    }
+    return addresses;
+}
+
 QJsonObject toJson(const Attendee& attendee) {
     QJsonObject object{{QStringLiteral("email"), attendee.email}};
     StrictJsonWriter::putOptional(object, QStringLiteral("displayName"), attendee.displayName);

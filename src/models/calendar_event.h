@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -43,6 +44,8 @@ struct Attendee {
 };
 
 [[nodiscard]] size_t qHash(const Attendee& attendee, size_t seed = 0);
+// The guests' addresses in lower case: the same guests, however an address was written.
+[[nodiscard]] QSet<QString> guestAddresses(const QList<Attendee>& attendees);
 [[nodiscard]] QJsonObject toJson(const Attendee& attendee);
 template <>
 std::optional<Attendee> fromJson<Attendee>(const QJsonObject& object);

@@ -1,9 +1,12 @@
 #include "platform/ical_event_edit.h"
 
+#include "logic/series_rule_move.h"
+#include "logic/series_walk.h"
 #include "platform/ical_event_alarms.h"
 #include "platform/ical_event_guests_and_rules.h"
 #include "platform/ical_text_lines.h"
 #include "platform/ical_versions.h"
+#include "platform/ical_zone_lookup.h"
 
 #include <QDate>
 
@@ -421,153 +424,247 @@ void startIcalSeriesAt(icalcomponent* master, const IcalSeries& series, const Ic
 
 namespace {
 
-struct Shift {
-    int days = 0;
-    int seconds = 0;
-    bool toDate = false;
-    bool fromDate = false;
-    QTime newClock;  // a date series that becomes timed starts at this time of day
-};
-
-// The local view of an instant in which whole days are counted: the series' own zone, else the
-// application's.
-QDateTime localView(qint64 utc, const IcalTimeForm& form, const IcalTimeContext& context) {
-    if (!form.isDate && !form.utc && form.zone) {
-        const icaltimetype local = utcSecondsToIcal(utc, form.zone, context);
-        return QDateTime(QDate(local.year, local.month, local.day),
-                         QTime(local.hour, local.minute, local.second),
-                         Qt::UTC);  // a wall time: UTC here only keeps the fields apart
+// The zone the rules of a series in `form` run in, as the rules of both stores read it: DTSTART's zone
+// (a zone of the system's, else the offset its file gives DTSTART), UTC, or the application's for dates
+// and floating times.
+QTimeZone rulesZoneOf(const IcalTimeForm& form, const IcalSeries& series, const IcalTimeContext& context) {
+    if (form.isDate || (!form.utc && form.tzid.isEmpty())) {
+        return context.appZone;
     }
-    const QDateTime local = utcSecondsToDateTime(utc).toTimeZone(context.appZone);
-    return QDateTime(local.date(), local.time(), Qt::UTC);
+    if (form.utc) {
+        return QTimeZone::utc();
+    }
+    if (const std::optional<IcalNamedZone> named = lookupIcalZone(QString::fromUtf8(form.tzid), nullptr);
+        named && named->system.isValid()) {
+        return named->system;
+    }
+    const qint64 startUtc = icalToUtcSeconds(series.start, series.zone, context);
+    const QDateTime wall(icalDateOf(series.start),
+                         QTime(series.start.hour, series.start.minute, series.start.second),
+                         QTimeZone::utc());
+    return QTimeZone(int(wall.toSecsSinceEpoch() - startUtc));
 }
 
-icaltimetype shifted(icaltimetype time, const Shift& shift, const IcalTimeForm& oldForm,
-                     const IcalTimeForm& newForm, const IcalTimeContext& context) {
-    if (time.is_date && !shift.toDate && shift.fromDate) {
-        const QDate day = icalDateOf(time).addDays(shift.days);
-        const QDateTime local(day, shift.newClock, context.appZone);
-        return icalTimeInForm(local.toSecsSinceEpoch(), newForm, context);
+QString utcText(qint64 utc) {
+    return utcSecondsToDateTime(utc).toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+}
+
+// A time property as a rule line's value: a day, or the instant in UTC.
+QString ruleLineValue(icalproperty* property, const IcalZoneLookup& zoneOf, const IcalTimeContext& context) {
+    const icaltimetype time = icalPropertyTime(property, zoneOf);
+    if (time.is_date) {
+        return icalDateOf(time).toString(QStringLiteral("yyyyMMdd"));
     }
-    if (time.is_date || (shift.toDate && !time.is_date)) {
-        QDate day = icalDateOf(time);
-        if (!time.is_date) {
-            const qint64 utc =
-                icalToUtcSeconds(time, icaltime_is_utc(time) ? nullptr : oldForm.zone, context);
-            day = localView(utc, oldForm, context).date();
+    return utcText(propertyUtc(property, zoneOf, context));
+}
+
+bool isPeriod(icalproperty* property) {
+    icalvalue* value = icalproperty_get_value(property);
+    return value && icalvalue_isa(value) == ICAL_PERIOD_VALUE;
+}
+
+// The rule lines of a master as the shared rules read them: its RRULEs as libical writes them, and one
+// line per EXDATE and RDATE (periods left aside: they stay as written).
+QStringList icalRuleLinesOf(icalcomponent* master, const IcalZoneLookup& zoneOf,
+                            const IcalTimeContext& context) {
+    QStringList lines;
+    for (icalproperty* property : propertiesOf(master, ICAL_RRULE_PROPERTY)) {
+        lines.append(QStringLiteral("RRULE:") +
+                     QString::fromUtf8(icalproperty_get_value_as_string(property)));
+    }
+    for (const auto& [kind, name] :
+         {std::pair{ICAL_EXDATE_PROPERTY, "EXDATE"}, std::pair{ICAL_RDATE_PROPERTY, "RDATE"}}) {
+        for (icalproperty* property : propertiesOf(master, kind)) {
+            if (isPeriod(property)) {
+                continue;
+            }
+            const QString value = ruleLineValue(property, zoneOf, context);
+            lines.append(QLatin1String(name) +
+                         (value.size() == 8 ? QStringLiteral(";VALUE=DATE:") : QStringLiteral(":")) + value);
         }
-        return icalDate(day.addDays(shift.days));
     }
-    icaltime_adjust(&time, shift.days, 0, 0, shift.seconds);
-    return time;
+    return lines;
 }
 
-void shiftProperties(icalcomponent* component, icalproperty_kind kind, const Shift& shift,
-                     const IcalTimeForm& oldForm, const IcalTimeForm& newForm, const IcalZoneLookup& zoneOf,
-                     const IcalTimeContext& context) {
-    for (icalproperty* property : propertiesOf(component, kind)) {
-        icaltimetype time = icalPropertyTime(property, zoneOf);
-        if (icaltime_is_null_time(time)) {
+// Replaces a master's RRULEs, EXDATEs and RDATEs (but periods) with those of the rule lines, its times in
+// `form`.
+void setRuleLines(icalcomponent* master, const QStringList& lines, const IcalTimeForm& form,
+                  const IcalTimeContext& context) {
+    removeProperties(master, ICAL_RRULE_PROPERTY);
+    removeProperties(master, ICAL_EXDATE_PROPERTY);
+    for (icalproperty* property : propertiesOf(master, ICAL_RDATE_PROPERTY)) {
+        if (!isPeriod(property)) {
+            icalcomponent_remove_property(master, property);
+            icalproperty_free(property);
+        }
+    }
+    for (const QString& line : lines) {
+        if (line.startsWith(QLatin1String("RRULE:"))) {
+            icalcomponent_add_property(
+                master,
+                icalproperty_new_rrule(icalrecurrencetype_from_string(line.mid(6).toUtf8().constData())));
             continue;
         }
-        // Values written in another zone than DTSTART's are brought into its form first.
-        if (!time.is_date && !oldForm.isDate) {
-            const qint64 utc = icalToUtcSeconds(
-                time, icaltime_is_utc(time) ? nullptr : const_cast<icaltimezone*>(time.zone), context);
-            time = icalTimeInForm(utc, oldForm, context);
+        const bool excludes = SeriesRules::startsWithName(line, QLatin1StringView("EXDATE"));
+        if (!excludes && !SeriesRules::startsWithName(line, QLatin1StringView("RDATE"))) {
+            continue;
         }
-        const icaltimetype moved = shifted(time, shift, oldForm, newForm, context);
-        icalcomponent_remove_property(component, property);
-        icalproperty_free(property);
-        icalcomponent_add_property(component, newIcalTimeProperty(kind, moved, newForm));
+        const std::optional<SeriesRules::DateLine> read = SeriesRules::readDateLine(line, QTimeZone::utc());
+        for (const QString& text : read ? read->values : QStringList()) {
+            const std::optional<SeriesRules::RuleTime> value = SeriesRules::readRuleTime(text, read->zone);
+            if (!value) {
+                continue;
+            }
+            const icalproperty_kind kind = excludes ? ICAL_EXDATE_PROPERTY : ICAL_RDATE_PROPERTY;
+            const bool date = value->form == SeriesRules::RuleTime::Form::date;
+            const icaltimetype time = date ? icalDate(value->date)
+                                           : icalTimeInForm(value->instant.toSecsSinceEpoch(), form, context);
+            icalcomponent_add_property(master, newIcalTimeProperty(kind, time, form));
+        }
     }
 }
 
-void shiftWeekdays(icalrecurrencetype& rule, int days) {
-    const int shift = ((days % 7) + 7) % 7;
-    if (shift == 0) {
-        return;
+// The times of an occurrence in a form: its start, and its end after `span`.
+void setOccurrenceTimes(icalcomponent* component, const QDateTime& start, const SeriesMove::Span& span,
+                        const IcalTimeForm& form, const IcalTimeContext& context) {
+    removeProperties(component, ICAL_DURATION_PROPERTY);
+    const icaltimetype first = icalTimeInForm(start.toSecsSinceEpoch(), form, context);
+    setIcalTime(component, ICAL_DTSTART_PROPERTY, first, form);
+    const icaltimetype end = form.isDate
+                                 ? icalDate(icalDateOf(first).addDays(span.length))
+                                 : icalTimeInForm(start.toSecsSinceEpoch() + span.length, form, context);
+    setIcalTime(component, ICAL_DTEND_PROPERTY, end, form);
+}
+
+}  // namespace
+
+void moveIcalSeries(icalcomponent* calendar, icalcomponent* master,
+                    const std::vector<icalcomponent*>& overrides, qint64 slotUtc,
+                    const SeriesMove::Times& moved, const IcalZoneLookup& zoneOf,
+                    const IcalTimeContext& context) {
+    const IcalTimeForm oldForm = icalTimeFormOf(master, zoneOf);
+    const IcalTimeForm newForm =
+        oldForm.isDate != moved.isAllDay ? icalAppTimeForm(context, moved.isAllDay) : oldForm;
+    const IcalSeries series = makeIcalSeries(master, zoneOf, context);
+    const SeriesRules::Series before{
+        icalRuleLinesOf(master, zoneOf, context),
+        utcSecondsToDateTime(icalToUtcSeconds(series.start, series.zone, context)), series.isAllDay(),
+        rulesZoneOf(oldForm, series, context)};
+    const QTimeZone newZone = newForm.utc ? QTimeZone::utc() : context.appZone;
+    const std::optional<SeriesRules::Series> checked = SeriesRules::checkedMovedSeries(
+        before, utcSecondsToDateTime(slotUtc), moved.start, moved.isAllDay, newZone);
+    if (!checked) {
+        throw SeriesRules::SeriesMoveRefusal();
     }
-    if (rule.freq == ICAL_WEEKLY_RECURRENCE) {
-        for (short& day : rule.by_day) {
-            if (day == ICAL_RECURRENCE_ARRAY_MAX) {
-                break;
-            }
-            if (icalrecurrencetype_day_position(day) == 0) {
-                const int weekday = static_cast<int>(icalrecurrencetype_day_day_of_week(day));  // 1 = Sunday
-                day = static_cast<short>((weekday - 1 + shift) % 7 + 1);
-            }
-        }
+    const SeriesRules::Series& after = *checked;
+    const SeriesMove::Span span = SeriesMove::spanOf(moved, context.appZone);
+
+    ensureIcalVTimezone(calendar, newForm.tzid);
+    setOccurrenceTimes(master, after.start, span, newForm, context);
+    setRuleLines(master, after.lines, newForm, context);
+
+    // Each occurrence of its own at the occurrence of its rank; one still at the series' times of its
+    // place takes those of the new one, one with times of its own moves them as its place moved.
+    QList<QDateTime> originals;
+    for (icalcomponent* detached : overrides) {
+        originals.append(utcSecondsToDateTime(propertyUtc(
+            icalcomponent_get_first_property(detached, ICAL_RECURRENCEID_PROPERTY), zoneOf, context)));
     }
-    if (rule.freq == ICAL_MONTHLY_RECURRENCE) {
-        for (short& monthDay : rule.by_month_day) {
-            if (monthDay == ICAL_RECURRENCE_ARRAY_MAX) {
-                break;
-            }
-            if (monthDay > 0 && monthDay + days >= 1 && monthDay + days <= 28) {
-                monthDay = static_cast<short>(monthDay + days);
-            }
+    const QList<std::optional<QDateTime>> placed = SeriesRules::sameRankStarts(before, after, originals);
+    const qint64 slotMove = utcSecondsToDateTime(slotUtc).secsTo(moved.start);
+    for (size_t i = 0; i < overrides.size(); ++i) {
+        icalcomponent* detached = overrides[i];
+        const qint64 original = originals[qsizetype(i)].toSecsSinceEpoch();
+        // One that stands for no occurrence of the series moves as the moved one did.
+        const QDateTime now = placed[qsizetype(i)].value_or(originals[qsizetype(i)].addSecs(slotMove));
+        const IcalSeries own = makeIcalSeries(detached, zoneOf, context);
+        const qint64 ownStart = icalToUtcSeconds(own.start, own.zone, context);
+        const bool seriesTimes = own.isAllDay() == series.isAllDay() && ownStart == original &&
+                                 icalOccurrenceEnd(own, own.start, ownStart, context) ==
+                                     icalOccurrenceEnd(series, own.start, original, context);
+        removeProperties(detached, ICAL_RECURRENCEID_PROPERTY);
+        icalcomponent_add_property(
+            detached, newIcalTimeProperty(ICAL_RECURRENCEID_PROPERTY,
+                                          icalTimeInForm(now.toSecsSinceEpoch(), newForm, context), newForm));
+        if (seriesTimes) {
+            setOccurrenceTimes(detached, now, span, newForm, context);
+            continue;
         }
+        const SeriesMove::Times ownTimes{
+            utcSecondsToDateTime(ownStart),
+            utcSecondsToDateTime(icalOccurrenceEnd(own, own.start, ownStart, context)), own.isAllDay()};
+        const SeriesMove::Times ownMoved =
+            SeriesMove::movedOwnTimes(ownTimes, originals[qsizetype(i)], now,
+                                      oldForm.isDate != newForm.isDate, after.zone, context.appZone);
+        setOccurrenceTimes(detached, ownMoved.start, SeriesMove::spanOf(ownMoved, context.appZone),
+                           icalTimeFormOf(detached, zoneOf), context);
+    }
+}
+
+namespace {
+
+QStringList propertyLinesOf(icalcomponent* component, icalproperty_kind kind) {
+    QStringList lines;
+    for (icalproperty* property : propertiesOf(component, kind)) {
+        char* text = icalproperty_as_ical_string_r(property);
+        lines.append(QString::fromUtf8(text));
+        icalmemory_free_buffer(text);
+    }
+    return lines;
+}
+
+QStringList alarmTextsOf(icalcomponent* component) {
+    QStringList alarms;
+    for (icalcomponent* alarm = icalcomponent_get_first_component(component, ICAL_VALARM_COMPONENT); alarm;
+         alarm = icalcomponent_get_next_component(component, ICAL_VALARM_COMPONENT)) {
+        char* text = icalcomponent_as_ical_string_r(alarm);
+        alarms.append(QString::fromUtf8(text));
+        icalmemory_free_buffer(text);
+    }
+    return alarms;
+}
+
+std::optional<QString> firstText(icalcomponent* component, icalproperty_kind kind) {
+    icalproperty* property = icalcomponent_get_first_property(component, kind);
+    return property ? icalPropertyText(property) : std::nullopt;
+}
+
+void copyProperties(icalcomponent* from, icalcomponent* to, icalproperty_kind kind) {
+    removeProperties(to, kind);
+    for (icalproperty* property : propertiesOf(from, kind)) {
+        icalcomponent_add_property(to, icalproperty_new_clone(property));
     }
 }
 
 }  // namespace
 
-void shiftIcalSeries(icalcomponent* calendar, icalcomponent* master,
-                     const std::vector<icalcomponent*>& overrides, const IcalOccurrence& occurrence,
-                     const StoreEventDraft& draft, const IcalZoneLookup& zoneOf,
-                     const IcalTimeContext& context) {
-    const IcalTimeForm oldForm = icalTimeFormOf(master, zoneOf);
-    const bool typeChanges = oldForm.isDate != draft.isAllDay;
-    const IcalTimeForm newForm = typeChanges ? icalAppTimeForm(context, draft.isAllDay) : oldForm;
-
-    Shift shift;
-    shift.toDate = typeChanges && draft.isAllDay;
-    shift.fromDate = typeChanges && !draft.isAllDay;
-    const QDateTime before = localView(occurrence.startUtc, oldForm, context);
-    const QDateTime after =
-        localView(draft.start.toSecsSinceEpoch(), newForm.isDate ? oldForm : newForm, context);
-    shift.days = static_cast<int>(before.date().daysTo(after.date()));
-    shift.seconds = (oldForm.isDate || newForm.isDate) ? 0 : before.time().secsTo(after.time());
-    shift.newClock = draft.start.toTimeZone(context.appZone).time();
-
-    icalproperty* dtstart = icalcomponent_get_first_property(master, ICAL_DTSTART_PROPERTY);
-    const icaltimetype newStart =
-        shifted(icalPropertyTime(dtstart, zoneOf), shift, oldForm, newForm, context);
-    ensureIcalVTimezone(calendar, newForm.tzid);
-    setIcalTime(master, ICAL_DTSTART_PROPERTY, newStart, newForm);
-    removeProperties(master, ICAL_DURATION_PROPERTY);
-    if (newForm.isDate) {
-        const QDate first = draft.start.toTimeZone(context.appZone).date();
-        const QDate last = std::max(first, draft.end.toTimeZone(context.appZone).date());
-        setIcalTime(master, ICAL_DTEND_PROPERTY,
-                    icalDate(icalDateOf(newStart).addDays(first.daysTo(last) + 1)), newForm);
-    } else {
-        const qint64 length =
-            std::max<qint64>(0, draft.end.toSecsSinceEpoch() - draft.start.toSecsSinceEpoch());
-        const qint64 startUtc = icalToUtcSeconds(newStart, newForm.utc ? nullptr : newForm.zone, context);
-        setIcalTime(master, ICAL_DTEND_PROPERTY, icalTimeInForm(startUtc + length, newForm, context),
-                    newForm);
-    }
-
-    for (icalproperty* property : propertiesOf(master, ICAL_RRULE_PROPERTY)) {
-        icalrecurrencetype rule = icalproperty_get_rrule(property);
-        shiftWeekdays(rule, shift.days);
-        if (!icaltime_is_null_time(rule.until)) {
-            icaltimetype until = rule.until;
-            const IcalTimeForm untilForm{until.is_date != 0, icaltime_is_utc(until) != 0, {}, nullptr};
-            until = shifted(until, shift, untilForm.isDate ? oldForm : untilForm, newForm, context);
-            if (!until.is_date && !newForm.utc && !newForm.tzid.isEmpty() && !icaltime_is_utc(until)) {
-                until =
-                    utcTime(icalToUtcSeconds(until, newForm.zone, context));  // UNTIL of zoned times is UTC
-            }
-            rule.until = until;
-        }
-        icalproperty_set_rrule(property, rule);
-    }
-    shiftProperties(master, ICAL_EXDATE_PROPERTY, shift, oldForm, newForm, zoneOf, context);
-    shiftProperties(master, ICAL_RDATE_PROPERTY, shift, oldForm, newForm, zoneOf, context);
+void followIcalSeriesFields(icalcomponent* before, icalcomponent* after,
+                            const std::vector<icalcomponent*>& overrides) {
     for (icalcomponent* detached : overrides) {
-        shiftProperties(detached, ICAL_RECURRENCEID_PROPERTY, shift, oldForm, newForm, zoneOf, context);
+        for (const icalproperty_kind kind :
+             {ICAL_SUMMARY_PROPERTY, ICAL_DESCRIPTION_PROPERTY, ICAL_LOCATION_PROPERTY}) {
+            if (firstText(detached, kind) == firstText(before, kind) &&
+                firstText(after, kind) != firstText(before, kind)) {
+                copyProperties(after, detached, kind);
+            }
+        }
+        for (const icalproperty_kind kind : {ICAL_ATTENDEE_PROPERTY, ICAL_ORGANIZER_PROPERTY}) {
+            if (propertyLinesOf(detached, kind) == propertyLinesOf(before, kind) &&
+                propertyLinesOf(after, kind) != propertyLinesOf(before, kind)) {
+                copyProperties(after, detached, kind);
+            }
+        }
+        const QStringList alarms = alarmTextsOf(before);
+        if (alarmTextsOf(detached) == alarms && alarmTextsOf(after) != alarms) {
+            while (icalcomponent* alarm =
+                       icalcomponent_get_first_component(detached, ICAL_VALARM_COMPONENT)) {
+                icalcomponent_remove_component(detached, alarm);
+                icalcomponent_free(alarm);
+            }
+            for (icalcomponent* alarm = icalcomponent_get_first_component(after, ICAL_VALARM_COMPONENT);
+                 alarm; alarm = icalcomponent_get_next_component(after, ICAL_VALARM_COMPONENT)) {
+                icalcomponent_add_component(detached, icalcomponent_new_clone(alarm));
+            }
+        }
     }
 }

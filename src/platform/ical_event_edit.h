@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logic/series_move.h"
 #include "platform/calendar_store.h"
 #include "platform/ical_series.h"
 #include "platform/ical_zones.h"
@@ -93,11 +94,20 @@ void endIcalSeriesBefore(icalcomponent* master, const IcalSeries& series, const 
 void startIcalSeriesAt(icalcomponent* master, const IcalSeries& series, const IcalOccurrence& occurrence,
                        const IcalTimeForm& form, const IcalTimeContext& context);
 
-// Moves a whole series as one of its occurrences moved from `occurrence` to the draft's times: whole
-// days plus the rest of the clock shift, the same for its EXDATEs, RDATEs, UNTIL and, in `overrides`,
-// RECURRENCE-IDs (their own times stay). The length becomes the draft's, and an all-day change turns
-// every time of the series into the new form.
-void shiftIcalSeries(icalcomponent* calendar, icalcomponent* master,
-                     const std::vector<icalcomponent*>& overrides, const IcalOccurrence& occurrence,
-                     const StoreEventDraft& draft, const IcalZoneLookup& zoneOf,
-                     const IcalTimeContext& context);
+// Moves a whole series as its occurrence that starts at `slotUtc` goes to `moved` (SeriesMove's times for
+// it): the rules are re-expressed from there (SeriesRules::movedSeries), DTSTART and DTEND become the
+// moved series' first occurrence in `moved`'s length and kind, and each EXDATE and, in `overrides`, each
+// RECURRENCE-ID goes to the occurrence of its rank. An override at the series' times of its place takes
+// those of its new place; one with times of its own moves them as its place moved (SeriesMove). A change of
+// kind writes every time of the series in the new form. Throws SeriesRules::SeriesMoveRefusal, with
+// nothing changed, where the rules cannot say the move in their form.
+void moveIcalSeries(icalcomponent* calendar, icalcomponent* master,
+                    const std::vector<icalcomponent*>& overrides, qint64 slotUtc,
+                    const SeriesMove::Times& moved, const IcalZoneLookup& zoneOf,
+                    const IcalTimeContext& context);
+
+// A change made for a whole series reaches what its overrides share with it: each of their titles,
+// notes, places, guests and alarms that is still the series' as it was (`before`) becomes the series' as
+// it is now (`after`); what an override has of its own stays.
+void followIcalSeriesFields(icalcomponent* before, icalcomponent* after,
+                            const std::vector<icalcomponent*>& overrides);

@@ -4,6 +4,7 @@
 #include "platform/vdir_calendar_store.h"
 
 #include "foundation/clock.h"
+#include "foundation/date_formatting.h"
 #include "foundation/private_files.h"
 #include "foundation/sync_log.h"
 #include "foundation/text_decoding.h"
@@ -163,37 +164,15 @@ QString keyAfter(const std::vector<std::pair<QString, QString>>& given, const QS
     return key;
 }
 
-// Where an occurrence of a series is before a change.
-struct OccurrenceTimes {
-    IcalOccurrence at;
-    bool isAllDay = false;
-};
-
-// The times a series takes from a draft made for one of its occurrences, as shiftIcalSeries reads them:
-// the draft's start, with the series' own length and kind unless the occurrence's length or kind
-// changes (SeriesMove). None where the draft keeps the occurrence's times.
-std::optional<StoreEventDraft> seriesMove(const StoreEventDraft& draft, const OccurrenceTimes& before,
-                                          const IcalSeries& series, const IcalTimeContext& context) {
-    const QTimeZone& zone = context.appZone;
-    const QDate first = draft.start.toTimeZone(zone).date();
-    const SeriesMove::Times was{utcSecondsToDateTime(before.at.startUtc),
-                                utcSecondsToDateTime(before.at.endUtc), before.isAllDay};
-    const SeriesMove::Times now{
-        draft.start,
-        draft.isAllDay ? QDateTime(draft.end.toTimeZone(zone).date().addDays(1), QTime(0, 0), zone)
-                       : draft.end,
-        draft.isAllDay};
-    const SeriesMove::Span own = series.isAllDay() ? SeriesMove::Span{true, std::max(series.durationDays, 1)}
-                                                   : SeriesMove::Span{false, series.durationSeconds};
-    const std::optional<SeriesMove::Span> span = SeriesMove::seriesSpan(was, now, own, zone);
-    if (!span) {
-        return std::nullopt;
+// The times of a draft as SeriesMove reads them: an all-day one up to the start of the day after its last.
+SeriesMove::Times draftTimes(const StoreEventDraft& draft, const QTimeZone& zone) {
+    if (!draft.isAllDay) {
+        return {draft.start, draft.end, false};
     }
-    StoreEventDraft moved = draft;
-    moved.isAllDay = span->isAllDay;
-    moved.end = span->isAllDay ? QDateTime(first.addDays(span->length - 1), QTime(0, 0), zone)
-                               : draft.start.addSecs(span->length);
-    return moved;
+    const AppCalendar calendar(zone);
+    const QDateTime first = calendar.startOfDay(draft.start);
+    const QDateTime afterLast = calendar.addDays(calendar.startOfDay(std::max(draft.start, draft.end)), 1);
+    return {first, afterLast, true};
 }
 
 // The open file of one located item.
@@ -307,25 +286,45 @@ std::optional<QString> VdirCalendarStore::updateEvent(const QString& eventId, co
         span = StoreSpan::allEvents;  // from the first occurrence on is the whole series
     }
 
-    // The whole series follows the occurrence's change (StoreSpan); the occurrence itself, when it was
-    // changed on its own before, takes the draft as it is.
+    // The whole series follows the occurrence's change (StoreSpan; its rules from where the occurrence
+    // went, SeriesMove and SeriesRules), and the occurrences of their own that share the series' values
+    // follow the change of those. The occurrence itself, when it was changed on its own before, takes
+    // the draft as it is.
     auto applyToSeries = [&](icalcomponent* file, icalcomponent* seriesMaster,
                              const std::vector<icalcomponent*>& seriesOverrides,
                              const IcalZoneLookup& lookup) {
-        OccurrenceTimes before{occurrence, series.isAllDay()};
-        if (icalcomponent* edited = overrideAt(seriesOverrides, occurrence.startUtc, lookup, context)) {
+        SeriesMove::Times before{utcSecondsToDateTime(occurrence.startUtc),
+                                 utcSecondsToDateTime(occurrence.endUtc), series.isAllDay()};
+        icalcomponent* edited = overrideAt(seriesOverrides, occurrence.startUtc, lookup, context);
+        if (edited) {
             const IcalSeries own = makeIcalSeries(edited, lookup, context);
-            before.at.startUtc = icalToUtcSeconds(own.start, own.zone, context);
-            before.at.endUtc = icalOccurrenceEnd(own, own.start, before.at.startUtc, context);
-            before.isAllDay = own.isAllDay();
-            applyWhole(edited, lookup);
+            const qint64 ownStart = icalToUtcSeconds(own.start, own.zone, context);
+            before = {utcSecondsToDateTime(ownStart),
+                      utcSecondsToDateTime(icalOccurrenceEnd(own, own.start, ownStart, context)),
+                      own.isAllDay()};
         }
+        const IcalComponentPtr asItWas(icalcomponent_new_clone(seriesMaster));
         const StoreEventFields& seriesFields =
             draft.seriesFields ? *draft.seriesFields : static_cast<const StoreEventFields&>(draft);
         applyIcalDraftFields(seriesMaster, seriesFields, lookup, context);
         const IcalSeries seriesTimes = makeIcalSeries(seriesMaster, lookup, context);
-        if (const std::optional<StoreEventDraft> moved = seriesMove(draft, before, seriesTimes, context)) {
-            shiftIcalSeries(file, seriesMaster, seriesOverrides, before.at, *moved, lookup, context);
+        const SeriesMove::Span ownSpan = seriesTimes.isAllDay()
+                                             ? SeriesMove::Span{true, std::max(seriesTimes.durationDays, 1)}
+                                             : SeriesMove::Span{false, seriesTimes.durationSeconds};
+        std::vector<icalcomponent*> others;
+        for (icalcomponent* detached : seriesOverrides) {
+            if (detached != edited) {
+                others.push_back(detached);
+            }
+        }
+        if (const std::optional<SeriesMove::Times> moved =
+                SeriesMove::movedOccurrence(utcSecondsToDateTime(occurrence.startUtc), ownSpan, before,
+                                            draftTimes(draft, context.appZone), context.appZone)) {
+            moveIcalSeries(file, seriesMaster, seriesOverrides, occurrence.startUtc, *moved, lookup, context);
+        }
+        followIcalSeriesFields(asItWas.get(), seriesMaster, others);
+        if (edited) {
+            applyWhole(edited, lookup);
         }
         touchIcalComponent(seriesMaster, now);
     };

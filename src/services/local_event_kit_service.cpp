@@ -1,5 +1,6 @@
 #include "services/local_event_kit_service.h"
 
+#include "foundation/app_time_zone.h"
 #include "foundation/text_chooser.h"
 #include "logic/event_merge.h"
 #include "logic/stored_event_changes.h"
@@ -407,7 +408,21 @@ EventDraft LocalEventKitService::draftOf(const StoreEvent& event) {
 
 StoreEventDraft LocalEventKitService::draftOverStored(const EventDraft& readAs, const EventDraft& edited,
                                                       const EventDraft& stored) {
-    const EventDraft written = draftOverStoredEvent(readAs, edited, stored);
+    return storeDraftOver(draftOverStoredEvent(readAs, edited, stored), readAs, edited, stored);
+}
+
+StoreEventFields LocalEventKitService::seriesFieldsOver(const EventDraft& readAs, const EventDraft& edited,
+                                                        const EventDraft& series) {
+    const EventDraft written = draftOverSeries(readAs, edited, series, appTimeZone());
+    StoreEventDraft converted = storeDraftOver(written, readAs, edited, series);
+    if (written.reminderMinutes == series.reminderMinutes) {
+        converted.alarmOffsetsSeconds = std::nullopt;  // the alarms stay as written
+    }
+    return converted;
+}
+
+StoreEventDraft LocalEventKitService::storeDraftOver(const EventDraft& written, const EventDraft& readAs,
+                                                     const EventDraft& edited, const EventDraft& stored) {
     StoreEventDraft converted = storeDraft(written);
     // A title the user left as it was stays as written: an event without one does not get the
     // placeholder the reader shows for it.
@@ -438,7 +453,7 @@ QCoro::Task<std::optional<QString>> LocalEventKitService::updateEvent(QString ev
         // the user's changes over its own.
         if (span != StoreSpan::thisEvent && stored->isDetached && stored->seriesId) {
             if (const std::optional<StoreEvent> series = store.event(*stored->seriesId)) {
-                converted.seriesFields = StoreEventFields(draftOverStored(*readAs, draft, draftOf(*series)));
+                converted.seriesFields = seriesFieldsOver(*readAs, draft, draftOf(*series));
             }
         }
         return store.updateEvent(eventId, converted, span);

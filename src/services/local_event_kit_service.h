@@ -57,6 +57,14 @@ private:
     // the user made them, the stored values elsewhere (draftOverStoredEvent).
     [[nodiscard]] static StoreEventDraft draftOverStored(const EventDraft& readAs, const EventDraft& edited,
                                                          const EventDraft& stored);
+    // What a series stored as `series` takes of a change made from one of its occurrences that has values
+    // of its own: its own values with the user's changes (draftOverSeries); the alarms as written where
+    // the user left the alert.
+    [[nodiscard]] static StoreEventFields seriesFieldsOver(const EventDraft& readAs, const EventDraft& edited,
+                                                           const EventDraft& series);
+    // The store's form of a merged draft written over `stored`.
+    [[nodiscard]] static StoreEventDraft storeDraftOver(const EventDraft& written, const EventDraft& readAs,
+                                                        const EventDraft& edited, const EventDraft& stored);
     [[nodiscard]] static QList<CalendarEvent> readEvents(const CalendarStore& store,
                                                          const QStringList& calendarIds,
                                                          const QDateTime& from, const QDateTime& to);

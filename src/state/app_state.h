@@ -23,6 +23,7 @@
 #include "platform/position_locator.h"
 #include "services/feed_providers.h"
 #include "state/event_refresher.h"
+#include "state/pending_google_writes.h"
 #include "state/published.h"
 
 #include <QCoro/QCoroTask>
@@ -899,6 +900,11 @@ private:
     // The deletion of a Google occurrence's series (all events), or of it from the occurrence on (this and
     // following: the series ends before it), leaving the record that undoes it.
     QCoro::Task<bool> deleteGoogleSeries(CalendarEvent occurrence, RepeatScope scope);
+    // updateEvent's change of a Google series from its occurrence `event` (all events, or this and the
+    // following ones), with `sent` as the draft to send and `query` as the query of its writes.
+    QCoro::Task<EventWriteOutcome> updateGoogleSeries(CalendarEvent event, EventDraft sent, RepeatScope scope,
+                                                      QList<std::pair<QString, QString>> query,
+                                                      bool timesOnly, PendingGoogleWrites::Write pending);
     // A drag's new times shown and handed over: parked for an occurrence of a repeating event, else written.
     QCoro::Task<bool> handOverDragMove(CalendarEvent event, EventDraft draft);
     // Writes the times of a drag; puts `event`'s times back when that fails.

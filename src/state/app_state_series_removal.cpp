@@ -13,6 +13,8 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
+
 using namespace EventWrites;
 
 namespace {
@@ -119,6 +121,24 @@ QCoro::Task<bool> AppState::deleteGoogleSeries(CalendarEvent occurrence, RepeatS
     if (failure) {
         co_await failedWrite(failure);
         co_return false;
+    }
+    // Whatever is still listed from the end on stands for no occurrence of the ended rules: a record of
+    // an occurrence changed on its own, which Google keeps listing under its original start although its
+    // values may be the series' (one brought back after a deletion, say). It goes too.
+    try {
+        const QList<GoogleCalendarAPI::GEvent> left =
+            co_await api.listInstances(account, series.calendarId, series.id, splitStart, false);
+        for (const GoogleCalendarAPI::GEvent& instance : left) {
+            const QDateTime original = originalStartOf(instance);
+            const bool known = std::any_of(changedAfter.cbegin(), changedAfter.cend(),
+                                           [&instance](const auto& one) { return one.id == instance.id; });
+            if (original.isValid() && original >= splitStart &&
+                instance.status != QLatin1String("cancelled") && instance.start && !known) {
+                changedAfter.append(instance);
+            }
+        }
+    } catch (...) {
+        // Those read before the end still go.
     }
     UndoAction::SeriesEnded record{series, raw.recurrence, etagOf(answer), {}, {}};
     // Occurrences changed on their own after the end go too, each kept for undo; every one is tried.

@@ -194,7 +194,7 @@ NamedFailures namedWithReasons(const QList<NamedFailure>& failures) {
     QStringList reasons;
     for (const NamedFailure& failure : failures) {
         names.append(failure.named);
-        reasons.append(writeRefusalReason(failure.failure));
+        reasons.append(failure.reason.isEmpty() ? writeRefusalReason(failure.failure) : failure.reason);
     }
     const QString separator = L(QStringLiteral("、"), QStringLiteral(", "));
     if (reasons.isEmpty() || reasons.count(reasons.first()) == reasons.size()) {
@@ -206,6 +206,12 @@ NamedFailures namedWithReasons(const QList<NamedFailure>& failures) {
                         withoutLastFullStop(reasons[i])));
     }
     return {items.join(separator), QString()};
+}
+
+NamedFailure withoutOccurrenceInChangedSeries(const QString& named) {
+    return {named, nullptr,
+            L(QStringLiteral("変更後の繰り返しにこの予定に当たる回がありません。"),
+              QStringLiteral("The changed series has no occurrence for it."))};
 }
 
 QString seriesDayText(const QDateTime& moment) {

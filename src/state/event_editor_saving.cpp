@@ -15,21 +15,9 @@
 #include <algorithm>
 #include <array>
 
-namespace {
-
-QSet<QString> lowerCasedAddresses(const QList<Attendee>& attendees) {
-    QSet<QString> addresses;
-    for (const Attendee& attendee : attendees) {
-        addresses.insert(attendee.email.toLower());
-    }
-    return addresses;
-}
-
-}  // namespace
-
 bool EventEditorModel::guestsChanged() const {
     const QList<Attendee> before = m_event ? m_event->attendees : QList<Attendee>();
-    return lowerCasedAddresses(attendees.value()) != lowerCasedAddresses(before);
+    return guestAddresses(attendees.value()) != guestAddresses(before);
 }
 
 bool EventEditorModel::needsInviteConfirm() const {

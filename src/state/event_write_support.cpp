@@ -44,15 +44,45 @@ QJsonObject replacingPatch(QJsonObject body) {
     return body;
 }
 
+GoogleCalendarAPI::Request patchRequest(QString path, GoogleCalendarAPI::QueryItems query, QJsonObject body,
+                                        std::optional<QString> etag) {
+    GoogleCalendarAPI::Request patch =
+        request("PATCH", std::move(path), std::move(query), compactJson(replacingPatch(std::move(body))));
+    patch.ifMatch = std::move(etag);
+    return patch;
+}
+
 }  // namespace
+
+QCoro::Task<QByteArray> sendUntilAnswered(GoogleCalendarAPI& api, QString account,
+                                          GoogleCalendarAPI::Request request, int attempts) {
+    std::exception_ptr failure;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        failure = nullptr;
+        try {
+            co_return co_await api.sendRequest(account, request);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!OAuthManager::isNetworkError(failure)) {
+            break;
+        }
+    }
+    std::rethrow_exception(failure);
+}
 
 QCoro::Task<QByteArray> patchEvent(GoogleCalendarAPI& api, QString account, QString path,
                                    GoogleCalendarAPI::QueryItems query, QJsonObject body,
                                    std::optional<QString> etag) {
-    GoogleCalendarAPI::Request patch =
-        request("PATCH", std::move(path), std::move(query), compactJson(replacingPatch(std::move(body))));
-    patch.ifMatch = std::move(etag);
-    co_return co_await api.sendRequest(account, patch);
+    co_return co_await api.sendRequest(
+        account, patchRequest(std::move(path), std::move(query), std::move(body), std::move(etag)));
+}
+
+QCoro::Task<QByteArray> patchUntilAnswered(GoogleCalendarAPI& api, QString account, QString path,
+                                           GoogleCalendarAPI::QueryItems query, QJsonObject body,
+                                           std::optional<QString> etag) {
+    co_return co_await sendUntilAnswered(
+        api, account, patchRequest(std::move(path), std::move(query), std::move(body), std::move(etag)));
 }
 
 QJsonObject changedFields(const std::optional<EventDraft>& from, const EventDraft& to) {
@@ -94,6 +124,31 @@ QJsonObject changedFields(const std::optional<EventDraft>& from, const EventDraf
         }
     }
     return patch;
+}
+
+QJsonObject withStoredReminderMethods(QJsonObject body,
+                                      const std::optional<GoogleCalendarAPI::GReminders>& stored) {
+    QJsonObject reminders = body.value(QStringLiteral("reminders")).toObject();
+    if (!stored || !stored->overrides || !reminders.value(QStringLiteral("overrides")).isArray()) {
+        return body;
+    }
+    QList<GoogleCalendarAPI::GOverride> unused = *stored->overrides;
+    QJsonArray overrides;
+    for (const QJsonValue& value : reminders.value(QStringLiteral("overrides")).toArray()) {
+        QJsonObject alert = value.toObject();
+        const qint64 minutes = alert.value(QStringLiteral("minutes")).toInteger();
+        const auto same = std::find_if(unused.begin(), unused.end(), [minutes](const auto& kept) {
+            return kept.minutes == minutes && kept.method && !kept.method->isEmpty();
+        });
+        if (same != unused.end()) {
+            alert.insert(QStringLiteral("method"), *same->method);
+            unused.erase(same);
+        }
+        overrides.append(alert);
+    }
+    reminders.insert(QStringLiteral("overrides"), overrides);
+    body.insert(QStringLiteral("reminders"), reminders);
+    return body;
 }
 
 bool hasStatus(const std::exception_ptr& failure, int status) {
@@ -156,20 +211,14 @@ QCoro::Task<QByteArray> postEventBody(GoogleCalendarAPI& api, QString account, Q
         }
     }
     std::exception_ptr failure;
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-        failure = nullptr;
-        try {
-            QByteArray answer = co_await api.sendRequest(
-                account,
-                request("POST", GoogleCalendarAPI::eventsPath(calendarId), query, compactJson(body)));
-            unansweredInserts().remove(key);
-            co_return answer;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!OAuthManager::isNetworkError(failure)) {
-            break;
-        }
+    try {
+        QByteArray answer = co_await sendUntilAnswered(
+            api, account,
+            request("POST", GoogleCalendarAPI::eventsPath(calendarId), query, compactJson(body)), attempts);
+        unansweredInserts().remove(key);
+        co_return answer;
+    } catch (...) {
+        failure = std::current_exception();
     }
     if (hasStatus(failure, 409)) {
         // Taken: by a try whose answer was lost or came late. That try made the event.

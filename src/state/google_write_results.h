@@ -31,10 +31,16 @@ class AppState;
 // saved: for a change of several writes of which some stand.
 [[nodiscard]] QString writeRefusalReason(const std::exception_ptr& failure);
 
-// Something a change could not write, as a message names it, and why.
+// Something a change could not write, as a message names it, and why: Google's refusal, or a reason of
+// the application's own where Google was never asked.
 struct NamedFailure {
+    NamedFailure() = default;
+    NamedFailure(QString named, std::exception_ptr failure, QString reason = QString())
+        : named(std::move(named)), failure(std::move(failure)), reason(std::move(reason)) {}
+
     QString named;
     std::exception_ptr failure;
+    QString reason;  // the application's own; when empty, the reason is read from `failure`
 };
 // Several of them as one message lists them: when all failed for the same reason, the names joined and
 // that reason once; when the reasons differ, each name with its own reason and no shared one.
@@ -43,6 +49,9 @@ struct NamedFailures {
     QString sharedReason;
 };
 [[nodiscard]] NamedFailures namedWithReasons(const QList<NamedFailure>& failures);
+
+// An occurrence that the changed series has no occurrence for: it cannot keep what it has of its own.
+[[nodiscard]] NamedFailure withoutOccurrenceInChangedSeries(const QString& named);
 
 // A day as the messages about a series name it: weekday, day, month and year.
 [[nodiscard]] QString seriesDayText(const QDateTime& moment);

@@ -415,6 +415,66 @@ TEST_F(FakeGoogleServerTest, ExpandsSeriesIntoOccurrences) {
                             "recurrence": ["RRULE:FREQ=MONTHLY;BYDAY=-1FR;COUNT=3"]})",
          "",
          {"20240531T090000Z", "20240628T090000Z", "20240726T090000Z"}},
+        {"third Saturday of the month",
+         R"({"start": {"dateTime": "2024-05-18T09:00:00Z", "timeZone": "UTC"},
+                            "end": {"dateTime": "2024-05-18T10:00:00Z", "timeZone": "UTC"},
+                            "recurrence": ["RRULE:FREQ=MONTHLY;BYDAY=3SA;COUNT=3"]})",
+         "",
+         {"20240518T090000Z", "20240615T090000Z", "20240720T090000Z"}},
+        {"last Saturday of the month",
+         R"({"start": {"dateTime": "2024-05-25T09:00:00Z", "timeZone": "UTC"},
+                            "end": {"dateTime": "2024-05-25T10:00:00Z", "timeZone": "UTC"},
+                            "recurrence": ["RRULE:FREQ=MONTHLY;BYDAY=-1SA;COUNT=3"]})",
+         "",
+         {"20240525T090000Z", "20240629T090000Z", "20240727T090000Z"}},
+        {"second Monday, all day",
+         R"({"start": {"date": "2024-05-13"}, "end": {"date": "2024-05-14"},
+                            "recurrence": ["RRULE:FREQ=MONTHLY;BYDAY=2MO;COUNT=3"]})",
+         "",
+         {"20240513", "20240610", "20240708"}},
+        {"the 31st skips shorter months",
+         R"({"start": {"dateTime": "2024-05-31T09:00:00Z", "timeZone": "UTC"},
+                            "end": {"dateTime": "2024-05-31T10:00:00Z", "timeZone": "UTC"},
+                            "recurrence": ["RRULE:FREQ=MONTHLY;BYMONTHDAY=31;COUNT=3"]})",
+         "",
+         {"20240531T090000Z", "20240731T090000Z", "20240831T090000Z"}},
+        {"the last day of the month",
+         R"({"start": {"dateTime": "2024-05-31T09:00:00Z", "timeZone": "UTC"},
+                            "end": {"dateTime": "2024-05-31T10:00:00Z", "timeZone": "UTC"},
+                            "recurrence": ["RRULE:FREQ=MONTHLY;BYMONTHDAY=-1;COUNT=3"]})",
+         "",
+         {"20240531T090000Z", "20240630T090000Z", "20240731T090000Z"}},
+        {"the last weekday of the month by set position",
+         R"({"start": {"dateTime": "2024-05-31T09:00:00Z", "timeZone": "UTC"},
+                            "end": {"dateTime": "2024-05-31T10:00:00Z", "timeZone": "UTC"},
+                            "recurrence": ["RRULE:FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1;COUNT=3"]})",
+         "",
+         {"20240531T090000Z", "20240628T090000Z", "20240731T090000Z"}},
+        {"yearly on the fourth Thursday of November",
+         R"({"start": {"dateTime": "2024-11-28T09:00:00Z", "timeZone": "UTC"},
+                            "end": {"dateTime": "2024-11-28T10:00:00Z", "timeZone": "UTC"},
+                            "recurrence": ["RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=4TH;COUNT=3"]})",
+         "timeMin=2024-01-01T00:00:00Z&timeMax=2027-01-01T00:00:00Z&",
+         {"20241128T090000Z", "20251127T090000Z", "20261126T090000Z"}},
+        {"yearly on its date",
+         R"({"start": {"date": "2024-03-15"}, "end": {"date": "2024-03-16"},
+                            "recurrence": ["RRULE:FREQ=YEARLY;COUNT=3"]})",
+         "timeMin=2024-01-01T00:00:00Z&timeMax=2027-01-01T00:00:00Z&",
+         {"20240315", "20250315", "20260315"}},
+        // Google writes every other week with weeks that start on Sunday: the Monday after the first
+        // Sunday is in its week.
+        {"every other week from Sunday",
+         R"({"start": {"dateTime": "2024-05-05T09:00:00Z", "timeZone": "UTC"},
+                            "end": {"dateTime": "2024-05-05T10:00:00Z", "timeZone": "UTC"},
+                            "recurrence": ["RRULE:FREQ=WEEKLY;WKST=SU;INTERVAL=2;BYDAY=SU,MO;COUNT=4"]})",
+         "",
+         {"20240505T090000Z", "20240506T090000Z", "20240519T090000Z", "20240520T090000Z"}},
+        {"every other week from Monday",
+         R"({"start": {"dateTime": "2024-05-05T09:00:00Z", "timeZone": "UTC"},
+                            "end": {"dateTime": "2024-05-05T10:00:00Z", "timeZone": "UTC"},
+                            "recurrence": ["RRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=SU,MO;COUNT=4"]})",
+         "",
+         {"20240505T090000Z", "20240513T090000Z", "20240519T090000Z", "20240527T090000Z"}},
         {"open series cut by the window",
          R"({"start": {"dateTime": "2024-05-01T09:00:00Z", "timeZone": "UTC"},
                             "end": {"dateTime": "2024-05-01T10:00:00Z", "timeZone": "UTC"},
@@ -443,6 +503,43 @@ TEST_F(FakeGoogleServerTest, ExpandsSeriesIntoOccurrences) {
         for (const QJsonValue& item : reply.json.value("items").toArray()) {
             EXPECT_EQ(item.toObject().value("recurringEventId").toString(), id);
             EXPECT_FALSE(item.toObject().contains("recurrence"));
+        }
+    }
+}
+
+// Google takes the rule lines "as specified in RFC 5545": rule parts out of its ranges, or in forms it
+// forbids, are refused with 400 "invalid"; its extremes are taken.
+TEST_F(FakeGoogleServerTest, RulesAreTakenWithinTheRangesOfTheStandard) {
+    const struct {
+        const char* rule;
+        bool taken;
+    } rows[] = {
+        {"RRULE:FREQ=MONTHLY;BYDAY=SA;BYSETPOS=366;COUNT=2", true},
+        {"RRULE:FREQ=MONTHLY;BYDAY=SA;BYSETPOS=-366;COUNT=2", true},
+        {"RRULE:FREQ=MONTHLY;BYDAY=SA;BYSETPOS=367;COUNT=2", false},
+        {"RRULE:FREQ=MONTHLY;BYDAY=SA;BYSETPOS=0;COUNT=2", false},
+        {"RRULE:FREQ=MONTHLY;BYSETPOS=1;COUNT=2", false},  // only beside another BYxxx part
+        {"RRULE:FREQ=MONTHLY;BYMONTHDAY=-31;COUNT=2", true},
+        {"RRULE:FREQ=MONTHLY;BYMONTHDAY=32;COUNT=2", false},
+        {"RRULE:FREQ=MONTHLY;BYMONTHDAY=0;COUNT=2", false},
+        {"RRULE:FREQ=WEEKLY;BYMONTHDAY=1;COUNT=2", false},
+        {"RRULE:FREQ=MONTHLY;BYDAY=6SA;COUNT=2", false},  // no sixth Saturday in a month
+        {"RRULE:FREQ=WEEKLY;BYDAY=1SA;COUNT=2", false},
+        {"RRULE:FREQ=DAILY;INTERVAL=1000;COUNT=2", true},
+        {"RRULE:FREQ=DAILY;INTERVAL=0;COUNT=2", false},
+        {"RRULE:FREQ=DAILY;INTERVAL=-1;COUNT=2", false},
+        {"RRULE:FREQ=DAILY;COUNT=1", true},
+        {"RRULE:FREQ=DAILY;COUNT=0", false},
+        {"RRULE:FREQ=DAILY;COUNT=2;UNTIL=20240510T000000Z", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.rule);
+        QJsonObject event = timedEvent("Rule", "2024-05-04T09:00:00Z", "2024-05-04T10:00:00Z");
+        event.insert("recurrence", QJsonArray{row.rule});
+        const Reply reply = call("POST", primaryEvents(), event);
+        EXPECT_EQ(reply.status, row.taken ? 200 : 400);
+        if (!row.taken) {
+            EXPECT_EQ(reply.errorReason(), "invalid");
         }
     }
 }
@@ -496,12 +593,95 @@ TEST_F(FakeGoogleServerTest, OccurrencesCanBeReadChangedReplacedAndDeletedByThei
     EXPECT_EQ(call("GET", primaryEvents() + "/" + series).json.value("recurrence").toArray(),
               QJsonArray{"RRULE:FREQ=DAILY;COUNT=5"});
 
-    // Cutting the series short removes the later occurrences, changed ones included.
+    // Cutting the series short removes its later occurrences. The changed ones stay listed under their
+    // original starts, unless such records are hidden.
     EXPECT_EQ(call("PATCH", primaryEvents() + "/" + series,
                    object(R"({"recurrence": ["RRULE:FREQ=DAILY;UNTIL=20240502T085959Z"]})"))
                   .status,
               200);
+    EXPECT_EQ(call("GET", expanded).itemIds(),
+              (QStringList{series + "_20240501T090000Z", series + "_20240502T090000Z",
+                           series + "_20240505T090000Z"}));
+    server.setOrphanedExceptions(FakeGoogleServer::OrphanedExceptions::hidden);
     EXPECT_EQ(call("GET", expanded).itemIds(), QStringList{series + "_20240501T090000Z"});
+}
+
+// Google keeps what an occurrence changed on its own, and takes later changes of the series into the rest
+// of it. The occurrence stays changed or cancelled under its original start: once the series' start or
+// rules no longer make an occurrence there, the record stands for none and hides none.
+TEST_F(FakeGoogleServerTest, ExceptionsKeepTheirOwnFieldsUnderTheirOriginalStart) {
+    const QString series = server.addEvent(kMe, kMe, object(R"({"summary": "Standup", "location": "Hall",
+        "start": {"dateTime": "2024-05-01T09:00:00Z", "timeZone": "UTC"},
+        "end": {"dateTime": "2024-05-01T09:30:00Z", "timeZone": "UTC"},
+        "recurrence": ["RRULE:FREQ=DAILY;COUNT=4"]})"));
+    const auto occurrence = [&](const char* stamp) { return primaryEvents() + "/" + series + "_" + stamp; };
+    ASSERT_EQ(call("PATCH", occurrence("20240502T090000Z"),
+                   object(R"({"location": "Room 7", "description": "bring laptops"})"))
+                  .status,
+              200);
+    ASSERT_EQ(call("PATCH", occurrence("20240503T090000Z"),
+                   object(R"({"start": {"dateTime": "2024-05-03T11:00:00Z"},
+                              "end": {"dateTime": "2024-05-03T12:00:00Z"}})"))
+                  .status,
+              200);
+    ASSERT_EQ(call("DELETE", occurrence("20240504T090000Z")).status, 204);
+
+    ASSERT_EQ(call("PATCH", primaryEvents() + "/" + series, object(R"({"summary": "Daily sync"})")).status,
+              200);
+    const QString expanded = primaryEvents() + "?singleEvents=true&orderBy=startTime&showDeleted=true";
+    const auto shown = [&] {
+        QStringList lines;
+        for (const QJsonValue& item : call("GET", expanded).json.value("items").toArray()) {
+            const QJsonObject event = item.toObject();
+            lines.append(QStringList{event.value("start").toObject().value("dateTime").toString(),
+                                     event.value("summary").toString(), event.value("location").toString(),
+                                     event.value("description").toString(), event.value("status").toString()}
+                             .join(" | "));
+        }
+        return lines;
+    };
+    EXPECT_EQ(shown(), (QStringList{"2024-05-01T09:00:00Z | Daily sync | Hall |  | confirmed",
+                                    "2024-05-02T09:00:00Z | Daily sync | Room 7 | bring laptops | confirmed",
+                                    "2024-05-03T11:00:00Z | Daily sync | Hall |  | confirmed",
+                                    "2024-05-04T09:00:00Z | Daily sync | Hall |  | cancelled"}));
+    EXPECT_EQ(call("GET", occurrence("20240502T090000Z")).json.value("summary").toString(), "Daily sync");
+    // An occurrence changed back to the series' values has none of its own left.
+    ASSERT_EQ(call("PATCH", occurrence("20240502T090000Z"), object(R"({"location": "Hall"})")).status, 200);
+    ASSERT_EQ(call("PATCH", primaryEvents() + "/" + series, object(R"({"location": "Annex"})")).status, 200);
+    EXPECT_EQ(call("GET", occurrence("20240502T090000Z")).json.value("location").toString(), "Annex");
+
+    // An hour later: no occurrence starts where the changed ones did any more. What becomes of their
+    // records Google does not say: hidden, they stand for nothing; listed, they stay under their original
+    // start with what they changed themselves, and hide nothing.
+    ASSERT_EQ(call("PATCH", primaryEvents() + "/" + series, object(R"({
+        "start": {"dateTime": "2024-05-01T10:00:00Z", "timeZone": "UTC"},
+        "end": {"dateTime": "2024-05-01T10:30:00Z", "timeZone": "UTC"}})"))
+                  .status,
+              200);
+    server.setOrphanedExceptions(FakeGoogleServer::OrphanedExceptions::hidden);
+    EXPECT_EQ(shown(), (QStringList{"2024-05-01T10:00:00Z | Daily sync | Annex |  | confirmed",
+                                    "2024-05-02T10:00:00Z | Daily sync | Annex |  | confirmed",
+                                    "2024-05-03T10:00:00Z | Daily sync | Annex |  | confirmed",
+                                    "2024-05-04T10:00:00Z | Daily sync | Annex |  | confirmed"}));
+    server.setOrphanedExceptions(FakeGoogleServer::OrphanedExceptions::listed);
+    EXPECT_EQ(shown(), (QStringList{"2024-05-01T10:00:00Z | Daily sync | Annex |  | confirmed",
+                                    "2024-05-02T09:00:00Z | Daily sync | Annex | bring laptops | confirmed",
+                                    "2024-05-02T10:00:00Z | Daily sync | Annex |  | confirmed",
+                                    "2024-05-03T10:00:00Z | Daily sync | Annex |  | confirmed",
+                                    "2024-05-03T11:00:00Z | Daily sync | Annex |  | confirmed",
+                                    "2024-05-04T09:00:00Z | Daily sync | Annex |  | cancelled",
+                                    "2024-05-04T10:00:00Z | Daily sync | Annex |  | confirmed"}));
+    const Reply instances = call("GET", primaryEvents() + "/" + series + "/instances");
+    EXPECT_EQ(instances.itemIds().filter("20240503T090000Z").size(), 1)
+        << "the moved one, by its original start";
+    EXPECT_EQ(instances.itemIds().size(), 6) << "the deleted one only with showDeleted";
+    // Back at nine, the records stand for their occurrences again.
+    ASSERT_EQ(call("PATCH", primaryEvents() + "/" + series, object(R"({
+        "start": {"dateTime": "2024-05-01T09:00:00Z", "timeZone": "UTC"},
+        "end": {"dateTime": "2024-05-01T09:30:00Z", "timeZone": "UTC"}})"))
+                  .status,
+              200);
+    EXPECT_EQ(shown().last(), "2024-05-04T09:00:00Z | Daily sync | Annex |  | cancelled");
 }
 
 TEST_F(FakeGoogleServerTest, ChangesSinceATimeIncludeDeletionsAsCancelled) {

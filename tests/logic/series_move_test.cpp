@@ -85,6 +85,51 @@ TEST(SeriesMove, ClockTimesStayAcrossADaylightSavingChange) {
     EXPECT_EQ(moved->end, at(10, 6, 11, 30));
 }
 
+// An occurrence with times of its own, whose place in the series moved: its own times move as its place
+// did, in its own length and kind.
+TEST(SeriesMove, AnOccurrenceWithTimesOfItsOwnMovesAsItsPlaceMoved) {
+    const struct {
+        const char* name;
+        Times own;
+        QDateTime from;  // its place before and after
+        QDateTime to;
+        bool seriesChangesKind;
+        Times expected;
+    } cases[] = {
+        {"a longer occurrence, the series an hour later", timed(3, 25, 10, 12), tokyo(3, 25, 10),
+         tokyo(3, 25, 11), false, timed(3, 25, 11, 13)},
+        {"moved to the afternoon on its day, the series on Tuesdays", timed(3, 25, 15, 16), tokyo(3, 25, 10),
+         tokyo(3, 26, 10), false, timed(3, 26, 15, 16)},
+        {"moved to Wednesday, the third Saturday now the third Friday", timed(3, 20, 10, 12),
+         tokyo(3, 16, 10), tokyo(3, 15, 10), false, timed(3, 19, 10, 12)},
+        {"an all-day offsite, the timed series a day later and an hour earlier", allDay(3, 11),
+         tokyo(3, 11, 16), tokyo(3, 12, 15), false, allDay(3, 12)},
+        {"its own clock time, the series made all-day a day later", timed(3, 11, 15, 16), tokyo(3, 11, 10),
+         tokyo(3, 12), true, timed(3, 12, 15, 16)},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        const Times moved =
+            movedOwnTimes(each.own, each.from, each.to, each.seriesChangesKind, kTokyo, kTokyo);
+        EXPECT_EQ(moved.start, each.expected.start);
+        EXPECT_EQ(moved.end, each.expected.end);
+        EXPECT_EQ(moved.isAllDay, each.expected.isAllDay);
+    }
+}
+
+TEST(SeriesMove, OwnTimesKeepTheirClockTimeAcrossADaylightSavingChange) {
+    const QTimeZone newYork("America/New_York");
+    const auto at = [&newYork](int month, int day, int hour) {
+        return QDateTime(QDate(2025, month, day), QTime(hour, 0), newYork).toUTC();
+    };
+    // Its place moved from Saturday 1 March (EST) to Monday 3 March; its own time is on 8 March, the
+    // day before the clocks change, and lands after it.
+    const Times moved = movedOwnTimes({at(3, 8, 15), at(3, 8, 16), false}, at(3, 1, 10), at(3, 3, 10), false,
+                                      newYork, newYork);
+    EXPECT_EQ(moved.start, at(3, 10, 15));
+    EXPECT_EQ(moved.end, at(3, 10, 16));
+}
+
 }  // namespace
 
 }  // namespace series_move_test

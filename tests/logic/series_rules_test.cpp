@@ -7,6 +7,8 @@
 #include "platform/ical_item_digest.h"
 #include "platform/ical_series.h"
 #include "support/locale_scopes.h"
+#include "support/series_expansion.h"
+#include "support/series_places.h"
 
 #include <gtest/gtest.h>
 
@@ -24,41 +26,7 @@ QDateTime newYork(int year, int month, int day, int hour = 9, int minute = 0) {
     return QDateTime(QDate(year, month, day), QTime(hour, minute), kNewYork).toUTC();
 }
 
-QString dtstart(const QDateTime& start, bool allDay, const QTimeZone& zone) {
-    const QDateTime wall = start.toTimeZone(zone);
-    if (allDay) {
-        return QStringLiteral("DTSTART;VALUE=DATE:") + wall.date().toString(QStringLiteral("yyyyMMdd"));
-    }
-    return QStringLiteral("DTSTART;TZID=%1:%2")
-        .arg(QString::fromUtf8(zone.id()), wall.toString(QStringLiteral("yyyyMMdd'T'HHmmss")));
-}
-
-// The starts of a series in UTC seconds, as libical expands it (RRULEs and RDATEs less EXDATEs).
-std::set<qint64> startsOf(const QDateTime& start, bool allDay, const QTimeZone& zone,
-                          const QStringList& lines) {
-    QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:s\r\n";
-    text += dtstart(start, allDay, zone).toUtf8() + "\r\n";
-    for (const QString& line : lines) {
-        text += line.toUtf8() + "\r\n";
-    }
-    text += "END:VEVENT\r\nEND:VCALENDAR\r\n";
-    IcalComponentPtr calendar = parseIcalCalendar(text);
-    EXPECT_TRUE(calendar);
-    if (!calendar) {
-        return {};
-    }
-    IcalZoneRegistry zones;
-    const IcalTimeContext context = IcalTimeContext::current();
-    icalcomponent* event = icalcomponent_get_first_component(calendar.get(), ICAL_VEVENT_COMPONENT);
-    const IcalSeries series = makeIcalSeries(event, fileZoneLookup(calendar.get(), zones), context);
-    const qint64 from = QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
-    const qint64 to = QDateTime(QDate(2040, 1, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
-    std::set<qint64> starts;
-    for (const IcalOccurrence& occurrence : icalSeriesStarts(series, from, to, context)) {
-        starts.insert(occurrence.startUtc);
-    }
-    return starts;
-}
+using SeriesExpansion::startsOf;
 
 struct Halves {
     std::set<qint64> original;
@@ -178,19 +146,26 @@ TEST(SeriesRules, TheLaterHalfMovesWithItsStartAcrossADaylightSavingChange) {
     EXPECT_EQ(halves.later.size(), 4U) << "8 less the 3 before, less the excluded one";
 }
 
-TEST(SeriesRules, ARuleThatNamesItsDaysKeepsItsExcludedDaysWhenTheStartMoves) {
+TEST(SeriesRules, ARuleThatNamesItsDaysMovesThemWithTheLaterHalf) {
     const ApplicationTimeZone app("America/New_York");
-    // Mondays; the occurrence of 27 October moves to Tuesday 28 October. The later Mondays stay Mondays,
-    // so the excluded Monday 17 November must stay excluded, not move to a Tuesday.
+    // Mondays; the occurrence of 27 October moves to Tuesday 28 October. The later half repeats on
+    // Tuesdays, and the excluded Monday 17 November is the excluded Tuesday 18 November.
     const QStringList lines = {"RRULE:FREQ=WEEKLY;BYDAY=MO;COUNT=8",
                                "EXDATE;TZID=America/New_York:20251117T090000"};
+    Split tuesdays;
+    tuesdays.lines = lines;
+    tuesdays.seriesStart = newYork(2025, 10, 6);
+    tuesdays.zone = kNewYork;
+    tuesdays.splitStart = newYork(2025, 10, 27);
+    tuesdays.newStart = newYork(2025, 10, 28);
+    EXPECT_EQ(newSeriesRules(tuesdays), (QStringList{"RRULE:FREQ=WEEKLY;BYDAY=TU;COUNT=5",
+                                                     "EXDATE;TZID=America/New_York:20251118T090000"}));
     const Halves halves =
         split(newYork(2025, 10, 6), false, kNewYork, lines, newYork(2025, 10, 27), newYork(2025, 10, 28));
-    EXPECT_EQ(halves.later.count(newYork(2025, 11, 17).toSecsSinceEpoch()), 0U)
-        << "the deleted Monday came back";
-    for (const int day : {3, 10, 24}) {
-        EXPECT_EQ(halves.later.count(newYork(2025, 11, day).toSecsSinceEpoch()), 1U) << "Monday " << day;
-    }
+    EXPECT_EQ(halves.later,
+              (std::set<qint64>{
+                  newYork(2025, 10, 28).toSecsSinceEpoch(), newYork(2025, 11, 4).toSecsSinceEpoch(),
+                  newYork(2025, 11, 11).toSecsSinceEpoch(), newYork(2025, 11, 25).toSecsSinceEpoch()}));
 }
 
 TEST(SeriesRules, ExtraPeriodsStayWithTheEarlierHalf) {
@@ -239,8 +214,8 @@ TEST(SeriesRules, AKeptUntilTakesTheFormOfTheLaterHalf) {
     split.lines = {"RRULE:FREQ=WEEKLY;UNTIL=20250331", "EXDATE;VALUE=DATE:20250324"};
     split.newAllDay = false;
     EXPECT_EQ(newSeriesRules(split),
-              (QStringList{"RRULE:FREQ=WEEKLY;UNTIL=20250331T145959Z", "EXDATE:20250324T000000Z"}))
-        << "the whole last day still counts; the excluded day's occurrence at the new clock time";
+              (QStringList{"RRULE:FREQ=WEEKLY;UNTIL=20250331T000000Z", "EXDATE:20250324T000000Z"}))
+        << "the last day's occurrence still counts; the excluded day's occurrence at the new clock time";
 }
 
 TEST(SeriesRules, ShiftsKeepTheClockTimeAcrossADaylightSavingChange) {
@@ -251,6 +226,464 @@ TEST(SeriesRules, ShiftsKeepTheClockTimeAcrossADaylightSavingChange) {
     EXPECT_EQ(shifted(newYork(2025, 10, 4),
                       timeShift(newYork(2025, 11, 1), newYork(2025, 11, 3, 10, 30), kNewYork), kNewYork),
               QDateTime(QDate(2025, 10, 6), QTime(10, 30), kNewYork).toUTC());
+}
+
+// Rule lines as real programs write them, each moved from one occurrence with "All events": the series
+// libical expands from what was written puts every occurrence where the move takes it (the moved one
+// where it was dropped), and keeps the number of occurrences and the excluded ones at their ranks.
+TEST(SeriesRules, AMovedSeriesPutsEveryOccurrenceWhereTheMoveTakesIt) {
+    const ApplicationTimeZone app("Asia/Tokyo");
+    const QTimeZone tokyo("Asia/Tokyo");
+    using namespace SeriesPlaces;
+    const auto at = [](const QTimeZone& zone, int year, int month, int day, int hour = 0, int minute = 0) {
+        return QDateTime(QDate(year, month, day), QTime(hour, minute), zone).toUTC();
+    };
+    const QTimeZone newYork("America/New_York");
+    struct Row {
+        const char* name;
+        QStringList lines;
+        QDateTime start;
+        bool allDay;
+        QTimeZone zone;
+        QDateTime from;
+        QDateTime to;
+        bool toAllDay;
+        QStringList expectedLines;
+        Place goesTo;
+    };
+    const QList<Row> rows{
+        {"weekly on Mondays (Google), a day earlier",
+         {"RRULE:FREQ=WEEKLY;BYDAY=MO"},
+         at(tokyo, 2024, 3, 4, 10),
+         false,
+         tokyo,
+         at(tokyo, 2024, 3, 18, 10),
+         at(tokyo, 2024, 3, 17, 10),
+         false,
+         {"RRULE:FREQ=WEEKLY;BYDAY=SU"},
+         shifted(tokyo, -1)},
+        {"weekly on Mondays with an excluded one, a day later",
+         {"RRULE:FREQ=WEEKLY;BYDAY=MO", "EXDATE;TZID=Asia/Tokyo:20240325T100000"},
+         at(tokyo, 2024, 3, 4, 10),
+         false,
+         tokyo,
+         at(tokyo, 2024, 3, 11, 10),
+         at(tokyo, 2024, 3, 12, 10),
+         false,
+         {"RRULE:FREQ=WEEKLY;BYDAY=TU", "EXDATE;TZID=Asia/Tokyo:20240326T100000"},
+         shifted(tokyo, 1)},
+        {"weekly, an hour later",
+         {"RRULE:FREQ=WEEKLY;BYDAY=MO;COUNT=6"},
+         at(tokyo, 2024, 3, 4, 10),
+         false,
+         tokyo,
+         at(tokyo, 2024, 3, 11, 10),
+         at(tokyo, 2024, 3, 11, 11),
+         false,
+         {"RRULE:FREQ=WEEKLY;BYDAY=MO;COUNT=6"},
+         shifted(tokyo, 0, 60)},
+        {"three days a week (Thunderbird) with an excluded one, a day later",
+         {"RRULE:FREQ=WEEKLY;COUNT=12;BYDAY=MO,WE,FR", "EXDATE;TZID=Asia/Tokyo:20240313T090000"},
+         at(tokyo, 2024, 3, 4, 9),
+         false,
+         tokyo,
+         at(tokyo, 2024, 3, 11, 9),
+         at(tokyo, 2024, 3, 12, 9),
+         false,
+         {"RRULE:FREQ=WEEKLY;COUNT=12;BYDAY=TU,TH,SA", "EXDATE;TZID=Asia/Tokyo:20240314T090000"},
+         shifted(tokyo, 1)},
+        {"every two weeks on Friday and Sunday, a day later: the week start moves with the days",
+         {"RRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=FR,SU;COUNT=8"},
+         at(tokyo, 2024, 3, 1, 18),
+         false,
+         tokyo,
+         at(tokyo, 2024, 3, 15, 18),
+         at(tokyo, 2024, 3, 16, 18),
+         false,
+         {"RRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=SA,MO;COUNT=8;WKST=TU"},
+         shifted(tokyo, 1)},
+        {"monthly on the third Saturday (Google), to the Friday before",
+         {"RRULE:FREQ=MONTHLY;BYDAY=3SA"},
+         at(tokyo, 2024, 1, 20, 10),
+         false,
+         tokyo,
+         at(tokyo, 2024, 3, 16, 10),
+         at(tokyo, 2024, 3, 15, 10),
+         false,
+         {"RRULE:FREQ=MONTHLY;BYDAY=3FR"},
+         nthWeekday(tokyo, 3, Qt::Friday, QTime(10, 0))},
+        {"monthly on the last Saturday with an excluded one, to the month's last Friday",
+         {"RRULE:FREQ=MONTHLY;BYDAY=-1SA;COUNT=8", "EXDATE;TZID=Asia/Tokyo:20240427T100000"},
+         at(tokyo, 2024, 1, 27, 10),
+         false,
+         tokyo,
+         at(tokyo, 2024, 3, 30, 10),
+         at(tokyo, 2024, 3, 29, 10),
+         false,
+         {"RRULE:FREQ=MONTHLY;BYDAY=-1FR;COUNT=8", "EXDATE;TZID=Asia/Tokyo:20240426T100000"},
+         nthWeekday(tokyo, -1, Qt::Friday, QTime(10, 0))},
+        {"monthly on the third Saturday as Outlook writes it, a day earlier",
+         {"RRULE:FREQ=MONTHLY;BYDAY=SA;BYSETPOS=3;COUNT=6"},
+         at(tokyo, 2024, 1, 20, 10),
+         false,
+         tokyo,
+         at(tokyo, 2024, 3, 16, 10),
+         at(tokyo, 2024, 3, 15, 10),
+         false,
+         {"RRULE:FREQ=MONTHLY;BYDAY=FR;BYSETPOS=3;COUNT=6"},
+         nthWeekday(tokyo, 3, Qt::Friday, QTime(10, 0))},
+        {"monthly on the second Monday in New York, an hour later",
+         {"RRULE:FREQ=MONTHLY;BYDAY=2MO"},
+         at(newYork, 2024, 1, 8, 19),
+         false,
+         newYork,
+         at(newYork, 2024, 3, 11, 19),
+         at(newYork, 2024, 3, 11, 20),
+         false,
+         {"RRULE:FREQ=MONTHLY;BYDAY=2MO"},
+         shifted(newYork, 0, 60)},
+        {"monthly on the second Monday evening in New York, made all-day on the Tuesday Tokyo shows",
+         {"RRULE:FREQ=MONTHLY;BYDAY=2MO;COUNT=10"},
+         at(newYork, 2024, 1, 8, 19),
+         false,
+         newYork,
+         at(newYork, 2024, 3, 11, 19),
+         at(tokyo, 2024, 3, 12),
+         true,
+         {"RRULE:FREQ=MONTHLY;BYDAY=2TU;COUNT=10"},
+         nthWeekday(tokyo, 2, Qt::Tuesday, std::nullopt)},
+        {"monthly on the 1st, six days earlier over the month's end",
+         {"RRULE:FREQ=MONTHLY;BYMONTHDAY=1;COUNT=6"},
+         at(tokyo, 2024, 1, 1, 9),
+         false,
+         tokyo,
+         at(tokyo, 2024, 3, 1, 9),
+         at(tokyo, 2024, 2, 24, 9),
+         false,
+         {"RRULE:FREQ=MONTHLY;BYMONTHDAY=24;COUNT=6"},
+         monthDay(tokyo, 24, -1)},
+        {"monthly on the 15th (Outlook), all-day, a day later",
+         {"RRULE:FREQ=MONTHLY;COUNT=5;BYMONTHDAY=15"},
+         at(tokyo, 2024, 1, 15),
+         true,
+         tokyo,
+         at(tokyo, 2024, 2, 15),
+         at(tokyo, 2024, 2, 16),
+         true,
+         {"RRULE:FREQ=MONTHLY;COUNT=5;BYMONTHDAY=16"},
+         shifted(tokyo, 1)},
+        {"the last weekday of the month (a form not taken apart), an hour later",
+         {"RRULE:FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1;COUNT=6"},
+         at(tokyo, 2024, 1, 31, 10),
+         false,
+         tokyo,
+         at(tokyo, 2024, 3, 29, 10),
+         at(tokyo, 2024, 3, 29, 11),
+         false,
+         {"RRULE:FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1;COUNT=6"},
+         shifted(tokyo, 0, 60)},
+        {"a yearly birthday (Google), a day later",
+         {"RRULE:FREQ=YEARLY"},
+         at(tokyo, 2020, 6, 10),
+         true,
+         tokyo,
+         at(tokyo, 2024, 6, 10),
+         at(tokyo, 2024, 6, 11),
+         true,
+         {"RRULE:FREQ=YEARLY"},
+         shifted(tokyo, 1)},
+        {"yearly on a date (Outlook), a day earlier over the month's end",
+         {"RRULE:FREQ=YEARLY;BYMONTH=4;BYMONTHDAY=1"},
+         at(tokyo, 2020, 4, 1),
+         true,
+         tokyo,
+         at(tokyo, 2024, 4, 1),
+         at(tokyo, 2024, 3, 31),
+         true,
+         {"RRULE:FREQ=YEARLY;BYMONTH=3;BYMONTHDAY=-1"},
+         shifted(tokyo, -1)},
+        {"yearly on the fourth Thursday of November, to the Wednesday before",
+         {"RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=4TH"},
+         at(tokyo, 2019, 11, 28),
+         true,
+         tokyo,
+         at(tokyo, 2024, 11, 28),
+         at(tokyo, 2024, 11, 27),
+         true,
+         {"RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=4WE"},
+         nthWeekday(tokyo, 4, Qt::Wednesday, std::nullopt)},
+        {"weekly all-day (Nextcloud), set to a clock time",
+         {"RRULE:FREQ=WEEKLY;BYDAY=MO;COUNT=5"},
+         at(tokyo, 2024, 3, 4),
+         true,
+         tokyo,
+         at(tokyo, 2024, 3, 11),
+         at(tokyo, 2024, 3, 11, 14),
+         false,
+         {"RRULE:FREQ=WEEKLY;BYDAY=MO;COUNT=5"},
+         dayShown(tokyo, QTime(14, 0))},
+        {"an evening series in New York made all-day keeps the days Tokyo shows and its number",
+         {"RRULE:FREQ=WEEKLY;BYDAY=MO;UNTIL=20240401T230000Z"},
+         at(newYork, 2024, 3, 4, 19),
+         false,
+         newYork,
+         at(newYork, 2024, 3, 11, 19),
+         at(tokyo, 2024, 3, 12),
+         true,
+         {"RRULE:FREQ=WEEKLY;BYDAY=TU;UNTIL=20240402"},
+         dayShown(tokyo)},
+        {"weekly with an extra date, a day later",
+         {"RRULE:FREQ=WEEKLY;COUNT=3", "RDATE;TZID=Asia/Tokyo:20240401T100000"},
+         at(tokyo, 2024, 3, 4, 10),
+         false,
+         tokyo,
+         at(tokyo, 2024, 3, 11, 10),
+         at(tokyo, 2024, 3, 12, 10),
+         false,
+         {"RRULE:FREQ=WEEKLY;COUNT=3", "RDATE;TZID=Asia/Tokyo:20240402T100000"},
+         shifted(tokyo, 1)},
+    };
+    const qint64 end = QDateTime(QDate(2030, 1, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+    const auto before2030 = [end](const std::set<qint64>& starts) {
+        return std::set<qint64>(starts.begin(), starts.lower_bound(end));
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(row.goesTo(row.from), row.to) << "the table's own place of the moved occurrence";
+        const Series moved =
+            movedSeries({row.lines, row.start, row.allDay, row.zone}, row.from, row.to, row.toAllDay, tokyo);
+        EXPECT_EQ(moved.lines, row.expectedLines);
+        EXPECT_EQ(moved.allDay, row.toAllDay);
+        const std::set<qint64> old = startsOf(row.start, row.allDay, row.zone, row.lines);
+        ASSERT_FALSE(old.empty());
+        std::set<qint64> expected;
+        for (const qint64 start : old) {
+            expected.insert(row.goesTo(QDateTime::fromSecsSinceEpoch(start, Qt::UTC)).toSecsSinceEpoch());
+        }
+        const std::set<qint64> now = startsOf(moved.start, moved.allDay, moved.zone, moved.lines);
+        EXPECT_EQ(before2030(now), before2030(expected));
+        EXPECT_EQ(now.size(), old.size());
+        EXPECT_EQ(now.count(row.to.toSecsSinceEpoch()), 1U) << "the moved occurrence where it was dropped";
+    }
+}
+
+// Over the rule forms calendars write, every move of an occurrence by days, by an hour and between all-day
+// and clock times: the moved series begins at a start of its own rules, the dropped occurrence is where it
+// was dropped and its place is that start, and every other occurrence's place is an occurrence of the
+// moved series. Rules of days and weeks keep their number of occurrences.
+TEST(SeriesRules, EveryMoveLeavesASeriesWhoseRulesMakeEveryPlace) {
+    const ApplicationTimeZone app("Asia/Tokyo");
+    const QTimeZone tokyo("Asia/Tokyo");
+    struct Form {
+        const char* rule;
+        QDate first;
+        bool allDay;
+        QTimeZone zone;
+    };
+    const QList<Form> forms{
+        {"RRULE:FREQ=WEEKLY;BYDAY=MO;COUNT=10", {2024, 1, 1}, false, tokyo},
+        {"RRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=TU,TH;COUNT=10", {2024, 1, 2}, false, tokyo},
+        {"RRULE:FREQ=DAILY;COUNT=20", {2024, 3, 1}, false, kNewYork},
+        {"RRULE:FREQ=MONTHLY;BYDAY=3SA;COUNT=10", {2024, 1, 20}, false, tokyo},
+        {"RRULE:FREQ=MONTHLY;BYDAY=-1SA;COUNT=10", {2024, 1, 27}, false, tokyo},
+        {"RRULE:FREQ=MONTHLY;BYDAY=4TH;COUNT=10", {2024, 1, 25}, false, kNewYork},
+        {"RRULE:FREQ=MONTHLY;BYDAY=SA;BYSETPOS=-1;COUNT=10", {2024, 1, 27}, false, tokyo},
+        {"RRULE:FREQ=MONTHLY;BYMONTHDAY=1;COUNT=10", {2024, 1, 1}, false, tokyo},
+        {"RRULE:FREQ=MONTHLY;BYMONTHDAY=28;COUNT=10", {2024, 1, 28}, false, tokyo},
+        {"RRULE:FREQ=MONTHLY;BYMONTHDAY=31;COUNT=8", {2024, 1, 31}, false, tokyo},
+        {"RRULE:FREQ=MONTHLY;BYMONTHDAY=-1;COUNT=10", {2024, 1, 31}, true, tokyo},
+        {"RRULE:FREQ=MONTHLY;COUNT=10", {2024, 1, 10}, false, tokyo},
+        {"RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=4TH;COUNT=5", {2020, 11, 26}, true, tokyo},
+        {"RRULE:FREQ=YEARLY;COUNT=5", {2020, 6, 10}, true, tokyo},
+        {"RRULE:FREQ=MONTHLY;BYDAY=3SA;UNTIL=20241231T000000Z", {2024, 1, 20}, false, tokyo},
+    };
+    int moves = 0;
+    for (const Form& form : forms) {
+        const Series series{{form.rule},
+                            form.allDay ? form.first.startOfDay(tokyo).toUTC()
+                                        : QDateTime(form.first, QTime(10, 0), form.zone).toUTC(),
+                            form.allDay,
+                            form.allDay ? tokyo : form.zone};
+        const std::set<qint64> oldStarts = SeriesExpansion::startsOf(series);
+        const std::vector<qint64> old(oldStarts.begin(), oldStarts.end());
+        QList<QDateTime> originals;
+        for (const qint64 start : old) {
+            originals.append(QDateTime::fromSecsSinceEpoch(start, QTimeZone::utc()));
+        }
+        for (size_t k = 1; k < old.size() && k < 7; k += 2) {
+            const QDateTime from = originals[qsizetype(k)];
+            const QDate fromDay = from.toTimeZone(series.zone).date();
+            for (int days = -8; days <= 8; ++days) {
+                for (int kind = 0; kind < 3; ++kind) {
+                    QDateTime to;
+                    bool toAllDay = series.allDay;
+                    if (kind == 0 && days == 0) {
+                        continue;
+                    }
+                    if (kind == 0) {
+                        to = form.allDay ? fromDay.addDays(days).startOfDay(tokyo).toUTC()
+                                         : QDateTime(fromDay.addDays(days),
+                                                     from.toTimeZone(series.zone).time(), series.zone)
+                                               .toUTC();
+                    } else if (kind == 1) {
+                        toAllDay = false;
+                        to = form.allDay
+                                 ? QDateTime(fromDay.addDays(days), QTime(14, 0), tokyo).toUTC()
+                                 : QDateTime(fromDay.addDays(days),
+                                             from.toTimeZone(series.zone).time().addSecs(3600), series.zone)
+                                       .toUTC();
+                    } else {
+                        toAllDay = true;
+                        to = from.toTimeZone(tokyo).date().addDays(days).startOfDay(tokyo).toUTC();
+                    }
+                    ++moves;
+                    SCOPED_TRACE(QStringLiteral("%1 from %2 to %3%4")
+                                     .arg(QString::fromLatin1(form.rule),
+                                          from.toTimeZone(series.zone).toString(Qt::ISODate),
+                                          to.toTimeZone(tokyo).toString(Qt::ISODate),
+                                          toAllDay ? " all day" : "")
+                                     .toStdString());
+                    const std::optional<Series> moved = checkedMovedSeries(series, from, to, toAllDay, tokyo);
+                    ASSERT_TRUE(moved) << "these forms can say every move";
+                    const std::set<qint64> now = SeriesExpansion::startsOf(*moved);
+                    ASSERT_FALSE(now.empty());
+                    EXPECT_EQ(*now.begin(), moved->start.toSecsSinceEpoch())
+                        << "begins at a start of its rules";
+                    EXPECT_EQ(now.count(to.toSecsSinceEpoch()), 1U) << "the dropped occurrence is there";
+                    const QList<MovedPlace> places = placesInMovedSeries(series, *moved, originals);
+                    ASSERT_EQ(places.size(), originals.size());
+                    EXPECT_EQ(places[qsizetype(k)], (MovedPlace{MovedPlace::Kind::placed, to}));
+                    for (const MovedPlace& place : places) {
+                        EXPECT_NE(place.kind, MovedPlace::Kind::stray);
+                        if (place.kind == MovedPlace::Kind::placed) {
+                            EXPECT_EQ(now.count(place.start.toSecsSinceEpoch()), 1U)
+                                << "a place is an occurrence: "
+                                << place.start.toString(Qt::ISODate).toStdString();
+                        }
+                    }
+                    if (!QString::fromLatin1(form.rule).contains("MONTHLY") &&
+                        !QString::fromLatin1(form.rule).contains("YEARLY")) {
+                        EXPECT_EQ(now.size(), old.size());
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(moves, 1000);
+}
+
+// A move the rules cannot say in their form is refused, and nothing of it is written.
+TEST(SeriesRules, AMoveTheRulesCannotSayIsRefused) {
+    const ApplicationTimeZone app("Asia/Tokyo");
+    const QTimeZone tokyo("Asia/Tokyo");
+    const auto at = [&tokyo](int year, int month, int day) {
+        return QDateTime(QDate(year, month, day), QTime(10, 0), tokyo).toUTC();
+    };
+    // The last weekday of each month, moved a day: a BYSETPOS over several days is not taken apart.
+    const Series lastWeekday{
+        {"RRULE:FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1;COUNT=6"}, at(2024, 1, 31), false, tokyo};
+    EXPECT_FALSE(checkedMovedSeries(lastWeekday, at(2024, 3, 29), at(2024, 3, 30), false, tokyo));
+    const Series unchanged = movedSeries(lastWeekday, at(2024, 3, 29), at(2024, 3, 30), false, tokyo);
+    EXPECT_EQ(unchanged, lastWeekday);
+
+    // Rules that make no start are kept as they are, and their start goes where it was dropped.
+    const Series never{{"RRULE:FREQ=MONTHLY;BYDAY=SA;BYSETPOS=300"}, at(2024, 1, 27), false, tokyo};
+    const std::optional<Series> neverMoved =
+        checkedMovedSeries(never, at(2024, 1, 27), at(2024, 1, 26), false, tokyo);
+    const Series noFebruary30{{"RRULE:FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=30"}, at(2024, 2, 1), false, tokyo};
+    const std::optional<Series> noFebruary30Moved =
+        checkedMovedSeries(noFebruary30, at(2024, 2, 1), at(2024, 2, 2), false, tokyo);
+    ASSERT_TRUE(neverMoved);
+    EXPECT_EQ(neverMoved->lines, never.lines);
+    EXPECT_EQ(neverMoved->start, at(2024, 1, 26));
+    ASSERT_TRUE(noFebruary30Moved);
+    EXPECT_EQ(noFebruary30Moved->lines, noFebruary30.lines);
+    EXPECT_EQ(noFebruary30Moved->start, at(2024, 2, 2));
+
+    // An end further than a walk goes (a rule of seconds over years) moves as the occurrence moved.
+    const Series everySecond{{"RRULE:FREQ=SECONDLY;UNTIL=20300101T000000Z"}, at(2026, 1, 1), false, tokyo};
+    const std::optional<Series> everySecondMoved =
+        checkedMovedSeries(everySecond, at(2026, 1, 1), at(2026, 1, 2), false, tokyo);
+    ASSERT_TRUE(everySecondMoved);
+    EXPECT_EQ(everySecondMoved->lines, QStringList{"RRULE:FREQ=SECONDLY;UNTIL=20300102T000000Z"});
+}
+
+// Occurrences of their own (RECURRENCE-IDs, Google's exceptions) go to the moved series' occurrence of
+// the same rank; an extra date goes with its moved line; a start that is no occurrence has none.
+TEST(SeriesRules, AnOccurrenceGoesToTheOccurrenceOfItsRank) {
+    const ApplicationTimeZone app("Asia/Tokyo");
+    const QTimeZone tokyo("Asia/Tokyo");
+    const auto at = [&tokyo](int month, int day, int hour = 10) {
+        return QDateTime(QDate(2024, month, day), QTime(hour, 0), tokyo).toUTC();
+    };
+    const Series before{
+        {"RRULE:FREQ=MONTHLY;BYDAY=3SA", "RDATE;TZID=Asia/Tokyo:20240601T100000"}, at(1, 20), false, tokyo};
+    const Series after = movedSeries(before, at(3, 16), at(3, 15), false, tokyo);
+    EXPECT_EQ(sameRankStarts(before, after, {at(5, 18), at(1, 20), at(6, 1), at(5, 19), at(12, 21)}),
+              (QList<std::optional<QDateTime>>{at(5, 17), at(1, 19), at(5, 31), std::nullopt, at(12, 20)}));
+    EXPECT_EQ(sameRankStart(before, after, at(3, 16)), at(3, 15));
+
+    // The later half of a split moved from its first occurrence: its ranks count from there.
+    Split split;
+    split.lines = before.lines;
+    split.seriesStart = before.start;
+    split.zone = tokyo;
+    split.splitStart = at(3, 16);
+    split.newStart = at(3, 15);
+    const Series later = laterHalf(split);
+    const Series movedLater = movedLaterHalf(split);
+    EXPECT_EQ(movedLater.start, split.newStart);
+    EXPECT_EQ(movedLater.lines,
+              (QStringList{"RRULE:FREQ=MONTHLY;BYDAY=3FR", "RDATE;TZID=Asia/Tokyo:20240531T100000"}));
+    EXPECT_EQ(sameRankStart(later, movedLater, at(4, 20)), at(4, 19));
+}
+
+// Whether a series makes a start agrees with libical's expansion of it: COUNT and UNTIL end each rule,
+// EXDATEs take starts away, RDATEs add them, and nothing between the
+// starts or at another clock time counts.
+TEST(SeriesRules, ASeriesMakesTheStartsItsExpansionHolds) {
+    const struct {
+        const char* name;
+        QStringList lines;
+        bool allDay;
+    } rows[] = {
+        {"weekly, COUNT", {"RRULE:FREQ=WEEKLY;BYDAY=MO,TH;COUNT=5"}, false},
+        {"weekly, UNTIL", {"RRULE:FREQ=WEEKLY;UNTIL=20240325T130000Z"}, false},
+        {"monthly by position, excluded and extra dates",
+         {"RRULE:FREQ=MONTHLY;BYDAY=1MO;COUNT=4", "EXDATE;TZID=America/New_York:20240401T090000",
+          "RDATE;TZID=America/New_York:20240406T090000"},
+         false},
+        {"all-day, two rules",
+         {"RRULE:FREQ=WEEKLY;COUNT=3", "RRULE:FREQ=MONTHLY;BYMONTHDAY=4;COUNT=2"},
+         true},
+    };
+    const QDateTime start = newYork(2024, 3, 4);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QTimeZone zone = row.allDay ? appTimeZone() : kNewYork;
+        const QDateTime first = row.allDay ? QDate(2024, 3, 4).startOfDay(zone) : start;
+        const std::set<qint64> expanded = startsOf(first, row.allDay, zone, row.lines);
+        ASSERT_FALSE(expanded.empty());
+        const Series series{row.lines, first, row.allDay, zone};
+        QList<QDateTime> moments;
+        for (int day = -3; day < 130; ++day) {
+            const QDate date = QDate(2024, 3, 4).addDays(day);
+            const QDateTime wall = row.allDay ? date.startOfDay(zone) : QDateTime(date, QTime(9, 0), zone);
+            moments.append(wall);
+            if (!row.allDay) {
+                moments.append(wall.addSecs(3600));  // never a start
+            }
+        }
+        const QList<bool> made = makesStarts(series, moments);
+        int starts = 0;
+        for (qsizetype i = 0; i < moments.size(); ++i) {
+            const bool held = expanded.count(moments[i].toSecsSinceEpoch()) > 0;
+            starts += held ? 1 : 0;
+            EXPECT_EQ(made[i], held) << moments[i].toString(Qt::ISODate).toStdString();
+            EXPECT_EQ(makesStart(series, moments[i]), held);
+        }
+        EXPECT_EQ(starts, int(expanded.size())) << "every start was among the moments asked about";
+    }
 }
 
 }  // namespace

@@ -110,6 +110,74 @@ TEST(StoredEventChanges, WhatOnlyTheUsersDraftCarriesIsKept) {
     EXPECT_TRUE(merged.addGoogleMeet);
 }
 
+// A change made for a whole series from one of its occurrences: the alert chosen takes the place of the
+// series' shown alert whatever the occurrence showed, in the series' kind.
+TEST(StoredEventChanges, AnAlertChosenForTheSeriesReplacesTheSeriesShownAlertInItsKind) {
+    const QTimeZone tokyo("Asia/Tokyo");
+    const auto day = [&tokyo](int dayOfMonth, int hour = 0) {
+        return QDateTime(QDate(2024, 3, dayOfMonth), QTime(hour, 0), tokyo);
+    };
+    const auto timed = [&](int hour, std::optional<QList<qint64>> minutes) {
+        EventDraft draft = readCopy();
+        draft.start = day(11, hour);
+        draft.end = day(11, hour + 1);
+        draft.reminderMinutes = std::move(minutes);
+        return draft;
+    };
+    const auto allDay = [&](std::optional<QList<qint64>> minutes) {
+        EventDraft draft = readCopy();
+        draft.start = day(11);
+        draft.end = day(11);
+        draft.isAllDay = true;
+        draft.reminderMinutes = std::move(minutes);
+        return draft;
+    };
+    struct Row {
+        const char* name;
+        EventDraft series;
+        EventDraft readAs;
+        EventDraft edited;
+        std::optional<QList<qint64>> expected;
+    };
+    const QList<qint64> fifteen{15};
+    const QList<Row> rows{
+        {"30 minutes chosen on an occurrence showing its own 5", timed(16, fifteen),
+         timed(16, QList<qint64>{5}), timed(16, QList<qint64>{30}), QList<qint64>{30}},
+        {"no alert", timed(16, fifteen), timed(16, QList<qint64>{5}), timed(16, QList<qint64>{}),
+         QList<qint64>{}},
+        {"the calendar's default", timed(16, fifteen), timed(16, QList<qint64>{5}), timed(16, std::nullopt),
+         std::nullopt},
+        {"only the series' shown alert goes, its others stay", timed(16, QList<qint64>{10, 1440}),
+         timed(16, QList<qint64>{5}), timed(16, QList<qint64>{30}), QList<qint64>{10, 30}},
+        {"an alert the user left: the series keeps its own", timed(16, fifteen), timed(16, QList<qint64>{5}),
+         timed(16, QList<qint64>{5}), fifteen},
+        {"the day before at 9:00 chosen on an all-day occurrence of a series at 16:00", timed(16, fifteen),
+         allDay(QList<qint64>{360}), allDay(QList<qint64>{900}), QList<qint64>{1860}},
+        {"the all-day occurrence made timed: the series takes its kind, and the alert as chosen",
+         timed(16, fifteen), allDay(QList<qint64>{360}), timed(14, QList<qint64>{30}), QList<qint64>{30}},
+        {"1 day before a 10:00 occurrence of an all-day series: the day before at 10:00",
+         allDay(QList<qint64>{900}), timed(10, QList<qint64>{}), timed(10, QList<qint64>{1440}),
+         QList<qint64>{840}},
+        {"30 minutes before a 10:00 occurrence of an all-day series: the start of its day",
+         allDay(QList<qint64>{900}), timed(10, QList<qint64>{}), timed(10, QList<qint64>{30}),
+         QList<qint64>{0}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EventDraft series = row.series;
+        series.start = series.start.addDays(-7);
+        series.end = series.end.addDays(-7);
+        EventDraft edited = row.edited;
+        edited.location = QStringLiteral("Room 7");
+        const EventDraft merged = draftOverSeries(row.readAs, edited, series, tokyo);
+        EXPECT_EQ(merged.reminderMinutes, row.expected);
+        EXPECT_EQ(merged.location, QStringLiteral("Room 7")) << "the other fields merge as for one event";
+        EXPECT_EQ(merged.start, series.start);
+        EXPECT_EQ(merged.end, series.end);
+        EXPECT_EQ(merged.isAllDay, series.isAllDay);
+    }
+}
+
 }  // namespace
 
 }  // namespace stored_event_changes_test

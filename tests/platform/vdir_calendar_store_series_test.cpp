@@ -275,9 +275,11 @@ TEST_P(VdirSpanTest, AllEventsShiftsTheSeriesByTheOccurrencesChange) {
     ASSERT_EQ(after.size(), before.size());
     for (const StoreEvent& event : before) {
         if (event.isDetached) {
-            const std::optional<StoreEvent> kept = at(after, event.start);
-            ASSERT_TRUE(kept) << "an override keeps its own time";
+            // Its own time moves as its place did, in its own length.
+            const std::optional<StoreEvent> kept = at(after, event.start.addSecs(86400 + 5400));
+            ASSERT_TRUE(kept) << "an override keeps its own time, moved with its place";
             EXPECT_EQ(kept->title, QStringLiteral("own"));
+            EXPECT_EQ(kept->end, kept->start.addSecs(3600));
             continue;
         }
         const std::optional<StoreEvent> moved = at(after, event.start.addSecs(86400 + 5400));

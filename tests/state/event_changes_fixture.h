@@ -87,6 +87,15 @@ protected:
         return dismissed.size() == 1 || dismissed.wait(kTestPatienceMs);
     }
 
+    // Saves the editor's change to an occurrence with the scope chosen in its question.
+    static void saveWithScope(EventEditorModel& model, EditorDialog::Action scope) {
+        QSignalSpy dismissed(&model, &EventEditorModel::dismissRequested);
+        model.requestSave();
+        ASSERT_TRUE(model.showRecurrenceScope.value());
+        awaitTask(model.perform(scope));
+        EXPECT_TRUE(dismissed.size() == 1 || dismissed.wait(kTestPatienceMs));
+    }
+
     // Every request since the last mark except the listings of a refresh, as
     // "METHOD /path?query" (decoded, below the API root).
     [[nodiscard]] QStringList writesSinceMark() const {

@@ -2,15 +2,9 @@
 // its own before (longer and in another room, with notes and an alert of its own; or all-day), against
 // the fake Google server: the series takes only what the user changed in the editor or the drag, and the
 // occurrence keeps what it has of its own.
-#include "event_changes_fixture.h"
+#include "google_series_fixture.h"
 
-#include "state/event_editor_model.h"
-#include "support/fake_google_records.h"
 #include "support/qstring_printer.h"
-
-#include <QSignalSpy>
-
-#include <functional>
 
 namespace google_series_own_values_test {
 
@@ -72,93 +66,35 @@ QString describe(const std::optional<QJsonObject>& stored) {
         .join(" | ");
 }
 
-class GoogleSeriesOwnValuesTest : public EventChangesFixture {
+class GoogleSeriesOwnValuesTest : public GoogleSeriesFixture {
 protected:
-    // The series with its occurrence of 11 March changed as `occurrence` has it, loaded by a state.
-    std::unique_ptr<AppState> stateOverSeries(const QJsonObject& occurrence) {
-        QJsonObject exception = occurrence;
-        exception.insert("recurringEventId", m_google.addEvent(kA, kA, kTeamSeries));
-        m_google.addEvent(kA, kA, exception);
-        auto state = makeChangingState({addGoogleCalendar(kA, kA, QStringLiteral("Work"))});
-        awaitTask(state->refresh(true));
-        return state;
-    }
-    static std::optional<CalendarEvent> shownOn(const AppState& state, const QDate& day) {
-        for (const CalendarEvent& event : state.events.value()) {
-            if (event.start.toTimeZone(kTokyo).date() == day) {
-                return event;
-            }
-        }
-        return std::nullopt;
-    }
     // What Google holds of the occurrence the state shows on `day`.
     [[nodiscard]] QString storedOn(const AppState& state, const QDate& day) const {
         const std::optional<CalendarEvent> shown = shownOn(state, day);
         return describe(shown ? m_google.event(kA, kA, shown->id) : std::nullopt);
     }
-    // Every series record Google holds that is not deleted, the original first.
-    [[nodiscard]] QList<QJsonObject> liveSeries() const {
-        QList<QJsonObject> found;
-        for (const QJsonObject& stored : m_google.storedEvents(kA, kA)) {
-            if (stored.contains("recurrence") && !fake_google::isCancelled(stored)) {
-                found.append(stored);
-            }
-        }
-        return found;
-    }
     // The occurrences the state shows: one a week, whatever their titles.
     [[nodiscard]] static int shownCount(const AppState& state) { return int(state.events.value().size()); }
 };
 
-using UserChange = std::function<void(AppState&, const CalendarEvent&, RepeatScope)>;
-
-UserChange edited(std::function<void(EventEditorModel&)> edit,
-                  std::function<std::unique_ptr<EventEditorModel>(AppState&, const CalendarEvent&)> open) {
-    return [edit = std::move(edit), open = std::move(open)](AppState& state, const CalendarEvent& shown,
-                                                            RepeatScope scope) {
-        auto model = open(state, shown);
-        edit(*model);
-        QSignalSpy dismissed(model.get(), &EventEditorModel::dismissRequested);
-        model->requestSave();
-        ASSERT_TRUE(model->showRecurrenceScope.value());
-        awaitTask(model->perform(scope == RepeatScope::allEvents ? EditorDialog::Action::allEvents
-                                                                 : EditorDialog::Action::thisAndFollowing));
-        EXPECT_TRUE(dismissed.size() == 1 || dismissed.wait(kTestPatienceMs));
-    };
-}
-
-UserChange dragged(std::function<QCoro::Task<bool>(AppState&, const CalendarEvent&)> gesture) {
-    return [gesture = std::move(gesture)](AppState& state, const CalendarEvent& shown, RepeatScope scope) {
-        EXPECT_TRUE(awaitTask(gesture(state, shown)));
-        ASSERT_TRUE(state.pendingDragMove->has_value()) << "parked for the scope question";
-        EXPECT_TRUE(awaitTask(state.commitPendingDragMove(scope)));
-    };
-}
-
-// "All events" writes into the series only what the user changed: a typed title or alert, a time moved by
-// as much (its own length kept unless the length was changed). "This and following" gives the later half
-// the series' own values with the user's change over them. Either way the occurrence keeps its own.
+// "All events" writes into the series only what the user changed: a typed title, an alert in place of the
+// one the series shows, a time moved by as much (its own length kept unless the length was changed).
+// "This and following" gives the later half the series' own values with the user's change over them.
+// Either way the occurrence keeps its own.
 TEST_F(GoogleSeriesOwnValuesTest, AChangeFromAnOccurrenceWithItsOwnValuesGivesTheSeriesOnlyTheUsersChange) {
-    const auto openEditor = [this](AppState& state, const CalendarEvent& shown) {
-        return editor(state, shown);
-    };
-    const UserChange retitled =
-        edited([](EventEditorModel& m) { m.summary = QStringLiteral("Team sync"); }, openEditor);
-    const UserChange realerted =
-        edited([](EventEditorModel& m) { m.alert = EventAlert::minutes(30); }, openEditor);
-    const UserChange hourLater =
-        dragged([](AppState& state, const CalendarEvent& shown) { return state.moveEventBy(shown, 60, 0); });
-    const UserChange longer =
-        dragged([](AppState& state, const CalendarEvent& shown) { return state.resizeEventEnd(shown, 30); });
-    const UserChange nextDay = dragged([](AppState& state, const CalendarEvent& shown) {
-        return state.moveEventToDay(shown, QDateTime(QDate(2024, 3, 12), QTime(0, 0), kTokyo));
-    });
+    const SeriesChange retitled =
+        inEditor([](EventEditorModel& m) { m.summary = QStringLiteral("Team sync"); });
+    const SeriesChange realerted = inEditor([](EventEditorModel& m) { m.alert = EventAlert::minutes(30); });
+    const SeriesChange hourLater = anHourLater();
+    const SeriesChange longer =
+        byDrag([](AppState& state, const CalendarEvent& shown) { return state.resizeEventEnd(shown, 30); });
+    const SeriesChange nextDay = droppedDaysLater(1);
     const QDate eleventh(2024, 3, 11);
     const struct {
         const char* name;
         QJsonObject occurrence;
         RepeatScope scope;
-        UserChange change;
+        SeriesChange change;
         QString series;       // the series, or the later half of a split
         QDate occurrenceDay;  // where the changed occurrence shows afterwards
         QString changed;      // that occurrence as Google holds it
@@ -167,7 +103,7 @@ TEST_F(GoogleSeriesOwnValuesTest, AChangeFromAnOccurrenceWithItsOwnValuesGivesTh
          "Team sync | Room A | Weekly round of the team | 03-04 10:00-11:00 | 15", eleventh,
          "Team sync | Room B | this week only | 03-11 10:00-12:00 | 60"},
         {"all events: the alert shown", kLongerInRoomB, RepeatScope::allEvents, realerted,
-         "Team meeting | Room A | Weekly round of the team | 03-04 10:00-11:00 | 15,30", eleventh,
+         "Team meeting | Room A | Weekly round of the team | 03-04 10:00-11:00 | 30", eleventh,
          "Team meeting | Room B | this week only | 03-11 10:00-12:00 | 30"},
         {"all events: dragged an hour later", kLongerInRoomB, RepeatScope::allEvents, hourLater,
          "Team meeting | Room A | Weekly round of the team | 03-04 11:00-12:00 | 15", eleventh,
@@ -185,7 +121,7 @@ TEST_F(GoogleSeriesOwnValuesTest, AChangeFromAnOccurrenceWithItsOwnValuesGivesTh
          "Team sync | Room A | Weekly round of the team | 03-11 10:00-11:00 | 15", eleventh,
          "Team sync | Room B | this week only | 03-11 10:00-12:00 | 60"},
         {"following: the alert shown", kLongerInRoomB, RepeatScope::thisAndFollowing, realerted,
-         "Team meeting | Room A | Weekly round of the team | 03-11 10:00-11:00 | 15,30", eleventh,
+         "Team meeting | Room A | Weekly round of the team | 03-11 10:00-11:00 | 30", eleventh,
          "Team meeting | Room B | this week only | 03-11 10:00-12:00 | 30"},
         {"following: dragged an hour later", kLongerInRoomB, RepeatScope::thisAndFollowing, hourLater,
          "Team meeting | Room A | Weekly round of the team | 03-11 11:00-12:00 | 15", eleventh,
@@ -196,12 +132,8 @@ TEST_F(GoogleSeriesOwnValuesTest, AChangeFromAnOccurrenceWithItsOwnValuesGivesTh
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        for (const QJsonObject& stored : m_google.storedEvents(kA, kA)) {
-            if (!fake_google::isCancelled(stored)) {
-                m_google.deleteAsAnotherDevice(kA, kA, stored.value("id").toString());
-            }
-        }
-        auto state = stateOverSeries(row.occurrence);
+        clearServer();
+        auto state = stateOver(kTeamSeries, {row.occurrence});
         ASSERT_EQ(shownCount(*state), 6);
         const std::optional<CalendarEvent> shown = shownOn(*state, eleventh);
         ASSERT_TRUE(shown.has_value());

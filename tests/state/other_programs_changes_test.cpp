@@ -398,15 +398,6 @@ QByteArray teamAlarm(const QByteArray& trigger) {
     return alarm.replace("-PT15M", trigger);
 }
 
-// Saves the editor's change to an occurrence with the scope chosen in its question.
-void saveWithScope(EventEditorModel& model, EditorDialog::Action scope) {
-    QSignalSpy dismissed(&model, &EventEditorModel::dismissRequested);
-    model.requestSave();
-    ASSERT_TRUE(model.showRecurrenceScope.value());
-    awaitTask(model.perform(scope));
-    EXPECT_TRUE(dismissed.size() == 1 || dismissed.wait(kTestPatienceMs));
-}
-
 // "All events" chosen on that occurrence writes into the series only what the user changed: a typed
 // title, notes, place or alert; a time moved moves the series as far, keeping its own length unless the
 // length was changed. The occurrence keeps what it has of its own and the user did not touch.

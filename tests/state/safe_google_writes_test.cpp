@@ -337,9 +337,10 @@ TEST_F(SplitExceptionsTest, AStepWhoseAnswerIsLostOrLateIsSentAgainAndEveryDaySh
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.name);
-        // Each case splits a series of its own.
+        // Each case splits a series of its own (deleting a series deletes its occurrences).
         for (const QJsonObject& stored : m_google.storedEvents(kA, kA)) {
-            if (stored.value("status").toString() != QLatin1String("cancelled")) {
+            if (stored.value("status").toString() != QLatin1String("cancelled") &&
+                !stored.contains("recurringEventId")) {
                 m_google.deleteAsAnotherDevice(kA, kA, stored.value("id").toString());
             }
         }

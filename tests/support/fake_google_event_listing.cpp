@@ -66,11 +66,28 @@ QDateTime expansionEnd(const Series& series, const Window& window) {
     return window.timeMax.value_or(series.first.addYears(kOpenSeriesYears));
 }
 
+// An exception of `master` as a listing shows it: the series' occurrence at its original start as the
+// series gives it now, with what the exception changed itself. One whose original start the series'
+// rules no longer make is listed so only with `orphansListed`.
+std::optional<QJsonObject> listedException(const QJsonObject& exception, const QJsonObject& master,
+                                           const Series& series, const QString& calendarId,
+                                           bool orphansListed) {
+    const QString stamp = exception.value(QStringLiteral("id"))
+                              .toString()
+                              .mid(master.value(QStringLiteral("id")).toString().size() + 1);
+    if (!orphansListed && !series.occurrenceFor(stamp)) {
+        return std::nullopt;
+    }
+    const std::optional<Occurrence> place = series.placeNamed(stamp);
+    return exceptionAsShown(
+        exception, place ? std::optional(makeInstance(master, series, *place, calendarId)) : std::nullopt);
+}
+
 // The occurrences of a series as a listing with singleEvents shows them: unmodified ones made from the
 // series, modified and cancelled ones from their stored records. A deleted series shows every occurrence as
 // cancelled.
 void appendOccurrences(const FakeGoogleServer::Calendar& calendar, const QJsonObject& master,
-                       const Window& window, QList<QJsonObject>& items) {
+                       const Window& window, bool orphansListed, QList<QJsonObject>& items) {
     const QTimeZone zone = calendarZone(calendar.entry);
     const auto series = seriesOf(master, zone);
     if (!series) {
@@ -98,12 +115,10 @@ void appendOccurrences(const FakeGoogleServer::Calendar& calendar, const QJsonOb
             show(makeInstance(master, *series, occurrence, calendarId));
         }
     }
-    // Exceptions are placed by their own (possibly moved) times; one whose occurrence the series no longer
-    // has (the series was cut short) is gone.
+    // Exceptions are placed by their own (possibly moved) times.
     for (const QJsonObject& exception : std::as_const(exceptions)) {
-        const QString id = exception.value(QStringLiteral("id")).toString();
-        if (series->occurrenceFor(id.mid(masterId.size() + 1))) {
-            show(exception);
+        if (const auto listed = listedException(exception, master, *series, calendarId, orphansListed)) {
+            show(*listed);
         }
     }
 }
@@ -204,6 +219,7 @@ ScriptedResponse FakeGoogleServer::listEvents(const ApiRequest& request, Calenda
     checkPropertyConstraints(privateConstraints, QStringLiteral("privateExtendedProperty"));
     checkPropertyConstraints(sharedConstraints, QStringLiteral("sharedExtendedProperty"));
     const QTimeZone zone = calendarZone(calendar.entry);
+    const bool orphansListed = m_orphanedExceptions == OrphanedExceptions::listed;
     const auto zoneName = request.queryValue(QStringLiteral("timeZone"));
     const auto responseZone = zoneName ? zoneNamed(*zoneName) : zone;
     if (!responseZone) {
@@ -221,14 +237,15 @@ ScriptedResponse FakeGoogleServer::listEvents(const ApiRequest& request, Calenda
                 calendar.events.cbegin(), calendar.events.cend(),
                 [&](const QJsonObject& r) { return r.value(QStringLiteral("id")).toString() == masterId; });
             const auto series = master != calendar.events.cend() ? seriesOf(*master, zone) : std::nullopt;
-            const QString stamp = record.value(QStringLiteral("id")).toString().mid(masterId.size() + 1);
-            if (series && series->occurrenceFor(stamp) && (!isCancelled(*master) || includeDeleted) &&
-                overlaps(record, zone, window)) {
-                candidates.append(record);
+            const auto shown = series ? listedException(record, *master, *series,
+                                                        calendar.entry.value("id").toString(), orphansListed)
+                                      : std::nullopt;
+            if (shown && (!isCancelled(*master) || includeDeleted) && overlaps(*shown, zone, window)) {
+                candidates.append(*shown);
             }
         } else if (record.contains(QStringLiteral("recurrence"))) {
             if (singleEvents) {
-                appendOccurrences(calendar, record, window, candidates);
+                appendOccurrences(calendar, record, window, orphansListed, candidates);
             } else if (seriesTouches(record, zone, window)) {
                 candidates.append(record);
             }
@@ -285,7 +302,8 @@ ScriptedResponse FakeGoogleServer::listInstances(const ApiRequest& request, Cale
     const QTimeZone zone = calendarZone(calendar.entry);
     QList<QJsonObject> items;
     if (master->contains(QStringLiteral("recurrence"))) {
-        appendOccurrences(calendar, *master, window, items);
+        appendOccurrences(calendar, *master, window, m_orphanedExceptions == OrphanedExceptions::listed,
+                          items);
     } else if (overlaps(*master, zone, window)) {
         items.append(*master);
     }

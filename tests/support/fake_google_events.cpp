@@ -158,6 +158,29 @@ void applyConference(QJsonObject& record, const QJsonObject& previous, int versi
     }
 }
 
+// The series' occurrence that an exception record stands for, as the series gives it now.
+std::optional<QJsonObject> occurrenceNowOf(const FakeGoogleServer::Calendar& calendar,
+                                           const QJsonObject& record) {
+    const qsizetype masterIndex =
+        indexOfEvent(calendar, record.value(QStringLiteral("recurringEventId")).toString());
+    if (masterIndex < 0) {
+        return std::nullopt;
+    }
+    return seriesOccurrenceOf(record, calendar.events[masterIndex], calendarZone(calendar.entry),
+                              calendarIdOf(calendar));
+}
+
+// An exception being written remembers its occurrence as the series gives it now, so that it keeps only
+// what differs from it as its own.
+void rememberOccurrence(const FakeGoogleServer::Calendar& calendar, QJsonObject& record) {
+    if (!record.contains(QStringLiteral("recurringEventId"))) {
+        return;
+    }
+    if (const std::optional<QJsonObject> occurrence = occurrenceNowOf(calendar, record)) {
+        rememberSeriesOccurrence(record, *occurrence);
+    }
+}
+
 // A conditional change ("If-Match") of a record whose etag has moved on since is refused with 412.
 void checkPrecondition(const QByteArray& ifMatch, const QJsonObject& existing) {
     if (ifMatch.isEmpty() || ifMatch == "*") {
@@ -174,7 +197,11 @@ std::optional<QJsonObject> FakeGoogleServer::resolveEvent(const Calendar& calend
                                                           const QString& eventId) const {
     const qsizetype index = indexOfEvent(calendar, eventId);
     if (index >= 0) {
-        return calendar.events[index];
+        const QJsonObject& stored = calendar.events[index];
+        if (stored.contains(QStringLiteral("recurringEventId"))) {
+            return exceptionAsShown(stored, occurrenceNowOf(calendar, stored));
+        }
+        return stored;
     }
     // An unmodified occurrence: "<series id>_<original start>".
     const qsizetype underscore = eventId.lastIndexOf(QLatin1Char('_'));
@@ -253,6 +280,7 @@ QJsonObject FakeGoogleServer::createEvent(const Account& account, Calendar& cale
     applyConference(record, {}, conferenceDataVersion, m_random);
     normalizeEvent(record, zone, account.email);
     stamp(record);
+    rememberOccurrence(calendar, record);
     if (seeding) {
         for (const QString key : {QStringLiteral("created"), QStringLiteral("updated"), kHangoutLink}) {
             if (given.contains(key)) {
@@ -371,6 +399,7 @@ ScriptedResponse FakeGoogleServer::writeEvent(const ApiRequest& request, Calenda
     applyConference(record, *existing, version, m_random);
     normalizeEvent(record, calendarZone(calendar.entry), request.account->email);
     stamp(record);
+    rememberOccurrence(calendar, record);
 
     const qsizetype index = indexOfEvent(calendar, eventId);
     if (index >= 0) {
@@ -397,6 +426,7 @@ ScriptedResponse FakeGoogleServer::deleteEvent(const ApiRequest& request, Calend
     QJsonObject record = *existing;
     record.insert(QStringLiteral("status"), QStringLiteral("cancelled"));
     stamp(record);
+    rememberOccurrence(calendar, record);
     const qsizetype index = indexOfEvent(calendar, eventId);
     if (index >= 0) {
         calendar.events[index] = record;

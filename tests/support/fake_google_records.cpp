@@ -12,6 +12,7 @@ namespace {
 
 const QString kStart = QStringLiteral("start");
 const QString kEnd = QStringLiteral("end");
+const QString kSeriesOccurrenceKey = QStringLiteral("fake:seriesOccurrence");
 
 GoogleError badRequest(const QString& reason, const QString& message, const QString& domain = {}) {
     GoogleError error;
@@ -122,6 +123,7 @@ QTimeZone calendarZone(const QJsonObject& calendarEntry) {
 
 QJsonObject renderEvent(const QJsonObject& stored, const QTimeZone& zone) {
     QJsonObject rendered = stored;
+    rendered.remove(kSeriesOccurrenceKey);
     for (const QString key : {kStart, kEnd, QStringLiteral("originalStartTime")}) {
         QJsonObject time = rendered.value(key).toObject();
         const auto instant = parseRfc3339(time.value(QStringLiteral("dateTime")).toString());
@@ -253,23 +255,29 @@ void normalizeEvent(QJsonObject& record, const QTimeZone& calendarZone, const QS
     }
 }
 
-std::optional<Occurrence> Series::occurrenceFor(const QString& stamp) const {
-    QDateTime wanted;
+std::optional<Occurrence> Series::placeNamed(const QString& stamp) const {
     if (allDay) {
         const QDate day = QDate::fromString(stamp, QStringLiteral("yyyyMMdd"));
         if (stamp.size() != 8 || !day.isValid()) {
             return std::nullopt;
         }
-        wanted = day.startOfDay(zone).toUTC();
-    } else {
-        wanted = QDateTime::fromString(stamp, QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-        if (stamp.size() != 16 || !wanted.isValid()) {
-            return std::nullopt;
-        }
-        wanted.setTimeZone(QTimeZone::utc());
+        return Occurrence{day, day.startOfDay(zone).toUTC()};
     }
-    const QList<Occurrence> candidates = occurrencesBefore(wanted.addSecs(1));
-    if (candidates.isEmpty() || candidates.last().instant != wanted) {
+    QDateTime instant = QDateTime::fromString(stamp, QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    if (stamp.size() != 16 || !instant.isValid()) {
+        return std::nullopt;
+    }
+    instant.setTimeZone(QTimeZone::utc());
+    return Occurrence{instant.toTimeZone(zone).date(), instant};
+}
+
+std::optional<Occurrence> Series::occurrenceFor(const QString& stamp) const {
+    const std::optional<Occurrence> wanted = placeNamed(stamp);
+    if (!wanted) {
+        return std::nullopt;
+    }
+    const QList<Occurrence> candidates = occurrencesBefore(wanted->instant.addSecs(1));
+    if (candidates.isEmpty() || candidates.last().instant != wanted->instant) {
         return std::nullopt;
     }
     return candidates.last();
@@ -328,6 +336,85 @@ QJsonObject makeInstance(const QJsonObject& master, const Series& series, const 
     instance.insert(kEnd, timeObject(kEnd, occurrence.date.addDays(series.durationDays),
                                      occurrence.instant.addSecs(series.durationSeconds)));
     return instance;
+}
+
+namespace {
+
+// Keys of an exception that name it rather than say what it is: never merged from the series.
+bool isOwnIdentity(const QString& key) {
+    static const QSet<QString> identity = {QStringLiteral("id"),
+                                           QStringLiteral("recurringEventId"),
+                                           QStringLiteral("originalStartTime"),
+                                           QStringLiteral("kind"),
+                                           QStringLiteral("etag"),
+                                           QStringLiteral("htmlLink"),
+                                           QStringLiteral("iCalUID"),
+                                           QStringLiteral("created"),
+                                           QStringLiteral("updated"),
+                                           QStringLiteral("sequence"),
+                                           QStringLiteral("eventType"),
+                                           kSeriesOccurrenceKey};
+    return identity.contains(key);
+}
+
+}  // namespace
+
+void rememberSeriesOccurrence(QJsonObject& exception, const QJsonObject& occurrence) {
+    QJsonObject remembered = occurrence;
+    remembered.remove(kSeriesOccurrenceKey);
+    exception.insert(kSeriesOccurrenceKey, remembered);
+}
+
+QJsonObject exceptionAsShown(const QJsonObject& stored, const std::optional<QJsonObject>& occurrenceNow) {
+    QJsonObject shown = stored;
+    shown.remove(kSeriesOccurrenceKey);
+    if (!occurrenceNow || !stored.value(kSeriesOccurrenceKey).isObject()) {
+        return shown;
+    }
+    const QJsonObject then = stored.value(kSeriesOccurrenceKey).toObject();
+    QSet<QString> keys;
+    for (const QJsonObject* record :
+         std::initializer_list<const QJsonObject*>{&shown, &then, &*occurrenceNow}) {
+        for (auto it = record->begin(); it != record->end(); ++it) {
+            keys.insert(it.key());
+        }
+    }
+    // A time is the exception's own when it names another moment, not when it only names its zone.
+    const auto sameValue = [](const QString& key, const QJsonValue& a, const QJsonValue& b) {
+        if ((key == kStart || key == kEnd) && a.isObject() && b.isObject()) {
+            const QJsonObject x = a.toObject();
+            const QJsonObject y = b.toObject();
+            return x.value(QStringLiteral("date")) == y.value(QStringLiteral("date")) &&
+                   x.value(QStringLiteral("dateTime")) == y.value(QStringLiteral("dateTime"));
+        }
+        return a == b;
+    };
+    for (const QString& key : std::as_const(keys)) {
+        if (isOwnIdentity(key) || !sameValue(key, shown.value(key), then.value(key))) {
+            continue;  // the exception's own
+        }
+        if (occurrenceNow->contains(key)) {
+            shown.insert(key, occurrenceNow->value(key));
+        } else {
+            shown.remove(key);
+        }
+    }
+    return shown;
+}
+
+std::optional<QJsonObject> seriesOccurrenceOf(const QJsonObject& stored, const QJsonObject& master,
+                                              const QTimeZone& calendarZone, const QString& calendarId) {
+    const auto series = seriesOf(master, calendarZone);
+    const QString masterId = master.value(QStringLiteral("id")).toString();
+    const QString id = stored.value(QStringLiteral("id")).toString();
+    if (!series || !id.startsWith(masterId + QLatin1Char('_'))) {
+        return std::nullopt;
+    }
+    const auto place = series->placeNamed(id.mid(masterId.size() + 1));
+    if (!place) {
+        return std::nullopt;
+    }
+    return makeInstance(master, *series, *place, calendarId);
 }
 
 QString pageTokenFor(qsizetype offset) {

@@ -51,6 +51,9 @@ struct Series {
     }
     // The occurrence an instance id suffix ("20240501T010000Z" or "20240501") names, if the series has it.
     [[nodiscard]] std::optional<Occurrence> occurrenceFor(const QString& stamp) const;
+    // The place such a suffix names, whether or not the rules make an occurrence there; nothing when it
+    // is not of the series' kind (a time for an all-day series, or the reverse).
+    [[nodiscard]] std::optional<Occurrence> placeNamed(const QString& stamp) const;
     [[nodiscard]] QString stampOf(const Occurrence& occurrence) const;
 };
 
@@ -61,6 +64,23 @@ struct Series {
 // "recurringEventId", "originalStartTime", shifted times, no "recurrence".
 [[nodiscard]] QJsonObject makeInstance(const QJsonObject& master, const Series& series,
                                        const Occurrence& occurrence, const QString& calendarId);
+
+// An exception (a changed or cancelled occurrence) keeps only what it changed itself: Google merges a
+// later change of the series into the exception's other fields. The stored record remembers the
+// occurrence as the series gave it when the exception was last written (a key no answer shows); the
+// exception as shown is the series' occurrence as it is now with the fields the exception changed.
+void rememberSeriesOccurrence(QJsonObject& exception, const QJsonObject& occurrence);
+// `occurrenceNow`: the series' occurrence at the exception's original start, as the series gives it now
+// (nothing when the series no longer has one: the exception is shown as stored).
+[[nodiscard]] QJsonObject exceptionAsShown(const QJsonObject& stored,
+                                           const std::optional<QJsonObject>& occurrenceNow);
+// The series' occurrence that the exception `stored` stands for, as the series gives it now: at its
+// original start, which names it (the id's suffix) even once the rules no longer make an occurrence there.
+// Nothing when there is no series, or the place is not of the series' kind.
+[[nodiscard]] std::optional<QJsonObject> seriesOccurrenceOf(const QJsonObject& stored,
+                                                            const QJsonObject& master,
+                                                            const QTimeZone& calendarZone,
+                                                            const QString& calendarId);
 
 // Opaque page tokens holding the offset of the next page; a token the fake did not make is 400.
 [[nodiscard]] QString pageTokenFor(qsizetype offset);

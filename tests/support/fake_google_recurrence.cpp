@@ -3,6 +3,9 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace fake_google {
 
 namespace {
@@ -10,10 +13,6 @@ namespace {
 const QStringList kWeekdayCodes = {QStringLiteral("MO"), QStringLiteral("TU"), QStringLiteral("WE"),
                                    QStringLiteral("TH"), QStringLiteral("FR"), QStringLiteral("SA"),
                                    QStringLiteral("SU")};
-
-QDate mondayOf(const QDate& day) {
-    return day.addDays(1 - day.dayOfWeek());
-}
 
 struct IcalTime {
     QDate date;
@@ -42,6 +41,36 @@ std::optional<IcalTime> readIcalTime(const QString& text) {
         result.utc = match.hasCaptured(3);
     }
     return result;
+}
+
+// A comma-separated list of non-zero numbers from -limit to limit.
+bool readNumbers(const QString& text, int limit, QList<int>& numbers) {
+    for (const QString& part : text.split(QLatin1Char(','))) {
+        bool ok = false;
+        const int number = part.toInt(&ok);
+        if (!ok || number == 0 || number < -limit || number > limit) {
+            return false;
+        }
+        numbers.append(number);
+    }
+    return true;
+}
+
+QDate weekStartOf(const QDate& day, int weekStart) {
+    return day.addDays(-((day.dayOfWeek() - weekStart + 7) % 7));
+}
+
+// Whether the day is the `ordinal`-th (from the end when negative) of its weekday between `first` and
+// `last`.
+bool isNthWeekday(const QDate& day, int ordinal, const QDate& first, const QDate& last) {
+    if (ordinal > 0) {
+        return first.daysTo(day) / 7 + 1 == ordinal;
+    }
+    return day.daysTo(last) / 7 + 1 == -ordinal;
+}
+
+bool isMonthDay(const QDate& day, int wanted) {
+    return wanted > 0 ? day.day() == wanted : day.day() == day.daysInMonth() + wanted + 1;
 }
 
 }  // namespace
@@ -106,21 +135,29 @@ std::optional<Recurrence> Recurrence::parse(const QJsonArray& lines, QString* er
                         const int weekday =
                             match.hasMatch() ? int(kWeekdayCodes.indexOf(match.captured(2))) + 1 : 0;
                         const int ordinal = match.captured(1).toInt();
-                        if (weekday == 0 || ordinal < -5 || ordinal > 5) {
+                        if (weekday == 0 || ordinal < -53 || ordinal > 53 ||
+                            (ordinal == 0 && !match.captured(1).isEmpty())) {
                             return fail(QStringLiteral("bad BYDAY ") + item);
                         }
                         rule.byDay.append({ordinal, weekday});
                     }
                 } else if (key == QLatin1String("BYMONTHDAY")) {
-                    for (const QString& number : item.split(QLatin1Char(','))) {
-                        const int day = number.toInt(&ok);
-                        if (!ok || day == 0 || day < -31 || day > 31) {
-                            return fail(QStringLiteral("bad BYMONTHDAY ") + item);
-                        }
-                        rule.byMonthDay.append(day);
+                    if (!readNumbers(item, 31, rule.byMonthDay)) {
+                        return fail(QStringLiteral("bad BYMONTHDAY ") + item);
+                    }
+                } else if (key == QLatin1String("BYMONTH")) {
+                    if (!readNumbers(item, 12, rule.byMonth) ||
+                        std::any_of(rule.byMonth.cbegin(), rule.byMonth.cend(),
+                                    [](int m) { return m < 0; })) {
+                        return fail(QStringLiteral("bad BYMONTH ") + item);
+                    }
+                } else if (key == QLatin1String("BYSETPOS")) {
+                    if (!readNumbers(item, 366, rule.bySetPos)) {
+                        return fail(QStringLiteral("bad BYSETPOS ") + item);
                     }
                 } else if (key == QLatin1String("WKST")) {
-                    ok = item == QLatin1String("MO");
+                    rule.weekStart = int(kWeekdayCodes.indexOf(item)) + 1;
+                    ok = rule.weekStart > 0;
                 } else {
                     return fail(QStringLiteral("unsupported rule part ") + key);
                 }
@@ -134,13 +171,25 @@ std::optional<Recurrence> Recurrence::parse(const QJsonArray& lines, QString* er
             if (rule.count && (rule.untilDate || rule.untilInstant)) {
                 return fail(QStringLiteral("COUNT and UNTIL together"));
             }
+            const bool periodic = rule.frequency == Frequency::Monthly || rule.frequency == Frequency::Yearly;
             const bool ordinals = std::any_of(rule.byDay.cbegin(), rule.byDay.cend(),
                                               [](const auto& day) { return day.first != 0; });
-            if ((ordinals || !rule.byMonthDay.isEmpty()) && rule.frequency != Frequency::Monthly) {
-                return fail(QStringLiteral("BYMONTHDAY or an ordinal BYDAY outside FREQ=MONTHLY"));
+            const bool monthOrdinals = std::any_of(rule.byDay.cbegin(), rule.byDay.cend(),
+                                                   [](const auto& day) { return std::abs(day.first) > 5; });
+            // RFC 5545: ordinal days only in monthly and yearly rules (within a month at most the 5th),
+            // no month days in weekly rules, and BYSETPOS only beside another BYxxx part.
+            if (ordinals && !periodic) {
+                return fail(QStringLiteral("an ordinal BYDAY outside FREQ=MONTHLY or YEARLY"));
             }
-            if (!rule.byDay.isEmpty() && rule.frequency == Frequency::Yearly) {
-                return fail(QStringLiteral("BYDAY with FREQ=YEARLY"));
+            if (monthOrdinals && (rule.frequency == Frequency::Monthly || !rule.byMonth.isEmpty())) {
+                return fail(QStringLiteral("a BYDAY ordinal beyond the weeks of a month"));
+            }
+            if (!rule.byMonthDay.isEmpty() && rule.frequency == Frequency::Weekly) {
+                return fail(QStringLiteral("BYMONTHDAY with FREQ=WEEKLY"));
+            }
+            if (!rule.bySetPos.isEmpty() &&
+                (!periodic || (rule.byDay.isEmpty() && rule.byMonthDay.isEmpty()))) {
+                return fail(QStringLiteral("BYSETPOS the fake cannot expand"));
             }
             recurrence.m_rules.append(rule);
         } else if (name == QLatin1String("EXDATE")) {
@@ -234,55 +283,84 @@ QList<Occurrence> Recurrence::Rule::occurrences(const QDateTime& first, bool all
     return result;
 }
 
-bool Recurrence::Rule::matchesDay(const QDate& day, const QDate& firstDay) const {
-    const auto weekdayListed = [this](const QDate& date) {
-        return std::any_of(byDay.cbegin(), byDay.cend(),
-                           [&date](const auto& entry) { return entry.second == date.dayOfWeek(); });
-    };
+bool Recurrence::Rule::inKeptPeriod(const QDate& day, const QDate& firstDay) const {
     switch (frequency) {
         case Frequency::Daily:
-            return firstDay.daysTo(day) % interval == 0 && (byDay.isEmpty() || weekdayListed(day));
-        case Frequency::Weekly: {
-            const qint64 weeks = mondayOf(firstDay).daysTo(mondayOf(day)) / 7;
-            if (weeks % interval != 0) {
-                return false;
-            }
-            return byDay.isEmpty() ? day.dayOfWeek() == firstDay.dayOfWeek() : weekdayListed(day);
-        }
-        case Frequency::Monthly: {
-            const int months = (day.year() - firstDay.year()) * 12 + day.month() - firstDay.month();
-            if (months % interval != 0) {
-                return false;
-            }
-            if (byDay.isEmpty() && byMonthDay.isEmpty()) {
-                return day.day() == firstDay.day();
-            }
-            const bool monthDayMatches =
-                byMonthDay.isEmpty() ||
-                std::any_of(byMonthDay.cbegin(), byMonthDay.cend(), [&day](int wanted) {
-                    return wanted > 0 ? day.day() == wanted : day.day() == day.daysInMonth() + wanted + 1;
-                });
-            const bool weekdayMatches =
-                byDay.isEmpty() || std::any_of(byDay.cbegin(), byDay.cend(), [&day](const auto& entry) {
-                    const auto [ordinal, weekday] = entry;
-                    if (day.dayOfWeek() != weekday) {
-                        return false;
-                    }
-                    if (ordinal > 0) {
-                        return (day.day() - 1) / 7 + 1 == ordinal;
-                    }
-                    if (ordinal < 0) {
-                        return (day.daysInMonth() - day.day()) / 7 + 1 == -ordinal;
-                    }
-                    return true;
-                });
-            return monthDayMatches && weekdayMatches;
-        }
+            return firstDay.daysTo(day) % interval == 0;
+        case Frequency::Weekly:
+            return weekStartOf(firstDay, weekStart).daysTo(weekStartOf(day, weekStart)) / 7 % interval == 0;
+        case Frequency::Monthly:
+            return ((day.year() - firstDay.year()) * 12 + day.month() - firstDay.month()) % interval == 0;
         case Frequency::Yearly:
-            return (day.year() - firstDay.year()) % interval == 0 && day.month() == firstDay.month() &&
-                   day.day() == firstDay.day();
+            return (day.year() - firstDay.year()) % interval == 0;
     }
     return false;
+}
+
+bool Recurrence::Rule::isCandidate(const QDate& day, const QDate& firstDay) const {
+    if (!byMonth.isEmpty() && !byMonth.contains(day.month())) {
+        return false;
+    }
+    const auto weekdayListed = [this](const QDate& date, const QDate& first, const QDate& last) {
+        return std::any_of(byDay.cbegin(), byDay.cend(), [&](const auto& entry) {
+            const auto [ordinal, weekday] = entry;
+            return date.dayOfWeek() == weekday && (ordinal == 0 || isNthWeekday(date, ordinal, first, last));
+        });
+    };
+    const auto monthDayListed = [this](const QDate& date) {
+        return byMonthDay.isEmpty() || std::any_of(byMonthDay.cbegin(), byMonthDay.cend(),
+                                                   [&date](int wanted) { return isMonthDay(date, wanted); });
+    };
+    const QDate monthFirst(day.year(), day.month(), 1);
+    const QDate monthLast(day.year(), day.month(), day.daysInMonth());
+    switch (frequency) {
+        case Frequency::Daily:
+            return monthDayListed(day) && (byDay.isEmpty() || weekdayListed(day, monthFirst, monthLast));
+        case Frequency::Weekly:
+            return byDay.isEmpty() ? day.dayOfWeek() == firstDay.dayOfWeek()
+                                   : weekdayListed(day, monthFirst, monthLast);
+        case Frequency::Monthly:
+            if (byDay.isEmpty() && byMonthDay.isEmpty()) {
+                return day.day() == firstDay.day();  // a month without that day has no occurrence
+            }
+            return monthDayListed(day) && (byDay.isEmpty() || weekdayListed(day, monthFirst, monthLast));
+        case Frequency::Yearly: {
+            if (byDay.isEmpty() && byMonthDay.isEmpty()) {
+                return (byMonth.isEmpty() ? day.month() == firstDay.month() : true) &&
+                       day.day() == firstDay.day();
+            }
+            // Ordinal days count within the month when months are named, else within the year.
+            const bool inMonth = !byMonth.isEmpty();
+            const QDate first = inMonth ? monthFirst : QDate(day.year(), 1, 1);
+            const QDate last = inMonth ? monthLast : QDate(day.year(), 12, 31);
+            return monthDayListed(day) && (byDay.isEmpty() || weekdayListed(day, first, last));
+        }
+    }
+    return false;
+}
+
+bool Recurrence::Rule::matchesDay(const QDate& day, const QDate& firstDay) const {
+    if (!inKeptPeriod(day, firstDay) || !isCandidate(day, firstDay)) {
+        return false;
+    }
+    if (bySetPos.isEmpty()) {
+        return true;
+    }
+    // BYSETPOS picks among the candidate days of the month or year.
+    const bool monthly = frequency == Frequency::Monthly;
+    const QDate first = monthly ? QDate(day.year(), day.month(), 1) : QDate(day.year(), 1, 1);
+    const QDate last =
+        monthly ? QDate(day.year(), day.month(), day.daysInMonth()) : QDate(day.year(), 12, 31);
+    QList<QDate> candidates;
+    for (QDate candidate = first; candidate <= last; candidate = candidate.addDays(1)) {
+        if (isCandidate(candidate, firstDay)) {
+            candidates.append(candidate);
+        }
+    }
+    const qsizetype index = candidates.indexOf(day);
+    return std::any_of(bySetPos.cbegin(), bySetPos.cend(), [&](int position) {
+        return position > 0 ? index == position - 1 : index == candidates.size() + position;
+    });
 }
 
 bool Recurrence::Rule::isPastUntil(const Occurrence& occurrence, const QTimeZone& zone) const {

@@ -14,9 +14,11 @@
 //
 // Understood: "RRULE" lines (several give the union of their occurrences, each rule counted on its own)
 // with FREQ=DAILY, WEEKLY, MONTHLY or YEARLY, INTERVAL, COUNT, UNTIL (a date, a UTC time or a floating
-// time), BYDAY (with an ordinal for MONTHLY, such as 2TU or -1FR) and BYMONTHDAY; WKST is accepted with the
-// default Monday; any number of "EXDATE" lines (VALUE=DATE, TZID=..., UTC or floating, comma-separated
-// lists). Anything else is refused, so a test never silently gets a wrong expansion.
+// time), BYDAY (with an ordinal for MONTHLY and YEARLY, such as 2TU or -1FR: within the month, or within
+// the year for YEARLY without BYMONTH), BYMONTHDAY, BYMONTH, BYSETPOS (MONTHLY and YEARLY) and WKST (the
+// first day of the weeks an INTERVAL counts); any number of "EXDATE" lines (VALUE=DATE, TZID=..., UTC or
+// floating, comma-separated lists). Anything else is refused, so a test never silently gets a wrong
+// expansion.
 namespace fake_google {
 
 struct Occurrence {
@@ -55,8 +57,15 @@ private:
         std::optional<QTime> untilFloatingTime;  // with untilDate, a floating UNTIL time in the series' zone
         QList<std::pair<int, int>> byDay;        // (ordinal or 0, weekday 1 = Monday)
         QList<int> byMonthDay;
+        QList<int> byMonth;
+        QList<int> bySetPos;
+        int weekStart = 1;  // WKST, 1 = Monday
 
         [[nodiscard]] bool matchesDay(const QDate& day, const QDate& firstDay) const;
+        // Whether the day is in a period (day, week, month, year) the INTERVAL keeps.
+        [[nodiscard]] bool inKeptPeriod(const QDate& day, const QDate& firstDay) const;
+        // Whether the day is one of the rule's days within its period, before BYSETPOS picks among them.
+        [[nodiscard]] bool isCandidate(const QDate& day, const QDate& firstDay) const;
         [[nodiscard]] bool isPastUntil(const Occurrence& occurrence, const QTimeZone& zone) const;
         // Every occurrence of this rule, excluded ones too, while their start is before `before`.
         [[nodiscard]] QList<Occurrence> occurrences(const QDateTime& first, bool allDay,

@@ -132,7 +132,13 @@ QList<QJsonObject> FakeGoogleServer::storedEvents(const QString& email, const QS
     QList<QJsonObject> events;
     if (calendar) {
         for (const QJsonObject& stored : calendar->events) {
-            events.append(fake_google::renderEvent(stored, fake_google::calendarZone(calendar->entry)));
+            // An exception as it shows: with what its series holds now in all but its own fields.
+            const std::optional<QJsonObject> shown =
+                stored.contains(QStringLiteral("recurringEventId"))
+                    ? resolveEvent(*calendar, stored.value(QStringLiteral("id")).toString())
+                    : stored;
+            events.append(
+                fake_google::renderEvent(shown.value_or(stored), fake_google::calendarZone(calendar->entry)));
         }
     }
     return events;

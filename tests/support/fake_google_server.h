@@ -99,7 +99,11 @@ public:
     [[nodiscard]] std::optional<QJsonObject> event(const QString& email, const QString& calendarId,
                                                    const QString& eventId) const;
     // Every stored record of a calendar in storage order: single events, series, modified or cancelled
-    // occurrences and deleted events (status "cancelled"); times as the calendar's responses show them.
+    // occurrences and deleted events (status "cancelled"); times as the calendar's responses show them,
+    // and a changed occurrence as Google shows it: the series as it is now in all it did not change.
+    // An occurrence is changed or cancelled under its original start, which names it for good: once the
+    // series' rules or start no longer make an occurrence there, its record hides none and shows the
+    // series' values at that start in all it did not change (listed or not: setOrphanedExceptions).
     [[nodiscard]] QList<QJsonObject> storedEvents(const QString& email, const QString& calendarId) const;
     [[nodiscard]] std::optional<QJsonObject> calendarListEntry(const QString& email,
                                                                const QString& calendarId) const;
@@ -138,6 +142,15 @@ public:
     void releaseHeldAnswers() { m_http.releaseHeld(); }
     [[nodiscard]] int heldAnswerCount() const { return m_http.heldCount(); }
     void clearFaults();
+
+    // What listings (events.list, events.instances) show of an occurrence changed or deleted on its own
+    // once its series' rules or start no longer make its original start. Google documents only that the
+    // original start names the occurrence for good, not what becomes of such a record. `listed` (the less
+    // kind of the two, and the default) keeps listing it under its original start, with what it changed
+    // itself over the series' values there; `hidden` has it stand for nothing until the series makes that
+    // start again.
+    enum class OrphanedExceptions { listed, hidden };
+    void setOrphanedExceptions(OrphanedExceptions shown) { m_orphanedExceptions = shown; }
 
     // A listing of changes with an "updatedMin" before `horizon` is answered with 410
     // ("updatedMinTooLongAgo"), as Google answers a client that has to load everything again.
@@ -231,4 +244,5 @@ private:
     QRandomGenerator m_random{20240501};  // fixed seed: identifiers are the same on every run
     qint64 m_etagCounter = 0;
     QDateTime m_updatedMinHorizon;
+    OrphanedExceptions m_orphanedExceptions = OrphanedExceptions::listed;
 };

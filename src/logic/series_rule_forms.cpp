@@ -1,0 +1,444 @@
+#include "logic/series_rule_forms.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+
+namespace SeriesRules::Forms {
+
+namespace {
+
+const QString kFormRuleName = QStringLiteral("RRULE:");
+// The most places of a weekday in a month and in a year.
+constexpr int kPlacesInMonth = 5;
+constexpr int kPlacesInYear = 53;
+
+const QLatin1StringView kWeekdayCodes[] = {
+    QLatin1StringView("MO"), QLatin1StringView("TU"), QLatin1StringView("WE"), QLatin1StringView("TH"),
+    QLatin1StringView("FR"), QLatin1StringView("SA"), QLatin1StringView("SU"),
+};
+
+// Qt's day of the week (Monday 1 to Sunday 7) of a code; 0 for none.
+int weekdayOfCode(const QString& code) {
+    for (int day = 1; day <= 7; ++day) {
+        if (code.compare(kWeekdayCodes[day - 1], Qt::CaseInsensitive) == 0) {
+            return day;
+        }
+    }
+    return 0;
+}
+
+QString codeOfWeekday(int day) {
+    return kWeekdayCodes[day - 1];
+}
+
+int weekdayAfter(int day, int days) {
+    return ((day - 1 + days) % 7 + 7) % 7 + 1;
+}
+
+int floorDivision(int a, int b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
+}
+
+// One entry of BYDAY: "MO", "3SA", "-1FR", "+2TU".
+struct DayEntry {
+    int place = 0;  // 0: every such weekday of the period
+    bool plusSign = false;
+    int weekday = 0;  // Qt's day of the week
+};
+
+std::optional<DayEntry> readDayEntry(const QString& text) {
+    const QString entry = text.trimmed();
+    if (entry.size() < 2) {
+        return std::nullopt;
+    }
+    DayEntry read;
+    read.weekday = weekdayOfCode(entry.right(2));
+    const QString number = entry.chopped(2);
+    bool isNumber = true;
+    if (!number.isEmpty()) {
+        read.place = number.toInt(&isNumber);
+        read.plusSign = number.startsWith(QLatin1Char('+'));
+    }
+    if (read.weekday == 0 || !isNumber || (!number.isEmpty() && read.place == 0)) {
+        return std::nullopt;
+    }
+    return read;
+}
+
+QString dayEntryText(const DayEntry& entry) {
+    if (entry.place == 0) {
+        return codeOfWeekday(entry.weekday);
+    }
+    const QString sign = entry.plusSign && entry.place > 0 ? QStringLiteral("+") : QString();
+    return sign + QString::number(entry.place) + codeOfWeekday(entry.weekday);
+}
+
+// The place of a day among the days of its weekday in its month (or year): 1, 2, ... from the start, or
+// -1, -2, ... from the end.
+int placeOf(const QDate& day, bool fromEnd, bool inYear) {
+    const int index = inYear ? day.dayOfYear() : day.day();
+    const int length = inYear ? day.daysInYear() : day.daysInMonth();
+    return fromEnd ? -((length - index) / 7 + 1) : (index - 1) / 7 + 1;
+}
+
+constexpr int kDaysEveryMonthHas = 28;
+
+// Whether a place in the period of `to` is counted from its end: from the same end as the place written
+// (`fromEnd`) where the occurrence stays in its period, else from the end nearer to `to` (the written one
+// where both are as near).
+bool countedFromEnd(const QDate& from, const QDate& to, bool fromEnd, bool inYear, int fromStart,
+                    int fromTheEnd) {
+    const bool samePeriod = from.year() == to.year() && (inYear || from.month() == to.month());
+    if (samePeriod || fromStart == fromTheEnd) {
+        return fromEnd;
+    }
+    return fromTheEnd < fromStart;
+}
+
+// The place of `to` among its weekday's days, counted as countedFromEnd says.
+int weekdayPlaceAt(const QDate& from, const QDate& to, bool fromEnd, bool inYear) {
+    const bool end =
+        countedFromEnd(from, to, fromEnd, inYear, placeOf(to, false, inYear), -placeOf(to, true, inYear));
+    return placeOf(to, end, inYear);
+}
+
+// The day of the month of `to` (-1 the last): counted from the same end as written where the occurrence
+// stays in its month; where it went into another, the date it was dropped on, or its place from the end
+// for a day that not every month has (the 1st dropped six days back is the 24th, the 1st dropped on the
+// 31st before it is the last day, the last day dropped on the next 1st is the 1st).
+int monthDayAt(const QDate& from, const QDate& to, bool fromEnd) {
+    const int fromTheEnd = to.daysInMonth() - to.day() + 1;
+    const bool sameMonth = from.year() == to.year() && from.month() == to.month();
+    const bool end = sameMonth ? fromEnd : to.day() > kDaysEveryMonthHas;
+    return end ? -fromTheEnd : to.day();
+}
+
+// A place moved by `shift`, when it stays on its side and within the period; else as it was.
+int placeMoved(int place, int shift, bool inYear) {
+    const int moved = place + shift;
+    const bool sameSide = moved != 0 && (moved > 0) == (place > 0);
+    return sameSide && std::abs(moved) <= (inYear ? kPlacesInYear : kPlacesInMonth) ? moved : place;
+}
+
+// A day of the month moved by `shift`, when it stays on its side and within a month; else as it was.
+int monthDayMoved(int day, int shift) {
+    const int moved = day + shift;
+    const bool sameSide = moved != 0 && (moved > 0) == (day > 0);
+    return sameSide && std::abs(moved) <= 31 ? moved : day;
+}
+
+// The day of the month of `day` as `like` counts it: from the start, or from the end (-1 the last).
+int monthDayLike(const QDate& day, int like) {
+    return like > 0 ? day.day() : day.day() - day.daysInMonth() - 1;
+}
+
+// A rule's parts with access by name.
+class Parts {
+public:
+    explicit Parts(QStringList parts) : m_parts(std::move(parts)) {}
+
+    [[nodiscard]] const QStringList& all() const { return m_parts; }
+    [[nodiscard]] bool has(QLatin1StringView name) const { return indexOf(name) >= 0; }
+    [[nodiscard]] QString value(QLatin1StringView name) const {
+        const qsizetype at = indexOf(name);
+        return at < 0 ? QString() : m_parts[at].mid(name.size());
+    }
+    [[nodiscard]] QStringList values(QLatin1StringView name) const {
+        return value(name).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    }
+    [[nodiscard]] bool isFrequency(QLatin1StringView frequency) const {
+        return value(QLatin1StringView("FREQ=")).compare(frequency, Qt::CaseInsensitive) == 0;
+    }
+    void set(QLatin1StringView name, const QString& value) {
+        const qsizetype at = indexOf(name);
+        const QString part = QString(name) + value;
+        if (at < 0) {
+            m_parts.append(part);
+        } else {
+            m_parts[at] = m_parts[at].left(name.size()) + value;  // the name as written
+        }
+    }
+    [[nodiscard]] QString line() const { return kFormRuleName + m_parts.join(QLatin1Char(';')); }
+
+private:
+    [[nodiscard]] qsizetype indexOf(QLatin1StringView name) const {
+        for (qsizetype i = 0; i < m_parts.size(); ++i) {
+            if (isPart(m_parts[i], name)) {
+                return i;
+            }
+        }
+        return -1;
+    }
+
+    QStringList m_parts;
+};
+
+const QLatin1StringView kByDay("BYDAY=");
+const QLatin1StringView kBySetPos("BYSETPOS=");
+const QLatin1StringView kByMonthDay("BYMONTHDAY=");
+const QLatin1StringView kByMonth("BYMONTH=");
+const QLatin1StringView kByYearDay("BYYEARDAY=");
+const QLatin1StringView kByWeekNo("BYWEEKNO=");
+const QLatin1StringView kWeekStart("WKST=");
+const QLatin1StringView kMonthly("MONTHLY");
+const QLatin1StringView kYearly("YEARLY");
+
+// BYDAY (with BYSETPOS) moved; false for a form not taken apart here.
+bool moveWeekdays(Parts& parts, const Move& move) {
+    QList<DayEntry> entries;
+    for (const QString& text : parts.values(kByDay)) {
+        const std::optional<DayEntry> entry = readDayEntry(text);
+        if (!entry) {
+            return false;
+        }
+        entries.append(*entry);
+    }
+    const bool yearly = parts.isFrequency(kYearly);
+    const bool byPlace = yearly || parts.isFrequency(kMonthly);
+    const bool inYear = yearly && !parts.has(kByMonth);
+    const QDate from = move.from.date;
+    const QDate to = move.to.date;
+    const int days = move.days();
+    const auto writeDays = [&parts, &entries] {
+        QStringList texts;
+        for (const DayEntry& entry : std::as_const(entries)) {
+            texts.append(dayEntryText(entry));
+        }
+        parts.set(kByDay, texts.join(QLatin1Char(',')));
+    };
+
+    if (parts.has(kBySetPos)) {
+        // One weekday and its place (as Outlook writes "the third Saturday").
+        const QStringList places = parts.values(kBySetPos);
+        bool isNumber = false;
+        int place = places.size() == 1 ? places.first().toInt(&isNumber) : 0;
+        if (!byPlace || entries.size() != 1 || entries.first().place != 0 || !isNumber || place == 0) {
+            return false;
+        }
+        DayEntry& entry = entries.first();
+        if (entry.weekday == from.dayOfWeek() && placeOf(from, place < 0, inYear) == place) {
+            entry.weekday = to.dayOfWeek();
+            place = weekdayPlaceAt(from, to, place < 0, inYear);
+        } else {
+            entry.weekday = weekdayAfter(entry.weekday, days);
+        }
+        writeDays();
+        parts.set(kBySetPos, QString::number(place));
+        return true;
+    }
+
+    const bool placed =
+        byPlace && !entries.isEmpty() &&
+        std::all_of(entries.cbegin(), entries.cend(), [](const DayEntry& entry) { return entry.place != 0; });
+    const auto matched = std::find_if(entries.cbegin(), entries.cend(), [&](const DayEntry& entry) {
+        return placed && entry.weekday == from.dayOfWeek() &&
+               placeOf(from, entry.place < 0, inYear) == entry.place;
+    });
+    const QList<DayEntry> before = entries;
+    if (matched != entries.cend()) {
+        // The entry of the moved occurrence takes the weekday and the place of the day it went to; the
+        // others move alike, where they can.
+        const qsizetype index = matched - entries.cbegin();
+        const int weekdayShift = to.dayOfWeek() - matched->weekday;
+        const int place = weekdayPlaceAt(from, to, matched->place < 0, inYear);
+        const int placeShift = place - matched->place;
+        for (DayEntry& entry : entries) {
+            entry.weekday = weekdayAfter(entry.weekday, weekdayShift);
+            entry.place = placeMoved(entry.place, placeShift, inYear);
+        }
+        entries[index].place = place;
+    } else {
+        for (DayEntry& entry : entries) {
+            entry.weekday = weekdayAfter(entry.weekday, days);
+        }
+    }
+    writeDays();
+
+    // Weeks of a rule that repeats every few weeks begin on WKST: days shifted over it would fall into
+    // other weeks than their companions'. The week start moves with them where that would happen.
+    const int interval = std::max(1, parts.value(QLatin1StringView("INTERVAL=")).toInt());
+    if (parts.isFrequency(QLatin1StringView("WEEKLY")) && interval > 1 && before.size() > 1) {
+        const int weekStart = parts.has(kWeekStart) ? weekdayOfCode(parts.value(kWeekStart)) : 1;
+        if (weekStart == 0) {
+            return false;
+        }
+        const int weeksOfFirst = floorDivision((before.first().weekday - weekStart + 7) % 7 + days, 7);
+        const bool regrouped = std::any_of(before.cbegin(), before.cend(), [&](const DayEntry& entry) {
+            return floorDivision((entry.weekday - weekStart + 7) % 7 + days, 7) != weeksOfFirst;
+        });
+        if (regrouped) {
+            parts.set(kWeekStart, codeOfWeekday(weekdayAfter(weekStart, days)));
+        }
+    }
+    return true;
+}
+
+// The numbers of a rule part's values; none where one is no number or out of `valid`.
+std::optional<QList<int>> numbersOf(const QStringList& texts, const std::function<bool(int)>& valid) {
+    QList<int> numbers;
+    for (const QString& text : texts) {
+        bool isNumber = false;
+        const int number = text.toInt(&isNumber);
+        if (!isNumber || !valid(number)) {
+            return std::nullopt;
+        }
+        numbers.append(number);
+    }
+    return numbers;
+}
+
+// BYMONTHDAY moved; false for a value that is no day of a month.
+bool moveMonthDays(Parts& parts, const Move& move) {
+    const std::optional<QList<int>> days =
+        numbersOf(parts.values(kByMonthDay), [](int day) { return day != 0 && std::abs(day) <= 31; });
+    if (!days) {
+        return false;
+    }
+    const QList<int>& monthDays = *days;
+    const QDate from = move.from.date;
+    const auto matched = std::find_if(monthDays.cbegin(), monthDays.cend(),
+                                      [&from](int day) { return day == monthDayLike(from, day); });
+    QStringList texts;
+    if (matched != monthDays.cend()) {
+        // The moved occurrence's day takes the day it went to; the others move as many days.
+        const int was = *matched;
+        const int now = monthDayAt(from, move.to.date, was < 0);
+        for (const int day : std::as_const(monthDays)) {
+            texts.append(QString::number(day == was ? now : monthDayMoved(day, move.days())));
+        }
+    } else {
+        for (const int day : std::as_const(monthDays)) {
+            texts.append(QString::number(monthDayMoved(day, move.days())));
+        }
+    }
+    parts.set(kByMonthDay, texts.join(QLatin1Char(',')));
+    return true;
+}
+
+// BYMONTH moved with the month of the moved occurrence.
+bool moveMonths(Parts& parts, const Move& move) {
+    const std::optional<QList<int>> months =
+        numbersOf(parts.values(kByMonth), [](int month) { return month >= 1 && month <= 12; });
+    if (!months) {
+        return false;
+    }
+    if (!months->contains(move.from.date.month())) {
+        return true;
+    }
+    const int shift = move.to.date.month() - move.from.date.month();
+    QStringList texts;
+    for (const int month : *months) {
+        texts.append(QString::number(((month - 1 + shift) % 12 + 12) % 12 + 1));
+    }
+    parts.set(kByMonth, texts.join(QLatin1Char(',')));
+    return true;
+}
+
+// Whether a rule of months or years places its days by a part (else they are its start's).
+bool namesItsDays(const Parts& parts) {
+    return parts.has(kByDay) || parts.has(kByMonthDay) || parts.has(kByYearDay) || parts.has(kByWeekNo);
+}
+
+}  // namespace
+
+WallTime Move::applied(const WallTime& wall) const {
+    if (toAllDay) {
+        return {wall.date.addDays(days()), QTime(0, 0)};
+    }
+    if (fromAllDay) {
+        return {wall.date.addDays(days()), to.time};
+    }
+    const qint64 seconds = QDateTime(from.date, from.time, QTimeZone::utc())
+                               .secsTo(QDateTime(to.date, to.time, QTimeZone::utc()));
+    const QDateTime moved = QDateTime(wall.date, wall.time, QTimeZone::utc()).addSecs(seconds);
+    return {moved.date(), moved.time()};
+}
+
+std::optional<QString> movedRule(const QString& line, const Move& move) {
+    static const QLatin1StringView others[] = {
+        kByYearDay,
+        kByWeekNo,
+        QLatin1StringView("BYHOUR="),
+        QLatin1StringView("BYMINUTE="),
+        QLatin1StringView("BYSECOND="),
+    };
+    const QStringList written = ruleParts(line);
+    Parts parts(written);
+    for (const QString& part : written) {
+        for (const QLatin1StringView other : others) {
+            if (isPart(part, other)) {
+                return std::nullopt;
+            }
+        }
+    }
+    if ((parts.has(kByDay) && !moveWeekdays(parts, move)) || (!parts.has(kByDay) && parts.has(kBySetPos)) ||
+        (parts.has(kByMonthDay) && !moveMonthDays(parts, move)) ||
+        (parts.has(kByMonth) && !moveMonths(parts, move))) {
+        return std::nullopt;
+    }
+    return parts.line();
+}
+
+Period periodOf(const QStringList& rules) {
+    Period period = Period::none;
+    for (const QString& rule : rules) {
+        const Parts parts(ruleParts(rule));
+        if (parts.isFrequency(kYearly) && !parts.has(kByMonth) &&
+            (parts.has(kByDay) || parts.has(kByYearDay) || parts.has(kByWeekNo))) {
+            return Period::year;  // its days are counted in the year
+        }
+        if (parts.isFrequency(kYearly) || parts.isFrequency(kMonthly)) {
+            period = Period::month;
+        }
+    }
+    return period;
+}
+
+int periodNumber(const QDate& day, Period period) {
+    return period == Period::year ? day.year() : day.year() * 12 + day.month() - 1;
+}
+
+QDate periodFirstDay(int number, Period period) {
+    if (period == Period::year) {
+        return QDate(number, 1, 1);
+    }
+    return QDate(floorDivision(number, 12), number - floorDivision(number, 12) * 12 + 1, 1);
+}
+
+QString ruleWithItsStartsDays(const QString& line, const WallTime& start) {
+    Parts parts(ruleParts(line));
+    const bool yearly = parts.isFrequency(kYearly);
+    if (!yearly && !parts.isFrequency(kMonthly)) {
+        return line;
+    }
+    if (!namesItsDays(parts)) {
+        parts.set(kByMonthDay, QString::number(start.date.day()));
+        if (yearly && !parts.has(kByMonth)) {
+            parts.set(kByMonth, QString::number(start.date.month()));
+        }
+    } else if (yearly && !parts.has(kByMonth) && !parts.has(kByDay) && !parts.has(kByYearDay) &&
+               !parts.has(kByWeekNo)) {
+        parts.set(kByMonth, QString::number(start.date.month()));  // its days of its start's month
+    }
+    return parts.line();
+}
+
+QString untilOf(const QString& line) {
+    return Parts(ruleParts(line)).value(QLatin1StringView("UNTIL="));
+}
+
+std::optional<int> countOf(const QString& line) {
+    const Parts parts(ruleParts(line));
+    bool isNumber = false;
+    const int count = parts.value(QLatin1StringView("COUNT=")).toInt(&isNumber);
+    return parts.has(QLatin1StringView("COUNT=")) && isNumber ? std::optional<int>(count) : std::nullopt;
+}
+
+QString withPart(const QString& line, QLatin1StringView name, const QString& value) {
+    Parts parts(ruleParts(line));
+    parts.set(name, value);
+    return parts.line();
+}
+
+}  // namespace SeriesRules::Forms

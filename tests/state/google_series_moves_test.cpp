@@ -1,0 +1,310 @@
+// Moving a Google series from one of its occurrences, for all events or for it and the following ones,
+// over the rules Google and other programs write (weekdays and lists of them, every other week, a
+// weekday's place in the month or the year, a date of the month), timed and all-day, in the application's
+// zone and in another: the series' rules say where the user put it, every other occurrence goes to the
+// changed series' occurrence of the same rank, and a deleted occurrence or one with values of its own
+// keeps that there. Checked against what the fake Google server expands afterwards.
+#include "google_series_fixture.h"
+
+#include "support/qstring_printer.h"
+
+#include <optional>
+
+namespace google_series_moves_test {
+
+namespace {
+
+const QTimeZone kTokyo("Asia/Tokyo");
+
+// A series "Meeting" in the Hall by `rules`, from `start` to `end` (wall times in `zone`, or days for
+// an all-day series).
+struct SeriesSpec {
+    QStringList rules;
+    QString start;  // "2024-03-04T10:00:00", or "2024-03-11" for all-day
+    QString end;
+    QString zone = QStringLiteral("Asia/Tokyo");
+};
+
+QJsonObject seriesRecord(const SeriesSpec& spec) {
+    const bool allDay = spec.start.size() == 10;
+    const auto time = [&](const QString& text) {
+        return allDay ? QJsonObject{{"date", text}}
+                      : QJsonObject{{"dateTime", text}, {"timeZone", spec.zone}};
+    };
+    return {{"summary", "Meeting"},
+            {"location", "Hall"},
+            {"start", time(spec.start)},
+            {"end", time(spec.end)},
+            {"recurrence", QJsonArray::fromStringList(spec.rules)}};
+}
+
+// The occurrence that the rules start at `original` (a wall time in the series' zone, or a day) as
+// another device left it: deleted, or in Room 7 two hours long.
+QJsonObject exceptionAt(const SeriesSpec& spec, const QString& original, bool deleted) {
+    const bool allDay = original.size() == 10;
+    const QJsonObject originalStart = allDay ? QJsonObject{{"date", original}}
+                                             : QJsonObject{{"dateTime", original}, {"timeZone", spec.zone}};
+    if (deleted) {
+        return {{"originalStartTime", originalStart}, {"status", "cancelled"}};
+    }
+    if (allDay) {
+        return {{"originalStartTime", originalStart}, {"location", "Room 7"}};
+    }
+    const QDateTime start = QDateTime::fromString(original, Qt::ISODate);
+    const QDateTime twoHoursLater = start.addSecs(7200);
+    return {{"originalStartTime", originalStart},
+            {"location", "Room 7"},
+            {"start", QJsonObject{{"dateTime", original}, {"timeZone", spec.zone}}},
+            {"end", QJsonObject{{"dateTime", twoHoursLater.toString(Qt::ISODate)}, {"timeZone", spec.zone}}}};
+}
+
+// An occurrence as shown in Tokyo: its day and times, and "Room 7" where it is there.
+QString line(const CalendarEvent& event) {
+    const QDateTime start = event.start.toTimeZone(kTokyo);
+    QString text = event.isAllDay ? start.toString("yyyy-MM-dd ddd") + " all day"
+                                  : start.toString("yyyy-MM-dd ddd HH:mm") + "-" +
+                                        event.end.toTimeZone(kTokyo).toString("HH:mm");
+    if (event.location == QLatin1String("Room 7")) {
+        text += " Room 7";
+    }
+    return text;
+}
+
+// In the editor: made all-day, or from `hour` for an hour on the occurrence's day.
+SeriesChange scheduled(std::optional<int> hour) {
+    return inEditor([hour](EventEditorModel& model) {
+        if (!hour) {
+            model.editAllDay(true);
+            return;
+        }
+        const QDate day = model.start.value().toTimeZone(kTokyo).date();
+        model.editAllDay(false);
+        model.editStart(QDateTime(day, QTime(*hour, 0), kTokyo));
+        model.editEnd(QDateTime(day, QTime(*hour + 1, 0), kTokyo));
+    });
+}
+
+class GoogleSeriesMovesTest : public GoogleSeriesFixture {
+protected:
+    static QStringList shown(const AppState& state) { return linesOf(state, line); }
+    // The rule of the series Google made or changed last.
+    [[nodiscard]] QString lastRule() const {
+        const QList<QJsonObject> series = liveSeries();
+        return series.isEmpty() ? QString() : series.last().value("recurrence").toArray().first().toString();
+    }
+};
+
+TEST_F(GoogleSeriesMovesTest, TheSeriesGoesWhereTheUserPutItAndEveryOccurrenceKeepsItsRank) {
+    const SeriesSpec mondays{
+        {"RRULE:FREQ=WEEKLY;BYDAY=MO;COUNT=5"}, "2024-03-04T10:00:00", "2024-03-04T11:00:00"};
+    const QList<QJsonObject> mondayExceptions{exceptionAt(mondays, "2024-03-18T10:00:00", true),
+                                              exceptionAt(mondays, "2024-03-25T10:00:00", false)};
+    const SeriesSpec mwf{
+        {"RRULE:FREQ=WEEKLY;BYDAY=MO,WE,FR;COUNT=6"}, "2024-03-04T10:00:00", "2024-03-04T11:00:00"};
+    const QList<QJsonObject> mwfExceptions{exceptionAt(mwf, "2024-03-08T10:00:00", true),
+                                           exceptionAt(mwf, "2024-03-13T10:00:00", false)};
+    const SeriesSpec fortnightly{{"RRULE:FREQ=WEEKLY;WKST=SU;INTERVAL=2;BYDAY=MO;COUNT=4"},
+                                 "2024-03-04T10:00:00",
+                                 "2024-03-04T11:00:00"};
+    const SeriesSpec thirdSaturday{
+        {"RRULE:FREQ=MONTHLY;BYDAY=3SA;COUNT=4"}, "2024-03-16T10:00:00", "2024-03-16T11:00:00"};
+    const SeriesSpec lastSaturday{
+        {"RRULE:FREQ=MONTHLY;BYDAY=-1SA;COUNT=4"}, "2024-03-30T10:00:00", "2024-03-30T11:00:00"};
+    const SeriesSpec secondMonday{{"RRULE:FREQ=MONTHLY;BYDAY=2MO;COUNT=3"}, "2024-03-11", "2024-03-12"};
+    const SeriesSpec first{
+        {"RRULE:FREQ=MONTHLY;BYMONTHDAY=1;COUNT=3"}, "2024-04-01T10:00:00", "2024-04-01T11:00:00"};
+    const SeriesSpec thirdWednesdayOfMarch{
+        {"RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=3WE;COUNT=2"}, "2024-03-20T10:00:00", "2024-03-20T11:00:00"};
+    // Mondays at 20:00 in New York: Tuesdays at 09:00 in Tokyo.
+    const SeriesSpec newYork{{"RRULE:FREQ=WEEKLY;BYDAY=MO;COUNT=4"},
+                             "2024-04-01T20:00:00",
+                             "2024-04-01T21:00:00",
+                             "America/New_York"};
+    const QList<QJsonObject> newYorkExceptions{exceptionAt(newYork, "2024-04-15T20:00:00", true)};
+    const RepeatScope all = RepeatScope::allEvents;
+    const RepeatScope following = RepeatScope::thisAndFollowing;
+
+    const struct {
+        const char* name;
+        SeriesSpec series;
+        QList<QJsonObject> exceptions;
+        QDate from;  // the occurrence moved, as shown in Tokyo
+        SeriesChange move;
+        RepeatScope scope;
+        QString rule;  // a part of the changed series' rule
+        QStringList shown;
+    } rows[] = {
+        {"weekly, a day later, all events",
+         mondays,
+         mondayExceptions,
+         QDate(2024, 3, 11),
+         droppedDaysLater(1),
+         all,
+         "BYDAY=TU",
+         {"2024-03-05 Tue 10:00-11:00", "2024-03-12 Tue 10:00-11:00", "2024-03-26 Tue 10:00-12:00 Room 7",
+          "2024-04-02 Tue 10:00-11:00"}},
+        {"weekly, a day later, following",
+         mondays,
+         mondayExceptions,
+         QDate(2024, 3, 11),
+         droppedDaysLater(1),
+         following,
+         "BYDAY=TU",
+         {"2024-03-04 Mon 10:00-11:00", "2024-03-12 Tue 10:00-11:00", "2024-03-26 Tue 10:00-12:00 Room 7",
+          "2024-04-02 Tue 10:00-11:00"}},
+        {"weekly, a day earlier, all events",
+         mondays,
+         mondayExceptions,
+         QDate(2024, 3, 11),
+         droppedDaysLater(-1),
+         all,
+         "BYDAY=SU",
+         {"2024-03-03 Sun 10:00-11:00", "2024-03-10 Sun 10:00-11:00", "2024-03-24 Sun 10:00-12:00 Room 7",
+          "2024-03-31 Sun 10:00-11:00"}},
+        {"weekly, an hour later, all events",
+         mondays,
+         mondayExceptions,
+         QDate(2024, 3, 11),
+         anHourLater(),
+         all,
+         "BYDAY=MO",
+         {"2024-03-04 Mon 11:00-12:00", "2024-03-11 Mon 11:00-12:00", "2024-03-25 Mon 11:00-13:00 Room 7",
+          "2024-04-01 Mon 11:00-12:00"}},
+        {"weekly, made all-day, following",
+         mondays,
+         mondayExceptions,
+         QDate(2024, 3, 11),
+         scheduled(std::nullopt),
+         following,
+         "BYDAY=MO",
+         {"2024-03-04 Mon 10:00-11:00", "2024-03-11 Mon all day", "2024-03-25 Mon 10:00-12:00 Room 7",
+          "2024-04-01 Mon all day"}},
+        // Mondays, Wednesdays and Fridays two days later: the old records of the Friday deleted and the
+        // Wednesday in Room 7 stand under starts the moved rules make again, for other occurrences.
+        {"days of the week, two days later, all events",
+         mwf,
+         mwfExceptions,
+         QDate(2024, 3, 4),
+         droppedDaysLater(2),
+         all,
+         "BYDAY=WE,FR,SU",
+         {"2024-03-06 Wed 10:00-11:00", "2024-03-08 Fri 10:00-11:00", "2024-03-13 Wed 10:00-11:00",
+          "2024-03-15 Fri 10:00-12:00 Room 7", "2024-03-17 Sun 10:00-11:00"}},
+        {"days of the week, a day later, all events",
+         mwf,
+         mwfExceptions,
+         QDate(2024, 3, 4),
+         droppedDaysLater(1),
+         all,
+         "BYDAY=TU,TH,SA",
+         {"2024-03-05 Tue 10:00-11:00", "2024-03-07 Thu 10:00-11:00", "2024-03-12 Tue 10:00-11:00",
+          "2024-03-14 Thu 10:00-12:00 Room 7", "2024-03-16 Sat 10:00-11:00"}},
+        {"every other week, a day earlier, following",
+         fortnightly,
+         {exceptionAt(fortnightly, "2024-04-01T10:00:00", false)},
+         QDate(2024, 3, 18),
+         droppedDaysLater(-1),
+         following,
+         "BYDAY=SU",
+         {"2024-03-04 Mon 10:00-11:00", "2024-03-17 Sun 10:00-11:00", "2024-03-31 Sun 10:00-12:00 Room 7",
+          "2024-04-14 Sun 10:00-11:00"}},
+        {"third Saturday, to the Friday before, all events",
+         thirdSaturday,
+         {exceptionAt(thirdSaturday, "2024-05-18T10:00:00", true)},
+         QDate(2024, 3, 16),
+         droppedDaysLater(-1),
+         all,
+         "BYDAY=3FR",
+         {"2024-03-15 Fri 10:00-11:00", "2024-04-19 Fri 10:00-11:00", "2024-06-21 Fri 10:00-11:00"}},
+        {"last Saturday, to the last Friday, following",
+         lastSaturday,
+         {exceptionAt(lastSaturday, "2024-05-25T10:00:00", false)},
+         QDate(2024, 4, 27),
+         droppedDaysLater(-1),
+         following,
+         "BYDAY=-1FR",
+         {"2024-03-30 Sat 10:00-11:00", "2024-04-26 Fri 10:00-11:00", "2024-05-31 Fri 10:00-12:00 Room 7",
+          "2024-06-28 Fri 10:00-11:00"}},
+        {"last Saturday, an hour later, all events",
+         lastSaturday,
+         {exceptionAt(lastSaturday, "2024-05-25T10:00:00", false)},
+         QDate(2024, 3, 30),
+         anHourLater(),
+         all,
+         "BYDAY=-1SA",
+         {"2024-03-30 Sat 11:00-12:00", "2024-04-27 Sat 11:00-12:00", "2024-05-25 Sat 11:00-13:00 Room 7",
+          "2024-06-29 Sat 11:00-12:00"}},
+        {"second Monday all day, to a clock time, all events",
+         secondMonday,
+         {exceptionAt(secondMonday, "2024-04-08", true)},
+         QDate(2024, 3, 11),
+         scheduled(14),
+         all,
+         "BYDAY=2MO",
+         {"2024-03-11 Mon 14:00-15:00", "2024-05-13 Mon 14:00-15:00"}},
+        {"second Monday all day, a day later, all events",
+         secondMonday,
+         {exceptionAt(secondMonday, "2024-04-08", false)},
+         QDate(2024, 3, 11),
+         droppedDaysLater(1),
+         all,
+         "BYDAY=2TU",
+         {"2024-03-12 Tue all day", "2024-04-09 Tue all day Room 7", "2024-05-14 Tue all day"}},
+        {"the first of the month, over the month's end, all events",
+         first,
+         {},
+         QDate(2024, 4, 1),
+         droppedDaysLater(-6),
+         all,
+         "BYMONTHDAY=26",
+         {"2024-03-26 Tue 10:00-11:00", "2024-04-26 Fri 10:00-11:00", "2024-05-26 Sun 10:00-11:00"}},
+        {"third Wednesday of March, a day later, all events",
+         thirdWednesdayOfMarch,
+         {},
+         QDate(2024, 3, 20),
+         droppedDaysLater(1),
+         all,
+         "BYDAY=3TH",
+         {"2024-03-21 Thu 10:00-11:00", "2025-03-20 Thu 10:00-11:00"}},
+        {"New York evenings, made all-day on the days shown, all events",
+         newYork,
+         newYorkExceptions,
+         QDate(2024, 4, 2),
+         scheduled(std::nullopt),
+         all,
+         "BYDAY=TU",
+         {"2024-04-02 Tue all day", "2024-04-09 Tue all day", "2024-04-23 Tue all day"}},
+        {"New York evenings, an hour later, all events",
+         newYork,
+         newYorkExceptions,
+         QDate(2024, 4, 2),
+         anHourLater(),
+         all,
+         "BYDAY=MO",
+         {"2024-04-02 Tue 10:00-11:00", "2024-04-09 Tue 10:00-11:00", "2024-04-23 Tue 10:00-11:00"}},
+        {"New York evenings, a day later, following",
+         newYork,
+         newYorkExceptions,
+         QDate(2024, 4, 9),
+         droppedDaysLater(1),
+         following,
+         "BYDAY=TU",
+         {"2024-04-02 Tue 09:00-10:00", "2024-04-10 Wed 09:00-10:00", "2024-04-24 Wed 09:00-10:00"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        clearServer();
+        auto state = stateOver(seriesRecord(row.series), row.exceptions);
+        const std::optional<CalendarEvent> moved = shownOn(*state, row.from);
+        ASSERT_TRUE(moved.has_value());
+        row.move(*state, *moved, row.scope);
+        EXPECT_FALSE(state->errorMessage->has_value()) << state->errorMessage.value()->toStdString();
+        EXPECT_TRUE(lastRule().contains(row.rule)) << lastRule().toStdString();
+        awaitTask(state->refresh(true));
+        EXPECT_EQ(shown(*state), row.shown);
+    }
+}
+
+}  // namespace
+
+}  // namespace google_series_moves_test

@@ -1,0 +1,606 @@
+// Repeating events as other programs write them, moved from one occurrence through the application into
+// the real local store in a temporary folder, with each scope: the files hold, as libical expands them,
+// every occurrence where the user put it. The moved one is where it was dropped, every other one at the
+// occurrence of its rank, and cancelled and changed occurrences keep what they had of their own.
+#include "event_changes_fixture.h"
+
+#include "logic/series_rule_move.h"
+#include "support/locale_scopes.h"
+#include "support/series_places.h"
+
+#include <QDir>
+
+#include <libical/ical.h>
+
+#include <functional>
+
+namespace local_series_moves_test {
+
+namespace {
+
+using namespace SeriesPlaces;
+
+const QTimeZone kTokyo("Asia/Tokyo");
+const QTimeZone kBerlin("Europe/Berlin");
+const QTimeZone kNewYork("America/New_York");
+
+QDateTime wall(const QTimeZone& zone, int year, int month, int day, int hour = 0, int minute = 0) {
+    return QDateTime(QDate(year, month, day), QTime(hour, minute), zone).toUTC();
+}
+
+const QByteArray kTokyoZone =
+    "BEGIN:VTIMEZONE\r\nTZID:Asia/Tokyo\r\nX-LIC-LOCATION:Asia/Tokyo\r\nBEGIN:STANDARD\r\n"
+    "TZOFFSETFROM:+0900\r\nTZOFFSETTO:+0900\r\nTZNAME:JST\r\nDTSTART:19700101T000000\r\nEND:STANDARD\r\n"
+    "END:VTIMEZONE\r\n";
+
+QByteArray calendar(const QByteArray& producer, const QByteArray& zones, const QByteArray& events) {
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:" + producer + "\r\nCALSCALE:GREGORIAN\r\n" + zones +
+           events + "END:VCALENDAR\r\n";
+}
+
+// A Google export: Mondays 10:00 in Tokyo, one Monday deleted, one moved to 15:00 on its day.
+const QByteArray kGoogleWeekly = calendar(
+    "-//Google Inc//Google Calendar 70.9054//EN", kTokyoZone,
+    "BEGIN:VEVENT\r\nDTSTART;TZID=Asia/Tokyo:20240304T100000\r\nDTEND;TZID=Asia/Tokyo:20240304T110000\r\n"
+    "RRULE:FREQ=WEEKLY;BYDAY=MO\r\nEXDATE;TZID=Asia/Tokyo:20240325T100000\r\nDTSTAMP:20240301T000000Z\r\n"
+    "UID:5v3gq1lvi2s0l7b7u0mcc0k3jd@google.com\r\nSEQUENCE:0\r\nSTATUS:CONFIRMED\r\nSUMMARY:Standup\r\n"
+    "TRANSP:OPAQUE\r\nEND:VEVENT\r\n"
+    "BEGIN:VEVENT\r\nDTSTART;TZID=Asia/Tokyo:20240401T150000\r\nDTEND;TZID=Asia/Tokyo:20240401T160000\r\n"
+    "DTSTAMP:20240301T000000Z\r\nUID:5v3gq1lvi2s0l7b7u0mcc0k3jd@google.com\r\n"
+    "RECURRENCE-ID;TZID=Asia/Tokyo:20240401T100000\r\nSEQUENCE:1\r\nSTATUS:CONFIRMED\r\nSUMMARY:Standup\r\n"
+    "TRANSP:OPAQUE\r\nEND:VEVENT\r\n");
+
+// A Google export: the third Saturday of each month, the one of April in Room 7, May's deleted.
+const QByteArray kGoogleThirdSaturday = calendar(
+    "-//Google Inc//Google Calendar 70.9054//EN", kTokyoZone,
+    "BEGIN:VEVENT\r\nDTSTART;TZID=Asia/Tokyo:20240120T100000\r\nDTEND;TZID=Asia/Tokyo:20240120T120000\r\n"
+    "RRULE:FREQ=MONTHLY;BYDAY=3SA\r\nEXDATE;TZID=Asia/Tokyo:20240518T100000\r\nDTSTAMP:20240101T000000Z\r\n"
+    "UID:0h1c2tq5b8m3b2k6n1h5r9v7s4@google.com\r\nLOCATION:Hall\r\nSUMMARY:Book club\r\nEND:VEVENT\r\n"
+    "BEGIN:VEVENT\r\nDTSTART;TZID=Asia/Tokyo:20240420T100000\r\nDTEND;TZID=Asia/Tokyo:20240420T120000\r\n"
+    "DTSTAMP:20240101T000000Z\r\nUID:0h1c2tq5b8m3b2k6n1h5r9v7s4@google.com\r\n"
+    "RECURRENCE-ID;TZID=Asia/Tokyo:20240420T100000\r\nLOCATION:Room 7\r\nDESCRIPTION:bring laptops\r\n"
+    "SUMMARY:Book club\r\nEND:VEVENT\r\n");
+
+// Outlook: the last Saturday of each month, in its Windows zone.
+const QByteArray kOutlookLastSaturday = calendar(
+    "-//Microsoft Corporation//Outlook 16.0 MIMEDIR//EN",
+    "BEGIN:VTIMEZONE\r\nTZID:Tokyo Standard Time\r\nBEGIN:STANDARD\r\nDTSTART:16010101T000000\r\n"
+    "TZOFFSETFROM:+0900\r\nTZOFFSETTO:+0900\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n",
+    "BEGIN:VEVENT\r\nCLASS:PUBLIC\r\nDTSTART;TZID=\"Tokyo Standard Time\":20240127T090000\r\n"
+    "DTEND;TZID=\"Tokyo Standard Time\":20240127T100000\r\nRRULE:FREQ=MONTHLY;COUNT=10;BYDAY=-1SA\r\n"
+    "DTSTAMP:20240101T000000Z\r\nPRIORITY:5\r\nSEQUENCE:0\r\nSUMMARY;LANGUAGE=ja:掃除当番\r\n"
+    "TRANSP:OPAQUE\r\nUID:040000008200E00074C5B7101A82E00800000000C0A1E5B7\r\n"
+    "X-MICROSOFT-CDO-BUSYSTATUS:BUSY\r\nEND:VEVENT\r\n");
+
+// Thunderbird: every two weeks on Mondays and Wednesdays.
+const QByteArray kThunderbirdFortnightly = calendar(
+    "-//Mozilla.org/NONSGML Mozilla Calendar V1.1//EN", kTokyoZone,
+    "BEGIN:VEVENT\r\nCREATED:20240101T000000Z\r\nLAST-MODIFIED:20240101T000000Z\r\nDTSTAMP:"
+    "20240101T000000Z\r\n"
+    "UID:7c1f0d9e-2a4b-4c55-9e0a-3b2d1f6e8a90\r\nSUMMARY:Swimming\r\n"
+    "RRULE:FREQ=WEEKLY;INTERVAL=2;COUNT=12;BYDAY=MO,WE\r\nDTSTART;TZID=Asia/Tokyo:20240304T190000\r\n"
+    "DTEND;TZID=Asia/Tokyo:20240304T200000\r\nX-MOZ-GENERATION:1\r\nEND:VEVENT\r\n");
+
+// Nextcloud: on the 1st of each month at 09:00 in Berlin.
+const QByteArray kNextcloudFirstOfMonth = calendar(
+    "-//IDN nextcloud.com//Calendar app 4.6.0//EN",
+    "BEGIN:VTIMEZONE\r\nTZID:Europe/Berlin\r\nBEGIN:DAYLIGHT\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\n"
+    "TZNAME:CEST\r\nDTSTART:19700329T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU\r\nEND:DAYLIGHT\r\n"
+    "BEGIN:STANDARD\r\nTZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nTZNAME:CET\r\nDTSTART:19701025T030000\r\n"
+    "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n",
+    "BEGIN:VEVENT\r\nCREATED:20231220T100000Z\r\nDTSTAMP:20231220T100000Z\r\nLAST-MODIFIED:"
+    "20231220T100000Z\r\n"
+    "SEQUENCE:2\r\nUID:b7d6c1e2-9f3a-4d8b-8e7c-6a5b4c3d2e1f\r\nDTSTART;TZID=Europe/Berlin:20240101T090000\r\n"
+    "DTEND;TZID=Europe/Berlin:20240101T100000\r\nSTATUS:CONFIRMED\r\nSUMMARY:Rent\r\n"
+    "RRULE:FREQ=MONTHLY;COUNT=6;BYMONTHDAY=1\r\nEND:VEVENT\r\n");
+
+// Nextcloud: an all-day Monday series, one Monday deleted.
+const QByteArray kNextcloudAllDay = calendar(
+    "-//IDN nextcloud.com//Calendar app 4.6.0//EN", {},
+    "BEGIN:VEVENT\r\nCREATED:20240301T000000Z\r\nDTSTAMP:20240301T000000Z\r\nLAST-MODIFIED:"
+    "20240301T000000Z\r\n"
+    "UID:e4f5a6b7-c8d9-4e0f-a1b2-c3d4e5f6a7b8\r\nDTSTART;VALUE=DATE:20240304\r\nDTEND;VALUE=DATE:20240305\r\n"
+    "SUMMARY:Recycling\r\nRRULE:FREQ=WEEKLY;COUNT=8;BYDAY=MO\r\nEXDATE;VALUE=DATE:20240318\r\nEND:"
+    "VEVENT\r\n");
+
+// An evening class in New York, seen from Tokyo the morning after.
+const QByteArray kNewYorkEvening = calendar(
+    "-//Apple Inc.//macOS 14.3//EN",
+    "BEGIN:VTIMEZONE\r\nTZID:America/New_York\r\nBEGIN:DAYLIGHT\r\nTZOFFSETFROM:-0500\r\nTZOFFSETTO:-0400\r\n"
+    "TZNAME:EDT\r\nDTSTART:20070311T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=2SU\r\nEND:DAYLIGHT\r\n"
+    "BEGIN:STANDARD\r\nTZOFFSETFROM:-0400\r\nTZOFFSETTO:-0500\r\nTZNAME:EST\r\nDTSTART:20071104T020000\r\n"
+    "RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=1SU\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n",
+    "BEGIN:VEVENT\r\nCREATED:20240301T000000Z\r\nUID:2F8E6A1C-5B3D-4E7F-9A0B-1C2D3E4F5A6B\r\n"
+    "DTEND;TZID=America/New_York:20240304T203000\r\nRRULE:FREQ=WEEKLY;BYDAY=MO;UNTIL=20240401T230000Z\r\n"
+    "TRANSP:OPAQUE\r\nSUMMARY:Evening class\r\nDTSTART;TZID=America/New_York:20240304T190000\r\n"
+    "DTSTAMP:20240301T000000Z\r\nSEQUENCE:0\r\nEND:VEVENT\r\n");
+
+// A Google export of a yearly all-day day.
+const QByteArray kGoogleYearly = calendar(
+    "-//Google Inc//Google Calendar 70.9054//EN", {},
+    "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20200320\r\nDTEND;VALUE=DATE:20200321\r\nRRULE:FREQ=YEARLY\r\n"
+    "DTSTAMP:20240101T000000Z\r\nUID:3q9r8s7t6u5v4w3x2y1z0a9b8c@google.com\r\nSUMMARY:Anniversary\r\n"
+    "TRANSP:TRANSPARENT\r\nEND:VEVENT\r\n");
+
+// One occurrence of what a file holds: the start its series gives it, and where it shows.
+struct Occurrence {
+    QDateTime original;
+    QDateTime shown;
+    bool operator<(const Occurrence& other) const { return shown < other.shown; }
+};
+
+// Days count from their midnight in Tokyo.
+qint64 utcOf(icaltimetype time) {
+    if (time.is_date) {
+        return QDateTime(QDate(time.year, time.month, time.day), QTime(0, 0), kTokyo).toSecsSinceEpoch();
+    }
+    return icaltime_as_timet_with_zone(time, time.zone ? time.zone : icaltimezone_get_utc_timezone());
+}
+
+// A time property's value with its TZID looked up in the file (libical leaves it floating).
+icaltimetype zonedTime(icalproperty* property, icalcomponent* file) {
+    icaltimetype time = icalvalue_get_datetime(icalproperty_get_value(property));
+    if (icalparameter* tzid = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER)) {
+        time.zone = icalcomponent_get_timezone(file, icalparameter_get_tzid(tzid));
+    }
+    return time;
+}
+
+void collectStart(icalcomponent* event, icaltime_span* span, void* data) {
+    auto* starts = static_cast<std::vector<std::pair<qint64, bool>>*>(data);
+    const bool isDate = icalcomponent_get_dtstart(event).is_date != 0;
+    starts->emplace_back(span->start, isDate);
+}
+
+// Every occurrence the folder's files give from `from` to `to`, as libical expands each series (its
+// RRULEs and RDATEs less its EXDATEs), an overridden one where its override shows; in order of start.
+QList<Occurrence> libicalOccurrences(const QString& folder, const QDateTime& from, const QDateTime& to) {
+    QList<Occurrence> found;
+    for (const QString& name : QDir(folder).entryList({QStringLiteral("*.ics")})) {
+        QFile file(folder + QLatin1Char('/') + name);
+        if (!file.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        icalcomponent* parsed = icalparser_parse_string(file.readAll().constData());
+        QMap<QString, QList<icalcomponent*>> byUid;
+        for (icalcomponent* event = icalcomponent_get_first_component(parsed, ICAL_VEVENT_COMPONENT); event;
+             event = icalcomponent_get_next_component(parsed, ICAL_VEVENT_COMPONENT)) {
+            byUid[QString::fromUtf8(icalcomponent_get_uid(event))].append(event);
+        }
+        for (const QList<icalcomponent*>& item : std::as_const(byUid)) {
+            QMap<qint64, qint64> overridden;  // original start to shown start
+            icalcomponent* master = nullptr;
+            for (icalcomponent* event : item) {
+                icalproperty* recurrenceId =
+                    icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY);
+                if (!recurrenceId) {
+                    master = event;
+                    continue;
+                }
+                icalproperty* start = icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY);
+                overridden.insert(utcOf(zonedTime(recurrenceId, parsed)), utcOf(zonedTime(start, parsed)));
+            }
+            if (!master) {
+                continue;
+            }
+            std::vector<std::pair<qint64, bool>> starts;
+            icalcomponent_foreach_recurrence(
+                master,
+                icaltime_from_timet_with_zone(from.toSecsSinceEpoch(), 0, icaltimezone_get_utc_timezone()),
+                icaltime_from_timet_with_zone(to.toSecsSinceEpoch(), 0, icaltimezone_get_utc_timezone()),
+                collectStart, &starts);
+            for (const auto& [start, isDate] : starts) {
+                // A day's span starts at its midnight in UTC: the day itself counts.
+                const qint64 original =
+                    isDate
+                        ? QDateTime(QDateTime::fromSecsSinceEpoch(start, Qt::UTC).date(), QTime(0, 0), kTokyo)
+                              .toSecsSinceEpoch()
+                        : start;
+                found.append({QDateTime::fromSecsSinceEpoch(original, Qt::UTC),
+                              QDateTime::fromSecsSinceEpoch(overridden.value(original, original), Qt::UTC)});
+            }
+        }
+        icalcomponent_free(parsed);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+QList<QDateTime> within(QList<QDateTime> starts, const QDateTime& from, const QDateTime& to) {
+    starts.removeIf([&](const QDateTime& start) { return start < from || start >= to; });
+    std::sort(starts.begin(), starts.end());
+    return starts;
+}
+
+class LocalSeriesMovesTest : public EventChangesFixture {
+protected:
+    [[nodiscard]] QString folder(const CalendarInfo& local) const {
+        return root() + QLatin1Char('/') + local.id;
+    }
+    // The calendar with only `text` in it, and a state that has read it.
+    std::unique_ptr<AppState> stateOver(const CalendarInfo& local, const QByteArray& text) {
+        for (const QString& name : QDir(folder(local)).entryList({QStringLiteral("*.ics")})) {
+            QFile::remove(folder(local) + QLatin1Char('/') + name);
+        }
+        putFile(local.id, QStringLiteral("series.ics"), text);
+        auto state = makeChangingState({local});
+        awaitTask(state->refresh(true));
+        return state;
+    }
+};
+
+TEST_F(LocalSeriesMovesTest, EveryOccurrenceGoesWhereTheMoveTakesIt) {
+    const ApplicationTimeZone app("Asia/Tokyo");
+    enum class Gesture { dayEarlier, dayLater, hourLater, toAllDay, toClockTime };
+    struct Row {
+        const char* name;
+        QByteArray file;
+        QString title;
+        QDateTime shown;  // the occurrence moved, where it shows
+        Gesture gesture;
+        Place goesTo;  // where each occurrence of the series goes with "All events"
+    };
+    const QList<Row> rows{
+        {"Google weekly, a day earlier", kGoogleWeekly, "Standup", wall(kTokyo, 2024, 3, 11, 10),
+         Gesture::dayEarlier, shifted(kTokyo, -1)},
+        {"Google weekly, an hour later", kGoogleWeekly, "Standup", wall(kTokyo, 2024, 3, 11, 10),
+         Gesture::hourLater, shifted(kTokyo, 0, 60)},
+        {"Google weekly, made all-day", kGoogleWeekly, "Standup", wall(kTokyo, 2024, 3, 11, 10),
+         Gesture::toAllDay, dayShown(kTokyo)},
+        {"Google third Saturday, to the Friday before", kGoogleThirdSaturday, "Book club",
+         wall(kTokyo, 2024, 3, 16, 10), Gesture::dayEarlier, nthWeekday(kTokyo, 3, Qt::Friday, QTime(10, 0))},
+        {"Google third Saturday, to the Sunday after", kGoogleThirdSaturday, "Book club",
+         wall(kTokyo, 2024, 3, 16, 10), Gesture::dayLater, nthWeekday(kTokyo, 3, Qt::Sunday, QTime(10, 0))},
+        {"Outlook last Saturday, to the month's last Friday", kOutlookLastSaturday, "掃除当番",
+         wall(kTokyo, 2024, 3, 30, 9), Gesture::dayEarlier, nthWeekday(kTokyo, -1, Qt::Friday, QTime(9, 0))},
+        {"Thunderbird every two weeks, a day later", kThunderbirdFortnightly, "Swimming",
+         wall(kTokyo, 2024, 3, 18, 19), Gesture::dayLater, shifted(kTokyo, 1)},
+        {"Thunderbird every two weeks, an hour later", kThunderbirdFortnightly, "Swimming",
+         wall(kTokyo, 2024, 3, 18, 19), Gesture::hourLater, shifted(kTokyo, 0, 60)},
+        // Dropped on 29 February, the day before the 1st: the last day of the month before.
+        {"Nextcloud 1st of the month in Berlin, a day earlier over the month's end", kNextcloudFirstOfMonth,
+         "Rent", wall(kBerlin, 2024, 3, 1, 9), Gesture::dayEarlier, monthDay(kBerlin, -1, -1)},
+        {"Nextcloud 1st of the month in Berlin, made all-day", kNextcloudFirstOfMonth, "Rent",
+         wall(kBerlin, 2024, 3, 1, 9), Gesture::toAllDay, dayShown(kTokyo)},
+        {"Nextcloud all-day Mondays, given a clock time", kNextcloudAllDay, "Recycling",
+         wall(kTokyo, 2024, 3, 11), Gesture::toClockTime, dayShown(kTokyo, QTime(14, 0))},
+        {"Nextcloud all-day Mondays, a day later", kNextcloudAllDay, "Recycling", wall(kTokyo, 2024, 3, 11),
+         Gesture::dayLater, shifted(kTokyo, 1)},
+        {"an evening in New York, made all-day on the day Tokyo shows", kNewYorkEvening, "Evening class",
+         wall(kNewYork, 2024, 3, 11, 19), Gesture::toAllDay, dayShown(kTokyo)},
+        {"an evening in New York, an hour later", kNewYorkEvening, "Evening class",
+         wall(kNewYork, 2024, 3, 11, 19), Gesture::hourLater, shifted(kNewYork, 0, 60)},
+        {"Google yearly all-day, a day later", kGoogleYearly, "Anniversary", wall(kTokyo, 2024, 3, 20),
+         Gesture::dayLater, shifted(kTokyo, 1)},
+        {"Google yearly all-day, given a clock time", kGoogleYearly, "Anniversary", wall(kTokyo, 2024, 3, 20),
+         Gesture::toClockTime, dayShown(kTokyo, QTime(14, 0))},
+    };
+    const struct {
+        const char* name;
+        RepeatScope scope;
+        EditorDialog::Action action;
+    } scopes[] = {
+        {"this event", RepeatScope::thisEvent, EditorDialog::Action::thisEventOnly},
+        {"this and following", RepeatScope::thisAndFollowing, EditorDialog::Action::thisAndFollowing},
+        {"all events", RepeatScope::allEvents, EditorDialog::Action::allEvents},
+    };
+    const QDateTime from = wall(kTokyo, 2019, 1, 1);
+    const QDateTime to = wall(kTokyo, 2026, 1, 1);
+    // Compared where every occurrence of the window lands within the wider one.
+    const QDateTime shownFrom = wall(kTokyo, 2023, 12, 1);
+    const QDateTime shownTo = wall(kTokyo, 2025, 1, 1);
+    const CalendarInfo local = grantedLocalCalendar();
+    for (const Row& row : rows) {
+        for (const auto& scope : scopes) {
+            SCOPED_TRACE(std::string(row.name) + ", " + scope.name);
+            auto state = stateOver(local, row.file);
+            const QList<Occurrence> before = libicalOccurrences(folder(local), from, to);
+            const std::optional<CalendarEvent> shown = loaded(*state, row.title, row.shown);
+            ASSERT_TRUE(shown.has_value());
+            const QDateTime drop = row.goesTo(row.shown);
+
+            const auto dragged = [&](const std::function<QCoro::Task<bool>()>& gesture) {
+                EXPECT_TRUE(awaitTask(gesture()));
+                ASSERT_TRUE(state->pendingDragMove->has_value()) << "parked for the scope question";
+                EXPECT_TRUE(awaitTask(state->commitPendingDragMove(scope.scope)));
+            };
+            const auto edited = [&](const std::function<void(EventEditorModel&)>& edit) {
+                auto model = editor(*state, *shown);
+                edit(*model);
+                saveWithScope(*model, scope.action);
+            };
+            const AppCalendar days(kTokyo);
+            switch (row.gesture) {
+                case Gesture::dayEarlier:
+                case Gesture::dayLater:
+                    dragged([&] {
+                        return state->moveEventToDay(*shown,
+                                                     days.addDays(days.startOfDay(shown->start),
+                                                                  row.gesture == Gesture::dayLater ? 1 : -1));
+                    });
+                    break;
+                case Gesture::hourLater:
+                    dragged([&] { return state->moveEventBy(*shown, 60, 0); });
+                    break;
+                case Gesture::toAllDay:
+                    edited([](EventEditorModel& model) { model.isAllDay = true; });
+                    break;
+                case Gesture::toClockTime:
+                    edited([&](EventEditorModel& model) {
+                        model.isAllDay = false;
+                        model.start = drop;
+                        model.end = drop.addSecs(3600);
+                    });
+                    break;
+            }
+            EXPECT_FALSE(state->errorMessage->has_value())
+                << state->errorMessage->value_or(QString()).toStdString();
+
+            QList<QDateTime> expected;
+            for (const Occurrence& occurrence : before) {
+                const bool inScope =
+                    scope.scope == RepeatScope::allEvents ||
+                    (scope.scope == RepeatScope::thisAndFollowing && occurrence.original >= shown->start);
+                const QDateTime place = row.goesTo(occurrence.original);
+                if (occurrence.shown == shown->start) {
+                    expected.append(drop);
+                } else if (!inScope) {
+                    expected.append(occurrence.shown);
+                } else if (occurrence.shown != occurrence.original) {
+                    // At a time of its own: it moves as its place moved, by whole days alone where the
+                    // series changes kind.
+                    const bool kindChanges =
+                        row.gesture == Gesture::toAllDay || row.gesture == Gesture::toClockTime;
+                    expected.append(
+                        kindChanges
+                            ? days.addDays(occurrence.shown,
+                                           int(days.dateOf(occurrence.original).daysTo(days.dateOf(place))))
+                            : occurrence.shown.addSecs(occurrence.original.secsTo(place)));
+                } else {
+                    expected.append(place);
+                }
+            }
+            QList<QDateTime> written;
+            for (const Occurrence& occurrence : libicalOccurrences(folder(local), from, to)) {
+                written.append(occurrence.shown);
+            }
+            EXPECT_EQ(within(written, shownFrom, shownTo), within(expected, shownFrom, shownTo));
+        }
+    }
+}
+
+// A monthly series by date dragged across the days months do not all have: every occurrence goes to
+// the changed series' occurrence in its own month, a deleted one stays deleted, one with values of its
+// own keeps its month, and a month without the new date has none. A move the rules cannot say in their
+// form is refused with nothing written.
+TEST_F(LocalSeriesMovesTest, AMonthlySeriesByDateMovesWithinItsMonths) {
+    const ApplicationTimeZone app("Asia/Tokyo");
+    // The 29th of eight months of 2024, March's deleted, May's in Room 7.
+    const QByteArray the28th = calendar(
+        "-//Google Inc//Google Calendar 70.9054//EN", kTokyoZone,
+        "BEGIN:VEVENT\r\nDTSTART;TZID=Asia/Tokyo:20240129T100000\r\nDTEND;TZID=Asia/Tokyo:20240129T110000\r\n"
+        "RRULE:FREQ=MONTHLY;BYMONTHDAY=29;COUNT=8\r\nEXDATE;TZID=Asia/Tokyo:20240329T100000\r\n"
+        "DTSTAMP:20240101T000000Z\r\nUID:monthly-29@example.com\r\nSUMMARY:Rent\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nDTSTART;TZID=Asia/Tokyo:20240529T100000\r\nDTEND;TZID=Asia/Tokyo:20240529T110000\r\n"
+        "DTSTAMP:20240101T000000Z\r\nUID:monthly-29@example.com\r\n"
+        "RECURRENCE-ID;TZID=Asia/Tokyo:20240529T100000\r\nLOCATION:Room 7\r\nSUMMARY:Rent\r\nEND:VEVENT\r\n");
+    const CalendarInfo local = grantedLocalCalendar();
+    const QDateTime from = wall(kTokyo, 2023, 1, 1);
+    const QDateTime to = wall(kTokyo, 2026, 1, 1);
+    const AppCalendar days(kTokyo);
+    const auto dragAllEvents = [&](AppState& state, const QString& title, const QDateTime& shown,
+                                   int byDays) {
+        const std::optional<CalendarEvent> event = loaded(state, title, shown);
+        ASSERT_TRUE(event.has_value());
+        EXPECT_TRUE(awaitTask(state.moveEventToDay(*event, days.addDays(days.startOfDay(shown), byDays))));
+        ASSERT_TRUE(state.pendingDragMove->has_value());
+        awaitTask(state.commitPendingDragMove(RepeatScope::allEvents));
+    };
+    {
+        auto state = stateOver(local, the28th);
+        dragAllEvents(*state, "Rent", wall(kTokyo, 2024, 4, 29, 10), 1);
+        EXPECT_FALSE(state->errorMessage->has_value());
+        QList<QDateTime> shown;
+        for (const Occurrence& occurrence : libicalOccurrences(folder(local), from, to)) {
+            shown.append(occurrence.shown);
+        }
+        EXPECT_EQ(shown, (QList<QDateTime>{wall(kTokyo, 2024, 1, 30, 10), wall(kTokyo, 2024, 4, 30, 10),
+                                           wall(kTokyo, 2024, 5, 30, 10), wall(kTokyo, 2024, 6, 30, 10),
+                                           wall(kTokyo, 2024, 7, 30, 10), wall(kTokyo, 2024, 8, 30, 10)}));
+        awaitTask(state->refresh(true));
+        const std::optional<CalendarEvent> room7 = loaded(*state, "Rent", wall(kTokyo, 2024, 5, 30, 10));
+        ASSERT_TRUE(room7.has_value());
+        EXPECT_EQ(room7->location, "Room 7");
+    }
+    {
+        // The last weekday of each month: a day later is no form of its rules.
+        const QByteArray lastWeekday = calendar(
+            "-//Mozilla.org/NONSGML Mozilla Calendar V1.1//EN", kTokyoZone,
+            "BEGIN:VEVENT\r\nDTSTART;TZID=Asia/Tokyo:20240131T170000\r\n"
+            "DTEND;TZID=Asia/Tokyo:20240131T180000\r\n"
+            "RRULE:FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1;COUNT=6\r\n"
+            "DTSTAMP:20240101T000000Z\r\nUID:last-weekday@example.com\r\nSUMMARY:Invoices\r\nEND:VEVENT\r\n");
+        auto state = stateOver(local, lastWeekday);
+        const QList<Occurrence> before = libicalOccurrences(folder(local), from, to);
+        dragAllEvents(*state, "Invoices", wall(kTokyo, 2024, 2, 29, 17), -1);
+        ASSERT_TRUE(state->errorMessage->has_value());
+        EXPECT_EQ(state->errorMessage->value(), SeriesRules::SeriesMoveRefusal().description());
+        const QList<Occurrence> after = libicalOccurrences(folder(local), from, to);
+        ASSERT_EQ(after.size(), before.size());
+        for (qsizetype i = 0; i < after.size(); ++i) {
+            EXPECT_EQ(after[i].shown, before[i].shown);
+        }
+    }
+}
+
+// A change made for the whole series (or its later half) reaches what an occurrence of its own shares
+// with the series, and leaves it what it has of its own, at the occurrence of its rank: the third
+// Saturday of April, in Room 7 with its note, after the book club was renamed or moved to Fridays.
+TEST_F(LocalSeriesMovesTest, AChangeForTheSeriesReachesWhatAnOccurrenceSharesAndLeavesItsOwn) {
+    const ApplicationTimeZone app("Asia/Tokyo");
+    struct Row {
+        const char* name;
+        EditorDialog::Action scope;
+        std::function<void(EventEditorModel&)> edit;
+        QDateTime ownAt;
+        QString title;
+    };
+    const QList<Row> rows{
+        {"renamed for all events", EditorDialog::Action::allEvents,
+         [](EventEditorModel& m) { m.summary = QStringLiteral("Reading circle"); },
+         wall(kTokyo, 2024, 4, 20, 10), "Reading circle"},
+        {"renamed from now on", EditorDialog::Action::thisAndFollowing,
+         [](EventEditorModel& m) { m.summary = QStringLiteral("Reading circle"); },
+         wall(kTokyo, 2024, 4, 20, 10), "Reading circle"},
+        {"moved to the Friday before for all events", EditorDialog::Action::allEvents,
+         [](EventEditorModel& m) {
+             m.start = wall(kTokyo, 2024, 3, 15, 10);
+             m.end = wall(kTokyo, 2024, 3, 15, 12);
+         },
+         wall(kTokyo, 2024, 4, 19, 10), "Book club"},
+        {"moved to the Friday before from now on", EditorDialog::Action::thisAndFollowing,
+         [](EventEditorModel& m) {
+             m.start = wall(kTokyo, 2024, 3, 15, 10);
+             m.end = wall(kTokyo, 2024, 3, 15, 12);
+         },
+         wall(kTokyo, 2024, 4, 19, 10), "Book club"},
+    };
+    const CalendarInfo local = grantedLocalCalendar();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto state = stateOver(local, kGoogleThirdSaturday);
+        const std::optional<CalendarEvent> shown = loaded(*state, "Book club", wall(kTokyo, 2024, 3, 16, 10));
+        ASSERT_TRUE(shown.has_value());
+        auto model = editor(*state, *shown);
+        row.edit(*model);
+        saveWithScope(*model, row.scope);
+        EXPECT_FALSE(state->errorMessage->has_value());
+
+        const QList<CalendarEvent> april =
+            awaitTask(m_localService.events({local.id}, wall(kTokyo, 2024, 4, 1), wall(kTokyo, 2024, 5, 1)));
+        EXPECT_EQ(april.size(), 1);
+        if (april.size() != 1) {
+            continue;
+        }
+        EXPECT_EQ(april.first().start, row.ownAt);
+        EXPECT_EQ(april.first().end, row.ownAt.addSecs(7200));
+        EXPECT_EQ(april.first().summary, row.title) << "the series' change reaches it";
+        EXPECT_EQ(april.first().location, QStringLiteral("Room 7")) << "its own place stays";
+        EXPECT_EQ(april.first().description, QStringLiteral("bring laptops"));
+        EXPECT_TRUE(
+            awaitTask(m_localService.events({local.id}, wall(kTokyo, 2024, 5, 1), wall(kTokyo, 2024, 6, 1)))
+                .isEmpty())
+            << "May's stays deleted";
+    }
+}
+
+// A weekly class at 16:00 whose occurrence of 11 March another program made an all-day offsite (with an
+// alert at 18:00 the day before), and whose occurrence of 18 March alerts 5 minutes before. A time or an
+// alert chosen on them for all events is taken in the series' kind and replaces the series' own.
+const QByteArray kClassAlarm =
+    "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Class\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\n";
+const QByteArray kClass = calendar(
+    "-//IDN nextcloud.com//Calendar app 4.6.0//EN", kTokyoZone,
+    "BEGIN:VEVENT\r\nUID:class@example.com\r\nDTSTAMP:20240301T000000Z\r\nDTSTART;TZID=Asia/"
+    "Tokyo:20240304T160000\r\n"
+    "DTEND;TZID=Asia/Tokyo:20240304T170000\r\nRRULE:FREQ=WEEKLY;BYDAY=MO;COUNT=6\r\nSUMMARY:Class\r\n" +
+        kClassAlarm +
+        "END:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:class@example.com\r\nDTSTAMP:20240302T000000Z\r\n"
+        "RECURRENCE-ID;TZID=Asia/Tokyo:20240311T160000\r\nDTSTART;VALUE=DATE:20240311\r\n"
+        "DTEND;VALUE=DATE:20240312\r\nSUMMARY:Offsite\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:"
+        "Offsite\r\n"
+        "TRIGGER:-PT6H\r\nEND:VALARM\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:class@example.com\r\nDTSTAMP:20240302T000000Z\r\n"
+        "RECURRENCE-ID;TZID=Asia/Tokyo:20240318T160000\r\nDTSTART;TZID=Asia/Tokyo:20240318T160000\r\n"
+        "DTEND;TZID=Asia/Tokyo:20240318T170000\r\nSUMMARY:Class\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\n"
+        "DESCRIPTION:Class\r\nTRIGGER:-PT5M\r\nEND:VALARM\r\nEND:VEVENT\r\n");
+
+TEST_F(LocalSeriesMovesTest, ATimeOrAlertChosenOnAnOccurrenceOfItsOwnIsTakenInTheSeriesKind) {
+    const ApplicationTimeZone app("Asia/Tokyo");
+    using Minutes = std::optional<QList<qint64>>;
+    struct Shown {
+        QDateTime start;
+        Minutes alerts;
+        bool operator==(const Shown&) const = default;
+    };
+    struct Row {
+        const char* name;
+        QDateTime occurrence;  // the one the editor opens
+        std::function<void(EventEditorModel&)> edit;
+        QList<Shown> expected;  // the six Mondays' starts and alerts, in order
+    };
+    const auto monday = [](int day, int hour = 16) { return wall(kTokyo, 2024, 3, day, hour); };
+    const QList<qint64> own5{5};
+    const QList<qint64> own15{15};
+    const QList<qint64> offsite{360};
+    const QList<Row> rows{
+        {"the all-day offsite set to 14:00-15:00: the series at 14:00 on its Mondays",
+         monday(11, 0),
+         [&](EventEditorModel& m) {
+             m.isAllDay = false;
+             m.start = monday(11, 14);
+             m.end = monday(11, 15);
+         },
+         {{monday(4, 14), own15},
+          {monday(11, 14), offsite},
+          {monday(18, 14), own5},
+          {monday(25, 14), own15},
+          {wall(kTokyo, 2024, 4, 1, 14), own15},
+          {wall(kTokyo, 2024, 4, 8, 14), own15}}},
+        {"the day before at 9:00 chosen on the offsite: 9:00 the day before each class",
+         monday(11, 0),
+         [](EventEditorModel& m) { m.alert = EventAlert::minutes(900); },
+         {{monday(4), QList<qint64>{1860}},
+          {monday(11, 0), QList<qint64>{900}},
+          {monday(18), own5},
+          {monday(25), QList<qint64>{1860}},
+          {wall(kTokyo, 2024, 4, 1, 16), QList<qint64>{1860}},
+          {wall(kTokyo, 2024, 4, 8, 16), QList<qint64>{1860}}}},
+        {"30 minutes chosen on the class alerting 5 minutes before",
+         monday(18),
+         [](EventEditorModel& m) { m.alert = EventAlert::minutes(30); },
+         {{monday(4), QList<qint64>{30}},
+          {monday(11, 0), offsite},
+          {monday(18), QList<qint64>{30}},
+          {monday(25), QList<qint64>{30}},
+          {wall(kTokyo, 2024, 4, 1, 16), QList<qint64>{30}},
+          {wall(kTokyo, 2024, 4, 8, 16), QList<qint64>{30}}}},
+        {"no alert chosen on it",
+         monday(18),
+         [](EventEditorModel& m) { m.alert = EventAlert::none(); },
+         {{monday(4), QList<qint64>{}},
+          {monday(11, 0), offsite},
+          {monday(18), QList<qint64>{}},
+          {monday(25), QList<qint64>{}},
+          {wall(kTokyo, 2024, 4, 1, 16), QList<qint64>{}},
+          {wall(kTokyo, 2024, 4, 8, 16), QList<qint64>{}}}},
+    };
+    const CalendarInfo local = grantedLocalCalendar();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto state = stateOver(local, kClass);
+        std::optional<CalendarEvent> shown;
+        for (const CalendarEvent& event : state->events.value()) {
+            shown = event.start == row.occurrence ? std::optional<CalendarEvent>(event) : shown;
+        }
+        ASSERT_TRUE(shown.has_value());
+        auto model = editor(*state, *shown);
+        row.edit(*model);
+        saveWithScope(*model, EditorDialog::Action::allEvents);
+        EXPECT_FALSE(state->errorMessage->has_value());
+
+        QList<Shown> found;
+        for (const CalendarEvent& event : awaitTask(
+                 m_localService.events({local.id}, wall(kTokyo, 2024, 3, 1), wall(kTokyo, 2024, 5, 1)))) {
+            found.append({event.start, event.reminderMinutes});
+        }
+        std::sort(found.begin(), found.end(),
+                  [](const Shown& a, const Shown& b) { return a.start < b.start; });
+        EXPECT_EQ(found, row.expected);
+    }
+}
+
+}  // namespace
+
+}  // namespace local_series_moves_test
