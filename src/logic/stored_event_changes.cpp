@@ -17,14 +17,6 @@ bool sameTimes(const EventDraft& a, const EventDraft& b) {
     return a.isAllDay == b.isAllDay && a.start == b.start && a.end == b.end;
 }
 
-QSet<QString> guestAddresses(const QList<Attendee>& attendees) {
-    QSet<QString> addresses;
-    for (const Attendee& attendee : attendees) {
-        addresses.insert(attendee.email.toLower());
-    }
-    return addresses;
-}
-
 // The alerts the store holds, less those the user took away and with those the user added; alerts of
 // another program's that the user never saw stay.
 QList<qint64> alertsOverStored(const QList<qint64>& readAs, const QList<qint64>& edited,

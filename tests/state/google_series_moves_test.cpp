@@ -6,6 +6,7 @@
 // keeps that there. Checked against what the fake Google server expands afterwards.
 #include "google_series_fixture.h"
 
+#include "logic/series_rule_move.h"
 #include "support/qstring_printer.h"
 
 #include <optional>
@@ -302,6 +303,31 @@ TEST_F(GoogleSeriesMovesTest, TheSeriesGoesWhereTheUserPutItAndEveryOccurrenceKe
         EXPECT_TRUE(lastRule().contains(row.rule)) << lastRule().toStdString();
         awaitTask(state->refresh(true));
         EXPECT_EQ(shown(*state), row.shown);
+    }
+}
+
+// The last weekday of each month dropped a day earlier: no start of such rules says it, so Google is
+// sent nothing and the user reads why, with either scope.
+TEST_F(GoogleSeriesMovesTest, AMoveTheRulesCannotSayIsRefusedWithNothingSent) {
+    const SeriesSpec lastWeekday{{"RRULE:FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1;COUNT=3"},
+                                 "2024-03-29T17:00:00",
+                                 "2024-03-29T18:00:00"};
+    const QStringList before{"2024-03-29 Fri 17:00-18:00", "2024-04-30 Tue 17:00-18:00",
+                             "2024-05-31 Fri 17:00-18:00"};
+    for (const RepeatScope scope : {RepeatScope::allEvents, RepeatScope::thisAndFollowing}) {
+        SCOPED_TRACE(int(scope));
+        clearServer();
+        auto state = stateOver(seriesRecord(lastWeekday), {});
+        ASSERT_EQ(shown(*state), before);
+        const std::optional<CalendarEvent> moved = shownOn(*state, QDate(2024, 4, 30));
+        ASSERT_TRUE(moved.has_value());
+        droppedDaysLater(-1)(*state, *moved, scope);
+        ASSERT_TRUE(state->errorMessage->has_value());
+        EXPECT_EQ(state->errorMessage->value(), SeriesRules::SeriesMoveRefusal().description());
+        EXPECT_EQ(liveSeries().size(), 1);
+        EXPECT_EQ(lastRule(), lastWeekday.rules.first());
+        awaitTask(state->refresh(true));
+        EXPECT_EQ(shown(*state), before);
     }
 }
 
