@@ -69,7 +69,7 @@ QCoro::Task<CappedDownload> cappedRequest(QNetworkAccessManager& network, QByteA
 
     CappedDownload result;
     result.finalUrl = rawReply->url();
-    result.contentType = rawReply->header(QNetworkRequest::ContentTypeHeader).toString();
+    result.contentType = lastContentType(rawReply->header(QNetworkRequest::ContentTypeHeader).toString());
     result.entityTag = rawReply->rawHeader("ETag");
     result.lastModified = rawReply->rawHeader("Last-Modified");
     if (*tooLarge) {
@@ -98,6 +98,20 @@ QCoro::Task<CappedDownload> cappedRequest(QNetworkAccessManager& network, QByteA
         result.tooLarge = true;
     }
     co_return result;
+}
+
+QString lastContentType(const QString& header) {
+    static const QRegularExpression mediaTypeStart(QStringLiteral(
+        R"re((?:^|,)\s*[!#$%&'*+.^_`|~0-9A-Za-z-]+/[!#$%&'*+.^_`|~0-9A-Za-z-]+(?=\s*(?:;|,|$)))re"));
+    qsizetype last = 0;
+    for (QRegularExpressionMatchIterator it = mediaTypeStart.globalMatch(header); it.hasNext();) {
+        last = it.next().capturedStart();
+    }
+    QStringView rest = QStringView(header).mid(last);
+    if (rest.startsWith(u',')) {
+        rest = rest.mid(1);
+    }
+    return rest.trimmed().toString();
 }
 
 QString charsetOfContentType(const QString& contentType) {

@@ -50,6 +50,10 @@ struct CappedDownload {
                                                         qint64 maxBytes,
                                                         std::function<void(QNetworkReply&)> onStarted = {});
 
+// The Content-Type of the last answer in `header`: Qt joins those of every answer along a redirect
+// chain with ", " ("text/html, text/calendar; charset=utf-8" gives "text/calendar; charset=utf-8").
+[[nodiscard]] QString lastContentType(const QString& header);
+
 // The charset parameter of a Content-Type value ("text/html; charset=Shift_JIS" gives "Shift_JIS"),
 // without quotes, or empty.
 [[nodiscard]] QString charsetOfContentType(const QString& contentType);

@@ -102,6 +102,24 @@ TEST(CappedDownload, AnyMethodSendsItsBodyUnderTheSameLimit) {
     EXPECT_TRUE(deleted.tooLarge);
 }
 
+TEST(CappedDownload, TheContentTypeIsTheLastAnswers) {
+    const struct {
+        const char* header;
+        const char* last;
+    } rows[] = {
+        {"text/calendar", "text/calendar"},
+        {"text/calendar; charset=utf-8", "text/calendar; charset=utf-8"},
+        {"text/html, text/html; charset=utf-8", "text/html; charset=utf-8"},
+        {"text/html,text/calendar", "text/calendar"},
+        {"text/html; charset=utf-8, text/calendar; charset=\"a, b\"", "text/calendar; charset=\"a, b\""},
+        {"", ""},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(lastContentType(QString::fromLatin1(row.header)), QString::fromLatin1(row.last))
+            << row.header;
+    }
+}
+
 TEST(CappedDownload, CharsetOfContentTypes) {
     EXPECT_EQ(charsetOfContentType(QStringLiteral("text/html; charset=\"Shift_JIS\"")), "Shift_JIS");
     EXPECT_EQ(charsetOfContentType(QStringLiteral("text/html;CHARSET=utf-8; q=1")), "utf-8");

@@ -194,7 +194,11 @@ TEST_F(SubscriptionsSectionTest, AFeedWhoseFetchFailedIsMarkedUntilItIsFetched) 
                              QStringLiteral("#FF0000"));
     m_state->addSubscription(QStringLiteral("Fine"), QStringLiteral("https://example.com/fine.ics"),
                              QStringLiteral("#00FF00"));
-    drainEvents();
+    // The first fetch runs in the background.
+    ASSERT_TRUE(QTest::qWaitFor([this] {
+        drainEvents();
+        return !m_state->failedSubscriptions->isEmpty();
+    }));
     ASSERT_EQ(rowNames(), (QStringList{"Gone", "Fine"}));
     const SubscriptionRow* gone = m_section->rows().at(0);
     EXPECT_TRUE(gone->isFailed());
