@@ -26,25 +26,25 @@ struct SeriesSpec {
     QString zone = QStringLiteral("Asia/Tokyo");
 };
 
-QJsonObject seriesRecord(const SeriesSpec& spec) {
-    const bool allDay = spec.start.size() == 10;
+QJsonObject seriesRecord(const SeriesSpec& series) {
+    const bool allDay = series.start.size() == 10;
     const auto time = [&](const QString& text) {
         return allDay ? QJsonObject{{"date", text}}
-                      : QJsonObject{{"dateTime", text}, {"timeZone", spec.zone}};
+                      : QJsonObject{{"dateTime", text}, {"timeZone", series.zone}};
     };
     return {{"summary", "Meeting"},
             {"location", "Hall"},
-            {"start", time(spec.start)},
-            {"end", time(spec.end)},
-            {"recurrence", QJsonArray::fromStringList(spec.rules)}};
+            {"start", time(series.start)},
+            {"end", time(series.end)},
+            {"recurrence", QJsonArray::fromStringList(series.rules)}};
 }
 
 // The occurrence that the rules start at `original` (a wall time in the series' zone, or a day) as
 // another device left it: deleted, or in Room 7 two hours long.
-QJsonObject exceptionAt(const SeriesSpec& spec, const QString& original, bool deleted) {
+QJsonObject exceptionAt(const SeriesSpec& series, const QString& original, bool deleted) {
     const bool allDay = original.size() == 10;
     const QJsonObject originalStart = allDay ? QJsonObject{{"date", original}}
-                                             : QJsonObject{{"dateTime", original}, {"timeZone", spec.zone}};
+                                             : QJsonObject{{"dateTime", original}, {"timeZone", series.zone}};
     if (deleted) {
         return {{"originalStartTime", originalStart}, {"status", "cancelled"}};
     }
@@ -53,10 +53,11 @@ QJsonObject exceptionAt(const SeriesSpec& spec, const QString& original, bool de
     }
     const QDateTime start = QDateTime::fromString(original, Qt::ISODate);
     const QDateTime twoHoursLater = start.addSecs(7200);
-    return {{"originalStartTime", originalStart},
-            {"location", "Room 7"},
-            {"start", QJsonObject{{"dateTime", original}, {"timeZone", spec.zone}}},
-            {"end", QJsonObject{{"dateTime", twoHoursLater.toString(Qt::ISODate)}, {"timeZone", spec.zone}}}};
+    return {
+        {"originalStartTime", originalStart},
+        {"location", "Room 7"},
+        {"start", QJsonObject{{"dateTime", original}, {"timeZone", series.zone}}},
+        {"end", QJsonObject{{"dateTime", twoHoursLater.toString(Qt::ISODate)}, {"timeZone", series.zone}}}};
 }
 
 // An occurrence as shown in Tokyo: its day and times, and "Room 7" where it is there.
