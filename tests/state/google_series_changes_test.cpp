@@ -85,6 +85,18 @@ protected:
         EXPECT_TRUE(shown.has_value()) << "nothing shown on " << day.toString(Qt::ISODate).toStdString();
         return shown.value_or(CalendarEvent());
     }
+    // What the calendar shows after `change` of the Hall series with `exceptions` from its 11 March
+    // occurrence, which the user sees with `countBefore` occurrences; the change reports no failure.
+    QStringList shownAfter(const QList<QJsonObject>& exceptions, qsizetype countBefore,
+                           const SeriesChange& change, RepeatScope scope) {
+        clearServer();
+        auto state = stateOver(hallSeries(), exceptions);
+        EXPECT_EQ(shown(*state).size(), countBefore);
+        change(*state, occurrenceOn(*state, QDate(2024, 3, 11)), scope);
+        EXPECT_FALSE(state->errorMessage->has_value()) << state->errorMessage.value()->toStdString();
+        awaitTask(state->refresh(true));
+        return shown(*state);
+    }
 };
 
 const SeriesChange kRenamed =
@@ -133,13 +145,7 @@ TEST_F(GoogleSeriesChangesTest, EveryOccurrenceKeepsWhatItHasOfItsOwnAtItsPlace)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        clearServer();
-        auto state = stateOver(hallSeries(), changed);
-        ASSERT_EQ(shown(*state).size(), 5);
-        row.change(*state, occurrenceOn(*state, QDate(2024, 3, 11)), row.scope);
-        EXPECT_FALSE(state->errorMessage->has_value()) << state->errorMessage.value()->toStdString();
-        awaitTask(state->refresh(true));
-        EXPECT_EQ(shown(*state), row.shown);
+        EXPECT_EQ(shownAfter(changed, 5, row.change, row.scope), row.shown);
     }
 }
 
@@ -299,13 +305,7 @@ TEST_F(GoogleSeriesChangesTest, NoOccurrenceShowsAtItsOldPlaceWhetherGoogleLists
         m_google.setOrphanedExceptions(mode.orphans);
         for (const auto& row : rows) {
             SCOPED_TRACE(row.name);
-            clearServer();
-            auto state = stateOver(hallSeries(), changed);
-            ASSERT_EQ(shown(*state).size(), 4);
-            row.change(*state, occurrenceOn(*state, QDate(2024, 3, 11)), row.scope);
-            EXPECT_FALSE(state->errorMessage->has_value()) << state->errorMessage.value()->toStdString();
-            awaitTask(state->refresh(true));
-            EXPECT_EQ(shown(*state), row.shown);
+            EXPECT_EQ(shownAfter(changed, 4, row.change, row.scope), row.shown);
         }
     }
 }
