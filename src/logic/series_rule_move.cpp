@@ -535,8 +535,8 @@ QList<MovedPlace> placesInMovedSeries(const Series& before, const Series& after,
     return places;
 }
 
-QList<std::optional<QDateTime>> sameRankStarts(const Series& before, const Series& after,
-                                               const QList<QDateTime>& originals) {
+QList<std::optional<QDateTime>> startsInMovedSeries(const Series& before, const Series& after,
+                                                    const QList<QDateTime>& originals) {
     QList<std::optional<QDateTime>> found;
     for (const MovedPlace& place : placesInMovedSeries(before, after, originals)) {
         found.append(place.kind == MovedPlace::Kind::placed ? std::optional<QDateTime>(place.start)
@@ -545,8 +545,9 @@ QList<std::optional<QDateTime>> sameRankStarts(const Series& before, const Serie
     return found;
 }
 
-std::optional<QDateTime> sameRankStart(const Series& before, const Series& after, const QDateTime& original) {
-    return sameRankStarts(before, after, {original}).first();
+std::optional<QDateTime> startInMovedSeries(const Series& before, const Series& after,
+                                            const QDateTime& original) {
+    return startsInMovedSeries(before, after, {original}).first();
 }
 
 bool makesStart(const Series& series, const QDateTime& moment) {

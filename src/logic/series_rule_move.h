@@ -86,12 +86,12 @@ public:
 // them). An RDATE goes by its place among the RDATEs. None where `original` is no start of `before`'s
 // rules or RDATEs (a stray RECURRENCE-ID), or `after` has no place for it; placesInMovedSeries tells the
 // two apart.
-[[nodiscard]] QList<std::optional<QDateTime>> sameRankStarts(const Series& before, const Series& after,
-                                                             const QList<QDateTime>& originals);
-[[nodiscard]] std::optional<QDateTime> sameRankStart(const Series& before, const Series& after,
-                                                     const QDateTime& original);
+[[nodiscard]] QList<std::optional<QDateTime>> startsInMovedSeries(const Series& before, const Series& after,
+                                                                  const QList<QDateTime>& originals);
+[[nodiscard]] std::optional<QDateTime> startInMovedSeries(const Series& before, const Series& after,
+                                                          const QDateTime& original);
 
-// The place in `after` of an original start of `before`, as sameRankStarts finds it.
+// The place in `after` of an original start of `before`, as startsInMovedSeries finds it.
 struct MovedPlace {
     enum class Kind {
         placed,  // at `start`

@@ -61,8 +61,8 @@ struct TimeShift {
 
 [[nodiscard]] TimeShift timeShift(const QDateTime& from, const QDateTime& to, const QTimeZone& zone);
 // The change from the split occurrence to the new start: how the later half's extra dates (RDATE) move.
-// Its occurrences of the rules go to those of the same rank (sameRankStart of laterHalf and the moved
-// later half), which for rules by weekday position or by date need not be the same shift.
+// Its occurrences of the rules go to their places in the moved later half (startInMovedSeries of laterHalf
+// and the moved later half), which for rules by weekday position or by date need not be the same shift.
 [[nodiscard]] TimeShift laterHalfShift(const Split& split);
 [[nodiscard]] QDateTime shifted(const QDateTime& moment, const TimeShift& shift, const QTimeZone& zone);
 

@@ -570,7 +570,7 @@ void moveIcalSeries(icalcomponent* calendar, icalcomponent* master,
         originals.append(utcSecondsToDateTime(propertyUtc(
             icalcomponent_get_first_property(detached, ICAL_RECURRENCEID_PROPERTY), zoneOf, context)));
     }
-    const QList<std::optional<QDateTime>> placed = SeriesRules::sameRankStarts(before, after, originals);
+    const QList<std::optional<QDateTime>> placed = SeriesRules::startsInMovedSeries(before, after, originals);
     const qint64 slotMove = utcSecondsToDateTime(slotUtc).secsTo(moved.start);
     for (size_t i = 0; i < overrides.size(); ++i) {
         icalcomponent* detached = overrides[i];

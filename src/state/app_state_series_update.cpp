@@ -81,15 +81,14 @@ QList<QDateTime> originalsOf(const QList<Exception>& exceptions, bool cancelled)
     return originals;
 }
 
-// Where the occurrences of a series go when it changes: each to the changed series' occurrence of the
-// same rank.
-class RankPlaces {
+// Where the occurrences of a series go when it changes: each to its place in the changed series.
+class MovedPlaces {
 public:
-    RankPlaces(const SeriesRules::Series& before, const SeriesRules::Series& after,
-               const QList<QDateTime>& originals)
-        : m_originals(originals), m_places(SeriesRules::sameRankStarts(before, after, originals)) {}
+    MovedPlaces(const SeriesRules::Series& before, const SeriesRules::Series& after,
+                const QList<QDateTime>& originals)
+        : m_originals(originals), m_places(SeriesRules::startsInMovedSeries(before, after, originals)) {}
 
-    // Nothing where the changed series has no occurrence of that rank.
+    // Nothing where the changed series has no place for it.
     [[nodiscard]] std::optional<QDateTime> of(const QDateTime& original) const {
         const qsizetype index = m_originals.indexOf(original);
         return index >= 0 ? m_places.value(index) : std::nullopt;
@@ -111,7 +110,7 @@ struct Carried {
 
 // What each exception with values of its own is to be at its place in the changed series `after` (whose
 // rules are `rulesAfter`); one that the changed series has no occurrence for cannot keep them.
-void placeExceptions(const QList<Exception>& exceptions, const RankPlaces& places,
+void placeExceptions(const QList<Exception>& exceptions, const MovedPlaces& places,
                      const SeriesRules::Series& rulesAfter, const SeriesShape& before,
                      const SeriesShape& after, QList<Wanted>& wanted, QList<NamedFailure>& notKept,
                      QList<Carried>& carried) {
@@ -477,7 +476,7 @@ AllEventsPlan planAllEvents(const SeriesEdit& edit, const std::optional<SeriesMo
                                                                                   plan.rulesAfter.zone))
                                : edit.changed;
     plan.after = SeriesShape{plan.forSeries, span, plan.rulesAfter.zone};
-    const RankPlaces places(rulesBefore, plan.rulesAfter, originalsOf(exceptions, false) << edit.slot);
+    const MovedPlaces places(rulesBefore, plan.rulesAfter, originalsOf(exceptions, false) << edit.slot);
 
     plan.body = edit.timesOnly ? QJsonObject() : changedFields(edit.before.own, plan.forSeries);
     plan.body.remove(kRecurrence);
@@ -603,7 +602,7 @@ LaterHalfPlan planLaterHalf(const SeriesEdit& edit, const QList<Exception>& exce
     laterSplit.lines.append(exclusionLines(originalsOf(exceptions, true), edit.raw.isAllDay, edit.zone));
     const SeriesRules::Series laterBefore = SeriesRules::laterHalf(laterSplit);
     const SeriesRules::Series laterAfter = SeriesRules::movedLaterHalf(laterSplit);
-    const RankPlaces places(laterBefore, laterAfter, originalsOf(exceptions, false));
+    const MovedPlaces places(laterBefore, laterAfter, originalsOf(exceptions, false));
     plan.rules = laterAfter;
     const EventDraft laterDraft = withTimes(edit.changed, laterTimes);
     plan.shape = SeriesShape{laterDraft, SeriesMove::spanOf(laterTimes, edit.moveZone), laterAfter.zone};

@@ -619,9 +619,9 @@ TEST(SeriesRules, AnOccurrenceGoesToTheOccurrenceOfItsRank) {
     const Series before{
         {"RRULE:FREQ=MONTHLY;BYDAY=3SA", "RDATE;TZID=Asia/Tokyo:20240601T100000"}, at(1, 20), false, tokyo};
     const Series after = movedSeries(before, at(3, 16), at(3, 15), false, tokyo);
-    EXPECT_EQ(sameRankStarts(before, after, {at(5, 18), at(1, 20), at(6, 1), at(5, 19), at(12, 21)}),
+    EXPECT_EQ(startsInMovedSeries(before, after, {at(5, 18), at(1, 20), at(6, 1), at(5, 19), at(12, 21)}),
               (QList<std::optional<QDateTime>>{at(5, 17), at(1, 19), at(5, 31), std::nullopt, at(12, 20)}));
-    EXPECT_EQ(sameRankStart(before, after, at(3, 16)), at(3, 15));
+    EXPECT_EQ(startInMovedSeries(before, after, at(3, 16)), at(3, 15));
 
     // The later half of a split moved from its first occurrence: its ranks count from there.
     Split split;
@@ -635,7 +635,7 @@ TEST(SeriesRules, AnOccurrenceGoesToTheOccurrenceOfItsRank) {
     EXPECT_EQ(movedLater.start, split.newStart);
     EXPECT_EQ(movedLater.lines,
               (QStringList{"RRULE:FREQ=MONTHLY;BYDAY=3FR", "RDATE;TZID=Asia/Tokyo:20240531T100000"}));
-    EXPECT_EQ(sameRankStart(later, movedLater, at(4, 20)), at(4, 19));
+    EXPECT_EQ(startInMovedSeries(later, movedLater, at(4, 20)), at(4, 19));
 }
 
 // Whether a series makes a start agrees with libical's expansion of it: COUNT and UNTIL end each rule,
