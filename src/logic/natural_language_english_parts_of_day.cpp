@@ -155,20 +155,6 @@ void appendPartOfDayTimes(const PartOfDayForm& form, const WorkingText& text, Ti
     }
 }
 
-// Whether an hour read in an English part of the day lies in that part: a span before one is in it only
-// where its start is ("Read chapters 3-5 tonight" counts chapters, "Call 4-5 tonight" is 16:00-17:00).
-bool liesIn(EnglishPart part, int hour) {
-    switch (part) {
-        case EnglishPart::morning:
-            return hour >= 5 && hour <= 12;
-        case EnglishPart::afternoon:
-            return hour >= 12 && hour <= 18;
-        case EnglishPart::evening:
-            return hour >= 16 && hour < 24;
-    }
-    return false;
-}
-
 // A span right before its English part of the day ("Call 4-5 tonight", "Dinner 6-8 tomorrow evening"), its
 // hours bare or with minutes: both read in that part, where its start lies in it and its end comes after the
 // start; in an evening or a night an end before the start is in the small hours or the morning after ("Party
@@ -284,6 +270,18 @@ int englishHourIn(int written, EnglishPart part) {
         return written + 12;
     }
     return written == 12 && part == EnglishPart::evening ? 24 : written;
+}
+
+bool liesIn(EnglishPart part, int hour) {
+    switch (part) {
+        case EnglishPart::morning:
+            return hour >= 5 && hour <= 12;
+        case EnglishPart::afternoon:
+            return hour >= 12 && hour <= 18;
+        case EnglishPart::evening:
+            return hour >= 16 && hour < 24;
+    }
+    return false;
 }
 
 QString dayBesidePartOfDay() {

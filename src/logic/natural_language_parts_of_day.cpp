@@ -238,20 +238,22 @@ WordsAfterHour wordsAfterHour(const QString& text, qsizetype hourEnd) {
     return after;
 }
 
-// "at 6" or "at 6-8" with no other clock time: a time only where a part of the day places it. The end of
-// "6-8" is a bare hour that the span reads in the start's part of the day.
-struct HourAfterAt {
+// "at 6", "at 6-8", or a range of two bare hours ("Lunch 12-1", «夕方 4-5»), with no other clock time: a time
+// only where a part of the day or a meal places it. The end is a bare hour that the span reads in the start's
+// part of the day.
+struct BareHours {
     TimeHits hits;
     WordsAfterHour after;
+    bool afterAt = true;
 };
 
-std::optional<HourAfterAt> hourAfterAt(const WorkingText& text) {
+std::optional<BareHours> hourAfterAt(const WorkingText& text) {
     const Match match = kHourAfterAt.firstMatch(text);
     const std::optional<int> hour = readInteger(captureGroup(match, 1));
     if (!hour || *hour < 1 || *hour > 12) {
         return std::nullopt;
     }
-    HourAfterAt found{
+    BareHours found{
         .hits = {{.hour = *hour, .location = match.capturedStart(1), .length = match.capturedLength(1)}},
         .after = wordsAfterHour(text.text(), match.capturedEnd())};
     if (const std::optional<int> end = readInteger(captureGroup(match, 2)); end && *end >= 1 && *end <= 12) {
@@ -259,6 +261,20 @@ std::optional<HourAfterAt> hourAfterAt(const WorkingText& text) {
             {.hour = *end, .location = match.capturedStart(2), .length = match.capturedLength(2)});
     }
     return found;
+}
+
+std::optional<BareHours> bareHoursToPlace(const WorkingText& text) {
+    if (std::optional<BareHours> atHour = hourAfterAt(text)) {
+        return atHour;
+    }
+    std::optional<TimeHits> range = bareRangeIn(text, BareRangeBeside::anything);
+    if (!range) {
+        return std::nullopt;
+    }
+    const TimeHit& end = range->back();
+    return BareHours{.hits = std::move(*range),
+                     .after = wordsAfterHour(text.text(), end.location + end.length),
+                     .afterAt = false};
 }
 
 }  // namespace
@@ -276,16 +292,22 @@ void placeByPartApart(const WorkingText& text, TimeHits& hits) {
     if (!mayNamePartOfDay(text.clues())) {
         return;
     }
-    const std::optional<HourAfterAt> atHour = hits.isEmpty() ? hourAfterAt(text) : std::nullopt;
-    if (hits.isEmpty() && !atHour) {
+    const std::optional<BareHours> bare = hits.isEmpty() ? bareHoursToPlace(text) : std::nullopt;
+    if (hits.isEmpty() && !bare) {
         return;
     }
     const std::optional<PartApart> part = firstPartOfDay(text, hits, [](const PartApart&) { return true; });
-    if (!part || (atHour && (atHour->after.street || (atHour->after.name && part->meal)))) {
+    if (!part || (bare && (bare->after.street || (bare->after.name && part->meal)))) {
         return;
     }
-    if (atHour) {
-        hits = atHour->hits;
+    // A range before an English part of the day is in it only where its start is: "Read chapters 3-5
+    // tonight" counts chapters.
+    if (bare && !bare->afterAt && part->english &&
+        !liesIn(*part->english, part->hourOf(bare->hits[0].hour))) {
+        return;
+    }
+    if (bare) {
+        hits = bare->hits;
     }
     TimeHit& hit = hits[0];
     if (hit.hour > 12 && part->reading == HourReading::morning) {

@@ -4,6 +4,7 @@
 #include "logic/natural_language_time_stage.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace NaturalLanguageEventParser {
 
@@ -12,16 +13,68 @@ namespace {
 // "正午" as the start or the end of a span.
 const Pattern kNoonWord(QStringLiteral("正午"), kNoOptions, {u"正"});
 
-// The bare first hour of a range whose second time carries am or pm. Group 1 the hour.
-const Pattern kBareRangeStart(QStringLiteral("(?<![\\d:時.])(\\d{1,2})(?=\\s*(?:-|–|〜|~|ー|") + kWordStart +
-                                  QStringLiteral("to") + kWordEnd +
-                                  QStringLiteral(")\\s*\\d{1,2}(?::\\d{2})?\\s*") + amPmSuffix(false) +
-                                  QStringLiteral(")"),
-                              kNoOptions, {u"m", {}, true});
+// What joins the two hours of a range written with a bare number: «15-16時», "11-11:45", "7 until 9".
+QString rangeConnector() {
+    return QStringLiteral("(?:-|–|〜|~|ー|から|") + kWordStart + QStringLiteral("(?:to|until|till)") +
+           kWordEnd + QStringLiteral(")");
+}
+const Needs kRangeNeeds{u"-–〜~ーか", {"to", "until", "till"}, true};
+// Where a bare number ends as an hour: no digit, colon, decimal or date part, per cent sign or letter follows
+// it («3-4人», "3-4th", "2-3.5", "12-24/7").
+const QString kBareHourEnd = QStringLiteral("(?![\\d:%]|[.,/\\-–]\\d|\\p{L})");
+
+// The bare first hour of a range whose second time is a clock time: «15-16時», "11-11:45", "3-5pm". Group 1
+// the hour.
+const Pattern kBareRangeStart(QStringLiteral("(?<![\\d:時./\\p{Latin}])(\\d{1,2})(?=\\s*") +
+                                  rangeConnector() + QStringLiteral("\\s*\\d)"),
+                              kNoOptions, kRangeNeeds);
+// A bare last hour right after a clock time: «10時-11», "1pm-3", "7 until 9". Group 1 the hour.
+const Pattern kBareRangeEnd(QStringLiteral("^\\s*") + rangeConnector() + QStringLiteral("\\s*(\\d{1,2})") +
+                                kBareHourEnd,
+                            kNoOptions, kRangeNeeds);
+// A range of two bare numbers: "12-1", "7-9", «4-5». Groups: 1 the first, 2 the second.
+const Pattern kBareRange(QStringLiteral("(?<![\\d:./#\\-–\\p{Latin}])(\\d{1,2})\\s*") + rangeConnector() +
+                             QStringLiteral("\\s*(\\d{1,2})") + kBareHourEnd,
+                         kNoOptions, kRangeNeeds);
+// A day right before or after a range ("tomorrow 3-4", "3-4 on Friday").
+std::vector<const char*> dayWords() {
+    std::vector<const char*> words = englishWeekdayWords();
+    words.insert(words.end(), {"tomorrow", "today"});
+    return words;
+}
+const Pattern kDayBeforeRange(kWordStart + QStringLiteral("(?:") + dayBesidePartOfDay() +
+                                  QStringLiteral(")\\s+$"),
+                              kCaseInsensitive, {nullptr, dayWords()});
+const Pattern kDayAfterRange(QStringLiteral("^\\s+(?:") + dayBesidePartOfDay() + QStringLiteral(")"),
+                             kCaseInsensitive, {nullptr, dayWords()});
 
 const Pattern kUntilAfterSpan(QStringLiteral("^\\s*まで"), kCaseInsensitive, {u"ま"});
 
 const Pattern kFromAfterSpan(QStringLiteral("^\\s*から"), kCaseInsensitive, {u"か"});
+
+// A whole English month name or abbreviation ("Jan", "December"), matched over one word only.
+const Pattern kMonthWord(QStringLiteral("^") + englishMonthGroup(false) + QStringLiteral("$"),
+                         kCaseInsensitive);
+
+// Words that a number after them labels, as a page, a room or a score: "chapter 3-5", "Room 3-4", "Score
+// 3-1".
+constexpr QLatin1StringView kLabelWords[] = {
+    QLatin1StringView("chapter"), QLatin1StringView("ch"),     QLatin1StringView("page"),
+    QLatin1StringView("pp"),      QLatin1StringView("p"),      QLatin1StringView("room"),
+    QLatin1StringView("week"),    QLatin1StringView("grade"),  QLatin1StringView("level"),
+    QLatin1StringView("step"),    QLatin1StringView("part"),   QLatin1StringView("section"),
+    QLatin1StringView("unit"),    QLatin1StringView("lesson"), QLatin1StringView("score"),
+    QLatin1StringView("vs"),      QLatin1StringView("no"),     QLatin1StringView("gate"),
+    QLatin1StringView("row"),     QLatin1StringView("seat"),   QLatin1StringView("floor"),
+    QLatin1StringView("age"),     QLatin1StringView("version")};
+
+// Whether a range of two bare hours runs forward, as a time does: its end after its start ("3-4", "9-11"), or
+// a morning start before an end past noon ("9-5", "11-1", "12-1"). A score's second number is smaller
+// ("3-1").
+bool runsForward(int start, int end) {
+    constexpr int kEarliestMorningStart = 7;
+    return end > start || (start >= kEarliestMorningStart && end < start);
+}
 
 // What may stand between the two clock times of a span, once trimmed of blanks.
 bool isSpanConnector(QStringView text) {
@@ -32,6 +85,8 @@ bool isSpanConnector(QStringView text) {
         QStringLiteral("–"),
         QStringLiteral(":"),
         QStringLiteral("to"),
+        QStringLiteral("until"),
+        QStringLiteral("till"),
         QStringLiteral("〜"),
         QStringLiteral("ー"),
         QStringLiteral("："),
@@ -114,7 +169,7 @@ TimeHits findBareRangeStarts(const WorkingText& text, const TimeHits& found) {
     TimeHits hits;
     for (const Match& match : kBareRangeStart.allMatches(text)) {
         const std::optional<int> hour = readInteger(captureGroup(match, 1));
-        if (!hour || *hour > 12 || overlapsAny(match.capturedStart(), match.capturedEnd(), found)) {
+        if (!hour || *hour > 23 || overlapsAny(match.capturedStart(), match.capturedEnd(), found)) {
             continue;
         }
         hits.append({*hour, 0, match.capturedStart(), match.capturedLength(), TimeHit::Period::none});
@@ -182,14 +237,78 @@ void insertNoonInSpans(const WorkingText& text, TimeHits& hits) {
 }
 
 void insertBareRangeStarts(const WorkingText& text, const TimeHits& bareStarts, TimeHits& hits) {
-    // A bare hour is a time only as the start of its span.
+    // A bare hour is a time only as the start of its span, which the clock time after it ends: it reads as
+    // that time's half of the day or part of the day reads it, or as a bare hour reads.
     for (const TimeHit& bare : bareStarts) {
         const auto next = std::find_if(hits.begin(), hits.end(),
                                        [&](const TimeHit& hit) { return hit.location > bare.location; });
-        if (next != hits.end() && next->period != TimeHit::Period::none && joined(text.text(), bare, *next)) {
+        if (next != hits.end() && joined(text.text(), bare, *next, true)) {
             hits.insert(next, bare);
         }
     }
+}
+
+void appendBareRangeEnd(const WorkingText& text, TimeHits& hits) {
+    if (hits.isEmpty() || !kBareRangeEnd.mayMatch(text.clues()) ||
+        (hits.size() >= 2 && joined(text.text(), hits[0], hits[1]))) {
+        return;
+    }
+    const TimeHit& first = hits[0];
+    const qsizetype from = first.location + first.length;
+    const Match match = kBareRangeEnd.firstMatch(QStringView(text.text()).mid(from));
+    const std::optional<int> hour = readInteger(captureGroup(match, 1));
+    if (!hour || *hour > 23) {
+        return;
+    }
+    const TimeHit end{
+        .hour = *hour, .location = from + match.capturedStart(1), .length = match.capturedLength(1)};
+    if (!overlapsAny(end.location, end.location + end.length, hits)) {
+        hits.insert(1, end);
+    }
+}
+
+bool numberCountsThings(QStringView text, qsizetype numberStart) {
+    qsizetype end = numberStart;
+    while (end > 0 && isSpaceOrTab(text[end - 1])) {
+        --end;
+    }
+    qsizetype start = end;
+    while (start > 0 && isLatinLetter(text[start - 1])) {
+        --start;
+    }
+    const QStringView word = text.mid(start, end - start);
+    if (word.isEmpty() || kMonthWord.firstMatch(word).hasMatch()) {
+        return !word.isEmpty();
+    }
+    const bool plural = word.size() >= 3 && (word.back() == u's' || word.back() == u'S') &&
+                        word[word.size() - 2].toLower() != u's' && !isDayOrJoiningWord(word);
+    return plural || std::any_of(std::begin(kLabelWords), std::end(kLabelWords),
+                                 [&](QLatin1StringView label) { return lowersTo(word, label); });
+}
+
+std::optional<TimeHits> bareRangeIn(const WorkingText& text, BareRangeBeside beside) {
+    if (!kBareRange.mayMatch(text.clues())) {
+        return std::nullopt;
+    }
+    const QStringView characters(text.text());
+    for (const Match& match : kBareRange.allMatches(text)) {
+        const std::optional<int> start = readInteger(captureGroup(match, 1));
+        const std::optional<int> end = readInteger(captureGroup(match, 2));
+        if (!start || !end || *start < 1 || *start > 12 || *end < 1 || *end > 12 ||
+            numberCountsThings(characters, match.capturedStart())) {
+            continue;
+        }
+        if (beside == BareRangeBeside::day &&
+            (!runsForward(*start, *end) ||
+             !(kDayBeforeRange.firstMatch(characters.left(match.capturedStart())).hasMatch() ||
+               kDayAfterRange.firstMatch(characters.mid(match.capturedEnd())).hasMatch()))) {
+            continue;
+        }
+        return TimeHits{
+            {.hour = *start, .location = match.capturedStart(1), .length = match.capturedLength(1)},
+            {.hour = *end, .location = match.capturedStart(2), .length = match.capturedLength(2)}};
+    }
+    return std::nullopt;
 }
 
 std::optional<TimeResult> takeSpan(WorkingText& text, const TimeHits& hits, std::optional<int> length) {

@@ -48,6 +48,9 @@ enum class EnglishPart { morning, afternoon, evening };
 [[nodiscard]] HourReading readingOf(EnglishPart part);
 // The hour that a clock time written without am or pm names in an English part of the day.
 [[nodiscard]] int englishHourIn(int written, EnglishPart part);
+// Whether an hour read in an English part of the day lies in that part: a span before one is in it only
+// where its start is ("Read chapters 3-5 tonight" counts chapters, "Call 4-5 tonight" is 16:00-17:00).
+[[nodiscard]] bool liesIn(EnglishPart part, int hour);
 // The words before or after a part of the day that make it the day's or the clock's rather than a name's.
 [[nodiscard]] bool isDayOrJoiningWord(QStringView word);
 // A pattern piece: a day that may stand beside an English part of the day ("tomorrow", "on Friday").
@@ -70,6 +73,18 @@ void insertNoonInSpans(const WorkingText& text, TimeHits& hits);
 // from them.
 void blankOutHits(qsizetype first, qsizetype last, const TimeHit& firstHit, const TimeHit& lastHit,
                   WorkingText& text);
+// A bare hour right after the first hit and a connector, which ends its span («10時-11», "1pm-3", "at 7 until
+// 9"), where no other hit does.
+void appendBareRangeEnd(const WorkingText& text, TimeHits& hits);
+// Whether the number at `numberStart` counts or labels what the English word before it names ("chapters 3-5",
+// "Room 3", "Jan 2-5") rather than being an hour.
+[[nodiscard]] bool numberCountsThings(QStringView text, qsizetype numberStart);
+// Where a range of two bare hours is a time by itself: anywhere, for a part of the day or a meal to place it
+// ("Lunch 12-1"), or beside a day, running forward ("Coffee 3-4 tomorrow").
+enum class BareRangeBeside { anything, day };
+// The first range of two bare hours from 1 to 12 ("12-1", «4-5», "3 to 4") that counts nothing, as two hits
+// with no half of the day.
+[[nodiscard]] std::optional<TimeHits> bareRangeIn(const WorkingText& text, BareRangeBeside beside);
 // The span of the first two hits, taken out of the text, where they are joined; none otherwise.
 [[nodiscard]] std::optional<TimeResult> takeSpan(WorkingText& text, const TimeHits& hits,
                                                  std::optional<int> length);

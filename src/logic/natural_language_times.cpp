@@ -34,6 +34,12 @@ std::optional<TimeResult> extractTimeAndDuration(WorkingText& text, const QDateT
     insertBareRangeStarts(text, bareStarts, hits);
     insertNoonInSpans(text, hits);
     placeByPartApart(text, hits);
+    if (hits.isEmpty()) {
+        if (std::optional<TimeHits> range = bareRangeIn(text, BareRangeBeside::day)) {
+            hits = *range;
+        }
+    }
+    appendBareRangeEnd(text, hits);
 
     if (hits.isEmpty()) {
         if (std::optional<TimeResult> word = takeTimeOfDayWord(text, length)) {

@@ -143,6 +143,27 @@ INSTANTIATE_TEST_SUITE_P(
         // A bare number joined to nothing stays.
         Row{.in = u"room 3 - tidy", .title = u"room 3 - tidy", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"}));
 
+// ---- ranges written with a bare number: they start at their first number and end at their second; a meal
+// or a part of the day places bare hours, and beside a day they read as written
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, EnglishSentences,
+    ::testing::Values(
+        Row{.in = u"Interview 11-11:45 Friday", .title = u"Interview", .start = "2025-12-12 11:00", .end = "2025-12-12 11:45", .flags = "dt"},
+        Row{.in = u"Team sync 3-3:30", .title = u"Team sync", .start = "2025-12-11 03:00", .end = "2025-12-11 03:30", .flags = "dt"},
+        Row{.in = u"Meeting 1pm-3", .title = u"Meeting", .start = "2025-12-10 13:00", .end = "2025-12-10 15:00", .flags = "t"},
+        Row{.in = u"Training 1pm until 5pm Friday", .title = u"Training", .start = "2025-12-12 13:00", .end = "2025-12-12 17:00", .flags = "dt"},
+        Row{.in = u"Lunch 12-1", .title = u"Lunch", .start = "2025-12-10 12:00", .end = "2025-12-10 13:00", .flags = "t"},
+        Row{.in = u"Dinner 7-9 Saturday", .title = u"Dinner", .start = "2025-12-13 19:00", .end = "2025-12-13 21:00", .flags = "dt"},
+        Row{.in = u"Dinner at 7 until 9 tomorrow", .title = u"Dinner", .start = "2025-12-11 19:00", .end = "2025-12-11 21:00", .flags = "dt"},
+        Row{.in = u"Coffee with Ken 3-4 tomorrow", .title = u"Coffee with Ken", .start = "2025-12-11 03:00", .end = "2025-12-11 04:00", .flags = "dt"},
+        Row{.in = u"Workshop Monday 9-5", .title = u"Workshop", .start = "2025-12-15 09:00", .end = "2025-12-15 17:00", .flags = "dt"},
+        // Numbers that count or label things, a score and a date stay; so does a range with nothing beside it.
+        Row{.in = u"Read chapters 3-5 tomorrow", .title = u"Read chapters 3-5", .start = "2025-12-11 10:00", .end = "2025-12-11 11:00", .flags = "d"},
+        Row{.in = u"Room 3-4 tomorrow", .title = u"Room 3-4", .start = "2025-12-11 10:00", .end = "2025-12-11 11:00", .flags = "d"},
+        Row{.in = u"Won 3-1 Saturday", .title = u"Won 3-1", .start = "2025-12-13 10:00", .end = "2025-12-13 11:00", .flags = "d"},
+        Row{.in = u"Trip May 3-4", .title = u"Trip -4", .start = "2026-05-03 10:00", .end = "2026-05-03 11:00", .flags = "d"},
+        Row{.in = u"Call 3-4", .title = u"Call 3-4", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"}));
+
 // ---- repeat words
 INSTANTIATE_TEST_SUITE_P(
     Repeats, EnglishSentences,

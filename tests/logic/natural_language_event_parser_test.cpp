@@ -247,6 +247,27 @@ INSTANTIATE_TEST_SUITE_P(
             .now = "2026-03-01 10:00",
             .zone = "America/New_York"}));
 
+// ---- ranges written with a bare number: they start at their first number and end at their second, which
+// of them carries the hour marker, the minutes or a part of the day; a bare hour reads as a bare hour reads
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, Sentences,
+    ::testing::Values(
+        Row{.in = u"会議 15-16時", .title = u"会議", .start = "2025-12-10 15:00", .end = "2025-12-10 16:00", .flags = "t"},
+        Row{.in = u"面談 10〜11時 金曜", .title = u"面談", .start = "2025-12-12 10:00", .end = "2025-12-12 11:00", .flags = "dt"},
+        Row{.in = u"会議 14〜15時半", .title = u"会議", .start = "2025-12-10 14:00", .end = "2025-12-10 15:30", .flags = "t"},
+        Row{.in = u"健診 9-10時 明日", .title = u"健診", .start = "2025-12-11 09:00", .end = "2025-12-11 10:00", .flags = "dt"},
+        Row{.in = u"会議 3-4時", .title = u"会議", .start = "2025-12-11 03:00", .end = "2025-12-11 04:00", .flags = "dt"},
+        Row{.in = u"研修 13時〜17", .title = u"研修", .start = "2025-12-10 13:00", .end = "2025-12-10 17:00", .flags = "t"},
+        Row{.in = u"会議 13:30-15", .title = u"会議", .start = "2025-12-10 13:30", .end = "2025-12-10 15:00", .flags = "t"},
+        // A part of the day places both hours, bare ones too.
+        Row{.in = u"夕方 4-5時 お迎え", .title = u"お迎え", .start = "2025-12-10 16:00", .end = "2025-12-10 17:00", .flags = "t"},
+        Row{.in = u"夜 7-9時 忘年会", .title = u"忘年会", .start = "2025-12-10 19:00", .end = "2025-12-10 21:00", .flags = "t"},
+        Row{.in = u"夕方 4-5 お迎え", .title = u"お迎え", .start = "2025-12-10 16:00", .end = "2025-12-10 17:00", .flags = "t"},
+        // Numbers that count things stay.
+        Row{.in = u"3-4人 会議 明日", .title = u"3-4人 会議", .start = "2025-12-11 10:00", .end = "2025-12-11 11:00", .flags = "d"},
+        Row{.in = u"夜 2-3人で 飲み", .title = u"2-3人で 飲み", .start = "2025-12-10 19:00", .end = "2025-12-10 20:00", .flags = "t"},
+        Row{.in = u"内覧会 4丁目2-8 13時", .title = u"内覧会 4丁目2-8", .start = "2025-12-10 13:00", .end = "2025-12-10 14:00", .flags = "t"}));
+
 // ---- repeat words
 INSTANTIATE_TEST_SUITE_P(
     Repeats, Sentences,
