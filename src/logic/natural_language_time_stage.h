@@ -108,7 +108,7 @@ struct WordAlone {
 
 // ---- meals (natural_language_meals.cpp)
 
-// Groups: 1 breakfast, 2 lunch, 3 dinner.
+// Groups: 1 breakfast, 2 lunch, 3 dinner (or a gathering, in Japanese).
 extern const Pattern kJapaneseMeal;
 extern const Pattern kEnglishMeal;
 // How the meal of a match of those patterns reads a bare hour.

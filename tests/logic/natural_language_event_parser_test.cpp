@@ -247,6 +247,19 @@ INSTANTIATE_TEST_SUITE_P(
             .now = "2026-03-01 10:00",
             .zone = "America/New_York"}));
 
+// ---- gatherings place a bare hour in the evening, as dinner does, and name the event
+INSTANTIATE_TEST_SUITE_P(
+    Gatherings, Sentences,
+    ::testing::Values(
+        Row{.in = u"飲み会 7時 金曜", .title = u"飲み会", .start = "2025-12-12 19:00", .end = "2025-12-12 20:00", .flags = "dt"},
+        Row{.in = u"忘年会 7時", .title = u"忘年会", .start = "2025-12-10 19:00", .end = "2025-12-10 20:00", .flags = "t"},
+        Row{.in = u"女子会 6時半", .title = u"女子会", .start = "2025-12-10 18:30", .end = "2025-12-10 19:30", .flags = "t"},
+        Row{.in = u"打ち上げ 9時 土曜", .title = u"打ち上げ", .start = "2025-12-13 21:00", .end = "2025-12-13 22:00", .flags = "dt"},
+        // A time after noon, or noon, reads as written; the hall of a gathering is no gathering.
+        Row{.in = u"送別会 18時", .title = u"送別会", .start = "2025-12-10 18:00", .end = "2025-12-10 19:00", .flags = "t"},
+        Row{.in = u"会食 12時", .title = u"会食", .start = "2025-12-10 12:00", .end = "2025-12-10 13:00", .flags = "t"},
+        Row{.in = u"宴会場 下見 3時", .title = u"宴会場 下見", .start = "2025-12-11 03:00", .end = "2025-12-11 04:00", .flags = "dt"}));
+
 // ---- ranges written with a bare number: they start at their first number and end at their second, which
 // of them carries the hour marker, the minutes or a part of the day; a bare hour reads as a bare hour reads
 INSTANTIATE_TEST_SUITE_P(
