@@ -49,42 +49,6 @@ const Pattern kSpanBeforePart(
         kWordEnd,
     kCaseInsensitive, {nullptr, kPartOfDayWords, true});
 
-// Whether a part of the day at `first` follows a word it names ("Game night", "Parents' evening", "every
-// evening"): a word of Latin letters just before it, across blanks that no removal left.
-bool followsNamedWord(const WorkingText& working, qsizetype first) {
-    const QString& text = working.text();
-    qsizetype end = first;
-    while (end > 0 && text[end - 1].isSpace()) {
-        if (working.isRemoval(--end)) {
-            return false;
-        }
-    }
-    if (end > 0 && (text[end - 1] == QLatin1Char('\'') || text[end - 1] == QChar(u'’'))) {
-        --end;  // "Parents' evening"
-    }
-    qsizetype start = end;
-    while (start > 0 && isLatinLetter(text[start - 1])) {
-        --start;
-    }
-    return start < end && !isDayOrJoiningWord(QStringView(text).mid(start, end - start));
-}
-
-// Whether a part of the day ending at `last` comes before a word it names ("10pm night shift").
-bool precedesNamedWord(const WorkingText& working, qsizetype last) {
-    const QString& text = working.text();
-    qsizetype start = last;
-    while (start < text.size() && text[start].isSpace()) {
-        if (working.isRemoval(start++)) {
-            return false;
-        }
-    }
-    qsizetype end = start;
-    while (end < text.size() && isLatinLetter(text[end])) {
-        ++end;
-    }
-    return start < end && !isDayOrJoiningWord(QStringView(text).mid(start, end - start));
-}
-
 // Whether a phrase of a part of the day names today as well: "tonight", "this evening".
 bool namesTodayItself(QStringView part) {
     return lowersTo(part, QLatin1StringView("tonight")) || lowersTo(part.left(4), QLatin1StringView("this"));
@@ -282,6 +246,42 @@ bool liesIn(EnglishPart part, int hour) {
             return hour >= 16 && hour < 24;
     }
     return false;
+}
+
+// Whether a part of the day at `first` follows a word it names ("Game night", "Parents' evening", "every
+// evening"): a word of Latin letters just before it, across blanks that no removal left.
+bool followsNamedWord(const WorkingText& working, qsizetype first) {
+    const QString& text = working.text();
+    qsizetype end = first;
+    while (end > 0 && text[end - 1].isSpace()) {
+        if (working.isRemoval(--end)) {
+            return false;
+        }
+    }
+    if (end > 0 && (text[end - 1] == QLatin1Char('\'') || text[end - 1] == QChar(u'’'))) {
+        --end;  // "Parents' evening"
+    }
+    qsizetype start = end;
+    while (start > 0 && isLatinLetter(text[start - 1])) {
+        --start;
+    }
+    return start < end && !isDayOrJoiningWord(QStringView(text).mid(start, end - start));
+}
+
+// Whether a part of the day ending at `last` comes before a word it names ("10pm night shift").
+bool precedesNamedWord(const WorkingText& working, qsizetype last) {
+    const QString& text = working.text();
+    qsizetype start = last;
+    while (start < text.size() && text[start].isSpace()) {
+        if (working.isRemoval(start++)) {
+            return false;
+        }
+    }
+    qsizetype end = start;
+    while (end < text.size() && isLatinLetter(text[end])) {
+        ++end;
+    }
+    return start < end && !isDayOrJoiningWord(QStringView(text).mid(start, end - start));
 }
 
 QString dayBesidePartOfDay() {

@@ -27,6 +27,11 @@ const Pattern kDayThenPartOfDay(kWordStart + dayBesidePartOfDay() +
 
 // "at" and an hour alone, as in "drinks at 6", or two ("party at 9-11"), but not a name that begins with a
 // number ("at 7-Eleven"). Groups: 1 the hour, 2 the end's.
+// An English part of the day as a word of its own, which may head a compound ("Evening class"). Group 1.
+const Pattern kEnglishPartOfDayWord(kWordStart + QStringLiteral("(morning|afternoon|evening|night)") +
+                                        kWordEnd,
+                                    kCaseInsensitive,
+                                    {nullptr, {"morning", "afternoon", "evening", "night"}});
 const Pattern kHourAfterAt(
     kWordStart +
         QStringLiteral("at\\s+(\\d{1,2})(?:\\s*[\\-–]\\s*(\\d{1,2}))?(?![\\d:]|[.,]\\d|[\\-–]\\p{Latin})") +
@@ -91,8 +96,9 @@ int hourWithoutClockTime(EnglishPart part) {
 // How a part of the day of the table below is written and read.
 enum class PartKind {
     japaneseWord,  // a word of its own («明日の夜», «午後»), which reads the hour as its clock time's period
-    english,  // "tonight", "this afternoon", "Friday evening": group `group` is the part of the day
-    meal,     // «夕食», "Dinner": reads the hour as its meal does (mealReading), and stays in the title
+    english,      // "tonight", "this afternoon", "Friday evening": group `group` is the part of the day
+    englishHead,  // "Evening class", "Afternoon tea": heads the title's words, and stays in the title
+    meal,  // «夕食», "Dinner": reads the hour as its meal does (mealReading), and stays in the title
 };
 
 struct PartOfDayRow {
@@ -111,6 +117,7 @@ const PartOfDayRow kPartsOfTheDay[] = {
     {&kTonight, PartKind::english, 0, true},
     {&kThisPartOfDay, PartKind::english, 0, true},
     {&kDayThenPartOfDay, PartKind::english, 1},
+    {&kEnglishPartOfDayWord, PartKind::englishHead, 1},
     {&kJapaneseMeal, PartKind::meal},
     {&kEnglishMeal, PartKind::meal},
 };
@@ -128,13 +135,48 @@ bool dayBefore(const WorkingText& text, qsizetype first) {
     return kDayBeforeAfternoon.firstMatch(QStringView(text.text()).left(first)).hasMatch();
 }
 
+// Kanji after «晩» in which it means late, not the evening: «晩年», «晩婚», «晩成», «晩秋».
+constexpr QStringView kLateKanji = u"年婚成秋夏春冬";
+
+// A single kanji of a part of the day that heads a compound (夜ヨガ, 夜練, 晩酌, 昼休み, 朝会): the compound
+// names that part of the day, stays whole in the title, and places the clock time written apart from it; a
+// morning as written. Not where it ends a longer word (徹夜, 毎晩), nor in a compound in which it means the
+// night's end (夜明け, 夜勤明け) or, for «晩», lateness (晩年).
+std::optional<PartApart> japaneseCompoundHeadIn(const WorkingText& text) {
+    const QStringView characters(text.text());
+    for (const Match& match : kPartOfDayWord.allMatches(text)) {
+        const qsizetype first = match.capturedStart();
+        const qsizetype last = match.capturedEnd();
+        const QStringView word = match.capturedView();
+        if (word.size() != 1 || !QStringView(u"朝昼夜晩").contains(word.front()) ||
+            last >= characters.size() || !isKanaOrIdeograph(characters[last]) ||
+            isHiragana(characters[last]) || (first > 0 && dictionaryJoinsAt(characters, first))) {
+            continue;
+        }
+        qsizetype end = last;
+        while (end < characters.size() && isKanaOrIdeograph(characters[end]) &&
+               !isHiragana(characters[end])) {
+            ++end;
+        }
+        const QStringView glued = characters.mid(last, end - last);
+        if (glued.contains(u'明') || (word.front() == u'晩' && kLateKanji.contains(glued.front()))) {
+            continue;
+        }
+        return PartApart{.first = first,
+                         .last = last,
+                         .reading = word.front() == u'朝' ? HourReading::asWritten : hourReadingOf(word),
+                         .staysInTitle = true};
+    }
+    return std::nullopt;
+}
+
 // A Japanese part of the day standing as a word. Alone, «今夜» and «今晩» are tonight, and «午後» after a
 // day its afternoon, as "tonight" and "tomorrow afternoon" are; heading a compound they stay in the title,
 // where «今夜中» names today but no hour. The other words alone are read by the words of a time of day.
 std::optional<PartApart> japanesePartIn(const WorkingText& text) {
     const std::optional<WordAlone> alone = timeOfDayWordAlone(kPartOfDayWord, text);
     if (!alone) {
-        return std::nullopt;
+        return japaneseCompoundHeadIn(text);
     }
     PartApart part{.first = alone->first,
                    .last = alone->last,
@@ -153,9 +195,29 @@ std::optional<PartApart> japanesePartIn(const WorkingText& text) {
     return part;
 }
 
+// An English part of the day that heads the words after it and follows no word it would name: "Evening
+// class", "Afternoon tea", "Night shift"; not "Good Morning America".
+std::optional<PartApart> englishCompoundHeadIn(const WorkingText& text) {
+    for (const Match& match : kEnglishPartOfDayWord.allMatches(text)) {
+        if (followsNamedWord(text, match.capturedStart()) || !precedesNamedWord(text, match.capturedEnd())) {
+            continue;
+        }
+        const EnglishPart english = englishPartIn(match.capturedView());
+        return PartApart{.first = match.capturedStart(),
+                         .last = match.capturedEnd(),
+                         .reading = readingOf(english),
+                         .english = english,
+                         .staysInTitle = true};
+    }
+    return std::nullopt;
+}
+
 std::optional<PartApart> partOfDayIn(const PartOfDayRow& row, const WorkingText& text) {
     if (row.kind == PartKind::japaneseWord) {
         return japanesePartIn(text);
+    }
+    if (row.kind == PartKind::englishHead) {
+        return englishCompoundHeadIn(text);
     }
     const Match match = row.pattern->firstMatch(text);
     if (!match.hasMatch()) {

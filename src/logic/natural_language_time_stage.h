@@ -53,6 +53,10 @@ enum class EnglishPart { morning, afternoon, evening };
 [[nodiscard]] bool liesIn(EnglishPart part, int hour);
 // The words before or after a part of the day that make it the day's or the clock's rather than a name's.
 [[nodiscard]] bool isDayOrJoiningWord(QStringView word);
+// Whether a part of the day at `first` follows a word it names ("Game night", "Parents' evening").
+[[nodiscard]] bool followsNamedWord(const WorkingText& working, qsizetype first);
+// Whether a part of the day ending at `last` comes before a word it names ("night shift", "Evening class").
+[[nodiscard]] bool precedesNamedWord(const WorkingText& working, qsizetype last);
 // A pattern piece: a day that may stand beside an English part of the day ("tomorrow", "on Friday").
 [[nodiscard]] QString dayBesidePartOfDay();
 // Clock times beside an English part of the day ("at 7 tonight", "Friday night at 9") and spans right before

@@ -203,6 +203,12 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     PartsOfTheDay, EnglishSentences,
     ::testing::Values(
+        // Heading the title's words, it stays in the title and places the hour typed after it.
+        Row{.in = u"Evening class at 7 Monday", .title = u"Evening class", .start = "2025-12-15 19:00", .end = "2025-12-15 20:00", .flags = "dt"},
+        Row{.in = u"Afternoon tea Saturday at 3", .title = u"Afternoon tea", .start = "2025-12-13 15:00", .end = "2025-12-13 16:00", .flags = "dt"},
+        Row{.in = u"Morning coffee at 9 tomorrow", .title = u"Morning coffee", .start = "2025-12-11 09:00", .end = "2025-12-11 10:00", .flags = "dt"},
+        Row{.in = u"Night shift at 10", .title = u"Night shift", .start = "2025-12-10 22:00", .end = "2025-12-10 23:00", .flags = "t"},
+        Row{.in = u"Good Morning America interview Thursday at 7", .title = u"Good Morning America interview at 7", .start = "2025-12-11 10:00", .end = "2025-12-11 11:00", .flags = "d"},
         // After a word it names, the part of the day stays in the title and still reads the clock time.
         Row{.in = u"Game night at 8", .title = u"Game night", .start = "2025-12-10 20:00", .end = "2025-12-10 21:00", .flags = "t"},
         Row{.in = u"Movie night at 7:30", .title = u"Movie night", .start = "2025-12-10 19:30", .end = "2025-12-10 20:30", .flags = "t"},

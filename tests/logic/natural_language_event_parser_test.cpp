@@ -260,6 +260,25 @@ INSTANTIATE_TEST_SUITE_P(
         Row{.in = u"会食 12時", .title = u"会食", .start = "2025-12-10 12:00", .end = "2025-12-10 13:00", .flags = "t"},
         Row{.in = u"宴会場 下見 3時", .title = u"宴会場 下見", .start = "2025-12-11 03:00", .end = "2025-12-11 04:00", .flags = "dt"}));
 
+// ---- a part of the day that heads a compound names that part of the day: it places the clock time written
+// apart from it and stays whole in the title; a morning reads it as written
+INSTANTIATE_TEST_SUITE_P(
+    CompoundsWithAPartOfTheDay, Sentences,
+    ::testing::Values(
+        Row{.in = u"夜ヨガ 7時 明日", .title = u"夜ヨガ", .start = "2025-12-11 19:00", .end = "2025-12-11 20:00", .flags = "dt"},
+        Row{.in = u"夜カフェ 9時 土曜", .title = u"夜カフェ", .start = "2025-12-13 21:00", .end = "2025-12-13 22:00", .flags = "dt"},
+        Row{.in = u"夜練 8時", .title = u"夜練", .start = "2025-12-10 20:00", .end = "2025-12-10 21:00", .flags = "t"},
+        Row{.in = u"晩酌 8時", .title = u"晩酌", .start = "2025-12-10 20:00", .end = "2025-12-10 21:00", .flags = "t"},
+        Row{.in = u"昼休み 1時", .title = u"昼休み", .start = "2025-12-10 13:00", .end = "2025-12-10 14:00", .flags = "t"},
+        Row{.in = u"朝会 9時", .title = u"朝会", .start = "2025-12-11 09:00", .end = "2025-12-11 10:00", .flags = "dt"},
+        // A morning before a gathering keeps its morning.
+        Row{.in = u"朝飲み会 7時", .title = u"朝飲み会", .start = "2025-12-11 07:00", .end = "2025-12-11 08:00", .flags = "dt"},
+        // The night's end, the end of a longer word and lateness name no evening.
+        Row{.in = u"夜明け 5時", .title = u"夜明け", .start = "2025-12-11 05:00", .end = "2025-12-11 06:00", .flags = "dt"},
+        Row{.in = u"夜勤明け 9時", .title = u"夜勤明け", .start = "2025-12-11 09:00", .end = "2025-12-11 10:00", .flags = "dt"},
+        Row{.in = u"徹夜ゲーム 2時", .title = u"徹夜ゲーム", .start = "2025-12-11 02:00", .end = "2025-12-11 03:00", .flags = "dt"},
+        Row{.in = u"晩年の父 3時", .title = u"晩年の父", .start = "2025-12-11 03:00", .end = "2025-12-11 04:00", .flags = "dt"}));
+
 // ---- ranges written with a bare number: they start at their first number and end at their second, which
 // of them carries the hour marker, the minutes or a part of the day; a bare hour reads as a bare hour reads
 INSTANTIATE_TEST_SUITE_P(
