@@ -65,8 +65,16 @@ struct PartOfDayForm {
     bool partFirst;
 };
 
+// Whether the bare number at `start` stands apart as an hour may: after a blank or nothing, and after no word
+// that it counts ("chapter 2", "for 6"); the end of a range ("3-5") is read with its start.
+bool standsAsBareHour(const WorkingText& text, qsizetype start) {
+    return (start == 0 || text.text()[start - 1].isSpace()) && !numberCountsThings(text.text(), start);
+}
+
 // A clock time beside an English part of the day, where it has minutes, follows "at" or carries am or pm,
 // reads its hour in that part; one with am or pm reads as written, and the word then only accompanies it. A
+// bare hour right before a part of today ("Meeting 4 this afternoon", "Call 8 tonight") is that hour in it,
+// where it lies in it and counts nothing ("Table for 6 tonight", "Read chapter 2 tonight"). A
 // day between them leaves them together ("at 7:30 tomorrow night") and stays for the date stage. The part of
 // the day goes with the time unless it names the event with a word beside it ("Game night at 8", "10pm night
 // shift"), where it stays in the title and still reads the time.
@@ -75,7 +83,7 @@ void appendPartOfDayTimes(const PartOfDayForm& form, const WorkingText& text, Ti
         const std::optional<int> written = readInteger(captureGroup(match, form.hour));
         const std::optional<QStringView> minutes = captureGroup(match, form.hour + 1);
         const std::optional<QStringView> suffix = captureGroup(match, form.hour + 2);
-        if (!written || *written > 23 || (!minutes && !suffix && !captureGroup(match, form.at))) {
+        if (!written || *written > 23) {
             continue;
         }
         const int partGroup = captureGroup(match, form.dayPart) ? form.dayPart : form.part;
@@ -83,6 +91,12 @@ void appendPartOfDayTimes(const PartOfDayForm& form, const WorkingText& text, Ti
         const EnglishPart englishPart = englishPartIn(part);
         HourReading reading = readingOf(englishPart);
         int hour = englishHourIn(*written, englishPart);
+        if (!minutes && !suffix && !captureGroup(match, form.at) &&
+            (form.partFirst || !namesTodayItself(part) ||
+             !standsAsBareHour(text, match.capturedStart(form.hour)) || *written < 1 || *written > 12 ||
+             !liesIn(englishPart, hour))) {
+            continue;
+        }
         if (suffix) {
             reading = hourReadingOf(suffix);
             hour = readHour(*written, reading);

@@ -280,6 +280,10 @@ bool numberCountsThings(QStringView text, qsizetype numberStart) {
     if (word.isEmpty() || kMonthWord.firstMatch(word).hasMatch()) {
         return !word.isEmpty();
     }
+    // "Table for 6": a number of people.
+    if (lowersTo(word, QLatin1StringView("for"))) {
+        return true;
+    }
     const bool plural = word.size() >= 3 && (word.back() == u's' || word.back() == u'S') &&
                         word[word.size() - 2].toLower() != u's' && !isDayOrJoiningWord(word);
     return plural || std::any_of(std::begin(kLabelWords), std::end(kLabelWords),

@@ -268,6 +268,14 @@ INSTANTIATE_TEST_SUITE_P(
         Row{.in = u"Party 9-1:30 tonight", .title = u"Party", .start = "2025-12-10 21:00", .end = "2025-12-11 01:30", .flags = "dt"},
         Row{.in = u"Shift 10-6 tomorrow night", .title = u"Shift", .start = "2025-12-11 22:00", .end = "2025-12-12 06:00", .flags = "dt"},
         Row{.in = u"Study 1-3 this afternoon", .title = u"Study", .start = "2025-12-10 13:00", .end = "2025-12-10 15:00", .flags = "dt"},
+        // A bare hour right before a part of today is that hour in it, where it lies in it and counts nothing.
+        Row{.in = u"Meeting 4 this afternoon", .title = u"Meeting", .start = "2025-12-10 16:00", .end = "2025-12-10 17:00", .flags = "dt"},
+        Row{.in = u"Pick up Ana 5 this evening", .title = u"Pick up Ana", .start = "2025-12-10 17:00", .end = "2025-12-10 18:00", .flags = "dt"},
+        Row{.in = u"Standup 9 this morning", .title = u"Standup", .start = "2025-12-10 09:00", .end = "2025-12-10 10:00", .flags = "dt"},
+        Row{.in = u"Call 8 tonight", .title = u"Call", .start = "2025-12-10 20:00", .end = "2025-12-10 21:00", .flags = "dt"},
+        Row{.in = u"Table for 6 tonight", .title = u"Table for 6", .start = "2025-12-10 19:00", .end = "2025-12-10 20:00", .flags = "d"},
+        Row{.in = u"Read chapter 7 tonight", .title = u"Read chapter 7", .start = "2025-12-10 19:00", .end = "2025-12-10 20:00", .flags = "d"},
+        Row{.in = u"Buy 2 this evening", .title = u"Buy 2", .start = "2025-12-10 19:00", .end = "2025-12-10 20:00", .flags = "d"},
         // ... but numbers before an evening that is not evening count things.
         Row{.in = u"Read chapters 3-5 tonight", .title = u"Read chapters 3-5", .start = "2025-12-10 19:00", .end = "2025-12-10 20:00", .flags = "d"},
         Row{.in = u"Score 3-1 tonight", .title = u"Score 3-1", .start = "2025-12-10 19:00", .end = "2025-12-10 20:00", .flags = "d"},
