@@ -20,8 +20,10 @@ const Pattern kClockTime(
 const Pattern kAmPmTime(QStringLiteral("(?<![\\d:時])(\\d{1,2})(?::(\\d{2}))?\\s*") + amPmSuffix(true),
                         kNoOptions, {u"m", {}, true});
 
-// Groups: 1 "noon" or "midnight".
-const Pattern kNoonOrMidnight(kWordStart + QStringLiteral("(?:12\\s*)?(noon|midnight)") + kWordEnd,
+// "noon" or "midnight", with the clock time that names the same hour ("12 noon", "12:00 midnight"), which
+// is one time and no span. Groups: 1 "noon" or "midnight".
+const Pattern kNoonOrMidnight(kWordStart + QStringLiteral("(?:(?<![\\d:])12(?::00)?\\s*)?(noon|midnight)") +
+                                  kWordEnd,
                               kCaseInsensitive, {nullptr, {"noon", "midnight"}});
 
 // Groups: 1 hour, 2 minutes, 3 the part of the day.

@@ -125,6 +125,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Row{.in = u"meeting at noon", .title = u"meeting", .start = "2025-12-10 12:00", .end = "2025-12-10 13:00", .flags = "t"},
         Row{.in = u"midnight snack", .title = u"snack", .start = "2025-12-11 00:00", .end = "2025-12-11 01:00", .flags = "dt"},
+        // The clock time that names noon or midnight beside the word is one time, an hour long.
+        Row{.in = u"Lunch at 12:00 noon", .title = u"Lunch", .start = "2025-12-10 12:00", .end = "2025-12-10 13:00", .flags = "t"},
+        Row{.in = u"Deploy 12:00 midnight", .title = u"Deploy", .start = "2025-12-11 00:00", .end = "2025-12-11 01:00", .flags = "dt"},
+        Row{.in = u"Lunch 12 noon Friday", .title = u"Lunch", .start = "2025-12-12 12:00", .end = "2025-12-12 13:00", .flags = "dt"},
         Row{.in = u"run 7:30 in the morning", .title = u"run", .start = "2025-12-11 07:30", .end = "2025-12-11 08:30", .flags = "dt"},
         Row{.in = u"call 7 in the evening", .title = u"call", .start = "2025-12-10 19:00", .end = "2025-12-10 20:00", .flags = "t"},
         Row{.in = u"workshop for 1.5 hours", .title = u"workshop", .start = "2025-12-11 10:00", .end = "2025-12-11 11:30", .flags = "dt"},
