@@ -25,13 +25,14 @@ const Pattern kDayThenPartOfDay(kWordStart + dayBesidePartOfDay() +
                                     QStringLiteral("\\s+(morning|afternoon|evening|night)") + kWordEnd,
                                 kCaseInsensitive, {nullptr, {"morning", "afternoon", "evening", "night"}});
 
-// "at" and an hour alone, as in "drinks at 6", or two ("party at 9-11"), but not a name that begins with a
-// number ("at 7-Eleven"). Groups: 1 the hour, 2 the end's.
 // An English part of the day as a word of its own, which may head a compound ("Evening class"). Group 1.
 const Pattern kEnglishPartOfDayWord(kWordStart + QStringLiteral("(morning|afternoon|evening|night)") +
                                         kWordEnd,
                                     kCaseInsensitive,
                                     {nullptr, {"morning", "afternoon", "evening", "night"}});
+
+// "at" and an hour alone, as in "drinks at 6", or two ("party at 9-11"), but not a name that begins with a
+// number ("at 7-Eleven"). Groups: 1 the hour, 2 the end's.
 const Pattern kHourAfterAt(
     kWordStart +
         QStringLiteral("at\\s+(\\d{1,2})(?:\\s*[\\-–]\\s*(\\d{1,2}))?(?![\\d:]|[.,]\\d|[\\-–]\\p{Latin})") +

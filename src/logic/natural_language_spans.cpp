@@ -76,6 +76,16 @@ bool runsForward(int start, int end) {
     return end > start || (start >= kEarliestMorningStart && end < start);
 }
 
+// Whether a day stands right before or after text[first, last), across blanks. The day before is looked for
+// only in the few characters the longest such phrase takes ("on next Wednesday. "), so that the work stays
+// the same however long the text before the range.
+bool dayBesideRange(QStringView text, qsizetype first, qsizetype last) {
+    constexpr qsizetype kLongestDayBefore = 32;
+    const qsizetype from = std::max<qsizetype>(0, first - kLongestDayBefore);
+    return kDayBeforeRange.firstMatch(text.mid(from, first - from)).hasMatch() ||
+           kDayAfterRange.firstMatch(text.mid(last)).hasMatch();
+}
+
 // What may stand between the two clock times of a span, once trimmed of blanks.
 bool isSpanConnector(QStringView text) {
     static const QStringList kConnectors = {
@@ -277,17 +287,16 @@ bool numberCountsThings(QStringView text, qsizetype numberStart) {
         --start;
     }
     const QStringView word = text.mid(start, end - start);
-    if (word.isEmpty() || kMonthWord.firstMatch(word).hasMatch()) {
-        return !word.isEmpty();
+    if (word.isEmpty()) {
+        return false;
     }
-    // "Table for 6": a number of people.
-    if (lowersTo(word, QLatin1StringView("for"))) {
-        return true;
-    }
+    // A month makes it a date ("Jan 2-5"), "for" a number of people ("Table for 6"), a plural the things it
+    // counts ("chapters 3-5", "pages 10-12"; not "Tues").
     const bool plural = word.size() >= 3 && (word.back() == u's' || word.back() == u'S') &&
                         word[word.size() - 2].toLower() != u's' && !isDayOrJoiningWord(word);
-    return plural || std::any_of(std::begin(kLabelWords), std::end(kLabelWords),
-                                 [&](QLatin1StringView label) { return lowersTo(word, label); });
+    return plural || lowersTo(word, QLatin1StringView("for")) || kMonthWord.firstMatch(word).hasMatch() ||
+           std::any_of(std::begin(kLabelWords), std::end(kLabelWords),
+                       [&](QLatin1StringView label) { return lowersTo(word, label); });
 }
 
 std::optional<TimeHits> bareRangeIn(const WorkingText& text, BareRangeBeside beside) {
@@ -304,8 +313,7 @@ std::optional<TimeHits> bareRangeIn(const WorkingText& text, BareRangeBeside bes
         }
         if (beside == BareRangeBeside::day &&
             (!runsForward(*start, *end) ||
-             !(kDayBeforeRange.firstMatch(characters.left(match.capturedStart())).hasMatch() ||
-               kDayAfterRange.firstMatch(characters.mid(match.capturedEnd())).hasMatch()))) {
+             !dayBesideRange(characters, match.capturedStart(), match.capturedEnd()))) {
             continue;
         }
         return TimeHits{
