@@ -76,15 +76,6 @@ QString amPmSuffix(bool capture) {
            QStringLiteral("am|pm|AM|PM|a\\.m\\.|p\\.m\\.|A\\.M\\.|P\\.M\\.)");
 }
 
-bool overlaps(qsizetype start, qsizetype end, const TimeHit& hit) {
-    return std::max(start, hit.location) < std::min(end, hit.location + hit.length);
-}
-
-bool overlapsAny(qsizetype start, qsizetype end, const TimeHits& hits) {
-    return std::any_of(hits.begin(), hits.end(),
-                       [&](const TimeHit& hit) { return overlaps(start, end, hit); });
-}
-
 HourReading hourReadingOf(std::optional<QStringView> period) {
     if (!period) {
         return HourReading::asWritten;

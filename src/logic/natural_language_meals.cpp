@@ -22,7 +22,7 @@ const Pattern kJapaneseMeal(
     QStringLiteral("(朝食|朝ごはん|朝ご飯|朝飯)|(昼食|昼ごはん|昼ご飯|昼飯|ランチ)|"
                    "(夕食|夕飯|夕ごはん|夕ご飯|晩ごはん|晩ご飯|晩飯|夜ごはん|夜ご飯|ディナー|"
                    "(?:飲み会|忘年会|新年会|歓迎会|送別会|懇親会|女子会|宴会|打ち上げ|会食)(?!場))"),
-    kNoOptions, {u"朝昼ラ夕晩夜デ飲忘新歓送懇女宴打食"});
+    kNoOptions, {u"朝昼ラ夕晩夜デ飲忘新歓送懇女宴げ食"});
 
 const Pattern kEnglishMeal(kWordStart + QStringLiteral("(?:(breakfast)|(lunch|brunch)|(dinner|supper))") +
                                kWordEnd,

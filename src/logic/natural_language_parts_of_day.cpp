@@ -94,6 +94,10 @@ int hourWithoutClockTime(EnglishPart part) {
     return kEveningHour;
 }
 
+// What a caller wants of the parts of the day: those that place a clock time, or those that place an event
+// alone, with no clock time; a compound's head places only a clock time, and is not looked for otherwise.
+enum class PartsWanted { placingAClockTime, placingAlone };
+
 // How a part of the day of the table below is written and read.
 enum class PartKind {
     japaneseWord,  // a word of its own («明日の夜», «午後»), which reads the hour as its clock time's period
@@ -136,6 +140,11 @@ bool dayBefore(const WorkingText& text, qsizetype first) {
     return kDayBeforeAfternoon.firstMatch(QStringView(text.text()).left(first)).hasMatch();
 }
 
+// A single kanji of a part of the day glued before a word in katakana or kanji («夜ヨガ», «晩酌»); not
+// «夜中», a word of its own.
+const Pattern kCompoundHead(QStringLiteral("[朝昼夜晩](?=[\\p{Katakana}\\p{Han}ー])(?!中)"), kNoOptions,
+                            {u"朝昼夜晩"});
+
 // Kanji after «晩» in which it means late, not the evening: «晩年», «晩婚», «晩成», «晩秋».
 constexpr QStringView kLateKanji = u"年婚成秋夏春冬";
 
@@ -145,13 +154,11 @@ constexpr QStringView kLateKanji = u"年婚成秋夏春冬";
 // night's end (夜明け, 夜勤明け) or, for «晩», lateness (晩年).
 std::optional<PartApart> japaneseCompoundHeadIn(const WorkingText& text) {
     const QStringView characters(text.text());
-    for (const Match& match : kPartOfDayWord.allMatches(text)) {
+    for (const Match& match : kCompoundHead.allMatches(text)) {
         const qsizetype first = match.capturedStart();
         const qsizetype last = match.capturedEnd();
-        const QStringView word = match.capturedView();
-        if (word.size() != 1 || !QStringView(u"朝昼夜晩").contains(word.front()) ||
-            last >= characters.size() || !isKanaOrIdeograph(characters[last]) ||
-            isHiragana(characters[last]) || (first > 0 && dictionaryJoinsAt(characters, first))) {
+        const QChar kanji = characters[first];
+        if (first > 0 && dictionaryJoinsAt(characters, first)) {
             continue;
         }
         qsizetype end = last;
@@ -160,13 +167,14 @@ std::optional<PartApart> japaneseCompoundHeadIn(const WorkingText& text) {
             ++end;
         }
         const QStringView glued = characters.mid(last, end - last);
-        if (glued.contains(u'明') || (word.front() == u'晩' && kLateKanji.contains(glued.front()))) {
+        if (glued.contains(u'明') || (kanji == u'晩' && kLateKanji.contains(glued.front()))) {
             continue;
         }
-        return PartApart{.first = first,
-                         .last = last,
-                         .reading = word.front() == u'朝' ? HourReading::asWritten : hourReadingOf(word),
-                         .staysInTitle = true};
+        return PartApart{
+            .first = first,
+            .last = last,
+            .reading = kanji == u'朝' ? HourReading::asWritten : hourReadingOf(match.capturedView()),
+            .staysInTitle = true};
     }
     return std::nullopt;
 }
@@ -174,10 +182,10 @@ std::optional<PartApart> japaneseCompoundHeadIn(const WorkingText& text) {
 // A Japanese part of the day standing as a word. Alone, «今夜» and «今晩» are tonight, and «午後» after a
 // day its afternoon, as "tonight" and "tomorrow afternoon" are; heading a compound they stay in the title,
 // where «今夜中» names today but no hour. The other words alone are read by the words of a time of day.
-std::optional<PartApart> japanesePartIn(const WorkingText& text) {
+std::optional<PartApart> japanesePartIn(const WorkingText& text, PartsWanted wanted) {
     const std::optional<WordAlone> alone = timeOfDayWordAlone(kPartOfDayWord, text);
     if (!alone) {
-        return japaneseCompoundHeadIn(text);
+        return wanted == PartsWanted::placingAClockTime ? japaneseCompoundHeadIn(text) : std::nullopt;
     }
     PartApart part{.first = alone->first,
                    .last = alone->last,
@@ -213,12 +221,12 @@ std::optional<PartApart> englishCompoundHeadIn(const WorkingText& text) {
     return std::nullopt;
 }
 
-std::optional<PartApart> partOfDayIn(const PartOfDayRow& row, const WorkingText& text) {
+std::optional<PartApart> partOfDayIn(const PartOfDayRow& row, const WorkingText& text, PartsWanted wanted) {
     if (row.kind == PartKind::japaneseWord) {
-        return japanesePartIn(text);
+        return japanesePartIn(text, wanted);
     }
     if (row.kind == PartKind::englishHead) {
-        return englishCompoundHeadIn(text);
+        return wanted == PartsWanted::placingAClockTime ? englishCompoundHeadIn(text) : std::nullopt;
     }
     const Match match = row.pattern->firstMatch(text);
     if (!match.hasMatch()) {
@@ -240,15 +248,15 @@ std::optional<PartApart> partOfDayIn(const PartOfDayRow& row, const WorkingText&
                      .hourAlone = hourWithoutClockTime(english)};
 }
 
-// The first part of the day of the table, in its order, that `wanted` accepts and that is no part of a hit.
-template <typename Wanted>
-std::optional<PartApart> firstPartOfDay(const WorkingText& text, const TimeHits& hits, Wanted wanted) {
+// The first part of the day of the table, in its order, that places what is wanted and is no part of a hit.
+std::optional<PartApart> firstPartOfDay(const WorkingText& text, const TimeHits& hits, PartsWanted wanted) {
     for (const PartOfDayRow& row : kPartsOfTheDay) {
         if (!row.pattern->mayMatch(text.clues())) {
             continue;  // without a call: most sentences name no part of the day
         }
-        const std::optional<PartApart> part = partOfDayIn(row, text);
-        if (part && wanted(*part) && !overlapsHitOrItsPart(part->first, part->last, hits)) {
+        const std::optional<PartApart> part = partOfDayIn(row, text, wanted);
+        if (part && (wanted == PartsWanted::placingAClockTime || part->hourAlone || part->namesOnlyToday) &&
+            !overlapsHitOrItsPart(part->first, part->last, hits)) {
             return part;
         }
     }
@@ -359,7 +367,7 @@ void placeByPartApart(const WorkingText& text, TimeHits& hits) {
     if (hits.isEmpty() && !bare) {
         return;
     }
-    const std::optional<PartApart> part = firstPartOfDay(text, hits, [](const PartApart&) { return true; });
+    const std::optional<PartApart> part = firstPartOfDay(text, hits, PartsWanted::placingAClockTime);
     if (!part || (bare && (bare->after.street || (bare->after.name && part->meal)))) {
         return;
     }
@@ -389,8 +397,7 @@ void placeByPartApart(const WorkingText& text, TimeHits& hits) {
 // With no clock time: a part of the day that names its day as well ("tonight", «今夜», "tomorrow afternoon",
 // «金曜の午後») places the event at its hour but names no clock time; «今夜中» names today alone.
 std::optional<TimeResult> partOfDayAlone(WorkingText& text, std::optional<int> length) {
-    const std::optional<PartApart> part = firstPartOfDay(
-        text, {}, [](const PartApart& found) { return found.hourAlone || found.namesOnlyToday; });
+    const std::optional<PartApart> part = firstPartOfDay(text, {}, PartsWanted::placingAlone);
     if (!part) {
         return std::nullopt;
     }

@@ -13,12 +13,15 @@ namespace {
 // "正午" as the start or the end of a span.
 const Pattern kNoonWord(QStringLiteral("正午"), kNoOptions, {u"正"});
 
-// What joins the two hours of a range written with a bare number: «15-16時», "11-11:45", "7 until 9".
-QString rangeConnector() {
-    return QStringLiteral("(?:-|–|〜|~|ー|から|") + kWordStart + QStringLiteral("(?:to|until|till)") +
-           kWordEnd + QStringLiteral(")");
+// What joins the two hours of a range written with a bare number: «15-16時», "11-11:45", "7 until 9"; after a
+// clock time, «から» too («10時から11»).
+QString rangeConnector(bool afterClockTime) {
+    return QStringLiteral("(?:-|–|〜|~|ー|") + QLatin1String(afterClockTime ? "から|" : "") + kWordStart +
+           QStringLiteral("(?:to|until|till)") + kWordEnd + QStringLiteral(")");
 }
-const Needs kRangeNeeds{u"-–〜~ーか", {"to", "until", "till"}, true};
+const Needs kRangeNeeds{u"-–〜~ー", {"to", "until", "till"}, true};
+// The first characters of those connectors, for a look before the pattern is tried.
+constexpr QStringView kConnectorStarts = u"-–〜~ーかtuTU";
 // Where a bare number ends as an hour: no digit, colon, decimal or date part, per cent sign or letter follows
 // it («3-4人», "3-4th", "2-3.5", "12-24/7").
 const QString kBareHourEnd = QStringLiteral("(?![\\d:%]|[.,/\\-–]\\d|\\p{L})");
@@ -26,15 +29,15 @@ const QString kBareHourEnd = QStringLiteral("(?![\\d:%]|[.,/\\-–]\\d|\\p{L})")
 // The bare first hour of a range whose second time is a clock time: «15-16時», "11-11:45", "3-5pm". Group 1
 // the hour.
 const Pattern kBareRangeStart(QStringLiteral("(?<![\\d:時./\\p{Latin}])(\\d{1,2})(?=\\s*") +
-                                  rangeConnector() + QStringLiteral("\\s*\\d)"),
+                                  rangeConnector(false) + QStringLiteral("\\s*\\d)"),
                               kNoOptions, kRangeNeeds);
 // A bare last hour right after a clock time: «10時-11», "1pm-3", "7 until 9". Group 1 the hour.
-const Pattern kBareRangeEnd(QStringLiteral("^\\s*") + rangeConnector() + QStringLiteral("\\s*(\\d{1,2})") +
-                                kBareHourEnd,
-                            kNoOptions, kRangeNeeds);
+const Pattern kBareRangeEnd(QStringLiteral("^\\s*") + rangeConnector(true) +
+                                QStringLiteral("\\s*(\\d{1,2})") + kBareHourEnd,
+                            kNoOptions, {u"-–〜~ーか", {"to", "until", "till"}, true});
 // A range of two bare numbers: "12-1", "7-9", «4-5». Groups: 1 the first, 2 the second.
-const Pattern kBareRange(QStringLiteral("(?<![\\d:./#\\-–\\p{Latin}])(\\d{1,2})\\s*") + rangeConnector() +
-                             QStringLiteral("\\s*(\\d{1,2})") + kBareHourEnd,
+const Pattern kBareRange(QStringLiteral("(?<![\\d:./#\\-–\\p{Latin}])(\\d{1,2})\\s*") +
+                             rangeConnector(false) + QStringLiteral("\\s*(\\d{1,2})") + kBareHourEnd,
                          kNoOptions, kRangeNeeds);
 // A day right before or after a range ("tomorrow 3-4", "3-4 on Friday").
 std::vector<const char*> dayWords() {
@@ -265,7 +268,12 @@ void appendBareRangeEnd(const WorkingText& text, TimeHits& hits) {
     }
     const TimeHit& first = hits[0];
     const qsizetype from = first.location + first.length;
-    const Match match = kBareRangeEnd.firstMatch(QStringView(text.text()).mid(from));
+    const QStringView after = QStringView(text.text()).mid(from);
+    const QStringView connector = trimmedView(after);
+    if (connector.isEmpty() || !kConnectorStarts.contains(connector.front())) {
+        return;  // without a call: most times stand alone
+    }
+    const Match match = kBareRangeEnd.firstMatch(after);
     const std::optional<int> hour = readInteger(captureGroup(match, 1));
     if (!hour || *hour > 23) {
         return;

@@ -7,6 +7,7 @@
 #include "logic/natural_language_event_parser.h"
 #include "logic/natural_language_patterns.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace NaturalLanguageEventParser {
@@ -19,8 +20,14 @@ constexpr int kLatestNightHour = 24 + 4;
 // "am" or "pm" after a time, also written with full stops ("p.m."); as a capture group unless `capture`
 // is false. The cases are listed: "Pm" is no suffix.
 [[nodiscard]] QString amPmSuffix(bool capture);
-[[nodiscard]] bool overlaps(qsizetype start, qsizetype end, const TimeHit& hit);
-[[nodiscard]] bool overlapsAny(qsizetype start, qsizetype end, const TimeHits& hits);
+// Whether [start, end) overlaps a hit's phrase; asked for every hit of a long text, so kept inline.
+[[nodiscard]] inline bool overlaps(qsizetype start, qsizetype end, const TimeHit& hit) {
+    return std::max(start, hit.location) < std::min(end, hit.location + hit.length);
+}
+[[nodiscard]] inline bool overlapsAny(qsizetype start, qsizetype end, const TimeHits& hits) {
+    return std::any_of(hits.begin(), hits.end(),
+                       [&](const TimeHit& hit) { return overlaps(start, end, hit); });
+}
 
 // ---- lengths and starts from now (natural_language_lengths.cpp)
 
