@@ -31,6 +31,10 @@ const QString kBareHourEnd = QStringLiteral("(?![\\d:%]|[.,/\\-–]\\d|\\p{L})")
 const Pattern kBareRangeStart(QStringLiteral("(?<![\\d:時./\\p{Latin}])(\\d{1,2})(?=\\s*") +
                                   rangeConnector(false) + QStringLiteral("\\s*\\d)"),
                               kNoOptions, kRangeNeeds);
+// A bare first hour joined by «から» to the clock time after it («10から11時»), looked for only right before
+// the first clock time: «から» is too common a word to look for a range before every one. Group 1 the hour.
+const Pattern kBareStartBeforeFrom(QStringLiteral("(?<![\\d:時./\\p{Latin}])(\\d{1,2})\\s*から\\s*$"),
+                                   kNoOptions, {u"か", {}, true});
 // A bare last hour right after a clock time: «10時-11», "1pm-3", "7 until 9". Group 1 the hour.
 const Pattern kBareRangeEnd(QStringLiteral("^\\s*") + rangeConnector(true) +
                                 QStringLiteral("\\s*(\\d{1,2})") + kBareHourEnd,
@@ -258,6 +262,20 @@ void insertBareRangeStarts(const WorkingText& text, const TimeHits& bareStarts, 
         if (next != hits.end() && joined(text.text(), bare, *next, true)) {
             hits.insert(next, bare);
         }
+    }
+    if (hits.isEmpty()) {
+        return;
+    }
+    const QStringView before = QStringView(text.text()).left(hits[0].location);
+    if (!trimmedView(before).endsWith(u"から")) {
+        return;
+    }
+    const Match match = kBareStartBeforeFrom.firstMatch(before);
+    const std::optional<int> hour = readInteger(captureGroup(match, 1));
+    if (hour && *hour <= 23) {
+        const TimeHit start{
+            .hour = *hour, .location = match.capturedStart(1), .length = match.capturedLength(1)};
+        hits.insert(hits.begin(), start);
     }
 }
 

@@ -76,7 +76,8 @@ void appendTimesBesidePartsOfDay(const WorkingText& text, TimeHits& hits);
 // With `byWord`, blanks alone do not join them.
 [[nodiscard]] bool joined(const QString& text, const TimeHit& first, const TimeHit& second,
                           bool byWord = false);
-// Puts each bare start of findBareRangeStarts before the hit it is joined to; `hits` are sorted.
+// Puts each bare start of findBareRangeStarts before the hit it is joined to, and a bare start joined by
+// «から» before the first hit («10から11時»); `hits` are sorted.
 void insertBareRangeStarts(const WorkingText& text, const TimeHits& bareStarts, TimeHits& hits);
 // "正午" joined to a clock time by a connector as the start or the end of a span.
 void insertNoonInSpans(const WorkingText& text, TimeHits& hits);

@@ -289,6 +289,7 @@ INSTANTIATE_TEST_SUITE_P(
         Row{.in = u"会議 14〜15時半", .title = u"会議", .start = "2025-12-10 14:00", .end = "2025-12-10 15:30", .flags = "t"},
         Row{.in = u"健診 9-10時 明日", .title = u"健診", .start = "2025-12-11 09:00", .end = "2025-12-11 10:00", .flags = "dt"},
         Row{.in = u"会議 3-4時", .title = u"会議", .start = "2025-12-11 03:00", .end = "2025-12-11 04:00", .flags = "dt"},
+        Row{.in = u"会議 14から15時", .title = u"会議", .start = "2025-12-10 14:00", .end = "2025-12-10 15:00", .flags = "t"},
         Row{.in = u"研修 13時〜17", .title = u"研修", .start = "2025-12-10 13:00", .end = "2025-12-10 17:00", .flags = "t"},
         Row{.in = u"会議 13:30-15", .title = u"会議", .start = "2025-12-10 13:30", .end = "2025-12-10 15:00", .flags = "t"},
         // A part of the day places both hours, bare ones too.
