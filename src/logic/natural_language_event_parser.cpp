@@ -4,6 +4,7 @@
 
 #include "foundation/regular_expression.h"
 #include "logic/natural_language_patterns.h"
+#include "models/meeting_link.h"
 
 #include <algorithm>
 
@@ -12,43 +13,23 @@ namespace NaturalLanguageEventParser {
 namespace {
 
 const Pattern kAllDayWords(QStringLiteral("終日|一日中|1日中|all[- ]?day"), kCaseInsensitive, {u"終中l"});
+// "zoom.us" written without its scheme is the host of a meeting link, not the word.
 const Pattern kZoomWords(
     QStringLiteral(
-        "(?:と|で|にて)?\\s*(?:zoom|ズーム|ｚｏｏｍ)(?:\\s*(?:ミーティング|会議|mtg|meeting))?(?:で|にて)?"),
+        "(?:と|で|にて)?\\s*(?:zoom|ズーム|ｚｏｏｍ)(?!\\.us)(?:\\s*(?:ミーティング|会議|mtg|meeting))?(?:"
+        "で|にて)?"),
     kCaseInsensitive, {u"zズ"});
 
-// Whether a link leads to Zoom: its host is zoom.us or one under it ("https://us02web.zoom.us/j/123"), not
-// a page that only mentions it ("https://example.com/zoom-lens-review").
-bool isZoomLink(QStringView link) {
-    const qsizetype scheme = link.indexOf(u"://");
-    QStringView host = scheme >= 0 ? link.mid(scheme + 3) : link;
-    for (const QChar end : {QLatin1Char('/'), QLatin1Char('?'), QLatin1Char('#')}) {
-        if (const qsizetype at = host.indexOf(end); at >= 0) {
-            host.truncate(at);
-        }
-    }
-    host = host.mid(host.lastIndexOf(QLatin1Char('@')) + 1);  // past a user's name
-    if (const qsizetype port = host.indexOf(QLatin1Char(':')); port >= 0) {
-        host.truncate(port);
-    }
-    if (host.endsWith(QLatin1Char('.'))) {
-        host.chop(1);
-    }
-    constexpr QStringView kZoomHost = u"zoom.us";
-    return host.compare(kZoomHost, Qt::CaseInsensitive) == 0 ||
-           (host.size() > kZoomHost.size() && host.endsWith(kZoomHost, Qt::CaseInsensitive) &&
-            host[host.size() - kZoomHost.size() - 1] == QLatin1Char('.'));
-}
-
-// A Zoom link asks for Zoom as the word does, and stays whole.
-bool mentionsZoomInLink(const WorkingText& working) {
+// A meeting link in the text ("https://us02web.zoom.us/j/123", a Google Meet or Teams link) is the meeting
+// itself: the text asks for no new one, though it names Zoom. The link stays whole in the title.
+bool holdsMeetingLink(const WorkingText& working) {
     if (!working.holdsWholeWords()) {
         return false;
     }
     const QString& text = working.text();
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (const std::optional<QStringView> link = working.wholeWordAt(i, WorkingText::WholeWord::link);
-            link && isZoomLink(*link)) {
+            link && MeetingLink::detect(link->toString(), std::nullopt, std::nullopt)) {
             return true;
         }
     }
@@ -480,7 +461,7 @@ ParsedEvent parse(const QString& text, const QDateTime& now, const AppCalendar& 
         blankOut(allDay.capturedStart(), allDay.capturedEnd(), working);
     }
     const Match zoom = kZoomWords.firstMatch(working);
-    parsed.isZoom = zoom.hasMatch() || mentionsZoomInLink(working);
+    parsed.isZoom = zoom.hasMatch() && !holdsMeetingLink(working);
     if (zoom.hasMatch()) {
         blankOut(zoom.capturedStart(), zoom.capturedEnd(), working);
     }

@@ -3,6 +3,7 @@
 #include "foundation/blank_trimming.h"
 #include "foundation/regular_expression.h"
 #include "logic/natural_language_event_parser.h"
+#include "models/meeting_link.h"
 
 namespace PastedEventText {
 
@@ -31,9 +32,19 @@ ParsedEvent parse(const QString& text, const QDateTime& now, const AppCalendar& 
     const QStringList lines = linesOf(text);
     ParsedEvent event = parseSentence(joinedText(lines), now, calendar, defaultDurationMinutes);
     const QString guess = NaturalLanguageEventParser::guessTitle(lines, subjectLine(lines));
-    if (!guess.isEmpty()) {
-        event.title = guess;
+    if (guess.isEmpty()) {
+        return event;
     }
+    // A meeting link pasted on a line the title leaves out is the event's meeting: it stays, as its place
+    // where the text names none, instead of being lost with the parser's title.
+    if (!event.location) {
+        if (const std::optional<MeetingLink> link =
+                MeetingLink::detect(event.title, std::nullopt, std::nullopt);
+            link && !guess.contains(link->url.toString())) {
+            event.location = link->url.toString();
+        }
+    }
+    event.title = guess;
     return event;
 }
 

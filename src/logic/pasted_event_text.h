@@ -22,7 +22,8 @@ namespace PastedEventText {
 [[nodiscard]] QString joinedText(const QStringList& lines);
 
 // The event of the pasted text: `parseSentence` reads the joined lines, and the title guess for pasted
-// text replaces the title it leaves whenever the guess is not empty.
+// text replaces the title it leaves whenever the guess is not empty. A meeting link that the guess leaves
+// out becomes the place where the text names none.
 [[nodiscard]] ParsedEvent parse(const QString& text, const QDateTime& now, const AppCalendar& calendar,
                                 int defaultDurationMinutes,
                                 const DocumentEventExtractor::LineParser& parseSentence);

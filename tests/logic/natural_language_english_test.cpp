@@ -125,6 +125,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Row{.in = u"meeting at noon", .title = u"meeting", .start = "2025-12-10 12:00", .end = "2025-12-10 13:00", .flags = "t"},
         Row{.in = u"midnight snack", .title = u"snack", .start = "2025-12-11 00:00", .end = "2025-12-11 01:00", .flags = "dt"},
+        // The clock time that names noon or midnight beside the word is one time, an hour long.
+        Row{.in = u"Lunch at 12:00 noon", .title = u"Lunch", .start = "2025-12-10 12:00", .end = "2025-12-10 13:00", .flags = "t"},
+        Row{.in = u"Deploy 12:00 midnight", .title = u"Deploy", .start = "2025-12-11 00:00", .end = "2025-12-11 01:00", .flags = "dt"},
+        Row{.in = u"Lunch 12 noon Friday", .title = u"Lunch", .start = "2025-12-12 12:00", .end = "2025-12-12 13:00", .flags = "dt"},
         Row{.in = u"run 7:30 in the morning", .title = u"run", .start = "2025-12-11 07:30", .end = "2025-12-11 08:30", .flags = "dt"},
         Row{.in = u"call 7 in the evening", .title = u"call", .start = "2025-12-10 19:00", .end = "2025-12-10 20:00", .flags = "t"},
         Row{.in = u"workshop for 1.5 hours", .title = u"workshop", .start = "2025-12-11 10:00", .end = "2025-12-11 11:30", .flags = "dt"},
@@ -142,6 +146,27 @@ INSTANTIATE_TEST_SUITE_P(
         Row{.in = u"sync 1:30-3pm", .title = u"sync", .start = "2025-12-10 13:30", .end = "2025-12-10 15:00", .flags = "t"},
         // A bare number joined to nothing stays.
         Row{.in = u"room 3 - tidy", .title = u"room 3 - tidy", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"}));
+
+// ---- ranges written with a bare number: they start at their first number and end at their second; a meal
+// or a part of the day places bare hours, and beside a day they read as written
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, EnglishSentences,
+    ::testing::Values(
+        Row{.in = u"Interview 11-11:45 Friday", .title = u"Interview", .start = "2025-12-12 11:00", .end = "2025-12-12 11:45", .flags = "dt"},
+        Row{.in = u"Team sync 3-3:30", .title = u"Team sync", .start = "2025-12-11 03:00", .end = "2025-12-11 03:30", .flags = "dt"},
+        Row{.in = u"Meeting 1pm-3", .title = u"Meeting", .start = "2025-12-10 13:00", .end = "2025-12-10 15:00", .flags = "t"},
+        Row{.in = u"Training 1pm until 5pm Friday", .title = u"Training", .start = "2025-12-12 13:00", .end = "2025-12-12 17:00", .flags = "dt"},
+        Row{.in = u"Lunch 12-1", .title = u"Lunch", .start = "2025-12-10 12:00", .end = "2025-12-10 13:00", .flags = "t"},
+        Row{.in = u"Dinner 7-9 Saturday", .title = u"Dinner", .start = "2025-12-13 19:00", .end = "2025-12-13 21:00", .flags = "dt"},
+        Row{.in = u"Dinner at 7 until 9 tomorrow", .title = u"Dinner", .start = "2025-12-11 19:00", .end = "2025-12-11 21:00", .flags = "dt"},
+        Row{.in = u"Coffee with Ken 3-4 tomorrow", .title = u"Coffee with Ken", .start = "2025-12-11 03:00", .end = "2025-12-11 04:00", .flags = "dt"},
+        Row{.in = u"Workshop Monday 9-5", .title = u"Workshop", .start = "2025-12-15 09:00", .end = "2025-12-15 17:00", .flags = "dt"},
+        // Numbers that count or label things, a score and a date stay; so does a range with nothing beside it.
+        Row{.in = u"Read chapters 3-5 tomorrow", .title = u"Read chapters 3-5", .start = "2025-12-11 10:00", .end = "2025-12-11 11:00", .flags = "d"},
+        Row{.in = u"Room 3-4 tomorrow", .title = u"Room 3-4", .start = "2025-12-11 10:00", .end = "2025-12-11 11:00", .flags = "d"},
+        Row{.in = u"Won 3-1 Saturday", .title = u"Won 3-1", .start = "2025-12-13 10:00", .end = "2025-12-13 11:00", .flags = "d"},
+        Row{.in = u"Trip May 3-4", .title = u"Trip -4", .start = "2026-05-03 10:00", .end = "2026-05-03 11:00", .flags = "d"},
+        Row{.in = u"Call 3-4", .title = u"Call 3-4", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"}));
 
 // ---- repeat words
 INSTANTIATE_TEST_SUITE_P(
@@ -182,6 +207,12 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     PartsOfTheDay, EnglishSentences,
     ::testing::Values(
+        // Heading the title's words, it stays in the title and places the hour typed after it.
+        Row{.in = u"Evening class at 7 Monday", .title = u"Evening class", .start = "2025-12-15 19:00", .end = "2025-12-15 20:00", .flags = "dt"},
+        Row{.in = u"Afternoon tea Saturday at 3", .title = u"Afternoon tea", .start = "2025-12-13 15:00", .end = "2025-12-13 16:00", .flags = "dt"},
+        Row{.in = u"Morning coffee at 9 tomorrow", .title = u"Morning coffee", .start = "2025-12-11 09:00", .end = "2025-12-11 10:00", .flags = "dt"},
+        Row{.in = u"Night shift at 10", .title = u"Night shift", .start = "2025-12-10 22:00", .end = "2025-12-10 23:00", .flags = "t"},
+        Row{.in = u"Good Morning America interview Thursday at 7", .title = u"Good Morning America interview at 7", .start = "2025-12-11 10:00", .end = "2025-12-11 11:00", .flags = "d"},
         // After a word it names, the part of the day stays in the title and still reads the clock time.
         Row{.in = u"Game night at 8", .title = u"Game night", .start = "2025-12-10 20:00", .end = "2025-12-10 21:00", .flags = "t"},
         Row{.in = u"Movie night at 7:30", .title = u"Movie night", .start = "2025-12-10 19:30", .end = "2025-12-10 20:30", .flags = "t"},
@@ -241,6 +272,14 @@ INSTANTIATE_TEST_SUITE_P(
         Row{.in = u"Party 9-1:30 tonight", .title = u"Party", .start = "2025-12-10 21:00", .end = "2025-12-11 01:30", .flags = "dt"},
         Row{.in = u"Shift 10-6 tomorrow night", .title = u"Shift", .start = "2025-12-11 22:00", .end = "2025-12-12 06:00", .flags = "dt"},
         Row{.in = u"Study 1-3 this afternoon", .title = u"Study", .start = "2025-12-10 13:00", .end = "2025-12-10 15:00", .flags = "dt"},
+        // A bare hour right before a part of today is that hour in it, where it lies in it and counts nothing.
+        Row{.in = u"Meeting 4 this afternoon", .title = u"Meeting", .start = "2025-12-10 16:00", .end = "2025-12-10 17:00", .flags = "dt"},
+        Row{.in = u"Pick up Ana 5 this evening", .title = u"Pick up Ana", .start = "2025-12-10 17:00", .end = "2025-12-10 18:00", .flags = "dt"},
+        Row{.in = u"Standup 9 this morning", .title = u"Standup", .start = "2025-12-10 09:00", .end = "2025-12-10 10:00", .flags = "dt"},
+        Row{.in = u"Call 8 tonight", .title = u"Call", .start = "2025-12-10 20:00", .end = "2025-12-10 21:00", .flags = "dt"},
+        Row{.in = u"Table for 6 tonight", .title = u"Table for 6", .start = "2025-12-10 19:00", .end = "2025-12-10 20:00", .flags = "d"},
+        Row{.in = u"Read chapter 7 tonight", .title = u"Read chapter 7", .start = "2025-12-10 19:00", .end = "2025-12-10 20:00", .flags = "d"},
+        Row{.in = u"Buy 2 this evening", .title = u"Buy 2", .start = "2025-12-10 19:00", .end = "2025-12-10 20:00", .flags = "d"},
         // ... but numbers before an evening that is not evening count things.
         Row{.in = u"Read chapters 3-5 tonight", .title = u"Read chapters 3-5", .start = "2025-12-10 19:00", .end = "2025-12-10 20:00", .flags = "d"},
         Row{.in = u"Score 3-1 tonight", .title = u"Score 3-1", .start = "2025-12-10 19:00", .end = "2025-12-10 20:00", .flags = "d"},

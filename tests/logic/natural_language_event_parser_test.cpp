@@ -247,6 +247,60 @@ INSTANTIATE_TEST_SUITE_P(
             .now = "2026-03-01 10:00",
             .zone = "America/New_York"}));
 
+// ---- gatherings place a bare hour in the evening, as dinner does, and name the event
+INSTANTIATE_TEST_SUITE_P(
+    Gatherings, Sentences,
+    ::testing::Values(
+        Row{.in = u"飲み会 7時 金曜", .title = u"飲み会", .start = "2025-12-12 19:00", .end = "2025-12-12 20:00", .flags = "dt"},
+        Row{.in = u"忘年会 7時", .title = u"忘年会", .start = "2025-12-10 19:00", .end = "2025-12-10 20:00", .flags = "t"},
+        Row{.in = u"女子会 6時半", .title = u"女子会", .start = "2025-12-10 18:30", .end = "2025-12-10 19:30", .flags = "t"},
+        Row{.in = u"打ち上げ 9時 土曜", .title = u"打ち上げ", .start = "2025-12-13 21:00", .end = "2025-12-13 22:00", .flags = "dt"},
+        // A time after noon, or noon, reads as written; the hall of a gathering is no gathering.
+        Row{.in = u"送別会 18時", .title = u"送別会", .start = "2025-12-10 18:00", .end = "2025-12-10 19:00", .flags = "t"},
+        Row{.in = u"会食 12時", .title = u"会食", .start = "2025-12-10 12:00", .end = "2025-12-10 13:00", .flags = "t"},
+        Row{.in = u"宴会場 下見 3時", .title = u"宴会場 下見", .start = "2025-12-11 03:00", .end = "2025-12-11 04:00", .flags = "dt"}));
+
+// ---- a part of the day that heads a compound names that part of the day: it places the clock time written
+// apart from it and stays whole in the title; a morning reads it as written
+INSTANTIATE_TEST_SUITE_P(
+    CompoundsWithAPartOfTheDay, Sentences,
+    ::testing::Values(
+        Row{.in = u"夜ヨガ 7時 明日", .title = u"夜ヨガ", .start = "2025-12-11 19:00", .end = "2025-12-11 20:00", .flags = "dt"},
+        Row{.in = u"夜カフェ 9時 土曜", .title = u"夜カフェ", .start = "2025-12-13 21:00", .end = "2025-12-13 22:00", .flags = "dt"},
+        Row{.in = u"夜練 8時", .title = u"夜練", .start = "2025-12-10 20:00", .end = "2025-12-10 21:00", .flags = "t"},
+        Row{.in = u"晩酌 8時", .title = u"晩酌", .start = "2025-12-10 20:00", .end = "2025-12-10 21:00", .flags = "t"},
+        Row{.in = u"昼休み 1時", .title = u"昼休み", .start = "2025-12-10 13:00", .end = "2025-12-10 14:00", .flags = "t"},
+        Row{.in = u"朝会 9時", .title = u"朝会", .start = "2025-12-11 09:00", .end = "2025-12-11 10:00", .flags = "dt"},
+        // A morning before a gathering keeps its morning.
+        Row{.in = u"朝飲み会 7時", .title = u"朝飲み会", .start = "2025-12-11 07:00", .end = "2025-12-11 08:00", .flags = "dt"},
+        // The night's end, the end of a longer word and lateness name no evening.
+        Row{.in = u"夜明け 5時", .title = u"夜明け", .start = "2025-12-11 05:00", .end = "2025-12-11 06:00", .flags = "dt"},
+        Row{.in = u"夜勤明け 9時", .title = u"夜勤明け", .start = "2025-12-11 09:00", .end = "2025-12-11 10:00", .flags = "dt"},
+        Row{.in = u"徹夜ゲーム 2時", .title = u"徹夜ゲーム", .start = "2025-12-11 02:00", .end = "2025-12-11 03:00", .flags = "dt"},
+        Row{.in = u"晩年の父 3時", .title = u"晩年の父", .start = "2025-12-11 03:00", .end = "2025-12-11 04:00", .flags = "dt"}));
+
+// ---- ranges written with a bare number: they start at their first number and end at their second, which
+// of them carries the hour marker, the minutes or a part of the day; a bare hour reads as a bare hour reads
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, Sentences,
+    ::testing::Values(
+        Row{.in = u"会議 15-16時", .title = u"会議", .start = "2025-12-10 15:00", .end = "2025-12-10 16:00", .flags = "t"},
+        Row{.in = u"面談 10〜11時 金曜", .title = u"面談", .start = "2025-12-12 10:00", .end = "2025-12-12 11:00", .flags = "dt"},
+        Row{.in = u"会議 14〜15時半", .title = u"会議", .start = "2025-12-10 14:00", .end = "2025-12-10 15:30", .flags = "t"},
+        Row{.in = u"健診 9-10時 明日", .title = u"健診", .start = "2025-12-11 09:00", .end = "2025-12-11 10:00", .flags = "dt"},
+        Row{.in = u"会議 3-4時", .title = u"会議", .start = "2025-12-11 03:00", .end = "2025-12-11 04:00", .flags = "dt"},
+        Row{.in = u"会議 14から15時", .title = u"会議", .start = "2025-12-10 14:00", .end = "2025-12-10 15:00", .flags = "t"},
+        Row{.in = u"研修 13時〜17", .title = u"研修", .start = "2025-12-10 13:00", .end = "2025-12-10 17:00", .flags = "t"},
+        Row{.in = u"会議 13:30-15", .title = u"会議", .start = "2025-12-10 13:30", .end = "2025-12-10 15:00", .flags = "t"},
+        // A part of the day places both hours, bare ones too.
+        Row{.in = u"夕方 4-5時 お迎え", .title = u"お迎え", .start = "2025-12-10 16:00", .end = "2025-12-10 17:00", .flags = "t"},
+        Row{.in = u"夜 7-9時 忘年会", .title = u"忘年会", .start = "2025-12-10 19:00", .end = "2025-12-10 21:00", .flags = "t"},
+        Row{.in = u"夕方 4-5 お迎え", .title = u"お迎え", .start = "2025-12-10 16:00", .end = "2025-12-10 17:00", .flags = "t"},
+        // Numbers that count things stay.
+        Row{.in = u"3-4人 会議 明日", .title = u"3-4人 会議", .start = "2025-12-11 10:00", .end = "2025-12-11 11:00", .flags = "d"},
+        Row{.in = u"夜 2-3人で 飲み", .title = u"2-3人で 飲み", .start = "2025-12-10 19:00", .end = "2025-12-10 20:00", .flags = "t"},
+        Row{.in = u"内覧会 4丁目2-8 13時", .title = u"内覧会 4丁目2-8", .start = "2025-12-10 13:00", .end = "2025-12-10 14:00", .flags = "t"}));
+
 // ---- repeat words
 INSTANTIATE_TEST_SUITE_P(
     Repeats, Sentences,

@@ -66,6 +66,37 @@ TEST(PastedEventText, TheParserReadsTheJoinedLinesAndTheGuessNamesTheEvent) {
     }
 }
 
+// A meeting link on a line the guessed title leaves out is the event's meeting: it stays as the place, where
+// the text names none.
+TEST(PastedEventText, AMeetingLinkTheTitleLeavesOutBecomesThePlace) {
+    struct Case {
+        QString text;
+        std::optional<QString> parserPlace;
+        QString title;
+        std::optional<QString> place;
+    };
+    const QString link = u"https://us02web.zoom.us/j/85512345678?pwd=abc"_qs;
+    const Case cases[] = {
+        {u"件名: 週次定例\n明日 15:00\nZoom: "_qs + link, std::nullopt, u"週次定例"_qs, link},
+        {u"件名: 週次定例\n場所: 会議室A\n"_qs + link, u"会議室A"_qs, u"週次定例"_qs, u"会議室A"_qs},
+        {u"週次定例 "_qs + link + u"\n明日 15:00"_qs, std::nullopt, u"週次定例 "_qs + link, std::nullopt},
+        {u"件名: 週次定例\nhttps://example.com/agenda"_qs, std::nullopt, u"週次定例"_qs, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const auto parser = [&](const QString& text, const QDateTime&, const AppCalendar&, int) {
+            ParsedEvent event;
+            event.title = text;  // as the parser leaves a link: whole, in the title
+            event.location = c.parserPlace;
+            return event;
+        };
+        const ParsedEvent event = PastedEventText::parse(c.text, QDateTime::currentDateTimeUtc(),
+                                                         AppCalendar(QTimeZone("Asia/Tokyo")), 60, parser);
+        EXPECT_EQ(event.title, c.title);
+        EXPECT_EQ(event.location, c.place);
+    }
+}
+
 }  // namespace
 
 }  // namespace pasted_event_text_test

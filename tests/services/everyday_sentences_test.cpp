@@ -596,8 +596,8 @@ TEST(EverydaySentencesAndGuests, AnAddressIsAGuestOnlyWhereTheEventCanHaveGuests
 }
 
 // A link is one word as an address is: no day, time, repeat or place is read from inside it, and it stays
-// in the title as typed, with or without guests. A link after "@", «場所:» or "at" is the place, and a Zoom
-// link left in the title asks for Zoom, as they did before links were taken whole.
+// in the title as typed, with or without guests. A link after "@", «場所:» or "at" is the place. A meeting
+// link is the meeting itself: it asks for no new Zoom meeting, even beside the word Zoom.
 TEST(EverydaySentencesAndLinks, ALinkIsOneWordThatStaysInTheTitleAsTyped) {
     struct Case {
         const char16_t* in;
@@ -623,7 +623,7 @@ TEST(EverydaySentencesAndLinks, ALinkIsOneWordThatStaysInTheTitleAsTyped) {
         // An address inside a link is the link's.
         {u"Form https://example.com/?to=ken@example.com at 3pm", "2026-12-16 15:00",
          u"Form https://example.com/?to=ken@example.com"},
-        // The place and the Zoom wish.
+        // The place, and no wish for a new meeting.
         {u"打ち合わせ @https://zoom.us/j/99 15時", "2026-12-16 15:00", u"打ち合わせ",
          QStringLiteral("https://zoom.us/j/99")},
         {u"会議 場所: https://meet.google.com/abc-defg-hij 明日15時", "2026-12-17 15:00", u"会議",
@@ -631,10 +631,16 @@ TEST(EverydaySentencesAndLinks, ALinkIsOneWordThatStaysInTheTitleAsTyped) {
         {u"Standup at https://meet.google.com/abc tomorrow 10am", "2026-12-17 10:00", u"Standup",
          QStringLiteral("https://meet.google.com/abc")},
         {u"Sync https://us02web.zoom.us/j/123?pwd=abc 3pm", "2026-12-16 15:00",
-         u"Sync https://us02web.zoom.us/j/123?pwd=abc", std::nullopt, true},
+         u"Sync https://us02web.zoom.us/j/123?pwd=abc"},
         {u"https://zoom.us/j/123で打ち合わせ 明日15時", "2026-12-17 15:00",
-         u"https://zoom.us/j/123で打ち合わせ", std::nullopt, true},
-        // Only a link to Zoom's own site asks for Zoom, not one that mentions it.
+         u"https://zoom.us/j/123で打ち合わせ"},
+        {u"Zoom call https://zoom.us/j/123 3pm", "2026-12-16 15:00", u"call https://zoom.us/j/123"},
+        {u"Zoom interview https://meet.google.com/abc-defg-hij 3pm", "2026-12-16 15:00",
+         u"interview https://meet.google.com/abc-defg-hij"},
+        {u"Webinar zoom.us/j/5551234567 Thursday 7pm", "2026-12-17 19:00", u"Webinar zoom.us/j/5551234567"},
+        // A link that is no meeting leaves the word its wish.
+        {u"Zoom review https://example.com/agenda 3pm", "2026-12-16 15:00",
+         u"review https://example.com/agenda", std::nullopt, true},
         {u"Read https://example.com/zoom-lens-review tomorrow", "2026-12-17 10:00",
          u"Read https://example.com/zoom-lens-review"},
         {u"Notes https://zoom.us.example.com/j/1 3pm", "2026-12-16 15:00",

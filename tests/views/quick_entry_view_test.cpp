@@ -131,7 +131,8 @@ TEST_F(QuickEntryViewTest, AnAddressTypedStaysInTheTitle) {
 
 // What a sentence says is where the event is saved, typed as users type it (Japanese committed a word at a
 // time by the input method): a part of the day or a meal apart from its clock time, 今夜 alone, a word that
-// begins with a day word in kana, and a link, which stays in the title whole.
+// begins with a day word in kana, a link, which stays in the title whole, ranges with a bare number,
+// gatherings and compounds of a part of the day.
 TEST_F(QuickEntryViewTest, TheEventIsSavedWhereTheTypedSentenceSays) {
     struct Case {
         const char* typed;  // pieces split at '|': ASCII key by key, Japanese committed whole
@@ -156,6 +157,22 @@ TEST_F(QuickEntryViewTest, TheEventIsSavedWhereTheTypedSentenceSays) {
          tokyo(2024, 3, 4, 16), tokyo(2024, 3, 4, 17)},
         {"Read https://example.com/2026/12/25/notes at 4pm", "Read https://example.com/2026/12/25/notes",
          tokyo(2024, 3, 4, 16), tokyo(2024, 3, 4, 17)},
+        // A range starts at its first number and ends at its second, whichever of them is bare.
+        {"会議| 15-16|時", "会議", tokyo(2024, 3, 4, 15), tokyo(2024, 3, 4, 16)},
+        {"面談| 10|〜|11|時| |金曜", "面談", tokyo(2024, 3, 8, 10), tokyo(2024, 3, 8, 11)},
+        {"夕方| 4-5|時| |お迎え", "お迎え", tokyo(2024, 3, 4, 16), tokyo(2024, 3, 4, 17)},
+        {"Interview 11-11:45 Friday", "Interview", tokyo(2024, 3, 8, 11), tokyo(2024, 3, 8, 11, 45)},
+        {"Lunch 12-1", "Lunch", tokyo(2024, 3, 4, 12), tokyo(2024, 3, 4, 13)},
+        {"Family dinner 7-9 Saturday", "Family dinner", tokyo(2024, 3, 9, 19), tokyo(2024, 3, 9, 21)},
+        {"Coffee with Ken 3-4 tomorrow", "Coffee with Ken", tokyo(2024, 3, 5, 3), tokyo(2024, 3, 5, 4)},
+        {"Team dinner at 7 until 9 tomorrow", "Team dinner", tokyo(2024, 3, 5, 19), tokyo(2024, 3, 5, 21)},
+        // Gatherings and compounds of a part of the day place a bare hour; a bare hour before a part of today
+        // is in it; noon is an hour long.
+        {"忘年会| 7|時| |金曜", "忘年会", tokyo(2024, 3, 8, 19), tokyo(2024, 3, 8, 20)},
+        {"夜ヨガ| 7|時| |明日", "夜ヨガ", tokyo(2024, 3, 5, 19), tokyo(2024, 3, 5, 20)},
+        {"Evening class at 7 Friday", "Evening class", tokyo(2024, 3, 8, 19), tokyo(2024, 3, 8, 20)},
+        {"Meeting 4 this afternoon", "Meeting", tokyo(2024, 3, 4, 16), tokyo(2024, 3, 4, 17)},
+        {"Lunch at 12:00 noon", "Lunch", tokyo(2024, 3, 4, 12), tokyo(2024, 3, 4, 13)},
     };
     makeView({grantedLocalCalendar()});
     for (const Case& c : cases) {

@@ -1,0 +1,137 @@
+#pragma once
+
+// What the files of the time stage share: clock times, lengths and starts from now, spans, the words of a
+// time of day, English parts of the day, meals, and the parts of the day that place a clock time written
+// apart from them. The stage itself is extractTimeAndDuration (natural_language_times.cpp). Internal to the
+// parser's files.
+#include "logic/natural_language_event_parser.h"
+#include "logic/natural_language_patterns.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace NaturalLanguageEventParser {
+
+// The latest hour a hit reads: 4 o'clock in the night after the day («夜4時»).
+constexpr int kLatestNightHour = 24 + 4;
+
+// ---- clock times (natural_language_clock_times.cpp)
+
+// "am" or "pm" after a time, also written with full stops ("p.m."); as a capture group unless `capture`
+// is false. The cases are listed: "Pm" is no suffix.
+[[nodiscard]] QString amPmSuffix(bool capture);
+// Whether [start, end) overlaps a hit's phrase; asked for every hit of a long text, so kept inline.
+[[nodiscard]] inline bool overlaps(qsizetype start, qsizetype end, const TimeHit& hit) {
+    return std::max(start, hit.location) < std::min(end, hit.location + hit.length);
+}
+[[nodiscard]] inline bool overlapsAny(qsizetype start, qsizetype end, const TimeHits& hits) {
+    return std::any_of(hits.begin(), hits.end(),
+                       [&](const TimeHit& hit) { return overlaps(start, end, hit); });
+}
+
+// ---- lengths and starts from now (natural_language_lengths.cpp)
+
+struct Lengths {
+    std::optional<int> minutes;  // the lengths named, added up; none when none is named
+    bool hoursNamed = false;  // «時間» stands in the text, as a length or as a start from now («2時間後»)
+};
+
+// Takes every length out of the text: «2時間», «30分間», "for 90 min".
+[[nodiscard]] Lengths takeLengths(WorkingText& text);
+// «2時間後»: a start from now, where no other hit stands.
+void appendHoursFromNow(const WorkingText& text, const QDateTime& now, const AppCalendar& calendar,
+                        TimeHits& hits);
+// "in 2 hours", "after 30 minutes": a start from now, where no other hit stands.
+void appendEnglishStartsFromNow(const WorkingText& text, const QDateTime& now, const AppCalendar& calendar,
+                                TimeHits& hits);
+
+// ---- English parts of the day (natural_language_english_parts_of_day.cpp)
+
+// An English part of the day, as it reads an hour: "night" and "tonight" read as "evening" does.
+enum class EnglishPart { morning, afternoon, evening };
+
+// The part of the day that the last word of a phrase names ("evening" of "this evening").
+[[nodiscard]] EnglishPart englishPartIn(QStringView phrase);
+[[nodiscard]] HourReading readingOf(EnglishPart part);
+// The hour that a clock time written without am or pm names in an English part of the day.
+[[nodiscard]] int englishHourIn(int written, EnglishPart part);
+// Whether an hour read in an English part of the day lies in that part: a span before one is in it only
+// where its start is ("Read chapters 3-5 tonight" counts chapters, "Call 4-5 tonight" is 16:00-17:00).
+[[nodiscard]] bool liesIn(EnglishPart part, int hour);
+// The words before or after a part of the day that make it the day's or the clock's rather than a name's.
+[[nodiscard]] bool isDayOrJoiningWord(QStringView word);
+// Whether a part of the day at `first` follows a word it names ("Game night", "Parents' evening").
+[[nodiscard]] bool followsNamedWord(const WorkingText& working, qsizetype first);
+// Whether a part of the day ending at `last` comes before a word it names ("night shift", "Evening class").
+[[nodiscard]] bool precedesNamedWord(const WorkingText& working, qsizetype last);
+// A pattern piece: a day that may stand beside an English part of the day ("tomorrow", "on Friday").
+[[nodiscard]] QString dayBesidePartOfDay();
+// Clock times beside an English part of the day ("at 7 tonight", "Friday night at 9") and spans right before
+// one ("Call 4-5 tonight"), where they overlap no hit.
+void appendTimesBesidePartsOfDay(const WorkingText& text, TimeHits& hits);
+
+// ---- spans (natural_language_spans.cpp)
+
+// Whether two hits, the second after the first, are joined into a span by what stands between them.
+// With `byWord`, blanks alone do not join them.
+[[nodiscard]] bool joined(const QString& text, const TimeHit& first, const TimeHit& second,
+                          bool byWord = false);
+// Puts each bare start of findBareRangeStarts before the hit it is joined to, and a bare start joined by
+// «から» before the first hit («10から11時»); `hits` are sorted.
+void insertBareRangeStarts(const WorkingText& text, const TimeHits& bareStarts, TimeHits& hits);
+// "正午" joined to a clock time by a connector as the start or the end of a span.
+void insertNoonInSpans(const WorkingText& text, TimeHits& hits);
+// Takes out [first, last), the hits from `firstHit` to `lastHit`, with the parts of the day that stand apart
+// from them.
+void blankOutHits(qsizetype first, qsizetype last, const TimeHit& firstHit, const TimeHit& lastHit,
+                  WorkingText& text);
+// A bare hour right after the first hit and a connector, which ends its span («10時-11», "1pm-3", "at 7 until
+// 9"), where no other hit does.
+void appendBareRangeEnd(const WorkingText& text, TimeHits& hits);
+// Whether the number at `numberStart` counts or labels what the English word before it names ("chapters 3-5",
+// "Room 3", "Jan 2-5") rather than being an hour.
+[[nodiscard]] bool numberCountsThings(QStringView text, qsizetype numberStart);
+// Where a range of two bare hours is a time by itself: anywhere, for a part of the day or a meal to place it
+// ("Lunch 12-1"), or beside a day, running forward ("Coffee 3-4 tomorrow").
+enum class BareRangeBeside { anything, day };
+// The first range of two bare hours from 1 to 12 ("12-1", «4-5», "3 to 4") that counts nothing, as two hits
+// with no half of the day.
+[[nodiscard]] std::optional<TimeHits> bareRangeIn(const WorkingText& text, BareRangeBeside beside);
+// The span of the first two hits, taken out of the text, where they are joined; none otherwise.
+[[nodiscard]] std::optional<TimeResult> takeSpan(WorkingText& text, const TimeHits& hits,
+                                                 std::optional<int> length);
+
+// ---- Japanese words of a time of day (natural_language_time_of_day_words.cpp)
+
+// A time-of-day word that stands alone in the text: the range to blank out, white space around it
+// included, the word, as the text holds it until it changes, and whether it heads a compound, which stays.
+struct WordAlone {
+    qsizetype first = 0;
+    qsizetype last = 0;
+    QStringView word;
+    bool headsCompound = false;
+};
+
+// The first match of `pattern`, a word of a time of day, that stands alone; none when the word stands only
+// inside other words.
+[[nodiscard]] std::optional<WordAlone> timeOfDayWordAlone(const Pattern& pattern, const WorkingText& text);
+// With no clock time: the first word of a time of day that stands alone («朝», «夜», «正午に») is the start.
+[[nodiscard]] std::optional<TimeResult> takeTimeOfDayWord(WorkingText& text, std::optional<int> length);
+
+// ---- meals (natural_language_meals.cpp)
+
+// Groups: 1 breakfast, 2 lunch, 3 dinner (or a gathering, in Japanese).
+extern const Pattern kJapaneseMeal;
+extern const Pattern kEnglishMeal;
+// How the meal of a match of those patterns reads a bare hour.
+[[nodiscard]] HourReading mealReading(const Match& match);
+
+// ---- parts of the day apart from the clock time (natural_language_parts_of_day.cpp)
+
+// A part of the day or a meal apart from the first clock time, where that has no half of the day of its own,
+// places it; with no clock time, "at 6" or "at 6-8" where one places it.
+void placeByPartApart(const WorkingText& text, TimeHits& hits);
+// With no clock time: a part of the day that names its day as well places the event at its hour.
+[[nodiscard]] std::optional<TimeResult> partOfDayAlone(WorkingText& text, std::optional<int> length);
+
+}  // namespace NaturalLanguageEventParser
