@@ -54,10 +54,12 @@ QList<Exception> exceptionsAmong(const QList<GoogleCalendarAPI::GEvent>& instanc
             continue;
         }
         exception.shown = userFields(draftFromEvent(*shown));
-        exception.own = OccurrenceOwnFields::ownFields(exception.shown,
-                                                       userFields(occurrenceOf(series, exception.original)));
+        const EventDraft plain = userFields(occurrenceOf(series, exception.original));
+        exception.own = OccurrenceOwnFields::ownFields(exception.shown, plain);
         exception.reminders = instance.reminders;
-        if (exception.own.any()) {
+        // A record that shows the series' values only otherwise written (a guest's address in capitals, a
+        // guest's own answer) has nothing of its own, but is a record all the same: it goes with the change.
+        if (exception.own.any() || exception.shown != plain) {
             exceptions.append(exception);
         }
     }
