@@ -1,8 +1,8 @@
 // The next sync's part of a change of a Google series left half made: the occurrences it was carrying
 // are brought to their places, and the records left under their old starts removed.
-#include "foundation/clock.h"
 #include "foundation/sync_log.h"
 #include "foundation/text_chooser.h"
+#include "services/calendar_api_error.h"
 #include "services/oauth_manager.h"
 #include "state/app_state.h"
 #include "state/carried_occurrences.h"
@@ -20,6 +20,18 @@ namespace {
 
 enum class SeriesNow { asWritten, otherwise, unknown };
 
+// Google's answer that it cannot take the request now (too many, or busy).
+bool passingRefusal(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const CalendarAPIError& error) {
+        return error.kind() == CalendarAPIError::Kind::http &&
+               (error.status() == 429 || error.status() >= 500);
+    } catch (...) {
+        return false;
+    }
+}
+
 // Whether the series an entry's place belongs to is still as the change wrote it: only then is the place
 // where the change put the occurrence.
 QCoro::Task<SeriesNow> seriesNow(GoogleCalendarAPI& api, CarriedOccurrence entry) {
@@ -27,9 +39,11 @@ QCoro::Task<SeriesNow> seriesNow(GoogleCalendarAPI& api, CarriedOccurrence entry
     try {
         stored = co_await api.getEventJson(entry.account, entry.calendarId, entry.seriesId);
     } catch (...) {
+        // Unreachable or busy: asked again at the next sync. Refused otherwise (gone, no longer readable):
+        // the change is not gone on with.
         const std::exception_ptr failure = std::current_exception();
-        co_return hasStatus(failure, 404) || hasStatus(failure, 410) ? SeriesNow::otherwise
-                                                                     : SeriesNow::unknown;
+        const bool later = OAuthManager::isNetworkError(failure) || passingRefusal(failure);
+        co_return later ? SeriesNow::unknown : SeriesNow::otherwise;
     }
     if (stored.value(QStringLiteral("status")).toString() == QLatin1String("cancelled")) {
         co_return SeriesNow::otherwise;
@@ -37,8 +51,8 @@ QCoro::Task<SeriesNow> seriesNow(GoogleCalendarAPI& api, CarriedOccurrence entry
     try {
         const GoogleCalendarAPI::RawEvent raw =
             GoogleCalendarAPI::readRawEvent(compactJson(stored), QDateTime());
-        co_return raw.recurrence == entry.seriesRules&& raw.start == entry.seriesStart ? SeriesNow::asWritten
-                                                                                       : SeriesNow::otherwise;
+        const bool asWritten = raw.recurrence == entry.seriesRules && raw.start == entry.seriesStart;
+        co_return asWritten ? SeriesNow::asWritten : SeriesNow::otherwise;
     } catch (...) {
         co_return SeriesNow::otherwise;
     }

@@ -242,7 +242,7 @@ QString endsMessage(const Ends& ends, const ChangeMade& change) {
     for (QString& sentence : sentences) {
         sentence = sentence.trimmed();
     }
-    return sentences.join(L(QString(), QStringLiteral(" ")));
+    return sentences.join(isJapaneseUI() ? QString() : QStringLiteral(" "));
 }
 
 }  // namespace GoogleSeriesCarrying
