@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -139,6 +141,95 @@ void removeIcalNoAlertsMarks(icalcomponent* event) {
         if (isNoAlertsMark(alarm)) {
             icalcomponent_remove_component(event, alarm);
             icalcomponent_free(alarm);
+        }
+    }
+}
+
+std::optional<QList<qint64>> storeAlertMinutes(const std::optional<QList<StoreAlarm>>& alarms) {
+    if (!alarms) {
+        return std::nullopt;
+    }
+    QList<qint64> minutes;
+    bool marksNoAlerts = false;
+    for (const StoreAlarm& alarm : *alarms) {
+        if (alarm.marksNoAlerts) {
+            marksNoAlerts = true;  // never goes off
+            continue;
+        }
+        if (const std::optional<qint64> before = minutesBeforeStart(alarm)) {
+            minutes.append(*before);
+        }
+    }
+    if (minutes.isEmpty()) {
+        // Turned off, or no alarm the application can show: the calendar's default.
+        return marksNoAlerts ? std::optional<QList<qint64>>(QList<qint64>()) : std::nullopt;
+    }
+    std::sort(minutes.begin(), minutes.end());
+    minutes.erase(std::unique(minutes.begin(), minutes.end()), minutes.end());
+    return minutes;
+}
+
+std::optional<QList<qint64>> icalAlertMinutes(icalcomponent* event, const IcalZoneLookup& zoneOf,
+                                              const IcalTimeContext& context) {
+    const std::vector<icalcomponent*> alarms = valarmsOf(event);
+    if (alarms.empty()) {
+        return std::nullopt;
+    }
+    const qint64 length = occurrenceLength(event, zoneOf, context);
+    QList<StoreAlarm> read;
+    for (icalcomponent* alarm : alarms) {
+        if (const std::optional<StoreAlarm> one = icalStoreAlarm(alarm, length, context)) {
+            read.append(*one);
+        }
+    }
+    return storeAlertMinutes(read);
+}
+
+namespace {
+
+// What an alarm stands for among an event's alerts: its minute before the start, or the mark of no
+// alerts; none for an alarm that is no alert.
+constexpr qint64 kNoAlertsKey = std::numeric_limits<qint64>::min();
+
+std::optional<qint64> alertKeyOf(icalcomponent* alarm, qint64 length, const IcalTimeContext& context) {
+    if (isNoAlertsMark(alarm)) {
+        return kNoAlertsKey;
+    }
+    return minutesBeforeStart(icalStoreAlarm(alarm, length, context));
+}
+
+}  // namespace
+
+void followIcalAlerts(icalcomponent* event, icalcomponent* series, const IcalZoneLookup& zoneOf,
+                      const IcalTimeContext& context) {
+    const std::vector<icalcomponent*> seriesAlarms = valarmsOf(series);
+    const qint64 seriesLength = seriesAlarms.empty() ? 0 : occurrenceLength(series, zoneOf, context);
+    QHash<qint64, int> wanted;  // the series' alarms per key
+    std::vector<std::pair<icalcomponent*, qint64>> offered;
+    for (icalcomponent* alarm : seriesAlarms) {
+        if (const std::optional<qint64> key = alertKeyOf(alarm, seriesLength, context)) {
+            ++wanted[*key];
+            offered.emplace_back(alarm, *key);
+        }
+    }
+    const std::vector<icalcomponent*> alarms = valarmsOf(event);
+    const qint64 length = alarms.empty() ? 0 : occurrenceLength(event, zoneOf, context);
+    for (icalcomponent* alarm : alarms) {
+        const std::optional<qint64> key = alertKeyOf(alarm, length, context);
+        if (!key) {
+            continue;
+        }
+        if (wanted.value(*key) > 0) {
+            --wanted[*key];  // stays as written
+        } else {
+            icalcomponent_remove_component(event, alarm);
+            icalcomponent_free(alarm);
+        }
+    }
+    for (const auto& [alarm, key] : offered) {
+        if (wanted.value(key) > 0) {
+            --wanted[key];
+            icalcomponent_add_component(event, icalcomponent_new_clone(alarm));
         }
     }
 }

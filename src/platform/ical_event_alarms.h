@@ -20,6 +20,20 @@
 [[nodiscard]] std::optional<StoreAlarm> icalStoreAlarm(icalcomponent* alarm, qint64 lengthSeconds,
                                                        const IcalTimeContext& context);
 
+// The alerts an alarm list gives, as the application shows them: the whole minutes before the start of
+// each alarm at or before it, ascending and each once; an empty list for an event marked as having none;
+// absent (the calendar's default) for no list, or one with no alarm the application can show.
+[[nodiscard]] std::optional<QList<qint64>> storeAlertMinutes(const std::optional<QList<StoreAlarm>>& alarms);
+// The alerts of an event component, read as the store reads its alarms.
+[[nodiscard]] std::optional<QList<qint64>> icalAlertMinutes(icalcomponent* event,
+                                                            const IcalZoneLookup& zoneOf,
+                                                            const IcalTimeContext& context);
+// Makes the alerts of `event` those of `series` where the alarm lists differ as alerts: each alarm of the
+// event whose minute (or mark of no alerts) the series holds stays as written, the others among its
+// alerts go, and each of the series' that the event lacks is copied. Alarms that are no alerts stay.
+void followIcalAlerts(icalcomponent* event, icalcomponent* series, const IcalZoneLookup& zoneOf,
+                      const IcalTimeContext& context);
+
 // Makes the event's alarms at or before its start the draft's list (`offsetsSeconds`, relative to the
 // start), matched by whole minutes, as the store's alarms are read: each such alarm whose minute the list
 // holds stays exactly as written (its action, sound, description and unknown properties included), the

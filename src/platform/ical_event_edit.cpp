@@ -1,5 +1,6 @@
 #include "platform/ical_event_edit.h"
 
+#include "logic/occurrence_own_fields.h"
 #include "logic/series_rule_move.h"
 #include "logic/series_walk.h"
 #include "platform/ical_event_alarms.h"
@@ -579,20 +580,20 @@ void moveIcalSeries(icalcomponent* calendar, icalcomponent* master,
         const QDateTime now = placed[qsizetype(i)].value_or(originals[qsizetype(i)].addSecs(slotMove));
         const IcalSeries own = makeIcalSeries(detached, zoneOf, context);
         const qint64 ownStart = icalToUtcSeconds(own.start, own.zone, context);
-        const bool seriesTimes = own.isAllDay() == series.isAllDay() && ownStart == original &&
-                                 icalOccurrenceEnd(own, own.start, ownStart, context) ==
-                                     icalOccurrenceEnd(series, own.start, original, context);
+        const SeriesMove::Times ownTimes{
+            utcSecondsToDateTime(ownStart),
+            utcSecondsToDateTime(icalOccurrenceEnd(own, own.start, ownStart, context)), own.isAllDay()};
+        const SeriesMove::Times plainTimes{
+            utcSecondsToDateTime(original),
+            utcSecondsToDateTime(icalOccurrenceEnd(series, own.start, original, context)), series.isAllDay()};
         removeProperties(detached, ICAL_RECURRENCEID_PROPERTY);
         icalcomponent_add_property(
             detached, newIcalTimeProperty(ICAL_RECURRENCEID_PROPERTY,
                                           icalTimeInForm(now.toSecsSinceEpoch(), newForm, context), newForm));
-        if (seriesTimes) {
+        if (!OccurrenceOwnFields::hasOwnTimes(ownTimes, plainTimes)) {
             setOccurrenceTimes(detached, now, span, newForm, context);
             continue;
         }
-        const SeriesMove::Times ownTimes{
-            utcSecondsToDateTime(ownStart),
-            utcSecondsToDateTime(icalOccurrenceEnd(own, own.start, ownStart, context)), own.isAllDay()};
         const SeriesMove::Times ownMoved =
             SeriesMove::movedOwnTimes(ownTimes, originals[qsizetype(i)], now,
                                       oldForm.isDate != newForm.isDate, after.zone, context.appZone);
@@ -602,27 +603,6 @@ void moveIcalSeries(icalcomponent* calendar, icalcomponent* master,
 }
 
 namespace {
-
-QStringList propertyLinesOf(icalcomponent* component, icalproperty_kind kind) {
-    QStringList lines;
-    for (icalproperty* property : propertiesOf(component, kind)) {
-        char* text = icalproperty_as_ical_string_r(property);
-        lines.append(QString::fromUtf8(text));
-        icalmemory_free_buffer(text);
-    }
-    return lines;
-}
-
-QStringList alarmTextsOf(icalcomponent* component) {
-    QStringList alarms;
-    for (icalcomponent* alarm = icalcomponent_get_first_component(component, ICAL_VALARM_COMPONENT); alarm;
-         alarm = icalcomponent_get_next_component(component, ICAL_VALARM_COMPONENT)) {
-        char* text = icalcomponent_as_ical_string_r(alarm);
-        alarms.append(QString::fromUtf8(text));
-        icalmemory_free_buffer(text);
-    }
-    return alarms;
-}
 
 std::optional<QString> firstText(icalcomponent* component, icalproperty_kind kind) {
     icalproperty* property = icalcomponent_get_first_property(component, kind);
@@ -638,33 +618,49 @@ void copyProperties(icalcomponent* from, icalcomponent* to, icalproperty_kind ki
 
 }  // namespace
 
+namespace {
+
+// The values of an event component that an occurrence may hold apart from its series, as the store reads
+// them (its times aside).
+EventDraft icalOwnableValues(icalcomponent* event, const IcalZoneLookup& zoneOf,
+                             const IcalTimeContext& context) {
+    EventDraft values;
+    values.summary = firstText(event, ICAL_SUMMARY_PROPERTY).value_or(QString());
+    values.description = firstText(event, ICAL_DESCRIPTION_PROPERTY);
+    values.location = firstText(event, ICAL_LOCATION_PROPERTY);
+    values.reminderMinutes = icalAlertMinutes(event, zoneOf, context);
+    for (const QString& address : icalGuestAddresses(event)) {
+        Attendee guest;
+        guest.email = address;
+        values.attendees.append(guest);
+    }
+    return values;
+}
+
+}  // namespace
+
 void followIcalSeriesFields(icalcomponent* before, icalcomponent* after,
-                            const std::vector<icalcomponent*>& overrides) {
+                            const std::vector<icalcomponent*>& overrides, const IcalZoneLookup& zoneOf,
+                            const IcalTimeContext& context) {
+    const EventDraft was = icalOwnableValues(before, zoneOf, context);
+    const EventDraft now = icalOwnableValues(after, zoneOf, context);
     for (icalcomponent* detached : overrides) {
-        for (const icalproperty_kind kind :
-             {ICAL_SUMMARY_PROPERTY, ICAL_DESCRIPTION_PROPERTY, ICAL_LOCATION_PROPERTY}) {
-            if (firstText(detached, kind) == firstText(before, kind) &&
-                firstText(after, kind) != firstText(before, kind)) {
-                copyProperties(after, detached, kind);
-            }
+        const OccurrenceOwnFields::OwnFields given = OccurrenceOwnFields::fieldsFromSeriesChange(
+            icalOwnableValues(detached, zoneOf, context), was, now);
+        if (given.title) {
+            copyProperties(after, detached, ICAL_SUMMARY_PROPERTY);
         }
-        for (const icalproperty_kind kind : {ICAL_ATTENDEE_PROPERTY, ICAL_ORGANIZER_PROPERTY}) {
-            if (propertyLinesOf(detached, kind) == propertyLinesOf(before, kind) &&
-                propertyLinesOf(after, kind) != propertyLinesOf(before, kind)) {
-                copyProperties(after, detached, kind);
-            }
+        if (given.notes) {
+            copyProperties(after, detached, ICAL_DESCRIPTION_PROPERTY);
         }
-        const QStringList alarms = alarmTextsOf(before);
-        if (alarmTextsOf(detached) == alarms && alarmTextsOf(after) != alarms) {
-            while (icalcomponent* alarm =
-                       icalcomponent_get_first_component(detached, ICAL_VALARM_COMPONENT)) {
-                icalcomponent_remove_component(detached, alarm);
-                icalcomponent_free(alarm);
-            }
-            for (icalcomponent* alarm = icalcomponent_get_first_component(after, ICAL_VALARM_COMPONENT);
-                 alarm; alarm = icalcomponent_get_next_component(after, ICAL_VALARM_COMPONENT)) {
-                icalcomponent_add_component(detached, icalcomponent_new_clone(alarm));
-            }
+        if (given.place) {
+            copyProperties(after, detached, ICAL_LOCATION_PROPERTY);
+        }
+        if (given.guests) {
+            followIcalGuests(detached, after);
+        }
+        if (given.alerts) {
+            followIcalAlerts(detached, after, zoneOf, context);
         }
     }
 }

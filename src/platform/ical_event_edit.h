@@ -106,8 +106,10 @@ void moveIcalSeries(icalcomponent* calendar, icalcomponent* master,
                     const SeriesMove::Times& moved, const IcalZoneLookup& zoneOf,
                     const IcalTimeContext& context);
 
-// A change made for a whole series reaches what its overrides share with it: each of their titles,
-// notes, places, guests and alarms that is still the series' as it was (`before`) becomes the series' as
-// it is now (`after`); what an override has of its own stays.
+// A change made for a whole series reaches what its overrides share with it (OccurrenceOwnFields): each of
+// their titles, notes, places, guests and alerts that is still the series' as it was (`before`) becomes
+// the series' as it is now (`after`), the lines that say it already staying as written; what an override
+// has of its own stays.
 void followIcalSeriesFields(icalcomponent* before, icalcomponent* after,
-                            const std::vector<icalcomponent*>& overrides);
+                            const std::vector<icalcomponent*>& overrides, const IcalZoneLookup& zoneOf,
+                            const IcalTimeContext& context);

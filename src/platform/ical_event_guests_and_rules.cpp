@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QString>
 
+#include <optional>
+
 namespace {
 
 const QString kMailto = QStringLiteral("mailto:");
@@ -92,22 +94,26 @@ void addIcalProperties(icalcomponent* event, std::vector<IcalPropertyPtr> proper
     }
 }
 
-void applyIcalGuests(icalcomponent* event, const QList<StoreParticipant>& guests) {
-    QSet<QString> wanted;
-    for (const StoreParticipant& guest : guests) {
-        wanted.insert(mailAddressOf(guest.url));
-    }
+namespace {
+
+std::optional<QString> guestAddressOf(icalproperty* line) {
+    const char* value = icalproperty_get_attendee(line);
+    const QString address = mailAddressOf(QString::fromUtf8(value ? value : ""));
+    return address.isEmpty() ? std::nullopt : std::optional<QString>(address);
+}
+
+// Drops the event's lines of mail addresses outside `wanted`; returns the addresses whose lines stay.
+QSet<QString> keepGuestLines(icalcomponent* event, const QSet<QString>& wanted) {
     QSet<QString> listed;
     std::vector<icalproperty*> dropped;
     for (icalproperty* line = icalcomponent_get_first_property(event, ICAL_ATTENDEE_PROPERTY); line;
          line = icalcomponent_get_next_property(event, ICAL_ATTENDEE_PROPERTY)) {
-        const char* value = icalproperty_get_attendee(line);
-        const QString address = mailAddressOf(QString::fromUtf8(value ? value : ""));
-        if (address.isEmpty()) {
+        const std::optional<QString> address = guestAddressOf(line);
+        if (!address) {
             continue;
         }
-        if (wanted.contains(address)) {
-            listed.insert(address);
+        if (wanted.contains(*address)) {
+            listed.insert(*address);
         } else {
             dropped.push_back(line);
         }
@@ -116,6 +122,17 @@ void applyIcalGuests(icalcomponent* event, const QList<StoreParticipant>& guests
         icalcomponent_remove_property(event, line);
         icalproperty_free(line);
     }
+    return listed;
+}
+
+}  // namespace
+
+void applyIcalGuests(icalcomponent* event, const QList<StoreParticipant>& guests) {
+    QSet<QString> wanted;
+    for (const StoreParticipant& guest : guests) {
+        wanted.insert(mailAddressOf(guest.url));
+    }
+    QSet<QString> listed = keepGuestLines(event, wanted);
     for (const StoreParticipant& guest : guests) {
         const QString address = mailAddressOf(guest.url);
         if (address.isEmpty() || listed.contains(address)) {
@@ -123,5 +140,32 @@ void applyIcalGuests(icalcomponent* event, const QList<StoreParticipant>& guests
         }
         listed.insert(address);
         icalcomponent_add_property(event, newAttendee(guest));
+    }
+}
+
+QSet<QString> icalGuestAddresses(icalcomponent* event) {
+    QSet<QString> addresses;
+    for (icalproperty* line = icalcomponent_get_first_property(event, ICAL_ATTENDEE_PROPERTY); line;
+         line = icalcomponent_get_next_property(event, ICAL_ATTENDEE_PROPERTY)) {
+        if (const std::optional<QString> address = guestAddressOf(line)) {
+            addresses.insert(*address);
+        }
+    }
+    return addresses;
+}
+
+void followIcalGuests(icalcomponent* event, icalcomponent* series) {
+    QSet<QString> listed = keepGuestLines(event, icalGuestAddresses(series));
+    std::vector<icalproperty*> copied;
+    for (icalproperty* line = icalcomponent_get_first_property(series, ICAL_ATTENDEE_PROPERTY); line;
+         line = icalcomponent_get_next_property(series, ICAL_ATTENDEE_PROPERTY)) {
+        const std::optional<QString> address = guestAddressOf(line);
+        if (address && !listed.contains(*address)) {
+            listed.insert(*address);
+            copied.push_back(line);
+        }
+    }
+    for (icalproperty* line : copied) {
+        icalcomponent_add_property(event, icalproperty_new_clone(line));
     }
 }

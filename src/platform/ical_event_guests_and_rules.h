@@ -3,6 +3,7 @@
 #include "platform/calendar_store.h"
 
 #include <QList>
+#include <QSet>
 #include <QStringList>
 
 #include <libical/ical.h>
@@ -27,3 +28,10 @@ void addIcalProperties(icalcomponent* event, std::vector<IcalPropertyPtr> proper
 // is a guest's stays exactly as written, the other mail addresses' lines go, and each guest without a
 // line gets one (CN, PARTSTAT and ROLE as the store reads them back). Lines without a mail address stay.
 void applyIcalGuests(icalcomponent* event, const QList<StoreParticipant>& guests);
+
+// The mail addresses of the event's ATTENDEE lines, lower-cased, each once.
+[[nodiscard]] QSet<QString> icalGuestAddresses(icalcomponent* event);
+// Makes the guests of `event` those of `series`: a line whose address the series lists stays as written,
+// the other mail addresses' lines go, and each of the series' lines whose address the event lacks is
+// copied. Lines without a mail address stay.
+void followIcalGuests(icalcomponent* event, icalcomponent* series);

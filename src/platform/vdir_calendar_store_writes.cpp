@@ -322,7 +322,7 @@ std::optional<QString> VdirCalendarStore::updateEvent(const QString& eventId, co
                                             draftTimes(draft, context.appZone), context.appZone)) {
             moveIcalSeries(file, seriesMaster, seriesOverrides, occurrence.startUtc, *moved, lookup, context);
         }
-        followIcalSeriesFields(asItWas.get(), seriesMaster, others);
+        followIcalSeriesFields(asItWas.get(), seriesMaster, others, lookup, context);
         if (edited) {
             applyWhole(edited, lookup);
         }

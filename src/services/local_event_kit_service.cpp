@@ -5,6 +5,7 @@
 #include "logic/event_merge.h"
 #include "logic/stored_event_changes.h"
 #include "platform/calendar_store_error.h"
+#include "platform/ical_event_alarms.h"
 #include "platform/vdir_calendar_store.h"
 
 #include <QCoro/QCoroFuture>
@@ -244,31 +245,7 @@ void LocalEventKitService::createCalendar(const QString& title, const std::optio
 
 std::optional<QList<qint64>> LocalEventKitService::reminderMinutes(
     const std::optional<QList<StoreAlarm>>& alarms) {
-    if (!alarms) {
-        return std::nullopt;
-    }
-    QList<qint64> minutes;
-    bool marksNoAlerts = false;
-    for (const StoreAlarm& alarm : *alarms) {
-        if (alarm.marksNoAlerts) {
-            marksNoAlerts = true;  // never goes off
-            continue;
-        }
-        if (alarm.relativeOffsetSeconds == 0 && alarm.absoluteDate) {
-            continue;  // at a fixed time, not before the start
-        }
-        if (alarm.relativeOffsetSeconds > 0) {
-            continue;  // after the start
-        }
-        minutes.append(-alarm.relativeOffsetSeconds / 60);  // truncated toward zero
-    }
-    if (minutes.isEmpty()) {
-        // Turned off, or no alarm the application can show: the calendar's default.
-        return marksNoAlerts ? std::optional<QList<qint64>>(QList<qint64>()) : std::nullopt;
-    }
-    std::sort(minutes.begin(), minutes.end());
-    minutes.erase(std::unique(minutes.begin(), minutes.end()), minutes.end());
-    return minutes;
+    return storeAlertMinutes(alarms);
 }
 
 QList<Attendee> LocalEventKitService::attendees(const QList<StoreParticipant>& participants) {

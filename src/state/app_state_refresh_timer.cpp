@@ -132,7 +132,13 @@ QCoro::Task<> AppState::syncIfStale(double minimumInterval) {
             co_return;
         }
     }
-    if (secondsSince(lastFullSync, now) >= kFullLoadInterval) {
+    // A change of a series left half made is finished before the events are read again; a record it
+    // hid that shows again needs a whole load.
+    const bool unhidden = co_await finishCarriedChanges();
+    if (!self) {
+        co_return;
+    }
+    if (unhidden || secondsSince(lastFullSync, now) >= kFullLoadInterval) {
         lastFullSync = now;
         // Not through refresh(true): the periodic load leaves the search corpus alone unless it finds
         // the shown events changed.

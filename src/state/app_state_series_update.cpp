@@ -15,10 +15,10 @@
 #include "services/google_calendar_json.h"
 #include "services/oauth_manager.h"
 #include "state/app_state.h"
+#include "state/carried_occurrences.h"
 #include "state/event_write_support.h"
-#include "state/google_event_deletion.h"
+#include "state/google_series_carrying.h"
 #include "state/google_series_exceptions.h"
-#include "state/google_series_placing.h"
 #include "state/google_write_results.h"
 #include "state/pending_google_writes.h"
 
@@ -30,6 +30,7 @@
 #include <utility>
 
 using namespace EventWrites;
+using namespace GoogleSeriesCarrying;
 using namespace GoogleSeriesExceptions;
 
 namespace {
@@ -99,21 +100,12 @@ private:
     QList<std::optional<QDateTime>> m_places;
 };
 
-// An occurrence with a record of its own under its original start, carried to its place in a changed
-// series: its old record, as a message names it, and the name of what it is to be at its place.
-struct Carried {
-    QString id;
-    QDateTime original;
-    QString named;
-    QString placedNamed;
-};
-
 // What each exception with values of its own is to be at its place in the changed series `after` (whose
-// rules are `rulesAfter`); one that the changed series has no occurrence for cannot keep them.
+// rules are `rulesAfter`), with its record; one that the changed series has no occurrence for cannot keep
+// them.
 void placeExceptions(const QList<Exception>& exceptions, const MovedPlaces& places,
                      const SeriesRules::Series& rulesAfter, const SeriesShape& before,
-                     const SeriesShape& after, QList<Wanted>& wanted, QList<NamedFailure>& notKept,
-                     QList<Carried>& carried) {
+                     const SeriesShape& after, QList<Carrying>& carrying, QList<NamedFailure>& notKept) {
     QList<const Exception*> kept;
     QList<QDateTime> keptPlaces;
     for (const Exception& exception : exceptions) {
@@ -132,14 +124,27 @@ void placeExceptions(const QList<Exception>& exceptions, const MovedPlaces& plac
     const QList<bool> made = SeriesRules::makesStarts(rulesAfter, keptPlaces);
     for (qsizetype i = 0; i < kept.size(); ++i) {
         const Exception& exception = *kept[i];
-        const QString named = titledDayText(exception.shown.summary, exception.shown.start);
         if (!made[i]) {
-            notKept.append(withoutOccurrenceInChangedSeries(named));
+            notKept.append(withoutOccurrenceInChangedSeries(
+                titledDayText(exception.shown.summary, exception.shown.start)));
             continue;
         }
-        wanted.append(wantedAt(exception, keptPlaces[i], before, after));
-        carried.append({exception.id, exception.original, named, wanted.last().named});
+        carrying.append({wantedAt(exception, keptPlaces[i], before, after), true,
+                         OldRecord{exception.id, exception.etag, exception.original, exception.shown,
+                                   exception.reminders}});
     }
+}
+
+// The deleted records among the exceptions, with the versions read: where the changed rules make their
+// starts again, they are brought back.
+QHash<QString, std::optional<QString>> deletedRecords(const QList<Exception>& exceptions) {
+    QHash<QString, std::optional<QString>> deleted;
+    for (const Exception& exception : exceptions) {
+        if (exception.cancelled) {
+            deleted.insert(exception.id, exception.etag);
+        }
+    }
+    return deleted;
 }
 
 // The occurrence the user changed, as the user made it, at `place` in the changed series; its alerts
@@ -158,15 +163,6 @@ Wanted editedOccurrence(const EventDraft& sent, const QDateTime& place,
         }
     }
     return edited;
-}
-
-// Deletes an exception record of the old series, so that it does not show beside the later half;
-// one already gone is fine.
-QCoro::Task<> deleteOldException(GoogleCalendarAPI& api, QString account, QString calendarId, QString id) {
-    const GoogleEventDeletion deletion = co_await deleteGoogleEvent(api, account, calendarId, id);
-    if (deletion.failure) {
-        std::rethrow_exception(deletion.failure);
-    }
 }
 
 // A split that stopped after the series may have been cut and before its later half was made: the
@@ -245,26 +241,6 @@ bool seriesHolds(const QJsonObject& now, const CalendarEvent& occurrence, const 
     return timesOnly ? timesOf(*held) == timesOf(wanted) : userFields(*held) == userFields(wanted);
 }
 
-// The message for occurrences that could not keep what they have of their own after the series (or its
-// later half from `from`) was written.
-QString occurrencesNotKeptMessage(const QList<NamedFailure>& failures, const std::optional<QDateTime>& from) {
-    const NamedFailures named = namedWithReasons(failures);
-    if (from) {
-        return Lf(QStringLiteral("%1$@ 以降の予定は変更しましたが、以下の予定は個別の内容を保てませんでした: "
-                                 "%2$@。%3$@"),
-                  QStringLiteral("The events from %1$@ on were changed, but these events could not keep "
-                                 "what they have of their own: %2$@. %3$@"),
-                  seriesDayText(*from), named.items, named.sharedReason)
-            .trimmed();
-    }
-    return Lf(QStringLiteral(
-                  "すべての予定を変更しましたが、以下の予定は個別の内容を保てませんでした: %1$@。%2$@"),
-              QStringLiteral("All events were changed, but these events could not keep what they have of "
-                             "their own: %1$@. %2$@"),
-              named.items, named.sharedReason)
-        .trimmed();
-}
-
 // A change of a Google series made from one of its occurrences: the series as read just before, and what
 // the user did to the occurrence.
 struct SeriesEdit {
@@ -324,8 +300,9 @@ QCoro::Task<SeriesEdit> readSeriesEdit(GoogleCalendarAPI& api, CalendarEvent eve
     edit.sentTimes = timesOf(sent);
     edit.slot = event.originalStartTime.value_or(event.start);
     edit.moveZone = edit.sentTimes.isAllDay ? appTimeZone() : edit.zone;
-    edit.occurrenceHadOwn =
-        ownFields(userFields(edit.loaded), userFields(occurrenceOf(edit.before, edit.slot))).any();
+    edit.occurrenceHadOwn = OccurrenceOwnFields::ownFields(userFields(edit.loaded),
+                                                           userFields(occurrenceOf(edit.before, edit.slot)))
+                                .any();
     edit.event = std::move(event);
     edit.sent = std::move(sent);
     edit.query = std::move(query);
@@ -373,16 +350,41 @@ QCoro::Task<SeriesWritten> writeSeries(GoogleCalendarAPI& api, const SeriesEdit&
     co_return made ? SeriesWritten{} : SeriesWritten{failure};
 }
 
-// The end of a series change whose series writes stand: what could not keep its own values is reported
-// (for the later half from `from`, after a split), and the series written are shown.
+// The occurrences a change carries, kept from before its first write until each has ended: a quit or a
+// refusal on the way leaves them for the next sync, and their old records do not show meanwhile.
+QList<CarriedOccurrence> keptWhileWriting(AppState& state, const QList<Carrying>& carrying,
+                                          const Target& target) {
+    const QList<CarriedOccurrence> entries = entriesOf(carrying, target);
+    CarriedOccurrences::of(state).addHeld(entries);
+    return entries;
+}
+
+// The series write failed: refused, nothing of the change stands and the entries go; without an answer
+// it may stand all the same, and the next sync finds out.
+void seriesNotWritten(AppState& state, const QList<CarriedOccurrence>& entries,
+                      const std::exception_ptr& failure) {
+    CarriedOccurrences& store = CarriedOccurrences::of(state);
+    const bool mayStand = OAuthManager::isNetworkError(failure);
+    for (const CarriedOccurrence& entry : entries) {
+        if (mayStand) {
+            store.release(entry.id);
+        } else {
+            store.remove(entry.id);
+        }
+    }
+}
+
+// The end of a series change whose series writes stand: what became of the occurrences carried is
+// reported (for the later half from `from`, after a split), and the series written are shown.
 QCoro::Task<EventWriteOutcome> finishSeriesChange(AppState& state, PendingGoogleWrites::Write& pending,
-                                                  const SeriesEdit& edit, QList<NamedFailure> notKept,
+                                                  const SeriesEdit& edit, GoogleSeriesCarrying::Ends ends,
                                                   std::optional<QDateTime> from,
                                                   std::optional<QString> laterId) {
-    if (notKept.isEmpty()) {
+    if (!ends.any()) {
         pending.done();
     } else {
-        state.errorMessage = occurrencesNotKeptMessage(notKept, from);
+        state.errorMessage = endsMessage(ends, from ? ChangeMade{ChangeMade::Kind::following, *from}
+                                                    : ChangeMade{ChangeMade::Kind::allEvents, {}});
         pending.failed();
     }
     QStringList written{edit.seriesId};
@@ -392,48 +394,31 @@ QCoro::Task<EventWriteOutcome> finishSeriesChange(AppState& state, PendingGoogle
     co_await state.showWrittenSeries(edit.account(), edit.calendarId(), written);
     co_await state.refresh(true);
     // The series stand, but an occurrence may show without what it had of its own.
-    co_return notKept.isEmpty() ? EventWriteOutcome::all(laterId) : EventWriteOutcome::part(laterId);
+    co_return ends.any() ? EventWriteOutcome::part(laterId) : EventWriteOutcome::all(laterId);
 }
 
-// The old records of occurrences carried to their places that the series' rules `rulesNow` no longer
-// make: Google lists such a record under its original start, where it would show beside the occurrence
-// it became (or, deleted with the series' values, come back). One whose place could not be written
-// (named among `placingFailures`) is kept, so that nothing of it is lost. Every one is tried; returns
-// those that could not be deleted, named.
-QCoro::Task<QList<NamedFailure>> deleteOrphanedRecords(GoogleCalendarAPI& api, const SeriesEdit& edit,
-                                                       SeriesRules::Series rulesNow, QList<Carried> carried,
-                                                       QList<NamedFailure> placingFailures) {
-    QList<QDateTime> originals;
-    for (const Carried& one : std::as_const(carried)) {
-        originals.append(one.original);
+// The record of the occurrence the user changed as read before the change, when it has one (it had
+// values or times of its own).
+std::optional<OldRecord> editedRecord(const SeriesEdit& edit,
+                                      const QList<GoogleCalendarAPI::GEvent>& instances) {
+    if (!edit.occurrenceHadOwn) {
+        return std::nullopt;
     }
-    const QList<bool> made = SeriesRules::makesStarts(rulesNow, originals);
-    QList<NamedFailure> failures;
-    for (qsizetype i = 0; i < carried.size(); ++i) {
-        const Carried& one = carried[i];
-        const bool placingFailed =
-            std::any_of(placingFailures.cbegin(), placingFailures.cend(),
-                        [&one](const NamedFailure& failure) { return failure.named == one.placedNamed; });
-        if (made[i] || placingFailed) {
+    OldRecord record{edit.event.id, edit.event.etag, edit.slot, userFields(edit.loaded), edit.reminders};
+    CalendarInfo calendar;
+    calendar.id = edit.calendarId();
+    for (const GoogleCalendarAPI::GEvent& instance : instances) {
+        if (instance.id != edit.event.id) {
             continue;
         }
-        try {
-            co_await deleteOldException(api, edit.account(), edit.calendarId(), one.id);
-        } catch (...) {
-            failures.append({one.named, std::current_exception()});
+        if (const std::optional<CalendarEvent> shown =
+                GoogleCalendarAPI::makeCalendarEvent(instance, edit.account(), calendar)) {
+            record.etag = instance.etag;
+            record.shown = userFields(draftFromEvent(*shown));
+            record.reminders = instance.reminders;
         }
     }
-    co_return failures;
-}
-
-// The record of the occurrence the user changed, when it has one (it had values or times of its own),
-// carried to `edited`.
-QList<Carried> editedRecord(const SeriesEdit& edit, const Wanted& edited) {
-    if (!edit.occurrenceHadOwn) {
-        return {};
-    }
-    return {
-        Carried{edit.event.id, edit.slot, titledDayText(edit.event.summary, edit.event.start), edited.named}};
+    return record;
 }
 
 // What a change of every occurrence writes: the series' changed fields, its times and its rules as the
@@ -443,10 +428,9 @@ struct AllEventsPlan {
     SeriesShape after;
     EventDraft forSeries;
     QJsonObject body;
-    QList<Wanted> wanted;
+    QList<Carrying> carrying;     // the occurrences to be other than the changed series makes them
     QList<NamedFailure> notKept;  // those that cannot keep what they have of their own
-    QList<Carried> carried;       // those with records of their own, which may be left orphaned
-    bool othersPlain = false;
+    QHash<QString, std::optional<QString>> restorable;  // deleted records under starts made again
 };
 
 // The plan of an "All events" change. `movedSlot`: where the series' occurrence at the slot goes, when its
@@ -497,12 +481,13 @@ AllEventsPlan planAllEvents(const SeriesEdit& edit, const std::optional<SeriesMo
     const bool editedOwn =
         !changedFields(userFields(occurrenceOf(plan.after, occurrencePlace)), edited.draft).isEmpty();
     if (editedOwn || edit.occurrenceHadOwn) {
-        plan.wanted.append(edited);
-        plan.carried.append(editedRecord(edit, edited));
+        plan.carrying.append({edited, true, editedRecord(edit, instances)});
     }
-    placeExceptions(exceptions, places, plan.rulesAfter, edit.before, plan.after, plan.wanted, plan.notKept,
-                    plan.carried);
-    plan.othersPlain = movedSlot && !exceptions.isEmpty();
+    placeExceptions(exceptions, places, plan.rulesAfter, edit.before, plan.after, plan.carrying,
+                    plan.notKept);
+    if (movedSlot) {
+        plan.restorable = deletedRecords(exceptions);
+    }
     return plan;
 }
 
@@ -538,9 +523,20 @@ QCoro::Task<EventWriteOutcome> changeAllEvents(AppState& state, PendingGoogleWri
     if (failure) {
         co_return co_await state.failedWrite(failure);  // nothing written: the rules cannot say the move
     }
-    if (!plan.wanted.isEmpty() || plan.othersPlain) {
+    Target target;
+    target.account = edit.account();
+    target.calendarId = edit.calendarId();
+    target.seriesId = edit.seriesId;
+    target.rules = plan.rulesAfter;
+    target.rulesOfOld = plan.rulesAfter;
+    target.shape = plan.after;
+    target.oldBefore = edit.before;
+    target.oldAfter = plan.after;
+    target.changesKind = edit.before.span.isAllDay != plan.after.span.isAllDay;
+    if (!plan.carrying.isEmpty() || !plan.restorable.isEmpty()) {
         pending.sentFirstOfSeveral();  // the series, then its occurrences
     }
+    const QList<CarriedOccurrence> entries = keptWhileWriting(state, plan.carrying, target);
     const EventDraft& forSeries = plan.forSeries;
     const QStringList& rules = plan.rulesAfter.lines;
     const auto holds = [&](const QJsonObject& now) {
@@ -549,19 +545,13 @@ QCoro::Task<EventWriteOutcome> changeAllEvents(AppState& state, PendingGoogleWri
     const SeriesWritten written = co_await writeSeries(api, edit, edit.query, plan.body, holds);
     failure = written.failure;
     if (failure) {
+        seriesNotWritten(state, entries, failure);
         co_return co_await state.failedWrite(failure);
     }
     state.lastUndo = std::nullopt;
-    QList<NamedFailure> notKept = plan.notKept;
-    const QList<NamedFailure> notPlaced =
-        co_await placeOccurrences(api, edit.account(), edit.calendarId(), edit.seriesId, plan.after,
-                                  plan.rulesAfter, plan.wanted, plan.othersPlain);
-    notKept.append(notPlaced);
-    if (movedSlot) {
-        // Records under starts the moved rules no longer make would show at their old places.
-        notKept.append(co_await deleteOrphanedRecords(api, edit, plan.rulesAfter, plan.carried, notPlaced));
-    }
-    co_return co_await finishSeriesChange(state, pending, edit, notKept, std::nullopt, std::nullopt);
+    Ends ends = co_await carryToPlaces(api, CarriedOccurrences::of(state), entries, target, plan.restorable);
+    ends.notKept = plan.notKept + ends.notKept;
+    co_return co_await finishSeriesChange(state, pending, edit, ends, std::nullopt, std::nullopt);
 }
 
 // What a split writes: the series cut before the occurrence, and its later half from there with what
@@ -572,9 +562,8 @@ struct LaterHalfPlan {
     SeriesShape shape;          // the later half
     SeriesRules::Series rules;  // the later half's
     QJsonObject body;           // the later half's, under an identifier chosen here
-    QList<Wanted> wanted;
+    QList<Carrying> carrying;   // the later occurrences to be other than the later half makes them
     QList<NamedFailure> notKept;
-    QList<Carried> carried;  // the old series' records of them, orphaned by the cut
 };
 
 // The plan of a split at the occurrence. `exceptions`: those after it, read with `instances` before the
@@ -621,12 +610,12 @@ LaterHalfPlan planLaterHalf(const SeriesEdit& edit, const QList<Exception>& exce
     // What the later half's occurrences are to be beside it: its first as the user made it, where that is
     // not simply the later half, and every later occurrence with values of its own at its new place.
     const Wanted first = editedOccurrence(edit.sent, split.newStart, instances, edit.slot, edit.reminders);
-    if (!changedFields(userFields(laterDraft), first.draft).isEmpty()) {
-        plan.wanted.append(first);
+    const bool firstOwn = !changedFields(userFields(laterDraft), first.draft).isEmpty();
+    const std::optional<OldRecord> firstRecord = editedRecord(edit, instances);
+    if (firstOwn || firstRecord) {
+        plan.carrying.append({first, firstOwn, firstRecord});
     }
-    plan.carried.append(editedRecord(edit, first));
-    placeExceptions(exceptions, places, laterAfter, edit.before, plan.shape, plan.wanted, plan.notKept,
-                    plan.carried);
+    placeExceptions(exceptions, places, laterAfter, edit.before, plan.shape, plan.carrying, plan.notKept);
     return plan;
 }
 
@@ -664,10 +653,27 @@ QCoro::Task<EventWriteOutcome> changeFollowing(AppState& state, PendingGoogleWri
         co_return co_await state.failedWrite(failure);  // nothing written: the rules cannot say the move
     }
 
+    // The old series' records after the cut would show beside the later half: they go once their
+    // occurrences are at their places in it.
+    const SeriesRules::Series cutSeries{SeriesRules::earlierSeriesRules(plan.split), edit.raw.start,
+                                        edit.raw.isAllDay, edit.zone};
+    Target target;
+    target.account = edit.account();
+    target.calendarId = edit.calendarId();
+    target.seriesId = plan.body.value(QStringLiteral("id")).toString();
+    target.rules = plan.rules;
+    target.rulesOfOld = cutSeries;
+    target.shape = plan.shape;
+    target.oldBefore = edit.before;
+    target.oldAfter = edit.before;  // the cut leaves the earlier half's values as they were
+    target.sameSeries = false;
+    target.changesKind = edit.before.span.isAllDay != plan.shape.span.isAllDay;
+
     // The series is cut first; from then on the later half must follow: a quit lets the split end first.
     // A try that reached Google late finds the series changed and is refused, and a repeat refused so
     // finds the cut already made.
     pending.sentFirstOfSeveral();
+    const QList<CarriedOccurrence> entries = keptWhileWriting(state, plan.carrying, target);
     const QJsonArray& cutLines = plan.cutLines;
     // (No braced lists inside a co_await expression: GCC 12 cannot compile them.)
     QJsonObject cutBody;
@@ -677,6 +683,9 @@ QCoro::Task<EventWriteOutcome> changeFollowing(AppState& state, PendingGoogleWri
     };
     const SeriesWritten cut = co_await writeSeries(api, edit, {}, cutBody, cutHolds);
     failure = cut.failure;
+    if (failure) {
+        seriesNotWritten(state, entries, std::exception_ptr());  // no later half was asked for
+    }
     if (failure && OAuthManager::isNetworkError(failure)) {
         // Still no answer: the series may have been cut all the same.
         co_return co_await unfinishedSplit(state, pending, edit.account(), edit.seriesPath,
@@ -694,6 +703,10 @@ QCoro::Task<EventWriteOutcome> changeFollowing(AppState& state, PendingGoogleWri
     } catch (...) {
         failure = std::current_exception();
     }
+    if (failure) {
+        // Without an answer the later half may stand: the next sync finds out.
+        seriesNotWritten(state, entries, failure);
+    }
     if (failure && OAuthManager::isNetworkError(failure)) {
         // The later half may still reach Google: giving the series its rules back could double every
         // later day. The series stays cut; the reload shows what Google holds.
@@ -710,18 +723,18 @@ QCoro::Task<EventWriteOutcome> changeFollowing(AppState& state, PendingGoogleWri
         co_return co_await unfinishedSplit(state, pending, edit.account(), edit.seriesPath,
                                            edit.raw.recurrence, failure, true, splitDay);
     }
-    QList<NamedFailure> notKept = plan.notKept;
     const std::optional<QString> laterId = AppState::jsonResponseId(answer);
+    Ends ends;
     if (laterId) {
-        const QList<NamedFailure> notPlaced = co_await placeOccurrences(
-            api, edit.account(), edit.calendarId(), *laterId, plan.shape, plan.rules, plan.wanted, false);
-        notKept.append(notPlaced);
-        // The old series' records after the cut would show beside the later half.
-        const SeriesRules::Series cut{SeriesRules::earlierSeriesRules(plan.split), edit.raw.start,
-                                      edit.raw.isAllDay, edit.zone};
-        notKept.append(co_await deleteOrphanedRecords(api, edit, cut, plan.carried, notPlaced));
+        Target made = target;
+        made.seriesId = *laterId;
+        const QHash<QString, std::optional<QString>> nothingToRestore;
+        ends = co_await carryToPlaces(api, CarriedOccurrences::of(state), entries, made, nothingToRestore);
+    } else {
+        seriesNotWritten(state, entries, std::exception_ptr());
     }
-    co_return co_await finishSeriesChange(state, pending, edit, notKept, edit.slot, laterId);
+    ends.notKept = plan.notKept + ends.notKept;
+    co_return co_await finishSeriesChange(state, pending, edit, ends, edit.slot, laterId);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "services/google_calendar_json.h"
 #include "services/network_error.h"
 #include "state/app_state.h"
+#include "state/carried_occurrences.h"
 #include "state/event_write_support.h"
 #include "state/google_write_results.h"
 
@@ -315,8 +316,9 @@ QCoro::Task<> AppState::showWrittenSeries(QString account, QString calendarId, Q
             const QList<GoogleCalendarAPI::GEvent> instances = co_await calendarAPI().listInstances(
                 account, calendarId, seriesId, window.start, false, window.end);
             for (const GoogleCalendarAPI::GEvent& instance : instances) {
-                if (std::optional<CalendarEvent> shown =
-                        GoogleCalendarAPI::makeCalendarEvent(instance, account, *calendar)) {
+                std::optional<CalendarEvent> shown =
+                    GoogleCalendarAPI::makeCalendarEvent(instance, account, *calendar);
+                if (shown && !CarriedOccurrences::of(*this).hides(*shown)) {
                     occurrences.append(*shown);
                 }
             }

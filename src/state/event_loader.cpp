@@ -15,6 +15,7 @@
 #include "services/notification_manager.h"
 #include "services/oauth_manager.h"
 #include "state/app_state.h"
+#include "state/carried_occurrences.h"
 #include "state/event_write_support.h"
 #include "state/google_calendar_fetch.h"
 
@@ -165,7 +166,9 @@ QCoro::Task<> EventLoader::refresh(AppState& stateObject, bool force) {
     QSet<QString> failedCalendars;
     for (const CalendarListing& listing : listings) {
         if (!listing.error) {
-            const QList<CalendarEvent> events = convertedEvents(listing);
+            // Records left under starts their changed series no longer make, until they are removed.
+            const QList<CalendarEvent> events =
+                CarriedOccurrences::of(*state).withoutHidden(convertedEvents(listing));
             successItems.append(listing.calendar.summary + QLatin1Char('=') + QString::number(events.size()));
             googleEvents.append(events);
             continue;
@@ -386,8 +389,9 @@ QCoro::Task<> EventLoader::refreshIncremental(AppState& stateObject, QDateTime s
             continue;
         }
         for (const GoogleCalendarAPI::GEvent& record : listing.records) {
-            if (auto event = GoogleCalendarAPI::makeCalendarEvent(record, listing.calendar.accountEmail,
-                                                                  listing.calendar)) {
+            auto event =
+                GoogleCalendarAPI::makeCalendarEvent(record, listing.calendar.accountEmail, listing.calendar);
+            if (event && !CarriedOccurrences::of(*state).hides(*event)) {
                 upserts.append(std::move(*event));
             } else {
                 deletedKeys.insert(listing.calendar.accountEmail + QStringLiteral("::") +

@@ -4,6 +4,7 @@
 #include "logic/event_window.h"
 #include "services/event_kit_service.h"
 #include "state/app_state.h"
+#include "state/carried_occurrences.h"
 #include "state/event_loader.h"
 #include "state/google_calendar_fetch.h"
 
@@ -25,7 +26,7 @@ QCoro::Task<RangeEvents> visibleEventsBetween(QPointer<AppState> state, QList<Ca
         if (listing.error) {
             found.failedCalendarKeys.append(listing.calendar.calendarKey());
         } else {
-            found.events.append(convertedEvents(listing));
+            found.events.append(CarriedOccurrences::of(*state).withoutHidden(convertedEvents(listing)));
         }
     }
     const QList<CalendarInfo> local = calendarsOf(visible, CalendarProvider::eventKit);

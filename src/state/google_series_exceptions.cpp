@@ -14,14 +14,6 @@ using namespace EventWrites;
 
 namespace GoogleSeriesExceptions {
 
-namespace {
-
-bool sameText(const std::optional<QString>& a, const std::optional<QString>& b) {
-    return a.value_or(QString()) == b.value_or(QString());
-}
-
-}  // namespace
-
 SeriesMove::Times timesOf(const EventDraft& draft) {
     return {draft.start, draft.isAllDay ? AppCalendar::current().addDays(draft.end, 1) : draft.end,
             draft.isAllDay};
@@ -38,18 +30,6 @@ EventDraft occurrenceOf(const SeriesShape& series, const QDateTime& place) {
     return withTimes(series.own, SeriesMove::occurrenceAt(place, series.span, series.zone));
 }
 
-OwnFields ownFields(const EventDraft& occurrence, const EventDraft& plain) {
-    OwnFields own;
-    own.summary = occurrence.summary != plain.summary;
-    own.description = !sameText(occurrence.description, plain.description);
-    own.location = !sameText(occurrence.location, plain.location);
-    own.alerts = occurrence.reminderMinutes != plain.reminderMinutes;
-    own.guests = guestAddresses(occurrence.attendees) != guestAddresses(plain.attendees);
-    own.times = occurrence.isAllDay != plain.isAllDay || occurrence.start != plain.start ||
-                occurrence.end != plain.end;
-    return own;
-}
-
 QList<Exception> exceptionsAmong(const QList<GoogleCalendarAPI::GEvent>& instances, const QString& account,
                                  const QString& calendarId, const SeriesShape& series) {
     CalendarInfo calendar;
@@ -58,6 +38,7 @@ QList<Exception> exceptionsAmong(const QList<GoogleCalendarAPI::GEvent>& instanc
     for (const GoogleCalendarAPI::GEvent& instance : instances) {
         Exception exception;
         exception.id = instance.id;
+        exception.etag = instance.etag;
         exception.original = originalStartOf(instance);
         if (!exception.original.isValid()) {
             continue;
@@ -73,9 +54,12 @@ QList<Exception> exceptionsAmong(const QList<GoogleCalendarAPI::GEvent>& instanc
             continue;
         }
         exception.shown = userFields(draftFromEvent(*shown));
-        exception.own = ownFields(exception.shown, userFields(occurrenceOf(series, exception.original)));
+        const EventDraft plain = userFields(occurrenceOf(series, exception.original));
+        exception.own = OccurrenceOwnFields::ownFields(exception.shown, plain);
         exception.reminders = instance.reminders;
-        if (exception.own.any()) {
+        // A record that shows the series' values only otherwise written (a guest's address in capitals, a
+        // guest's own answer) has nothing of its own, but is a record all the same: it goes with the change.
+        if (exception.own.any() || exception.shown != plain) {
             exceptions.append(exception);
         }
     }
@@ -91,21 +75,7 @@ Wanted wantedAt(const Exception& exception, const QDateTime& place, const Series
     EventDraft draft = userFields(occurrenceOf(after, place));
     const EventDraft& own = exception.shown;
     if (!exception.cancelled) {
-        if (exception.own.summary) {
-            draft.summary = own.summary;
-        }
-        if (exception.own.description) {
-            draft.description = own.description;
-        }
-        if (exception.own.location) {
-            draft.location = own.location;
-        }
-        if (exception.own.alerts) {
-            draft.reminderMinutes = own.reminderMinutes;
-        }
-        if (exception.own.guests) {
-            draft.attendees = own.attendees;
-        }
+        draft = OccurrenceOwnFields::withOwnFields(draft, own, exception.own);
         if (exception.own.times) {
             draft = withTimes(draft, SeriesMove::movedOwnTimes(timesOf(own), exception.original, place,
                                                                before.span.isAllDay != after.span.isAllDay,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logic/occurrence_own_fields.h"
 #include "logic/series_move.h"
 #include "models/event_draft.h"
 #include "services/google_calendar_api.h"
@@ -34,28 +35,14 @@ struct SeriesShape {
 // The series' occurrence that starts at `place`: the series' own values at that place.
 [[nodiscard]] EventDraft occurrenceOf(const SeriesShape& series, const QDateTime& place);
 
-// What an occurrence has of its own.
-struct OwnFields {
-    bool summary = false;
-    bool description = false;
-    bool location = false;
-    bool alerts = false;
-    bool guests = false;  // other addresses than the series'
-    bool times = false;   // its start, its length or its kind
-
-    [[nodiscard]] bool any() const { return summary || description || location || alerts || guests || times; }
-};
-
-// What `occurrence` has of its own beside `plain`, the series' occurrence at its place.
-[[nodiscard]] OwnFields ownFields(const EventDraft& occurrence, const EventDraft& plain);
-
 // One occurrence that Google keeps as an exception of its series.
 struct Exception {
     QString id;
     QDateTime original;  // where the series' rules placed it
     bool cancelled = false;
     EventDraft shown;  // as it shows (not for a deleted one)
-    OwnFields own;
+    OccurrenceOwnFields::OwnFields own;
+    std::optional<QString> etag;                             // the version read
     std::optional<GoogleCalendarAPI::GReminders> reminders;  // as stored, each alert with its method
 };
 

@@ -7,6 +7,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -15,14 +16,20 @@
 
 // Brings the occurrences of the series `seriesId` (of the shape `series`, its rules `rules`) to what
 // `wanted` asks, each at its place: a deleted one is deleted there, any other is patched with what it
-// lacks. With `othersPlain`, every occurrence the rules make from their start on that none of them stands
-// for but that shows other values than the series' (an exception record left under a start that the
-// changed rules make again) gets the series' values back; a record under a start the rules do not make
-// (orphaned by the change) is left alone, so that a deleted occurrence never comes back there. A write
-// without an answer is sent again. Every one is tried; returns those that could not be written, named.
-QCoro::Task<QList<NamedFailure>> placeOccurrences(GoogleCalendarAPI& api, QString account, QString calendarId,
-                                                  QString seriesId,
-                                                  GoogleSeriesExceptions::SeriesShape series,
-                                                  SeriesRules::Series rules,
-                                                  QList<GoogleSeriesExceptions::Wanted> wanted,
-                                                  bool othersPlain);
+// lacks. Each of `restorable` (deleted records read before the change, by identifier with the version read)
+// that lies under a start the changed rules make again and that none of `wanted` stands for is brought back
+// with the series' values there, unless it changed since it was read; any other record is left alone, so
+// that a deleted occurrence never comes back where it was deleted and nothing another device changed
+// meanwhile is written over. Each write is meant for the occurrence as listed
+// (OccurrenceCarrying::writeOccurrence): what another device changed there meanwhile stays. Every one is
+// tried.
+struct Placing {
+    // For each of `wanted`: why its place does not hold it, named; none where it does.
+    QList<std::optional<NamedFailure>> notPlaced;
+    QStringList written;              // for each of `wanted`: the record its place is (empty: none)
+    QList<NamedFailure> notRestored;  // deleted records that could not be brought back, named
+};
+QCoro::Task<Placing> placeOccurrences(GoogleCalendarAPI& api, QString account, QString calendarId,
+                                      QString seriesId, GoogleSeriesExceptions::SeriesShape series,
+                                      SeriesRules::Series rules, QList<GoogleSeriesExceptions::Wanted> wanted,
+                                      QHash<QString, std::optional<QString>> restorable);

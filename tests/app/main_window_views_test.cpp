@@ -443,6 +443,39 @@ TEST_F(MainWindowViewsTest, AnOccurrenceDroppedOnAnotherDayAsksForTheScope) {
     EXPECT_FALSE(m_state->pendingDragMove->has_value());
 }
 
+// Another device moves an occurrence to Room 9 while the drag of it to the next day is written for all
+// events: the week shows it once, on its new day, in Room 9; nothing stays on its old day.
+TEST_F(MainWindowViewsTest, ADragForAllEventsKeepsWhatAnotherDeviceChangedMeanwhile) {
+    const QString series =
+        addWeeklySeries(QStringLiteral("Asia/Tokyo"), QStringLiteral("2024-03-04T09:00:00"),
+                        QStringLiteral("2024-03-04T10:00:00"), {"RRULE:FREQ=WEEKLY;COUNT=4"});
+    const QString room7 =
+        m_google.addEvent(kA, kA,
+                          {{"recurringEventId", series},
+                           {"location", "Room 7"},
+                           {"originalStartTime", QJsonObject{{"dateTime", "2024-03-11T09:00:00+09:00"}}}});
+    openWeek(tokyo(2024, 3, 13, 12));
+    m_google.afterDoingNext(GoogleRequestMatch::to("PATCH", "/calendars/a@example.com/events/" + series),
+                            [&] {
+                                m_google.changeAsAnotherDevice(kA, kA, room7, {{"location", "Room 9"}});
+                            });
+    dragBlock(QStringLiteral("Weekly"), 0, 1, 0);
+    QMessageBox* question = m_window->modals().scopeQuestion();
+    ASSERT_NE(question, nullptr);
+    const QList<QAbstractButton*> buttons = question->buttons();
+    const auto all = std::find_if(buttons.begin(), buttons.end(),
+                                  [](QAbstractButton* button) { return button->text() == "All events"; });
+    ASSERT_NE(all, buttons.end());
+    QTest::mouseClick(*all, Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(m_state->errorMessage->has_value()) << m_state->errorMessage.value()->toStdString();
+    EXPECT_FALSE(blockOf(QStringLiteral("Weekly"), 0).has_value()) << "nothing on its old day";
+    const auto moved = blockOf(QStringLiteral("Weekly"), 1);
+    ASSERT_TRUE(moved.has_value());
+    EXPECT_EQ(moved->second.event.location, QStringLiteral("Room 9"));
+    EXPECT_EQ(m_google.event(kA, kA, room7)->value("status").toString(), QStringLiteral("cancelled"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Answers, RepeatScopeQuestionTest,
                          ::testing::Values(Answer::thisEvent, Answer::following, Answer::all,
                                            Answer::cancelButton, Answer::closed, Answer::returnKey));

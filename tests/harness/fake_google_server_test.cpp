@@ -68,10 +68,13 @@ protected:
     FakeGoogleServerTest() { server.addAccount(kMe, kToken); }
 
     QNetworkReply* start(const QByteArray& method, const QString& path, const QByteArray& body = {},
-                         const QString& token = kToken) {
+                         const QString& token = kToken, const QString& ifMatch = {}) {
         QNetworkRequest request(QUrl::fromEncoded((server.apiRoot() + path).toUtf8()));
         if (!token.isEmpty()) {
             request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+        }
+        if (!ifMatch.isEmpty()) {
+            request.setRawHeader("If-Match", ifMatch.toUtf8());
         }
         if (!body.isEmpty()) {
             request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
@@ -103,6 +106,14 @@ protected:
         const QByteArray bytes =
             body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact);
         return finish(start(method, path, bytes, token));
+    }
+
+    // A change meant for the version `etag`.
+    Reply callIfMatch(const QByteArray& method, const QString& path, const QString& etag,
+                      const QJsonObject& body = {}) {
+        const QByteArray bytes =
+            body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact);
+        return finish(start(method, path, bytes, kToken, etag));
     }
 
     QString primaryEvents() const { return "/calendars/" + encoded(kMe) + "/events"; }
@@ -964,6 +975,63 @@ TEST_F(FakeGoogleServerTest, AnotherDevicesChangesAndWritesToDeletedEvents) {
     const Reply back = call("PATCH", path, {{"status", "confirmed"}});
     EXPECT_EQ(back.status, 200);
     EXPECT_EQ(server.event(kMe, kMe, id)->value("status").toString(), QStringLiteral("confirmed"));
+}
+
+// A change meant for a version (If-Match) is refused with 412 once the event has moved on, as Google
+// refuses it: a single event, an exception of a series, and an occurrence the series' change moved on,
+// each for PATCH, PUT and DELETE; the current version is taken. Another device's change can come in
+// right after a request is carried out.
+TEST_F(FakeGoogleServerTest, ChangesMeantForAVersionAreRefusedOnceItMovedOn) {
+    const QString single =
+        server.addEvent(kMe, kMe, timedEvent("Plan", "2024-05-01T09:00:00Z", "2024-05-01T10:00:00Z"));
+    const QString series = server.addEvent(kMe, kMe, object(R"({"summary": "Standup",
+        "start": {"dateTime": "2024-05-01T09:00:00Z", "timeZone": "UTC"},
+        "end": {"dateTime": "2024-05-01T09:30:00Z", "timeZone": "UTC"},
+        "recurrence": ["RRULE:FREQ=DAILY;COUNT=5"]})"));
+    QJsonObject changed{{"recurringEventId", series},
+                        {"location", "Room 7"},
+                        {"originalStartTime", QJsonObject{{"dateTime", "2024-05-02T09:00:00Z"}}}};
+    const QString room7 = server.addEvent(kMe, kMe, changed);
+    const QString occurrence = series + "_20240503T090000Z";
+    const auto path = [this](const QString& id) { return primaryEvents() + "/" + id; };
+    const auto etagOf = [this](const QString& id) {
+        return server.event(kMe, kMe, id)->value("etag").toString();
+    };
+
+    const QString singleRead = etagOf(single);
+    const QString room7Read = etagOf(room7);
+    const QString occurrenceRead = etagOf(occurrence);
+    server.changeAsAnotherDevice(kMe, kMe, single, {{"location", "Cafe"}});
+    server.changeAsAnotherDevice(kMe, kMe, room7, {{"location", "Room 9"}});
+    server.changeAsAnotherDevice(kMe, kMe, series, {{"summary", "Daily"}});
+    for (const auto& [id, read] : {std::pair{single, singleRead}, std::pair{room7, room7Read},
+                                   std::pair{occurrence, occurrenceRead}}) {
+        SCOPED_TRACE(id.toStdString());
+        const QJsonObject before = server.event(kMe, kMe, id).value();
+        for (const QByteArray method : {QByteArray("PATCH"), QByteArray("PUT"), QByteArray("DELETE")}) {
+            const Reply refused = callIfMatch(
+                method, path(id), read,
+                method == "DELETE" ? QJsonObject()
+                                   : timedEvent("Mine", "2024-05-03T09:00:00Z", "2024-05-03T09:30:00Z"));
+            EXPECT_EQ(refused.status, 412) << method.constData();
+            EXPECT_EQ(refused.errorReason(), QStringLiteral("conditionNotMet"));
+        }
+        EXPECT_EQ(server.event(kMe, kMe, id).value(), before) << "nothing changed";
+        EXPECT_EQ(callIfMatch("PATCH", path(id), etagOf(id), {{"description", "mine"}}).status, 200);
+        EXPECT_EQ(callIfMatch("DELETE", path(id), etagOf(id)).status, 204);
+    }
+
+    const QString other =
+        server.addEvent(kMe, kMe, timedEvent("Other", "2024-05-04T09:00:00Z", "2024-05-04T10:00:00Z"));
+    const QString otherRead = etagOf(other);
+    server.afterDoingNext(GoogleRequestMatch::to("GET", "/calendars/" + kMe + "/events/" + other), [&] {
+        server.changeAsAnotherDevice(kMe, kMe, other, {{"summary", "Theirs"}});
+    });
+    const Reply read = call("GET", path(other));
+    EXPECT_EQ(read.json.value("summary").toString(), QStringLiteral("Other")) << "carried out before it";
+    EXPECT_EQ(read.json.value("etag").toString(), otherRead);
+    EXPECT_EQ(callIfMatch("DELETE", path(other), otherRead).status, 412);
+    EXPECT_EQ(server.event(kMe, kMe, other)->value("summary").toString(), QStringLiteral("Theirs"));
 }
 
 TEST_F(FakeGoogleServerTest, DelayedCalendarAnswersArriveAfterOthers) {

@@ -2,6 +2,7 @@
 // occurrences were deleted or changed on their own before: each keeps what it has of its own at its place
 // in the changed series, and every write after the first reports its failure in the application's words.
 #include "google_series_fixture.h"
+#include "hall_series.h"
 
 #include "support/qstring_printer.h"
 
@@ -11,66 +12,7 @@ namespace google_series_changes_test {
 
 namespace {
 
-const QTimeZone kTokyo("Asia/Tokyo");
-const QString kEvents = QStringLiteral("/calendars/a@example.com/events/");
-
-QJsonObject tokyoTime(const QDate& day, int hour, int minute = 0) {
-    return {{"dateTime", QDateTime(day, QTime(hour, minute), kTokyo).toString(Qt::ISODate)}};
-}
-
-QJsonObject alerts(std::initializer_list<std::pair<const char*, int>> reminders) {
-    QJsonArray overrides;
-    for (const auto& [method, minutes] : reminders) {
-        overrides.append(QJsonObject{{"method", method}, {"minutes", minutes}});
-    }
-    return {{"useDefault", false}, {"overrides", overrides}};
-}
-
-// A weekly meeting on Mondays 10:00-11:00 in Tokyo from 4 March 2024, in the Hall, with an alert 15
-// minutes before.
-QJsonObject hallSeries(const QStringList& rules = {"RRULE:FREQ=WEEKLY;COUNT=6"}) {
-    return {{"summary", "Meeting"},
-            {"location", "Hall"},
-            {"start", QJsonObject{{"dateTime", "2024-03-04T10:00:00"}, {"timeZone", "Asia/Tokyo"}}},
-            {"end", QJsonObject{{"dateTime", "2024-03-04T11:00:00"}, {"timeZone", "Asia/Tokyo"}}},
-            {"recurrence", QJsonArray::fromStringList(rules)},
-            {"reminders", alerts({{"popup", 15}})}};
-}
-
-// The occurrence of `day` (10:00 by the rules) as another device changed it.
-QJsonObject changedOn(const QDate& day, QJsonObject fields) {
-    fields.insert("originalStartTime", tokyoTime(day, 10));
-    return fields;
-}
-
-// In Room 7 with a note, an alert an hour before and an end at 12:00.
-QJsonObject inRoom7(const QDate& day) {
-    return changedOn(day, {{"location", "Room 7"},
-                           {"description", "bring laptops"},
-                           {"start", tokyoTime(day, 10)},
-                           {"end", tokyoTime(day, 12)},
-                           {"reminders", alerts({{"popup", 60}})}});
-}
-
-QJsonObject deletedOn(const QDate& day) {
-    return changedOn(day, {{"status", "cancelled"}});
-}
-
-// An occurrence as the state shows it: day, times in Tokyo, title, place, notes and alerts.
-QString line(const CalendarEvent& event) {
-    const QDateTime start = event.start.toTimeZone(kTokyo);
-    const QString times = event.isAllDay ? start.toString("MM-dd ddd") + " all day"
-                                         : start.toString("MM-dd ddd HH:mm") + "-" +
-                                               event.end.toTimeZone(kTokyo).toString("HH:mm");
-    QStringList minutes;
-    for (const qint64 each : event.reminderMinutes.value_or(QList<qint64>())) {
-        minutes.append(QString::number(each));
-    }
-    return QStringList{times, event.summary, event.location.value_or(QString()),
-                       event.description.value_or(QString()),
-                       event.reminderMinutes ? minutes.join(',') : QStringLiteral("default")}
-        .join(" | ");
-}
+using namespace hall_series;
 
 class GoogleSeriesChangesTest : public GoogleSeriesFixture {
 protected:

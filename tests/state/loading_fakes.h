@@ -14,6 +14,7 @@
 #include "support/event_summaries.h"
 #include "support/fake_google_server.h"
 #include "support/recording_notifications.h"
+#include "support/temp_home.h"
 
 #include "services/local_store_service_fixture.h"
 #include "state_fakes.h"
@@ -145,6 +146,9 @@ protected:
         return found;
     }
 
+    // A data folder of the test's own: what one test leaves there (a change of a series left half made) is
+    // no other test's.
+    TempHome m_ownHome;
     FakeGoogleServer m_google;
     GoogleCalendarRestClient m_client;
     ServerTokens m_tokens;

@@ -238,6 +238,10 @@ void FakeGoogleServer::holdRequestsOf(const GoogleRequestMatch& match) {
     m_requestHolds.append(match);
 }
 
+void FakeGoogleServer::afterDoingNext(const GoogleRequestMatch& match, std::function<void()> elsewhere) {
+    m_interposed.append({match, std::move(elsewhere)});
+}
+
 void FakeGoogleServer::setDelay(const GoogleRequestMatch& match, int milliseconds) {
     m_delays.append({match, milliseconds});
 }
@@ -247,6 +251,7 @@ void FakeGoogleServer::clearFaults() {
     m_delays.clear();
     m_holds.clear();
     m_requestHolds.clear();
+    m_interposed.clear();
 }
 
 // --- Dispatch -------------------------------------------------------------------------------------------
@@ -357,6 +362,13 @@ std::optional<ScriptedResponse> FakeGoogleServer::handle(const RecordedRequest& 
     }
     if (!response) {
         response = route(request);
+        for (qsizetype i = 0; i < m_interposed.size(); ++i) {
+            if (matches(m_interposed[i].match, request)) {
+                const std::function<void()> elsewhere = m_interposed.takeAt(i).elsewhere;
+                elsewhere();
+                break;
+            }
+        }
     }
     for (const GoogleRequestMatch& hold : m_holds) {
         if (matches(hold, request)) {

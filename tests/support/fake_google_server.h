@@ -130,6 +130,9 @@ public:
     // The next matching request is carried out only once the client has given up waiting for it (closed
     // the connection after its timeout), and never answered: a request that reaches Google late.
     void answerLateNext(const GoogleRequestMatch& match);
+    // Runs `elsewhere` (another device's change, say) right after the next matching request is carried out
+    // and before its answer goes: what the client meets in its next requests.
+    void afterDoingNext(const GoogleRequestMatch& match, std::function<void()> elsewhere);
     // Every matching request is answered after `milliseconds`; the latest matching setting wins.
     void setDelay(const GoogleRequestMatch& match, int milliseconds);
     // Every matching request is carried out at once, but its answer waits until releaseHeldAnswers():
@@ -180,6 +183,10 @@ private:
     struct Delay {
         GoogleRequestMatch match;
         int milliseconds = 0;
+    };
+    struct Interposed {
+        GoogleRequestMatch match;
+        std::function<void()> elsewhere;
     };
     // One request below the API root, as the routes see it.
     struct ApiRequest {
@@ -239,6 +246,7 @@ private:
     QMap<QString, Account> m_accounts;  // by e-mail
     QList<Fault> m_faults;
     QList<Delay> m_delays;
+    QList<Interposed> m_interposed;
     QList<GoogleRequestMatch> m_holds;
     QList<GoogleRequestMatch> m_requestHolds;
     QRandomGenerator m_random{20240501};  // fixed seed: identifiers are the same on every run

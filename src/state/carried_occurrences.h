@@ -1,0 +1,103 @@
+#pragma once
+
+#include "foundation/record_coding.h"
+#include "foundation/stored_record_list.h"
+#include "models/calendar_event.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// An occurrence of a changed Google series on its way to its place in the changed series: from just before
+// the change is written until the place holds what the occurrence is to be there and the record left under
+// its old start (one the changed rules no longer make) is removed. Kept in a file of the data folder, so
+// that a change left half made (the user quit anyway, Google refused a removal) is finished by the next
+// sync, and so that the record left behind never shows beside the occurrence it became meanwhile.
+struct CarriedOccurrence {
+    QString id;  // of this entry
+    QString account;
+    QString calendarId;
+    // The series that holds the place, with its rules and first start as the change writes them: the next
+    // sync goes on only while the series is still so.
+    QString seriesId;
+    QStringList seriesRules;
+    QDateTime seriesStart;
+    QString zone;     // the zone the series' rules run in: timed times are written in it
+    QDateTime place;  // the occurrence's start by those rules
+    bool placed = false;
+    // What the occurrence is to be at its place: an event body of the fields a user edits, its alerts with
+    // their methods (GoogleCalendarAPI::makeEventBody's form).
+    QJsonObject wanted;
+    bool wantedDeleted = false;     // it is to be deleted there: another device deleted it meanwhile
+    bool changedElsewhere = false;  // `wanted` holds another device's change to its old record
+    // The record the occurrence had under its original start before the change (none when it had none),
+    // its version and its fields as read, in the same form as `wanted`: what another device changed since
+    // shows against them.
+    QString oldId;
+    QString oldEtag;
+    QJsonObject oldFields;
+    QDateTime original;  // where the rules placed it before the change
+    // What becomes of that record once the place holds the occurrence.
+    enum class OldFate {
+        removed,         // the changed rules no longer make its start: it would show beside the occurrence
+        madePlain,       // they make it again: it shows the series' values there (`oldPlain`)
+        keptForAnother,  // another occurrence is carried there: its writes are that one's
+    };
+    OldFate oldFate = OldFate::removed;
+    // The series' occurrence at the old record's start before the change and after it, in the same form:
+    // what the change alone makes the record show (Google gives a changed occurrence the series' new
+    // values in what it shares with it), and what a record made plain takes.
+    QJsonObject oldSeriesBefore;
+    QJsonObject oldPlain;
+    bool seriesChangesKind = false;  // the change made the series all-day or timed: own times move by days
+    bool oldDeletionSent = false;    // its removal went out: gone afterwards, it is gone by this client
+
+    bool operator==(const CarriedOccurrence&) const = default;
+};
+
+[[nodiscard]] QJsonObject toJson(const CarriedOccurrence& carried);
+template <>
+std::optional<CarriedOccurrence> fromJson<CarriedOccurrence>(const QJsonObject& object);
+
+// The carried occurrences of one state object, made on first use from the file
+// "google_series_cleanups.json" of the data folder (written atomically, for the owner only) and written
+// back at every change. Main thread only.
+class CarriedOccurrences final : public QObject {
+    Q_OBJECT
+
+public:
+    [[nodiscard]] static CarriedOccurrences& of(QObject& state);
+
+    [[nodiscard]] QList<CarriedOccurrence> all() const { return m_entries; }
+    // The entry as stored now (the steps change it there); `entry` itself when it is no longer.
+    [[nodiscard]] CarriedOccurrence current(const CarriedOccurrence& entry) const;
+    // Those no running change holds.
+    [[nodiscard]] QList<CarriedOccurrence> unheld() const;
+    // Adds the entries, held by the caller until release().
+    void addHeld(const QList<CarriedOccurrence>& entries);
+    // Holds an entry a step of the caller's works on, until release().
+    void hold(const QString& id);
+    void release(const QString& id);
+    void update(const CarriedOccurrence& entry);
+    void remove(const QString& id);
+
+    // Whether the loaded event is a record left behind that an entry is to remove: it is not shown.
+    [[nodiscard]] bool hides(const CalendarEvent& event) const;
+    // `events` without those.
+    [[nodiscard]] QList<CalendarEvent> withoutHidden(QList<CalendarEvent> events) const;
+
+private:
+    using QObject::QObject;
+    void load();
+    void save();
+
+    StoredRecordList<CarriedOccurrence> m_file{StoredRecordFile{"google_series_cleanups.json"}};
+    QList<CarriedOccurrence> m_entries;
+    QSet<QString> m_held;
+};

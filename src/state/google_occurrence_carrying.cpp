@@ -1,0 +1,360 @@
+#include "state/google_occurrence_carrying.h"
+
+#include "foundation/app_time_zone.h"
+#include "foundation/sync_log.h"
+#include "logic/occurrence_own_fields.h"
+#include "services/google_calendar_json.h"
+#include "state/event_write_support.h"
+#include "state/google_event_deletion.h"
+#include "state/google_write_results.h"
+
+using namespace EventWrites;
+using namespace GoogleSeriesExceptions;
+
+namespace OccurrenceCarrying {
+
+namespace {
+
+// How often a record that keeps changing under a write is read again before the write gives up.
+constexpr int kConflictRounds = 3;
+
+bool isDeleted(const GoogleCalendarAPI::GEvent& event) {
+    return event.status == QLatin1String("cancelled");
+}
+
+// The fields a user edits of a stored event; none for a deleted one or one whose times do not read.
+std::optional<EventDraft> shownFields(const GoogleCalendarAPI::GEvent& event) {
+    CalendarInfo calendar;
+    const std::optional<CalendarEvent> shown =
+        GoogleCalendarAPI::makeCalendarEvent(event, QString(), calendar);
+    return shown ? std::optional<EventDraft>(userFields(draftFromEvent(*shown))) : std::nullopt;
+}
+
+// The event as stored now; none when it is gone (404, 410). Throws what the read throws otherwise.
+QCoro::Task<std::optional<GoogleCalendarAPI::GEvent>> storedNow(GoogleCalendarAPI& api, QString account,
+                                                                QString calendarId, QString eventId) {
+    QJsonObject stored;
+    try {
+        stored = co_await api.getEventJson(account, calendarId, eventId);
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        if (hasStatus(failure, 404) || hasStatus(failure, 410)) {
+            co_return std::nullopt;
+        }
+        throw;
+    }
+    co_return GoogleCalendarJson::decodeEvent(compactJson(stored));
+}
+
+// `target` with what changed on the occurrence from `before` to `now` (both as stored at the same
+// place) over it: another device's change stays.
+Wanted withChangeMade(Wanted target, const EventDraft& before, const EventDraft& now,
+                      const std::optional<GoogleCalendarAPI::GReminders>& nowReminders) {
+    const OccurrenceOwnFields::OwnFields changed = OccurrenceOwnFields::ownFields(now, before);
+    target.draft = OccurrenceOwnFields::withOwnFields(target.draft, now, changed);
+    if (changed.times) {
+        target.draft = withTimes(target.draft, timesOf(now));
+    }
+    if (changed.alerts) {
+        target.reminders = nowReminders;
+    }
+    return target;
+}
+
+// The instance of `seriesId` that stands for the occurrence at `place`; none when the series has none there.
+QCoro::Task<std::optional<GoogleCalendarAPI::GEvent>> instanceAt(GoogleCalendarAPI& api, QString account,
+                                                                 QString calendarId, QString seriesId,
+                                                                 QDateTime place) {
+    // Named: g++ 12 mishandles temporaries in a coroutine's co_await expressions.
+    const QDateTime from = place.addDays(-1);
+    const std::optional<QDateTime> until = place.addDays(1);
+    const QList<GoogleCalendarAPI::GEvent> instances =
+        co_await api.listInstances(account, calendarId, seriesId, from, true, until);
+    for (const GoogleCalendarAPI::GEvent& instance : instances) {
+        if (originalStartOf(instance) == place) {
+            co_return instance;
+        }
+    }
+    co_return std::nullopt;
+}
+
+QTimeZone zoneOf(const CarriedOccurrence& entry) {
+    const QTimeZone zone(entry.zone.toUtf8());
+    return zone.isValid() ? zone : appTimeZone();
+}
+
+Wanted wantedOf(const CarriedOccurrence& entry, const Fields& fields) {
+    Wanted wanted;
+    wanted.place = entry.place;
+    wanted.cancelled = entry.wantedDeleted;
+    wanted.draft = fields.draft;
+    wanted.reminders = fields.reminders;
+    wanted.named = titledDayText(fields.draft.summary, entry.place);
+    return wanted;
+}
+
+// Writes the entry's place; the reason why not, where Google was not asked. Throws Google's refusal.
+QCoro::Task<std::optional<QString>> placeEntry(GoogleCalendarAPI& api, const CarriedOccurrence& entry) {
+    const std::optional<Fields> fields = fieldsOf(entry.wanted);
+    const std::optional<GoogleCalendarAPI::GEvent> instance =
+        co_await instanceAt(api, entry.account, entry.calendarId, entry.seriesId, entry.place);
+    if (!fields || !instance) {
+        co_return withoutOccurrenceInChangedSeries(QString()).reason;
+    }
+    const Wanted target = wantedOf(entry, *fields);
+    const QTimeZone zone = zoneOf(entry);
+    co_await writeOccurrence(api, entry.account, entry.calendarId, *instance, target, zone);
+    co_return std::nullopt;
+}
+
+}  // namespace
+
+QJsonObject fieldsBody(const Fields& fields) {
+    QJsonObject body = withStoredReminderMethods(jsonObject(GoogleCalendarAPI::makeEventBody(fields.draft)),
+                                                 fields.reminders);
+    body.insert(QStringLiteral("id"), QString());  // read back as an event
+    return body;
+}
+
+std::optional<Fields> fieldsOf(const QJsonObject& body) {
+    GoogleCalendarAPI::GEvent event;
+    try {
+        event = GoogleCalendarJson::decodeEvent(compactJson(body));
+    } catch (...) {
+        return std::nullopt;
+    }
+    const std::optional<EventDraft> draft = shownFields(event);
+    return draft ? std::optional<Fields>(Fields{*draft, event.reminders}) : std::nullopt;
+}
+
+QCoro::Task<> writeOccurrence(GoogleCalendarAPI& api, QString account, QString calendarId,
+                              GoogleCalendarAPI::GEvent instance, Wanted target, QTimeZone zone) {
+    std::exception_ptr failure;
+    for (int round = 0; round < kConflictRounds; ++round) {
+        const bool deleted = isDeleted(instance);
+        const std::optional<EventDraft> listed = shownFields(instance);
+        if (target.cancelled) {
+            if (deleted) {
+                co_return;
+            }
+            const GoogleEventDeletion deletion =
+                co_await deleteGoogleEvent(api, account, calendarId, instance.id, instance.etag);
+            if (deletion.deleted()) {
+                co_return;
+            }
+            failure = deletion.failure;
+            if (!hasStatus(failure, 412)) {
+                std::rethrow_exception(failure);
+            }
+        } else {
+            if (!deleted && !listed) {
+                co_return;  // no times that read: nothing to compare with
+            }
+            const QJsonObject patch = patchTowards(listed.value_or(EventDraft()), deleted, target, zone);
+            const QString path = GoogleCalendarAPI::eventPath(calendarId, instance.id);
+            const GoogleCalendarAPI::QueryItems noQuery;
+            if (patch.isEmpty()) {
+                co_return;
+            }
+            try {
+                // Sent again while unanswered: a try that reached Google makes the next one refused (412),
+                // and the read below finds its change made.
+                co_await patchUntilAnswered(api, account, path, noQuery, patch, instance.etag);
+                co_return;
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (!hasStatus(failure, 412)) {
+                std::rethrow_exception(failure);
+            }
+        }
+        // Changed since it was listed: what changed there stays.
+        const std::optional<GoogleCalendarAPI::GEvent> now =
+            co_await storedNow(api, account, calendarId, instance.id);
+        if (!now) {
+            if (target.cancelled) {
+                co_return;  // gone already
+            }
+            std::rethrow_exception(failure);
+        }
+        const std::optional<EventDraft> nowFields = shownFields(*now);
+        if (listed && nowFields) {
+            if (target.cancelled && OccurrenceOwnFields::ownFields(*nowFields, *listed).any()) {
+                SyncLog::log(QStringLiteral("別の端末で変更された回は削除しません: ") + calendarId +
+                             QLatin1Char('/') + instance.id);
+                std::rethrow_exception(failure);
+            }
+            target = withChangeMade(std::move(target), *listed, *nowFields, now->reminders);
+        }
+        instance = *now;
+    }
+    std::rethrow_exception(failure);
+}
+
+namespace {
+
+// What the entry's old record shows now, against what was read of it: unchanged, changed (the change
+// gone into `entry.wanted`) or deleted (the occurrence to be deleted at its place too). `now` is the
+// record as read now; none when it is gone. False when the entry's values do not read.
+enum class Settled { unchanged, changed, deleted, unreadable };
+
+Settled settleAgainst(CarriedOccurrence& entry, const std::optional<GoogleCalendarAPI::GEvent>& now) {
+    if (!now || isDeleted(*now)) {
+        if (entry.oldDeletionSent) {
+            return Settled::unchanged;  // gone by this client's own removal, whose answer did not come
+        }
+        entry.oldId.clear();
+        entry.wantedDeleted = true;
+        entry.placed = false;
+        return Settled::deleted;
+    }
+    entry.oldEtag = now->etag.value_or(QString());
+    const std::optional<Fields> known = fieldsOf(entry.oldFields);
+    const std::optional<EventDraft> nowFields = shownFields(*now);
+    if (!known || !nowFields) {
+        return Settled::unreadable;
+    }
+    // Changed elsewhere: other than read, and other than the series' change alone makes it (the record's
+    // own values as read, the series' new ones in the rest).
+    const OccurrenceOwnFields::OwnFields sinceRead = OccurrenceOwnFields::ownFields(*nowFields, known->draft);
+    OccurrenceOwnFields::OwnFields changed = sinceRead;
+    const std::optional<Fields> before = fieldsOf(entry.oldSeriesBefore);
+    const std::optional<Fields> after = fieldsOf(entry.oldPlain);
+    if (before && after) {
+        const OccurrenceOwnFields::OwnFields own =
+            OccurrenceOwnFields::ownFields(known->draft, before->draft);
+        EventDraft expected = OccurrenceOwnFields::withOwnFields(after->draft, known->draft, own);
+        if (own.times) {
+            expected = withTimes(expected, timesOf(known->draft));
+        }
+        const OccurrenceOwnFields::OwnFields sinceChange =
+            OccurrenceOwnFields::ownFields(*nowFields, expected);
+        changed = {sinceRead.title && sinceChange.title,   sinceRead.notes && sinceChange.notes,
+                   sinceRead.place && sinceChange.place,   sinceRead.alerts && sinceChange.alerts,
+                   sinceRead.guests && sinceChange.guests, sinceRead.times && sinceChange.times};
+    }
+    if (!changed.any()) {
+        return Settled::unchanged;
+    }
+    // The change goes to the place, times moved as far as the place moved.
+    std::optional<Fields> wanted = fieldsOf(entry.wanted);
+    if (!wanted) {
+        return Settled::unreadable;
+    }
+    wanted->draft = OccurrenceOwnFields::withOwnFields(wanted->draft, *nowFields, changed);
+    if (changed.times) {
+        wanted->draft = withTimes(
+            wanted->draft, SeriesMove::movedOwnTimes(timesOf(*nowFields), entry.original, entry.place,
+                                                     entry.seriesChangesKind, zoneOf(entry), appTimeZone()));
+    }
+    if (changed.alerts) {
+        wanted->reminders = now->reminders;
+    }
+    entry.wanted = fieldsBody(*wanted);
+    entry.oldFields = fieldsBody(Fields{*nowFields, now->reminders});
+    entry.changedElsewhere = true;
+    entry.placed = false;
+    return Settled::changed;
+}
+
+}  // namespace
+
+CarryEnd::Kind notPlacedKind(const CarriedOccurrence& entry) {
+    using Kind = CarryEnd::Kind;
+    return entry.wantedDeleted      ? Kind::deletedElsewhere
+           : entry.changedElsewhere ? Kind::keptElsewhere
+                                    : Kind::notPlaced;
+}
+
+QCoro::Task<bool> settleOldRecord(GoogleCalendarAPI& api, CarriedOccurrences& store,
+                                  CarriedOccurrence& entry) {
+    if (entry.oldId.isEmpty()) {
+        co_return true;
+    }
+    std::optional<GoogleCalendarAPI::GEvent> now;
+    try {
+        now = co_await storedNow(api, entry.account, entry.calendarId, entry.oldId);
+    } catch (...) {
+        co_return false;  // not known: the old record is read again before anything is done to it
+    }
+    (void)settleAgainst(entry, now);
+    store.update(entry);
+    co_return true;
+}
+
+QCoro::Task<CarryEnd> carryOccurrence(GoogleCalendarAPI& api, CarriedOccurrences& store,
+                                      CarriedOccurrence entry) {
+    using Kind = CarryEnd::Kind;
+    using Fate = CarriedOccurrence::OldFate;
+    for (int round = 0; round < kConflictRounds; ++round) {
+        if (!entry.placed) {
+            std::optional<QString> reason;
+            std::exception_ptr failure;
+            try {
+                reason = co_await placeEntry(api, entry);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (failure || reason) {
+                co_return CarryEnd{notPlacedKind(entry), failure, reason.value_or(QString())};
+            }
+            entry.placed = true;
+            store.update(entry);
+        }
+        if (entry.oldId.isEmpty() || entry.oldFate == Fate::keptForAnother) {
+            co_return CarryEnd{};
+        }
+
+        // The old record as it is now: another device may have changed or deleted it since it was read.
+        std::optional<GoogleCalendarAPI::GEvent> now;
+        try {
+            now = co_await storedNow(api, entry.account, entry.calendarId, entry.oldId);
+        } catch (...) {
+            co_return CarryEnd{Kind::leftBehind, std::current_exception(), QString()};
+        }
+        const Settled settled = settleAgainst(entry, now);
+        store.update(entry);
+        if (settled == Settled::changed || settled == Settled::deleted) {
+            continue;
+        }
+        if (!now || isDeleted(*now)) {
+            co_return CarryEnd{};  // removed by this client already
+        }
+        if (entry.oldFate == Fate::madePlain) {
+            const std::optional<Fields> plain = fieldsOf(entry.oldPlain);
+            if (!plain) {
+                co_return CarryEnd{};
+            }
+            const QTimeZone zone = zoneOf(entry);
+            Wanted target;
+            target.place = entry.original;
+            target.draft = plain->draft;
+            target.reminders = plain->reminders;
+            try {
+                co_await writeOccurrence(api, entry.account, entry.calendarId, *now, target, zone);
+            } catch (...) {
+                co_return CarryEnd{Kind::leftBehind, std::current_exception(), QString()};
+            }
+            co_return CarryEnd{};
+        }
+        entry.oldDeletionSent = true;
+        store.update(entry);
+        const std::optional<QString> etag =
+            entry.oldEtag.isEmpty() ? std::nullopt : std::optional<QString>(entry.oldEtag);
+        const GoogleEventDeletion deletion =
+            co_await deleteGoogleEvent(api, entry.account, entry.calendarId, entry.oldId, etag);
+        if (deletion.deleted()) {
+            co_return CarryEnd{};
+        }
+        if (!deletion.unknown() && !wentUnanswered(deletion.failure)) {
+            entry.oldDeletionSent = false;  // refused: not removed (one unanswered may still arrive)
+            store.update(entry);
+        }
+        if (!hasStatus(deletion.failure, 412)) {
+            co_return CarryEnd{Kind::leftBehind, deletion.failure, QString()};
+        }
+    }
+    co_return CarryEnd{Kind::keptElsewhere, nullptr, QString()};
+}
+
+}  // namespace OccurrenceCarrying

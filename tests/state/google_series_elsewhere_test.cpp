@@ -1,0 +1,354 @@
+// A change of a Google series while another device changes or deletes one of its occurrences, and a
+// change whose removal of an occurrence's old record is refused or cut short by quitting, against the
+// fake Google server: what the other device did is kept at the occurrence's place (or the user is told
+// where it stays), every write over an occurrence or removal of a record is meant for the version read,
+// and no occurrence ever shows twice, also after a restart and the next sync.
+#include "google_series_fixture.h"
+#include "hall_series.h"
+
+#include "foundation/app_paths.h"
+#include "support/qstring_printer.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <functional>
+
+namespace google_series_elsewhere_test {
+
+namespace {
+
+using namespace hall_series;
+
+const QDate kRoom7Day(2024, 3, 25);
+
+// The Hall meeting with its occurrence of 25 March in Room 7, after all events were moved a day later: as
+// the state shows it when the other device's change went with it, and when nothing happened elsewhere.
+const QStringList kMovedWithRoom7{"03-05 Tue 10:00-11:00 | Meeting | Hall |  | 15",
+                                  "03-12 Tue 10:00-11:00 | Meeting | Hall |  | 15",
+                                  "03-19 Tue 10:00-11:00 | Meeting | Hall |  | 15",
+                                  "03-26 Tue 10:00-12:00 | Meeting | Room 7 | bring laptops | 60",
+                                  "04-02 Tue 10:00-11:00 | Meeting | Hall |  | 15",
+                                  "04-09 Tue 10:00-11:00 | Meeting | Hall |  | 15"};
+
+QStringList replaced(QStringList lines, const QString& from, const QString& to) {
+    for (QString& one : lines) {
+        if (one == from) {
+            one = to;
+        }
+    }
+    return lines;
+}
+
+// When another device comes in during a change, and what it does to the occurrence in Room 7.
+enum class Moment { afterTheSeries, afterTheLaterHalf, justBeforeTheRemoval };
+enum class Elsewhere { toRoom9, toTheAfternoon, deleted };
+
+class GoogleSeriesElsewhereTest : public GoogleSeriesFixture {
+protected:
+    void doElsewhere(Elsewhere what) {
+        switch (what) {
+            case Elsewhere::toRoom9:
+                changeRoom7Elsewhere({{"location", "Room 9"}});
+                break;
+            case Elsewhere::toTheAfternoon:
+                changeRoom7Elsewhere(
+                    {{"start", tokyoTime(kRoom7Day, 14)}, {"end", tokyoTime(kRoom7Day, 16)}});
+                break;
+            case Elsewhere::deleted:
+                m_google.deleteAsAnotherDevice(kA, kA, m_room7Id);
+                break;
+        }
+    }
+    void interpose(Moment moment, Elsewhere what) {
+        switch (moment) {
+            case Moment::afterTheSeries:
+                m_google.afterDoingNext(GoogleRequestMatch::to("PATCH", seriesPath()),
+                                        [this, what] { doElsewhere(what); });
+                break;
+            case Moment::afterTheLaterHalf:
+                m_google.afterDoingNext(GoogleRequestMatch::to("POST", "/calendars/a@example.com/events"),
+                                        [this, what] { doElsewhere(what); });
+                break;
+            case Moment::justBeforeTheRemoval:
+                // The second read of the record is the one just before its removal.
+                m_google.afterDoingNext(GoogleRequestMatch::to("GET", room7Path()), [this, what] {
+                    m_google.afterDoingNext(GoogleRequestMatch::to("GET", room7Path()),
+                                            [this, what] { doElsewhere(what); });
+                });
+                break;
+        }
+    }
+
+    static QStringList shown(const AppState& state) { return linesOf(state, line); }
+
+    // The Hall meeting with its occurrence of 25 March in Room 7, loaded by a new state; `m_seriesId` and
+    // `m_room7Id` name the series and that occurrence's record.
+    std::unique_ptr<AppState> hallWithRoom7() {
+        clearServer();
+        auto state = stateOver(hallSeries(), {inRoom7(kRoom7Day)});
+        m_seriesId = *occurrenceOn(*state, QDate(2024, 3, 11)).recurringEventId;
+        m_room7Id = occurrenceOn(*state, kRoom7Day).id;
+        return state;
+    }
+    static CalendarEvent occurrenceOn(const AppState& state, const QDate& day) {
+        const std::optional<CalendarEvent> shown = shownOn(state, day);
+        EXPECT_TRUE(shown.has_value()) << "nothing shown on " << day.toString(Qt::ISODate).toStdString();
+        return shown.value_or(CalendarEvent());
+    }
+    [[nodiscard]] QString seriesPath() const { return kEvents + m_seriesId; }
+    [[nodiscard]] QString room7Path() const { return kEvents + m_room7Id; }
+    void changeRoom7Elsewhere(const QJsonObject& fields) {
+        m_google.changeAsAnotherDevice(kA, kA, m_room7Id, fields);
+    }
+    [[nodiscard]] bool room7RecordLive() const {
+        const std::optional<QJsonObject> stored = m_google.event(kA, kA, m_room7Id);
+        return stored && !fake_google::isCancelled(*stored);
+    }
+    // The changes of existing records since the mark (PATCH, PUT, DELETE) sent without the version they
+    // are meant for.
+    [[nodiscard]] QStringList unconditionalSinceMark() const {
+        QStringList found;
+        const QList<RecordedRequest>& all = m_google.requests();
+        for (qsizetype i = m_mark; i < all.size(); ++i) {
+            const RecordedRequest& request = all[i];
+            const bool change =
+                request.method == "PATCH" || request.method == "PUT" || request.method == "DELETE";
+            if (change && request.header("if-match").isEmpty()) {
+                found.append(QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path);
+            }
+        }
+        return found;
+    }
+    [[nodiscard]] int requestsSinceMark(const QByteArray& method, const QString& apiPath) const {
+        int count = 0;
+        const QList<RecordedRequest>& all = m_google.requests();
+        for (qsizetype i = m_mark; i < all.size(); ++i) {
+            count += all[i].method == method && all[i].path == "/calendar/v3" + apiPath ? 1 : 0;
+        }
+        return count;
+    }
+    // The clean-ups the application keeps in its data folder.
+    static QString cleanUpsPath() { return AppPaths::appSupportDirectory() + "/google_series_cleanups.json"; }
+    static QJsonArray storedCleanUps() {
+        QFile file(cleanUpsPath());
+        return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).array()
+                                              : QJsonArray();
+    }
+
+    QString m_seriesId;
+    QString m_room7Id;
+};
+
+// Another device changes or deletes the occurrence in Room 7 just after the series was written: the
+// change goes with it to its place in the moved series (its deletion too), with every write meant for
+// the version read; one made just before its old record is removed is refused there (412), read again
+// and taken along all the same.
+TEST_F(GoogleSeriesElsewhereTest, WhatAnotherDeviceDidMeanwhileGoesWithTheOccurrenceToItsPlace) {
+    const QString room7 = kMovedWithRoom7[3];
+    const QString room9 = "03-26 Tue 10:00-12:00 | Meeting | Room 9 | bring laptops | 60";
+    const QStringList withoutRoom7 =
+        QStringList(kMovedWithRoom7).mid(0, 3) + QStringList(kMovedWithRoom7).mid(4);
+    const QString firstKept = "03-04 Mon 10:00-11:00 | Meeting | Hall |  | 15";
+    const struct {
+        const char* name;
+        RepeatScope scope;
+        Moment moment;
+        Elsewhere elsewhere;
+        QStringList shown;
+        int removals = 1;  // DELETEs of the old record
+    } rows[] = {
+        {"all events: its place changed", RepeatScope::allEvents, Moment::afterTheSeries, Elsewhere::toRoom9,
+         replaced(kMovedWithRoom7, room7, room9)},
+        {"all events: its times changed", RepeatScope::allEvents, Moment::afterTheSeries,
+         Elsewhere::toTheAfternoon,
+         replaced(kMovedWithRoom7, room7, "03-26 Tue 14:00-16:00 | Meeting | Room 7 | bring laptops | 60")},
+        {"all events: deleted", RepeatScope::allEvents, Moment::afterTheSeries, Elsewhere::deleted,
+         withoutRoom7, 0},
+        {"following: its place changed", RepeatScope::thisAndFollowing, Moment::afterTheLaterHalf,
+         Elsewhere::toRoom9,
+         replaced(replaced(kMovedWithRoom7, room7, room9), kMovedWithRoom7[0], firstKept)},
+        {"following: deleted", RepeatScope::thisAndFollowing, Moment::afterTheLaterHalf, Elsewhere::deleted,
+         replaced(withoutRoom7, kMovedWithRoom7[0], firstKept), 0},
+        // Read again just before the removal, it is still as read; changed right after that read, the
+        // removal meant for that version is refused.
+        {"all events: changed just before its old record goes", RepeatScope::allEvents,
+         Moment::justBeforeTheRemoval, Elsewhere::toRoom9, replaced(kMovedWithRoom7, room7, room9), 2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto state = hallWithRoom7();
+        interpose(row.moment, row.elsewhere);
+        mark();
+        droppedDaysLater(1)(*state, occurrenceOn(*state, QDate(2024, 3, 11)), row.scope);
+        EXPECT_FALSE(state->errorMessage->has_value()) << state->errorMessage.value()->toStdString();
+        EXPECT_EQ(unconditionalSinceMark(), QStringList()) << "every write meant for the version read";
+        EXPECT_EQ(requestsSinceMark("DELETE", room7Path()), row.removals);
+        EXPECT_FALSE(room7RecordLive()) << "the old record is gone";
+        awaitTask(state->refresh(true));
+        EXPECT_EQ(shown(*state), row.shown);
+        EXPECT_EQ(storedCleanUps(), QJsonArray()) << "nothing left to clean up";
+    }
+}
+
+// Where another device's change or deletion cannot go to the occurrence's place, the user reads which
+// occurrence kept it, in the application's words: a changed one stays on its old day as the other device
+// left it, a deleted one that could not be deleted at its place still shows there.
+TEST_F(GoogleSeriesElsewhereTest, AChangeElsewhereThatCannotGoToItsPlaceIsNamed) {
+    const struct {
+        const char* name;
+        const char* language;
+        bool deleted;  // else changed to Room 9
+        QString message;
+        QStringList room7Days;  // what shows on 25 and 26 March
+    } rows[] = {
+        {"changed, in English",
+         "en",
+         false,
+         "All events were changed. These events were changed on another device meanwhile, so they stay on "
+         "their old day as that device left them: “Meeting” on Mon, Mar 25, 2024.",
+         {"03-25 Mon 10:00-12:00 | Meeting | Room 9 | bring laptops | 60",
+          "03-26 Tue 10:00-11:00 | Meeting | Hall |  | 15"}},
+        {"changed, in Japanese",
+         "ja",
+         false,
+         "すべての予定を変更しました。以下の予定は変更の途中で別の端末で変更されたため、その内容のまま元の日"
+         "に"
+         "残しました: 2024年3月25日(月) の「Meeting」。",
+         {"03-25 Mon 10:00-12:00 | Meeting | Room 9 | bring laptops | 60",
+          "03-26 Tue 10:00-11:00 | Meeting | Hall |  | 15"}},
+        {"deleted, in English",
+         "en",
+         true,
+         "All events were changed. These events were deleted on another device meanwhile, but could not be "
+         "deleted on their new day: “Meeting” on Tue, Mar 26, 2024. Google is busy. Please try again in a "
+         "moment.",
+         {"03-26 Tue 10:00-11:00 | Meeting | Hall |  | 15"}},
+        {"deleted, in Japanese",
+         "ja",
+         true,
+         "すべての予定を変更しました。以下の予定は変更の途中で別の端末で削除されましたが、移動先の日で削除で"
+         "きません"
+         "でした: 2024年3月26日(火) の「Meeting」。Google "
+         "が混み合っています。しばらくしてからもう一度お試しください。",
+         {"03-26 Tue 10:00-11:00 | Meeting | Hall |  | 15"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        useLanguage(QString::fromLatin1(row.language));
+        auto state = hallWithRoom7();
+        const bool deleted = row.deleted;
+        m_google.afterDoingNext(GoogleRequestMatch::to("PATCH", seriesPath()), [this, deleted] {
+            doElsewhere(deleted ? Elsewhere::deleted : Elsewhere::toRoom9);
+            // The occurrence's place, 26 March, refuses what is to be written there.
+            m_google.failNext({deleted ? "DELETE" : "PATCH", seriesPath() + "_", true, {}, {}}, 503);
+        });
+        droppedDaysLater(1)(*state, occurrenceOn(*state, QDate(2024, 3, 11)), RepeatScope::allEvents);
+        EXPECT_EQ(state->errorMessage.value().value_or(QString()), row.message);
+        awaitTask(state->refresh(true));
+        EXPECT_EQ(shown(*state).filter(QRegularExpression("^03-2[56]")), row.room7Days);
+        EXPECT_EQ(storedCleanUps(), QJsonArray());
+    }
+}
+
+// The removal of the old record is refused: the occurrence shows once, at its place, the message says
+// what was left on which day, and the clean-up is kept in the data folder (for the owner only). After a
+// restart it is still hidden; the next sync removes it, and a change another device makes to it then is
+// kept at the occurrence's place. A refusal for a version that has only moved on (412) is tried again at
+// once on the version read again.
+TEST_F(GoogleSeriesElsewhereTest, ARecordLeftBehindStaysHiddenUntilTheNextSyncRemovesIt) {
+    const struct {
+        const char* language;
+        QString message;
+    } rows[] = {
+        {"en",
+         "All events were changed. The old records of these events could not be removed from Google yet, so "
+         "they are hidden until the next sync removes them: “Meeting” on Mon, Mar 25, 2024."},
+        {"ja",
+         "すべての予定を変更しました。以下の予定の元の記録を Google "
+         "から削除できなかったため、次の同期で削除するまで"
+         "表示しません: 2024年3月25日(月) の「Meeting」。"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.language);
+        useLanguage(QString::fromLatin1(row.language));
+        auto state = hallWithRoom7();
+        m_google.failNext(GoogleRequestMatch::to("DELETE", room7Path()), 500);
+        droppedDaysLater(1)(*state, occurrenceOn(*state, QDate(2024, 3, 11)), RepeatScope::allEvents);
+        EXPECT_EQ(state->errorMessage.value().value_or(QString()), row.message);
+        awaitTask(state->refresh(true));
+        EXPECT_EQ(shown(*state), kMovedWithRoom7) << "once, at its place";
+        EXPECT_TRUE(room7RecordLive());
+        ASSERT_EQ(storedCleanUps().size(), 1);
+        EXPECT_EQ(storedCleanUps().first().toObject().value("oldId").toString(), m_room7Id);
+        EXPECT_EQ(QFileInfo(cleanUpsPath()).permissions() &
+                      (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+                  QFile::Permissions());
+
+        state.reset();
+        auto restarted = makeChangingState({addGoogleCalendar(kA, kA, QStringLiteral("Work"))});
+        awaitTask(restarted->refresh(true));
+        EXPECT_EQ(shown(*restarted), kMovedWithRoom7) << "still hidden after a restart";
+        // Another device moves the record to Room 9 while the sync is about to remove it.
+        m_google.afterDoingNext(GoogleRequestMatch::to("GET", room7Path()), [this] {
+            changeRoom7Elsewhere({{"location", "Room 9"}});
+        });
+        mark();
+        awaitTask(restarted->syncIfStale(0));
+        EXPECT_FALSE(restarted->errorMessage->has_value()) << restarted->errorMessage.value()->toStdString();
+        EXPECT_EQ(requestsSinceMark("DELETE", room7Path()), 2) << "refused once for the version moved on";
+        EXPECT_EQ(unconditionalSinceMark(), QStringList());
+        EXPECT_FALSE(room7RecordLive());
+        EXPECT_EQ(storedCleanUps(), QJsonArray());
+        EXPECT_EQ(shown(*restarted),
+                  replaced(kMovedWithRoom7, kMovedWithRoom7[3],
+                           "03-26 Tue 10:00-12:00 | Meeting | Room 9 | bring laptops | 60"));
+    }
+
+    // Refused for a version that changed in nothing the user sees: removed on the version read again.
+    useLanguage(QStringLiteral("en"));
+    auto state = hallWithRoom7();
+    m_google.failNext(GoogleRequestMatch::to("DELETE", room7Path()), 412);
+    droppedDaysLater(1)(*state, occurrenceOn(*state, QDate(2024, 3, 11)), RepeatScope::allEvents);
+    EXPECT_FALSE(state->errorMessage->has_value()) << state->errorMessage.value()->toStdString();
+    EXPECT_FALSE(room7RecordLive());
+    EXPECT_EQ(storedCleanUps(), QJsonArray());
+}
+
+// "Quit Anyway" leaves the change after its first write, the series moved: the application's copy of what
+// was still to do is the one kept when the series went. After a restart the old record does not show
+// beside the moved series; the next sync brings the occurrence to its place and removes the record.
+TEST_F(GoogleSeriesElsewhereTest, AChangeLeftByQuittingIsFinishedByTheNextSyncAfterARestart) {
+    auto state = hallWithRoom7();
+    const QString kept = cleanUpsPath() + ".at-quit";
+    m_google.afterDoingNext(GoogleRequestMatch::to("PATCH", seriesPath()), [this, &kept] {
+        // The moment the application left: nothing after the series reached Google.
+        QFile::copy(cleanUpsPath(), kept);
+        m_google.failNext(GoogleRequestMatch::ofAccount(kA), 503, -1);
+    });
+    droppedDaysLater(1)(*state, occurrenceOn(*state, QDate(2024, 3, 11)), RepeatScope::allEvents);
+    state.reset();
+    m_google.clearFaults();
+    ASSERT_TRUE(QFile::exists(kept));
+    QFile::remove(cleanUpsPath());
+    ASSERT_TRUE(QFile::rename(kept, cleanUpsPath()));
+    ASSERT_TRUE(room7RecordLive()) << "nothing after the series was written";
+
+    auto restarted = makeChangingState({addGoogleCalendar(kA, kA, QStringLiteral("Work"))});
+    awaitTask(restarted->refresh(true));
+    EXPECT_EQ(shown(*restarted),
+              replaced(kMovedWithRoom7, kMovedWithRoom7[3], "03-26 Tue 10:00-11:00 | Meeting | Hall |  | 15"))
+        << "the old record of 25 March does not show beside the moved series";
+    mark();
+    awaitTask(restarted->syncIfStale(0));
+    EXPECT_FALSE(restarted->errorMessage->has_value()) << restarted->errorMessage.value()->toStdString();
+    EXPECT_EQ(unconditionalSinceMark(), QStringList());
+    EXPECT_FALSE(room7RecordLive());
+    EXPECT_EQ(storedCleanUps(), QJsonArray());
+    EXPECT_EQ(shown(*restarted), kMovedWithRoom7);
+}
+
+}  // namespace
+
+}  // namespace google_series_elsewhere_test
