@@ -4,6 +4,7 @@
 #include "platform/ical_event_edit.h"
 #include "platform/ical_item_digest.h"
 #include "platform/ical_series.h"
+#include "platform/ical_walkable_rule.h"
 #include "platform/preferences_store.h"
 
 #include <gtest/gtest.h>
@@ -109,7 +110,9 @@ TEST(IcalSeriesRules, PlacesNoMonthOrYearHasAreLeftOut) {
                               "FREQ=YEARLY;BYMONTH=4;BYDAY=-6WE"}) {
         SCOPED_TRACE(never);
         EXPECT_TRUE(expandedRule(never, zones).occurrences.empty());
-        EXPECT_EQ(icalRuleWithoutImpossibleDays(icalrecurrencetype_from_string(never)), std::nullopt);
+        EXPECT_EQ(
+            icalWalkableRule(icalrecurrencetype_from_string(never), icaltime_from_string("20240105T090000")),
+            std::nullopt);
     }
 }
 
