@@ -1,6 +1,8 @@
 #include "platform/ical_walkable_rule.h"
 
+#include <QByteArray>
 #include <QDate>
+#include <QHash>
 #include <QList>
 
 #include <algorithm>
@@ -107,28 +109,32 @@ public:
                          : m_frequency == ICAL_WEEKLY_RECURRENCE  ? kTurnWeeks
                                                                   : kTurnDays;
         const int periods = turn / std::gcd(turn, m_interval) + 1;
-        QList<QDate> chosen;
+        const qint64 startDay = m_start.toJulianDay();
+        QList<qint64> chosen;
         for (int index = 0; index < periods; ++index) {
             const std::optional<std::pair<QDate, QDate>> period = periodAt(qint64(index) * m_interval);
             if (!period) {
                 return std::nullopt;
             }
             chosen.clear();
-            for (QDate day = period->first; day <= period->second; day = day.addDays(1)) {
+            Day day(period->first);
+            for (; day.julian <= period->second.toJulianDay(); day.next()) {
                 if (passes(day)) {
-                    chosen.append(day);
+                    chosen.append(day.julian);
                 }
             }
             if (!m_setPositions.isEmpty()) {
                 chosen = picked(chosen);
             }
             if (std::any_of(chosen.cbegin(), chosen.cend(),
-                            [this](const QDate& day) { return m_start <= day; })) {
+                            [startDay](qint64 julian) { return startDay <= julian; })) {
                 return true;
             }
         }
         return false;
     }
+
+    [[nodiscard]] qint64 startDay() const { return m_start.toJulianDay(); }
 
 private:
     // The first and last day of the period `steps` periods from the start's.
@@ -165,29 +171,68 @@ private:
         return std::pair{first, last};
     }
 
-    [[nodiscard]] bool passes(const QDate& day) const {
+    // What the parts look at of one day, stepped on from day to day without a date's reckoning.
+    struct Day {
+        explicit Day(const QDate& date)
+            : julian(date.toJulianDay()),
+              month(date.month()),
+              day(date.day()),
+              monthLength(date.daysInMonth()),
+              yearDay(date.dayOfYear()),
+              yearLength(date.daysInYear()),
+              weekday(date.dayOfWeek()),
+              year(date.year()) {}
+
+        void next() {
+            ++julian;
+            ++yearDay;
+            weekday = weekday % 7 + 1;
+            if (++day <= monthLength) {
+                return;
+            }
+            day = 1;
+            if (++month > 12) {
+                month = 1;
+                yearDay = 1;
+                ++year;
+                yearLength = QDate::isLeapYear(year) ? 366 : 365;
+            }
+            monthLength = QDate(year, month, 1).daysInMonth();
+        }
+
+        qint64 julian;
+        int month;
+        int day;
+        int monthLength;
+        int yearDay;
+        int yearLength;
+        int weekday;  // Qt's
+        int year;
+    };
+
+    [[nodiscard]] bool passes(const Day& day) const {
         const auto listed = [](const QList<int>& values, int index, int length) {
             return std::any_of(values.cbegin(), values.cend(), [&](int value) {
                 return value > 0 ? value == index : length + value + 1 == index;
             });
         };
-        if (!m_months.isEmpty() && !m_months.contains(day.month())) {
+        if (!m_months.isEmpty() && !m_months.contains(day.month)) {
             return false;
         }
-        if (!m_monthDays.isEmpty() && !listed(m_monthDays, day.day(), day.daysInMonth())) {
+        if (!m_monthDays.isEmpty() && !listed(m_monthDays, day.day, day.monthLength)) {
             return false;
         }
-        if (!m_yearDays.isEmpty() && !listed(m_yearDays, day.dayOfYear(), day.daysInYear())) {
+        if (!m_yearDays.isEmpty() && !listed(m_yearDays, day.yearDay, day.yearLength)) {
             return false;
         }
         if (!m_weekdays.isEmpty()) {
             // A place counts in the month, or in the year of a yearly rule without months.
             const bool inYear = m_frequency == ICAL_YEARLY_RECURRENCE && m_months.isEmpty();
-            const int index = inYear ? day.dayOfYear() : day.day();
-            const int length = inYear ? day.daysInYear() : day.daysInMonth();
+            const int index = inYear ? day.yearDay : day.day;
+            const int length = inYear ? day.yearLength : day.monthLength;
             return std::any_of(m_weekdays.cbegin(), m_weekdays.cend(), [&](const auto& entry) {
                 const auto [place, weekday] = entry;
-                return weekday == day.dayOfWeek() &&
+                return weekday == day.weekday &&
                        (place == 0 || place == (index - 1) / 7 + 1 || place == -((length - index) / 7 + 1));
             });
         }
@@ -197,19 +242,19 @@ private:
         // No day named: the start's weekday, day of the month, or day of its month in the year.
         switch (m_frequency) {
             case ICAL_WEEKLY_RECURRENCE:
-                return day.dayOfWeek() == m_start.dayOfWeek();
+                return day.weekday == m_start.dayOfWeek();
             case ICAL_MONTHLY_RECURRENCE:
-                return day.day() == m_start.day();
+                return day.day == m_start.day();
             case ICAL_YEARLY_RECURRENCE:
-                return day.day() == m_start.day() && (!m_months.isEmpty() || day.month() == m_start.month());
+                return day.day == m_start.day() && (!m_months.isEmpty() || day.month == m_start.month());
             default:
                 return true;
         }
     }
 
     // The days BYSETPOS picks among a period's.
-    [[nodiscard]] QList<QDate> picked(const QList<QDate>& days) const {
-        QList<QDate> chosen;
+    [[nodiscard]] QList<qint64> picked(const QList<qint64>& days) const {
+        QList<qint64> chosen;
         for (const int position : m_setPositions) {
             const qsizetype index = position > 0 ? position - 1 : days.size() + position;
             if (index >= 0 && index < days.size()) {
@@ -259,6 +304,26 @@ icalrecurrencetype withWeekStartOnItsFirstDay(icalrecurrencetype rule, const QDa
     return rule;
 }
 
+// Whether some day passes the parts of a rule, remembered for the rules last asked about: a move walks
+// the same rules from the same start many times, and a rule that makes no start is judged over a whole
+// turn of the calendar.
+bool makesADay(const icalrecurrencetype& rule, const DayParts& parts) {
+    constexpr qsizetype kRemembered = 64;
+    thread_local QHash<QByteArray, bool> judged;
+    char* text = icalrecurrencetype_as_string_r(const_cast<icalrecurrencetype*>(&rule));
+    const QByteArray key = QByteArray(text ? text : "") + '@' + QByteArray::number(parts.startDay());
+    icalmemory_free_buffer(text);
+    if (const auto found = judged.constFind(key); found != judged.cend()) {
+        return *found;
+    }
+    const bool some = parts.anyDay().value_or(true);
+    if (judged.size() >= kRemembered) {
+        judged.clear();
+    }
+    judged.insert(key, some);
+    return some;
+}
+
 }  // namespace
 
 std::optional<icalrecurrencetype> icalWalkableRule(icalrecurrencetype rule, const icaltimetype& start) {
@@ -269,7 +334,7 @@ std::optional<icalrecurrencetype> icalWalkableRule(icalrecurrencetype rule, cons
     }
     const QDate startDay(start.year, start.month, start.day);
     if (const std::optional<DayParts> parts = DayParts::of(rule, startDay);
-        parts && parts->anyDay() == false) {
+        parts && !makesADay(rule, *parts)) {
         return std::nullopt;
     }
     return withWeekStartOnItsFirstDay(rule, startDay);
