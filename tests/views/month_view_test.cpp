@@ -390,14 +390,7 @@ TEST_F(MonthDropTest, ASecondSaturdayDroppedOnTheFridayBeforeMovesEveryMonthsOcc
         ASSERT_NE(chip, m_month->cells()[cell].chips.cend());
         std::unique_ptr<QMimeData> data(MonthView::dragData(chip->event));
         EXPECT_TRUE(drop(*data, tokyo(2024, 3, 8)));
-        ASSERT_TRUE(m_state->pendingDragMove->has_value());
-        EXPECT_TRUE(awaitTask(m_state->commitPendingDragMove(RepeatScope::allEvents)));
-        settle();
-        EXPECT_FALSE(m_state->errorMessage->has_value());
-        EXPECT_TRUE(
-            heldRules(summary, local).contains(QStringLiteral("BYDAY=FR;BYMONTHDAY=7,8,9,10,11,12,13")))
-            << heldRules(summary, local).toStdString();
-        EXPECT_EQ(shownInJune(summary), QList<QDateTime>{tokyo(2024, 6, 7, 10)});
+        expectEveryMonthOnTheFridayBefore(summary, local);
         drainEvents();
         EXPECT_TRUE(titlesOn(tokyo(2024, 3, 8)).contains(summary));
     }

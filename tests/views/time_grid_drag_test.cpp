@@ -60,14 +60,7 @@ TEST_F(TimeGridDragTest, ASecondSaturdayDraggedOntoTheFridayBeforeMovesEveryMont
         const QString summary = local ? QStringLiteral("Local club") : QStringLiteral("Club");
         SCOPED_TRACE(summary.toStdString());
         dragBlock(summary, 5, -1, 0);
-        ASSERT_TRUE(m_state->pendingDragMove->has_value());
-        EXPECT_TRUE(awaitTask(m_state->commitPendingDragMove(RepeatScope::allEvents)));
-        settle();
-        EXPECT_FALSE(m_state->errorMessage->has_value());
-        EXPECT_TRUE(
-            heldRules(summary, local).contains(QStringLiteral("BYDAY=FR;BYMONTHDAY=7,8,9,10,11,12,13")))
-            << heldRules(summary, local).toStdString();
-        EXPECT_EQ(shownInJune(summary), QList<QDateTime>{tokyo(2024, 6, 7, 10)});
+        expectEveryMonthOnTheFridayBefore(summary, local);
         drainEvents();
         EXPECT_TRUE(blockOf(summary, 4).has_value()) << "shown on Friday";
     }

@@ -75,6 +75,27 @@ protected:
                     summary.toUtf8() + "@google.com\r\nSUMMARY:" + summary.toUtf8() +
                     "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
     }
+    // The drag of an occurrence of addSecondSaturdays' `summary` onto the Friday before, parked for the
+    // scope question, answered with "All events": the server or the local calendar holds the Friday
+    // before each month's second Saturday, and the state shows 7 June (not the second Friday, the 14th).
+    void expectEveryMonthOnTheFridayBefore(const QString& summary, bool local) {
+        ASSERT_TRUE(m_state->pendingDragMove->has_value());
+        EXPECT_TRUE(awaitTask(m_state->commitPendingDragMove(RepeatScope::allEvents)));
+        settle();
+        EXPECT_FALSE(m_state->errorMessage->has_value());
+        const QString held = heldRules(summary, local);
+        EXPECT_TRUE(held.contains(QStringLiteral("BYDAY=FR;BYMONTHDAY=7,8,9,10,11,12,13")))
+            << held.toStdString();
+        awaitTask(m_state->refresh(true));
+        QList<QDateTime> june;
+        for (const CalendarEvent& event : m_state->events.value()) {
+            if (event.summary == summary && event.start >= tokyo(2024, 6, 1) &&
+                event.start < tokyo(2024, 7, 1)) {
+                june.append(event.start);
+            }
+        }
+        EXPECT_EQ(june, QList<QDateTime>{tokyo(2024, 6, 7, 10)});
+    }
     // The rule lines the server or the local calendar holds for `summary`.
     [[nodiscard]] QString heldRules(const QString& summary, bool local) const {
         QString held;
@@ -89,18 +110,6 @@ protected:
         QFile file(root() + QLatin1Char('/') + m_local.id + QLatin1Char('/') + summary +
                    QStringLiteral(".ics"));
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
-    // The starts of `summary` the state shows after a reload, in June 2024.
-    [[nodiscard]] QList<QDateTime> shownInJune(const QString& summary) {
-        awaitTask(m_state->refresh(true));
-        QList<QDateTime> starts;
-        for (const CalendarEvent& event : m_state->events.value()) {
-            if (event.summary == summary && event.start >= tokyo(2024, 6, 1) &&
-                event.start < tokyo(2024, 7, 1)) {
-                starts.append(event.start);
-            }
-        }
-        return starts;
     }
 
     [[nodiscard]] TimeGridCanvasView& canvas() const { return *m_grid->pane()->canvas(); }
