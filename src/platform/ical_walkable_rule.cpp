@@ -93,7 +93,11 @@ public:
             (parts.m_setPositions.isEmpty() || !severalTimes) &&
             (rule.freq != ICAL_WEEKLY_RECURRENCE ||
              (parts.m_monthDays.isEmpty() && parts.m_yearDays.isEmpty())) &&
-            (rule.freq != ICAL_MONTHLY_RECURRENCE || parts.m_yearDays.isEmpty());
+            (rule.freq != ICAL_MONTHLY_RECURRENCE || parts.m_yearDays.isEmpty()) &&
+            // A place of a weekday beside days of the year or month: RFC 5545 does not say where a yearly
+            // rule counts it.
+            (rule.freq != ICAL_YEARLY_RECURRENCE || !places ||
+             (parts.m_monthDays.isEmpty() && parts.m_yearDays.isEmpty()));
         if (!judged || !start.isValid()) {
             return std::nullopt;
         }

@@ -83,14 +83,21 @@ struct PlaceCase {
     int days = 0;
     int draggedMonth = 1;  // the month (of 2025) of the occurrence dragged
     bool allDay = false;
-    bool counted = false;  // COUNT=12 rather than open-ended
+    enum class End { none, count, until } end = End::none;
 
     [[nodiscard]] QString rule() const {
         QString text = yearly ? QStringLiteral("RRULE:FREQ=YEARLY;BYMONTH=%1;").arg(draggedMonth)
                               : QStringLiteral("RRULE:FREQ=MONTHLY;");
         text += outlook ? QStringLiteral("BYDAY=%1;BYSETPOS=%2").arg(code(weekday)).arg(place)
                         : QStringLiteral("BYDAY=%1%2").arg(place).arg(code(weekday));
-        return text + (counted ? QStringLiteral(";COUNT=36") : QString());
+        if (end == End::count) {
+            return text + QStringLiteral(";COUNT=36");
+        }
+        if (end == End::until) {
+            return text +
+                   (allDay ? QStringLiteral(";UNTIL=20251231") : QStringLiteral(";UNTIL=20251231T235959Z"));
+        }
+        return text;
     }
 };
 
@@ -132,7 +139,7 @@ bool oneMonthShift(const std::set<qint64>& old, int days) {
 
 // Monthly rules by each place (1st to 4th and last) of each weekday, and yearly ones by month, dragged from
 // an occurrence of each month three days either way and a week, as Google and Outlook write them, timed
-// and all-day, open-ended and with COUNT, with an excluded occurrence.
+// and all-day, open-ended, with COUNT or with UNTIL, with an excluded occurrence.
 TEST(SeriesMovesByDays, AWeekdayPlaceMovesEveryOccurrenceAsManyDays) {
     const ApplicationTimeZone app("Asia/Tokyo");
     const QRegularExpression fifthPlace(QStringLiteral("[;=,][+-]?5[A-Z]{2}|BYSETPOS=[+-]?5\\b"));
@@ -151,14 +158,16 @@ TEST(SeriesMovesByDays, AWeekdayPlaceMovesEveryOccurrenceAsManyDays) {
                     c.draggedMonth = (index * 5) % 12 + 1;
                     c.outlook = index % 3 == 1;
                     c.allDay = index % 2 == 1;
-                    c.counted = index % 4 >= 2;
+                    c.end = index % 4 == 2   ? PlaceCase::End::count
+                            : index % 4 == 3 ? PlaceCase::End::until
+                                             : PlaceCase::End::none;
                     cases.append(c);
                 }
             }
         }
     }
     // The 4th Thursday dragged a week later onto the month's last (fifth) Thursday, 30 May 2024.
-    cases.append({false, false, 4, 4, 7, 5, false, true});
+    cases.append({false, false, 4, 4, 7, 5, false, PlaceCase::End::count});
 
     const QDateTime end = startOn(QDate(2027, 1, 1), false);
     int moved = 0;
