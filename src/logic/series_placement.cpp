@@ -65,6 +65,14 @@ int Placement::orderOf(const Walked& walked, size_t index, int earlier) const {
 
 Placement::Result Placement::of(size_t index) const {
     const std::vector<WallTime>& starts = after.starts;
+    if (byDays) {
+        const WallTime wall = byDays->applied(before.starts[index]);
+        if (const std::optional<size_t> at = after.indexOf(wall)) {
+            return {Found::placed, starts[*at]};
+        }
+        const bool walkedPast = !starts.empty() && wall < starts.back();
+        return {walkedPast || !after.cut ? Found::gone : Found::unknown, {}};
+    }
     if (period == Forms::Period::none) {
         if (index < starts.size()) {
             return {Found::placed, starts[index]};

@@ -10,7 +10,8 @@
 #include <vector>
 
 // Where each start of a series' rules goes in the series it was moved to: by rank for rules of days and
-// weeks, by its month (year) and its order among that month's starts for rules of months and years.
+// weeks, by its month (year) and its order among that month's starts for rules of months and years, or as
+// many days on as the moved one went for rules of months that say so.
 namespace SeriesRules::Placing {
 
 // The starts of rules walked from a start, as far as asked.
@@ -39,10 +40,11 @@ struct Earlier {
 [[nodiscard]] QStringList withTheirStartsDays(const QStringList& rules, const WallTime& templateStart);
 
 // How the starts of the old rules (`before`, walked from the old series' start) find theirs among the
-// new rules' (`after`, walked from the moved series' start): the start of the same rank, or the start of
-// the same order in the month (year) as many on.
+// new rules' (`after`, walked from the moved series' start): the start of the same rank, the start of
+// the same order in the month (year) as many on, or the start where `byDays` takes it.
 struct Placement {
     Forms::Period period = Forms::Period::none;
+    std::optional<Forms::Move> byDays;
     Walked before;
     Walked after;
     int beforeEarlier = 0;  // starts of the old rules in the period of their first, before it

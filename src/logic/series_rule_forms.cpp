@@ -1,5 +1,7 @@
 #include "logic/series_rule_forms.h"
 
+#include "logic/series_weekday_places.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
@@ -8,71 +10,11 @@ namespace SeriesRules::Forms {
 
 namespace {
 
-const QString kFormRuleName = QStringLiteral("RRULE:");
+using namespace Parts;
+
 // The most places of a weekday in a month and in a year.
 constexpr int kPlacesInMonth = 5;
 constexpr int kPlacesInYear = 53;
-
-const QLatin1StringView kWeekdayCodes[] = {
-    QLatin1StringView("MO"), QLatin1StringView("TU"), QLatin1StringView("WE"), QLatin1StringView("TH"),
-    QLatin1StringView("FR"), QLatin1StringView("SA"), QLatin1StringView("SU"),
-};
-
-// Qt's day of the week (Monday 1 to Sunday 7) of a code; 0 for none.
-int weekdayOfCode(const QString& code) {
-    for (int day = 1; day <= 7; ++day) {
-        if (code.compare(kWeekdayCodes[day - 1], Qt::CaseInsensitive) == 0) {
-            return day;
-        }
-    }
-    return 0;
-}
-
-QString codeOfWeekday(int day) {
-    return kWeekdayCodes[day - 1];
-}
-
-int weekdayAfter(int day, int days) {
-    return ((day - 1 + days) % 7 + 7) % 7 + 1;
-}
-
-int floorDivision(int a, int b) {
-    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
-}
-
-// One entry of BYDAY: "MO", "3SA", "-1FR", "+2TU".
-struct DayEntry {
-    int place = 0;  // 0: every such weekday of the period
-    bool plusSign = false;
-    int weekday = 0;  // Qt's day of the week
-};
-
-std::optional<DayEntry> readDayEntry(const QString& text) {
-    const QString entry = text.trimmed();
-    if (entry.size() < 2) {
-        return std::nullopt;
-    }
-    DayEntry read;
-    read.weekday = weekdayOfCode(entry.right(2));
-    const QString number = entry.chopped(2);
-    bool isNumber = true;
-    if (!number.isEmpty()) {
-        read.place = number.toInt(&isNumber);
-        read.plusSign = number.startsWith(QLatin1Char('+'));
-    }
-    if (read.weekday == 0 || !isNumber || (!number.isEmpty() && read.place == 0)) {
-        return std::nullopt;
-    }
-    return read;
-}
-
-QString dayEntryText(const DayEntry& entry) {
-    if (entry.place == 0) {
-        return codeOfWeekday(entry.weekday);
-    }
-    const QString sign = entry.plusSign && entry.place > 0 ? QStringLiteral("+") : QString();
-    return sign + QString::number(entry.place) + codeOfWeekday(entry.weekday);
-}
 
 // The place of a day among the days of its weekday in its month (or year): 1, 2, ... from the start, or
 // -1, -2, ... from the end.
@@ -133,67 +75,14 @@ int monthDayLike(const QDate& day, int like) {
     return like > 0 ? day.day() : day.day() - day.daysInMonth() - 1;
 }
 
-// A rule's parts with access by name.
-class Parts {
-public:
-    explicit Parts(QStringList parts) : m_parts(std::move(parts)) {}
-
-    [[nodiscard]] const QStringList& all() const { return m_parts; }
-    [[nodiscard]] bool has(QLatin1StringView name) const { return indexOf(name) >= 0; }
-    [[nodiscard]] QString value(QLatin1StringView name) const {
-        const qsizetype at = indexOf(name);
-        return at < 0 ? QString() : m_parts[at].mid(name.size());
+// BYDAY (with BYSETPOS) of a rule of weeks, or of a rule of years by places in the year, moved; false for
+// a form not taken apart here.
+bool moveWeekdays(RuleParts& parts, const Move& move) {
+    const std::optional<QList<DayEntry>> read = parts.dayEntries();
+    if (!read) {
+        return false;
     }
-    [[nodiscard]] QStringList values(QLatin1StringView name) const {
-        return value(name).split(QLatin1Char(','), Qt::SkipEmptyParts);
-    }
-    [[nodiscard]] bool isFrequency(QLatin1StringView frequency) const {
-        return value(QLatin1StringView("FREQ=")).compare(frequency, Qt::CaseInsensitive) == 0;
-    }
-    void set(QLatin1StringView name, const QString& value) {
-        const qsizetype at = indexOf(name);
-        const QString part = QString(name) + value;
-        if (at < 0) {
-            m_parts.append(part);
-        } else {
-            m_parts[at] = m_parts[at].left(name.size()) + value;  // the name as written
-        }
-    }
-    [[nodiscard]] QString line() const { return kFormRuleName + m_parts.join(QLatin1Char(';')); }
-
-private:
-    [[nodiscard]] qsizetype indexOf(QLatin1StringView name) const {
-        for (qsizetype i = 0; i < m_parts.size(); ++i) {
-            if (isPart(m_parts[i], name)) {
-                return i;
-            }
-        }
-        return -1;
-    }
-
-    QStringList m_parts;
-};
-
-const QLatin1StringView kByDay("BYDAY=");
-const QLatin1StringView kBySetPos("BYSETPOS=");
-const QLatin1StringView kByMonthDay("BYMONTHDAY=");
-const QLatin1StringView kByMonth("BYMONTH=");
-const QLatin1StringView kByYearDay("BYYEARDAY=");
-const QLatin1StringView kByWeekNo("BYWEEKNO=");
-const QLatin1StringView kWeekStart("WKST=");
-const QLatin1StringView kMonthly("MONTHLY");
-const QLatin1StringView kYearly("YEARLY");
-
-// BYDAY (with BYSETPOS) moved; false for a form not taken apart here.
-bool moveWeekdays(Parts& parts, const Move& move) {
-    QList<DayEntry> entries;
-    for (const QString& text : parts.values(kByDay)) {
-        const std::optional<DayEntry> entry = readDayEntry(text);
-        if (!entry) {
-            return false;
-        }
-        entries.append(*entry);
-    }
+    QList<DayEntry> entries = *read;
     const bool yearly = parts.isFrequency(kYearly);
     const bool byPlace = yearly || parts.isFrequency(kMonthly);
     const bool inYear = yearly && !parts.has(kByMonth);
@@ -256,40 +145,33 @@ bool moveWeekdays(Parts& parts, const Move& move) {
     writeDays();
 
     // Weeks of a rule that repeats every few weeks begin on WKST: days shifted over it would fall into
-    // other weeks than their companions'. The week start moves with them where that would happen.
-    const int interval = std::max(1, parts.value(QLatin1StringView("INTERVAL=")).toInt());
-    if (parts.isFrequency(QLatin1StringView("WEEKLY")) && interval > 1 && before.size() > 1) {
+    // other weeks than their companions'. Where that would happen the week starts on the first of the
+    // moved days, so that each week holds the days it held; a week start among the days is also one that
+    // libical 3.0 counts the weeks from right (with every day before it, it counts a week late).
+    if (parts.isFrequency(kWeekly) && parts.interval() > 1 && before.size() > 1) {
         const int weekStart = parts.has(kWeekStart) ? weekdayOfCode(parts.value(kWeekStart)) : 1;
         if (weekStart == 0) {
             return false;
         }
-        const int weeksOfFirst = floorDivision((before.first().weekday - weekStart + 7) % 7 + days, 7);
+        const auto inWeek = [weekStart](const DayEntry& entry) {
+            return (entry.weekday - weekStart + 7) % 7;
+        };
+        const int weeksOfFirst = floorDivision(inWeek(before.first()) + days, 7);
         const bool regrouped = std::any_of(before.cbegin(), before.cend(), [&](const DayEntry& entry) {
-            return floorDivision((entry.weekday - weekStart + 7) % 7 + days, 7) != weeksOfFirst;
+            return floorDivision(inWeek(entry) + days, 7) != weeksOfFirst;
         });
         if (regrouped) {
-            parts.set(kWeekStart, codeOfWeekday(weekdayAfter(weekStart, days)));
+            const auto first = std::min_element(
+                before.cbegin(), before.cend(),
+                [&inWeek](const DayEntry& a, const DayEntry& b) { return inWeek(a) < inWeek(b); });
+            parts.set(kWeekStart, codeOfWeekday(weekdayAfter(first->weekday, days)));
         }
     }
     return true;
 }
 
-// The numbers of a rule part's values; none where one is no number or out of `valid`.
-std::optional<QList<int>> numbersOf(const QStringList& texts, const std::function<bool(int)>& valid) {
-    QList<int> numbers;
-    for (const QString& text : texts) {
-        bool isNumber = false;
-        const int number = text.toInt(&isNumber);
-        if (!isNumber || !valid(number)) {
-            return std::nullopt;
-        }
-        numbers.append(number);
-    }
-    return numbers;
-}
-
 // BYMONTHDAY moved; false for a value that is no day of a month.
-bool moveMonthDays(Parts& parts, const Move& move) {
+bool moveMonthDays(RuleParts& parts, const Move& move) {
     const std::optional<QList<int>> days =
         numbersOf(parts.values(kByMonthDay), [](int day) { return day != 0 && std::abs(day) <= 31; });
     if (!days) {
@@ -317,7 +199,7 @@ bool moveMonthDays(Parts& parts, const Move& move) {
 }
 
 // BYMONTH moved with the month of the moved occurrence.
-bool moveMonths(Parts& parts, const Move& move) {
+bool moveMonths(RuleParts& parts, const Move& move) {
     const std::optional<QList<int>> months =
         numbersOf(parts.values(kByMonth), [](int month) { return month >= 1 && month <= 12; });
     if (!months) {
@@ -336,7 +218,7 @@ bool moveMonths(Parts& parts, const Move& move) {
 }
 
 // Whether a rule of months or years places its days by a part (else they are its start's).
-bool namesItsDays(const Parts& parts) {
+bool namesItsDays(const RuleParts& parts) {
     return parts.has(kByDay) || parts.has(kByMonthDay) || parts.has(kByYearDay) || parts.has(kByWeekNo);
 }
 
@@ -355,7 +237,7 @@ WallTime Move::applied(const WallTime& wall) const {
     return {moved.date(), moved.time()};
 }
 
-std::optional<QString> movedRule(const QString& line, const Move& move) {
+std::optional<MovedRule> movedRule(const QString& line, const Move& move) {
     static const QLatin1StringView others[] = {
         kByYearDay,
         kByWeekNo,
@@ -364,7 +246,7 @@ std::optional<QString> movedRule(const QString& line, const Move& move) {
         QLatin1StringView("BYSECOND="),
     };
     const QStringList written = ruleParts(line);
-    Parts parts(written);
+    RuleParts parts(written);
     for (const QString& part : written) {
         for (const QLatin1StringView other : others) {
             if (isPart(part, other)) {
@@ -372,18 +254,31 @@ std::optional<QString> movedRule(const QString& line, const Move& move) {
             }
         }
     }
+    if (parts.has(kByDay)) {
+        const PlacesMoved places = moveWeekdayPlaces(parts, move.days(), move.to.date);
+        if (places == PlacesMoved::unsayable) {
+            return MovedRule{line, Placed::unsayable};
+        }
+        if (places != PlacesMoved::notPlaces) {
+            if (parts.has(kByMonth) && !moveMonths(parts, move)) {
+                return std::nullopt;
+            }
+            return MovedRule{parts.line(),
+                             places == PlacesMoved::byDays ? Placed::byDays : Placed::asItsRules};
+        }
+    }
     if ((parts.has(kByDay) && !moveWeekdays(parts, move)) || (!parts.has(kByDay) && parts.has(kBySetPos)) ||
         (parts.has(kByMonthDay) && !moveMonthDays(parts, move)) ||
         (parts.has(kByMonth) && !moveMonths(parts, move))) {
         return std::nullopt;
     }
-    return parts.line();
+    return MovedRule{parts.line(), Placed::asItsRules};
 }
 
 Period periodOf(const QStringList& rules) {
     Period period = Period::none;
     for (const QString& rule : rules) {
-        const Parts parts(ruleParts(rule));
+        const RuleParts parts(ruleParts(rule));
         if (parts.isFrequency(kYearly) && !parts.has(kByMonth) &&
             (parts.has(kByDay) || parts.has(kByYearDay) || parts.has(kByWeekNo))) {
             return Period::year;  // its days are counted in the year
@@ -407,7 +302,7 @@ QDate periodFirstDay(int number, Period period) {
 }
 
 QString ruleWithItsStartsDays(const QString& line, const WallTime& start) {
-    Parts parts(ruleParts(line));
+    RuleParts parts(ruleParts(line));
     const bool yearly = parts.isFrequency(kYearly);
     if (!yearly && !parts.isFrequency(kMonthly)) {
         return line;
@@ -425,18 +320,18 @@ QString ruleWithItsStartsDays(const QString& line, const WallTime& start) {
 }
 
 QString untilOf(const QString& line) {
-    return Parts(ruleParts(line)).value(QLatin1StringView("UNTIL="));
+    return RuleParts(ruleParts(line)).value(QLatin1StringView("UNTIL="));
 }
 
 std::optional<int> countOf(const QString& line) {
-    const Parts parts(ruleParts(line));
+    const RuleParts parts(ruleParts(line));
     bool isNumber = false;
     const int count = parts.value(QLatin1StringView("COUNT=")).toInt(&isNumber);
     return parts.has(QLatin1StringView("COUNT=")) && isNumber ? std::optional<int>(count) : std::nullopt;
 }
 
 QString withPart(const QString& line, QLatin1StringView name, const QString& value) {
-    Parts parts(ruleParts(line));
+    RuleParts parts(ruleParts(line));
     parts.set(name, value);
     return parts.line();
 }

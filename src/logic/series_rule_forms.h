@@ -27,14 +27,27 @@ struct Move {
     [[nodiscard]] WallTime applied(const WallTime& wall) const;
 };
 
+// How the occurrences of a moved rule find their places in the moved series.
+enum class Placed {
+    asItsRules,  // by rank for rules of days and weeks, by month (year) for rules of months (years)
+    byDays,      // each as many days on as the moved one went: a rule of months by weekday places
+    unsayable,   // no rule of its form says the move: nothing of it is to be written
+};
+
+struct MovedRule {
+    QString line;
+    Placed placed = Placed::asItsRules;
+};
+
 // The parts of an "RRULE:" line re-expressed for the move (its UNTIL still the old one): weekdays
-// shifted, a weekday's place or a day of the month taken from the day it went to, months moved with it.
-// A place is counted from the same end as written where the occurrence stays in its month (its year,
-// for a place in the year). Where it went into another, a weekday's place from the end nearer to the
-// day it went to; a date as dropped, from the end past the 28th.
+// shifted; a rule of months by weekday places (3SA, -1FR, one day with BYSETPOS) as that weekday as many
+// days from its place (series_weekday_places.h); a weekday's place in the year or a day of the month
+// taken from the day it went to, months moved with it. A place in the year is counted from the same end
+// as written where the occurrence stays in its year; a date as dropped where it went into another
+// month, from the end past the 28th.
 // None for a rule with a part not taken apart here (BYYEARDAY, BYWEEKNO, BYHOUR, BYMINUTE, BYSECOND,
 // BYSETPOS over several weekdays).
-[[nodiscard]] std::optional<QString> movedRule(const QString& line, const Move& move);
+[[nodiscard]] std::optional<MovedRule> movedRule(const QString& line, const Move& move);
 
 // By what the occurrences of rules are placed when their series moves: each by its rank among the
 // rules' starts (rules of days and weeks, whose number of starts in a stretch of time does not change

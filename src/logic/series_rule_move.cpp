@@ -194,7 +194,7 @@ QString untilText(const WallTime& end, const RuleTime& until, const Series& move
 
 // The moved rule line with its end where the old one's went.
 QString withMovedEnd(const QString& movedRule, const OldEnd& end, const Move& move, const Series& moved,
-                     const WallTime& movedStart, Period period, int periodShift) {
+                     const WallTime& movedStart, Period period, int periodShift, bool byDays) {
     if (!end.until && !end.count) {
         return movedRule;
     }
@@ -212,25 +212,30 @@ QString withMovedEnd(const QString& movedRule, const OldEnd& end, const Move& mo
             moved.allDay ? movedStart.date.addDays(-1).toString(kMovedDatePattern)
                          : instantOf(movedStart, moved.zone).addSecs(-1).toUTC().toString(kMovedUtcPattern));
     }
-    if (!end.known || (period == Period::none && !end.until)) {
+    if (!end.known || (!byDays && period == Period::none && !end.until)) {
         return end.until ? shiftedUntil() : movedRule;  // COUNT of days and weeks counts the same
     }
     // The moved rule's starts up to the old end's place: as many for days and weeks; those up to its
-    // month (year) for months and years.
+    // month (year) for months and years; those up to it where each goes as many days on (a month that
+    // has no such day has none).
     const int lastPeriod = period == Period::none ? 0 : periodAt(*end.last, period) + periodShift;
-    const Walked walked =
-        Placing::walkUntil({movedRule}, movedStart, moved.allDay, [&](const WallTime& at, size_t n) {
-            return period == Period::none ? int(n) >= end.starts : periodAt(at, period) > lastPeriod;
-        });
+    const WallTime lastPlace = move.applied(*end.last);
+    const auto past = [&](const WallTime& at, size_t n) {
+        if (byDays) {
+            return lastPlace < at;
+        }
+        return period == Period::none ? int(n) > end.starts : periodAt(at, period) > lastPeriod;
+    };
+    const Walked walked = Placing::walkUntil({movedRule}, movedStart, moved.allDay,
+                                             [&](const WallTime& at, size_t n) { return past(at, n); });
     std::vector<WallTime> kept = walked.starts;
-    if (period == Period::none) {
-        kept.resize(std::min<size_t>(kept.size(), size_t(end.starts)));
-    } else {
-        kept.erase(std::find_if(kept.begin(), kept.end(),
-                                [&](const WallTime& at) { return periodAt(at, period) > lastPeriod; }),
-                   kept.end());
+    for (size_t n = 0; n < kept.size(); ++n) {
+        if (past(kept[n], n + 1)) {
+            kept.resize(n);
+            break;
+        }
     }
-    const bool complete = period == Period::none ? int(kept.size()) == end.starts : !walked.cut;
+    const bool complete = !byDays && period == Period::none ? int(kept.size()) == end.starts : !walked.cut;
     if (!complete || kept.empty()) {
         return end.until ? shiftedUntil() : movedRule;
     }
@@ -244,15 +249,18 @@ QString withMovedEnd(const QString& movedRule, const OldEnd& end, const Move& mo
 
 // How the old rules' starts (`before`, walked from the old start) go to the new rules' (walked from
 // `movedStart`): the move of `anchor` (a start of the old rules) to `anchorTo` sets the shift of
-// periods. None where `anchorTo` is none of the new starts, its order (rank) there is not `anchor`'s, or
-// the new starts do not begin at `movedStart`.
+// periods, or of days where each goes as many days on (`byDays`). None where `anchorTo` is none of the
+// new starts, its order (rank) there is not `anchor`'s, or the new starts do not begin at `movedStart`.
 std::optional<Placement> placementOf(Walked before, const WallTime& oldStart, bool oldAllDay,
                                      const QStringList& oldRules, const QStringList& newRules,
                                      const WallTime& movedStart, bool newAllDay, Period period,
-                                     const WallTime& anchor, const WallTime& anchorTo,
+                                     const std::optional<Move>& byDays, const WallTime& anchor,
+                                     const WallTime& anchorTo,
                                      const std::function<bool(const WallTime&, size_t)>& farEnough) {
     Placement placement;
-    placement.period = period;
+    placement.period = byDays ? Period::none : period;
+    placement.byDays = byDays;
+    period = placement.period;
     placement.before = std::move(before);
     placement.after = Placing::walkUntil(newRules, movedStart, newAllDay, farEnough);
     const std::optional<size_t> from = placement.before.indexOf(anchor);
@@ -276,9 +284,13 @@ std::optional<Placement> placementOf(Walked before, const WallTime& oldStart, bo
 }
 
 // Far enough to place the old starts up to `last`: past its place's period (its rank, for days and
-// weeks).
+// weeks; its place, where each goes as many days on).
 std::function<bool(const WallTime&, size_t)> farEnoughFor(const Walked& before, const WallTime& last,
-                                                          Period period, int periodShift) {
+                                                          Period period, int periodShift,
+                                                          const std::optional<Move>& byDays) {
+    if (byDays) {
+        return [place = byDays->applied(last)](const WallTime& at, size_t) { return place < at; };
+    }
     if (period == Period::none) {
         const auto rank = std::upper_bound(before.starts.cbegin(), before.starts.cend(), last);
         const size_t count = size_t(rank - before.starts.cbegin()) + 1;
@@ -286,6 +298,27 @@ std::function<bool(const WallTime&, size_t)> farEnoughFor(const Walked& before, 
     }
     const int lastPeriod = periodAt(last, period) + periodShift;
     return [=](const WallTime& at, size_t) { return periodAt(at, period) > lastPeriod; };
+}
+
+// The first start of the new rules at or after `place`, walked from the first day of its month: the
+// moved series' start where each occurrence goes as many days on (the old first one's place, or the first
+// after it where its month has none). None where the walk ends first, or passes `latest`.
+std::optional<WallTime> firstFrom(const QStringList& rules, const WallTime& place, bool allDay,
+                                  const WallTime& latest) {
+    const WallTime monthStart{QDate(place.date.year(), place.date.month(), 1),
+                              allDay ? QTime(0, 0) : place.time};
+    std::optional<WallTime> found;
+    (void)Placing::walkUntil(rules, monthStart, allDay, [&](const WallTime& at, size_t) {
+        if (latest < at) {
+            return true;
+        }
+        if (place <= at) {
+            found = at;
+            return true;
+        }
+        return false;
+    });
+    return found;
 }
 
 // The first start of the new rules at or after the place of the old first start (`order` in the period
@@ -315,9 +348,9 @@ std::optional<WallTime> movedFirst(const QStringList& rules, const WallTime& tem
 SeriesMoveRefusal::SeriesMoveRefusal()
     : AppError(
           QStringLiteral("繰り返しの規則では、この予定を動かした先を言い表せないため、変更しませんでした。"
-                         "「この予定のみ」で動かすか、繰り返しの設定を変えてください。"),
+                         "この予定だけを動かすには「この予定のみ」を選んでください。"),
           QStringLiteral("The repeat rule cannot say where this event was moved, so nothing was changed. "
-                         "Move this event only, or change how it repeats.")) {}
+                         "To move this event alone, choose “This event only”.")) {}
 
 std::optional<Series> checkedMovedSeries(const Series& series, const QDateTime& from, const QDateTime& to,
                                          bool toAllDay, const QTimeZone& appZone) {
@@ -338,6 +371,7 @@ std::optional<Series> checkedMovedSeries(const Series& series, const QDateTime& 
 
     QStringList movedRules = rules;
     std::optional<Placement> placement;
+    std::optional<Move> byDays;
     WallTime movedStart = move.applied(start);
     if (!before.starts.empty()) {
         const WallTime first = before.starts.front();
@@ -345,8 +379,24 @@ std::optional<Series> checkedMovedSeries(const Series& series, const QDateTime& 
             // An extra date: the series moves as though its first occurrence had moved that way.
             move = Move{first, move.applied(first), series.allDay, toAllDay};
         }
+        qsizetype placedByDays = 0;
         for (QString& rule : movedRules) {
-            rule = Forms::movedRule(rule, move).value_or(rule);  // a form not taken apart keeps its parts
+            const std::optional<Forms::MovedRule> rewritten = Forms::movedRule(rule, move);
+            if (!rewritten) {
+                continue;  // a form not taken apart keeps its parts
+            }
+            if (rewritten->placed == Forms::Placed::unsayable) {
+                return std::nullopt;
+            }
+            rule = rewritten->line;
+            placedByDays += rewritten->placed == Forms::Placed::byDays ? 1 : 0;
+        }
+        if (placedByDays > 0) {
+            if (placedByDays != movedRules.size()) {
+                return std::nullopt;  // beside rules whose occurrences are placed otherwise
+            }
+            byDays = move;
+            period = Period::none;
         }
         std::optional<int> firstOrder;
         if (period != Period::none) {
@@ -371,7 +421,14 @@ std::optional<Series> checkedMovedSeries(const Series& series, const QDateTime& 
                 period = Period::none;  // a rule of several days a month whose days change places: by rank
             }
         }
-        if (firstOrder) {
+        if (byDays) {
+            const std::optional<WallTime> found =
+                firstFrom(movedRules, move.applied(first), toAllDay, move.to);
+            if (!found) {
+                return std::nullopt;
+            }
+            movedStart = *found;
+        } else if (firstOrder) {
             const int shift = periodAt(move.to, period) - periodAt(move.from, period);
             const std::optional<WallTime> found = movedFirst(
                 movedRules, move.to, periodAt(first, period) + shift, *firstOrder, period, toAllDay, move.to);
@@ -384,21 +441,22 @@ std::optional<Series> checkedMovedSeries(const Series& series, const QDateTime& 
         }
         const int periodShift =
             period == Period::none ? 0 : periodAt(move.to, period) - periodAt(move.from, period);
-        const auto farEnough = farEnoughFor(before, reach, period, periodShift);
+        const auto farEnough = farEnoughFor(before, reach, period, periodShift, byDays);
         placement = placementOf(std::move(before), start, series.allDay, rules, movedRules, movedStart,
-                                toAllDay, period, move.from, move.to, farEnough);
+                                toAllDay, period, byDays, move.from, move.to, farEnough);
         if (!placement) {
             return std::nullopt;
         }
         moved.movedFrom = seriesInstant(move.from, series.zone, series.allDay);
         moved.movedTo = seriesInstant(move.to, moved.zone, toAllDay);
+        moved.movedByDays = byDays.has_value();
     }
     moved.start = seriesInstant(movedStart, moved.zone, toAllDay);
 
     // Each rule ends where the old one ended.
     for (qsizetype i = 0; i < movedRules.size() && placement; ++i) {
         movedRules[i] = withMovedEnd(movedRules[i], oldEndOf(rules[i], start, series), move, moved,
-                                     movedStart, period, placement->periodShift);
+                                     movedStart, period, placement->periodShift, byDays.has_value());
     }
 
     int ruleIndex = 0;
@@ -471,15 +529,21 @@ QList<MovedPlace> placesInMovedSeries(const Series& before, const Series& after,
     Walked walked = Placing::walkUntil(beforeRules, beforeStart, before.allDay,
                                        [&last](const WallTime& at, size_t) { return last < at; });
     std::optional<Placement> placement;
-    if (anchored && !walked.starts.empty()) {
+    if (anchored && !walked.starts.empty() && after.movedByDays) {
+        // Each as many days on as the moved one went.
+        const Move byDays{anchor, anchorTo, before.allDay, after.allDay};
+        placement = placementOf(walked, beforeStart, before.allDay, beforeRules, afterRules, afterStart,
+                                after.allDay, Period::none, byDays, anchor, anchorTo,
+                                farEnoughFor(walked, last, Period::none, 0, byDays));
+    } else if (anchored && !walked.starts.empty()) {
         // As movedSeries placed them: by month (year) where the moved one kept its order there, else by
         // rank.
         for (const Period period : {Forms::periodOf(beforeRules), Period::none}) {
             const int periodShift =
                 period == Period::none ? 0 : periodAt(anchorTo, period) - periodAt(anchor, period);
             placement = placementOf(walked, beforeStart, before.allDay, beforeRules, afterRules, afterStart,
-                                    after.allDay, period, anchor, anchorTo,
-                                    farEnoughFor(walked, last, period, periodShift));
+                                    after.allDay, period, std::nullopt, anchor, anchorTo,
+                                    farEnoughFor(walked, last, period, periodShift, std::nullopt));
             if (placement || period == Period::none) {
                 break;
             }

@@ -11,9 +11,9 @@
 
 // Where the rules of a repeating event put its occurrences when one of them is moved for the whole
 // series (or for the later half of a split): the rules say in their own form what the user did with that
-// occurrence, and every other occurrence goes to its place in the moved series: its occurrence of the
-// same rank for rules of days and weeks, its occurrence in the same month (year) for rules of months
-// (years).
+// occurrence, and every other occurrence goes to its place in the moved series: as many days on for rules
+// of months by weekday place, its occurrence of the same rank for rules of days and weeks, its
+// occurrence in the same month (year) for rules of months (years) by date.
 namespace SeriesRules {
 
 // A repeating event as its rule lines place it.
@@ -29,6 +29,9 @@ struct Series {
     // find their places by them.
     QDateTime movedFrom{};
     QDateTime movedTo{};
+    // Set where its rules say that every occurrence went as many days on as that one (a rule of months by
+    // weekday places moved by days): each finds its place there, not by its month.
+    bool movedByDays = false;
 
     bool operator==(const Series&) const = default;
 };
@@ -42,35 +45,38 @@ public:
 
 // The series re-expressed so that its occurrence that starts at `from` starts at `to` (on that day, for
 // `toAllDay`):
-// - a rule by weekday shifts its days by the days moved (MO to TU; MO,WE,FR to TU,TH,SA); a rule by
-//   weekday position (3SA, -1SA, or one day with BYSETPOS) takes the weekday and the place that `to` has
-//   in its month (its year, for a yearly rule without months); a rule by date takes `to`'s day of the
-//   month and month. A place is counted from the same end as written where the occurrence stays in its
-//   month (year). Where it went into another, a weekday's place is counted from the end nearer to `to`
-//   (the last Saturday dropped on the next month's first is 1SA), and a date is the dropped date (the
-//   1st dropped six days back is the 24th), from the end for a day past the 28th (the 1st dropped on the
-//   31st before it is the last day). A rule without
-//   such parts follows its start. Its other entries move alike. A weekly rule of several days that
-//   repeats every few weeks gets the week start (WKST) moved with its days where its weeks would
-//   otherwise group them otherwise.
-// - Every other occurrence goes to its place: for rules of days and weeks the moved series' occurrence
-//   of the same rank; for rules of months (years) the moved series' occurrence in its own month (year),
-//   or in the month (year) as many on where `to` went into another one, of the same order among that
-//   month's. Where that month has none, nothing of it is left (an EXDATE there is dropped).
+// - a rule by weekday shifts its days by the days moved (MO to TU; MO,WE,FR to TU,TH,SA); a rule of
+//   months by weekday place (3SA, -1FR, one day with BYSETPOS; yearly with BYMONTH too) says that weekday
+//   as many days from its place (series_weekday_places.h: the Friday before the 3rd Saturday is BYDAY=FR
+//   with BYMONTHDAY=14,...,20), or, dropped a week or more away on the month's last (first) such weekday
+//   where days past the 28th would be lost, that weekday; a rule of years by weekday place in the year
+//   takes the place `to` has there; a rule by date takes `to`'s day of the month and month: counted from
+//   the same end as written where the occurrence stays in its month, else the dropped date, from the end
+//   for a day past the 28th (the 1st dropped six days back is the 24th, the 1st dropped on the 31st before
+//   it is the last day). A rule without such parts follows its start. Its other entries move alike. A
+//   weekly rule of several days that repeats every few weeks gets its week start (WKST) on the first of
+//   its moved days where its weeks would otherwise group them otherwise.
+// - Every other occurrence goes to its place: as many days on for a rule of months by weekday place
+//   moved by days (a month whose moved day would fall into the next or the month before, as a February of
+//   28 days, has none); for other rules of days and weeks the moved series' occurrence of the same rank;
+//   for other rules of months (years) the moved series' occurrence in its own month (year), or in the
+//   month (year) as many on where `to` went into another one, of the same order among that month's.
+//   Where that month has none, nothing of it is left (an EXDATE there is dropped).
 // - The moved series begins with its place of the old first occurrence, or its first occurrence after
 //   it, and ends where the old one ended: INTERVAL stays; COUNT stays for rules of days and weeks and
-//   counts the moved series' occurrences up to the month (year) of the old last one's place for rules of
-//   months and years; UNTIL is the moved series' occurrence of the old last one's place. Where the old
-//   end lies further than a walk goes (a rule of seconds over years), COUNT stays and UNTIL moves as
-//   `to` moved.
+//   counts the moved series' occurrences up to the old last one's place (its month, year) otherwise;
+//   UNTIL is the moved series' occurrence of the old last one's place. Where the old end lies further
+//   than a walk goes (a rule of seconds over years), COUNT stays and UNTIL moves as `to` moved.
 // - RDATEs (and EXDATEs of no occurrence) move as `to` moved from `from`: by as many calendar days, and
 //   by the clock time between two timed ones.
 // - The start is the moved series' first occurrence, the zone `appZone` where the series changes kind.
 // A rule of a form not taken apart here (BYYEARDAY, BYWEEKNO, BYHOUR, BYSETPOS over several days) keeps
 // its parts. When `from` is no start of the rules (an RDATE), the series moves as though its first
 // occurrence had moved that way. Rules that make no start at all are kept, and the start moves as `to`.
-// None where the rules so re-expressed do not make `to` the occurrence of `from`'s place (the moved
-// series could not begin at a start of its rules): the move cannot be written.
+// None where no rule of the series' form says the move (a weekday's place moved into days no month has,
+// or across the month's end of a rule that leaves months out), or the rules so re-expressed do not make
+// `to` the occurrence of `from`'s place (the moved series could not begin at a start of its rules): the
+// move cannot be written.
 [[nodiscard]] std::optional<Series> checkedMovedSeries(const Series& series, const QDateTime& from,
                                                        const QDateTime& to, bool toAllDay,
                                                        const QTimeZone& appZone);
@@ -80,8 +86,8 @@ public:
                                  bool toAllDay, const QTimeZone& appZone);
 
 // For each original start of an occurrence of `before`, the start of its place in `after`: for a series
-// movedSeries made of `before`, as movedSeries places it (the occurrence of the same rank for rules of
-// days and weeks, of the same month or year for rules of months and years); for any other `after`, its
+// movedSeries made of `before`, as movedSeries places it (as many days on, the occurrence of the same
+// rank, or of the same month or year); for any other `after`, its
 // occurrence of the same rank (counted over the rules' starts, excluded ones included, as COUNT counts
 // them). An RDATE goes by its place among the RDATEs. None where `original` is no start of `before`'s
 // rules or RDATEs (a stray RECURRENCE-ID), or `after` has no place for it; placesInMovedSeries tells the

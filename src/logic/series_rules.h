@@ -44,7 +44,7 @@ struct Split {
 // The later half of a split where its first occurrence goes to `newStart` (on that day for
 // `newAllDay`): laterHalf re-expressed by movedSeries (with the application's zone where it changes
 // kind). It starts there, and its rules say what the user did (BYDAY=MO moved a day later repeats on
-// Tuesdays); every later occurrence, excluded ones too, is at the occurrence of its rank. Throws
+// Tuesdays); every later occurrence, excluded ones too, is at its place there. Throws
 // SeriesMoveRefusal where its rules cannot say the move in their form.
 [[nodiscard]] Series movedLaterHalf(const Split& split);
 // Its rule lines.

@@ -1,6 +1,7 @@
 #include "logic/series_walk.h"
 
 #include "platform/ical_series.h"
+#include "platform/ical_walkable_rule.h"
 #include "platform/ical_zones.h"
 
 #include <libical/ical.h>
@@ -132,13 +133,14 @@ RuleWalk::RuleWalk(const QStringList& rules, const WallTime& start, bool allDay)
                 parts.append(part);
             }
         }
-        const std::optional<icalrecurrencetype> rule = icalRuleWithoutImpossibleDays(
-            icalrecurrencetype_from_string(parts.join(QLatin1Char(';')).toUtf8().constData()));
+        const icaltimetype walkStart = icalWalkStart(start, allDay);
+        const std::optional<icalrecurrencetype> rule = icalWalkableRule(
+            icalrecurrencetype_from_string(parts.join(QLatin1Char(';')).toUtf8().constData()), walkStart);
         if (!rule || rule->freq == ICAL_NO_RECURRENCE) {
             continue;  // no start at all
         }
         auto walked = std::make_unique<Rule>();
-        walked->iterator = icalrecur_iterator_new(*rule, icalWalkStart(start, allDay));
+        walked->iterator = icalrecur_iterator_new(*rule, walkStart);
         walked->advance();
         m_rules.push_back(std::move(walked));
     }

@@ -7,6 +7,7 @@
 #include "platform/ical_event_guests_and_rules.h"
 #include "platform/ical_text_lines.h"
 #include "platform/ical_versions.h"
+#include "platform/ical_walkable_rule.h"
 #include "platform/ical_zone_lookup.h"
 
 #include <QDate>
@@ -389,7 +390,7 @@ void startIcalSeriesAt(icalcomponent* master, const IcalSeries& series, const Ic
             // COUNT counts the rule's own instances: take off those before the split. A rule none of
             // whose days can come has none.
             int before = 0;
-            const std::optional<icalrecurrencetype> possibleRule = icalRuleWithoutImpossibleDays(rule);
+            const std::optional<icalrecurrencetype> possibleRule = icalWalkableRule(rule, series.start);
             icalrecur_iterator* iterator =
                 possibleRule ? icalrecur_iterator_new(*possibleRule, series.start) : nullptr;
             while (iterator) {
@@ -564,7 +565,7 @@ void moveIcalSeries(icalcomponent* calendar, icalcomponent* master,
     setOccurrenceTimes(master, after.start, span, newForm, context);
     setRuleLines(master, after.lines, newForm, context);
 
-    // Each occurrence of its own at the occurrence of its rank; one still at the series' times of its
+    // Each occurrence of its own at its place in the moved series; one still at the series' times of its
     // place takes those of the new one, one with times of its own moves them as its place moved.
     QList<QDateTime> originals;
     for (icalcomponent* detached : overrides) {

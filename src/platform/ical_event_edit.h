@@ -97,10 +97,10 @@ void startIcalSeriesAt(icalcomponent* master, const IcalSeries& series, const Ic
 // Moves a whole series as its occurrence that starts at `slotUtc` goes to `moved` (SeriesMove's times for
 // it): the rules are re-expressed from there (SeriesRules::movedSeries), DTSTART and DTEND become the
 // moved series' first occurrence in `moved`'s length and kind, and each EXDATE and, in `overrides`, each
-// RECURRENCE-ID goes to the occurrence of its rank. An override at the series' times of its place takes
-// those of its new place; one with times of its own moves them as its place moved (SeriesMove). A change of
-// kind writes every time of the series in the new form. Throws SeriesRules::SeriesMoveRefusal, with
-// nothing changed, where the rules cannot say the move in their form.
+// RECURRENCE-ID goes to its place in the moved series (SeriesRules::startsInMovedSeries). An override at the
+// series' times of its place takes those of its new place; one with times of its own moves them as its place
+// moved (SeriesMove). A change of kind writes every time of the series in the new form. Throws
+// SeriesRules::SeriesMoveRefusal, with nothing changed, where the rules cannot say the move in their form.
 void moveIcalSeries(icalcomponent* calendar, icalcomponent* master,
                     const std::vector<icalcomponent*>& overrides, qint64 slotUtc,
                     const SeriesMove::Times& moved, const IcalZoneLookup& zoneOf,

@@ -3,6 +3,7 @@
 #include "platform/ical_clock_steps.h"
 #include "platform/ical_date_step_walk.h"
 #include "platform/ical_fine_step_walk.h"
+#include "platform/ical_walkable_rule.h"
 
 #include <QDate>
 
@@ -112,29 +113,6 @@ QString icalCutReason(IcalCut cut) {
 
 QDate icalDateOf(const icaltimetype& time) {
     return QDate(time.year, time.month, time.day);
-}
-
-std::optional<icalrecurrencetype> icalRuleWithoutImpossibleDays(icalrecurrencetype rule) {
-    if (rule.freq != ICAL_MONTHLY_RECURRENCE && rule.freq != ICAL_YEARLY_RECURRENCE) {
-        return rule;
-    }
-    const bool withinMonths =
-        rule.freq == ICAL_MONTHLY_RECURRENCE || rule.by_month[0] != ICAL_RECURRENCE_ARRAY_MAX;
-    const int mostTimes = withinMonths ? 5 : 53;
-    int written = 0;
-    int kept = 0;
-    for (; written < ICAL_BY_DAY_SIZE && rule.by_day[written] != ICAL_RECURRENCE_ARRAY_MAX; ++written) {
-        if (std::abs(icalrecurrencetype_day_position(rule.by_day[written])) <= mostTimes) {
-            rule.by_day[kept++] = rule.by_day[written];
-        }
-    }
-    if (written > 0 && kept == 0) {
-        return std::nullopt;
-    }
-    if (kept < ICAL_BY_DAY_SIZE) {
-        rule.by_day[kept] = ICAL_RECURRENCE_ARRAY_MAX;
-    }
-    return rule;
 }
 
 icaltimetype icalPropertyTime(icalproperty* property, const IcalZoneLookup& zoneOf) {
@@ -316,7 +294,7 @@ IcalExpansion collect(const IcalSeries& series, qint64 fromUtc, qint64 toUtc, co
     }
     bool anyCapped = false;
     for (const icalrecurrencetype& writtenRule : series.rules) {
-        const std::optional<icalrecurrencetype> possibleRule = icalRuleWithoutImpossibleDays(writtenRule);
+        const std::optional<icalrecurrencetype> possibleRule = icalWalkableRule(writtenRule, series.start);
         if (!possibleRule) {
             continue;
         }

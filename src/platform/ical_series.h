@@ -78,11 +78,6 @@ using IcalZoneLookup = std::function<icaltimezone*(const QByteArray& tzid)>;
 [[nodiscard]] qint64 icalOccurrenceEnd(const IcalSeries& series, const icaltimetype& start, qint64 startUtc,
                                        const IcalTimeContext& context);
 
-// The rule without its BYDAY entries whose place is never met (a weekday comes at most five times in a
-// month, 53 in a year, as "6FR" of a month asks); nothing when no entry is left, as such a rule has no
-// start at all. libical looks for the first start of such a rule for about a second.
-[[nodiscard]] std::optional<icalrecurrencetype> icalRuleWithoutImpossibleDays(icalrecurrencetype rule);
-
 // Every occurrence whose time overlaps [fromUtc, toUtc), in order of start, up to the cap.
 [[nodiscard]] IcalExpansion expandIcalSeries(const IcalSeries& series, qint64 fromUtc, qint64 toUtc,
                                              const IcalTimeContext& context);

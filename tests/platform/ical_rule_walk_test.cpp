@@ -5,7 +5,11 @@
 #include "platform/ical_event_edit.h"
 #include "platform/ical_item_digest.h"
 #include "platform/ical_series.h"
+#include "platform/ical_walkable_rule.h"
+#include "support/fake_google_recurrence.h"
 #include "support/locale_scopes.h"
+
+#include <QJsonArray>
 
 #include <dlfcn.h>
 
@@ -99,6 +103,89 @@ TEST(IcalRuleWalk, ARemoteSplitCountsOnlyTheStartsARuleCanHave) {
                   QStringList{QStringLiteral("RRULE:") + rule.left(rule.indexOf(QStringLiteral(";COUNT="))) +
                               QStringLiteral(";COUNT=%1").arg(c.countAfterSplit)});
         EXPECT_EQ(rulesWalked, c.walks);
+    }
+}
+
+// Rules none of whose days can come, in forms a weekday's place alone does not show: the local store's
+// read of such a series and a move of it walk none of them, as libical would look for their first start
+// up to its last year; the fake Google server, expanding by RFC 5545, finds no start in a century either.
+TEST(IcalRuleWalk, RulesThatMakeNoStartAreNotWalked) {
+    const ApplicationTimeZone zone(QStringLiteral("Asia/Tokyo"));
+    const IcalTimeContext context = IcalTimeContext::current();
+    const char* const never[] = {
+        "FREQ=MONTHLY;BYDAY=WE;BYSETPOS=-6",
+        "FREQ=MONTHLY;BYDAY=MO,FR;BYSETPOS=11",
+        "FREQ=MONTHLY;BYMONTH=2;BYMONTHDAY=31",
+        "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=30",
+        "FREQ=YEARLY;BYMONTH=1;BYYEARDAY=366",
+        "FREQ=YEARLY;BYMONTH=4,6,9,11;BYMONTHDAY=31",
+        "FREQ=MONTHLY;BYMONTHDAY=15;BYDAY=1MO",
+        "FREQ=DAILY;BYMONTH=2;BYMONTHDAY=30",
+        "FREQ=MONTHLY;INTERVAL=12;BYMONTH=2",                         // from April: every April
+        "FREQ=YEARLY;INTERVAL=400;BYMONTH=2;BYMONTHDAY=29;BYDAY=TU",  // 1 February of years like 2025
+    };
+    for (const char* rule : never) {
+        SCOPED_TRACE(rule);
+        IcalComponentPtr calendar =
+            parseIcalCalendar(QByteArray("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:s\r\n"
+                                         "DTSTART:20250407T090000Z\r\nDTEND:20250407T100000Z\r\nRRULE:") +
+                              rule + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+        ASSERT_TRUE(calendar);
+        icalcomponent* master = icalcomponent_get_first_component(calendar.get(), ICAL_VEVENT_COMPONENT);
+        IcalZoneRegistry zones;
+        const IcalSeries series = makeIcalSeries(master, fileZoneLookup(calendar.get(), zones), context);
+        rulesWalked = 0;
+        EXPECT_TRUE(expandIcalSeries(series, utc(4, 1), utc(12, 1), context).occurrences.empty());
+        const SeriesRules::Series moved{{QStringLiteral("RRULE:") + QString::fromLatin1(rule)},
+                                        QDateTime::fromSecsSinceEpoch(utc(4, 7), Qt::UTC),
+                                        false,
+                                        QTimeZone::utc()};
+        EXPECT_TRUE(SeriesRules::checkedMovedSeries(moved, moved.start, moved.start.addDays(1), false,
+                                                    QTimeZone::utc()));
+        EXPECT_EQ(rulesWalked, 0);
+
+        QString why;
+        const std::optional<fake_google::Recurrence> recurrence = fake_google::Recurrence::parse(
+            QJsonArray{QStringLiteral("RRULE:") + QString::fromLatin1(rule)}, &why);
+        if (recurrence) {
+            const QDateTime first = QDateTime::fromSecsSinceEpoch(utc(4, 7), Qt::UTC);
+            EXPECT_EQ(recurrence->occurrences(first, false, QTimeZone::utc(), first.addYears(100)).size(), 1)
+                << "only the first occurrence, which always counts";
+        } else {
+            EXPECT_TRUE(why.contains(QStringLiteral("BYYEARDAY")) || why.contains(QStringLiteral("WEEKLY")))
+                << why.toStdString();
+        }
+    }
+}
+
+// Rules whose days come seldom or only in some periods are walked all the same: none is taken for a rule
+// without starts.
+TEST(IcalRuleWalk, RulesWithFewStartsKeepThem) {
+    const ApplicationTimeZone zone(QStringLiteral("Asia/Tokyo"));
+    const char* const seldom[] = {
+        "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=29;BYDAY=MO",  // 29 February 2044 is a Monday
+        "FREQ=YEARLY;BYYEARDAY=366",
+        "FREQ=MONTHLY;BYMONTHDAY=-31",
+        "FREQ=MONTHLY;BYDAY=5FR",
+        "FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1",
+        "FREQ=MONTHLY;BYDAY=FR;BYMONTHDAY=13",
+        "FREQ=MONTHLY;BYDAY=SA;BYMONTHDAY=-6,-5,-4,-3,-2,-1,1",
+        "FREQ=MONTHLY;INTERVAL=5;BYMONTH=2",  // from April: February 2026
+        "FREQ=YEARLY;BYDAY=53MO",
+        "FREQ=YEARLY;BYDAY=-1SU;BYSETPOS=1",
+        "FREQ=WEEKLY;INTERVAL=3;BYMONTH=2;BYDAY=SU",
+        "FREQ=DAILY;BYMONTH=2;BYMONTHDAY=29",
+        "FREQ=DAILY;BYSETPOS=2",  // libical passes over BYSETPOS of days
+    };
+    const icaltimetype start = icaltime_from_string("20250407T090000Z");
+    for (const char* rule : seldom) {
+        SCOPED_TRACE(rule);
+        const std::optional<icalrecurrencetype> walkable =
+            icalWalkableRule(icalrecurrencetype_from_string(rule), start);
+        ASSERT_TRUE(walkable);
+        icalrecur_iterator* walk = icalrecur_iterator_new(*walkable, start);
+        EXPECT_FALSE(icaltime_is_null_time(icalrecur_iterator_next(walk)));
+        icalrecur_iterator_free(walk);
     }
 }
 

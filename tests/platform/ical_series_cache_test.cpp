@@ -4,7 +4,11 @@
 #include "platform/ical_event_edit.h"
 #include "platform/ical_item_digest.h"
 #include "platform/ical_series.h"
+#include "platform/ical_walkable_rule.h"
 #include "platform/preferences_store.h"
+#include "support/fake_google_recurrence.h"
+
+#include <QJsonArray>
 
 #include <gtest/gtest.h>
 
@@ -109,7 +113,56 @@ TEST(IcalSeriesRules, PlacesNoMonthOrYearHasAreLeftOut) {
                               "FREQ=YEARLY;BYMONTH=4;BYDAY=-6WE"}) {
         SCOPED_TRACE(never);
         EXPECT_TRUE(expandedRule(never, zones).occurrences.empty());
-        EXPECT_EQ(icalRuleWithoutImpossibleDays(icalrecurrencetype_from_string(never)), std::nullopt);
+        EXPECT_EQ(
+            icalWalkableRule(icalrecurrencetype_from_string(never), icaltime_from_string("20240105T090000")),
+            std::nullopt);
+    }
+}
+
+// A weekly rule every few weeks whose days all come, in a week from Sunday, before its week start (WKST),
+// started on another than the first of them: libical 3.0 alone counts its weeks a week late. The local
+// store reads every week start of every such pair of days as RFC 5545 has it, as the fake Google server
+// expands it.
+TEST(IcalSeriesRules, WeeksEveryFewWeeksCountFromTheirWeekStart) {
+    const char* const codes[] = {"MO", "TU", "WE", "TH", "FR", "SA", "SU"};
+    const QDate monday(2025, 3, 3);
+    const QDateTime before = QDateTime(QDate(2025, 7, 1), QTime(0, 0), Qt::UTC);
+    IcalZoneRegistry zones;
+    const IcalTimeContext context = IcalTimeContext::current();
+    for (int a = 0; a < 7; ++a) {
+        for (int b = a + 1; b < 7; ++b) {
+            for (int weekStart = 0; weekStart < 7; ++weekStart) {
+                for (const int first : {a, b}) {
+                    const QString rule = QStringLiteral("RRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=%1,%2;WKST=%3")
+                                             .arg(codes[a], codes[b], codes[weekStart]);
+                    const QDateTime start(monday.addDays(first), QTime(9, 0), Qt::UTC);
+                    SCOPED_TRACE(rule.toStdString() + " from " + start.toString(Qt::ISODate).toStdString());
+                    IcalComponentPtr calendar = parseIcalCalendar(
+                        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:s\r\nDTSTART:" +
+                        start.toString("yyyyMMdd'T'HHmmss'Z'").toUtf8() + "\r\n" + rule.toUtf8() +
+                        "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+                    ASSERT_TRUE(calendar);
+                    icalcomponent* event =
+                        icalcomponent_get_first_component(calendar.get(), ICAL_VEVENT_COMPONENT);
+                    const IcalSeries series =
+                        makeIcalSeries(event, fileZoneLookup(calendar.get(), zones), context);
+                    QList<qint64> read;
+                    for (const IcalOccurrence& occurrence : icalSeriesStarts(
+                             series, start.toSecsSinceEpoch(), before.toSecsSinceEpoch(), context)) {
+                        read.append(occurrence.startUtc);
+                    }
+                    const std::optional<fake_google::Recurrence> google =
+                        fake_google::Recurrence::parse(QJsonArray{rule}, nullptr);
+                    ASSERT_TRUE(google);
+                    QList<qint64> expanded;
+                    for (const fake_google::Occurrence& occurrence :
+                         google->occurrences(start, false, QTimeZone::utc(), before)) {
+                        expanded.append(occurrence.instant.toSecsSinceEpoch());
+                    }
+                    EXPECT_EQ(read, expanded);
+                }
+            }
+        }
     }
 }
 

@@ -1,9 +1,9 @@
 // Moving a Google series from one of its occurrences, for all events or for it and the following ones,
 // over the rules Google and other programs write (weekdays and lists of them, every other week, a
 // weekday's place in the month or the year, a date of the month), timed and all-day, in the application's
-// zone and in another: the series' rules say where the user put it, every other occurrence goes to the
-// changed series' occurrence of the same rank, and a deleted occurrence or one with values of its own
-// keeps that there. Checked against what the fake Google server expands afterwards.
+// zone and in another: the series' rules say where the user put it, every other occurrence goes to its
+// place in the changed series, and a deleted occurrence or one with values of its own keeps that there.
+// Checked against what the fake Google server expands afterwards.
 #include "google_series_fixture.h"
 
 #include "logic/series_rule_move.h"
@@ -96,7 +96,7 @@ protected:
     }
 };
 
-TEST_F(GoogleSeriesMovesTest, TheSeriesGoesWhereTheUserPutItAndEveryOccurrenceKeepsItsRank) {
+TEST_F(GoogleSeriesMovesTest, TheSeriesGoesWhereTheUserPutItAndEveryOccurrenceToItsPlace) {
     const SeriesSpec mondays{
         {"RRULE:FREQ=WEEKLY;BYDAY=MO;COUNT=5"}, "2024-03-04T10:00:00", "2024-03-04T11:00:00"};
     const QList<QJsonObject> mondayExceptions{exceptionAt(mondays, "2024-03-18T10:00:00", true),
@@ -123,6 +123,18 @@ TEST_F(GoogleSeriesMovesTest, TheSeriesGoesWhereTheUserPutItAndEveryOccurrenceKe
                              "2024-04-01T21:00:00",
                              "America/New_York"};
     const QList<QJsonObject> newYorkExceptions{exceptionAt(newYork, "2024-04-15T20:00:00", true)};
+    const SeriesSpec lastFriday{
+        {"RRULE:FREQ=MONTHLY;BYDAY=-1FR;COUNT=4"}, "2024-03-29T19:00:00", "2024-03-29T21:00:00"};
+    const SeriesSpec secondTuesday{
+        {"RRULE:FREQ=MONTHLY;BYDAY=TU;BYSETPOS=2;COUNT=4"}, "2024-03-12T10:00:00", "2024-03-12T11:00:00"};
+    const SeriesSpec fourthThursday{
+        {"RRULE:FREQ=MONTHLY;BYDAY=4TH;COUNT=4"}, "2024-03-28T10:00:00", "2024-03-28T11:00:00"};
+    const SeriesSpec firstMonday{
+        {"RRULE:FREQ=MONTHLY;BYDAY=1MO;COUNT=3"}, "2024-04-01T10:00:00", "2024-04-01T11:00:00"};
+    const SeriesSpec tuesdaysAndSaturdays{
+        {"RRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=TU,SA;COUNT=4"}, "2024-03-05T19:00:00", "2024-03-05T20:00:00"};
+    const SeriesSpec thanksgiving{
+        {"RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=4TH;COUNT=3"}, "2023-11-23", "2023-11-24"};
     const RepeatScope all = RepeatScope::allEvents;
     const RepeatScope following = RepeatScope::thisAndFollowing;
 
@@ -216,16 +228,16 @@ TEST_F(GoogleSeriesMovesTest, TheSeriesGoesWhereTheUserPutItAndEveryOccurrenceKe
          QDate(2024, 3, 16),
          droppedDaysLater(-1),
          all,
-         "BYDAY=3FR",
-         {"2024-03-15 Fri 10:00-11:00", "2024-04-19 Fri 10:00-11:00", "2024-06-21 Fri 10:00-11:00"}},
-        {"last Saturday, to the last Friday, following",
+         "BYDAY=FR;BYMONTHDAY=14,15,16,17,18,19,20",
+         {"2024-03-15 Fri 10:00-11:00", "2024-04-19 Fri 10:00-11:00", "2024-06-14 Fri 10:00-11:00"}},
+        {"last Saturday, to the Friday before, following",
          lastSaturday,
          {exceptionAt(lastSaturday, "2024-05-25T10:00:00", false)},
          QDate(2024, 4, 27),
          droppedDaysLater(-1),
          following,
-         "BYDAY=-1FR",
-         {"2024-03-30 Sat 10:00-11:00", "2024-04-26 Fri 10:00-11:00", "2024-05-31 Fri 10:00-12:00 Room 7",
+         "BYDAY=FR;BYMONTHDAY=-8,-7,-6,-5,-4,-3,-2",
+         {"2024-03-30 Sat 10:00-11:00", "2024-04-26 Fri 10:00-11:00", "2024-05-24 Fri 10:00-12:00 Room 7",
           "2024-06-28 Fri 10:00-11:00"}},
         {"last Saturday, an hour later, all events",
          lastSaturday,
@@ -250,7 +262,7 @@ TEST_F(GoogleSeriesMovesTest, TheSeriesGoesWhereTheUserPutItAndEveryOccurrenceKe
          QDate(2024, 3, 11),
          droppedDaysLater(1),
          all,
-         "BYDAY=2TU",
+         "BYDAY=TU;BYMONTHDAY=9,10,11,12,13,14,15",
          {"2024-03-12 Tue all day", "2024-04-09 Tue all day Room 7", "2024-05-14 Tue all day"}},
         {"the first of the month, over the month's end, all events",
          first,
@@ -266,8 +278,62 @@ TEST_F(GoogleSeriesMovesTest, TheSeriesGoesWhereTheUserPutItAndEveryOccurrenceKe
          QDate(2024, 3, 20),
          droppedDaysLater(1),
          all,
-         "BYDAY=3TH",
+         "BYDAY=TH;BYMONTHDAY=16,17,18,19,20,21,22",
          {"2024-03-21 Thu 10:00-11:00", "2025-03-20 Thu 10:00-11:00"}},
+        // Each month's occurrence as many days on: the Thursday before the last Friday (30 May, deleted,
+        // stays deleted), the Monday before the second Tuesday, the Friday before the first Monday.
+        {"last Friday, to the Thursday before, all events",
+         lastFriday,
+         {exceptionAt(lastFriday, "2024-05-31T19:00:00", true)},
+         QDate(2024, 4, 26),
+         droppedDaysLater(-1),
+         all,
+         "BYDAY=TH;BYMONTHDAY=-8,-7,-6,-5,-4,-3,-2;COUNT=4",
+         {"2024-03-28 Thu 19:00-21:00", "2024-04-25 Thu 19:00-21:00", "2024-06-27 Thu 19:00-21:00"}},
+        {"second Tuesday as Outlook writes it, to the Monday before, following",
+         secondTuesday,
+         {},
+         QDate(2024, 4, 9),
+         droppedDaysLater(-1),
+         following,
+         "BYDAY=MO;BYMONTHDAY=7,8,9,10,11,12,13",
+         {"2024-03-12 Tue 10:00-11:00", "2024-04-08 Mon 10:00-11:00", "2024-05-13 Mon 10:00-11:00",
+          "2024-06-10 Mon 10:00-11:00"}},
+        {"first Monday, to the Friday before over the month's start, all events",
+         firstMonday,
+         {},
+         QDate(2024, 5, 6),
+         droppedDaysLater(-3),
+         all,
+         "BYDAY=FR;BYMONTHDAY=-3,-2,-1,1,2,3,4;COUNT=3",
+         {"2024-03-29 Fri 10:00-11:00", "2024-05-03 Fri 10:00-11:00", "2024-05-31 Fri 10:00-11:00"}},
+        // A week later onto May's fifth Thursday: every month's last Thursday, April's in Room 7.
+        {"fourth Thursday, a week later on the month's last, all events",
+         fourthThursday,
+         {exceptionAt(fourthThursday, "2024-04-25T10:00:00", false)},
+         QDate(2024, 5, 23),
+         droppedDaysLater(7),
+         all,
+         "BYDAY=-1TH;COUNT=4",
+         {"2024-03-28 Thu 10:00-11:00", "2024-04-25 Thu 10:00-12:00 Room 7", "2024-05-30 Thu 10:00-11:00",
+          "2024-06-27 Thu 10:00-11:00"}},
+        {"Tuesdays and Saturdays every two weeks, two days earlier, all events",
+         tuesdaysAndSaturdays,
+         {},
+         QDate(2024, 3, 19),
+         droppedDaysLater(-2),
+         all,
+         "BYDAY=SU,TH",
+         {"2024-03-03 Sun 19:00-20:00", "2024-03-07 Thu 19:00-20:00", "2024-03-17 Sun 19:00-20:00",
+          "2024-03-21 Thu 19:00-20:00"}},
+        {"Thanksgiving all day, to the Friday after, all events",
+         thanksgiving,
+         {},
+         QDate(2024, 11, 28),
+         droppedDaysLater(1),
+         all,
+         "BYDAY=FR;BYMONTHDAY=23,24,25,26,27,28,29",
+         {"2024-11-29 Fri all day"}},
         {"New York evenings, made all-day on the days shown, all events",
          newYork,
          newYorkExceptions,

@@ -1,7 +1,7 @@
 // Repeating events as other programs write them, moved from one occurrence through the application into
 // the real local store in a temporary folder, with each scope: the files hold, as libical expands them,
-// every occurrence where the user put it. The moved one is where it was dropped, every other one at the
-// occurrence of its rank, and cancelled and changed occurrences keep what they had of their own.
+// every occurrence where the user put it. The moved one is where it was dropped, every other one at its
+// place in the moved series, and cancelled and changed occurrences keep what they had of their own.
 #include "event_changes_fixture.h"
 
 #include "logic/series_rule_move.h"
@@ -247,12 +247,14 @@ TEST_F(LocalSeriesMovesTest, EveryOccurrenceGoesWhereTheMoveTakesIt) {
          Gesture::hourLater, shifted(kTokyo, 0, 60)},
         {"Google weekly, made all-day", kGoogleWeekly, "Standup", wall(kTokyo, 2024, 3, 11, 10),
          Gesture::toAllDay, dayShown(kTokyo)},
+        // The Friday before each month's third Saturday (14 June 2024, before Saturday the 15th), and the
+        // Sunday after it.
         {"Google third Saturday, to the Friday before", kGoogleThirdSaturday, "Book club",
-         wall(kTokyo, 2024, 3, 16, 10), Gesture::dayEarlier, nthWeekday(kTokyo, 3, Qt::Friday, QTime(10, 0))},
+         wall(kTokyo, 2024, 3, 16, 10), Gesture::dayEarlier, shifted(kTokyo, -1)},
         {"Google third Saturday, to the Sunday after", kGoogleThirdSaturday, "Book club",
-         wall(kTokyo, 2024, 3, 16, 10), Gesture::dayLater, nthWeekday(kTokyo, 3, Qt::Sunday, QTime(10, 0))},
-        {"Outlook last Saturday, to the month's last Friday", kOutlookLastSaturday, "掃除当番",
-         wall(kTokyo, 2024, 3, 30, 9), Gesture::dayEarlier, nthWeekday(kTokyo, -1, Qt::Friday, QTime(9, 0))},
+         wall(kTokyo, 2024, 3, 16, 10), Gesture::dayLater, shifted(kTokyo, 1)},
+        {"Outlook last Saturday, to the Friday before", kOutlookLastSaturday, "掃除当番",
+         wall(kTokyo, 2024, 3, 30, 9), Gesture::dayEarlier, shifted(kTokyo, -1)},
         {"Thunderbird every two weeks, a day later", kThunderbirdFortnightly, "Swimming",
          wall(kTokyo, 2024, 3, 18, 19), Gesture::dayLater, shifted(kTokyo, 1)},
         {"Thunderbird every two weeks, an hour later", kThunderbirdFortnightly, "Swimming",
@@ -369,6 +371,150 @@ TEST_F(LocalSeriesMovesTest, EveryOccurrenceGoesWhereTheMoveTakesIt) {
     }
 }
 
+// A Google export: the last Friday of each month at 19:00, ten times.
+const QByteArray kGoogleLastFriday = calendar(
+    "-//Google Inc//Google Calendar 70.9054//EN", kTokyoZone,
+    "BEGIN:VEVENT\r\nDTSTART;TZID=Asia/Tokyo:20240126T190000\r\nDTEND;TZID=Asia/Tokyo:20240126T210000\r\n"
+    "RRULE:FREQ=MONTHLY;COUNT=10;BYDAY=-1FR\r\nDTSTAMP:20240101T000000Z\r\n"
+    "UID:6l2k9j8h7g6f5d4s3a2p1o0i9u@google.com\r\nSUMMARY:Team dinner\r\nEND:VEVENT\r\n");
+
+// Outlook: the second Tuesday of each month, as Outlook writes a weekday's place.
+const QByteArray kOutlookSecondTuesday = calendar(
+    "-//Microsoft Corporation//Outlook 16.0 MIMEDIR//EN",
+    "BEGIN:VTIMEZONE\r\nTZID:Tokyo Standard Time\r\nBEGIN:STANDARD\r\nDTSTART:16010101T000000\r\n"
+    "TZOFFSETFROM:+0900\r\nTZOFFSETTO:+0900\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n",
+    "BEGIN:VEVENT\r\nCLASS:PUBLIC\r\nDTSTART;TZID=\"Tokyo Standard Time\":20240109T100000\r\n"
+    "DTEND;TZID=\"Tokyo Standard Time\":20240109T110000\r\n"
+    "RRULE:FREQ=MONTHLY;COUNT=12;BYDAY=TU;BYSETPOS=2\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:Patch day\r\n"
+    "UID:040000008200E00074C5B7101A82E00800000000D0B2F6C8\r\nEND:VEVENT\r\n");
+
+// Nextcloud: the fourth Thursday of each month, all-day, July's deleted.
+const QByteArray kNextcloudFourthThursday =
+    calendar("-//IDN nextcloud.com//Calendar app 4.6.0//EN", {},
+             "BEGIN:VEVENT\r\nCREATED:20240101T000000Z\r\nDTSTAMP:20240101T000000Z\r\nLAST-MODIFIED:"
+             "20240101T000000Z\r\nUID:f1e2d3c4-b5a6-4978-8695-a4b3c2d1e0f9\r\nDTSTART;VALUE=DATE:20240125\r\n"
+             "DTEND;VALUE=DATE:20240126\r\nSUMMARY:Book sale\r\nRRULE:FREQ=MONTHLY;COUNT=12;BYDAY=4TH\r\n"
+             "EXDATE;VALUE=DATE:20240725\r\nEND:VEVENT\r\n");
+
+// A Google export: Thanksgiving, the fourth Thursday of November, all-day.
+const QByteArray kGoogleThanksgiving =
+    calendar("-//Google Inc//Google Calendar 70.9054//EN", {},
+             "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20201126\r\nDTEND;VALUE=DATE:20201127\r\n"
+             "RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=4TH\r\nDTSTAMP:20240101T000000Z\r\n"
+             "UID:7t6y5u4i3o2p1a0s9d8f7g6h5j@google.com\r\nSUMMARY:Thanksgiving\r\nEND:VEVENT\r\n");
+
+// Thunderbird: every two weeks on Tuesday and Saturday.
+const QByteArray kThunderbirdTuesdaySaturday =
+    calendar("-//Mozilla.org/NONSGML Mozilla Calendar V1.1//EN", kTokyoZone,
+             "BEGIN:VEVENT\r\nCREATED:20240101T000000Z\r\nLAST-MODIFIED:20240101T000000Z\r\nDTSTAMP:"
+             "20240101T000000Z\r\nUID:3a4b5c6d-7e8f-4091-a2b3-c4d5e6f70812\r\nSUMMARY:Choir\r\n"
+             "RRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=TU,SA\r\nDTSTART;TZID=Asia/Tokyo:20240305T190000\r\n"
+             "DTEND;TZID=Asia/Tokyo:20240305T210000\r\nEND:VEVENT\r\n");
+
+// Nextcloud: the first Monday of each month at 09:00 in Berlin, eight times.
+const QByteArray kNextcloudFirstMonday = calendar(
+    "-//IDN nextcloud.com//Calendar app 4.6.0//EN",
+    "BEGIN:VTIMEZONE\r\nTZID:Europe/Berlin\r\nBEGIN:DAYLIGHT\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\n"
+    "TZNAME:CEST\r\nDTSTART:19700329T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU\r\nEND:DAYLIGHT\r\n"
+    "BEGIN:STANDARD\r\nTZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nTZNAME:CET\r\nDTSTART:19701025T030000\r\n"
+    "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n",
+    "BEGIN:VEVENT\r\nCREATED:20231220T100000Z\r\nDTSTAMP:20231220T100000Z\r\nUID:9e8d7c6b-5a49-4382-b1c0-"
+    "d9e8f7a6b5c4\r\n"
+    "DTSTART;TZID=Europe/Berlin:20240101T090000\r\nDTEND;TZID=Europe/Berlin:20240101T100000\r\n"
+    "SUMMARY:Planning\r\nRRULE:FREQ=MONTHLY;COUNT=8;BYDAY=1MO\r\nEND:VEVENT\r\n");
+
+// Series by a weekday's place as other programs write them, and one of two days every two weeks,
+// dragged in the month view by days: every occurrence goes as many days on in every month (libical's
+// expansion of the file), the file says so in RFC 5545's own terms, whichever month's occurrence was
+// dragged; a deleted occurrence stays deleted and one of its own keeps its values. A drop a week or more
+// later on the month's last such weekday makes the series that weekday.
+TEST_F(LocalSeriesMovesTest, AWeekdayPlaceMovesEveryMonthAsManyDays) {
+    const ApplicationTimeZone app("Asia/Tokyo");
+    struct Row {
+        const char* name;
+        QByteArray file;
+        QString title;
+        QDateTime shown;  // the occurrence dragged
+        int days;
+        Place goesTo;  // where each occurrence goes
+        const char* written;
+        bool following = false;
+    };
+    const QList<Row> rows{
+        {"Google last Friday, to the Thursday before", kGoogleLastFriday, "Team dinner",
+         wall(kTokyo, 2024, 3, 29, 19), -1, shifted(kTokyo, -1), "BYDAY=TH;BYMONTHDAY=-8,-7,-6,-5,-4,-3,-2"},
+        {"Google last Friday, to the Thursday before, from then on", kGoogleLastFriday, "Team dinner",
+         wall(kTokyo, 2024, 5, 31, 19), -1, shifted(kTokyo, -1), "BYDAY=TH;BYMONTHDAY=-8,-7,-6,-5,-4,-3,-2",
+         true},
+        {"Outlook second Tuesday, to the Monday before", kOutlookSecondTuesday, "Patch day",
+         wall(kTokyo, 2024, 4, 9, 10), -1, shifted(kTokyo, -1), "BYDAY=MO;BYMONTHDAY=7,8,9,10,11,12,13"},
+        {"Google third Saturday of 15 June, to the Friday before", kGoogleThirdSaturday, "Book club",
+         wall(kTokyo, 2024, 6, 15, 10), -1, shifted(kTokyo, -1), "BYDAY=FR;BYMONTHDAY=14,15,16,17,18,19,20"},
+        {"Google third Saturday, three days later", kGoogleThirdSaturday, "Book club",
+         wall(kTokyo, 2024, 3, 16, 10), 3, shifted(kTokyo, 3), "BYDAY=TU;BYMONTHDAY=18,19,20,21,22,23,24",
+         true},
+        {"Google third Saturday, 12 days later on the month's last Thursday", kGoogleThirdSaturday,
+         "Book club", wall(kTokyo, 2024, 8, 17, 10), 12, nthWeekday(kTokyo, -1, Qt::Thursday, QTime(10, 0)),
+         "BYDAY=-1TH"},
+        {"Nextcloud fourth Thursday all-day, a week later on the fifth", kNextcloudFourthThursday,
+         "Book sale", wall(kTokyo, 2024, 5, 23), 7, nthWeekday(kTokyo, -1, Qt::Thursday, std::nullopt),
+         "BYDAY=-1TH"},
+        {"Nextcloud fourth Thursday all-day, to the Friday after", kNextcloudFourthThursday, "Book sale",
+         wall(kTokyo, 2024, 5, 23), 1, shifted(kTokyo, 1), "BYDAY=FR;BYMONTHDAY=23,24,25,26,27,28,29"},
+        {"Google Thanksgiving, to the Friday after", kGoogleThanksgiving, "Thanksgiving",
+         wall(kTokyo, 2024, 11, 28), 1, shifted(kTokyo, 1), "BYDAY=FR;BYMONTHDAY=23,24,25,26,27,28,29"},
+        {"Nextcloud first Monday in Berlin, to the Friday before over the month's start",
+         kNextcloudFirstMonday, "Planning", wall(kBerlin, 2024, 6, 3, 9), -3, shifted(kBerlin, -3),
+         "BYDAY=FR;BYMONTHDAY=-3,-2,-1,1,2,3,4"},
+        {"Thunderbird Tuesdays and Saturdays every two weeks, two days earlier", kThunderbirdTuesdaySaturday,
+         "Choir", wall(kTokyo, 2024, 3, 19, 19), -2, shifted(kTokyo, -2), "BYDAY=SU,TH;WKST=SU"},
+        {"Thunderbird Tuesdays and Saturdays every two weeks, five days later", kThunderbirdTuesdaySaturday,
+         "Choir", wall(kTokyo, 2024, 3, 19, 19), 5, shifted(kTokyo, 5), "BYDAY=SU,TH;WKST=SU"},
+    };
+    const QDateTime from = wall(kTokyo, 2019, 1, 1);
+    const QDateTime to = wall(kTokyo, 2027, 1, 1);
+    const QDateTime shownFrom = wall(kTokyo, 2023, 12, 1);
+    const QDateTime shownTo = wall(kTokyo, 2026, 1, 1);
+    const CalendarInfo local = grantedLocalCalendar();
+    const AppCalendar days(kTokyo);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto state = stateOver(local, row.file);
+        const QList<Occurrence> before = libicalOccurrences(folder(local), from, to);
+        const std::optional<CalendarEvent> shown = loaded(*state, row.title, row.shown);
+        ASSERT_TRUE(shown.has_value());
+        EXPECT_TRUE(
+            awaitTask(state->moveEventToDay(*shown, days.addDays(days.startOfDay(shown->start), row.days))));
+        ASSERT_TRUE(state->pendingDragMove->has_value());
+        EXPECT_TRUE(awaitTask(state->commitPendingDragMove(row.following ? RepeatScope::thisAndFollowing
+                                                                         : RepeatScope::allEvents)));
+        EXPECT_FALSE(state->errorMessage->has_value())
+            << state->errorMessage->value_or(QString()).toStdString();
+
+        QList<QDateTime> expected;
+        for (const Occurrence& occurrence : before) {
+            if (row.following && occurrence.original < shown->start) {
+                expected.append(occurrence.shown);
+            } else {
+                // One at a time of its own moves as its place moved.
+                expected.append(
+                    occurrence.shown.addSecs(occurrence.original.secsTo(row.goesTo(occurrence.original))));
+            }
+        }
+        QList<QDateTime> written;
+        for (const Occurrence& occurrence : libicalOccurrences(folder(local), from, to)) {
+            written.append(occurrence.shown);
+        }
+        EXPECT_EQ(within(written, shownFrom, shownTo), within(expected, shownFrom, shownTo));
+        QString text;
+        for (const QString& name : QDir(folder(local)).entryList({QStringLiteral("*.ics")})) {
+            QFile file(folder(local) + QLatin1Char('/') + name);
+            text += file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        }
+        EXPECT_TRUE(text.contains(QString::fromLatin1(row.written))) << text.toStdString();
+    }
+}
+
 // A monthly series by date dragged across the days months do not all have: every occurrence goes to
 // the changed series' occurrence in its own month, a deleted one stays deleted, one with values of its
 // own keeps its month, and a month without the new date has none. A move the rules cannot say in their
@@ -434,7 +580,7 @@ TEST_F(LocalSeriesMovesTest, AMonthlySeriesByDateMovesWithinItsMonths) {
 }
 
 // A change made for the whole series (or its later half) reaches what an occurrence of its own shares
-// with the series, and leaves it what it has of its own, at the occurrence of its rank: the third
+// with the series, and leaves it what it has of its own, at its place in the moved series: the third
 // Saturday of April, in Room 7 with its note, after the book club was renamed or moved to Fridays.
 TEST_F(LocalSeriesMovesTest, AChangeForTheSeriesReachesWhatAnOccurrenceSharesAndLeavesItsOwn) {
     const ApplicationTimeZone app("Asia/Tokyo");

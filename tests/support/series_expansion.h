@@ -27,9 +27,9 @@ inline QString dtstartLine(const QDateTime& start, bool allDay, const QTimeZone&
         .arg(QString::fromUtf8(zone.id()), wall.toString(QStringLiteral("yyyyMMdd'T'HHmmss")));
 }
 
-// The starts in UTC seconds from 2000 to 2040 (RRULEs and RDATEs less EXDATEs).
+// The starts in UTC seconds from `from` to `to` (RRULEs and RDATEs less EXDATEs).
 inline std::set<qint64> startsOf(const QDateTime& start, bool allDay, const QTimeZone& zone,
-                                 const QStringList& lines) {
+                                 const QStringList& lines, const QDateTime& from, const QDateTime& to) {
     QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:s\r\n";
     text += dtstartLine(start, allDay, zone).toUtf8() + "\r\n";
     for (const QString& line : lines) {
@@ -45,17 +45,28 @@ inline std::set<qint64> startsOf(const QDateTime& start, bool allDay, const QTim
     const IcalTimeContext context = IcalTimeContext::current();
     icalcomponent* event = icalcomponent_get_first_component(calendar.get(), ICAL_VEVENT_COMPONENT);
     const IcalSeries series = makeIcalSeries(event, fileZoneLookup(calendar.get(), zones), context);
-    const qint64 from = QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
-    const qint64 to = QDateTime(QDate(2040, 1, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
     std::set<qint64> starts;
-    for (const IcalOccurrence& occurrence : icalSeriesStarts(series, from, to, context)) {
+    for (const IcalOccurrence& occurrence :
+         icalSeriesStarts(series, from.toSecsSinceEpoch(), to.toSecsSinceEpoch(), context)) {
         starts.insert(occurrence.startUtc);
     }
     return starts;
 }
 
+// The starts from 2000 to 2040.
+inline std::set<qint64> startsOf(const QDateTime& start, bool allDay, const QTimeZone& zone,
+                                 const QStringList& lines) {
+    return startsOf(start, allDay, zone, lines, QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC),
+                    QDateTime(QDate(2040, 1, 1), QTime(0, 0), Qt::UTC));
+}
+
 inline std::set<qint64> startsOf(const SeriesRules::Series& series) {
     return startsOf(series.start, series.allDay, series.zone, series.lines);
+}
+
+inline std::set<qint64> startsOf(const SeriesRules::Series& series, const QDateTime& from,
+                                 const QDateTime& to) {
+    return startsOf(series.start, series.allDay, series.zone, series.lines, from, to);
 }
 
 }  // namespace SeriesExpansion

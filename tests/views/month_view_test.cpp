@@ -373,6 +373,29 @@ TEST_F(MonthDropTest, AnOccurrenceOfARepeatingEventWaitsForTheScope) {
     awaitTask(m_state->cancelPendingDragMove());
 }
 
+// A monthly series on the second Saturday, its chip of 9 March dropped on Friday the 8th with "All
+// events", on the server and in the local calendar: each month's occurrence goes to the Friday before its
+// second Saturday (7 June, before the 8th; not the second Friday, the 14th).
+TEST_F(MonthDropTest, ASecondSaturdayDroppedOnTheFridayBeforeMovesEveryMonthsOccurrence) {
+    addSecondSaturdays(QStringLiteral("Club"), false);
+    addSecondSaturdays(QStringLiteral("Local club"), true);
+    showMonth();
+    for (const bool local : {false, true}) {
+        const QString summary = local ? QStringLiteral("Local club") : QStringLiteral("Club");
+        SCOPED_TRACE(summary.toStdString());
+        const int cell = cellOf(tokyo(2024, 3, 9));
+        const auto chip =
+            std::find_if(m_month->cells()[cell].chips.cbegin(), m_month->cells()[cell].chips.cend(),
+                         [&](const EventChipInfo& info) { return info.event.summary == summary; });
+        ASSERT_NE(chip, m_month->cells()[cell].chips.cend());
+        std::unique_ptr<QMimeData> data(MonthView::dragData(chip->event));
+        EXPECT_TRUE(drop(*data, tokyo(2024, 3, 8)));
+        expectEveryMonthOnTheFridayBefore(summary, local);
+        drainEvents();
+        EXPECT_TRUE(titlesOn(tokyo(2024, 3, 8)).contains(summary));
+    }
+}
+
 TEST_F(MonthViewTest, StateChangesArriveOnTheNextTurn) {
     addTimed(QStringLiteral("Standup"), tokyo(2024, 3, 5, 9), tokyo(2024, 3, 5, 9, 30));
     showMonth();

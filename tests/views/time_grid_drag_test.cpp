@@ -49,6 +49,23 @@ TEST_F(TimeGridDragTest, DraggedBlocksShowTheirNewPlaceAtOnceAndReachTheServer) 
     EXPECT_FALSE(m_state->errorMessage->has_value());
 }
 
+// A monthly series on the second Saturday, its block of 9 March dragged onto Friday the 8th with "All
+// events", on the server and in the local calendar: each month's occurrence goes to the Friday before its
+// second Saturday (7 June, before the 8th; not the second Friday, the 14th).
+TEST_F(TimeGridDragTest, ASecondSaturdayDraggedOntoTheFridayBeforeMovesEveryMonthsOccurrence) {
+    addSecondSaturdays(QStringLiteral("Club"), false);
+    addSecondSaturdays(QStringLiteral("Local club"), true);
+    showWeek();
+    for (const bool local : {false, true}) {
+        const QString summary = local ? QStringLiteral("Local club") : QStringLiteral("Club");
+        SCOPED_TRACE(summary.toStdString());
+        dragBlock(summary, 5, -1, 0);
+        expectEveryMonthOnTheFridayBefore(summary, local);
+        drainEvents();
+        EXPECT_TRUE(blockOf(summary, 4).has_value()) << "shown on Friday";
+    }
+}
+
 TEST_F(TimeGridDragTest, WhileTheDragLastsTheBlockShowsTheTimesItWillGet) {
     addTimed(QStringLiteral("Standup"), tokyo(2024, 3, 5, 9), tokyo(2024, 3, 5, 9, 30));
     showWeek();

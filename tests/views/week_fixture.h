@@ -54,6 +54,64 @@ protected:
         awaitTask(m_localService.createEvent(draft, m_local.id));
     }
 
+    // `summary` on the second Saturday of each month from 13 January 2024, 10:00 to 11:00 in Tokyo: on the
+    // fake Google server (as Google keeps it), or in the local calendar (as Google exports it).
+    void addSecondSaturdays(const QString& summary, bool local) {
+        if (!local) {
+            m_google.addEvent(
+                kA, kA,
+                QJsonObject{
+                    {"summary", summary},
+                    {"start", QJsonObject{{"dateTime", "2024-01-13T10:00:00"}, {"timeZone", "Asia/Tokyo"}}},
+                    {"end", QJsonObject{{"dateTime", "2024-01-13T11:00:00"}, {"timeZone", "Asia/Tokyo"}}},
+                    {"recurrence", QJsonArray{"RRULE:FREQ=MONTHLY;BYDAY=2SA"}}});
+            return;
+        }
+        putFile(m_local.id, summary + QStringLiteral(".ics"),
+                "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Google Inc//Google Calendar 70.9054//EN\r\n"
+                "BEGIN:VEVENT\r\nDTSTART;TZID=Asia/Tokyo:20240113T100000\r\nDTEND;TZID=Asia/"
+                "Tokyo:20240113T110000\r\n"
+                "RRULE:FREQ=MONTHLY;BYDAY=2SA\r\nDTSTAMP:20240101T000000Z\r\nUID:" +
+                    summary.toUtf8() + "@google.com\r\nSUMMARY:" + summary.toUtf8() +
+                    "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    }
+    // The drag of an occurrence of addSecondSaturdays' `summary` onto the Friday before, parked for the
+    // scope question, answered with "All events": the server or the local calendar holds the Friday
+    // before each month's second Saturday, and the state shows 7 June (not the second Friday, the 14th).
+    void expectEveryMonthOnTheFridayBefore(const QString& summary, bool local) {
+        ASSERT_TRUE(m_state->pendingDragMove->has_value());
+        EXPECT_TRUE(awaitTask(m_state->commitPendingDragMove(RepeatScope::allEvents)));
+        settle();
+        EXPECT_FALSE(m_state->errorMessage->has_value());
+        const QString held = heldRules(summary, local);
+        EXPECT_TRUE(held.contains(QStringLiteral("BYDAY=FR;BYMONTHDAY=7,8,9,10,11,12,13")))
+            << held.toStdString();
+        awaitTask(m_state->refresh(true));
+        QList<QDateTime> june;
+        for (const CalendarEvent& event : m_state->events.value()) {
+            if (event.summary == summary && event.start >= tokyo(2024, 6, 1) &&
+                event.start < tokyo(2024, 7, 1)) {
+                june.append(event.start);
+            }
+        }
+        EXPECT_EQ(june, QList<QDateTime>{tokyo(2024, 6, 7, 10)});
+    }
+    // The rule lines the server or the local calendar holds for `summary`.
+    [[nodiscard]] QString heldRules(const QString& summary, bool local) const {
+        QString held;
+        if (!local) {
+            for (const QJsonObject& stored : m_google.storedEvents(kA, kA)) {
+                if (stored.value("summary").toString() == summary && stored.contains("recurrence")) {
+                    held += stored.value("recurrence").toVariant().toStringList().join(u'\n');
+                }
+            }
+            return held;
+        }
+        QFile file(root() + QLatin1Char('/') + m_local.id + QLatin1Char('/') + summary +
+                   QStringLiteral(".ics"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
     [[nodiscard]] TimeGridCanvasView& canvas() const { return *m_grid->pane()->canvas(); }
     [[nodiscard]] TimeGridHeaderView& header() const { return *m_grid->pane()->header(); }
 

@@ -1,0 +1,345 @@
+#include "platform/ical_walkable_rule.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QHash>
+#include <QList>
+
+#include <algorithm>
+#include <cstdlib>
+#include <numeric>
+#include <utility>
+
+namespace {
+
+// A whole turn of the Gregorian calendar: after it, days, weeks, months and years repeat.
+constexpr int kTurnDays = 146097;
+constexpr int kTurnWeeks = kTurnDays / 7;
+constexpr int kTurnMonths = 400 * 12;
+constexpr int kTurnYears = 400;
+
+// Qt's day of the week (Monday 1) of libical's (Sunday 1).
+int qtWeekday(int icalWeekday) {
+    return (icalWeekday + 5) % 7 + 1;
+}
+
+template <size_t size>
+QList<int> valuesOf(const short (&array)[size]) {
+    QList<int> values;
+    for (size_t i = 0; i < size && array[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
+        values.append(array[i]);
+    }
+    return values;
+}
+
+icalrecurrencetype withoutPlacesNeverMet(icalrecurrencetype rule) {
+    if (rule.freq != ICAL_MONTHLY_RECURRENCE && rule.freq != ICAL_YEARLY_RECURRENCE) {
+        return rule;
+    }
+    const bool withinMonths =
+        rule.freq == ICAL_MONTHLY_RECURRENCE || rule.by_month[0] != ICAL_RECURRENCE_ARRAY_MAX;
+    const int mostTimes = withinMonths ? 5 : 53;
+    int kept = 0;
+    for (int written = 0; written < ICAL_BY_DAY_SIZE && rule.by_day[written] != ICAL_RECURRENCE_ARRAY_MAX;
+         ++written) {
+        if (std::abs(icalrecurrencetype_day_position(rule.by_day[written])) <= mostTimes) {
+            rule.by_day[kept++] = rule.by_day[written];
+        }
+    }
+    if (kept < ICAL_BY_DAY_SIZE) {
+        rule.by_day[kept] = ICAL_RECURRENCE_ARRAY_MAX;
+    }
+    return rule;
+}
+
+// The first day of the weeks, in libical's numbering.
+int icalWeekStart(const icalrecurrencetype& rule) {
+    return rule.week_start == ICAL_NO_WEEKDAY ? int(ICAL_MONDAY_WEEKDAY) : int(rule.week_start);
+}
+
+// The parts of a rule that choose its days, judged by the calendar alone, as libical reads them: BYMONTH,
+// BYMONTHDAY and BYYEARDAY (from either end), BYDAY (a place counted in the month, or in the year of a
+// yearly rule without BYMONTH), BYSETPOS among a month's or a year's days, and the day of the start where
+// the rule names none.
+class DayParts {
+public:
+    // None for a rule not judged here (other frequencies, BYWEEKNO, parts libical passes over or reads
+    // otherwise).
+    static std::optional<DayParts> of(const icalrecurrencetype& rule, const QDate& start) {
+        DayParts parts;
+        parts.m_frequency = rule.freq;
+        parts.m_interval = std::max<int>(1, rule.interval);
+        parts.m_weekStart = qtWeekday(icalWeekStart(rule));
+        parts.m_start = start;
+        parts.m_months = valuesOf(rule.by_month);
+        parts.m_monthDays = valuesOf(rule.by_month_day);
+        parts.m_yearDays = valuesOf(rule.by_year_day);
+        parts.m_setPositions = valuesOf(rule.by_set_pos);
+        for (const int day : valuesOf(rule.by_day)) {
+            parts.m_weekdays.append({icalrecurrencetype_day_position(short(day)),
+                                     qtWeekday(icalrecurrencetype_day_day_of_week(short(day)))});
+        }
+        const bool places = std::any_of(parts.m_weekdays.cbegin(), parts.m_weekdays.cend(),
+                                        [](const auto& entry) { return entry.first != 0; });
+        const bool severalTimes = valuesOf(rule.by_hour).size() > 1 || valuesOf(rule.by_minute).size() > 1 ||
+                                  valuesOf(rule.by_second).size() > 1;
+        const bool months = rule.freq == ICAL_MONTHLY_RECURRENCE || rule.freq == ICAL_YEARLY_RECURRENCE;
+        const bool judged =
+            (months || rule.freq == ICAL_WEEKLY_RECURRENCE || rule.freq == ICAL_DAILY_RECURRENCE) &&
+            rule.rscale == nullptr && valuesOf(rule.by_week_no).isEmpty() &&
+            std::all_of(parts.m_months.cbegin(), parts.m_months.cend(),
+                        [](int month) { return month >= 1 && month <= 12; }) &&
+            (months || (!places && parts.m_setPositions.isEmpty())) &&
+            (parts.m_setPositions.isEmpty() || !severalTimes) &&
+            (rule.freq != ICAL_WEEKLY_RECURRENCE ||
+             (parts.m_monthDays.isEmpty() && parts.m_yearDays.isEmpty())) &&
+            (rule.freq != ICAL_MONTHLY_RECURRENCE || parts.m_yearDays.isEmpty()) &&
+            // A place of a weekday beside days of the year or month: RFC 5545 does not say where a yearly
+            // rule counts it.
+            (rule.freq != ICAL_YEARLY_RECURRENCE || !places ||
+             (parts.m_monthDays.isEmpty() && parts.m_yearDays.isEmpty()));
+        if (!judged || !start.isValid()) {
+            return std::nullopt;
+        }
+        return parts;
+    }
+
+    // Whether a day of the periods its INTERVAL keeps, from the start's period on, passes its parts:
+    // walked for one turn of the calendar and the first period once more (the periods kept repeat after
+    // it). None where that goes past the dates there are.
+    [[nodiscard]] std::optional<bool> anyDay() const {
+        const int turn = m_frequency == ICAL_YEARLY_RECURRENCE    ? kTurnYears
+                         : m_frequency == ICAL_MONTHLY_RECURRENCE ? kTurnMonths
+                         : m_frequency == ICAL_WEEKLY_RECURRENCE  ? kTurnWeeks
+                                                                  : kTurnDays;
+        const int periods = turn / std::gcd(turn, m_interval) + 1;
+        const qint64 startDay = m_start.toJulianDay();
+        QList<qint64> chosen;
+        for (int index = 0; index < periods; ++index) {
+            const std::optional<std::pair<QDate, QDate>> period = periodAt(qint64(index) * m_interval);
+            if (!period) {
+                return std::nullopt;
+            }
+            chosen.clear();
+            Day day(period->first);
+            for (; day.julian <= period->second.toJulianDay(); day.next()) {
+                if (passes(day)) {
+                    chosen.append(day.julian);
+                }
+            }
+            if (!m_setPositions.isEmpty()) {
+                chosen = picked(chosen);
+            }
+            if (std::any_of(chosen.cbegin(), chosen.cend(),
+                            [startDay](qint64 julian) { return startDay <= julian; })) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    [[nodiscard]] qint64 startDay() const { return m_start.toJulianDay(); }
+
+private:
+    // The first and last day of the period `steps` periods from the start's.
+    [[nodiscard]] std::optional<std::pair<QDate, QDate>> periodAt(qint64 steps) const {
+        QDate first;
+        QDate last;
+        switch (m_frequency) {
+            case ICAL_YEARLY_RECURRENCE:
+                if (m_start.year() + steps > 1000000) {
+                    return std::nullopt;
+                }
+                first = QDate(int(m_start.year() + steps), 1, 1);
+                last = QDate(first.year(), 12, 31);
+                break;
+            case ICAL_MONTHLY_RECURRENCE:
+                if (steps > 12000000) {
+                    return std::nullopt;
+                }
+                first = QDate(m_start.year(), m_start.month(), 1).addMonths(int(steps));
+                last = first.addMonths(1).addDays(-1);
+                break;
+            case ICAL_WEEKLY_RECURRENCE:
+                first = m_start.addDays(-((m_start.dayOfWeek() - m_weekStart + 7) % 7)).addDays(steps * 7);
+                last = first.addDays(6);
+                break;
+            default:
+                first = m_start.addDays(steps);
+                last = first;
+                break;
+        }
+        if (!first.isValid() || !last.isValid()) {
+            return std::nullopt;
+        }
+        return std::pair{first, last};
+    }
+
+    // What the parts look at of one day, stepped on from day to day without a date's reckoning.
+    struct Day {
+        explicit Day(const QDate& date)
+            : julian(date.toJulianDay()),
+              month(date.month()),
+              day(date.day()),
+              monthLength(date.daysInMonth()),
+              yearDay(date.dayOfYear()),
+              yearLength(date.daysInYear()),
+              weekday(date.dayOfWeek()),
+              year(date.year()) {}
+
+        void next() {
+            ++julian;
+            ++yearDay;
+            weekday = weekday % 7 + 1;
+            if (++day <= monthLength) {
+                return;
+            }
+            day = 1;
+            if (++month > 12) {
+                month = 1;
+                yearDay = 1;
+                ++year;
+                yearLength = QDate::isLeapYear(year) ? 366 : 365;
+            }
+            monthLength = QDate(year, month, 1).daysInMonth();
+        }
+
+        qint64 julian;
+        int month;
+        int day;
+        int monthLength;
+        int yearDay;
+        int yearLength;
+        int weekday;  // Qt's
+        int year;
+    };
+
+    [[nodiscard]] bool passes(const Day& day) const {
+        const auto listed = [](const QList<int>& values, int index, int length) {
+            return std::any_of(values.cbegin(), values.cend(), [&](int value) {
+                return value > 0 ? value == index : length + value + 1 == index;
+            });
+        };
+        if (!m_months.isEmpty() && !m_months.contains(day.month)) {
+            return false;
+        }
+        if (!m_monthDays.isEmpty() && !listed(m_monthDays, day.day, day.monthLength)) {
+            return false;
+        }
+        if (!m_yearDays.isEmpty() && !listed(m_yearDays, day.yearDay, day.yearLength)) {
+            return false;
+        }
+        if (!m_weekdays.isEmpty()) {
+            // A place counts in the month, or in the year of a yearly rule without months.
+            const bool inYear = m_frequency == ICAL_YEARLY_RECURRENCE && m_months.isEmpty();
+            const int index = inYear ? day.yearDay : day.day;
+            const int length = inYear ? day.yearLength : day.monthLength;
+            return std::any_of(m_weekdays.cbegin(), m_weekdays.cend(), [&](const auto& entry) {
+                const auto [place, weekday] = entry;
+                return weekday == day.weekday &&
+                       (place == 0 || place == (index - 1) / 7 + 1 || place == -((length - index) / 7 + 1));
+            });
+        }
+        if (!m_monthDays.isEmpty() || !m_yearDays.isEmpty()) {
+            return true;
+        }
+        // No day named: the start's weekday, day of the month, or day of its month in the year.
+        switch (m_frequency) {
+            case ICAL_WEEKLY_RECURRENCE:
+                return day.weekday == m_start.dayOfWeek();
+            case ICAL_MONTHLY_RECURRENCE:
+                return day.day == m_start.day();
+            case ICAL_YEARLY_RECURRENCE:
+                return day.day == m_start.day() && (!m_months.isEmpty() || day.month == m_start.month());
+            default:
+                return true;
+        }
+    }
+
+    // The days BYSETPOS picks among a period's.
+    [[nodiscard]] QList<qint64> picked(const QList<qint64>& days) const {
+        QList<qint64> chosen;
+        for (const int position : m_setPositions) {
+            const qsizetype index = position > 0 ? position - 1 : days.size() + position;
+            if (index >= 0 && index < days.size()) {
+                chosen.append(days[index]);
+            }
+        }
+        return chosen;
+    }
+
+    icalrecurrencetype_frequency m_frequency = ICAL_NO_RECURRENCE;
+    int m_interval = 1;
+    int m_weekStart = 1;  // Qt's day of the week
+    QDate m_start;
+    QList<int> m_months;
+    QList<int> m_monthDays;
+    QList<int> m_yearDays;
+    QList<int> m_setPositions;
+    QList<std::pair<int, int>> m_weekdays;  // (place or 0, Qt's weekday)
+};
+
+// A weekly rule of several days every few weeks, started on one of them, with its week start on the first
+// of them: each week holds the days it held.
+icalrecurrencetype withWeekStartOnItsFirstDay(icalrecurrencetype rule, const QDate& start) {
+    const QList<int> days = valuesOf(rule.by_day);
+    if (rule.freq != ICAL_WEEKLY_RECURRENCE || rule.interval <= 1 || days.size() < 2 || !start.isValid()) {
+        return rule;
+    }
+    const int weekStart = icalWeekStart(rule);
+    int first = 0;
+    int firstInWeek = 7;
+    bool startsOnOne = false;
+    for (const int day : days) {
+        if (icalrecurrencetype_day_position(short(day)) != 0) {
+            return rule;
+        }
+        const int weekday = icalrecurrencetype_day_day_of_week(short(day));
+        const int inWeek = (weekday - weekStart + 7) % 7;
+        if (inWeek < firstInWeek) {
+            firstInWeek = inWeek;
+            first = weekday;
+        }
+        startsOnOne = startsOnOne || qtWeekday(weekday) == start.dayOfWeek();
+    }
+    if (startsOnOne) {
+        rule.week_start = icalrecurrencetype_weekday(first);
+    }
+    return rule;
+}
+
+// Whether some day passes the parts of a rule, remembered for the rules last asked about: a move walks
+// the same rules from the same start many times, and a rule that makes no start is judged over a whole
+// turn of the calendar.
+bool makesADay(const icalrecurrencetype& rule, const DayParts& parts) {
+    constexpr qsizetype kRemembered = 64;
+    thread_local QHash<QByteArray, bool> judged;
+    char* text = icalrecurrencetype_as_string_r(const_cast<icalrecurrencetype*>(&rule));
+    const QByteArray key = QByteArray(text ? text : "") + '@' + QByteArray::number(parts.startDay());
+    icalmemory_free_buffer(text);
+    if (const auto found = judged.constFind(key); found != judged.cend()) {
+        return *found;
+    }
+    const bool some = parts.anyDay().value_or(true);
+    if (judged.size() >= kRemembered) {
+        judged.clear();
+    }
+    judged.insert(key, some);
+    return some;
+}
+
+}  // namespace
+
+std::optional<icalrecurrencetype> icalWalkableRule(icalrecurrencetype rule, const icaltimetype& start) {
+    const bool placesWritten = rule.by_day[0] != ICAL_RECURRENCE_ARRAY_MAX;
+    rule = withoutPlacesNeverMet(rule);
+    if (placesWritten && rule.by_day[0] == ICAL_RECURRENCE_ARRAY_MAX) {
+        return std::nullopt;
+    }
+    const QDate startDay(start.year, start.month, start.day);
+    if (const std::optional<DayParts> parts = DayParts::of(rule, startDay);
+        parts && !makesADay(rule, *parts)) {
+        return std::nullopt;
+    }
+    return withWeekStartOnItsFirstDay(rule, startDay);
+}
