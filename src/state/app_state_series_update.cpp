@@ -1,7 +1,7 @@
 // Changing a Google series from one of its occurrences: every occurrence ("All events"), or the
 // occurrence and the later ones ("This and following", which splits the series in two). The occurrences
 // that Google keeps apart from the rules (deleted ones, and those with values of their own) go with the
-// change to the occurrences of the same rank. Nothing here throws: failures end in `errorMessage`.
+// change to their places in the changed series. Nothing here throws: failures end in `errorMessage`.
 #include "foundation/app_time_zone.h"
 #include "foundation/clock.h"
 #include "foundation/sync_log.h"
@@ -441,7 +441,7 @@ AllEventsPlan planAllEvents(const SeriesEdit& edit, const std::optional<SeriesMo
                             const QList<GoogleCalendarAPI::GEvent>& instances) {
     AllEventsPlan plan;
     // The rules say where the series went in their own form; the deleted occurrences go with them as
-    // exclusions, which the move takes to the occurrences of their rank.
+    // exclusions, which the move takes to their places.
     SeriesRules::Series rulesBefore{edit.raw.recurrence, edit.raw.start, edit.raw.isAllDay, edit.zone};
     rulesBefore.lines.append(exclusionLines(originalsOf(exceptions, true), edit.raw.isAllDay, edit.zone));
     if (movedSlot) {
@@ -493,7 +493,7 @@ AllEventsPlan planAllEvents(const SeriesEdit& edit, const std::optional<SeriesMo
 
 // Every occurrence changed ("All events"): the series takes the change, its rules re-expressed where the
 // occurrence moved; every occurrence with values of its own, and every deleted one, goes to the changed
-// series' occurrence of its rank.
+// series' occurrence at its place.
 QCoro::Task<EventWriteOutcome> changeAllEvents(AppState& state, PendingGoogleWrites::Write& pending,
                                                const SeriesEdit& edit) {
     GoogleCalendarAPI& api = state.calendarAPI();
@@ -585,8 +585,8 @@ LaterHalfPlan planLaterHalf(const SeriesEdit& edit, const QList<Exception>& exce
     split.newAllDay = laterTimes.isAllDay;
     plan.cutLines = QJsonArray::fromStringList(SeriesRules::earlierSeriesRules(split));
     // The later half says in its rules' own form where it went; the deleted occurrences go with them as
-    // exclusions, which the move takes to the occurrences of their rank, and every occurrence with values
-    // of its own goes to the later half's occurrence of its rank.
+    // exclusions, which the move takes to their places, and every occurrence with values of its own goes
+    // to its place in the later half.
     SeriesRules::Split laterSplit = split;
     laterSplit.lines.append(exclusionLines(originalsOf(exceptions, true), edit.raw.isAllDay, edit.zone));
     const SeriesRules::Series laterBefore = SeriesRules::laterHalf(laterSplit);
