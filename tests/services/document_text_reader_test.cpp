@@ -205,9 +205,10 @@ TEST_F(DocumentTextReaderTest, ScansAreReadByTesseract) {
     DocumentTextReader::Settings patient;
     patient.readerLimits.time = std::chrono::minutes(30);
     DocumentTextReader reader(patient);
+    const auto waitMs = static_cast<int>(std::chrono::milliseconds(patient.readerLimits.time).count());
     for (const QString& path : {png, pdf}) {
         SCOPED_TRACE(path.toStdString());
-        const DocumentReaderOutcome outcome = awaitTask(reader.readDocumentText(path));
+        const DocumentReaderOutcome outcome = awaitTask(reader.readDocumentText(path), waitMs);
         EXPECT_EQ(outcome.result, DocumentReaderOutcome::Result::read);
         EXPECT_EQ(outcome.text, DocumentTextReader::readDocumentTextNow(path, tesseract));
     }
