@@ -3,6 +3,7 @@
 #include "event_changes_fixture.h"
 
 #include "services/document_text_reader.h"
+#include "support/patient_document_reading.h"
 #include "support/shared_document_reader.h"
 #include "support/source_tree.h"
 
@@ -21,6 +22,7 @@ namespace {
 // long as a test needs, however fast the worker is.
 class HeldReader final : public DocumentTextReader {
 public:
+    HeldReader() : DocumentTextReader(patientDocumentReading()) {}
     QCoro::Task<DocumentReaderOutcome> readDocumentText(QString path,
                                                         QPointer<DocumentReaderStop> stop) override {
         while (!released) {

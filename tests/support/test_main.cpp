@@ -4,7 +4,7 @@
 #include "platform/preferences_store.h"
 #include "services/document_text_reader.h"
 #include "support/in_memory_secret_store.h"
-#include "support/patience.h"
+#include "support/patient_document_reading.h"
 #include "support/recording_notifier.h"
 
 #include <QApplication>
@@ -63,12 +63,7 @@ int main(int argc, char** argv) {
     QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
     RecordingNotifier notifier;
     Notifier::setShared(&notifier);
-    // The reader process of a document starts slowly under the sanitizers on a loaded machine, at times past
-    // the application's 30 s: documents are read with the tests' own patience, and only the tests of the
-    // reader's limits set shorter ones.
-    DocumentTextReader::Settings patientReading;
-    patientReading.readerLimits.time = std::chrono::milliseconds(kTestPatienceMs);
-    DocumentTextReader patientReader(patientReading);
+    DocumentTextReader patientReader(patientDocumentReading());
     DocumentTextReader::setShared(&patientReader);
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();

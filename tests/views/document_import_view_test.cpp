@@ -6,6 +6,7 @@
 #include "support/gate.h"
 #include "support/named_child.h"
 #include "support/patience.h"
+#include "support/patient_document_reading.h"
 #include "support/shared_document_reader.h"
 #include "support/source_tree.h"
 #include "views/document_import/import_candidate_model.h"
@@ -19,7 +20,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -177,6 +177,7 @@ TEST_F(DocumentImportViewTest, AnAddWithoutACalendarKeepsTheSheetOpenWithItsMess
 // Holds every read until the test opens its gate, so the read has surely not started when the sheet closes.
 class GatedDocumentReader : public DocumentTextReader {
 public:
+    GatedDocumentReader() : DocumentTextReader(patientDocumentReading()) {}
     QCoro::Task<DocumentReaderOutcome> readDocumentText(QString path,
                                                         QPointer<DocumentReaderStop> stop) override {
         co_await gate.wait();
@@ -204,8 +205,7 @@ TEST_F(DocumentImportViewTest, ClosingDuringAReadEndsTheReaderAndWhatItStarted) 
     settings.readerProgram = spinning;
     settings.readerLimits.time = std::chrono::hours(1);
     DocumentTextReader reader(settings);
-    DocumentTextReader::setShared(&reader);
-    const auto restoreReader = qScopeGuard([] { DocumentTextReader::setShared(nullptr); });
+    SharedDocumentReaderScope sharedReader(reader);
     const QString schedule = file(QStringLiteral("plan.txt"), "3/20 Open campus\n3/27 Concert");
     DocumentImportView::setFileChooserForTesting([&](QWidget*) { return std::optional<QString>(schedule); });
     open();
