@@ -39,15 +39,14 @@ const Pattern kClockThenPartOfDay(QStringLiteral("(?<![\\d:.\\p{Latin}])(?:(at)\
                                   kCaseInsensitive, {nullptr, kPartOfDayWords, true});
 
 // A span right before its part of the day, its hours bare or with minutes: "4-5 tonight", "9-1:30 tonight",
-// "6 to 8 tomorrow evening". Groups: 1-2 the start's hour and minutes, 3-4 the end's, 5 a day between, 6
-// the part of the day after it, 7 the part of the day alone.
-const Pattern kSpanBeforePart(
-    QStringLiteral("(?<![\\d:時.\\p{Latin}])(\\d{1,2})(?::([0-5]\\d))?\\s*(?:-|–|〜|~|") + kWordStart +
-        QStringLiteral("to") + kWordEnd +
-        QStringLiteral(")\\s*(\\d{1,2})(?::([0-5]\\d))?(?![\\d:])\\s+(?:(") + kDayBesidePart +
-        QStringLiteral(")\\s+") + kBarePartOfDay + QStringLiteral("|") + kPartOfDay + QStringLiteral(")") +
-        kWordEnd,
-    kCaseInsensitive, {nullptr, kPartOfDayWords, true});
+// "6 to 8 tomorrow evening", "6 until 8 tonight". Groups: 1-2 the start's hour and minutes, 3-4 the end's, 5
+// a day between, 6 the part of the day after it, 7 the part of the day alone.
+const Pattern kSpanBeforePart(QStringLiteral("(?<![\\d:時.\\p{Latin}])(\\d{1,2})(?::([0-5]\\d))?\\s*") +
+                                  rangeConnector(false) +
+                                  QStringLiteral("\\s*(\\d{1,2})(?::([0-5]\\d))?(?![\\d:])\\s+(?:(") +
+                                  kDayBesidePart + QStringLiteral(")\\s+") + kBarePartOfDay +
+                                  QStringLiteral("|") + kPartOfDay + QStringLiteral(")") + kWordEnd,
+                              kCaseInsensitive, {nullptr, kPartOfDayWords, true});
 
 // Whether a phrase of a part of the day names today as well: "tonight", "this evening".
 bool namesTodayItself(QStringView part) {

@@ -17,11 +17,12 @@ constexpr HourReading kMealReadings[] = {HourReading::asWritten, HourReading::mi
 // Meals, which place a bare hour in the part of the day they name («夕食 7時», "Dinner at 7", «ランチ 1時»)
 // and name the event. Their compounds are meals too («夕食会», «ランチ会», «クリスマスディナー»). A gathering
 // places it in the evening as dinner does («飲み会 7時», «忘年会 7時»), but not as the hall of one
-// («宴会場»). Groups: 1 breakfast, 2 lunch, 3 dinner or a gathering.
+// («宴会場») nor before «の», where the event is only about it («送別会の会場予約 11時»). Groups: 1
+// breakfast, 2 lunch, 3 dinner or a gathering.
 const Pattern kJapaneseMeal(
     QStringLiteral("(朝食|朝ごはん|朝ご飯|朝飯)|(昼食|昼ごはん|昼ご飯|昼飯|ランチ)|"
                    "(夕食|夕飯|夕ごはん|夕ご飯|晩ごはん|晩ご飯|晩飯|夜ごはん|夜ご飯|ディナー|"
-                   "(?:飲み会|忘年会|新年会|歓迎会|送別会|懇親会|女子会|宴会|打ち上げ|会食)(?!場))"),
+                   "(?:飲み会|忘年会|新年会|歓迎会|送別会|懇親会|女子会|宴会|打ち上げ|会食)(?![場の]))"),
     kNoOptions, {u"朝昼ラ夕晩夜デ飲忘新歓送懇女宴げ食"});
 
 const Pattern kEnglishMeal(kWordStart + QStringLiteral("(?:(breakfast)|(lunch|brunch)|(dinner|supper))") +

@@ -95,14 +95,15 @@ int hourWithoutClockTime(EnglishPart part) {
 }
 
 // What a caller wants of the parts of the day: those that place a clock time, or those that place an event
-// alone, with no clock time; a compound's head places only a clock time, and is not looked for otherwise.
+// alone, with no clock time; a compound's part of the day places only a clock time, and is not looked for
+// otherwise.
 enum class PartsWanted { placingAClockTime, placingAlone };
 
 // How a part of the day of the table below is written and read.
 enum class PartKind {
     japaneseWord,  // a word of its own («明日の夜», «午後»), which reads the hour as its clock time's period
-    english,      // "tonight", "this afternoon", "Friday evening": group `group` is the part of the day
-    englishHead,  // "Evening class", "Afternoon tea": heads the title's words, and stays in the title
+    english,          // "tonight", "this afternoon", "Friday evening": group `group` is the part of the day
+    englishCompound,  // "Evening class", "Game night": begins or ends a compound title, and stays in it
     meal,  // «夕食», "Dinner": reads the hour as its meal does (mealReading), and stays in the title
 };
 
@@ -122,7 +123,7 @@ const PartOfDayRow kPartsOfTheDay[] = {
     {&kTonight, PartKind::english, 0, true},
     {&kThisPartOfDay, PartKind::english, 0, true},
     {&kDayThenPartOfDay, PartKind::english, 1},
-    {&kEnglishPartOfDayWord, PartKind::englishHead, 1},
+    {&kEnglishPartOfDayWord, PartKind::englishCompound, 1},
     {&kJapaneseMeal, PartKind::meal},
     {&kEnglishMeal, PartKind::meal},
 };
@@ -204,11 +205,12 @@ std::optional<PartApart> japanesePartIn(const WorkingText& text, PartsWanted wan
     return part;
 }
 
-// An English part of the day that heads the words after it and follows no word it would name: "Evening
-// class", "Afternoon tea", "Night shift"; not "Good Morning America".
-std::optional<PartApart> englishCompoundHeadIn(const WorkingText& text) {
+// An English part of the day at one end of a compound title: heading the words after it ("Evening class",
+// "Afternoon tea", "Night shift") or ending the words before it ("Game night", "Parents' evening"), as
+// "Game night at 8" reads its hour; not inside a name ("Good Morning America").
+std::optional<PartApart> englishCompoundPartIn(const WorkingText& text) {
     for (const Match& match : kEnglishPartOfDayWord.allMatches(text)) {
-        if (followsNamedWord(text, match.capturedStart()) || !precedesNamedWord(text, match.capturedEnd())) {
+        if (followsNamedWord(text, match.capturedStart()) == precedesNamedWord(text, match.capturedEnd())) {
             continue;
         }
         const EnglishPart english = englishPartIn(match.capturedView());
@@ -225,8 +227,8 @@ std::optional<PartApart> partOfDayIn(const PartOfDayRow& row, const WorkingText&
     if (row.kind == PartKind::japaneseWord) {
         return japanesePartIn(text, wanted);
     }
-    if (row.kind == PartKind::englishHead) {
-        return wanted == PartsWanted::placingAClockTime ? englishCompoundHeadIn(text) : std::nullopt;
+    if (row.kind == PartKind::englishCompound) {
+        return wanted == PartsWanted::placingAClockTime ? englishCompoundPartIn(text) : std::nullopt;
     }
     const Match match = row.pattern->firstMatch(text);
     if (!match.hasMatch()) {

@@ -13,12 +13,6 @@ namespace {
 // "正午" as the start or the end of a span.
 const Pattern kNoonWord(QStringLiteral("正午"), kNoOptions, {u"正"});
 
-// What joins the two hours of a range written with a bare number: «15-16時», "11-11:45", "7 until 9"; after a
-// clock time, «から» too («10時から11»).
-QString rangeConnector(bool afterClockTime) {
-    return QStringLiteral("(?:-|–|〜|~|ー|") + QLatin1String(afterClockTime ? "から|" : "") + kWordStart +
-           QStringLiteral("(?:to|until|till)") + kWordEnd + QStringLiteral(")");
-}
 const Needs kRangeNeeds{u"-–〜~ー", {"to", "until", "till"}, true};
 // The first characters of those connectors, for a look before the pattern is tried.
 constexpr QStringView kConnectorStarts = u"-–〜~ーかtuTU";
@@ -181,6 +175,11 @@ int spanEndHour(const TimeHit& first, const TimeHit& second) {
 }
 
 }  // namespace
+
+QString rangeConnector(bool afterClockTime) {
+    return QStringLiteral("(?:-|–|〜|~|ー|") + QLatin1String(afterClockTime ? "から|" : "") + kWordStart +
+           QStringLiteral("(?:to|until|till)") + kWordEnd + QStringLiteral(")");
+}
 
 TimeHits findBareRangeStarts(const WorkingText& text, const TimeHits& found) {
     TimeHits hits;

@@ -72,6 +72,10 @@ void appendTimesBesidePartsOfDay(const WorkingText& text, TimeHits& hits);
 
 // ---- spans (natural_language_spans.cpp)
 
+// A pattern piece: what joins the two hours of a range written with a bare number («15-16時», "11-11:45", "7
+// until 9"); after a clock time, «から» too («10時から11»).
+[[nodiscard]] QString rangeConnector(bool afterClockTime);
+
 // Whether two hits, the second after the first, are joined into a span by what stands between them.
 // With `byWord`, blanks alone do not join them.
 [[nodiscard]] bool joined(const QString& text, const TimeHit& first, const TimeHit& second,

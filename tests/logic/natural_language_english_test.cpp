@@ -220,6 +220,10 @@ INSTANTIATE_TEST_SUITE_P(
         Row{.in = u"Parents evening at 6:30", .title = u"Parents evening", .start = "2025-12-10 18:30", .end = "2025-12-10 19:30", .flags = "t"},
         Row{.in = u"Poker night at 9 Friday", .title = u"Poker night", .start = "2025-12-12 21:00", .end = "2025-12-12 22:00", .flags = "dt"},
         Row{.in = u"Poker night Friday at 9", .title = u"Poker night", .start = "2025-12-12 21:00", .end = "2025-12-12 22:00", .flags = "dt"},
+        // Ending the title's words, it places a range of bare hours as it places "at 8".
+        Row{.in = u"Game night 7-10 Friday", .title = u"Game night", .start = "2025-12-12 19:00", .end = "2025-12-12 22:00", .flags = "dt"},
+        Row{.in = u"Quiz night 8-10 tomorrow", .title = u"Quiz night", .start = "2025-12-11 20:00", .end = "2025-12-11 22:00", .flags = "dt"},
+        Row{.in = u"Parents' evening 6-8 Thursday", .title = u"Parents' evening", .start = "2025-12-11 18:00", .end = "2025-12-11 20:00", .flags = "dt"},
         Row{.in = u"Walk the dog every evening 7pm", .title = u"Walk the dog every evening", .start = "2025-12-10 19:00", .end = "2025-12-10 20:00", .flags = "t"},
         Row{.in = u"Board game night at 7 tonight", .title = u"Board game night", .start = "2025-12-10 19:00", .end = "2025-12-10 20:00", .flags = "dt"},
         // ... and before one: a night shift.

@@ -258,7 +258,10 @@ INSTANTIATE_TEST_SUITE_P(
         // A time after noon, or noon, reads as written; the hall of a gathering is no gathering.
         Row{.in = u"送別会 18時", .title = u"送別会", .start = "2025-12-10 18:00", .end = "2025-12-10 19:00", .flags = "t"},
         Row{.in = u"会食 12時", .title = u"会食", .start = "2025-12-10 12:00", .end = "2025-12-10 13:00", .flags = "t"},
-        Row{.in = u"宴会場 下見 3時", .title = u"宴会場 下見", .start = "2025-12-11 03:00", .end = "2025-12-11 04:00", .flags = "dt"}));
+        Row{.in = u"宴会場 下見 3時", .title = u"宴会場 下見", .start = "2025-12-11 03:00", .end = "2025-12-11 04:00", .flags = "dt"},
+        // Before «の» it names what the event is about, not the event: the hour reads as written.
+        Row{.in = u"送別会の会場予約 11時", .title = u"送別会の会場予約", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .flags = "t"},
+        Row{.in = u"忘年会の打合せ 9時半 金曜", .title = u"忘年会の打合せ", .start = "2025-12-12 09:30", .end = "2025-12-12 10:30", .flags = "dt"}));
 
 // ---- a part of the day that heads a compound names that part of the day: it places the clock time written
 // apart from it and stays whole in the title; a morning reads it as written
