@@ -440,6 +440,43 @@ TEST_F(GoogleSeriesElsewhereTest, AnOwnWriteLeftUnansweredByQuittingIsNotTakenFo
                                               "04-15 Mon 10:00-11:00 | Meeting | Hall |  | 15"}));
 }
 
+// The series write of an "All events" move, or the later half of a split, never reaches Google: every try
+// loses its connection unanswered, so the change may still land and what it carries is kept for the next
+// sync. That sync finds the series as it was before the change (no later half at all): nothing of the change
+// was made, no other device changed anything, and the occurrence in Room 7 shows on its day as Google holds
+// it.
+TEST_F(GoogleSeriesElsewhereTest, AChangeThatNeverReachedGoogleIsDroppedByTheNextSyncWithoutAWord) {
+    const struct {
+        const char* name;
+        RepeatScope scope;
+        std::function<GoogleRequestMatch(const QString& seriesPath)> write;
+    } rows[] = {
+        {"all events: the series", RepeatScope::allEvents,
+         [](const QString& seriesPath) { return GoogleRequestMatch::to("PATCH", seriesPath); }},
+        {"following: the later half", RepeatScope::thisAndFollowing,
+         [](const QString&) { return GoogleRequestMatch::to("POST", "/calendars/a@example.com/events"); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto state = hallWithRoom7();
+        ScriptedResponse unanswered;
+        unanswered.dropConnection = true;
+        m_google.answerNext(row.write(seriesPath()), unanswered, 100);
+        droppedDaysLater(1)(*state, occurrenceOn(*state, QDate(2024, 3, 11)), row.scope);
+        EXPECT_TRUE(state->errorMessage->has_value()) << "the change was not made";
+        m_google.clearFaults();
+        ASSERT_EQ(storedCleanUps().size(), 1) << "it may still land";
+
+        state->errorMessage = std::nullopt;
+        awaitTask(state->syncIfStale(0));
+        EXPECT_FALSE(state->errorMessage->has_value()) << state->errorMessage.value()->toStdString();
+        EXPECT_EQ(storedCleanUps(), QJsonArray());
+        EXPECT_TRUE(room7RecordLive());
+        EXPECT_EQ(shown(*state).filter(QRegularExpression("^03-2[56]")),
+                  QStringList{"03-25 Mon 10:00-12:00 | Meeting | Room 7 | bring laptops | 60"});
+    }
+}
+
 }  // namespace
 
 }  // namespace google_series_elsewhere_test
