@@ -18,7 +18,7 @@ using namespace EventWrites;
 
 namespace {
 
-enum class SeriesNow { asWritten, otherwise, unknown };
+enum class SeriesNow { asWritten, neverChanged, otherwise, unknown };
 
 // Google's answer that it cannot take the request now (too many, or busy).
 bool passingRefusal(const std::exception_ptr& failure) {
@@ -33,7 +33,7 @@ bool passingRefusal(const std::exception_ptr& failure) {
 }
 
 // Whether the series an entry's place belongs to is still as the change wrote it: only then is the place
-// where the change put the occurrence.
+// where the change put the occurrence. Still as read before the change, or never made, it never took it.
 QCoro::Task<SeriesNow> seriesNow(GoogleCalendarAPI& api, CarriedOccurrence entry) {
     QJsonObject stored;
     try {
@@ -43,7 +43,11 @@ QCoro::Task<SeriesNow> seriesNow(GoogleCalendarAPI& api, CarriedOccurrence entry
         // the change is not gone on with.
         const std::exception_ptr failure = std::current_exception();
         const bool later = OAuthManager::isNetworkError(failure) || passingRefusal(failure);
-        co_return later ? SeriesNow::unknown : SeriesNow::otherwise;
+        if (later) {
+            co_return SeriesNow::unknown;
+        }
+        co_return entry.seriesRulesBefore.isEmpty() && hasStatus(failure, 404) ? SeriesNow::neverChanged
+                                                                               : SeriesNow::otherwise;
     }
     if (stored.value(QStringLiteral("status")).toString() == QLatin1String("cancelled")) {
         co_return SeriesNow::otherwise;
@@ -51,8 +55,13 @@ QCoro::Task<SeriesNow> seriesNow(GoogleCalendarAPI& api, CarriedOccurrence entry
     try {
         const GoogleCalendarAPI::RawEvent raw =
             GoogleCalendarAPI::readRawEvent(compactJson(stored), QDateTime());
-        const bool asWritten = raw.recurrence == entry.seriesRules && raw.start == entry.seriesStart;
-        co_return asWritten ? SeriesNow::asWritten : SeriesNow::otherwise;
+        if (raw.recurrence == entry.seriesRules && raw.start == entry.seriesStart) {
+            co_return SeriesNow::asWritten;
+        }
+        const bool asBefore = !entry.seriesRulesBefore.isEmpty() &&
+                              raw.recurrence == entry.seriesRulesBefore &&
+                              raw.start == entry.seriesStartBefore;
+        co_return asBefore ? SeriesNow::neverChanged : SeriesNow::otherwise;
     } catch (...) {
         co_return SeriesNow::otherwise;
     }
@@ -91,6 +100,13 @@ QCoro::Task<bool> AppState::finishCarriedChanges() {
             continue;
         }
         removedAny = true;
+        if (series == SeriesNow::neverChanged) {
+            // The series never took the change: the records it carried show as Google holds them.
+            SyncLog::log(QStringLiteral("繰り返しの変更は Google に届いていませんでした: ") +
+                         entry.calendarId + QLatin1Char('/') + entry.seriesId);
+            store.remove(entry.id);
+            continue;
+        }
         if (series == SeriesNow::otherwise) {
             SyncLog::log(QStringLiteral("繰り返しが変更されていたため、変更の続きを取りやめました: ") +
                          entry.calendarId + QLatin1Char('/') + entry.seriesId);

@@ -528,6 +528,8 @@ QCoro::Task<EventWriteOutcome> changeAllEvents(AppState& state, PendingGoogleWri
     target.calendarId = edit.calendarId();
     target.seriesId = edit.seriesId;
     target.rules = plan.rulesAfter;
+    target.rulesBefore = edit.raw.recurrence;
+    target.startBefore = edit.raw.start;
     target.rulesOfOld = plan.rulesAfter;
     target.shape = plan.after;
     target.oldBefore = edit.before;

@@ -19,6 +19,11 @@ QDateTime instantOf(const QJsonObject& object, const QString& key, bool& ok) {
     return instant.toUTC();
 }
 
+// An instant that may be absent (written empty).
+QDateTime optionalInstantOf(const QJsonObject& object, const QString& key) {
+    return QDateTime::fromString(object.value(key).toString(), Qt::ISODate).toUTC();
+}
+
 QString fateText(CarriedOccurrence::OldFate fate) {
     switch (fate) {
         case CarriedOccurrence::OldFate::madePlain:
@@ -56,6 +61,8 @@ QJsonObject toJson(const CarriedOccurrence& carried) {
             {QStringLiteral("seriesId"), carried.seriesId},
             {QStringLiteral("seriesRules"), QJsonArray::fromStringList(carried.seriesRules)},
             {QStringLiteral("seriesStart"), instantText(carried.seriesStart)},
+            {QStringLiteral("seriesRulesBefore"), QJsonArray::fromStringList(carried.seriesRulesBefore)},
+            {QStringLiteral("seriesStartBefore"), instantText(carried.seriesStartBefore)},
             {QStringLiteral("zone"), carried.zone},
             {QStringLiteral("place"), instantText(carried.place)},
             {QStringLiteral("placed"), carried.placed},
@@ -84,6 +91,8 @@ std::optional<CarriedOccurrence> fromJson<CarriedOccurrence>(const QJsonObject& 
         reader.text(QStringLiteral("seriesId")),
         reader.textList(QStringLiteral("seriesRules")),
         instantOf(object, QStringLiteral("seriesStart"), ok),
+        reader.textList(QStringLiteral("seriesRulesBefore")),
+        optionalInstantOf(object, QStringLiteral("seriesStartBefore")),
         reader.text(QStringLiteral("zone")),
         instantOf(object, QStringLiteral("place"), ok),
         reader.flag(QStringLiteral("placed")),

@@ -28,6 +28,10 @@ struct CarriedOccurrence {
     QString seriesId;
     QStringList seriesRules;
     QDateTime seriesStart;
+    // The series' rules and first start before the change; none where the change makes the series (a
+    // split's later half). A series still so, or none at all, never took the change.
+    QStringList seriesRulesBefore;
+    QDateTime seriesStartBefore;
     QString zone;     // the zone the series' rules run in: timed times are written in it
     QDateTime place;  // the occurrence's start by those rules
     bool placed = false;

@@ -214,6 +214,14 @@ Settled settleAgainst(CarriedOccurrence& entry, const std::optional<GoogleCalend
     if (!known || !nowFields) {
         return Settled::unreadable;
     }
+    // Made the series' occurrence there by this client already, whose answer did not come (the
+    // application left, or the connection went): its own write, not another device's change.
+    if (entry.oldFate == CarriedOccurrence::OldFate::madePlain && entry.placed) {
+        const std::optional<Fields> plain = fieldsOf(entry.oldPlain);
+        if (plain && !OccurrenceOwnFields::ownFields(*nowFields, plain->draft).any()) {
+            return Settled::unchanged;
+        }
+    }
     // Changed elsewhere: other than read, and other than the series' change alone makes it (the record's
     // own values as read, the series' new ones in the rest).
     const OccurrenceOwnFields::OwnFields sinceRead = OccurrenceOwnFields::ownFields(*nowFields, known->draft);

@@ -91,6 +91,8 @@ QList<CarriedOccurrence> entriesOf(const QList<Carrying>& carrying, const Target
         entry.seriesId = target.seriesId;
         entry.seriesRules = target.rules.lines;
         entry.seriesStart = target.rules.start;
+        entry.seriesRulesBefore = target.rulesBefore;
+        entry.seriesStartBefore = target.startBefore;
         entry.zone = QString::fromUtf8(target.shape.zone.id());
         entry.place = one.wanted.place;
         entry.placed = !one.toPlace;

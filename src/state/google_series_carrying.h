@@ -43,6 +43,10 @@ struct Target {
     QString calendarId;
     QString seriesId;
     SeriesRules::Series rules;
+    // The series' rules and first start as read before the change; none where the change makes the
+    // series.
+    QStringList rulesBefore;
+    QDateTime startBefore;
     // The rules that decide whether an old record's start is still made: those of the series the old
     // records belong to, as the change leaves them.
     SeriesRules::Series rulesOfOld;

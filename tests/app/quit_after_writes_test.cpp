@@ -10,6 +10,7 @@
 #include "app/termination_signals.h"
 #include "app/tray_item.h"
 #include "app/whole_app_fakes.h"
+#include "foundation/app_paths.h"
 #include "foundation/sync_log.h"
 #include "state/appearance_controller.h"
 #include "state/event_changes_fixture.h"
@@ -27,6 +28,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QSemaphore>
 #include <QSessionManager>
 #include <QSignalSpy>
@@ -912,6 +914,85 @@ TEST_F(QuitAfterWritesTest, CtrlQDuringTheEditorsSaveWaitsForIt) {
     }
 }
 
+// A weekly series dragged a day later for all events, with an occurrence moved on its own; the answer for
+// that occurrence at its place in the moved series is held. With an editor open over the main window and
+// text typed into it, the close button asks the editor first, then waits, and "Quit Anyway" ends the
+// application: what was left of the change is kept in the data folder, and after a restart the next sync
+// finishes it, the occurrence's old record removed and nothing shown twice.
+TEST_F(QuitAfterWritesTest, QuitAnywayDuringASeriesMoveLeavesTheRestForTheNextSync) {
+    const QString cleanUps = AppPaths::appSupportDirectory() + QStringLiteral("/google_series_cleanups.json");
+    const QString seriesId =
+        addWeeklySeries(QStringLiteral("Asia/Tokyo"), QStringLiteral("2024-03-04T16:00:00"),
+                        QStringLiteral("2024-03-04T16:30:00"), {QStringLiteral("RRULE:FREQ=WEEKLY;COUNT=4")});
+    const auto time = [](const QDateTime& instant) {
+        return QJsonObject{{"dateTime", instant.toString(Qt::ISODate)}};
+    };
+    const QString movedId = m_google.addEvent(kA, kA,
+                                              QJsonObject{{"recurringEventId", seriesId},
+                                                          {"originalStartTime", time(tokyo(2024, 3, 18, 16))},
+                                                          {"start", time(tokyo(2024, 3, 18, 17))},
+                                                          {"end", time(tokyo(2024, 3, 18, 17, 30))}});
+    WholeApp whole(*this);
+    ASSERT_TRUE(whole.start());
+    DaymosaicApp& app = *whole.app;
+    awaitTask(app.state().refresh(true));
+    QByteArray keptWhenLeaving;
+    const int result = runUntilTheApplicationLeaves(app, [&] {
+        AppState& state = app.state();
+        const std::optional<CalendarEvent> first =
+            loaded(state, QStringLiteral("Weekly"), tokyo(2024, 3, 4, 16));
+        ASSERT_TRUE(first.has_value());
+        ASSERT_TRUE(awaitTask(state.moveEventToDay(*first, tokyo(2024, 3, 5))));
+        m_google.holdAnswersOf({"PATCH", kEvents + "/" + seriesId + "_", true, {}, {}});
+        (void)state.commitPendingDragMove(RepeatScope::allEvents);
+        ASSERT_TRUE(heldAnswersCame(1));
+        QPointer<EventEditView> editor = whole.openEditorWithTyping(QStringLiteral("Lunch"));
+        ASSERT_NE(editor, nullptr);
+        whole.quitAsTheUserDoes();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editor && editor->discardConfirmBox(); }, kTestPatienceMs));
+        ASSERT_TRUE(answer(editor->discardConfirmBox(), QStringLiteral("Discard")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app.quitting().window() != nullptr; }, kTestPatienceMs));
+        patienceRunsOut(*app.quitting().window());
+        QFile file(cleanUps);
+        keptWhenLeaving = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        QTest::mouseClick(app.quitting().window()->quitAnywayButton(), Qt::LeftButton);
+    });
+    EXPECT_EQ(result, 0) << "the application left";
+    EXPECT_EQ(QJsonDocument::fromJson(keptWhenLeaving).array().size(), 1) << keptWhenLeaving.toStdString();
+
+    // This process goes on where the application would have ended: what follows reaches Google no more,
+    // and the data folder is as the application left it.
+    m_google.failNext(GoogleRequestMatch::ofAccount(kA), 503, -1);
+    m_google.releaseHeldAnswers();
+    waitUntilIdle(&app.state());
+    m_google.clearFaults();
+    {
+        QSaveFile file(cleanUps);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(keptWhenLeaving);
+        ASSERT_TRUE(file.commit());
+    }
+    EXPECT_FALSE(fake_google::isCancelled(m_google.event(kA, kA, movedId).value_or(QJsonObject())));
+
+    auto restarted = makeChangingState({addGoogleCalendar(kA, kA, QStringLiteral("Work"))});
+    awaitTask(restarted->refresh(true));
+    awaitTask(restarted->syncIfStale(0));
+    EXPECT_FALSE(restarted->errorMessage->has_value()) << restarted->errorMessage.value()->toStdString();
+    EXPECT_TRUE(fake_google::isCancelled(m_google.event(kA, kA, movedId).value_or(QJsonObject())));
+    QList<QDateTime> starts;
+    for (const CalendarEvent& event : restarted->events.value()) {
+        if (event.summary == QStringLiteral("Weekly")) {
+            starts.append(event.start);
+        }
+    }
+    std::sort(starts.begin(), starts.end());
+    EXPECT_EQ(starts, (QList<QDateTime>{tokyo(2024, 3, 5, 16), tokyo(2024, 3, 12, 16), tokyo(2024, 3, 19, 17),
+                                        tokyo(2024, 3, 26, 16)}));
+    QFile after(cleanUps);
+    EXPECT_TRUE(!after.open(QIODevice::ReadOnly) ||
+                QJsonDocument::fromJson(after.readAll()).array().isEmpty());
+}
+
 // Changes of several requests through the whole application, each with the answer to its first write
 // held until after a termination signal that came past the plain limit: once that write has gone out, the
 // application leaves only when Google holds the whole change.
@@ -1001,6 +1082,29 @@ TEST_F(QuitAfterWritesTest, AnUnattendedQuitLetsEveryChangeOfSeveralRequestsEnd)
              (void)state.undo();
          },
          [&] { return !cancelled(ids[1]) && !cancelled(ids[2]); }},
+        {"moving a series for all events: the series, then each moved occurrence at its place, then its "
+         "old record",
+         [&](AppState& state) {
+             ids = seriesWithTwoMoved(state, 16);
+             const CalendarEvent first =
+                 loaded(state, QStringLiteral("Weekly"), tokyo(2024, 3, 4, 16)).value();
+             EXPECT_TRUE(awaitTask(state.moveEventToDay(first, tokyo(2024, 3, 5))));
+             m_google.holdAnswersOf(GoogleRequestMatch::to("PATCH", kEvents + "/" + ids[0]));
+             (void)state.commitPendingDragMove(RepeatScope::allEvents);
+         },
+         [&] {
+             int atTheirPlaces = 0;
+             for (const QJsonObject& event : m_google.storedEvents(kA, kA)) {
+                 const QString original =
+                     event.value("originalStartTime").toObject().value("dateTime").toString();
+                 const bool placed = original.startsWith("2024-03-19") || original.startsWith("2024-03-26");
+                 atTheirPlaces += event.value("recurringEventId").toString() == ids[0] && placed &&
+                                          !fake_google::isCancelled(event)
+                                      ? 1
+                                      : 0;
+             }
+             return cancelled(ids[1]) && cancelled(ids[2]) && atTheirPlaces == 2;
+         }},
         {"a new event with a copy",
          [&](AppState& state) {
              m_google.holdAnswersOf(GoogleRequestMatch::to("POST", kEvents));

@@ -349,6 +349,134 @@ TEST_F(GoogleSeriesElsewhereTest, AChangeLeftByQuittingIsFinishedByTheNextSyncAf
     EXPECT_EQ(shown(*restarted), kMovedWithRoom7);
 }
 
+// A write of the change whose answer is lost after Google made it is sent again, meant for the version
+// read before: refused (412) or told the record is gone (410), it finds its own change made there. That
+// is no other device's change: the change ends as if answered, with nothing reported and nothing to clean
+// up, for either scope, for the write at the occurrence's place and for the old record's removal or its
+// return to the series' values (dragged by a week, the rules still make its start).
+TEST_F(GoogleSeriesElsewhereTest, AWriteMadeWhoseAnswerWasLostIsNotTakenForAnotherDevicesChange) {
+    const QString firstKept = "03-04 Mon 10:00-11:00 | Meeting | Hall |  | 15";
+    const QStringList aWeekLater{"03-11 Mon 10:00-11:00 | Meeting | Hall |  | 15",
+                                 "03-18 Mon 10:00-11:00 | Meeting | Hall |  | 15",
+                                 "03-25 Mon 10:00-11:00 | Meeting | Hall |  | 15",
+                                 "04-01 Mon 10:00-12:00 | Meeting | Room 7 | bring laptops | 60",
+                                 "04-08 Mon 10:00-11:00 | Meeting | Hall |  | 15",
+                                 "04-15 Mon 10:00-11:00 | Meeting | Hall |  | 15"};
+    // The write to the occurrence's place is the one that sends its own values.
+    const auto toThePlace = [](const QString&) {
+        return GoogleRequestMatch{"PATCH", kEvents, true, {}, QByteArray("Room 7")};
+    };
+    const struct {
+        const char* name;
+        RepeatScope scope;
+        int days;
+        std::function<GoogleRequestMatch(const QString& room7Path)> write;
+        bool dropped;  // the connection dropped after the write; else its answer never came
+        QStringList shown;
+    } rows[] = {
+        {"all events: the place written, connection dropped", RepeatScope::allEvents, 1, toThePlace, true,
+         kMovedWithRoom7},
+        {"all events: the place written, answer lost", RepeatScope::allEvents, 1, toThePlace, false,
+         kMovedWithRoom7},
+        {"following: the place written, connection dropped", RepeatScope::thisAndFollowing, 1, toThePlace,
+         true, replaced(kMovedWithRoom7, kMovedWithRoom7[0], firstKept)},
+        {"all events: the old record removed, connection dropped", RepeatScope::allEvents, 1,
+         [](const QString& room7Path) { return GoogleRequestMatch::to("DELETE", room7Path); }, true,
+         kMovedWithRoom7},
+        {"following: the old record removed, answer lost", RepeatScope::thisAndFollowing, 1,
+         [](const QString& room7Path) { return GoogleRequestMatch::to("DELETE", room7Path); }, false,
+         replaced(kMovedWithRoom7, kMovedWithRoom7[0], firstKept)},
+        {"all events a week later: the old record made plain, connection dropped", RepeatScope::allEvents, 7,
+         [](const QString& room7Path) { return GoogleRequestMatch::to("PATCH", room7Path); }, true,
+         aWeekLater},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto state = hallWithRoom7();
+        const GoogleRequestMatch write = row.write(room7Path());
+        if (row.dropped) {
+            m_google.dropConnectionAfterDoingNext(write);
+        } else {
+            m_google.loseAnswerOfNext(write);
+        }
+        mark();
+        droppedDaysLater(row.days)(*state, occurrenceOn(*state, QDate(2024, 3, 11)), row.scope);
+        EXPECT_FALSE(state->errorMessage->has_value()) << state->errorMessage.value()->toStdString();
+        EXPECT_EQ(unconditionalSinceMark(), QStringList());
+        awaitTask(state->refresh(true));
+        EXPECT_EQ(shown(*state), row.shown);
+        EXPECT_EQ(storedCleanUps(), QJsonArray()) << "nothing left to clean up";
+    }
+}
+
+// The application leaves (Quit Anyway, or the session's end) while the old record is being given the
+// series' values back, after Google made it: the next sync finds the record as this client made it,
+// which is no other device's change, and the occurrence keeps its own values at its place.
+TEST_F(GoogleSeriesElsewhereTest, AnOwnWriteLeftUnansweredByQuittingIsNotTakenForAnotherDevicesChange) {
+    auto state = hallWithRoom7();
+    const QString kept = cleanUpsPath() + ".at-quit";
+    m_google.afterDoingNext(GoogleRequestMatch::to("PATCH", room7Path()), [&kept] {
+        // The moment the application left: the record made plain, its answer never read. It was the
+        // change's last write.
+        QFile::copy(cleanUpsPath(), kept);
+    });
+    droppedDaysLater(7)(*state, occurrenceOn(*state, QDate(2024, 3, 11)), RepeatScope::allEvents);
+    state.reset();
+    ASSERT_TRUE(QFile::exists(kept));
+    QFile::remove(cleanUpsPath());
+    ASSERT_TRUE(QFile::rename(kept, cleanUpsPath()));
+    ASSERT_EQ(storedCleanUps().size(), 1);
+
+    auto restarted = makeChangingState({addGoogleCalendar(kA, kA, QStringLiteral("Work"))});
+    awaitTask(restarted->refresh(true));
+    awaitTask(restarted->syncIfStale(0));
+    EXPECT_FALSE(restarted->errorMessage->has_value()) << restarted->errorMessage.value()->toStdString();
+    EXPECT_EQ(storedCleanUps(), QJsonArray());
+    EXPECT_EQ(shown(*restarted), (QStringList{"03-11 Mon 10:00-11:00 | Meeting | Hall |  | 15",
+                                              "03-18 Mon 10:00-11:00 | Meeting | Hall |  | 15",
+                                              "03-25 Mon 10:00-11:00 | Meeting | Hall |  | 15",
+                                              "04-01 Mon 10:00-12:00 | Meeting | Room 7 | bring laptops | 60",
+                                              "04-08 Mon 10:00-11:00 | Meeting | Hall |  | 15",
+                                              "04-15 Mon 10:00-11:00 | Meeting | Hall |  | 15"}));
+}
+
+// The series write of an "All events" move, or the later half of a split, never reaches Google: every try
+// loses its connection unanswered, so the change may still land and what it carries is kept for the next
+// sync. That sync finds the series as it was before the change (no later half at all): nothing of the change
+// was made, no other device changed anything, and the occurrence in Room 7 shows on its day as Google holds
+// it.
+TEST_F(GoogleSeriesElsewhereTest, AChangeThatNeverReachedGoogleIsDroppedByTheNextSyncWithoutAWord) {
+    const struct {
+        const char* name;
+        RepeatScope scope;
+        std::function<GoogleRequestMatch(const QString& seriesPath)> write;
+    } rows[] = {
+        {"all events: the series", RepeatScope::allEvents,
+         [](const QString& seriesPath) { return GoogleRequestMatch::to("PATCH", seriesPath); }},
+        {"following: the later half", RepeatScope::thisAndFollowing,
+         [](const QString&) { return GoogleRequestMatch::to("POST", "/calendars/a@example.com/events"); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto state = hallWithRoom7();
+        ScriptedResponse unanswered;
+        unanswered.dropConnection = true;
+        m_google.answerNext(row.write(seriesPath()), unanswered, 100);
+        droppedDaysLater(1)(*state, occurrenceOn(*state, QDate(2024, 3, 11)), row.scope);
+        EXPECT_TRUE(state->errorMessage->has_value()) << "the change was not made";
+        m_google.clearFaults();
+        ASSERT_EQ(storedCleanUps().size(), 1) << "it may still land";
+
+        state->errorMessage = std::nullopt;
+        awaitTask(state->syncIfStale(0));
+        EXPECT_FALSE(state->errorMessage->has_value()) << state->errorMessage.value()->toStdString();
+        EXPECT_EQ(storedCleanUps(), QJsonArray());
+        EXPECT_TRUE(room7RecordLive());
+        EXPECT_EQ(shown(*state).filter(QRegularExpression("^03-2[56]")),
+                  QStringList{"03-25 Mon 10:00-12:00 | Meeting | Room 7 | bring laptops | 60"});
+    }
+}
+
 }  // namespace
 
 }  // namespace google_series_elsewhere_test

@@ -462,6 +462,111 @@ TEST_F(OtherProgramsChangesTest, AllEventsFromAnOccurrenceWithItsOwnValuesWrites
     }
 }
 
+// The team meeting as another program rewrites it while the user has it open: new notes for the series,
+// and beside each alert the application shows, alarms of every other form: a sound at the same minute, one
+// at a fixed time, one after the end, with the language of their texts and parameters of that program.
+// The occurrence of 11 March has an alert of its own an hour before; that of 18 March its own title only.
+const QByteArray kSoundAt15 =
+    "BEGIN:VALARM\r\nACTION:AUDIO\r\nTRIGGER:-PT15M\r\n"
+    "ATTACH;FMTTYPE=audio/basic:https://example.com/sounds/chime.aud\r\n"
+    "X-WR-ALARMUID:5D1F0C2A-8E3B-4A67-9C1D-2E4F6A8B0C13\r\nEND:VALARM\r\n";
+QByteArray otherForms(const QByteArray& day) {
+    return "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION;LANGUAGE=ja:会議室の鍵\r\n"
+           "TRIGGER;VALUE=DATE-TIME:" +
+           day +
+           "T003000Z\r\nEND:VALARM\r\n"
+           "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION;LANGUAGE=en;X-NC-GROUP=2:Write the minutes\r\n"
+           "TRIGGER;RELATED=END;X-NC-KIND=after:PT5M\r\nEND:VALARM\r\n";
+}
+QByteArray teamOverride(const QByteArray& day, const QByteArray& own, const QByteArray& alarms) {
+    return "BEGIN:VEVENT\r\nUID:team-weekly@example.com\r\nDTSTAMP:20240302T000000Z\r\n"
+           "RECURRENCE-ID;TZID=Asia/Tokyo:" +
+           day + "T100000\r\nDTSTART;TZID=Asia/Tokyo:" + day + "T100000\r\nDTEND;TZID=Asia/Tokyo:" + day +
+           "T110000\r\n" + own + alarms + "END:VEVENT\r\n";
+}
+QByteArray teamFile(const QByteArray& notes, const QByteArray& seriesAlarms, const QByteArray& ownAlarms,
+                    const QByteArray& sharedAlarms) {
+    QByteArray series = kTeamSeries;
+    series.replace("DESCRIPTION:Weekly round of the team\r\n", "DESCRIPTION:" + notes + "\r\n")
+        .replace(kTeamAlarm, seriesAlarms);
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Nextcloud calendar v4.6//EN\r\n" + kTokyoZone +
+           series +
+           teamOverride("20240311",
+                        "SUMMARY:Team meeting\r\nLOCATION:Room A\r\nDESCRIPTION:" + notes + "\r\n",
+                        ownAlarms) +
+           teamOverride(
+               "20240318",
+               "SUMMARY:Team meeting with guests\r\nLOCATION:Room A\r\nDESCRIPTION:" + notes + "\r\n",
+               sharedAlarms) +
+           "END:VCALENDAR\r\n";
+}
+
+// A change for all events made while another program rewrote the file keeps that program's change and
+// every alarm line it wrote; only what the user changed is written, in the series and in each occurrence
+// that shares it, and an occurrence with alerts of its own keeps them.
+TEST_F(OtherProgramsChangesTest, AllEventsOverAFileRewrittenMeanwhileKeepsEveryAlarmLine) {
+    const QByteArray ownHour = teamAlarm("-PT1H");
+    const QByteArray asRead = teamFile("Weekly round of the team", kTeamAlarm, ownHour, kTeamAlarm);
+    const QByteArray rewritten =
+        teamFile("Agenda in the wiki", kTeamAlarm + kSoundAt15 + otherForms("20240304"),
+                 ownHour + otherForms("20240311"), kTeamAlarm + kSoundAt15 + otherForms("20240318"));
+    struct Row {
+        const char* name;
+        std::function<void(AppState&, EventEditorModel&, const CalendarEvent&)> user;
+        QByteArray expected;
+    };
+    const auto tokyoDay = [](const QByteArray& day) { return "TZID=Asia/Tokyo:" + day; };
+    QByteArray dragged = rewritten;
+    for (const QByteArray& day : {QByteArray("20240304"), QByteArray("20240311"), QByteArray("20240318")}) {
+        dragged.replace(tokyoDay(day), tokyoDay(QByteArray::number(day.toInt() + 1)));
+    }
+    dragged.replace("BYDAY=MO", "BYDAY=TU");
+    QByteArray alerted = rewritten;
+    // The alert the editor showed (15 minutes, written twice) becomes 30 minutes, in the occurrence that
+    // shares it too; the other alarms stay.
+    alerted
+        .replace(kTeamAlarm + kSoundAt15 + otherForms("20240304"),
+                 otherForms("20240304") + teamAlarm("-PT30M"))
+        .replace(kTeamAlarm + kSoundAt15 + otherForms("20240318"),
+                 otherForms("20240318") + teamAlarm("-PT30M"));
+    const QList<Row> rows{
+        {"a place typed",
+         [](AppState&, EventEditorModel& model, const CalendarEvent&) {
+             model.location = QStringLiteral("Room C");
+             saveWithScope(model, EditorDialog::Action::allEvents);
+         },
+         QByteArray(rewritten).replace("LOCATION:Room A\r\n", "LOCATION:Room C\r\n")},
+        {"the alert changed",
+         [](AppState&, EventEditorModel& model, const CalendarEvent&) {
+             model.alert = EventAlert::minutes(30);
+             saveWithScope(model, EditorDialog::Action::allEvents);
+         },
+         alerted},
+        {"dragged a day later",
+         [](AppState& state, EventEditorModel&, const CalendarEvent& shown) {
+             EXPECT_TRUE(awaitTask(state.moveEventToDay(shown, tokyo(2024, 3, 5))));
+             ASSERT_TRUE(state.pendingDragMove->has_value());
+             EXPECT_TRUE(awaitTask(state.commitPendingDragMove(RepeatScope::allEvents)));
+         },
+         dragged},
+    };
+    const CalendarInfo local = grantedLocalCalendar();
+    const QString fileName = QStringLiteral("team-weekly.ics");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto state = stateOver(local, fileName, asRead);
+        const std::optional<CalendarEvent> shown =
+            loaded(*state, QStringLiteral("Team meeting"), tokyo(2024, 3, 4, 10));
+        ASSERT_TRUE(shown.has_value());
+        auto model = editor(*state, *shown);
+        rewrite(local.id, fileName, rewritten);
+
+        row.user(*state, *model, *shown);
+        expectNoError(*state);
+        expectLines(local.id, fileName, row.expected);
+    }
+}
+
 // "This and following" from that occurrence: the series ends before it, and its later half takes the
 // typed title over the series' own hour, place and notes; the occurrence goes with the later half and
 // keeps its own.
