@@ -52,6 +52,25 @@ icalrecurrencetype withoutPlacesNeverMet(icalrecurrencetype rule) {
     return rule;
 }
 
+// libical's daily walk passes over days of the month counted from its end (BYMONTHDAY=-1 makes no start,
+// BYMONTHDAY=15,-1 only the 15th). Every day of a daily rule is a day of the month too: with no interval to
+// keep and no parts that count within the day's set, the monthly rule of the same parts has the same starts.
+icalrecurrencetype withDaysFromTheMonthsEndWalkedByMonth(icalrecurrencetype rule) {
+    const QList<int> monthDays = valuesOf(rule.by_month_day);
+    const bool fromTheEnd =
+        std::any_of(monthDays.cbegin(), monthDays.cend(), [](int day) { return day < 0; });
+    const bool placesWritten = std::any_of(std::cbegin(rule.by_day), std::cend(rule.by_day), [](short day) {
+        return day != ICAL_RECURRENCE_ARRAY_MAX && icalrecurrencetype_day_position(day) != 0;
+    });
+    if (rule.freq != ICAL_DAILY_RECURRENCE || !fromTheEnd || rule.interval > 1 || placesWritten ||
+        rule.by_set_pos[0] != ICAL_RECURRENCE_ARRAY_MAX || rule.by_year_day[0] != ICAL_RECURRENCE_ARRAY_MAX ||
+        rule.by_week_no[0] != ICAL_RECURRENCE_ARRAY_MAX) {
+        return rule;
+    }
+    rule.freq = ICAL_MONTHLY_RECURRENCE;
+    return rule;
+}
+
 // The first day of the weeks, in libical's numbering.
 int icalWeekStart(const icalrecurrencetype& rule) {
     return rule.week_start == ICAL_NO_WEEKDAY ? int(ICAL_MONDAY_WEEKDAY) : int(rule.week_start);
@@ -332,7 +351,7 @@ bool makesADay(const icalrecurrencetype& rule, const DayParts& parts) {
 
 std::optional<icalrecurrencetype> icalWalkableRule(icalrecurrencetype rule, const icaltimetype& start) {
     const bool placesWritten = rule.by_day[0] != ICAL_RECURRENCE_ARRAY_MAX;
-    rule = withoutPlacesNeverMet(rule);
+    rule = withDaysFromTheMonthsEndWalkedByMonth(withoutPlacesNeverMet(rule));
     if (placesWritten && rule.by_day[0] == ICAL_RECURRENCE_ARRAY_MAX) {
         return std::nullopt;
     }

@@ -17,6 +17,8 @@
 // - nothing where no day in a whole turn of the calendar (400 years, the periods its INTERVAL keeps)
 //   passes its parts of days: BYSETPOS past the days it picks among, BYMONTHDAY=30 with BYMONTH=2,
 //   BYYEARDAY=366 with BYMONTH=1, a 1st Monday on the 15th;
+// - a daily rule of days counted from the month's end as the monthly rule of the same parts, which libical
+//   walks right;
 // - a weekly rule of several days every few weeks that starts on one of its days with its week start on
 //   the first of them in its weeks: the same weeks, counted right.
 [[nodiscard]] std::optional<icalrecurrencetype> icalWalkableRule(icalrecurrencetype rule,

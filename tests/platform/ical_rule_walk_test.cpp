@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -186,6 +187,52 @@ TEST(IcalRuleWalk, RulesWithFewStartsKeepThem) {
         icalrecur_iterator* walk = icalrecur_iterator_new(*walkable, start);
         EXPECT_FALSE(icaltime_is_null_time(icalrecur_iterator_next(walk)));
         icalrecur_iterator_free(walk);
+    }
+}
+
+// A daily rule of days counted from the month's end shows the days RFC 5545 gives, found by the calendar
+// alone here: libical's daily walk would give none of them.
+TEST(IcalRuleWalk, DailyRulesOfDaysFromTheMonthsEndShowTheirDays) {
+    const ApplicationTimeZone zone(QStringLiteral("Asia/Tokyo"));
+    const IcalTimeContext context = IcalTimeContext::current();
+    struct DailyCase {
+        const char* rule;
+        std::function<bool(const QDate&)> isDay;
+    };
+    const DailyCase cases[] = {
+        {"FREQ=DAILY;BYMONTHDAY=-1", [](const QDate& d) { return d.day() == d.daysInMonth(); }},
+        {"FREQ=DAILY;BYMONTHDAY=15,-1",
+         [](const QDate& d) { return d.day() == 15 || d.day() == d.daysInMonth(); }},
+        {"FREQ=DAILY;BYDAY=TH,FR;BYMONTHDAY=-20",
+         [](const QDate& d) {
+             return d.day() == d.daysInMonth() - 19 && (d.dayOfWeek() == 4 || d.dayOfWeek() == 5);
+         }},
+        {"FREQ=DAILY;BYMONTH=2,3;BYMONTHDAY=-2",
+         [](const QDate& d) { return (d.month() == 2 || d.month() == 3) && d.day() == d.daysInMonth() - 1; }},
+    };
+    for (const DailyCase& c : cases) {
+        SCOPED_TRACE(c.rule);
+        IcalComponentPtr calendar =
+            parseIcalCalendar(QByteArray("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:s\r\n"
+                                         "DTSTART:20250407T090000Z\r\nDTEND:20250407T100000Z\r\nRRULE:") +
+                              c.rule + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+        ASSERT_TRUE(calendar);
+        icalcomponent* master = icalcomponent_get_first_component(calendar.get(), ICAL_VEVENT_COMPONENT);
+        IcalZoneRegistry zones;
+        const IcalSeries series = makeIcalSeries(master, fileZoneLookup(calendar.get(), zones), context);
+        const qint64 from = utc(4, 1);
+        const qint64 to = QDateTime(QDate(2027, 4, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+        QStringList shown;
+        for (const IcalOccurrence& o : expandIcalSeries(series, from, to, context).occurrences) {
+            shown.append(QDateTime::fromSecsSinceEpoch(o.startUtc, Qt::UTC).date().toString(Qt::ISODate));
+        }
+        QStringList expected;  // the store shows a first start outside the rule nowhere, as libical walks
+        for (QDate d(2025, 4, 7); d < QDate(2027, 4, 1); d = d.addDays(1)) {
+            if (c.isDay(d)) {
+                expected.append(d.toString(Qt::ISODate));
+            }
+        }
+        EXPECT_EQ(shown, expected);
     }
 }
 
