@@ -135,6 +135,14 @@ TEST_F(GoogleSeriesMovesTest, TheSeriesGoesWhereTheUserPutItAndEveryOccurrenceTo
         {"RRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=TU,SA;COUNT=4"}, "2024-03-05T19:00:00", "2024-03-05T20:00:00"};
     const SeriesSpec thanksgiving{
         {"RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=4TH;COUNT=3"}, "2023-11-23", "2023-11-24"};
+    // The last Saturday at 20:00 in New York: Sunday mornings in Tokyo.
+    const SeriesSpec newYorkLastSaturday{{"RRULE:FREQ=MONTHLY;BYDAY=-1SA;COUNT=4"},
+                                         "2024-03-30T20:00:00",
+                                         "2024-03-30T22:00:00",
+                                         "America/New_York"};
+    const QList<QJsonObject> newYorkLastSaturdayExceptions{
+        exceptionAt(newYorkLastSaturday, "2024-04-27T20:00:00", false),
+        exceptionAt(newYorkLastSaturday, "2024-05-25T20:00:00", true)};
     const RepeatScope all = RepeatScope::allEvents;
     const RepeatScope following = RepeatScope::thisAndFollowing;
 
@@ -350,6 +358,41 @@ TEST_F(GoogleSeriesMovesTest, TheSeriesGoesWhereTheUserPutItAndEveryOccurrenceTo
          all,
          "BYDAY=MO",
          {"2024-04-02 Tue 10:00-11:00", "2024-04-09 Tue 10:00-11:00", "2024-04-23 Tue 10:00-11:00"}},
+        {"third Saturday, an hour later, all events",
+         thirdSaturday,
+         {exceptionAt(thirdSaturday, "2024-04-20T10:00:00", false)},
+         QDate(2024, 5, 18),
+         anHourLater(),
+         all,
+         "BYDAY=3SA",
+         {"2024-03-16 Sat 11:00-12:00", "2024-04-20 Sat 11:00-13:00 Room 7", "2024-05-18 Sat 11:00-12:00",
+          "2024-06-15 Sat 11:00-12:00"}},
+        // Dragged in Tokyo from Sunday morning to Saturday's: the Friday evening before each last Saturday
+        // in New York; April's keeps its room and length, May's stays deleted.
+        {"last Saturday in New York, a day earlier, all events",
+         newYorkLastSaturday,
+         newYorkLastSaturdayExceptions,
+         QDate(2024, 3, 31),
+         droppedDaysLater(-1),
+         all,
+         "BYDAY=FR;BYMONTHDAY=-8,-7,-6,-5,-4,-3,-2;COUNT=4",
+         {"2024-03-30 Sat 09:00-11:00", "2024-04-27 Sat 09:00-11:00 Room 7", "2024-06-29 Sat 09:00-11:00"}},
+        {"last Saturday in New York, a day later, following",
+         newYorkLastSaturday,
+         newYorkLastSaturdayExceptions,
+         QDate(2024, 4, 28),
+         droppedDaysLater(1),
+         following,
+         "BYDAY=SU;BYMONTHDAY=-6,-5,-4,-3,-2,-1,1",
+         {"2024-03-31 Sun 09:00-11:00", "2024-04-29 Mon 09:00-11:00 Room 7", "2024-07-01 Mon 09:00-11:00"}},
+        {"last Saturday in New York, an hour later, following",
+         newYorkLastSaturday,
+         newYorkLastSaturdayExceptions,
+         QDate(2024, 4, 28),
+         anHourLater(),
+         following,
+         "BYDAY=-1SA",
+         {"2024-03-31 Sun 09:00-11:00", "2024-04-28 Sun 10:00-12:00 Room 7", "2024-06-30 Sun 10:00-12:00"}},
         {"New York evenings, a day later, following",
          newYork,
          newYorkExceptions,

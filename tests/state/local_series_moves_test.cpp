@@ -115,6 +115,28 @@ const QByteArray kNewYorkEvening = calendar(
     "TRANSP:OPAQUE\r\nSUMMARY:Evening class\r\nDTSTART;TZID=America/New_York:20240304T190000\r\n"
     "DTSTAMP:20240301T000000Z\r\nSEQUENCE:0\r\nEND:VEVENT\r\n");
 
+// Thunderbird: the last Saturday of each month at 20:00 in New York (Sunday morning in Tokyo), May's
+// deleted, April's at 18:00 for three hours in the Annex with an alert of its own.
+const QByteArray kThunderbirdLastSaturdayNewYork = calendar(
+    "-//Mozilla.org/NONSGML Mozilla Calendar V1.1//EN",
+    "BEGIN:VTIMEZONE\r\nTZID:America/New_York\r\nBEGIN:DAYLIGHT\r\nTZOFFSETFROM:-0500\r\nTZOFFSETTO:-0400\r\n"
+    "TZNAME:EDT\r\nDTSTART:19700308T020000\r\nRRULE:FREQ=YEARLY;BYDAY=2SU;BYMONTH=3\r\nEND:DAYLIGHT\r\n"
+    "BEGIN:STANDARD\r\nTZOFFSETFROM:-0400\r\nTZOFFSETTO:-0500\r\nTZNAME:EST\r\nDTSTART:19701101T020000\r\n"
+    "RRULE:FREQ=YEARLY;BYDAY=1SU;BYMONTH=11\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n",
+    "BEGIN:VEVENT\r\nCREATED:20240101T000000Z\r\nLAST-MODIFIED:20240101T000000Z\r\nDTSTAMP:"
+    "20240101T000000Z\r\n"
+    "UID:5d6e7f80-9a1b-4c2d-8e3f-405162738495\r\nSUMMARY:Board games\r\nRRULE:FREQ=MONTHLY;BYDAY=-1SA\r\n"
+    "EXDATE;TZID=America/New_York:20240525T200000\r\nDTSTART;TZID=America/New_York:20240127T200000\r\n"
+    "DTEND;TZID=America/New_York:20240127T220000\r\nEND:VEVENT\r\n"
+    "BEGIN:VEVENT\r\nCREATED:20240101T000000Z\r\nLAST-MODIFIED:20240102T000000Z\r\nDTSTAMP:"
+    "20240102T000000Z\r\n"
+    "UID:5d6e7f80-9a1b-4c2d-8e3f-405162738495\r\nSUMMARY:Board games\r\n"
+    "RECURRENCE-ID;TZID=America/New_York:20240427T200000\r\nDTSTART;TZID=America/New_York:20240427T180000\r\n"
+    "DTEND;TZID=America/New_York:20240427T210000\r\nLOCATION:Annex\r\nSEQUENCE:1\r\n"
+    "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER;VALUE=DURATION:-PT30M\r\nDESCRIPTION:Default Mozilla "
+    "Description\r\n"
+    "END:VALARM\r\nEND:VEVENT\r\n");
+
 // A Google export of a yearly all-day day.
 const QByteArray kGoogleYearly = calendar(
     "-//Google Inc//Google Calendar 70.9054//EN", {},
@@ -212,6 +234,43 @@ QList<QDateTime> within(QList<QDateTime> starts, const QDateTime& from, const QD
     return starts;
 }
 
+// What the occurrences at `location` have of their own in the folder's files: their lengths and the
+// triggers of their alerts.
+struct OwnValues {
+    QList<qint64> lengths;
+    QStringList triggers;
+    bool operator==(const OwnValues&) const = default;
+};
+
+OwnValues ownValuesAt(const QString& folder, const QString& location) {
+    OwnValues own;
+    for (const QString& name : QDir(folder).entryList({QStringLiteral("*.ics")})) {
+        QFile file(folder + QLatin1Char('/') + name);
+        if (!file.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        icalcomponent* parsed = icalparser_parse_string(file.readAll().constData());
+        for (icalcomponent* event = icalcomponent_get_first_component(parsed, ICAL_VEVENT_COMPONENT); event;
+             event = icalcomponent_get_next_component(parsed, ICAL_VEVENT_COMPONENT)) {
+            const char* at = icalcomponent_get_location(event);
+            if (!at || location != QString::fromUtf8(at)) {
+                continue;
+            }
+            own.lengths.append(
+                utcOf(zonedTime(icalcomponent_get_first_property(event, ICAL_DTEND_PROPERTY), parsed)) -
+                utcOf(zonedTime(icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY), parsed)));
+            for (icalcomponent* alarm = icalcomponent_get_first_component(event, ICAL_VALARM_COMPONENT);
+                 alarm; alarm = icalcomponent_get_next_component(event, ICAL_VALARM_COMPONENT)) {
+                icalproperty* trigger = icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY);
+                own.triggers.append(trigger ? QString::fromUtf8(icalproperty_get_value_as_string(trigger))
+                                            : QString());
+            }
+        }
+        icalcomponent_free(parsed);
+    }
+    return own;
+}
+
 class LocalSeriesMovesTest : public EventChangesFixture {
 protected:
     [[nodiscard]] QString folder(const CalendarInfo& local) const {
@@ -239,6 +298,8 @@ TEST_F(LocalSeriesMovesTest, EveryOccurrenceGoesWhereTheMoveTakesIt) {
         QDateTime shown;  // the occurrence moved, where it shows
         Gesture gesture;
         Place goesTo;  // where each occurrence of the series goes with "All events"
+        // Where set, the place of an occurrence whose length and alert are its own, which it keeps.
+        const char* ownLocation = nullptr;
     };
     const QList<Row> rows{
         {"Google weekly, a day earlier", kGoogleWeekly, "Standup", wall(kTokyo, 2024, 3, 11, 10),
@@ -276,6 +337,17 @@ TEST_F(LocalSeriesMovesTest, EveryOccurrenceGoesWhereTheMoveTakesIt) {
          Gesture::dayLater, shifted(kTokyo, 1)},
         {"Google yearly all-day, given a clock time", kGoogleYearly, "Anniversary", wall(kTokyo, 2024, 3, 20),
          Gesture::toClockTime, dayShown(kTokyo, QTime(14, 0))},
+        {"Google third Saturday, an hour later", kGoogleThirdSaturday, "Book club",
+         wall(kTokyo, 2024, 3, 16, 10), Gesture::hourLater, shifted(kTokyo, 0, 60)},
+        // Dragged in Tokyo from Sunday morning to Saturday's: the Friday evening before each last
+        // Saturday in New York; to Monday's, the Sunday after it.
+        {"Thunderbird last Saturday in New York, a day earlier", kThunderbirdLastSaturdayNewYork,
+         "Board games", wall(kNewYork, 2024, 3, 30, 20), Gesture::dayEarlier, shifted(kNewYork, -1), "Annex"},
+        {"Thunderbird last Saturday in New York, a day later", kThunderbirdLastSaturdayNewYork, "Board games",
+         wall(kNewYork, 2024, 3, 30, 20), Gesture::dayLater, shifted(kNewYork, 1), "Annex"},
+        {"Thunderbird last Saturday in New York, an hour later", kThunderbirdLastSaturdayNewYork,
+         "Board games", wall(kNewYork, 2024, 3, 30, 20), Gesture::hourLater, shifted(kNewYork, 0, 60),
+         "Annex"},
     };
     const struct {
         const char* name;
@@ -300,6 +372,10 @@ TEST_F(LocalSeriesMovesTest, EveryOccurrenceGoesWhereTheMoveTakesIt) {
             const std::optional<CalendarEvent> shown = loaded(*state, row.title, row.shown);
             ASSERT_TRUE(shown.has_value());
             const QDateTime drop = row.goesTo(row.shown);
+            const OwnValues ownAsWritten{{3 * 3600}, {QStringLiteral("-PT30M")}};
+            if (row.ownLocation) {
+                ASSERT_EQ(ownValuesAt(folder(local), row.ownLocation), ownAsWritten);
+            }
 
             const auto dragged = [&](const std::function<QCoro::Task<bool>()>& gesture) {
                 EXPECT_TRUE(awaitTask(gesture()));
@@ -367,6 +443,9 @@ TEST_F(LocalSeriesMovesTest, EveryOccurrenceGoesWhereTheMoveTakesIt) {
                 written.append(occurrence.shown);
             }
             EXPECT_EQ(within(written, shownFrom, shownTo), within(expected, shownFrom, shownTo));
+            if (row.ownLocation) {
+                EXPECT_EQ(ownValuesAt(folder(local), row.ownLocation), ownAsWritten);
+            }
         }
     }
 }
