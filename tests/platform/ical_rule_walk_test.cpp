@@ -41,6 +41,13 @@ qint64 utc(int month, int day) {
     return QDateTime(QDate(2025, month, day), QTime(9, 0), Qt::UTC).toSecsSinceEpoch();
 }
 
+// A file of one event from 7 April 2025 at 09:00 UTC that repeats by `rule`, with `moreLines` after it.
+IcalComponentPtr calendarRepeatingBy(const char* rule, const QByteArray& moreLines = {}) {
+    return parseIcalCalendar(QByteArray("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:s\r\n"
+                                        "DTSTART:20250407T090000Z\r\nDTEND:20250407T100000Z\r\nRRULE:") +
+                             rule + "\r\n" + moreLines + "END:VEVENT\r\nEND:VCALENDAR\r\n");
+}
+
 struct SplitCase {
     const char* rule;
     int countAfterSplit;
@@ -60,10 +67,7 @@ TEST(IcalRuleWalk, AStoreSplitCountsOnlyTheStartsARuleCanHave) {
     for (const SplitCase& c : kSplitCases) {
         SCOPED_TRACE(c.rule);
         // The extra date gives even a rule without starts an occurrence to split at.
-        IcalComponentPtr calendar =
-            parseIcalCalendar(QByteArray("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:s\r\n"
-                                         "DTSTART:20250407T090000Z\r\nDTEND:20250407T100000Z\r\nRRULE:") +
-                              c.rule + "\r\nRDATE:20250602T090000Z\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+        IcalComponentPtr calendar = calendarRepeatingBy(c.rule, "RDATE:20250602T090000Z\r\n");
         ASSERT_TRUE(calendar);
         icalcomponent* master = icalcomponent_get_first_component(calendar.get(), ICAL_VEVENT_COMPONENT);
         IcalZoneRegistry zones;
@@ -127,10 +131,7 @@ TEST(IcalRuleWalk, RulesThatMakeNoStartAreNotWalked) {
     };
     for (const char* rule : never) {
         SCOPED_TRACE(rule);
-        IcalComponentPtr calendar =
-            parseIcalCalendar(QByteArray("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:s\r\n"
-                                         "DTSTART:20250407T090000Z\r\nDTEND:20250407T100000Z\r\nRRULE:") +
-                              rule + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+        IcalComponentPtr calendar = calendarRepeatingBy(rule);
         ASSERT_TRUE(calendar);
         icalcomponent* master = icalcomponent_get_first_component(calendar.get(), ICAL_VEVENT_COMPONENT);
         IcalZoneRegistry zones;
@@ -212,10 +213,7 @@ TEST(IcalRuleWalk, DailyRulesOfDaysFromTheMonthsEndShowTheirDays) {
     };
     for (const DailyCase& c : cases) {
         SCOPED_TRACE(c.rule);
-        IcalComponentPtr calendar =
-            parseIcalCalendar(QByteArray("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:s\r\n"
-                                         "DTSTART:20250407T090000Z\r\nDTEND:20250407T100000Z\r\nRRULE:") +
-                              c.rule + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+        IcalComponentPtr calendar = calendarRepeatingBy(c.rule);
         ASSERT_TRUE(calendar);
         icalcomponent* master = icalcomponent_get_first_component(calendar.get(), ICAL_VEVENT_COMPONENT);
         IcalZoneRegistry zones;
