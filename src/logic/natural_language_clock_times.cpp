@@ -59,6 +59,11 @@ std::optional<int> digitsOf(QStringView text) {
     return readInteger(QStringView(digits));
 }
 
+// "03" of «03:00»: an hour of the 24-hour clock.
+bool isZeroPadded(std::optional<QStringView> hour) {
+    return hour && hour->size() == 2 && hour->front() == u'0';
+}
+
 TimeHit::Period periodOfSuffix(std::optional<QStringView> suffix) {
     if (!suffix) {
         return TimeHit::Period::none;
@@ -157,6 +162,9 @@ TimeHits findTimes(const WorkingText& text) {
         if (!period) {
             period = captureGroup(match, 5);
             given = periodOfSuffix(period);
+        }
+        if (given == TimeHit::Period::none && isZeroPadded(captureGroup(match, 2))) {
+            given = TimeHit::Period::clock;
         }
         const HourReading reading = hourReadingOf(period);
         const int hour = readHour(*hourWritten, reading);

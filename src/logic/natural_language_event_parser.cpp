@@ -355,24 +355,54 @@ char16_t narrowed(char16_t u) {
     }
 }
 
+// The dashes that input methods and word processors write where "-" is meant: the minus sign that a Japanese
+// input method puts between digits («１５−１６時»), the hyphens and the dashes (U+2010 to U+2015, the en dash
+// aside, which is read as a connector itself).
+bool isOtherDash(char16_t u) {
+    return u == u'\u2212' || (u >= u'\u2010' && u <= u'\u2015' && u != u'\u2013');
+}
+
+bool isDigitOrHourMark(char16_t u) {
+    return (u >= u'0' && u <= u'9') || u == u'時' || u == u'分' || u == u'半';
+}
+
+// Whether the dash at `index` stands between two numbers, across blanks: after a digit, or the hour or minute
+// mark of a clock time («10時−11時»), and before a digit. The neighbours are read narrowed.
+bool dashJoinsNumbers(QStringView text, qsizetype index) {
+    qsizetype before = index - 1;
+    while (before >= 0 && text[before].isSpace()) {
+        --before;
+    }
+    qsizetype after = index + 1;
+    while (after < text.size() && text[after].isSpace()) {
+        ++after;
+    }
+    if (before < 0 || after >= text.size() || !isDigitOrHourMark(narrowed(text[before].unicode()))) {
+        return false;
+    }
+    const char16_t next = narrowed(text[after].unicode());
+    return next >= u'0' && next <= u'9';
+}
+
+bool mayNarrow(QChar c) {
+    return narrowed(c.unicode()) != c.unicode() || isOtherDash(c.unicode());
+}
+
 }  // namespace
 
 QString normalizeWidth(const QString& text) {
     // Most sentences hold no surrogate and nothing to narrow: one look, and the shared text is kept
     // without a copy.
-    if (std::none_of(text.begin(), text.end(),
-                     [](QChar c) { return c.isSurrogate() || narrowed(c.unicode()) != c.unicode(); })) {
+    if (std::none_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate() || mayNarrow(c); })) {
         return text;
     }
     QString result = withoutUnpairedSurrogates(text);
-    const QStringView view(result);
-    const auto first =
-        std::find_if(view.begin(), view.end(), [](QChar c) { return narrowed(c.unicode()) != c.unicode(); });
-    if (first == view.end()) {
-        return result;
-    }
+    const QString original = result;
+    const QStringView view(original);
+    const auto first = std::find_if(view.begin(), view.end(), mayNarrow);
     for (qsizetype i = first - view.begin(); i < result.size(); ++i) {
-        result[i] = QChar(narrowed(result[i].unicode()));
+        const char16_t u = view[i].unicode();
+        result[i] = QChar(isOtherDash(u) && dashJoinsNumbers(view, i) ? u'-' : narrowed(u));
     }
     return result;
 }

@@ -132,8 +132,8 @@ struct Environment {
 [[nodiscard]] ParsedEvent parse(const QString& text, const QDateTime& now, const AppCalendar& calendar,
                                 int defaultDurationMinutes, const Environment& environment = {});
 
-// Full-width digits and the full-width "-./:" become ASCII, "～" becomes "〜"; an unpaired surrogate
-// becomes U+FFFD.
+// Full-width digits and the full-width "-./:" become ASCII, "～" becomes "〜", and a minus sign, hyphen or
+// dash between two numbers becomes "-" («１５−１６時» is "15-16時"); an unpaired surrogate becomes U+FFFD.
 [[nodiscard]] QString normalizeWidth(const QString& text);
 
 // Replaces the range [lower, upper) of the working text by one space; nothing for a range outside it.
@@ -167,9 +167,10 @@ enum class HourReading {
 [[nodiscard]] int readHour(int hour, HourReading reading);
 
 struct TimeHit {
-    // How the half of the day was given: not at all (a bare "3", «10時», «1:30»), by "am" or "pm", or by
-    // a word («午後», "noon", "in the evening", "in 2 hours").
-    enum class Period { none, am, pm, word };
+    // How the half of the day was given: not at all (a bare "3", «10時», «1:30»), by "am" or "pm", by
+    // a word («午後», "noon", "in the evening", "in 2 hours"), or by the 24-hour clock's leading zero
+    // («03:00», «05時»), which keeps a small hour as written.
+    enum class Period { none, am, pm, word, clock };
 
     int hour = 0;  // 0 to 28 (24 and later: hours after the midnight that ends the day), after a period word
                    // or am/pm

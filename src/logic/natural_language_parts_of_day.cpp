@@ -230,16 +230,21 @@ std::optional<PartApart> partOfDayIn(const PartOfDayRow& row, const WorkingText&
     if (row.kind == PartKind::englishCompound) {
         return wanted == PartsWanted::placingAClockTime ? englishCompoundPartIn(text) : std::nullopt;
     }
-    const Match match = row.pattern->firstMatch(text);
-    if (!match.hasMatch()) {
-        return std::nullopt;
-    }
     if (row.kind == PartKind::meal) {
+        const std::optional<Match> meal = mealPlacingHour(*row.pattern, text);
+        if (!meal) {
+            return std::nullopt;
+        }
+        const Match& match = *meal;
         return PartApart{.first = match.capturedStart(),
                          .last = match.capturedEnd(),
                          .reading = mealReading(match),
                          .meal = true,
                          .staysInTitle = true};
+    }
+    const Match match = row.pattern->firstMatch(text);
+    if (!match.hasMatch()) {
+        return std::nullopt;
     }
     const EnglishPart english = englishPartIn(match.capturedView(row.group));
     return PartApart{.first = match.capturedStart(row.group),
@@ -351,6 +356,14 @@ std::optional<BareHours> bareHoursToPlace(const WorkingText& text) {
 }
 
 }  // namespace
+
+std::optional<TimeHits> bareHoursAfterAt(const WorkingText& text) {
+    std::optional<BareHours> atHour = hourAfterAt(text);
+    if (!atHour || atHour->after.name || atHour->after.street) {
+        return std::nullopt;
+    }
+    return std::move(atHour->hits);
+}
 
 // A part of the day apart from the first clock time, where that has no half of the day of its own, places it
 // and goes with it: «明日の夜 飲み会 7時» is 19:00 "飲み会", «日曜の午後 映画 2時» 14:00 "映画", "Friday

@@ -561,8 +561,9 @@ std::optional<double> englishAmount(const Match& match, int group) {
 
 bool isEnglishGlueWord(QStringView word) {
     static constexpr QLatin1StringView kGlue[] = {
-        QLatin1StringView("at"),   QLatin1StringView("on"), QLatin1StringView("for"), QLatin1StringView("in"),
-        QLatin1StringView("from"), QLatin1StringView("to"), QLatin1StringView("by")};
+        QLatin1StringView("at"), QLatin1StringView("on"),    QLatin1StringView("for"),
+        QLatin1StringView("in"), QLatin1StringView("from"),  QLatin1StringView("to"),
+        QLatin1StringView("by"), QLatin1StringView("until"), QLatin1StringView("till")};
     return std::any_of(std::begin(kGlue), std::end(kGlue), [&](QLatin1StringView glue) {
         return word.size() == glue.size() && word.compare(glue, Qt::CaseInsensitive) == 0;
     });

@@ -291,7 +291,8 @@ QString englishAmountGroups(bool decimals);
 [[nodiscard]] int englishMonthNumber(QStringView word);
 // The amount of the two groups of englishAmountGroups() starting at `group`; absent when unreadable.
 [[nodiscard]] std::optional<double> englishAmount(const Match& match, int group);
-// "at", "on", "for", "in", "from", "to", "by": the words that join an English phrase to the sentence.
+// "at", "on", "for", "in", "from", "to", "by", "until", "till": the words that join an English phrase to the
+// sentence.
 [[nodiscard]] bool isEnglishGlueWord(QStringView word);
 // Whether text[first, last) is such a word standing on its own: no Latin letter and no hyphen joins it
 // to a neighbour ("in" of "Check-in" is part of a word).

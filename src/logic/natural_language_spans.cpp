@@ -57,17 +57,21 @@ const Pattern kFromAfterSpan(QStringLiteral("^\\s*から"), kCaseInsensitive, {u
 const Pattern kMonthWord(QStringLiteral("^") + englishMonthGroup(false) + QStringLiteral("$"),
                          kCaseInsensitive);
 
-// Words that a number after them labels, as a page, a room or a score: "chapter 3-5", "Room 3-4", "Score
-// 3-1".
+// Words that a number after them labels, as a page, a room, a score or an episode: "chapter 3-5", "Room 3-4",
+// "Score 3-1", "episode 8", "Top 10".
 constexpr QLatin1StringView kLabelWords[] = {
-    QLatin1StringView("chapter"), QLatin1StringView("ch"),     QLatin1StringView("page"),
-    QLatin1StringView("pp"),      QLatin1StringView("p"),      QLatin1StringView("room"),
-    QLatin1StringView("week"),    QLatin1StringView("grade"),  QLatin1StringView("level"),
-    QLatin1StringView("step"),    QLatin1StringView("part"),   QLatin1StringView("section"),
-    QLatin1StringView("unit"),    QLatin1StringView("lesson"), QLatin1StringView("score"),
-    QLatin1StringView("vs"),      QLatin1StringView("no"),     QLatin1StringView("gate"),
-    QLatin1StringView("row"),     QLatin1StringView("seat"),   QLatin1StringView("floor"),
-    QLatin1StringView("age"),     QLatin1StringView("version")};
+    QLatin1StringView("chapter"), QLatin1StringView("ch"),      QLatin1StringView("page"),
+    QLatin1StringView("pp"),      QLatin1StringView("p"),       QLatin1StringView("room"),
+    QLatin1StringView("week"),    QLatin1StringView("grade"),   QLatin1StringView("level"),
+    QLatin1StringView("step"),    QLatin1StringView("part"),    QLatin1StringView("section"),
+    QLatin1StringView("unit"),    QLatin1StringView("lesson"),  QLatin1StringView("score"),
+    QLatin1StringView("vs"),      QLatin1StringView("no"),      QLatin1StringView("gate"),
+    QLatin1StringView("row"),     QLatin1StringView("seat"),    QLatin1StringView("floor"),
+    QLatin1StringView("age"),     QLatin1StringView("version"), QLatin1StringView("episode"),
+    QLatin1StringView("ep"),      QLatin1StringView("season"),  QLatin1StringView("top"),
+    QLatin1StringView("vol"),     QLatin1StringView("volume"),  QLatin1StringView("issue"),
+    QLatin1StringView("track"),   QLatin1StringView("act"),     QLatin1StringView("scene"),
+    QLatin1StringView("number")};
 
 // Whether a range of two bare hours runs forward, as a time does: its end after its start ("3-4", "9-11"), or
 // a morning start before an end past noon ("9-5", "11-1", "12-1"). A score's second number is smaller
@@ -117,8 +121,15 @@ QStringView trimmedView(QStringView text) {
     return text;
 }
 
-// The start of a span whose first time has no half of the day and whose second has am or pm: the second's
-// half, unless that puts the start after the end and the other half does not ("11-1pm" is 11:00-13:00).
+// Whether a time names its hour whatever else the sentence says: with its half of the day, or after 12.
+bool namesDefiniteHour(const TimeHit& hit) {
+    return hit.period != TimeHit::Period::none || hit.hour > 12;
+}
+
+// The start of a span whose first time has no half of the day: the second's half where it has am or pm,
+// unless that puts the start after the end and the other half does not ("11-1pm" is 11:00-13:00); its part of
+// the day where that keeps it before the end; else as a bare hour reads, unless that passes an end the second
+// names definitely («5時から13時»).
 int spanStartHour(const TimeHit& first, const TimeHit& second) {
     // A bare start of a span that ends at noon is in the morning: «12時から正午まで» is no day long.
     if (first.period == TimeHit::Period::none && second.period == TimeHit::Period::word &&
@@ -134,9 +145,14 @@ int spanStartHour(const TimeHit& first, const TimeHit& second) {
             return borrowed;
         }
     }
-    if (first.period != TimeHit::Period::none || first.hour > 12 ||
-        (second.period != TimeHit::Period::am && second.period != TimeHit::Period::pm)) {
+    if (first.period != TimeHit::Period::none) {
         return first.hour;
+    }
+    if (first.hour > 12 || (second.period != TimeHit::Period::am && second.period != TimeHit::Period::pm)) {
+        const int bare = bareHourOf(first.hour);
+        const bool passesEnd =
+            namesDefiniteHour(second) && bare * 60 + first.minute >= second.hour * 60 + second.minute;
+        return passesEnd ? first.hour : bare;
     }
     const bool pm = second.period == TimeHit::Period::pm;
     const int same = adjustHourForPeriod(first.hour, pm ? QStringView(u"pm") : QStringView(u"am"));
@@ -148,30 +164,13 @@ int spanStartHour(const TimeHit& first, const TimeHit& second) {
     return same;
 }
 
-// The end of a span whose second time has no half of the day: read as the first's («午後1時から3時»,
-// "7pm to 9:30") where that puts it later on the same day; after an afternoon or evening start, 12 is the
-// midnight that ends the day («午後8時〜12時»); after a morning start or a bare one before 13:00, one that
-// would come before it is past noon («午前11時から1時», «10時から2時»); else as written.
-int spanEndHour(const TimeHit& first, const TimeHit& second) {
+// The end of a span: as its own half of the day reads it, and with none the first hour after the start that
+// it can name («午後1時から3時» 13:00-15:00, «午後8時〜12時» 20:00-24:00, "9-5" 09:00-17:00).
+int spanEndHour(int startHour, int startMinute, const TimeHit& second) {
     if (second.period != TimeHit::Period::none) {
         return second.hour;
     }
-    const int start = first.hour * 60 + first.minute;
-    const int borrowed = readHour(second.hour, first.reading);
-    if (borrowed * 60 + second.minute > start) {
-        return borrowed;
-    }
-    if (second.hour == 12 && first.reading == HourReading::afternoon) {
-        return 24;
-    }
-    if (first.reading == HourReading::morning ||
-        (first.reading == HourReading::asWritten && first.hour <= 12)) {
-        const int afternoon = readHour(second.hour, HourReading::afternoon);
-        if (afternoon * 60 + second.minute > start) {
-            return afternoon;
-        }
-    }
-    return second.hour;
+    return endHourAfter(startHour, startMinute, second.hour, second.minute);
 }
 
 }  // namespace
@@ -354,9 +353,10 @@ std::optional<TimeResult> takeSpan(WorkingText& text, const TimeHits& hits, std:
     }
     const TimeHit& first = hits[0];
     const TimeHit& second = hits[1];
-    const TimeResult span{.startHour = spanStartHour(first, second),
+    const int startHour = spanStartHour(first, second);
+    const TimeResult span{.startHour = startHour,
                           .startMinute = first.minute,
-                          .endHour = spanEndHour(first, second),
+                          .endHour = spanEndHour(startHour, first.minute, second),
                           .endMinute = second.minute,
                           .durationMinutes = length,
                           .namesToday = first.namesToday || second.namesToday};

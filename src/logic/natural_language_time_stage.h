@@ -29,6 +29,22 @@ constexpr int kLatestNightHour = 24 + 4;
                        [&](const TimeHit& hit) { return overlaps(start, end, hit); });
 }
 
+// ---- bare hours (natural_language_bare_hours.cpp)
+
+// The hour of the day that a bare hour names, as people mean it: 1 to 5 are in the afternoon, 12 is noon, and
+// 0, 6 to 11 and 13 to 23 are as written. Only for an hour that nothing else places: no 午前 or 午後, am or
+// pm, part of the day, meal or gathering, and no leading zero («03:00»).
+[[nodiscard]] int bareHourOf(int written);
+// The end of a range whose second number has no half of the day of its own: the first hour after the start
+// that it can name ("2-3" 14:00-15:00, "9-5" 09:00-17:00, "11:30-1" 11:30-13:00, «午後8時〜12時»
+// 20:00-24:00); where it names none later that day, as written, which puts it on the next day
+// («23時から1時»).
+[[nodiscard]] int endHourAfter(int startHour, int startMinute, int written, int minute);
+
+// A word of the night's small hours or of the dawn in the sentence («夜明け», «徹夜», «未明») keeps the first
+// hit's bare hour as written.
+void placeInSmallHours(const WorkingText& text, TimeHits& hits);
+
 // ---- lengths and starts from now (natural_language_lengths.cpp)
 
 struct Lengths {
@@ -124,17 +140,25 @@ struct WordAlone {
 
 // ---- meals (natural_language_meals.cpp)
 
-// Groups: 1 breakfast, 2 lunch, 3 dinner (or a gathering, in Japanese).
+// Groups: 1 breakfast, 2 lunch, 3 dinner, 4 a gathering («飲み会», "party").
 extern const Pattern kJapaneseMeal;
 extern const Pattern kEnglishMeal;
 // How the meal of a match of those patterns reads a bare hour.
 [[nodiscard]] HourReading mealReading(const Match& match);
+// The meal of one of those patterns that places the sentence's bare hour: the first meal, before which a
+// gathering yields («女子会ランチ 11時» is lunch at 11:00); else the first gathering that is the event
+// itself, not one that a task is done for («飲み会 店探し 11時», "Party planning at 10"). None where none
+// stands.
+[[nodiscard]] std::optional<Match> mealPlacingHour(const Pattern& meals, const WorkingText& text);
 
 // ---- parts of the day apart from the clock time (natural_language_parts_of_day.cpp)
 
 // A part of the day or a meal apart from the first clock time, where that has no half of the day of its own,
 // places it; with no clock time, "at 6" or "at 6-8" where one places it.
 void placeByPartApart(const WorkingText& text, TimeHits& hits);
+// With no clock time and nothing that places it: "at 3" or "at 6-8" as bare hours, where they begin no
+// place's name ("at 10 Downing Street", "at 5 Guys").
+[[nodiscard]] std::optional<TimeHits> bareHoursAfterAt(const WorkingText& text);
 // With no clock time: a part of the day that names its day as well places the event at its hour.
 [[nodiscard]] std::optional<TimeResult> partOfDayAlone(WorkingText& text, std::optional<int> length);
 

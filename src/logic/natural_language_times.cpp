@@ -35,10 +35,13 @@ std::optional<TimeResult> extractTimeAndDuration(WorkingText& text, const QDateT
     insertNoonInSpans(text, hits);
     placeByPartApart(text, hits);
     if (hits.isEmpty()) {
-        if (std::optional<TimeHits> range = bareRangeIn(text, BareRangeBeside::day)) {
+        if (std::optional<TimeHits> atHour = bareHoursAfterAt(text)) {
+            hits = *atHour;
+        } else if (std::optional<TimeHits> range = bareRangeIn(text, BareRangeBeside::day)) {
             hits = *range;
         }
     }
+    placeInSmallHours(text, hits);
     appendBareRangeEnd(text, hits);
 
     if (hits.isEmpty()) {
@@ -57,10 +60,11 @@ std::optional<TimeResult> extractTimeAndDuration(WorkingText& text, const QDateT
         return span;
     }
     const TimeHit& first = hits[0];
-    const TimeResult single{.startHour = first.hour,
-                            .startMinute = first.minute,
-                            .durationMinutes = length,
-                            .namesToday = first.namesToday};
+    const TimeResult single{
+        .startHour = first.period == TimeHit::Period::none ? bareHourOf(first.hour) : first.hour,
+        .startMinute = first.minute,
+        .durationMinutes = length,
+        .namesToday = first.namesToday};
     blankOutHits(first.location, first.location + first.length, first, first, text);
     return single;
 }

@@ -148,18 +148,24 @@ INSTANTIATE_TEST_SUITE_P(
         Row{.in = u"room 3 - tidy", .title = u"room 3 - tidy", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"}));
 
 // ---- ranges written with a bare number: they start at their first number and end at their second; a meal
-// or a part of the day places bare hours, and beside a day they read as written
+// or a part of the day places bare hours, and beside a day they read as bare hours read
 INSTANTIATE_TEST_SUITE_P(
     Ranges, EnglishSentences,
     ::testing::Values(
         Row{.in = u"Interview 11-11:45 Friday", .title = u"Interview", .start = "2025-12-12 11:00", .end = "2025-12-12 11:45", .flags = "dt"},
-        Row{.in = u"Team sync 3-3:30", .title = u"Team sync", .start = "2025-12-11 03:00", .end = "2025-12-11 03:30", .flags = "dt"},
+        Row{.in = u"Team sync 3-3:30", .title = u"Team sync", .start = "2025-12-10 15:00", .end = "2025-12-10 15:30", .flags = "t"},
         Row{.in = u"Meeting 1pm-3", .title = u"Meeting", .start = "2025-12-10 13:00", .end = "2025-12-10 15:00", .flags = "t"},
         Row{.in = u"Training 1pm until 5pm Friday", .title = u"Training", .start = "2025-12-12 13:00", .end = "2025-12-12 17:00", .flags = "dt"},
         Row{.in = u"Lunch 12-1", .title = u"Lunch", .start = "2025-12-10 12:00", .end = "2025-12-10 13:00", .flags = "t"},
         Row{.in = u"Dinner 7-9 Saturday", .title = u"Dinner", .start = "2025-12-13 19:00", .end = "2025-12-13 21:00", .flags = "dt"},
         Row{.in = u"Dinner at 7 until 9 tomorrow", .title = u"Dinner", .start = "2025-12-11 19:00", .end = "2025-12-11 21:00", .flags = "dt"},
-        Row{.in = u"Coffee with Ken 3-4 tomorrow", .title = u"Coffee with Ken", .start = "2025-12-11 03:00", .end = "2025-12-11 04:00", .flags = "dt"},
+        Row{.in = u"Coffee with Ken 3-4 tomorrow", .title = u"Coffee with Ken", .start = "2025-12-11 15:00", .end = "2025-12-11 16:00", .flags = "dt"},
+        Row{.in = u"Dentist 2-3 Friday", .title = u"Dentist", .start = "2025-12-12 14:00", .end = "2025-12-12 15:00", .flags = "dt"},
+        Row{.in = u"Interview 2-2:45 Friday", .title = u"Interview", .start = "2025-12-12 14:00", .end = "2025-12-12 14:45", .flags = "dt"},
+        Row{.in = u"Evening shift 3-11 Monday", .title = u"Evening shift", .start = "2025-12-15 15:00", .end = "2025-12-15 23:00", .flags = "dt"},
+        Row{.in = u"Shift 9-5 Monday", .title = u"Shift", .start = "2025-12-15 09:00", .end = "2025-12-15 17:00", .flags = "dt"},
+        Row{.in = u"Lunch 11:30-1 Friday", .title = u"Lunch", .start = "2025-12-12 11:30", .end = "2025-12-12 13:00", .flags = "dt"},
+        Row{.in = u"Call 3—3:30pm", .title = u"Call", .start = "2025-12-10 15:00", .end = "2025-12-10 15:30", .flags = "t"},
         Row{.in = u"Workshop Monday 9-5", .title = u"Workshop", .start = "2025-12-15 09:00", .end = "2025-12-15 17:00", .flags = "dt"},
         // Numbers that count or label things, a score and a date stay; so does a range with nothing beside it.
         Row{.in = u"Read chapters 3-5 tomorrow", .title = u"Read chapters 3-5", .start = "2025-12-11 10:00", .end = "2025-12-11 11:00", .flags = "d"},
@@ -212,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
         Row{.in = u"Afternoon tea Saturday at 3", .title = u"Afternoon tea", .start = "2025-12-13 15:00", .end = "2025-12-13 16:00", .flags = "dt"},
         Row{.in = u"Morning coffee at 9 tomorrow", .title = u"Morning coffee", .start = "2025-12-11 09:00", .end = "2025-12-11 10:00", .flags = "dt"},
         Row{.in = u"Night shift at 10", .title = u"Night shift", .start = "2025-12-10 22:00", .end = "2025-12-10 23:00", .flags = "t"},
-        Row{.in = u"Good Morning America interview Thursday at 7", .title = u"Good Morning America interview at 7", .start = "2025-12-11 10:00", .end = "2025-12-11 11:00", .flags = "d"},
+        Row{.in = u"Good Morning America interview Thursday at 7", .title = u"Good Morning America interview", .start = "2025-12-11 07:00", .end = "2025-12-11 08:00", .flags = "dt"},
         // After a word it names, the part of the day stays in the title and still reads the clock time.
         Row{.in = u"Game night at 8", .title = u"Game night", .start = "2025-12-10 20:00", .end = "2025-12-10 21:00", .flags = "t"},
         Row{.in = u"Movie night at 7:30", .title = u"Movie night", .start = "2025-12-10 19:30", .end = "2025-12-10 20:30", .flags = "t"},
@@ -315,8 +321,24 @@ INSTANTIATE_TEST_SUITE_P(
         Row{.in = u"Saturday night dinner at 7 Luigi's", .title = u"dinner Luigi's", .start = "2025-12-13 19:00", .end = "2025-12-13 20:00", .flags = "dt"},
         Row{.in = u"Friday evening drinks at 6-8", .title = u"drinks", .start = "2025-12-12 18:00", .end = "2025-12-12 20:00", .flags = "dt"},
         Row{.in = u"Tomorrow night party at 9-11", .title = u"party", .start = "2025-12-11 21:00", .end = "2025-12-11 23:00", .flags = "dt"},
-        // "at" and an hour alone, with no part of the day, are no time.
-        Row{.in = u"Drinks at 6", .title = u"Drinks at 6", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"},
+        // A gathering places the hour in the evening as dinner does, unless a daytime meal stands beside it or
+        // a task is done for it.
+        Row{.in = u"Drinks at 6", .title = u"Drinks", .start = "2025-12-10 18:00", .end = "2025-12-10 19:00", .flags = "t"},
+        Row{.in = u"Party at 8 Saturday", .title = u"Party", .start = "2025-12-13 20:00", .end = "2025-12-13 21:00", .flags = "dt"},
+        Row{.in = u"Party lunch at 11", .title = u"Party lunch", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .flags = "t"},
+        Row{.in = u"Party planning at 10 Friday", .title = u"Party planning", .start = "2025-12-12 10:00", .end = "2025-12-12 11:00", .flags = "dt"},
+        // "at" and an hour with nothing that places it: a bare hour, unless a name or a street follows it.
+        Row{.in = u"Meeting at 3 tomorrow", .title = u"Meeting", .start = "2025-12-11 15:00", .end = "2025-12-11 16:00", .flags = "dt"},
+        Row{.in = u"Interview at 2 on Tuesday", .title = u"Interview", .start = "2025-12-16 14:00", .end = "2025-12-16 15:00", .flags = "dt"},
+        Row{.in = u"Standup at 9 Monday", .title = u"Standup", .start = "2025-12-15 09:00", .end = "2025-12-15 10:00", .flags = "dt"},
+        Row{.in = u"Pick up kids at 3:15", .title = u"Pick up kids", .start = "2025-12-10 15:15", .end = "2025-12-10 16:15", .flags = "t"},
+        Row{.in = u"Review at 4-5 Friday", .title = u"Review", .start = "2025-12-12 16:00", .end = "2025-12-12 17:00", .flags = "dt"},
+        Row{.in = u"Meet at 3 Kings Road", .title = u"Meet", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .location = u"3 Kings Road"},
+        Row{.in = u"Meet at 3 Starbucks", .title = u"Meet", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .location = u"3 Starbucks"},
+        // A number that labels something is no hour, before "tonight" too; "until" goes with the time.
+        Row{.in = u"Watch episode 8 tonight", .title = u"Watch episode 8", .start = "2025-12-10 19:00", .end = "2025-12-10 20:00", .flags = "d"},
+        Row{.in = u"Top 10 tonight", .title = u"Top 10", .start = "2025-12-10 19:00", .end = "2025-12-10 20:00", .flags = "d"},
+        Row{.in = u"Study group until 9 tonight", .title = u"Study group", .start = "2025-12-10 21:00", .end = "2025-12-10 22:00", .flags = "dt"},
         // "tonight" alone is the evening, and never before now: typed later, the next whole hour. It names
         // the day but no clock time.
         Row{.in = u"Call mom tonight", .title = u"Call mom", .start = "2025-12-10 19:00", .end = "2025-12-10 20:00", .flags = "d", .now = "2025-12-10 18:59"},
@@ -356,9 +378,9 @@ INSTANTIATE_TEST_SUITE_P(
         Row{.in = u"sync at HQ zoom", .title = u"sync", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .flags = "z", .location = u"HQ"},
         Row{.in = u"lunch at noon with Ken", .title = u"lunch with Ken", .start = "2025-12-10 12:00", .end = "2025-12-10 13:00", .flags = "t"},
         Row{.in = u"coffee at Blue Bottle, bring notes", .title = u"coffee , bring notes", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .location = u"Blue Bottle"},
-        // Not places: nothing after "at", a number alone, "@" first.
+        // Not places: nothing after "at", an hour alone, "@" first.
         Row{.in = u"Look at", .title = u"Look at", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"},
-        Row{.in = u"call at 3", .title = u"call at 3", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"},
+        Row{.in = u"call at 3", .title = u"call", .start = "2025-12-10 15:00", .end = "2025-12-10 16:00", .flags = "t"},
         Row{.in = u"meet at the lobby @Shibuya", .title = u"meet at the lobby", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .location = u"Shibuya"},
         // A full stop after a title or an initial abbreviates it; the place goes on.
         Row{.in = u"Appointment at 10:30 at Dr. Smith's office",

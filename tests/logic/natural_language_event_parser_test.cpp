@@ -239,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Digits of other scripts are no number: the phrase stays.
         Row{.in = u"٣時 会議", .title = u"٣時 会議", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"},
         // A time the clocks skip moves forward by the gap (New York springs forward on 8 March 2026).
-        Row{.in = u"3/8 2:30 call",
+        Row{.in = u"3/8 02:30 call",
             .title = u"call",
             .start = "2026-03-08 03:30",
             .end = "2026-03-08 04:30",
@@ -258,7 +258,16 @@ INSTANTIATE_TEST_SUITE_P(
         // A time after noon, or noon, reads as written; the hall of a gathering is no gathering.
         Row{.in = u"送別会 18時", .title = u"送別会", .start = "2025-12-10 18:00", .end = "2025-12-10 19:00", .flags = "t"},
         Row{.in = u"会食 12時", .title = u"会食", .start = "2025-12-10 12:00", .end = "2025-12-10 13:00", .flags = "t"},
-        Row{.in = u"宴会場 下見 3時", .title = u"宴会場 下見", .start = "2025-12-11 03:00", .end = "2025-12-11 04:00", .flags = "dt"},
+        Row{.in = u"宴会場 下見 3時", .title = u"宴会場 下見", .start = "2025-12-10 15:00", .end = "2025-12-10 16:00", .flags = "t"},
+        // A daytime meal or a morning in the sentence wins over the gathering, and a task done for the
+        // gathering is the event: the hour is theirs, or a bare hour.
+        Row{.in = u"女子会ランチ 11時", .title = u"女子会ランチ", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .flags = "t"},
+        Row{.in = u"女子会 モーニング 9時", .title = u"女子会 モーニング", .start = "2025-12-11 09:00", .end = "2025-12-11 10:00", .flags = "dt"},
+        Row{.in = u"飲み会 店探し 11時 明日", .title = u"飲み会 店探し", .start = "2025-12-11 11:00", .end = "2025-12-11 12:00", .flags = "dt"},
+        Row{.in = u"歓迎会 会場予約 11時", .title = u"歓迎会 会場予約", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .flags = "t"},
+        Row{.in = u"忘年会 出欠確認 9時", .title = u"忘年会 出欠確認", .start = "2025-12-11 09:00", .end = "2025-12-11 10:00", .flags = "dt"},
+        Row{.in = u"忘年会準備 10時 金曜", .title = u"忘年会準備", .start = "2025-12-12 10:00", .end = "2025-12-12 11:00", .flags = "dt"},
+        Row{.in = u"飲み会 渋谷 7時", .title = u"飲み会 渋谷", .start = "2025-12-10 19:00", .end = "2025-12-10 20:00", .flags = "t"},
         // Before «の» it names what the event is about, not the event: the hour reads as written.
         Row{.in = u"送別会の会場予約 11時", .title = u"送別会の会場予約", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .flags = "t"},
         Row{.in = u"忘年会の打合せ 9時半 金曜", .title = u"忘年会の打合せ", .start = "2025-12-12 09:30", .end = "2025-12-12 10:30", .flags = "dt"}));
@@ -280,10 +289,56 @@ INSTANTIATE_TEST_SUITE_P(
         Row{.in = u"夜明け 5時", .title = u"夜明け", .start = "2025-12-11 05:00", .end = "2025-12-11 06:00", .flags = "dt"},
         Row{.in = u"夜勤明け 9時", .title = u"夜勤明け", .start = "2025-12-11 09:00", .end = "2025-12-11 10:00", .flags = "dt"},
         Row{.in = u"徹夜ゲーム 2時", .title = u"徹夜ゲーム", .start = "2025-12-11 02:00", .end = "2025-12-11 03:00", .flags = "dt"},
-        Row{.in = u"晩年の父 3時", .title = u"晩年の父", .start = "2025-12-11 03:00", .end = "2025-12-11 04:00", .flags = "dt"}));
+        Row{.in = u"晩年の父 3時", .title = u"晩年の父", .start = "2025-12-10 15:00", .end = "2025-12-10 16:00", .flags = "t"}));
+
+// ---- a bare hour is the hour people mean: 1 to 5 after noon, 12 noon, the others as written; a period word,
+// a part of the day, the small hours, a leading zero or a gathering places it otherwise
+INSTANTIATE_TEST_SUITE_P(
+    BareHours, Sentences,
+    ::testing::Values(
+        Row{.in = u"会議 3時", .title = u"会議", .start = "2025-12-10 15:00", .end = "2025-12-10 16:00", .flags = "t"},
+        Row{.in = u"来客 4時 明日", .title = u"来客", .start = "2025-12-11 16:00", .end = "2025-12-11 17:00", .flags = "dt"},
+        Row{.in = u"面談 1:30 金曜", .title = u"面談", .start = "2025-12-12 13:30", .end = "2025-12-12 14:30", .flags = "dt"},
+        Row{.in = u"打ち合わせ 12時", .title = u"打ち合わせ", .start = "2025-12-10 12:00", .end = "2025-12-10 13:00", .flags = "t"},
+        Row{.in = u"朝会 9時", .title = u"朝会", .start = "2025-12-11 09:00", .end = "2025-12-11 10:00", .flags = "dt"},
+        Row{.in = u"健診 11時", .title = u"健診", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .flags = "t"},
+        Row{.in = u"配信 0時", .title = u"配信", .start = "2025-12-11 00:00", .end = "2025-12-11 01:00", .flags = "dt"},
+        Row{.in = u"朝5時 起床", .title = u"起床", .start = "2025-12-11 05:00", .end = "2025-12-11 06:00", .flags = "dt"},
+        Row{.in = u"午前3時 作業", .title = u"作業", .start = "2025-12-11 03:00", .end = "2025-12-11 04:00", .flags = "dt"},
+        Row{.in = u"深夜2時 配信", .title = u"配信", .start = "2025-12-11 02:00", .end = "2025-12-11 03:00", .flags = "dt"},
+        Row{.in = u"未明 3時 出発", .title = u"未明 出発", .start = "2025-12-11 03:00", .end = "2025-12-11 04:00", .flags = "dt"},
+        Row{.in = u"会議 03:00", .title = u"会議", .start = "2025-12-11 03:00", .end = "2025-12-11 04:00", .flags = "dt"},
+        // A range starts by that rule; its end is the first hour after the start that its number names.
+        Row{.in = u"保護者会 2時〜3時半 金曜", .title = u"保護者会", .start = "2025-12-12 14:00", .end = "2025-12-12 15:30", .flags = "dt"},
+        Row{.in = u"面談 11時から2時", .title = u"面談", .start = "2025-12-10 11:00", .end = "2025-12-10 14:00", .flags = "t"},
+        Row{.in = u"勉強会 1時〜3時 土曜", .title = u"勉強会", .start = "2025-12-13 13:00", .end = "2025-12-13 15:00", .flags = "dt"},
+        Row{.in = u"配信 23時から1時", .title = u"配信", .start = "2025-12-10 23:00", .end = "2025-12-11 01:00", .flags = "t"},
+        Row{.in = u"徹夜 2-5時", .title = u"徹夜", .start = "2025-12-11 02:00", .end = "2025-12-11 05:00", .flags = "dt"},
+        // ... unless it would pass an end of the 24-hour clock.
+        Row{.in = u"バイト 5時から13時", .title = u"バイト", .start = "2025-12-11 05:00", .end = "2025-12-11 13:00", .flags = "dt"}));
+
+// ---- dashes and waves that input methods write between two numbers join a range as "-" does, full-width
+// digits and colons read as ASCII (as mozc converts «15-16時»)
+INSTANTIATE_TEST_SUITE_P(
+    InputMethodDashes, Sentences,
+    ::testing::Values(
+        Row{.in = u"会議 １５−１６時 明日", .title = u"会議", .start = "2025-12-11 15:00", .end = "2025-12-11 16:00", .flags = "dt"},
+        Row{.in = u"夕方 ４−５時 お迎え", .title = u"お迎え", .start = "2025-12-10 16:00", .end = "2025-12-10 17:00", .flags = "t"},
+        Row{.in = u"夕食 ７−９時 土曜", .title = u"夕食", .start = "2025-12-13 19:00", .end = "2025-12-13 21:00", .flags = "dt"},
+        Row{.in = u"面談 10‐11時", .title = u"面談", .start = "2025-12-11 10:00", .end = "2025-12-11 11:00", .flags = "dt"},
+        Row{.in = u"面談 10‒11時", .title = u"面談", .start = "2025-12-11 10:00", .end = "2025-12-11 11:00", .flags = "dt"},
+        Row{.in = u"面談 10—11時", .title = u"面談", .start = "2025-12-11 10:00", .end = "2025-12-11 11:00", .flags = "dt"},
+        Row{.in = u"面談 10―11時", .title = u"面談", .start = "2025-12-11 10:00", .end = "2025-12-11 11:00", .flags = "dt"},
+        Row{.in = u"面談 10時−11時", .title = u"面談", .start = "2025-12-11 10:00", .end = "2025-12-11 11:00", .flags = "dt"},
+        Row{.in = u"会議 １３：００−１４：３０", .title = u"会議", .start = "2025-12-10 13:00", .end = "2025-12-10 14:30", .flags = "t"},
+        Row{.in = u"会議 15～16時", .title = u"会議", .start = "2025-12-10 15:00", .end = "2025-12-10 16:00", .flags = "t"},
+        Row{.in = u"会議 15〜16時", .title = u"会議", .start = "2025-12-10 15:00", .end = "2025-12-10 16:00", .flags = "t"},
+        Row{.in = u"会議 15ー16時", .title = u"会議", .start = "2025-12-10 15:00", .end = "2025-12-10 16:00", .flags = "t"},
+        // A dash elsewhere stays as typed.
+        Row{.in = u"A−B 打ち合わせ", .title = u"A−B 打ち合わせ", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"}));
 
 // ---- ranges written with a bare number: they start at their first number and end at their second, which
-// of them carries the hour marker, the minutes or a part of the day; a bare hour reads as a bare hour reads
+// of them carries the hour marker, the minutes or a part of the day; a bare start reads as a bare hour reads
 INSTANTIATE_TEST_SUITE_P(
     Ranges, Sentences,
     ::testing::Values(
@@ -291,7 +346,7 @@ INSTANTIATE_TEST_SUITE_P(
         Row{.in = u"面談 10〜11時 金曜", .title = u"面談", .start = "2025-12-12 10:00", .end = "2025-12-12 11:00", .flags = "dt"},
         Row{.in = u"会議 14〜15時半", .title = u"会議", .start = "2025-12-10 14:00", .end = "2025-12-10 15:30", .flags = "t"},
         Row{.in = u"健診 9-10時 明日", .title = u"健診", .start = "2025-12-11 09:00", .end = "2025-12-11 10:00", .flags = "dt"},
-        Row{.in = u"会議 3-4時", .title = u"会議", .start = "2025-12-11 03:00", .end = "2025-12-11 04:00", .flags = "dt"},
+        Row{.in = u"会議 3-4時", .title = u"会議", .start = "2025-12-10 15:00", .end = "2025-12-10 16:00", .flags = "t"},
         Row{.in = u"会議 14から15時", .title = u"会議", .start = "2025-12-10 14:00", .end = "2025-12-10 15:00", .flags = "t"},
         Row{.in = u"研修 13時〜17", .title = u"研修", .start = "2025-12-10 13:00", .end = "2025-12-10 17:00", .flags = "t"},
         Row{.in = u"会議 13:30-15", .title = u"会議", .start = "2025-12-10 13:30", .end = "2025-12-10 15:00", .flags = "t"},

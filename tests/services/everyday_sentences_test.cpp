@@ -337,7 +337,7 @@ INSTANTIATE_TEST_SUITE_P(
         Row{u"きょうそうきょく 土曜 19時", "2026-12-19 19:00", "2026-12-19 20:00", u"きょうそうきょく"},
         // Else those kana are a word of their own after the day.
         Row{u"あすかいもの", "2026-12-17 10:00", "2026-12-17 11:00", u"かいもの"},
-        Row{u"きょうかいだし 5時", "2026-12-16 05:00", "2026-12-16 06:00", u"かいだし"},
+        Row{u"きょうかいだし 5時", "2026-12-16 17:00", "2026-12-16 18:00", u"かいだし"},
         Row{u"あすかえる", "2026-12-17 10:00", "2026-12-17 11:00", u"かえる"},
         Row{u"あしたばいと 17時", "2026-12-17 17:00", "2026-12-17 18:00", u"ばいと"},
         Row{u"きょうじゅく 19時", "2026-12-16 19:00", "2026-12-16 20:00", u"じゅく"},
@@ -400,7 +400,7 @@ INSTANTIATE_TEST_SUITE_P(
         Row{u"午前 会議 12時", "2026-12-17 00:00", "2026-12-17 01:00", u"会議"},
         Row{u"午後の会議 15時", "2026-12-16 15:00", "2026-12-16 16:00", u"会議"},
         Row{u"午前中 会議 10時", "2026-12-17 10:00", "2026-12-17 11:00", u"午前中 会議"},
-        Row{u"午後便 発送 3時", "2026-12-17 03:00", "2026-12-17 04:00", u"午後便 発送"},
+        Row{u"午後便 発送 3時", "2026-12-16 15:00", "2026-12-16 16:00", u"午後便 発送"},
         // ... and 午後 heads the word glued after it: the compound stays whole and places the clock time.
         Row{u"午後休 3時 歯医者", "2026-12-16 15:00", "2026-12-16 16:00", u"午後休 歯医者"},
         Row{u"午後半休 1時 病院", "2026-12-16 13:00", "2026-12-16 14:00", u"午後半休 病院"},
@@ -456,10 +456,10 @@ INSTANTIATE_TEST_SUITE_P(
         // "at" before a clock time is no place; a place after it still is.
         Row{u"Dinner at 7 tonight", "2026-12-16 19:00", "2026-12-16 20:00", u"Dinner"},
         Row{u"Gym at 6 tonight", "2026-12-16 18:00", "2026-12-16 19:00", u"Gym"},
-        Row{u"Drinks at 7 with Ken", "2026-12-16 11:00", "2026-12-16 12:00", u"Drinks at 7 with Ken"},
+        Row{u"Drinks at 7 with Ken", "2026-12-16 19:00", "2026-12-16 20:00", u"Drinks with Ken"},
         Row{u"Dinner at 7pm at Luigi's", "2026-12-16 19:00", "2026-12-16 20:00", u"Dinner", Rule::none, u"Luigi's"},
         Row{u"Meet at 3 p.m. at the lobby", "2026-12-16 15:00", "2026-12-16 16:00", u"Meet", Rule::none, u"the lobby"},
-        Row{u"call at 3", "2026-12-16 11:00", "2026-12-16 12:00", u"call at 3"},
+        Row{u"call at 3", "2026-12-16 15:00", "2026-12-16 16:00", u"call"},
         Row{u"Tea at 10 Downing Street", "2026-12-16 11:00", "2026-12-16 12:00", u"Tea", Rule::none, u"10 Downing Street"},
         Row{u"Coffee at 7-Eleven", "2026-12-16 11:00", "2026-12-16 12:00", u"Coffee", Rule::none, u"7-Eleven"},
         Row{u"lunch at the office", "2026-12-16 11:00", "2026-12-16 12:00", u"lunch", Rule::none, u"the office"},
@@ -503,13 +503,13 @@ INSTANTIATE_TEST_SUITE_P(
         // A span before "tonight" or "this evening" is in the evening, both ends.
         Row{u"Call 4:30-5:30 tonight", "2026-12-16 16:30", "2026-12-16 17:30", u"Call"},
         Row{u"Drinks 8-10:30 this evening", "2026-12-16 20:00", "2026-12-16 22:30", u"Drinks"},
-        // Meals.
+        // Meals and gatherings.
         Row{u"Dinner at 7", "2026-12-16 19:00", "2026-12-16 20:00", u"Dinner"},
         Row{u"Lunch with Sam at 1 Friday", "2026-12-18 13:00", "2026-12-18 14:00", u"Lunch with Sam"},
         Row{u"Team dinner on Friday at 7", "2026-12-18 19:00", "2026-12-18 20:00", u"Team dinner"},
         Row{u"Lunch tomorrow at 12", "2026-12-17 12:00", "2026-12-17 13:00", u"Lunch"},
         Row{u"Breakfast at 8 tomorrow", "2026-12-17 08:00", "2026-12-17 09:00", u"Breakfast"},
-        Row{u"Drinks at 7", "2026-12-16 11:00", "2026-12-16 12:00", u"Drinks at 7"},
+        Row{u"Drinks at 7", "2026-12-16 19:00", "2026-12-16 20:00", u"Drinks"},
         // ... but not one standing alone, nor a number without minutes or "at".
         Row{u"Game night", "2026-12-16 11:00", "2026-12-16 12:00", u"Game night"},
         Row{u"Watch tonight's game", "2026-12-16 11:00", "2026-12-16 12:00", u"Watch tonight's game"},

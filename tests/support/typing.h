@@ -22,14 +22,38 @@ inline void commitWord(QWidget* widget, const QString& word) {
     QCoreApplication::sendEvent(widget, &committed);
 }
 
-// `typed` in pieces split at '|': a piece of ASCII is typed key by key, any other piece is a word committed
-// by the input method («日曜の|午後| |映画| |2時»).
+// Composes `reading` letter by letter as the input method shows it while the keys are typed, then commits
+// `converted`, what its conversion made of it: mozc shows "15-16ji" as «１５ー１６じ» and commits
+// «１５−１６時», with full-width digits and the minus sign U+2212.
+inline void commitConversion(QWidget* widget, const QString& reading, const QString& converted) {
+    for (qsizetype typed = 1; typed <= reading.size(); ++typed) {
+        QInputMethodEvent composing(reading.left(typed), {});
+        QCoreApplication::sendEvent(widget, &composing);
+    }
+    QInputMethodEvent committed(QString(), {});
+    committed.setCommitString(converted);
+    QCoreApplication::sendEvent(widget, &committed);
+}
+
+// One piece the input method commits: a word («午後»), or "reading>converted" for a conversion
+// («１５ー１６じ>１５−１６時»).
+inline void commitPiece(QWidget* widget, const QString& piece) {
+    const qsizetype arrow = piece.indexOf(QLatin1Char('>'));
+    if (arrow < 0) {
+        commitWord(widget, piece);
+    } else {
+        commitConversion(widget, piece.left(arrow), piece.mid(arrow + 1));
+    }
+}
+
+// `typed` in pieces split at '|': a piece of ASCII is typed key by key, any other piece is committed by the
+// input method as commitPiece reads it («日曜の|午後| |映画| |2時», «会議| |１５ー１６じ>１５−１６時»).
 inline void typeAsUser(QWidget* widget, const QString& typed) {
     for (const QString& piece : typed.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
         if (std::all_of(piece.begin(), piece.end(), [](QChar c) { return c.unicode() < 0x80; })) {
             QTest::keyClicks(widget, piece);
         } else {
-            commitWord(widget, piece);
+            commitPiece(widget, piece);
         }
     }
 }

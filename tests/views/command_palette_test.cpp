@@ -166,6 +166,14 @@ TEST_F(CommandPaletteTest, TheEventRowShowsWhatReturnSaves) {
          QDateTime(QDate(2026, 4, 18), QTime(9, 0), tokyo)},
         {"Webinar https://example.com/mon/3pm at 5pm", noon, "Webinar https://example.com/mon/3pm",
          QDateTime(QDate(2026, 4, 15), QTime(17, 0), tokyo)},
+        // Bare hours are the hours people mean, and a range converted by the input method starts at its first
+        // number.
+        {"来客| |４じ>４時| |明日", noon, "来客", QDateTime(QDate(2026, 4, 16), QTime(16, 0), tokyo)},
+        {"会議| |１５ー１６じ>１５−１６時| |明日", noon, "会議",
+         QDateTime(QDate(2026, 4, 16), QTime(15, 0), tokyo)},
+        {"Meeting at 3 tomorrow", noon, "Meeting", QDateTime(QDate(2026, 4, 16), QTime(15, 0), tokyo)},
+        {"歓迎会| |かいじょうよやく>会場予約| |１１じ>１１時| |明日", noon, "歓迎会 会場予約",
+         QDateTime(QDate(2026, 4, 16), QTime(11, 0), tokyo)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

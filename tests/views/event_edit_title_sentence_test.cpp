@@ -33,7 +33,7 @@ std::string shown(const QDateTime& moment) {
 struct Type {  // key by key
     const char* text;
 };
-struct Commit {  // one word committed by the input method
+struct Commit {  // one word committed by the input method, or "reading>converted" (commitPiece)
     const char* text;
 };
 struct Erase {  // Backspace this many times
@@ -97,7 +97,7 @@ protected:
         if (const auto* type = std::get_if<Type>(&step)) {
             QTest::keyClicks(field, QString::fromUtf8(type->text));
         } else if (const auto* commit = std::get_if<Commit>(&step)) {
-            commitWord(field, QString::fromUtf8(commit->text));
+            commitPiece(field, QString::fromUtf8(commit->text));
         } else if (const auto* erase = std::get_if<Erase>(&step)) {
             for (int press = 0; press < erase->characters; ++press) {
                 QTest::keyClick(field, Qt::Key_Backspace);
@@ -831,6 +831,53 @@ TEST_F(EventEditTitleSentenceTest, TheEventGoesWhereTheWholeTitleSaysAndNothingT
          false,
          none,
          "Lunch"},
+        // A bare hour is the hour people mean, and a range converted by the input method (full-width digits,
+        // its minus sign) starts at its first number.
+        {"会議 3時",
+         tokyo(16, 10),
+         hour,
+         {Commit{"会議"}, Type{" "}, Commit{"３じ>３時"}},
+         tokyo(16, 15),
+         tokyo(16, 16),
+         false,
+         none,
+         "会議"},
+        {"会議 １５−１６時 明日",
+         tokyo(16, 10),
+         hour,
+         {Commit{"会議"}, Type{" "}, Commit{"１５ー１６じ>１５−１６時"}, Type{" "}, Commit{"明日"}},
+         tokyo(17, 15),
+         tokyo(17, 16),
+         false,
+         none,
+         "会議"},
+        {"保護者会 ２時〜３時半 金曜",
+         tokyo(16, 10),
+         hour,
+         {Commit{"保護者会"}, Type{" "}, Commit{"２じ〜３じはん>２時〜３時半"}, Type{" "}, Commit{"金曜"}},
+         tokyo(18, 14),
+         tokyo(18, 15, 30),
+         false,
+         none,
+         "保護者会"},
+        {"Dentist 2-3 Friday",
+         tokyo(16, 10),
+         hour,
+         {Type{"Dentist 2-3 Friday"}},
+         tokyo(18, 14),
+         tokyo(18, 15),
+         false,
+         none,
+         "Dentist"},
+        {"Meeting at 3 tomorrow",
+         tokyo(16, 10),
+         hour,
+         {Type{"Meeting at 3 tomorrow"}},
+         tokyo(17, 15),
+         tokyo(17, 16),
+         false,
+         none,
+         "Meeting"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

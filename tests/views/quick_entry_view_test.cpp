@@ -132,7 +132,7 @@ TEST_F(QuickEntryViewTest, AnAddressTypedStaysInTheTitle) {
 // What a sentence says is where the event is saved, typed as users type it (Japanese committed a word at a
 // time by the input method): a part of the day or a meal apart from its clock time, 今夜 alone, a word that
 // begins with a day word in kana, a link, which stays in the title whole, ranges with a bare number,
-// gatherings and compounds of a part of the day.
+// gatherings and compounds of a part of the day, bare hours and ranges converted by the input method.
 TEST_F(QuickEntryViewTest, TheEventIsSavedWhereTheTypedSentenceSays) {
     struct Case {
         const char* typed;  // pieces split at '|': ASCII key by key, Japanese committed whole
@@ -164,7 +164,8 @@ TEST_F(QuickEntryViewTest, TheEventIsSavedWhereTheTypedSentenceSays) {
         {"Interview 11-11:45 Friday", "Interview", tokyo(2024, 3, 8, 11), tokyo(2024, 3, 8, 11, 45)},
         {"Lunch 12-1", "Lunch", tokyo(2024, 3, 4, 12), tokyo(2024, 3, 4, 13)},
         {"Family dinner 7-9 Saturday", "Family dinner", tokyo(2024, 3, 9, 19), tokyo(2024, 3, 9, 21)},
-        {"Coffee with Ken 3-4 tomorrow", "Coffee with Ken", tokyo(2024, 3, 5, 3), tokyo(2024, 3, 5, 4)},
+        {"Coffee with Ken 3-4 tomorrow", "Coffee with Ken", tokyo(2024, 3, 5, 15), tokyo(2024, 3, 5, 16)},
+        {"Dentist 2-3 Friday", "Dentist", tokyo(2024, 3, 8, 14), tokyo(2024, 3, 8, 15)},
         {"Team dinner at 7 until 9 tomorrow", "Team dinner", tokyo(2024, 3, 5, 19), tokyo(2024, 3, 5, 21)},
         // Gatherings and compounds of a part of the day place a bare hour; a bare hour before a part of today
         // is in it; noon is an hour long.
@@ -173,6 +174,17 @@ TEST_F(QuickEntryViewTest, TheEventIsSavedWhereTheTypedSentenceSays) {
         {"Evening class at 7 Friday", "Evening class", tokyo(2024, 3, 8, 19), tokyo(2024, 3, 8, 20)},
         {"Meeting 4 this afternoon", "Meeting", tokyo(2024, 3, 4, 16), tokyo(2024, 3, 4, 17)},
         {"Lunch at 12:00 noon", "Lunch", tokyo(2024, 3, 4, 12), tokyo(2024, 3, 4, 13)},
+        // A bare hour is the hour people mean; a range the input method converts (full-width digits, its
+        // minus sign) starts at its first number; a gathering yields to a daytime meal and to a task done for
+        // it.
+        {"打ち合わせ| |３じ>３時", "打ち合わせ", tokyo(2024, 3, 4, 15), tokyo(2024, 3, 4, 16)},
+        {"定例| |１５ー１６じ>１５−１６時| |明日", "定例", tokyo(2024, 3, 5, 15), tokyo(2024, 3, 5, 16)},
+        {"夕飯| |７ー９じ>７−９時| |土曜", "夕飯", tokyo(2024, 3, 9, 19), tokyo(2024, 3, 9, 21)},
+        {"女子会ランチ| |１１じ>１１時", "女子会ランチ", tokyo(2024, 3, 4, 11), tokyo(2024, 3, 4, 12)},
+        {"飲み会| |みせさがし>店探し| |１１じ>１１時| |明日", "飲み会 店探し", tokyo(2024, 3, 5, 11),
+         tokyo(2024, 3, 5, 12)},
+        {"Review at 3 tomorrow", "Review", tokyo(2024, 3, 5, 15), tokyo(2024, 3, 5, 16)},
+        {"Party at 8 Saturday", "Party", tokyo(2024, 3, 9, 20), tokyo(2024, 3, 9, 21)},
     };
     makeView({grantedLocalCalendar()});
     for (const Case& c : cases) {
