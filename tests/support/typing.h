@@ -11,20 +11,9 @@
 
 #include <algorithm>
 
-// Composes `word` letter by letter, committing nothing, and then commits it whole.
-inline void commitWord(QWidget* widget, const QString& word) {
-    for (qsizetype typed = 1; typed <= word.size(); ++typed) {
-        QInputMethodEvent composing(word.left(typed), {});
-        QCoreApplication::sendEvent(widget, &composing);
-    }
-    QInputMethodEvent committed(QString(), {});
-    committed.setCommitString(word);
-    QCoreApplication::sendEvent(widget, &committed);
-}
-
 // Composes `reading` letter by letter as the input method shows it while the keys are typed, then commits
-// `converted`, what its conversion made of it: mozc shows "15-16ji" as «１５ー１６じ» and commits
-// «１５−１６時», with full-width digits and the minus sign U+2212.
+// `converted`, what its conversion made of it: mozc shows "15-16ji" as «１５ー１６じ» and commits «１５−１６時»,
+// with full-width digits and the minus sign U+2212.
 inline void commitConversion(QWidget* widget, const QString& reading, const QString& converted) {
     for (qsizetype typed = 1; typed <= reading.size(); ++typed) {
         QInputMethodEvent composing(reading.left(typed), {});
@@ -33,6 +22,11 @@ inline void commitConversion(QWidget* widget, const QString& reading, const QStr
     QInputMethodEvent committed(QString(), {});
     committed.setCommitString(converted);
     QCoreApplication::sendEvent(widget, &committed);
+}
+
+// Composes `word` letter by letter, committing nothing, and then commits it whole.
+inline void commitWord(QWidget* widget, const QString& word) {
+    commitConversion(widget, word, word);
 }
 
 // One piece the input method commits: a word («午後»), or "reading>converted" for a conversion
