@@ -3,7 +3,8 @@
 // (placesInMovedSeries), and the moved series read back by the local store over two years, as its next
 // load does. An ordinary monthly series by weekday place (open-ended with an excluded date, and one of 24
 // occurrences), and series with rules that make no start at all (a place past the days BYSETPOS picks
-// among, the 31st of February, the 30th of February, day 366 of January), alone and beside a weekly rule.
+// among, the 31st of February, the 30th of February, day 366 of January; the same place with two clock
+// times a day, and rules that step thousands of months at a time), alone and beside a weekly rule.
 // The aim: well under a second for the move of any series; a few milliseconds for ordinary ones.
 #include "foundation/app_time_zone.h"
 #include "logic/series_rule_move.h"
@@ -33,6 +34,14 @@ const QStringList kNoStartRules{
     "RRULE:FREQ=MONTHLY;BYMONTH=2;BYMONTHDAY=31",
     "RRULE:FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=30",
     "RRULE:FREQ=YEARLY;BYMONTH=1;BYYEARDAY=366",
+};
+
+// No start either: BYSETPOS picks among days, whatever clock times each day has; and months so far apart
+// that a whole turn of the calendar lies far past the last year any walk reaches.
+const QStringList kNoStartRulesOfTimesAndLongSteps{
+    "RRULE:FREQ=MONTHLY;BYDAY=WE;BYSETPOS=-6;BYHOUR=9,10",
+    "RRULE:FREQ=MONTHLY;INTERVAL=2401;BYDAY=WE;BYSETPOS=-6",
+    "RRULE:FREQ=MONTHLY;INTERVAL=2401;BYMONTH=2;BYMONTHDAY=31",
 };
 
 // The starts the local store reads of a series from 2024 to 2026.
@@ -109,6 +118,21 @@ void BM_MoveWeeklyBesideRulesWithoutStarts(benchmark::State& state) {
                {at(2024, 1, 24), at(2024, 6, 5), at(2025, 2, 12), at(2025, 11, 26)}, 1);
 }
 BENCHMARK(BM_MoveWeeklyBesideRulesWithoutStarts)->Unit(benchmark::kMillisecond);
+
+void BM_MoveRulesOfTimesAndLongStepsWithoutStarts(benchmark::State& state) {
+    const SeriesRules::Series series{kNoStartRulesOfTimesAndLongSteps, at(2024, 1, 10), false, tokyo()};
+    moveSeries(state, series, at(2024, 1, 10), at(2024, 1, 11), {at(2024, 1, 10)}, 1);
+}
+BENCHMARK(BM_MoveRulesOfTimesAndLongStepsWithoutStarts)->Unit(benchmark::kMillisecond);
+
+void BM_MoveWeeklyBesideRulesOfTimesAndLongStepsWithoutStarts(benchmark::State& state) {
+    const SeriesRules::Series series{
+        QStringList{"RRULE:FREQ=WEEKLY;BYDAY=WE"} + kNoStartRulesOfTimesAndLongSteps, at(2024, 1, 10), false,
+        tokyo()};
+    moveSeries(state, series, at(2024, 3, 6), at(2024, 3, 7),
+               {at(2024, 1, 24), at(2024, 6, 5), at(2025, 2, 12), at(2025, 11, 26)}, 1);
+}
+BENCHMARK(BM_MoveWeeklyBesideRulesOfTimesAndLongStepsWithoutStarts)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -98,11 +98,13 @@ bool moveWeekdays(RuleParts& parts, const Move& move) {
     };
 
     if (parts.has(kBySetPos)) {
-        // One weekday and its place (as Outlook writes "the third Saturday").
+        // One weekday and its place (as Outlook writes "the third Saturday"). In a yearly rule of several
+        // months the place counts among the weekdays of all of them: no place in a month.
         const QStringList places = parts.values(kBySetPos);
         bool isNumber = false;
         int place = places.size() == 1 ? places.first().toInt(&isNumber) : 0;
-        if (!byPlace || entries.size() != 1 || entries.first().place != 0 || !isNumber || place == 0) {
+        if (!byPlace || entries.size() != 1 || entries.first().place != 0 || !isNumber || place == 0 ||
+            (yearly && parts.values(kByMonth).size() > 1)) {
             return false;
         }
         DayEntry& entry = entries.first();
@@ -263,8 +265,11 @@ std::optional<MovedRule> movedRule(const QString& line, const Move& move) {
             if (parts.has(kByMonth) && !moveMonths(parts, move)) {
                 return std::nullopt;
             }
-            return MovedRule{parts.line(),
-                             places == PlacesMoved::byDays ? Placed::byDays : Placed::asItsRules};
+            const Placed placed = places == PlacesMoved::byDays ? Placed::byDays
+                                  : places == PlacesMoved::byDaysWhereMonthsHoldThem
+                                      ? Placed::byDaysWhereMonthsHoldThem
+                                      : Placed::asItsRules;
+            return MovedRule{parts.line(), placed};
         }
     }
     if ((parts.has(kByDay) && !moveWeekdays(parts, move)) || (!parts.has(kByDay) && parts.has(kBySetPos)) ||

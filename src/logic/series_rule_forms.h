@@ -31,7 +31,10 @@ struct Move {
 enum class Placed {
     asItsRules,  // by rank for rules of days and weeks, by month (year) for rules of months (years)
     byDays,      // each as many days on as the moved one went: a rule of months by weekday places
-    unsayable,   // no rule of its form says the move: nothing of it is to be written
+    // The same, where some month of the rule may lack the day an occurrence goes to, or gain one: exact
+    // only for a series none of whose months does.
+    byDaysWhereMonthsHoldThem,
+    unsayable,  // no rule of its form says the move: nothing of it is to be written
 };
 
 struct MovedRule {

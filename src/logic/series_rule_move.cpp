@@ -145,6 +145,42 @@ std::optional<size_t> indexOfValue(const Walked& walked, const RuleTime& value, 
 
 // ---- the ends of the rules
 
+// The starts the rules make within their COUNT and UNTIL, sorted, up to `last` (to their ends where
+// none); `ended` where each rule's walk reached its end, or `last`.
+struct StartsWithinEnds {
+    std::vector<WallTime> starts;
+    bool ended = true;
+};
+
+StartsWithinEnds startsWithinEnds(const QStringList& rules, const WallTime& start, bool allDay,
+                                  const QTimeZone& zone, const std::optional<WallTime>& last) {
+    StartsWithinEnds within;
+    for (const QString& line : rules) {
+        const std::optional<int> count = Forms::countOf(line);
+        const std::optional<RuleTime> until = readRuleTime(Forms::untilOf(line), zone);
+        if (!last && !count && !until) {
+            within.ended = false;  // no end to walk to
+            continue;
+        }
+        RuleWalk walk({line}, start, allDay);
+        int steps = 0;
+        std::optional<WallTime> next = walk.next();
+        for (; next && (!last || *next <= *last); next = walk.next(), ++steps) {
+            const bool pastUntil = until && (until->form == RuleTime::Form::date
+                                                 ? until->date < next->date
+                                                 : until->instant < seriesInstant(*next, zone, allDay));
+            if ((count && steps >= *count) || pastUntil) {
+                break;
+            }
+            within.starts.push_back(*next);
+        }
+        within.ended = within.ended && !walk.cut();
+    }
+    std::sort(within.starts.begin(), within.starts.end());
+    within.starts.erase(std::unique(within.starts.begin(), within.starts.end()), within.starts.end());
+    return within;
+}
+
 // Where a rule's COUNT or UNTIL ended the old series.
 struct OldEnd {
     std::optional<int> count;
@@ -343,6 +379,22 @@ std::optional<WallTime> movedFirst(const QStringList& rules, const WallTime& tem
     return found;
 }
 
+// Whether the moved rules make exactly the old rules' starts, each as many days on as `byDays` took the
+// moved one, from the first to the last: only a series that ends (COUNT, UNTIL) can be walked that far.
+bool eachStartMovedAlike(const QStringList& rules, const WallTime& start, const Series& series,
+                         const QStringList& movedRules, const WallTime& movedStart, const Series& moved,
+                         const Move& byDays) {
+    const StartsWithinEnds old = startsWithinEnds(rules, start, series.allDay, series.zone, std::nullopt);
+    const StartsWithinEnds now =
+        startsWithinEnds(movedRules, movedStart, moved.allDay, moved.zone, std::nullopt);
+    if (!old.ended || !now.ended || old.starts.size() != now.starts.size()) {
+        return false;
+    }
+    return std::equal(
+        old.starts.cbegin(), old.starts.cend(), now.starts.cbegin(),
+        [&byDays](const WallTime& was, const WallTime& is) { return byDays.applied(was) == is; });
+}
+
 }  // namespace
 
 SeriesMoveRefusal::SeriesMoveRefusal()
@@ -372,6 +424,7 @@ std::optional<Series> checkedMovedSeries(const Series& series, const QDateTime& 
     QStringList movedRules = rules;
     std::optional<Placement> placement;
     std::optional<Move> byDays;
+    bool onlyWhereMonthsHoldThem = false;
     WallTime movedStart = move.applied(start);
     if (!before.starts.empty()) {
         const WallTime first = before.starts.front();
@@ -389,7 +442,9 @@ std::optional<Series> checkedMovedSeries(const Series& series, const QDateTime& 
                 return std::nullopt;
             }
             rule = rewritten->line;
-            placedByDays += rewritten->placed == Forms::Placed::byDays ? 1 : 0;
+            const bool whereHeld = rewritten->placed == Forms::Placed::byDaysWhereMonthsHoldThem;
+            placedByDays += rewritten->placed == Forms::Placed::byDays || whereHeld ? 1 : 0;
+            onlyWhereMonthsHoldThem = onlyWhereMonthsHoldThem || whereHeld;
         }
         if (placedByDays > 0) {
             if (placedByDays != movedRules.size()) {
@@ -457,6 +512,10 @@ std::optional<Series> checkedMovedSeries(const Series& series, const QDateTime& 
     for (qsizetype i = 0; i < movedRules.size() && placement; ++i) {
         movedRules[i] = withMovedEnd(movedRules[i], oldEndOf(rules[i], start, series), move, moved,
                                      movedStart, period, placement->periodShift, byDays.has_value());
+    }
+    if (onlyWhereMonthsHoldThem &&
+        !eachStartMovedAlike(rules, start, series, movedRules, movedStart, moved, *byDays)) {
+        return std::nullopt;  // a month of the series has no day for its occurrence, or gains one
     }
 
     int ruleIndex = 0;
@@ -653,31 +712,8 @@ QList<bool> makesStarts(const Series& series, const QList<QDateTime>& moments) {
     const QList<RuleTime> extra = listed(QLatin1StringView("RDATE"));
     const WallTime last = *std::max_element(walls.cbegin(), walls.cend());
     const WallTime start = seriesWall(series.start, series.zone, series.allDay);
-    QList<WallTime> ruleStarts;
-    for (const QString& line : ruleLinesOf(series.lines)) {
-        std::optional<int> count;
-        std::optional<RuleTime> until;
-        for (const QString& part : ruleParts(line)) {
-            if (isPart(part, QLatin1StringView("COUNT="))) {
-                count = part.section(QLatin1Char('='), 1).toInt();
-            } else if (isPart(part, QLatin1StringView("UNTIL="))) {
-                until = readRuleTime(part.section(QLatin1Char('='), 1), series.zone);
-            }
-        }
-        RuleWalk walk({line}, start, series.allDay);
-        int steps = 0;
-        for (std::optional<WallTime> next = walk.next(); next && *next <= last; next = walk.next(), ++steps) {
-            const bool pastUntil =
-                until && (until->form == RuleTime::Form::date
-                              ? until->date < next->date
-                              : until->instant < seriesInstant(*next, series.zone, series.allDay));
-            if ((count && steps >= *count) || pastUntil) {
-                break;
-            }
-            ruleStarts.append(*next);
-        }
-    }
-    std::sort(ruleStarts.begin(), ruleStarts.end());
+    const std::vector<WallTime> ruleStarts =
+        startsWithinEnds(ruleLinesOf(series.lines), start, series.allDay, series.zone, last).starts;
     for (qsizetype i = 0; i < walls.size(); ++i) {
         made[i] =
             !names(excluded, walls[i]) &&

@@ -57,8 +57,7 @@ public:
 //   weekly rule of several days that repeats every few weeks gets its week start (WKST) on the first of
 //   its moved days where its weeks would otherwise group them otherwise.
 // - Every other occurrence goes to its place: as many days on for a rule of months by weekday place
-//   moved by days (a month whose moved day would fall into the next or the month before, as a February of
-//   28 days, has none); for other rules of days and weeks the moved series' occurrence of the same rank;
+//   moved by days; for other rules of days and weeks the moved series' occurrence of the same rank;
 //   for other rules of months (years) the moved series' occurrence in its own month (year), or in the
 //   month (year) as many on where `to` went into another one, of the same order among that month's.
 //   Where that month has none, nothing of it is left (an EXDATE there is dropped).
@@ -74,9 +73,12 @@ public:
 // its parts. When `from` is no start of the rules (an RDATE), the series moves as though its first
 // occurrence had moved that way. Rules that make no start at all are kept, and the start moves as `to`.
 // None where no rule of the series' form says the move (a weekday's place moved into days no month has,
-// or across the month's end of a rule that leaves months out), or the rules so re-expressed do not make
-// `to` the occurrence of `from`'s place (the moved series could not begin at a start of its rules): the
-// move cannot be written.
+// or across the month's end of a rule that leaves months out), where a month of the series would have no
+// day for its occurrence as many days on, or gain one (the Monday after the 4th Friday of a February that
+// ends on it lies in March, which has its own; an open-ended series always meets such a month where its
+// places move onto days not every month of its rule has), or the rules so re-expressed do not make `to`
+// the occurrence of `from`'s place (the moved series could not begin at a start of its rules): the move
+// cannot be written.
 [[nodiscard]] std::optional<Series> checkedMovedSeries(const Series& series, const QDateTime& from,
                                                        const QDateTime& to, bool toAllDay,
                                                        const QTimeZone& appZone);

@@ -12,8 +12,7 @@ using namespace Parts;
 // Positions of days around a month's first day: 1 the 1st, 0 the day before it (the last day of the
 // month before), -6 a week before that. A day of the month (BYMONTHDAY) from its start is its own
 // position; one counted from the end (-1 the last) is a position before the next month's first day.
-constexpr int kEveryMonthFirst = -27;  // every month has its last 28 days and its first 28
-constexpr int kEveryMonthLast = 28;
+constexpr int kEveryMonthLast = 28;   // every month has its first 28 days and its last 28
 constexpr int kSomeMonthFirst = -30;  // the 31st from the end
 constexpr int kSomeMonthLast = 31;
 constexpr int kFifthPlace = 5;
@@ -38,9 +37,9 @@ struct WeekdayRun {
 
     [[nodiscard]] int last() const { return first + 6; }
     [[nodiscard]] bool crosses() const { return sideOf(first) != sideOf(last()); }
-    // Whether every month has each of its days.
-    [[nodiscard]] bool everyMonthHasIt() const {
-        return first >= kEveryMonthFirst && last() <= kEveryMonthLast;
+    // Whether every month of at least `fewestDays` days has each of its days.
+    [[nodiscard]] bool heldBy(int fewestDays) const {
+        return first >= 1 - fewestDays && last() <= fewestDays;
     }
     // Whether each of its days is one some month has (a fifth place is not: many months have no such
     // weekday there).
@@ -58,7 +57,7 @@ struct WeekdayRun {
         if (first >= 1 && (first - 1) % 7 == 0 && last() <= kEveryMonthLast) {
             return last() / 7;
         }
-        if (last() <= 0 && last() % 7 == 0 && first >= kEveryMonthFirst) {
+        if (last() <= 0 && last() % 7 == 0 && first >= 1 - kEveryMonthLast) {
             return last() / 7 - 1;
         }
         return 0;
@@ -78,20 +77,31 @@ bool isPlace(int place) {
     return place != 0 && std::abs(place) <= kFifthPlace;
 }
 
-// The weekday on the days of the month written, where they are seven in a row.
-std::optional<WeekdayRun> runOfDays(int weekday, const QList<int>& days) {
+// The first positions of the weeks the days of the month written make up, where they make up whole weeks
+// of days in a row (1 to 7 and 15 to 21, or -6 to 7 from the month before's last seven days on).
+std::optional<QList<int>> weeksOfDays(const QList<int>& days) {
     QList<int> positions;
     for (const int day : days) {
-        positions.append(positionOfDay(day));
-    }
-    std::sort(positions.begin(), positions.end());
-    for (qsizetype i = 1; i < positions.size(); ++i) {
-        if (positions[i] != positions[i - 1] + 1) {
-            return std::nullopt;
+        if (!positions.contains(positionOfDay(day))) {
+            positions.append(positionOfDay(day));
         }
     }
-    return positions.size() == 7 ? std::optional<WeekdayRun>(WeekdayRun{weekday, positions.first()})
-                                 : std::nullopt;
+    std::sort(positions.begin(), positions.end());
+    QList<int> firsts;
+    qsizetype runStart = 0;
+    for (qsizetype i = 1; i <= positions.size(); ++i) {
+        if (i < positions.size() && positions[i] == positions[i - 1] + 1) {
+            continue;
+        }
+        if ((i - runStart) % 7 != 0) {
+            return std::nullopt;
+        }
+        for (qsizetype week = runStart; week < i; week += 7) {
+            firsts.append(positions[week]);
+        }
+        runStart = i;
+    }
+    return firsts.isEmpty() ? std::nullopt : std::optional<QList<int>>(firsts);
 }
 
 // The weekday places of a rule of months; none where it names none.
@@ -100,23 +110,42 @@ std::optional<ReadRuns> readRuns(const RuleParts& parts) {
     if (!entries || entries->isEmpty()) {
         return std::nullopt;
     }
-    const bool oneWeekday = entries->size() == 1 && entries->first().place == 0;
+    const bool noPlaces = std::all_of(entries->cbegin(), entries->cend(),
+                                      [](const DayEntry& entry) { return entry.place == 0; });
     if (parts.has(kBySetPos)) {
+        // One weekday at one place or several (as Outlook writes "the second and fourth Tuesday"); within a
+        // yearly rule the places count among the days of its year, so only one of a single month is one.
         const std::optional<QList<int>> places = numbersOf(parts.values(kBySetPos), isPlace);
-        if (parts.has(kByMonthDay) || !oneWeekday || !places || places->size() != 1) {
+        const bool oneMonth = !parts.isFrequency(kYearly) || parts.values(kByMonth).size() == 1;
+        if (parts.has(kByMonthDay) || entries->size() != 1 || !noPlaces || !places || places->isEmpty() ||
+            !oneMonth) {
             return std::nullopt;
         }
-        return ReadRuns{{runOfPlace(entries->first().weekday, places->first())}, true};
+        ReadRuns read{{}, true};
+        for (const int place : *places) {
+            const WeekdayRun run = runOfPlace(entries->first().weekday, place);
+            if (!std::any_of(read.runs.cbegin(), read.runs.cend(),
+                             [&run](const WeekdayRun& known) { return known.first == run.first; })) {
+                read.runs.append(run);
+            }
+        }
+        return read;
     }
     if (parts.has(kByMonthDay)) {
+        // Each weekday written on each whole week of days: one place of it in every month.
         const std::optional<QList<int>> days =
             numbersOf(parts.values(kByMonthDay), [](int day) { return day != 0 && std::abs(day) <= 31; });
-        const std::optional<WeekdayRun> run =
-            oneWeekday && days ? runOfDays(entries->first().weekday, *days) : std::nullopt;
-        if (!run) {
+        const std::optional<QList<int>> weeks = noPlaces && days ? weeksOfDays(*days) : std::nullopt;
+        if (!weeks) {
             return std::nullopt;
         }
-        return ReadRuns{{*run}, false};
+        ReadRuns read;
+        for (const DayEntry& entry : *entries) {
+            for (const int first : *weeks) {
+                read.runs.append({entry.weekday, first});
+            }
+        }
+        return read;
     }
     ReadRuns read;
     for (const DayEntry& entry : *entries) {
@@ -128,12 +157,63 @@ std::optional<ReadRuns> readRuns(const RuleParts& parts) {
     return read;
 }
 
+// The weekdays of runs and the weeks of days they lie on, where each of the weekdays lies on each of the
+// weeks (BYDAY=TU,TH with BYMONTHDAY=2,...,8 says just those): none otherwise.
+std::optional<std::pair<QList<int>, QList<int>>> weekdaysOnWeeks(const QList<WeekdayRun>& runs) {
+    QList<int> weekdays;
+    QList<int> firsts;
+    for (const WeekdayRun& run : runs) {
+        if (!weekdays.contains(run.weekday)) {
+            weekdays.append(run.weekday);
+        }
+        if (!firsts.contains(run.first)) {
+            firsts.append(run.first);
+        }
+    }
+    const bool everyPair = std::all_of(weekdays.cbegin(), weekdays.cend(), [&](int weekday) {
+        return std::all_of(firsts.cbegin(), firsts.cend(), [&](int first) {
+            return std::any_of(runs.cbegin(), runs.cend(), [&](const WeekdayRun& run) {
+                return run.weekday == weekday && run.first == first;
+            });
+        });
+    });
+    if (!everyPair) {
+        return std::nullopt;
+    }
+    return std::pair{weekdays, firsts};
+}
+
+// The fewest days a month of the rule has, its months moved on by `monthShift`: February's 28 where they
+// are not named.
+int fewestDaysOfMonths(const RuleParts& parts, int monthShift) {
+    const std::optional<QList<int>> months =
+        numbersOf(parts.values(kByMonth), [](int month) { return month >= 1 && month <= 12; });
+    if (!parts.has(kByMonth) || !months || months->isEmpty()) {
+        return kEveryMonthLast;
+    }
+    int fewest = kSomeMonthLast;
+    for (const int month : *months) {
+        const int moved = ((month - 1 + monthShift) % 12 + 12) % 12 + 1;
+        fewest = std::min(fewest, moved == 2 ? kEveryMonthLast : QDate(2001, moved, 1).daysInMonth());
+    }
+    return fewest;
+}
+
+bool allHeldBy(const QList<WeekdayRun>& runs, int fewestDays) {
+    return std::all_of(runs.cbegin(), runs.cend(),
+                       [fewestDays](const WeekdayRun& run) { return run.heldBy(fewestDays); });
+}
+
 void writePlaces(RuleParts& parts, const ReadRuns& read, const QList<WeekdayRun>& runs,
                  const QList<int>& places) {
     parts.remove(kByMonthDay);
     if (read.setPosition) {
+        QStringList positions;
+        for (const int place : places) {
+            positions.append(QString::number(place));
+        }
         parts.set(kByDay, codeOfWeekday(runs.first().weekday));
-        parts.set(kBySetPos, QString::number(places.first()));
+        parts.set(kBySetPos, positions.join(QLatin1Char(',')));
         return;
     }
     QStringList entries;
@@ -143,23 +223,27 @@ void writePlaces(RuleParts& parts, const ReadRuns& read, const QList<WeekdayRun>
     parts.set(kByDay, entries.join(QLatin1Char(',')));
 }
 
-void writeDays(RuleParts& parts, const QList<WeekdayRun>& runs) {
+void writeDays(RuleParts& parts, const QList<int>& weekdays, const QList<int>& firsts) {
     QList<int> days;
-    for (const WeekdayRun& run : runs) {
-        for (const int day : run.days()) {
+    for (const int first : firsts) {
+        for (const int day : WeekdayRun{0, first}.days()) {
             if (!days.contains(day)) {
                 days.append(day);
             }
         }
     }
     std::sort(days.begin(), days.end());
-    QStringList texts;
+    QStringList dayTexts;
     for (const int day : std::as_const(days)) {
-        texts.append(QString::number(day));
+        dayTexts.append(QString::number(day));
+    }
+    QStringList weekdayTexts;
+    for (const int weekday : weekdays) {
+        weekdayTexts.append(codeOfWeekday(weekday));
     }
     parts.remove(kBySetPos);
-    parts.set(kByDay, codeOfWeekday(runs.first().weekday));
-    parts.set(kByMonthDay, texts.join(QLatin1Char(',')), kByDay);
+    parts.set(kByDay, weekdayTexts.join(QLatin1Char(',')));
+    parts.set(kByMonthDay, dayTexts.join(QLatin1Char(',')), kByDay);
 }
 
 }  // namespace
@@ -182,7 +266,6 @@ PlacesMoved moveWeekdayPlaces(RuleParts& parts, int days, const QDate& to) {
     const bool everyMonth = monthly && parts.interval() == 1 && !parts.has(kByMonth);
     QList<WeekdayRun> moved;
     bool unsayable = false;
-    bool everyMonthHasThem = true;
     std::optional<int> monthShift;
     for (const WeekdayRun& run : read->runs) {
         const WeekdayRun next{weekdayAfter(run.weekday, days), run.first + days};
@@ -194,22 +277,23 @@ PlacesMoved moveWeekdayPlaces(RuleParts& parts, int days, const QDate& to) {
             unsayable = unsayable || run.crosses() || next.crosses() || monthShift.value_or(shift) != shift;
             monthShift = shift;
         }
-        everyMonthHasThem = everyMonthHasThem && next.everyMonthHasIt();
         moved.append(next);
     }
+    // Whether every month of the rule holds each day of its places, before the move and after it: only
+    // then does each occurrence have its day, and no month gain one.
+    const bool movedHeld = allHeldBy(moved, fewestDaysOfMonths(parts, monthShift.value_or(0)));
+    const bool held = movedHeld && allHeldBy(read->runs, fewestDaysOfMonths(parts, 0));
     QList<int> places;
     for (const WeekdayRun& run : moved) {
         places.append(run.place());
     }
     const bool asPlaces = !places.contains(0);
-    const bool oneWeekday = std::all_of(moved.cbegin(), moved.cend(), [&moved](const WeekdayRun& run) {
-        return run.weekday == moved.first().weekday;
-    });
-    unsayable = unsayable || (!asPlaces && !oneWeekday);
+    const std::optional<std::pair<QList<int>, QList<int>>> asDays = weekdaysOnWeeks(moved);
+    unsayable = unsayable || (!asPlaces && !asDays);
 
     // Dropped a week or more away onto the month's last (first) such weekday: that weekday of every
     // month, rather than days some months lack.
-    if ((unsayable || !everyMonthHasThem) && std::abs(days) >= 7 && moved.size() == 1 &&
+    if ((unsayable || !movedHeld) && std::abs(days) >= 7 && moved.size() == 1 &&
         to.dayOfWeek() == moved.first().weekday) {
         const bool last = days > 0 && to.addDays(7).month() != to.month();
         const bool first = days < 0 && to.addDays(-7).month() != to.month();
@@ -224,9 +308,9 @@ PlacesMoved moveWeekdayPlaces(RuleParts& parts, int days, const QDate& to) {
     if (asPlaces) {
         writePlaces(parts, *read, moved, places);
     } else {
-        writeDays(parts, moved);
+        writeDays(parts, asDays->first, asDays->second);
     }
-    return PlacesMoved::byDays;
+    return held ? PlacesMoved::byDays : PlacesMoved::byDaysWhereMonthsHoldThem;
 }
 
 }  // namespace SeriesRules::Forms

@@ -1,5 +1,7 @@
 #include "platform/ical_walkable_rule.h"
 
+#include "platform/ical_clock_days.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QHash>
@@ -100,16 +102,15 @@ public:
         }
         const bool places = std::any_of(parts.m_weekdays.cbegin(), parts.m_weekdays.cend(),
                                         [](const auto& entry) { return entry.first != 0; });
-        const bool severalTimes = valuesOf(rule.by_hour).size() > 1 || valuesOf(rule.by_minute).size() > 1 ||
-                                  valuesOf(rule.by_second).size() > 1;
         const bool months = rule.freq == ICAL_MONTHLY_RECURRENCE || rule.freq == ICAL_YEARLY_RECURRENCE;
         const bool judged =
             (months || rule.freq == ICAL_WEEKLY_RECURRENCE || rule.freq == ICAL_DAILY_RECURRENCE) &&
             rule.rscale == nullptr && valuesOf(rule.by_week_no).isEmpty() &&
             std::all_of(parts.m_months.cbegin(), parts.m_months.cend(),
                         [](int month) { return month >= 1 && month <= 12; }) &&
+            // BYSETPOS picks among the days of a month or year, whatever clock times each has: libical
+            // counts days (BYDAY=WE;BYSETPOS=2;BYHOUR=9,10 is the 2nd Wednesday at 9 and at 10).
             (months || (!places && parts.m_setPositions.isEmpty())) &&
-            (parts.m_setPositions.isEmpty() || !severalTimes) &&
             (rule.freq != ICAL_WEEKLY_RECURRENCE ||
              (parts.m_monthDays.isEmpty() && parts.m_yearDays.isEmpty())) &&
             (rule.freq != ICAL_MONTHLY_RECURRENCE || parts.m_yearDays.isEmpty()) &&
@@ -125,17 +126,18 @@ public:
 
     // Whether a day of the periods its INTERVAL keeps, from the start's period on, passes its parts:
     // walked for one turn of the calendar and the first period once more (the periods kept repeat after
-    // it). None where that goes past the dates there are.
+    // it), or up to the last year libical's walk reaches, where that comes first (a rule of thousands of
+    // months a step reaches it in a few). None where that goes past the dates there are.
     [[nodiscard]] std::optional<bool> anyDay() const {
         const int turn = m_frequency == ICAL_YEARLY_RECURRENCE    ? kTurnYears
                          : m_frequency == ICAL_MONTHLY_RECURRENCE ? kTurnMonths
                          : m_frequency == ICAL_WEEKLY_RECURRENCE  ? kTurnWeeks
                                                                   : kTurnDays;
-        const int periods = turn / std::gcd(turn, m_interval) + 1;
+        const qint64 periods = std::min<qint64>(turn / std::gcd(turn, m_interval) + 1, periodsWalked());
         const qint64 startDay = m_start.toJulianDay();
         QList<qint64> chosen;
-        for (int index = 0; index < periods; ++index) {
-            const std::optional<std::pair<QDate, QDate>> period = periodAt(qint64(index) * m_interval);
+        for (qint64 index = 0; index < periods; ++index) {
+            const std::optional<std::pair<QDate, QDate>> period = periodAt(index * m_interval);
             if (!period) {
                 return std::nullopt;
             }
@@ -160,6 +162,31 @@ public:
     [[nodiscard]] qint64 startDay() const { return m_start.toJulianDay(); }
 
 private:
+    // The periods its INTERVAL keeps that begin by the end of the last year libical's walk reaches.
+    [[nodiscard]] qint64 periodsWalked() const {
+        const QDate lastDay(kIcalLastYearWalked, 12, 31);
+        if (lastDay < m_start) {
+            return 0;
+        }
+        // The periods after the start's up to the one of the last day.
+        qint64 after = 0;
+        switch (m_frequency) {
+            case ICAL_YEARLY_RECURRENCE:
+                after = kIcalLastYearWalked - m_start.year();
+                break;
+            case ICAL_MONTHLY_RECURRENCE:
+                after = qint64(kIcalLastYearWalked - m_start.year()) * 12 + 12 - m_start.month();
+                break;
+            case ICAL_WEEKLY_RECURRENCE:
+                after = periodAt(0)->first.daysTo(lastDay) / 7;
+                break;
+            default:
+                after = m_start.daysTo(lastDay);
+                break;
+        }
+        return after / m_interval + 1;
+    }
+
     // The first and last day of the period `steps` periods from the start's.
     [[nodiscard]] std::optional<std::pair<QDate, QDate>> periodAt(qint64 steps) const {
         QDate first;

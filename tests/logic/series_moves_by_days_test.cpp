@@ -1,11 +1,12 @@
 // Repeating events by weekday place (the 3rd Saturday, the last Friday, Outlook's weekday with
 // BYSETPOS; monthly, and yearly with BYMONTH) and weekly ones of several days every few weeks, dragged
 // from one occurrence by days with "All events": the series written makes exactly the old occurrences,
-// each as many days on, in every month and year (a month whose moved day lies past its end may have
-// none), as libical and the fake Google server expand it; the dragged one is where it was dropped; the
-// same series results whichever occurrence was dragged; an excluded occurrence stays excluded and one of
-// its own finds its moved place. A drop no rule of one line can say is refused.
+// each as many days on, in every month and year, as libical and the fake Google server expand it; the
+// dragged one is where it was dropped; the same series results whichever occurrence was dragged; an
+// excluded occurrence stays excluded and one of its own finds its moved place. A drop no rule of one line
+// can say is refused, and so is one that would leave a month of the series without its occurrence.
 #include "logic/series_rule_move.h"
+#include "logic/series_rules.h"
 #include "support/fake_google_recurrence.h"
 #include "support/locale_scopes.h"
 #include "support/series_expansion.h"
@@ -110,6 +111,28 @@ struct PlaceSeries {
     QDateTime other;
 };
 
+// Whether the moved day of some occurrence of the case's rule lies in the next month (the 4th place a few
+// days later, from the 28th of a February): a day that month has not. Open-ended rules over a whole turn
+// of the calendar.
+bool someMonthLacksItsDay(const PlaceCase& c) {
+    if (c.place != 4 || c.days <= 0 || c.days >= 7) {
+        return false;  // the table moves no other place past the 28th
+    }
+    const int firstYear = c.yearly ? 2016 : 2023;
+    const int step = c.yearly ? 12 : 1;
+    const int months = c.end == PlaceCase::End::none    ? 400 * 12
+                       : c.end == PlaceCase::End::count ? 36 * step
+                                                        : (2025 - firstYear + 1) * 12;
+    for (int month = 0; month < months; month += step) {
+        const QDate first = QDate(firstYear, c.yearly ? c.draggedMonth : 1, 1).addMonths(month);
+        const QDate day = placeIn(first.year(), first.month(), c.place, c.weekday);
+        if (day.addDays(c.days).month() != day.month()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 PlaceSeries placeSeries(const PlaceCase& c, int later) {
     const int firstYear = c.yearly ? 2016 : 2023;
     const QDate first = placeIn(firstYear, c.yearly ? c.draggedMonth : 1, c.place, c.weekday);
@@ -172,6 +195,7 @@ TEST(SeriesMovesByDays, AWeekdayPlaceMovesEveryOccurrenceAsManyDays) {
     const QDateTime end = startOn(QDate(2027, 1, 1), false);
     int moved = 0;
     int refused = 0;
+    int lacking = 0;
     for (const PlaceCase& c : cases) {
         const PlaceSeries made = placeSeries(c, 3);
         const Series& series = made.series;
@@ -212,54 +236,43 @@ TEST(SeriesMovesByDays, AWeekdayPlaceMovesEveryOccurrenceAsManyDays) {
             ++refused;
             continue;
         }
+        if (someMonthLacksItsDay(c)) {
+            EXPECT_FALSE(result) << "a month of the series would have no day for its occurrence";
+            ++lacking;
+            continue;
+        }
         ASSERT_TRUE(result);
         ++moved;
         EXPECT_FALSE(fifthPlace.match(result->lines.join(u'\n')).hasMatch())
             << result->lines.join(u' ').toStdString();
 
-        // Each occurrence as many days on; only one whose moved day lies past the 28th of its month, in
-        // the next month, may be missing.
+        // Each occurrence as many days on, and no other.
         std::set<qint64> expected;
         for (const qint64 start : old) {
             expected.insert(daysOn(QDateTime::fromSecsSinceEpoch(start, Qt::UTC), c.days).toSecsSinceEpoch());
         }
         const std::set<qint64> now = SeriesExpansion::startsOf(*result, series.start.addDays(-7), end);
-        for (const qint64 start : before(now, end)) {
-            EXPECT_EQ(expected.count(start), 1U)
-                << "not where the user put one: " << dayText(start).toStdString();
-        }
-        for (const qint64 start : old) {
-            const QDate was = QDateTime::fromSecsSinceEpoch(start, kTokyo).date();
-            const qint64 place =
-                daysOn(QDateTime::fromSecsSinceEpoch(start, Qt::UTC), c.days).toSecsSinceEpoch();
-            if (place < end.toSecsSinceEpoch() && now.count(place) == 0) {
-                EXPECT_TRUE(was.day() + c.days > 28 && was.addDays(c.days).month() != was.month())
-                    << "lost: " << dayText(place).toStdString();
-            }
-        }
+        EXPECT_EQ(before(now, end), before(expected, end));
         EXPECT_EQ(before(googleStarts(*result, end), end), before(now, end)) << "as Google expands it";
 
         // The dragged one where it was dropped, the excluded one still excluded, one of its own at its
         // moved place.
         EXPECT_EQ(now.count(to.toSecsSinceEpoch()), 1U);
         const QDateTime otherTo = daysOn(made.other, c.days);
-        const bool otherKept = now.count(otherTo.toSecsSinceEpoch()) == 1;
         const QList<MovedPlace> places = placesInMovedSeries(series, *result, {made.dragged, made.other});
         EXPECT_EQ(places[0], (MovedPlace{MovedPlace::Kind::placed, to}));
-        EXPECT_EQ(places[1], (otherKept ? MovedPlace{MovedPlace::Kind::placed, otherTo}
-                                        : MovedPlace{MovedPlace::Kind::gone, {}}));
+        EXPECT_EQ(places[1], (MovedPlace{MovedPlace::Kind::placed, otherTo}));
 
         // The same series whichever occurrence was dragged.
-        if (otherKept) {
-            const std::optional<Series> fromOther =
-                checkedMovedSeries(series, made.other, otherTo, c.allDay, kTokyo);
-            ASSERT_TRUE(fromOther);
-            EXPECT_EQ(fromOther->lines, result->lines);
-            EXPECT_EQ(fromOther->start, result->start);
-        }
+        const std::optional<Series> fromOther =
+            checkedMovedSeries(series, made.other, otherTo, c.allDay, kTokyo);
+        ASSERT_TRUE(fromOther);
+        EXPECT_EQ(fromOther->lines, result->lines);
+        EXPECT_EQ(fromOther->start, result->start);
     }
     EXPECT_GT(moved, 100);
     EXPECT_GT(refused, 4);
+    EXPECT_GT(lacking, 4);
 
     // The 3rd Saturday of December 2026 (the 19th) dropped on Thursday the 31st, 12 days later.
     const Series thirdSaturday{
@@ -269,6 +282,222 @@ TEST(SeriesMovesByDays, AWeekdayPlaceMovesEveryOccurrenceAsManyDays) {
     ASSERT_TRUE(lastThursday);
     EXPECT_EQ(lastThursday->lines, QStringList{"RRULE:FREQ=MONTHLY;BYDAY=-1TH"});
     EXPECT_EQ(lastThursday->start, startOn(QDate(2026, 1, 29), true));
+}
+
+// Moves whose days some month of the series lacks, and places written otherwise, as the user makes them:
+// where a month of the series would have no day for its occurrence (the Monday after the 4th Friday of a
+// February that ends on it), no rule says the move and it is refused, whichever occurrence is dragged
+// and with either scope; where none would, the series written makes every old occurrence as many days
+// on and no other (the number of a COUNT series stays), and the same series comes of a drag of another
+// occurrence. Outlook's weekday with several BYSETPOS places moves as its BYDAY twin, and the places of
+// several weekdays on the same weeks of days move together.
+TEST(SeriesMovesByDays, AMoveSomeMonthHasNoDayForIsRefusedAndEveryOtherIsExact) {
+    const ApplicationTimeZone app("Asia/Tokyo");
+    struct Row {
+        const char* name;
+        QString rule;
+        QDate first;
+        QDate dragged;
+        int days;
+        const char* written;  // the rule written, or nothing where the move is refused
+        bool allDay = false;
+    };
+    const QList<Row> rows{
+        // 26 Feb 2027 is the 4th Friday and February's last day: the Monday after it is 1 March.
+        {"4th Friday, 12 times, the Monday after, dragged in December",
+         "RRULE:FREQ=MONTHLY;BYDAY=4FR;COUNT=12",
+         {2026, 10, 23},
+         {2026, 12, 25},
+         3,
+         nullptr},
+        {"4th Friday, 12 times, the Monday after, dragged in February",
+         "RRULE:FREQ=MONTHLY;BYDAY=4FR;COUNT=12",
+         {2026, 10, 23},
+         {2027, 2, 26},
+         3,
+         nullptr},
+        {"4th Friday all day, until September, the Monday after",
+         "RRULE:FREQ=MONTHLY;BYDAY=4FR;UNTIL=20270930",
+         {2026, 10, 23},
+         {2026, 11, 27},
+         3,
+         nullptr,
+         true},
+        {"4th Friday, open-ended, the Saturday after",
+         "RRULE:FREQ=MONTHLY;BYDAY=4FR",
+         {2026, 10, 23},
+         {2026, 12, 25},
+         1,
+         nullptr},
+        {"4th Friday, 12 times, the Thursday before",
+         "RRULE:FREQ=MONTHLY;BYDAY=4FR;COUNT=12",
+         {2026, 10, 23},
+         {2026, 12, 25},
+         -1,
+         "RRULE:FREQ=MONTHLY;BYDAY=TH;BYMONTHDAY=21,22,23,24,25,26,27;COUNT=12"},
+        // From January 2024 no 4th Thursday is its month's last day.
+        {"4th Thursday, 12 times, the Friday after",
+         "RRULE:FREQ=MONTHLY;COUNT=12;BYDAY=4TH",
+         {2024, 1, 25},
+         {2024, 5, 23},
+         1,
+         "RRULE:FREQ=MONTHLY;COUNT=12;BYDAY=FR;BYMONTHDAY=23,24,25,26,27,28,29",
+         true},
+        {"4th Thursday of November, open-ended, the Sunday after",
+         "RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=4TH",
+         {2023, 11, 23},
+         {2026, 11, 26},
+         3,
+         nullptr,
+         true},
+        {"4th Thursday of November, three times, the Sunday after",
+         "RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=4TH;COUNT=3",
+         {2026, 11, 26},
+         {2027, 11, 25},
+         3,
+         "RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=SU;BYMONTHDAY=25,26,27,28,29,30,31;COUNT=3",
+         true},
+        // November has 30 days: the Friday after is always in it.
+        {"4th Thursday of November, open-ended, the Friday after",
+         "RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=4TH",
+         {2023, 11, 23},
+         {2026, 11, 26},
+         1,
+         "RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=FR;BYMONTHDAY=23,24,25,26,27,28,29",
+         true},
+        {"4th Thursday of December, open-ended, the Sunday after",
+         "RRULE:FREQ=YEARLY;BYMONTH=12;BYDAY=4TH",
+         {2023, 12, 28},
+         {2026, 12, 24},
+         3,
+         "RRULE:FREQ=YEARLY;BYMONTH=12;BYDAY=SU;BYMONTHDAY=25,26,27,28,29,30,31",
+         true},
+        // The mirror: the 4th Friday from the end a few days earlier, the 3rd Saturday eight days later.
+        {"4th Friday from the end, open-ended, the Tuesday before",
+         "RRULE:FREQ=MONTHLY;BYDAY=-4FR",
+         {2026, 10, 9},
+         {2026, 12, 4},
+         -3,
+         nullptr},
+        {"3rd Saturday, open-ended, the Sunday a week after",
+         "RRULE:FREQ=MONTHLY;BYDAY=3SA",
+         {2026, 8, 15},
+         {2026, 8, 15},
+         8,
+         nullptr},
+        {"1st Monday, open-ended, the Friday before",
+         "RRULE:FREQ=MONTHLY;BYDAY=1MO",
+         {2026, 10, 5},
+         {2026, 12, 7},
+         -3,
+         "RRULE:FREQ=MONTHLY;BYDAY=FR;BYMONTHDAY=-3,-2,-1,1,2,3,4"},
+        {"last Friday, open-ended, the Monday after",
+         "RRULE:FREQ=MONTHLY;BYDAY=-1FR",
+         {2026, 10, 30},
+         {2026, 12, 25},
+         3,
+         "RRULE:FREQ=MONTHLY;BYDAY=MO;BYMONTHDAY=-4,-3,-2,-1,1,2,3"},
+        // Outlook's second and fourth Tuesday beside its BYDAY twin.
+        {"Outlook 2nd and 4th Tuesday, the Monday before",
+         "RRULE:FREQ=MONTHLY;BYDAY=TU;BYSETPOS=2,4",
+         {2026, 10, 13},
+         {2026, 12, 22},
+         -1,
+         "RRULE:FREQ=MONTHLY;BYDAY=MO;BYMONTHDAY=7,8,9,10,11,12,13,21,22,23,24,25,26,27"},
+        {"2nd and 4th Tuesday, the Monday before",
+         "RRULE:FREQ=MONTHLY;BYDAY=2TU,4TU",
+         {2026, 10, 13},
+         {2026, 12, 22},
+         -1,
+         "RRULE:FREQ=MONTHLY;BYDAY=MO;BYMONTHDAY=7,8,9,10,11,12,13,21,22,23,24,25,26,27"},
+        {"Outlook 1st and 3rd Tuesday, a week later",
+         "RRULE:FREQ=MONTHLY;BYDAY=TU;BYSETPOS=1,3;COUNT=6",
+         {2026, 10, 6},
+         {2026, 11, 3},
+         7,
+         "RRULE:FREQ=MONTHLY;BYDAY=TU;BYSETPOS=2,4;COUNT=6"},
+        {"Outlook 2nd and 4th Tuesday, open-ended, the Wednesday after",
+         "RRULE:FREQ=MONTHLY;BYDAY=TU;BYSETPOS=2,4",
+         {2026, 10, 13},
+         {2026, 12, 22},
+         1,
+         nullptr},
+        {"2nd and 4th Tuesday, open-ended, the Wednesday after",
+         "RRULE:FREQ=MONTHLY;BYDAY=2TU,4TU",
+         {2026, 10, 13},
+         {2026, 12, 22},
+         1,
+         nullptr},
+        {"Outlook 2nd and 4th Tuesday, six times, the Wednesday after",
+         "RRULE:FREQ=MONTHLY;BYDAY=TU;BYSETPOS=2,4;COUNT=6",
+         {2026, 10, 13},
+         {2026, 11, 24},
+         1,
+         "RRULE:FREQ=MONTHLY;BYDAY=WE;BYMONTHDAY=9,10,11,12,13,14,15,23,24,25,26,27,28,29;COUNT=6"},
+        // The day after the 1st Monday is not always the 1st Tuesday: in December 2026 it is the 8th, the
+        // 1st Tuesday the 1st.
+        {"1st Monday and Wednesday, the day after",
+         "RRULE:FREQ=MONTHLY;BYDAY=1MO,1WE",
+         {2026, 10, 5},
+         {2026, 12, 7},
+         1,
+         "RRULE:FREQ=MONTHLY;BYDAY=TU,TH;BYMONTHDAY=2,3,4,5,6,7,8"},
+        {"the days after the 1st Monday and Wednesday, back a day",
+         "RRULE:FREQ=MONTHLY;BYDAY=TU,TH;BYMONTHDAY=2,3,4,5,6,7,8",
+         {2026, 10, 6},
+         {2026, 12, 8},
+         -1,
+         "RRULE:FREQ=MONTHLY;BYDAY=1MO,1WE"},
+        {"1st Monday and 3rd Wednesday, the day after",
+         "RRULE:FREQ=MONTHLY;BYDAY=1MO,3WE",
+         {2026, 10, 5},
+         {2026, 12, 7},
+         1,
+         nullptr},
+    };
+    const QDateTime end = startOn(QDate(2031, 1, 1), false);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(QStringLiteral("%1 (%2, %3 days)").arg(row.name, row.rule).arg(row.days).toStdString());
+        const Series series{{row.rule}, startOn(row.first, row.allDay), row.allDay, kTokyo};
+        const std::set<qint64> old = SeriesExpansion::startsOf(series, series.start, end);
+        const QDateTime dragged = startOn(row.dragged, row.allDay);
+        ASSERT_EQ(old.count(dragged.toSecsSinceEpoch()), 1U);
+        const std::optional<Series> result =
+            checkedMovedSeries(series, dragged, daysOn(dragged, row.days), row.allDay, kTokyo);
+
+        // With "This and following" from the dragged one: the later half alike.
+        Split split;
+        split.lines = series.lines;
+        split.seriesStart = series.start;
+        split.seriesAllDay = row.allDay;
+        split.zone = kTokyo;
+        split.splitStart = dragged;
+        split.newStart = daysOn(dragged, row.days);
+        split.newAllDay = row.allDay;
+        if (!row.written) {
+            EXPECT_FALSE(result) << result.value_or(Series{}).lines.join(u' ').toStdString();
+            EXPECT_THROW((void)movedLaterHalf(split), SeriesMoveRefusal);
+            continue;
+        }
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->lines, QStringList{QString::fromLatin1(row.written)});
+        std::set<qint64> expected;
+        for (const qint64 start : old) {
+            expected.insert(
+                daysOn(QDateTime::fromSecsSinceEpoch(start, Qt::UTC), row.days).toSecsSinceEpoch());
+        }
+        const std::set<qint64> now = SeriesExpansion::startsOf(*result, result->start.addDays(-7), end);
+        EXPECT_EQ(now, before(expected, end)) << "every occurrence as many days on, and no other";
+        EXPECT_EQ(before(googleStarts(*result, end), end), now) << "as Google expands it";
+        for (const qint64 start : old) {
+            const QDateTime other = QDateTime::fromSecsSinceEpoch(start, Qt::UTC);
+            const std::optional<Series> fromOther =
+                checkedMovedSeries(series, other, daysOn(other, row.days), row.allDay, kTokyo);
+            ASSERT_TRUE(fromOther) << dayText(start).toStdString();
+            EXPECT_EQ(fromOther->lines, result->lines) << dayText(start).toStdString();
+        }
+        EXPECT_NO_THROW((void)movedLaterHalf(split));
+    }
 }
 
 // Every weekly rule of two days every two weeks (of three days, every three weeks), started on either day,

@@ -594,6 +594,19 @@ TEST(SeriesRules, AMoveTheRulesCannotSayIsRefused) {
     const Series unchanged = movedSeries(lastWeekday, at(2024, 3, 29), at(2024, 3, 30), false, tokyo);
     EXPECT_EQ(unchanged, lastWeekday);
 
+    // Outlook's yearly rule of two months by BYSETPOS counts its place among the Tuesdays of both: the
+    // 2nd of them is March's, and a day later is no place of a weekday in the year's months. Moved an
+    // hour, it keeps its parts.
+    const Series secondTuesdayOfTwoMonths{
+        {"RRULE:FREQ=YEARLY;BYMONTH=3,9;BYDAY=TU;BYSETPOS=2"}, at(2024, 3, 12), false, tokyo};
+    EXPECT_FALSE(
+        checkedMovedSeries(secondTuesdayOfTwoMonths, at(2026, 3, 10), at(2026, 3, 11), false, tokyo));
+    const std::optional<Series> anHourLater = checkedMovedSeries(secondTuesdayOfTwoMonths, at(2026, 3, 10),
+                                                                 at(2026, 3, 10).addSecs(3600), false, tokyo);
+    ASSERT_TRUE(anHourLater);
+    EXPECT_EQ(anHourLater->lines, secondTuesdayOfTwoMonths.lines);
+    EXPECT_EQ(anHourLater->start, at(2024, 3, 12).addSecs(3600));
+
     // Rules that make no start are kept as they are, and their start goes where it was dropped.
     const Series never{{"RRULE:FREQ=MONTHLY;BYDAY=SA;BYSETPOS=300"}, at(2024, 1, 27), false, tokyo};
     const std::optional<Series> neverMoved =

@@ -114,6 +114,8 @@ TEST(IcalRuleWalk, ARemoteSplitCountsOnlyTheStartsARuleCanHave) {
 // Rules none of whose days can come, in forms a weekday's place alone does not show: the local store's
 // read of such a series and a move of it walk none of them, as libical would look for their first start
 // up to its last year; the fake Google server, expanding by RFC 5545, finds no start in a century either.
+// libical's BYSETPOS picks among the days of a month, whatever clock times each day has: a place past
+// them makes no start with two clock times a day either (the fake server takes no BYHOUR).
 TEST(IcalRuleWalk, RulesThatMakeNoStartAreNotWalked) {
     const ApplicationTimeZone zone(QStringLiteral("Asia/Tokyo"));
     const IcalTimeContext context = IcalTimeContext::current();
@@ -128,6 +130,13 @@ TEST(IcalRuleWalk, RulesThatMakeNoStartAreNotWalked) {
         "FREQ=DAILY;BYMONTH=2;BYMONTHDAY=30",
         "FREQ=MONTHLY;INTERVAL=12;BYMONTH=2",                         // from April: every April
         "FREQ=YEARLY;INTERVAL=400;BYMONTH=2;BYMONTHDAY=29;BYDAY=TU",  // 1 February of years like 2025
+        "FREQ=MONTHLY;BYDAY=WE;BYSETPOS=-6;BYHOUR=9,10",
+        "FREQ=MONTHLY;BYMONTHDAY=1;BYSETPOS=2;BYHOUR=9,10;BYMINUTE=0,30",
+        "FREQ=YEARLY;BYMONTH=3;BYDAY=WE;BYSETPOS=-6;BYHOUR=9,10",
+        // Steps of 200 years and a month: judged up to the last year libical walks (2582), not over the
+        // whole turn of the calendar these steps take (4,800 of them, 960,000 years).
+        "FREQ=MONTHLY;INTERVAL=2401;BYDAY=WE;BYSETPOS=-6",
+        "FREQ=MONTHLY;INTERVAL=2401;BYMONTH=2;BYMONTHDAY=31",
     };
     for (const char* rule : never) {
         SCOPED_TRACE(rule);
@@ -154,7 +163,8 @@ TEST(IcalRuleWalk, RulesThatMakeNoStartAreNotWalked) {
             EXPECT_EQ(recurrence->occurrences(first, false, QTimeZone::utc(), first.addYears(100)).size(), 1)
                 << "only the first occurrence, which always counts";
         } else {
-            EXPECT_TRUE(why.contains(QStringLiteral("BYYEARDAY")) || why.contains(QStringLiteral("WEEKLY")))
+            EXPECT_TRUE(why.contains(QStringLiteral("BYYEARDAY")) || why.contains(QStringLiteral("WEEKLY")) ||
+                        why.contains(QStringLiteral("BYHOUR")))
                 << why.toStdString();
         }
     }
@@ -177,7 +187,11 @@ TEST(IcalRuleWalk, RulesWithFewStartsKeepThem) {
         "FREQ=YEARLY;BYDAY=-1SU;BYSETPOS=1",
         "FREQ=WEEKLY;INTERVAL=3;BYMONTH=2;BYDAY=SU",
         "FREQ=DAILY;BYMONTH=2;BYMONTHDAY=29",
-        "FREQ=DAILY;BYSETPOS=2",  // libical passes over BYSETPOS of days
+        "FREQ=DAILY;BYSETPOS=2",                          // libical passes over BYSETPOS of days
+        "FREQ=MONTHLY;BYDAY=WE;BYSETPOS=-5;BYHOUR=9,10",  // the 5th Wednesday from the end, at 9 and 10
+        "FREQ=MONTHLY;BYMONTHDAY=1,2;BYSETPOS=2;BYHOUR=9,10;BYMINUTE=0,30",
+        "FREQ=MONTHLY;INTERVAL=2401;BYMONTHDAY=31",         // 31 May 2225
+        "FREQ=YEARLY;INTERVAL=557;BYMONTH=4;BYMONTHDAY=7",  // 7 April 2582, libical's last year
     };
     const icaltimetype start = icaltime_from_string("20250407T090000Z");
     for (const char* rule : seldom) {

@@ -3,11 +3,13 @@
 #include "month_fixture.h"
 #include "support/patience.h"
 
+#include "logic/series_rule_move.h"
 #include "views/hover/event_hover_preview.h"
 #include "views/style/app_palette.h"
 #include "views/style/named_colors.h"
 
 #include <QAction>
+#include <QCryptographicHash>
 #include <QCursor>
 #include <QDropEvent>
 #include <QMenu>
@@ -393,6 +395,156 @@ TEST_F(MonthDropTest, ASecondSaturdayDroppedOnTheFridayBeforeMovesEveryMonthsOcc
         expectEveryMonthOnTheFridayBefore(summary, local);
         drainEvents();
         EXPECT_TRUE(titlesOn(tokyo(2024, 3, 8)).contains(summary));
+    }
+}
+
+// A repeating event as Google keeps it and as Outlook writes it into the local calendar (its zone by
+// Windows name, Outlook's weekday with BYSETPOS), from 19:00 to 20:00 in Tokyo.
+struct OtherProgramsSeries {
+    QString googleRule;
+    QString outlookRule;
+    QDate first;
+};
+
+QByteArray outlookFile(const QString& summary, const OtherProgramsSeries& series) {
+    const QByteArray day = series.first.toString(QStringLiteral("yyyyMMdd")).toLatin1();
+    return "BEGIN:VCALENDAR\r\nPRODID:-//Microsoft Corporation//Outlook 16.0 MIMEDIR//EN\r\nVERSION:2.0\r\n"
+           "BEGIN:VTIMEZONE\r\nTZID:Tokyo Standard Time\r\nBEGIN:STANDARD\r\nDTSTART:16010101T000000\r\n"
+           "TZOFFSETFROM:+0900\r\nTZOFFSETTO:+0900\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"
+           "BEGIN:VEVENT\r\nCLASS:PUBLIC\r\nDTSTART;TZID=\"Tokyo Standard Time\":" +
+           day + "T190000\r\nDTEND;TZID=\"Tokyo Standard Time\":" + day + "T200000\r\n" +
+           series.outlookRule.toLatin1() + "\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:" + summary.toUtf8() +
+           "\r\nUID:040000008200E00074C5B7101A82E0080000" +
+           QCryptographicHash::hash(summary.toUtf8(), QCryptographicHash::Md5).toHex().toUpper() +
+           "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+}
+
+// Series by weekday place dropped in the month view on the server and in the local calendar, answered
+// for all events or from then on. Where a month of the series would have no day for its occurrence (the
+// Monday after the 4th Friday of February 2027 is 1 March), nothing is written and the user reads why,
+// from December's drop as from February's; every other drop writes a series that puts each occurrence
+// as many days on: COUNT kept, Outlook's second and fourth Tuesday as its BYDAY twin moves, the first
+// Monday and Wednesday on the days after them (8 December 2026, not the first Tuesday, the 1st).
+TEST_F(MonthDropTest, AWeekdayPlaceMovesOnlyWhereEveryMonthHasADayForItsOccurrence) {
+    const OtherProgramsSeries fourthFriday{"RRULE:FREQ=MONTHLY;BYDAY=4FR;COUNT=12",
+                                           "RRULE:FREQ=MONTHLY;COUNT=12;BYDAY=FR;BYSETPOS=4",
+                                           {2026, 10, 23}};
+    const OtherProgramsSeries secondAndFourthTuesday{
+        "RRULE:FREQ=MONTHLY;BYDAY=2TU,4TU", "RRULE:FREQ=MONTHLY;BYDAY=TU;BYSETPOS=2,4", {2026, 10, 13}};
+    const OtherProgramsSeries firstMondayAndWednesday{
+        "RRULE:FREQ=MONTHLY;BYDAY=1MO,1WE", "RRULE:FREQ=MONTHLY;BYDAY=1MO,1WE", {2026, 10, 5}};
+    const struct {
+        const char* name;
+        OtherProgramsSeries series;
+        QDate dragged;
+        QDate dropped;
+        RepeatScope scope;
+        QStringList written;  // the parts of the rule written; none where the move is refused
+        QList<QDate> shown;   // days of December 2026 it shows on afterwards
+    } rows[] = {
+        {"4th Friday, to the Monday after in December",
+         fourthFriday,
+         {2026, 12, 25},
+         {2026, 12, 28},
+         RepeatScope::allEvents,
+         {},
+         {{2026, 12, 25}}},
+        {"4th Friday, to the Monday after in February, from then on",
+         fourthFriday,
+         {2027, 2, 26},
+         {2027, 3, 1},
+         RepeatScope::thisAndFollowing,
+         {},
+         {{2026, 12, 25}}},
+        {"4th Friday, to the Thursday before",
+         fourthFriday,
+         {2026, 12, 25},
+         {2026, 12, 24},
+         RepeatScope::allEvents,
+         {"BYDAY=TH;BYMONTHDAY=21,22,23,24,25,26,27", "COUNT=12"},
+         {{2026, 12, 24}}},
+        {"2nd and 4th Tuesday, to the Monday before",
+         secondAndFourthTuesday,
+         {2026, 12, 22},
+         {2026, 12, 21},
+         RepeatScope::allEvents,
+         {"BYDAY=MO;BYMONTHDAY=7,8,9,10,11,12,13,21,22,23,24,25,26,27"},
+         {{2026, 12, 7}, {2026, 12, 21}}},
+        {"2nd and 4th Tuesday, to the Wednesday after",
+         secondAndFourthTuesday,
+         {2026, 12, 22},
+         {2026, 12, 23},
+         RepeatScope::allEvents,
+         {},
+         {{2026, 12, 8}, {2026, 12, 22}}},
+        {"1st Monday and Wednesday, to the day after",
+         firstMondayAndWednesday,
+         {2026, 12, 7},
+         {2026, 12, 8},
+         RepeatScope::allEvents,
+         {"BYDAY=TU,TH;BYMONTHDAY=2,3,4,5,6,7,8"},
+         {{2026, 12, 3}, {2026, 12, 8}}},
+    };
+    int index = 0;
+    for (const auto& row : rows) {
+        for (const bool local : {false, true}) {
+            const QString summary =
+                QStringLiteral("Series %1 %2").arg(++index).arg(local ? "local" : "Google");
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(row.name, summary).toStdString());
+            if (local) {
+                putFile(m_local.id, summary + QStringLiteral(".ics"), outlookFile(summary, row.series));
+            } else {
+                const QString day = row.series.first.toString(Qt::ISODate);
+                m_google.addEvent(
+                    kA, kA,
+                    QJsonObject{
+                        {"summary", summary},
+                        {"start", QJsonObject{{"dateTime", day + "T19:00:00"}, {"timeZone", "Asia/Tokyo"}}},
+                        {"end", QJsonObject{{"dateTime", day + "T20:00:00"}, {"timeZone", "Asia/Tokyo"}}},
+                        {"recurrence", QJsonArray{row.series.googleRule}}});
+            }
+            const QString rulesBefore = heldRules(summary, local);
+            showMonth(QDateTime(row.dragged, QTime(12, 0), QTimeZone("Asia/Tokyo")));
+            const int cell = cellOf(tokyo(row.dragged.year(), row.dragged.month(), row.dragged.day()));
+            const auto chip =
+                std::find_if(m_month->cells()[cell].chips.cbegin(), m_month->cells()[cell].chips.cend(),
+                             [&](const EventChipInfo& info) { return info.event.summary == summary; });
+            ASSERT_NE(chip, m_month->cells()[cell].chips.cend());
+            std::unique_ptr<QMimeData> data(MonthView::dragData(chip->event));
+            mark();
+            EXPECT_TRUE(drop(*data, tokyo(row.dropped.year(), row.dropped.month(), row.dropped.day())));
+            ASSERT_TRUE(m_state->pendingDragMove->has_value());
+            EXPECT_EQ(awaitTask(m_state->commitPendingDragMove(row.scope)), !row.written.isEmpty());
+            settle();
+            const QString held =
+                heldRules(summary, local).remove(QStringLiteral("\r\n ")).remove(QStringLiteral("\n "));
+            if (row.written.isEmpty()) {
+                ASSERT_TRUE(m_state->errorMessage->has_value());
+                EXPECT_EQ(m_state->errorMessage->value(), SeriesRules::SeriesMoveRefusal().description());
+                EXPECT_EQ(heldRules(summary, local), rulesBefore) << "nothing written";
+                for (const QString& request : writesSinceMark()) {
+                    EXPECT_TRUE(request.startsWith(QLatin1String("GET "))) << request.toStdString();
+                }
+            } else {
+                EXPECT_FALSE(m_state->errorMessage->has_value())
+                    << m_state->errorMessage->value_or(QString()).toStdString();
+                for (const QString& part : row.written) {
+                    EXPECT_TRUE(held.contains(part)) << held.toStdString();
+                }
+            }
+            showMonth(tokyo(2026, 12, 9, 12));
+            drainEvents();
+            QList<QDate> days;
+            for (const MonthView::Cell& shownCell : m_month->cells()) {
+                const bool there =
+                    std::any_of(shownCell.chips.cbegin(), shownCell.chips.cend(),
+                                [&](const EventChipInfo& info) { return info.event.summary == summary; });
+                if (there && shownCell.day.toTimeZone(QTimeZone("Asia/Tokyo")).date().month() == 12) {
+                    days.append(shownCell.day.toTimeZone(QTimeZone("Asia/Tokyo")).date());
+                }
+            }
+            EXPECT_EQ(days, row.shown);
+        }
     }
 }
 
