@@ -235,14 +235,16 @@ TEST_F(GoogleSeriesElsewhereTest, ARecordLeftBehindStaysHiddenUntilTheNextSyncRe
 }
 
 // "Quit Anyway" leaves the change after its first write, the series moved: the application's copy of what
-// was still to do is the one kept when the series went. After a restart the old record does not show
-// beside the moved series; the next sync brings the occurrence to its place and removes the record.
+// was still to do is the one kept when the series went, before its answer came. After a restart the old
+// record shows as Google holds it, since nothing told yet that the series took the change; the next sync
+// finds that it did, brings the occurrence to its place and removes the record.
 TEST_F(GoogleSeriesElsewhereTest, AChangeLeftByQuittingIsFinishedByTheNextSyncAfterARestart) {
     quitAsTheSeriesWent();
     auto again = restarted();
-    EXPECT_EQ(shown(*again),
-              replaced(kMovedWithRoom7, kMovedWithRoom7[3], "03-26 Tue 10:00-11:00 | Meeting | Hall |  | 15"))
-        << "the old record of 25 March does not show beside the moved series";
+    QStringList asGoogleHoldsIt =
+        replaced(kMovedWithRoom7, kMovedWithRoom7[3], "03-26 Tue 10:00-11:00 | Meeting | Hall |  | 15");
+    asGoogleHoldsIt.insert(3, "03-25 Mon 10:00-12:00 | Meeting | Room 7 | bring laptops | 60");
+    EXPECT_EQ(shown(*again), asGoogleHoldsIt);
     mark();
     awaitTask(again->syncIfStale(0));
     EXPECT_FALSE(again->errorMessage->has_value()) << again->errorMessage.value()->toStdString();
@@ -345,9 +347,9 @@ TEST_F(GoogleSeriesElsewhereTest, AnOwnWriteLeftUnansweredByQuittingIsNotTakenFo
 
 // The series write of an "All events" move, or the later half of a split, never reaches Google: every try
 // loses its connection unanswered, so the change may still land and what it carries is kept for the next
-// sync. That sync finds the series as it was before the change (no later half at all): nothing of the change
-// was made, no other device changed anything, and the occurrence in Room 7 shows on its day as Google holds
-// it.
+// sync; meanwhile the occurrence in Room 7 shows on its day as Google holds it. That sync finds the series as
+// it was before the change (no later half at all): nothing of the change was made, no other device changed
+// anything, and the occurrence still shows as Google holds it.
 TEST_F(GoogleSeriesElsewhereTest, AChangeThatNeverReachedGoogleIsDroppedByTheNextSyncWithoutAWord) {
     const struct {
         const char* name;
@@ -369,6 +371,10 @@ TEST_F(GoogleSeriesElsewhereTest, AChangeThatNeverReachedGoogleIsDroppedByTheNex
         EXPECT_TRUE(state->errorMessage->has_value()) << "the change was not made";
         m_google.clearFaults();
         ASSERT_EQ(storedCleanUps().size(), 1) << "it may still land";
+        awaitTask(state->refresh(true));
+        EXPECT_EQ(shown(*state).filter(QRegularExpression("^03-2[56]")),
+                  QStringList{"03-25 Mon 10:00-12:00 | Meeting | Room 7 | bring laptops | 60"})
+            << "shown as Google holds it until the sync tells";
 
         state->errorMessage = std::nullopt;
         awaitTask(state->syncIfStale(0));
