@@ -25,6 +25,7 @@
 
 #include <QJsonArray>
 #include <QPointer>
+#include <QSet>
 
 #include <algorithm>
 #include <functional>
@@ -395,6 +396,102 @@ QList<Carrying> takenOver(const QList<Leftover>& leftovers, const QList<Carrying
     return taken;
 }
 
+// The series' occurrences as a change read them before its first write, and where they go.
+struct ReadBefore {
+    QString seriesId;                // the series whose occurrences were read
+    QDateTime from;                  // from where
+    QSet<QString> records;           // the records among them (changed or deleted on their own)
+    SeriesRules::Series rulesOfOld;  // that series' rules as the change leaves them
+    SeriesRules::Series before;      // the rules the occurrences were placed by, and those placing them now
+    SeriesRules::Series after;
+    SeriesShape shapeBefore;  // the series they were occurrences of, and the one that holds their places
+    SeriesShape shapeAfter;
+};
+
+QSet<QString> recordsAmong(const QList<Exception>& exceptions) {
+    QSet<QString> records;
+    for (const Exception& exception : exceptions) {
+        records.insert(exception.id);
+    }
+    return records;
+}
+
+// An occurrence another device changed or deleted after the occurrences were read and before the series
+// was written, where it had no record of its own: Google keeps that change as a record under the old
+// start. Where the changed rules no longer make that start, the record goes with its occurrence to its
+// place, read as the occurrence was before the change, so that what the other device did shows against it
+// as for any record the change carries; where the changed series has no place for it, it stays under the
+// old start and the user is told.
+struct ChangedMeanwhile {
+    QList<Carrying> carrying;
+    QStringList keptElsewhere;
+};
+QCoro::Task<ChangedMeanwhile> changedMeanwhile(GoogleCalendarAPI& api, const SeriesEdit& edit,
+                                               ReadBefore read, QList<Carrying> carried) {
+    ChangedMeanwhile found;
+    QList<GoogleCalendarAPI::GEvent> listed;
+    try {
+        listed =
+            co_await api.listInstances(edit.account(), edit.calendarId(), read.seriesId, read.from, true);
+    } catch (...) {
+        co_return found;  // not known: nothing to go on
+    }
+    QList<GoogleCalendarAPI::GEvent> appeared;
+    QList<QDateTime> originals;
+    for (const GoogleCalendarAPI::GEvent& instance : std::as_const(listed)) {
+        const QDateTime original = originalStartOf(instance);
+        if (original.isValid() && !read.records.contains(instance.id)) {
+            appeared.append(instance);
+            originals.append(original);
+        }
+    }
+    if (appeared.isEmpty()) {
+        co_return found;
+    }
+    const QList<bool> made = SeriesRules::makesStarts(read.rulesOfOld, originals);
+    const QList<std::optional<QDateTime>> places =
+        SeriesRules::startsInMovedSeries(read.before, read.after, originals);
+    for (qsizetype i = 0; i < appeared.size(); ++i) {
+        const GoogleCalendarAPI::GEvent& record = appeared[i];
+        const QDateTime& original = originals[i];
+        const bool deleted = record.status == QLatin1String("cancelled");
+        if (made[i]) {
+            continue;  // the changed series makes that start: the change shows on its occurrence there
+        }
+        if (!places[i]) {
+            if (!deleted) {
+                found.keptElsewhere.append(titledDayText(record.summary, original));
+            }
+            continue;
+        }
+        Wanted wanted;
+        wanted.place = *places[i];
+        wanted.draft = userFields(occurrenceOf(read.shapeAfter, *places[i]));
+        wanted.reminders = edit.reminders;
+        wanted.named = titledDayText(wanted.draft.summary, wanted.draft.start);
+        for (const Carrying& one : std::as_const(carried)) {
+            if (one.old ? one.old->original == original : one.wanted.place == *places[i]) {
+                wanted = one.wanted;  // the occurrence the user changed, or one carried already
+            }
+        }
+        found.carrying.append(
+            {wanted, false,
+             OldRecord{record.id, record.etag, original, userFields(occurrenceOf(read.shapeBefore, original)),
+                       edit.reminders}});
+    }
+    co_return found;
+}
+
+// Kept from the moment they are known, the series being written: their old records are hidden.
+QList<CarriedOccurrence> keptWritten(AppState& state, const QList<Carrying>& carrying, const Target& target) {
+    QList<CarriedOccurrence> entries = entriesOf(carrying, target);
+    for (CarriedOccurrence& entry : entries) {
+        entry.seriesUnconfirmed = false;
+    }
+    CarriedOccurrences::of(state).addHeld(entries);
+    return entries;
+}
+
 // The occurrences a change carries, kept from before its first write until each has ended: a quit or a
 // refusal on the way leaves them for the next sync. The entries taking over leftovers come last, and are
 // kept only once the series is written: until then the earlier change's entries go on hiding them.
@@ -496,6 +593,7 @@ std::optional<OldRecord> editedRecord(const SeriesEdit& edit,
 // What a change of every occurrence writes: the series' changed fields, its times and its rules as the
 // move re-expressed them, and the occurrences to be other than the changed series makes them.
 struct AllEventsPlan {
+    SeriesRules::Series rulesBefore;  // with the deleted occurrences as exclusions
     SeriesRules::Series rulesAfter;
     SeriesShape after;
     EventDraft forSeries;
@@ -514,7 +612,8 @@ AllEventsPlan planAllEvents(const SeriesEdit& edit, const std::optional<SeriesMo
     AllEventsPlan plan;
     // The rules say where the series went in their own form; the deleted occurrences go with them as
     // exclusions, which the move takes to their places.
-    SeriesRules::Series rulesBefore{edit.raw.recurrence, edit.raw.start, edit.raw.isAllDay, edit.zone};
+    SeriesRules::Series& rulesBefore = plan.rulesBefore;
+    rulesBefore = SeriesRules::Series{edit.raw.recurrence, edit.raw.start, edit.raw.isAllDay, edit.zone};
     rulesBefore.lines.append(exclusionLines(originalsOf(exceptions, true), edit.raw.isAllDay, edit.zone));
     if (movedSlot) {
         std::optional<SeriesRules::Series> moved = SeriesRules::checkedMovedSeries(
@@ -574,6 +673,7 @@ QCoro::Task<EventWriteOutcome> changeAllEvents(AppState& state, PendingGoogleWri
     // original starts, they no longer stand for any occurrence once it has.
     QList<Exception> exceptions;
     QList<GoogleCalendarAPI::GEvent> instances;
+    QSet<QString> records;
     std::exception_ptr failure;
     if (movedSlot) {
         try {
@@ -584,6 +684,7 @@ QCoro::Task<EventWriteOutcome> changeAllEvents(AppState& state, PendingGoogleWri
         if (failure) {
             co_return co_await state.failedWrite(failure);
         }
+        records = recordsAmong(exceptions);
         exceptions.removeIf([&edit](const Exception& exception) { return exception.original == edit.slot; });
     }
     const QList<Leftover> leftovers = leftoversAmong(exceptions, left);
@@ -626,9 +727,18 @@ QCoro::Task<EventWriteOutcome> changeAllEvents(AppState& state, PendingGoogleWri
         co_return co_await state.failedWrite(failure);
     }
     state.lastUndo = std::nullopt;
-    const QList<CarriedOccurrence> entries = seriesWritten(state, std::move(kept), leftovers);
+    QList<CarriedOccurrence> entries = seriesWritten(state, std::move(kept), leftovers);
+    QStringList keptElsewhere;
+    if (movedSlot) {
+        const ReadBefore read{edit.seriesId,    edit.raw.start,  records,     plan.rulesAfter,
+                              plan.rulesBefore, plan.rulesAfter, edit.before, plan.after};
+        const ChangedMeanwhile meanwhile = co_await changedMeanwhile(api, edit, read, plan.carrying);
+        entries.append(keptWritten(state, meanwhile.carrying, target));
+        keptElsewhere = meanwhile.keptElsewhere;
+    }
     Ends ends = co_await carryToPlaces(api, CarriedOccurrences::of(state), entries, target, plan.restorable);
     ends.notKept = plan.notKept + ends.notKept;
+    ends.keptElsewhere = keptElsewhere + ends.keptElsewhere;
     co_return co_await finishSeriesChange(state, pending, edit, ends, std::nullopt, std::nullopt);
 }
 
@@ -639,8 +749,11 @@ struct LaterHalfPlan {
     QJsonArray cutLines;        // the series' rules, ending before the split
     SeriesShape shape;          // the later half
     SeriesRules::Series rules;  // the later half's
-    QJsonObject body;           // the later half's, under an identifier chosen here
-    QList<Carrying> carrying;   // the later occurrences to be other than the later half makes them
+    // The later half as the series' rules make it before the move, with the deleted occurrences as
+    // exclusions.
+    SeriesRules::Series rulesBefore;
+    QJsonObject body;          // the later half's, under an identifier chosen here
+    QList<Carrying> carrying;  // the later occurrences to be other than the later half makes them
     QList<NamedFailure> notKept;
 };
 
@@ -671,6 +784,7 @@ LaterHalfPlan planLaterHalf(const SeriesEdit& edit, const QList<Exception>& exce
     const SeriesRules::Series laterAfter = SeriesRules::movedLaterHalf(laterSplit);
     const MovedPlaces places(laterBefore, laterAfter, originalsOf(exceptions, false));
     plan.rules = laterAfter;
+    plan.rulesBefore = laterBefore;
     const EventDraft laterDraft = withTimes(edit.changed, laterTimes);
     plan.shape = SeriesShape{laterDraft, SeriesMove::spanOf(laterTimes, edit.moveZone), laterAfter.zone};
     const EventDraft later = withSeriesProperties(laterDraft, edit.series);
@@ -719,6 +833,7 @@ QCoro::Task<EventWriteOutcome> changeFollowing(AppState& state, PendingGoogleWri
     if (failure) {
         co_return co_await state.failedWrite(failure);
     }
+    const QSet<QString> records = recordsAmong(exceptions);
     // The occurrence at the split is the later half's first, which the split itself makes.
     exceptions.removeIf([&edit](const Exception& exception) { return exception.original <= edit.slot; });
     const QList<Leftover> leftovers = leftoversAmong(exceptions, left);
@@ -807,11 +922,16 @@ QCoro::Task<EventWriteOutcome> changeFollowing(AppState& state, PendingGoogleWri
     const std::optional<QString> laterId = AppState::jsonResponseId(answer);
     Ends ends;
     if (laterId) {
-        const QList<CarriedOccurrence> entries = seriesWritten(state, std::move(kept), leftovers);
+        QList<CarriedOccurrence> entries = seriesWritten(state, std::move(kept), leftovers);
+        const ReadBefore read{edit.seriesId,    edit.slot,  records,     cutSeries,
+                              plan.rulesBefore, plan.rules, edit.before, plan.shape};
+        const ChangedMeanwhile meanwhile = co_await changedMeanwhile(api, edit, read, plan.carrying);
+        entries.append(keptWritten(state, meanwhile.carrying, target));
         Target made = target;
         made.seriesId = *laterId;
         const QHash<QString, std::optional<QString>> nothingToRestore;
         ends = co_await carryToPlaces(api, CarriedOccurrences::of(state), entries, made, nothingToRestore);
+        ends.keptElsewhere = meanwhile.keptElsewhere + ends.keptElsewhere;
     } else {
         seriesNotWritten(state, kept.entries, std::exception_ptr());
     }

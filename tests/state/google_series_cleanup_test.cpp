@@ -297,6 +297,60 @@ TEST_F(GoogleSeriesCleanupTest, ASeriesWriteWithoutAnAnswerLeavesShownWhatGoogle
     EXPECT_EQ(shown(*restarted()), kAsSeeded);
 }
 
+// Another device changes or deletes an occurrence that has no record of its own after the series'
+// occurrences were read and before the series is written: what it did goes with the occurrence to its
+// place, for all events and for this and the following, the occurrence the user dragged too, and nothing
+// stays under the old start.
+TEST_F(GoogleSeriesCleanupTest, AnotherDevicesChangeToAnOrdinaryOccurrenceMeanwhileGoesWithIt) {
+    const QString room9 = "03-19 Tue 10:00-11:00 | Meeting | Room 9 |  | 15";
+    const QStringList following = replaced(kMovedWithRoom7, kMovedWithRoom7[0], kAsSeeded[0]);
+    const auto without = [](QStringList lines, qsizetype index) {
+        lines.removeAt(index);
+        return lines;
+    };
+    const struct {
+        const char* name;
+        RepeatScope scope;
+        QDate day;     // the occurrence the other device changes
+        bool deleted;  // else moved to Room 9
+        QStringList shown;
+    } rows[] = {
+        {"all events: 18 March to Room 9", RepeatScope::allEvents, QDate(2024, 3, 18), false,
+         replaced(kMovedWithRoom7, kMovedWithRoom7[2], room9)},
+        {"all events: 18 March deleted", RepeatScope::allEvents, QDate(2024, 3, 18), true,
+         without(kMovedWithRoom7, 2)},
+        {"all events: the dragged occurrence to Room 9", RepeatScope::allEvents, QDate(2024, 3, 11), false,
+         replaced(kMovedWithRoom7, kMovedWithRoom7[1], "03-12 Tue 10:00-11:00 | Meeting | Room 9 |  | 15")},
+        {"following: 18 March to Room 9", RepeatScope::thisAndFollowing, QDate(2024, 3, 18), false,
+         replaced(following, following[2], room9)},
+        {"following: 18 March deleted", RepeatScope::thisAndFollowing, QDate(2024, 3, 18), true,
+         without(following, 2)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto state = hallWithRoom7();
+        const QString changed = occurrenceOn(*state, row.day).id;
+        const bool deleted = row.deleted;
+        m_google.afterDoingNext(
+            GoogleRequestMatch::to("GET", seriesPath() + "/instances"), [this, changed, deleted] {
+                if (deleted) {
+                    m_google.deleteAsAnotherDevice(kA, kA, changed);
+                } else {
+                    m_google.changeAsAnotherDevice(kA, kA, changed, {{"location", "Room 9"}});
+                }
+            });
+        mark();
+        droppedDaysLater(1)(*state, occurrenceOn(*state, QDate(2024, 3, 11)), row.scope);
+        EXPECT_FALSE(state->errorMessage->has_value()) << state->errorMessage.value()->toStdString();
+        EXPECT_EQ(unconditionalSinceMark(), QStringList());
+        awaitTask(state->refresh(true));
+        EXPECT_EQ(shown(*state), row.shown);
+        EXPECT_EQ(storedCleanUps(), QJsonArray());
+        const std::optional<QJsonObject> left = m_google.event(kA, kA, changed);
+        EXPECT_TRUE(!left || fake_google::isCancelled(*left)) << "nothing stays under the old start";
+    }
+}
+
 }  // namespace
 
 }  // namespace google_series_cleanup_test
