@@ -343,9 +343,11 @@ public:
     // Syncs the events when the last sync is at least `minimumInterval` seconds old: fully when the last
     // full load is 1800 seconds old, else the changes since the last complete load; then the reminders.
     QCoro::Task<> syncIfStale(double minimumInterval);
-    // Finishes the changes of Google series left half made (CarriedOccurrences) while their series are still
-    // as the changes wrote them: each occurrence at its place, the record left under its old start removed.
-    // Tells the user of what cannot be finished. True when it changed what the loaded events hide.
+    // Finishes the changes of Google series left half made (CarriedOccurrences): each occurrence at its
+    // place while its series is still as the change wrote it, and each record left under an old start
+    // removed while its series makes no occurrence there. Google's answers to try later leave them for the
+    // next sync; tells the user of what cannot be finished. True when it changed what the loaded events
+    // hide.
     QCoro::Task<bool> finishCarriedChanges();
 
     // --- Zoom connection --------------------------------------------------------------------------------

@@ -1,10 +1,13 @@
 // The next sync's part of a change of a Google series left half made: the occurrences it was carrying
-// are brought to their places, and the records left under their old starts removed.
+// are brought to their places, and the records left under their old starts removed. The same is done
+// before this device changes such a series again.
 #include "foundation/sync_log.h"
 #include "foundation/text_chooser.h"
+#include "logic/series_rule_move.h"
 #include "services/calendar_api_error.h"
-#include "services/oauth_manager.h"
+#include "services/network_error.h"
 #include "state/app_state.h"
+#include "state/carried_changes.h"
 #include "state/carried_occurrences.h"
 #include "state/event_write_support.h"
 #include "state/google_occurrence_carrying.h"
@@ -12,59 +15,207 @@
 #include "state/google_write_results.h"
 #include "state/pending_google_writes.h"
 
+#include <QHash>
 #include <QPointer>
 
 using namespace EventWrites;
 
 namespace {
 
-enum class SeriesNow { asWritten, neverChanged, otherwise, unknown };
+// A series as Google holds it now. Only Google's answer about it tells: any other failure of the read
+// leaves it unknown, to be asked again.
+struct StoredSeries {
+    enum class Kind { present, neverMade, deleted, unknown };
+    Kind kind = Kind::unknown;
+    QJsonObject json;
+    std::exception_ptr failure;  // why it is unknown
+};
 
-// Google's answer that it cannot take the request now (too many, or busy).
-bool passingRefusal(const std::exception_ptr& failure) {
+QCoro::Task<StoredSeries> storedSeries(GoogleCalendarAPI& api, QString account, QString calendarId,
+                                       QString seriesId) {
+    using Kind = StoredSeries::Kind;
+    QJsonObject stored;
     try {
-        std::rethrow_exception(failure);
-    } catch (const CalendarAPIError& error) {
-        return error.kind() == CalendarAPIError::Kind::http &&
-               (error.status() == 429 || error.status() >= 500);
+        stored = co_await api.getEventJson(account, calendarId, seriesId);
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        if (hasStatus(failure, 404)) {
+            co_return StoredSeries{Kind::neverMade, {}, nullptr};
+        }
+        if (hasStatus(failure, 410)) {
+            co_return StoredSeries{Kind::deleted, {}, nullptr};
+        }
+        co_return StoredSeries{Kind::unknown, {}, failure};
+    }
+    if (stored.value(QStringLiteral("status")).toString() == QLatin1String("cancelled")) {
+        co_return StoredSeries{Kind::deleted, {}, nullptr};
+    }
+    co_return StoredSeries{Kind::present, stored, nullptr};
+}
+
+enum class SeriesNow { asWritten, neverChanged, otherwise };
+
+// Whether the series an entry's place belongs to is still as the change wrote it: only then is the place
+// where the change put the occurrence. Still as read before the change, or never made, it never took it.
+SeriesNow seriesNow(const CarriedOccurrence& entry, const StoredSeries& stored) {
+    switch (stored.kind) {
+        case StoredSeries::Kind::neverMade:
+            return entry.seriesRulesBefore.isEmpty() ? SeriesNow::neverChanged : SeriesNow::otherwise;
+        case StoredSeries::Kind::deleted:
+        case StoredSeries::Kind::unknown:
+            return SeriesNow::otherwise;
+        case StoredSeries::Kind::present:
+            break;
+    }
+    try {
+        const GoogleCalendarAPI::RawEvent raw =
+            GoogleCalendarAPI::readRawEvent(compactJson(stored.json), QDateTime());
+        if (raw.recurrence == entry.seriesRules && raw.start == entry.seriesStart) {
+            return SeriesNow::asWritten;
+        }
+        const bool asBefore = !entry.seriesRulesBefore.isEmpty() &&
+                              raw.recurrence == entry.seriesRulesBefore &&
+                              raw.start == entry.seriesStartBefore;
+        return asBefore ? SeriesNow::neverChanged : SeriesNow::otherwise;
+    } catch (...) {
+        return SeriesNow::otherwise;
+    }
+}
+
+// Whether the series makes an occurrence at `original`: a record there stands for it.
+bool makesOccurrenceAt(const StoredSeries& stored, const QDateTime& original) {
+    if (stored.kind != StoredSeries::Kind::present) {
+        return false;
+    }
+    try {
+        const GoogleCalendarAPI::RawEvent raw =
+            GoogleCalendarAPI::readRawEvent(compactJson(stored.json), QDateTime());
+        const SeriesRules::Series series{raw.recurrence, raw.start, raw.isAllDay,
+                                         seriesRulesZone(stored.json, raw.isAllDay)};
+        return SeriesRules::makesStart(series, original);
     } catch (...) {
         return false;
     }
 }
 
-// Whether the series an entry's place belongs to is still as the change wrote it: only then is the place
-// where the change put the occurrence. Still as read before the change, or never made, it never took it.
-QCoro::Task<SeriesNow> seriesNow(GoogleCalendarAPI& api, CarriedOccurrence entry) {
-    QJsonObject stored;
-    try {
-        stored = co_await api.getEventJson(entry.account, entry.calendarId, entry.seriesId);
-    } catch (...) {
-        // Unreachable or busy: asked again at the next sync. Refused otherwise (gone, no longer readable):
-        // the change is not gone on with.
-        const std::exception_ptr failure = std::current_exception();
-        const bool later = OAuthManager::isNetworkError(failure) || passingRefusal(failure);
-        if (later) {
-            co_return SeriesNow::unknown;
+// An entry whose occurrence is at its place and whose old record is only to be removed: that holds while
+// the record's series makes no occurrence under the record's start, whatever changed the series since
+// (this device again, or another). An entry kept before the record's series was recorded goes on only
+// while the series holding the place is as written.
+bool onlyRemovalLeft(const CarriedOccurrence& entry) {
+    return entry.placed && !entry.seriesUnconfirmed && !entry.oldId.isEmpty() &&
+           !entry.oldSeriesId.isEmpty() && entry.oldFate == CarriedOccurrence::OldFate::removed;
+}
+
+QString seriesKey(const CarriedOccurrence& entry, const QString& seriesId) {
+    return entry.account + QStringLiteral("::") + entry.calendarId + QStringLiteral("::") + seriesId;
+}
+
+struct Finished {
+    GoogleSeriesCarrying::Ends ends;
+    bool changed = false;           // what the loaded events hide may have changed
+    QList<CarriedOccurrence> left;  // still waiting
+    std::exception_ptr waitingForPlace;
+};
+
+// Carries the entries (held by the caller) as far as Google lets them. Those still waiting are released,
+// or kept held for the caller with `holdLeft`. Nothing when the state went meanwhile.
+QCoro::Task<std::optional<Finished>> finishEntries(QPointer<AppState> self, QList<CarriedOccurrence> entries,
+                                                   bool holdLeft) {
+    using Kind = OccurrenceCarrying::CarryEnd::Kind;
+    CarriedOccurrences& store = CarriedOccurrences::of(*self);
+    GoogleCalendarAPI& api = self->calendarAPI();
+    Finished finished;
+    const auto wait = [&](const CarriedOccurrence& entry, const std::exception_ptr& failure) {
+        if (!holdLeft) {
+            store.release(entry.id);
         }
-        co_return entry.seriesRulesBefore.isEmpty() && hasStatus(failure, 404) ? SeriesNow::neverChanged
-                                                                               : SeriesNow::otherwise;
-    }
-    if (stored.value(QStringLiteral("status")).toString() == QLatin1String("cancelled")) {
-        co_return SeriesNow::otherwise;
-    }
-    try {
-        const GoogleCalendarAPI::RawEvent raw =
-            GoogleCalendarAPI::readRawEvent(compactJson(stored), QDateTime());
-        if (raw.recurrence == entry.seriesRules && raw.start == entry.seriesStart) {
-            co_return SeriesNow::asWritten;
+        finished.left.append(entry);
+        if (!entry.placed && failure) {
+            finished.waitingForPlace = failure;
         }
-        const bool asBefore = !entry.seriesRulesBefore.isEmpty() &&
-                              raw.recurrence == entry.seriesRulesBefore &&
-                              raw.start == entry.seriesStartBefore;
-        co_return asBefore ? SeriesNow::neverChanged : SeriesNow::otherwise;
-    } catch (...) {
-        co_return SeriesNow::otherwise;
+    };
+    QHash<QString, StoredSeries> read;
+    for (CarriedOccurrence& entry : entries) {
+        const bool removalOnly = onlyRemovalLeft(entry);
+        const QString key = seriesKey(entry, removalOnly ? entry.oldSeries() : entry.seriesId);
+        if (!read.contains(key)) {
+            const QString seriesId = removalOnly ? entry.oldSeries() : entry.seriesId;
+            read.insert(key, co_await storedSeries(api, entry.account, entry.calendarId, seriesId));
+            if (!self) {
+                co_return std::nullopt;
+            }
+        }
+        const StoredSeries& stored = read[key];
+        if (stored.kind == StoredSeries::Kind::unknown) {
+            wait(entry, stored.failure);  // unreachable, busy or not let in: asked again later
+            continue;
+        }
+        finished.changed = true;
+        if (removalOnly && makesOccurrenceAt(stored, entry.original)) {
+            // The series makes its start again (changed since): the record stands for that occurrence.
+            SyncLog::log(QStringLiteral("元の記録は繰り返しの回に戻っていたため、削除しません: ") +
+                         entry.calendarId + QLatin1Char('/') + entry.oldId);
+            store.remove(entry.id);
+            continue;
+        }
+        if (!removalOnly) {
+            const SeriesNow series = seriesNow(entry, stored);
+            if (series == SeriesNow::neverChanged) {
+                // The series never took the change: the records it carried show as Google holds them.
+                SyncLog::log(QStringLiteral("繰り返しの変更は Google に届いていませんでした: ") +
+                             entry.calendarId + QLatin1Char('/') + entry.seriesId);
+                store.remove(entry.id);
+                continue;
+            }
+            if (series == SeriesNow::otherwise) {
+                SyncLog::log(QStringLiteral("繰り返しが変更されていたため、変更の続きを取りやめました: ") +
+                             entry.calendarId + QLatin1Char('/') + entry.seriesId);
+                if (!entry.oldId.isEmpty() && entry.oldFate == CarriedOccurrence::OldFate::removed) {
+                    finished.ends.notKept.append(
+                        {GoogleSeriesCarrying::oldRecordNamed(entry), nullptr,
+                         L(QStringLiteral("繰り返しが別の端末で変更されていました。"),
+                           QStringLiteral("The series was changed on another device."))});
+                }
+                store.remove(entry.id);
+                continue;
+            }
+            if (entry.seriesUnconfirmed) {
+                entry.seriesUnconfirmed = false;  // its old record no longer stands for the occurrence
+                store.update(entry);
+            }
+            // What was written over another occurrence's old record before the change stopped is not
+            // known: it is not read as that occurrence's.
+            if (entry.oldFate == CarriedOccurrence::OldFate::keptForAnother) {
+                entry.oldId.clear();
+            }
+        }
+        const OccurrenceCarrying::CarryEnd end =
+            co_await OccurrenceCarrying::carryOccurrence(api, store, entry);
+        if (!self) {
+            co_return std::nullopt;
+        }
+        const CarriedOccurrence now = store.current(entry);
+        if (end.kind == Kind::leftBehind || (end.kind != Kind::done && worthTryingLater(end.failure))) {
+            SyncLog::log(QStringLiteral("繰り返しの変更の続きは次の同期で行います: ") + entry.calendarId +
+                         QLatin1Char('/') + (now.oldId.isEmpty() ? now.seriesId : now.oldId));
+            wait(now, end.failure);
+            continue;
+        }
+        if (end.kind == Kind::notPlaced) {
+            // The change stays unfinished: the old record shows on its old day again.
+            store.remove(entry.id);
+            finished.ends.notKept.append(
+                {GoogleSeriesCarrying::oldRecordNamed(now), end.failure, end.reason});
+            continue;
+        }
+        GoogleSeriesCarrying::takeEnd(finished.ends, store, now, end, false);
     }
+    co_return finished;
+}
+
+QString earlierChangeMessage(const GoogleSeriesCarrying::Ends& ends) {
+    return GoogleSeriesCarrying::endsMessage(ends, {GoogleSeriesCarrying::ChangeMade::Kind::earlier, {}});
 }
 
 }  // namespace
@@ -81,74 +232,58 @@ QCoro::Task<bool> AppState::finishCarriedChanges() {
     }
     PendingGoogleWrites::Write pending =
         PendingGoogleWrites::of(*this).begin(GoogleSeriesCarrying::placeNamed(entries.first()));
-    GoogleCalendarAPI& api = calendarAPI();
-    bool removedAny = false;
-    GoogleSeriesCarrying::Ends ends;
-    QHash<QString, SeriesNow> checked;  // by series
-    for (CarriedOccurrence& entry : entries) {
-        const QString seriesKey =
-            entry.account + QStringLiteral("::") + entry.calendarId + QStringLiteral("::") + entry.seriesId;
-        if (!checked.contains(seriesKey)) {
-            checked.insert(seriesKey, co_await seriesNow(api, entry));
-            if (!self) {
-                co_return false;
-            }
-        }
-        const SeriesNow series = checked.value(seriesKey);
-        if (series == SeriesNow::unknown) {
-            store.release(entry.id);
-            continue;
-        }
-        removedAny = true;
-        if (series == SeriesNow::neverChanged) {
-            // The series never took the change: the records it carried show as Google holds them.
-            SyncLog::log(QStringLiteral("繰り返しの変更は Google に届いていませんでした: ") +
-                         entry.calendarId + QLatin1Char('/') + entry.seriesId);
-            store.remove(entry.id);
-            continue;
-        }
-        if (series == SeriesNow::otherwise) {
-            SyncLog::log(QStringLiteral("繰り返しが変更されていたため、変更の続きを取りやめました: ") +
-                         entry.calendarId + QLatin1Char('/') + entry.seriesId);
-            if (!entry.oldId.isEmpty() && entry.oldFate == CarriedOccurrence::OldFate::removed) {
-                ends.notKept.append({GoogleSeriesCarrying::oldRecordNamed(entry), nullptr,
-                                     L(QStringLiteral("繰り返しが別の端末で変更されていました。"),
-                                       QStringLiteral("The series was changed on another device."))});
-            }
-            store.remove(entry.id);
-            continue;
-        }
-        // What was written over another occurrence's old record before the change stopped is not known:
-        // it is not read as that occurrence's.
-        if (entry.oldFate == CarriedOccurrence::OldFate::keptForAnother) {
-            entry.oldId.clear();
-        }
-        const OccurrenceCarrying::CarryEnd end =
-            co_await OccurrenceCarrying::carryOccurrence(api, store, entry);
-        if (!self) {
-            co_return false;
-        }
-        const CarriedOccurrence now = store.current(entry);
-        using Kind = OccurrenceCarrying::CarryEnd::Kind;
-        if (end.kind == Kind::notPlaced) {
-            if (OAuthManager::isNetworkError(end.failure)) {
-                store.release(entry.id);  // tried again at the next sync
-                continue;
-            }
-            // The change stays unfinished: the old record shows on its old day again.
-            store.remove(entry.id);
-            ends.notKept.append({GoogleSeriesCarrying::oldRecordNamed(now), end.failure, end.reason});
-            continue;
-        }
-        GoogleSeriesCarrying::takeEnd(ends, store, now, end, false);
+    const std::optional<Finished> finished = co_await finishEntries(self, entries, false);
+    if (!finished) {
+        co_return false;
     }
-    const QString message =
-        GoogleSeriesCarrying::endsMessage(ends, {GoogleSeriesCarrying::ChangeMade::Kind::earlier, {}});
+    const QString message = earlierChangeMessage(finished->ends);
     if (message.isEmpty()) {
         pending.done();
     } else {
         errorMessage = message;
         pending.failed();
     }
-    co_return removedAny;
+    co_return finished->changed;
 }
+
+namespace CarriedChanges {
+
+QCoro::Task<Unfinished> finishOfSeries(AppState& state, QString account, QString calendarId,
+                                       QString seriesId) {
+    QPointer<AppState> self(&state);
+    CarriedOccurrences& store = CarriedOccurrences::of(state);
+    QList<CarriedOccurrence> entries = store.unheld();
+    entries.removeIf([&](const CarriedOccurrence& entry) {
+        return entry.account != account || entry.calendarId != calendarId ||
+               (entry.seriesId != seriesId && entry.oldSeries() != seriesId);
+    });
+    Unfinished unfinished;
+    if (entries.isEmpty()) {
+        co_return unfinished;
+    }
+    for (const CarriedOccurrence& entry : std::as_const(entries)) {
+        store.hold(entry.id);
+    }
+    const std::optional<Finished> finished = co_await finishEntries(self, entries, true);
+    if (!finished) {
+        co_return unfinished;
+    }
+    unfinished.left = finished->left;
+    unfinished.message = earlierChangeMessage(finished->ends);
+    unfinished.waitingForPlace = finished->waitingForPlace;
+    co_return unfinished;
+}
+
+void endChange(AppState& state, const Unfinished& earlier) {
+    CarriedOccurrences& store = CarriedOccurrences::of(state);
+    for (const CarriedOccurrence& entry : earlier.left) {
+        store.release(entry.id);
+    }
+    if (!earlier.message.isEmpty()) {
+        state.errorMessage = state.errorMessage->has_value()
+                                 ? joinedSentences({earlier.message, state.errorMessage->value()})
+                                 : earlier.message;
+    }
+}
+
+}  // namespace CarriedChanges

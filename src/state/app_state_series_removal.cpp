@@ -6,12 +6,15 @@
 #include "logic/series_rules.h"
 #include "services/google_calendar_api.h"
 #include "state/app_state.h"
+#include "state/carried_changes.h"
+#include "state/carried_occurrences.h"
 #include "state/event_write_support.h"
 #include "state/google_event_deletion.h"
 #include "state/google_write_results.h"
 #include "state/pending_google_writes.h"
 
 #include <QJsonArray>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -38,10 +41,17 @@ QList<GoogleCalendarAPI::GEvent> changedOccurrencesFrom(const QList<GoogleCalend
     return changed;
 }
 
-}  // namespace
+// Whether `id` names the record of one of the leftovers: what an earlier change left under an old start,
+// whose removal is still to come, is no occurrence to delete (nor to bring back with undo).
+bool isLeftover(const QList<CarriedOccurrence>& leftovers, const QString& id) {
+    return std::any_of(leftovers.cbegin(), leftovers.cend(),
+                       [&id](const CarriedOccurrence& entry) { return entry.oldId == id; });
+}
 
-QCoro::Task<bool> AppState::deleteGoogleSeries(CalendarEvent occurrence, RepeatScope scope) {
-    GoogleCalendarAPI& api = calendarAPI();
+// The deletion itself; `leftovers` are the clean-ups an earlier change of the series left, held.
+QCoro::Task<bool> deleteSeries(AppState& state, CalendarEvent occurrence, RepeatScope scope,
+                               QList<CarriedOccurrence> leftovers) {
+    GoogleCalendarAPI& api = state.calendarAPI();
     const QString& account = occurrence.accountEmail;
     CalendarEvent series = occurrence;
     series.id = *occurrence.recurringEventId;
@@ -49,7 +59,7 @@ QCoro::Task<bool> AppState::deleteGoogleSeries(CalendarEvent occurrence, RepeatS
     series.originalStartTime = std::nullopt;
     const QString seriesPath = GoogleCalendarAPI::eventPath(series.calendarId, series.id);
     std::exception_ptr failure;
-    PendingGoogleWrites::Write pending = PendingGoogleWrites::of(*this).begin(occurrence.summary);
+    PendingGoogleWrites::Write pending = PendingGoogleWrites::of(state).begin(occurrence.summary);
 
     QJsonObject stored;
     GoogleCalendarAPI::RawEvent raw;
@@ -60,7 +70,7 @@ QCoro::Task<bool> AppState::deleteGoogleSeries(CalendarEvent occurrence, RepeatS
         failure = std::current_exception();
     }
     if (failure) {
-        co_await failedWrite(failure);
+        co_await state.failedWrite(failure);
         co_return false;
     }
     // Every write is meant for the series as just read.
@@ -76,22 +86,30 @@ QCoro::Task<bool> AppState::deleteGoogleSeries(CalendarEvent occurrence, RepeatS
         const QString named = titledDayText(occurrence.summary, raw.start);
         if (deletion.unknown()) {
             record.outcomeUnknown = true;
-            lastUndo = UndoAction{record};
-            errorMessage = unknownDeletionMessage(named);
-            co_await refresh(true);
+            state.lastUndo = UndoAction{record};
+            state.errorMessage = unknownDeletionMessage(named);
+            co_await state.refresh(true);
             co_return false;
         }
         if (!deletion.deleted()) {
             if (wentUnanswered(deletion.failure)) {
-                errorMessage = notDeletedMessage(named, deletion.failure);  // looked up: still there
+                state.errorMessage = notDeletedMessage(named, deletion.failure);  // looked up: still there
             } else {
-                co_await failedWrite(deletion.failure);
+                co_await state.failedWrite(deletion.failure);
             }
             co_return false;
         }
-        lastUndo = UndoAction{record};
+        state.lastUndo = UndoAction{record};
+        // Its records went with it, the leftovers among them: by this client, should they be found gone.
+        CarriedOccurrences& store = CarriedOccurrences::of(state);
+        for (CarriedOccurrence entry : std::as_const(leftovers)) {
+            if (entry.oldSeries() == series.id) {
+                entry.oldDeletionSent = true;
+                store.update(entry);
+            }
+        }
         pending.done();
-        co_await refresh(true);
+        co_await state.refresh(true);
         co_return true;
     }
 
@@ -107,6 +125,7 @@ QCoro::Task<bool> AppState::deleteGoogleSeries(CalendarEvent occurrence, RepeatS
         const QList<GoogleCalendarAPI::GEvent> instances =
             co_await api.listInstances(account, series.calendarId, series.id, splitStart, false);
         changedAfter = changedOccurrencesFrom(instances, splitStart);
+        changedAfter.removeIf([&leftovers](const auto& one) { return isLeftover(leftovers, one.id); });
         if (!changedAfter.isEmpty()) {
             // Once the series is ended, its changed occurrences must go too: a quit lets them follow.
             pending.sentFirstOfSeveral();
@@ -119,7 +138,7 @@ QCoro::Task<bool> AppState::deleteGoogleSeries(CalendarEvent occurrence, RepeatS
         failure = std::current_exception();
     }
     if (failure) {
-        co_await failedWrite(failure);
+        co_await state.failedWrite(failure);
         co_return false;
     }
     // Whatever is still listed from the end on stands for no occurrence of the ended rules: a record of
@@ -133,7 +152,8 @@ QCoro::Task<bool> AppState::deleteGoogleSeries(CalendarEvent occurrence, RepeatS
             const bool known = std::any_of(changedAfter.cbegin(), changedAfter.cend(),
                                            [&instance](const auto& one) { return one.id == instance.id; });
             if (original.isValid() && original >= splitStart &&
-                instance.status != QLatin1String("cancelled") && instance.start && !known) {
+                instance.status != QLatin1String("cancelled") && instance.start && !known &&
+                !isLeftover(leftovers, instance.id)) {
                 changedAfter.append(instance);
             }
         }
@@ -173,7 +193,7 @@ QCoro::Task<bool> AppState::deleteGoogleSeries(CalendarEvent occurrence, RepeatS
         } catch (...) {
         }
     }
-    lastUndo = UndoAction{record};
+    state.lastUndo = UndoAction{record};
     QStringList messages;
     if (!left.isEmpty()) {
         const NamedFailures named = namedWithReasons(left);
@@ -192,8 +212,34 @@ QCoro::Task<bool> AppState::deleteGoogleSeries(CalendarEvent occurrence, RepeatS
         pending.done();
     } else {
         pending.failed();
-        errorMessage = messages.join(u'\n');
+        state.errorMessage = messages.join(u'\n');
     }
-    co_await refresh(true);
+    co_await state.refresh(true);
     co_return true;
+}
+
+}  // namespace
+
+QCoro::Task<bool> AppState::deleteGoogleSeries(CalendarEvent occurrence, RepeatScope scope) {
+    QPointer<AppState> self(this);
+    // What an earlier change of the series left for the next sync is finished first; a record it left
+    // whose removal Google does not let through now stays for that sync, which removes it once the series
+    // makes no occurrence under its start.
+    const CarriedChanges::Unfinished earlier = co_await CarriedChanges::finishOfSeries(
+        *this, occurrence.accountEmail, occurrence.calendarId, *occurrence.recurringEventId);
+    if (!self) {
+        co_return false;
+    }
+    bool deleted = false;
+    if (earlier.waitingForPlace) {
+        // An occurrence still on its way to its place would be left without one: nothing is deleted.
+        errorMessage = notSentMessage(earlier.waitingForPlace);
+    } else {
+        deleted = co_await deleteSeries(*this, std::move(occurrence), scope, earlier.left);
+        if (!self) {
+            co_return deleted;
+        }
+    }
+    CarriedChanges::endChange(*this, earlier);
+    co_return deleted;
 }

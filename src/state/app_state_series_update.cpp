@@ -15,6 +15,7 @@
 #include "services/google_calendar_json.h"
 #include "services/oauth_manager.h"
 #include "state/app_state.h"
+#include "state/carried_changes.h"
 #include "state/carried_occurrences.h"
 #include "state/event_write_support.h"
 #include "state/google_series_carrying.h"
@@ -23,6 +24,8 @@
 #include "state/pending_google_writes.h"
 
 #include <QJsonArray>
+#include <QPointer>
+#include <QSet>
 
 #include <algorithm>
 #include <functional>
@@ -350,13 +353,179 @@ QCoro::Task<SeriesWritten> writeSeries(GoogleCalendarAPI& api, const SeriesEdit&
     co_return made ? SeriesWritten{} : SeriesWritten{failure};
 }
 
-// The occurrences a change carries, kept from before its first write until each has ended: a quit or a
-// refusal on the way leaves them for the next sync, and their old records do not show meanwhile.
-QList<CarriedOccurrence> keptWhileWriting(AppState& state, const QList<Carrying>& carrying,
-                                          const Target& target) {
-    const QList<CarriedOccurrence> entries = entriesOf(carrying, target);
+// A record an earlier change of the series left under an old start, whose removal is still to come, as
+// this change lists it among the series' occurrences, with the entry that is to remove it.
+struct Leftover {
+    CarriedOccurrence entry;
+    Exception record;
+};
+
+// The leftovers among `exceptions`, taken out of them: they are no occurrences, but what an earlier change
+// left behind.
+QList<Leftover> leftoversAmong(QList<Exception>& exceptions, const QList<CarriedOccurrence>& left) {
+    QList<Leftover> leftovers;
+    for (const CarriedOccurrence& entry : left) {
+        const auto found = std::find_if(exceptions.begin(), exceptions.end(), [&entry](const Exception& one) {
+            return !entry.oldId.isEmpty() && one.id == entry.oldId;
+        });
+        if (found != exceptions.end()) {
+            leftovers.append({entry, *found});
+            exceptions.erase(found);
+        }
+    }
+    return leftovers;
+}
+
+// The change takes over what the earlier one was still to do to each leftover: it goes with the occurrence
+// it was left by (as this change carries that one, else as the earlier change left it), and what becomes
+// of the record (removed, made the changed series' occurrence under its start, or written as another's)
+// is decided as for any record the change carries.
+QList<Carrying> takenOver(const QList<Leftover>& leftovers, const QList<Carrying>& carrying) {
+    QList<Carrying> taken;
+    for (const Leftover& leftover : leftovers) {
+        Wanted wanted = wantedOf(leftover.entry);
+        for (const Carrying& one : carrying) {
+            if (one.old && one.old->original == leftover.entry.place) {
+                wanted = one.wanted;
+            }
+        }
+        const Exception& record = leftover.record;
+        taken.append({wanted, false,
+                      OldRecord{record.id, record.etag, record.original, record.shown, record.reminders}});
+    }
+    return taken;
+}
+
+// The series' occurrences as a change read them before its first write, and where they go.
+struct ReadBefore {
+    QString seriesId;                // the series whose occurrences were read
+    QDateTime from;                  // from where
+    QSet<QString> records;           // the records among them (changed or deleted on their own)
+    SeriesRules::Series rulesOfOld;  // that series' rules as the change leaves them
+    SeriesRules::Series before;      // the rules the occurrences were placed by, and those placing them now
+    SeriesRules::Series after;
+    SeriesShape shapeBefore;  // the series they were occurrences of, and the one that holds their places
+    SeriesShape shapeAfter;
+};
+
+QSet<QString> recordsAmong(const QList<Exception>& exceptions) {
+    QSet<QString> records;
+    for (const Exception& exception : exceptions) {
+        records.insert(exception.id);
+    }
+    return records;
+}
+
+// An occurrence another device changed or deleted after the occurrences were read and before the series
+// was written, where it had no record of its own: Google keeps that change as a record under the old
+// start. Where the changed rules no longer make that start, the record goes with its occurrence to its
+// place, read as the occurrence was before the change, so that what the other device did shows against it
+// as for any record the change carries; where the changed series has no place for it, it stays under the
+// old start and the user is told.
+struct ChangedMeanwhile {
+    QList<Carrying> carrying;
+    QStringList keptElsewhere;
+};
+QCoro::Task<ChangedMeanwhile> changedMeanwhile(GoogleCalendarAPI& api, const SeriesEdit& edit,
+                                               ReadBefore read, QList<Carrying> carried) {
+    ChangedMeanwhile found;
+    QList<GoogleCalendarAPI::GEvent> listed;
+    try {
+        listed =
+            co_await api.listInstances(edit.account(), edit.calendarId(), read.seriesId, read.from, true);
+    } catch (...) {
+        co_return found;  // not known: nothing to go on
+    }
+    QList<GoogleCalendarAPI::GEvent> appeared;
+    QList<QDateTime> originals;
+    for (const GoogleCalendarAPI::GEvent& instance : std::as_const(listed)) {
+        const QDateTime original = originalStartOf(instance);
+        if (original.isValid() && !read.records.contains(instance.id)) {
+            appeared.append(instance);
+            originals.append(original);
+        }
+    }
+    if (appeared.isEmpty()) {
+        co_return found;
+    }
+    const QList<bool> made = SeriesRules::makesStarts(read.rulesOfOld, originals);
+    const QList<std::optional<QDateTime>> places =
+        SeriesRules::startsInMovedSeries(read.before, read.after, originals);
+    for (qsizetype i = 0; i < appeared.size(); ++i) {
+        const GoogleCalendarAPI::GEvent& record = appeared[i];
+        const QDateTime& original = originals[i];
+        const bool deleted = record.status == QLatin1String("cancelled");
+        if (made[i]) {
+            continue;  // the changed series makes that start: the change shows on its occurrence there
+        }
+        if (!places[i]) {
+            if (!deleted) {
+                found.keptElsewhere.append(titledDayText(record.summary, original));
+            }
+            continue;
+        }
+        Wanted wanted;
+        wanted.place = *places[i];
+        wanted.draft = userFields(occurrenceOf(read.shapeAfter, *places[i]));
+        wanted.reminders = edit.reminders;
+        wanted.named = titledDayText(wanted.draft.summary, wanted.draft.start);
+        for (const Carrying& one : std::as_const(carried)) {
+            if (one.old ? one.old->original == original : one.wanted.place == *places[i]) {
+                wanted = one.wanted;  // the occurrence the user changed, or one carried already
+            }
+        }
+        found.carrying.append(
+            {wanted, false,
+             OldRecord{record.id, record.etag, original, userFields(occurrenceOf(read.shapeBefore, original)),
+                       edit.reminders}});
+    }
+    co_return found;
+}
+
+// Kept from the moment they are known, the series being written: their old records are hidden.
+QList<CarriedOccurrence> keptWritten(AppState& state, const QList<Carrying>& carrying, const Target& target) {
+    QList<CarriedOccurrence> entries = entriesOf(carrying, target);
+    for (CarriedOccurrence& entry : entries) {
+        entry.seriesUnconfirmed = false;
+    }
     CarriedOccurrences::of(state).addHeld(entries);
     return entries;
+}
+
+// The occurrences a change carries, kept from before its first write until each has ended: a quit or a
+// refusal on the way leaves them for the next sync. The entries taking over leftovers come last, and are
+// kept only once the series is written: until then the earlier change's entries go on hiding them.
+struct Kept {
+    QList<CarriedOccurrence> entries;
+    QList<CarriedOccurrence> takingOver;
+};
+Kept keptWhileWriting(AppState& state, const QList<Carrying>& carrying, const Target& target,
+                      qsizetype takenOverCount) {
+    QList<CarriedOccurrence> entries = entriesOf(carrying, target);
+    Kept kept{entries.mid(0, entries.size() - takenOverCount), entries.mid(entries.size() - takenOverCount)};
+    CarriedOccurrences::of(state).addHeld(kept.entries);
+    return kept;
+}
+
+// The series write stands: the old records no longer stand for their occurrences (they are hidden from now
+// on where they are to go), and the entries taking over leftovers replace the earlier change's. Returns
+// every entry the change carries on with.
+QList<CarriedOccurrence> seriesWritten(AppState& state, Kept kept, const QList<Leftover>& leftovers) {
+    CarriedOccurrences& store = CarriedOccurrences::of(state);
+    QStringList replaced;
+    for (qsizetype i = 0; i < leftovers.size(); ++i) {
+        replaced.append(leftovers[i].entry.id);
+        kept.takingOver[i].oldDeletionSent = leftovers[i].entry.oldDeletionSent;
+        kept.takingOver[i].seriesUnconfirmed = false;
+    }
+    if (!replaced.isEmpty()) {
+        store.replace(replaced, kept.takingOver);
+    }
+    for (CarriedOccurrence& entry : kept.entries) {
+        entry.seriesUnconfirmed = false;
+        store.update(entry);
+    }
+    return kept.entries + kept.takingOver;
 }
 
 // The series write failed: refused, nothing of the change stands and the entries go; without an answer
@@ -424,6 +593,7 @@ std::optional<OldRecord> editedRecord(const SeriesEdit& edit,
 // What a change of every occurrence writes: the series' changed fields, its times and its rules as the
 // move re-expressed them, and the occurrences to be other than the changed series makes them.
 struct AllEventsPlan {
+    SeriesRules::Series rulesBefore;  // with the deleted occurrences as exclusions
     SeriesRules::Series rulesAfter;
     SeriesShape after;
     EventDraft forSeries;
@@ -442,7 +612,8 @@ AllEventsPlan planAllEvents(const SeriesEdit& edit, const std::optional<SeriesMo
     AllEventsPlan plan;
     // The rules say where the series went in their own form; the deleted occurrences go with them as
     // exclusions, which the move takes to their places.
-    SeriesRules::Series rulesBefore{edit.raw.recurrence, edit.raw.start, edit.raw.isAllDay, edit.zone};
+    SeriesRules::Series& rulesBefore = plan.rulesBefore;
+    rulesBefore = SeriesRules::Series{edit.raw.recurrence, edit.raw.start, edit.raw.isAllDay, edit.zone};
     rulesBefore.lines.append(exclusionLines(originalsOf(exceptions, true), edit.raw.isAllDay, edit.zone));
     if (movedSlot) {
         std::optional<SeriesRules::Series> moved = SeriesRules::checkedMovedSeries(
@@ -495,13 +666,14 @@ AllEventsPlan planAllEvents(const SeriesEdit& edit, const std::optional<SeriesMo
 // occurrence moved; every occurrence with values of its own, and every deleted one, goes to the changed
 // series' occurrence at its place.
 QCoro::Task<EventWriteOutcome> changeAllEvents(AppState& state, PendingGoogleWrites::Write& pending,
-                                               const SeriesEdit& edit) {
+                                               const SeriesEdit& edit, QList<CarriedOccurrence> left) {
     GoogleCalendarAPI& api = state.calendarAPI();
     const std::optional<SeriesMove::Times> movedSlot = edit.movedSlot();
     // The occurrences Google keeps apart from the rules are read before the series moves: under their
     // original starts, they no longer stand for any occurrence once it has.
     QList<Exception> exceptions;
     QList<GoogleCalendarAPI::GEvent> instances;
+    QSet<QString> records;
     std::exception_ptr failure;
     if (movedSlot) {
         try {
@@ -512,8 +684,10 @@ QCoro::Task<EventWriteOutcome> changeAllEvents(AppState& state, PendingGoogleWri
         if (failure) {
             co_return co_await state.failedWrite(failure);
         }
+        records = recordsAmong(exceptions);
         exceptions.removeIf([&edit](const Exception& exception) { return exception.original == edit.slot; });
     }
+    const QList<Leftover> leftovers = leftoversAmong(exceptions, left);
     AllEventsPlan plan;
     try {
         plan = planAllEvents(edit, movedSlot, exceptions, instances);
@@ -523,10 +697,12 @@ QCoro::Task<EventWriteOutcome> changeAllEvents(AppState& state, PendingGoogleWri
     if (failure) {
         co_return co_await state.failedWrite(failure);  // nothing written: the rules cannot say the move
     }
+    plan.carrying.append(takenOver(leftovers, plan.carrying));
     Target target;
     target.account = edit.account();
     target.calendarId = edit.calendarId();
     target.seriesId = edit.seriesId;
+    target.oldSeriesId = edit.seriesId;
     target.rules = plan.rulesAfter;
     target.rulesBefore = edit.raw.recurrence;
     target.startBefore = edit.raw.start;
@@ -538,7 +714,7 @@ QCoro::Task<EventWriteOutcome> changeAllEvents(AppState& state, PendingGoogleWri
     if (!plan.carrying.isEmpty() || !plan.restorable.isEmpty()) {
         pending.sentFirstOfSeveral();  // the series, then its occurrences
     }
-    const QList<CarriedOccurrence> entries = keptWhileWriting(state, plan.carrying, target);
+    Kept kept = keptWhileWriting(state, plan.carrying, target, leftovers.size());
     const EventDraft& forSeries = plan.forSeries;
     const QStringList& rules = plan.rulesAfter.lines;
     const auto holds = [&](const QJsonObject& now) {
@@ -547,12 +723,22 @@ QCoro::Task<EventWriteOutcome> changeAllEvents(AppState& state, PendingGoogleWri
     const SeriesWritten written = co_await writeSeries(api, edit, edit.query, plan.body, holds);
     failure = written.failure;
     if (failure) {
-        seriesNotWritten(state, entries, failure);
+        seriesNotWritten(state, kept.entries, failure);
         co_return co_await state.failedWrite(failure);
     }
     state.lastUndo = std::nullopt;
+    QList<CarriedOccurrence> entries = seriesWritten(state, std::move(kept), leftovers);
+    QStringList keptElsewhere;
+    if (movedSlot) {
+        const ReadBefore read{edit.seriesId,    edit.raw.start,  records,     plan.rulesAfter,
+                              plan.rulesBefore, plan.rulesAfter, edit.before, plan.after};
+        const ChangedMeanwhile meanwhile = co_await changedMeanwhile(api, edit, read, plan.carrying);
+        entries.append(keptWritten(state, meanwhile.carrying, target));
+        keptElsewhere = meanwhile.keptElsewhere;
+    }
     Ends ends = co_await carryToPlaces(api, CarriedOccurrences::of(state), entries, target, plan.restorable);
     ends.notKept = plan.notKept + ends.notKept;
+    ends.keptElsewhere = keptElsewhere + ends.keptElsewhere;
     co_return co_await finishSeriesChange(state, pending, edit, ends, std::nullopt, std::nullopt);
 }
 
@@ -563,8 +749,11 @@ struct LaterHalfPlan {
     QJsonArray cutLines;        // the series' rules, ending before the split
     SeriesShape shape;          // the later half
     SeriesRules::Series rules;  // the later half's
-    QJsonObject body;           // the later half's, under an identifier chosen here
-    QList<Carrying> carrying;   // the later occurrences to be other than the later half makes them
+    // The later half as the series' rules make it before the move, with the deleted occurrences as
+    // exclusions.
+    SeriesRules::Series rulesBefore;
+    QJsonObject body;          // the later half's, under an identifier chosen here
+    QList<Carrying> carrying;  // the later occurrences to be other than the later half makes them
     QList<NamedFailure> notKept;
 };
 
@@ -595,6 +784,7 @@ LaterHalfPlan planLaterHalf(const SeriesEdit& edit, const QList<Exception>& exce
     const SeriesRules::Series laterAfter = SeriesRules::movedLaterHalf(laterSplit);
     const MovedPlaces places(laterBefore, laterAfter, originalsOf(exceptions, false));
     plan.rules = laterAfter;
+    plan.rulesBefore = laterBefore;
     const EventDraft laterDraft = withTimes(edit.changed, laterTimes);
     plan.shape = SeriesShape{laterDraft, SeriesMove::spanOf(laterTimes, edit.moveZone), laterAfter.zone};
     const EventDraft later = withSeriesProperties(laterDraft, edit.series);
@@ -625,7 +815,7 @@ LaterHalfPlan planLaterHalf(const SeriesEdit& edit, const QList<Exception>& exce
 // series begins there with the series' own values and the user's change, moved as far as the occurrence
 // was; the occurrence, when it has values of its own, keeps them as the later half's first.
 QCoro::Task<EventWriteOutcome> changeFollowing(AppState& state, PendingGoogleWrites::Write& pending,
-                                               const SeriesEdit& edit) {
+                                               const SeriesEdit& edit, QList<CarriedOccurrence> left) {
     GoogleCalendarAPI& api = state.calendarAPI();
     const QString splitDay = seriesDayText(edit.slot);
     // The series' exceptions from the split on, read before it is cut: Google keeps them as records of
@@ -643,8 +833,10 @@ QCoro::Task<EventWriteOutcome> changeFollowing(AppState& state, PendingGoogleWri
     if (failure) {
         co_return co_await state.failedWrite(failure);
     }
+    const QSet<QString> records = recordsAmong(exceptions);
     // The occurrence at the split is the later half's first, which the split itself makes.
     exceptions.removeIf([&edit](const Exception& exception) { return exception.original <= edit.slot; });
+    const QList<Leftover> leftovers = leftoversAmong(exceptions, left);
     LaterHalfPlan plan;
     try {
         plan = planLaterHalf(edit, exceptions, instances);
@@ -654,6 +846,7 @@ QCoro::Task<EventWriteOutcome> changeFollowing(AppState& state, PendingGoogleWri
     if (failure) {
         co_return co_await state.failedWrite(failure);  // nothing written: the rules cannot say the move
     }
+    plan.carrying.append(takenOver(leftovers, plan.carrying));
 
     // The old series' records after the cut would show beside the later half: they go once their
     // occurrences are at their places in it.
@@ -663,6 +856,7 @@ QCoro::Task<EventWriteOutcome> changeFollowing(AppState& state, PendingGoogleWri
     target.account = edit.account();
     target.calendarId = edit.calendarId();
     target.seriesId = plan.body.value(QStringLiteral("id")).toString();
+    target.oldSeriesId = edit.seriesId;
     target.rules = plan.rules;
     target.rulesOfOld = cutSeries;
     target.shape = plan.shape;
@@ -675,7 +869,7 @@ QCoro::Task<EventWriteOutcome> changeFollowing(AppState& state, PendingGoogleWri
     // A try that reached Google late finds the series changed and is refused, and a repeat refused so
     // finds the cut already made.
     pending.sentFirstOfSeveral();
-    const QList<CarriedOccurrence> entries = keptWhileWriting(state, plan.carrying, target);
+    Kept kept = keptWhileWriting(state, plan.carrying, target, leftovers.size());
     const QJsonArray& cutLines = plan.cutLines;
     // (No braced lists inside a co_await expression: GCC 12 cannot compile them.)
     QJsonObject cutBody;
@@ -686,7 +880,7 @@ QCoro::Task<EventWriteOutcome> changeFollowing(AppState& state, PendingGoogleWri
     const SeriesWritten cut = co_await writeSeries(api, edit, {}, cutBody, cutHolds);
     failure = cut.failure;
     if (failure) {
-        seriesNotWritten(state, entries, std::exception_ptr());  // no later half was asked for
+        seriesNotWritten(state, kept.entries, std::exception_ptr());  // no later half was asked for
     }
     if (failure && OAuthManager::isNetworkError(failure)) {
         // Still no answer: the series may have been cut all the same.
@@ -707,7 +901,7 @@ QCoro::Task<EventWriteOutcome> changeFollowing(AppState& state, PendingGoogleWri
     }
     if (failure) {
         // Without an answer the later half may stand: the next sync finds out.
-        seriesNotWritten(state, entries, failure);
+        seriesNotWritten(state, kept.entries, failure);
     }
     if (failure && OAuthManager::isNetworkError(failure)) {
         // The later half may still reach Google: giving the series its rules back could double every
@@ -728,15 +922,44 @@ QCoro::Task<EventWriteOutcome> changeFollowing(AppState& state, PendingGoogleWri
     const std::optional<QString> laterId = AppState::jsonResponseId(answer);
     Ends ends;
     if (laterId) {
+        QList<CarriedOccurrence> entries = seriesWritten(state, std::move(kept), leftovers);
+        const ReadBefore read{edit.seriesId,    edit.slot,  records,     cutSeries,
+                              plan.rulesBefore, plan.rules, edit.before, plan.shape};
+        const ChangedMeanwhile meanwhile = co_await changedMeanwhile(api, edit, read, plan.carrying);
+        entries.append(keptWritten(state, meanwhile.carrying, target));
         Target made = target;
         made.seriesId = *laterId;
         const QHash<QString, std::optional<QString>> nothingToRestore;
         ends = co_await carryToPlaces(api, CarriedOccurrences::of(state), entries, made, nothingToRestore);
+        ends.keptElsewhere = meanwhile.keptElsewhere + ends.keptElsewhere;
     } else {
-        seriesNotWritten(state, entries, std::exception_ptr());
+        seriesNotWritten(state, kept.entries, std::exception_ptr());
     }
     ends.notKept = plan.notKept + ends.notKept;
     co_return co_await finishSeriesChange(state, pending, edit, ends, edit.slot, laterId);
+}
+
+// The change of the series from its occurrence `event`, once what an earlier change left for the next sync
+// is finished or `left` to this change to take over.
+QCoro::Task<EventWriteOutcome> changeSeries(AppState& state, CalendarEvent event, EventDraft sent,
+                                            RepeatScope scope, GoogleCalendarAPI::QueryItems query,
+                                            bool timesOnly, PendingGoogleWrites::Write& pending,
+                                            QList<CarriedOccurrence> left) {
+    std::optional<SeriesEdit> edit;
+    std::exception_ptr failure;
+    try {
+        edit = co_await readSeriesEdit(state.calendarAPI(), std::move(event), std::move(sent),
+                                       std::move(query), timesOnly);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        co_return co_await state.failedWrite(failure);
+    }
+    if (scope == RepeatScope::allEvents) {
+        co_return co_await changeAllEvents(state, pending, *edit, std::move(left));
+    }
+    co_return co_await changeFollowing(state, pending, *edit, std::move(left));
 }
 
 }  // namespace
@@ -746,19 +969,26 @@ QCoro::Task<EventWriteOutcome> AppState::updateGoogleSeries(CalendarEvent event,
                                                             GoogleCalendarAPI::QueryItems query,
                                                             bool timesOnly,
                                                             PendingGoogleWrites::Write pending) {
-    std::optional<SeriesEdit> edit;
-    std::exception_ptr failure;
-    try {
-        edit = co_await readSeriesEdit(calendarAPI(), std::move(event), std::move(sent), std::move(query),
-                                       timesOnly);
-    } catch (...) {
-        failure = std::current_exception();
+    QPointer<AppState> self(this);
+    // What an earlier change of the series left for the next sync is finished first; what Google does not
+    // let be finished now, this change takes over.
+    const CarriedChanges::Unfinished earlier = co_await CarriedChanges::finishOfSeries(
+        *this, event.accountEmail, event.calendarId, *event.recurringEventId);
+    if (!self) {
+        co_return EventWriteOutcome::nothing();
     }
-    if (failure) {
-        co_return co_await failedWrite(failure);
+    EventWriteOutcome outcome = EventWriteOutcome::nothing();
+    if (earlier.waitingForPlace) {
+        // An occurrence still on its way to its place would lose it to this change: nothing is written.
+        errorMessage = notSentMessage(earlier.waitingForPlace);
+        pending.failed();
+    } else {
+        outcome = co_await changeSeries(*this, std::move(event), std::move(sent), scope, std::move(query),
+                                        timesOnly, pending, earlier.left);
+        if (!self) {
+            co_return outcome;
+        }
     }
-    if (scope == RepeatScope::allEvents) {
-        co_return co_await changeAllEvents(*this, pending, *edit);
-    }
-    co_return co_await changeFollowing(*this, pending, *edit);
+    CarriedChanges::endChange(*this, earlier);
+    co_return outcome;
 }

@@ -8,6 +8,8 @@
 #include "services/google_calendar_api.h"
 #include "services/google_calendar_json.h"
 #include "services/network_error.h"
+#include "services/oauth_error.h"
+#include "services/oauth_manager.h"
 #include "state/app_state.h"
 #include "state/carried_occurrences.h"
 #include "state/event_write_support.h"
@@ -100,8 +102,31 @@ bool wentUnanswered(const std::exception_ptr& failure) {
     return failure && kindOf(failure) == WriteFailure::unanswered;
 }
 
-QString writeFailureMessage(const std::exception_ptr& failure) {
-    switch (classify(failure)) {
+bool worthTryingLater(const std::exception_ptr& failure) {
+    if (!failure) {
+        return false;
+    }
+    try {
+        std::rethrow_exception(failure);
+    } catch (const OAuthError&) {
+        return true;
+    } catch (...) {
+    }
+    switch (kindOf(failure)) {
+        case WriteFailure::busy:
+        case WriteFailure::usageLimit:
+        case WriteFailure::unanswered:
+        case WriteFailure::unreachable:
+            return true;
+        default:
+            return OAuthManager::isInvalidGrant(failure);
+    }
+}
+
+namespace {
+
+QString failureMessage(WriteFailure kind, const std::exception_ptr& failure) {
+    switch (kind) {
         case WriteFailure::unreadable:
             return L(
                 QStringLiteral("Google の応答を読めなかったため、変更が保存されたかどうかわかりません。"),
@@ -141,6 +166,21 @@ QString writeFailureMessage(const std::exception_ptr& failure) {
             break;
     }
     return errorDescription(failure);
+}
+
+}  // namespace
+
+QString writeFailureMessage(const std::exception_ptr& failure) {
+    return failureMessage(classify(failure), failure);
+}
+
+QString notSentMessage(const std::exception_ptr& failure) {
+    const WriteFailure kind = classify(failure);
+    return failureMessage(kind == WriteFailure::unanswered ? WriteFailure::unreachable : kind, failure);
+}
+
+QString joinedSentences(const QStringList& sentences) {
+    return sentences.join(isJapaneseUI() ? QString() : QStringLiteral(" "));
 }
 
 QString writeRefusalReason(const std::exception_ptr& failure) {

@@ -63,6 +63,7 @@ QJsonObject toJson(const CarriedOccurrence& carried) {
             {QStringLiteral("seriesStart"), instantText(carried.seriesStart)},
             {QStringLiteral("seriesRulesBefore"), QJsonArray::fromStringList(carried.seriesRulesBefore)},
             {QStringLiteral("seriesStartBefore"), instantText(carried.seriesStartBefore)},
+            {QStringLiteral("seriesUnconfirmed"), carried.seriesUnconfirmed},
             {QStringLiteral("zone"), carried.zone},
             {QStringLiteral("place"), instantText(carried.place)},
             {QStringLiteral("placed"), carried.placed},
@@ -71,6 +72,7 @@ QJsonObject toJson(const CarriedOccurrence& carried) {
             {QStringLiteral("changedElsewhere"), carried.changedElsewhere},
             {QStringLiteral("oldId"), carried.oldId},
             {QStringLiteral("oldEtag"), carried.oldEtag},
+            {QStringLiteral("oldSeriesId"), carried.oldSeriesId},
             {QStringLiteral("oldFields"), carried.oldFields},
             {QStringLiteral("original"), instantText(carried.original)},
             {QStringLiteral("oldFate"), fateText(carried.oldFate)},
@@ -93,6 +95,8 @@ std::optional<CarriedOccurrence> fromJson<CarriedOccurrence>(const QJsonObject& 
         instantOf(object, QStringLiteral("seriesStart"), ok),
         reader.textList(QStringLiteral("seriesRulesBefore")),
         optionalInstantOf(object, QStringLiteral("seriesStartBefore")),
+        // Kept by later versions only: absent, the entry reads as before them.
+        object.value(QStringLiteral("seriesUnconfirmed")).toBool(),
         reader.text(QStringLiteral("zone")),
         instantOf(object, QStringLiteral("place"), ok),
         reader.flag(QStringLiteral("placed")),
@@ -101,6 +105,7 @@ std::optional<CarriedOccurrence> fromJson<CarriedOccurrence>(const QJsonObject& 
         reader.flag(QStringLiteral("changedElsewhere")),
         reader.text(QStringLiteral("oldId")),
         reader.text(QStringLiteral("oldEtag")),
+        object.value(QStringLiteral("oldSeriesId")).toString(),
         objectOf(object, QStringLiteral("oldFields"), ok),
         instantOf(object, QStringLiteral("original"), ok),
         fateOf(reader.text(QStringLiteral("oldFate")), ok),
@@ -181,10 +186,22 @@ void CarriedOccurrences::remove(const QString& id) {
     }
 }
 
+void CarriedOccurrences::replace(const QStringList& ids, const QList<CarriedOccurrence>& entries) {
+    for (const QString& id : ids) {
+        m_held.remove(id);
+    }
+    m_entries.removeIf([&ids](const CarriedOccurrence& entry) { return ids.contains(entry.id); });
+    for (const CarriedOccurrence& entry : entries) {
+        m_entries.append(entry);
+        m_held.insert(entry.id);
+    }
+    save();
+}
+
 bool CarriedOccurrences::hides(const CalendarEvent& event) const {
     return std::any_of(m_entries.cbegin(), m_entries.cend(), [&event](const CarriedOccurrence& entry) {
-        return entry.oldFate == CarriedOccurrence::OldFate::removed && !entry.oldId.isEmpty() &&
-               entry.oldId == event.id && entry.calendarId == event.calendarId &&
+        return entry.oldFate == CarriedOccurrence::OldFate::removed && !entry.seriesUnconfirmed &&
+               !entry.oldId.isEmpty() && entry.oldId == event.id && entry.calendarId == event.calendarId &&
                entry.account == event.accountEmail && event.provider == CalendarProvider::google;
     });
 }

@@ -32,6 +32,9 @@ struct CarriedOccurrence {
     // split's later half). A series still so, or none at all, never took the change.
     QStringList seriesRulesBefore;
     QDateTime seriesStartBefore;
+    // No answer has told yet that the series holds the change: Google may still hold it as it was, where
+    // the old record is the occurrence, so the record shows until a read finds the series as written.
+    bool seriesUnconfirmed = false;
     QString zone;     // the zone the series' rules run in: timed times are written in it
     QDateTime place;  // the occurrence's start by those rules
     bool placed = false;
@@ -45,6 +48,9 @@ struct CarriedOccurrence {
     // shows against them.
     QString oldId;
     QString oldEtag;
+    // The series that record belongs to (for a split, the series split); empty in an entry kept before it
+    // was recorded, which reads as `seriesId`.
+    QString oldSeriesId;
     QJsonObject oldFields;
     QDateTime original;  // where the rules placed it before the change
     // What becomes of that record once the place holds the occurrence.
@@ -62,6 +68,7 @@ struct CarriedOccurrence {
     bool seriesChangesKind = false;  // the change made the series all-day or timed: own times move by days
     bool oldDeletionSent = false;    // its removal went out: gone afterwards, it is gone by this client
 
+    [[nodiscard]] QString oldSeries() const { return oldSeriesId.isEmpty() ? seriesId : oldSeriesId; }
     bool operator==(const CarriedOccurrence&) const = default;
 };
 
@@ -90,8 +97,11 @@ public:
     void release(const QString& id);
     void update(const CarriedOccurrence& entry);
     void remove(const QString& id);
+    // Removes the entries `ids` and adds `entries` held, in one write of the file.
+    void replace(const QStringList& ids, const QList<CarriedOccurrence>& entries);
 
-    // Whether the loaded event is a record left behind that an entry is to remove: it is not shown.
+    // Whether the loaded event is a record left behind that an entry is to remove, once the series is known
+    // to hold the change: it is not shown.
     [[nodiscard]] bool hides(const CalendarEvent& event) const;
     // `events` without those.
     [[nodiscard]] QList<CalendarEvent> withoutHidden(QList<CalendarEvent> events) const;

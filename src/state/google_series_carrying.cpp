@@ -14,8 +14,6 @@ using OccurrenceCarrying::Fields;
 
 namespace GoogleSeriesCarrying {
 
-namespace {
-
 Wanted wantedOf(const CarriedOccurrence& entry) {
     Wanted wanted;
     wanted.place = entry.place;
@@ -27,8 +25,6 @@ Wanted wantedOf(const CarriedOccurrence& entry) {
     wanted.named = placeNamed(entry);
     return wanted;
 }
-
-}  // namespace
 
 QString placeNamed(const CarriedOccurrence& entry) {
     const std::optional<Fields> wanted = OccurrenceCarrying::fieldsOf(entry.wanted);
@@ -93,6 +89,7 @@ QList<CarriedOccurrence> entriesOf(const QList<Carrying>& carrying, const Target
         entry.seriesStart = target.rules.start;
         entry.seriesRulesBefore = target.rulesBefore;
         entry.seriesStartBefore = target.startBefore;
+        entry.seriesUnconfirmed = true;
         entry.zone = QString::fromUtf8(target.shape.zone.id());
         entry.place = one.wanted.place;
         entry.placed = !one.toPlace;
@@ -102,6 +99,7 @@ QList<CarriedOccurrence> entriesOf(const QList<Carrying>& carrying, const Target
         if (const std::optional<OldRecord>& old = one.old) {
             entry.oldId = old->id;
             entry.oldEtag = old->etag.value_or(QString());
+            entry.oldSeriesId = target.oldSeriesId;
             entry.oldFields = OccurrenceCarrying::fieldsBody({old->shown, old->reminders});
             entry.original = old->original;
             entry.oldSeriesBefore = OccurrenceCarrying::fieldsBody(
@@ -244,7 +242,7 @@ QString endsMessage(const Ends& ends, const ChangeMade& change) {
     for (QString& sentence : sentences) {
         sentence = sentence.trimmed();
     }
-    return sentences.join(isJapaneseUI() ? QString() : QStringLiteral(" "));
+    return joinedSentences(sentences);
 }
 
 }  // namespace GoogleSeriesCarrying

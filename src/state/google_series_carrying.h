@@ -42,6 +42,7 @@ struct Target {
     QString account;
     QString calendarId;
     QString seriesId;
+    QString oldSeriesId;  // the series the old records belong to
     SeriesRules::Series rules;
     // The series' rules and first start as read before the change; none where the change makes the
     // series.
@@ -59,7 +60,8 @@ struct Target {
     bool changesKind = false;  // between all-day and timed
 };
 
-// The entries to keep while the change is written, one per carried occurrence.
+// The entries to keep while the change is written, one per carried occurrence; none of them is known to
+// hold the series written yet.
 [[nodiscard]] QList<CarriedOccurrence> entriesOf(const QList<Carrying>& carrying, const Target& target);
 
 // What became of the carried occurrences, as the messages name them.
@@ -87,6 +89,9 @@ QCoro::Task<Ends> carryToPlaces(GoogleCalendarAPI& api, CarriedOccurrences& stor
 // old record is left behind, which stays for the next sync (named among `ends` where `reportLeftBehind`).
 void takeEnd(Ends& ends, CarriedOccurrences& store, const CarriedOccurrence& entry,
              const OccurrenceCarrying::CarryEnd& end, bool reportLeftBehind);
+
+// What the entry's occurrence is to be at its place.
+[[nodiscard]] GoogleSeriesExceptions::Wanted wantedOf(const CarriedOccurrence& entry);
 
 // The old record as it shows (title and day), and the occurrence at its place, as messages name them.
 [[nodiscard]] QString oldRecordNamed(const CarriedOccurrence& entry);

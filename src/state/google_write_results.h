@@ -24,9 +24,20 @@ class AppState;
 // sending): Google may have carried it out.
 [[nodiscard]] bool wentUnanswered(const std::exception_ptr& failure);
 
+// Whether the failure leaves it open for a later try: Google asked to be asked again later (a rate or
+// usage limit, or busy: 403 for a limit, 429, 5xx), no answer came, or the request could not go out or
+// be let in (offline, no token, the account to be signed in again).
+[[nodiscard]] bool worthTryingLater(const std::exception_ptr& failure);
+
 // Why a Google write was not carried out, as a sentence in the interface language that says what was
 // saved; Google's status and answer, or the network's failure, go to the sync log.
 [[nodiscard]] QString writeFailureMessage(const std::exception_ptr& failure);
+// Why a change was not sent at all, for a failure met on the way to it (finishing an earlier change): as
+// writeFailureMessage says it, but a request of that earlier change left without an answer tells only that
+// Google could not be reached, since nothing of this change went out.
+[[nodiscard]] QString notSentMessage(const std::exception_ptr& failure);
+// The sentences of one message, one after the other as the interface language writes them.
+[[nodiscard]] QString joinedSentences(const QStringList& sentences);
 // Only why Google did not carry a write out, as a sentence of its own that says nothing of what was
 // saved: for a change of several writes of which some stand.
 [[nodiscard]] QString writeRefusalReason(const std::exception_ptr& failure);

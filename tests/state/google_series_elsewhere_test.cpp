@@ -3,13 +3,10 @@
 // fake Google server: what the other device did is kept at the occurrence's place (or the user is told
 // where it stays), every write over an occurrence or removal of a record is meant for the version read,
 // and no occurrence ever shows twice, also after a restart and the next sync.
-#include "google_series_fixture.h"
-#include "hall_series.h"
+#include "hall_room7_fixture.h"
 
-#include "foundation/app_paths.h"
 #include "support/qstring_printer.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -21,31 +18,11 @@ namespace {
 
 using namespace hall_series;
 
-const QDate kRoom7Day(2024, 3, 25);
-
-// The Hall meeting with its occurrence of 25 March in Room 7, after all events were moved a day later: as
-// the state shows it when the other device's change went with it, and when nothing happened elsewhere.
-const QStringList kMovedWithRoom7{"03-05 Tue 10:00-11:00 | Meeting | Hall |  | 15",
-                                  "03-12 Tue 10:00-11:00 | Meeting | Hall |  | 15",
-                                  "03-19 Tue 10:00-11:00 | Meeting | Hall |  | 15",
-                                  "03-26 Tue 10:00-12:00 | Meeting | Room 7 | bring laptops | 60",
-                                  "04-02 Tue 10:00-11:00 | Meeting | Hall |  | 15",
-                                  "04-09 Tue 10:00-11:00 | Meeting | Hall |  | 15"};
-
-QStringList replaced(QStringList lines, const QString& from, const QString& to) {
-    for (QString& one : lines) {
-        if (one == from) {
-            one = to;
-        }
-    }
-    return lines;
-}
-
 // When another device comes in during a change, and what it does to the occurrence in Room 7.
 enum class Moment { afterTheSeries, afterTheLaterHalf, justBeforeTheRemoval };
 enum class Elsewhere { toRoom9, toTheAfternoon, deleted };
 
-class GoogleSeriesElsewhereTest : public GoogleSeriesFixture {
+class GoogleSeriesElsewhereTest : public HallRoom7Fixture {
 protected:
     void doElsewhere(Elsewhere what) {
         switch (what) {
@@ -80,65 +57,6 @@ protected:
                 break;
         }
     }
-
-    static QStringList shown(const AppState& state) { return linesOf(state, line); }
-
-    // The Hall meeting with its occurrence of 25 March in Room 7, loaded by a new state; `m_seriesId` and
-    // `m_room7Id` name the series and that occurrence's record.
-    std::unique_ptr<AppState> hallWithRoom7() {
-        clearServer();
-        auto state = stateOver(hallSeries(), {inRoom7(kRoom7Day)});
-        m_seriesId = *occurrenceOn(*state, QDate(2024, 3, 11)).recurringEventId;
-        m_room7Id = occurrenceOn(*state, kRoom7Day).id;
-        return state;
-    }
-    static CalendarEvent occurrenceOn(const AppState& state, const QDate& day) {
-        const std::optional<CalendarEvent> shown = shownOn(state, day);
-        EXPECT_TRUE(shown.has_value()) << "nothing shown on " << day.toString(Qt::ISODate).toStdString();
-        return shown.value_or(CalendarEvent());
-    }
-    [[nodiscard]] QString seriesPath() const { return kEvents + m_seriesId; }
-    [[nodiscard]] QString room7Path() const { return kEvents + m_room7Id; }
-    void changeRoom7Elsewhere(const QJsonObject& fields) {
-        m_google.changeAsAnotherDevice(kA, kA, m_room7Id, fields);
-    }
-    [[nodiscard]] bool room7RecordLive() const {
-        const std::optional<QJsonObject> stored = m_google.event(kA, kA, m_room7Id);
-        return stored && !fake_google::isCancelled(*stored);
-    }
-    // The changes of existing records since the mark (PATCH, PUT, DELETE) sent without the version they
-    // are meant for.
-    [[nodiscard]] QStringList unconditionalSinceMark() const {
-        QStringList found;
-        const QList<RecordedRequest>& all = m_google.requests();
-        for (qsizetype i = m_mark; i < all.size(); ++i) {
-            const RecordedRequest& request = all[i];
-            const bool change =
-                request.method == "PATCH" || request.method == "PUT" || request.method == "DELETE";
-            if (change && request.header("if-match").isEmpty()) {
-                found.append(QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path);
-            }
-        }
-        return found;
-    }
-    [[nodiscard]] int requestsSinceMark(const QByteArray& method, const QString& apiPath) const {
-        int count = 0;
-        const QList<RecordedRequest>& all = m_google.requests();
-        for (qsizetype i = m_mark; i < all.size(); ++i) {
-            count += all[i].method == method && all[i].path == "/calendar/v3" + apiPath ? 1 : 0;
-        }
-        return count;
-    }
-    // The clean-ups the application keeps in its data folder.
-    static QString cleanUpsPath() { return AppPaths::appSupportDirectory() + "/google_series_cleanups.json"; }
-    static QJsonArray storedCleanUps() {
-        QFile file(cleanUpsPath());
-        return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).array()
-                                              : QJsonArray();
-    }
-
-    QString m_seriesId;
-    QString m_room7Id;
 };
 
 // Another device changes or deletes the occurrence in Room 7 just after the series was written: the
@@ -317,36 +235,23 @@ TEST_F(GoogleSeriesElsewhereTest, ARecordLeftBehindStaysHiddenUntilTheNextSyncRe
 }
 
 // "Quit Anyway" leaves the change after its first write, the series moved: the application's copy of what
-// was still to do is the one kept when the series went. After a restart the old record does not show
-// beside the moved series; the next sync brings the occurrence to its place and removes the record.
+// was still to do is the one kept when the series went, before its answer came. After a restart the old
+// record shows as Google holds it, since nothing told yet that the series took the change; the next sync
+// finds that it did, brings the occurrence to its place and removes the record.
 TEST_F(GoogleSeriesElsewhereTest, AChangeLeftByQuittingIsFinishedByTheNextSyncAfterARestart) {
-    auto state = hallWithRoom7();
-    const QString kept = cleanUpsPath() + ".at-quit";
-    m_google.afterDoingNext(GoogleRequestMatch::to("PATCH", seriesPath()), [this, &kept] {
-        // The moment the application left: nothing after the series reached Google.
-        QFile::copy(cleanUpsPath(), kept);
-        m_google.failNext(GoogleRequestMatch::ofAccount(kA), 503, -1);
-    });
-    droppedDaysLater(1)(*state, occurrenceOn(*state, QDate(2024, 3, 11)), RepeatScope::allEvents);
-    state.reset();
-    m_google.clearFaults();
-    ASSERT_TRUE(QFile::exists(kept));
-    QFile::remove(cleanUpsPath());
-    ASSERT_TRUE(QFile::rename(kept, cleanUpsPath()));
-    ASSERT_TRUE(room7RecordLive()) << "nothing after the series was written";
-
-    auto restarted = makeChangingState({addGoogleCalendar(kA, kA, QStringLiteral("Work"))});
-    awaitTask(restarted->refresh(true));
-    EXPECT_EQ(shown(*restarted),
-              replaced(kMovedWithRoom7, kMovedWithRoom7[3], "03-26 Tue 10:00-11:00 | Meeting | Hall |  | 15"))
-        << "the old record of 25 March does not show beside the moved series";
+    quitAsTheSeriesWent();
+    auto again = restarted();
+    QStringList asGoogleHoldsIt =
+        replaced(kMovedWithRoom7, kMovedWithRoom7[3], "03-26 Tue 10:00-11:00 | Meeting | Hall |  | 15");
+    asGoogleHoldsIt.insert(3, "03-25 Mon 10:00-12:00 | Meeting | Room 7 | bring laptops | 60");
+    EXPECT_EQ(shown(*again), asGoogleHoldsIt);
     mark();
-    awaitTask(restarted->syncIfStale(0));
-    EXPECT_FALSE(restarted->errorMessage->has_value()) << restarted->errorMessage.value()->toStdString();
+    awaitTask(again->syncIfStale(0));
+    EXPECT_FALSE(again->errorMessage->has_value()) << again->errorMessage.value()->toStdString();
     EXPECT_EQ(unconditionalSinceMark(), QStringList());
     EXPECT_FALSE(room7RecordLive());
     EXPECT_EQ(storedCleanUps(), QJsonArray());
-    EXPECT_EQ(shown(*restarted), kMovedWithRoom7);
+    EXPECT_EQ(shown(*again), kMovedWithRoom7);
 }
 
 // A write of the change whose answer is lost after Google made it is sent again, meant for the version
@@ -442,9 +347,9 @@ TEST_F(GoogleSeriesElsewhereTest, AnOwnWriteLeftUnansweredByQuittingIsNotTakenFo
 
 // The series write of an "All events" move, or the later half of a split, never reaches Google: every try
 // loses its connection unanswered, so the change may still land and what it carries is kept for the next
-// sync. That sync finds the series as it was before the change (no later half at all): nothing of the change
-// was made, no other device changed anything, and the occurrence in Room 7 shows on its day as Google holds
-// it.
+// sync; meanwhile the occurrence in Room 7 shows on its day as Google holds it. That sync finds the series as
+// it was before the change (no later half at all): nothing of the change was made, no other device changed
+// anything, and the occurrence still shows as Google holds it.
 TEST_F(GoogleSeriesElsewhereTest, AChangeThatNeverReachedGoogleIsDroppedByTheNextSyncWithoutAWord) {
     const struct {
         const char* name;
@@ -466,6 +371,10 @@ TEST_F(GoogleSeriesElsewhereTest, AChangeThatNeverReachedGoogleIsDroppedByTheNex
         EXPECT_TRUE(state->errorMessage->has_value()) << "the change was not made";
         m_google.clearFaults();
         ASSERT_EQ(storedCleanUps().size(), 1) << "it may still land";
+        awaitTask(state->refresh(true));
+        EXPECT_EQ(shown(*state).filter(QRegularExpression("^03-2[56]")),
+                  QStringList{"03-25 Mon 10:00-12:00 | Meeting | Room 7 | bring laptops | 60"})
+            << "shown as Google holds it until the sync tells";
 
         state->errorMessage = std::nullopt;
         awaitTask(state->syncIfStale(0));

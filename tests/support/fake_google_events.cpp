@@ -199,7 +199,14 @@ std::optional<QJsonObject> FakeGoogleServer::resolveEvent(const Calendar& calend
     if (index >= 0) {
         const QJsonObject& stored = calendar.events[index];
         if (stored.contains(QStringLiteral("recurringEventId"))) {
-            return exceptionAsShown(stored, occurrenceNowOf(calendar, stored));
+            QJsonObject shown = exceptionAsShown(stored, occurrenceNowOf(calendar, stored));
+            // Every occurrence of a deleted series is deleted with it, those changed on their own too.
+            const qsizetype masterIndex =
+                indexOfEvent(calendar, stored.value(QStringLiteral("recurringEventId")).toString());
+            if (masterIndex >= 0 && isCancelled(calendar.events[masterIndex])) {
+                shown.insert(QStringLiteral("status"), QStringLiteral("cancelled"));
+            }
+            return shown;
         }
         return stored;
     }

@@ -12,7 +12,9 @@
 //   GET  /events                 every stored record of the primary calendar
 //   POST /change?id=ID           a change of that record made elsewhere (the body: the fields)
 //   POST /delete?id=ID           a deletion made elsewhere
-//   POST /fail?method=M&path=P&status=S[&times=N]   the next matching requests are refused with S
+//   POST /fail?method=M&path=P&status=S[&reason=R][&times=N]   the next matching requests are refused
+//                                with S in Google's error shape (with the reason R, such as a 403's
+//                                "rateLimitExceeded" or "requiredAccessLevel")
 #include "support/fake_google_server.h"
 #include "support/fake_http_server.h"
 
@@ -61,8 +63,16 @@ std::optional<ScriptedResponse> control(FakeGoogleServer& google, const QString&
         };
         bool timesRead = false;
         const int times = value("times").toInt(&timesRead);
-        google.failNext(GoogleRequestMatch::to(value("method").toLatin1(), value("path")),
-                        value("status").toInt(), timesRead ? times : 1);
+        const int status = value("status").toInt();
+        const QString reason = value("reason");
+        fake_google::GoogleError error = status == 403 && !reason.isEmpty()
+                                             ? fake_google::forbidden(reason)
+                                             : fake_google::standardError(status);
+        if (!reason.isEmpty()) {
+            error.reason = reason;
+        }
+        google.failNext(GoogleRequestMatch::to(value("method").toLatin1(), value("path")), error,
+                        timesRead ? times : 1);
         return textAnswer(200, "armed\n");
     }
     return textAnswer(404, "unknown control request\n");
