@@ -44,6 +44,14 @@ const QStringList kNoStartRulesOfTimesAndLongSteps{
     "RRULE:FREQ=MONTHLY;INTERVAL=2401;BYMONTH=2;BYMONTHDAY=31",
 };
 
+// Rules of hours and minutes that make no start: no day passes their parts as libical's walk of hours
+// and minutes reads them.
+const QStringList kNoStartFineRules{
+    "RRULE:FREQ=HOURLY;BYMONTH=2;BYMONTHDAY=30",
+    "RRULE:FREQ=HOURLY;BYMONTHDAY=-1",
+    "RRULE:FREQ=MINUTELY;BYMONTH=2;BYMONTHDAY=30",
+};
+
 // The starts the local store reads of a series from 2024 to 2026.
 size_t storeStarts(const SeriesRules::Series& series) {
     QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:s\r\nDTSTART;TZID=Asia/Tokyo:" +
@@ -133,6 +141,24 @@ void BM_MoveWeeklyBesideRulesOfTimesAndLongStepsWithoutStarts(benchmark::State& 
                {at(2024, 1, 24), at(2024, 6, 5), at(2025, 2, 12), at(2025, 11, 26)}, 1);
 }
 BENCHMARK(BM_MoveWeeklyBesideRulesOfTimesAndLongStepsWithoutStarts)->Unit(benchmark::kMillisecond);
+
+// One rule of kNoStartFineRules (the benchmark's argument) beside a weekly one.
+void BM_MoveWeeklyBesideAFineRuleWithoutStarts(benchmark::State& state) {
+    const QString rule = kNoStartFineRules[qsizetype(state.range(0))];
+    state.SetLabel(rule.toStdString());
+    const SeriesRules::Series series{{"RRULE:FREQ=WEEKLY;BYDAY=WE", rule}, at(2024, 1, 10), false, tokyo()};
+    moveSeries(state, series, at(2024, 3, 6), at(2024, 3, 7),
+               {at(2024, 1, 24), at(2024, 6, 5), at(2025, 2, 12), at(2025, 11, 26)}, 1);
+}
+BENCHMARK(BM_MoveWeeklyBesideAFineRuleWithoutStarts)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+void BM_MoveHoursOfWeekdaysCount400(benchmark::State& state) {
+    const SeriesRules::Series series{
+        {"RRULE:FREQ=HOURLY;BYDAY=MO,TU,WE,TH,FR;BYHOUR=10,14;COUNT=400"}, at(2024, 1, 10), false, tokyo()};
+    moveSeries(state, series, at(2024, 3, 6), at(2024, 3, 7),
+               {at(2024, 1, 24), at(2024, 6, 5), at(2024, 8, 7), at(2024, 9, 4)});
+}
+BENCHMARK(BM_MoveHoursOfWeekdaysCount400)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
