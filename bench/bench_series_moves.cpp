@@ -4,7 +4,9 @@
 // load does. An ordinary monthly series by weekday place (open-ended with an excluded date, and one of 24
 // occurrences), and series with rules that make no start at all (a place past the days BYSETPOS picks
 // among, the 31st of February, the 30th of February, day 366 of January; the same place with two clock
-// times a day, and rules that step thousands of months at a time), alone and beside a weekly rule.
+// times a day, and rules that step thousands of months at a time), alone and beside a weekly rule; a
+// weekly series beside a rule of hours or minutes that makes no start; a counted series of hours at 10
+// and 14 on weekdays moved a day later.
 // The aim: well under a second for the move of any series; a few milliseconds for ordinary ones.
 #include "foundation/app_time_zone.h"
 #include "logic/series_rule_move.h"

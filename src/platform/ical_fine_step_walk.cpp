@@ -433,7 +433,7 @@ bool IcalFineStepWalk::skipCycles(const icaltimetype& time) {
     }
     // Then the cycles that the narrowing parts turn away whole.
     if (narrowed) {
-        while (cycles < mostCycles) {
+        while (cycles < mostCycles && m_steps < m_passOverLimit) {
             ++m_steps;
             const qint64 wall = at + cycles * m_cycleSeconds + offset;
             const WallFields fields = wallFieldsOf(wall);
