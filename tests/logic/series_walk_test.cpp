@@ -95,6 +95,8 @@ const FineRuleCase kFineRules[] = {
     {"FREQ=MINUTELY;INTERVAL=7;BYHOUR=9,10", "", 300},
     {"FREQ=MINUTELY;BYMINUTE=0;BYHOUR=9", "", 300},
     {"FREQ=SECONDLY;INTERVAL=90;BYMINUTE=0,1", "", 300},
+    {"FREQ=SECONDLY;INTERVAL=3600;BYMINUTE=30", "", 300},
+    {"FREQ=MINUTELY;INTERVAL=15;BYHOUR=9,17", "", 300},
     {"FREQ=HOURLY;INTERVAL=168;BYDAY=WE", "", 300},
     {"FREQ=HOURLY;BYMONTHDAY=13;BYDAY=FR;BYHOUR=9", "", 12},
     {"FREQ=MINUTELY;BYMONTHDAY=15,-1;BYHOUR=9;BYMINUTE=0", "", 40},  // the 15th: libical passes over -1
@@ -186,18 +188,20 @@ TEST(SeriesRuleWalk, RulesOfHoursThatMakeNoStartGiveNone) {
 }
 
 // A walk stops after as many steps as a read of the local store takes at most, counting the times the BY
-// parts turn away as well as the starts, and says so: every second from the start, and a minute a day.
+// parts turn away as well as the starts, and says so: every second from the start, and Saturdays at 9
+// written by the hour, walked for centuries.
 TEST(SeriesRuleWalk, AWalkHeldToItsMostStepsSaysItWasStopped) {
     const Walked seconds = walk({QStringLiteral("RRULE:FREQ=SECONDLY")}, kStart, false, 0);
     EXPECT_TRUE(seconds.cut);
     ASSERT_EQ(seconds.starts.size(), size_t(kMaximumRuleSteps));
     EXPECT_EQ(seconds.starts.back(), (WallTime{QDate(2024, 1, 12), QTime(17, 33, 19)}));
 
-    const Walked daily = walk({QStringLiteral("RRULE:FREQ=MINUTELY;BYMINUTE=0;BYHOUR=9")}, kStart, false, 0);
-    EXPECT_TRUE(daily.cut);
-    ASSERT_GT(daily.starts.size(), 1000u);
-    EXPECT_LT(daily.starts.size(), size_t(kMaximumRuleSteps) / 10) << "the hours passed over count";
-    EXPECT_EQ(daily.starts.back(), (WallTime{kStart.date.addDays(qint64(daily.starts.size())), QTime(9, 0)}));
+    const Walked saturdays = walk({QStringLiteral("RRULE:FREQ=HOURLY;BYDAY=SA;BYHOUR=9")}, kStart, false, 0);
+    EXPECT_TRUE(saturdays.cut);
+    ASSERT_GT(saturdays.starts.size(), 10000u);
+    EXPECT_LT(saturdays.starts.size(), size_t(kMaximumRuleSteps) / 2) << "the days passed over count";
+    EXPECT_EQ(saturdays.starts.back(),
+              (WallTime{QDate(2024, 1, 13).addDays(7 * qint64(saturdays.starts.size() - 1)), QTime(9, 0)}));
 }
 
 }  // namespace
