@@ -6,7 +6,8 @@
 // among, the 31st of February, the 30th of February, day 366 of January; the same place with two clock
 // times a day, and rules that step thousands of months at a time), alone and beside a weekly rule; a
 // weekly series beside a rule of hours or minutes that makes no start; a counted series of hours at 10
-// and 14 on weekdays moved a day later.
+// and 14 on weekdays moved a day later; one of every minute of 9 o'clock since 2015, whose move is
+// refused (before, it was written: its start alone moved).
 // The aim: well under a second for the move of any series; a few milliseconds for ordinary ones.
 #include "foundation/app_time_zone.h"
 #include "logic/series_rule_move.h"
@@ -144,13 +145,16 @@ void BM_MoveWeeklyBesideRulesOfTimesAndLongStepsWithoutStarts(benchmark::State& 
 }
 BENCHMARK(BM_MoveWeeklyBesideRulesOfTimesAndLongStepsWithoutStarts)->Unit(benchmark::kMillisecond);
 
-// One rule of kNoStartFineRules (the benchmark's argument) beside a weekly one.
+// One rule of kNoStartFineRules (the benchmark's argument) beside a weekly one. The rule of the month's
+// last day is moved the same way each time: a week on at a time, a drop would cross a month's end (from
+// 31 July to 1 August), which that rule cannot say.
 void BM_MoveWeeklyBesideAFineRuleWithoutStarts(benchmark::State& state) {
     const QString rule = kNoStartFineRules[qsizetype(state.range(0))];
     state.SetLabel(rule.toStdString());
     const SeriesRules::Series series{{"RRULE:FREQ=WEEKLY;BYDAY=WE", rule}, at(2024, 1, 10), false, tokyo()};
     moveSeries(state, series, at(2024, 3, 6), at(2024, 3, 7),
-               {at(2024, 1, 24), at(2024, 6, 5), at(2025, 2, 12), at(2025, 11, 26)}, 1);
+               {at(2024, 1, 24), at(2024, 6, 5), at(2025, 2, 12), at(2025, 11, 26)},
+               rule.contains(QStringLiteral("BYMONTHDAY=-1")) ? 0 : 1);
 }
 BENCHMARK(BM_MoveWeeklyBesideAFineRuleWithoutStarts)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
@@ -161,6 +165,22 @@ void BM_MoveHoursOfWeekdaysCount400(benchmark::State& state) {
                {at(2024, 1, 24), at(2024, 6, 5), at(2024, 8, 7), at(2024, 9, 4)});
 }
 BENCHMARK(BM_MoveHoursOfWeekdaysCount400)->Unit(benchmark::kMillisecond);
+
+// A series of every minute of 9 o'clock since 2015 moved in 2024: more starts lie before the moved one than
+// a walk of the rules takes, and the move is refused.
+void BM_RefuseEveryMinuteOfNineSince2015(benchmark::State& state) {
+    const SeriesRules::Series series{{"RRULE:FREQ=MINUTELY;BYHOUR=9"},
+                                     QDateTime(QDate(2015, 1, 5), QTime(9, 0), tokyo()).toUTC(),
+                                     false,
+                                     tokyo()};
+    const QDateTime from = QDateTime(QDate(2024, 3, 13), QTime(9, 0), tokyo()).toUTC();
+    bool refused = false;
+    for (auto _ : state) {
+        refused = !SeriesRules::checkedMovedSeries(series, from, from.addDays(1), false, tokyo());
+    }
+    state.counters["refused"] = refused ? 1 : 0;
+}
+BENCHMARK(BM_RefuseEveryMinuteOfNineSince2015)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
