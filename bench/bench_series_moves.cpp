@@ -4,7 +4,10 @@
 // load does. An ordinary monthly series by weekday place (open-ended with an excluded date, and one of 24
 // occurrences), and series with rules that make no start at all (a place past the days BYSETPOS picks
 // among, the 31st of February, the 30th of February, day 366 of January; the same place with two clock
-// times a day, and rules that step thousands of months at a time), alone and beside a weekly rule.
+// times a day, and rules that step thousands of months at a time), alone and beside a weekly rule; a
+// weekly series beside a rule of hours or minutes that makes no start; a counted series of hours at 10
+// and 14 on weekdays moved a day later; one of every minute of 9 o'clock since 2015, whose move is
+// refused (before, it was written: its start alone moved).
 // The aim: well under a second for the move of any series; a few milliseconds for ordinary ones.
 #include "foundation/app_time_zone.h"
 #include "logic/series_rule_move.h"
@@ -42,6 +45,14 @@ const QStringList kNoStartRulesOfTimesAndLongSteps{
     "RRULE:FREQ=MONTHLY;BYDAY=WE;BYSETPOS=-6;BYHOUR=9,10",
     "RRULE:FREQ=MONTHLY;INTERVAL=2401;BYDAY=WE;BYSETPOS=-6",
     "RRULE:FREQ=MONTHLY;INTERVAL=2401;BYMONTH=2;BYMONTHDAY=31",
+};
+
+// Rules of hours and minutes that make no start: no day passes their parts as libical's walk of hours
+// and minutes reads them.
+const QStringList kNoStartFineRules{
+    "RRULE:FREQ=HOURLY;BYMONTH=2;BYMONTHDAY=30",
+    "RRULE:FREQ=HOURLY;BYMONTHDAY=-1",
+    "RRULE:FREQ=MINUTELY;BYMONTH=2;BYMONTHDAY=30",
 };
 
 // The starts the local store reads of a series from 2024 to 2026.
@@ -133,6 +144,43 @@ void BM_MoveWeeklyBesideRulesOfTimesAndLongStepsWithoutStarts(benchmark::State& 
                {at(2024, 1, 24), at(2024, 6, 5), at(2025, 2, 12), at(2025, 11, 26)}, 1);
 }
 BENCHMARK(BM_MoveWeeklyBesideRulesOfTimesAndLongStepsWithoutStarts)->Unit(benchmark::kMillisecond);
+
+// One rule of kNoStartFineRules (the benchmark's argument) beside a weekly one. The rule of the month's
+// last day is moved the same way each time: a week on at a time, a drop would cross a month's end (from
+// 31 July to 1 August), which that rule cannot say.
+void BM_MoveWeeklyBesideAFineRuleWithoutStarts(benchmark::State& state) {
+    const QString rule = kNoStartFineRules[qsizetype(state.range(0))];
+    state.SetLabel(rule.toStdString());
+    const SeriesRules::Series series{{"RRULE:FREQ=WEEKLY;BYDAY=WE", rule}, at(2024, 1, 10), false, tokyo()};
+    moveSeries(state, series, at(2024, 3, 6), at(2024, 3, 7),
+               {at(2024, 1, 24), at(2024, 6, 5), at(2025, 2, 12), at(2025, 11, 26)},
+               rule.contains(QStringLiteral("BYMONTHDAY=-1")) ? 0 : 1);
+}
+BENCHMARK(BM_MoveWeeklyBesideAFineRuleWithoutStarts)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+void BM_MoveHoursOfWeekdaysCount400(benchmark::State& state) {
+    const SeriesRules::Series series{
+        {"RRULE:FREQ=HOURLY;BYDAY=MO,TU,WE,TH,FR;BYHOUR=10,14;COUNT=400"}, at(2024, 1, 10), false, tokyo()};
+    moveSeries(state, series, at(2024, 3, 6), at(2024, 3, 7),
+               {at(2024, 1, 24), at(2024, 6, 5), at(2024, 8, 7), at(2024, 9, 4)});
+}
+BENCHMARK(BM_MoveHoursOfWeekdaysCount400)->Unit(benchmark::kMillisecond);
+
+// A series of every minute of 9 o'clock since 2015 moved in 2024: more starts lie before the moved one than
+// a walk of the rules takes, and the move is refused.
+void BM_RefuseEveryMinuteOfNineSince2015(benchmark::State& state) {
+    const SeriesRules::Series series{{"RRULE:FREQ=MINUTELY;BYHOUR=9"},
+                                     QDateTime(QDate(2015, 1, 5), QTime(9, 0), tokyo()).toUTC(),
+                                     false,
+                                     tokyo()};
+    const QDateTime from = QDateTime(QDate(2024, 3, 13), QTime(9, 0), tokyo()).toUTC();
+    bool refused = false;
+    for (auto _ : state) {
+        refused = !SeriesRules::checkedMovedSeries(series, from, from.addDays(1), false, tokyo());
+    }
+    state.counters["refused"] = refused ? 1 : 0;
+}
+BENCHMARK(BM_RefuseEveryMinuteOfNineSince2015)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -419,6 +419,9 @@ std::optional<Series> checkedMovedSeries(const Series& series, const QDateTime& 
     const WallTime reach = std::max(move.from, dates.lastExcluded.value_or(move.from));
     Walked before = Placing::walkUntil(rules, start, series.allDay,
                                        [&reach](const WallTime& at, size_t) { return reach < at; });
+    if (before.cut) {
+        return std::nullopt;  // stopped short of the moved occurrence: where the others go is not known
+    }
     Period period = Forms::periodOf(rules);
 
     QStringList movedRules = rules;

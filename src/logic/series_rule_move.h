@@ -77,8 +77,8 @@ public:
 // day for its occurrence as many days on, or gain one (the Monday after the 4th Friday of a February that
 // ends on it lies in March, which has its own; an open-ended series always meets such a month where its
 // places move onto days not every month of its rule has), or the rules so re-expressed do not make `to`
-// the occurrence of `from`'s place (the moved series could not begin at a start of its rules): the move
-// cannot be written.
+// the occurrence of `from`'s place (the moved series could not begin at a start of its rules), or the walk
+// of its rules stops at its most steps before it reaches `from`: the move cannot be written.
 [[nodiscard]] std::optional<Series> checkedMovedSeries(const Series& series, const QDateTime& from,
                                                        const QDateTime& to, bool toAllDay,
                                                        const QTimeZone& appZone);

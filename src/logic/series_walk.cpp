@@ -1,5 +1,8 @@
 #include "logic/series_walk.h"
 
+#include "platform/ical_clock_days.h"
+#include "platform/ical_date_step_walk.h"
+#include "platform/ical_fine_step_walk.h"
 #include "platform/ical_series.h"
 #include "platform/ical_walkable_rule.h"
 #include "platform/ical_zones.h"
@@ -13,6 +16,20 @@ namespace {
 const QString kWalkRuleName = QStringLiteral("RRULE:");
 const QString kWalkLocalPattern = QStringLiteral("yyyyMMdd'T'HHmmss");
 const QString kWalkDatePattern = QStringLiteral("yyyyMMdd");
+
+// The last day libical's walk gives.
+const icaltimetype kLastWalkedDate = [] {
+    icaltimetype date = icaltime_null_date();
+    date.year = kIcalLastYearWalked;
+    date.month = 12;
+    date.day = 31;
+    return date;
+}();
+
+WallTime wallTimeOfIcal(const icaltimetype& time) {
+    return {QDate(time.year, time.month, time.day),
+            time.is_date ? QTime(0, 0) : QTime(time.hour, time.minute, time.second)};
+}
 
 icaltimetype icalWalkStart(const WallTime& start, bool allDay) {
     icaltimetype time = icaltime_null_time();  // (a null date's clock fields are -1, which the walk adds)
@@ -103,23 +120,77 @@ std::optional<DateLine> readDateLine(const QString& line, const QTimeZone& serie
     return read;
 }
 
-struct RuleWalk::Rule {
-    icalrecur_iterator* iterator = nullptr;
-    std::optional<WallTime> head;
-
+// One rule's starts, one after the other: libical's walk, or, for a rule of seconds, minutes or hours,
+// the walk the local store reads such rules with, which counts the times it passes over.
+class RuleWalk::Rule {
+public:
+    Rule(const icalrecurrencetype& rule, const icaltimetype& start) {
+        if (start.is_date) {
+            m_dates = IcalDateStepWalk::make(rule, start);
+        } else {
+            m_times = IcalFineStepWalk::make(rule, start);
+        }
+        if (!m_dates && !m_times) {
+            m_iterator = icalrecur_iterator_new(rule, start);
+        }
+    }
     ~Rule() {
-        if (iterator) {
-            icalrecur_iterator_free(iterator);
+        if (m_iterator) {
+            icalrecur_iterator_free(m_iterator);
         }
     }
-    void advance() {
-        head.reset();
-        const icaltimetype next = iterator ? icalrecur_iterator_next(iterator) : icaltime_null_time();
-        if (!icaltime_is_null_time(next)) {
-            head = WallTime{QDate(next.year, next.month, next.day),
-                            next.is_date ? QTime(0, 0) : QTime(next.hour, next.minute, next.second)};
+    Rule(const Rule&) = delete;
+    Rule& operator=(const Rule&) = delete;
+
+    [[nodiscard]] const std::optional<WallTime>& head() const { return m_head; }
+    // Stopped at the most steps while looking for its next start.
+    [[nodiscard]] bool stopped() const { return m_stopped; }
+
+    // Moves the head to the rule's next start; `steps` (the walk's so far) gains the times passed over.
+    void advance(qint64& steps) {
+        if (m_timesOfHead > 1) {
+            --m_timesOfHead;  // libical gives a date once for each of its steps that falls on it
+            return;
+        }
+        m_head.reset();
+        if (m_times) {
+            advanceTimes(steps);
+        } else if (m_dates) {
+            if (const std::optional<icaltimetype> next = m_dates->next(kLastWalkedDate)) {
+                m_head = wallTimeOfIcal(*next);
+                m_timesOfHead = m_dates->stepsOnLastDate();
+            }
+        } else if (m_iterator) {
+            const icaltimetype next = icalrecur_iterator_next(m_iterator);
+            if (!icaltime_is_null_time(next)) {
+                m_head = wallTimeOfIcal(next);
+            }
         }
     }
+
+private:
+    void advanceTimes(qint64& steps) {
+        const qint64 before = m_times->steps();
+        m_times->passOverUpTo(before + (kMaximumRuleSteps - steps) + 1);
+        while (const std::optional<IcalFineStepWalk::Step> step = m_times->next()) {
+            if (step->isStart) {
+                m_head = wallTimeOfIcal(step->time);
+                break;
+            }
+            if (steps + (m_times->steps() - before) > kMaximumRuleSteps) {
+                m_stopped = true;
+                break;
+            }
+        }
+        steps += m_times->steps() - before - (m_head ? 1 : 0);
+    }
+
+    icalrecur_iterator* m_iterator = nullptr;
+    std::optional<IcalFineStepWalk> m_times;
+    std::optional<IcalDateStepWalk> m_dates;
+    std::optional<WallTime> m_head;
+    qint64 m_timesOfHead = 0;
+    bool m_stopped = false;
 };
 
 RuleWalk::RuleWalk(const QStringList& rules, const WallTime& start, bool allDay) {
@@ -139,9 +210,8 @@ RuleWalk::RuleWalk(const QStringList& rules, const WallTime& start, bool allDay)
         if (!rule || rule->freq == ICAL_NO_RECURRENCE) {
             continue;  // no start at all
         }
-        auto walked = std::make_unique<Rule>();
-        walked->iterator = icalrecur_iterator_new(*rule, walkStart);
-        walked->advance();
+        auto walked = std::make_unique<Rule>(*rule, walkStart);
+        walked->advance(m_steps);
         m_rules.push_back(std::move(walked));
     }
 }
@@ -151,8 +221,12 @@ RuleWalk::~RuleWalk() = default;
 std::optional<WallTime> RuleWalk::next() {
     std::optional<WallTime> earliest;
     for (const std::unique_ptr<Rule>& rule : m_rules) {
-        if (rule->head && (!earliest || *rule->head < *earliest)) {
-            earliest = rule->head;
+        if (rule->stopped()) {
+            m_cut = true;  // its next start, which may come first, is not known
+            return std::nullopt;
+        }
+        if (rule->head() && (!earliest || *rule->head() < *earliest)) {
+            earliest = rule->head();
         }
     }
     if (!earliest) {
@@ -163,8 +237,8 @@ std::optional<WallTime> RuleWalk::next() {
         return std::nullopt;
     }
     for (const std::unique_ptr<Rule>& rule : m_rules) {
-        if (rule->head == earliest) {
-            rule->advance();
+        if (rule->head() == earliest) {
+            rule->advance(m_steps);
         }
     }
     return earliest;

@@ -64,8 +64,11 @@ struct DateLine {
 
 // The starts the RRULEs of a series make from its start, in order and each once (their COUNT and UNTIL
 // left aside: they only end the walk, they do not change where each start lies), in the series'
-// wall-clock time. The walk ends after a rule has no start left, or after as many steps as a read of the
-// local store walks at most.
+// wall-clock time; a rule of seconds, minutes or hours from a date gives a date once for each of its steps
+// that falls on it, as libical's walk does. Rules of seconds, minutes and hours are walked as the local
+// store reads them, counting the times their BY parts turn away. The walk ends after a rule has no start
+// left, or after as many steps as a read of the local store walks at most (starts given and times passed
+// over alike).
 class RuleWalk {
 public:
     // `rules`: the "RRULE:" lines (other lines are passed over).
@@ -79,9 +82,9 @@ public:
     [[nodiscard]] bool cut() const { return m_cut; }
 
 private:
-    struct Rule;
+    class Rule;
     std::vector<std::unique_ptr<Rule>> m_rules;
-    int m_steps = 0;
+    qint64 m_steps = 0;
     bool m_cut = false;
 };
 

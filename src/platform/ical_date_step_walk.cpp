@@ -120,6 +120,7 @@ std::optional<icaltimetype> IcalDateStepWalk::next(const icaltimetype& lastDate)
         }
         if (dayPasses(m_startDay + offset)) {
             m_counted += steps;
+            m_lastDateSteps = steps;
             return date;
         }
     }

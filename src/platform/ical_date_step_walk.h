@@ -25,6 +25,8 @@ public:
     // The next date of the series, no later than the one `lastDate` names; none once the series has
     // ended (COUNT, UNTIL, libical's last year) or has no date up to `lastDate`.
     [[nodiscard]] std::optional<icaltimetype> next(const icaltimetype& lastDate);
+    // The steps of libical's walk that fell on the date next() gave last: it gives the date once for each.
+    [[nodiscard]] qint64 stepsOnLastDate() const { return m_lastDateSteps; }
 
 private:
     IcalDateStepWalk() = default;
@@ -40,5 +42,6 @@ private:
     qint64 m_stepSeconds = 1;
     qint64 m_offset = 0;   // the day to look at next, in days after the start
     qint64 m_counted = 0;  // steps let through on the days before it, for COUNT
+    qint64 m_lastDateSteps = 0;
     bool m_ended = false;
 };

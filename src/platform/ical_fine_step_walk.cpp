@@ -66,8 +66,21 @@ WallFields wallFieldsOf(qint64 wall) {
     return {days, icalClockDay(days), int(inDay / 3600), int(inDay / 60 % 60), int(inDay % 60)};
 }
 
-// The wall-clock time at which the next value of the coarsest field that `fields` fail could come.
-qint64 nextPossibleWall(const WallFields& fields, bool monthFails, bool dayFails, bool hourFails) {
+// The least value of a list above `value`; `end` where there is none.
+int nextListed(const short* list, int value, int end) {
+    int next = end;
+    for (; *list != ICAL_RECURRENCE_ARRAY_MAX; ++list) {
+        if (*list > value && *list < next) {
+            next = *list;
+        }
+    }
+    return next;
+}
+
+// The wall-clock time at which the next value of the coarsest field that `fields` fail could come: the
+// next month, the next day, or the next of the hours (minutes) listed.
+qint64 nextPossibleWall(const WallFields& fields, bool monthFails, bool dayFails, bool hourFails,
+                        const short* hours, const short* minutes) {
     const qint64 dayStart = fields.dayNumber * kDaySeconds;
     if (monthFails) {
         const bool december = fields.date.month == 12;
@@ -79,9 +92,9 @@ qint64 nextPossibleWall(const WallFields& fields, bool monthFails, bool dayFails
         return dayStart + kDaySeconds;
     }
     if (hourFails) {
-        return dayStart + (fields.hour + 1) * 3600;
+        return dayStart + nextListed(hours, fields.hour, 24) * 3600;
     }
-    return dayStart + fields.hour * 3600 + (fields.minute + 1) * 60;
+    return dayStart + fields.hour * 3600 + nextListed(minutes, fields.minute, 60) * 60;
 }
 
 UCalendarDateFields calendarField(int part) {
@@ -433,7 +446,7 @@ bool IcalFineStepWalk::skipCycles(const icaltimetype& time) {
     }
     // Then the cycles that the narrowing parts turn away whole.
     if (narrowed) {
-        while (cycles < mostCycles) {
+        while (cycles < mostCycles && m_steps < m_passOverLimit) {
             ++m_steps;
             const qint64 wall = at + cycles * m_cycleSeconds + offset;
             const WallFields fields = wallFieldsOf(wall);
@@ -448,7 +461,8 @@ bool IcalFineStepWalk::skipCycles(const icaltimetype& time) {
             if (!monthFails && !dayFails && !hourFails && !minuteFails) {
                 break;
             }
-            const qint64 nextWall = nextPossibleWall(fields, monthFails, dayFails, hourFails);
+            const qint64 nextWall =
+                nextPossibleWall(fields, monthFails, dayFails, hourFails, values(hour), values(minute));
             cycles = std::min(
                 mostCycles, std::max(cycles + 1, divideDown(nextWall - offset - at - 1, m_cycleSeconds) + 1));
         }

@@ -7,6 +7,7 @@
 #include <unicode/uversion.h>
 
 #include <array>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -45,6 +46,10 @@ public:
     // Lets the walk pass over every cycle whose times all come before the wall-clock time `wall` (in
     // seconds as UTC's would be). With COUNT it passes over whole cycles only where it can count them.
     void skipBefore(qint64 wall) { m_skipBeforeWall = wall; }
+    // Lets next() pass over cycles by arithmetic only until steps() reaches `steps`: a walk held to a
+    // number of steps would otherwise run on, within one call, to where the BY parts let a time through,
+    // or to libical's last year. The times given stay the same.
+    void passOverUpTo(qint64 steps) { m_passOverLimit = steps; }
     // The next time of the walk; none once it has ended (COUNT, UNTIL, libical's last year).
     [[nodiscard]] std::optional<Step> next();
     // The steps taken so far: times stepped to and cycles passed over by arithmetic.
@@ -100,6 +105,7 @@ private:
     qint64 m_timesPerCycle = 1;
     qint64 m_steps = 0;
     std::optional<qint64> m_skipBeforeWall;
+    qint64 m_passOverLimit = std::numeric_limits<qint64>::max();
     // The instants of the last cycle starts: a walk that comes back to one repeats itself without end.
     std::array<qint64, 4> m_recentCycleStarts{};
     size_t m_cycleStartsSeen = 0;

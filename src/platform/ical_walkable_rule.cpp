@@ -354,6 +354,48 @@ icalrecurrencetype withWeekStartOnItsFirstDay(icalrecurrencetype rule, const QDa
     return rule;
 }
 
+bool stepsWithinDays(icalrecurrencetype_frequency frequency) {
+    return frequency == ICAL_SECONDLY_RECURRENCE || frequency == ICAL_MINUTELY_RECURRENCE ||
+           frequency == ICAL_HOURLY_RECURRENCE;
+}
+
+// Keeps the values of a list for which `kept` holds; false where it had values and none is kept.
+template <size_t size, typename Kept>
+bool keepValues(short (&list)[size], Kept kept) {
+    const bool listed = list[0] != ICAL_RECURRENCE_ARRAY_MAX;
+    size_t count = 0;
+    for (size_t i = 0; i < size && list[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
+        if (kept(list[i])) {
+            list[count++] = list[i];
+        }
+    }
+    if (count < size) {
+        list[count] = ICAL_RECURRENCE_ARRAY_MAX;
+    }
+    return !listed || count > 0;
+}
+
+// The days on which a rule of seconds, minutes or hours can make a start, as the daily rule of the same
+// parts of days: libical's walk of such a rule lets a time through where the day's own month, day of the
+// month, day of the year and weekday are among those listed, so days counted from the end and weekday
+// places never let one through, and BYSETPOS is passed over. None where no day can pass at all.
+std::optional<icalrecurrencetype> daysOfStepsWithinDays(icalrecurrencetype rule) {
+    rule.freq = ICAL_DAILY_RECURRENCE;
+    rule.interval = 1;
+    rule.by_second[0] = ICAL_RECURRENCE_ARRAY_MAX;
+    rule.by_minute[0] = ICAL_RECURRENCE_ARRAY_MAX;
+    rule.by_hour[0] = ICAL_RECURRENCE_ARRAY_MAX;
+    rule.by_set_pos[0] = ICAL_RECURRENCE_ARRAY_MAX;
+    const bool someDay =
+        keepValues(rule.by_month_day, [](short day) { return day > 0; }) &&
+        keepValues(rule.by_year_day, [](short day) { return day > 0; }) &&
+        keepValues(rule.by_day, [](short day) { return icalrecurrencetype_day_position(day) == 0; });
+    if (!someDay) {
+        return std::nullopt;
+    }
+    return rule;
+}
+
 // Whether some day passes the parts of a rule, remembered for the rules last asked about: a move walks
 // the same rules from the same start many times, and a rule that makes no start is judged over a whole
 // turn of the calendar.
@@ -383,6 +425,18 @@ std::optional<icalrecurrencetype> icalWalkableRule(icalrecurrencetype rule, cons
         return std::nullopt;
     }
     const QDate startDay(start.year, start.month, start.day);
+    if (stepsWithinDays(rule.freq)) {
+        const std::optional<icalrecurrencetype> days = daysOfStepsWithinDays(rule);
+        if (!days) {
+            return std::nullopt;
+        }
+        // The days of the walk's clock are Julian before 1583; from then on they are those judged here.
+        if (const std::optional<DayParts> parts = DayParts::of(*days, startDay);
+            start.year >= 1583 && parts && !makesADay(*days, *parts)) {
+            return std::nullopt;
+        }
+        return rule;
+    }
     if (const std::optional<DayParts> parts = DayParts::of(rule, startDay);
         parts && !makesADay(rule, *parts)) {
         return std::nullopt;

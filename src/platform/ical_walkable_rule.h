@@ -17,6 +17,9 @@
 // - nothing where no day in a whole turn of the calendar (400 years, the periods its INTERVAL keeps)
 //   passes its parts of days: BYSETPOS past the days it picks among, BYMONTHDAY=30 with BYMONTH=2,
 //   BYYEARDAY=366 with BYMONTH=1, a 1st Monday on the 15th;
+// - nothing for a rule of seconds, minutes or hours where no day passes its parts of days as libical's walk
+//   of such a rule reads them (the day's own fields among those listed: BYMONTHDAY=-1 and a weekday's
+//   place never pass), whatever its times and INTERVAL: BYMONTHDAY=30 with BYMONTH=2 under FREQ=HOURLY;
 // - a daily rule of days counted from the month's end as the monthly rule of the same parts, which libical
 //   walks right;
 // - a weekly rule of several days every few weeks that starts on one of its days with its week start on

@@ -3,6 +3,7 @@
 // for the first start of such a rule for about a second, and there is nothing to count.
 #include "logic/series_rules.h"
 #include "platform/ical_event_edit.h"
+#include "platform/ical_fine_step_walk.h"
 #include "platform/ical_item_digest.h"
 #include "platform/ical_series.h"
 #include "platform/ical_walkable_rule.h"
@@ -168,6 +169,110 @@ TEST(IcalRuleWalk, RulesThatMakeNoStartAreNotWalked) {
                 << why.toStdString();
         }
     }
+}
+
+// Rules of hours, minutes and seconds whose days never come as libical's walk of them reads their parts
+// (a day's own month, day of the month, day of the year and weekday among those listed: days counted from
+// the end and weekday places never let one through), whatever their times and INTERVAL: neither the local
+// store's read of such a series, from a time or from a date, nor a move of it walks them at all.
+TEST(IcalRuleWalk, RulesOfHoursWhoseDaysNeverComeAreNotWalked) {
+    const ApplicationTimeZone zone(QStringLiteral("Asia/Tokyo"));
+    const IcalTimeContext context = IcalTimeContext::current();
+    const char* const never[] = {
+        "FREQ=HOURLY;BYMONTH=2;BYMONTHDAY=30",
+        "FREQ=HOURLY;BYMONTHDAY=-1",
+        "FREQ=MINUTELY;BYMONTH=2;BYMONTHDAY=30",
+        "FREQ=SECONDLY;INTERVAL=7;BYMONTH=4,6,9,11;BYMONTHDAY=31;BYHOUR=9",
+        "FREQ=HOURLY;BYDAY=1MO",
+        "FREQ=MINUTELY;INTERVAL=5;BYYEARDAY=-1;BYMINUTE=0",
+        "FREQ=HOURLY;BYMONTH=1;BYYEARDAY=366",
+        "FREQ=HOURLY;BYMONTHDAY=13;BYYEARDAY=14",
+    };
+    for (const char* rule : never) {
+        for (const bool fromDate : {false, true}) {
+            SCOPED_TRACE(rule + std::string(fromDate ? " from a date" : ""));
+            IcalComponentPtr calendar = parseIcalCalendar(
+                QByteArray("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:s\r\nDTSTART") +
+                (fromDate ? ";VALUE=DATE:20250407" : ":20250407T090000Z") + "\r\nRRULE:" + rule +
+                "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+            ASSERT_TRUE(calendar);
+            icalcomponent* master = icalcomponent_get_first_component(calendar.get(), ICAL_VEVENT_COMPONENT);
+            IcalZoneRegistry zones;
+            const IcalSeries series = makeIcalSeries(master, fileZoneLookup(calendar.get(), zones), context);
+            rulesWalked = 0;
+            const IcalExpansion read = expandIcalSeries(series, utc(4, 1), utc(12, 1), context);
+            EXPECT_TRUE(read.occurrences.empty());
+            EXPECT_EQ(read.cut, IcalCut::none);
+            const QDateTime start = QDateTime::fromSecsSinceEpoch(utc(4, 7), Qt::UTC);
+            const SeriesRules::Series moved{{QStringLiteral("RRULE:") + QString::fromLatin1(rule)},
+                                            fromDate ? start.date().startOfDay(QTimeZone::utc()) : start,
+                                            fromDate,
+                                            QTimeZone::utc()};
+            EXPECT_TRUE(SeriesRules::checkedMovedSeries(moved, moved.start, moved.start.addDays(1), fromDate,
+                                                        QTimeZone::utc()));
+            EXPECT_EQ(rulesWalked, 0);
+        }
+    }
+}
+
+// Generated rules of hours, minutes and seconds with parts of days that come seldom or never (the 29th,
+// 30th and 31st of February and April, days of the year, Fridays, a weekday's place, days from the end),
+// some every few units, from starts around leap years and centuries: the check of rules without starts
+// drops each whose first start, found by the local store's walk of it, never comes, and keeps every other.
+// Before 1583 the walk's days are Julian, and only parts no day can pass are judged.
+TEST(IcalRuleWalk, TheCheckOfRulesOfHoursDropsExactlyThoseWithoutStarts) {
+    // The walk takes every time of libical's last year step by step: few enough here.
+    const char* const frequencies[] = {"FREQ=HOURLY", "FREQ=MINUTELY;INTERVAL=55",
+                                       "FREQ=SECONDLY;INTERVAL=3607", "FREQ=HOURLY;INTERVAL=5;BYMINUTE=0,30"};
+    const char* const months[] = {"2", "4", "2,4"};
+    const char* const monthDays[] = {"", "29", "30", "31", "-1", "30,-1"};
+    const char* const yearDays[] = {"", "60", "366", "-1"};
+    const char* const weekdays[] = {"", "FR", "1MO"};
+    const char* const starts[] = {"20250407T090000", "20960228T230000", "24000131T120000", "15000301T000000"};
+    int index = 0;
+    int dropped = 0;
+    int kept = 0;
+    for (const char* month : months) {
+        for (const char* monthDay : monthDays) {
+            for (const char* yearDay : yearDays) {
+                for (const char* weekday : weekdays) {
+                    QByteArray text = QByteArray(frequencies[index % 4]) + ";BYMONTH=" + month;
+                    for (const auto& [part, value] :
+                         {std::pair{"BYMONTHDAY", monthDay}, std::pair{"BYYEARDAY", yearDay},
+                          std::pair{"BYDAY", weekday}}) {
+                        if (*value != '\0') {
+                            text += QByteArray(";") + part + "=" + value;
+                        }
+                    }
+                    const char* startText = starts[(index / 4) % 4];
+                    ++index;
+                    SCOPED_TRACE(text.toStdString() + " from " + startText);
+                    const icalrecurrencetype rule = icalrecurrencetype_from_string(text.constData());
+                    const icaltimetype start = icaltime_from_string(startText);
+                    std::optional<IcalFineStepWalk> walk = IcalFineStepWalk::make(rule, start);
+                    ASSERT_TRUE(walk);
+                    bool anyStart = false;
+                    for (std::optional<IcalFineStepWalk::Step> step = walk->next(); step && !anyStart;
+                         step = walk->next()) {
+                        anyStart = step->isStart;
+                    }
+                    const std::optional<icalrecurrencetype> walkable = icalWalkableRule(rule, start);
+                    if (anyStart) {
+                        ASSERT_TRUE(walkable);
+                        EXPECT_STREQ(
+                            icalrecurrencetype_as_string(const_cast<icalrecurrencetype*>(&*walkable)),
+                            icalrecurrencetype_as_string(const_cast<icalrecurrencetype*>(&rule)));
+                        ++kept;
+                    } else if (start.year >= 1583) {
+                        EXPECT_FALSE(walkable);
+                        ++dropped;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(kept, 20);
+    EXPECT_GT(dropped, 100);
 }
 
 // Rules whose days come seldom or only in some periods are walked all the same: none is taken for a rule

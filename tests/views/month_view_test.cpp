@@ -14,6 +14,7 @@
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QRegularExpression>
 
 namespace month_view_test {
 
@@ -545,6 +546,81 @@ TEST_F(MonthDropTest, AWeekdayPlaceMovesOnlyWhereEveryMonthHasADayForItsOccurren
             }
             EXPECT_EQ(days, row.shown);
         }
+    }
+}
+
+// Series of the local calendar with a rule of hours or minutes, their occurrence of Wednesday 13 March
+// dropped on Thursday the 14th with "All events". Beside a weekly rule, a rule whose days never come (the
+// 30th of February, moved a day as rules by date are; the month's last day, which libical's walk of minutes
+// passes over) makes no start either way and the weekly one moves; a rule of every minute of 9 o'clock from
+// 2015, more starts than a walk of the rules takes, is refused with the reason and nothing is written.
+TEST_F(MonthDropTest, ASeriesOfHoursOrMinutesMovesOrIsRefusedAtOnce) {
+    const struct {
+        const char* name;
+        const char* start;
+        QStringList rules;
+        QStringList written;  // rule lines written; none where the move is refused
+        QList<int> shown;     // days of March it shows on afterwards
+    } rows[] = {
+        {"weekly beside hours of the 30th of February",
+         "20240306T190000",
+         {"RRULE:FREQ=WEEKLY;BYDAY=WE", "RRULE:FREQ=HOURLY;BYMONTH=2;BYMONTHDAY=30"},
+         {"RRULE:FREQ=WEEKLY;BYDAY=TH", "RRULE:FREQ=HOURLY;BYMONTHDAY=31;BYMONTH=2"},
+         {7, 14, 21, 28}},
+        {"weekly beside minutes of the month's last day",
+         "20240306T190000",
+         {"RRULE:FREQ=WEEKLY;BYDAY=WE", "RRULE:FREQ=MINUTELY;BYMONTHDAY=-1"},
+         {"RRULE:FREQ=WEEKLY;BYDAY=TH", "RRULE:FREQ=MINUTELY;BYMONTHDAY=-1"},
+         {7, 14, 21, 28}},
+        {"every minute of 9 o'clock since 2015", "20150105T090000", {"RRULE:FREQ=MINUTELY;BYHOUR=9"}, {}, {}},
+    };
+    int index = 0;
+    for (const auto& row : rows) {
+        const QString summary = QStringLiteral("Series %1").arg(++index);
+        SCOPED_TRACE(QStringLiteral("%1, %2").arg(QString::fromLatin1(row.name), summary).toStdString());
+        putFile(m_local.id, summary + QStringLiteral(".ics"),
+                "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Example//Planner//EN\r\nBEGIN:VEVENT\r\nUID:" +
+                    summary.toUtf8() +
+                    "@example.com\r\nDTSTAMP:20240101T000000Z\r\nDTSTART;TZID=Asia/Tokyo:" + row.start +
+                    "\r\nDURATION:PT30M\r\n" + row.rules.join(QStringLiteral("\r\n")).toUtf8() +
+                    "\r\nSUMMARY:" + summary.toUtf8() + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+        const QString before = heldRules(summary, true);
+        showMonth();
+        const int cell = cellOf(tokyo(2024, 3, 13));
+        const auto chip =
+            std::find_if(m_month->cells()[cell].chips.cbegin(), m_month->cells()[cell].chips.cend(),
+                         [&](const EventChipInfo& info) { return info.event.summary == summary; });
+        ASSERT_NE(chip, m_month->cells()[cell].chips.cend());
+        std::unique_ptr<QMimeData> data(MonthView::dragData(chip->event));
+        EXPECT_TRUE(drop(*data, tokyo(2024, 3, 14)));
+        ASSERT_TRUE(m_state->pendingDragMove->has_value());
+        EXPECT_EQ(awaitTask(m_state->commitPendingDragMove(RepeatScope::allEvents)), !row.written.isEmpty());
+        settle();
+        const QString held = heldRules(summary, true);
+        if (row.written.isEmpty()) {
+            ASSERT_TRUE(m_state->errorMessage->has_value());
+            EXPECT_EQ(m_state->errorMessage->value(), SeriesRules::SeriesMoveRefusal().description());
+            EXPECT_EQ(held, before) << "nothing written";
+            continue;
+        }
+        EXPECT_FALSE(m_state->errorMessage->has_value())
+            << m_state->errorMessage->value_or(QString()).toStdString();
+        const QStringList eventLines =
+            held.mid(held.indexOf(QStringLiteral("BEGIN:VEVENT"))).split(QStringLiteral("\r\n"));
+        EXPECT_EQ(eventLines.filter(QRegularExpression(QStringLiteral("^RRULE:"))), row.written)
+            << held.toStdString();
+        showMonth();
+        drainEvents();
+        QList<int> days;
+        for (const MonthView::Cell& shownCell : m_month->cells()) {
+            const QDate day = shownCell.day.toTimeZone(QTimeZone("Asia/Tokyo")).date();
+            if (day.month() == 3 &&
+                std::any_of(shownCell.chips.cbegin(), shownCell.chips.cend(),
+                            [&](const EventChipInfo& info) { return info.event.summary == summary; })) {
+                days.append(day.day());
+            }
+        }
+        EXPECT_EQ(days, row.shown);
     }
 }
 
