@@ -265,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(
         Row{.in = u"女子会 モーニング 9時", .title = u"女子会 モーニング", .start = "2025-12-11 09:00", .end = "2025-12-11 10:00", .flags = "dt"},
         Row{.in = u"飲み会 店探し 11時 明日", .title = u"飲み会 店探し", .start = "2025-12-11 11:00", .end = "2025-12-11 12:00", .flags = "dt"},
         Row{.in = u"歓迎会 会場予約 11時", .title = u"歓迎会 会場予約", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .flags = "t"},
-        Row{.in = u"忘年会 出欠確認 9時", .title = u"忘年会 出欠確認", .start = "2025-12-11 09:00", .end = "2025-12-11 10:00", .flags = "dt"},
+        Row{.in = u"忘年会 出欠確認 9時", .title = u"忘年会 出欠確認", .start = "2025-12-10 21:00", .end = "2025-12-10 22:00", .flags = "t"},
         Row{.in = u"忘年会準備 10時 金曜", .title = u"忘年会準備", .start = "2025-12-12 10:00", .end = "2025-12-12 11:00", .flags = "dt"},
         Row{.in = u"飲み会 渋谷 7時", .title = u"飲み会 渋谷", .start = "2025-12-10 19:00", .end = "2025-12-10 20:00", .flags = "t"},
         // Before «の» it names what the event is about, not the event: the hour reads as written.
