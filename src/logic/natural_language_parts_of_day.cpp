@@ -395,9 +395,18 @@ std::optional<BareHours> hourBeforeDay(const WorkingText& text) {
     }
     const qsizetype start = match.capturedStart(2);
     const QStringView characters(text.text());
-    if (!captureGroup(match, 1) &&
-        (numberCountsThings(characters, start) || endsInJoiningWord(characters.left(start)) ||
-         !kEventWord.firstMatch(characters.left(start)).hasMatch())) {
+    // Right after the event's own word the number is its hour, a plural too ("Drinks 6 Friday").
+    const QStringView before = characters.left(start);
+    qsizetype eventEnd = -1;
+    for (const Match& event : kEventWord.allMatches(text)) {
+        if (event.capturedEnd() > start) {
+            break;
+        }
+        eventEnd = event.capturedEnd();
+    }
+    const bool eventRightBefore = eventEnd >= 0 && before.mid(eventEnd).trimmed().isEmpty();
+    if (!captureGroup(match, 1) && (eventEnd < 0 || endsInJoiningWord(before) ||
+                                    (numberCountsThings(characters, start) && !eventRightBefore))) {
         return std::nullopt;
     }
     return BareHours{.hits = {{.hour = *hour, .location = start, .length = match.capturedLength(2)}},
