@@ -50,15 +50,16 @@ const WordsOfTheHour kWordsOfTheHour[] = {
      HourReading::asWritten},
     // Evenings out, as meals and gatherings: pick-ups («保育園お迎え 6時», «学童 6時半», "Pick up kids at 6";
     // a drop-off at daycare is the morning's), cram school, parties and nights out («塾 7時», «合コン 7時»,
-    // "Concert at 8", "Book club at 7"): 1 to 11 after noon.
-    {Pattern(QStringLiteral("お迎え|学童|塾|合コン|") + kWordStart +
+    // «映画 7時», "Concert at 8", "Book club at 7", "Pub quiz at 8"): 1 to 11 after noon.
+    {Pattern(QStringLiteral("お迎え|学童|塾|合コン|映画|読書会|カラオケ|ボウリング|コンサート|") +
+                 kWordStart +
                  QStringLiteral("(?:pick[\\s\\-]*up|daycare(?!\\s*drop)|concerts?|movies?|book\\s+club|"
-                                "karaoke|bowling|potluck)") +
+                                "karaoke|bowling|potluck|pub)") +
                  kWordEnd,
              kCaseInsensitive,
-             {u"迎学塾コ",
+             {u"迎学塾コ映読カボ",
               {"pick", "pickup", "daycare", "concert", "concerts", "movie", "movies", "book", "karaoke",
-               "bowling", "potluck"}}),
+               "bowling", "potluck", "pub"}}),
      HourReading::afternoon},
 };
 
