@@ -325,6 +325,12 @@ QString dayBesidePartOfDay() {
            QStringLiteral("|(?:tomorrow|today)") + kWordEnd + QStringLiteral(")");
 }
 
+std::vector<const char*> dayBesidePartOfDayWords() {
+    std::vector<const char*> words = englishWeekdayWords();
+    words.insert(words.end(), {"tomorrow", "today"});
+    return words;
+}
+
 void appendTimesBesidePartsOfDay(const WorkingText& text, TimeHits& hits) {
     appendSpansBeforePartOfDay(text, hits);
     // The clock time's own part of the day after it first: in "Game night at 7 tonight" it is "tonight",

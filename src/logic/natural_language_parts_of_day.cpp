@@ -41,14 +41,9 @@ const Pattern kHourAfterAt(
 
 // A whole hour between the title and a day, with no "at": "Dinner 7 Saturday", "Coffee 3 tomorrow", and a
 // deadline, "by 5 Friday". Groups: 1 "by", 2 the hour.
-std::vector<const char*> dayWords() {
-    std::vector<const char*> words = englishWeekdayWords();
-    words.insert(words.end(), {"tomorrow", "today"});
-    return words;
-}
 const Pattern kHourBeforeDay(QStringLiteral("(?<![\\d:.,/#\\-–\\p{Latin}])(?:(by)\\s+)?(\\d{1,2})\\s+(?=") +
                                  dayBesidePartOfDay() + QStringLiteral(")"),
-                             kCaseInsensitive, {nullptr, dayWords(), true});
+                             kCaseInsensitive, {nullptr, dayBesidePartOfDayWords(), true});
 
 // A title that names a meal, a gathering or an event: a number right after it and before a day is the
 // event's hour ("Dinner 7 Saturday", "Game night 7 Friday", "Coffee 3 tomorrow"), where after another title

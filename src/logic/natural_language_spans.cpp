@@ -38,18 +38,14 @@ const Pattern kBareRange(QStringLiteral("(?<![\\d:./#\\-–\\p{Latin}])(\\d{1,2}
                              rangeConnector(false) + QStringLiteral("\\s*(\\d{1,2})") + kBareHourEnd,
                          kNoOptions, kRangeNeeds);
 // A day right before or after a range ("tomorrow 3-4", "3-4 on Friday").
-std::vector<const char*> dayWords() {
-    std::vector<const char*> words = englishWeekdayWords();
-    words.insert(words.end(), {"tomorrow", "today"});
-    return words;
-}
 const Pattern kDayBeforeRange(kWordStart + QStringLiteral("(?:") + dayBesidePartOfDay() +
                                   QStringLiteral(")\\s+$"),
-                              kCaseInsensitive, {nullptr, dayWords()});
+                              kCaseInsensitive, {nullptr, dayBesidePartOfDayWords()});
 const Pattern kDayAfterRange(QStringLiteral("^\\s+(?:") + dayBesidePartOfDay() + QStringLiteral(")"),
-                             kCaseInsensitive, {nullptr, dayWords()});
-
-const Pattern kDayWord(kWordStart + dayBesidePartOfDay(), kCaseInsensitive, {nullptr, dayWords()});
+                             kCaseInsensitive, {nullptr, dayBesidePartOfDayWords()});
+// A day anywhere in the sentence ("Call 3-4 with Ken tomorrow").
+const Pattern kDayWord(kWordStart + dayBesidePartOfDay(), kCaseInsensitive,
+                       {nullptr, dayBesidePartOfDayWords()});
 
 const Pattern kUntilAfterSpan(QStringLiteral("^\\s*まで"), kCaseInsensitive, {u"ま"});
 

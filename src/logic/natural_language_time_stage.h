@@ -90,6 +90,8 @@ enum class EnglishPart { morning, afternoon, evening, night };
 [[nodiscard]] bool precedesNamedWord(const WorkingText& working, qsizetype last);
 // A pattern piece: a day that may stand beside an English part of the day ("tomorrow", "on Friday").
 [[nodiscard]] QString dayBesidePartOfDay();
+// The words one of which that piece needs: the weekdays, "tomorrow" and "today".
+[[nodiscard]] std::vector<const char*> dayBesidePartOfDayWords();
 // Clock times beside an English part of the day ("at 7 tonight", "Friday night at 9") and spans right before
 // one ("Call 4-5 tonight"), where they overlap no hit.
 void appendTimesBesidePartsOfDay(const WorkingText& text, TimeHits& hits);
