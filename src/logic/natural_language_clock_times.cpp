@@ -8,12 +8,15 @@ namespace NaturalLanguageEventParser {
 
 namespace {
 
+constexpr int kMidnightEndingTheDay = 24;
+
 // Groups: 1 period word, 2 hour, 3 minutes after a colon, 4 "半" or minutes with "分", 5 am/pm.
-// The period words take their compounds whole («今夜», «お昼»): no fragment of them is left behind.
+// The period words take their compounds whole («今夜», «お昼»): no fragment of them is left behind. «時限»
+// counts the periods of a school day («3時限»), no hour.
 const Pattern kClockTime(
     QStringLiteral(
         "(?:(午前|午後|ごぜん|ごご|今朝|朝|お昼|昼|今夜|今晩|真夜中|夜中|夜|夕方|夕|晩|深夜)\\s*)?(\\d{1,2})("
-        "?::(\\d{2})|時(半|[0-5]?\\d\\s*分)?)") +
+        "?::(\\d{2})|時(?!限)(半|[0-5]?\\d\\s*分)?)") +
         QStringLiteral("(?:\\s*") + amPmSuffix(true) + QStringLiteral(")?"),
     kNoOptions, {u":時", {}, true});
 
@@ -163,13 +166,17 @@ TimeHits findTimes(const WorkingText& text) {
             period = captureGroup(match, 5);
             given = periodOfSuffix(period);
         }
-        if (given == TimeHit::Period::none && isZeroPadded(captureGroup(match, 2))) {
+        // «24時» on its own is the midnight that ends the day, as a deadline says it («締め切り 24時»).
+        const bool endOfTheDay = given == TimeHit::Period::none && *hourWritten == kMidnightEndingTheDay &&
+                                 !captureGroup(match, 3) && !captureGroup(match, 4);
+        if (given == TimeHit::Period::none && (endOfTheDay || isZeroPadded(captureGroup(match, 2)))) {
             given = TimeHit::Period::clock;
         }
         const HourReading reading = hourReadingOf(period);
         const int hour = readHour(*hourWritten, reading);
-        // 24 and later only as a period word reads 12 or a small hour: «24時» as written is no time.
-        if (*hourWritten < 0 || *hourWritten > 23 || hour > kLatestNightHour || minute < 0 || minute > 59) {
+        // 24 and later only as a period word reads 12 or a small hour, or as the end of the day itself.
+        if (*hourWritten < 0 || (*hourWritten > 23 && !endOfTheDay) || hour > kLatestNightHour ||
+            minute < 0 || minute > 59) {
             continue;
         }
         hits.append({hour, minute, first, match.capturedEnd() - first, given, reading, namesToday});

@@ -48,6 +48,11 @@ const Pattern kSpanBeforePart(QStringLiteral("(?<![\\d:時.\\p{Latin}])(\\d{1,2}
                                   QStringLiteral("|") + kPartOfDay + QStringLiteral(")") + kWordEnd,
                               kCaseInsensitive, {nullptr, kPartOfDayWords, true});
 
+// A span reads "night" as "evening": "Call 4-5 tonight" is 16:00-17:00, not the small hours.
+EnglishPart asEvening(EnglishPart part) {
+    return part == EnglishPart::night ? EnglishPart::evening : part;
+}
+
 // Whether a phrase of a part of the day names today as well: "tonight", "this evening".
 bool namesTodayItself(QStringView part) {
     return lowersTo(part, QLatin1StringView("tonight")) || lowersTo(part.left(4), QLatin1StringView("this"));
@@ -151,7 +156,7 @@ void appendSpansBeforePartOfDay(const WorkingText& text, TimeHits& hits) {
         const int endMinute = readInteger(captureGroup(match, 4)).value_or(0);
         const int partGroup = captureGroup(match, 6) ? 6 : 7;
         const QStringView part = captureGroup(match, partGroup).value_or(QStringView());
-        const EnglishPart englishPart = englishPartIn(part);
+        const EnglishPart englishPart = asEvening(englishPartIn(part));
         const int startHour = englishHourIn(*startWritten, englishPart);
         int endHour = englishHourIn(*endWritten, englishPart);
         if (!liesIn(englishPart, startHour)) {
@@ -229,19 +234,35 @@ EnglishPart englishPartIn(QStringView phrase) {
     if (lowersTo(word, QLatin1StringView("morning"))) {
         return EnglishPart::morning;
     }
-    return lowersTo(word, QLatin1StringView("afternoon")) ? EnglishPart::afternoon : EnglishPart::evening;
+    if (lowersTo(word, QLatin1StringView("afternoon"))) {
+        return EnglishPart::afternoon;
+    }
+    return lowersTo(word, QLatin1StringView("evening")) ? EnglishPart::evening : EnglishPart::night;
 }
 
 HourReading readingOf(EnglishPart part) {
-    return part == EnglishPart::morning ? HourReading::morning : HourReading::afternoon;
+    switch (part) {
+        case EnglishPart::morning:
+            return HourReading::morning;
+        case EnglishPart::afternoon:
+        case EnglishPart::evening:
+            return HourReading::afternoon;
+        case EnglishPart::night:
+            return HourReading::night;
+    }
+    return HourReading::afternoon;
 }
 
 // The hour that a clock time written without am or pm names in an English part of the day: "morning" keeps
-// it; "afternoon" puts 1 to 11 after noon; "evening", "night" and "tonight" put 1 to 11 in the evening and
-// 12 at the midnight that ends the day. An hour after 12 reads as written.
+// it; "afternoon" puts 1 to 11 after noon; "evening" puts 1 to 11 in the evening and 12 at the midnight that
+// ends the day; "night" and "tonight" do so too, but for 1 to 4, the small hours after that midnight, as «夜»
+// reads them. An hour after 12 reads as written.
 int englishHourIn(int written, EnglishPart part) {
     if (part == EnglishPart::morning) {
         return written;
+    }
+    if (part == EnglishPart::night && written >= 1 && written <= 12) {
+        return readHour(written, HourReading::night);
     }
     if (written >= 1 && written <= 11) {
         return written + 12;
@@ -257,6 +278,8 @@ bool liesIn(EnglishPart part, int hour) {
             return hour >= 12 && hour <= 18;
         case EnglishPart::evening:
             return hour >= 16 && hour < 24;
+        case EnglishPart::night:
+            return hour >= 16 && hour <= kLatestNightHour;
     }
     return false;
 }
@@ -300,6 +323,12 @@ bool precedesNamedWord(const WorkingText& working, qsizetype last) {
 QString dayBesidePartOfDay() {
     return QStringLiteral("(?:(?:on\\s+)?(?:(?:next|this)\\s+)?") + englishWeekdayGroup(false) +
            QStringLiteral("|(?:tomorrow|today)") + kWordEnd + QStringLiteral(")");
+}
+
+std::vector<const char*> dayBesidePartOfDayWords() {
+    std::vector<const char*> words = englishWeekdayWords();
+    words.insert(words.end(), {"tomorrow", "today"});
+    return words;
 }
 
 void appendTimesBesidePartsOfDay(const WorkingText& text, TimeHits& hits) {

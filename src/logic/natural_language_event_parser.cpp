@@ -237,7 +237,11 @@ Span assembleStartAndEnd(const std::optional<QDateTime>& date, const std::option
             time && time->durationMinutes ? qint64(*time->durationMinutes) * 60 : defaultLengthSeconds;
         return {start, start.addSecs(length)};
     }
-    int startHour = time->startHour;
+    // A repeated event keeps its hour on every day, the first too.
+    const int toEvening = parsed.recurrence == RecurrenceRule::none
+                              ? hoursToThisEvening(*time, day, now, calendar, defaultLengthSeconds)
+                              : 0;
+    int startHour = time->startHour + toEvening;
     if (time->names == TimeResult::Names::partOfTheDay && calendar.isSameDay(day, now)) {
         startHour = std::max(startHour, calendar.timeOf(now).hour() + 1);  // typed later: the next whole hour
     }
@@ -252,7 +256,7 @@ Span assembleStartAndEnd(const std::optional<QDateTime>& date, const std::option
         constexpr int kHoursPerDay = 24;
         const QDateTime startDay =
             calendar.startOfDay(time->startHour >= kHoursPerDay ? calendar.addDays(start, -1) : start);
-        end = formedOrDay(calendar, startDay.isValid() ? startDay : start, *time->endHour,
+        end = formedOrDay(calendar, startDay.isValid() ? startDay : start, *time->endHour + toEvening,
                           time->endMinute.value_or(0));
         if (end <= start) {
             end = nextDayOrSame(calendar, end);

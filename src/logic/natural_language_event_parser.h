@@ -197,6 +197,9 @@ struct TimeResult {
     std::optional<int> endMinute = std::nullopt;
     std::optional<int> durationMinutes = std::nullopt;
     bool namesToday = false;  // the time's words name today as its day («今夜8時»)
+    // The start, and the end where there is one, are bare morning hours (mayBeThisEvening): on the day of
+    // typing, once that morning has passed, the evening's while it is still ahead (hoursToThisEvening).
+    bool bareMorning = false;
     // What the words name of the time.
     enum class Names {
         clockTime,
@@ -214,6 +217,11 @@ struct TimeResult {
 // `now` and `calendar` place a start given from now ("in 2 hours").
 [[nodiscard]] std::optional<TimeResult> extractTimeAndDuration(WorkingText& text, const QDateTime& now,
                                                                const AppCalendar& calendar);
+// 12 where a bare morning start falls on the day of `now`, its morning event (which lasts
+// `defaultLengthSeconds` where the time names no end or length) is over and its evening has not begun: the
+// hours to add to its start and end. 0 otherwise.
+[[nodiscard]] int hoursToThisEvening(const TimeResult& time, const QDateTime& day, const QDateTime& now,
+                                     const AppCalendar& calendar, qint64 defaultLengthSeconds);
 // The hits of one sentence: a few, kept without an allocation.
 using TimeHits = QVarLengthArray<TimeHit, 8>;
 

@@ -39,6 +39,30 @@ const Pattern kHourAfterAt(
         kWordEnd,
     kCaseInsensitive, {nullptr, {"at"}, true});
 
+// A whole hour between the title and a day, with no "at": "Dinner 7 Saturday", "Coffee 3 tomorrow", and a
+// deadline, "by 5 Friday". Groups: 1 "by", 2 the hour.
+const Pattern kHourBeforeDay(QStringLiteral("(?<![\\d:.,/#\\-–\\p{Latin}])(?:(by)\\s+)?(\\d{1,2})\\s+(?=") +
+                                 dayBesidePartOfDay() + QStringLiteral(")"),
+                             kCaseInsensitive, {nullptr, dayBesidePartOfDayWords(), true});
+
+// A title that names a meal, a gathering or an event: a number right after it and before a day is the
+// event's hour ("Dinner 7 Saturday", "Game night 7 Friday", "Coffee 3 tomorrow"), where after another title
+// it may number a thing ("Sprint 3 Friday", "Game 7 Friday").
+const Pattern kEventWord(
+    kWordStart +
+        QStringLiteral(
+            "(?:breakfast|lunch|brunch|dinner|supper|party|drinks|coffee|tea|meeting|call|interview|"
+            "appointment|appt|dentist|doctor|checkup|haircut|massage|gym|yoga|workout|practice|"
+            "rehearsal|concert|movie|karaoke|bowling|potluck|club|pickup|alarm|morning|afternoon|"
+            "evening|night)") +
+        kWordEnd,
+    kCaseInsensitive, {nullptr, {"breakfast",   "lunch",  "brunch",  "dinner",    "supper",   "party",
+                                 "drinks",      "coffee", "tea",     "meeting",   "call",     "interview",
+                                 "appointment", "appt",   "dentist", "doctor",    "checkup",  "haircut",
+                                 "massage",     "gym",    "yoga",    "workout",   "practice", "rehearsal",
+                                 "concert",     "movie",  "karaoke", "bowling",   "potluck",  "club",
+                                 "pickup",      "alarm",  "morning", "afternoon", "evening",  "night"}});
+
 // A part of the day that places a clock time written apart from it («明日の夜 飲み会 7時», «日曜の午後 映画
 // 2時»); «正午» is a time of its own.
 const Pattern kPartOfDayWord(
@@ -89,6 +113,7 @@ int hourWithoutClockTime(EnglishPart part) {
         case EnglishPart::afternoon:
             return kAfternoonHour;
         case EnglishPart::evening:
+        case EnglishPart::night:
             return kEveningHour;
     }
     return kEveningHour;
@@ -341,18 +366,59 @@ std::optional<BareHours> hourAfterAt(const WorkingText& text) {
     return found;
 }
 
+// Whether the last word of `text` joins what follows to the sentence: "to" in "from 1 to 2 tomorrow" makes
+// the number the end of a range, not an hour of its own.
+bool endsInJoiningWord(QStringView text) {
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1].isSpace()) {
+        --end;
+    }
+    qsizetype start = end;
+    while (start > 0 && isLatinLetter(text[start - 1])) {
+        --start;
+    }
+    return isEnglishGlueWord(text.mid(start, end - start));
+}
+
+// "Dinner 7 Saturday", "Coffee 3 tomorrow", "by 5 Friday": a whole hour that counts nothing, after a title
+// that names an event, or a deadline's.
+std::optional<BareHours> hourBeforeDay(const WorkingText& text) {
+    const Match match = kHourBeforeDay.firstMatch(text);
+    const std::optional<int> hour = readInteger(captureGroup(match, 2));
+    if (!hour || *hour < 1 || *hour > 12) {
+        return std::nullopt;
+    }
+    const qsizetype start = match.capturedStart(2);
+    const QStringView characters(text.text());
+    // Right after the event's own word the number is its hour, a plural too ("Drinks 6 Friday").
+    const QStringView before = characters.left(start);
+    qsizetype eventEnd = -1;
+    for (const Match& event : kEventWord.allMatches(text)) {
+        if (event.capturedEnd() > start) {
+            break;
+        }
+        eventEnd = event.capturedEnd();
+    }
+    const bool eventRightBefore = eventEnd >= 0 && before.mid(eventEnd).trimmed().isEmpty();
+    if (!captureGroup(match, 1) && (eventEnd < 0 || endsInJoiningWord(before) ||
+                                    (numberCountsThings(characters, start) && !eventRightBefore))) {
+        return std::nullopt;
+    }
+    return BareHours{.hits = {{.hour = *hour, .location = start, .length = match.capturedLength(2)}},
+                     .after = {}};
+}
+
 std::optional<BareHours> bareHoursToPlace(const WorkingText& text) {
     if (std::optional<BareHours> atHour = hourAfterAt(text)) {
         return atHour;
     }
-    std::optional<TimeHits> range = bareRangeIn(text, BareRangeBeside::anything);
-    if (!range) {
-        return std::nullopt;
+    if (std::optional<TimeHits> range = bareRangeIn(text, BareRangeBeside::anything)) {
+        const TimeHit& end = range->back();
+        return BareHours{.hits = std::move(*range),
+                         .after = wordsAfterHour(text.text(), end.location + end.length),
+                         .afterAt = false};
     }
-    const TimeHit& end = range->back();
-    return BareHours{.hits = std::move(*range),
-                     .after = wordsAfterHour(text.text(), end.location + end.length),
-                     .afterAt = false};
+    return hourBeforeDay(text);
 }
 
 }  // namespace
@@ -363,6 +429,11 @@ std::optional<TimeHits> bareHoursAfterAt(const WorkingText& text) {
         return std::nullopt;
     }
     return std::move(atHour->hits);
+}
+
+std::optional<TimeHits> bareHourBeforeDay(const WorkingText& text) {
+    std::optional<BareHours> beforeDay = hourBeforeDay(text);
+    return beforeDay ? std::optional(std::move(beforeDay->hits)) : std::nullopt;
 }
 
 // A part of the day apart from the first clock time, where that has no half of the day of its own, places it

@@ -38,16 +38,14 @@ const Pattern kBareRange(QStringLiteral("(?<![\\d:./#\\-–\\p{Latin}])(\\d{1,2}
                              rangeConnector(false) + QStringLiteral("\\s*(\\d{1,2})") + kBareHourEnd,
                          kNoOptions, kRangeNeeds);
 // A day right before or after a range ("tomorrow 3-4", "3-4 on Friday").
-std::vector<const char*> dayWords() {
-    std::vector<const char*> words = englishWeekdayWords();
-    words.insert(words.end(), {"tomorrow", "today"});
-    return words;
-}
 const Pattern kDayBeforeRange(kWordStart + QStringLiteral("(?:") + dayBesidePartOfDay() +
                                   QStringLiteral(")\\s+$"),
-                              kCaseInsensitive, {nullptr, dayWords()});
+                              kCaseInsensitive, {nullptr, dayBesidePartOfDayWords()});
 const Pattern kDayAfterRange(QStringLiteral("^\\s+(?:") + dayBesidePartOfDay() + QStringLiteral(")"),
-                             kCaseInsensitive, {nullptr, dayWords()});
+                             kCaseInsensitive, {nullptr, dayBesidePartOfDayWords()});
+// A day anywhere in the sentence ("Call 3-4 with Ken tomorrow").
+const Pattern kDayWord(kWordStart + dayBesidePartOfDay(), kCaseInsensitive,
+                       {nullptr, dayBesidePartOfDayWords()});
 
 const Pattern kUntilAfterSpan(QStringLiteral("^\\s*まで"), kCaseInsensitive, {u"ま"});
 
@@ -57,21 +55,26 @@ const Pattern kFromAfterSpan(QStringLiteral("^\\s*から"), kCaseInsensitive, {u
 const Pattern kMonthWord(QStringLiteral("^") + englishMonthGroup(false) + QStringLiteral("$"),
                          kCaseInsensitive);
 
-// Words that a number after them labels, as a page, a room, a score or an episode: "chapter 3-5", "Room 3-4",
-// "Score 3-1", "episode 8", "Top 10".
+// Words that a number after them labels, as a page, a room, a score, an episode, a platform or a lecture:
+// "chapter 3-5", "Room 3-4", "Score 3-1", "episode 8", "Top 10", "Platform 9", "Lecture 3".
 constexpr QLatin1StringView kLabelWords[] = {
-    QLatin1StringView("chapter"), QLatin1StringView("ch"),      QLatin1StringView("page"),
-    QLatin1StringView("pp"),      QLatin1StringView("p"),       QLatin1StringView("room"),
-    QLatin1StringView("week"),    QLatin1StringView("grade"),   QLatin1StringView("level"),
-    QLatin1StringView("step"),    QLatin1StringView("part"),    QLatin1StringView("section"),
-    QLatin1StringView("unit"),    QLatin1StringView("lesson"),  QLatin1StringView("score"),
-    QLatin1StringView("vs"),      QLatin1StringView("no"),      QLatin1StringView("gate"),
-    QLatin1StringView("row"),     QLatin1StringView("seat"),    QLatin1StringView("floor"),
-    QLatin1StringView("age"),     QLatin1StringView("version"), QLatin1StringView("episode"),
-    QLatin1StringView("ep"),      QLatin1StringView("season"),  QLatin1StringView("top"),
-    QLatin1StringView("vol"),     QLatin1StringView("volume"),  QLatin1StringView("issue"),
-    QLatin1StringView("track"),   QLatin1StringView("act"),     QLatin1StringView("scene"),
-    QLatin1StringView("number")};
+    QLatin1StringView("chapter"), QLatin1StringView("ch"),       QLatin1StringView("page"),
+    QLatin1StringView("pp"),      QLatin1StringView("p"),        QLatin1StringView("room"),
+    QLatin1StringView("week"),    QLatin1StringView("grade"),    QLatin1StringView("level"),
+    QLatin1StringView("step"),    QLatin1StringView("part"),     QLatin1StringView("section"),
+    QLatin1StringView("unit"),    QLatin1StringView("lesson"),   QLatin1StringView("score"),
+    QLatin1StringView("vs"),      QLatin1StringView("no"),       QLatin1StringView("gate"),
+    QLatin1StringView("row"),     QLatin1StringView("seat"),     QLatin1StringView("floor"),
+    QLatin1StringView("age"),     QLatin1StringView("version"),  QLatin1StringView("episode"),
+    QLatin1StringView("ep"),      QLatin1StringView("season"),   QLatin1StringView("top"),
+    QLatin1StringView("vol"),     QLatin1StringView("volume"),   QLatin1StringView("issue"),
+    QLatin1StringView("track"),   QLatin1StringView("act"),      QLatin1StringView("scene"),
+    QLatin1StringView("number"),  QLatin1StringView("lecture"),  QLatin1StringView("platform"),
+    QLatin1StringView("bus"),     QLatin1StringView("route"),    QLatin1StringView("line"),
+    QLatin1StringView("flight"),  QLatin1StringView("terminal"), QLatin1StringView("table"),
+    QLatin1StringView("period"),  QLatin1StringView("court"),    QLatin1StringView("studio"),
+    QLatin1StringView("stage"),   QLatin1StringView("hall"),     QLatin1StringView("building"),
+    QLatin1StringView("lab"),     QLatin1StringView("exit"),     QLatin1StringView("desk")};
 
 // Whether a range of two bare hours runs forward, as a time does: its end after its start ("3-4", "9-11"), or
 // a morning start before an end past noon ("9-5", "11-1", "12-1"). A score's second number is smaller
@@ -89,6 +92,24 @@ bool dayBesideRange(QStringView text, qsizetype first, qsizetype last) {
     const qsizetype from = std::max<qsizetype>(0, first - kLongestDayBefore);
     return kDayBeforeRange.firstMatch(text.mid(from, first - from)).hasMatch() ||
            kDayAfterRange.firstMatch(text.mid(last)).hasMatch();
+}
+
+// Whether a range that ends at `last` is a time of the sentence's day wherever that day stands: a day is
+// named elsewhere, and what follows the range joins the next words to the sentence ("Call 3-4 with Ken
+// tomorrow", "Meeting 2-3 in room B Friday"), where a noun would be what the range counts ("Bring 2-3
+// snacks Friday").
+bool dayElsewhere(const WorkingText& text, qsizetype last) {
+    const QStringView characters(text.text());
+    qsizetype start = last;
+    while (start < characters.size() && characters[start].isSpace()) {
+        ++start;
+    }
+    qsizetype end = start;
+    while (end < characters.size() && isLatinLetter(characters[end])) {
+        ++end;
+    }
+    return start < end && isDayOrJoiningWord(characters.mid(start, end - start)) &&
+           kDayWord.firstMatch(text).hasMatch();
 }
 
 // What may stand between the two clock times of a span, once trimmed of blanks.
@@ -315,9 +336,11 @@ bool numberCountsThings(QStringView text, qsizetype numberStart) {
         return false;
     }
     // A month makes it a date ("Jan 2-5"), "for" a number of people ("Table for 6"), a plural the things it
-    // counts ("chapters 3-5", "pages 10-12"; not "Tues").
+    // counts ("chapters 3-5", "pages 10-12"; not "Tues", nor the "hours" of "Office hours 3-5", which are
+    // the clock's).
     const bool plural = word.size() >= 3 && (word.back() == u's' || word.back() == u'S') &&
-                        word[word.size() - 2].toLower() != u's' && !isDayOrJoiningWord(word);
+                        word[word.size() - 2].toLower() != u's' && !isDayOrJoiningWord(word) &&
+                        !lowersTo(word, QLatin1StringView("hours"));
     return plural || lowersTo(word, QLatin1StringView("for")) || kMonthWord.firstMatch(word).hasMatch() ||
            std::any_of(std::begin(kLabelWords), std::end(kLabelWords),
                        [&](QLatin1StringView label) { return lowersTo(word, label); });
@@ -337,7 +360,8 @@ std::optional<TimeHits> bareRangeIn(const WorkingText& text, BareRangeBeside bes
         }
         if (beside == BareRangeBeside::day &&
             (!runsForward(*start, *end) ||
-             !dayBesideRange(characters, match.capturedStart(), match.capturedEnd()))) {
+             (!dayBesideRange(characters, match.capturedStart(), match.capturedEnd()) &&
+              !dayElsewhere(text, match.capturedEnd())))) {
             continue;
         }
         return TimeHits{
@@ -354,12 +378,15 @@ std::optional<TimeResult> takeSpan(WorkingText& text, const TimeHits& hits, std:
     const TimeHit& first = hits[0];
     const TimeHit& second = hits[1];
     const int startHour = spanStartHour(first, second);
+    const int endHour = spanEndHour(startHour, first.minute, second);
+    const bool bare = first.period == TimeHit::Period::none && second.period == TimeHit::Period::none;
     const TimeResult span{.startHour = startHour,
                           .startMinute = first.minute,
-                          .endHour = spanEndHour(startHour, first.minute, second),
+                          .endHour = endHour,
                           .endMinute = second.minute,
                           .durationMinutes = length,
-                          .namesToday = first.namesToday || second.namesToday};
+                          .namesToday = first.namesToday || second.namesToday,
+                          .bareMorning = bare && mayBeThisEvening(text, startHour, endHour)};
     blankOutHits(first.location, second.location + second.length, first, second, text);
     for (const Pattern* particle : {&kUntilAfterSpan, &kFromAfterSpan}) {
         const Match match = particle->firstMatch(text);

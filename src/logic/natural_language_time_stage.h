@@ -31,19 +31,26 @@ constexpr int kLatestNightHour = 24 + 4;
 
 // ---- bare hours (natural_language_bare_hours.cpp)
 
-// The hour of the day that a bare hour names, as people mean it: 1 to 5 are in the afternoon, 12 is noon, and
-// 0, 6 to 11 and 13 to 23 are as written. Only for an hour that nothing else places: no 午前 or 午後, am or
-// pm, part of the day, meal or gathering, and no leading zero («03:00»).
+// The hour of the day that a bare hour names where the sentence's words place it in no half of the day: 1 to
+// 5 are in the afternoon, 12 is noon, and 0, 6 to 11 and 13 to 23 are as written. Only for an hour that
+// nothing else places: no 午前 or 午後, am or pm, part of the day, meal or gathering, no word of the night,
+// the early morning or an evening out, and no leading zero («03:00»).
 [[nodiscard]] int bareHourOf(int written);
+// Whether a start read by bareHourOf, and the end of its span where both are bare, are morning hours that
+// the evening may be meant instead of: 6 to 11 («薬 8時», "Call mom at 7", «打ち合わせ 6-7時»), where no word
+// of the morning stands in the sentence («朝かいぎ 7時»).
+[[nodiscard]] bool mayBeThisEvening(const WorkingText& text, int startHour, std::optional<int> endHour);
 // The end of a range whose second number has no half of the day of its own: the first hour after the start
 // that it can name ("2-3" 14:00-15:00, "9-5" 09:00-17:00, "11:30-1" 11:30-13:00, «午後8時〜12時»
 // 20:00-24:00); where it names none later that day, as written, which puts it on the next day
 // («23時から1時»).
 [[nodiscard]] int endHourAfter(int startHour, int startMinute, int written, int minute);
 
-// A word of the night's small hours or of the dawn in the sentence («夜明け», «徹夜», «未明») keeps the first
-// hit's bare hour as written.
-void placeInSmallHours(const WorkingText& text, TimeHits& hits);
+// Words of the sentence that place the first hit's bare hour: the late night («深夜バイト 1時») and the small
+// hours («徹夜», «未明») keep a small hour as written, and so do waking, early shifts and first trains
+// («起床 5時», «始発 5時», "Alarm 5:30"); an evening out puts 1 to 11 after noon («塾 7時», "Book club at
+// 7").
+void placeByWordsOfTheHour(const WorkingText& text, TimeHits& hits);
 
 // ---- lengths and starts from now (natural_language_lengths.cpp)
 
@@ -63,8 +70,9 @@ void appendEnglishStartsFromNow(const WorkingText& text, const QDateTime& now, c
 
 // ---- English parts of the day (natural_language_english_parts_of_day.cpp)
 
-// An English part of the day, as it reads an hour: "night" and "tonight" read as "evening" does.
-enum class EnglishPart { morning, afternoon, evening };
+// An English part of the day, as it reads an hour: "night" and "tonight" read as "evening" does, but for
+// the small hours after midnight ("Bed at 1 tonight").
+enum class EnglishPart { morning, afternoon, evening, night };
 
 // The part of the day that the last word of a phrase names ("evening" of "this evening").
 [[nodiscard]] EnglishPart englishPartIn(QStringView phrase);
@@ -82,6 +90,8 @@ enum class EnglishPart { morning, afternoon, evening };
 [[nodiscard]] bool precedesNamedWord(const WorkingText& working, qsizetype last);
 // A pattern piece: a day that may stand beside an English part of the day ("tomorrow", "on Friday").
 [[nodiscard]] QString dayBesidePartOfDay();
+// The words one of which that piece needs: the weekdays, "tomorrow" and "today".
+[[nodiscard]] std::vector<const char*> dayBesidePartOfDayWords();
 // Clock times beside an English part of the day ("at 7 tonight", "Friday night at 9") and spans right before
 // one ("Call 4-5 tonight"), where they overlap no hit.
 void appendTimesBesidePartsOfDay(const WorkingText& text, TimeHits& hits);
@@ -159,6 +169,10 @@ void placeByPartApart(const WorkingText& text, TimeHits& hits);
 // With no clock time and nothing that places it: "at 3" or "at 6-8" as bare hours, where they begin no
 // place's name ("at 10 Downing Street", "at 5 Guys").
 [[nodiscard]] std::optional<TimeHits> bareHoursAfterAt(const WorkingText& text);
+// With no clock time and nothing that places it: a whole hour between a title that names an event and a day
+// ("Coffee 3 tomorrow"), or a deadline's ("Submit report by 5 Friday"), as a bare hour; a count or a label
+// stays a word ("Table for 4 Saturday", "Room 7 Friday", "Top 10 Friday").
+[[nodiscard]] std::optional<TimeHits> bareHourBeforeDay(const WorkingText& text);
 // With no clock time: a part of the day that names its day as well places the event at its hour.
 [[nodiscard]] std::optional<TimeResult> partOfDayAlone(WorkingText& text, std::optional<int> length);
 

@@ -39,9 +39,11 @@ std::optional<TimeResult> extractTimeAndDuration(WorkingText& text, const QDateT
             hits = *atHour;
         } else if (std::optional<TimeHits> range = bareRangeIn(text, BareRangeBeside::day)) {
             hits = *range;
+        } else if (std::optional<TimeHits> beforeDay = bareHourBeforeDay(text)) {
+            hits = *beforeDay;
         }
     }
-    placeInSmallHours(text, hits);
+    placeByWordsOfTheHour(text, hits);
     appendBareRangeEnd(text, hits);
 
     if (hits.isEmpty()) {
@@ -60,11 +62,13 @@ std::optional<TimeResult> extractTimeAndDuration(WorkingText& text, const QDateT
         return span;
     }
     const TimeHit& first = hits[0];
+    const bool bare = first.period == TimeHit::Period::none;
     const TimeResult single{
-        .startHour = first.period == TimeHit::Period::none ? bareHourOf(first.hour) : first.hour,
+        .startHour = bare ? bareHourOf(first.hour) : first.hour,
         .startMinute = first.minute,
         .durationMinutes = length,
-        .namesToday = first.namesToday};
+        .namesToday = first.namesToday,
+        .bareMorning = bare && mayBeThisEvening(text, bareHourOf(first.hour), std::nullopt)};
     blankOutHits(first.location, first.location + first.length, first, first, text);
     return single;
 }

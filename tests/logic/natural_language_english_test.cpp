@@ -346,6 +346,60 @@ INSTANTIATE_TEST_SUITE_P(
         Row{.in = u"Dinner this evening", .title = u"Dinner", .start = "2025-12-10 20:00", .end = "2025-12-10 21:00", .flags = "d", .now = "2025-12-10 19:00"},
         Row{.in = u"Call mom tonight", .title = u"Call mom", .start = "2025-12-11 00:00", .end = "2025-12-11 01:00", .flags = "d", .now = "2025-12-10 23:10"}));
 
+// ---- a bare hour is the next time the clock shows it that the words allow: the late night and the early
+// morning keep a small one as written, an evening out puts 6 to 11 in the evening, a morning over today is this
+// evening's, "tonight" puts 1 to 4 after midnight; labels and counts stay words, and a whole hour between an
+// event and a day is its hour
+INSTANTIATE_TEST_SUITE_P(
+    BareHours, EnglishSentences,
+    ::testing::Values(
+        Row{.in = u"Late night radio at 1", .title = u"Late night radio", .start = "2025-12-11 01:00", .end = "2025-12-11 02:00", .flags = "dt"},
+        Row{.in = u"Alarm 5:30", .title = u"Alarm", .start = "2025-12-11 05:30", .end = "2025-12-11 06:30", .flags = "dt"},
+        Row{.in = u"Alarm at 4:30 tomorrow", .title = u"Alarm", .start = "2025-12-11 04:30", .end = "2025-12-11 05:30", .flags = "dt"},
+        Row{.in = u"Wake up at 5", .title = u"Wake up", .start = "2025-12-11 05:00", .end = "2025-12-11 06:00", .flags = "dt"},
+        Row{.in = u"Early shift at 5 Saturday", .title = u"Early shift", .start = "2025-12-13 05:00", .end = "2025-12-13 06:00", .flags = "dt"},
+        Row{.in = u"Early flight at 5 tomorrow", .title = u"Early flight", .start = "2025-12-11 05:00", .end = "2025-12-11 06:00", .flags = "dt"},
+        Row{.in = u"Sunrise hike at 5", .title = u"Sunrise hike", .start = "2025-12-11 05:00", .end = "2025-12-11 06:00", .flags = "dt"},
+        Row{.in = u"Fire alarm drill at 2", .title = u"Fire alarm drill", .start = "2025-12-10 14:00", .end = "2025-12-10 15:00", .flags = "t"},
+        Row{.in = u"Book club at 7", .title = u"Book club", .start = "2025-12-10 19:00", .end = "2025-12-10 20:00", .flags = "t"},
+        Row{.in = u"Concert at 8 Friday", .title = u"Concert", .start = "2025-12-12 20:00", .end = "2025-12-12 21:00", .flags = "dt"},
+        Row{.in = u"Karaoke at 9 Saturday", .title = u"Karaoke", .start = "2025-12-13 21:00", .end = "2025-12-13 22:00", .flags = "dt"},
+        Row{.in = u"Potluck at 6 Sunday", .title = u"Potluck", .start = "2025-12-14 18:00", .end = "2025-12-14 19:00", .flags = "dt"},
+        Row{.in = u"Pick up kids at 6", .title = u"Pick up kids", .start = "2025-12-10 18:00", .end = "2025-12-10 19:00", .flags = "t"},
+        Row{.in = u"Call mom at 7", .title = u"Call mom", .start = "2025-12-10 19:00", .end = "2025-12-10 20:00", .flags = "t", .now = "2025-12-10 10:18"},
+        Row{.in = u"Call mom at 7", .title = u"Call mom", .start = "2025-12-11 07:00", .end = "2025-12-11 08:00", .flags = "dt", .now = "2025-12-10 20:30"},
+        Row{.in = u"Call mom at 7 tomorrow", .title = u"Call mom", .start = "2025-12-11 07:00", .end = "2025-12-11 08:00", .flags = "dt"},
+        Row{.in = u"Call at 6", .title = u"Call", .start = "2025-12-10 18:00", .end = "2025-12-10 19:00", .flags = "t", .now = "2025-12-10 17:30"},
+        Row{.in = u"Standup at 9", .title = u"Standup", .start = "2025-12-11 09:00", .end = "2025-12-11 10:00", .flags = "dt", .now = "2025-12-10 22:00"},
+        Row{.in = u"Call at 2 tonight", .title = u"Call", .start = "2025-12-11 02:00", .end = "2025-12-11 03:00", .flags = "dt"},
+        Row{.in = u"Bed at 1 tonight", .title = u"Bed", .start = "2025-12-11 01:00", .end = "2025-12-11 02:00", .flags = "dt", .now = "2025-12-10 21:00"},
+        Row{.in = u"Call at 12 tonight", .title = u"Call", .start = "2025-12-11 00:00", .end = "2025-12-11 01:00", .flags = "dt"},
+        Row{.in = u"Drinks at 5 tonight", .title = u"Drinks", .start = "2025-12-10 17:00", .end = "2025-12-10 18:00", .flags = "dt"},
+        Row{.in = u"Lecture 3 this afternoon", .title = u"Lecture 3", .start = "2025-12-10 13:00", .end = "2025-12-10 14:00", .flags = "d"},
+        Row{.in = u"Platform 9 tonight", .title = u"Platform 9", .start = "2025-12-10 19:00", .end = "2025-12-10 20:00", .flags = "d"},
+        Row{.in = u"Dinner 7 Saturday", .title = u"Dinner", .start = "2025-12-13 19:00", .end = "2025-12-13 20:00", .flags = "dt"},
+        Row{.in = u"Drinks 6 Friday", .title = u"Drinks", .start = "2025-12-12 18:00", .end = "2025-12-12 19:00", .flags = "dt"},
+        Row{.in = u"Game night 7 Friday", .title = u"Game night", .start = "2025-12-12 19:00", .end = "2025-12-12 20:00", .flags = "dt"},
+        Row{.in = u"Lunch 1 Friday", .title = u"Lunch", .start = "2025-12-12 13:00", .end = "2025-12-12 14:00", .flags = "dt"},
+        Row{.in = u"Coffee 3 tomorrow", .title = u"Coffee", .start = "2025-12-11 15:00", .end = "2025-12-11 16:00", .flags = "dt"},
+        Row{.in = u"Breakfast 8 tomorrow", .title = u"Breakfast", .start = "2025-12-11 08:00", .end = "2025-12-11 09:00", .flags = "dt"},
+        Row{.in = u"Table for 4 Saturday", .title = u"Table for 4", .start = "2025-12-13 10:00", .end = "2025-12-13 11:00", .flags = "d"},
+        Row{.in = u"Party for 8 Saturday", .title = u"Party for 8", .start = "2025-12-13 10:00", .end = "2025-12-13 11:00", .flags = "d"},
+        Row{.in = u"Room 7 Friday", .title = u"Room 7", .start = "2025-12-12 10:00", .end = "2025-12-12 11:00", .flags = "d"},
+        Row{.in = u"Top 10 Friday", .title = u"Top 10", .start = "2025-12-12 10:00", .end = "2025-12-12 11:00", .flags = "d"},
+        Row{.in = u"Sprint 3 Friday", .title = u"Sprint 3", .start = "2025-12-12 10:00", .end = "2025-12-12 11:00", .flags = "d"},
+        Row{.in = u"Meeting from 1 to 2 tomorrow", .title = u"Meeting", .start = "2025-12-11 13:00", .end = "2025-12-11 14:00", .flags = "dt"},
+        Row{.in = u"Call 3-4 with Ken tomorrow", .title = u"Call with Ken", .start = "2025-12-11 15:00", .end = "2025-12-11 16:00", .flags = "dt"},
+        Row{.in = u"Meeting 2-3 in room B Friday", .title = u"Meeting in room B", .start = "2025-12-12 14:00", .end = "2025-12-12 15:00", .flags = "dt"},
+        Row{.in = u"Bring 2-3 snacks Friday", .title = u"Bring 2-3 snacks", .start = "2025-12-12 10:00", .end = "2025-12-12 11:00", .flags = "d"},
+        Row{.in = u"Office hours 3-5 Friday", .title = u"Office hours", .start = "2025-12-12 15:00", .end = "2025-12-12 17:00", .flags = "dt"},
+        Row{.in = u"Submit report by 5 Friday", .title = u"Submit report", .start = "2025-12-12 17:00", .end = "2025-12-12 18:00", .flags = "dt"},
+        // A gathering is the evening's only where it is the event, and a children's is by day.
+        Row{.in = u"Party venue booking at 11", .title = u"Party venue booking", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .flags = "t"},
+        Row{.in = u"Kids birthday party at 10 Saturday", .title = u"Kids birthday party", .start = "2025-12-13 10:00", .end = "2025-12-13 11:00", .flags = "dt"},
+        Row{.in = u"Birthday party at 8 Saturday", .title = u"Birthday party", .start = "2025-12-13 20:00", .end = "2025-12-13 21:00", .flags = "dt"},
+        Row{.in = u"Brunch party at 11 Sunday", .title = u"Brunch party", .start = "2025-12-14 11:00", .end = "2025-12-14 12:00", .flags = "dt"}));
+
 // ---- alerts
 INSTANTIATE_TEST_SUITE_P(
     Alerts, EnglishSentences,

@@ -265,12 +265,21 @@ INSTANTIATE_TEST_SUITE_P(
         Row{.in = u"女子会 モーニング 9時", .title = u"女子会 モーニング", .start = "2025-12-11 09:00", .end = "2025-12-11 10:00", .flags = "dt"},
         Row{.in = u"飲み会 店探し 11時 明日", .title = u"飲み会 店探し", .start = "2025-12-11 11:00", .end = "2025-12-11 12:00", .flags = "dt"},
         Row{.in = u"歓迎会 会場予約 11時", .title = u"歓迎会 会場予約", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .flags = "t"},
-        Row{.in = u"忘年会 出欠確認 9時", .title = u"忘年会 出欠確認", .start = "2025-12-11 09:00", .end = "2025-12-11 10:00", .flags = "dt"},
+        Row{.in = u"忘年会 出欠確認 9時", .title = u"忘年会 出欠確認", .start = "2025-12-10 21:00", .end = "2025-12-10 22:00", .flags = "t"},
         Row{.in = u"忘年会準備 10時 金曜", .title = u"忘年会準備", .start = "2025-12-12 10:00", .end = "2025-12-12 11:00", .flags = "dt"},
         Row{.in = u"飲み会 渋谷 7時", .title = u"飲み会 渋谷", .start = "2025-12-10 19:00", .end = "2025-12-10 20:00", .flags = "t"},
         // Before «の» it names what the event is about, not the event: the hour reads as written.
         Row{.in = u"送別会の会場予約 11時", .title = u"送別会の会場予約", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .flags = "t"},
-        Row{.in = u"忘年会の打合せ 9時半 金曜", .title = u"忘年会の打合せ", .start = "2025-12-12 09:30", .end = "2025-12-12 10:30", .flags = "dt"}));
+        Row{.in = u"忘年会の打合せ 9時半 金曜", .title = u"忘年会の打合せ", .start = "2025-12-12 09:30", .end = "2025-12-12 10:30", .flags = "dt"},
+        // The task may be a word of its own or several: the shop, its booking, a present, a call, the organiser.
+        Row{.in = u"歓迎会 お店 予約 11時", .title = u"歓迎会 お店 予約", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .flags = "t"},
+        Row{.in = u"飲み会 店 予約 11時 明日", .title = u"飲み会 店 予約", .start = "2025-12-11 11:00", .end = "2025-12-11 12:00", .flags = "dt"},
+        Row{.in = u"送別会 プレゼント 買う 11時", .title = u"送別会 プレゼント 買う", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .flags = "t"},
+        Row{.in = u"忘年会 お店 予約 電話 10時", .title = u"忘年会 お店 予約 電話", .start = "2025-12-10 10:00", .end = "2025-12-10 11:00", .flags = "t", .now = "2025-12-10 08:00"},
+        Row{.in = u"新年会幹事 10時 金曜", .title = u"新年会幹事", .start = "2025-12-12 10:00", .end = "2025-12-12 11:00", .flags = "dt"},
+        // More gatherings of the evening.
+        Row{.in = u"二次会 9時半", .title = u"二次会", .start = "2025-12-10 21:30", .end = "2025-12-10 22:30", .flags = "t"},
+        Row{.in = u"同窓会 6時 土曜", .title = u"同窓会", .start = "2025-12-13 18:00", .end = "2025-12-13 19:00", .flags = "dt"}));
 
 // ---- a part of the day that heads a compound names that part of the day: it places the clock time written
 // apart from it and stays whole in the title; a morning reads it as written
@@ -291,11 +300,45 @@ INSTANTIATE_TEST_SUITE_P(
         Row{.in = u"徹夜ゲーム 2時", .title = u"徹夜ゲーム", .start = "2025-12-11 02:00", .end = "2025-12-11 03:00", .flags = "dt"},
         Row{.in = u"晩年の父 3時", .title = u"晩年の父", .start = "2025-12-10 15:00", .end = "2025-12-10 16:00", .flags = "t"}));
 
-// ---- a bare hour is the hour people mean: 1 to 5 after noon, 12 noon, the others as written; a period word,
-// a part of the day, the small hours, a leading zero or a gathering places it otherwise
+// ---- a bare hour is the next time the clock shows it that the sentence's words allow: 1 to 5 after noon, 12
+// noon, 6 to 11 in the morning unless that morning is over today while its evening is ahead; a period word, a
+// part of the day, a word of the night or the early morning, an evening out, a leading zero or a gathering
+// places it otherwise
 INSTANTIATE_TEST_SUITE_P(
     BareHours, Sentences,
     ::testing::Values(
+        // The late night, 深夜 in a word too, and the early morning keep a small hour as written.
+        Row{.in = u"深夜ラジオ 1時", .title = u"深夜ラジオ", .start = "2025-12-11 01:00", .end = "2025-12-11 02:00", .flags = "dt"},
+        Row{.in = u"深夜バイト 1時 明日", .title = u"深夜バイト", .start = "2025-12-11 01:00", .end = "2025-12-11 02:00", .flags = "dt"},
+        Row{.in = u"深夜バス 11時 新宿", .title = u"深夜バス 新宿", .start = "2025-12-10 23:00", .end = "2025-12-11 00:00", .flags = "t"},
+        Row{.in = u"始発 5時", .title = u"始発", .start = "2025-12-11 05:00", .end = "2025-12-11 06:00", .flags = "dt"},
+        Row{.in = u"新聞配達 4時", .title = u"新聞配達", .start = "2025-12-11 04:00", .end = "2025-12-11 05:00", .flags = "dt"},
+        Row{.in = u"早番 5時 土曜", .title = u"早番", .start = "2025-12-13 05:00", .end = "2025-12-13 06:00", .flags = "dt"},
+        Row{.in = u"起床 5時", .title = u"起床", .start = "2025-12-11 05:00", .end = "2025-12-11 06:00", .flags = "dt"},
+        Row{.in = u"早起き 7時", .title = u"早起き", .start = "2025-12-11 07:00", .end = "2025-12-11 08:00", .flags = "dt"},
+        Row{.in = u"市場 仕入れ 4時 明日", .title = u"市場 仕入れ", .start = "2025-12-11 04:00", .end = "2025-12-11 05:00", .flags = "dt"},
+        // An evening out puts 6 to 11 in the evening.
+        Row{.in = u"保育園お迎え 6時", .title = u"保育園お迎え", .start = "2025-12-10 18:00", .end = "2025-12-10 19:00", .flags = "t"},
+        Row{.in = u"学童 お迎え 6時半", .title = u"学童 お迎え", .start = "2025-12-10 18:30", .end = "2025-12-10 19:30", .flags = "t"},
+        Row{.in = u"塾 7時 木曜", .title = u"塾", .start = "2025-12-11 19:00", .end = "2025-12-11 20:00", .flags = "dt"},
+        Row{.in = u"合コン 7時 土曜", .title = u"合コン", .start = "2025-12-13 19:00", .end = "2025-12-13 20:00", .flags = "dt"},
+        Row{.in = u"映画 9時 土曜", .title = u"映画", .start = "2025-12-13 21:00", .end = "2025-12-13 22:00", .flags = "dt"},
+        // A morning over today is this evening's while that is ahead; not one under way, nor another day's, nor a
+        // series', nor where a word of the morning stands.
+        Row{.in = u"薬 8時", .title = u"薬", .start = "2025-12-10 20:00", .end = "2025-12-10 21:00", .flags = "t"},
+        Row{.in = u"薬 8時", .title = u"薬", .start = "2025-12-11 08:00", .end = "2025-12-11 09:00", .flags = "dt", .now = "2025-12-10 20:30"},
+        Row{.in = u"薬 8時", .title = u"薬", .start = "2025-12-10 08:00", .end = "2025-12-10 09:00", .flags = "t", .now = "2025-12-10 07:00"},
+        Row{.in = u"英会話 8時 水曜", .title = u"英会話", .start = "2025-12-10 20:00", .end = "2025-12-10 21:00", .flags = "dt"},
+        Row{.in = u"英会話 8時 木曜", .title = u"英会話", .start = "2025-12-11 08:00", .end = "2025-12-11 09:00", .flags = "dt"},
+        Row{.in = u"打ち合わせ 6-7時", .title = u"打ち合わせ", .start = "2025-12-10 18:00", .end = "2025-12-10 19:00", .flags = "t", .now = "2025-12-10 17:30"},
+        Row{.in = u"電話 9時", .title = u"電話", .start = "2025-12-10 21:00", .end = "2025-12-10 22:00", .flags = "t", .now = "2025-12-10 20:30"},
+        Row{.in = u"会議 9時15分", .title = u"会議", .start = "2025-12-11 09:15", .end = "2025-12-11 10:15", .flags = "dt"},
+        Row{.in = u"毎日 体操 6時半", .title = u"体操", .start = "2025-12-11 06:30", .end = "2025-12-11 07:30", .flags = "dt", .rule = Rule::daily},
+        Row{.in = u"朝かいぎ 7時", .title = u"朝かいぎ", .start = "2025-12-11 07:00", .end = "2025-12-11 08:00", .flags = "dt"},
+        // 24時 is the midnight that ends the day; a period of the school day is no hour.
+        Row{.in = u"締め切り 24時", .title = u"締め切り", .start = "2025-12-11 00:00", .end = "2025-12-11 01:00", .flags = "t"},
+        Row{.in = u"金曜の24時 締切", .title = u"締切", .start = "2025-12-13 00:00", .end = "2025-12-13 01:00", .flags = "dt"},
+        Row{.in = u"3時限 小テスト", .title = u"3時限 小テスト", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"},
         Row{.in = u"会議 3時", .title = u"会議", .start = "2025-12-10 15:00", .end = "2025-12-10 16:00", .flags = "t"},
         Row{.in = u"来客 4時 明日", .title = u"来客", .start = "2025-12-11 16:00", .end = "2025-12-11 17:00", .flags = "dt"},
         Row{.in = u"面談 1:30 金曜", .title = u"面談", .start = "2025-12-12 13:30", .end = "2025-12-12 14:30", .flags = "dt"},

@@ -174,6 +174,22 @@ TEST_F(CommandPaletteTest, TheEventRowShowsWhatReturnSaves) {
         {"Meeting at 3 tomorrow", noon, "Meeting", QDateTime(QDate(2026, 4, 16), QTime(15, 0), tokyo)},
         {"歓迎会| |かいじょうよやく>会場予約| |１１じ>１１時| |明日", noon, "歓迎会 会場予約",
          QDateTime(QDate(2026, 4, 16), QTime(11, 0), tokyo)},
+        // A bare hour is the next time the clock shows it that the words allow, typed at noon or at ten at
+        // night.
+        {"くすり>薬| |８じ>８時", noon, "薬", QDateTime(QDate(2026, 4, 15), QTime(20, 0), tokyo)},
+        {"Standup at 9", tenAtNight, "Standup", QDateTime(QDate(2026, 4, 16), QTime(9, 0), tokyo)},
+        {"しんやばいと>深夜バイト| |１じ>１時| |あした>明日", noon, "深夜バイト",
+         QDateTime(QDate(2026, 4, 16), QTime(1, 0), tokyo)},
+        {"そうべつかい>送別会| |ぷれぜんと>プレゼント| |かう>買う| |１１じ>１１時| |あした>明日", noon,
+         "送別会 プレゼント 買う", QDateTime(QDate(2026, 4, 16), QTime(11, 0), tokyo)},
+        {"Book club at 7", noon, "Book club", QDateTime(QDate(2026, 4, 15), QTime(19, 0), tokyo)},
+        {"Bed at 1 tonight", tenAtNight, "Bed", QDateTime(QDate(2026, 4, 16), QTime(1, 0), tokyo)},
+        {"Dinner 7 Saturday", noon, "Dinner", QDateTime(QDate(2026, 4, 18), QTime(19, 0), tokyo)},
+        {"Call 3-4 with Ken tomorrow", noon, "Call with Ken",
+         QDateTime(QDate(2026, 4, 16), QTime(15, 0), tokyo)},
+        {"Submit report by 5 Friday", noon, "Submit report",
+         QDateTime(QDate(2026, 4, 17), QTime(17, 0), tokyo)},
+        {"Table for 4 Saturday", noon, "Table for 4", QDateTime(QDate(2026, 4, 18), QTime(10, 0), tokyo)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

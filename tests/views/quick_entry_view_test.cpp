@@ -132,13 +132,16 @@ TEST_F(QuickEntryViewTest, AnAddressTypedStaysInTheTitle) {
 // What a sentence says is where the event is saved, typed as users type it (Japanese committed a word at a
 // time by the input method): a part of the day or a meal apart from its clock time, 今夜 alone, a word that
 // begins with a day word in kana, a link, which stays in the title whole, ranges with a bare number,
-// gatherings and compounds of a part of the day, bare hours and ranges converted by the input method.
+// gatherings and compounds of a part of the day, bare hours and ranges converted by the input method. A bare
+// hour is the next time the clock shows it that the words allow, typed in the morning or the evening.
 TEST_F(QuickEntryViewTest, TheEventIsSavedWhereTheTypedSentenceSays) {
+    const QDateTime morning = m_clock.now();
     struct Case {
         const char* typed;  // pieces split at '|': ASCII key by key, Japanese committed whole
         const char* title;
         QDateTime start;
         QDateTime end;
+        QDateTime typedAt = {};  // the fixture's Monday morning where not given
     };
     const Case cases[] = {
         {"日曜の|午後| |映画| |2時", "映画", tokyo(2024, 3, 10, 14), tokyo(2024, 3, 10, 15)},
@@ -185,10 +188,38 @@ TEST_F(QuickEntryViewTest, TheEventIsSavedWhereTheTypedSentenceSays) {
          tokyo(2024, 3, 5, 12)},
         {"Review at 3 tomorrow", "Review", tokyo(2024, 3, 5, 15), tokyo(2024, 3, 5, 16)},
         {"Party at 8 Saturday", "Party", tokyo(2024, 3, 9, 20), tokyo(2024, 3, 9, 21)},
+        // The night and the early morning keep small hours, an evening out and a morning already over place
+        // the evening, a task for a gathering and a children's party keep the day, "tonight" puts 1 to 4
+        // after midnight, a label keeps its number and an hour before a day is the event's.
+        {"しんやらじお>深夜ラジオ| |１じ>１時", "深夜ラジオ", tokyo(2024, 3, 5, 1), tokyo(2024, 3, 5, 2)},
+        {"しはつ>始発| |５じ>５時", "始発", tokyo(2024, 3, 5, 5), tokyo(2024, 3, 5, 6)},
+        {"ほいくえんおむかえ>保育園お迎え| |６じ>６時", "保育園お迎え", tokyo(2024, 3, 4, 18),
+         tokyo(2024, 3, 4, 19)},
+        {"じゅく>塾| |７じ>７時| |もくよう>木曜", "塾", tokyo(2024, 3, 7, 19), tokyo(2024, 3, 7, 20)},
+        {"くすり>薬| |８じ>８時", "薬", tokyo(2024, 3, 4, 20), tokyo(2024, 3, 4, 21)},
+        {"かんげいかい>歓迎会| |おみせ>お店| |よやく>予約| |１１じ>１１時", "歓迎会 お店 予約",
+         tokyo(2024, 3, 4, 11), tokyo(2024, 3, 4, 12)},
+        {"しめきり>締め切り| |２４じ>２４時", "締め切り", tokyo(2024, 3, 5, 0), tokyo(2024, 3, 5, 1)},
+        {"Call mom at 7", "Call mom", tokyo(2024, 3, 4, 19), tokyo(2024, 3, 4, 20)},
+        {"Alarm at 4:30 tomorrow", "Alarm", tokyo(2024, 3, 5, 4, 30), tokyo(2024, 3, 5, 5, 30)},
+        {"Book club at 7", "Book club", tokyo(2024, 3, 4, 19), tokyo(2024, 3, 4, 20)},
+        {"Kids birthday party at 10 Saturday", "Kids birthday party", tokyo(2024, 3, 9, 10),
+         tokyo(2024, 3, 9, 11)},
+        {"Call Ken at 2 tonight", "Call Ken", tokyo(2024, 3, 5, 2), tokyo(2024, 3, 5, 3)},
+        {"Lecture 3 this afternoon", "Lecture 3", tokyo(2024, 3, 4, 13), tokyo(2024, 3, 4, 14)},
+        {"Dinner with Ana 7 Saturday", "Dinner with Ana", tokyo(2024, 3, 9, 19), tokyo(2024, 3, 9, 20)},
+        {"Office hours 3-5 Friday", "Office hours", tokyo(2024, 3, 8, 15), tokyo(2024, 3, 8, 17)},
+        {"Submit report by 5 Friday", "Submit report", tokyo(2024, 3, 8, 17), tokyo(2024, 3, 8, 18)},
+        {"Call dad at 7", "Call dad", tokyo(2024, 3, 5, 7), tokyo(2024, 3, 5, 8), tokyo(2024, 3, 4, 20, 30)},
+        {"でんわ>電話| |９じ>９時", "電話", tokyo(2024, 3, 4, 21), tokyo(2024, 3, 4, 22),
+         tokyo(2024, 3, 4, 20, 30)},
+        {"はいしゃ>歯医者| |６ー７じ>６−７時", "歯医者", tokyo(2024, 3, 4, 18), tokyo(2024, 3, 4, 19),
+         tokyo(2024, 3, 4, 17, 30)},
     };
     makeView({grantedLocalCalendar()});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
+        m_clock.set(c.typedAt.isValid() ? c.typedAt : morning);
         const std::optional<CalendarEvent> created = savedFromTyped(c.typed, c.title);
         ASSERT_TRUE(created.has_value());
         EXPECT_EQ(created->start, c.start);
