@@ -2,6 +2,7 @@
 
 #include "foundation/app_time_zone.h"
 #include "foundation/date_formatting.h"
+#include "logic/series_rule_forms.h"
 #include "logic/series_walk.h"
 
 #include <optional>
@@ -31,10 +32,16 @@ int startsBefore(const QString& line, const Split& split, int count) {
     return before;
 }
 
-// The RRULE of the later half, or nothing when the rule has no occurrence left there.
+// The RRULE of the later half, or nothing when the rule has no occurrence left there. A rule of months
+// or years on its start's day (and month) says that day where the later half starts on another.
 std::optional<QString> laterRule(const QString& line, const Split& split) {
+    const WallTime seriesStart = wallTimeOf(split.seriesStart, split.zone);
+    const QString onItsDays = Forms::ruleWithItsStartsDays(line, seriesStart);
+    const QString written =
+        onItsDays == Forms::ruleWithItsStartsDays(line, wallTimeOf(split.splitStart, split.zone)) ? line
+                                                                                                  : onItsDays;
     QStringList kept;
-    for (const QString& part : ruleParts(line)) {
+    for (const QString& part : ruleParts(written)) {
         if (isPart(part, QLatin1StringView("COUNT="))) {
             const int total = part.mid(6).toInt();
             const int left = total - startsBefore(line, split, total);
