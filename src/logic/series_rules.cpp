@@ -15,21 +15,28 @@ const QString kRulePrefix = QStringLiteral("RRULE:");
 const QString kUtcPattern = QStringLiteral("yyyyMMdd'T'HHmmss'Z'");
 const QString kDatePattern = QStringLiteral("yyyyMMdd");
 
-// How many starts the rule makes before the split occurrence, walking it from the series' start in
-// the series' own zone (EXDATEs are not applied: RFC 5545 counts the occurrences they remove).
-int startsBefore(const QString& line, const Split& split, int count) {
+// Where the split falls among the rule's starts, walking it from the series' start in the series' own zone
+// (EXDATEs are not applied: RFC 5545 counts the occurrences they remove), up to `count` of them.
+struct SplitInRule {
+    int before = 0;                // starts before the split occurrence
+    bool startsAtSplit = false;    // the split occurrence is one of the rule's starts
+    std::optional<WallTime> last;  // its last start within `count`
+};
+
+SplitInRule splitInRule(const QString& line, const Split& split, int count) {
     const WallTime splitWall = wallTimeOf(split.splitStart, split.zone);
     const WallTime start = wallTimeOf(split.seriesStart, split.zone);
     RuleWalk walk({line}, split.seriesAllDay ? WallTime{start.date} : start, split.seriesAllDay);
-    int before = 0;
-    for (std::optional<WallTime> next = walk.next(); next && before < count; next = walk.next()) {
+    SplitInRule found;
+    int walked = 0;
+    for (std::optional<WallTime> next = walk.next(); next && walked < count; next = walk.next(), ++walked) {
         const bool earlier = split.seriesAllDay ? next->date < splitWall.date : *next < splitWall;
-        if (!earlier) {
-            break;
-        }
-        ++before;
+        const bool at = split.seriesAllDay ? next->date == splitWall.date : *next == splitWall;
+        found.before += earlier ? 1 : 0;
+        found.startsAtSplit = found.startsAtSplit || at;
+        found.last = next;
     }
-    return before;
+    return found;
 }
 
 // The RRULE of the later half, or nothing when the rule has no occurrence left there. A rule of months
@@ -44,11 +51,19 @@ std::optional<QString> laterRule(const QString& line, const Split& split) {
     for (const QString& part : ruleParts(written)) {
         if (isPart(part, QLatin1StringView("COUNT="))) {
             const int total = part.mid(6).toInt();
-            const int left = total - startsBefore(line, split, total);
-            if (left <= 0) {
+            const SplitInRule found = splitInRule(line, split, total);
+            const int left = total - found.before;
+            if (left <= 0 || !found.last) {
                 return std::nullopt;
             }
-            kept.append(QStringLiteral("COUNT=%1").arg(left));
+            // Readers differ on whether a start that is none of the rule's counts toward its COUNT (the
+            // later half of a series of two rules starts on the other's day): its last start says it.
+            kept.append(found.startsAtSplit
+                            ? QStringLiteral("COUNT=%1").arg(left)
+                            : QStringLiteral("UNTIL=") +
+                                  (split.seriesAllDay
+                                       ? found.last->date.toString(kDatePattern)
+                                       : instantOf(*found.last, split.zone).toUTC().toString(kUtcPattern)));
         } else {
             kept.append(part);
         }
