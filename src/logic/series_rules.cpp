@@ -20,7 +20,7 @@ const QString kDatePattern = QStringLiteral("yyyyMMdd");
 struct SplitInRule {
     int before = 0;                // starts before the split occurrence
     bool startsAtSplit = false;    // the split occurrence is one of the rule's starts
-    std::optional<WallTime> last;  // its last start within `count`
+    std::optional<WallTime> last;  // its last start within `count`, where the split occurrence is none
 };
 
 SplitInRule splitInRule(const QString& line, const Split& split, int count) {
@@ -33,8 +33,11 @@ SplitInRule splitInRule(const QString& line, const Split& split, int count) {
         const bool earlier = split.seriesAllDay ? next->date < splitWall.date : *next < splitWall;
         const bool at = split.seriesAllDay ? next->date == splitWall.date : *next == splitWall;
         found.before += earlier ? 1 : 0;
-        found.startsAtSplit = found.startsAtSplit || at;
+        found.startsAtSplit = at;
         found.last = next;
+        if (at) {
+            break;  // its COUNT says the rest
+        }
     }
     return found;
 }
@@ -53,12 +56,12 @@ std::optional<QString> laterRule(const QString& line, const Split& split) {
             const int total = part.mid(6).toInt();
             const SplitInRule found = splitInRule(line, split, total);
             const int left = total - found.before;
-            if (left <= 0 || !found.last) {
+            if (left <= 0) {
                 return std::nullopt;
             }
             // Readers differ on whether a start that is none of the rule's counts toward its COUNT (the
             // later half of a series of two rules starts on the other's day): its last start says it.
-            kept.append(found.startsAtSplit
+            kept.append(found.startsAtSplit || !found.last
                             ? QStringLiteral("COUNT=%1").arg(left)
                             : QStringLiteral("UNTIL=") +
                                   (split.seriesAllDay

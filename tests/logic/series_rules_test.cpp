@@ -105,6 +105,13 @@ TEST(SeriesRules, TheTwoHalvesOfASplitGiveTheOriginalOccurrences) {
          {"RRULE:FREQ=WEEKLY;COUNT=4", "RDATE;TZID=America/New_York:20251225T090000"},
          newYork(2025, 10, 20)},
         {"split at the first occurrence", {"RRULE:FREQ=WEEKLY;COUNT=5"}, start},
+        // The later half starts on a Monday, none of the monthly rule's days.
+        {"two rules, monthly on the start's day written by neither",
+         {"RRULE:FREQ=WEEKLY;BYDAY=MO", "RRULE:FREQ=MONTHLY"},
+         newYork(2025, 10, 13)},
+        {"two rules with counts",
+         {"RRULE:FREQ=WEEKLY;BYDAY=MO;COUNT=6", "RRULE:FREQ=MONTHLY;COUNT=3"},
+         newYork(2025, 10, 20)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
