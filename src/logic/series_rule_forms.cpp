@@ -1,6 +1,7 @@
 #include "logic/series_rule_forms.h"
 
-#include "logic/series_weekday_places.h"
+#include "logic/series_clock_parts.h"
+#include "logic/series_month_places.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -239,71 +240,62 @@ WallTime Move::applied(const WallTime& wall) const {
     return {moved.date(), moved.time()};
 }
 
-std::optional<MovedRule> movedRule(const QString& line, const Move& move) {
-    static const QLatin1StringView others[] = {
-        kByYearDay,
-        kByWeekNo,
-        QLatin1StringView("BYHOUR="),
-        QLatin1StringView("BYMINUTE="),
-        QLatin1StringView("BYSECOND="),
-    };
-    const QStringList written = ruleParts(line);
-    RuleParts parts(written);
-    for (const QString& part : written) {
-        for (const QLatin1StringView other : others) {
-            if (isPart(part, other)) {
-                return std::nullopt;
+MovedRule movedRule(const QString& line, const Move& move, const WallTime& start, bool ontoEndPlaces) {
+    RuleParts parts(ruleParts(line));
+    if (moveClockParts(parts, move, start) == ClockMoved::unsayable) {
+        return {line, Placed::unsayable};
+    }
+    if (move.days() == 0) {
+        return {parts.line(), Placed::byDays};  // on the same days
+    }
+    const QString clockMoved = parts.line();
+    const bool monthly = parts.isFrequency(kMonthly);
+    const bool yearly = parts.isFrequency(kYearly);
+    if (parts.has(kByYearDay) || parts.has(kByWeekNo)) {
+        return {clockMoved, Placed::byDaysWhereWalkedSo};
+    }
+
+    // A rule of months (years) on its start's day (and month) is that day of the month.
+    const bool onStartsDay = (monthly || yearly) && !namesItsDays(parts);
+    const bool monthWritten = parts.has(kByMonth);
+    if (onStartsDay) {
+        parts = RuleParts(ruleParts(ruleWithItsStartsDays(clockMoved, start)));
+    }
+    const PlacesMoved places = moveMonthPlaces(parts, move.days(), move.to.date, ontoEndPlaces);
+    if (places == PlacesMoved::unsayable ||
+        (places != PlacesMoved::notPlaces && parts.has(kByMonth) && !moveMonths(parts, move))) {
+        return {line, Placed::unsayable};
+    }
+    if (places != PlacesMoved::notPlaces) {
+        // Written again on its start's day where the moved start has the day it says.
+        const WallTime movedStart = move.applied(start);
+        const bool monthAdded = onStartsDay && yearly && !monthWritten;
+        if (onStartsDay && parts.values(kByMonthDay) == QStringList{QString::number(movedStart.date.day())} &&
+            (!monthAdded ||
+             parts.values(kByMonth) == QStringList{QString::number(movedStart.date.month())})) {
+            parts.remove(kByMonthDay);
+            if (monthAdded) {
+                parts.remove(kByMonth);
             }
         }
+        return {parts.line(), places == PlacesMoved::byDays ? Placed::byDays : Placed::byDaysWhereWalkedSo,
+                places == PlacesMoved::toEndPlace};
     }
-    if (parts.has(kByDay)) {
-        const PlacesMoved places = moveWeekdayPlaces(parts, move.days(), move.to.date);
-        if (places == PlacesMoved::unsayable) {
-            return MovedRule{line, Placed::unsayable};
-        }
-        if (places != PlacesMoved::notPlaces) {
-            if (parts.has(kByMonth) && !moveMonths(parts, move)) {
-                return std::nullopt;
-            }
-            const Placed placed = places == PlacesMoved::byDays ? Placed::byDays
-                                  : places == PlacesMoved::byDaysWhereMonthsHoldThem
-                                      ? Placed::byDaysWhereMonthsHoldThem
-                                      : Placed::asItsRules;
-            return MovedRule{parts.line(), placed};
-        }
-    }
+
+    // Weekdays: each of them of every week, day, month or year is as many days on that weekday. Months,
+    // days of the month and places beside them are moved as the moved occurrence's, to be walked.
+    const std::optional<QList<DayEntry>> entries = parts.dayEntries();
+    const bool weekdaysAlone = entries && !parts.has(kByMonth) && !parts.has(kByMonthDay) &&
+                               !parts.has(kBySetPos) &&
+                               std::all_of(entries->cbegin(), entries->cend(),
+                                           [](const DayEntry& entry) { return entry.place == 0; });
     if ((parts.has(kByDay) && !moveWeekdays(parts, move)) || (!parts.has(kByDay) && parts.has(kBySetPos)) ||
         (parts.has(kByMonthDay) && !moveMonthDays(parts, move)) ||
         (parts.has(kByMonth) && !moveMonths(parts, move))) {
-        return std::nullopt;
+        return {clockMoved, Placed::byDaysWhereWalkedSo};
     }
-    return MovedRule{parts.line(), Placed::asItsRules};
-}
-
-Period periodOf(const QStringList& rules) {
-    Period period = Period::none;
-    for (const QString& rule : rules) {
-        const RuleParts parts(ruleParts(rule));
-        if (parts.isFrequency(kYearly) && !parts.has(kByMonth) &&
-            (parts.has(kByDay) || parts.has(kByYearDay) || parts.has(kByWeekNo))) {
-            return Period::year;  // its days are counted in the year
-        }
-        if (parts.isFrequency(kYearly) || parts.isFrequency(kMonthly)) {
-            period = Period::month;
-        }
-    }
-    return period;
-}
-
-int periodNumber(const QDate& day, Period period) {
-    return period == Period::year ? day.year() : day.year() * 12 + day.month() - 1;
-}
-
-QDate periodFirstDay(int number, Period period) {
-    if (period == Period::year) {
-        return QDate(number, 1, 1);
-    }
-    return QDate(floorDivision(number, 12), number - floorDivision(number, 12) * 12 + 1, 1);
+    const bool everyPeriod = !(monthly || yearly) || parts.interval() == 1;
+    return {parts.line(), weekdaysAlone && everyPeriod ? Placed::byDays : Placed::byDaysWhereWalkedSo};
 }
 
 QString ruleWithItsStartsDays(const QString& line, const WallTime& start) {

@@ -8,8 +8,7 @@
 
 #include <optional>
 
-// The parts of a series' rules as a move of one occurrence re-expresses them, and the periods (months or
-// years) by which the occurrences of a rule of months or years are placed.
+// The parts of a series' rules as a move of one occurrence re-expresses them.
 namespace SeriesRules::Forms {
 
 // How one occurrence moved: from its wall-clock time in the series' zone to its new one in the moved
@@ -27,41 +26,33 @@ struct Move {
     [[nodiscard]] WallTime applied(const WallTime& wall) const;
 };
 
-// How the occurrences of a moved rule find their places in the moved series.
+// How far a moved rule says that each of its occurrences went as many days (and clock time) on as the
+// moved one.
 enum class Placed {
-    asItsRules,  // by rank for rules of days and weeks, by month (year) for rules of months (years)
-    byDays,      // each as many days on as the moved one went: a rule of months by weekday places
-    // The same, where some month of the rule may lack the day an occurrence goes to, or gain one: exact
-    // only for a series none of whose months does.
-    byDaysWhereMonthsHoldThem,
+    byDays,  // its form says so for every occurrence, however long the series runs
+    // Its form says so where every month (year) of the series holds the days its occurrences go to, or
+    // the rule was kept as written: exact only for a series whose occurrences are each found so.
+    byDaysWhereWalkedSo,
     unsayable,  // no rule of its form says the move: nothing of it is to be written
 };
 
 struct MovedRule {
     QString line;
-    Placed placed = Placed::asItsRules;
+    Placed placed = Placed::byDays;
+    bool ontoEndPlace = false;  // written as the month's last (first) such weekday it was dropped on
 };
 
-// The parts of an "RRULE:" line re-expressed for the move (its UNTIL still the old one): weekdays
-// shifted; a rule of months by weekday places (3SA, -1FR, one day with BYSETPOS) as that weekday as many
-// days from its place (series_weekday_places.h); a weekday's place in the year or a day of the month
-// taken from the day it went to, months moved with it. A place in the year is counted from the same end
-// as written where the occurrence stays in its year; a date as dropped where it went into another
-// month, from the end past the 28th.
-// None for a rule with a part not taken apart here (BYYEARDAY, BYWEEKNO, BYHOUR, BYMINUTE, BYSECOND,
-// BYSETPOS over several weekdays).
-[[nodiscard]] std::optional<MovedRule> movedRule(const QString& line, const Move& move);
-
-// By what the occurrences of rules are placed when their series moves: each by its rank among the
-// rules' starts (rules of days and weeks, whose number of starts in a stretch of time does not change
-// with their days), or by the month or the year it lies in.
-enum class Period { none, month, year };
-[[nodiscard]] Period periodOf(const QStringList& rules);
-
-// The number of a day's month or year, counted on so that the next period is the number after.
-[[nodiscard]] int periodNumber(const QDate& day, Period period);
-// The first day of a period by number.
-[[nodiscard]] QDate periodFirstDay(int number, Period period);
+// The parts of an "RRULE:" line re-expressed for the move (its UNTIL still the old one), so that each
+// occurrence goes as many days and as much clock time on as the moved one: weekdays shifted; a rule of
+// months by places in the month (3SA, -1FR, one day with BYSETPOS, days of the month, a rule on its
+// start's day) as that weekday or day as many days from its place (series_month_places.h), months moved
+// with it; the clock parts by the clock time (series_clock_parts.h). `start`: the series' start, whose
+// day a rule of months or years without days of its own takes and whose clock time gives the clock
+// fields not written. With `ontoEndPlaces`, a drop a week or more away onto a month's last (first) such
+// weekday may be written as that place (to be walked). A part not taken apart here (BYYEARDAY, BYWEEKNO,
+// BYSETPOS over several weekdays) keeps the days written (to be walked).
+[[nodiscard]] MovedRule movedRule(const QString& line, const Move& move, const WallTime& start,
+                                  bool ontoEndPlaces);
 
 // A rule of months or years with the day or month it takes from its start written out ("FREQ=MONTHLY"
 // from the 31st is "FREQ=MONTHLY;BYMONTHDAY=31"), so that it can be walked from any day with the

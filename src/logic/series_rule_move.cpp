@@ -11,7 +11,6 @@ namespace SeriesRules {
 namespace {
 
 using Forms::Move;
-using Forms::Period;
 using Placing::Placement;
 using Placing::Walked;
 
@@ -44,10 +43,6 @@ WallTime seriesWall(const QDateTime& instant, const QTimeZone& zone, bool allDay
 
 QDateTime seriesInstant(const WallTime& wall, const QTimeZone& zone, bool allDay) {
     return allDay ? wall.date.startOfDay(zone).toUTC() : instantOf(wall, zone).toUTC();
-}
-
-int periodAt(const WallTime& wall, Period period) {
-    return Forms::periodNumber(wall.date, period);
 }
 
 // ---- lines of dates
@@ -228,9 +223,10 @@ QString untilText(const WallTime& end, const RuleTime& until, const Series& move
     return instantOf(end, moved.zone).toUTC().toString(kMovedUtcPattern);
 }
 
-// The moved rule line with its end where the old one's went.
+// The moved rule line with its end where the old one's went: COUNT the moved rule's starts up to the old
+// last one's place, UNTIL that place.
 QString withMovedEnd(const QString& movedRule, const OldEnd& end, const Move& move, const Series& moved,
-                     const WallTime& movedStart, Period period, int periodShift, bool byDays) {
+                     const WallTime& movedStart) {
     if (!end.until && !end.count) {
         return movedRule;
     }
@@ -248,31 +244,16 @@ QString withMovedEnd(const QString& movedRule, const OldEnd& end, const Move& mo
             moved.allDay ? movedStart.date.addDays(-1).toString(kMovedDatePattern)
                          : instantOf(movedStart, moved.zone).addSecs(-1).toUTC().toString(kMovedUtcPattern));
     }
-    if (!end.known || (!byDays && period == Period::none && !end.until)) {
-        return end.until ? shiftedUntil() : movedRule;  // COUNT of days and weeks counts the same
+    if (!end.known) {
+        return end.until ? shiftedUntil() : movedRule;  // each as many days on: as many of them
     }
-    // The moved rule's starts up to the old end's place: as many for days and weeks; those up to its
-    // month (year) for months and years; those up to it where each goes as many days on (a month that
-    // has no such day has none).
-    const int lastPeriod = period == Period::none ? 0 : periodAt(*end.last, period) + periodShift;
     const WallTime lastPlace = move.applied(*end.last);
-    const auto past = [&](const WallTime& at, size_t n) {
-        if (byDays) {
-            return lastPlace < at;
-        }
-        return period == Period::none ? int(n) > end.starts : periodAt(at, period) > lastPeriod;
-    };
+    const auto past = [&lastPlace](const WallTime& at) { return lastPlace < at; };
     const Walked walked = Placing::walkUntil({movedRule}, movedStart, moved.allDay,
-                                             [&](const WallTime& at, size_t n) { return past(at, n); });
+                                             [&past](const WallTime& at, size_t) { return past(at); });
     std::vector<WallTime> kept = walked.starts;
-    for (size_t n = 0; n < kept.size(); ++n) {
-        if (past(kept[n], n + 1)) {
-            kept.resize(n);
-            break;
-        }
-    }
-    const bool complete = !byDays && period == Period::none ? int(kept.size()) == end.starts : !walked.cut;
-    if (!complete || kept.empty()) {
+    kept.erase(std::find_if(kept.begin(), kept.end(), past), kept.end());
+    if (walked.cut || kept.empty()) {
         return end.until ? shiftedUntil() : movedRule;
     }
     if (end.count) {
@@ -283,100 +264,34 @@ QString withMovedEnd(const QString& movedRule, const OldEnd& end, const Move& mo
 
 // ---- where the starts go
 
-// How the old rules' starts (`before`, walked from the old start) go to the new rules' (walked from
-// `movedStart`): the move of `anchor` (a start of the old rules) to `anchorTo` sets the shift of
-// periods, or of days where each goes as many days on (`byDays`). None where `anchorTo` is none of the
-// new starts, its order (rank) there is not `anchor`'s, or the new starts do not begin at `movedStart`.
-std::optional<Placement> placementOf(Walked before, const WallTime& oldStart, bool oldAllDay,
-                                     const QStringList& oldRules, const QStringList& newRules,
-                                     const WallTime& movedStart, bool newAllDay, Period period,
-                                     const std::optional<Move>& byDays, const WallTime& anchor,
-                                     const WallTime& anchorTo,
-                                     const std::function<bool(const WallTime&, size_t)>& farEnough) {
-    Placement placement;
-    placement.period = byDays ? Period::none : period;
-    placement.byDays = byDays;
-    period = placement.period;
-    placement.before = std::move(before);
-    placement.after = Placing::walkUntil(newRules, movedStart, newAllDay, farEnough);
-    const std::optional<size_t> from = placement.before.indexOf(anchor);
-    const std::optional<size_t> to = placement.after.indexOf(anchorTo);
-    if (placement.after.starts.empty() || !(placement.after.starts.front() == movedStart) || !from || !to) {
-        return std::nullopt;
-    }
-    if (period != Period::none) {
-        placement.beforeEarlier =
-            Placing::earlierInPeriod(oldRules, oldStart, placement.before.starts.front(), period, oldAllDay)
-                .count;
-        placement.afterEarlier =
-            Placing::earlierInPeriod(newRules, movedStart, movedStart, period, newAllDay).count;
-        placement.periodShift = periodAt(anchorTo, period) - periodAt(anchor, period);
-    }
-    const Placement::Result placed = placement.of(*from);
-    if (placed.found != Placement::Found::placed || !(placed.wall == anchorTo)) {
-        return std::nullopt;
-    }
-    return placement;
-}
-
-// Far enough to place the old starts up to `last`: past its place's period (its rank, for days and
-// weeks; its place, where each goes as many days on).
+// Far enough to place the old starts up to `last`: past its place, where each goes as many days on; its
+// rank otherwise.
 std::function<bool(const WallTime&, size_t)> farEnoughFor(const Walked& before, const WallTime& last,
-                                                          Period period, int periodShift,
                                                           const std::optional<Move>& byDays) {
     if (byDays) {
         return [place = byDays->applied(last)](const WallTime& at, size_t) { return place < at; };
     }
-    if (period == Period::none) {
-        const auto rank = std::upper_bound(before.starts.cbegin(), before.starts.cend(), last);
-        const size_t count = size_t(rank - before.starts.cbegin()) + 1;
-        return [count](const WallTime&, size_t n) { return n >= count; };
+    const auto rank = std::upper_bound(before.starts.cbegin(), before.starts.cend(), last);
+    const size_t count = size_t(rank - before.starts.cbegin()) + 1;
+    return [count](const WallTime&, size_t n) { return n >= count; };
+}
+
+// How the old rules' starts (`before`) go to the new rules' (walked from `movedStart` as far as
+// `farEnough`): each as many days on as `byDays` went. None where the new starts do not begin at
+// `movedStart`, or the moved one's place is none of them.
+std::optional<Placement> placementOf(Walked before, const QStringList& newRules, const WallTime& movedStart,
+                                     bool newAllDay, const Move& byDays,
+                                     const std::function<bool(const WallTime&, size_t)>& farEnough) {
+    Placement placement;
+    placement.byDays = byDays;
+    placement.before = std::move(before);
+    placement.after = Placing::walkUntil(newRules, movedStart, newAllDay, farEnough);
+    const std::optional<size_t> from = placement.before.indexOf(byDays.from);
+    if (placement.after.starts.empty() || !(placement.after.starts.front() == movedStart) || !from ||
+        placement.of(*from).found != Placement::Found::placed) {
+        return std::nullopt;
     }
-    const int lastPeriod = periodAt(last, period) + periodShift;
-    return [=](const WallTime& at, size_t) { return periodAt(at, period) > lastPeriod; };
-}
-
-// The first start of the new rules at or after `place`, walked from the first day of its month: the
-// moved series' start where each occurrence goes as many days on (the old first one's place, or the first
-// after it where its month has none). None where the walk ends first, or passes `latest`.
-std::optional<WallTime> firstFrom(const QStringList& rules, const WallTime& place, bool allDay,
-                                  const WallTime& latest) {
-    const WallTime monthStart{QDate(place.date.year(), place.date.month(), 1),
-                              allDay ? QTime(0, 0) : place.time};
-    std::optional<WallTime> found;
-    (void)Placing::walkUntil(rules, monthStart, allDay, [&](const WallTime& at, size_t) {
-        if (latest < at) {
-            return true;
-        }
-        if (place <= at) {
-            found = at;
-            return true;
-        }
-        return false;
-    });
-    return found;
-}
-
-// The first start of the new rules at or after the place of the old first start (`order` in the period
-// `number`), walked from that period's first day: the moved series' start. None where the walk ends
-// first, or passes `latest`.
-std::optional<WallTime> movedFirst(const QStringList& rules, const WallTime& templateStart, int number,
-                                   int order, Period period, bool allDay, const WallTime& latest) {
-    const WallTime first{Forms::periodFirstDay(number, period), allDay ? QTime(0, 0) : latest.time};
-    int inPeriod = 0;
-    std::optional<WallTime> found;
-    (void)Placing::walkUntil(Placing::withTheirStartsDays(rules, templateStart), first, allDay,
-                             [&](const WallTime& at, size_t) {
-                                 if (latest < at) {
-                                     return true;
-                                 }
-                                 if (periodAt(at, period) > number || inPeriod++ >= order) {
-                                     found = at;
-                                     return true;
-                                 }
-                                 return false;
-                             });
-    return found;
+    return placement;
 }
 
 // Whether the moved rules make exactly the old rules' starts, each as many days on as `byDays` took the
@@ -393,6 +308,39 @@ bool eachStartMovedAlike(const QStringList& rules, const WallTime& start, const 
     return std::equal(
         old.starts.cbegin(), old.starts.cend(), now.starts.cbegin(),
         [&byDays](const WallTime& was, const WallTime& is) { return byDays.applied(was) == is; });
+}
+
+// Whether a rule makes no start at all from `start` (the 30th of February).
+bool makesNoStart(const QString& rule, const WallTime& start, bool allDay) {
+    RuleWalk walk({rule}, start, allDay);
+    return !walk.next() && !walk.cut();
+}
+
+// The rules re-expressed for the move, each of its occurrences as many days on.
+struct RewrittenRules {
+    QStringList lines;
+    bool toBeWalked = false;    // exact only where the walk of the series finds each occurrence so
+    bool ontoEndPlace = false;  // a rule written as the month's last (first) weekday it was dropped on
+};
+
+// None where a rule cannot say the move. A rule beside others that makes no start is kept as written.
+std::optional<RewrittenRules> rewrittenRules(const QStringList& rules, const Move& move,
+                                             const WallTime& start, bool allDay, bool ontoEndPlaces) {
+    RewrittenRules rewritten;
+    for (const QString& rule : rules) {
+        const Forms::MovedRule moved = Forms::movedRule(rule, move, start, ontoEndPlaces);
+        if (moved.placed != Forms::Placed::byDays && rules.size() > 1 && makesNoStart(rule, start, allDay)) {
+            rewritten.lines.append(rule);
+            continue;
+        }
+        if (moved.placed == Forms::Placed::unsayable) {
+            return std::nullopt;
+        }
+        rewritten.lines.append(moved.line);
+        rewritten.toBeWalked = rewritten.toBeWalked || moved.placed == Forms::Placed::byDaysWhereWalkedSo;
+        rewritten.ontoEndPlace = rewritten.ontoEndPlace || moved.ontoEndPlace;
+    }
+    return rewritten;
 }
 
 }  // namespace
@@ -422,12 +370,8 @@ std::optional<Series> checkedMovedSeries(const Series& series, const QDateTime& 
     if (before.cut) {
         return std::nullopt;  // stopped short of the moved occurrence: where the others go is not known
     }
-    Period period = Forms::periodOf(rules);
-
     QStringList movedRules = rules;
     std::optional<Placement> placement;
-    std::optional<Move> byDays;
-    bool onlyWhereMonthsHoldThem = false;
     WallTime movedStart = move.applied(start);
     if (!before.starts.empty()) {
         const WallTime first = before.starts.front();
@@ -435,91 +379,39 @@ std::optional<Series> checkedMovedSeries(const Series& series, const QDateTime& 
             // An extra date: the series moves as though its first occurrence had moved that way.
             move = Move{first, move.applied(first), series.allDay, toAllDay};
         }
-        qsizetype placedByDays = 0;
-        for (QString& rule : movedRules) {
-            const std::optional<Forms::MovedRule> rewritten = Forms::movedRule(rule, move);
+        movedStart = move.applied(first);
+        // Each occurrence as many days on: said by the rules' form for every occurrence, or found so by
+        // the walk of the series (the month's last weekday it was dropped on, where that is every
+        // occurrence's place as many days on; else each weekday or day as many days from its place).
+        for (const bool ontoEndPlaces : {true, false}) {
+            const std::optional<RewrittenRules> rewritten =
+                rewrittenRules(rules, move, start, series.allDay, ontoEndPlaces);
             if (!rewritten) {
-                continue;  // a form not taken apart keeps its parts
-            }
-            if (rewritten->placed == Forms::Placed::unsayable) {
                 return std::nullopt;
             }
-            rule = rewritten->line;
-            const bool whereHeld = rewritten->placed == Forms::Placed::byDaysWhereMonthsHoldThem;
-            placedByDays += rewritten->placed == Forms::Placed::byDays || whereHeld ? 1 : 0;
-            onlyWhereMonthsHoldThem = onlyWhereMonthsHoldThem || whereHeld;
-        }
-        if (placedByDays > 0) {
-            if (placedByDays != movedRules.size()) {
-                return std::nullopt;  // beside rules whose occurrences are placed otherwise
+            movedRules = rewritten->lines;
+            placement = placementOf(before, movedRules, movedStart, toAllDay, move,
+                                    farEnoughFor(before, reach, std::optional<Move>(move)));
+            for (qsizetype i = 0; i < movedRules.size() && placement; ++i) {
+                movedRules[i] =
+                    withMovedEnd(movedRules[i], oldEndOf(rules[i], start, series), move, moved, movedStart);
             }
-            byDays = move;
-            period = Period::none;
-        }
-        std::optional<int> firstOrder;
-        if (period != Period::none) {
-            // Placed by month (year) where the moved one keeps its order in its month: the moved series
-            // begins at the old first start's place (or its first start after it).
-            const Placing::Earlier toOrder =
-                Placing::earlierInPeriod(movedRules, move.to, move.to, period, toAllDay);
-            if (!toOrder.isStart) {
-                return std::nullopt;  // the rules do not make the day it went to
+            if (placement && (!rewritten->toBeWalked || eachStartMovedAlike(rules, start, series, movedRules,
+                                                                            movedStart, moved, move))) {
+                break;
             }
-            const int firstEarlier =
-                Placing::earlierInPeriod(rules, start, first, period, series.allDay).count;
-            const size_t fromIndex = *before.indexOf(move.from);
-            int fromOrder = periodAt(move.from, period) == periodAt(first, period) ? firstEarlier : 0;
-            for (size_t i = fromIndex;
-                 i > 0 && periodAt(before.starts[i - 1], period) == periodAt(move.from, period); --i) {
-                ++fromOrder;
-            }
-            if (toOrder.count == fromOrder) {
-                firstOrder = firstEarlier;
-            } else {
-                period = Period::none;  // a rule of several days a month whose days change places: by rank
+            placement.reset();
+            if (!rewritten->ontoEndPlace) {
+                return std::nullopt;  // a month of the series has no day for its occurrence, or gains one
             }
         }
-        if (byDays) {
-            const std::optional<WallTime> found =
-                firstFrom(movedRules, move.applied(first), toAllDay, move.to);
-            if (!found) {
-                return std::nullopt;
-            }
-            movedStart = *found;
-        } else if (firstOrder) {
-            const int shift = periodAt(move.to, period) - periodAt(move.from, period);
-            const std::optional<WallTime> found = movedFirst(
-                movedRules, move.to, periodAt(first, period) + shift, *firstOrder, period, toAllDay, move.to);
-            if (!found) {
-                return std::nullopt;
-            }
-            movedStart = *found;
-        } else {
-            movedStart = move.applied(first);
-        }
-        const int periodShift =
-            period == Period::none ? 0 : periodAt(move.to, period) - periodAt(move.from, period);
-        const auto farEnough = farEnoughFor(before, reach, period, periodShift, byDays);
-        placement = placementOf(std::move(before), start, series.allDay, rules, movedRules, movedStart,
-                                toAllDay, period, byDays, move.from, move.to, farEnough);
         if (!placement) {
             return std::nullopt;
         }
         moved.movedFrom = seriesInstant(move.from, series.zone, series.allDay);
         moved.movedTo = seriesInstant(move.to, moved.zone, toAllDay);
-        moved.movedByDays = byDays.has_value();
     }
     moved.start = seriesInstant(movedStart, moved.zone, toAllDay);
-
-    // Each rule ends where the old one ended.
-    for (qsizetype i = 0; i < movedRules.size() && placement; ++i) {
-        movedRules[i] = withMovedEnd(movedRules[i], oldEndOf(rules[i], start, series), move, moved,
-                                     movedStart, period, placement->periodShift, byDays.has_value());
-    }
-    if (onlyWhereMonthsHoldThem &&
-        !eachStartMovedAlike(rules, start, series, movedRules, movedStart, moved, *byDays)) {
-        return std::nullopt;  // a month of the series has no day for its occurrence, or gains one
-    }
 
     int ruleIndex = 0;
     for (qsizetype i = 0; i < series.lines.size(); ++i) {
@@ -591,25 +483,11 @@ QList<MovedPlace> placesInMovedSeries(const Series& before, const Series& after,
     Walked walked = Placing::walkUntil(beforeRules, beforeStart, before.allDay,
                                        [&last](const WallTime& at, size_t) { return last < at; });
     std::optional<Placement> placement;
-    if (anchored && !walked.starts.empty() && after.movedByDays) {
+    if (anchored && !walked.starts.empty()) {
         // Each as many days on as the moved one went.
         const Move byDays{anchor, anchorTo, before.allDay, after.allDay};
-        placement = placementOf(walked, beforeStart, before.allDay, beforeRules, afterRules, afterStart,
-                                after.allDay, Period::none, byDays, anchor, anchorTo,
-                                farEnoughFor(walked, last, Period::none, 0, byDays));
-    } else if (anchored && !walked.starts.empty()) {
-        // As movedSeries placed them: by month (year) where the moved one kept its order there, else by
-        // rank.
-        for (const Period period : {Forms::periodOf(beforeRules), Period::none}) {
-            const int periodShift =
-                period == Period::none ? 0 : periodAt(anchorTo, period) - periodAt(anchor, period);
-            placement = placementOf(walked, beforeStart, before.allDay, beforeRules, afterRules, afterStart,
-                                    after.allDay, period, std::nullopt, anchor, anchorTo,
-                                    farEnoughFor(walked, last, period, periodShift, std::nullopt));
-            if (placement || period == Period::none) {
-                break;
-            }
-        }
+        placement = placementOf(walked, afterRules, afterStart, after.allDay, byDays,
+                                farEnoughFor(walked, last, byDays));
     }
     if (!placement) {
         // By rank alone.

@@ -2,6 +2,7 @@
 
 #include "foundation/app_time_zone.h"
 #include "foundation/date_formatting.h"
+#include "logic/series_rule_forms.h"
 #include "logic/series_walk.h"
 
 #include <optional>
@@ -14,34 +15,58 @@ const QString kRulePrefix = QStringLiteral("RRULE:");
 const QString kUtcPattern = QStringLiteral("yyyyMMdd'T'HHmmss'Z'");
 const QString kDatePattern = QStringLiteral("yyyyMMdd");
 
-// How many starts the rule makes before the split occurrence, walking it from the series' start in
-// the series' own zone (EXDATEs are not applied: RFC 5545 counts the occurrences they remove).
-int startsBefore(const QString& line, const Split& split, int count) {
+// Where the split falls among the rule's starts, walking it from the series' start in the series' own zone
+// (EXDATEs are not applied: RFC 5545 counts the occurrences they remove), up to `count` of them.
+struct SplitInRule {
+    int before = 0;                // starts before the split occurrence
+    bool startsAtSplit = false;    // the split occurrence is one of the rule's starts
+    std::optional<WallTime> last;  // its last start within `count`, where the split occurrence is none
+};
+
+SplitInRule splitInRule(const QString& line, const Split& split, int count) {
     const WallTime splitWall = wallTimeOf(split.splitStart, split.zone);
     const WallTime start = wallTimeOf(split.seriesStart, split.zone);
     RuleWalk walk({line}, split.seriesAllDay ? WallTime{start.date} : start, split.seriesAllDay);
-    int before = 0;
-    for (std::optional<WallTime> next = walk.next(); next && before < count; next = walk.next()) {
+    SplitInRule found;
+    int walked = 0;
+    for (std::optional<WallTime> next = walk.next(); next && walked < count; next = walk.next(), ++walked) {
         const bool earlier = split.seriesAllDay ? next->date < splitWall.date : *next < splitWall;
-        if (!earlier) {
-            break;
+        const bool at = split.seriesAllDay ? next->date == splitWall.date : *next == splitWall;
+        found.before += earlier ? 1 : 0;
+        found.startsAtSplit = at;
+        found.last = next;
+        if (at) {
+            break;  // its COUNT says the rest
         }
-        ++before;
     }
-    return before;
+    return found;
 }
 
-// The RRULE of the later half, or nothing when the rule has no occurrence left there.
+// The RRULE of the later half, or nothing when the rule has no occurrence left there. A rule of months
+// or years on its start's day (and month) says that day where the later half starts on another.
 std::optional<QString> laterRule(const QString& line, const Split& split) {
+    const WallTime seriesStart = wallTimeOf(split.seriesStart, split.zone);
+    const QString onItsDays = Forms::ruleWithItsStartsDays(line, seriesStart);
+    const QString written =
+        onItsDays == Forms::ruleWithItsStartsDays(line, wallTimeOf(split.splitStart, split.zone)) ? line
+                                                                                                  : onItsDays;
     QStringList kept;
-    for (const QString& part : ruleParts(line)) {
+    for (const QString& part : ruleParts(written)) {
         if (isPart(part, QLatin1StringView("COUNT="))) {
             const int total = part.mid(6).toInt();
-            const int left = total - startsBefore(line, split, total);
+            const SplitInRule found = splitInRule(line, split, total);
+            const int left = total - found.before;
             if (left <= 0) {
                 return std::nullopt;
             }
-            kept.append(QStringLiteral("COUNT=%1").arg(left));
+            // Readers differ on whether a start that is none of the rule's counts toward its COUNT (the
+            // later half of a series of two rules starts on the other's day): its last start says it.
+            kept.append(found.startsAtSplit || !found.last
+                            ? QStringLiteral("COUNT=%1").arg(left)
+                            : QStringLiteral("UNTIL=") +
+                                  (split.seriesAllDay
+                                       ? found.last->date.toString(kDatePattern)
+                                       : instantOf(*found.last, split.zone).toUTC().toString(kUtcPattern)));
         } else {
             kept.append(part);
         }

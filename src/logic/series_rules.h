@@ -38,7 +38,9 @@ struct Split {
 
 // The later half of a split as it was, before any move: from the split occurrence on, ending where the
 // series ended (a kept UNTIL, or COUNT less the occurrences the rule made before the split, those removed
-// by EXDATE too), with the EXDATE and RDATE values at or after the split; lines of other kinds as they are.
+// by EXDATE too; an UNTIL at its last occurrence for a rule that does not make the split occurrence), with
+// the EXDATE and RDATE values at or after the split; lines of other kinds as they are. A rule of months
+// or years on its start's day keeps that day written out where the split occurrence lies on another.
 [[nodiscard]] Series laterHalf(const Split& split);
 
 // The later half of a split where its first occurrence goes to `newStart` (on that day for

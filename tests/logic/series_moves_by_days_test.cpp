@@ -209,26 +209,11 @@ TEST(SeriesMovesByDays, AWeekdayPlaceMovesEveryOccurrenceAsManyDays) {
         const QDateTime to = daysOn(made.dragged, c.days);
         const std::optional<Series> result = checkedMovedSeries(series, made.dragged, to, c.allDay, kTokyo);
 
-        // Where a week later lands on the month's last such weekday, each month's last such weekday.
-        const QDate toDay = to.toTimeZone(kTokyo).date();
-        const bool ontoLast = c.days >= 7 && toDay.addDays(7).month() != toDay.month();
-        const bool pastThe28th = c.place == 4 && c.days >= 7;
-        if (pastThe28th) {
-            if (!ontoLast) {
-                EXPECT_FALSE(result) << "days past the 31st";
-                ++refused;
-                continue;
-            }
-            ASSERT_TRUE(result);
-            std::set<qint64> lastOnes;
-            for (const qint64 start : old) {
-                const QDate was = QDateTime::fromSecsSinceEpoch(start, kTokyo).date();
-                lastOnes.insert(startOn(placeIn(was.year(), was.month(), -1, toDay.dayOfWeek()), c.allDay)
-                                    .toSecsSinceEpoch());
-            }
-            EXPECT_EQ(SeriesExpansion::startsOf(*result, series.start.addDays(-7), end),
-                      before(lastOnes, end));
-            ++moved;
+        // The 4th place a week later: days past the 31st, and the month's last such weekday it may land
+        // on is not where every occurrence goes.
+        if (c.place == 4 && c.days >= 7) {
+            EXPECT_FALSE(result) << result.value_or(Series{}).lines.join(u' ').toStdString();
+            ++refused;
             continue;
         }
         if (c.yearly && !oneMonthShift(old, c.days)) {
@@ -274,14 +259,12 @@ TEST(SeriesMovesByDays, AWeekdayPlaceMovesEveryOccurrenceAsManyDays) {
     EXPECT_GT(refused, 4);
     EXPECT_GT(lacking, 4);
 
-    // The 3rd Saturday of December 2026 (the 19th) dropped on Thursday the 31st, 12 days later.
+    // The 3rd Saturday of December 2026 (the 19th) dropped on Thursday the 31st, 12 days later: the last
+    // Thursday is not 12 days after every 3rd Saturday (in January 2026 it is 12 days after the 17th).
     const Series thirdSaturday{
         {"RRULE:FREQ=MONTHLY;BYDAY=3SA"}, startOn(QDate(2026, 1, 17), true), true, kTokyo};
-    const std::optional<Series> lastThursday = checkedMovedSeries(
-        thirdSaturday, startOn(QDate(2026, 12, 19), true), startOn(QDate(2026, 12, 31), true), true, kTokyo);
-    ASSERT_TRUE(lastThursday);
-    EXPECT_EQ(lastThursday->lines, QStringList{"RRULE:FREQ=MONTHLY;BYDAY=-1TH"});
-    EXPECT_EQ(lastThursday->start, startOn(QDate(2026, 1, 29), true));
+    EXPECT_FALSE(checkedMovedSeries(thirdSaturday, startOn(QDate(2026, 12, 19), true),
+                                    startOn(QDate(2026, 12, 31), true), true, kTokyo));
 }
 
 // Moves whose days some month of the series lacks, and places written otherwise, as the user makes them:

@@ -7,6 +7,7 @@
 #include "platform/ical_item_digest.h"
 #include "platform/ical_series.h"
 #include "support/locale_scopes.h"
+#include "support/qstring_printer.h"
 #include "support/series_expansion.h"
 #include "support/series_places.h"
 
@@ -104,6 +105,13 @@ TEST(SeriesRules, TheTwoHalvesOfASplitGiveTheOriginalOccurrences) {
          {"RRULE:FREQ=WEEKLY;COUNT=4", "RDATE;TZID=America/New_York:20251225T090000"},
          newYork(2025, 10, 20)},
         {"split at the first occurrence", {"RRULE:FREQ=WEEKLY;COUNT=5"}, start},
+        // The later half starts on a Monday, none of the monthly rule's days.
+        {"two rules, monthly on the start's day written by neither",
+         {"RRULE:FREQ=WEEKLY;BYDAY=MO", "RRULE:FREQ=MONTHLY"},
+         newYork(2025, 10, 13)},
+        {"two rules with counts",
+         {"RRULE:FREQ=WEEKLY;BYDAY=MO;COUNT=6", "RRULE:FREQ=MONTHLY;COUNT=3"},
+         newYork(2025, 10, 20)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -353,7 +361,7 @@ TEST(SeriesRules, AMovedSeriesPutsEveryOccurrenceWhereTheMoveTakesIt) {
          true,
          {"RRULE:FREQ=MONTHLY;BYDAY=TU;BYMONTHDAY=9,10,11,12,13,14,15;COUNT=10"},
          dayShown(tokyo)},
-        {"monthly on the 1st, six days earlier over the month's end",
+        {"monthly on the 1st, six days earlier over the month's end: the 6th day from the end before it",
          {"RRULE:FREQ=MONTHLY;BYMONTHDAY=1;COUNT=6"},
          at(tokyo, 2024, 1, 1, 9),
          false,
@@ -361,8 +369,8 @@ TEST(SeriesRules, AMovedSeriesPutsEveryOccurrenceWhereTheMoveTakesIt) {
          at(tokyo, 2024, 3, 1, 9),
          at(tokyo, 2024, 2, 24, 9),
          false,
-         {"RRULE:FREQ=MONTHLY;BYMONTHDAY=24;COUNT=6"},
-         monthDay(tokyo, 24, -1)},
+         {"RRULE:FREQ=MONTHLY;BYMONTHDAY=-6;COUNT=6"},
+         monthDay(tokyo, -6, -1)},
         {"monthly on the 15th (Outlook), all-day, a day later",
          {"RRULE:FREQ=MONTHLY;COUNT=5;BYMONTHDAY=15"},
          at(tokyo, 2024, 1, 15),
@@ -470,10 +478,11 @@ TEST(SeriesRules, AMovedSeriesPutsEveryOccurrenceWhereTheMoveTakesIt) {
 
 // Over the rule forms calendars write, every move of an occurrence by days, by an hour and between all-day
 // and clock times: the moved series begins at a start of its own rules, the dropped occurrence is where it
-// was dropped and its place is that start, and every other occurrence's place is an occurrence of the
-// moved series. Rules of days and weeks keep their number of occurrences.
+// was dropped, and every other occurrence goes as many days (and clock time) on, to an occurrence of the
+// moved series, which has no other. A move is refused only where a day not every month has is in play.
 TEST(SeriesRules, EveryMoveLeavesASeriesWhoseRulesMakeEveryPlace) {
     const ApplicationTimeZone app("Asia/Tokyo");
+    using namespace SeriesPlaces;
     const QTimeZone tokyo("Asia/Tokyo");
     struct Form {
         const char* rule;
@@ -544,13 +553,31 @@ TEST(SeriesRules, EveryMoveLeavesASeriesWhoseRulesMakeEveryPlace) {
                                           to.toTimeZone(tokyo).toString(Qt::ISODate),
                                           toAllDay ? " all day" : "")
                                      .toStdString());
+                    // The days between the dragged one's and its new day, as the series' zone counts them.
+                    const int daysOn =
+                        int(fromDay.daysTo(to.toTimeZone(toAllDay ? tokyo : series.zone).date()));
+                    const Place goesTo = [&, kind](const QDateTime& old) {
+                        const QDateTime wall = old.toTimeZone(series.zone);
+                        if (toAllDay) {
+                            return wall.date().addDays(daysOn).startOfDay(tokyo).toUTC();
+                        }
+                        const QTime clock =
+                            form.allDay ? QTime(14, 0) : wall.time().addSecs(kind == 1 ? 3600 : 0);
+                        return QDateTime(wall.date().addDays(daysOn), clock, series.zone).toUTC();
+                    };
+                    ASSERT_EQ(goesTo(from), to);
                     const std::optional<Series> moved = checkedMovedSeries(series, from, to, toAllDay, tokyo);
                     if (!moved) {
-                        // The 4th Thursday (in New York) four or more days later, where it is not
-                        // dropped a week or more away on the month's last such weekday: days past the
-                        // 31st.
-                        EXPECT_TRUE(QString::fromLatin1(form.rule).contains("4TH") && days >= 3)
-                            << "these forms say every other move";
+                        // An occurrence from or onto a day past the 28th, or into another month.
+                        EXPECT_TRUE(std::any_of(originals.cbegin(), originals.cend(),
+                                                [&](const QDateTime& o) {
+                                                    const QDate was = o.toTimeZone(series.zone).date();
+                                                    const QDate now =
+                                                        goesTo(o).toTimeZone(series.zone).date();
+                                                    return was.day() > 28 || now.day() > 28 ||
+                                                           was.month() != now.month();
+                                                }))
+                            << "a move that keeps every occurrence on days every month has is said";
                         continue;
                     }
                     const std::set<qint64> now = SeriesExpansion::startsOf(*moved);
@@ -561,18 +588,15 @@ TEST(SeriesRules, EveryMoveLeavesASeriesWhoseRulesMakeEveryPlace) {
                     const QList<MovedPlace> places = placesInMovedSeries(series, *moved, originals);
                     ASSERT_EQ(places.size(), originals.size());
                     EXPECT_EQ(places[qsizetype(k)], (MovedPlace{MovedPlace::Kind::placed, to}));
-                    for (const MovedPlace& place : places) {
-                        EXPECT_NE(place.kind, MovedPlace::Kind::stray);
-                        if (place.kind == MovedPlace::Kind::placed) {
-                            EXPECT_EQ(now.count(place.start.toSecsSinceEpoch()), 1U)
-                                << "a place is an occurrence: "
-                                << place.start.toString(Qt::ISODate).toStdString();
-                        }
+                    for (qsizetype i = 0; i < places.size(); ++i) {
+                        EXPECT_EQ(places[i].kind, MovedPlace::Kind::placed);
+                        EXPECT_EQ(places[i].start.toString(Qt::ISODate),
+                                  goesTo(originals[i]).toString(Qt::ISODate));
+                        EXPECT_EQ(now.count(places[i].start.toSecsSinceEpoch()), 1U)
+                            << "a place is an occurrence: "
+                            << places[i].start.toString(Qt::ISODate).toStdString();
                     }
-                    if (!QString::fromLatin1(form.rule).contains("MONTHLY") &&
-                        !QString::fromLatin1(form.rule).contains("YEARLY")) {
-                        EXPECT_EQ(now.size(), old.size());
-                    }
+                    EXPECT_EQ(now.size(), old.size());
                 }
             }
         }

@@ -127,8 +127,6 @@ TEST_F(GoogleSeriesMovesTest, TheSeriesGoesWhereTheUserPutItAndEveryOccurrenceTo
         {"RRULE:FREQ=MONTHLY;BYDAY=-1FR;COUNT=4"}, "2024-03-29T19:00:00", "2024-03-29T21:00:00"};
     const SeriesSpec secondTuesday{
         {"RRULE:FREQ=MONTHLY;BYDAY=TU;BYSETPOS=2;COUNT=4"}, "2024-03-12T10:00:00", "2024-03-12T11:00:00"};
-    const SeriesSpec fourthThursday{
-        {"RRULE:FREQ=MONTHLY;BYDAY=4TH;COUNT=4"}, "2024-03-28T10:00:00", "2024-03-28T11:00:00"};
     const SeriesSpec firstMonday{
         {"RRULE:FREQ=MONTHLY;BYDAY=1MO;COUNT=3"}, "2024-04-01T10:00:00", "2024-04-01T11:00:00"};
     const SeriesSpec tuesdaysAndSaturdays{
@@ -143,6 +141,11 @@ TEST_F(GoogleSeriesMovesTest, TheSeriesGoesWhereTheUserPutItAndEveryOccurrenceTo
     const QList<QJsonObject> newYorkLastSaturdayExceptions{
         exceptionAt(newYorkLastSaturday, "2024-04-27T20:00:00", false),
         exceptionAt(newYorkLastSaturday, "2024-05-25T20:00:00", true)};
+    // Every Monday and the 4th of each month, as the editor writes two repeats.
+    const SeriesSpec twoRules{
+        {"RRULE:FREQ=WEEKLY;BYDAY=MO;COUNT=3", "RRULE:FREQ=MONTHLY;BYMONTHDAY=4;COUNT=2"},
+        "2024-03-04T10:00:00",
+        "2024-03-04T11:00:00"};
     const RepeatScope all = RepeatScope::allEvents;
     const RepeatScope following = RepeatScope::thisAndFollowing;
 
@@ -272,14 +275,15 @@ TEST_F(GoogleSeriesMovesTest, TheSeriesGoesWhereTheUserPutItAndEveryOccurrenceTo
          all,
          "BYDAY=TU;BYMONTHDAY=9,10,11,12,13,14,15",
          {"2024-03-12 Tue all day", "2024-04-09 Tue all day Room 7", "2024-05-14 Tue all day"}},
+        // Each 1st six days earlier: the 6th day from the end of the month before.
         {"the first of the month, over the month's end, all events",
          first,
          {},
          QDate(2024, 4, 1),
          droppedDaysLater(-6),
          all,
-         "BYMONTHDAY=26",
-         {"2024-03-26 Tue 10:00-11:00", "2024-04-26 Fri 10:00-11:00", "2024-05-26 Sun 10:00-11:00"}},
+         "BYMONTHDAY=-6",
+         {"2024-03-26 Tue 10:00-11:00", "2024-04-25 Thu 10:00-11:00", "2024-05-26 Sun 10:00-11:00"}},
         {"third Wednesday of March, a day later, all events",
          thirdWednesdayOfMarch,
          {},
@@ -315,16 +319,6 @@ TEST_F(GoogleSeriesMovesTest, TheSeriesGoesWhereTheUserPutItAndEveryOccurrenceTo
          all,
          "BYDAY=FR;BYMONTHDAY=-3,-2,-1,1,2,3,4;COUNT=3",
          {"2024-03-29 Fri 10:00-11:00", "2024-05-03 Fri 10:00-11:00", "2024-05-31 Fri 10:00-11:00"}},
-        // A week later onto May's fifth Thursday: every month's last Thursday, April's in Room 7.
-        {"fourth Thursday, a week later on the month's last, all events",
-         fourthThursday,
-         {exceptionAt(fourthThursday, "2024-04-25T10:00:00", false)},
-         QDate(2024, 5, 23),
-         droppedDaysLater(7),
-         all,
-         "BYDAY=-1TH;COUNT=4",
-         {"2024-03-28 Thu 10:00-11:00", "2024-04-25 Thu 10:00-12:00 Room 7", "2024-05-30 Thu 10:00-11:00",
-          "2024-06-27 Thu 10:00-11:00"}},
         {"Tuesdays and Saturdays every two weeks, two days earlier, all events",
          tuesdaysAndSaturdays,
          {},
@@ -393,6 +387,33 @@ TEST_F(GoogleSeriesMovesTest, TheSeriesGoesWhereTheUserPutItAndEveryOccurrenceTo
          following,
          "BYDAY=-1SA",
          {"2024-03-31 Sun 09:00-11:00", "2024-04-28 Sun 10:00-12:00 Room 7", "2024-06-30 Sun 10:00-12:00"}},
+        {"two rules, an hour later, all events",
+         twoRules,
+         {},
+         QDate(2024, 3, 11),
+         anHourLater(),
+         all,
+         "BYDAY=MO;COUNT=3",
+         {"2024-03-04 Mon 11:00-12:00", "2024-03-11 Mon 11:00-12:00", "2024-03-18 Mon 11:00-12:00",
+          "2024-04-04 Thu 11:00-12:00"}},
+        {"two rules, an hour later, following",
+         twoRules,
+         {},
+         QDate(2024, 3, 11),
+         anHourLater(),
+         following,
+         "BYDAY=MO",
+         {"2024-03-04 Mon 10:00-11:00", "2024-03-11 Mon 11:00-12:00", "2024-03-18 Mon 11:00-12:00",
+          "2024-04-04 Thu 11:00-12:00"}},
+        {"two rules, a day later, all events",
+         twoRules,
+         {},
+         QDate(2024, 3, 11),
+         droppedDaysLater(1),
+         all,
+         "BYDAY=TU;COUNT=3",
+         {"2024-03-05 Tue 10:00-11:00", "2024-03-12 Tue 10:00-11:00", "2024-03-19 Tue 10:00-11:00",
+          "2024-04-05 Fri 10:00-11:00"}},
         {"New York evenings, a day later, following",
          newYork,
          newYorkExceptions,
@@ -416,28 +437,55 @@ TEST_F(GoogleSeriesMovesTest, TheSeriesGoesWhereTheUserPutItAndEveryOccurrenceTo
     }
 }
 
-// The last weekday of each month dropped a day earlier: no start of such rules says it, so Google is
-// sent nothing and the user reads why, with either scope.
+// Moves no rule says for every meeting, with either scope: the last weekday of each month a day earlier, the
+// 30th a day later (April, June, September and November have no 31st), the 4th Thursday a week later onto
+// May's last (March's, April's and June's would go into the next month). Google is sent nothing and the
+// user reads why.
 TEST_F(GoogleSeriesMovesTest, AMoveTheRulesCannotSayIsRefusedWithNothingSent) {
-    const SeriesSpec lastWeekday{{"RRULE:FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1;COUNT=3"},
-                                 "2024-03-29T17:00:00",
-                                 "2024-03-29T18:00:00"};
-    const QStringList before{"2024-03-29 Fri 17:00-18:00", "2024-04-30 Tue 17:00-18:00",
-                             "2024-05-31 Fri 17:00-18:00"};
-    for (const RepeatScope scope : {RepeatScope::allEvents, RepeatScope::thisAndFollowing}) {
-        SCOPED_TRACE(int(scope));
-        clearServer();
-        auto state = stateOver(seriesRecord(lastWeekday), {});
-        ASSERT_EQ(shown(*state), before);
-        const std::optional<CalendarEvent> moved = shownOn(*state, QDate(2024, 4, 30));
-        ASSERT_TRUE(moved.has_value());
-        droppedDaysLater(-1)(*state, *moved, scope);
-        ASSERT_TRUE(state->errorMessage->has_value());
-        EXPECT_EQ(state->errorMessage->value(), SeriesRules::SeriesMoveRefusal().description());
-        EXPECT_EQ(liveSeries().size(), 1);
-        EXPECT_EQ(lastRule(), lastWeekday.rules.first());
-        awaitTask(state->refresh(true));
-        EXPECT_EQ(shown(*state), before);
+    const struct {
+        const char* name;
+        SeriesSpec series;
+        QDate from;
+        int days;
+        QStringList before;
+    } rows[] = {
+        {"the last weekday, a day earlier",
+         {{"RRULE:FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1;COUNT=3"},
+          "2024-03-29T17:00:00",
+          "2024-03-29T18:00:00"},
+         QDate(2024, 4, 30),
+         -1,
+         {"2024-03-29 Fri 17:00-18:00", "2024-04-30 Tue 17:00-18:00", "2024-05-31 Fri 17:00-18:00"}},
+        {"the 30th, a day later",
+         {{"RRULE:FREQ=MONTHLY;BYMONTHDAY=30"}, "2024-03-30T10:00:00", "2024-03-30T11:00:00"},
+         QDate(2024, 5, 30),
+         1,
+         {"2024-03-30 Sat 10:00-11:00", "2024-04-30 Tue 10:00-11:00", "2024-05-30 Thu 10:00-11:00",
+          "2024-06-30 Sun 10:00-11:00"}},
+        {"the 4th Thursday, a week later onto the month's last",
+         {{"RRULE:FREQ=MONTHLY;BYDAY=4TH;COUNT=4"}, "2024-03-28T10:00:00", "2024-03-28T11:00:00"},
+         QDate(2024, 5, 23),
+         7,
+         {"2024-03-28 Thu 10:00-11:00", "2024-04-25 Thu 10:00-11:00", "2024-05-23 Thu 10:00-11:00",
+          "2024-06-27 Thu 10:00-11:00"}},
+    };
+    for (const auto& row : rows) {
+        for (const RepeatScope scope : {RepeatScope::allEvents, RepeatScope::thisAndFollowing}) {
+            SCOPED_TRACE(QStringLiteral("%1, scope %2").arg(row.name).arg(int(scope)).toStdString());
+            clearServer();
+            auto state = stateOver(seriesRecord(row.series), {});
+            const QStringList before = shown(*state).mid(0, row.before.size());
+            ASSERT_EQ(before, row.before);
+            const std::optional<CalendarEvent> moved = shownOn(*state, row.from);
+            ASSERT_TRUE(moved.has_value());
+            droppedDaysLater(row.days)(*state, *moved, scope);
+            ASSERT_TRUE(state->errorMessage->has_value());
+            EXPECT_EQ(state->errorMessage->value(), SeriesRules::SeriesMoveRefusal().description());
+            EXPECT_EQ(liveSeries().size(), 1);
+            EXPECT_EQ(lastRule(), row.series.rules.first());
+            awaitTask(state->refresh(true));
+            EXPECT_EQ(shown(*state).mid(0, row.before.size()), row.before);
+        }
     }
 }
 

@@ -505,8 +505,7 @@ const QByteArray kNextcloudFirstMonday = calendar(
 // Series by a weekday's place as other programs write them, and one of two days every two weeks,
 // dragged in the month view by days: every occurrence goes as many days on in every month (libical's
 // expansion of the file), the file says so in RFC 5545's own terms, whichever month's occurrence was
-// dragged; a deleted occurrence stays deleted and one of its own keeps its values. A drop a week or more
-// later on the month's last such weekday makes the series that weekday.
+// dragged; a deleted occurrence stays deleted and one of its own keeps its values.
 TEST_F(LocalSeriesMovesTest, AWeekdayPlaceMovesEveryMonthAsManyDays) {
     const ApplicationTimeZone app("Asia/Tokyo");
     struct Row {
@@ -532,12 +531,6 @@ TEST_F(LocalSeriesMovesTest, AWeekdayPlaceMovesEveryMonthAsManyDays) {
         {"Google third Saturday, three days later", kGoogleThirdSaturday, "Book club",
          wall(kTokyo, 2024, 3, 16, 10), 3, shifted(kTokyo, 3), "BYDAY=TU;BYMONTHDAY=18,19,20,21,22,23,24",
          true},
-        {"Google third Saturday, 12 days later on the month's last Thursday", kGoogleThirdSaturday,
-         "Book club", wall(kTokyo, 2024, 8, 17, 10), 12, nthWeekday(kTokyo, -1, Qt::Thursday, QTime(10, 0)),
-         "BYDAY=-1TH"},
-        {"Nextcloud fourth Thursday all-day, a week later on the fifth", kNextcloudFourthThursday,
-         "Book sale", wall(kTokyo, 2024, 5, 23), 7, nthWeekday(kTokyo, -1, Qt::Thursday, std::nullopt),
-         "BYDAY=-1TH"},
         {"Nextcloud fourth Thursday all-day, to the Friday after", kNextcloudFourthThursday, "Book sale",
          wall(kTokyo, 2024, 5, 23), 1, shifted(kTokyo, 1), "BYDAY=FR;BYMONTHDAY=23,24,25,26,27,28,29"},
         {"Google Thanksgiving, to the Friday after", kGoogleThanksgiving, "Thanksgiving",
@@ -594,14 +587,16 @@ TEST_F(LocalSeriesMovesTest, AWeekdayPlaceMovesEveryMonthAsManyDays) {
     }
 }
 
-// A monthly series by date dragged across the days months do not all have: every occurrence goes to
-// the changed series' occurrence in its own month, a deleted one stays deleted, one with values of its
-// own keeps its month, and a month without the new date has none. A move the rules cannot say in their
-// form is refused with nothing written.
-TEST_F(LocalSeriesMovesTest, AMonthlySeriesByDateMovesWithinItsMonths) {
+// Monthly series by date and by weekday place dragged by days with each scope: where every meeting lands
+// as far on in every month, the file says so, a deleted occurrence stays deleted and one with values of its
+// own keeps them at its place; where some month has no day for its meeting (the 29th a day later from a
+// February of 29 days), or a drop onto a month's last weekday is not every meeting's place as many days
+// on, the move is refused and the file is left as it was. A move the rules cannot say in their form is
+// refused with nothing written.
+TEST_F(LocalSeriesMovesTest, AMonthlySeriesMovesEveryMeetingAsFarOrIsRefused) {
     const ApplicationTimeZone app("Asia/Tokyo");
     // The 29th of eight months of 2024, March's deleted, May's in Room 7.
-    const QByteArray the28th = calendar(
+    const QByteArray the29th = calendar(
         "-//Google Inc//Google Calendar 70.9054//EN", kTokyoZone,
         "BEGIN:VEVENT\r\nDTSTART;TZID=Asia/Tokyo:20240129T100000\r\nDTEND;TZID=Asia/Tokyo:20240129T110000\r\n"
         "RRULE:FREQ=MONTHLY;BYMONTHDAY=29;COUNT=8\r\nEXDATE;TZID=Asia/Tokyo:20240329T100000\r\n"
@@ -609,10 +604,93 @@ TEST_F(LocalSeriesMovesTest, AMonthlySeriesByDateMovesWithinItsMonths) {
         "BEGIN:VEVENT\r\nDTSTART;TZID=Asia/Tokyo:20240529T100000\r\nDTEND;TZID=Asia/Tokyo:20240529T110000\r\n"
         "DTSTAMP:20240101T000000Z\r\nUID:monthly-29@example.com\r\n"
         "RECURRENCE-ID;TZID=Asia/Tokyo:20240529T100000\r\nLOCATION:Room 7\r\nSUMMARY:Rent\r\nEND:VEVENT\r\n");
+    // Outlook: the 1st of each month, open-ended, in its Windows zone.
+    const QByteArray outlookFirst = calendar(
+        "-//Microsoft Corporation//Outlook 16.0 MIMEDIR//EN",
+        "BEGIN:VTIMEZONE\r\nTZID:Tokyo Standard Time\r\nBEGIN:STANDARD\r\nDTSTART:16010101T000000\r\n"
+        "TZOFFSETFROM:+0900\r\nTZOFFSETTO:+0900\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n",
+        "BEGIN:VEVENT\r\nDTSTART;TZID=\"Tokyo Standard Time\":20240101T090000\r\n"
+        "DTEND;TZID=\"Tokyo Standard Time\":20240101T100000\r\nRRULE:FREQ=MONTHLY;BYMONTHDAY=1\r\n"
+        "DTSTAMP:20240101T000000Z\r\nSUMMARY:Rent\r\nUID:040000008200E00074C5B7101A82E00800000000D0B1\r\n"
+        "END:VEVENT\r\n");
+    struct Row {
+        const char* name;
+        QByteArray file;
+        QString title;
+        QDateTime shown;  // the occurrence dragged
+        int days;
+        RepeatScope scope;
+        const char* written;  // a part of the rule written; none where the move is refused
+    };
+    const QList<Row> rows{
+        {"the 29th, a day later: February's 29th would go to 1 March", the29th, "Rent",
+         wall(kTokyo, 2024, 4, 29, 10), 1, RepeatScope::allEvents, nullptr},
+        {"the 29th, a day later from April on: each of those months has a 30th", the29th, "Rent",
+         wall(kTokyo, 2024, 4, 29, 10), 1, RepeatScope::thisAndFollowing, "BYMONTHDAY=30"},
+        {"the 29th, two days earlier", the29th, "Rent", wall(kTokyo, 2024, 4, 29, 10), -2,
+         RepeatScope::allEvents, "BYMONTHDAY=27"},
+        {"Outlook's 1st, a day earlier: every month's last day", outlookFirst, "Rent",
+         wall(kTokyo, 2024, 3, 1, 9), -1, RepeatScope::allEvents, "BYMONTHDAY=-1"},
+        {"Outlook's 1st, a day later", outlookFirst, "Rent", wall(kTokyo, 2024, 3, 1, 9), 1,
+         RepeatScope::thisAndFollowing, "BYMONTHDAY=2"},
+        {"Google third Saturday, 12 days later on the month's last Thursday", kGoogleThirdSaturday,
+         "Book club", wall(kTokyo, 2024, 8, 17, 10), 12, RepeatScope::allEvents, nullptr},
+        {"Nextcloud fourth Thursday all-day, a week later on the fifth", kNextcloudFourthThursday,
+         "Book sale", wall(kTokyo, 2024, 5, 23), 7, RepeatScope::allEvents, nullptr},
+    };
     const CalendarInfo local = grantedLocalCalendar();
     const QDateTime from = wall(kTokyo, 2023, 1, 1);
-    const QDateTime to = wall(kTokyo, 2026, 1, 1);
+    const QDateTime to = wall(kTokyo, 2027, 1, 1);
     const AppCalendar days(kTokyo);
+    const auto fileText = [&] {
+        QString text;
+        for (const QString& name : QDir(folder(local)).entryList({QStringLiteral("*.ics")})) {
+            QFile file(folder(local) + QLatin1Char('/') + name);
+            text += file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        }
+        return text;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto state = stateOver(local, row.file);
+        const QList<Occurrence> before = libicalOccurrences(folder(local), from, to);
+        const QString textBefore = fileText();
+        const std::optional<CalendarEvent> shown = loaded(*state, row.title, row.shown);
+        ASSERT_TRUE(shown.has_value());
+        EXPECT_TRUE(
+            awaitTask(state->moveEventToDay(*shown, days.addDays(days.startOfDay(shown->start), row.days))));
+        ASSERT_TRUE(state->pendingDragMove->has_value());
+        EXPECT_EQ(awaitTask(state->commitPendingDragMove(row.scope)), row.written != nullptr);
+        if (!row.written) {
+            ASSERT_TRUE(state->errorMessage->has_value());
+            EXPECT_EQ(state->errorMessage->value(), SeriesRules::SeriesMoveRefusal().description());
+            EXPECT_EQ(fileText(), textBefore) << "nothing written";
+            continue;
+        }
+        EXPECT_FALSE(state->errorMessage->has_value())
+            << state->errorMessage->value_or(QString()).toStdString();
+        EXPECT_TRUE(fileText().contains(QString::fromLatin1(row.written))) << fileText().toStdString();
+        // Every meeting (from the dragged one on, for "This and following") as many days on, Room 7's too.
+        QList<QDateTime> expected;
+        for (const Occurrence& occurrence : before) {
+            const bool moves = row.scope == RepeatScope::allEvents || occurrence.original >= shown->start;
+            expected.append(moves ? days.addDays(occurrence.shown, row.days) : occurrence.shown);
+        }
+        std::sort(expected.begin(), expected.end());
+        QList<QDateTime> written;
+        for (const Occurrence& occurrence : libicalOccurrences(folder(local), from, to)) {
+            written.append(occurrence.shown);
+        }
+        const QDateTime end = wall(kTokyo, 2026, 1, 1);
+        EXPECT_EQ(within(written, from, end), within(expected, from, end));
+        awaitTask(state->refresh(true));
+        if (row.file == the29th) {
+            const std::optional<CalendarEvent> room7 =
+                loaded(*state, "Rent", days.addDays(wall(kTokyo, 2024, 5, 29, 10), row.days));
+            ASSERT_TRUE(room7.has_value());
+            EXPECT_EQ(room7->location, "Room 7");
+        }
+    }
     const auto dragAllEvents = [&](AppState& state, const QString& title, const QDateTime& shown,
                                    int byDays) {
         const std::optional<CalendarEvent> event = loaded(state, title, shown);
@@ -621,22 +699,6 @@ TEST_F(LocalSeriesMovesTest, AMonthlySeriesByDateMovesWithinItsMonths) {
         ASSERT_TRUE(state.pendingDragMove->has_value());
         awaitTask(state.commitPendingDragMove(RepeatScope::allEvents));
     };
-    {
-        auto state = stateOver(local, the28th);
-        dragAllEvents(*state, "Rent", wall(kTokyo, 2024, 4, 29, 10), 1);
-        EXPECT_FALSE(state->errorMessage->has_value());
-        QList<QDateTime> shown;
-        for (const Occurrence& occurrence : libicalOccurrences(folder(local), from, to)) {
-            shown.append(occurrence.shown);
-        }
-        EXPECT_EQ(shown, (QList<QDateTime>{wall(kTokyo, 2024, 1, 30, 10), wall(kTokyo, 2024, 4, 30, 10),
-                                           wall(kTokyo, 2024, 5, 30, 10), wall(kTokyo, 2024, 6, 30, 10),
-                                           wall(kTokyo, 2024, 7, 30, 10), wall(kTokyo, 2024, 8, 30, 10)}));
-        awaitTask(state->refresh(true));
-        const std::optional<CalendarEvent> room7 = loaded(*state, "Rent", wall(kTokyo, 2024, 5, 30, 10));
-        ASSERT_TRUE(room7.has_value());
-        EXPECT_EQ(room7->location, "Room 7");
-    }
     {
         // The last weekday of each month: a day later is no form of its rules.
         const QByteArray lastWeekday = calendar(
@@ -823,6 +885,78 @@ TEST_F(LocalSeriesMovesTest, ATimeOrAlertChosenOnAnOccurrenceOfItsOwnIsTakenInTh
         std::sort(found.begin(), found.end(),
                   [](const Shown& a, const Shown& b) { return a.start < b.start; });
         EXPECT_EQ(found, row.expected);
+    }
+}
+
+// A series of two rules as the editor writes them (every Monday and the 4th of each month), moved an hour
+// later in the time grid and a day later in the month with each scope: both rules are written, every
+// meeting (from the moved one on) as far on, and none lost or gained.
+TEST_F(LocalSeriesMovesTest, AMoveOfASeriesOfTwoRulesIsWrittenForBoth) {
+    const ApplicationTimeZone app("Asia/Tokyo");
+    const QByteArray twoRules = calendar(
+        "-//Example//Planner//EN", kTokyoZone,
+        "BEGIN:VEVENT\r\nDTSTART;TZID=Asia/Tokyo:20240304T100000\r\nDTEND;TZID=Asia/Tokyo:20240304T110000\r\n"
+        "RRULE:FREQ=WEEKLY;BYDAY=MO\r\nRRULE:FREQ=MONTHLY;BYMONTHDAY=4\r\nDTSTAMP:20240101T000000Z\r\n"
+        "UID:two-rules@example.com\r\nSUMMARY:Review\r\nEND:VEVENT\r\n");
+    const struct {
+        const char* name;
+        int minutes;
+        int days;
+        RepeatScope scope;
+        QStringList written;
+    } rows[] = {
+        {"an hour later, all events",
+         60,
+         0,
+         RepeatScope::allEvents,
+         {"RRULE:FREQ=WEEKLY;BYDAY=MO", "RRULE:FREQ=MONTHLY;BYMONTHDAY=4"}},
+        {"an hour later, following",
+         60,
+         0,
+         RepeatScope::thisAndFollowing,
+         {"RRULE:FREQ=WEEKLY;BYDAY=MO", "RRULE:FREQ=MONTHLY;BYMONTHDAY=4"}},
+        {"a day later, all events",
+         0,
+         1,
+         RepeatScope::allEvents,
+         {"RRULE:FREQ=WEEKLY;BYDAY=TU", "RRULE:FREQ=MONTHLY;BYMONTHDAY=5"}},
+    };
+    const CalendarInfo local = grantedLocalCalendar();
+    const QDateTime from = wall(kTokyo, 2024, 1, 1);
+    const QDateTime to = wall(kTokyo, 2025, 1, 1);
+    const AppCalendar days(kTokyo);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto state = stateOver(local, twoRules);
+        const QList<Occurrence> before = libicalOccurrences(folder(local), from, to);
+        const std::optional<CalendarEvent> shown = loaded(*state, "Review", wall(kTokyo, 2024, 3, 11, 10));
+        ASSERT_TRUE(shown.has_value());
+        EXPECT_TRUE(awaitTask(state->moveEventBy(*shown, row.minutes, row.days)));
+        ASSERT_TRUE(state->pendingDragMove->has_value());
+        EXPECT_TRUE(awaitTask(state->commitPendingDragMove(row.scope)));
+        EXPECT_FALSE(state->errorMessage->has_value())
+            << state->errorMessage->value_or(QString()).toStdString();
+        QList<QDateTime> expected;
+        for (const Occurrence& occurrence : before) {
+            const bool moves = row.scope == RepeatScope::allEvents || occurrence.original >= shown->start;
+            expected.append(moves ? days.addDays(occurrence.shown, row.days).addSecs(row.minutes * 60)
+                                  : occurrence.shown);
+        }
+        std::sort(expected.begin(), expected.end());
+        QList<QDateTime> written;
+        QString text;
+        for (const Occurrence& occurrence : libicalOccurrences(folder(local), from, to)) {
+            written.append(occurrence.shown);
+        }
+        for (const QString& name : QDir(folder(local)).entryList({QStringLiteral("*.ics")})) {
+            QFile file(folder(local) + QLatin1Char('/') + name);
+            text += file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        }
+        const QDateTime end = wall(kTokyo, 2024, 12, 1);
+        EXPECT_EQ(within(written, from, end), within(expected, from, end));
+        for (const QString& rule : row.written) {
+            EXPECT_TRUE(text.contains(rule + QStringLiteral("\r\n"))) << text.toStdString();
+        }
     }
 }
 

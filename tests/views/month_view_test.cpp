@@ -425,7 +425,8 @@ QByteArray outlookFile(const QString& summary, const OtherProgramsSeries& series
 // Monday after the 4th Friday of February 2027 is 1 March), nothing is written and the user reads why,
 // from December's drop as from February's; every other drop writes a series that puts each occurrence
 // as many days on: COUNT kept, Outlook's second and fourth Tuesday as its BYDAY twin moves, the first
-// Monday and Wednesday on the days after them (8 December 2026, not the first Tuesday, the 1st).
+// Monday and Wednesday on the days after them (8 December 2026, not the first Tuesday, the 1st). Dates of
+// the month follow the same rule, and so does a drop onto a month's last weekday.
 TEST_F(MonthDropTest, AWeekdayPlaceMovesOnlyWhereEveryMonthHasADayForItsOccurrence) {
     const OtherProgramsSeries fourthFriday{"RRULE:FREQ=MONTHLY;BYDAY=4FR;COUNT=12",
                                            "RRULE:FREQ=MONTHLY;COUNT=12;BYDAY=FR;BYSETPOS=4",
@@ -434,6 +435,14 @@ TEST_F(MonthDropTest, AWeekdayPlaceMovesOnlyWhereEveryMonthHasADayForItsOccurren
         "RRULE:FREQ=MONTHLY;BYDAY=2TU,4TU", "RRULE:FREQ=MONTHLY;BYDAY=TU;BYSETPOS=2,4", {2026, 10, 13}};
     const OtherProgramsSeries firstMondayAndWednesday{
         "RRULE:FREQ=MONTHLY;BYDAY=1MO,1WE", "RRULE:FREQ=MONTHLY;BYDAY=1MO,1WE", {2026, 10, 5}};
+    const OtherProgramsSeries thirtieth{
+        "RRULE:FREQ=MONTHLY;BYMONTHDAY=30", "RRULE:FREQ=MONTHLY;BYMONTHDAY=30", {2026, 10, 30}};
+    const OtherProgramsSeries fifteenth{
+        "RRULE:FREQ=MONTHLY;BYMONTHDAY=15", "RRULE:FREQ=MONTHLY;BYMONTHDAY=15", {2026, 10, 15}};
+    const OtherProgramsSeries first{"RRULE:FREQ=MONTHLY", "RRULE:FREQ=MONTHLY;BYMONTHDAY=1", {2026, 10, 1}};
+    const OtherProgramsSeries thirdSaturday{"RRULE:FREQ=MONTHLY;BYDAY=3SA;COUNT=30",
+                                            "RRULE:FREQ=MONTHLY;COUNT=30;BYDAY=SA;BYSETPOS=3",
+                                            {2025, 2, 15}};
     const struct {
         const char* name;
         OtherProgramsSeries series;
@@ -485,6 +494,43 @@ TEST_F(MonthDropTest, AWeekdayPlaceMovesOnlyWhereEveryMonthHasADayForItsOccurren
          RepeatScope::allEvents,
          {"BYDAY=TU,TH;BYMONTHDAY=2,3,4,5,6,7,8"},
          {{2026, 12, 3}, {2026, 12, 8}}},
+        // Dates of the month as weekday places: the 30th has no 31st in four months.
+        {"the 30th, to the 31st",
+         thirtieth,
+         {2026, 12, 30},
+         {2026, 12, 31},
+         RepeatScope::allEvents,
+         {},
+         {{2026, 12, 30}}},
+        {"the 30th, to the 31st, from then on",
+         thirtieth,
+         {2026, 12, 30},
+         {2026, 12, 31},
+         RepeatScope::thisAndFollowing,
+         {},
+         {{2026, 12, 30}}},
+        {"the 15th, to the day before",
+         fifteenth,
+         {2026, 12, 15},
+         {2026, 12, 14},
+         RepeatScope::allEvents,
+         {"BYMONTHDAY=14"},
+         {{2026, 12, 14}}},
+        {"the 1st, to the day before: every month's last day",
+         first,
+         {2026, 12, 1},
+         {2026, 11, 30},
+         RepeatScope::allEvents,
+         {"BYMONTHDAY=-1"},
+         {{2026, 12, 31}}},
+        // 28 December is that month's last Monday, but not the last Monday 9 days after every 3rd Saturday.
+        {"3rd Saturday, to the last Monday 9 days later",
+         thirdSaturday,
+         {2026, 12, 19},
+         {2026, 12, 28},
+         RepeatScope::allEvents,
+         {},
+         {{2026, 12, 19}}},
     };
     int index = 0;
     for (const auto& row : rows) {
@@ -549,11 +595,13 @@ TEST_F(MonthDropTest, AWeekdayPlaceMovesOnlyWhereEveryMonthHasADayForItsOccurren
     }
 }
 
-// Series of the local calendar with a rule of hours or minutes, their occurrence of Wednesday 13 March
-// dropped on Thursday the 14th with "All events". Beside a weekly rule, a rule whose days never come (the
-// 30th of February, moved a day as rules by date are; the month's last day, which libical's walk of minutes
-// passes over) makes no start either way and the weekly one moves; a rule of every minute of 9 o'clock from
-// 2015, more starts than a walk of the rules takes, is refused with the reason and nothing is written.
+// Series of the local calendar with a rule of hours or minutes, or with clock hours or days of the month,
+// their occurrence of Wednesday 13 March dropped on Thursday the 14th with "All events": clock hours move
+// with the days they belong to, and the days of the month as far as the dropped one. Beside a weekly rule, a
+// rule whose days never come (the 30th of February; the month's last day, which libical's walk of minutes
+// passes over) is kept as written and the weekly one moves; a rule of
+// every minute of 9 o'clock from 2015, more starts than a walk of the rules takes, is refused with the reason
+// and nothing is written.
 TEST_F(MonthDropTest, ASeriesOfHoursOrMinutesMovesOrIsRefusedAtOnce) {
     const struct {
         const char* name;
@@ -565,7 +613,7 @@ TEST_F(MonthDropTest, ASeriesOfHoursOrMinutesMovesOrIsRefusedAtOnce) {
         {"weekly beside hours of the 30th of February",
          "20240306T190000",
          {"RRULE:FREQ=WEEKLY;BYDAY=WE", "RRULE:FREQ=HOURLY;BYMONTH=2;BYMONTHDAY=30"},
-         {"RRULE:FREQ=WEEKLY;BYDAY=TH", "RRULE:FREQ=HOURLY;BYMONTHDAY=31;BYMONTH=2"},
+         {"RRULE:FREQ=WEEKLY;BYDAY=TH", "RRULE:FREQ=HOURLY;BYMONTHDAY=30;BYMONTH=2"},
          {7, 14, 21, 28}},
         {"weekly beside minutes of the month's last day",
          "20240306T190000",
@@ -573,6 +621,26 @@ TEST_F(MonthDropTest, ASeriesOfHoursOrMinutesMovesOrIsRefusedAtOnce) {
          {"RRULE:FREQ=WEEKLY;BYDAY=TH", "RRULE:FREQ=MINUTELY;BYMONTHDAY=-1"},
          {7, 14, 21, 28}},
         {"every minute of 9 o'clock since 2015", "20150105T090000", {"RRULE:FREQ=MINUTELY;BYHOUR=9"}, {}, {}},
+        {"weekdays at 9, their hour written",
+         "20240304T090000",
+         {"RRULE:FREQ=DAILY;BYDAY=MO,TU,WE,TH,FR;BYHOUR=9"},
+         {"RRULE:FREQ=DAILY;BYHOUR=9;BYDAY=TU,WE,TH,FR,SA"},
+         {5, 6, 7, 8, 9, 12, 13, 14, 15, 16, 19, 20, 21, 22, 23, 26, 27, 28, 29, 30}},
+        {"Mondays and Wednesdays at 9 and 15",
+         "20240304T090000",
+         {"RRULE:FREQ=WEEKLY;BYDAY=MO,WE;BYHOUR=9,15"},
+         {"RRULE:FREQ=WEEKLY;BYHOUR=9,15;BYDAY=TU,TH"},
+         {5, 7, 12, 14, 19, 21, 26, 28}},
+        {"the 13th of each month",
+         "20240113T190000",
+         {"RRULE:FREQ=MONTHLY;BYMONTHDAY=13"},
+         {"RRULE:FREQ=MONTHLY;BYMONTHDAY=14"},
+         {14}},
+        {"the 13th and the 31st: days past the 31st",
+         "20240113T190000",
+         {"RRULE:FREQ=MONTHLY;BYMONTHDAY=13,31"},
+         {},
+         {}},
     };
     int index = 0;
     for (const auto& row : rows) {

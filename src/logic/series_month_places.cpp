@@ -1,4 +1,4 @@
-#include "logic/series_weekday_places.h"
+#include "logic/series_month_places.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -30,12 +30,14 @@ int sideOf(int position) {
     return position >= 1 ? 0 : -1;
 }
 
-// A weekday on seven days in a row: one place of it in every month.
-struct WeekdayRun {
-    int weekday = 0;  // Qt's
+// A weekday on seven days in a row (one place of it in every month), a weekday on one day of the month
+// (Friday the 13th), or one day of the month whatever its weekday.
+struct PlaceRun {
+    int weekday = 0;  // Qt's; 0 for any
     int first = 0;    // the position of its first day
+    int length = 7;
 
-    [[nodiscard]] int last() const { return first + 6; }
+    [[nodiscard]] int last() const { return first + length - 1; }
     [[nodiscard]] bool crosses() const { return sideOf(first) != sideOf(last()); }
     // Whether every month of at least `fewestDays` days has each of its days.
     [[nodiscard]] bool heldBy(int fewestDays) const {
@@ -52,8 +54,12 @@ struct WeekdayRun {
         }
         return written;
     }
-    // The place (1 to 4 from the start, -1 to -4 from the end) it is, where it is one; 0 otherwise.
+    // The place (1 to 4 from the start, -1 to -4 from the end) of a weekday on seven days it is, where it
+    // is one; 0 otherwise.
     [[nodiscard]] int place() const {
+        if (weekday == 0 || length != 7) {
+            return 0;
+        }
         if (first >= 1 && (first - 1) % 7 == 0 && last() <= kEveryMonthLast) {
             return last() / 7;
         }
@@ -64,12 +70,12 @@ struct WeekdayRun {
     }
 };
 
-WeekdayRun runOfPlace(int weekday, int place) {
-    return {weekday, place > 0 ? 7 * place - 6 : 7 * place + 1};
+PlaceRun runOfPlace(int weekday, int place) {
+    return {weekday, place > 0 ? 7 * place - 6 : 7 * place + 1, 7};
 }
 
 struct ReadRuns {
-    QList<WeekdayRun> runs;
+    QList<PlaceRun> runs;
     bool setPosition = false;  // written as one weekday and BYSETPOS
 };
 
@@ -104,8 +110,30 @@ std::optional<QList<int>> weeksOfDays(const QList<int>& days) {
     return firsts.isEmpty() ? std::nullopt : std::optional<QList<int>>(firsts);
 }
 
-// The weekday places of a rule of months; none where it names none.
+// The places of a rule of months: weekday places, weekdays on days of the month (Friday the 13th), or days
+// of the month; none where it names none of those.
 std::optional<ReadRuns> readRuns(const RuleParts& parts) {
+    const std::optional<QList<int>> days =
+        parts.has(kByMonthDay)
+            ? numbersOf(parts.values(kByMonthDay), [](int day) { return day != 0 && std::abs(day) <= 31; })
+            : std::nullopt;
+    const auto onDays = [&days](int weekday) {
+        QList<PlaceRun> runs;
+        for (const int day : *days) {
+            const PlaceRun run{weekday, positionOfDay(day), 1};
+            if (!std::any_of(runs.cbegin(), runs.cend(),
+                             [&run](const PlaceRun& known) { return known.first == run.first; })) {
+                runs.append(run);
+            }
+        }
+        return runs;
+    };
+    if (!parts.has(kByDay)) {
+        if (!days || days->isEmpty() || parts.has(kBySetPos)) {
+            return std::nullopt;
+        }
+        return ReadRuns{onDays(0), false};
+    }
     const std::optional<QList<DayEntry>> entries = parts.dayEntries();
     if (!entries || entries->isEmpty()) {
         return std::nullopt;
@@ -123,26 +151,28 @@ std::optional<ReadRuns> readRuns(const RuleParts& parts) {
         }
         ReadRuns read{{}, true};
         for (const int place : *places) {
-            const WeekdayRun run = runOfPlace(entries->first().weekday, place);
+            const PlaceRun run = runOfPlace(entries->first().weekday, place);
             if (!std::any_of(read.runs.cbegin(), read.runs.cend(),
-                             [&run](const WeekdayRun& known) { return known.first == run.first; })) {
+                             [&run](const PlaceRun& known) { return known.first == run.first; })) {
                 read.runs.append(run);
             }
         }
         return read;
     }
     if (parts.has(kByMonthDay)) {
-        // Each weekday written on each whole week of days: one place of it in every month.
-        const std::optional<QList<int>> days =
-            numbersOf(parts.values(kByMonthDay), [](int day) { return day != 0 && std::abs(day) <= 31; });
-        const std::optional<QList<int>> weeks = noPlaces && days ? weeksOfDays(*days) : std::nullopt;
-        if (!weeks) {
+        // Each weekday written on each whole week of days (one place of it in every month), or on each day.
+        if (!noPlaces || !days || days->isEmpty()) {
             return std::nullopt;
         }
+        const std::optional<QList<int>> weeks = weeksOfDays(*days);
         ReadRuns read;
         for (const DayEntry& entry : *entries) {
+            if (!weeks) {
+                read.runs.append(onDays(entry.weekday));
+                continue;
+            }
             for (const int first : *weeks) {
-                read.runs.append({entry.weekday, first});
+                read.runs.append({entry.weekday, first, 7});
             }
         }
         return read;
@@ -159,10 +189,10 @@ std::optional<ReadRuns> readRuns(const RuleParts& parts) {
 
 // The weekdays of runs and the weeks of days they lie on, where each of the weekdays lies on each of the
 // weeks (BYDAY=TU,TH with BYMONTHDAY=2,...,8 says just those): none otherwise.
-std::optional<std::pair<QList<int>, QList<int>>> weekdaysOnWeeks(const QList<WeekdayRun>& runs) {
+std::optional<std::pair<QList<int>, QList<int>>> weekdaysOnWeeks(const QList<PlaceRun>& runs) {
     QList<int> weekdays;
     QList<int> firsts;
-    for (const WeekdayRun& run : runs) {
+    for (const PlaceRun& run : runs) {
         if (!weekdays.contains(run.weekday)) {
             weekdays.append(run.weekday);
         }
@@ -172,7 +202,7 @@ std::optional<std::pair<QList<int>, QList<int>>> weekdaysOnWeeks(const QList<Wee
     }
     const bool everyPair = std::all_of(weekdays.cbegin(), weekdays.cend(), [&](int weekday) {
         return std::all_of(firsts.cbegin(), firsts.cend(), [&](int first) {
-            return std::any_of(runs.cbegin(), runs.cend(), [&](const WeekdayRun& run) {
+            return std::any_of(runs.cbegin(), runs.cend(), [&](const PlaceRun& run) {
                 return run.weekday == weekday && run.first == first;
             });
         });
@@ -199,12 +229,12 @@ int fewestDaysOfMonths(const RuleParts& parts, int monthShift) {
     return fewest;
 }
 
-bool allHeldBy(const QList<WeekdayRun>& runs, int fewestDays) {
+bool allHeldBy(const QList<PlaceRun>& runs, int fewestDays) {
     return std::all_of(runs.cbegin(), runs.cend(),
-                       [fewestDays](const WeekdayRun& run) { return run.heldBy(fewestDays); });
+                       [fewestDays](const PlaceRun& run) { return run.heldBy(fewestDays); });
 }
 
-void writePlaces(RuleParts& parts, const ReadRuns& read, const QList<WeekdayRun>& runs,
+void writePlaces(RuleParts& parts, const ReadRuns& read, const QList<PlaceRun>& runs,
                  const QList<int>& places) {
     parts.remove(kByMonthDay);
     if (read.setPosition) {
@@ -223,10 +253,11 @@ void writePlaces(RuleParts& parts, const ReadRuns& read, const QList<WeekdayRun>
     parts.set(kByDay, entries.join(QLatin1Char(',')));
 }
 
-void writeDays(RuleParts& parts, const QList<int>& weekdays, const QList<int>& firsts) {
+// The runs' days written out: their weekdays (none for days whatever their weekday) on their days.
+void writeDays(RuleParts& parts, const QList<int>& weekdays, const QList<int>& firsts, int length) {
     QList<int> days;
     for (const int first : firsts) {
-        for (const int day : WeekdayRun{0, first}.days()) {
+        for (const int day : PlaceRun{0, first, length}.days()) {
             if (!days.contains(day)) {
                 days.append(day);
             }
@@ -237,18 +268,22 @@ void writeDays(RuleParts& parts, const QList<int>& weekdays, const QList<int>& f
     for (const int day : std::as_const(days)) {
         dayTexts.append(QString::number(day));
     }
+    parts.remove(kBySetPos);
+    if (weekdays == QList<int>{0}) {
+        parts.set(kByMonthDay, dayTexts.join(QLatin1Char(',')));
+        return;
+    }
     QStringList weekdayTexts;
     for (const int weekday : weekdays) {
         weekdayTexts.append(codeOfWeekday(weekday));
     }
-    parts.remove(kBySetPos);
     parts.set(kByDay, weekdayTexts.join(QLatin1Char(',')));
     parts.set(kByMonthDay, dayTexts.join(QLatin1Char(',')), kByDay);
 }
 
 }  // namespace
 
-PlacesMoved moveWeekdayPlaces(RuleParts& parts, int days, const QDate& to) {
+PlacesMoved moveMonthPlaces(RuleParts& parts, int days, const QDate& to, bool ontoEndPlaces) {
     const bool monthly = parts.isFrequency(kMonthly);
     if ((!monthly && !(parts.isFrequency(kYearly) && parts.has(kByMonth))) || parts.has(kByYearDay) ||
         parts.has(kByWeekNo)) {
@@ -264,11 +299,12 @@ PlacesMoved moveWeekdayPlaces(RuleParts& parts, int days, const QDate& to) {
     // Days that cross into another month are that month's days: exact only where the rule has every
     // month. Elsewhere all of its days must go into the same month, whose number moves with them.
     const bool everyMonth = monthly && parts.interval() == 1 && !parts.has(kByMonth);
-    QList<WeekdayRun> moved;
+    QList<PlaceRun> moved;
     bool unsayable = false;
     std::optional<int> monthShift;
-    for (const WeekdayRun& run : read->runs) {
-        const WeekdayRun next{weekdayAfter(run.weekday, days), run.first + days};
+    for (const PlaceRun& run : read->runs) {
+        const PlaceRun next{run.weekday == 0 ? 0 : weekdayAfter(run.weekday, days), run.first + days,
+                            run.length};
         // A fifth place has no day to go to in many months, and moved inward would gain one in months
         // that have no fifth such weekday; days past the 31st no month has.
         unsayable = unsayable || !run.whole() || !next.whole();
@@ -284,7 +320,7 @@ PlacesMoved moveWeekdayPlaces(RuleParts& parts, int days, const QDate& to) {
     const bool movedHeld = allHeldBy(moved, fewestDaysOfMonths(parts, monthShift.value_or(0)));
     const bool held = movedHeld && allHeldBy(read->runs, fewestDaysOfMonths(parts, 0));
     QList<int> places;
-    for (const WeekdayRun& run : moved) {
+    for (const PlaceRun& run : moved) {
         places.append(run.place());
     }
     const bool asPlaces = !places.contains(0);
@@ -292,9 +328,10 @@ PlacesMoved moveWeekdayPlaces(RuleParts& parts, int days, const QDate& to) {
     unsayable = unsayable || (!asPlaces && !asDays);
 
     // Dropped a week or more away onto the month's last (first) such weekday: that weekday of every
-    // month, rather than days some months lack.
-    if ((unsayable || !movedHeld) && std::abs(days) >= 7 && moved.size() == 1 &&
-        to.dayOfWeek() == moved.first().weekday) {
+    // month, rather than days some months lack, where that is where each occurrence goes.
+    const PlaceRun& only = moved.first();
+    if (ontoEndPlaces && (unsayable || !movedHeld) && std::abs(days) >= 7 && moved.size() == 1 &&
+        only.length == 7 && to.dayOfWeek() == only.weekday) {
         const bool last = days > 0 && to.addDays(7).month() != to.month();
         const bool first = days < 0 && to.addDays(-7).month() != to.month();
         if (last || first) {
@@ -308,7 +345,7 @@ PlacesMoved moveWeekdayPlaces(RuleParts& parts, int days, const QDate& to) {
     if (asPlaces) {
         writePlaces(parts, *read, moved, places);
     } else {
-        writeDays(parts, asDays->first, asDays->second);
+        writeDays(parts, asDays->first, asDays->second, only.length);
     }
     return held ? PlacesMoved::byDays : PlacesMoved::byDaysWhereMonthsHoldThem;
 }

@@ -1,0 +1,406 @@
+// Series as Google, Outlook and other programs write them (dates of the month, plain monthly and yearly
+// rules, weekday places dropped onto a month's last such weekday, rules with clock hours and minutes, two
+// rules), moved from one occurrence by days and clock time: where the rules are written, every meeting of
+// 36 months lands as far on as the dragged one, none is lost and none gained, as libical (and the fake
+// Google server) expand them, with "This and following" alike and the same rules whichever occurrence was
+// dragged; elsewhere the move is refused with either scope.
+#include "logic/series_rule_move.h"
+#include "logic/series_rules.h"
+#include "support/fake_google_recurrence.h"
+#include "support/locale_scopes.h"
+#include "support/qstring_printer.h"
+#include "support/series_expansion.h"
+
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace series_moves_exact_test {
+
+namespace {
+
+using namespace SeriesRules;
+
+const QTimeZone kTokyo("Asia/Tokyo");
+const QTimeZone kNewYork("America/New_York");
+
+struct Row {
+    const char* name;
+    QStringList lines;
+    QDateTime start;    // its first start; the start of its first day in Tokyo for all-day ones
+    QDateTime dragged;  // an occurrence
+    int days = 0;
+    int minutes = 0;
+    QStringList written;  // the rules written; none where the move is refused
+    bool allDay = false;
+    QTimeZone zone = kTokyo;
+    bool google = true;  // the fake Google server expands the rules (it takes no clock parts)
+};
+
+QDateTime wall(const QTimeZone& zone, int year, int month, int day, int hour = 0, int minute = 0) {
+    return QDateTime(QDate(year, month, day), QTime(hour, minute), zone).toUTC();
+}
+
+QDateTime day(int year, int month, int dayOfMonth) {
+    return QDate(year, month, dayOfMonth).startOfDay(kTokyo).toUTC();
+}
+
+// An occurrence moved as the row moves the dragged one: as many days and minutes on in the series' zone.
+QDateTime movedBy(const Row& row, const QDateTime& start) {
+    const QDateTime local = start.toTimeZone(row.zone);
+    return QDateTime(local.date().addDays(row.days), local.time().addSecs(row.minutes * 60), row.zone)
+        .toUTC();
+}
+
+std::set<qint64> googleStarts(const Series& series, const QDateTime& before) {
+    QString why;
+    const std::optional<fake_google::Recurrence> recurrence =
+        fake_google::Recurrence::parse(QJsonArray::fromStringList(series.lines), &why);
+    EXPECT_TRUE(recurrence) << why.toStdString();
+    std::set<qint64> starts;
+    for (const fake_google::Occurrence& occurrence :
+         recurrence ? recurrence->occurrences(series.start, series.allDay, series.zone, before)
+                    : QList<fake_google::Occurrence>()) {
+        if (occurrence.instant < before) {
+            starts.insert(occurrence.instant.toSecsSinceEpoch());
+        }
+    }
+    return starts;
+}
+
+QString dayText(qint64 start, const QTimeZone& zone) {
+    return QDateTime::fromSecsSinceEpoch(start, zone).toString(QStringLiteral("yyyy-MM-dd ddd HH:mm"));
+}
+
+TEST(SeriesMovesExact, EveryMeetingLandsAsFarOnOrTheMoveIsRefused) {
+    const ApplicationTimeZone app("Asia/Tokyo");
+    const QList<Row> rows{
+        // Dates of the month.
+        {"monthly on the 30th (Google), 30 May to the 31st: April, June, September, November have no 31st",
+         {"RRULE:FREQ=MONTHLY;BYMONTHDAY=30"},
+         wall(kTokyo, 2026, 1, 30, 10),
+         wall(kTokyo, 2026, 5, 30, 10),
+         1},
+        {"monthly from the 30th (Apple, no day written), a day later",
+         {"RRULE:FREQ=MONTHLY"},
+         wall(kTokyo, 2026, 1, 30, 10),
+         wall(kTokyo, 2026, 5, 30, 10),
+         1},
+        {"the 28th, 36 times, a day later: February has no 29th in 2027",
+         {"RRULE:FREQ=MONTHLY;BYMONTHDAY=28;COUNT=36"},
+         wall(kTokyo, 2026, 1, 28, 9),
+         wall(kTokyo, 2026, 6, 28, 9),
+         1},
+        {"the 28th, 36 times, two days later",
+         {"RRULE:FREQ=MONTHLY;BYMONTHDAY=28;COUNT=36"},
+         wall(kTokyo, 2026, 1, 28, 9),
+         wall(kTokyo, 2026, 6, 28, 9),
+         2},
+        {"the 28th, 36 times, three days later",
+         {"RRULE:FREQ=MONTHLY;BYMONTHDAY=28;COUNT=36"},
+         wall(kTokyo, 2026, 1, 28, 9),
+         wall(kTokyo, 2026, 6, 28, 9),
+         3},
+        {"the 28th from March, three times, a day later: each of those months has a 29th",
+         {"RRULE:FREQ=MONTHLY;BYMONTHDAY=28;COUNT=3"},
+         wall(kTokyo, 2026, 3, 28, 9),
+         wall(kTokyo, 2026, 4, 28, 9),
+         1,
+         0,
+         {"RRULE:FREQ=MONTHLY;BYMONTHDAY=29;COUNT=3"}},
+        {"the 15th in New York, two days earlier",
+         {"RRULE:FREQ=MONTHLY;BYMONTHDAY=15"},
+         wall(kNewYork, 2026, 1, 15, 18),
+         wall(kNewYork, 2026, 3, 15, 18),
+         -2,
+         0,
+         {"RRULE:FREQ=MONTHLY;BYMONTHDAY=13"},
+         false,
+         kNewYork},
+        {"the 1st (Nextcloud), a day earlier: every month's last day",
+         {"RRULE:FREQ=MONTHLY;COUNT=24;BYMONTHDAY=1"},
+         wall(kTokyo, 2026, 1, 1, 9),
+         wall(kTokyo, 2026, 3, 1, 9),
+         -1,
+         0,
+         {"RRULE:FREQ=MONTHLY;COUNT=24;BYMONTHDAY=-1"}},
+        {"the 1st, six days earlier: the 6th day from the end, from whichever month",
+         {"RRULE:FREQ=MONTHLY;BYMONTHDAY=1"},
+         wall(kTokyo, 2026, 1, 1, 9),
+         wall(kTokyo, 2026, 3, 1, 9),
+         -6,
+         0,
+         {"RRULE:FREQ=MONTHLY;BYMONTHDAY=-6"}},
+        {"the 31st (Outlook), 12 times, a day earlier: months of 30 days would gain one",
+         {"RRULE:FREQ=MONTHLY;COUNT=12;BYMONTHDAY=31"},
+         wall(kTokyo, 2026, 1, 31, 9),
+         wall(kTokyo, 2026, 3, 31, 9),
+         -1},
+        {"the 31st, a day later: days past the 31st",
+         {"RRULE:FREQ=MONTHLY;BYMONTHDAY=31"},
+         wall(kTokyo, 2026, 1, 31, 9),
+         wall(kTokyo, 2026, 3, 31, 9),
+         1},
+        {"the last day, all day, a day later: every 1st",
+         {"RRULE:FREQ=MONTHLY;BYMONTHDAY=-1"},
+         day(2026, 1, 31),
+         day(2026, 4, 30),
+         1,
+         0,
+         {"RRULE:FREQ=MONTHLY;BYMONTHDAY=1"},
+         true},
+        {"a birthday (Google, all day), a day later",
+         {"RRULE:FREQ=YEARLY"},
+         day(2020, 6, 10),
+         day(2026, 6, 10),
+         1,
+         0,
+         {"RRULE:FREQ=YEARLY"},
+         true},
+        {"yearly from 1 April (all day), a day earlier: the last day of March",
+         {"RRULE:FREQ=YEARLY"},
+         day(2020, 4, 1),
+         day(2026, 4, 1),
+         -1,
+         0,
+         {"RRULE:FREQ=YEARLY;BYMONTHDAY=-1;BYMONTH=3"},
+         true},
+        {"yearly on 28 February, a day later: the 29th only in leap years",
+         {"RRULE:FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=28"},
+         day(2020, 2, 28),
+         day(2026, 2, 28),
+         1,
+         0,
+         {},
+         true},
+        {"monthly from the 10th (no day written), three days later",
+         {"RRULE:FREQ=MONTHLY"},
+         wall(kTokyo, 2026, 1, 10, 19),
+         wall(kTokyo, 2026, 2, 10, 19),
+         3,
+         0,
+         {"RRULE:FREQ=MONTHLY"}},
+        // Weekday places dropped onto a month's last such weekday.
+        {"3rd Saturday, 30 times, dropped 9 days later on 28 December, that month's last Monday",
+         {"RRULE:FREQ=MONTHLY;BYDAY=3SA;COUNT=30"},
+         wall(kTokyo, 2025, 2, 15, 10),
+         wall(kTokyo, 2026, 12, 19, 10),
+         9},
+        {"3rd Saturday, 7 times from April, dropped 9 days later on the last Monday: each is that month's",
+         {"RRULE:FREQ=MONTHLY;BYDAY=3SA;COUNT=7"},
+         wall(kTokyo, 2025, 4, 19, 10),
+         wall(kTokyo, 2025, 6, 21, 10),
+         9,
+         0,
+         {"RRULE:FREQ=MONTHLY;BYDAY=-1MO;COUNT=7"}},
+        {"4th Thursday of November (Google, all day), a week later from 2029",
+         {"RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=4TH"},
+         day(2023, 11, 23),
+         day(2029, 11, 22),
+         7,
+         0,
+         {},
+         true},
+        {"4th Thursday of November, five times, a week later",
+         {"RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=4TH;COUNT=5"},
+         day(2026, 11, 26),
+         day(2029, 11, 22),
+         7,
+         0,
+         {},
+         true},
+        {"3rd Saturday of November, 9 days later: the last Monday of every November",
+         {"RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=3SA"},
+         day(2023, 11, 18),
+         day(2026, 11, 21),
+         9,
+         0,
+         {"RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=MO;BYMONTHDAY=24,25,26,27,28,29,30"},
+         true},
+        // Clock parts.
+        {"weekdays at 9 (DAILY with BYHOUR), Wednesday to Thursday",
+         {"RRULE:FREQ=DAILY;BYDAY=MO,TU,WE,TH,FR;BYHOUR=9"},
+         wall(kTokyo, 2026, 3, 2, 9),
+         wall(kTokyo, 2026, 3, 11, 9),
+         1,
+         0,
+         {"RRULE:FREQ=DAILY;BYDAY=TU,WE,TH,FR,SA;BYHOUR=9"},
+         false,
+         kTokyo,
+         false},
+        {"weekdays at 9, an hour later",
+         {"RRULE:FREQ=DAILY;BYDAY=MO,TU,WE,TH,FR;BYHOUR=9;COUNT=40"},
+         wall(kTokyo, 2026, 3, 2, 9),
+         wall(kTokyo, 2026, 3, 11, 9),
+         0,
+         60,
+         {"RRULE:FREQ=DAILY;BYDAY=MO,TU,WE,TH,FR;BYHOUR=10;COUNT=40"},
+         false,
+         kTokyo,
+         false},
+        {"Mondays and Wednesdays at 9 and 15, Monday to Tuesday",
+         {"RRULE:FREQ=WEEKLY;BYDAY=MO,WE;BYHOUR=9,15"},
+         wall(kTokyo, 2026, 3, 2, 9),
+         wall(kTokyo, 2026, 3, 9, 15),
+         1,
+         0,
+         {"RRULE:FREQ=WEEKLY;BYDAY=TU,TH;BYHOUR=9,15"},
+         false,
+         kTokyo,
+         false},
+        {"Mondays and Wednesdays at 9 and 15 in New York, 15:00 to 16:30",
+         {"RRULE:FREQ=WEEKLY;BYDAY=MO,WE;BYHOUR=9,15;UNTIL=20261231T235959Z"},
+         wall(kNewYork, 2026, 3, 2, 9),
+         wall(kNewYork, 2026, 3, 9, 15),
+         0,
+         90,
+         {"RRULE:FREQ=WEEKLY;BYDAY=MO,WE;BYHOUR=10,16;UNTIL=20261230T213000Z"},
+         false,
+         kNewYork,
+         false},
+        {"Mondays and Wednesdays at 9 and 15, 15:00 to 01:00 the next day: 9 would stay on its day",
+         {"RRULE:FREQ=WEEKLY;BYDAY=MO,WE;BYHOUR=9,15"},
+         wall(kTokyo, 2026, 3, 2, 9),
+         wall(kTokyo, 2026, 3, 9, 15),
+         1,
+         -14 * 60,
+         {},
+         false,
+         kTokyo,
+         false},
+        {"daily at 9:00 and 9:30, a quarter later",
+         {"RRULE:FREQ=DAILY;BYHOUR=9;BYMINUTE=0,30;COUNT=20"},
+         wall(kTokyo, 2026, 3, 2, 9),
+         wall(kTokyo, 2026, 3, 4, 9),
+         0,
+         15,
+         {"RRULE:FREQ=DAILY;BYHOUR=9;BYMINUTE=15,45;COUNT=20"},
+         false,
+         kTokyo,
+         false},
+        {"daily at 9:00 and 9:30, 45 minutes later: 9:45 and 10:15 are no hours by minutes",
+         {"RRULE:FREQ=DAILY;BYHOUR=9;BYMINUTE=0,30;COUNT=20"},
+         wall(kTokyo, 2026, 3, 2, 9),
+         wall(kTokyo, 2026, 3, 4, 9),
+         0,
+         45,
+         {},
+         false,
+         kTokyo,
+         false},
+        {"the 3rd Saturday at 10 and 14 (BYHOUR), a day earlier",
+         {"RRULE:FREQ=MONTHLY;BYDAY=3SA;BYHOUR=10,14"},
+         wall(kTokyo, 2026, 1, 17, 10),
+         wall(kTokyo, 2026, 5, 16, 14),
+         -1,
+         0,
+         {"RRULE:FREQ=MONTHLY;BYDAY=FR;BYMONTHDAY=14,15,16,17,18,19,20;BYHOUR=10,14"},
+         false,
+         kTokyo,
+         false},
+        // Two rules, as the editor writes them and as others do.
+        {"every Monday and the 4th of each month (the editor), an hour later",
+         {"RRULE:FREQ=WEEKLY;BYDAY=MO", "RRULE:FREQ=MONTHLY;BYMONTHDAY=4"},
+         wall(kTokyo, 2024, 3, 4, 10),
+         wall(kTokyo, 2024, 3, 11, 10),
+         0,
+         60,
+         {"RRULE:FREQ=WEEKLY;BYDAY=MO", "RRULE:FREQ=MONTHLY;BYMONTHDAY=4"}},
+        {"weekly and monthly with no days written, an hour later",
+         {"RRULE:FREQ=WEEKLY", "RRULE:FREQ=MONTHLY"},
+         wall(kTokyo, 2024, 3, 4, 10),
+         wall(kTokyo, 2024, 3, 11, 10),
+         0,
+         60,
+         {"RRULE:FREQ=WEEKLY", "RRULE:FREQ=MONTHLY"}},
+        {"weekly and monthly with no days written, a day later",
+         {"RRULE:FREQ=WEEKLY", "RRULE:FREQ=MONTHLY"},
+         wall(kTokyo, 2024, 3, 4, 10),
+         wall(kTokyo, 2024, 3, 11, 10),
+         1,
+         0,
+         {"RRULE:FREQ=WEEKLY", "RRULE:FREQ=MONTHLY"}},
+        {"every Monday and the 15th, a day later",
+         {"RRULE:FREQ=WEEKLY;BYDAY=MO", "RRULE:FREQ=MONTHLY;BYMONTHDAY=15"},
+         wall(kTokyo, 2024, 3, 4, 10),
+         wall(kTokyo, 2024, 3, 15, 10),
+         1,
+         0,
+         {"RRULE:FREQ=WEEKLY;BYDAY=TU", "RRULE:FREQ=MONTHLY;BYMONTHDAY=16"}},
+        {"every Monday and the 30th, a day later: no month has the 31st every time",
+         {"RRULE:FREQ=WEEKLY;BYDAY=MO", "RRULE:FREQ=MONTHLY;BYMONTHDAY=30"},
+         wall(kTokyo, 2024, 3, 4, 10),
+         wall(kTokyo, 2024, 3, 11, 10),
+         1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Series series{row.lines, row.start, row.allDay, row.allDay ? kTokyo : row.zone};
+        const QDateTime to = movedBy(row, row.dragged);
+        const QDateTime windowEnd = row.dragged.addMonths(36);
+        const std::set<qint64> old = SeriesExpansion::startsOf(series, series.start, windowEnd);
+        ASSERT_EQ(old.count(row.dragged.toSecsSinceEpoch()), 1U) << "the dragged one is an occurrence";
+        const std::optional<Series> result = checkedMovedSeries(series, row.dragged, to, row.allDay, kTokyo);
+
+        Split split;
+        split.lines = series.lines;
+        split.seriesStart = series.start;
+        split.seriesAllDay = row.allDay;
+        split.zone = series.zone;
+        split.splitStart = row.dragged;
+        split.newStart = to;
+        split.newAllDay = row.allDay;
+        if (row.written.isEmpty()) {
+            EXPECT_FALSE(result) << result.value_or(Series{}).lines.join(u' ').toStdString();
+            EXPECT_THROW((void)movedLaterHalf(split), SeriesMoveRefusal);
+            continue;
+        }
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->lines, row.written);
+
+        // Every meeting of 36 months as far on as the dragged one, and no other.
+        std::set<qint64> expected;
+        for (const qint64 start : old) {
+            expected.insert(
+                movedBy(row, QDateTime::fromSecsSinceEpoch(start, QTimeZone::utc())).toSecsSinceEpoch());
+        }
+        const QDateTime movedEnd = movedBy(row, windowEnd);
+        const std::set<qint64> now = SeriesExpansion::startsOf(*result, result->start.addDays(-40), movedEnd);
+        QStringList lost;
+        QStringList gained;
+        for (const qint64 start : expected) {
+            if (now.count(start) == 0) {
+                lost.append(dayText(start, series.zone));
+            }
+        }
+        for (const qint64 start : now) {
+            if (expected.count(start) == 0) {
+                gained.append(dayText(start, series.zone));
+            }
+        }
+        EXPECT_TRUE(lost.isEmpty()) << "lost: " << lost.join(u", ").toStdString();
+        EXPECT_TRUE(gained.isEmpty()) << "gained: " << gained.join(u", ").toStdString();
+        EXPECT_EQ(now.count(to.toSecsSinceEpoch()), 1U) << "the dragged one where it was dropped";
+        if (row.google) {
+            EXPECT_EQ(googleStarts(*result, movedEnd), now) << "as Google expands it";
+        }
+
+        // The same rules from other occurrences; the later half alike from the dragged one.
+        for (const qint64 other : {*std::next(old.begin()), *std::prev(old.end())}) {
+            const QDateTime from = QDateTime::fromSecsSinceEpoch(other, QTimeZone::utc());
+            const std::optional<Series> fromOther =
+                checkedMovedSeries(series, from, movedBy(row, from), row.allDay, kTokyo);
+            ASSERT_TRUE(fromOther) << dayText(other, series.zone).toStdString();
+            EXPECT_EQ(fromOther->lines, result->lines) << dayText(other, series.zone).toStdString();
+        }
+        const Series later = movedLaterHalf(split);
+        const std::set<qint64> laterNow = SeriesExpansion::startsOf(later, later.start, movedEnd);
+        EXPECT_EQ(laterNow, std::set<qint64>(expected.lower_bound(to.toSecsSinceEpoch()), expected.end()));
+    }
+}
+
+}  // namespace
+
+}  // namespace series_moves_exact_test
