@@ -82,8 +82,8 @@ SeriesNow seriesNow(const CarriedOccurrence& entry, const StoredSeries& stored) 
     }
 }
 
-// Whether the series makes an occurrence at `original`: a record there stands for it.
-bool makesOccurrenceAt(const StoredSeries& stored, const QDateTime& original) {
+// Whether the series makes an occurrence at the entry's original start: its old record stands for it.
+bool makesOccurrenceAt(const StoredSeries& stored, const CarriedOccurrence& entry) {
     if (stored.kind != StoredSeries::Kind::present) {
         return false;
     }
@@ -92,7 +92,9 @@ bool makesOccurrenceAt(const StoredSeries& stored, const QDateTime& original) {
             GoogleCalendarAPI::readRawEvent(compactJson(stored.json), QDateTime());
         const SeriesRules::Series series{raw.recurrence, raw.start, raw.isAllDay,
                                          seriesRulesZone(stored.json, raw.isAllDay)};
-        return SeriesRules::makesStart(series, original);
+        return GoogleSeriesCarrying::makesRecordStarts(series, {entry.original},
+                                                       entry.originalAllDay.value_or(raw.isAllDay))
+            .value(0);
     } catch (...) {
         return false;
     }
@@ -152,7 +154,7 @@ QCoro::Task<std::optional<Finished>> finishEntries(QPointer<AppState> self, QLis
             continue;
         }
         finished.changed = true;
-        if (removalOnly && makesOccurrenceAt(stored, entry.original)) {
+        if (removalOnly && makesOccurrenceAt(stored, entry)) {
             // The series makes its start again (changed since): the record stands for that occurrence.
             SyncLog::log(QStringLiteral("元の記録は繰り返しの回に戻っていたため、削除しません: ") +
                          entry.calendarId + QLatin1Char('/') + entry.oldId);

@@ -41,6 +41,10 @@ namespace {
 const QString kRecurrence = QStringLiteral("recurrence");
 // How far before a split the series' occurrences are read for exceptions moved there from after it.
 constexpr int kExceptionReach = 366;
+// How far on the changes made elsewhere during a series change are looked for, and how far this device's
+// clock may be off Google's.
+constexpr int kChangesReachYears = 20;
+constexpr int kClockSkewSeconds = 300;
 
 // The draft of the later half of a split: it keeps the series' private properties (mirror tags
 // among them) but for its Zoom mark, which stays with the earlier half the meeting was made for.
@@ -406,6 +410,7 @@ struct ReadBefore {
     SeriesRules::Series after;
     SeriesShape shapeBefore;  // the series they were occurrences of, and the one that holds their places
     SeriesShape shapeAfter;
+    QDateTime readAt;  // by this device's clock, just before the read
 };
 
 QSet<QString> recordsAmong(const QList<Exception>& exceptions) {
@@ -426,6 +431,47 @@ struct ChangedMeanwhile {
     QList<Carrying> carrying;
     QStringList keptElsewhere;
 };
+
+// Google may list no record under a start the changed series no longer makes. Its listing of changes still
+// names such a record changed since the read, as removed: read on its own, it shows what it holds.
+QCoro::Task<QList<GoogleCalendarAPI::GEvent>> unlistedChangesSince(
+    GoogleCalendarAPI& api, const SeriesEdit& edit, const ReadBefore& read,
+    const QList<GoogleCalendarAPI::GEvent>& listed) {
+    QList<GoogleCalendarAPI::GEvent> found;
+    if (!read.readAt.isValid()) {
+        co_return found;
+    }
+    QSet<QString> known = read.records;
+    for (const GoogleCalendarAPI::GEvent& instance : listed) {
+        known.insert(instance.id);
+    }
+    CalendarInfo calendar;
+    calendar.id = edit.calendarId();
+    calendar.accountEmail = edit.account();
+    const QDateTime until = read.from.addYears(kChangesReachYears);
+    const std::optional<QDateTime> since = read.readAt.addSecs(-kClockSkewSeconds);
+    QList<GoogleCalendarAPI::GEvent> changes;
+    try {
+        changes = co_await api.listEvents(edit.account(), calendar, read.from, until, since, true);
+    } catch (...) {
+        co_return found;  // not known: nothing to go on
+    }
+    for (const GoogleCalendarAPI::GEvent& change : std::as_const(changes)) {
+        if (change.recurringEventId != read.seriesId || known.contains(change.id) ||
+            change.status != QLatin1String("cancelled")) {
+            continue;
+        }
+        known.insert(change.id);
+        try {
+            const QJsonObject stored =
+                co_await api.getEventJson(edit.account(), edit.calendarId(), change.id);
+            found.append(GoogleCalendarJson::decodeEvent(compactJson(stored)));
+        } catch (...) {
+            // Gone, or not known: nothing of its own to carry.
+        }
+    }
+    co_return found;
+}
 QCoro::Task<ChangedMeanwhile> changedMeanwhile(GoogleCalendarAPI& api, const SeriesEdit& edit,
                                                ReadBefore read, QList<Carrying> carried) {
     ChangedMeanwhile found;
@@ -436,6 +482,7 @@ QCoro::Task<ChangedMeanwhile> changedMeanwhile(GoogleCalendarAPI& api, const Ser
     } catch (...) {
         co_return found;  // not known: nothing to go on
     }
+    listed.append(co_await unlistedChangesSince(api, edit, read, listed));
     QList<GoogleCalendarAPI::GEvent> appeared;
     QList<QDateTime> originals;
     for (const GoogleCalendarAPI::GEvent& instance : std::as_const(listed)) {
@@ -448,7 +495,7 @@ QCoro::Task<ChangedMeanwhile> changedMeanwhile(GoogleCalendarAPI& api, const Ser
     if (appeared.isEmpty()) {
         co_return found;
     }
-    const QList<bool> made = SeriesRules::makesStarts(read.rulesOfOld, originals);
+    const QList<bool> made = makesRecordStarts(read.rulesOfOld, appeared);
     const QList<std::optional<QDateTime>> places =
         SeriesRules::startsInMovedSeries(read.before, read.after, originals);
     for (qsizetype i = 0; i < appeared.size(); ++i) {
@@ -516,6 +563,7 @@ QList<CarriedOccurrence> seriesWritten(AppState& state, Kept kept, const QList<L
     for (qsizetype i = 0; i < leftovers.size(); ++i) {
         replaced.append(leftovers[i].entry.id);
         kept.takingOver[i].oldDeletionSent = leftovers[i].entry.oldDeletionSent;
+        kept.takingOver[i].oldRecordSettled = leftovers[i].entry.oldRecordSettled;
         kept.takingOver[i].seriesUnconfirmed = false;
     }
     if (!replaced.isEmpty()) {
@@ -675,6 +723,7 @@ QCoro::Task<EventWriteOutcome> changeAllEvents(AppState& state, PendingGoogleWri
     QList<GoogleCalendarAPI::GEvent> instances;
     QSet<QString> records;
     std::exception_ptr failure;
+    const QDateTime readAt = Clock::shared().now();
     if (movedSlot) {
         try {
             std::tie(exceptions, instances) = co_await readExceptions(api, edit, edit.raw.start);
@@ -730,8 +779,8 @@ QCoro::Task<EventWriteOutcome> changeAllEvents(AppState& state, PendingGoogleWri
     QList<CarriedOccurrence> entries = seriesWritten(state, std::move(kept), leftovers);
     QStringList keptElsewhere;
     if (movedSlot) {
-        const ReadBefore read{edit.seriesId,    edit.raw.start,  records,     plan.rulesAfter,
-                              plan.rulesBefore, plan.rulesAfter, edit.before, plan.after};
+        const ReadBefore read{edit.seriesId,   edit.raw.start, records,    plan.rulesAfter, plan.rulesBefore,
+                              plan.rulesAfter, edit.before,    plan.after, readAt};
         const ChangedMeanwhile meanwhile = co_await changedMeanwhile(api, edit, read, plan.carrying);
         entries.append(keptWritten(state, meanwhile.carrying, target));
         keptElsewhere = meanwhile.keptElsewhere;
@@ -824,6 +873,7 @@ QCoro::Task<EventWriteOutcome> changeFollowing(AppState& state, PendingGoogleWri
     QList<Exception> exceptions;
     QList<GoogleCalendarAPI::GEvent> instances;
     std::exception_ptr failure;
+    const QDateTime readAt = Clock::shared().now();
     try {
         std::tie(exceptions, instances) =
             co_await readExceptions(api, edit, edit.slot.addDays(-kExceptionReach));
@@ -923,8 +973,8 @@ QCoro::Task<EventWriteOutcome> changeFollowing(AppState& state, PendingGoogleWri
     Ends ends;
     if (laterId) {
         QList<CarriedOccurrence> entries = seriesWritten(state, std::move(kept), leftovers);
-        const ReadBefore read{edit.seriesId,    edit.slot,  records,     cutSeries,
-                              plan.rulesBefore, plan.rules, edit.before, plan.shape};
+        const ReadBefore read{edit.seriesId, edit.slot,   records,    cutSeries, plan.rulesBefore,
+                              plan.rules,    edit.before, plan.shape, readAt};
         const ChangedMeanwhile meanwhile = co_await changedMeanwhile(api, edit, read, plan.carrying);
         entries.append(keptWritten(state, meanwhile.carrying, target));
         Target made = target;

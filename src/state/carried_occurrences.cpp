@@ -79,7 +79,10 @@ QJsonObject toJson(const CarriedOccurrence& carried) {
             {QStringLiteral("oldSeriesBefore"), carried.oldSeriesBefore},
             {QStringLiteral("oldPlain"), carried.oldPlain},
             {QStringLiteral("seriesChangesKind"), carried.seriesChangesKind},
-            {QStringLiteral("oldDeletionSent"), carried.oldDeletionSent}};
+            {QStringLiteral("oldDeletionSent"), carried.oldDeletionSent},
+            {QStringLiteral("oldRecordSettled"), carried.oldRecordSettled},
+            {QStringLiteral("originalAllDay"),
+             carried.originalAllDay ? QJsonValue(*carried.originalAllDay) : QJsonValue()}};
 }
 
 template <>
@@ -108,6 +111,7 @@ std::optional<CarriedOccurrence> fromJson<CarriedOccurrence>(const QJsonObject& 
         object.value(QStringLiteral("oldSeriesId")).toString(),
         objectOf(object, QStringLiteral("oldFields"), ok),
         instantOf(object, QStringLiteral("original"), ok),
+        std::nullopt,
         fateOf(reader.text(QStringLiteral("oldFate")), ok),
         objectOf(object, QStringLiteral("oldSeriesBefore"), ok),
         objectOf(object, QStringLiteral("oldPlain"), ok),
@@ -116,6 +120,15 @@ std::optional<CarriedOccurrence> fromJson<CarriedOccurrence>(const QJsonObject& 
     };
     if (!reader.ok() || !ok) {
         return std::nullopt;
+    }
+    // Kept by later versions only. Before them, an entry at its place under a series that stood had read
+    // its old record again already.
+    const QJsonValue settled = object.value(QStringLiteral("oldRecordSettled"));
+    carried.oldRecordSettled =
+        settled.isBool() ? settled.toBool() : carried.placed && !carried.seriesUnconfirmed;
+    const QJsonValue originalAllDay = object.value(QStringLiteral("originalAllDay"));
+    if (originalAllDay.isBool()) {
+        carried.originalAllDay = originalAllDay.toBool();
     }
     return carried;
 }

@@ -53,6 +53,9 @@ struct CarriedOccurrence {
     QString oldSeriesId;
     QJsonObject oldFields;
     QDateTime original;  // where the rules placed it before the change
+    // A day (or a time), as the series before the change made its starts; none in an entry kept before
+    // that was recorded.
+    std::optional<bool> originalAllDay;
     // What becomes of that record once the place holds the occurrence.
     enum class OldFate {
         removed,         // the changed rules no longer make its start: it would show beside the occurrence
@@ -67,6 +70,9 @@ struct CarriedOccurrence {
     QJsonObject oldPlain;
     bool seriesChangesKind = false;  // the change made the series all-day or timed: own times move by days
     bool oldDeletionSent = false;    // its removal went out: gone afterwards, it is gone by this client
+    // The old record was read again once the series stood. From then on, with the occurrence at its place,
+    // the record stands for nothing: its deletion elsewhere only does what this entry is still to do.
+    bool oldRecordSettled = false;
 
     [[nodiscard]] QString oldSeries() const { return oldSeriesId.isEmpty() ? seriesId : oldSeriesId; }
     bool operator==(const CarriedOccurrence&) const = default;

@@ -8,6 +8,8 @@
 #include "state/google_event_deletion.h"
 #include "state/google_write_results.h"
 
+#include <utility>
+
 using namespace EventWrites;
 using namespace GoogleSeriesExceptions;
 
@@ -199,9 +201,15 @@ namespace {
 enum class Settled { unchanged, changed, deleted, unreadable };
 
 Settled settleAgainst(CarriedOccurrence& entry, const std::optional<GoogleCalendarAPI::GEvent>& now) {
+    const bool settledBefore = std::exchange(entry.oldRecordSettled, true);
     if (!now || isDeleted(*now)) {
         if (entry.oldDeletionSent) {
             return Settled::unchanged;  // gone by this client's own removal, whose answer did not come
+        }
+        if (settledBefore && entry.placed) {
+            // Deleted after the occurrence reached its place: what was left behind is gone, not the
+            // occurrence.
+            return Settled::unchanged;
         }
         entry.oldId.clear();
         entry.wantedDeleted = true;

@@ -67,6 +67,28 @@ void takeEnd(Ends& ends, CarriedOccurrences& store, const CarriedOccurrence& ent
     }
 }
 
+QList<bool> makesRecordStarts(const SeriesRules::Series& series, const QList<QDateTime>& originals,
+                              bool originalsAllDay) {
+    if (series.allDay != originalsAllDay) {
+        return QList<bool>(originals.size(), false);
+    }
+    return SeriesRules::makesStarts(series, originals);
+}
+
+QList<bool> makesRecordStarts(const SeriesRules::Series& series,
+                              const QList<GoogleCalendarAPI::GEvent>& records) {
+    QList<QDateTime> originals;
+    for (const GoogleCalendarAPI::GEvent& record : records) {
+        originals.append(originalStartOf(record));
+    }
+    QList<bool> made = SeriesRules::makesStarts(series, originals);
+    for (qsizetype i = 0; i < made.size(); ++i) {
+        const std::optional<GoogleCalendarAPI::GDate>& original = records[i].originalStartTime;
+        made[i] = made[i] && original && original->date.has_value() == series.allDay;
+    }
+    return made;
+}
+
 QList<CarriedOccurrence> entriesOf(const QList<Carrying>& carrying, const Target& target) {
     QList<QDateTime> places;
     QList<QDateTime> originals;
@@ -76,7 +98,7 @@ QList<CarriedOccurrence> entriesOf(const QList<Carrying>& carrying, const Target
         }
         originals.append(one.old ? one.old->original : QDateTime());
     }
-    const QList<bool> made = SeriesRules::makesStarts(target.rulesOfOld, originals);
+    const QList<bool> made = makesRecordStarts(target.rulesOfOld, originals, target.oldBefore.span.isAllDay);
     QList<CarriedOccurrence> entries;
     for (qsizetype i = 0; i < carrying.size(); ++i) {
         const Carrying& one = carrying[i];
@@ -102,6 +124,7 @@ QList<CarriedOccurrence> entriesOf(const QList<Carrying>& carrying, const Target
             entry.oldSeriesId = target.oldSeriesId;
             entry.oldFields = OccurrenceCarrying::fieldsBody({old->shown, old->reminders});
             entry.original = old->original;
+            entry.originalAllDay = target.oldBefore.span.isAllDay;
             entry.oldSeriesBefore = OccurrenceCarrying::fieldsBody(
                 {userFields(occurrenceOf(target.oldBefore, old->original)), old->reminders});
             entry.oldPlain = OccurrenceCarrying::fieldsBody(
