@@ -105,7 +105,7 @@ bool makesOccurrenceAt(const StoredSeries& stored, const CarriedOccurrence& entr
 // (this device again, or another). An entry kept before the record's series was recorded goes on only
 // while the series holding the place is as written.
 bool onlyRemovalLeft(const CarriedOccurrence& entry) {
-    return entry.placed && !entry.seriesUnconfirmed && !entry.oldId.isEmpty() &&
+    return entry.isPlaced() && !entry.seriesUnconfirmed && !entry.oldId.isEmpty() &&
            !entry.oldSeriesId.isEmpty() && entry.oldFate == CarriedOccurrence::OldFate::removed;
 }
 
@@ -115,8 +115,8 @@ QString seriesKey(const CarriedOccurrence& entry, const QString& seriesId) {
 
 struct Finished {
     GoogleSeriesCarrying::Ends ends;
-    bool changed = false;           // what the loaded events hide may have changed
-    QList<CarriedOccurrence> left;  // still waiting
+    bool changed = false;              // what the loaded events hide may have changed
+    QList<CarriedOccurrence> waiting;  // still waiting for a later sync
     std::exception_ptr waitingForPlace;
 };
 
@@ -132,8 +132,8 @@ QCoro::Task<std::optional<Finished>> finishEntries(QPointer<AppState> self, QLis
         if (!holdLeft) {
             store.release(entry.id);
         }
-        finished.left.append(entry);
-        if (!entry.placed && failure) {
+        finished.waiting.append(entry);
+        if (!entry.isPlaced() && failure) {
             finished.waitingForPlace = failure;
         }
     };
@@ -183,7 +183,7 @@ QCoro::Task<std::optional<Finished>> finishEntries(QPointer<AppState> self, QLis
                 continue;
             }
             if (entry.seriesUnconfirmed) {
-                entry.seriesUnconfirmed = false;  // its old record no longer stands for the occurrence
+                entry.seriesStood();  // its old record no longer stands for the occurrence
                 store.update(entry);
             }
             // What was written over another occurrence's old record before the change stopped is not
@@ -270,7 +270,7 @@ QCoro::Task<Unfinished> finishOfSeries(AppState& state, QString account, QString
     if (!finished) {
         co_return unfinished;
     }
-    unfinished.left = finished->left;
+    unfinished.waiting = finished->waiting;
     unfinished.message = earlierChangeMessage(finished->ends);
     unfinished.waitingForPlace = finished->waitingForPlace;
     co_return unfinished;
@@ -278,7 +278,7 @@ QCoro::Task<Unfinished> finishOfSeries(AppState& state, QString account, QString
 
 void endChange(AppState& state, const Unfinished& earlier) {
     CarriedOccurrences& store = CarriedOccurrences::of(state);
-    for (const CarriedOccurrence& entry : earlier.left) {
+    for (const CarriedOccurrence& entry : earlier.waiting) {
         store.release(entry.id);
     }
     if (!earlier.message.isEmpty()) {
@@ -286,6 +286,28 @@ void endChange(AppState& state, const Unfinished& earlier) {
                                  ? joinedSentences({earlier.message, state.errorMessage->value()})
                                  : earlier.message;
     }
+}
+
+QCoro::Task<bool> afterEarlierChanges(AppState& state, const CalendarEvent& occurrence,
+                                      std::function<QCoro::Task<>(QList<CarriedOccurrence> waiting)> change) {
+    QPointer<AppState> self(&state);
+    const Unfinished earlier = co_await finishOfSeries(state, occurrence.accountEmail, occurrence.calendarId,
+                                                       occurrence.recurringEventId.value_or(QString()));
+    if (!self) {
+        co_return false;
+    }
+    if (earlier.waitingForPlace) {
+        // An occurrence still on its way to its place would lose it to this change: nothing is written.
+        state.errorMessage = notSentMessage(earlier.waitingForPlace);
+        endChange(state, earlier);
+        co_return false;
+    }
+    co_await change(earlier.waiting);
+    if (!self) {
+        co_return false;
+    }
+    endChange(state, earlier);
+    co_return true;
 }
 
 }  // namespace CarriedChanges

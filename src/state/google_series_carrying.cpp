@@ -17,7 +17,7 @@ namespace GoogleSeriesCarrying {
 Wanted wantedOf(const CarriedOccurrence& entry) {
     Wanted wanted;
     wanted.place = entry.place;
-    wanted.cancelled = entry.wantedDeleted;
+    wanted.cancelled = entry.wantedDeleted();
     if (const std::optional<Fields> fields = OccurrenceCarrying::fieldsOf(entry.wanted)) {
         wanted.draft = fields->draft;
         wanted.reminders = fields->reminders;
@@ -114,9 +114,11 @@ QList<CarriedOccurrence> entriesOf(const QList<Carrying>& carrying, const Target
         entry.seriesUnconfirmed = true;
         entry.zone = QString::fromUtf8(target.shape.zone.id());
         entry.place = one.wanted.place;
-        entry.placed = !one.toPlace;
+        entry.stage =
+            one.toPlace ? CarriedOccurrence::Stage::toPlace : CarriedOccurrence::Stage::placedUnread;
         entry.wanted = OccurrenceCarrying::fieldsBody({one.wanted.draft, one.wanted.reminders});
-        entry.wantedDeleted = one.wanted.cancelled;
+        entry.carries = one.wanted.cancelled ? CarriedOccurrence::Carries::deletionElsewhere
+                                             : CarriedOccurrence::Carries::change;
         entry.seriesChangesKind = target.changesKind;
         if (const std::optional<OldRecord>& old = one.old) {
             entry.oldId = old->id;
@@ -158,7 +160,7 @@ QCoro::Task<Ends> carryToPlaces(GoogleCalendarAPI& api, CarriedOccurrences& stor
     QList<Wanted> wanted;
     QList<qsizetype> wantedEntries;
     for (qsizetype i = 0; i < entries.size(); ++i) {
-        if (!entries[i].placed) {
+        if (!entries[i].isPlaced()) {
             wanted.append(wantedOf(entries[i]));
             wantedEntries.append(i);
         }
@@ -177,7 +179,7 @@ QCoro::Task<Ends> carryToPlaces(GoogleCalendarAPI& api, CarriedOccurrences& stor
                 takeEnd(ends, store, entry, end, true);
                 continue;
             }
-            entry.placed = true;
+            entry.placeWritten();
             store.update(entry);
             // The record written is no longer the old one of the occurrence it held before.
             for (CarriedOccurrence& other : entries) {
@@ -188,7 +190,7 @@ QCoro::Task<Ends> carryToPlaces(GoogleCalendarAPI& api, CarriedOccurrences& stor
                 }
             }
         }
-        entries.removeIf([](const CarriedOccurrence& entry) { return !entry.placed; });
+        entries.removeIf([](const CarriedOccurrence& entry) { return !entry.isPlaced(); });
     }
     for (const CarriedOccurrence& entry : std::as_const(entries)) {
         const OccurrenceCarrying::CarryEnd end =

@@ -317,6 +317,37 @@ TEST_F(GoogleSeriesCleanupTest, AnOldRecordDeletedElsewhereWhileTheCleanUpWaitsL
     }
 }
 
+// A clean-up kept by a version before the stages (how far it had come in the flags "placed" and
+// "oldDeletionSent", what it carries in "wantedDeleted" and "changedElsewhere") is read and finished by
+// the next sync after a restart: the old record goes (or is found gone), the moved occurrence stays.
+TEST_F(GoogleSeriesCleanupTest, ACleanUpKeptByAnEarlierVersionIsFinishedAfterARestart) {
+    for (const bool deletedElsewhere : {false, true}) {
+        SCOPED_TRACE(deletedElsewhere ? "its old record deleted elsewhere meanwhile" : "as left");
+        movedWithRemovalLeft().reset();
+        const QJsonArray kept = storedCleanUps();
+        ASSERT_EQ(kept.size(), 1);
+        QJsonObject entry = kept.first().toObject();
+        EXPECT_EQ(entry.value("stage").toString(), "placed");
+        for (const char* key : {"stage", "carries", "originalAllDay"}) {
+            entry.remove(key);
+        }
+        entry.insert("placed", true);
+        entry.insert("wantedDeleted", false);
+        entry.insert("changedElsewhere", false);
+        entry.insert("oldDeletionSent", false);
+        QFile file(cleanUpsPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QJsonDocument(QJsonArray{entry}).toJson());
+        file.close();
+        if (deletedElsewhere) {
+            m_google.deleteAsAnotherDevice(kA, kA, m_room7Id);
+        }
+        auto state = restarted();
+        EXPECT_EQ(shown(*state), kMovedWithRoom7) << "the old record stays hidden";
+        expectFinishedBySync(*state, kMovedWithRoom7);
+    }
+}
+
 // Another device changes or deletes an occurrence that has no record of its own after the series'
 // occurrences were read and before the series is written: what it did goes with the occurrence to its
 // place, for all events and for this and the following, the occurrence the user dragged too, and nothing
