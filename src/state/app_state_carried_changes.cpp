@@ -105,7 +105,7 @@ bool makesOccurrenceAt(const StoredSeries& stored, const CarriedOccurrence& entr
 // (this device again, or another). An entry kept before the record's series was recorded goes on only
 // while the series holding the place is as written.
 bool onlyRemovalLeft(const CarriedOccurrence& entry) {
-    return entry.isPlaced() && !entry.seriesUnconfirmed && !entry.oldId.isEmpty() &&
+    return entry.isPlaced() && !entry.seriesUnanswered() && !entry.oldId.isEmpty() &&
            !entry.oldSeriesId.isEmpty() && entry.oldFate == CarriedOccurrence::OldFate::removed;
 }
 
@@ -182,7 +182,7 @@ QCoro::Task<std::optional<Finished>> finishEntries(QPointer<AppState> self, QLis
                 store.remove(entry.id);
                 continue;
             }
-            if (entry.seriesUnconfirmed) {
+            if (entry.seriesUnanswered()) {
                 entry.seriesStood();  // its old record no longer stands for the occurrence
                 store.update(entry);
             }

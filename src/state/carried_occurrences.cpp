@@ -49,6 +49,8 @@ CarriedOccurrence::OldFate fateOf(const QString& text, bool& ok) {
 }
 
 const std::pair<CarriedOccurrence::Stage, const char*> kStageNames[] = {
+    {CarriedOccurrence::Stage::seriesUnanswered, "seriesUnanswered"},
+    {CarriedOccurrence::Stage::seriesUnansweredPlaced, "seriesUnansweredPlaced"},
     {CarriedOccurrence::Stage::toPlace, "toPlace"},
     {CarriedOccurrence::Stage::toPlaceRead, "toPlaceRead"},
     {CarriedOccurrence::Stage::placedUnread, "placedUnread"},
@@ -81,10 +83,16 @@ std::optional<Value> valueNamed(const std::pair<Value, const char*> (&names)[cou
     return std::nullopt;
 }
 
-// Before the stages were kept, the flags "placed" and "oldDeletionSent" told how far an entry had come; an
-// entry at its place under a series that stood had read its old record since.
-CarriedOccurrence::Stage stageOfFlags(const QJsonObject& object, bool seriesUnconfirmed) {
+// Before the stages were kept, the flags "seriesUnconfirmed" (absent in the earliest), "placed" and
+// "oldDeletionSent" told how far an entry had come; an entry at its place under a series that stood had
+// read its old record since.
+CarriedOccurrence::Stage stageOfFlags(const QJsonObject& object) {
     using Stage = CarriedOccurrence::Stage;
+    const bool seriesUnconfirmed = object.value(QStringLiteral("seriesUnconfirmed")).toBool();
+    if (seriesUnconfirmed) {
+        return object.value(QStringLiteral("placed")).toBool() ? Stage::seriesUnansweredPlaced
+                                                               : Stage::seriesUnanswered;
+    }
     if (!object.value(QStringLiteral("placed")).toBool()) {
         const bool foundElsewhere = object.value(QStringLiteral("wantedDeleted")).toBool() ||
                                     object.value(QStringLiteral("changedElsewhere")).toBool();
@@ -93,7 +101,7 @@ CarriedOccurrence::Stage stageOfFlags(const QJsonObject& object, bool seriesUnco
     if (object.value(QStringLiteral("oldDeletionSent")).toBool()) {
         return Stage::removalSent;
     }
-    return seriesUnconfirmed ? Stage::placedUnread : Stage::placed;
+    return Stage::placed;
 }
 
 CarriedOccurrence::Carries carriesOfFlags(const QJsonObject& object) {
@@ -119,7 +127,6 @@ QJsonObject toJson(const CarriedOccurrence& carried) {
             {QStringLiteral("seriesStart"), instantText(carried.seriesStart)},
             {QStringLiteral("seriesRulesBefore"), QJsonArray::fromStringList(carried.seriesRulesBefore)},
             {QStringLiteral("seriesStartBefore"), instantText(carried.seriesStartBefore)},
-            {QStringLiteral("seriesUnconfirmed"), carried.seriesUnconfirmed},
             {QStringLiteral("zone"), carried.zone},
             {QStringLiteral("place"), instantText(carried.place)},
             {QStringLiteral("stage"), nameOf(kStageNames, carried.stage)},
@@ -151,8 +158,6 @@ std::optional<CarriedOccurrence> fromJson<CarriedOccurrence>(const QJsonObject& 
         instantOf(object, QStringLiteral("seriesStart"), ok),
         reader.textList(QStringLiteral("seriesRulesBefore")),
         optionalInstantOf(object, QStringLiteral("seriesStartBefore")),
-        // Kept by later versions only: absent, the entry reads as before them.
-        object.value(QStringLiteral("seriesUnconfirmed")).toBool(),
         reader.text(QStringLiteral("zone")),
         instantOf(object, QStringLiteral("place"), ok),
         CarriedOccurrence::Stage::toPlace,
@@ -184,7 +189,7 @@ std::optional<CarriedOccurrence> fromJson<CarriedOccurrence>(const QJsonObject& 
         carried.carries = *carries;
     } else {
         // As the versions before the stages wrote it.
-        carried.stage = stageOfFlags(object, carried.seriesUnconfirmed);
+        carried.stage = stageOfFlags(object);
         carried.carries = carriesOfFlags(object);
     }
     const QJsonValue originalAllDay = object.value(QStringLiteral("originalAllDay"));
@@ -192,6 +197,14 @@ std::optional<CarriedOccurrence> fromJson<CarriedOccurrence>(const QJsonObject& 
         carried.originalAllDay = originalAllDay.toBool();
     }
     return carried;
+}
+
+void CarriedOccurrence::seriesStood() {
+    if (stage == Stage::seriesUnanswered) {
+        stage = Stage::toPlace;
+    } else if (stage == Stage::seriesUnansweredPlaced) {
+        stage = Stage::placedUnread;
+    }
 }
 
 void CarriedOccurrence::oldRecordRead() {
@@ -233,7 +246,7 @@ void CarriedOccurrence::removalRefused() {
 
 void CarriedOccurrence::takesOverFrom(const CarriedOccurrence& earlier) {
     seriesStood();
-    if (isPlaced() && earlier.isPlaced()) {
+    if (isPlaced() && (earlier.stage == Stage::placed || earlier.stage == Stage::removalSent)) {
         stage = earlier.stage;
     }
 }
@@ -318,7 +331,7 @@ void CarriedOccurrences::handOver(const QStringList& earlier, const QList<Carrie
 
 bool CarriedOccurrences::hides(const CalendarEvent& event) const {
     return std::any_of(m_entries.cbegin(), m_entries.cend(), [&event](const CarriedOccurrence& entry) {
-        return entry.oldFate == CarriedOccurrence::OldFate::removed && !entry.seriesUnconfirmed &&
+        return entry.oldFate == CarriedOccurrence::OldFate::removed && !entry.seriesUnanswered() &&
                !entry.oldId.isEmpty() && entry.oldId == event.id && entry.calendarId == event.calendarId &&
                entry.account == event.accountEmail && event.provider == CalendarProvider::google;
     });

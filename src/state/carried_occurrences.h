@@ -32,14 +32,16 @@ struct CarriedOccurrence {
     // split's later half). A series still so, or none at all, never took the change.
     QStringList seriesRulesBefore;
     QDateTime seriesStartBefore;
-    // No answer has told yet that the series holds the change: Google may still hold it as it was, where
-    // the old record is the occurrence, so the record shows until a read finds the series as written.
-    bool seriesUnconfirmed = false;
     QString zone;     // the zone the series' rules run in: timed times are written in it
     QDateTime place;  // the occurrence's start by those rules
 
     // How far carrying the occurrence has come. Only the transitions below move it on.
     enum class Stage {
+        // No answer has told yet that the series holds the change: Google may still hold it as it was,
+        // where the old record is the occurrence, so the record shows until a read finds the series as
+        // written. Its place is to be written then, or (the second) the changed series makes it so.
+        seriesUnanswered,
+        seriesUnansweredPlaced,
         toPlace,       // its place is still to be written; the old record not read since the series stood
         toPlaceRead,   // the same, the old record read since: what another device did there is in `wanted`
         placedUnread,  // the place holds it; the old record is still to be read, then removed or made plain
@@ -49,7 +51,7 @@ struct CarriedOccurrence {
         placed,
         removalSent,  // that removal went out and no answer came: gone afterwards, it is gone by this client
     };
-    Stage stage = Stage::toPlace;
+    Stage stage = Stage::seriesUnanswered;
     // What `wanted` holds: what this change makes the occurrence, or what another device did to its old
     // record meanwhile (its change over that, or its deletion, which is made at the place too).
     enum class Carries { change, changeElsewhere, deletionElsewhere };
@@ -86,8 +88,12 @@ struct CarriedOccurrence {
 
     [[nodiscard]] QString oldSeries() const { return oldSeriesId.isEmpty() ? seriesId : oldSeriesId; }
 
+    [[nodiscard]] bool seriesUnanswered() const {
+        return stage == Stage::seriesUnanswered || stage == Stage::seriesUnansweredPlaced;
+    }
     [[nodiscard]] bool isPlaced() const {
-        return stage == Stage::placedUnread || stage == Stage::placed || stage == Stage::removalSent;
+        return stage == Stage::seriesUnansweredPlaced || stage == Stage::placedUnread ||
+               stage == Stage::placed || stage == Stage::removalSent;
     }
     [[nodiscard]] bool oldRecordReadSinceSeriesStood() const {
         return stage == Stage::toPlaceRead || stage == Stage::placed || stage == Stage::removalSent;
@@ -95,7 +101,7 @@ struct CarriedOccurrence {
     [[nodiscard]] bool wantedDeleted() const { return carries == Carries::deletionElsewhere; }
 
     // The transitions.
-    void seriesStood() { seriesUnconfirmed = false; }
+    void seriesStood();
     void oldRecordRead();
     // Another device changed the old record: `wantedNow` holds its change over what was wanted, and
     // `oldNow` the record as it is now; the place is to be written again.

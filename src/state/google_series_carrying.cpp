@@ -111,11 +111,10 @@ QList<CarriedOccurrence> entriesOf(const QList<Carrying>& carrying, const Target
         entry.seriesStart = target.rules.start;
         entry.seriesRulesBefore = target.rulesBefore;
         entry.seriesStartBefore = target.startBefore;
-        entry.seriesUnconfirmed = true;
         entry.zone = QString::fromUtf8(target.shape.zone.id());
         entry.place = one.wanted.place;
-        entry.stage =
-            one.toPlace ? CarriedOccurrence::Stage::toPlace : CarriedOccurrence::Stage::placedUnread;
+        entry.stage = one.toPlace ? CarriedOccurrence::Stage::seriesUnanswered
+                                  : CarriedOccurrence::Stage::seriesUnansweredPlaced;
         entry.wanted = OccurrenceCarrying::fieldsBody({one.wanted.draft, one.wanted.reminders});
         entry.carries = one.wanted.cancelled ? CarriedOccurrence::Carries::deletionElsewhere
                                              : CarriedOccurrence::Carries::change;
