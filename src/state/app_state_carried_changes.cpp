@@ -82,8 +82,8 @@ SeriesNow seriesNow(const CarriedOccurrence& entry, const StoredSeries& stored) 
     }
 }
 
-// Whether the series makes an occurrence at `original`: a record there stands for it.
-bool makesOccurrenceAt(const StoredSeries& stored, const QDateTime& original) {
+// Whether the series makes an occurrence at the entry's original start: its old record stands for it.
+bool makesOccurrenceAt(const StoredSeries& stored, const CarriedOccurrence& entry) {
     if (stored.kind != StoredSeries::Kind::present) {
         return false;
     }
@@ -92,7 +92,9 @@ bool makesOccurrenceAt(const StoredSeries& stored, const QDateTime& original) {
             GoogleCalendarAPI::readRawEvent(compactJson(stored.json), QDateTime());
         const SeriesRules::Series series{raw.recurrence, raw.start, raw.isAllDay,
                                          seriesRulesZone(stored.json, raw.isAllDay)};
-        return SeriesRules::makesStart(series, original);
+        return GoogleSeriesCarrying::makesRecordStarts(series, {entry.original},
+                                                       entry.originalAllDay.value_or(raw.isAllDay))
+            .value(0);
     } catch (...) {
         return false;
     }
@@ -103,7 +105,7 @@ bool makesOccurrenceAt(const StoredSeries& stored, const QDateTime& original) {
 // (this device again, or another). An entry kept before the record's series was recorded goes on only
 // while the series holding the place is as written.
 bool onlyRemovalLeft(const CarriedOccurrence& entry) {
-    return entry.placed && !entry.seriesUnconfirmed && !entry.oldId.isEmpty() &&
+    return entry.isPlaced() && !entry.seriesUnanswered() && !entry.oldId.isEmpty() &&
            !entry.oldSeriesId.isEmpty() && entry.oldFate == CarriedOccurrence::OldFate::removed;
 }
 
@@ -113,8 +115,8 @@ QString seriesKey(const CarriedOccurrence& entry, const QString& seriesId) {
 
 struct Finished {
     GoogleSeriesCarrying::Ends ends;
-    bool changed = false;           // what the loaded events hide may have changed
-    QList<CarriedOccurrence> left;  // still waiting
+    bool changed = false;              // what the loaded events hide may have changed
+    QList<CarriedOccurrence> waiting;  // still waiting for a later sync
     std::exception_ptr waitingForPlace;
 };
 
@@ -130,8 +132,8 @@ QCoro::Task<std::optional<Finished>> finishEntries(QPointer<AppState> self, QLis
         if (!holdLeft) {
             store.release(entry.id);
         }
-        finished.left.append(entry);
-        if (!entry.placed && failure) {
+        finished.waiting.append(entry);
+        if (!entry.isPlaced() && failure) {
             finished.waitingForPlace = failure;
         }
     };
@@ -152,7 +154,7 @@ QCoro::Task<std::optional<Finished>> finishEntries(QPointer<AppState> self, QLis
             continue;
         }
         finished.changed = true;
-        if (removalOnly && makesOccurrenceAt(stored, entry.original)) {
+        if (removalOnly && makesOccurrenceAt(stored, entry)) {
             // The series makes its start again (changed since): the record stands for that occurrence.
             SyncLog::log(QStringLiteral("元の記録は繰り返しの回に戻っていたため、削除しません: ") +
                          entry.calendarId + QLatin1Char('/') + entry.oldId);
@@ -180,8 +182,8 @@ QCoro::Task<std::optional<Finished>> finishEntries(QPointer<AppState> self, QLis
                 store.remove(entry.id);
                 continue;
             }
-            if (entry.seriesUnconfirmed) {
-                entry.seriesUnconfirmed = false;  // its old record no longer stands for the occurrence
+            if (entry.seriesUnanswered()) {
+                entry.seriesStood();  // its old record no longer stands for the occurrence
                 store.update(entry);
             }
             // What was written over another occurrence's old record before the change stopped is not
@@ -268,7 +270,7 @@ QCoro::Task<Unfinished> finishOfSeries(AppState& state, QString account, QString
     if (!finished) {
         co_return unfinished;
     }
-    unfinished.left = finished->left;
+    unfinished.waiting = finished->waiting;
     unfinished.message = earlierChangeMessage(finished->ends);
     unfinished.waitingForPlace = finished->waitingForPlace;
     co_return unfinished;
@@ -276,7 +278,7 @@ QCoro::Task<Unfinished> finishOfSeries(AppState& state, QString account, QString
 
 void endChange(AppState& state, const Unfinished& earlier) {
     CarriedOccurrences& store = CarriedOccurrences::of(state);
-    for (const CarriedOccurrence& entry : earlier.left) {
+    for (const CarriedOccurrence& entry : earlier.waiting) {
         store.release(entry.id);
     }
     if (!earlier.message.isEmpty()) {
@@ -284,6 +286,28 @@ void endChange(AppState& state, const Unfinished& earlier) {
                                  ? joinedSentences({earlier.message, state.errorMessage->value()})
                                  : earlier.message;
     }
+}
+
+QCoro::Task<bool> afterEarlierChanges(AppState& state, const CalendarEvent& occurrence,
+                                      std::function<QCoro::Task<>(QList<CarriedOccurrence> waiting)> change) {
+    QPointer<AppState> self(&state);
+    const Unfinished earlier = co_await finishOfSeries(state, occurrence.accountEmail, occurrence.calendarId,
+                                                       occurrence.recurringEventId.value_or(QString()));
+    if (!self) {
+        co_return false;
+    }
+    if (earlier.waitingForPlace) {
+        // An occurrence still on its way to its place would lose it to this change: nothing is written.
+        state.errorMessage = notSentMessage(earlier.waitingForPlace);
+        endChange(state, earlier);
+        co_return false;
+    }
+    co_await change(earlier.waiting);
+    if (!self) {
+        co_return false;
+    }
+    endChange(state, earlier);
+    co_return true;
 }
 
 }  // namespace CarriedChanges

@@ -14,7 +14,6 @@
 #include "state/pending_google_writes.h"
 
 #include <QJsonArray>
-#include <QPointer>
 
 #include <algorithm>
 
@@ -104,7 +103,7 @@ QCoro::Task<bool> deleteSeries(AppState& state, CalendarEvent occurrence, Repeat
         CarriedOccurrences& store = CarriedOccurrences::of(state);
         for (CarriedOccurrence entry : std::as_const(leftovers)) {
             if (entry.oldSeries() == series.id) {
-                entry.oldDeletionSent = true;
+                entry.removalWentOut();
                 store.update(entry);
             }
         }
@@ -221,25 +220,14 @@ QCoro::Task<bool> deleteSeries(AppState& state, CalendarEvent occurrence, Repeat
 }  // namespace
 
 QCoro::Task<bool> AppState::deleteGoogleSeries(CalendarEvent occurrence, RepeatScope scope) {
-    QPointer<AppState> self(this);
     // What an earlier change of the series left for the next sync is finished first; a record it left
     // whose removal Google does not let through now stays for that sync, which removes it once the series
     // makes no occurrence under its start.
-    const CarriedChanges::Unfinished earlier = co_await CarriedChanges::finishOfSeries(
-        *this, occurrence.accountEmail, occurrence.calendarId, *occurrence.recurringEventId);
-    if (!self) {
-        co_return false;
-    }
     bool deleted = false;
-    if (earlier.waitingForPlace) {
-        // An occurrence still on its way to its place would be left without one: nothing is deleted.
-        errorMessage = notSentMessage(earlier.waitingForPlace);
-    } else {
-        deleted = co_await deleteSeries(*this, std::move(occurrence), scope, earlier.left);
-        if (!self) {
-            co_return deleted;
-        }
-    }
-    CarriedChanges::endChange(*this, earlier);
+    const CalendarEvent seriesOccurrence = occurrence;
+    co_await CarriedChanges::afterEarlierChanges(
+        *this, seriesOccurrence, [&](QList<CarriedOccurrence> waiting) -> QCoro::Task<> {
+            deleted = co_await deleteSeries(*this, std::move(occurrence), scope, std::move(waiting));
+        });
     co_return deleted;
 }

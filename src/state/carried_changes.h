@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
 
 class AppState;
 
@@ -15,8 +16,8 @@ class AppState;
 namespace CarriedChanges {
 
 struct Unfinished {
-    QList<CarriedOccurrence> left;  // held for the change, which releases them
-    QString message;                // what could not be finished, for the user; empty when nothing
+    QList<CarriedOccurrence> waiting;  // still waiting for a later sync, held for the change
+    QString message;                   // what could not be finished, for the user; empty when nothing
     // Why an occurrence still waits for its place in the series as the earlier change wrote it, when one
     // does: another change of the series now would leave it without one.
     std::exception_ptr waitingForPlace;
@@ -30,5 +31,12 @@ QCoro::Task<Unfinished> finishOfSeries(AppState& state, QString account, QString
 // The end of the change: the entries it did not take over are released, and what could not be finished is
 // told before what the change itself tells.
 void endChange(AppState& state, const Unfinished& earlier);
+
+// The set-up and wrap-up of every change of the Google series of `occurrence`: what earlier changes of it
+// left for the next sync is finished first, and `change` is run with those still waiting (held for it to
+// take over); while an occurrence still waits for its place nothing is run and the user is told why. False
+// when the change did not run, or the state went meanwhile.
+QCoro::Task<bool> afterEarlierChanges(AppState& state, const CalendarEvent& occurrence,
+                                      std::function<QCoro::Task<>(QList<CarriedOccurrence> waiting)> change);
 
 }  // namespace CarriedChanges

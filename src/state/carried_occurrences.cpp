@@ -5,6 +5,7 @@
 #include <QJsonArray>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -47,6 +48,69 @@ CarriedOccurrence::OldFate fateOf(const QString& text, bool& ok) {
     return CarriedOccurrence::OldFate::removed;
 }
 
+const std::pair<CarriedOccurrence::Stage, const char*> kStageNames[] = {
+    {CarriedOccurrence::Stage::seriesUnanswered, "seriesUnanswered"},
+    {CarriedOccurrence::Stage::seriesUnansweredPlaced, "seriesUnansweredPlaced"},
+    {CarriedOccurrence::Stage::toPlace, "toPlace"},
+    {CarriedOccurrence::Stage::toPlaceRead, "toPlaceRead"},
+    {CarriedOccurrence::Stage::placedUnread, "placedUnread"},
+    {CarriedOccurrence::Stage::placed, "placed"},
+    {CarriedOccurrence::Stage::removalSent, "removalSent"},
+};
+const std::pair<CarriedOccurrence::Carries, const char*> kCarriesNames[] = {
+    {CarriedOccurrence::Carries::change, "change"},
+    {CarriedOccurrence::Carries::changeElsewhere, "changeElsewhere"},
+    {CarriedOccurrence::Carries::deletionElsewhere, "deletionElsewhere"},
+};
+
+template <typename Value, std::size_t count>
+QString nameOf(const std::pair<Value, const char*> (&names)[count], Value value) {
+    for (const auto& [each, name] : names) {
+        if (each == value) {
+            return QString::fromLatin1(name);
+        }
+    }
+    return QString();
+}
+
+template <typename Value, std::size_t count>
+std::optional<Value> valueNamed(const std::pair<Value, const char*> (&names)[count], const QJsonValue& name) {
+    for (const auto& [each, text] : names) {
+        if (name.toString() == QLatin1String(text)) {
+            return each;
+        }
+    }
+    return std::nullopt;
+}
+
+// Before the stages were kept, the flags "seriesUnconfirmed" (absent in the earliest), "placed" and
+// "oldDeletionSent" told how far an entry had come; an entry at its place under a series that stood had
+// read its old record since.
+CarriedOccurrence::Stage stageOfFlags(const QJsonObject& object) {
+    using Stage = CarriedOccurrence::Stage;
+    const bool seriesUnconfirmed = object.value(QStringLiteral("seriesUnconfirmed")).toBool();
+    if (seriesUnconfirmed) {
+        return object.value(QStringLiteral("placed")).toBool() ? Stage::seriesUnansweredPlaced
+                                                               : Stage::seriesUnanswered;
+    }
+    if (!object.value(QStringLiteral("placed")).toBool()) {
+        const bool foundElsewhere = object.value(QStringLiteral("wantedDeleted")).toBool() ||
+                                    object.value(QStringLiteral("changedElsewhere")).toBool();
+        return foundElsewhere ? Stage::toPlaceRead : Stage::toPlace;
+    }
+    if (object.value(QStringLiteral("oldDeletionSent")).toBool()) {
+        return Stage::removalSent;
+    }
+    return Stage::placed;
+}
+
+CarriedOccurrence::Carries carriesOfFlags(const QJsonObject& object) {
+    using Carries = CarriedOccurrence::Carries;
+    return object.value(QStringLiteral("wantedDeleted")).toBool()      ? Carries::deletionElsewhere
+           : object.value(QStringLiteral("changedElsewhere")).toBool() ? Carries::changeElsewhere
+                                                                       : Carries::change;
+}
+
 QJsonObject objectOf(const QJsonObject& object, const QString& key, bool& ok) {
     ok = ok && object.value(key).isObject();
     return object.value(key).toObject();
@@ -63,13 +127,11 @@ QJsonObject toJson(const CarriedOccurrence& carried) {
             {QStringLiteral("seriesStart"), instantText(carried.seriesStart)},
             {QStringLiteral("seriesRulesBefore"), QJsonArray::fromStringList(carried.seriesRulesBefore)},
             {QStringLiteral("seriesStartBefore"), instantText(carried.seriesStartBefore)},
-            {QStringLiteral("seriesUnconfirmed"), carried.seriesUnconfirmed},
             {QStringLiteral("zone"), carried.zone},
             {QStringLiteral("place"), instantText(carried.place)},
-            {QStringLiteral("placed"), carried.placed},
+            {QStringLiteral("stage"), nameOf(kStageNames, carried.stage)},
+            {QStringLiteral("carries"), nameOf(kCarriesNames, carried.carries)},
             {QStringLiteral("wanted"), carried.wanted},
-            {QStringLiteral("wantedDeleted"), carried.wantedDeleted},
-            {QStringLiteral("changedElsewhere"), carried.changedElsewhere},
             {QStringLiteral("oldId"), carried.oldId},
             {QStringLiteral("oldEtag"), carried.oldEtag},
             {QStringLiteral("oldSeriesId"), carried.oldSeriesId},
@@ -79,7 +141,8 @@ QJsonObject toJson(const CarriedOccurrence& carried) {
             {QStringLiteral("oldSeriesBefore"), carried.oldSeriesBefore},
             {QStringLiteral("oldPlain"), carried.oldPlain},
             {QStringLiteral("seriesChangesKind"), carried.seriesChangesKind},
-            {QStringLiteral("oldDeletionSent"), carried.oldDeletionSent}};
+            {QStringLiteral("originalAllDay"),
+             carried.originalAllDay ? QJsonValue(*carried.originalAllDay) : QJsonValue()}};
 }
 
 template <>
@@ -95,29 +158,97 @@ std::optional<CarriedOccurrence> fromJson<CarriedOccurrence>(const QJsonObject& 
         instantOf(object, QStringLiteral("seriesStart"), ok),
         reader.textList(QStringLiteral("seriesRulesBefore")),
         optionalInstantOf(object, QStringLiteral("seriesStartBefore")),
-        // Kept by later versions only: absent, the entry reads as before them.
-        object.value(QStringLiteral("seriesUnconfirmed")).toBool(),
         reader.text(QStringLiteral("zone")),
         instantOf(object, QStringLiteral("place"), ok),
-        reader.flag(QStringLiteral("placed")),
+        CarriedOccurrence::Stage::toPlace,
+        CarriedOccurrence::Carries::change,
         objectOf(object, QStringLiteral("wanted"), ok),
-        reader.flag(QStringLiteral("wantedDeleted")),
-        reader.flag(QStringLiteral("changedElsewhere")),
         reader.text(QStringLiteral("oldId")),
         reader.text(QStringLiteral("oldEtag")),
         object.value(QStringLiteral("oldSeriesId")).toString(),
         objectOf(object, QStringLiteral("oldFields"), ok),
         instantOf(object, QStringLiteral("original"), ok),
+        std::nullopt,
         fateOf(reader.text(QStringLiteral("oldFate")), ok),
         objectOf(object, QStringLiteral("oldSeriesBefore"), ok),
         objectOf(object, QStringLiteral("oldPlain"), ok),
         reader.flag(QStringLiteral("seriesChangesKind")),
-        reader.flag(QStringLiteral("oldDeletionSent")),
     };
     if (!reader.ok() || !ok) {
         return std::nullopt;
     }
+    if (object.contains(QStringLiteral("stage")) || object.contains(QStringLiteral("carries"))) {
+        const std::optional<CarriedOccurrence::Stage> stage =
+            valueNamed(kStageNames, object.value(QStringLiteral("stage")));
+        const std::optional<CarriedOccurrence::Carries> carries =
+            valueNamed(kCarriesNames, object.value(QStringLiteral("carries")));
+        if (!stage || !carries) {
+            return std::nullopt;
+        }
+        carried.stage = *stage;
+        carried.carries = *carries;
+    } else {
+        // As the versions before the stages wrote it.
+        carried.stage = stageOfFlags(object);
+        carried.carries = carriesOfFlags(object);
+    }
+    const QJsonValue originalAllDay = object.value(QStringLiteral("originalAllDay"));
+    if (originalAllDay.isBool()) {
+        carried.originalAllDay = originalAllDay.toBool();
+    }
     return carried;
+}
+
+void CarriedOccurrence::seriesStood() {
+    if (stage == Stage::seriesUnanswered) {
+        stage = Stage::toPlace;
+    } else if (stage == Stage::seriesUnansweredPlaced) {
+        stage = Stage::placedUnread;
+    }
+}
+
+void CarriedOccurrence::oldRecordRead() {
+    if (stage == Stage::toPlace) {
+        stage = Stage::toPlaceRead;
+    } else if (stage == Stage::placedUnread) {
+        stage = Stage::placed;
+    }
+}
+
+void CarriedOccurrence::oldRecordChangedElsewhere(QJsonObject wantedNow, QJsonObject oldNow) {
+    wanted = std::move(wantedNow);
+    oldFields = std::move(oldNow);
+    if (carries == Carries::change) {
+        carries = Carries::changeElsewhere;
+    }
+    stage = Stage::toPlaceRead;
+}
+
+void CarriedOccurrence::oldRecordDeletedElsewhere() {
+    oldId.clear();
+    carries = Carries::deletionElsewhere;
+    stage = Stage::toPlaceRead;
+}
+
+void CarriedOccurrence::placeWritten() {
+    if (stage == Stage::toPlace) {
+        stage = Stage::placedUnread;
+    } else if (stage == Stage::toPlaceRead) {
+        stage = Stage::placed;
+    }
+}
+
+void CarriedOccurrence::removalRefused() {
+    if (stage == Stage::removalSent) {
+        stage = Stage::placed;
+    }
+}
+
+void CarriedOccurrence::takesOverFrom(const CarriedOccurrence& earlier) {
+    seriesStood();
+    if (isPlaced() && (earlier.stage == Stage::placed || earlier.stage == Stage::removalSent)) {
+        stage = earlier.stage;
+    }
 }
 
 CarriedOccurrences& CarriedOccurrences::of(QObject& state) {
@@ -186,11 +317,11 @@ void CarriedOccurrences::remove(const QString& id) {
     }
 }
 
-void CarriedOccurrences::replace(const QStringList& ids, const QList<CarriedOccurrence>& entries) {
-    for (const QString& id : ids) {
+void CarriedOccurrences::handOver(const QStringList& earlier, const QList<CarriedOccurrence>& entries) {
+    for (const QString& id : earlier) {
         m_held.remove(id);
     }
-    m_entries.removeIf([&ids](const CarriedOccurrence& entry) { return ids.contains(entry.id); });
+    m_entries.removeIf([&earlier](const CarriedOccurrence& entry) { return earlier.contains(entry.id); });
     for (const CarriedOccurrence& entry : entries) {
         m_entries.append(entry);
         m_held.insert(entry.id);
@@ -200,7 +331,7 @@ void CarriedOccurrences::replace(const QStringList& ids, const QList<CarriedOccu
 
 bool CarriedOccurrences::hides(const CalendarEvent& event) const {
     return std::any_of(m_entries.cbegin(), m_entries.cend(), [&event](const CarriedOccurrence& entry) {
-        return entry.oldFate == CarriedOccurrence::OldFate::removed && !entry.seriesUnconfirmed &&
+        return entry.oldFate == CarriedOccurrence::OldFate::removed && !entry.seriesUnanswered() &&
                !entry.oldId.isEmpty() && entry.oldId == event.id && entry.calendarId == event.calendarId &&
                entry.account == event.accountEmail && event.provider == CalendarProvider::google;
     });

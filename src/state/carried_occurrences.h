@@ -32,17 +32,33 @@ struct CarriedOccurrence {
     // split's later half). A series still so, or none at all, never took the change.
     QStringList seriesRulesBefore;
     QDateTime seriesStartBefore;
-    // No answer has told yet that the series holds the change: Google may still hold it as it was, where
-    // the old record is the occurrence, so the record shows until a read finds the series as written.
-    bool seriesUnconfirmed = false;
     QString zone;     // the zone the series' rules run in: timed times are written in it
     QDateTime place;  // the occurrence's start by those rules
-    bool placed = false;
+
+    // How far carrying the occurrence has come. Only the transitions below move it on.
+    enum class Stage {
+        // No answer has told yet that the series holds the change: Google may still hold it as it was,
+        // where the old record is the occurrence, so the record shows until a read finds the series as
+        // written. Its place is to be written then, or (the second) the changed series makes it so.
+        seriesUnanswered,
+        seriesUnansweredPlaced,
+        toPlace,       // its place is still to be written; the old record not read since the series stood
+        toPlaceRead,   // the same, the old record read since: what another device did there is in `wanted`
+        placedUnread,  // the place holds it; the old record is still to be read, then removed or made plain
+        // The place holds it and the old record was read since the series stood: that record stands for
+        // nothing any more, so removing it (or making it plain) is all that is left, and its deletion
+        // elsewhere does just that.
+        placed,
+        removalSent,  // that removal went out and no answer came: gone afterwards, it is gone by this client
+    };
+    Stage stage = Stage::seriesUnanswered;
+    // What `wanted` holds: what this change makes the occurrence, or what another device did to its old
+    // record meanwhile (its change over that, or its deletion, which is made at the place too).
+    enum class Carries { change, changeElsewhere, deletionElsewhere };
+    Carries carries = Carries::change;
     // What the occurrence is to be at its place: an event body of the fields a user edits, its alerts with
     // their methods (GoogleCalendarAPI::makeEventBody's form).
     QJsonObject wanted;
-    bool wantedDeleted = false;     // it is to be deleted there: another device deleted it meanwhile
-    bool changedElsewhere = false;  // `wanted` holds another device's change to its old record
     // The record the occurrence had under its original start before the change (none when it had none),
     // its version and its fields as read, in the same form as `wanted`: what another device changed since
     // shows against them.
@@ -53,6 +69,9 @@ struct CarriedOccurrence {
     QString oldSeriesId;
     QJsonObject oldFields;
     QDateTime original;  // where the rules placed it before the change
+    // A day (or a time), as the series before the change made its starts; none in an entry kept before
+    // that was recorded.
+    std::optional<bool> originalAllDay;
     // What becomes of that record once the place holds the occurrence.
     enum class OldFate {
         removed,         // the changed rules no longer make its start: it would show beside the occurrence
@@ -66,9 +85,36 @@ struct CarriedOccurrence {
     QJsonObject oldSeriesBefore;
     QJsonObject oldPlain;
     bool seriesChangesKind = false;  // the change made the series all-day or timed: own times move by days
-    bool oldDeletionSent = false;    // its removal went out: gone afterwards, it is gone by this client
 
     [[nodiscard]] QString oldSeries() const { return oldSeriesId.isEmpty() ? seriesId : oldSeriesId; }
+
+    [[nodiscard]] bool seriesUnanswered() const {
+        return stage == Stage::seriesUnanswered || stage == Stage::seriesUnansweredPlaced;
+    }
+    [[nodiscard]] bool isPlaced() const {
+        return stage == Stage::seriesUnansweredPlaced || stage == Stage::placedUnread ||
+               stage == Stage::placed || stage == Stage::removalSent;
+    }
+    [[nodiscard]] bool oldRecordReadSinceSeriesStood() const {
+        return stage == Stage::toPlaceRead || stage == Stage::placed || stage == Stage::removalSent;
+    }
+    [[nodiscard]] bool wantedDeleted() const { return carries == Carries::deletionElsewhere; }
+
+    // The transitions.
+    void seriesStood();
+    void oldRecordRead();
+    // Another device changed the old record: `wantedNow` holds its change over what was wanted, and
+    // `oldNow` the record as it is now; the place is to be written again.
+    void oldRecordChangedElsewhere(QJsonObject wantedNow, QJsonObject oldNow);
+    // Another device deleted the occurrence: it is to be deleted at its place, and has no old record left.
+    void oldRecordDeletedElsewhere();
+    void placeWritten();
+    void removalWentOut() { stage = Stage::removalSent; }
+    // Refused: the record was not removed.
+    void removalRefused();
+    // Takes over from `earlier`, an entry of an earlier change for the same old record, how far its removal
+    // had come.
+    void takesOverFrom(const CarriedOccurrence& earlier);
     bool operator==(const CarriedOccurrence&) const = default;
 };
 
@@ -97,8 +143,9 @@ public:
     void release(const QString& id);
     void update(const CarriedOccurrence& entry);
     void remove(const QString& id);
-    // Removes the entries `ids` and adds `entries` held, in one write of the file.
-    void replace(const QStringList& ids, const QList<CarriedOccurrence>& entries);
+    // The entries `earlier` (an earlier change's) hand their work over to `entries`, which this change
+    // holds: in one write of the file, so that the records stay hidden throughout.
+    void handOver(const QStringList& earlier, const QList<CarriedOccurrence>& entries);
 
     // Whether the loaded event is a record left behind that an entry is to remove, once the series is known
     // to hold the change: it is not shown.

@@ -8,6 +8,8 @@
 #include "state/google_event_deletion.h"
 #include "state/google_write_results.h"
 
+#include <utility>
+
 using namespace EventWrites;
 using namespace GoogleSeriesExceptions;
 
@@ -86,7 +88,7 @@ QTimeZone zoneOf(const CarriedOccurrence& entry) {
 Wanted wantedOf(const CarriedOccurrence& entry, const Fields& fields) {
     Wanted wanted;
     wanted.place = entry.place;
-    wanted.cancelled = entry.wantedDeleted;
+    wanted.cancelled = entry.wantedDeleted();
     wanted.draft = fields.draft;
     wanted.reminders = fields.reminders;
     wanted.named = titledDayText(fields.draft.summary, entry.place);
@@ -200,14 +202,15 @@ enum class Settled { unchanged, changed, deleted, unreadable };
 
 Settled settleAgainst(CarriedOccurrence& entry, const std::optional<GoogleCalendarAPI::GEvent>& now) {
     if (!now || isDeleted(*now)) {
-        if (entry.oldDeletionSent) {
-            return Settled::unchanged;  // gone by this client's own removal, whose answer did not come
+        if (entry.isPlaced() && entry.oldRecordReadSinceSeriesStood()) {
+            // Gone by this client's own removal, whose answer did not come, or deleted after the
+            // occurrence reached its place: what was left behind is gone, not the occurrence.
+            return Settled::unchanged;
         }
-        entry.oldId.clear();
-        entry.wantedDeleted = true;
-        entry.placed = false;
+        entry.oldRecordDeletedElsewhere();
         return Settled::deleted;
     }
+    entry.oldRecordRead();
     entry.oldEtag = now->etag.value_or(QString());
     const std::optional<Fields> known = fieldsOf(entry.oldFields);
     const std::optional<EventDraft> nowFields = shownFields(*now);
@@ -216,7 +219,7 @@ Settled settleAgainst(CarriedOccurrence& entry, const std::optional<GoogleCalend
     }
     // Made the series' occurrence there by this client already, whose answer did not come (the
     // application left, or the connection went): its own write, not another device's change.
-    if (entry.oldFate == CarriedOccurrence::OldFate::madePlain && entry.placed) {
+    if (entry.oldFate == CarriedOccurrence::OldFate::madePlain && entry.isPlaced()) {
         const std::optional<Fields> plain = fieldsOf(entry.oldPlain);
         if (plain && !OccurrenceOwnFields::ownFields(*nowFields, plain->draft).any()) {
             return Settled::unchanged;
@@ -258,10 +261,7 @@ Settled settleAgainst(CarriedOccurrence& entry, const std::optional<GoogleCalend
     if (changed.alerts) {
         wanted->reminders = now->reminders;
     }
-    entry.wanted = fieldsBody(*wanted);
-    entry.oldFields = fieldsBody(Fields{*nowFields, now->reminders});
-    entry.changedElsewhere = true;
-    entry.placed = false;
+    entry.oldRecordChangedElsewhere(fieldsBody(*wanted), fieldsBody(Fields{*nowFields, now->reminders}));
     return Settled::changed;
 }
 
@@ -269,9 +269,15 @@ Settled settleAgainst(CarriedOccurrence& entry, const std::optional<GoogleCalend
 
 CarryEnd::Kind notPlacedKind(const CarriedOccurrence& entry) {
     using Kind = CarryEnd::Kind;
-    return entry.wantedDeleted      ? Kind::deletedElsewhere
-           : entry.changedElsewhere ? Kind::keptElsewhere
-                                    : Kind::notPlaced;
+    switch (entry.carries) {
+        case CarriedOccurrence::Carries::deletionElsewhere:
+            return Kind::deletedElsewhere;
+        case CarriedOccurrence::Carries::changeElsewhere:
+            return Kind::keptElsewhere;
+        case CarriedOccurrence::Carries::change:
+            break;
+    }
+    return Kind::notPlaced;
 }
 
 QCoro::Task<bool> settleOldRecord(GoogleCalendarAPI& api, CarriedOccurrences& store,
@@ -295,7 +301,7 @@ QCoro::Task<CarryEnd> carryOccurrence(GoogleCalendarAPI& api, CarriedOccurrences
     using Kind = CarryEnd::Kind;
     using Fate = CarriedOccurrence::OldFate;
     for (int round = 0; round < kConflictRounds; ++round) {
-        if (!entry.placed) {
+        if (!entry.isPlaced()) {
             std::optional<QString> reason;
             std::exception_ptr failure;
             try {
@@ -306,7 +312,7 @@ QCoro::Task<CarryEnd> carryOccurrence(GoogleCalendarAPI& api, CarriedOccurrences
             if (failure || reason) {
                 co_return CarryEnd{notPlacedKind(entry), failure, reason.value_or(QString())};
             }
-            entry.placed = true;
+            entry.placeWritten();
             store.update(entry);
         }
         if (entry.oldId.isEmpty() || entry.oldFate == Fate::keptForAnother) {
@@ -345,7 +351,7 @@ QCoro::Task<CarryEnd> carryOccurrence(GoogleCalendarAPI& api, CarriedOccurrences
             }
             co_return CarryEnd{};
         }
-        entry.oldDeletionSent = true;
+        entry.removalWentOut();
         store.update(entry);
         const std::optional<QString> etag =
             entry.oldEtag.isEmpty() ? std::nullopt : std::optional<QString>(entry.oldEtag);
@@ -355,7 +361,7 @@ QCoro::Task<CarryEnd> carryOccurrence(GoogleCalendarAPI& api, CarriedOccurrences
             co_return CarryEnd{};
         }
         if (!deletion.unknown() && !wentUnanswered(deletion.failure)) {
-            entry.oldDeletionSent = false;  // refused: not removed (one unanswered may still arrive)
+            entry.removalRefused();  // not removed (one unanswered may still arrive)
             store.update(entry);
         }
         if (!hasStatus(deletion.failure, 412)) {

@@ -17,7 +17,7 @@ namespace GoogleSeriesCarrying {
 Wanted wantedOf(const CarriedOccurrence& entry) {
     Wanted wanted;
     wanted.place = entry.place;
-    wanted.cancelled = entry.wantedDeleted;
+    wanted.cancelled = entry.wantedDeleted();
     if (const std::optional<Fields> fields = OccurrenceCarrying::fieldsOf(entry.wanted)) {
         wanted.draft = fields->draft;
         wanted.reminders = fields->reminders;
@@ -67,6 +67,28 @@ void takeEnd(Ends& ends, CarriedOccurrences& store, const CarriedOccurrence& ent
     }
 }
 
+QList<bool> makesRecordStarts(const SeriesRules::Series& series, const QList<QDateTime>& originals,
+                              bool originalsAllDay) {
+    if (series.allDay != originalsAllDay) {
+        return QList<bool>(originals.size(), false);
+    }
+    return SeriesRules::makesStarts(series, originals);
+}
+
+QList<bool> makesRecordStarts(const SeriesRules::Series& series,
+                              const QList<GoogleCalendarAPI::GEvent>& records) {
+    QList<QDateTime> originals;
+    for (const GoogleCalendarAPI::GEvent& record : records) {
+        originals.append(originalStartOf(record));
+    }
+    QList<bool> made = SeriesRules::makesStarts(series, originals);
+    for (qsizetype i = 0; i < made.size(); ++i) {
+        const std::optional<GoogleCalendarAPI::GDate>& original = records[i].originalStartTime;
+        made[i] = made[i] && original && original->date.has_value() == series.allDay;
+    }
+    return made;
+}
+
 QList<CarriedOccurrence> entriesOf(const QList<Carrying>& carrying, const Target& target) {
     QList<QDateTime> places;
     QList<QDateTime> originals;
@@ -76,7 +98,7 @@ QList<CarriedOccurrence> entriesOf(const QList<Carrying>& carrying, const Target
         }
         originals.append(one.old ? one.old->original : QDateTime());
     }
-    const QList<bool> made = SeriesRules::makesStarts(target.rulesOfOld, originals);
+    const QList<bool> made = makesRecordStarts(target.rulesOfOld, originals, target.oldBefore.span.isAllDay);
     QList<CarriedOccurrence> entries;
     for (qsizetype i = 0; i < carrying.size(); ++i) {
         const Carrying& one = carrying[i];
@@ -89,12 +111,13 @@ QList<CarriedOccurrence> entriesOf(const QList<Carrying>& carrying, const Target
         entry.seriesStart = target.rules.start;
         entry.seriesRulesBefore = target.rulesBefore;
         entry.seriesStartBefore = target.startBefore;
-        entry.seriesUnconfirmed = true;
         entry.zone = QString::fromUtf8(target.shape.zone.id());
         entry.place = one.wanted.place;
-        entry.placed = !one.toPlace;
+        entry.stage = one.toPlace ? CarriedOccurrence::Stage::seriesUnanswered
+                                  : CarriedOccurrence::Stage::seriesUnansweredPlaced;
         entry.wanted = OccurrenceCarrying::fieldsBody({one.wanted.draft, one.wanted.reminders});
-        entry.wantedDeleted = one.wanted.cancelled;
+        entry.carries = one.wanted.cancelled ? CarriedOccurrence::Carries::deletionElsewhere
+                                             : CarriedOccurrence::Carries::change;
         entry.seriesChangesKind = target.changesKind;
         if (const std::optional<OldRecord>& old = one.old) {
             entry.oldId = old->id;
@@ -102,6 +125,7 @@ QList<CarriedOccurrence> entriesOf(const QList<Carrying>& carrying, const Target
             entry.oldSeriesId = target.oldSeriesId;
             entry.oldFields = OccurrenceCarrying::fieldsBody({old->shown, old->reminders});
             entry.original = old->original;
+            entry.originalAllDay = target.oldBefore.span.isAllDay;
             entry.oldSeriesBefore = OccurrenceCarrying::fieldsBody(
                 {userFields(occurrenceOf(target.oldBefore, old->original)), old->reminders});
             entry.oldPlain = OccurrenceCarrying::fieldsBody(
@@ -135,7 +159,7 @@ QCoro::Task<Ends> carryToPlaces(GoogleCalendarAPI& api, CarriedOccurrences& stor
     QList<Wanted> wanted;
     QList<qsizetype> wantedEntries;
     for (qsizetype i = 0; i < entries.size(); ++i) {
-        if (!entries[i].placed) {
+        if (!entries[i].isPlaced()) {
             wanted.append(wantedOf(entries[i]));
             wantedEntries.append(i);
         }
@@ -154,7 +178,7 @@ QCoro::Task<Ends> carryToPlaces(GoogleCalendarAPI& api, CarriedOccurrences& stor
                 takeEnd(ends, store, entry, end, true);
                 continue;
             }
-            entry.placed = true;
+            entry.placeWritten();
             store.update(entry);
             // The record written is no longer the old one of the occurrence it held before.
             for (CarriedOccurrence& other : entries) {
@@ -165,7 +189,7 @@ QCoro::Task<Ends> carryToPlaces(GoogleCalendarAPI& api, CarriedOccurrences& stor
                 }
             }
         }
-        entries.removeIf([](const CarriedOccurrence& entry) { return !entry.placed; });
+        entries.removeIf([](const CarriedOccurrence& entry) { return !entry.isPlaced(); });
     }
     for (const CarriedOccurrence& entry : std::as_const(entries)) {
         const OccurrenceCarrying::CarryEnd end =

@@ -60,6 +60,15 @@ struct Target {
     bool changesKind = false;  // between all-day and timed
 };
 
+// Whether `series` makes each of `originals`, the original starts of records of a series that was all-day
+// (or timed) as `originalsAllDay` says: Google names an occurrence by its original start, a day or a time,
+// and an all-day series makes no time, a timed one no day.
+[[nodiscard]] QList<bool> makesRecordStarts(const SeriesRules::Series& series,
+                                            const QList<QDateTime>& originals, bool originalsAllDay);
+// The same for records as Google lists them, each by the form of its own original start.
+[[nodiscard]] QList<bool> makesRecordStarts(const SeriesRules::Series& series,
+                                            const QList<GoogleCalendarAPI::GEvent>& records);
+
 // The entries to keep while the change is written, one per carried occurrence; none of them is known to
 // hold the series written yet.
 [[nodiscard]] QList<CarriedOccurrence> entriesOf(const QList<Carrying>& carrying, const Target& target);

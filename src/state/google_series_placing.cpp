@@ -3,6 +3,7 @@
 #include "services/oauth_manager.h"
 #include "state/event_write_support.h"
 #include "state/google_occurrence_carrying.h"
+#include "state/google_series_carrying.h"
 
 #include <algorithm>
 
@@ -46,7 +47,8 @@ QCoro::Task<Placing> placeOccurrences(GoogleCalendarAPI& api, QString account, Q
     for (const GoogleCalendarAPI::GEvent& instance : std::as_const(instances)) {
         originals.append(originalStartOf(instance));
     }
-    const QList<bool> made = othersPlain ? SeriesRules::makesStarts(rules, originals) : QList<bool>();
+    const QList<bool> made =
+        othersPlain ? GoogleSeriesCarrying::makesRecordStarts(rules, instances) : QList<bool>();
     QList<bool> found(wanted.size(), false);
     for (qsizetype index = 0; index < instances.size(); ++index) {
         const GoogleCalendarAPI::GEvent& instance = instances[index];

@@ -721,6 +721,44 @@ TEST_F(FakeGoogleServerTest, ChangesSinceATimeIncludeDeletionsAsCancelled) {
               (QStringList{removed, changed, untouched}));
 }
 
+// A record that stands for no occurrence any more and is hidden from listings is still named by a listing
+// of changes since before it was changed, as removed: a client that loaded it drops it. events.get still
+// answers it as stored.
+TEST_F(FakeGoogleServerTest, AHiddenRecordChangedSinceIsReportedRemovedByAListingOfChanges) {
+    server.setOrphanedExceptions(FakeGoogleServer::OrphanedExceptions::hidden);
+    const QString series = server.addEvent(kMe, kMe, object(R"({"summary": "Standup",
+        "start": {"dateTime": "2024-05-01T09:00:00Z", "timeZone": "UTC"},
+        "end": {"dateTime": "2024-05-01T09:30:00Z", "timeZone": "UTC"},
+        "recurrence": ["RRULE:FREQ=DAILY;COUNT=4"]})"));
+    clock.advance(3600);
+    const QString changed = series + "_20240502T090000Z";
+    ASSERT_EQ(call("PATCH", primaryEvents() + "/" + changed, object(R"({"location": "Room 7"})")).status,
+              200);
+    clock.advance(3600);
+    ASSERT_EQ(call("PATCH", primaryEvents() + "/" + series, object(R"({
+        "start": {"dateTime": "2024-05-01T10:00:00Z", "timeZone": "UTC"},
+        "end": {"dateTime": "2024-05-01T10:30:00Z", "timeZone": "UTC"}})"))
+                  .status,
+              200);
+    const QString window =
+        primaryEvents() +
+        "?timeMin=2024-05-01T00:00:00Z&timeMax=2024-06-01T00:00:00Z&singleEvents=true&orderBy=startTime";
+    EXPECT_FALSE(call("GET", window + "&showDeleted=true").itemIds().contains(changed));
+    const Reply changes = call("GET", window + "&updatedMin=2024-05-01T00:30:00Z");
+    QJsonObject reported;
+    for (const QJsonValue& item : changes.json.value("items").toArray()) {
+        if (item.toObject().value("id").toString() == changed) {
+            reported = item.toObject();
+        }
+    }
+    EXPECT_EQ(reported.value("status").toString(), "cancelled");
+    EXPECT_FALSE(call("GET", window + "&updatedMin=2024-05-01T01:30:00Z").itemIds().contains(changed))
+        << "not changed since then";
+    const Reply stored = call("GET", primaryEvents() + "/" + changed);
+    EXPECT_EQ(stored.json.value("location").toString(), "Room 7");
+    EXPECT_EQ(stored.json.value("status").toString(), "confirmed");
+}
+
 // --- Patch, update, move, lookups
 // ---------------------------------------------------------------------------
 

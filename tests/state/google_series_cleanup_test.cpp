@@ -297,10 +297,61 @@ TEST_F(GoogleSeriesCleanupTest, ASeriesWriteWithoutAnAnswerLeavesShownWhatGoogle
     EXPECT_EQ(shown(*restarted()), kAsSeeded);
 }
 
+// While the clean-up waits, another device deletes the old record left behind (there it shows beside the
+// moved occurrence): that only does what the clean-up was to do, so the next sync ends it and the moved
+// occurrence keeps its place and what it has of its own, whichever listing Google gives.
+TEST_F(GoogleSeriesCleanupTest, AnOldRecordDeletedElsewhereWhileTheCleanUpWaitsLeavesTheMovedOccurrence) {
+    for (const OrphanListing& mode : kOrphanListings) {
+        SCOPED_TRACE(mode.name);
+        m_google.setOrphanedExceptions(mode.orphans);
+        auto state = movedWithRemovalLeft();
+        m_google.deleteAsAnotherDevice(kA, kA, m_room7Id);
+        mark();
+        expectFinishedBySync(*state, kMovedWithRoom7);
+        EXPECT_EQ(requestsSinceMark("DELETE", kEvents + m_seriesId + "_20240326T010000Z"), 0);
+        // The sync after it has nothing left to do.
+        awaitTask(state->syncIfStale(0));
+        awaitTask(state->refresh(true));
+        EXPECT_EQ(shown(*state), kMovedWithRoom7);
+        m_google.setOrphanedExceptions(FakeGoogleServer::OrphanedExceptions::listed);
+    }
+}
+
+// A clean-up kept by a version before the stages (how far it had come in the flags "placed" and
+// "oldDeletionSent", what it carries in "wantedDeleted" and "changedElsewhere") is read and finished by
+// the next sync after a restart: the old record goes (or is found gone), the moved occurrence stays.
+TEST_F(GoogleSeriesCleanupTest, ACleanUpKeptByAnEarlierVersionIsFinishedAfterARestart) {
+    for (const bool deletedElsewhere : {false, true}) {
+        SCOPED_TRACE(deletedElsewhere ? "its old record deleted elsewhere meanwhile" : "as left");
+        movedWithRemovalLeft().reset();
+        const QJsonArray kept = storedCleanUps();
+        ASSERT_EQ(kept.size(), 1);
+        QJsonObject entry = kept.first().toObject();
+        EXPECT_EQ(entry.value("stage").toString(), "placed");
+        for (const char* key : {"stage", "carries", "originalAllDay"}) {
+            entry.remove(key);
+        }
+        entry.insert("placed", true);
+        entry.insert("wantedDeleted", false);
+        entry.insert("changedElsewhere", false);
+        entry.insert("oldDeletionSent", false);
+        QFile file(cleanUpsPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QJsonDocument(QJsonArray{entry}).toJson());
+        file.close();
+        if (deletedElsewhere) {
+            m_google.deleteAsAnotherDevice(kA, kA, m_room7Id);
+        }
+        auto state = restarted();
+        EXPECT_EQ(shown(*state), kMovedWithRoom7) << "the old record stays hidden";
+        expectFinishedBySync(*state, kMovedWithRoom7);
+    }
+}
+
 // Another device changes or deletes an occurrence that has no record of its own after the series'
 // occurrences were read and before the series is written: what it did goes with the occurrence to its
 // place, for all events and for this and the following, the occurrence the user dragged too, and nothing
-// stays under the old start.
+// stays under the old start, whichever listing Google gives of records under starts no longer made.
 TEST_F(GoogleSeriesCleanupTest, AnotherDevicesChangeToAnOrdinaryOccurrenceMeanwhileGoesWithIt) {
     const QString room9 = "03-19 Tue 10:00-11:00 | Meeting | Room 9 |  | 15";
     const QStringList following = replaced(kMovedWithRoom7, kMovedWithRoom7[0], kAsSeeded[0]);
@@ -326,29 +377,34 @@ TEST_F(GoogleSeriesCleanupTest, AnotherDevicesChangeToAnOrdinaryOccurrenceMeanwh
         {"following: 18 March deleted", RepeatScope::thisAndFollowing, QDate(2024, 3, 18), true,
          without(following, 2)},
     };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        auto state = hallWithRoom7();
-        const QString changed = occurrenceOn(*state, row.day).id;
-        const bool deleted = row.deleted;
-        m_google.afterDoingNext(
-            GoogleRequestMatch::to("GET", seriesPath() + "/instances"), [this, changed, deleted] {
-                if (deleted) {
-                    m_google.deleteAsAnotherDevice(kA, kA, changed);
-                } else {
-                    m_google.changeAsAnotherDevice(kA, kA, changed, {{"location", "Room 9"}});
-                }
-            });
-        mark();
-        droppedDaysLater(1)(*state, occurrenceOn(*state, QDate(2024, 3, 11)), row.scope);
-        EXPECT_FALSE(state->errorMessage->has_value()) << state->errorMessage.value()->toStdString();
-        EXPECT_EQ(unconditionalSinceMark(), QStringList());
-        awaitTask(state->refresh(true));
-        EXPECT_EQ(shown(*state), row.shown);
-        EXPECT_EQ(storedCleanUps(), QJsonArray());
-        const std::optional<QJsonObject> left = m_google.event(kA, kA, changed);
-        EXPECT_TRUE(!left || fake_google::isCancelled(*left)) << "nothing stays under the old start";
+    for (const OrphanListing& mode : kOrphanListings) {
+        SCOPED_TRACE(mode.name);
+        m_google.setOrphanedExceptions(mode.orphans);
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.name);
+            auto state = hallWithRoom7();
+            const QString changed = occurrenceOn(*state, row.day).id;
+            const bool deleted = row.deleted;
+            m_google.afterDoingNext(
+                GoogleRequestMatch::to("GET", seriesPath() + "/instances"), [this, changed, deleted] {
+                    if (deleted) {
+                        m_google.deleteAsAnotherDevice(kA, kA, changed);
+                    } else {
+                        m_google.changeAsAnotherDevice(kA, kA, changed, {{"location", "Room 9"}});
+                    }
+                });
+            mark();
+            droppedDaysLater(1)(*state, occurrenceOn(*state, QDate(2024, 3, 11)), row.scope);
+            EXPECT_FALSE(state->errorMessage->has_value()) << state->errorMessage.value()->toStdString();
+            EXPECT_EQ(unconditionalSinceMark(), QStringList());
+            awaitTask(state->refresh(true));
+            EXPECT_EQ(shown(*state), row.shown);
+            EXPECT_EQ(storedCleanUps(), QJsonArray());
+            const std::optional<QJsonObject> left = m_google.event(kA, kA, changed);
+            EXPECT_TRUE(!left || fake_google::isCancelled(*left)) << "nothing stays under the old start";
+        }
     }
+    m_google.setOrphanedExceptions(FakeGoogleServer::OrphanedExceptions::listed);
 }
 
 }  // namespace

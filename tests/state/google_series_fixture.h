@@ -74,6 +74,15 @@ protected:
     }
 };
 
+// Both listings Google may give of records whose starts their series no longer makes.
+struct OrphanListing {
+    const char* name;
+    FakeGoogleServer::OrphanedExceptions orphans;
+};
+inline const OrphanListing kOrphanListings[] = {
+    {"orphaned records listed", FakeGoogleServer::OrphanedExceptions::listed},
+    {"orphaned records hidden", FakeGoogleServer::OrphanedExceptions::hidden}};
+
 // A change the user makes from `shown` and applies with the scope.
 using SeriesChange = std::function<void(AppState&, const CalendarEvent& shown, RepeatScope)>;
 

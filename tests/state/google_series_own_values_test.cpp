@@ -6,6 +6,8 @@
 
 #include "support/qstring_printer.h"
 
+#include <QSet>
+
 namespace google_series_own_values_test {
 
 namespace {
@@ -152,6 +154,103 @@ TEST_F(GoogleSeriesOwnValuesTest, AChangeFromAnOccurrenceWithItsOwnValuesGivesTh
         EXPECT_EQ(storedOn(*state, row.occurrenceDay), row.changed);
         EXPECT_EQ(shownCount(*state), 6) << "one a week, none lost or doubled";
     }
+}
+
+// Made all-day in the editor (or timed again) for all events, from an ordinary occurrence or from the one
+// with values of its own, carries that occurrence's record as "This and following" does: its values go to
+// its occurrence in the changed series, its old record is removed and not changed, and no day shows
+// twice. Either way Google lists records whose starts the series no longer makes.
+TEST_F(GoogleSeriesOwnValuesTest, MadeAllDayForAllEventsEachOccurrenceKeepsItsOwnRecordOnce) {
+    const SeriesChange allDay = inEditor([](EventEditorModel& m) { m.editAllDay(true); });
+    const QDate eleventh(2024, 3, 11);
+    const struct {
+        const char* name;
+        QDate from;
+        RepeatScope scope;
+        QString changed;  // the occurrence of the 11th as Google holds it afterwards
+    } rows[] = {
+        {"all events, from the first", QDate(2024, 3, 4), RepeatScope::allEvents,
+         "Team meeting | Room B | this week only | 03-11 10:00-12:00 | 60"},
+        {"following, from the first", QDate(2024, 3, 4), RepeatScope::thisAndFollowing,
+         "Team meeting | Room B | this week only | 03-11 10:00-12:00 | 60"},
+        {"all events, from the occurrence itself", eleventh, RepeatScope::allEvents,
+         "Team meeting | Room B | this week only | 03-11 all day | 60"},
+        {"following, from the occurrence itself", eleventh, RepeatScope::thisAndFollowing,
+         "Team meeting | Room B | this week only | 03-11 all day | 60"},
+    };
+    for (const OrphanListing& mode : kOrphanListings) {
+        SCOPED_TRACE(mode.name);
+        m_google.setOrphanedExceptions(mode.orphans);
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.name);
+            clearServer();
+            auto state = stateOver(kTeamSeries, {kLongerInRoomB});
+            const std::optional<CalendarEvent> shown = shownOn(*state, row.from);
+            const std::optional<CalendarEvent> own = shownOn(*state, eleventh);
+            ASSERT_TRUE(shown.has_value() && own.has_value());
+
+            allDay(*state, *shown, row.scope);
+            EXPECT_EQ(state->errorMessage.value().value_or(QString()), QString());
+            const std::optional<QJsonObject> oldRecord = m_google.event(kA, kA, own->id);
+            EXPECT_TRUE(!oldRecord || fake_google::isCancelled(*oldRecord)) << "the old record is removed";
+            const QDate firstDay = row.scope == RepeatScope::allEvents ? QDate(2024, 3, 4) : row.from;
+            EXPECT_EQ(describe(liveSeries().last()).section(" | ", 3, 3),
+                      firstDay.toString("MM-dd") + " all day");
+            awaitTask(state->refresh(true));
+            EXPECT_EQ(storedOn(*state, eleventh), row.changed);
+            EXPECT_EQ(shownCount(*state), 6) << "one a week, none lost or doubled";
+            QSet<QDate> days;
+            for (const CalendarEvent& event : state->events.value()) {
+                days.insert(event.start.toTimeZone(kTokyo).date());
+            }
+            EXPECT_EQ(days.size(), 6) << "no day shows twice";
+        }
+    }
+}
+
+// The same the other way: an all-day series made timed for all events (or from its first occurrence on)
+// carries the record of its occurrence in Room B to that occurrence's time on its day, and removes it.
+TEST_F(GoogleSeriesOwnValuesTest, MadeTimedForAllEventsEachOccurrenceKeepsItsOwnRecordOnce) {
+    QJsonObject allDaySeries = kTeamSeries;
+    allDaySeries.insert("start", QJsonObject{{"date", "2024-03-04"}});
+    allDaySeries.insert("end", QJsonObject{{"date", "2024-03-05"}});
+    const QJsonObject inRoomB{{"originalStartTime", QJsonObject{{"date", "2024-03-11"}}},
+                              {"location", "Room B"},
+                              {"description", "this week only"}};
+    const SeriesChange timed = inEditor([](EventEditorModel& m) {
+        const QDate day = m.start.value().toTimeZone(kTokyo).date();
+        m.editAllDay(false);
+        m.editStart(QDateTime(day, QTime(10, 0), kTokyo));
+        m.editEnd(QDateTime(day, QTime(11, 0), kTokyo));
+    });
+    const QDate eleventh(2024, 3, 11);
+    for (const OrphanListing& mode : kOrphanListings) {
+        SCOPED_TRACE(mode.name);
+        m_google.setOrphanedExceptions(mode.orphans);
+        for (const RepeatScope scope : {RepeatScope::allEvents, RepeatScope::thisAndFollowing}) {
+            SCOPED_TRACE(int(scope));
+            clearServer();
+            auto state = stateOver(allDaySeries, {inRoomB});
+            const std::optional<CalendarEvent> first = shownOn(*state, QDate(2024, 3, 4));
+            const std::optional<CalendarEvent> own = shownOn(*state, eleventh);
+            ASSERT_TRUE(first.has_value() && own.has_value());
+
+            timed(*state, *first, scope);
+            EXPECT_EQ(state->errorMessage.value().value_or(QString()), QString());
+            const std::optional<QJsonObject> oldRecord = m_google.event(kA, kA, own->id);
+            EXPECT_TRUE(!oldRecord || fake_google::isCancelled(*oldRecord)) << "the old record is removed";
+            awaitTask(state->refresh(true));
+            EXPECT_EQ(storedOn(*state, eleventh),
+                      "Team meeting | Room B | this week only | 03-11 10:00-11:00 | 15");
+            QSet<QDate> days;
+            for (const CalendarEvent& event : state->events.value()) {
+                days.insert(event.start.toTimeZone(kTokyo).date());
+            }
+            EXPECT_EQ(shownCount(*state), 6) << "one a week, none lost or doubled";
+            EXPECT_EQ(days.size(), 6) << "no day shows twice";
+        }
+    }
+    m_google.setOrphanedExceptions(FakeGoogleServer::OrphanedExceptions::listed);
 }
 
 }  // namespace

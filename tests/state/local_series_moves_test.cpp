@@ -9,6 +9,7 @@
 #include "support/series_places.h"
 
 #include <QDir>
+#include <QSet>
 
 #include <libical/ical.h>
 
@@ -957,6 +958,45 @@ TEST_F(LocalSeriesMovesTest, AMoveOfASeriesOfTwoRulesIsWrittenForBoth) {
         for (const QString& rule : row.written) {
             EXPECT_TRUE(text.contains(rule + QStringLiteral("\r\n"))) << text.toStdString();
         }
+    }
+}
+
+// Made all-day in the editor for all events, or from its first occurrence on, the book club keeps April's
+// meeting in Room 7 with its notes on its own day, once: the local store carries an occurrence's own record
+// as the Google calendar does.
+TEST_F(LocalSeriesMovesTest, MadeAllDayEachOccurrenceKeepsItsOwnRecordOnce) {
+    const ApplicationTimeZone app("Asia/Tokyo");
+    const CalendarInfo local = grantedLocalCalendar();
+    for (const EditorDialog::Action action :
+         {EditorDialog::Action::allEvents, EditorDialog::Action::thisAndFollowing}) {
+        SCOPED_TRACE(int(action));
+        auto state = stateOver(local, kGoogleThirdSaturday);
+        const std::optional<CalendarEvent> shown =
+            loaded(*state, QStringLiteral("Book club"), wall(kTokyo, 2024, 3, 16, 10));
+        ASSERT_TRUE(shown.has_value());
+        auto model = editor(*state, *shown);
+        model->editAllDay(true);
+        saveWithScope(*model, action);
+        EXPECT_FALSE(state->errorMessage->has_value());
+
+        QStringList april;
+        QSet<QDate> days;
+        int count = 0;
+        for (const CalendarEvent& event : awaitTask(
+                 m_localService.events({local.id}, wall(kTokyo, 2024, 1, 1), wall(kTokyo, 2024, 7, 1)))) {
+            const QDate day = event.start.toTimeZone(kTokyo).date();
+            days.insert(day);
+            ++count;
+            if (day.month() == 4) {
+                april.append(QStringList{day.toString(Qt::ISODate), event.isAllDay ? "all day" : "timed",
+                                         event.location.value_or(QString()),
+                                         event.description.value_or(QString())}
+                                 .join(" | "));
+            }
+        }
+        EXPECT_EQ(april, QStringList{"2024-04-20 | all day | Room 7 | bring laptops"});
+        EXPECT_EQ(count, 5) << "January to June but May's, which is deleted";
+        EXPECT_EQ(days.size(), 5) << "no day twice";
     }
 }
 

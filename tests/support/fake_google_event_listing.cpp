@@ -66,17 +66,30 @@ QDateTime expansionEnd(const Series& series, const Window& window) {
     return window.timeMax.value_or(series.first.addYears(kOpenSeriesYears));
 }
 
+// How a listing shows the exceptions whose original start the series' rules no longer make.
+enum class Orphans {
+    listed,  // under their original start, as any other
+    hidden,  // not at all
+    // Not in a full listing; a listing of changes reports one changed since as removed: it stands for no
+    // occurrence any more, and a client that holds it must drop it.
+    removedInChanges,
+};
+
 // An exception of `master` as a listing shows it: the series' occurrence at its original start as the
-// series gives it now, with what the exception changed itself. One whose original start the series'
-// rules no longer make is listed so only with `orphansListed`.
+// series gives it now, with what the exception changed itself; one whose original start the series'
+// rules no longer make, as `orphans` says.
 std::optional<QJsonObject> listedException(const QJsonObject& exception, const QJsonObject& master,
-                                           const Series& series, const QString& calendarId,
-                                           bool orphansListed) {
+                                           const Series& series, const QString& calendarId, Orphans orphans) {
     const QString stamp = exception.value(QStringLiteral("id"))
                               .toString()
                               .mid(master.value(QStringLiteral("id")).toString().size() + 1);
-    if (!orphansListed && !series.occurrenceFor(stamp)) {
-        return std::nullopt;
+    if (orphans != Orphans::listed && !series.occurrenceFor(stamp)) {
+        if (orphans == Orphans::hidden) {
+            return std::nullopt;
+        }
+        QJsonObject removed = exceptionAsShown(exception, std::nullopt);
+        removed.insert(QStringLiteral("status"), QStringLiteral("cancelled"));
+        return removed;
     }
     const std::optional<Occurrence> place = series.placeNamed(stamp);
     return exceptionAsShown(
@@ -87,7 +100,7 @@ std::optional<QJsonObject> listedException(const QJsonObject& exception, const Q
 // series, modified and cancelled ones from their stored records. A deleted series shows every occurrence as
 // cancelled.
 void appendOccurrences(const FakeGoogleServer::Calendar& calendar, const QJsonObject& master,
-                       const Window& window, bool orphansListed, QList<QJsonObject>& items) {
+                       const Window& window, Orphans orphans, QList<QJsonObject>& items) {
     const QTimeZone zone = calendarZone(calendar.entry);
     const auto series = seriesOf(master, zone);
     if (!series) {
@@ -117,7 +130,7 @@ void appendOccurrences(const FakeGoogleServer::Calendar& calendar, const QJsonOb
     }
     // Exceptions are placed by their own (possibly moved) times.
     for (const QJsonObject& exception : std::as_const(exceptions)) {
-        if (const auto listed = listedException(exception, master, *series, calendarId, orphansListed)) {
+        if (const auto listed = listedException(exception, master, *series, calendarId, orphans)) {
             show(*listed);
         }
     }
@@ -219,7 +232,9 @@ ScriptedResponse FakeGoogleServer::listEvents(const ApiRequest& request, Calenda
     checkPropertyConstraints(privateConstraints, QStringLiteral("privateExtendedProperty"));
     checkPropertyConstraints(sharedConstraints, QStringLiteral("sharedExtendedProperty"));
     const QTimeZone zone = calendarZone(calendar.entry);
-    const bool orphansListed = m_orphanedExceptions == OrphanedExceptions::listed;
+    const Orphans orphans = m_orphanedExceptions == OrphanedExceptions::listed ? Orphans::listed
+                            : updatedMin                                       ? Orphans::removedInChanges
+                                                                               : Orphans::hidden;
     const auto zoneName = request.queryValue(QStringLiteral("timeZone"));
     const auto responseZone = zoneName ? zoneNamed(*zoneName) : zone;
     if (!responseZone) {
@@ -238,14 +253,14 @@ ScriptedResponse FakeGoogleServer::listEvents(const ApiRequest& request, Calenda
                 [&](const QJsonObject& r) { return r.value(QStringLiteral("id")).toString() == masterId; });
             const auto series = master != calendar.events.cend() ? seriesOf(*master, zone) : std::nullopt;
             const auto shown = series ? listedException(record, *master, *series,
-                                                        calendar.entry.value("id").toString(), orphansListed)
+                                                        calendar.entry.value("id").toString(), orphans)
                                       : std::nullopt;
             if (shown && (!isCancelled(*master) || includeDeleted) && overlaps(*shown, zone, window)) {
                 candidates.append(*shown);
             }
         } else if (record.contains(QStringLiteral("recurrence"))) {
             if (singleEvents) {
-                appendOccurrences(calendar, record, window, orphansListed, candidates);
+                appendOccurrences(calendar, record, window, orphans, candidates);
             } else if (seriesTouches(record, zone, window)) {
                 candidates.append(record);
             }
@@ -302,8 +317,9 @@ ScriptedResponse FakeGoogleServer::listInstances(const ApiRequest& request, Cale
     const QTimeZone zone = calendarZone(calendar.entry);
     QList<QJsonObject> items;
     if (master->contains(QStringLiteral("recurrence"))) {
-        appendOccurrences(calendar, *master, window, m_orphanedExceptions == OrphanedExceptions::listed,
-                          items);
+        appendOccurrences(
+            calendar, *master, window,
+            m_orphanedExceptions == OrphanedExceptions::listed ? Orphans::listed : Orphans::hidden, items);
     } else if (overlaps(*master, zone, window)) {
         items.append(*master);
     }

@@ -151,7 +151,8 @@ public:
     // original start names the occurrence for good, not what becomes of such a record. `listed` (the less
     // kind of the two, and the default) keeps listing it under its original start, with what it changed
     // itself over the series' values there; `hidden` has it stand for nothing until the series makes that
-    // start again.
+    // start again: a listing of changes since a time reports it, changed since then, as cancelled (a
+    // client that loaded it must drop it), and events.get still answers it as stored.
     enum class OrphanedExceptions { listed, hidden };
     void setOrphanedExceptions(OrphanedExceptions shown) { m_orphanedExceptions = shown; }
 
