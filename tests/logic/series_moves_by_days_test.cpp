@@ -7,11 +7,9 @@
 // can say is refused, and so is one that would leave a month of the series without its occurrence.
 #include "logic/series_rule_move.h"
 #include "logic/series_rules.h"
-#include "support/fake_google_recurrence.h"
 #include "support/locale_scopes.h"
 #include "support/series_expansion.h"
 
-#include <QJsonArray>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -50,21 +48,6 @@ QDateTime startOn(const QDate& day, bool allDay) {
 QDateTime daysOn(const QDateTime& start, int days) {
     const QDateTime wall = start.toTimeZone(kTokyo);
     return QDateTime(wall.date().addDays(days), wall.time(), kTokyo).toUTC();
-}
-
-// The occurrences as the fake Google server expands the lines, from `first` up to `before`.
-std::set<qint64> googleStarts(const Series& series, const QDateTime& before) {
-    QString why;
-    const std::optional<fake_google::Recurrence> recurrence =
-        fake_google::Recurrence::parse(QJsonArray::fromStringList(series.lines), &why);
-    EXPECT_TRUE(recurrence) << why.toStdString();
-    std::set<qint64> starts;
-    for (const fake_google::Occurrence& occurrence :
-         recurrence ? recurrence->occurrences(series.start, series.allDay, series.zone, before)
-                    : QList<fake_google::Occurrence>()) {
-        starts.insert(occurrence.instant.toSecsSinceEpoch());
-    }
-    return starts;
 }
 
 std::set<qint64> before(const std::set<qint64>& starts, const QDateTime& end) {
@@ -238,7 +221,8 @@ TEST(SeriesMovesByDays, AWeekdayPlaceMovesEveryOccurrenceAsManyDays) {
         }
         const std::set<qint64> now = SeriesExpansion::startsOf(*result, series.start.addDays(-7), end);
         EXPECT_EQ(before(now, end), before(expected, end));
-        EXPECT_EQ(before(googleStarts(*result, end), end), before(now, end)) << "as Google expands it";
+        EXPECT_EQ(before(SeriesExpansion::googleStartsOf(*result, end), end), before(now, end))
+            << "as Google expands it";
 
         // The dragged one where it was dropped, the excluded one still excluded, one of its own at its
         // moved place.
@@ -471,7 +455,7 @@ TEST(SeriesMovesByDays, AMoveSomeMonthHasNoDayForIsRefusedAndEveryOtherIsExact) 
         }
         const std::set<qint64> now = SeriesExpansion::startsOf(*result, result->start.addDays(-7), end);
         EXPECT_EQ(now, before(expected, end)) << "every occurrence as many days on, and no other";
-        EXPECT_EQ(before(googleStarts(*result, end), end), now) << "as Google expands it";
+        EXPECT_EQ(before(SeriesExpansion::googleStartsOf(*result, end), end), now) << "as Google expands it";
         for (const qint64 start : old) {
             const QDateTime other = QDateTime::fromSecsSinceEpoch(start, Qt::UTC);
             const std::optional<Series> fromOther =
@@ -534,7 +518,8 @@ TEST(SeriesMovesByDays, AWeeklyRuleEveryFewWeeksMovesByAnyNumberOfDays) {
                 }
                 EXPECT_EQ(before(SeriesExpansion::startsOf(*result), end), before(expected, end))
                     << "the local store";
-                EXPECT_EQ(before(googleStarts(*result, end), end), before(expected, end)) << "Google";
+                EXPECT_EQ(before(SeriesExpansion::googleStartsOf(*result, end), end), before(expected, end))
+                    << "Google";
 
                 // libical's own walk of the written rule, as other programs that use it read the file.
                 icalrecur_iterator* walk = icalrecur_iterator_new(

@@ -6,12 +6,9 @@
 // dragged; elsewhere the move is refused with either scope.
 #include "logic/series_rule_move.h"
 #include "logic/series_rules.h"
-#include "support/fake_google_recurrence.h"
 #include "support/locale_scopes.h"
 #include "support/qstring_printer.h"
 #include "support/series_expansion.h"
-
-#include <QJsonArray>
 
 #include <gtest/gtest.h>
 
@@ -52,22 +49,6 @@ QDateTime movedBy(const Row& row, const QDateTime& start) {
     const QDateTime local = start.toTimeZone(row.zone);
     return QDateTime(local.date().addDays(row.days), local.time().addSecs(row.minutes * 60), row.zone)
         .toUTC();
-}
-
-std::set<qint64> googleStarts(const Series& series, const QDateTime& before) {
-    QString why;
-    const std::optional<fake_google::Recurrence> recurrence =
-        fake_google::Recurrence::parse(QJsonArray::fromStringList(series.lines), &why);
-    EXPECT_TRUE(recurrence) << why.toStdString();
-    std::set<qint64> starts;
-    for (const fake_google::Occurrence& occurrence :
-         recurrence ? recurrence->occurrences(series.start, series.allDay, series.zone, before)
-                    : QList<fake_google::Occurrence>()) {
-        if (occurrence.instant < before) {
-            starts.insert(occurrence.instant.toSecsSinceEpoch());
-        }
-    }
-    return starts;
 }
 
 QString dayText(qint64 start, const QTimeZone& zone) {
@@ -384,7 +365,7 @@ TEST(SeriesMovesExact, EveryMeetingLandsAsFarOnOrTheMoveIsRefused) {
         EXPECT_TRUE(gained.isEmpty()) << "gained: " << gained.join(u", ").toStdString();
         EXPECT_EQ(now.count(to.toSecsSinceEpoch()), 1U) << "the dragged one where it was dropped";
         if (row.google) {
-            EXPECT_EQ(googleStarts(*result, movedEnd), now) << "as Google expands it";
+            EXPECT_EQ(SeriesExpansion::googleStartsOf(*result, movedEnd), now) << "as Google expands it";
         }
 
         // The same rules from other occurrences; the later half alike from the dragged one.

@@ -1,14 +1,16 @@
 #pragma once
 
-// The starts of a series written as rule lines, as the local store's reader expands them with libical:
-// the independent side of the series tests.
+// The starts of a series written as rule lines, as the local store's reader expands them with libical and
+// as the fake Google server does: the independent side of the series tests.
 
 #include "logic/series_rule_move.h"
 #include "platform/ical_event_edit.h"
 #include "platform/ical_item_digest.h"
 #include "platform/ical_series.h"
+#include "support/fake_google_recurrence.h"
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QStringList>
 #include <QTimeZone>
 
@@ -67,6 +69,23 @@ inline std::set<qint64> startsOf(const SeriesRules::Series& series) {
 inline std::set<qint64> startsOf(const SeriesRules::Series& series, const QDateTime& from,
                                  const QDateTime& to) {
     return startsOf(series.start, series.allDay, series.zone, series.lines, from, to);
+}
+
+// The starts before `before` in UTC seconds, as the fake Google server expands the lines.
+inline std::set<qint64> googleStartsOf(const SeriesRules::Series& series, const QDateTime& before) {
+    QString why;
+    const std::optional<fake_google::Recurrence> recurrence =
+        fake_google::Recurrence::parse(QJsonArray::fromStringList(series.lines), &why);
+    EXPECT_TRUE(recurrence) << why.toStdString();
+    std::set<qint64> starts;
+    for (const fake_google::Occurrence& occurrence :
+         recurrence ? recurrence->occurrences(series.start, series.allDay, series.zone, before)
+                    : QList<fake_google::Occurrence>()) {
+        if (occurrence.instant < before) {
+            starts.insert(occurrence.instant.toSecsSinceEpoch());
+        }
+    }
+    return starts;
 }
 
 }  // namespace SeriesExpansion
