@@ -1,5 +1,6 @@
 #include "logic/series_clock_parts.h"
 
+#include <algorithm>
 #include <array>
 #include <set>
 
@@ -56,25 +57,59 @@ std::optional<std::set<int>> timesOfDay(const ClockValues& values, int unit, int
     if (unit < kDaySeconds && kDaySeconds % step != 0) {
         return std::nullopt;
     }
-    std::set<int> times;
-    for (int second = 0; second < kDaySeconds; ++second) {
-        if (unit < kDaySeconds && ((second - second % unit) - (anchor - anchor % unit)) % step != 0) {
-            continue;
-        }
-        bool made = true;
-        for (size_t i = 0; i < kClockParts.size() && made; ++i) {
-            const int field = fieldOf(second, kClockParts[i]);
-            if (values[i]) {
-                made = values[i]->contains(field);
-            } else if (kClockParts[i].seconds < unit) {
-                made = field == fieldOf(anchor, kClockParts[i]);
+    // The fields each time of day may have: the values written, the start's for fields finer than the
+    // steps, any other.
+    std::array<QList<int>, kClockParts.size()> fields;
+    for (size_t i = 0; i < kClockParts.size(); ++i) {
+        if (values[i]) {
+            fields[i] = *values[i];
+        } else if (kClockParts[i].seconds < unit) {
+            fields[i] = {fieldOf(anchor, kClockParts[i])};
+        } else {
+            for (int field = 0; field < kClockParts[i].values; ++field) {
+                fields[i].append(field);
             }
         }
-        if (made) {
-            times.insert(second);
+    }
+    std::set<int> times;
+    for (const int hour : fields[0]) {
+        for (const int minute : fields[1]) {
+            for (const int second : fields[2]) {
+                const int time = hour * kClockParts[0].seconds + minute * kClockParts[1].seconds + second;
+                if (unit >= kDaySeconds || ((time - time % unit) - (anchor - anchor % unit)) % step == 0) {
+                    times.insert(time);
+                }
+            }
         }
     }
     return times;
+}
+
+// Whether a rule names days (weekdays, days of the month or year, weeks or months) its times fall on.
+bool namesDays(const RuleParts& parts) {
+    for (const QLatin1StringView name : {kByDay, kByMonthDay, kByMonth, kByYearDay, kByWeekNo}) {
+        if (parts.has(name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A rule of hours, minutes or seconds with no clock parts on days it names, moved by a clock time: its
+// steps move with its start, each on its day only where none goes past midnight.
+ClockMoved stepsMovedOnTheirDays(const Move& move, int unit, int interval, const WallTime& start) {
+    const int shift = secondOfDay(move.to.time) - secondOfDay(move.from.time);
+    if (shift == 0) {
+        return ClockMoved::kept;
+    }
+    const std::optional<std::set<int>> times = timesOfDay({}, unit, interval, secondOfDay(start.time));
+    if (!times) {
+        return ClockMoved::whereWalkedSo;  // times of its own each day: where they go is walked
+    }
+    const bool onTheirDays = std::all_of(times->cbegin(), times->cend(), [shift](int time) {
+        return time + shift >= 0 && time + shift < kDaySeconds;
+    });
+    return onTheirDays ? ClockMoved::kept : ClockMoved::unsayable;
 }
 
 void removeClockParts(RuleParts& parts) {
@@ -100,21 +135,41 @@ ClockMoved moveClockParts(RuleParts& parts, const Move& move, const WallTime& st
         }
         written = true;
     }
-    if (!written || (move.fromAllDay && move.toAllDay)) {
+    if (move.fromAllDay && move.toAllDay) {
         return ClockMoved::kept;  // the days of an all-day series have no clock time
     }
     const int unit = stepSeconds(parts);
     const int interval = parts.interval();
-    if (move.fromAllDay || move.toAllDay) {
-        // Between days and clock times: one time a day of a rule of days or longer is its start's, which
-        // the moved start says; several would be several occurrences on one day.
-        const std::optional<std::set<int>> times =
-            move.fromAllDay ? std::nullopt : timesOfDay(values, unit, interval, secondOfDay(start.time));
-        if (unit < kDaySeconds || (!move.fromAllDay && (!times || times->size() != 1))) {
+    if (move.fromAllDay) {
+        // One time a day of a rule of days or longer is its start's, which the moved start says.
+        if (!written) {
+            return ClockMoved::kept;
+        }
+        if (unit < kDaySeconds) {
             return ClockMoved::unsayable;
         }
         removeClockParts(parts);
         return ClockMoved::moved;
+    }
+    if (move.toAllDay) {
+        // Each day it met is one all-day meeting, however many times it met on it.
+        if (unit < kDaySeconds) {
+            const std::optional<std::set<int>> times =
+                timesOfDay(values, unit, interval, secondOfDay(start.time));
+            if (!times || times->empty() || parts.has(QLatin1StringView("BYSETPOS="))) {
+                return ClockMoved::unsayable;
+            }
+            parts.set(QLatin1StringView("FREQ="), QStringLiteral("DAILY"));
+            parts.remove(kInterval);
+        } else if (!written) {
+            return ClockMoved::kept;
+        }
+        removeClockParts(parts);
+        return ClockMoved::moved;
+    }
+    if (!written) {
+        return unit < kDaySeconds && namesDays(parts) ? stepsMovedOnTheirDays(move, unit, interval, start)
+                                                      : ClockMoved::kept;
     }
     const int shift = secondOfDay(move.to.time) - secondOfDay(move.from.time);
     if (shift == 0) {

@@ -225,6 +225,9 @@ bool namesItsDays(const RuleParts& parts) {
     return parts.has(kByDay) || parts.has(kByMonthDay) || parts.has(kByYearDay) || parts.has(kByWeekNo);
 }
 
+// The days of a rule moved, its clock parts already moved.
+MovedRule movedDays(RuleParts& parts, const Move& move, const WallTime& start, bool ontoEndPlaces);
+
 }  // namespace
 
 WallTime Move::applied(const WallTime& wall) const {
@@ -242,9 +245,34 @@ WallTime Move::applied(const WallTime& wall) const {
 
 MovedRule movedRule(const QString& line, const Move& move, const WallTime& start, bool ontoEndPlaces) {
     RuleParts parts(ruleParts(line));
-    if (moveClockParts(parts, move, start) == ClockMoved::unsayable) {
-        return {line, Placed::unsayable};
+    const ClockMoved clock = moveClockParts(parts, move, start);
+    MovedRule moved = movedDays(parts, move, start, ontoEndPlaces);
+    if (moved.placed == Placed::unsayable) {
+        moved.line = line;
+    } else if (clock == ClockMoved::whereWalkedSo || clock == ClockMoved::unsayable) {
+        // Times the clock parts cannot say for every day may still be each meeting's where the series
+        // has few (one meeting moved with "This and following").
+        moved.placed = Placed::byDaysWhereWalkedSo;
     }
+    return moved;
+}
+
+std::optional<QString> clockMovedRule(const QString& line, const Move& move, const WallTime& start) {
+    RuleParts parts(ruleParts(line));
+    if (moveClockParts(parts, move, start) == ClockMoved::unsayable) {
+        return std::nullopt;
+    }
+    return parts.line();
+}
+
+bool onItsStartsDay(const QString& line) {
+    const RuleParts parts(ruleParts(line));
+    return (parts.isFrequency(kMonthly) || parts.isFrequency(kYearly)) && !namesItsDays(parts);
+}
+
+namespace {
+
+MovedRule movedDays(RuleParts& parts, const Move& move, const WallTime& start, bool ontoEndPlaces) {
     if (move.days() == 0) {
         return {parts.line(), Placed::byDays};  // on the same days
     }
@@ -264,7 +292,7 @@ MovedRule movedRule(const QString& line, const Move& move, const WallTime& start
     const PlacesMoved places = moveMonthPlaces(parts, move.days(), move.to.date, ontoEndPlaces);
     if (places == PlacesMoved::unsayable ||
         (places != PlacesMoved::notPlaces && parts.has(kByMonth) && !moveMonths(parts, move))) {
-        return {line, Placed::unsayable};
+        return {parts.line(), Placed::unsayable};
     }
     if (places != PlacesMoved::notPlaces) {
         // Written again on its start's day where the moved start has the day it says.
@@ -297,6 +325,8 @@ MovedRule movedRule(const QString& line, const Move& move, const WallTime& start
     const bool everyPeriod = !(monthly || yearly) || parts.interval() == 1;
     return {parts.line(), weekdaysAlone && everyPeriod ? Placed::byDays : Placed::byDaysWhereWalkedSo};
 }
+
+}  // namespace
 
 QString ruleWithItsStartsDays(const QString& line, const WallTime& start) {
     RuleParts parts(ruleParts(line));

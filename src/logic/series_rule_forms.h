@@ -54,6 +54,13 @@ struct MovedRule {
 [[nodiscard]] MovedRule movedRule(const QString& line, const Move& move, const WallTime& start,
                                   bool ontoEndPlaces);
 
+// The line with only its clock parts moved (series_clock_parts.h); none where they cannot say the move.
+[[nodiscard]] std::optional<QString> clockMovedRule(const QString& line, const Move& move,
+                                                    const WallTime& start);
+
+// Whether a rule of months or years names no days of its own: it repeats on its start's day (and month).
+[[nodiscard]] bool onItsStartsDay(const QString& line);
+
 // A rule of months or years with the day or month it takes from its start written out ("FREQ=MONTHLY"
 // from the 31st is "FREQ=MONTHLY;BYMONTHDAY=31"), so that it can be walked from any day with the
 // starts it makes from `start`; other rules as they are.

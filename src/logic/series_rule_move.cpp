@@ -1,10 +1,14 @@
 #include "logic/series_rule_move.h"
 
+#include "logic/series_date_forms.h"
+#include "logic/series_exactness.h"
 #include "logic/series_placement.h"
 #include "logic/series_rule_forms.h"
+#include "logic/series_rule_parts.h"
 #include "logic/series_walk.h"
 
 #include <algorithm>
+#include <variant>
 
 namespace SeriesRules {
 
@@ -138,43 +142,24 @@ std::optional<size_t> indexOfValue(const Walked& walked, const RuleTime& value, 
     return size_t(at - walked.starts.cbegin());
 }
 
-// ---- the ends of the rules
-
-// The starts the rules make within their COUNT and UNTIL, sorted, up to `last` (to their ends where
-// none); `ended` where each rule's walk reached its end, or `last`.
-struct StartsWithinEnds {
-    std::vector<WallTime> starts;
-    bool ended = true;
-};
-
-StartsWithinEnds startsWithinEnds(const QStringList& rules, const WallTime& start, bool allDay,
-                                  const QTimeZone& zone, const std::optional<WallTime>& last) {
-    StartsWithinEnds within;
-    for (const QString& line : rules) {
-        const std::optional<int> count = Forms::countOf(line);
-        const std::optional<RuleTime> until = readRuleTime(Forms::untilOf(line), zone);
-        if (!last && !count && !until) {
-            within.ended = false;  // no end to walk to
-            continue;
-        }
-        RuleWalk walk({line}, start, allDay);
-        int steps = 0;
-        std::optional<WallTime> next = walk.next();
-        for (; next && (!last || *next <= *last); next = walk.next(), ++steps) {
-            const bool pastUntil = until && (until->form == RuleTime::Form::date
-                                                 ? until->date < next->date
-                                                 : until->instant < seriesInstant(*next, zone, allDay));
-            if ((count && steps >= *count) || pastUntil) {
-                break;
-            }
-            within.starts.push_back(*next);
-        }
-        within.ended = within.ended && !walk.cut();
-    }
-    std::sort(within.starts.begin(), within.starts.end());
-    within.starts.erase(std::unique(within.starts.begin(), within.starts.end()), within.starts.end());
-    return within;
+// Whether every start of the rules on `day` (as far as `walked` goes) is excluded by an EXDATE.
+bool everyMeetingExcluded(const Walked& walked, const DatesRead& dates, const Series& series,
+                          const QDate& day) {
+    const auto excluded = [&](const WallTime& start) {
+        return std::any_of(dates.lines.cbegin(), dates.lines.cend(), [&](const auto& entry) {
+            const auto& [line, values] = entry;
+            return isExclusion(line) &&
+                   std::any_of(values.cbegin(), values.cend(), [&](const RuleTime& value) {
+                       return value.form == RuleTime::Form::date ? value.date == day
+                                                                 : valueWall(value, series) == start;
+                   });
+        });
+    };
+    return std::all_of(walked.starts.cbegin(), walked.starts.cend(),
+                       [&](const WallTime& start) { return start.date != day || excluded(start); });
 }
+
+// ---- the ends of the rules
 
 // Where a rule's COUNT or UNTIL ended the old series.
 struct OldEnd {
@@ -294,66 +279,154 @@ std::optional<Placement> placementOf(Walked before, const QStringList& newRules,
     return placement;
 }
 
-// Whether the moved rules make exactly the old rules' starts, each as many days on as `byDays` took the
-// moved one, from the first to the last: only a series that ends (COUNT, UNTIL) can be walked that far.
-bool eachStartMovedAlike(const QStringList& rules, const WallTime& start, const Series& series,
-                         const QStringList& movedRules, const WallTime& movedStart, const Series& moved,
-                         const Move& byDays) {
-    const StartsWithinEnds old = startsWithinEnds(rules, start, series.allDay, series.zone, std::nullopt);
-    const StartsWithinEnds now =
-        startsWithinEnds(movedRules, movedStart, moved.allDay, moved.zone, std::nullopt);
-    if (!old.ended || !now.ended || old.starts.size() != now.starts.size()) {
-        return false;
-    }
-    return std::equal(
-        old.starts.cbegin(), old.starts.cend(), now.starts.cbegin(),
-        [&byDays](const WallTime& was, const WallTime& is) { return byDays.applied(was) == is; });
-}
-
 // Whether a rule makes no start at all from `start` (the 30th of February).
 bool makesNoStart(const QString& rule, const WallTime& start, bool allDay) {
     RuleWalk walk({rule}, start, allDay);
     return !walk.next() && !walk.cut();
 }
 
-// The rules re-expressed for the move, each of its occurrences as many days on.
-struct RewrittenRules {
-    QStringList lines;
-    bool toBeWalked = false;    // exact only where the walk of the series finds each occurrence so
-    bool ontoEndPlace = false;  // a rule written as the month's last (first) weekday it was dropped on
-};
-
-// None where a rule cannot say the move. A rule beside others that makes no start is kept as written.
-std::optional<RewrittenRules> rewrittenRules(const QStringList& rules, const Move& move,
-                                             const WallTime& start, bool allDay, bool ontoEndPlaces) {
-    RewrittenRules rewritten;
-    for (const QString& rule : rules) {
-        const Forms::MovedRule moved = Forms::movedRule(rule, move, start, ontoEndPlaces);
-        if (moved.placed != Forms::Placed::byDays && rules.size() > 1 && makesNoStart(rule, start, allDay)) {
-            rewritten.lines.append(rule);
-            continue;
-        }
-        if (moved.placed == Forms::Placed::unsayable) {
-            return std::nullopt;
-        }
-        rewritten.lines.append(moved.line);
-        rewritten.toBeWalked = rewritten.toBeWalked || moved.placed == Forms::Placed::byDaysWhereWalkedSo;
-        rewritten.ontoEndPlace = rewritten.ontoEndPlace || moved.ontoEndPlace;
-    }
-    return rewritten;
+// Whether a rule of months or years places its meetings by dates of the month alone.
+bool byDatesOfMonth(const QString& rule) {
+    const Parts::RuleParts parts = Parts::RuleParts::ofLine(rule);
+    return (parts.isFrequency(Parts::kMonthly) || parts.isFrequency(Parts::kYearly)) &&
+           !parts.has(Parts::kByDay) && !parts.has(Parts::kByYearDay) && !parts.has(Parts::kByWeekNo);
 }
 
-}  // namespace
+// How far BYSETPOS places are looked for among the starts of a wider rule.
+constexpr int kSetPositionSampleYears = 40;
 
-SeriesMoveRefusal::SeriesMoveRefusal()
-    : AppError(
-          QStringLiteral("繰り返しの規則では、この予定を動かした先を言い表せないため、変更しませんでした。"
-                         "この予定だけを動かすには「この予定のみ」を選んでください。"),
-          QStringLiteral("The repeat rule cannot say where this event was moved, so nothing was changed. "
-                         "To move this event alone, choose “This event only”.")) {}
+// Whether the clocks of the zone of a timed rule of hours, minutes or seconds change while its meetings or
+// their moved places lie: the store reads its steps in their length across a change, so that its times of
+// day shift there, but the walk of its rules (in wall-clock time) does not. Where none does, its moved form
+// makes each meeting as far on; where one does, which meetings would keep their times is not worked out,
+// and the move is refused. A series made all-day is one of days.
+bool clocksChangeAmongFineSteps(const QString& rule, const Move& move, const WallTime& start,
+                                const OldEnd& end, const Series& series) {
+    const Parts::RuleParts parts = Parts::RuleParts::ofLine(rule);
+    const bool fine = parts.isFrequency(QLatin1StringView("HOURLY")) ||
+                      parts.isFrequency(QLatin1StringView("MINUTELY")) ||
+                      parts.isFrequency(QLatin1StringView("SECONDLY"));
+    if (!fine || move.fromAllDay || move.toAllDay || !series.zone.hasTransitions()) {
+        return false;
+    }
+    const WallTime first = std::min(start, move.applied(start));
+    const QDateTime from = instantOf(first, series.zone);
+    if ((!end.count && !end.until) || !end.known) {
+        return series.zone.nextTransition(from).atUtc.isValid();  // open-ended: the clocks change some day
+    }
+    if (!end.last) {
+        return false;
+    }
+    const WallTime last = std::max(*end.last, move.applied(*end.last));
+    return !series.zone.transitions(from, instantOf(last, series.zone)).isEmpty();
+}
 
-std::optional<Series> checkedMovedSeries(const Series& series, const QDateTime& from, const QDateTime& to,
-                                         bool toAllDay, const QTimeZone& appZone) {
+// A rule re-expressed for the move with its end where the old one's went, or why none says it: its own
+// form (series_rule_forms.h), where the form says every meeting goes as many days on, or where its walk
+// finds each so (a turn of the calendar for an open-ended rule); else the dates its meetings went to
+// (series_date_forms.h), alone or picked by BYSETPOS from a wider rule, where walked so.
+std::variant<QString, MoveRefusalReason> movedRuleOf(const QString& rule, const Move& move,
+                                                     const WallTime& start, const Series& series,
+                                                     const Series& moved, const WallTime& movedStart) {
+    const OldEnd end = oldEndOf(rule, start, series);
+    const auto ended = [&](const QString& line) { return withMovedEnd(line, end, move, moved, movedStart); };
+    if (clocksChangeAmongFineSteps(rule, move, start, end, series)) {
+        return MoveRefusalReason{MoveRefusalReason::Kind::clocksChange, {}, 0, {}};
+    }
+    const Forms::MovedRule onto = Forms::movedRule(rule, move, start, true);
+    const Forms::MovedRule plain = Forms::movedRule(rule, move, start, false);
+    const bool byForm = plain.placed == Forms::Placed::byDays;
+    if (!onto.ontoEndPlace && byForm) {
+        return ended(plain.line);
+    }
+
+    using Made = Exactness::MovedMeetings::Made;
+    std::optional<Exactness::MovedMeetings> walked;  // walked only where a rule is to be checked
+    const auto meetings = [&]() -> const Exactness::MovedMeetings& {
+        if (!walked) {
+            walked.emplace(rule, start, series.allDay, series.zone, move);
+        }
+        return *walked;
+    };
+    bool unknown = false;
+    const auto exact = [&](const QString& line) {
+        const Made made = meetings().madeBy(line, movedStart, moved.allDay, moved.zone);
+        unknown = unknown || made == Made::unknown;
+        return made == Made::exactly;
+    };
+    if (onto.ontoEndPlace && exact(ended(onto.line))) {
+        return ended(onto.line);
+    }
+    // Times of day the clock parts cannot say are each meeting's only where a series that ends has few.
+    const std::optional<QString> clockMoved = Forms::clockMovedRule(rule, move, start);
+    const bool ends = end.count || end.until;
+    if (byForm ||
+        (plain.placed != Forms::Placed::unsayable && (clockMoved || ends) && exact(ended(plain.line)))) {
+        return ended(plain.line);
+    }
+    const Parts::RuleParts parts = Parts::RuleParts::ofLine(rule);
+    if (clockMoved && (parts.isFrequency(Parts::kMonthly) || parts.isFrequency(Parts::kYearly))) {
+        const Forms::DatedRules dated = Forms::datedRules(*clockMoved, Forms::onItsStartsDay(rule),
+                                                          meetings().sources(), move, movedStart);
+        for (const QString& line : dated.exact) {
+            if (exact(ended(line))) {
+                return ended(line);
+            }
+        }
+        QStringList wider = dated.exact + dated.wider;
+        if (plain.placed != Forms::Placed::unsayable) {
+            Parts::RuleParts withoutPositions = Parts::RuleParts::ofLine(plain.line);
+            withoutPositions.remove(Parts::kBySetPos);
+            wider.append(withoutPositions.line());
+        }
+        const WallTime sampleEnd{
+            movedStart.date.addYears(parts.isFrequency(Parts::kYearly) ? kSetPositionSampleYears
+                                                                       : kSetPositionSampleYears / 5),
+            QTime(23, 59, 59)};
+        for (const QString& line : std::as_const(wider)) {
+            const std::optional<QString> positioned = Forms::withSetPositions(
+                line, meetings().targets(), movedStart, moved.allDay, sampleEnd, ends);
+            if (positioned && exact(ended(*positioned))) {
+                return ended(*positioned);
+            }
+        }
+    }
+    if (!walked) {
+        walked.emplace(rule, start, series.allDay, series.zone, move, true);
+    }
+    const MoveRefusalReason why = refusalReason(walked->sources(), move, byDatesOfMonth(rule));
+    if (why.kind == MoveRefusalReason::Kind::unsaid && unknown) {
+        return MoveRefusalReason{MoveRefusalReason::Kind::tooManyMeetings, {}, 0, {}};
+    }
+    return why;
+}
+
+// The rules re-expressed for the move, or why one of them cannot be. A rule beside others that makes no
+// start is kept as written.
+std::variant<QStringList, MoveRefusalReason> movedRulesOf(const QStringList& rules, const Move& move,
+                                                          const WallTime& start, const Series& series,
+                                                          const Series& moved, const WallTime& movedStart) {
+    QStringList lines;
+    for (const QString& rule : rules) {
+        if (rules.size() > 1 && Forms::movedRule(rule, move, start, false).placed != Forms::Placed::byDays &&
+            makesNoStart(rule, start, series.allDay)) {
+            lines.append(rule);
+            continue;
+        }
+        std::variant<QString, MoveRefusalReason> line =
+            movedRuleOf(rule, move, start, series, moved, movedStart);
+        if (const MoveRefusalReason* why = std::get_if<MoveRefusalReason>(&line)) {
+            return *why;
+        }
+        lines.append(std::get<QString>(std::move(line)));
+    }
+    return lines;
+}
+
+// The series moved, or why no rule says the move.
+std::variant<Series, MoveRefusalReason> seriesMoved(const Series& series, const QDateTime& from,
+                                                    const QDateTime& to, bool toAllDay,
+                                                    const QTimeZone& appZone) {
     Series moved;
     moved.allDay = toAllDay;
     moved.zone = toAllDay != series.allDay ? appZone : series.zone;
@@ -363,12 +436,18 @@ std::optional<Series> checkedMovedSeries(const Series& series, const QDateTime& 
     Move move{seriesWall(from, series.zone, series.allDay), seriesWall(to, moved.zone, toAllDay),
               series.allDay, toAllDay};
 
-    // The old starts as far as the moved occurrence and the last excluded one.
-    const WallTime reach = std::max(move.from, dates.lastExcluded.value_or(move.from));
+    // The old starts as far as the moved occurrence and the last excluded one (its whole day, where the
+    // meetings of a day become one all-day meeting).
+    const bool daysOfMeetings = toAllDay && !series.allDay;
+    WallTime reach = std::max(move.from, dates.lastExcluded.value_or(move.from));
+    if (daysOfMeetings) {
+        reach.time = QTime(23, 59, 59);
+    }
     Walked before = Placing::walkUntil(rules, start, series.allDay,
                                        [&reach](const WallTime& at, size_t) { return reach < at; });
     if (before.cut) {
-        return std::nullopt;  // stopped short of the moved occurrence: where the others go is not known
+        // Stopped short of the moved occurrence: where the others go is not known.
+        return MoveRefusalReason{MoveRefusalReason::Kind::tooManyMeetings, {}, 0, {}};
     }
     QStringList movedRules = rules;
     std::optional<Placement> placement;
@@ -380,33 +459,16 @@ std::optional<Series> checkedMovedSeries(const Series& series, const QDateTime& 
             move = Move{first, move.applied(first), series.allDay, toAllDay};
         }
         movedStart = move.applied(first);
-        // Each occurrence as many days on: said by the rules' form for every occurrence, or found so by
-        // the walk of the series (the month's last weekday it was dropped on, where that is every
-        // occurrence's place as many days on; else each weekday or day as many days from its place).
-        for (const bool ontoEndPlaces : {true, false}) {
-            const std::optional<RewrittenRules> rewritten =
-                rewrittenRules(rules, move, start, series.allDay, ontoEndPlaces);
-            if (!rewritten) {
-                return std::nullopt;
-            }
-            movedRules = rewritten->lines;
-            placement = placementOf(before, movedRules, movedStart, toAllDay, move,
-                                    farEnoughFor(before, reach, std::optional<Move>(move)));
-            for (qsizetype i = 0; i < movedRules.size() && placement; ++i) {
-                movedRules[i] =
-                    withMovedEnd(movedRules[i], oldEndOf(rules[i], start, series), move, moved, movedStart);
-            }
-            if (placement && (!rewritten->toBeWalked || eachStartMovedAlike(rules, start, series, movedRules,
-                                                                            movedStart, moved, move))) {
-                break;
-            }
-            placement.reset();
-            if (!rewritten->ontoEndPlace) {
-                return std::nullopt;  // a month of the series has no day for its occurrence, or gains one
-            }
+        std::variant<QStringList, MoveRefusalReason> chosen =
+            movedRulesOf(rules, move, start, series, moved, movedStart);
+        if (const MoveRefusalReason* why = std::get_if<MoveRefusalReason>(&chosen)) {
+            return *why;
         }
+        movedRules = std::get<QStringList>(std::move(chosen));
+        placement = placementOf(before, movedRules, movedStart, toAllDay, move,
+                                farEnoughFor(before, reach, std::optional<Move>(move)));
         if (!placement) {
-            return std::nullopt;
+            return MoveRefusalReason{};
         }
         moved.movedFrom = seriesInstant(move.from, series.zone, series.allDay);
         moved.movedTo = seriesInstant(move.to, moved.zone, toAllDay);
@@ -437,6 +499,11 @@ std::optional<Series> checkedMovedSeries(const Series& series, const QDateTime& 
             if (placed.found == Placement::Found::gone) {
                 continue;  // its month has no occurrence left to exclude
             }
+            if (daysOfMeetings && index &&
+                !everyMeetingExcluded(placement->before, dates, series,
+                                      placement->before.starts[*index].date)) {
+                continue;  // the day still meets at another time
+            }
             WallTime wall;
             if (placed.found == Placement::Found::placed) {
                 wall = placed.wall;
@@ -452,6 +519,26 @@ std::optional<Series> checkedMovedSeries(const Series& series, const QDateTime& 
         }
     }
     return moved;
+}
+
+}  // namespace
+
+std::optional<Series> checkedMovedSeries(const Series& series, const QDateTime& from, const QDateTime& to,
+                                         bool toAllDay, const QTimeZone& appZone) {
+    std::variant<Series, MoveRefusalReason> moved = seriesMoved(series, from, to, toAllDay, appZone);
+    if (Series* said = std::get_if<Series>(&moved)) {
+        return std::move(*said);
+    }
+    return std::nullopt;
+}
+
+Series movedOrRefused(const Series& series, const QDateTime& from, const QDateTime& to, bool toAllDay,
+                      const QTimeZone& appZone) {
+    std::variant<Series, MoveRefusalReason> moved = seriesMoved(series, from, to, toAllDay, appZone);
+    if (const MoveRefusalReason* why = std::get_if<MoveRefusalReason>(&moved)) {
+        throw SeriesMoveRefusal(*why);
+    }
+    return std::get<Series>(std::move(moved));
 }
 
 Series movedSeries(const Series& series, const QDateTime& from, const QDateTime& to, bool toAllDay,
@@ -594,7 +681,8 @@ QList<bool> makesStarts(const Series& series, const QList<QDateTime>& moments) {
     const WallTime last = *std::max_element(walls.cbegin(), walls.cend());
     const WallTime start = seriesWall(series.start, series.zone, series.allDay);
     const std::vector<WallTime> ruleStarts =
-        startsWithinEnds(ruleLinesOf(series.lines), start, series.allDay, series.zone, last).starts;
+        Exactness::startsWithinEnds(ruleLinesOf(series.lines), start, series.allDay, series.zone, last)
+            .starts;
     for (qsizetype i = 0; i < walls.size(); ++i) {
         made[i] =
             !names(excluded, walls[i]) &&

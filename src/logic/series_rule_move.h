@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/app_error.h"
+#include "logic/series_move_refusal.h"
 
 #include <QDateTime>
 #include <QList>
@@ -31,13 +31,6 @@ struct Series {
     bool operator==(const Series&) const = default;
 };
 
-// The refusal of a move that the rules of a series cannot say in their own form (the start they would
-// need is none of theirs); nothing of the change is to be written.
-class SeriesMoveRefusal : public AppError {
-public:
-    SeriesMoveRefusal();
-};
-
 // The series re-expressed so that its occurrence that starts at `from` starts at `to` (on that day, for
 // `toAllDay`), and every other occurrence as many calendar days on, and by the clock time between two
 // timed ones:
@@ -58,21 +51,25 @@ public:
 // - The start is the moved series' first occurrence, the zone `appZone` where the series changes kind.
 // When `from` is no start of the rules (an RDATE), the series moves as though its first occurrence had
 // moved that way. Rules that make no start at all are kept, and the start moves as `to`.
-// None where no rule of the series' form says that every occurrence goes so far on: a place moved into
-// days no month has, or across the month's end of a rule that leaves months out, a day that a month of
-// the series lacks (the 28th a day later, the 30th a day later: February, and April, June, September and
-// November would lose their meeting) or would gain, a drop onto a month's last weekday that is not every
-// occurrence's place as many days on, a form not taken apart (BYYEARDAY, BYWEEKNO, BYSETPOS over several
-// days) moved by days, times of day that would fall on other days than their companions' (9:00 and 15:00,
-// the 15:00 moved to 01:00 the next day); where a series that ends (COUNT, UNTIL) is walked end to end
-// and each of its occurrences is found so, such a rule is written; an open-ended one always meets such a
-// month. None also where the walk of its rules stops at its most steps before it reaches `from`: the move
-// cannot be written.
+// Where the rules' own form cannot say it, a rule of months or years names the dates its meetings went to
+// (series_date_forms.h: a birthday on 30 June moved a day later is every 1 July; the 30th moved to the 29th
+// is the 29th of the months that have a 30th; the 29th moved to the 28th is BYMONTHDAY=28,29;BYSETPOS=-2).
+// Every rule written that its form alone does not vouch for is walked against the old one start by start
+// (series_exactness.h): end to end where the series ends, else over a whole turn of the calendar.
+// None where no such rule says that every occurrence goes so far on: a day that some month of the series
+// lacks (the 30th a day later: April, June, September and November have no 31st; the 28th a day later:
+// February's 29th only in leap years), meetings that would go into another month only in some years (the
+// Saturday after the 4th Friday), times of day that would fall on other days than their companions' (9:00
+// and 15:00, the 15:00 moved to 01:00 the next day), or where the walk of its rules stops at its most steps
+// before it is known where each goes. movedOrRefused says which.
 [[nodiscard]] std::optional<Series> checkedMovedSeries(const Series& series, const QDateTime& from,
                                                        const QDateTime& to, bool toAllDay,
                                                        const QTimeZone& appZone);
+// The same; throws SeriesMoveRefusal saying why where no rule says the move.
+[[nodiscard]] Series movedOrRefused(const Series& series, const QDateTime& from, const QDateTime& to,
+                                    bool toAllDay, const QTimeZone& appZone);
 // The same, with the series as it was where the move cannot be written (callers that can refuse call
-// checkedMovedSeries).
+// movedOrRefused).
 [[nodiscard]] Series movedSeries(const Series& series, const QDateTime& from, const QDateTime& to,
                                  bool toAllDay, const QTimeZone& appZone);
 

@@ -182,12 +182,7 @@ Series movedLaterHalf(const Split& split) {
     if (split.newStart == split.splitStart && split.newAllDay == split.seriesAllDay) {
         return later;
     }
-    std::optional<Series> moved =
-        checkedMovedSeries(later, split.splitStart, split.newStart, split.newAllDay, appTimeZone());
-    if (!moved) {
-        throw SeriesMoveRefusal();
-    }
-    return *std::move(moved);
+    return movedOrRefused(later, split.splitStart, split.newStart, split.newAllDay, appTimeZone());
 }
 
 QStringList newSeriesRules(const Split& split) {

@@ -47,7 +47,7 @@ struct Split {
 // `newAllDay`): laterHalf re-expressed by movedSeries (with the application's zone where it changes
 // kind). It starts there, and its rules say what the user did (BYDAY=MO moved a day later repeats on
 // Tuesdays); every later occurrence, excluded ones too, is at its place there. Throws
-// SeriesMoveRefusal where its rules cannot say the move in their form.
+// SeriesMoveRefusal where no rule says the move.
 [[nodiscard]] Series movedLaterHalf(const Split& split);
 // Its rule lines.
 [[nodiscard]] QStringList newSeriesRules(const Split& split);

@@ -553,12 +553,8 @@ void moveIcalSeries(icalcomponent* calendar, icalcomponent* master,
         utcSecondsToDateTime(icalToUtcSeconds(series.start, series.zone, context)), series.isAllDay(),
         rulesZoneOf(oldForm, series, context)};
     const QTimeZone newZone = newForm.utc ? QTimeZone::utc() : context.appZone;
-    const std::optional<SeriesRules::Series> checked = SeriesRules::checkedMovedSeries(
-        before, utcSecondsToDateTime(slotUtc), moved.start, moved.isAllDay, newZone);
-    if (!checked) {
-        throw SeriesRules::SeriesMoveRefusal();
-    }
-    const SeriesRules::Series& after = *checked;
+    const SeriesRules::Series after = SeriesRules::movedOrRefused(before, utcSecondsToDateTime(slotUtc),
+                                                                  moved.start, moved.isAllDay, newZone);
     const SeriesMove::Span span = SeriesMove::spanOf(moved, context.appZone);
 
     ensureIcalVTimezone(calendar, newForm.tzid);

@@ -100,7 +100,7 @@ void startIcalSeriesAt(icalcomponent* master, const IcalSeries& series, const Ic
 // RECURRENCE-ID goes to its place in the moved series (SeriesRules::startsInMovedSeries). An override at the
 // series' times of its place takes those of its new place; one with times of its own moves them as its place
 // moved (SeriesMove). A change of kind writes every time of the series in the new form. Throws
-// SeriesRules::SeriesMoveRefusal, with nothing changed, where the rules cannot say the move in their form.
+// SeriesRules::SeriesMoveRefusal, with nothing changed, where no rule says the move.
 void moveIcalSeries(icalcomponent* calendar, icalcomponent* master,
                     const std::vector<icalcomponent*>& overrides, qint64 slotUtc,
                     const SeriesMove::Times& moved, const IcalZoneLookup& zoneOf,

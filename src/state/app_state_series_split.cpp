@@ -1,6 +1,7 @@
 // Changing an occurrence of a Google series and the later ones ("This and following"): the series is cut
 // before it and its later half made.
 #include "foundation/app_time_zone.h"
+#include "foundation/clock.h"
 #include "foundation/sync_log.h"
 #include "foundation/text_chooser.h"
 #include "logic/series_move.h"

@@ -53,12 +53,8 @@ AllEventsPlan planAllEvents(const SeriesEdit& edit, const std::optional<SeriesMo
     rulesBefore = SeriesRules::Series{edit.raw.recurrence, edit.raw.start, edit.raw.isAllDay, edit.zone};
     rulesBefore.lines.append(exclusionLines(originalsOf(exceptions, true), edit.raw.isAllDay, edit.zone));
     if (movedSlot) {
-        std::optional<SeriesRules::Series> moved = SeriesRules::checkedMovedSeries(
-            rulesBefore, edit.slot, movedSlot->start, movedSlot->isAllDay, appTimeZone());
-        if (!moved) {
-            throw SeriesRules::SeriesMoveRefusal();
-        }
-        plan.rulesAfter = *std::move(moved);
+        plan.rulesAfter = SeriesRules::movedOrRefused(rulesBefore, edit.slot, movedSlot->start,
+                                                      movedSlot->isAllDay, appTimeZone());
     } else {
         plan.rulesAfter = rulesBefore;
     }

@@ -26,7 +26,7 @@ struct AllEventsPlan {
 
 // The plan of an "All events" change. `movedSlot`: where the series' occurrence at the slot goes, when its
 // times changed; `exceptions` and `instances` were read before the series moves (only then). Throws
-// SeriesRules::SeriesMoveRefusal where the rules cannot say the move in their form.
+// SeriesRules::SeriesMoveRefusal where no rule says the move.
 AllEventsPlan planAllEvents(const SeriesEdit& edit, const std::optional<SeriesMove::Times>& movedSlot,
                             const QList<Exception>& exceptions,
                             const QList<GoogleCalendarAPI::GEvent>& instances);
@@ -47,7 +47,7 @@ struct LaterHalfPlan {
 };
 
 // The plan of a split at the occurrence. `exceptions`: those after it, read with `instances` before the
-// series is cut. Throws SeriesRules::SeriesMoveRefusal where the later half's rules cannot say the move.
+// series is cut. Throws SeriesRules::SeriesMoveRefusal where no rule says the later half moved.
 LaterHalfPlan planLaterHalf(const SeriesEdit& edit, const QList<Exception>& exceptions,
                             const QList<GoogleCalendarAPI::GEvent>& instances);
 

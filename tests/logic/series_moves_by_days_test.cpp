@@ -3,12 +3,14 @@
 // from one occurrence by days with "All events": the series written makes exactly the old occurrences,
 // each as many days on, in every month and year, as libical and the fake Google server expand it; the
 // dragged one is where it was dropped; the same series results whichever occurrence was dragged; an
-// excluded occurrence stays excluded and one of its own finds its moved place. A drop no rule of one line
-// can say is refused, and so is one that would leave a month of the series without its occurrence.
+// excluded occurrence stays excluded and one of its own finds its moved place. A drop no rule can say is
+// refused: one that would take some month's meeting of a monthly rule into the next month, and one of a
+// yearly rule that no rule of both months' days says.
 #include "logic/series_rule_move.h"
 #include "logic/series_rules.h"
 #include "support/locale_scopes.h"
 #include "support/series_expansion.h"
+#include "support/series_places.h"
 
 #include <QRegularExpression>
 
@@ -29,16 +31,6 @@ const char* const kCodes[] = {"MO", "TU", "WE", "TH", "FR", "SA", "SU"};
 
 QString code(int weekday) {
     return QString::fromLatin1(kCodes[weekday - 1]);
-}
-
-// The `place`-th `weekday` of a month (from its end where negative).
-QDate placeIn(int year, int month, int place, int weekday) {
-    const QDate first(year, month, 1);
-    if (place > 0) {
-        return first.addDays((weekday - first.dayOfWeek() + 7) % 7 + 7 * (place - 1));
-    }
-    const QDate last(year, month, first.daysInMonth());
-    return last.addDays(-((last.dayOfWeek() - weekday + 7) % 7) + 7 * (place + 1));
 }
 
 QDateTime startOn(const QDate& day, bool allDay) {
@@ -108,7 +100,7 @@ bool someMonthLacksItsDay(const PlaceCase& c) {
                                                         : (2025 - firstYear + 1) * 12;
     for (int month = 0; month < months; month += step) {
         const QDate first = QDate(firstYear, c.yearly ? c.draggedMonth : 1, 1).addMonths(month);
-        const QDate day = placeIn(first.year(), first.month(), c.place, c.weekday);
+        const QDate day = SeriesPlaces::weekdayPlaceIn(first.year(), first.month(), c.place, c.weekday);
         if (day.addDays(c.days).month() != day.month()) {
             return true;
         }
@@ -118,14 +110,17 @@ bool someMonthLacksItsDay(const PlaceCase& c) {
 
 PlaceSeries placeSeries(const PlaceCase& c, int later) {
     const int firstYear = c.yearly ? 2016 : 2023;
-    const QDate first = placeIn(firstYear, c.yearly ? c.draggedMonth : 1, c.place, c.weekday);
-    const QDate excluded =
-        placeIn(firstYear + (c.yearly ? 2 : 0), c.yearly ? c.draggedMonth : 3, c.place, c.weekday);
+    const QDate first =
+        SeriesPlaces::weekdayPlaceIn(firstYear, c.yearly ? c.draggedMonth : 1, c.place, c.weekday);
+    const QDate excluded = SeriesPlaces::weekdayPlaceIn(firstYear + (c.yearly ? 2 : 0),
+                                                        c.yearly ? c.draggedMonth : 3, c.place, c.weekday);
     const QString exdate = c.allDay ? "EXDATE;VALUE=DATE:" + excluded.toString("yyyyMMdd")
                                     : "EXDATE;TZID=Asia/Tokyo:" + excluded.toString("yyyyMMdd") + "T193000";
-    const QDate dragged = placeIn(c.yearly ? 2020 : 2024, c.draggedMonth, c.place, c.weekday);
+    const QDate dragged =
+        SeriesPlaces::weekdayPlaceIn(c.yearly ? 2020 : 2024, c.draggedMonth, c.place, c.weekday);
     const QDate otherMonth = c.yearly ? QDate(2020 + later, c.draggedMonth, 1) : dragged.addMonths(later);
-    const QDate other = placeIn(otherMonth.year(), otherMonth.month(), c.place, c.weekday);
+    const QDate other =
+        SeriesPlaces::weekdayPlaceIn(otherMonth.year(), otherMonth.month(), c.place, c.weekday);
     return {{{c.rule(), exdate}, startOn(first, c.allDay), c.allDay, kTokyo},
             startOn(dragged, c.allDay),
             startOn(other, c.allDay)};
@@ -199,12 +194,20 @@ TEST(SeriesMovesByDays, AWeekdayPlaceMovesEveryOccurrenceAsManyDays) {
             ++refused;
             continue;
         }
+        // Days a yearly rule's meetings take into the next (previous) month in some years only: a rule of
+        // both months' days picks each by its place among them, where one does (the Tuesday before the 1st
+        // Friday of October is the 2nd Tuesday of 28 September to 4 October and those two months' 1st to
+        // 7th).
         if (c.yearly && !oneMonthShift(old, c.days)) {
-            EXPECT_FALSE(result) << "no month of a yearly rule holds every moved day";
-            ++refused;
-            continue;
+            if (!result) {
+                ++refused;
+                continue;
+            }
+            EXPECT_TRUE(result->lines.first().contains("BYSETPOS")) << result->lines.join(u' ').toStdString();
         }
-        if (someMonthLacksItsDay(c)) {
+        // A meeting some month of a monthly rule has no day for goes into the next month, where no rule of
+        // months says it; a yearly rule may still name both months' days.
+        if (someMonthLacksItsDay(c) && (!c.yearly || !result)) {
             EXPECT_FALSE(result) << "a month of the series would have no day for its occurrence";
             ++lacking;
             continue;
@@ -252,9 +255,10 @@ TEST(SeriesMovesByDays, AWeekdayPlaceMovesEveryOccurrenceAsManyDays) {
 }
 
 // Moves whose days some month of the series lacks, and places written otherwise, as the user makes them:
-// where a month of the series would have no day for its occurrence (the Monday after the 4th Friday of a
-// February that ends on it), no rule says the move and it is refused, whichever occurrence is dragged
-// and with either scope; where none would, the series written makes every old occurrence as many days
+// where some month's meeting would go into the next month (the Monday after the 4th Friday of a February
+// that ends on it), a series that ends is written with the months its meetings go to, and an open-ended
+// one, whose months would hold one some years and none or two in others, is refused whichever occurrence
+// is dragged and with either scope; elsewhere the series written makes every old occurrence as many days
 // on and no other (the number of a COUNT series stays), and the same series comes of a drag of another
 // occurrence. Outlook's weekday with several BYSETPOS places moves as its BYDAY twin, and the places of
 // several weekdays on the same weeks of days move together.
@@ -270,25 +274,29 @@ TEST(SeriesMovesByDays, AMoveSomeMonthHasNoDayForIsRefusedAndEveryOtherIsExact) 
         bool allDay = false;
     };
     const QList<Row> rows{
-        // 26 Feb 2027 is the 4th Friday and February's last day: the Monday after it is 1 March.
+        // 26 Feb 2027 is the 4th Friday and February's last day: the Monday after it is 1 March, and the
+        // months of the series that ends are those of the days after 4th Fridays but February.
         {"4th Friday, 12 times, the Monday after, dragged in December",
          "RRULE:FREQ=MONTHLY;BYDAY=4FR;COUNT=12",
          {2026, 10, 23},
          {2026, 12, 25},
          3,
-         nullptr},
+         "RRULE:FREQ=MONTHLY;BYMONTH=1,3,4,5,6,7,8,9,10,11,12;BYDAY=MO;BYMONTHDAY=1,25,26,27,28,29,30,31;"
+         "COUNT=12"},
         {"4th Friday, 12 times, the Monday after, dragged in February",
          "RRULE:FREQ=MONTHLY;BYDAY=4FR;COUNT=12",
          {2026, 10, 23},
          {2027, 2, 26},
          3,
-         nullptr},
+         "RRULE:FREQ=MONTHLY;BYMONTH=1,3,4,5,6,7,8,9,10,11,12;BYDAY=MO;BYMONTHDAY=1,25,26,27,28,29,30,31;"
+         "COUNT=12"},
         {"4th Friday all day, until September, the Monday after",
          "RRULE:FREQ=MONTHLY;BYDAY=4FR;UNTIL=20270930",
          {2026, 10, 23},
          {2026, 11, 27},
          3,
-         nullptr,
+         "RRULE:FREQ=MONTHLY;BYMONTH=1,3,4,5,6,7,8,9,10,11,12;BYDAY=MO;BYMONTHDAY=1,25,26,27,28,29,30,31;"
+         "UNTIL=20270927",
          true},
         {"4th Friday, open-ended, the Saturday after",
          "RRULE:FREQ=MONTHLY;BYDAY=4FR",
@@ -310,12 +318,14 @@ TEST(SeriesMovesByDays, AMoveSomeMonthHasNoDayForIsRefusedAndEveryOtherIsExact) 
          1,
          "RRULE:FREQ=MONTHLY;COUNT=12;BYDAY=FR;BYMONTHDAY=23,24,25,26,27,28,29",
          true},
+        // The Sunday after the 4th Thursday of November is 25 November to 1 December: the first Sunday of
+        // the last six days of November and the first of December.
         {"4th Thursday of November, open-ended, the Sunday after",
          "RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=4TH",
          {2023, 11, 23},
          {2026, 11, 26},
          3,
-         nullptr,
+         "RRULE:FREQ=YEARLY;BYMONTH=11,12;BYDAY=SU;BYMONTHDAY=-31,-6,-5,-4,-3,-2,-1;BYSETPOS=1",
          true},
         {"4th Thursday of November, three times, the Sunday after",
          "RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=4TH;COUNT=3",

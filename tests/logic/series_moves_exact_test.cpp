@@ -33,7 +33,8 @@ struct Row {
     QStringList written;  // the rules written; none where the move is refused
     bool allDay = false;
     QTimeZone zone = kTokyo;
-    bool google = true;  // the fake Google server expands the rules (it takes no clock parts)
+    bool google = true;         // the fake Google server expands the rules (it takes no clock parts)
+    bool laterWritten = false;  // the later half from the dragged one is written, though the series is not
 };
 
 QDateTime wall(const QTimeZone& zone, int year, int month, int day, int hour = 0, int minute = 0) {
@@ -114,16 +115,48 @@ TEST(SeriesMovesExact, EveryMeetingLandsAsFarOnOrTheMoveIsRefused) {
          -6,
          0,
          {"RRULE:FREQ=MONTHLY;BYMONTHDAY=-6"}},
-        {"the 31st (Outlook), 12 times, a day earlier: months of 30 days would gain one",
+        {"the 31st (Outlook), 12 times, a day earlier: the 30th of the months that have a 31st",
          {"RRULE:FREQ=MONTHLY;COUNT=12;BYMONTHDAY=31"},
          wall(kTokyo, 2026, 1, 31, 9),
          wall(kTokyo, 2026, 3, 31, 9),
-         -1},
-        {"the 31st, a day later: days past the 31st",
+         -1,
+         0,
+         {"RRULE:FREQ=MONTHLY;BYMONTH=1,3,5,7,8,10,12;COUNT=12;BYMONTHDAY=30"}},
+        {"the 31st, a day earlier: the 30th of the months that have a 31st",
+         {"RRULE:FREQ=MONTHLY;BYMONTHDAY=31"},
+         wall(kTokyo, 2026, 1, 31, 9),
+         wall(kTokyo, 2026, 5, 31, 9),
+         -1,
+         0,
+         {"RRULE:FREQ=MONTHLY;BYMONTH=1,3,5,7,8,10,12;BYMONTHDAY=30"}},
+        {"the 31st, a day later: the 1st of the months after those of 31 days",
          {"RRULE:FREQ=MONTHLY;BYMONTHDAY=31"},
          wall(kTokyo, 2026, 1, 31, 9),
          wall(kTokyo, 2026, 3, 31, 9),
-         1},
+         1,
+         0,
+         {"RRULE:FREQ=MONTHLY;BYMONTH=1,2,4,6,8,9,11;BYMONTHDAY=1"}},
+        {"monthly from the 31st (Apple, no day written), a day later",
+         {"RRULE:FREQ=MONTHLY"},
+         wall(kTokyo, 2026, 1, 31, 9),
+         wall(kTokyo, 2026, 7, 31, 9),
+         1,
+         0,
+         {"RRULE:FREQ=MONTHLY;BYMONTH=1,2,4,6,8,9,11;BYMONTHDAY=1"}},
+        {"the 30th, a day earlier: the 29th of every month but February",
+         {"RRULE:FREQ=MONTHLY;BYMONTHDAY=30"},
+         wall(kTokyo, 2026, 1, 30, 10),
+         wall(kTokyo, 2026, 6, 30, 10),
+         -1,
+         0,
+         {"RRULE:FREQ=MONTHLY;BYMONTH=1,3,4,5,6,7,8,9,10,11,12;BYMONTHDAY=29"}},
+        {"the 29th, a day earlier: the 28th where the month has a 29th",
+         {"RRULE:FREQ=MONTHLY;BYMONTHDAY=29"},
+         wall(kTokyo, 2026, 1, 29, 10),
+         wall(kTokyo, 2026, 6, 29, 10),
+         -1,
+         0,
+         {"RRULE:FREQ=MONTHLY;BYMONTHDAY=28,29;BYSETPOS=-2"}},
         {"the last day, all day, a day later: every 1st",
          {"RRULE:FREQ=MONTHLY;BYMONTHDAY=-1"},
          day(2026, 1, 31),
@@ -131,6 +164,37 @@ TEST(SeriesMovesExact, EveryMeetingLandsAsFarOnOrTheMoveIsRefused) {
          1,
          0,
          {"RRULE:FREQ=MONTHLY;BYMONTHDAY=1"},
+         true},
+        {"a birthday on 30 June (Google, all day), a day later: every 1 July",
+         {"RRULE:FREQ=YEARLY"},
+         day(2000, 6, 30),
+         day(2026, 6, 30),
+         1,
+         0,
+         {"RRULE:FREQ=YEARLY"},
+         true},
+        {"yearly on 30 December, two days later: every 1 January from the next year",
+         {"RRULE:FREQ=YEARLY"},
+         day(2019, 12, 30),
+         day(2026, 12, 30),
+         2,
+         0,
+         {"RRULE:FREQ=YEARLY"},
+         true},
+        {"yearly on 25 December, five times, a week later",
+         {"RRULE:FREQ=YEARLY;COUNT=5"},
+         wall(kTokyo, 2025, 12, 25, 19),
+         wall(kTokyo, 2027, 12, 25, 19),
+         7,
+         0,
+         {"RRULE:FREQ=YEARLY;COUNT=5"}},
+        {"yearly on 24 November, ten days later: every 4 December",
+         {"RRULE:FREQ=YEARLY;BYMONTH=11;BYMONTHDAY=24"},
+         day(2021, 11, 24),
+         day(2026, 11, 24),
+         10,
+         0,
+         {"RRULE:FREQ=YEARLY;BYMONTH=12;BYMONTHDAY=4"},
          true},
         {"a birthday (Google, all day), a day later",
          {"RRULE:FREQ=YEARLY"},
@@ -148,13 +212,14 @@ TEST(SeriesMovesExact, EveryMeetingLandsAsFarOnOrTheMoveIsRefused) {
          0,
          {"RRULE:FREQ=YEARLY;BYMONTHDAY=-1;BYMONTH=3"},
          true},
+        // The second of 1 and 29 February and 1 and 29 March: 29 February in leap years, 1 March in others.
         {"yearly on 28 February, a day later: the 29th only in leap years",
          {"RRULE:FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=28"},
          day(2020, 2, 28),
          day(2026, 2, 28),
          1,
          0,
-         {},
+         {"RRULE:FREQ=YEARLY;BYMONTH=2,3;BYMONTHDAY=1,29;BYSETPOS=2"},
          true},
         {"monthly from the 10th (no day written), three days later",
          {"RRULE:FREQ=MONTHLY"},
@@ -164,11 +229,19 @@ TEST(SeriesMovesExact, EveryMeetingLandsAsFarOnOrTheMoveIsRefused) {
          0,
          {"RRULE:FREQ=MONTHLY"}},
         // Weekday places dropped onto a month's last such weekday.
+        // 21 February 2026 is the 3rd Saturday: 9 days later is 2 March. From December on, the Monday after
+        // 20 February 2027 is 1 March, once in the later half.
         {"3rd Saturday, 30 times, dropped 9 days later on 28 December, that month's last Monday",
          {"RRULE:FREQ=MONTHLY;BYDAY=3SA;COUNT=30"},
          wall(kTokyo, 2025, 2, 15, 10),
          wall(kTokyo, 2026, 12, 19, 10),
-         9},
+         9,
+         0,
+         {},
+         false,
+         kTokyo,
+         true,
+         true},
         {"3rd Saturday, 7 times from April, dropped 9 days later on the last Monday: each is that month's",
          {"RRULE:FREQ=MONTHLY;BYDAY=3SA;COUNT=7"},
          wall(kTokyo, 2025, 4, 19, 10),
@@ -184,6 +257,7 @@ TEST(SeriesMovesExact, EveryMeetingLandsAsFarOnOrTheMoveIsRefused) {
          0,
          {},
          true},
+        // From 2029 on, twice: 29 November and 5 December, which a rule of two meetings says.
         {"4th Thursday of November, five times, a week later",
          {"RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=4TH;COUNT=5"},
          day(2026, 11, 26),
@@ -191,6 +265,9 @@ TEST(SeriesMovesExact, EveryMeetingLandsAsFarOnOrTheMoveIsRefused) {
          7,
          0,
          {},
+         true,
+         kTokyo,
+         true,
          true},
         {"3rd Saturday of November, 9 days later: the last Monday of every November",
          {"RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=3SA"},
@@ -248,6 +325,27 @@ TEST(SeriesMovesExact, EveryMeetingLandsAsFarOnOrTheMoveIsRefused) {
          1,
          -14 * 60,
          {},
+         false,
+         kTokyo,
+         false},
+        {"every hour of Wednesdays and Thursdays, 91 times, a day and an hour later: Thursday's 23:00 would "
+         "go to Saturday and its 0:00 to Friday",
+         {"RRULE:FREQ=HOURLY;BYDAY=WE,TH;COUNT=91"},
+         wall(kTokyo, 2026, 3, 4, 0),
+         wall(kTokyo, 2026, 3, 5, 23),
+         1,
+         60,
+         {},
+         false,
+         kTokyo,
+         false},
+        {"every hour of Wednesdays and Thursdays, 91 times, a day later",
+         {"RRULE:FREQ=HOURLY;BYDAY=WE,TH;COUNT=91"},
+         wall(kTokyo, 2026, 3, 4, 0),
+         wall(kTokyo, 2026, 3, 5, 23),
+         1,
+         0,
+         {"RRULE:FREQ=HOURLY;BYDAY=TH,FR;COUNT=91"},
          false,
          kTokyo,
          false},
@@ -335,7 +433,22 @@ TEST(SeriesMovesExact, EveryMeetingLandsAsFarOnOrTheMoveIsRefused) {
         split.newAllDay = row.allDay;
         if (row.written.isEmpty()) {
             EXPECT_FALSE(result) << result.value_or(Series{}).lines.join(u' ').toStdString();
-            EXPECT_THROW((void)movedLaterHalf(split), SeriesMoveRefusal);
+            if (row.laterWritten) {
+                const Series later = movedLaterHalf(split);
+                std::set<qint64> expectedLater;
+                for (const qint64 start : old) {
+                    const QDateTime moved =
+                        movedBy(row, QDateTime::fromSecsSinceEpoch(start, QTimeZone::utc()));
+                    if (moved >= to) {
+                        expectedLater.insert(moved.toSecsSinceEpoch());
+                    }
+                }
+                EXPECT_EQ(SeriesExpansion::startsOf(later, later.start, movedBy(row, windowEnd)),
+                          expectedLater)
+                    << later.lines.join(u' ').toStdString();
+            } else {
+                EXPECT_THROW((void)movedLaterHalf(split), SeriesMoveRefusal);
+            }
             continue;
         }
         ASSERT_TRUE(result);

@@ -604,14 +604,16 @@ TEST(SeriesRules, EveryMoveLeavesASeriesWhoseRulesMakeEveryPlace) {
     EXPECT_GT(moves, 1000);
 }
 
-// A move the rules cannot say in their form is refused, and nothing of it is written.
+// A move no rule says is refused, and nothing of it is written; one a rule of other parts says is written
+// so.
 TEST(SeriesRules, AMoveTheRulesCannotSayIsRefused) {
     const ApplicationTimeZone app("Asia/Tokyo");
     const QTimeZone tokyo("Asia/Tokyo");
     const auto at = [&tokyo](int year, int month, int day) {
         return QDateTime(QDate(year, month, day), QTime(10, 0), tokyo).toUTC();
     };
-    // The last weekday of each month, moved a day: a BYSETPOS over several days is not taken apart.
+    // The last weekday of each month, moved a day: some months' meetings would go into the next month and
+    // others not.
     const Series lastWeekday{
         {"RRULE:FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1;COUNT=6"}, at(2024, 1, 31), false, tokyo};
     EXPECT_FALSE(checkedMovedSeries(lastWeekday, at(2024, 3, 29), at(2024, 3, 30), false, tokyo));
@@ -619,12 +621,16 @@ TEST(SeriesRules, AMoveTheRulesCannotSayIsRefused) {
     EXPECT_EQ(unchanged, lastWeekday);
 
     // Outlook's yearly rule of two months by BYSETPOS counts its place among the Tuesdays of both: the
-    // 2nd of them is March's, and a day later is no place of a weekday in the year's months. Moved an
-    // hour, it keeps its parts.
+    // 2nd of them is March's, and a day later is no place of a weekday in the year's months, but the
+    // Wednesday of the days after March's 2nd Tuesday. Moved an hour, it keeps its parts.
     const Series secondTuesdayOfTwoMonths{
         {"RRULE:FREQ=YEARLY;BYMONTH=3,9;BYDAY=TU;BYSETPOS=2"}, at(2024, 3, 12), false, tokyo};
-    EXPECT_FALSE(
-        checkedMovedSeries(secondTuesdayOfTwoMonths, at(2026, 3, 10), at(2026, 3, 11), false, tokyo));
+    const std::optional<Series> aDayLater =
+        checkedMovedSeries(secondTuesdayOfTwoMonths, at(2026, 3, 10), at(2026, 3, 11), false, tokyo);
+    ASSERT_TRUE(aDayLater);
+    EXPECT_EQ(aDayLater->lines,
+              QStringList{"RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=WE;BYMONTHDAY=9,10,11,12,13,14,15"});
+    EXPECT_EQ(aDayLater->start, at(2024, 3, 13));
     const std::optional<Series> anHourLater = checkedMovedSeries(secondTuesdayOfTwoMonths, at(2026, 3, 10),
                                                                  at(2026, 3, 10).addSecs(3600), false, tokyo);
     ASSERT_TRUE(anHourLater);

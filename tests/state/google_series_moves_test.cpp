@@ -7,6 +7,7 @@
 #include "google_series_fixture.h"
 
 #include "logic/series_rule_move.h"
+#include "support/locale_scopes.h"
 #include "support/qstring_printer.h"
 
 #include <optional>
@@ -437,37 +438,46 @@ TEST_F(GoogleSeriesMovesTest, TheSeriesGoesWhereTheUserPutItAndEveryOccurrenceTo
     }
 }
 
-// Moves no rule says for every meeting, with either scope: the last weekday of each month a day earlier, the
-// 30th a day later (April, June, September and November have no 31st), the 4th Thursday a week later onto
-// May's last (March's, April's and June's would go into the next month). Google is sent nothing and the
-// user reads why.
+// Moves no rule says for every meeting, with either scope: the 28th a day later (February has a 29th only
+// in leap years), the 30th a day later (April, June, September and November have no 31st), the 4th
+// Thursday a week later onto May's last (in some months it would go into the next month). Google is sent
+// nothing, and the user reads why in the interface's language.
 TEST_F(GoogleSeriesMovesTest, AMoveTheRulesCannotSayIsRefusedWithNothingSent) {
+    const QString tail = QStringLiteral(
+        "so no repeat rule can move every meeting as far as this one, and nothing was changed. To move this "
+        "event alone, choose “This event only”.");
     const struct {
         const char* name;
         SeriesSpec series;
         QDate from;
         int days;
         QStringList before;
+        QString why;
+        const char* japanese = nullptr;
     } rows[] = {
-        {"the last weekday, a day earlier",
-         {{"RRULE:FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1;COUNT=3"},
-          "2024-03-29T17:00:00",
-          "2024-03-29T18:00:00"},
-         QDate(2024, 4, 30),
-         -1,
-         {"2024-03-29 Fri 17:00-18:00", "2024-04-30 Tue 17:00-18:00", "2024-05-31 Fri 17:00-18:00"}},
+        {"the 28th, a day later",
+         {{"RRULE:FREQ=MONTHLY;BYMONTHDAY=28"}, "2024-03-28T17:00:00", "2024-03-28T18:00:00"},
+         QDate(2024, 4, 28),
+         1,
+         {"2024-03-28 Thu 17:00-18:00", "2024-04-28 Sun 17:00-18:00", "2024-05-28 Tue 17:00-18:00"},
+         "February has a 29th only in leap years, " + tail},
         {"the 30th, a day later",
          {{"RRULE:FREQ=MONTHLY;BYMONTHDAY=30"}, "2024-03-30T10:00:00", "2024-03-30T11:00:00"},
          QDate(2024, 5, 30),
          1,
          {"2024-03-30 Sat 10:00-11:00", "2024-04-30 Tue 10:00-11:00", "2024-05-30 Thu 10:00-11:00",
-          "2024-06-30 Sun 10:00-11:00"}},
+          "2024-06-30 Sun 10:00-11:00"},
+         "There is no 31st in April, June, September, and November, " + tail,
+         "4月、6月、9月、11月には31日がないため、すべての回をこの予定と同じだけ動かす繰り返しの規則がなく、変"
+         "更しませんでした。"
+         "この予定だけを動かすには「この予定のみ」を選んでください。"},
         {"the 4th Thursday, a week later onto the month's last",
-         {{"RRULE:FREQ=MONTHLY;BYDAY=4TH;COUNT=4"}, "2024-03-28T10:00:00", "2024-03-28T11:00:00"},
+         {{"RRULE:FREQ=MONTHLY;BYDAY=4TH"}, "2024-03-28T10:00:00", "2024-03-28T11:00:00"},
          QDate(2024, 5, 23),
          7,
          {"2024-03-28 Thu 10:00-11:00", "2024-04-25 Thu 10:00-11:00", "2024-05-23 Thu 10:00-11:00",
-          "2024-06-27 Thu 10:00-11:00"}},
+          "2024-06-27 Thu 10:00-11:00"},
+         "In some months the meeting would move into another month and in others it would not, " + tail},
     };
     for (const auto& row : rows) {
         for (const RepeatScope scope : {RepeatScope::allEvents, RepeatScope::thisAndFollowing}) {
@@ -480,11 +490,17 @@ TEST_F(GoogleSeriesMovesTest, AMoveTheRulesCannotSayIsRefusedWithNothingSent) {
             ASSERT_TRUE(moved.has_value());
             droppedDaysLater(row.days)(*state, *moved, scope);
             ASSERT_TRUE(state->errorMessage->has_value());
-            EXPECT_EQ(state->errorMessage->value(), SeriesRules::SeriesMoveRefusal().description());
+            EXPECT_EQ(state->errorMessage->value(), row.why);
             EXPECT_EQ(liveSeries().size(), 1);
             EXPECT_EQ(lastRule(), row.series.rules.first());
             awaitTask(state->refresh(true));
             EXPECT_EQ(shown(*state).mid(0, row.before.size()), row.before);
+            if (row.japanese) {
+                const InterfaceLanguage japanese(QStringLiteral("ja"));
+                droppedDaysLater(row.days)(*state, *moved, scope);
+                EXPECT_EQ(state->errorMessage->value(), QString::fromUtf8(row.japanese));
+                EXPECT_EQ(lastRule(), row.series.rules.first());
+            }
         }
     }
 }

@@ -2,7 +2,7 @@
 // the real local store in a temporary folder, with each scope: the files hold, as libical expands them,
 // every occurrence where the user put it. The moved one is where it was dropped, every other one at its
 // place in the moved series, and cancelled and changed occurrences keep what they had of their own.
-#include "event_changes_fixture.h"
+#include "local_series_fixture.h"
 
 #include "logic/series_rule_move.h"
 #include "support/locale_scopes.h"
@@ -20,6 +20,7 @@ namespace local_series_moves_test {
 namespace {
 
 using namespace SeriesPlaces;
+using namespace LocalStoreOccurrences;
 
 const QTimeZone kTokyo("Asia/Tokyo");
 const QTimeZone kBerlin("Europe/Berlin");
@@ -145,96 +146,6 @@ const QByteArray kGoogleYearly = calendar(
     "DTSTAMP:20240101T000000Z\r\nUID:3q9r8s7t6u5v4w3x2y1z0a9b8c@google.com\r\nSUMMARY:Anniversary\r\n"
     "TRANSP:TRANSPARENT\r\nEND:VEVENT\r\n");
 
-// One occurrence of what a file holds: the start its series gives it, and where it shows.
-struct Occurrence {
-    QDateTime original;
-    QDateTime shown;
-    bool operator<(const Occurrence& other) const { return shown < other.shown; }
-};
-
-// Days count from their midnight in Tokyo.
-qint64 utcOf(icaltimetype time) {
-    if (time.is_date) {
-        return QDateTime(QDate(time.year, time.month, time.day), QTime(0, 0), kTokyo).toSecsSinceEpoch();
-    }
-    return icaltime_as_timet_with_zone(time, time.zone ? time.zone : icaltimezone_get_utc_timezone());
-}
-
-// A time property's value with its TZID looked up in the file (libical leaves it floating).
-icaltimetype zonedTime(icalproperty* property, icalcomponent* file) {
-    icaltimetype time = icalvalue_get_datetime(icalproperty_get_value(property));
-    if (icalparameter* tzid = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER)) {
-        time.zone = icalcomponent_get_timezone(file, icalparameter_get_tzid(tzid));
-    }
-    return time;
-}
-
-void collectStart(icalcomponent* event, icaltime_span* span, void* data) {
-    auto* starts = static_cast<std::vector<std::pair<qint64, bool>>*>(data);
-    const bool isDate = icalcomponent_get_dtstart(event).is_date != 0;
-    starts->emplace_back(span->start, isDate);
-}
-
-// Every occurrence the folder's files give from `from` to `to`, as libical expands each series (its
-// RRULEs and RDATEs less its EXDATEs), an overridden one where its override shows; in order of start.
-QList<Occurrence> libicalOccurrences(const QString& folder, const QDateTime& from, const QDateTime& to) {
-    QList<Occurrence> found;
-    for (const QString& name : QDir(folder).entryList({QStringLiteral("*.ics")})) {
-        QFile file(folder + QLatin1Char('/') + name);
-        if (!file.open(QIODevice::ReadOnly)) {
-            continue;
-        }
-        icalcomponent* parsed = icalparser_parse_string(file.readAll().constData());
-        QMap<QString, QList<icalcomponent*>> byUid;
-        for (icalcomponent* event = icalcomponent_get_first_component(parsed, ICAL_VEVENT_COMPONENT); event;
-             event = icalcomponent_get_next_component(parsed, ICAL_VEVENT_COMPONENT)) {
-            byUid[QString::fromUtf8(icalcomponent_get_uid(event))].append(event);
-        }
-        for (const QList<icalcomponent*>& item : std::as_const(byUid)) {
-            QMap<qint64, qint64> overridden;  // original start to shown start
-            icalcomponent* master = nullptr;
-            for (icalcomponent* event : item) {
-                icalproperty* recurrenceId =
-                    icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY);
-                if (!recurrenceId) {
-                    master = event;
-                    continue;
-                }
-                icalproperty* start = icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY);
-                overridden.insert(utcOf(zonedTime(recurrenceId, parsed)), utcOf(zonedTime(start, parsed)));
-            }
-            if (!master) {
-                continue;
-            }
-            std::vector<std::pair<qint64, bool>> starts;
-            icalcomponent_foreach_recurrence(
-                master,
-                icaltime_from_timet_with_zone(from.toSecsSinceEpoch(), 0, icaltimezone_get_utc_timezone()),
-                icaltime_from_timet_with_zone(to.toSecsSinceEpoch(), 0, icaltimezone_get_utc_timezone()),
-                collectStart, &starts);
-            for (const auto& [start, isDate] : starts) {
-                // A day's span starts at its midnight in UTC: the day itself counts.
-                const qint64 original =
-                    isDate
-                        ? QDateTime(QDateTime::fromSecsSinceEpoch(start, Qt::UTC).date(), QTime(0, 0), kTokyo)
-                              .toSecsSinceEpoch()
-                        : start;
-                found.append({QDateTime::fromSecsSinceEpoch(original, Qt::UTC),
-                              QDateTime::fromSecsSinceEpoch(overridden.value(original, original), Qt::UTC)});
-            }
-        }
-        icalcomponent_free(parsed);
-    }
-    std::sort(found.begin(), found.end());
-    return found;
-}
-
-QList<QDateTime> within(QList<QDateTime> starts, const QDateTime& from, const QDateTime& to) {
-    starts.removeIf([&](const QDateTime& start) { return start < from || start >= to; });
-    std::sort(starts.begin(), starts.end());
-    return starts;
-}
-
 // What the occurrences at `location` have of their own in the folder's files: their lengths and the
 // triggers of their alerts.
 struct OwnValues {
@@ -272,22 +183,7 @@ OwnValues ownValuesAt(const QString& folder, const QString& location) {
     return own;
 }
 
-class LocalSeriesMovesTest : public EventChangesFixture {
-protected:
-    [[nodiscard]] QString folder(const CalendarInfo& local) const {
-        return root() + QLatin1Char('/') + local.id;
-    }
-    // The calendar with only `text` in it, and a state that has read it.
-    std::unique_ptr<AppState> stateOver(const CalendarInfo& local, const QByteArray& text) {
-        for (const QString& name : QDir(folder(local)).entryList({QStringLiteral("*.ics")})) {
-            QFile::remove(folder(local) + QLatin1Char('/') + name);
-        }
-        putFile(local.id, QStringLiteral("series.ics"), text);
-        auto state = makeChangingState({local});
-        awaitTask(state->refresh(true));
-        return state;
-    }
-};
+class LocalSeriesMovesTest : public LocalSeriesFixture {};
 
 TEST_F(LocalSeriesMovesTest, EveryOccurrenceGoesWhereTheMoveTakesIt) {
     const ApplicationTimeZone app("Asia/Tokyo");
@@ -588,12 +484,11 @@ TEST_F(LocalSeriesMovesTest, AWeekdayPlaceMovesEveryMonthAsManyDays) {
     }
 }
 
-// Monthly series by date and by weekday place dragged by days with each scope: where every meeting lands
-// as far on in every month, the file says so, a deleted occurrence stays deleted and one with values of its
-// own keeps them at its place; where some month has no day for its meeting (the 29th a day later from a
-// February of 29 days), or a drop onto a month's last weekday is not every meeting's place as many days
-// on, the move is refused and the file is left as it was. A move the rules cannot say in their form is
-// refused with nothing written.
+// Monthly series by date and by weekday place dragged by days with each scope: where a rule says every
+// meeting as far on in every month, the file says so, a deleted occurrence stays deleted and one with values
+// of its own keeps them at its place; where no rule does (the 29th a day later from a February of 29 days,
+// a drop onto a month's last weekday that is not every meeting's place as many days on), the move is
+// refused, the user reads why, and the file is left as it was.
 TEST_F(LocalSeriesMovesTest, AMonthlySeriesMovesEveryMeetingAsFarOrIsRefused) {
     const ApplicationTimeZone app("Asia/Tokyo");
     // The 29th of eight months of 2024, March's deleted, May's in Room 7.
@@ -621,11 +516,14 @@ TEST_F(LocalSeriesMovesTest, AMonthlySeriesMovesEveryMeetingAsFarOrIsRefused) {
         QDateTime shown;  // the occurrence dragged
         int days;
         RepeatScope scope;
-        const char* written;  // a part of the rule written; none where the move is refused
+        const char* written;  // a part of the rule written, or what the user reads where it is refused
     };
     const QList<Row> rows{
         {"the 29th, a day later: February's 29th would go to 1 March", the29th, "Rent",
-         wall(kTokyo, 2024, 4, 29, 10), 1, RepeatScope::allEvents, nullptr},
+         wall(kTokyo, 2024, 4, 29, 10), 1, RepeatScope::allEvents,
+         "There is no 30th in February, so no repeat rule can move every meeting as far as this one, and "
+         "nothing was "
+         "changed. To move this event alone, choose “This event only”."},
         {"the 29th, a day later from April on: each of those months has a 30th", the29th, "Rent",
          wall(kTokyo, 2024, 4, 29, 10), 1, RepeatScope::thisAndFollowing, "BYMONTHDAY=30"},
         {"the 29th, two days earlier", the29th, "Rent", wall(kTokyo, 2024, 4, 29, 10), -2,
@@ -635,9 +533,13 @@ TEST_F(LocalSeriesMovesTest, AMonthlySeriesMovesEveryMeetingAsFarOrIsRefused) {
         {"Outlook's 1st, a day later", outlookFirst, "Rent", wall(kTokyo, 2024, 3, 1, 9), 1,
          RepeatScope::thisAndFollowing, "BYMONTHDAY=2"},
         {"Google third Saturday, 12 days later on the month's last Thursday", kGoogleThirdSaturday,
-         "Book club", wall(kTokyo, 2024, 8, 17, 10), 12, RepeatScope::allEvents, nullptr},
+         "Book club", wall(kTokyo, 2024, 8, 17, 10), 12, RepeatScope::allEvents,
+         "In some months the meeting would move into another month and in others it would not, so no repeat "
+         "rule can move every meeting as far as this one, and nothing was changed. To move this event alone, "
+         "choose “This event only”."},
+        // Twelve Thursdays a week after the 4th: a rule of those days, July's still deleted.
         {"Nextcloud fourth Thursday all-day, a week later on the fifth", kNextcloudFourthThursday,
-         "Book sale", wall(kTokyo, 2024, 5, 23), 7, RepeatScope::allEvents, nullptr},
+         "Book sale", wall(kTokyo, 2024, 5, 23), 7, RepeatScope::allEvents, "BYDAY=TH"},
     };
     const CalendarInfo local = grantedLocalCalendar();
     const QDateTime from = wall(kTokyo, 2023, 1, 1);
@@ -661,10 +563,11 @@ TEST_F(LocalSeriesMovesTest, AMonthlySeriesMovesEveryMeetingAsFarOrIsRefused) {
         EXPECT_TRUE(
             awaitTask(state->moveEventToDay(*shown, days.addDays(days.startOfDay(shown->start), row.days))));
         ASSERT_TRUE(state->pendingDragMove->has_value());
-        EXPECT_EQ(awaitTask(state->commitPendingDragMove(row.scope)), row.written != nullptr);
-        if (!row.written) {
+        const bool refused = QByteArray(row.written).contains(' ');
+        EXPECT_EQ(awaitTask(state->commitPendingDragMove(row.scope)), !refused);
+        if (refused) {
             ASSERT_TRUE(state->errorMessage->has_value());
-            EXPECT_EQ(state->errorMessage->value(), SeriesRules::SeriesMoveRefusal().description());
+            EXPECT_EQ(state->errorMessage->value(), QString::fromUtf8(row.written));
             EXPECT_EQ(fileText(), textBefore) << "nothing written";
             continue;
         }
@@ -700,23 +603,29 @@ TEST_F(LocalSeriesMovesTest, AMonthlySeriesMovesEveryMeetingAsFarOrIsRefused) {
         ASSERT_TRUE(state.pendingDragMove->has_value());
         awaitTask(state.commitPendingDragMove(RepeatScope::allEvents));
     };
-    {
-        // The last weekday of each month: a day later is no form of its rules.
+    // The last weekday of each month a day earlier, six times and open-ended: the day before it is a Sunday
+    // where the last is a Monday, and the last of the days but Friday and Saturday among the month's fourth
+    // to second last every month.
+    for (const char* ends : {";COUNT=6", ""}) {
+        SCOPED_TRACE(ends);
         const QByteArray lastWeekday = calendar(
             "-//Mozilla.org/NONSGML Mozilla Calendar V1.1//EN", kTokyoZone,
             "BEGIN:VEVENT\r\nDTSTART;TZID=Asia/Tokyo:20240131T170000\r\n"
             "DTEND;TZID=Asia/Tokyo:20240131T180000\r\n"
-            "RRULE:FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1;COUNT=6\r\n"
-            "DTSTAMP:20240101T000000Z\r\nUID:last-weekday@example.com\r\nSUMMARY:Invoices\r\nEND:VEVENT\r\n");
+            "RRULE:FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1" +
+                QByteArray(ends) +
+                "\r\nDTSTAMP:20240101T000000Z\r\nUID:last-weekday@example.com\r\nSUMMARY:Invoices\r\n"
+                "END:VEVENT\r\n");
         auto state = stateOver(local, lastWeekday);
         const QList<Occurrence> before = libicalOccurrences(folder(local), from, to);
         dragAllEvents(*state, "Invoices", wall(kTokyo, 2024, 2, 29, 17), -1);
-        ASSERT_TRUE(state->errorMessage->has_value());
-        EXPECT_EQ(state->errorMessage->value(), SeriesRules::SeriesMoveRefusal().description());
-        const QList<Occurrence> after = libicalOccurrences(folder(local), from, to);
+        EXPECT_FALSE(state->errorMessage->has_value())
+            << state->errorMessage->value_or(QString()).toStdString();
+        EXPECT_TRUE(fileText().contains("BYSETPOS=-1")) << fileText().toStdString();
+        const QList<Occurrence> after = libicalOccurrences(folder(local), from.addDays(-1), to.addDays(-1));
         ASSERT_EQ(after.size(), before.size());
         for (qsizetype i = 0; i < after.size(); ++i) {
-            EXPECT_EQ(after[i].shown, before[i].shown);
+            EXPECT_EQ(after[i].shown, days.addDays(before[i].shown, -1));
         }
     }
 }

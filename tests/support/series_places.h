@@ -21,17 +21,24 @@ inline Place shifted(const QTimeZone& zone, int days, int minutes = 0) {
     };
 }
 
+// The `place`-th `weekday` (Qt's; from the end where negative) of a month.
+inline QDate weekdayPlaceIn(int year, int month, int place, int weekday) {
+    const QDate first(year, month, 1);
+    if (place > 0) {
+        return first.addDays((weekday - first.dayOfWeek() + 7) % 7 + 7 * (place - 1));
+    }
+    const QDate last(year, month, first.daysInMonth());
+    return last.addDays(-((last.dayOfWeek() - weekday + 7) % 7) + 7 * (place + 1));
+}
+
 // The `place`-th `weekday` (Qt's; from the end where negative) of each occurrence's month in `zone`, at
 // `clock` (none: the start of that day).
 inline Place nthWeekday(const QTimeZone& zone, int place, int weekday, std::optional<QTime> clock) {
     return [=](const QDateTime& old) {
         const QDate month = old.toTimeZone(zone).date();
-        QDate day(month.year(), month.month(), place > 0 ? 1 : month.daysInMonth());
-        while (day.dayOfWeek() != weekday) {
-            day = day.addDays(place > 0 ? 1 : -1);
-        }
-        day = day.addDays(7 * (place > 0 ? place - 1 : place + 1));
-        return QDateTime(day, clock.value_or(QTime(0, 0)), zone).toUTC();
+        return QDateTime(weekdayPlaceIn(month.year(), month.month(), place, weekday),
+                         clock.value_or(QTime(0, 0)), zone)
+            .toUTC();
     };
 }
 

@@ -1,0 +1,258 @@
+#include "logic/series_date_forms.h"
+
+#include "logic/series_rule_parts.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <set>
+
+namespace SeriesRules::Forms {
+
+namespace {
+
+using namespace Parts;
+
+constexpr int kMonthsOfYear = 12;
+constexpr QLatin1StringView kFrequency("FREQ=");
+
+// The day of the month counted from its end: -1 the last.
+int dayFromMonthEnd(const QDate& day) {
+    return day.day() - day.daysInMonth() - 1;
+}
+
+QString numbersText(const std::set<int>& numbers) {
+    QStringList texts;
+    for (const int number : numbers) {
+        texts.append(QString::number(number));
+    }
+    return texts.join(QLatin1Char(','));
+}
+
+void appendOnce(QStringList& lines, const QString& line) {
+    if (!lines.contains(line)) {
+        lines.append(line);
+    }
+}
+
+// The days of the month of the moved meetings, each old day's on one day counted from whichever end
+// holds them together (the 1st moved a day earlier is -1, the 31st moved a day later the 1st); none where
+// an old day's meetings lie on several days both ways.
+std::optional<std::set<int>> daysByOldDay(const std::vector<WallTime>& sources, const Move& move) {
+    std::map<int, std::pair<std::set<int>, std::set<int>>> byOldDay;
+    for (const WallTime& source : sources) {
+        const QDate to = move.applied(source).date;
+        auto& [fromStart, fromEnd] = byOldDay[source.date.day()];
+        fromStart.insert(to.day());
+        fromEnd.insert(dayFromMonthEnd(to));
+    }
+    std::set<int> days;
+    for (const auto& [oldDay, found] : byOldDay) {
+        const auto& [fromStart, fromEnd] = found;
+        if (fromStart.size() == 1) {
+            days.insert(*fromStart.begin());
+        } else if (fromEnd.size() == 1) {
+            days.insert(*fromEnd.begin());
+        } else {
+            return std::nullopt;
+        }
+    }
+    return days;
+}
+
+// The index of the period of a rule's frequency a day lies in (its day, week, month or year); none for
+// rules of hours, minutes and seconds.
+std::function<qint64(const QDate&)> periodOf(const RuleParts& parts) {
+    if (parts.isFrequency(kYearly)) {
+        return [](const QDate& day) { return qint64(day.year()); };
+    }
+    if (parts.isFrequency(kMonthly)) {
+        return [](const QDate& day) { return qint64(day.year()) * kMonthsOfYear + day.month(); };
+    }
+    if (parts.isFrequency(kWeekly)) {
+        const int weekStart = parts.has(kWeekStart) ? weekdayOfCode(parts.value(kWeekStart)) : 1;
+        if (weekStart == 0) {
+            return {};
+        }
+        return [weekStart](const QDate& day) {
+            return day.addDays(-((day.dayOfWeek() - weekStart + 7) % 7)).toJulianDay();
+        };
+    }
+    if (parts.isFrequency(QLatin1StringView("DAILY"))) {
+        return [](const QDate& day) { return day.toJulianDay(); };
+    }
+    return {};
+}
+
+// The starts at `positions` (1 the first, -1 the last) among the starts of one period.
+std::vector<WallTime> pickedAt(const std::vector<WallTime>& made, const std::set<int>& positions) {
+    std::set<WallTime, std::less<>> picked;
+    const auto size = qint64(made.size());
+    for (const int position : positions) {
+        const qint64 index = position > 0 ? position - 1 : size + position;
+        if (index >= 0 && index < size) {
+            picked.insert(made[size_t(index)]);
+        }
+    }
+    return {picked.cbegin(), picked.cend()};
+}
+
+}  // namespace
+
+DatedRules datedRules(const QString& clockMoved, bool onStartsDay, const std::vector<WallTime>& sources,
+                      const Move& move, const WallTime& movedStart) {
+    RuleParts parts(ruleParts(clockMoved));
+    const bool monthly = parts.isFrequency(kMonthly);
+    if ((!monthly && !parts.isFrequency(kYearly)) || parts.has(kByYearDay) || parts.has(kByWeekNo) ||
+        sources.empty()) {
+        return {};
+    }
+    parts.remove(kBySetPos);
+
+    std::set<int> months;
+    std::set<int> fromStart;
+    std::set<int> fromEnd;
+    std::set<int> weekdays;
+    std::set<int> oldMonths;
+    std::set<int> oldFromStart;
+    std::set<int> oldFromEnd;
+    for (const WallTime& source : sources) {
+        const QDate to = move.applied(source).date;
+        months.insert(to.month());
+        fromStart.insert(to.day());
+        fromEnd.insert(dayFromMonthEnd(to));
+        weekdays.insert(to.dayOfWeek());
+        oldMonths.insert(source.date.month());
+        oldFromStart.insert(source.date.day());
+        oldFromEnd.insert(dayFromMonthEnd(source.date));
+    }
+    QStringList weekdayCodes;
+    for (const int weekday : weekdays) {
+        weekdayCodes.append(codeOfWeekday(weekday));
+    }
+
+    // The rule on `days` of `inMonths` (on `weekdays` of them where asked), written for each way a rule of
+    // its frequency names months.
+    const auto writtenOn = [&](const std::set<int>& days, const std::set<int>& inMonths, bool onWeekdays,
+                               QStringList& lines) {
+        const bool everyMonth = inMonths.size() == size_t(kMonthsOfYear);
+        QList<bool> monthsNamed{true};
+        if (monthly) {
+            monthsNamed = everyMonth ? QList<bool>{false} : QList<bool>{false, true};
+        }
+        for (const bool named : monthsNamed) {
+            RuleParts rule = parts;
+            if (named) {
+                rule.set(kByMonth, numbersText(inMonths), rule.has(kInterval) ? kInterval : kFrequency);
+            } else {
+                rule.remove(kByMonth);
+            }
+            if (onWeekdays) {
+                rule.set(kByDay, weekdayCodes.join(QLatin1Char(',')));
+            } else {
+                rule.remove(kByDay);
+            }
+            rule.set(kByMonthDay, numbersText(days), kByDay);
+            const bool onMovedStartsDay =
+                !onWeekdays && days == std::set<int>{movedStart.date.day()} &&
+                (monthly ? !named : inMonths == std::set<int>{movedStart.date.month()});
+            if (onStartsDay && onMovedStartsDay) {
+                rule.remove(kByMonthDay);
+                rule.remove(kByMonth);
+            }
+            appendOnce(lines, rule.line());
+        }
+    };
+
+    DatedRules rules;
+    const bool someWeekdays = weekdays.size() < 7;
+    for (const bool onWeekdays : {false, true}) {
+        if (onWeekdays && !someWeekdays) {
+            break;
+        }
+        if (const std::optional<std::set<int>> byOldDay = daysByOldDay(sources, move)) {
+            writtenOn(*byOldDay, months, onWeekdays, rules.exact);
+        }
+        writtenOn(fromStart, months, onWeekdays, rules.exact);
+        writtenOn(fromEnd, months, onWeekdays, rules.exact);
+    }
+
+    std::set<int> widerMonths = months;
+    widerMonths.insert(oldMonths.cbegin(), oldMonths.cend());
+    for (auto [days, oldDays] : {std::pair{fromStart, oldFromStart}, std::pair{fromEnd, oldFromEnd}}) {
+        days.insert(oldDays.cbegin(), oldDays.cend());
+        for (const bool onWeekdays : {false, true}) {
+            if (onWeekdays && !someWeekdays) {
+                break;
+            }
+            writtenOn(days, months, onWeekdays, rules.wider);
+            writtenOn(days, widerMonths, onWeekdays, rules.wider);
+        }
+    }
+    return rules;
+}
+
+std::optional<QString> withSetPositions(const QString& wider, const std::vector<WallTime>& targets,
+                                        const WallTime& start, bool allDay, const WallTime& sampleEnd,
+                                        bool targetsEnd) {
+    RuleParts parts(ruleParts(wider));
+    const std::function<qint64(const QDate&)> period = periodOf(parts);
+    if (!period || parts.has(kBySetPos) || targets.empty()) {
+        return std::nullopt;
+    }
+    // Whole periods: to the end of the last target's of targets that end, else before the sample's end's.
+    const qint64 lastPeriod =
+        targetsEnd ? period(std::min(targets.back(), sampleEnd).date) : period(sampleEnd.date) - 1;
+    std::map<qint64, std::vector<WallTime>> made;
+    RuleWalk walk({wider}, start, allDay);
+    for (std::optional<WallTime> next = walk.next(); next && period(next->date) <= lastPeriod;
+         next = walk.next()) {
+        made[period(next->date)].push_back(*next);
+    }
+    if (walk.cut()) {
+        return std::nullopt;
+    }
+    std::map<qint64, std::vector<WallTime>> wanted;
+    for (const WallTime& target : targets) {
+        if (period(target.date) > lastPeriod) {
+            break;
+        }
+        const std::vector<WallTime>& ofPeriod = made[period(target.date)];
+        if (!std::binary_search(ofPeriod.cbegin(), ofPeriod.cend(), target)) {
+            return std::nullopt;  // it does not make every meeting
+        }
+        wanted[period(target.date)].push_back(target);
+    }
+    // The first period is walked from the start only, where its places are counted from its beginning.
+    if (wanted.size() > 1) {
+        made.erase(period(start.date));
+        wanted.erase(period(start.date));
+    }
+    if (wanted.empty()) {
+        return std::nullopt;
+    }
+    const auto& [firstPeriod, firstWanted] = *wanted.cbegin();
+    const std::vector<WallTime>& firstMade = made[firstPeriod];
+    std::set<int> fromStart;
+    std::set<int> fromEnd;
+    for (const WallTime& target : firstWanted) {
+        const auto index =
+            int(std::lower_bound(firstMade.cbegin(), firstMade.cend(), target) - firstMade.cbegin());
+        fromStart.insert(index + 1);
+        fromEnd.insert(index - int(firstMade.size()));
+    }
+    for (const std::set<int>& positions : {fromStart, fromEnd}) {
+        const bool picksEach = std::all_of(made.cbegin(), made.cend(), [&](const auto& entry) {
+            const auto found = wanted.find(entry.first);
+            return pickedAt(entry.second, positions) ==
+                   (found == wanted.cend() ? std::vector<WallTime>() : found->second);
+        });
+        if (picksEach) {
+            parts.set(kBySetPos, numbersText(positions));
+            return parts.line();
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace SeriesRules::Forms
