@@ -50,7 +50,8 @@ struct MovedRule {
 // day a rule of months or years without days of its own takes and whose clock time gives the clock
 // fields not written. With `ontoEndPlaces`, a drop a week or more away onto a month's last (first) such
 // weekday may be written as that place (to be walked). A part not taken apart here (BYYEARDAY, BYWEEKNO,
-// BYSETPOS over several weekdays) keeps the days written (to be walked).
+// BYSETPOS over several weekdays) keeps the days written (to be walked), and so do clock parts that cannot
+// say the times moved (a series that ends may have too few meetings for that to matter).
 [[nodiscard]] MovedRule movedRule(const QString& line, const Move& move, const WallTime& start,
                                   bool ontoEndPlaces);
 

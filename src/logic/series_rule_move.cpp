@@ -512,7 +512,10 @@ std::variant<Series, MoveRefusalReason> seriesMoved(const Series& series, const 
             } else {
                 wall = move.applied(valueWall(value, series));
             }
-            texts.append(movedValue(wall, value, moved, read.zone, keptDates));
+            const QString text = movedValue(wall, value, moved, read.zone, keptDates);
+            if (!texts.contains(text)) {
+                texts.append(text);  // two times of a day made all-day are one day
+            }
         }
         if (!texts.isEmpty()) {
             moved.lines.append(dateLineText(read, texts, wereDates, toAllDay || keptDates));

@@ -495,6 +495,27 @@ TEST(SeriesMovesExact, EveryMeetingLandsAsFarOnOrTheMoveIsRefused) {
     }
 }
 
+// Mondays and Wednesdays at 9:00 and 15:00 made all-day: each day it met is one all-day meeting, also a
+// day one of whose times was deleted; a day both of whose times were deleted stays without one; a counted
+// series counts its days.
+TEST(SeriesMovesExact, MeetingsOfADayMadeAllDayAreThatDayOnce) {
+    const ApplicationTimeZone app("Asia/Tokyo");
+    const Series series{{"RRULE:FREQ=WEEKLY;BYDAY=MO,WE;BYHOUR=9,15;COUNT=12",
+                         "EXDATE;TZID=Asia/Tokyo:20260309T090000,20260311T090000,20260311T150000"},
+                        wall(kTokyo, 2026, 3, 2, 9),
+                        false,
+                        kTokyo};
+    const std::optional<Series> result =
+        checkedMovedSeries(series, wall(kTokyo, 2026, 3, 4, 15), day(2026, 3, 4), true, kTokyo);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->lines,
+              (QStringList{"RRULE:FREQ=WEEKLY;BYDAY=MO,WE;COUNT=6", "EXDATE;VALUE=DATE:20260311"}));
+    EXPECT_EQ(SeriesExpansion::startsOf(*result),
+              (std::set<qint64>{day(2026, 3, 2).toSecsSinceEpoch(), day(2026, 3, 4).toSecsSinceEpoch(),
+                                day(2026, 3, 9).toSecsSinceEpoch(), day(2026, 3, 16).toSecsSinceEpoch(),
+                                day(2026, 3, 18).toSecsSinceEpoch()}));
+}
+
 }  // namespace
 
 }  // namespace series_moves_exact_test
