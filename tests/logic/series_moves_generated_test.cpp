@@ -91,6 +91,9 @@ Shape monthlyByDate(Dice& dice, const QDate& base) {
     QList<int> months;
     if (form == 10) {
         months = someMonths(dice, 3, 8);
+        if (!months.contains(1)) {
+            months.prepend(1);  // a month that has the day
+        }
     }
     QDate first = base.addDays(1 - base.day());
     if (form <= 2) {
