@@ -103,7 +103,7 @@ const KindOfEvent kKindsOfEvent[] = {
     {{11, 23},
      Pattern(QStringLiteral("お迎え|学童|") + kWordStart +
                  QStringLiteral(
-                     "(?:(?:kids?|children|child|school|daycare|preschool|kindergarten|nursery)\\s*"
+                     "(?:(?:kids?|children|child|school|daycare|preschool|kindergarten|nursery)\\s+"
                      "pick[\\s\\-]*up|pick[\\s\\-]*up(?=\\s*$|\\s+(?:at|from|tomorrow|today|this|next|on)"
                      "(?!\\p{Latin})|\\s*[@\\d]|\\s+(?:the\\s+|my\\s+|our\\s+)?(?:kids?|children|child|sons?|"
                      "daughters?|boys|girls|baby|twins)(?!\\p{Latin})|\\s+\\p{Lu})|from\\s+(?:school|"
