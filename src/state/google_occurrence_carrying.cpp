@@ -7,6 +7,7 @@
 #include "state/event_write_support.h"
 #include "state/google_event_deletion.h"
 #include "state/google_write_results.h"
+#include "state/removed_old_records.h"
 
 #include <utility>
 
@@ -96,7 +97,8 @@ Wanted wantedOf(const CarriedOccurrence& entry, const Fields& fields) {
 }
 
 // Writes the entry's place; the reason why not, where Google was not asked. Throws Google's refusal.
-QCoro::Task<std::optional<QString>> placeEntry(GoogleCalendarAPI& api, const CarriedOccurrence& entry) {
+QCoro::Task<std::optional<QString>> placeEntry(GoogleCalendarAPI& api, CarriedOccurrences& store,
+                                               const CarriedOccurrence& entry) {
     const std::optional<Fields> fields = fieldsOf(entry.wanted);
     const std::optional<GoogleCalendarAPI::GEvent> instance =
         co_await instanceAt(api, entry.account, entry.calendarId, entry.seriesId, entry.place);
@@ -106,7 +108,15 @@ QCoro::Task<std::optional<QString>> placeEntry(GoogleCalendarAPI& api, const Car
     const Wanted target = wantedOf(entry, *fields);
     const QTimeZone zone = zoneOf(entry);
     co_await writeOccurrence(api, entry.account, entry.calendarId, *instance, target, zone);
+    // A record this application removed there once stands for this occurrence now.
+    RemovedOldRecords::of(*store.parent()).forget(entry.account, entry.calendarId, {instance->id});
     co_return std::nullopt;
+}
+
+// The entry's old record is gone by this application's own removal.
+void rememberRemoved(CarriedOccurrences& store, const CarriedOccurrence& entry) {
+    RemovedOldRecords::of(*store.parent())
+        .add({entry.account, entry.calendarId, entry.oldSeries(), entry.oldId});
 }
 
 }  // namespace
@@ -305,7 +315,7 @@ QCoro::Task<CarryEnd> carryOccurrence(GoogleCalendarAPI& api, CarriedOccurrences
             std::optional<QString> reason;
             std::exception_ptr failure;
             try {
-                reason = co_await placeEntry(api, entry);
+                reason = co_await placeEntry(api, store, entry);
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -332,6 +342,9 @@ QCoro::Task<CarryEnd> carryOccurrence(GoogleCalendarAPI& api, CarriedOccurrences
             continue;
         }
         if (!now || isDeleted(*now)) {
+            if (entry.stage == CarriedOccurrence::Stage::removalSent) {
+                rememberRemoved(store, entry);
+            }
             co_return CarryEnd{};  // removed by this client already
         }
         if (entry.oldFate == Fate::madePlain) {
@@ -358,6 +371,7 @@ QCoro::Task<CarryEnd> carryOccurrence(GoogleCalendarAPI& api, CarriedOccurrences
         const GoogleEventDeletion deletion =
             co_await deleteGoogleEvent(api, entry.account, entry.calendarId, entry.oldId, etag);
         if (deletion.deleted()) {
+            rememberRemoved(store, entry);
             co_return CarryEnd{};
         }
         if (!deletion.unknown() && !wentUnanswered(deletion.failure)) {

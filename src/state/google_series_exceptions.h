@@ -38,7 +38,8 @@ struct SeriesShape {
 // One occurrence that Google keeps as an exception of its series.
 struct Exception {
     QString id;
-    QDateTime original;  // where the series' rules placed it
+    QDateTime original;           // where the series' rules placed it
+    bool originalAllDay = false;  // that start is a day (else a time)
     bool cancelled = false;
     EventDraft shown;  // as it shows (not for a deleted one)
     OccurrenceOwnFields::OwnFields own;

@@ -97,6 +97,9 @@ TEST_F(GoogleSeriesCleanupTest, AnAnswerToTryLaterLeavesTheCleanUpForTheSyncAfte
         EXPECT_EQ(shown(*state), kMovedWithRoom7) << "the old record stays hidden";
 
         m_google.clearFaults();
+        awaitTask(state->syncIfStale(0));
+        EXPECT_EQ(storedCleanUps().size(), 1) << "the second answer to try later in a row: two minutes";
+        m_clock.advance(120);
         expectFinishedBySync(*state, kMovedWithRoom7);
     }
 }
@@ -226,6 +229,9 @@ TEST_F(GoogleSeriesCleanupTest, ASecondChangeBeforeTheSyncFinishesOrTakesOverThe
         awaitTask(state->refresh(true));
         EXPECT_EQ(shown(*state), row.shown) << "after a reload";
         state->errorMessage = std::nullopt;
+        if (row.refusedAgain) {
+            m_clock.advance(120);  // a second busy answer in a row: the syncs wait two minutes
+        }
         expectFinishedBySync(*state, row.shown, row.shown != kAsSeeded);
     }
 }
