@@ -146,7 +146,8 @@ QJsonObject toJson(const CarriedOccurrence& carried) {
             {QStringLiteral("oldPlain"), carried.oldPlain},
             {QStringLiteral("seriesChangesKind"), carried.seriesChangesKind},
             {QStringLiteral("originalAllDay"),
-             carried.originalAllDay ? QJsonValue(*carried.originalAllDay) : QJsonValue()}};
+             carried.originalAllDay ? QJsonValue(*carried.originalAllDay) : QJsonValue()},
+            {QStringLiteral("placeKnown"), carried.placeKnown}};
 }
 
 template <>
@@ -177,6 +178,7 @@ std::optional<CarriedOccurrence> fromJson<CarriedOccurrence>(const QJsonObject& 
         objectOf(object, QStringLiteral("oldSeriesBefore"), ok),
         objectOf(object, QStringLiteral("oldPlain"), ok),
         reader.flag(QStringLiteral("seriesChangesKind")),
+        object.value(QStringLiteral("placeKnown")).toObject(),  // absent in entries of earlier versions
     };
     if (!reader.ok() || !ok) {
         return std::nullopt;
@@ -235,6 +237,7 @@ void CarriedOccurrence::oldRecordDeletedElsewhere() {
 }
 
 void CarriedOccurrence::placeWritten() {
+    placeKnown = wanted;
     if (stage == Stage::toPlace) {
         stage = Stage::placedUnread;
     } else if (stage == Stage::toPlaceRead) {

@@ -86,6 +86,11 @@ struct CarriedOccurrence {
     QJsonObject oldSeriesBefore;
     QJsonObject oldPlain;
     bool seriesChangesKind = false;  // the change made the series all-day or timed: own times move by days
+    // The place as this client last knew it, in the same form as `wanted`: the changed series' own
+    // occurrence there, and once the place is written, what was written. An occurrence that shows otherwise
+    // there was changed since (by another device), and keeps that change. Empty in an entry kept before it
+    // was recorded.
+    QJsonObject placeKnown;
 
     [[nodiscard]] QString oldSeries() const { return oldSeriesId.isEmpty() ? seriesId : oldSeriesId; }
 

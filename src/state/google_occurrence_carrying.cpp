@@ -9,6 +9,7 @@
 #include "state/google_write_results.h"
 #include "state/removed_old_records.h"
 
+#include <algorithm>
 #include <utility>
 
 using namespace EventWrites;
@@ -86,13 +87,15 @@ QTimeZone zoneOf(const CarriedOccurrence& entry) {
     return zone.isValid() ? zone : appTimeZone();
 }
 
-Wanted wantedOf(const CarriedOccurrence& entry, const Fields& fields) {
+Wanted wantedOf(const CarriedOccurrence& entry, const Fields& fields,
+                const QList<CarriedOccurrence>& entries) {
     Wanted wanted;
     wanted.place = entry.place;
     wanted.cancelled = entry.wantedDeleted();
     wanted.draft = fields.draft;
     wanted.reminders = fields.reminders;
     wanted.named = titledDayText(fields.draft.summary, entry.place);
+    wanted.known = knownAtPlace(entry, entries);
     return wanted;
 }
 
@@ -105,7 +108,7 @@ QCoro::Task<std::optional<QString>> placeEntry(GoogleCalendarAPI& api, CarriedOc
     if (!fields || !instance) {
         co_return withoutOccurrenceInChangedSeries(QString()).reason;
     }
-    const Wanted target = wantedOf(entry, *fields);
+    const Wanted target = wantedOf(entry, *fields, store.all());
     const QTimeZone zone = zoneOf(entry);
     co_await writeOccurrence(api, entry.account, entry.calendarId, *instance, target, zone);
     // A record this application removed there once stands for this occurrence now.
@@ -139,8 +142,26 @@ std::optional<Fields> fieldsOf(const QJsonObject& body) {
     return draft ? std::optional<Fields>(Fields{*draft, event.reminders}) : std::nullopt;
 }
 
+std::optional<EventDraft> knownAtPlace(const CarriedOccurrence& entry,
+                                       const QList<CarriedOccurrence>& entries) {
+    const bool recordThere =
+        std::any_of(entries.cbegin(), entries.cend(), [&](const CarriedOccurrence& other) {
+            return !other.oldId.isEmpty() && other.oldSeries() == entry.seriesId &&
+                   other.original == entry.place;
+        });
+    const std::optional<Fields> known = fieldsOf(entry.placeKnown);
+    return known && !recordThere ? std::optional<EventDraft>(known->draft) : std::nullopt;
+}
+
 QCoro::Task<> writeOccurrence(GoogleCalendarAPI& api, QString account, QString calendarId,
                               GoogleCalendarAPI::GEvent instance, Wanted target, QTimeZone zone) {
+    // Changed at the place since this client knew it (another device): what it changed there stays.
+    if (target.known && !target.cancelled && !isDeleted(instance)) {
+        if (const std::optional<EventDraft> listed = shownFields(instance)) {
+            const EventDraft known = *target.known;
+            target = withChangeMade(std::move(target), known, *listed, instance.reminders);
+        }
+    }
     std::exception_ptr failure;
     for (int round = 0; round < kConflictRounds; ++round) {
         const bool deleted = isDeleted(instance);

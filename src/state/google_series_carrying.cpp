@@ -15,7 +15,7 @@ using OccurrenceCarrying::Fields;
 
 namespace GoogleSeriesCarrying {
 
-Wanted wantedOf(const CarriedOccurrence& entry) {
+Wanted wantedOf(const CarriedOccurrence& entry, const QList<CarriedOccurrence>& entries) {
     Wanted wanted;
     wanted.place = entry.place;
     wanted.cancelled = entry.wantedDeleted();
@@ -24,6 +24,7 @@ Wanted wantedOf(const CarriedOccurrence& entry) {
         wanted.reminders = fields->reminders;
     }
     wanted.named = placeNamed(entry);
+    wanted.known = OccurrenceCarrying::knownAtPlace(entry, entries);
     return wanted;
 }
 
@@ -132,6 +133,10 @@ QList<CarriedOccurrence> entriesOf(const QList<Carrying>& carrying, const Target
         entry.carries = one.wanted.cancelled ? CarriedOccurrence::Carries::deletionElsewhere
                                              : CarriedOccurrence::Carries::change;
         entry.seriesChangesKind = target.changesKind;
+        if (one.toPlace) {
+            entry.placeKnown = OccurrenceCarrying::fieldsBody(
+                {userFields(occurrenceOf(target.shape, one.wanted.place)), {}});
+        }
         if (const std::optional<OldRecord>& old = one.old) {
             entry.oldId = old->id;
             entry.oldEtag = old->etag.value_or(QString());
@@ -173,7 +178,7 @@ QCoro::Task<Ends> carryToPlaces(GoogleCalendarAPI& api, CarriedOccurrences& stor
     QList<qsizetype> wantedEntries;
     for (qsizetype i = 0; i < entries.size(); ++i) {
         if (!entries[i].isPlaced()) {
-            wanted.append(wantedOf(entries[i]));
+            wanted.append(wantedOf(entries[i], entries));
             wantedEntries.append(i);
         }
     }

@@ -224,6 +224,38 @@ TEST_F(GoogleSeriesFinishingTest, ABusyGoogleIsAskedAgainAfterWaitsThatDouble) {
     expectFinishedByTwoSyncs(*again, kMovedWithRoom7);
 }
 
+// Another device changes the occurrence at Room 7's new place (its title, 26 March) right after the series
+// write, before Room 7 reaches it, or while it waits for the next sync: its change stays and Room 7's own
+// values go there too, whichever listing Google gives.
+TEST_F(GoogleSeriesFinishingTest, AChangeElsewhereAtThePlaceMeanwhileStaysWithTheOccurrence) {
+    const QString retitled = "03-26 Tue 10:00-12:00 | Standup | Room 7 | bring laptops | 60";
+    for (const OrphanListing& mode : kOrphanListings) {
+        SCOPED_TRACE(mode.name);
+        m_google.setOrphanedExceptions(mode.orphans);
+        for (const bool busy : {false, true}) {
+            SCOPED_TRACE(busy ? "the place busy at first" : "at once");
+            startAfresh();
+            auto state = hallWithRoom7();
+            const QString place = m_seriesId + "_20240326T010000Z";
+            m_google.afterDoingNext(GoogleRequestMatch::to("PATCH", seriesPath()), [this, place, busy] {
+                m_google.changeAsAnotherDevice(kA, kA, place, {{"summary", "Standup"}});
+                if (busy) {
+                    m_google.failNext(GoogleRequestMatch::to("PATCH", kEvents + place), 503);
+                }
+            });
+            droppedDaysLater(1)(*state, occurrenceOn(*state, QDate(2024, 3, 11)), RepeatScope::allEvents);
+            if (busy) {
+                awaitTask(state->syncIfStale(0));
+            }
+            EXPECT_EQ(storedCleanUps(), QJsonArray());
+            awaitTask(state->refresh(true));
+            EXPECT_EQ(shown(*state), replaced(kMovedWithRoom7, kMovedWithRoom7[3], retitled));
+            EXPECT_FALSE(room7RecordLive());
+        }
+    }
+    m_google.setOrphanedExceptions(FakeGoogleServer::OrphanedExceptions::listed);
+}
+
 // The old record in Room 7 that the first move removed (25 March) stays under its start at Google, deleted.
 // A later move that makes that start again (all events six days on: the 19th lands on the 25th; or back a
 // day: Room 7 itself returns there) brings the record back for the occurrence that lands there: it was no
