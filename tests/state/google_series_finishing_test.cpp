@@ -71,14 +71,6 @@ protected:
         QFile::remove(cleanUpsPath());
         QFile::remove(AppPaths::appSupportDirectory() + "/google_removed_records.json");
     }
-    // The records Google holds in Room 7 that are not deleted.
-    [[nodiscard]] int liveRecordsInRoom7() const {
-        int count = 0;
-        for (const QJsonObject& stored : m_google.storedEvents(kA, kA)) {
-            count += !fake_google::isCancelled(stored) && stored.value("location").toString() == "Room 7";
-        }
-        return count;
-    }
     // Two syncs of `state` with Google answering again: the change is finished, nothing is said, the old
     // record is gone, and Room 7 shows once as Google holds it once.
     void expectFinishedByTwoSyncs(AppState& state, const QStringList& expected) {
@@ -87,7 +79,7 @@ protected:
         EXPECT_FALSE(state.errorMessage->has_value()) << state.errorMessage.value()->toStdString();
         EXPECT_EQ(storedCleanUps(), QJsonArray());
         EXPECT_FALSE(room7RecordLive());
-        EXPECT_EQ(liveRecordsInRoom7(), 1);
+        EXPECT_EQ(liveRecordsIn("Room 7"), 1);
         awaitTask(state.refresh(true));
         EXPECT_EQ(shown(state), expected);
     }
@@ -311,7 +303,7 @@ TEST_F(GoogleSeriesFinishingTest, ARecordThisApplicationRemovedIsNoDeletionOfALa
                 EXPECT_FALSE(state->errorMessage->has_value()) << state->errorMessage.value()->toStdString();
                 awaitTask(state->refresh(true));
                 EXPECT_EQ(shown(*state), row.shown);
-                EXPECT_EQ(liveRecordsInRoom7(), 1);
+                EXPECT_EQ(liveRecordsIn("Room 7"), 1);
                 awaitTask(state->syncIfStale(0));
                 awaitTask(state->syncIfStale(0));
                 awaitTask(state->refresh(true));
