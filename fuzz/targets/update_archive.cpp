@@ -45,7 +45,8 @@ DAYMOSAIC_FUZZ_TARGET(update_archive) {
     QDir parent(fuzzScratchFolder() + QStringLiteral("/unpack"));
     parent.removeRecursively();
     const QString folder = parent.filePath(QStringLiteral("extracted"));
-    if (!QDir().mkpath(folder)) {
+    // Working in the folder around it: a name resolved against the working folder lands beside it too.
+    if (!QDir().mkpath(folder) || !QDir::setCurrent(parent.path())) {
         qFatal("update_archive: cannot make the scratch folder");
     }
     const ZipExtraction::Limits limits{64, 1024 * 1024};

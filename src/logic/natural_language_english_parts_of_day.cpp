@@ -48,11 +48,6 @@ const Pattern kSpanBeforePart(QStringLiteral("(?<![\\d:時.\\p{Latin}])(\\d{1,2}
                                   QStringLiteral("|") + kPartOfDay + QStringLiteral(")") + kWordEnd,
                               kCaseInsensitive, {nullptr, kPartOfDayWords, true});
 
-// A span reads "night" as "evening": "Call 4-5 tonight" is 16:00-17:00, not the small hours.
-EnglishPart asEvening(EnglishPart part) {
-    return part == EnglishPart::night ? EnglishPart::evening : part;
-}
-
 // Whether a phrase of a part of the day names today as well: "tonight", "this evening".
 bool namesTodayItself(QStringView part) {
     return lowersTo(part, QLatin1StringView("tonight")) || lowersTo(part.left(4), QLatin1StringView("this"));
@@ -92,7 +87,15 @@ void appendPartOfDayTimes(const PartOfDayForm& form, const WorkingText& text, Ti
         }
         const int partGroup = captureGroup(match, form.dayPart) ? form.dayPart : form.part;
         const QStringView part = captureGroup(match, partGroup).value_or(QStringView());
-        const EnglishPart englishPart = englishPartIn(part);
+        const bool namesToday = namesTodayItself(part);
+        const bool dayBetween = captureGroup(match, form.day).has_value();
+        const qsizetype partStart = match.capturedStart(partGroup);
+        const qsizetype partEnd = match.capturedEnd(partGroup);
+        const bool partStays =
+            !namesToday && (form.partFirst ? followsNamedWord(text, partStart)
+                                           : !dayBetween && precedesNamedWord(text, partEnd));
+        // "night" in the event's name places its evening ("Game night at 4"), not the next day's small hours.
+        const EnglishPart englishPart = partStays ? asEvening(englishPartIn(part)) : englishPartIn(part);
         HourReading reading = readingOf(englishPart);
         int hour = englishHourIn(*written, englishPart);
         if (!minutes && !suffix && !captureGroup(match, form.at) &&
@@ -105,13 +108,6 @@ void appendPartOfDayTimes(const PartOfDayForm& form, const WorkingText& text, Ti
             reading = hourReadingOf(suffix);
             hour = readHour(*written, reading);
         }
-        const bool namesToday = namesTodayItself(part);
-        const bool dayBetween = captureGroup(match, form.day).has_value();
-        const qsizetype partStart = match.capturedStart(partGroup);
-        const qsizetype partEnd = match.capturedEnd(partGroup);
-        const bool partStays =
-            !namesToday && (form.partFirst ? followsNamedWord(text, partStart)
-                                           : !dayBetween && precedesNamedWord(text, partEnd));
         // The "at" before a clock time stays for the title's clean-up, as before any time.
         const qsizetype clockStart = match.capturedStart(form.hour);
         const qsizetype clockEnd = std::max({match.capturedEnd(form.hour), match.capturedEnd(form.hour + 1),
@@ -238,6 +234,10 @@ EnglishPart englishPartIn(QStringView phrase) {
         return EnglishPart::afternoon;
     }
     return lowersTo(word, QLatin1StringView("evening")) ? EnglishPart::evening : EnglishPart::night;
+}
+
+EnglishPart asEvening(EnglishPart part) {
+    return part == EnglishPart::night ? EnglishPart::evening : part;
 }
 
 HourReading readingOf(EnglishPart part) {

@@ -238,10 +238,10 @@ Span assembleStartAndEnd(const std::optional<QDateTime>& date, const std::option
         return {start, start.addSecs(length)};
     }
     // A repeated event keeps its hour on every day, the first too.
-    const int toEvening = parsed.recurrence == RecurrenceRule::none
-                              ? hoursToThisEvening(*time, day, now, calendar, defaultLengthSeconds)
-                              : 0;
-    int startHour = time->startHour + toEvening;
+    const int toLaterHalf = parsed.recurrence == RecurrenceRule::none
+                                ? hoursToTheLaterHalf(*time, day, now, calendar, defaultLengthSeconds)
+                                : 0;
+    int startHour = time->startHour + toLaterHalf;
     if (time->names == TimeResult::Names::partOfTheDay && calendar.isSameDay(day, now)) {
         startHour = std::max(startHour, calendar.timeOf(now).hour() + 1);  // typed later: the next whole hour
     }
@@ -256,7 +256,7 @@ Span assembleStartAndEnd(const std::optional<QDateTime>& date, const std::option
         constexpr int kHoursPerDay = 24;
         const QDateTime startDay =
             calendar.startOfDay(time->startHour >= kHoursPerDay ? calendar.addDays(start, -1) : start);
-        end = formedOrDay(calendar, startDay.isValid() ? startDay : start, *time->endHour + toEvening,
+        end = formedOrDay(calendar, startDay.isValid() ? startDay : start, *time->endHour + toLaterHalf,
                           time->endMinute.value_or(0));
         if (end <= start) {
             end = nextDayOrSame(calendar, end);

@@ -182,6 +182,9 @@ struct TimeHit {
     HourReading reading = HourReading::asWritten;
     // The period word named the day as well: today («今夜», «今朝»).
     bool namesToday = false;
+    // A bare morning hour of a kind of event held in either half of the day («電話 7時»): its evening is
+    // meant once that morning has passed.
+    bool laterHalfToo = false;
     // A part of the day that a day word parts from the clock time ("at 7:30 tomorrow night"): it is taken
     // out with the hit, and the day word between stays for the date stage. -1: none.
     qsizetype partLocation = -1;
@@ -197,9 +200,10 @@ struct TimeResult {
     std::optional<int> endMinute = std::nullopt;
     std::optional<int> durationMinutes = std::nullopt;
     bool namesToday = false;  // the time's words name today as its day («今夜8時»)
-    // The start, and the end where there is one, are bare morning hours (mayBeThisEvening): on the day of
-    // typing, once that morning has passed, the evening's while it is still ahead (hoursToThisEvening).
-    bool bareMorning = false;
+    // The start, and the end where there is one, are bare morning hours of a kind of event held in either
+    // half of the day (laterHalfToo): on the day of typing, once that morning has passed, the evening's while
+    // it is still ahead (hoursToTheLaterHalf).
+    bool laterHalfToo = false;
     // What the words name of the time.
     enum class Names {
         clockTime,
@@ -217,11 +221,11 @@ struct TimeResult {
 // `now` and `calendar` place a start given from now ("in 2 hours").
 [[nodiscard]] std::optional<TimeResult> extractTimeAndDuration(WorkingText& text, const QDateTime& now,
                                                                const AppCalendar& calendar);
-// 12 where a bare morning start falls on the day of `now`, its morning event (which lasts
+// 12 where a start held in either half of the day falls on the day of `now`, its morning event (which lasts
 // `defaultLengthSeconds` where the time names no end or length) is over and its evening has not begun: the
 // hours to add to its start and end. 0 otherwise.
-[[nodiscard]] int hoursToThisEvening(const TimeResult& time, const QDateTime& day, const QDateTime& now,
-                                     const AppCalendar& calendar, qint64 defaultLengthSeconds);
+[[nodiscard]] int hoursToTheLaterHalf(const TimeResult& time, const QDateTime& day, const QDateTime& now,
+                                      const AppCalendar& calendar, qint64 defaultLengthSeconds);
 // The hits of one sentence: a few, kept without an allocation.
 using TimeHits = QVarLengthArray<TimeHit, 8>;
 

@@ -16,23 +16,6 @@ enum MealGroup { kBreakfast = 1, kLunch, kDinner, kGathering };
 constexpr HourReading kMealReadings[] = {HourReading::asWritten, HourReading::midday, HourReading::afternoon,
                                          HourReading::afternoon};
 
-// What is done for a gathering rather than at it, written after it: «飲み会 店探し», «歓迎会 会場予約»,
-// «歓迎会 お店 予約», «送別会 プレゼント 買う», «忘年会 出欠確認», «新年会幹事», «打ち上げ用 買い出し»,
-// "Party planning", "Party venue booking". The hour is then the task's.
-constexpr QStringView kJapaneseTasks[] = {
-    u"予約",       u"探し",         u"確認",     u"準備", u"手配", u"連絡",       u"下見", u"相談",
-    u"打ち合わせ", u"打合せ",       u"申し込み", u"申込", u"支払", u"精算",       u"集金", u"買い出し",
-    u"買出し",     u"出欠",         u"案内",     u"企画", u"調整", u"決め",       u"選び", u"作成",
-    u"送付",       u"返信",         u"締切",     u"〆切", u"招待", u"会議",       u"練習", u"リハ",
-    u"見積",       u"ミーティング", u"店",       u"会場", u"買",   u"プレゼント", u"電話", u"幹事",
-    u"用",         u"受け取り",     u"受取"};
-constexpr QLatin1StringView kEnglishTasks[] = {
-    QLatin1StringView("planning"),    QLatin1StringView("prep"),    QLatin1StringView("preparation"),
-    QLatin1StringView("setup"),       QLatin1StringView("cleanup"), QLatin1StringView("shopping"),
-    QLatin1StringView("supplies"),    QLatin1StringView("invites"), QLatin1StringView("invitations"),
-    QLatin1StringView("meeting"),     QLatin1StringView("venue"),   QLatin1StringView("booking"),
-    QLatin1StringView("reservation"), QLatin1StringView("gift"),    QLatin1StringView("gifts")};
-
 // Words before a gathering that make it a children's, held by day: "Kids birthday party", "Children's
 // party". Apostrophes are left out of the comparison ("kid's", "kids’").
 constexpr QLatin1StringView kChildrenWords[] = {QLatin1StringView("kids"),     QLatin1StringView("kid"),
@@ -61,29 +44,6 @@ bool forChildren(QStringView text, qsizetype first) {
     return false;
 }
 
-// Whether the word after a gathering, glued to it or across blanks, names a task done for it.
-bool taskFollows(QStringView text, qsizetype from) {
-    qsizetype first = from;
-    while (first < text.size() && text[first].isSpace()) {
-        ++first;
-    }
-    qsizetype last = first;
-    if (first < text.size() && isLatinLetter(text[first])) {
-        while (last < text.size() && isLatinLetter(text[last])) {
-            ++last;
-        }
-        const QStringView word = text.mid(first, last - first);
-        return std::any_of(std::begin(kEnglishTasks), std::end(kEnglishTasks),
-                           [&](QLatin1StringView task) { return lowersTo(word, task); });
-    }
-    while (last < text.size() && isKanaOrIdeograph(text[last])) {
-        ++last;
-    }
-    const QStringView word = text.mid(first, last - first);
-    return std::any_of(std::begin(kJapaneseTasks), std::end(kJapaneseTasks),
-                       [&](QStringView task) { return word.contains(task); });
-}
-
 }  // namespace
 
 // Meals, which place a bare hour in the part of the day they name («夕食 7時», "Dinner at 7", «ランチ 1時»)
@@ -110,11 +70,14 @@ HourReading mealReading(const Match& match) {
 std::optional<Match> mealPlacingHour(const Pattern& meals, const WorkingText& text) {
     std::optional<Match> gathering;
     for (const Match& match : meals.allMatches(text)) {
-        if (match.lastCapturedIndex() != kGathering) {
+        const bool isGathering = match.lastCapturedIndex() == kGathering;
+        if (kindNamedAfter(text, match.capturedEnd(), !isGathering)) {
+            continue;  // what is done for it is the event: «夕食の買い出し», «飲み会 店探し»
+        }
+        if (!isGathering) {
             return match;
         }
-        if (!gathering && !taskFollows(text.text(), match.capturedEnd()) &&
-            !forChildren(text.text(), match.capturedStart())) {
+        if (!gathering && !forChildren(text.text(), match.capturedStart())) {
             gathering = match;
         }
     }

@@ -232,13 +232,13 @@ std::optional<PartApart> japanesePartIn(const WorkingText& text, PartsWanted wan
 
 // An English part of the day at one end of a compound title: heading the words after it ("Evening class",
 // "Afternoon tea", "Night shift") or ending the words before it ("Game night", "Parents' evening"), as
-// "Game night at 8" reads its hour; not inside a name ("Good Morning America").
+// "Game night at 8" reads its hour, "night" as the evening; not inside a name ("Good Morning America").
 std::optional<PartApart> englishCompoundPartIn(const WorkingText& text) {
     for (const Match& match : kEnglishPartOfDayWord.allMatches(text)) {
         if (followsNamedWord(text, match.capturedStart()) == precedesNamedWord(text, match.capturedEnd())) {
             continue;
         }
-        const EnglishPart english = englishPartIn(match.capturedView());
+        const EnglishPart english = asEvening(englishPartIn(match.capturedView()));
         return PartApart{.first = match.capturedStart(),
                          .last = match.capturedEnd(),
                          .reading = readingOf(english),

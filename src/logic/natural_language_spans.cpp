@@ -55,8 +55,9 @@ const Pattern kFromAfterSpan(QStringLiteral("^\\s*から"), kCaseInsensitive, {u
 const Pattern kMonthWord(QStringLiteral("^") + englishMonthGroup(false) + QStringLiteral("$"),
                          kCaseInsensitive);
 
-// Words that a number after them labels, as a page, a room, a score, an episode, a platform or a lecture:
-// "chapter 3-5", "Room 3-4", "Score 3-1", "episode 8", "Top 10", "Platform 9", "Lecture 3".
+// Words that a number after them labels, as a page, a room, a score, an episode, a platform, a lecture or a
+// game of a series: "chapter 3-5", "Room 3-4", "Score 3-1", "episode 8", "Top 10", "Platform 9", "Lecture 3",
+// "Game 2".
 constexpr QLatin1StringView kLabelWords[] = {
     QLatin1StringView("chapter"), QLatin1StringView("ch"),       QLatin1StringView("page"),
     QLatin1StringView("pp"),      QLatin1StringView("p"),        QLatin1StringView("room"),
@@ -74,7 +75,9 @@ constexpr QLatin1StringView kLabelWords[] = {
     QLatin1StringView("flight"),  QLatin1StringView("terminal"), QLatin1StringView("table"),
     QLatin1StringView("period"),  QLatin1StringView("court"),    QLatin1StringView("studio"),
     QLatin1StringView("stage"),   QLatin1StringView("hall"),     QLatin1StringView("building"),
-    QLatin1StringView("lab"),     QLatin1StringView("exit"),     QLatin1StringView("desk")};
+    QLatin1StringView("lab"),     QLatin1StringView("exit"),     QLatin1StringView("desk"),
+    QLatin1StringView("game"),    QLatin1StringView("round"),    QLatin1StringView("match"),
+    QLatin1StringView("heat"),    QLatin1StringView("inning"),   QLatin1StringView("leg")};
 
 // Whether a range of two bare hours runs forward, as a time does: its end after its start ("3-4", "9-11"), or
 // a morning start before an end past noon ("9-5", "11-1", "12-1"). A score's second number is smaller
@@ -364,6 +367,10 @@ std::optional<TimeHits> bareRangeIn(const WorkingText& text, BareRangeBeside bes
               !dayElsewhere(text, match.capturedEnd())))) {
             continue;
         }
+        if (beside == BareRangeBeside::end &&
+            (!runsForward(*start, *end) || !characters.mid(match.capturedEnd()).trimmed().isEmpty())) {
+            continue;
+        }
         return TimeHits{
             {.hour = *start, .location = match.capturedStart(1), .length = match.capturedLength(1)},
             {.hour = *end, .location = match.capturedStart(2), .length = match.capturedLength(2)}};
@@ -386,7 +393,7 @@ std::optional<TimeResult> takeSpan(WorkingText& text, const TimeHits& hits, std:
                           .endMinute = second.minute,
                           .durationMinutes = length,
                           .namesToday = first.namesToday || second.namesToday,
-                          .bareMorning = bare && mayBeThisEvening(text, startHour, endHour)};
+                          .laterHalfToo = bare && laterHalfToo(first, startHour, endHour)};
     blankOutHits(first.location, second.location + second.length, first, second, text);
     for (const Pattern* particle : {&kUntilAfterSpan, &kFromAfterSpan}) {
         const Match match = particle->firstMatch(text);

@@ -31,26 +31,32 @@ constexpr int kLatestNightHour = 24 + 4;
 
 // ---- bare hours (natural_language_bare_hours.cpp)
 
-// The hour of the day that a bare hour names where the sentence's words place it in no half of the day: 1 to
-// 5 are in the afternoon, 12 is noon, and 0, 6 to 11 and 13 to 23 are as written. Only for an hour that
-// nothing else places: no 午前 or 午後, am or pm, part of the day, meal or gathering, no word of the night,
-// the early morning or an evening out, and no leading zero («03:00»).
+// The hour of the day that a bare hour names where the sentence's words name no kind of event held in other
+// hours: 1 to 5 are in the afternoon, 12 is noon, and 0, 6 to 11 and 13 to 23 are as written. Only for an
+// hour that nothing else places: no 午前 or 午後, am or pm, part of the day, meal or gathering, no kind of
+// event, and no leading zero («03:00»).
 [[nodiscard]] int bareHourOf(int written);
-// Whether a start read by bareHourOf, and the end of its span where both are bare, are morning hours that
-// the evening may be meant instead of: 6 to 11 («薬 8時», "Call mom at 7", «打ち合わせ 6-7時»), where no word
-// of the morning stands in the sentence («朝かいぎ 7時»).
-[[nodiscard]] bool mayBeThisEvening(const WorkingText& text, int startHour, std::optional<int> endHour);
+// Whether a start read by bareHourOf, and the end of its span where both are bare, are morning hours of a
+// kind of event held in either half of the day, the first hit's (TimeHit::laterHalfToo): «薬 8時», "Call mom
+// at 7", «電話 6-7時».
+[[nodiscard]] bool laterHalfToo(const TimeHit& first, int startHour, std::optional<int> endHour);
 // The end of a range whose second number has no half of the day of its own: the first hour after the start
 // that it can name ("2-3" 14:00-15:00, "9-5" 09:00-17:00, "11:30-1" 11:30-13:00, «午後8時〜12時»
 // 20:00-24:00); where it names none later that day, as written, which puts it on the next day
 // («23時から1時»).
 [[nodiscard]] int endHourAfter(int startHour, int startMinute, int written, int minute);
 
-// Words of the sentence that place the first hit's bare hour: the late night («深夜バイト 1時») and the small
-// hours («徹夜», «未明») keep a small hour as written, and so do waking, early shifts and first trains
-// («起床 5時», «始発 5時», "Alarm 5:30"); an evening out puts 1 to 11 after noon («塾 7時», "Book club at
-// 7").
-void placeByWordsOfTheHour(const WorkingText& text, TimeHits& hits);
+// The kind of event that the sentence's words name places the first hit's bare hour in the hours it is held:
+// the late night («深夜バイト 1時») and the small hours («始発 5時», "Alarm 5:30") as written, a child's
+// pick-up («お迎え 6時») and the evening («塾 7時», "Book club at 7») after noon, a film at 9 to 11 in the
+// morning or 1 to 8 after noon; a kind held in either half («電話 7時») leaves the choice to the day.
+void placeByKindOfEvent(const WorkingText& text, TimeHits& hits);
+// Whether the words of a kind of event stand at or after `from`: after a meal or a gathering they name what
+// the event is («夕食の買い出し», «忘年会 ゴルフ», "Party venue booking"); after a meal (`meal`), a booking
+// books the meal itself ("Dinner reservation at 7").
+[[nodiscard]] bool kindNamedAfter(const WorkingText& text, qsizetype from, bool meal);
+// Whether the words of a kind of event held in other hours than the day's stand in the text («電話», "Gym").
+[[nodiscard]] bool namesKindBeyondTheDay(const WorkingText& text);
 
 // ---- lengths and starts from now (natural_language_lengths.cpp)
 
@@ -77,6 +83,9 @@ enum class EnglishPart { morning, afternoon, evening, night };
 // The part of the day that the last word of a phrase names ("evening" of "this evening").
 [[nodiscard]] EnglishPart englishPartIn(QStringView phrase);
 [[nodiscard]] HourReading readingOf(EnglishPart part);
+// "night" read as "evening", where it cannot mean the small hours: in a span ("Call 4-5 tonight" is
+// 16:00-17:00) and in the event's name ("Game night at 4", "Night class at 1").
+[[nodiscard]] EnglishPart asEvening(EnglishPart part);
 // The hour that a clock time written without am or pm names in an English part of the day.
 [[nodiscard]] int englishHourIn(int written, EnglishPart part);
 // Whether an hour read in an English part of the day lies in that part: a span before one is in it only
@@ -122,8 +131,9 @@ void appendBareRangeEnd(const WorkingText& text, TimeHits& hits);
 // "Room 3", "Jan 2-5") rather than being an hour.
 [[nodiscard]] bool numberCountsThings(QStringView text, qsizetype numberStart);
 // Where a range of two bare hours is a time by itself: anywhere, for a part of the day or a meal to place it
-// ("Lunch 12-1"), or beside a day, running forward ("Coffee 3-4 tomorrow").
-enum class BareRangeBeside { anything, day };
+// ("Lunch 12-1"), beside a day, running forward ("Coffee 3-4 tomorrow"), or ending the sentence, running
+// forward, for the kind of event it names to place it ("Gym 6-7").
+enum class BareRangeBeside { anything, day, end };
 // The first range of two bare hours from 1 to 12 ("12-1", «4-5», "3 to 4") that counts nothing, as two hits
 // with no half of the day.
 [[nodiscard]] std::optional<TimeHits> bareRangeIn(const WorkingText& text, BareRangeBeside beside);
@@ -157,8 +167,9 @@ extern const Pattern kEnglishMeal;
 [[nodiscard]] HourReading mealReading(const Match& match);
 // The meal of one of those patterns that places the sentence's bare hour: the first meal, before which a
 // gathering yields («女子会ランチ 11時» is lunch at 11:00); else the first gathering that is the event
-// itself, not one that a task is done for («飲み会 店探し 11時», "Party planning at 10"). None where none
-// stands.
+// itself. Neither is where a kind of event is named after it, glued or across other words: a task done for
+// it is the event («夕食の買い出し 10時», «飲み会 店探し 11時», «忘年会 ゴルフ 8時», "Party planning at 10").
+// None where none stands.
 [[nodiscard]] std::optional<Match> mealPlacingHour(const Pattern& meals, const WorkingText& text);
 
 // ---- parts of the day apart from the clock time (natural_language_parts_of_day.cpp)

@@ -41,9 +41,12 @@ std::optional<TimeResult> extractTimeAndDuration(WorkingText& text, const QDateT
             hits = *range;
         } else if (std::optional<TimeHits> beforeDay = bareHourBeforeDay(text)) {
             hits = *beforeDay;
+        } else if (std::optional<TimeHits> ending = bareRangeIn(text, BareRangeBeside::end);
+                   ending && namesKindBeyondTheDay(text)) {
+            hits = *ending;
         }
     }
-    placeByWordsOfTheHour(text, hits);
+    placeByKindOfEvent(text, hits);
     appendBareRangeEnd(text, hits);
 
     if (hits.isEmpty()) {
@@ -68,7 +71,7 @@ std::optional<TimeResult> extractTimeAndDuration(WorkingText& text, const QDateT
         .startMinute = first.minute,
         .durationMinutes = length,
         .namesToday = first.namesToday,
-        .bareMorning = bare && mayBeThisEvening(text, bareHourOf(first.hour), std::nullopt)};
+        .laterHalfToo = bare && laterHalfToo(first, bareHourOf(first.hour), std::nullopt)};
     blankOutHits(first.location, first.location + first.length, first, first, text);
     return single;
 }

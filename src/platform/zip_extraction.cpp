@@ -173,10 +173,11 @@ std::optional<Problem> extract(const QString& archivePath, const QString& folder
         entries.append(entry);
     }
 
-    const QDir root(folder);
     qint64 written = 0;
     for (const Entry& entry : entries) {
-        const QString path = root.filePath(QDir::cleanPath(entry.name));
+        // Joined as text: QDir::filePath takes a name starting with ':' for an absolute resource path and
+        // would leave it to resolve against the working folder.
+        const QString path = folder + QLatin1Char('/') + QDir::cleanPath(entry.name);
         if (entry.folder) {
             if (!makeFolder(path)) {
                 return Problem::writeFailed;

@@ -132,6 +132,7 @@ QCoro::Task<std::optional<Finished>> finishEntries(QPointer<AppState> self, QLis
         if (!holdLeft) {
             store.release(entry.id);
         }
+        store.triedLater(entry.id);
         finished.waiting.append(entry);
         if (!entry.isPlaced() && failure) {
             finished.waitingForPlace = failure;
@@ -225,7 +226,7 @@ QString earlierChangeMessage(const GoogleSeriesCarrying::Ends& ends) {
 QCoro::Task<bool> AppState::finishCarriedChanges() {
     QPointer<AppState> self(this);
     CarriedOccurrences& store = CarriedOccurrences::of(*this);
-    QList<CarriedOccurrence> entries = store.unheld();
+    QList<CarriedOccurrence> entries = store.due();
     if (entries.isEmpty()) {
         co_return false;
     }

@@ -16,6 +16,7 @@
 #include "state/google_series_plans.h"
 #include "state/google_write_results.h"
 #include "state/pending_google_writes.h"
+#include "state/removed_old_records.h"
 
 #include <QJsonArray>
 
@@ -51,6 +52,8 @@ QCoro::Task<EventWriteOutcome> changeAllEvents(AppState& state, PendingGoogleWri
         records = recordsAmong(exceptions);
         exceptions.removeIf([&edit](const Exception& exception) { return exception.original == edit.slot; });
     }
+    const QHash<QString, std::optional<QString>> removedOnce = takeRemovedRecords(
+        exceptions, RemovedOldRecords::of(state).ofSeries(edit.account(), edit.calendarId(), edit.seriesId));
     const QList<Leftover> leftovers = leftoversAmong(exceptions, waiting);
     AllEventsPlan plan;
     try {
@@ -62,6 +65,9 @@ QCoro::Task<EventWriteOutcome> changeAllEvents(AppState& state, PendingGoogleWri
         co_return co_await state.failedWrite(failure);  // nothing written: the rules cannot say the move
     }
     plan.carrying.append(takenOver(leftovers, plan.carrying));
+    if (movedSlot) {
+        plan.restorable.insert(removedOnce);
+    }
     Target target = targetOf(edit, plan.after);
     target.seriesId = edit.seriesId;
     target.rules = plan.rulesAfter;

@@ -18,6 +18,7 @@
 #include "state/google_series_plans.h"
 #include "state/google_write_results.h"
 #include "state/pending_google_writes.h"
+#include "state/removed_old_records.h"
 
 #include <QJsonArray>
 
@@ -102,6 +103,9 @@ QCoro::Task<EventWriteOutcome> changeFollowing(AppState& state, PendingGoogleWri
     const QSet<QString> records = recordsAmong(exceptions);
     // The occurrence at the split is the later half's first, which the split itself makes.
     exceptions.removeIf([&edit](const Exception& exception) { return exception.original <= edit.slot; });
+    // Records this application removed once are no deletions for the later half to keep.
+    (void)takeRemovedRecords(
+        exceptions, RemovedOldRecords::of(state).ofSeries(edit.account(), edit.calendarId(), edit.seriesId));
     const QList<Leftover> leftovers = leftoversAmong(exceptions, waiting);
     LaterHalfPlan plan;
     try {

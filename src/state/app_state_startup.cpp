@@ -10,6 +10,7 @@
 #include "services/oauth_manager.h"
 #include "state/app_state.h"
 #include "state/background_controller.h"
+#include "state/carried_occurrences.h"
 #include "state/maintenance_controller.h"
 
 #include <QCoreApplication>
@@ -112,6 +113,14 @@ QCoro::Task<> AppState::start() {
     co_await refresh(false);
     if (!self) {
         co_return;
+    }
+    // What a change of a Google series left for a later sync (the application left, or Google was busy)
+    // is finished now rather than a minute on.
+    if (!CarriedOccurrences::of(*this).unheld().isEmpty()) {
+        co_await syncIfStale(0);
+        if (!self) {
+            co_return;
+        }
     }
     startRefreshTimer();
     maintenance().startDebugSnapshotPolling(*this);

@@ -217,6 +217,18 @@ QString writeRefusalReason(const std::exception_ptr& failure) {
     return errorDescription(failure);
 }
 
+QString waitReason(const std::exception_ptr& failure) {
+    const WriteFailure kind = kindOf(failure);
+    if (kind != WriteFailure::busy && kind != WriteFailure::usageLimit) {
+        return writeRefusalReason(failure);
+    }
+    (void)classify(failure);  // for the sync log
+    return kind == WriteFailure::busy
+               ? L(QStringLiteral("Google が混み合っています。"), QStringLiteral("Google is busy."))
+               : L(QStringLiteral("このカレンダーで Google の利用上限に達しました。"),
+                   QStringLiteral("Google's usage limit for this calendar was reached."));
+}
+
 namespace {
 
 // A reason inside brackets within a sentence: the sentence's own full stop ends it.
@@ -230,12 +242,13 @@ QString withoutLastFullStop(QString reason) {
 
 }  // namespace
 
-NamedFailures namedWithReasons(const QList<NamedFailure>& failures) {
+NamedFailures namedWithReasons(const QList<NamedFailure>& failures,
+                               QString (*reasonOf)(const std::exception_ptr&)) {
     QStringList names;
     QStringList reasons;
     for (const NamedFailure& failure : failures) {
         names.append(failure.named);
-        reasons.append(failure.reason.isEmpty() ? writeRefusalReason(failure.failure) : failure.reason);
+        reasons.append(failure.reason.isEmpty() ? reasonOf(failure.failure) : failure.reason);
     }
     const QString separator = L(QStringLiteral("、"), QStringLiteral(", "));
     if (reasons.isEmpty() || reasons.count(reasons.first()) == reasons.size()) {
@@ -358,7 +371,10 @@ QCoro::Task<> AppState::showWrittenSeries(QString account, QString calendarId, Q
             for (const GoogleCalendarAPI::GEvent& instance : instances) {
                 std::optional<CalendarEvent> shown =
                     GoogleCalendarAPI::makeCalendarEvent(instance, account, *calendar);
-                if (shown && !CarriedOccurrences::of(*this).hides(*shown)) {
+                if (shown) {
+                    shown = CarriedOccurrences::of(*this).shown(*shown);
+                }
+                if (shown) {
                     occurrences.append(*shown);
                 }
             }

@@ -1,8 +1,12 @@
 #include "state/carried_occurrences.h"
 
+#include "foundation/clock.h"
 #include "models/strict_json.h"
+#include "services/google_calendar_api.h"
+#include "services/google_calendar_json.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 
 #include <algorithm>
 #include <utility>
@@ -142,7 +146,8 @@ QJsonObject toJson(const CarriedOccurrence& carried) {
             {QStringLiteral("oldPlain"), carried.oldPlain},
             {QStringLiteral("seriesChangesKind"), carried.seriesChangesKind},
             {QStringLiteral("originalAllDay"),
-             carried.originalAllDay ? QJsonValue(*carried.originalAllDay) : QJsonValue()}};
+             carried.originalAllDay ? QJsonValue(*carried.originalAllDay) : QJsonValue()},
+            {QStringLiteral("placeKnown"), carried.placeKnown}};
 }
 
 template <>
@@ -173,6 +178,7 @@ std::optional<CarriedOccurrence> fromJson<CarriedOccurrence>(const QJsonObject& 
         objectOf(object, QStringLiteral("oldSeriesBefore"), ok),
         objectOf(object, QStringLiteral("oldPlain"), ok),
         reader.flag(QStringLiteral("seriesChangesKind")),
+        object.value(QStringLiteral("placeKnown")).toObject(),  // absent in entries of earlier versions
     };
     if (!reader.ok() || !ok) {
         return std::nullopt;
@@ -231,6 +237,7 @@ void CarriedOccurrence::oldRecordDeletedElsewhere() {
 }
 
 void CarriedOccurrence::placeWritten() {
+    placeKnown = wanted;
     if (stage == Stage::toPlace) {
         stage = Stage::placedUnread;
     } else if (stage == Stage::toPlaceRead) {
@@ -312,6 +319,7 @@ void CarriedOccurrences::update(const CarriedOccurrence& entry) {
 
 void CarriedOccurrences::remove(const QString& id) {
     m_held.remove(id);
+    m_waits.remove(id);
     if (m_entries.removeIf([&id](const CarriedOccurrence& entry) { return entry.id == id; }) > 0) {
         save();
     }
@@ -320,6 +328,7 @@ void CarriedOccurrences::remove(const QString& id) {
 void CarriedOccurrences::handOver(const QStringList& earlier, const QList<CarriedOccurrence>& entries) {
     for (const QString& id : earlier) {
         m_held.remove(id);
+        m_waits.remove(id);
     }
     m_entries.removeIf([&earlier](const CarriedOccurrence& entry) { return earlier.contains(entry.id); });
     for (const CarriedOccurrence& entry : entries) {
@@ -329,21 +338,117 @@ void CarriedOccurrences::handOver(const QStringList& earlier, const QList<Carrie
     save();
 }
 
-bool CarriedOccurrences::hides(const CalendarEvent& event) const {
-    return std::any_of(m_entries.cbegin(), m_entries.cend(), [&event](const CarriedOccurrence& entry) {
-        return entry.oldFate == CarriedOccurrence::OldFate::removed && !entry.seriesUnanswered() &&
-               !entry.oldId.isEmpty() && entry.oldId == event.id && entry.calendarId == event.calendarId &&
-               entry.account == event.accountEmail && event.provider == CalendarProvider::google;
-    });
+namespace {
+
+bool isOfEntry(const CarriedOccurrence& entry, const CalendarEvent& event) {
+    return event.provider == CalendarProvider::google && entry.calendarId == event.calendarId &&
+           entry.account == event.accountEmail;
 }
 
-QList<CalendarEvent> CarriedOccurrences::withoutHidden(QList<CalendarEvent> events) const {
-    if (std::none_of(m_entries.cbegin(), m_entries.cend(),
-                     [](const CarriedOccurrence& entry) { return !entry.oldId.isEmpty(); })) {
+// A record left under a start the changed series no longer makes, once the series stands.
+bool isLeftBehind(const CarriedOccurrence& entry, const CalendarEvent& event) {
+    return entry.oldFate == CarriedOccurrence::OldFate::removed && !entry.seriesUnanswered() &&
+           !entry.oldId.isEmpty() && entry.oldId == event.id && isOfEntry(entry, event);
+}
+
+// The changed series' occurrence at the entry's place, while that place is still to be written.
+bool isWaitingPlace(const CarriedOccurrence& entry, const CalendarEvent& event) {
+    const bool waiting = entry.stage == CarriedOccurrence::Stage::toPlace ||
+                         entry.stage == CarriedOccurrence::Stage::toPlaceRead;
+    return waiting && event.recurringEventId == entry.seriesId && event.originalStartTime &&
+           *event.originalStartTime == entry.place && isOfEntry(entry, event);
+}
+
+// `event` with the values the entry wants at its place; none when they do not read.
+std::optional<CalendarEvent> withWanted(CalendarEvent event, const CarriedOccurrence& entry) {
+    std::optional<CalendarEvent> wanted;
+    try {
+        CalendarInfo calendar;
+        calendar.id = event.calendarId;
+        wanted = GoogleCalendarAPI::makeCalendarEvent(
+            GoogleCalendarJson::decodeEvent(QJsonDocument(entry.wanted).toJson(QJsonDocument::Compact)),
+            event.accountEmail, calendar);
+    } catch (...) {
+    }
+    if (!wanted) {
+        return std::nullopt;
+    }
+    event.summary = wanted->summary;
+    event.description = wanted->description;
+    event.location = wanted->location;
+    event.start = wanted->start;
+    event.end = wanted->end;
+    event.isAllDay = wanted->isAllDay;
+    event.reminderMinutes = wanted->reminderMinutes;
+    event.attendees = wanted->attendees;
+    return event;
+}
+
+// How long an entry Google asked to try later is left alone after that many such answers in a row: the
+// first leaves it to the next sync, each one after it doubles the wait, from two minutes up to an hour.
+constexpr qint64 kSecondWaitSeconds = 120;
+constexpr qint64 kLongestWaitSeconds = 64 * 60;
+
+qint64 waitSeconds(int answers) {
+    if (answers <= 1) {
+        return 0;
+    }
+    qint64 seconds = kSecondWaitSeconds;
+    for (int i = 2; i < answers && seconds < kLongestWaitSeconds; ++i) {
+        seconds *= 2;
+    }
+    return std::min(seconds, kLongestWaitSeconds);
+}
+
+}  // namespace
+
+std::optional<CalendarEvent> CarriedOccurrences::shown(const CalendarEvent& event) const {
+    if (event.provider != CalendarProvider::google) {
+        return event;
+    }
+    std::optional<CalendarEvent> shown = event;
+    for (const CarriedOccurrence& entry : m_entries) {
+        if (isLeftBehind(entry, event)) {
+            return std::nullopt;
+        }
+        if (isWaitingPlace(entry, event)) {
+            if (entry.wantedDeleted()) {
+                return std::nullopt;
+            }
+            shown = withWanted(event, entry).value_or(event);
+        }
+    }
+    return shown;
+}
+
+QList<CalendarEvent> CarriedOccurrences::shown(const QList<CalendarEvent>& events) const {
+    if (m_entries.isEmpty()) {
         return events;
     }
-    events.removeIf([this](const CalendarEvent& event) { return hides(event); });
-    return events;
+    QList<CalendarEvent> result;
+    result.reserve(events.size());
+    for (const CalendarEvent& event : events) {
+        if (std::optional<CalendarEvent> one = shown(event)) {
+            result.append(*std::move(one));
+        }
+    }
+    return result;
+}
+
+void CarriedOccurrences::triedLater(const QString& id) {
+    Wait& wait = m_waits[id];
+    ++wait.answers;
+    wait.until = Clock::shared().now().addSecs(waitSeconds(wait.answers));
+}
+
+QList<CarriedOccurrence> CarriedOccurrences::due() const {
+    const QDateTime now = Clock::shared().now();
+    QList<CarriedOccurrence> found = unheld();
+    found.removeIf([&](const CarriedOccurrence& entry) {
+        const auto wait = m_waits.constFind(entry.id);
+        return wait != m_waits.cend() && now < wait->until;
+    });
+    return found;
 }
 
 void CarriedOccurrences::load() {

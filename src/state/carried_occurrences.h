@@ -5,6 +5,7 @@
 #include "models/calendar_event.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -85,6 +86,11 @@ struct CarriedOccurrence {
     QJsonObject oldSeriesBefore;
     QJsonObject oldPlain;
     bool seriesChangesKind = false;  // the change made the series all-day or timed: own times move by days
+    // The place as this client last knew it, in the same form as `wanted`: the changed series' own
+    // occurrence there, and once the place is written, what was written. An occurrence that shows otherwise
+    // there was changed since (by another device), and keeps that change. Empty in an entry kept before it
+    // was recorded.
+    QJsonObject placeKnown;
 
     [[nodiscard]] QString oldSeries() const { return oldSeriesId.isEmpty() ? seriesId : oldSeriesId; }
 
@@ -147,18 +153,35 @@ public:
     // holds: in one write of the file, so that the records stay hidden throughout.
     void handOver(const QStringList& earlier, const QList<CarriedOccurrence>& entries);
 
-    // Whether the loaded event is a record left behind that an entry is to remove, once the series is known
-    // to hold the change: it is not shown.
-    [[nodiscard]] bool hides(const CalendarEvent& event) const;
-    // `events` without those.
-    [[nodiscard]] QList<CalendarEvent> withoutHidden(QList<CalendarEvent> events) const;
+    // The loaded event as it is to show while the entries are on their way, once the series is known to
+    // hold the change: none for a record left behind that an entry is to remove, or for an occurrence
+    // deleted on another device whose place still waits for that deletion; an occurrence whose place
+    // still waits to be written shows what it is to be there, so that what it has of its own shows
+    // once, at its place, until the next sync writes it.
+    [[nodiscard]] std::optional<CalendarEvent> shown(const CalendarEvent& event) const;
+    // `events` so.
+    [[nodiscard]] QList<CalendarEvent> shown(const QList<CalendarEvent>& events) const;
+
+    // Google asked for the entry to be tried later (busy, a limit, no answer): the next sync tries it, and
+    // after every further such answer in a row the syncs leave it alone for twice as long as before (two
+    // minutes, four, up to an hour), as Google asks of clients when it is busy. Kept while the application
+    // runs: started again, it tries every entry at once.
+    void triedLater(const QString& id);
+    // Those no running change holds whose wait is over.
+    [[nodiscard]] QList<CarriedOccurrence> due() const;
 
 private:
     using QObject::QObject;
     void load();
     void save();
 
+    struct Wait {
+        int answers = 0;  // answers to try later in a row
+        QDateTime until;
+    };
+
     StoredRecordList<CarriedOccurrence> m_file{StoredRecordFile{"google_series_cleanups.json"}};
     QList<CarriedOccurrence> m_entries;
     QSet<QString> m_held;
+    QHash<QString, Wait> m_waits;
 };

@@ -166,9 +166,10 @@ QCoro::Task<> EventLoader::refresh(AppState& stateObject, bool force) {
     QSet<QString> failedCalendars;
     for (const CalendarListing& listing : listings) {
         if (!listing.error) {
-            // Records left under starts their changed series no longer make, until they are removed.
+            // Without the records left under starts their changed series no longer make, until they are
+            // removed, and with the places still to be written as they are to be.
             const QList<CalendarEvent> events =
-                CarriedOccurrences::of(*state).withoutHidden(convertedEvents(listing));
+                CarriedOccurrences::of(*state).shown(convertedEvents(listing));
             successItems.append(listing.calendar.summary + QLatin1Char('=') + QString::number(events.size()));
             googleEvents.append(events);
             continue;
@@ -391,7 +392,10 @@ QCoro::Task<> EventLoader::refreshIncremental(AppState& stateObject, QDateTime s
         for (const GoogleCalendarAPI::GEvent& record : listing.records) {
             auto event =
                 GoogleCalendarAPI::makeCalendarEvent(record, listing.calendar.accountEmail, listing.calendar);
-            if (event && !CarriedOccurrences::of(*state).hides(*event)) {
+            if (event) {
+                event = CarriedOccurrences::of(*state).shown(*event);
+            }
+            if (event) {
                 upserts.append(std::move(*event));
             } else {
                 deletedKeys.insert(listing.calendar.accountEmail + QStringLiteral("::") +

@@ -26,7 +26,7 @@ QCoro::Task<RangeEvents> visibleEventsBetween(QPointer<AppState> state, QList<Ca
         if (listing.error) {
             found.failedCalendarKeys.append(listing.calendar.calendarKey());
         } else {
-            found.events.append(CarriedOccurrences::of(*state).withoutHidden(convertedEvents(listing)));
+            found.events.append(CarriedOccurrences::of(*state).shown(convertedEvents(listing)));
         }
     }
     const QList<CalendarInfo> local = calendarsOf(visible, CalendarProvider::eventKit);

@@ -7,7 +7,9 @@
 #include "state/event_write_support.h"
 #include "state/google_event_deletion.h"
 #include "state/google_write_results.h"
+#include "state/removed_old_records.h"
 
+#include <algorithm>
 #include <utility>
 
 using namespace EventWrites;
@@ -85,28 +87,39 @@ QTimeZone zoneOf(const CarriedOccurrence& entry) {
     return zone.isValid() ? zone : appTimeZone();
 }
 
-Wanted wantedOf(const CarriedOccurrence& entry, const Fields& fields) {
+Wanted wantedOf(const CarriedOccurrence& entry, const Fields& fields,
+                const QList<CarriedOccurrence>& entries) {
     Wanted wanted;
     wanted.place = entry.place;
     wanted.cancelled = entry.wantedDeleted();
     wanted.draft = fields.draft;
     wanted.reminders = fields.reminders;
     wanted.named = titledDayText(fields.draft.summary, entry.place);
+    wanted.known = knownAtPlace(entry, entries);
     return wanted;
 }
 
 // Writes the entry's place; the reason why not, where Google was not asked. Throws Google's refusal.
-QCoro::Task<std::optional<QString>> placeEntry(GoogleCalendarAPI& api, const CarriedOccurrence& entry) {
+QCoro::Task<std::optional<QString>> placeEntry(GoogleCalendarAPI& api, CarriedOccurrences& store,
+                                               const CarriedOccurrence& entry) {
     const std::optional<Fields> fields = fieldsOf(entry.wanted);
     const std::optional<GoogleCalendarAPI::GEvent> instance =
         co_await instanceAt(api, entry.account, entry.calendarId, entry.seriesId, entry.place);
     if (!fields || !instance) {
         co_return withoutOccurrenceInChangedSeries(QString()).reason;
     }
-    const Wanted target = wantedOf(entry, *fields);
+    const Wanted target = wantedOf(entry, *fields, store.all());
     const QTimeZone zone = zoneOf(entry);
     co_await writeOccurrence(api, entry.account, entry.calendarId, *instance, target, zone);
+    // A record this application removed there once stands for this occurrence now.
+    RemovedOldRecords::of(*store.parent()).forget(entry.account, entry.calendarId, {instance->id});
     co_return std::nullopt;
+}
+
+// The entry's old record is gone by this application's own removal.
+void rememberRemoved(CarriedOccurrences& store, const CarriedOccurrence& entry) {
+    RemovedOldRecords::of(*store.parent())
+        .add({entry.account, entry.calendarId, entry.oldSeries(), entry.oldId});
 }
 
 }  // namespace
@@ -129,8 +142,26 @@ std::optional<Fields> fieldsOf(const QJsonObject& body) {
     return draft ? std::optional<Fields>(Fields{*draft, event.reminders}) : std::nullopt;
 }
 
+std::optional<EventDraft> knownAtPlace(const CarriedOccurrence& entry,
+                                       const QList<CarriedOccurrence>& entries) {
+    const bool recordThere =
+        std::any_of(entries.cbegin(), entries.cend(), [&](const CarriedOccurrence& other) {
+            return !other.oldId.isEmpty() && other.oldSeries() == entry.seriesId &&
+                   other.original == entry.place;
+        });
+    const std::optional<Fields> known = fieldsOf(entry.placeKnown);
+    return known && !recordThere ? std::optional<EventDraft>(known->draft) : std::nullopt;
+}
+
 QCoro::Task<> writeOccurrence(GoogleCalendarAPI& api, QString account, QString calendarId,
                               GoogleCalendarAPI::GEvent instance, Wanted target, QTimeZone zone) {
+    // Changed at the place since this client knew it (another device): what it changed there stays.
+    if (target.known && !target.cancelled && !isDeleted(instance)) {
+        if (const std::optional<EventDraft> listed = shownFields(instance)) {
+            const EventDraft known = *target.known;
+            target = withChangeMade(std::move(target), known, *listed, instance.reminders);
+        }
+    }
     std::exception_ptr failure;
     for (int round = 0; round < kConflictRounds; ++round) {
         const bool deleted = isDeleted(instance);
@@ -305,7 +336,7 @@ QCoro::Task<CarryEnd> carryOccurrence(GoogleCalendarAPI& api, CarriedOccurrences
             std::optional<QString> reason;
             std::exception_ptr failure;
             try {
-                reason = co_await placeEntry(api, entry);
+                reason = co_await placeEntry(api, store, entry);
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -332,6 +363,9 @@ QCoro::Task<CarryEnd> carryOccurrence(GoogleCalendarAPI& api, CarriedOccurrences
             continue;
         }
         if (!now || isDeleted(*now)) {
+            if (entry.stage == CarriedOccurrence::Stage::removalSent) {
+                rememberRemoved(store, entry);
+            }
             co_return CarryEnd{};  // removed by this client already
         }
         if (entry.oldFate == Fate::madePlain) {
@@ -358,6 +392,7 @@ QCoro::Task<CarryEnd> carryOccurrence(GoogleCalendarAPI& api, CarriedOccurrences
         const GoogleEventDeletion deletion =
             co_await deleteGoogleEvent(api, entry.account, entry.calendarId, entry.oldId, etag);
         if (deletion.deleted()) {
+            rememberRemoved(store, entry);
             co_return CarryEnd{};
         }
         if (!deletion.unknown() && !wentUnanswered(deletion.failure)) {

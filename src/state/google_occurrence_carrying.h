@@ -28,9 +28,10 @@ struct Fields {
 [[nodiscard]] std::optional<Fields> fieldsOf(const QJsonObject& body);
 
 // Writes the occurrence `instance`, as it was listed, towards `target` (deleted, or patched with what it
-// lacks; timed times in `zone`), on the condition that it is still as listed. Refused because it changed
-// since (412), it is read again and what changed there stays over `target`, and the write goes again on
-// the new version; an occurrence to be deleted that another device changed meanwhile stays as it left it
+// lacks; timed times in `zone`), on the condition that it is still as listed. Listed otherwise than this
+// client knew the place (`target.known`), what was changed there stays over `target`. Refused because it
+// changed since (412), it is read again and what changed there stays over `target`, and the write goes again
+// on the new version; an occurrence to be deleted that another device changed meanwhile stays as it left it
 // (412 thrown). A write without an answer is sent again. Throws the failure.
 QCoro::Task<> writeOccurrence(GoogleCalendarAPI& api, QString account, QString calendarId,
                               GoogleCalendarAPI::GEvent instance, GoogleSeriesExceptions::Wanted target,
@@ -53,6 +54,12 @@ struct CarryEnd {
 
 // What it is when the entry's place could not be written.
 [[nodiscard]] CarryEnd::Kind notPlacedKind(const CarriedOccurrence& entry);
+
+// The entry's place as this client last knew it (CarriedOccurrence::placeKnown), unless an old record
+// that one of `entries` carries lies under that start (its values are that occurrence's own, no change
+// made at the place).
+[[nodiscard]] std::optional<EventDraft> knownAtPlace(const CarriedOccurrence& entry,
+                                                     const QList<CarriedOccurrence>& entries);
 
 // Reads the entry's old record again before anything is written: what another device changed there since
 // it was read goes into what the occurrence is to be at its place, and a deletion there makes it one to

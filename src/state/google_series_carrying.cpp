@@ -5,6 +5,7 @@
 #include "state/event_write_support.h"
 #include "state/google_occurrence_carrying.h"
 #include "state/google_series_placing.h"
+#include "state/removed_old_records.h"
 
 #include <QUuid>
 
@@ -14,7 +15,7 @@ using OccurrenceCarrying::Fields;
 
 namespace GoogleSeriesCarrying {
 
-Wanted wantedOf(const CarriedOccurrence& entry) {
+Wanted wantedOf(const CarriedOccurrence& entry, const QList<CarriedOccurrence>& entries) {
     Wanted wanted;
     wanted.place = entry.place;
     wanted.cancelled = entry.wantedDeleted();
@@ -23,6 +24,7 @@ Wanted wantedOf(const CarriedOccurrence& entry) {
         wanted.reminders = fields->reminders;
     }
     wanted.named = placeNamed(entry);
+    wanted.known = OccurrenceCarrying::knownAtPlace(entry, entries);
     return wanted;
 }
 
@@ -39,14 +41,26 @@ QString oldRecordNamed(const CarriedOccurrence& entry) {
 }
 
 void takeEnd(Ends& ends, CarriedOccurrences& store, const CarriedOccurrence& entry,
-             const OccurrenceCarrying::CarryEnd& end, bool reportLeftBehind) {
+             const OccurrenceCarrying::CarryEnd& end, bool reportWaiting) {
     using Kind = OccurrenceCarrying::CarryEnd::Kind;
     if (end.kind == Kind::leftBehind) {
         SyncLog::log(QStringLiteral("元の記録を削除できませんでした (次の同期で削除): ") + entry.calendarId +
                      QLatin1Char('/') + entry.oldId);
         store.release(entry.id);
-        if (reportLeftBehind) {
+        store.triedLater(entry.id);
+        if (reportWaiting) {
             ends.leftBehind.append(oldRecordNamed(entry));
+        }
+        return;
+    }
+    if (end.kind != Kind::done && worthTryingLater(end.failure)) {
+        // Busy, or no answer: the occurrence stays on its way, shown at its place as it is to be there.
+        SyncLog::log(QStringLiteral("繰り返しの変更の続きは次の同期で行います: ") + entry.calendarId +
+                     QLatin1Char('/') + entry.seriesId);
+        store.release(entry.id);
+        store.triedLater(entry.id);
+        if (reportWaiting) {
+            ends.toFinish.append({placeNamed(entry), end.failure});
         }
         return;
     }
@@ -119,6 +133,10 @@ QList<CarriedOccurrence> entriesOf(const QList<Carrying>& carrying, const Target
         entry.carries = one.wanted.cancelled ? CarriedOccurrence::Carries::deletionElsewhere
                                              : CarriedOccurrence::Carries::change;
         entry.seriesChangesKind = target.changesKind;
+        if (one.toPlace) {
+            entry.placeKnown = OccurrenceCarrying::fieldsBody(
+                {userFields(occurrenceOf(target.shape, one.wanted.place)), {}});
+        }
         if (const std::optional<OldRecord>& old = one.old) {
             entry.oldId = old->id;
             entry.oldEtag = old->etag.value_or(QString());
@@ -160,7 +178,7 @@ QCoro::Task<Ends> carryToPlaces(GoogleCalendarAPI& api, CarriedOccurrences& stor
     QList<qsizetype> wantedEntries;
     for (qsizetype i = 0; i < entries.size(); ++i) {
         if (!entries[i].isPlaced()) {
-            wanted.append(wantedOf(entries[i]));
+            wanted.append(wantedOf(entries[i], entries));
             wantedEntries.append(i);
         }
     }
@@ -168,6 +186,9 @@ QCoro::Task<Ends> carryToPlaces(GoogleCalendarAPI& api, CarriedOccurrences& stor
         const Placing placing = co_await placeOccurrences(api, account, calendarId, target.seriesId,
                                                           target.shape, target.rules, wanted, restorable);
         ends.notKept.append(placing.notRestored);
+        // The records removed once that were written stand for occurrences again.
+        RemovedOldRecords::of(*store.parent())
+            .forget(account, calendarId, placing.written + placing.restored);
         for (qsizetype w = 0; w < wanted.size(); ++w) {
             CarriedOccurrence& entry = entries[wantedEntries[w]];
             if (const std::optional<NamedFailure>& failure = placing.notPlaced[w]) {
@@ -254,6 +275,13 @@ QString endsMessage(const Ends& ends, const ChangeMade& change) {
                QStringLiteral("These events were changed on another device meanwhile, so they "
                               "stay on their old day as that device left them: %@."),
                ends.keptElsewhere.join(separator)));
+    }
+    if (!ends.toFinish.isEmpty()) {
+        const NamedFailures named = namedWithReasons(ends.toFinish, waitReason);
+        sentences.append(Lf(QStringLiteral("以下の予定への変更の残りは、次の同期で書き込みます: %1$@。%2$@"),
+                            QStringLiteral("The rest of the change to these events will be written at the "
+                                           "next sync: %1$@. %2$@"),
+                            named.items, named.sharedReason));
     }
     if (!ends.deletedElsewhere.isEmpty()) {
         const NamedFailures named = namedWithReasons(ends.deletedElsewhere);

@@ -79,10 +79,12 @@ struct Ends {
     QStringList leftBehind;                // old records still on Google, hidden until a sync removes them
     QStringList keptElsewhere;             // old records another device changed, left with that change
     QList<NamedFailure> deletedElsewhere;  // deleted on another device, still at their places
+    // Google asked for them to be tried later, or did not answer: the next sync goes on with them.
+    QList<NamedFailure> toFinish;
 
     [[nodiscard]] bool any() const {
         return !notKept.isEmpty() || !leftBehind.isEmpty() || !keptElsewhere.isEmpty() ||
-               !deletedElsewhere.isEmpty();
+               !deletedElsewhere.isEmpty() || !toFinish.isEmpty();
     }
 };
 
@@ -95,12 +97,15 @@ QCoro::Task<Ends> carryToPlaces(GoogleCalendarAPI& api, CarriedOccurrences& stor
                                 QHash<QString, std::optional<QString>> restorable);
 
 // Takes in what became of one entry (as the store holds it now): it leaves the store, but for one whose
-// old record is left behind, which stays for the next sync (named among `ends` where `reportLeftBehind`).
+// old record is left behind, or one that met an answer to try later at any step, which stays for the next
+// sync (named among `ends` where `reportWaiting`).
 void takeEnd(Ends& ends, CarriedOccurrences& store, const CarriedOccurrence& entry,
-             const OccurrenceCarrying::CarryEnd& end, bool reportLeftBehind);
+             const OccurrenceCarrying::CarryEnd& end, bool reportWaiting);
 
-// What the entry's occurrence is to be at its place.
-[[nodiscard]] GoogleSeriesExceptions::Wanted wantedOf(const CarriedOccurrence& entry);
+// What the entry's occurrence is to be at its place (`entries`: those of the change, as
+// OccurrenceCarrying::knownAtPlace takes them).
+[[nodiscard]] GoogleSeriesExceptions::Wanted wantedOf(const CarriedOccurrence& entry,
+                                                      const QList<CarriedOccurrence>& entries = {});
 
 // The old record as it shows (title and day), and the occurrence at its place, as messages name them.
 [[nodiscard]] QString oldRecordNamed(const CarriedOccurrence& entry);

@@ -43,6 +43,7 @@ QList<Exception> exceptionsAmong(const QList<GoogleCalendarAPI::GEvent>& instanc
         if (!exception.original.isValid()) {
             continue;
         }
+        exception.originalAllDay = instance.originalStartTime->date.has_value();
         if (instance.status == QLatin1String("cancelled")) {
             exception.cancelled = true;
             exceptions.append(exception);

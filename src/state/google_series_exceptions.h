@@ -38,7 +38,8 @@ struct SeriesShape {
 // One occurrence that Google keeps as an exception of its series.
 struct Exception {
     QString id;
-    QDateTime original;  // where the series' rules placed it
+    QDateTime original;           // where the series' rules placed it
+    bool originalAllDay = false;  // that start is a day (else a time)
     bool cancelled = false;
     EventDraft shown;  // as it shows (not for a deleted one)
     OccurrenceOwnFields::OwnFields own;
@@ -60,6 +61,10 @@ struct Wanted {
     // The alerts as they were stored: those it keeps keep their methods (an e-mail stays an e-mail).
     std::optional<GoogleCalendarAPI::GReminders> reminders;
     QString named;  // as a message names it
+    // The place as this client last knew it (the changed series' own occurrence there, or what this
+    // client wrote there), where it holds no record read before the change: what an occurrence there shows
+    // otherwise was changed there since (by another device).
+    std::optional<EventDraft> known;
 };
 
 // What `exception` of the series `before` is to be at `place`, an occurrence of the changed series

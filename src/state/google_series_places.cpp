@@ -42,6 +42,26 @@ QList<QDateTime> originalsOf(const QList<Exception>& exceptions, bool cancelled)
     return originals;
 }
 
+QList<QDateTime> deletedOccurrences(const QList<Exception>& exceptions, const SeriesRules::Series& series) {
+    QList<QDateTime> deleted;
+    for (const bool allDay : {false, true}) {
+        QList<QDateTime> originals;
+        for (const Exception& exception : exceptions) {
+            if (exception.cancelled && exception.originalAllDay == allDay) {
+                originals.append(exception.original);
+            }
+        }
+        const QList<bool> made = makesRecordStarts(series, originals, allDay);
+        for (qsizetype i = 0; i < originals.size(); ++i) {
+            if (made[i]) {
+                deleted.append(originals[i]);
+            }
+        }
+    }
+    std::sort(deleted.begin(), deleted.end());
+    return deleted;
+}
+
 void placeExceptions(const QList<Exception>& exceptions, const MovedPlaces& places,
                      const SeriesRules::Series& rulesAfter, const SeriesShape& before,
                      const SeriesShape& after, QList<Carrying>& carrying, QList<NamedFailure>& notKept) {
@@ -82,6 +102,22 @@ QHash<QString, std::optional<QString>> deletedRecords(const QList<Exception>& ex
         }
     }
     return deleted;
+}
+
+QHash<QString, std::optional<QString>> takeRemovedRecords(QList<Exception>& exceptions,
+                                                          const QSet<QString>& removed) {
+    QHash<QString, std::optional<QString>> taken;
+    for (const QString& id : removed) {
+        taken.insert(id, std::nullopt);
+    }
+    exceptions.removeIf([&](const Exception& exception) {
+        if (!exception.cancelled || !removed.contains(exception.id)) {
+            return false;
+        }
+        taken.insert(exception.id, exception.etag);
+        return true;
+    });
+    return taken;
 }
 
 }  // namespace GoogleSeriesChange

@@ -13,6 +13,12 @@ QStringList exclusionLines(const QList<QDateTime>& originals, bool allDay, const
 // The original starts of the exceptions that were deleted (`cancelled`), or of those that were not.
 QList<QDateTime> originalsOf(const QList<Exception>& exceptions, bool cancelled);
 
+// The original starts of the occurrences of `series` that were deleted: the deleted records under starts
+// the series makes. One under a start of the other kind (a time in an all-day series, a day in a timed
+// one), or one the rules no longer make, stands for no occurrence: it is what a change left behind and
+// removed, or a deletion an earlier change already carried to its place, and no deletion to carry again.
+QList<QDateTime> deletedOccurrences(const QList<Exception>& exceptions, const SeriesRules::Series& series);
+
 // Where the occurrences of a series go when it changes: each to its place in the changed series.
 class MovedPlaces {
 public:
@@ -41,5 +47,12 @@ void placeExceptions(const QList<Exception>& exceptions, const MovedPlaces& plac
 // The deleted records among the exceptions, with the versions read: where the changed rules make their
 // starts again, they are brought back.
 QHash<QString, std::optional<QString>> deletedRecords(const QList<Exception>& exceptions);
+
+// The records of `removed` (old records this application removed once), taken out of `exceptions` where
+// they are among them: they are no deletion of the user's. Each with the version read where it was
+// listed, else none (any version of it, as it is still deleted): where the changed rules make its start
+// again, it is brought back.
+QHash<QString, std::optional<QString>> takeRemovedRecords(QList<Exception>& exceptions,
+                                                          const QSet<QString>& removed);
 
 }  // namespace GoogleSeriesChange

@@ -61,7 +61,7 @@ QCoro::Task<Placing> placeOccurrences(GoogleCalendarAPI& api, QString account, Q
             target = *match;
         } else if (othersPlain && original.isValid() && made[index] && restorable.contains(instance.id) &&
                    instance.status == QLatin1String("cancelled") &&
-                   instance.etag == restorable.value(instance.id)) {
+                   (!restorable.value(instance.id) || instance.etag == restorable.value(instance.id))) {
             target.place = original;
             target.draft = occurrenceOf(series, original);
             target.reminders = instance.reminders;
@@ -79,6 +79,8 @@ QCoro::Task<Placing> placeOccurrences(GoogleCalendarAPI& api, QString account, Q
         if (match == wanted.cend()) {
             if (failure) {
                 placing.notRestored.append({target.named, failure});
+            } else {
+                placing.restored.append(instance.id);
             }
         } else if (failure) {
             placing.notPlaced[match - wanted.cbegin()] = NamedFailure(target.named, failure);

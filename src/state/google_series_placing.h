@@ -16,9 +16,10 @@
 
 // Brings the occurrences of the series `seriesId` (of the shape `series`, its rules `rules`) to what
 // `wanted` asks, each at its place: a deleted one is deleted there, any other is patched with what it
-// lacks. Each of `restorable` (deleted records read before the change, by identifier with the version read)
-// that lies under a start the changed rules make again and that none of `wanted` stands for is brought back
-// with the series' values there, unless it changed since it was read; any other record is left alone, so
+// lacks. Each of `restorable` (deleted records read before the change, by identifier with the version read;
+// none for a record this application removed, in any version while it is deleted) that lies under a start
+// the changed rules make again and that none of `wanted` stands for is brought back with the series'
+// values there, unless it changed since it was read; any other record is left alone, so
 // that a deleted occurrence never comes back where it was deleted and nothing another device changed
 // meanwhile is written over. Each write is meant for the occurrence as listed
 // (OccurrenceCarrying::writeOccurrence): what another device changed there meanwhile stays. Every one is
@@ -27,6 +28,7 @@ struct Placing {
     // For each of `wanted`: why its place does not hold it, named; none where it does.
     QList<std::optional<NamedFailure>> notPlaced;
     QStringList written;              // for each of `wanted`: the record its place is (empty: none)
+    QStringList restored;             // the deleted records brought back
     QList<NamedFailure> notRestored;  // deleted records that could not be brought back, named
 };
 QCoro::Task<Placing> placeOccurrences(GoogleCalendarAPI& api, QString account, QString calendarId,

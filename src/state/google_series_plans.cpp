@@ -51,7 +51,8 @@ AllEventsPlan planAllEvents(const SeriesEdit& edit, const std::optional<SeriesMo
     // exclusions, which the move takes to their places.
     SeriesRules::Series& rulesBefore = plan.rulesBefore;
     rulesBefore = SeriesRules::Series{edit.raw.recurrence, edit.raw.start, edit.raw.isAllDay, edit.zone};
-    rulesBefore.lines.append(exclusionLines(originalsOf(exceptions, true), edit.raw.isAllDay, edit.zone));
+    rulesBefore.lines.append(
+        exclusionLines(deletedOccurrences(exceptions, rulesBefore), edit.raw.isAllDay, edit.zone));
     if (movedSlot) {
         plan.rulesAfter = SeriesRules::movedOrRefused(rulesBefore, edit.slot, movedSlot->start,
                                                       movedSlot->isAllDay, appTimeZone());
@@ -115,7 +116,9 @@ LaterHalfPlan planLaterHalf(const SeriesEdit& edit, const QList<Exception>& exce
     // exclusions, which the move takes to their places, and every occurrence with values of its own goes
     // to its place in the later half.
     SeriesRules::Split laterSplit = split;
-    laterSplit.lines.append(exclusionLines(originalsOf(exceptions, true), edit.raw.isAllDay, edit.zone));
+    const SeriesRules::Series asRead{edit.raw.recurrence, edit.raw.start, edit.raw.isAllDay, edit.zone};
+    laterSplit.lines.append(
+        exclusionLines(deletedOccurrences(exceptions, asRead), edit.raw.isAllDay, edit.zone));
     const SeriesRules::Series laterBefore = SeriesRules::laterHalf(laterSplit);
     const SeriesRules::Series laterAfter = SeriesRules::movedLaterHalf(laterSplit);
     const MovedPlaces places(laterBefore, laterAfter, originalsOf(exceptions, false));

@@ -42,6 +42,10 @@ class AppState;
 // saved: for a change of several writes of which some stand.
 [[nodiscard]] QString writeRefusalReason(const std::exception_ptr& failure);
 
+// Only why Google left a write for later (busy, a limit, no answer, not reachable), as a sentence of its
+// own that asks nothing of the user: for a write the application itself tries again.
+[[nodiscard]] QString waitReason(const std::exception_ptr& failure);
+
 // Something a change could not write, as a message names it, and why: Google's refusal, or a reason of
 // the application's own where Google was never asked.
 struct NamedFailure {
@@ -59,7 +63,9 @@ struct NamedFailures {
     QString items;
     QString sharedReason;
 };
-[[nodiscard]] NamedFailures namedWithReasons(const QList<NamedFailure>& failures);
+// `reasonOf` reads the reason of a failure that has no reason of its own.
+[[nodiscard]] NamedFailures namedWithReasons(
+    const QList<NamedFailure>& failures, QString (*reasonOf)(const std::exception_ptr&) = writeRefusalReason);
 
 // An occurrence that the changed series has no occurrence for: it cannot keep what it has of its own.
 [[nodiscard]] NamedFailure withoutOccurrenceInChangedSeries(const QString& named);

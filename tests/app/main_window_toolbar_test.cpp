@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/main_window_overlays.h"
 #include "state/behaviour_fakes.h"
+#include "support/patience.h"
 #include "views/stocks/stock_chart_panel.h"
 #include "views/toolbar/stocks_widget.h"
 #include "views/toolbar/toolbar_header.h"
@@ -60,12 +61,12 @@ TEST_F(MainWindowToolbarTest, TheHeaderFoldsWithTheWindowAndNeverHoldsItWide) {
     EXPECT_TRUE(header()->isOneRow());
 
     m_window->resize(1000, 800);
-    QTRY_VERIFY(!header()->isOneRow());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !header()->isOneRow(); }, kTestPatienceMs));
     EXPECT_LT(m_window->toolbarWidth(), 1080);
     EXPECT_LE(m_window->minimumSizeHint().width(), 900) << "the header leaves the window's minimum alone";
 
     m_window->resize(1700, 800);
-    QTRY_VERIFY(header()->isOneRow());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return header()->isOneRow(); }, kTestPatienceMs));
 }
 
 TEST_F(MainWindowToolbarTest, TheButtonsReachTheWindow) {

@@ -167,12 +167,14 @@ INSTANTIATE_TEST_SUITE_P(
         Row{.in = u"Lunch 11:30-1 Friday", .title = u"Lunch", .start = "2025-12-12 11:30", .end = "2025-12-12 13:00", .flags = "dt"},
         Row{.in = u"Call 3—3:30pm", .title = u"Call", .start = "2025-12-10 15:00", .end = "2025-12-10 15:30", .flags = "t"},
         Row{.in = u"Workshop Monday 9-5", .title = u"Workshop", .start = "2025-12-15 09:00", .end = "2025-12-15 17:00", .flags = "dt"},
-        // Numbers that count or label things, a score and a date stay; so does a range with nothing beside it.
+        // Numbers that count or label things, a score and a date stay; a range with nothing beside it ends the
+        // sentence as the time of a call.
         Row{.in = u"Read chapters 3-5 tomorrow", .title = u"Read chapters 3-5", .start = "2025-12-11 10:00", .end = "2025-12-11 11:00", .flags = "d"},
         Row{.in = u"Room 3-4 tomorrow", .title = u"Room 3-4", .start = "2025-12-11 10:00", .end = "2025-12-11 11:00", .flags = "d"},
         Row{.in = u"Won 3-1 Saturday", .title = u"Won 3-1", .start = "2025-12-13 10:00", .end = "2025-12-13 11:00", .flags = "d"},
         Row{.in = u"Trip May 3-4", .title = u"Trip -4", .start = "2026-05-03 10:00", .end = "2026-05-03 11:00", .flags = "d"},
-        Row{.in = u"Call 3-4", .title = u"Call 3-4", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"}));
+        Row{.in = u"Call 3-4", .title = u"Call", .start = "2025-12-10 15:00", .end = "2025-12-10 16:00", .flags = "t"},
+        Row{.in = u"Bring 2-3 snacks", .title = u"Bring 2-3 snacks", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00"}));
 
 // ---- repeat words
 INSTANTIATE_TEST_SUITE_P(

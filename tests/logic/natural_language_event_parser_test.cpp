@@ -265,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(
         Row{.in = u"女子会 モーニング 9時", .title = u"女子会 モーニング", .start = "2025-12-11 09:00", .end = "2025-12-11 10:00", .flags = "dt"},
         Row{.in = u"飲み会 店探し 11時 明日", .title = u"飲み会 店探し", .start = "2025-12-11 11:00", .end = "2025-12-11 12:00", .flags = "dt"},
         Row{.in = u"歓迎会 会場予約 11時", .title = u"歓迎会 会場予約", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .flags = "t"},
-        Row{.in = u"忘年会 出欠確認 9時", .title = u"忘年会 出欠確認", .start = "2025-12-10 21:00", .end = "2025-12-10 22:00", .flags = "t"},
+        Row{.in = u"忘年会 出欠確認 9時", .title = u"忘年会 出欠確認", .start = "2025-12-11 09:00", .end = "2025-12-11 10:00", .flags = "dt"},
         Row{.in = u"忘年会準備 10時 金曜", .title = u"忘年会準備", .start = "2025-12-12 10:00", .end = "2025-12-12 11:00", .flags = "dt"},
         Row{.in = u"飲み会 渋谷 7時", .title = u"飲み会 渋谷", .start = "2025-12-10 19:00", .end = "2025-12-10 20:00", .flags = "t"},
         // Before «の» it names what the event is about, not the event: the hour reads as written.
@@ -300,10 +300,9 @@ INSTANTIATE_TEST_SUITE_P(
         Row{.in = u"徹夜ゲーム 2時", .title = u"徹夜ゲーム", .start = "2025-12-11 02:00", .end = "2025-12-11 03:00", .flags = "dt"},
         Row{.in = u"晩年の父 3時", .title = u"晩年の父", .start = "2025-12-10 15:00", .end = "2025-12-10 16:00", .flags = "t"}));
 
-// ---- a bare hour is the next time the clock shows it that the sentence's words allow: 1 to 5 after noon, 12
-// noon, 6 to 11 in the morning unless that morning is over today while its evening is ahead; a period word, a
-// part of the day, a word of the night or the early morning, an evening out, a leading zero or a gathering
-// places it otherwise
+// ---- a bare hour falls in the hours its kind of event is held: 1 to 5 after noon, 12 noon and 6 to 11 in the
+// morning by day; a period word, a part of the day, a kind of event held at other hours, a leading zero or a
+// gathering places it otherwise
 INSTANTIATE_TEST_SUITE_P(
     BareHours, Sentences,
     ::testing::Values(
@@ -317,20 +316,24 @@ INSTANTIATE_TEST_SUITE_P(
         Row{.in = u"起床 5時", .title = u"起床", .start = "2025-12-11 05:00", .end = "2025-12-11 06:00", .flags = "dt"},
         Row{.in = u"早起き 7時", .title = u"早起き", .start = "2025-12-11 07:00", .end = "2025-12-11 08:00", .flags = "dt"},
         Row{.in = u"市場 仕入れ 4時 明日", .title = u"市場 仕入れ", .start = "2025-12-11 04:00", .end = "2025-12-11 05:00", .flags = "dt"},
-        // An evening out puts 6 to 11 in the evening.
+        // A child's pick-up, cram school and an evening out put 6 to 11 in the evening; a film 9 to 11 in the
+        // morning.
         Row{.in = u"保育園お迎え 6時", .title = u"保育園お迎え", .start = "2025-12-10 18:00", .end = "2025-12-10 19:00", .flags = "t"},
         Row{.in = u"学童 お迎え 6時半", .title = u"学童 お迎え", .start = "2025-12-10 18:30", .end = "2025-12-10 19:30", .flags = "t"},
         Row{.in = u"塾 7時 木曜", .title = u"塾", .start = "2025-12-11 19:00", .end = "2025-12-11 20:00", .flags = "dt"},
         Row{.in = u"合コン 7時 土曜", .title = u"合コン", .start = "2025-12-13 19:00", .end = "2025-12-13 20:00", .flags = "dt"},
-        Row{.in = u"映画 9時 土曜", .title = u"映画", .start = "2025-12-13 21:00", .end = "2025-12-13 22:00", .flags = "dt"},
-        // A morning over today is this evening's while that is ahead; not one under way, nor another day's, nor a
-        // series', nor where a word of the morning stands.
+        Row{.in = u"映画 9時 土曜", .title = u"映画", .start = "2025-12-13 09:00", .end = "2025-12-13 10:00", .flags = "dt"},
+        Row{.in = u"映画 7時 土曜", .title = u"映画", .start = "2025-12-13 19:00", .end = "2025-12-13 20:00", .flags = "dt"},
+        // A call, medicine or a lesson whose morning is over today is this evening's while that is ahead; not
+        // one under way, nor another day's, nor a series', nor where a word of the morning stands. A meeting's
+        // morning hour is the next morning's.
         Row{.in = u"薬 8時", .title = u"薬", .start = "2025-12-10 20:00", .end = "2025-12-10 21:00", .flags = "t"},
         Row{.in = u"薬 8時", .title = u"薬", .start = "2025-12-11 08:00", .end = "2025-12-11 09:00", .flags = "dt", .now = "2025-12-10 20:30"},
         Row{.in = u"薬 8時", .title = u"薬", .start = "2025-12-10 08:00", .end = "2025-12-10 09:00", .flags = "t", .now = "2025-12-10 07:00"},
         Row{.in = u"英会話 8時 水曜", .title = u"英会話", .start = "2025-12-10 20:00", .end = "2025-12-10 21:00", .flags = "dt"},
         Row{.in = u"英会話 8時 木曜", .title = u"英会話", .start = "2025-12-11 08:00", .end = "2025-12-11 09:00", .flags = "dt"},
-        Row{.in = u"打ち合わせ 6-7時", .title = u"打ち合わせ", .start = "2025-12-10 18:00", .end = "2025-12-10 19:00", .flags = "t", .now = "2025-12-10 17:30"},
+        Row{.in = u"電話 6-7時", .title = u"電話", .start = "2025-12-10 18:00", .end = "2025-12-10 19:00", .flags = "t", .now = "2025-12-10 17:30"},
+        Row{.in = u"打ち合わせ 6-7時", .title = u"打ち合わせ", .start = "2025-12-11 06:00", .end = "2025-12-11 07:00", .flags = "dt", .now = "2025-12-10 17:30"},
         Row{.in = u"電話 9時", .title = u"電話", .start = "2025-12-10 21:00", .end = "2025-12-10 22:00", .flags = "t", .now = "2025-12-10 20:30"},
         Row{.in = u"会議 9時15分", .title = u"会議", .start = "2025-12-11 09:15", .end = "2025-12-11 10:15", .flags = "dt"},
         Row{.in = u"毎日 体操 6時半", .title = u"体操", .start = "2025-12-11 06:30", .end = "2025-12-11 07:30", .flags = "dt", .rule = Rule::daily},
@@ -359,6 +362,70 @@ INSTANTIATE_TEST_SUITE_P(
         Row{.in = u"徹夜 2-5時", .title = u"徹夜", .start = "2025-12-11 02:00", .end = "2025-12-11 05:00", .flags = "dt"},
         // ... unless it would pass an end of the 24-hour clock.
         Row{.in = u"バイト 5時から13時", .title = u"バイト", .start = "2025-12-11 05:00", .end = "2025-12-11 13:00", .flags = "dt"}));
+
+// ---- the kinds of event as a table: each typed in the morning (10:00), the afternoon (15:00) and the evening
+// (20:30), with and without a day; a bare hour is read inside the hours its kind is held, and where both of its
+// readings are, the next one after the moment of typing
+INSTANTIATE_TEST_SUITE_P(
+    KindsOfEvent, Sentences,
+    ::testing::Values(
+        // By day: a morning hour already past with no day named is the next morning's, never tonight's.
+        Row{.in = u"会議 9時", .title = u"会議", .start = "2025-12-11 09:00", .end = "2025-12-11 10:00", .flags = "dt"},
+        Row{.in = u"会議 11時", .title = u"会議", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .flags = "t"},
+        Row{.in = u"会議 11時半", .title = u"会議", .start = "2025-12-11 11:30", .end = "2025-12-11 12:30", .flags = "dt", .now = "2025-12-10 15:00"},
+        Row{.in = u"Standup at 9", .title = u"Standup", .start = "2025-12-11 09:00", .end = "2025-12-11 10:00", .flags = "dt", .now = "2025-12-10 15:00"},
+        Row{.in = u"銀行 9時", .title = u"銀行", .start = "2025-12-11 09:00", .end = "2025-12-11 10:00", .flags = "dt", .now = "2025-12-10 20:30"},
+        Row{.in = u"ゴミ出し 8時 金曜", .title = u"ゴミ出し", .start = "2025-12-12 08:00", .end = "2025-12-12 09:00", .flags = "dt", .now = "2025-12-10 20:30"},
+        Row{.in = u"Dentist at 9", .title = u"Dentist", .start = "2025-12-11 09:00", .end = "2025-12-11 10:00", .flags = "dt"},
+        // Either half: calls, medicine, exercise, lessons and travel take the next one.
+        Row{.in = u"電話 7時", .title = u"電話", .start = "2025-12-10 19:00", .end = "2025-12-10 20:00", .flags = "t"},
+        Row{.in = u"電話 7時", .title = u"電話", .start = "2025-12-10 19:00", .end = "2025-12-10 20:00", .flags = "t", .now = "2025-12-10 15:00"},
+        Row{.in = u"電話 7時", .title = u"電話", .start = "2025-12-11 07:00", .end = "2025-12-11 08:00", .flags = "dt", .now = "2025-12-10 20:30"},
+        Row{.in = u"電話 7時 金曜", .title = u"電話", .start = "2025-12-12 07:00", .end = "2025-12-12 08:00", .flags = "dt", .now = "2025-12-10 20:30"},
+        Row{.in = u"Take meds at 9", .title = u"Take meds", .start = "2025-12-10 21:00", .end = "2025-12-10 22:00", .flags = "t", .now = "2025-12-10 20:30"},
+        Row{.in = u"新幹線 6時", .title = u"新幹線", .start = "2025-12-10 18:00", .end = "2025-12-10 19:00", .flags = "t"},
+        Row{.in = u"Gym 6-7", .title = u"Gym", .start = "2025-12-10 18:00", .end = "2025-12-10 19:00", .flags = "t"},
+        Row{.in = u"Piano lesson at 10 Saturday", .title = u"Piano lesson", .start = "2025-12-13 10:00", .end = "2025-12-13 11:00", .flags = "dt", .now = "2025-12-10 15:00"},
+        // A child's pick-up: the afternoon and the evening, 11 in the morning; a thing's is by day.
+        Row{.in = u"お迎え 6時", .title = u"お迎え", .start = "2025-12-10 18:00", .end = "2025-12-10 19:00", .flags = "t"},
+        Row{.in = u"お迎え 6時", .title = u"お迎え", .start = "2025-12-11 18:00", .end = "2025-12-11 19:00", .flags = "dt", .now = "2025-12-10 20:30"},
+        Row{.in = u"お迎え 11時 幼稚園", .title = u"お迎え 幼稚園", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .flags = "t"},
+        Row{.in = u"Pick up kids at 5", .title = u"Pick up kids", .start = "2025-12-10 17:00", .end = "2025-12-10 18:00", .flags = "t", .now = "2025-12-10 15:00"},
+        Row{.in = u"Pick up Emma at 8 Friday", .title = u"Pick up Emma", .start = "2025-12-12 20:00", .end = "2025-12-12 21:00", .flags = "dt"},
+        Row{.in = u"Pick up dry cleaning at 11", .title = u"Pick up dry cleaning", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .flags = "t"},
+        Row{.in = u"Pick up rental car at 9 Friday", .title = u"Pick up rental car", .start = "2025-12-12 09:00", .end = "2025-12-12 10:00", .flags = "dt"},
+        // The evening: 5 to 11, and with "tonight" a small hour after midnight.
+        Row{.in = u"パーティー 8時 土曜", .title = u"パーティー", .start = "2025-12-13 20:00", .end = "2025-12-13 21:00", .flags = "dt"},
+        Row{.in = u"食事会 7時", .title = u"食事会", .start = "2025-12-11 19:00", .end = "2025-12-11 20:00", .flags = "dt", .now = "2025-12-10 20:30"},
+        Row{.in = u"ライブ 6時半 金曜", .title = u"ライブ", .start = "2025-12-12 18:30", .end = "2025-12-12 19:30", .flags = "dt", .now = "2025-12-10 15:00"},
+        Row{.in = u"Theater 7:30 Saturday", .title = u"Theater", .start = "2025-12-13 19:30", .end = "2025-12-13 20:30", .flags = "dt"},
+        Row{.in = u"Drinks at 2 tonight", .title = u"Drinks", .start = "2025-12-11 02:00", .end = "2025-12-11 03:00", .flags = "dt", .now = "2025-12-10 20:30"},
+        Row{.in = u"夜の部 7時", .title = u"夜の部", .start = "2025-12-10 19:00", .end = "2025-12-10 20:00", .flags = "t"},
+        // "night" in the event's name places its evening, not the next day's small hours.
+        Row{.in = u"Game night at 4 Saturday", .title = u"Game night", .start = "2025-12-13 16:00", .end = "2025-12-13 17:00", .flags = "dt"},
+        Row{.in = u"Night class at 7 Monday", .title = u"Night class", .start = "2025-12-15 19:00", .end = "2025-12-15 20:00", .flags = "dt"},
+        // Films: 9 to 11 in the morning, 1 to 8 after noon.
+        Row{.in = u"映画 10時 土曜", .title = u"映画", .start = "2025-12-13 10:00", .end = "2025-12-13 11:00", .flags = "dt", .now = "2025-12-10 20:30"},
+        Row{.in = u"映画 7時", .title = u"映画", .start = "2025-12-10 19:00", .end = "2025-12-10 20:00", .flags = "t", .now = "2025-12-10 15:00"},
+        Row{.in = u"Movie with kids at 10 Saturday", .title = u"Movie with kids", .start = "2025-12-13 10:00", .end = "2025-12-13 11:00", .flags = "dt"},
+        // The night and the early morning: the small hours as written; an alarm to mend wakes nobody.
+        Row{.in = u"深夜バイト 1時", .title = u"深夜バイト", .start = "2025-12-11 01:00", .end = "2025-12-11 02:00", .flags = "dt", .now = "2025-12-10 20:30"},
+        Row{.in = u"Alarm 5:30", .title = u"Alarm", .start = "2025-12-11 05:30", .end = "2025-12-11 06:30", .flags = "dt", .now = "2025-12-10 15:00"},
+        Row{.in = u"Alarm system repair at 3 Friday", .title = u"Alarm system repair", .start = "2025-12-12 15:00", .end = "2025-12-12 16:00", .flags = "dt"},
+        // A task or an activity about a gathering, a meal or an evening out, glued or with words between, is
+        // the event, and its kind decides; booking a meal is for the meal's hour.
+        Row{.in = u"忘年会 ゴルフ 8時 土曜", .title = u"忘年会 ゴルフ", .start = "2025-12-13 08:00", .end = "2025-12-13 09:00", .flags = "dt"},
+        Row{.in = u"夕食の買い出し 10時", .title = u"夕食の買い出し", .start = "2025-12-11 10:00", .end = "2025-12-11 11:00", .flags = "dt", .now = "2025-12-10 15:00"},
+        Row{.in = u"Dinner party shopping at 10 Saturday", .title = u"Dinner party shopping", .start = "2025-12-13 10:00", .end = "2025-12-13 11:00", .flags = "dt"},
+        Row{.in = u"Buy concert tickets at 10 Friday", .title = u"Buy concert tickets", .start = "2025-12-12 10:00", .end = "2025-12-12 11:00", .flags = "dt"},
+        Row{.in = u"塾の面談 11時 土曜", .title = u"塾の面談", .start = "2025-12-13 11:00", .end = "2025-12-13 12:00", .flags = "dt"},
+        Row{.in = u"学童 保護者会 10時 土曜", .title = u"学童 保護者会", .start = "2025-12-13 10:00", .end = "2025-12-13 11:00", .flags = "dt"},
+        Row{.in = u"映画 チケット 予約 10時", .title = u"映画 チケット 予約", .start = "2025-12-11 10:00", .end = "2025-12-11 11:00", .flags = "dt", .now = "2025-12-10 20:30"},
+        Row{.in = u"Drop off kids at daycare at 8 tomorrow", .title = u"Drop off kids", .start = "2025-12-11 08:00", .end = "2025-12-11 09:00", .flags = "dt", .location = u"daycare"},
+        Row{.in = u"Dinner reservation at 7", .title = u"Dinner reservation", .start = "2025-12-10 19:00", .end = "2025-12-10 20:00", .flags = "t"},
+        // A number after a label word stays in the title before "tonight" too.
+        Row{.in = u"Game 2 tonight", .title = u"Game 2", .start = "2025-12-10 19:00", .end = "2025-12-10 20:00", .flags = "d"},
+        Row{.in = u"Round 3 tonight", .title = u"Round 3", .start = "2025-12-10 19:00", .end = "2025-12-10 20:00", .flags = "d"}));
 
 // ---- dashes and waves that input methods write between two numbers join a range as "-" does, full-width
 // digits and colons read as ASCII (as mozc converts «15-16時»)

@@ -3,6 +3,7 @@
 
 #include "support/update_archives.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -82,6 +83,20 @@ TEST_F(ZipExtractionTest, RefusesUnsafeEntriesBeforeWritingAnything) {
         EXPECT_EQ(writtenFiles(), (QStringList{QStringLiteral("out"), QStringLiteral("out/inner")}))
             << c.what;
     }
+}
+
+TEST_F(ZipExtractionTest, UnpacksNamesThatQtWouldReadAsResourcesInsideTheFolder) {
+    // Qt takes a path starting with ':' for a resource, absolute: such a name must not be resolved against
+    // the working folder.
+    const QString name = QStringLiteral(":::escaped-%1").arg(QCoreApplication::applicationPid());
+    ASSERT_TRUE(
+        writeZip(archive(), {ZipEntry::file(name, "x"), ZipEntry::file(QStringLiteral(":dir/:f"), "y")}));
+    EXPECT_EQ(ZipExtraction::extract(archive(), target()), std::nullopt);
+    EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath(QStringLiteral("./") + name)));
+    EXPECT_EQ(
+        writtenFiles(),
+        (QStringList{QStringLiteral("out"), QStringLiteral("out/inner"), QStringLiteral("out/inner/") + name,
+                     QStringLiteral("out/inner/:dir"), QStringLiteral("out/inner/:dir/:f")}));
 }
 
 TEST_F(ZipExtractionTest, StopsAtTheEntryAndSizeLimits) {

@@ -309,13 +309,16 @@ TEST_F(GoogleSeriesChangesTest, EveryWriteAfterTheFirstIsReportedInTheApplicatio
         QString message;    // empty: none
         QStringList room7;  // what shows on the day of the Room 7 occurrence afterwards
     } rows[] = {
-        {"all events: the occurrence refused", "en", RepeatScope::allEvents,
+        // Busy: kept for the next sync, and shown at its place as it is to be meanwhile.
+        {"all events: the occurrence answered busy",
+         "en",
+         RepeatScope::allEvents,
          [](FakeGoogleServer& google, const QString& seriesId) {
              google.failNext({"PATCH", kEvents + seriesId + "_", true, {}, {}}, 500);
          },
-         "All events were changed, but these events could not keep what they have of their own: "
-         "“Meeting” on Mon, Mar 25, 2024. Google is busy. Please try again in a moment.",
-         kNotKept},
+         "All events were changed. The rest of the change to these events will be written at the next "
+         "sync: “Meeting” on Mon, Mar 25, 2024. Google is busy.",
+         {movedRoom7}},
         {"all events: the occurrence refused, in Japanese", "ja", RepeatScope::allEvents,
          [](FakeGoogleServer& google, const QString& seriesId) {
              google.failNext({"PATCH", kEvents + seriesId + "_", true, {}, {}}, 403);

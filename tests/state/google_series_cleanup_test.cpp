@@ -97,6 +97,9 @@ TEST_F(GoogleSeriesCleanupTest, AnAnswerToTryLaterLeavesTheCleanUpForTheSyncAfte
         EXPECT_EQ(shown(*state), kMovedWithRoom7) << "the old record stays hidden";
 
         m_google.clearFaults();
+        awaitTask(state->syncIfStale(0));
+        EXPECT_EQ(storedCleanUps().size(), 1) << "the second answer to try later in a row: two minutes";
+        m_clock.advance(120);
         expectFinishedBySync(*state, kMovedWithRoom7);
     }
 }
@@ -226,6 +229,9 @@ TEST_F(GoogleSeriesCleanupTest, ASecondChangeBeforeTheSyncFinishesOrTakesOverThe
         awaitTask(state->refresh(true));
         EXPECT_EQ(shown(*state), row.shown) << "after a reload";
         state->errorMessage = std::nullopt;
+        if (row.refusedAgain) {
+            m_clock.advance(120);  // a second busy answer in a row: the syncs wait two minutes
+        }
         expectFinishedBySync(*state, row.shown, row.shown != kAsSeeded);
     }
 }
@@ -328,7 +334,7 @@ TEST_F(GoogleSeriesCleanupTest, ACleanUpKeptByAnEarlierVersionIsFinishedAfterARe
         ASSERT_EQ(kept.size(), 1);
         QJsonObject entry = kept.first().toObject();
         EXPECT_EQ(entry.value("stage").toString(), "placed");
-        for (const char* key : {"stage", "carries", "originalAllDay"}) {
+        for (const char* key : {"stage", "carries", "originalAllDay", "placeKnown"}) {
             entry.remove(key);
         }
         entry.insert("placed", true);
@@ -350,7 +356,8 @@ TEST_F(GoogleSeriesCleanupTest, ACleanUpKeptByAnEarlierVersionIsFinishedAfterARe
 
 // Another device changes or deletes an occurrence that has no record of its own after the series'
 // occurrences were read and before the series is written: what it did goes with the occurrence to its
-// place, for all events and for this and the following, the occurrence the user dragged too, and nothing
+// place, for all events and for this and the following, dragged or made all-day in the editor, the
+// occurrence the user dragged too, and nothing
 // stays under the old start, whichever listing Google gives of records under starts no longer made.
 TEST_F(GoogleSeriesCleanupTest, AnotherDevicesChangeToAnOrdinaryOccurrenceMeanwhileGoesWithIt) {
     const QString room9 = "03-19 Tue 10:00-11:00 | Meeting | Room 9 |  | 15";
@@ -359,23 +366,41 @@ TEST_F(GoogleSeriesCleanupTest, AnotherDevicesChangeToAnOrdinaryOccurrenceMeanwh
         lines.removeAt(index);
         return lines;
     };
+    // Made all-day in the editor from 11 March: Room 7 keeps its own time on its day.
+    const SeriesChange allDay = inEditor([](EventEditorModel& m) { m.editAllDay(true); });
+    const QStringList allDayWithRoom7{"03-04 Mon all day | Meeting | Hall |  | 15",
+                                      "03-11 Mon all day | Meeting | Hall |  | 15",
+                                      "03-18 Mon all day | Meeting | Hall |  | 15",
+                                      "03-25 Mon 10:00-12:00 | Meeting | Room 7 | bring laptops | 60",
+                                      "04-01 Mon all day | Meeting | Hall |  | 15",
+                                      "04-08 Mon all day | Meeting | Hall |  | 15"};
+    const QString allDayRoom9 = "03-18 Mon all day | Meeting | Room 9 |  | 15";
+    const QStringList allDayFollowing = replaced(allDayWithRoom7, allDayWithRoom7[0], kAsSeeded[0]);
     const struct {
         const char* name;
+        SeriesChange change;
         RepeatScope scope;
         QDate day;     // the occurrence the other device changes
         bool deleted;  // else moved to Room 9
         QStringList shown;
     } rows[] = {
-        {"all events: 18 March to Room 9", RepeatScope::allEvents, QDate(2024, 3, 18), false,
-         replaced(kMovedWithRoom7, kMovedWithRoom7[2], room9)},
-        {"all events: 18 March deleted", RepeatScope::allEvents, QDate(2024, 3, 18), true,
-         without(kMovedWithRoom7, 2)},
-        {"all events: the dragged occurrence to Room 9", RepeatScope::allEvents, QDate(2024, 3, 11), false,
+        {"all events: 18 March to Room 9", droppedDaysLater(1), RepeatScope::allEvents, QDate(2024, 3, 18),
+         false, replaced(kMovedWithRoom7, kMovedWithRoom7[2], room9)},
+        {"all events: 18 March deleted", droppedDaysLater(1), RepeatScope::allEvents, QDate(2024, 3, 18),
+         true, without(kMovedWithRoom7, 2)},
+        {"all events: the dragged occurrence to Room 9", droppedDaysLater(1), RepeatScope::allEvents,
+         QDate(2024, 3, 11), false,
          replaced(kMovedWithRoom7, kMovedWithRoom7[1], "03-12 Tue 10:00-11:00 | Meeting | Room 9 |  | 15")},
-        {"following: 18 March to Room 9", RepeatScope::thisAndFollowing, QDate(2024, 3, 18), false,
-         replaced(following, following[2], room9)},
-        {"following: 18 March deleted", RepeatScope::thisAndFollowing, QDate(2024, 3, 18), true,
-         without(following, 2)},
+        {"following: 18 March to Room 9", droppedDaysLater(1), RepeatScope::thisAndFollowing,
+         QDate(2024, 3, 18), false, replaced(following, following[2], room9)},
+        {"following: 18 March deleted", droppedDaysLater(1), RepeatScope::thisAndFollowing,
+         QDate(2024, 3, 18), true, without(following, 2)},
+        {"all events made all-day: 18 March to Room 9", allDay, RepeatScope::allEvents, QDate(2024, 3, 18),
+         false, replaced(allDayWithRoom7, allDayWithRoom7[2], allDayRoom9)},
+        {"all events made all-day: 18 March deleted", allDay, RepeatScope::allEvents, QDate(2024, 3, 18),
+         true, without(allDayWithRoom7, 2)},
+        {"following made all-day: 18 March to Room 9", allDay, RepeatScope::thisAndFollowing,
+         QDate(2024, 3, 18), false, replaced(allDayFollowing, allDayFollowing[2], allDayRoom9)},
     };
     for (const OrphanListing& mode : kOrphanListings) {
         SCOPED_TRACE(mode.name);
@@ -394,7 +419,7 @@ TEST_F(GoogleSeriesCleanupTest, AnotherDevicesChangeToAnOrdinaryOccurrenceMeanwh
                     }
                 });
             mark();
-            droppedDaysLater(1)(*state, occurrenceOn(*state, QDate(2024, 3, 11)), row.scope);
+            row.change(*state, occurrenceOn(*state, QDate(2024, 3, 11)), row.scope);
             EXPECT_FALSE(state->errorMessage->has_value()) << state->errorMessage.value()->toStdString();
             EXPECT_EQ(unconditionalSinceMark(), QStringList());
             awaitTask(state->refresh(true));

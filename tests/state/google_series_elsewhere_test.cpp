@@ -140,16 +140,14 @@ TEST_F(GoogleSeriesElsewhereTest, AChangeElsewhereThatCannotGoToItsPlaceIsNamed)
          "en",
          true,
          "All events were changed. These events were deleted on another device meanwhile, but could not be "
-         "deleted on their new day: “Meeting” on Tue, Mar 26, 2024. Google is busy. Please try again in a "
-         "moment.",
+         "deleted on their new day: “Meeting” on Tue, Mar 26, 2024. Google did not accept it.",
          {"03-26 Tue 10:00-11:00 | Meeting | Hall |  | 15"}},
         {"deleted, in Japanese",
          "ja",
          true,
          "すべての予定を変更しました。以下の予定は変更の途中で別の端末で削除されましたが、移動先の日で削除で"
          "きません"
-         "でした: 2024年3月26日(火) の「Meeting」。Google "
-         "が混み合っています。しばらくしてからもう一度お試しください。",
+         "でした: 2024年3月26日(火) の「Meeting」。Google が受け付けませんでした。",
          {"03-26 Tue 10:00-11:00 | Meeting | Hall |  | 15"}},
     };
     for (const auto& row : rows) {
@@ -159,8 +157,9 @@ TEST_F(GoogleSeriesElsewhereTest, AChangeElsewhereThatCannotGoToItsPlaceIsNamed)
         const bool deleted = row.deleted;
         m_google.afterDoingNext(GoogleRequestMatch::to("PATCH", seriesPath()), [this, deleted] {
             doElsewhere(deleted ? Elsewhere::deleted : Elsewhere::toRoom9);
-            // The occurrence's place, 26 March, refuses what is to be written there.
-            m_google.failNext({deleted ? "DELETE" : "PATCH", seriesPath() + "_", true, {}, {}}, 503);
+            // The occurrence's place, 26 March, refuses what is to be written there, for good (an answer to
+            // try later leaves it for the next sync: google_series_finishing_test.cpp).
+            m_google.failNext({deleted ? "DELETE" : "PATCH", seriesPath() + "_", true, {}, {}}, 400);
         });
         droppedDaysLater(1)(*state, occurrenceOn(*state, QDate(2024, 3, 11)), RepeatScope::allEvents);
         EXPECT_EQ(state->errorMessage.value().value_or(QString()), row.message);

@@ -47,6 +47,15 @@ protected:
         }
         return found;
     }
+    // How many records Google holds in `location` that are not deleted.
+    [[nodiscard]] int liveRecordsIn(const QString& location) const {
+        int count = 0;
+        for (const QJsonObject& stored : m_google.storedEvents(kA, kA)) {
+            count +=
+                !fake_google::isCancelled(stored) && stored.value("location").toString() == location ? 1 : 0;
+        }
+        return count;
+    }
     // The events the state shows, in the order of their starts.
     static QList<CalendarEvent> inOrder(const AppState& state) {
         QList<CalendarEvent> events = state.events.value();

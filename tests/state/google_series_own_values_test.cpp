@@ -68,6 +68,16 @@ QString describe(const std::optional<QJsonObject>& stored) {
         .join(" | ");
 }
 
+// Made timed again in the editor, 10:00-11:00 on its day.
+SeriesChange timedAtTen() {
+    return inEditor([](EventEditorModel& m) {
+        const QDate day = m.start.value().toTimeZone(kTokyo).date();
+        m.editAllDay(false);
+        m.editStart(QDateTime(day, QTime(10, 0), kTokyo));
+        m.editEnd(QDateTime(day, QTime(11, 0), kTokyo));
+    });
+}
+
 class GoogleSeriesOwnValuesTest : public GoogleSeriesFixture {
 protected:
     // What Google holds of the occurrence the state shows on `day`.
@@ -77,6 +87,15 @@ protected:
     }
     // The occurrences the state shows: one a week, whatever their titles.
     [[nodiscard]] static int shownCount(const AppState& state) { return int(state.events.value().size()); }
+    // One occurrence a week, none lost or doubled, and no day twice.
+    static void expectOneAWeek(const AppState& state) {
+        QSet<QDate> days;
+        for (const CalendarEvent& event : state.events.value()) {
+            days.insert(event.start.toTimeZone(kTokyo).date());
+        }
+        EXPECT_EQ(shownCount(state), 6) << "one a week, none lost or doubled";
+        EXPECT_EQ(days.size(), 6) << "no day shows twice";
+    }
 };
 
 // "All events" writes into the series only what the user changed: a typed title, an alert in place of the
@@ -198,12 +217,7 @@ TEST_F(GoogleSeriesOwnValuesTest, MadeAllDayForAllEventsEachOccurrenceKeepsItsOw
                       firstDay.toString("MM-dd") + " all day");
             awaitTask(state->refresh(true));
             EXPECT_EQ(storedOn(*state, eleventh), row.changed);
-            EXPECT_EQ(shownCount(*state), 6) << "one a week, none lost or doubled";
-            QSet<QDate> days;
-            for (const CalendarEvent& event : state->events.value()) {
-                days.insert(event.start.toTimeZone(kTokyo).date());
-            }
-            EXPECT_EQ(days.size(), 6) << "no day shows twice";
+            expectOneAWeek(*state);
         }
     }
 }
@@ -217,12 +231,7 @@ TEST_F(GoogleSeriesOwnValuesTest, MadeTimedForAllEventsEachOccurrenceKeepsItsOwn
     const QJsonObject inRoomB{{"originalStartTime", QJsonObject{{"date", "2024-03-11"}}},
                               {"location", "Room B"},
                               {"description", "this week only"}};
-    const SeriesChange timed = inEditor([](EventEditorModel& m) {
-        const QDate day = m.start.value().toTimeZone(kTokyo).date();
-        m.editAllDay(false);
-        m.editStart(QDateTime(day, QTime(10, 0), kTokyo));
-        m.editEnd(QDateTime(day, QTime(11, 0), kTokyo));
-    });
+    const SeriesChange timed = timedAtTen();
     const QDate eleventh(2024, 3, 11);
     for (const OrphanListing& mode : kOrphanListings) {
         SCOPED_TRACE(mode.name);
@@ -242,12 +251,58 @@ TEST_F(GoogleSeriesOwnValuesTest, MadeTimedForAllEventsEachOccurrenceKeepsItsOwn
             awaitTask(state->refresh(true));
             EXPECT_EQ(storedOn(*state, eleventh),
                       "Team meeting | Room B | this week only | 03-11 10:00-11:00 | 15");
-            QSet<QDate> days;
-            for (const CalendarEvent& event : state->events.value()) {
-                days.insert(event.start.toTimeZone(kTokyo).date());
-            }
-            EXPECT_EQ(shownCount(*state), 6) << "one a week, none lost or doubled";
-            EXPECT_EQ(days.size(), 6) << "no day shows twice";
+            expectOneAWeek(*state);
+        }
+    }
+    m_google.setOrphanedExceptions(FakeGoogleServer::OrphanedExceptions::listed);
+}
+
+// Made all-day for all events and then timed again for all events, from the first occurrence or from the
+// one in Room B: the record the first change removed under the old time stands for no deletion, so the
+// series takes no exclusion for that day and nothing is reported; Room B keeps its occurrence once, and
+// Google holds one live record of it, whichever listing Google gives.
+TEST_F(GoogleSeriesOwnValuesTest, MadeAllDayAndTimedAgainEachOccurrenceKeepsItsOwnRecordOnce) {
+    const SeriesChange allDay = inEditor([](EventEditorModel& m) { m.editAllDay(true); });
+    const SeriesChange timed = timedAtTen();
+    const QDate first(2024, 3, 4);
+    const QDate eleventh(2024, 3, 11);
+    const struct {
+        const char* name;
+        QDate allDayFrom;
+        QDate timedFrom;
+        QString changed;  // the occurrence of the 11th as Google holds it at the end
+    } rows[] = {
+        {"both from the first", first, first,
+         "Team meeting | Room B | this week only | 03-11 10:00-12:00 | 60"},
+        {"all-day from the first, timed from the 11th", first, eleventh,
+         "Team meeting | Room B | this week only | 03-11 10:00-11:00 | 60"},
+        {"both from the 11th", eleventh, eleventh,
+         "Team meeting | Room B | this week only | 03-11 10:00-11:00 | 60"},
+        // All-day with its series, it has no times of its own: it takes the series' again.
+        {"all-day from the 11th, timed from the first", eleventh, first,
+         "Team meeting | Room B | this week only | 03-11 10:00-11:00 | 60"},
+    };
+    for (const OrphanListing& mode : kOrphanListings) {
+        SCOPED_TRACE(mode.name);
+        m_google.setOrphanedExceptions(mode.orphans);
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.name);
+            clearServer();
+            auto state = stateOver(kTeamSeries, {kLongerInRoomB});
+            allDay(*state, shownOn(*state, row.allDayFrom).value(), RepeatScope::allEvents);
+            EXPECT_EQ(state->errorMessage.value().value_or(QString()), QString());
+            awaitTask(state->refresh(true));
+            timed(*state, shownOn(*state, row.timedFrom).value(), RepeatScope::allEvents);
+            EXPECT_EQ(state->errorMessage.value().value_or(QString()), QString());
+
+            const QList<QJsonObject> series = liveSeries();
+            ASSERT_EQ(series.size(), 1);
+            EXPECT_EQ(series.first().value("recurrence").toArray(), QJsonArray{"RRULE:FREQ=WEEKLY;COUNT=6"})
+                << "no day excluded";
+            EXPECT_EQ(liveRecordsIn("Room B"), 1);
+            awaitTask(state->refresh(true));
+            EXPECT_EQ(storedOn(*state, eleventh), row.changed);
+            expectOneAWeek(*state);
         }
     }
     m_google.setOrphanedExceptions(FakeGoogleServer::OrphanedExceptions::listed);

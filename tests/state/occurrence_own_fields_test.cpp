@@ -4,6 +4,7 @@
 // The field of its own stays; every field it shares with the series takes the series' change.
 #include "event_changes_fixture.h"
 
+#include "support/fake_google_records.h"
 #include "support/qstring_printer.h"
 
 #include <QDir>

@@ -2,6 +2,7 @@
 #include "behaviour_fakes.h"
 #include "foundation/sync_log.h"
 #include "platform/lifecycle_events.h"
+#include "state/carried_occurrences.h"
 #include "state/maintenance_controller.h"
 #include "support/locale_scopes.h"
 #include "support/patience.h"
@@ -12,6 +13,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTest>
 #include <QThreadPool>
@@ -204,6 +207,27 @@ TEST_F(StartupTest, RunsItsStepsInOrder) {
                     .match(firstLine)
                     .hasMatch())
         << firstLine.toStdString();
+}
+
+// A change of a Google series that the last run left for a later sync (Google was busy, or the
+// application left) is taken up by a sync right after the first load, not a minute on.
+TEST_F(StartupTest, AChangeOfASeriesLeftForALaterSyncIsTakenUpAtStart) {
+    CarriedOccurrence entry;
+    entry.id = QStringLiteral("left-by-the-last-run");
+    entry.account = entry.calendarId = QStringLiteral("a@example.com");
+    entry.seriesId = QStringLiteral("series");
+    entry.seriesStart = entry.place = entry.original = QDateTime(QDate(2024, 3, 5), QTime(1, 0), Qt::UTC);
+    entry.stage = CarriedOccurrence::Stage::toPlace;
+    writeDataFile(QStringLiteral("google_series_cleanups.json"),
+                  QJsonDocument(QJsonArray{toJson(entry)}).toJson());
+    m_log.clear();
+    runStart();
+    const qsizetype firstLoad = m_log.indexOf(QStringLiteral("refresh force=0"));
+    ASSERT_GE(firstLoad, 0);
+    EXPECT_EQ(m_log.mid(firstLoad, 3),
+              (QStringList{QStringLiteral("refresh force=0"), QStringLiteral("refresh force=1"),
+                           QStringLiteral("startDebugSnapshotPolling")}));
+    EXPECT_EQ(CarriedOccurrences::of(*m_state).all().size(), 1) << "no answer: kept for the next sync";
 }
 
 TEST_F(StartupTest, AsksForLocalAccessOnlyWhenTheLocalCalendarsAreShown) {

@@ -167,9 +167,11 @@ TEST_F(AgendaViewTest, TheRowsMenuAndHoverCard) {
 
     EventHoverPreview& preview = EventHoverPreview::shared();
     time_grid_test::moveTo(viewport, middleOf(QStringLiteral("E Standup")), Qt::NoButton);
-    ASSERT_TRUE(QTest::qWaitFor([&preview] { return preview.isPanelVisible(); }, kTestPatienceMs));
+    passHoverDelays();
+    ASSERT_TRUE(preview.isPanelVisible());
     m_agenda->hide();
-    EXPECT_TRUE(QTest::qWaitFor([&preview] { return !preview.isPanelVisible(); }, kTestPatienceMs));
+    passHoverDelays();
+    EXPECT_FALSE(preview.isPanelVisible());
     EventHoverPreview::shared().pointerPosition = [] { return QCursor::pos(); };
 }
 

@@ -2,6 +2,7 @@
 // the name sheet that saves and renames sets, as stored under "calendarSets".
 #include "state/state_fakes.h"
 #include "support/locale_scopes.h"
+#include "support/patience.h"
 
 #include "views/calendar_set_menu.h"
 #include "views/style/app_palette.h"
@@ -102,7 +103,7 @@ TEST_F(CalendarSetMenuTest, SavingANewSetClosesTheSheetOnTheFirstReturn) {
     QTest::keyClick(shown->nameField(), Qt::Key_Return);
     m_menu->saveSheet();  // a second Return reaching the sheet before it is gone
     EXPECT_FALSE(m_menu->showingNameSheet());
-    QTRY_VERIFY(!m_menu->nameSheet());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_menu->nameSheet(); }, kTestPatienceMs));
 
     ASSERT_EQ(stored().size(), 1);
     const QJsonObject set = stored().first().toObject();

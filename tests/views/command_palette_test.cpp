@@ -140,7 +140,8 @@ TEST_F(CommandPaletteTest, TheEventRowShowsWhatReturnSaves) {
         QDateTime start;
     };
     const QTimeZone tokyo("Asia/Tokyo");
-    const QDateTime noon(QDate(2026, 4, 15), QTime(12, 0), tokyo);  // a Wednesday
+    const QDateTime morning(QDate(2026, 4, 15), QTime(10, 0), tokyo);  // a Wednesday
+    const QDateTime noon(QDate(2026, 4, 15), QTime(12, 0), tokyo);
     const QDateTime tenAtNight(QDate(2026, 4, 15), QTime(22, 0), tokyo);
     const Case cases[] = {
         {"Call mon.chen@example.com at 3pm", noon, "Call mon.chen@example.com",
@@ -190,6 +191,26 @@ TEST_F(CommandPaletteTest, TheEventRowShowsWhatReturnSaves) {
         {"Submit report by 5 Friday", noon, "Submit report",
          QDateTime(QDate(2026, 4, 17), QTime(17, 0), tokyo)},
         {"Table for 4 Saturday", noon, "Table for 4", QDateTime(QDate(2026, 4, 18), QTime(10, 0), tokyo)},
+        // A bare hour falls in the hours its kind of event is held, typed in the morning, at noon or at
+        // night: a meeting's or an errand's morning by day, a call's the next one, a child's pick-up and the
+        // evening's their own, a task about an evening out by day; a number after a label word stays.
+        {"かいぎ>会議| |１０じ>１０時", tenAtNight, "会議",
+         QDateTime(QDate(2026, 4, 16), QTime(10, 0), tokyo)},
+        {"Meeting at 10", noon, "Meeting", QDateTime(QDate(2026, 4, 16), QTime(10, 0), tokyo)},
+        {"でんわ>電話| |７じ>７時", noon, "電話", QDateTime(QDate(2026, 4, 15), QTime(19, 0), tokyo)},
+        {"でんわ>電話| |７じ>７時", tenAtNight, "電話", QDateTime(QDate(2026, 4, 16), QTime(7, 0), tokyo)},
+        {"おむかえ>お迎え| |１１じ>１１時| |ようちえん>幼稚園", morning, "お迎え 幼稚園",
+         QDateTime(QDate(2026, 4, 15), QTime(11, 0), tokyo)},
+        {"Pick up prescription at 10 tomorrow", noon, "Pick up prescription",
+         QDateTime(QDate(2026, 4, 16), QTime(10, 0), tokyo)},
+        {"Daycare at 8 tomorrow", morning, "Daycare", QDateTime(QDate(2026, 4, 16), QTime(8, 0), tokyo)},
+        {"らいぶ>ライブ| |６じはん>６時半| |きんよう>金曜", morning, "ライブ",
+         QDateTime(QDate(2026, 4, 17), QTime(18, 30), tokyo)},
+        {"じゅく>塾|の|めんだん>面談| |１１じ>１１時| |どよう>土曜", morning, "塾の面談",
+         QDateTime(QDate(2026, 4, 18), QTime(11, 0), tokyo)},
+        {"えいが>映画| |ちけっと>チケット| |よやく>予約| |１０じ>１０時", tenAtNight, "映画 チケット 予約",
+         QDateTime(QDate(2026, 4, 16), QTime(10, 0), tokyo)},
+        {"Round 3 tonight", noon, "Round 3", QDateTime(QDate(2026, 4, 15), QTime(19, 0), tokyo)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

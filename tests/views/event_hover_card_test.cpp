@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QScreen>
 #include <QTest>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -154,6 +153,11 @@ protected:
             return EventHoverInfo{event, std::nullopt, 1, 0, std::nullopt};
         };
     }
+    // Moves the test's clock on and lets every delay that has run out by it act.
+    void passMs(int ms) {
+        m_clock.set(m_clock.now().addMSecs(ms));
+        m_preview.runDueDelays();
+    }
     static CalendarEvent other() {
         CalendarEvent event = meeting();
         event.id = QStringLiteral("other");
@@ -168,24 +172,27 @@ protected:
 };
 
 TEST_F(EventHoverPreviewTest, ShowsAfterTheDelayOnlyWhileThePointerRests) {
-    // No events are processed between the calls below, so the delay's timer cannot run out on a slow
-    // machine in the middle of a step.
+    // Both delays run on the test's clock: only moving it lets one run out, however slowly the machine
+    // runs the steps between.
     m_preview.show(meeting(), builderFor(meeting()));
     EXPECT_TRUE(m_preview.isWaiting());
-    EXPECT_GT(m_preview.waitingMs(), 300);
+    EXPECT_EQ(m_preview.waitingMs(), EventHoverPreview::kShowDelayMs);
     m_preview.hide();
     EXPECT_FALSE(m_preview.isWaiting());
-    QTest::qWait(EventHoverPreview::kShowDelayMs + 100);
+    passMs(EventHoverPreview::kShowDelayMs + 100);
     EXPECT_EQ(m_built, 0) << "left before the delay: the builder never ran";
     EXPECT_FALSE(m_preview.isPanelVisible());
 
     // Entering the same event again while it waits does not restart the delay.
     m_preview.show(meeting(), builderFor(meeting()));
-    const int waiting = m_preview.waitingMs();
-    QThread::msleep(30);
+    passMs(30);
     m_preview.show(meeting(), builderFor(meeting()));
-    EXPECT_LT(m_preview.waitingMs(), waiting);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return m_preview.isPanelVisible(); }, kTestPatienceMs));
+    EXPECT_EQ(m_preview.waitingMs(), EventHoverPreview::kShowDelayMs - 30);
+    passMs(EventHoverPreview::kShowDelayMs - 31);
+    EXPECT_FALSE(m_preview.isPanelVisible()) << "a millisecond before the delay runs out";
+    EXPECT_EQ(m_built, 0);
+    passMs(1);
+    EXPECT_TRUE(m_preview.isPanelVisible());
     EXPECT_EQ(m_built, 1);
     EXPECT_EQ(m_preview.shownKey(), meeting().eventKey());
 
@@ -206,22 +213,37 @@ TEST_F(EventHoverPreviewTest, ShowsAfterTheDelayOnlyWhileThePointerRests) {
     // Leaving and coming back within the hide delay keeps the card.
     m_preview.hide();
     EXPECT_TRUE(m_preview.isHiding());
+    passMs(EventHoverPreview::kHideDelayMs - 1);
+    EXPECT_TRUE(m_preview.isPanelVisible());
     m_preview.show(other(), builderFor(other()));
     EXPECT_FALSE(m_preview.isHiding());
-    QTest::qWait(EventHoverPreview::kHideDelayMs + 50);
+    passMs(EventHoverPreview::kHideDelayMs + 50);
     EXPECT_TRUE(m_preview.isPanelVisible());
     EXPECT_EQ(m_built, 2) << "the card on screen is not built again";
 
     m_preview.hide();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_preview.isPanelVisible(); }, kTestPatienceMs));
+    passMs(EventHoverPreview::kHideDelayMs);
+    EXPECT_FALSE(m_preview.isPanelVisible());
     EXPECT_FALSE(m_preview.shownKey().has_value());
+}
+
+TEST_F(EventHoverPreviewTest, TheDelaysWakeUpByThemselvesOnceTheClockHasPassedThem) {
+    // The preview's own wake-ups, not only a test's nudge, show and remove the card.
+    m_preview.show(meeting(), builderFor(meeting()));
+    m_clock.set(m_clock.now().addMSecs(EventHoverPreview::kShowDelayMs));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_preview.isPanelVisible(); }, kTestPatienceMs));
+    m_preview.hide();
+    m_clock.set(m_clock.now().addMSecs(EventHoverPreview::kHideDelayMs));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_preview.isPanelVisible(); }, kTestPatienceMs));
+    EXPECT_EQ(m_built, 1);
 }
 
 TEST_F(EventHoverPreviewTest, TheCardStaysInsideTheScreenBesideThePointer) {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     m_pointer = QPoint(area.right() - 20, area.bottom() - 20);
     m_preview.show(meeting(), builderFor(meeting()));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return m_preview.isPanelVisible(); }, kTestPatienceMs));
+    passMs(EventHoverPreview::kShowDelayMs);
+    ASSERT_TRUE(m_preview.isPanelVisible());
     const QRect frame = m_preview.panel()->geometry();
     EXPECT_EQ(frame.right(), m_pointer.x() - 16 - 1) << "left of the pointer";
     EXPECT_EQ(frame.bottom(), m_pointer.y() - 16 - 1) << "above the pointer";

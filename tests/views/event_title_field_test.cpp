@@ -2,10 +2,10 @@
 // when it is committed, Return and Escape, text set by its owner, the delayed focus and the ellipsis.
 #include "views/editor/event_title_field.h"
 #include "support/patience.h"
+#include "support/settable_clock.h"
 
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -172,25 +172,27 @@ TEST_F(EventTitleFieldTest, FocusComesAMomentAfterTheFieldIsMadeAndOnlyWhenAsked
     window.activateWindow();
     other->setFocus();
 
-    QElapsedTimer clock;
-    clock.start();
+    // The delay runs on the test's clock, so "not at once" holds however slowly the steps run.
+    SettableClock clock(QDateTime(QDate(2024, 3, 5), QTime(9, 0), Qt::UTC));
+    const QDateTime made = clock.now();
     auto* eager = new EventTitleField(true, &window);
     layout->addWidget(eager);
     eager->show();
     QApplication::processEvents();
-    if (clock.elapsed() < EventTitleField::kFocusDelayMs * 9 / 10) {  // a slow machine may be past it
-        EXPECT_FALSE(eager->hasFocus()) << "not at once";
-    }
+    clock.set(made.addMSecs(EventTitleField::kFocusDelayMs - 1));
+    eager->runDueDelays();
+    QApplication::processEvents();
+    EXPECT_FALSE(eager->hasFocus()) << "not at once";
+    clock.set(made.addMSecs(EventTitleField::kFocusDelayMs));
+    eager->runDueDelays();
     ASSERT_TRUE(QTest::qWaitFor([&] { return eager->hasFocus(); }, kTestPatienceMs));
-    // Qt's coarse timers may fire up to 5 % early.
-    EXPECT_GE(clock.elapsed(), EventTitleField::kFocusDelayMs * 9 / 10);
-    QTest::qWait(EventTitleField::kFocusDelayMs + 50);
     EXPECT_FALSE(quiet->hasFocus());
 
     // Closed before the moment comes: nothing happens.
     auto* gone = new EventTitleField(true, &window);
     delete gone;
-    QTest::qWait(EventTitleField::kFocusDelayMs + 50);
+    clock.set(clock.now().addMSecs(EventTitleField::kFocusDelayMs));
+    QApplication::processEvents();
     EXPECT_TRUE(eager->hasFocus());
 }
 

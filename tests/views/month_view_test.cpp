@@ -253,17 +253,19 @@ TEST_F(MonthViewTest, TheHoverCardFollowsThePointerAndTheChipBrightens) {
     const QColor lit = m_month->grab().toImage().pixelColor(probe);
     EXPECT_NEAR(lit.red(), std::min(255, before.red() + 15), 2);
     EXPECT_NEAR(lit.green(), std::min(255, before.green() + 15), 2);
-    ASSERT_TRUE(QTest::qWaitFor([&preview] { return preview.isPanelVisible(); }, kTestPatienceMs));
+    passHoverDelays();
+    ASSERT_TRUE(preview.isPanelVisible());
 
     time_grid_test::moveTo(*m_month, freePoint(tokyo(2024, 3, 5)), Qt::NoButton);
     EXPECT_TRUE(preview.isHiding() || !preview.isPanelVisible());
     EXPECT_EQ(m_month->grab().toImage().pixelColor(probe), before);
 
     time_grid_test::moveTo(*m_month, chip, Qt::NoButton);
-    ASSERT_TRUE(QTest::qWaitFor([&preview] { return preview.isPanelVisible(); }, kTestPatienceMs));
+    passHoverDelays();
+    ASSERT_TRUE(preview.isPanelVisible());
     m_month->hide();
-    EXPECT_TRUE(QTest::qWaitFor([&preview] { return !preview.isPanelVisible(); }, kTestPatienceMs))
-        << "leaving the month hides the card";
+    passHoverDelays();
+    EXPECT_FALSE(preview.isPanelVisible()) << "leaving the month hides the card";
     EventHoverPreview::shared().pointerPosition = [] { return QCursor::pos(); };
 }
 

@@ -66,16 +66,22 @@ protected:
     }
     // Shows the panel again, types `typed` as a user does (typeAsUser), submits it, waits until the event is
     // made, and returns the saved event with this title; none when there is none.
+    // The event that typing `typed` and Return saved, titled `title`: none where it saved none.
     [[nodiscard]] std::optional<CalendarEvent> savedFromTyped(const char* typed, const char* title) {
         showAgain();
+        QStringList before;
+        for (auto event = m_state->events->cbegin(); event != m_state->events->cend(); ++event) {
+            before.append(event->id);
+        }
         QSignalSpy finished(m_view.get(), &QuickEntryView::creationFinished);
         typeAsUser(&field(), QString::fromUtf8(typed));
         QTest::keyClick(&field(), Qt::Key_Return);
         EXPECT_TRUE(finished.wait(kTestPatienceMs));
         const QString summary = QString::fromUtf8(title);
         const auto created =
-            std::find_if(m_state->events->cbegin(), m_state->events->cend(),
-                         [&](const CalendarEvent& event) { return event.summary == summary; });
+            std::find_if(m_state->events->cbegin(), m_state->events->cend(), [&](const CalendarEvent& event) {
+                return event.summary == summary && !before.contains(event.id);
+            });
         return created == m_state->events->cend() ? std::nullopt : std::optional<CalendarEvent>(*created);
     }
 };
@@ -225,6 +231,57 @@ TEST_F(QuickEntryViewTest, TheEventIsSavedWhereTheTypedSentenceSays) {
         EXPECT_EQ(created->start, c.start);
         EXPECT_EQ(created->end, c.end);
         EXPECT_EQ(created->location, std::nullopt);
+    }
+}
+
+// Each kind of event typed in the morning (10:00), the afternoon (15:00) and the evening (20:30) of Monday,
+// with and without a day: a bare hour is saved inside the hours its kind is held, and where both of its
+// readings are, at the next one. Japanese is typed through the input method's conversions.
+TEST_F(QuickEntryViewTest, ABareHourIsSavedInTheHoursItsKindOfEventIsHeld) {
+    const QDateTime morning = tokyo(2024, 3, 4, 10);
+    const QDateTime afternoon = tokyo(2024, 3, 4, 15);
+    const QDateTime evening = tokyo(2024, 3, 4, 20, 30);
+    struct Case {
+        const char* typed;  // pieces split at '|': ASCII key by key, Japanese committed by the input method
+        const char* title;
+        QDateTime typedAt;
+        QDateTime start;
+    };
+    const Case cases[] = {
+        // By day: a morning hour that has passed is the next morning's.
+        {"かいぎ>会議| |９じ>９時", "会議", morning, tokyo(2024, 3, 5, 9)},
+        {"かいぎ>会議| |９じ>９時", "会議", evening, tokyo(2024, 3, 5, 9)},
+        {"かいぎ>会議| |１１じはん>１１時半", "会議", afternoon, tokyo(2024, 3, 5, 11, 30)},
+        {"Meeting at 10 Friday", "Meeting", evening, tokyo(2024, 3, 8, 10)},
+        // Either half: the next one.
+        {"でんわ>電話| |７じ>７時", "電話", morning, tokyo(2024, 3, 4, 19)},
+        {"でんわ>電話| |７じ>７時", "電話", afternoon, tokyo(2024, 3, 4, 19)},
+        {"でんわ>電話| |７じ>７時", "電話", evening, tokyo(2024, 3, 5, 7)},
+        {"でんわ>電話| |７じ>７時| |きんよう>金曜", "電話", morning, tokyo(2024, 3, 8, 7)},
+        {"Take meds at 9", "Take meds", evening, tokyo(2024, 3, 4, 21)},
+        // A child's pick-up and the evening after noon; a thing's pick-up by day.
+        {"おむかえ>お迎え| |６じ>６時", "お迎え", morning, tokyo(2024, 3, 4, 18)},
+        {"おむかえ>お迎え| |６じ>６時", "お迎え", evening, tokyo(2024, 3, 5, 18)},
+        {"Pick up dry cleaning at 11", "Pick up dry cleaning", afternoon, tokyo(2024, 3, 5, 11)},
+        {"ぱーてぃー>パーティー| |８じ>８時| |どよう>土曜", "パーティー", morning, tokyo(2024, 3, 9, 20)},
+        {"しょくじかい>食事会| |７じ>７時", "食事会", evening, tokyo(2024, 3, 5, 19)},
+        // Films: a morning show from 9 to 11, else after noon.
+        {"えいが>映画| |１０じ>１０時| |どよう>土曜", "映画", evening, tokyo(2024, 3, 9, 10)},
+        {"えいが>映画| |７じ>７時", "映画", afternoon, tokyo(2024, 3, 4, 19)},
+        // The late night as written; a task about a gathering by day.
+        {"しんやばいと>深夜バイト| |１じ>１時", "深夜バイト", evening, tokyo(2024, 3, 5, 1)},
+        {"ぼうねんかい>忘年会| |ごるふ>ゴルフ| |８じ>８時| |どよう>土曜", "忘年会 ゴルフ", morning,
+         tokyo(2024, 3, 9, 8)},
+        {"Buy concert tickets at 10 Friday", "Buy concert tickets", morning, tokyo(2024, 3, 8, 10)},
+    };
+    makeView({grantedLocalCalendar()});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " typed at " + c.typedAt.toString(Qt::ISODate).toStdString());
+        m_clock.set(c.typedAt);
+        const std::optional<CalendarEvent> created = savedFromTyped(c.typed, c.title);
+        ASSERT_TRUE(created.has_value());
+        EXPECT_EQ(created->start, c.start);
+        EXPECT_EQ(created->end, c.start.addSecs(3600));
     }
 }
 

@@ -2,6 +2,7 @@
 // search, the count and its note, day groups, the hour menus, copying the proposal and searches that
 // finish out of order.
 #include "views/slot_finder_view.h"
+#include "support/patience.h"
 
 #include "state/behaviour_fakes.h"
 #include "support/locale_scopes.h"
@@ -217,7 +218,8 @@ TEST_F(SlotFinderSheet, CopiesTheProposalAndSaysSoForTwoSeconds) {
     EXPECT_EQ(copy.text(), QStringLiteral("Copied"));
     EXPECT_TRUE(m_sheet->copiedReset().isActive());
     EXPECT_EQ(m_sheet->copiedReset().interval(), 2000);
-    QTRY_COMPARE_WITH_TIMEOUT(copy.text(), QStringLiteral("Copy the slots"), 4000);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return copy.text() == QStringLiteral("Copy the slots"); }, kTestPatienceMs));
     EXPECT_FALSE(m_sheet->isCopied());
 
     // The next change of a setting turns the label back at once.

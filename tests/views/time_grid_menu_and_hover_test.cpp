@@ -184,8 +184,8 @@ protected:
     }
     ~TimeGridHoverTest() override {
         EventHoverPreview::shared().hide();
-        EXPECT_TRUE(
-            QTest::qWaitFor([] { return !EventHoverPreview::shared().isPanelVisible(); }, kTestPatienceMs));
+        passHoverDelays();
+        EXPECT_FALSE(EventHoverPreview::shared().isPanelVisible());
         EventHoverPreview::shared().pointerPosition = [] { return QCursor::pos(); };
     }
 };
@@ -197,7 +197,8 @@ TEST_F(TimeGridHoverTest, ABlockUnderThePointerShowsItsCardAndLeavingTheViewHide
     EventHoverPreview& preview = EventHoverPreview::shared();
     time_grid_test::moveTo(canvas(), centreOf(QStringLiteral("Standup"), 1), Qt::NoButton);
     EXPECT_TRUE(preview.isWaiting());
-    ASSERT_TRUE(QTest::qWaitFor([&preview] { return preview.isPanelVisible(); }, kTestPatienceMs));
+    passHoverDelays();
+    ASSERT_TRUE(preview.isPanelVisible());
     const auto* card = preview.panel()->findChild<EventHoverCard*>();
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->info().event.summary, QStringLiteral("Standup"));
@@ -206,7 +207,8 @@ TEST_F(TimeGridHoverTest, ABlockUnderThePointerShowsItsCardAndLeavingTheViewHide
 
     // Leaving the week view hides it.
     m_view->hide();
-    ASSERT_TRUE(QTest::qWaitFor([&preview] { return !preview.isPanelVisible(); }, kTestPatienceMs));
+    passHoverDelays();
+    ASSERT_FALSE(preview.isPanelVisible());
 }
 
 TEST_F(TimeGridHoverTest, TheCardsRecordComesFromTheStateWhenItShows) {

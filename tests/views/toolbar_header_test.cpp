@@ -3,6 +3,7 @@
 // and the weather and stock chips as the state publishes them.
 #include "state/behaviour_fakes.h"
 #include "support/locale_scopes.h"
+#include "support/patience.h"
 
 #include "views/segmented_picker.h"
 #include "views/style/busy_indicator.h"
@@ -370,7 +371,7 @@ TEST_F(ToolbarHeaderTest, PressAndHoldOpensTheMenuOnlyOnAnEnabledButton) {
     });
     closer.start();
     QTest::mousePress(m_header->backButton(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!closer.isActive(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !closer.isActive(); }, kTestPatienceMs));
     EXPECT_EQ(shown, QStringList{QStringLiteral("Month・January 2026")});
     EXPECT_EQ(m_header->title()->text(), QStringLiteral("February 2026")) << "holding is not a click";
 }

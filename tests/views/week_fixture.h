@@ -7,6 +7,7 @@
 
 #include "logic/time_grid_geometry.h"
 #include "support/event_builder.h"
+#include "views/hover/event_hover_preview.h"
 #include "views/time_grid/day_and_week_views.h"
 #include "views/time_grid/time_grid_canvas_view.h"
 #include "views/time_grid/time_grid_header_view.h"
@@ -24,6 +25,12 @@ protected:
 
     // Refreshes that the views' navigation started end before the state goes.
     ~WeekFixture() override { settle(); }
+
+    // The hover card's delays run on the clock: moves it past the longer one and lets them act.
+    void passHoverDelays() {
+        m_clock.set(m_clock.now().addMSecs(EventHoverPreview::kShowDelayMs));
+        EventHoverPreview::shared().runDueDelays();
+    }
 
     // Until the state's work has ended: a write's task goes on to its reload after the server has stored
     // the change.

@@ -1,5 +1,6 @@
 #include "views/editor/event_title_field.h"
 
+#include "foundation/clock_timer.h"
 #include "views/style/named_colors.h"
 
 #include <QFocusEvent>
@@ -9,7 +10,6 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -38,11 +38,19 @@ EventTitleField::EventTitleField(bool focusOnAppear, QWidget* parent) : QLineEdi
     });
     if (focusOnAppear) {
         // Not at once: the editor's window is still being laid out and shown.
-        QTimer::singleShot(kFocusDelayMs, this, [this] {
+        m_focusDelay = new ClockTimer(kFocusDelayMs, this);
+        connect(m_focusDelay, &ClockTimer::timeout, this, [this] {
             if (isVisible()) {
                 setFocus(Qt::OtherFocusReason);
             }
         });
+        m_focusDelay->start();
+    }
+}
+
+void EventTitleField::runDueDelays() {
+    if (m_focusDelay) {
+        m_focusDelay->fireIfDue();
     }
 }
 

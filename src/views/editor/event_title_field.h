@@ -5,6 +5,8 @@
 
 #include <optional>
 
+class ClockTimer;
+
 // The one-line title field at the top of the event editor. Beyond plain editing it tells its owner of
 // every change (also while an input method composes), of each change made outside a composition, of
 // the end of editing, and of Return and Escape; and it takes the focus a moment after it is made.
@@ -33,8 +35,10 @@ public:
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
 
-    // Focus is asked for this long after the field is made, not at once.
+    // Focus is asked for this long after the field is made (by the shared Clock), not at once.
     static constexpr int kFocusDelayMs = 150;
+    // Takes the focus asked for when the clock has passed its moment; the delay's own wake-up calls it.
+    void runDueDelays();
 
 Q_SIGNALS:
     // Every change made in the field, with the visible text: what the owner's text is set to.
@@ -65,5 +69,6 @@ private:
 
     QString m_preedit;
     bool m_inInputMethodEvent = false;
+    ClockTimer* m_focusDelay = nullptr;  // only in a field that asks for the focus
     std::optional<QString> m_waitingOwnerText;
 };

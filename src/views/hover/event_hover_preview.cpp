@@ -27,12 +27,8 @@ EventHoverPreview& EventHoverPreview::shared() {
 
 EventHoverPreview::EventHoverPreview(QObject* parent) : QObject(parent) {
     pointerPosition = [] { return QCursor::pos(); };
-    m_pending.setSingleShot(true);
-    m_pending.setInterval(kShowDelayMs);
-    connect(&m_pending, &QTimer::timeout, this, &EventHoverPreview::showPending);
-    m_hiding.setSingleShot(true);
-    m_hiding.setInterval(kHideDelayMs);
-    connect(&m_hiding, &QTimer::timeout, this, &EventHoverPreview::hideNow);
+    connect(&m_pending, &ClockTimer::timeout, this, &EventHoverPreview::showPending);
+    connect(&m_hiding, &ClockTimer::timeout, this, &EventHoverPreview::hideNow);
     // Like a floating panel, the card goes away while another application is active.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive && m_panel) {
@@ -47,6 +43,11 @@ EventHoverPreview::~EventHoverPreview() {
 
 bool EventHoverPreview::isPanelVisible() const {
     return m_panel && m_panel->isVisible();
+}
+
+void EventHoverPreview::runDueDelays() {
+    m_pending.fireIfDue();
+    m_hiding.fireIfDue();
 }
 
 void EventHoverPreview::show(const CalendarEvent& event, Builder builder) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/clock_timer.h"
 #include "logic/event_hover_info.h"
 #include "models/calendar_event.h"
 
@@ -7,7 +8,6 @@
 #include <QPoint>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -16,7 +16,8 @@
 // The floating card of the event under the pointer, one for the whole application: shown 0.35 s after
 // the pointer comes to rest on an event, switched at once while a card is on screen, and removed 0.05 s
 // after the pointer leaves (a new show within that time keeps it). The card's window takes no focus,
-// lets clicks through and stays within the visible area of the screen under the pointer.
+// lets clicks through and stays within the visible area of the screen under the pointer. Both delays are
+// measured on the shared Clock.
 class EventHoverPreview final : public QObject {
     Q_OBJECT
 
@@ -37,12 +38,14 @@ public:
     void hide();
 
     [[nodiscard]] bool isWaiting() const { return m_pending.isActive(); }
-    // Milliseconds until a waiting card shows.
-    [[nodiscard]] int waitingMs() const { return m_pending.remainingTime(); }
+    // Milliseconds until a waiting card shows, by the clock.
+    [[nodiscard]] qint64 waitingMs() const { return m_pending.remainingMs(); }
     [[nodiscard]] bool isHiding() const { return m_hiding.isActive(); }
     [[nodiscard]] const std::optional<QString>& shownKey() const { return m_shownKey; }
     [[nodiscard]] QWidget* panel() const { return m_panel; }
     [[nodiscard]] bool isPanelVisible() const;
+    // Shows or removes the card whose delay the clock has passed; the delays' own wake-ups call it.
+    void runDueDelays();
 
     // Where the pointer is; the cursor position unless a test says otherwise.
     std::function<QPoint()> pointerPosition;
@@ -54,8 +57,8 @@ private:
     void hideNow();
 
     QPointer<QWidget> m_panel;
-    QTimer m_pending;
-    QTimer m_hiding;
+    ClockTimer m_pending{kShowDelayMs};
+    ClockTimer m_hiding{kHideDelayMs};
     Builder m_builder;
     std::optional<QString> m_shownKey;
     std::optional<QString> m_requestedKey;
