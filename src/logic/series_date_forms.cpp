@@ -130,6 +130,14 @@ DatedRules datedRules(const QString& clockMoved, bool onStartsDay, const std::ve
     for (const int weekday : weekdays) {
         weekdayCodes.append(codeOfWeekday(weekday));
     }
+    // The meetings' weekdays by their places in their months, from the start (2TH) and from the end (-4TH).
+    std::set<std::pair<int, int>> placesFromStart;
+    std::set<std::pair<int, int>> placesFromEnd;
+    for (const WallTime& source : sources) {
+        const QDate to = move.applied(source).date;
+        placesFromStart.insert({(to.day() - 1) / 7 + 1, to.dayOfWeek()});
+        placesFromEnd.insert({-((to.daysInMonth() - to.day()) / 7 + 1), to.dayOfWeek()});
+    }
 
     // The rule on `days` of `inMonths` (on `weekdays` of them where asked), written for each way a rule of
     // its frequency names months.
@@ -164,6 +172,26 @@ DatedRules datedRules(const QString& clockMoved, bool onStartsDay, const std::ve
         }
     };
 
+    // The rule of months on the weekdays at `places` of its months (BYSETPOS may pick among them).
+    const auto writtenOnPlaces = [&](const std::set<std::pair<int, int>>& places, QStringList& lines) {
+        QStringList entries;
+        for (const auto& [place, weekday] : places) {
+            entries.append(QString::number(place) + codeOfWeekday(weekday));
+        }
+        for (const bool named :
+             months.size() == size_t(kMonthsOfYear) ? QList<bool>{false} : QList<bool>{false, true}) {
+            RuleParts rule = parts;
+            rule.remove(kByMonthDay);
+            if (named) {
+                rule.set(kByMonth, numbersText(months), rule.has(kInterval) ? kInterval : kFrequency);
+            } else {
+                rule.remove(kByMonth);
+            }
+            rule.set(kByDay, entries.join(QLatin1Char(',')));
+            appendOnce(lines, rule.line());
+        }
+    };
+
     DatedRules rules;
     const bool someWeekdays = weekdays.size() < 7;
     for (const bool onWeekdays : {false, true}) {
@@ -175,6 +203,10 @@ DatedRules datedRules(const QString& clockMoved, bool onStartsDay, const std::ve
         }
         writtenOn(fromStart, months, onWeekdays, rules.exact);
         writtenOn(fromEnd, months, onWeekdays, rules.exact);
+    }
+    if (monthly) {
+        writtenOnPlaces(placesFromStart, rules.exact);
+        writtenOnPlaces(placesFromEnd, rules.exact);
     }
 
     std::set<int> widerMonths = months;

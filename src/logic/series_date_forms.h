@@ -18,7 +18,8 @@ struct DatedRules {
     // The rule with BYMONTH of the months the meetings went to (none in a monthly rule where every month
     // has one), BYMONTHDAY of their days counted from the start of their months, from the end (-1 the
     // last), or from whichever end puts each old day's meetings on one day; its BYDAY and BYSETPOS left
-    // out. A rule on its start's day is written in that form again where the moved start says its days.
+    // out; a rule of months also on the meetings' weekdays by their places in their months (2TH, -4SU). A
+    // rule on its start's day is written in that form again where the moved start says its days.
     QStringList exact;
     // The same with the old days and months added: rules that make the meetings and more, from which
     // BYSETPOS may pick them.

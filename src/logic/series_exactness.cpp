@@ -20,13 +20,6 @@ QDateTime instantOfStart(const WallTime& wall, const QTimeZone& zone, bool allDa
 // How far the meetings of a sample (of an open-ended rule of hours, minutes or seconds) are walked.
 constexpr int kSampleYears = 1;
 
-bool ofFineSteps(const QString& rule) {
-    const Parts::RuleParts parts = Parts::RuleParts::ofLine(rule);
-    return parts.isFrequency(QLatin1StringView("HOURLY")) ||
-           parts.isFrequency(QLatin1StringView("MINUTELY")) ||
-           parts.isFrequency(QLatin1StringView("SECONDLY"));
-}
-
 // How far the check walks a rule that starts at `start` and moves `days` days: a turn of the calendar (a
 // year for a sample), or to where the walk of the local store ends, its
 // moved place still within it.
@@ -86,7 +79,7 @@ StartsWithinEnds startsWithinEnds(const QStringList& rules, const WallTime& star
 MovedMeetings::MovedMeetings(const QString& rule, const WallTime& start, bool allDay, const QTimeZone& zone,
                              const Forms::Move& move, bool sampleOnly) {
     const bool ends = Forms::countOf(rule) || !Forms::untilOf(rule).isEmpty();
-    const bool sample = sampleOnly || (!ends && ofFineSteps(rule));
+    const bool sample = sampleOnly || (!ends && Parts::RuleParts::ofLine(rule).ofFineSteps());
     const WallTime reach = reachOf(start, move.days(), sample);
     const StartsWithinEnds walked = startsWithinEnds({rule}, start, allDay, zone, reach);
     m_sources = walked.starts;

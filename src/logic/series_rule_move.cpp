@@ -303,10 +303,7 @@ constexpr int kSetPositionSampleYears = 40;
 bool clocksChangeAmongFineSteps(const QString& rule, const Move& move, const WallTime& start,
                                 const OldEnd& end, const Series& series) {
     const Parts::RuleParts parts = Parts::RuleParts::ofLine(rule);
-    const bool fine = parts.isFrequency(QLatin1StringView("HOURLY")) ||
-                      parts.isFrequency(QLatin1StringView("MINUTELY")) ||
-                      parts.isFrequency(QLatin1StringView("SECONDLY"));
-    if (!fine || move.fromAllDay || move.toAllDay || !series.zone.hasTransitions()) {
+    if (!parts.ofFineSteps() || move.fromAllDay || move.toAllDay || !series.zone.hasTransitions()) {
         return false;
     }
     const WallTime first = std::min(start, move.applied(start));
@@ -321,10 +318,56 @@ bool clocksChangeAmongFineSteps(const QString& rule, const Move& move, const Wal
     return !series.zone.transitions(from, instantOf(last, series.zone)).isEmpty();
 }
 
+// Rules that may say the meetings of a series that ends, walked to the last, where no form of its own
+// does: its frequency alone (one meeting; hours on end that no weekday cuts), and the even step between
+// them where there is one ("FREQ=HOURLY;INTERVAL=4" for two meetings four hours apart). A rule of hours or
+// minutes only where the clocks do not change among them: the store reads such steps in their length.
+QStringList evenStepRules(const QString& rule, const std::vector<WallTime>& targets, bool allDay,
+                          const QTimeZone& zone) {
+    if (targets.empty()) {
+        return {};
+    }
+    QStringList head;
+    for (const QString& part : ruleParts(rule)) {
+        if (isPart(part, QLatin1StringView("FREQ=")) || isPart(part, Parts::kInterval) ||
+            isPart(part, Parts::kWeekStart)) {
+            head.append(part);
+        }
+    }
+    QStringList rules{QStringLiteral("RRULE:") + head.join(QLatin1Char(';'))};
+    const auto minutesBetween = [](const WallTime& from, const WallTime& to) {
+        return from.date.daysTo(to.date) * 24 * 60 + from.time.secsTo(to.time) / 60;
+    };
+    const qint64 step = targets.size() > 1 ? minutesBetween(targets[0], targets[1]) : 0;
+    const bool even = step > 0 && std::adjacent_find(targets.cbegin(), targets.cend(),
+                                                     [&](const WallTime& a, const WallTime& b) {
+                                                         return minutesBetween(a, b) != step;
+                                                     }) == targets.cend();
+    constexpr qint64 kMinutesOfDay = 24 * 60;
+    if (even && (step % kMinutesOfDay == 0 || !allDay)) {
+        const bool days = step % kMinutesOfDay == 0;
+        const bool hours = step % 60 == 0;
+        const QString frequency = days    ? QStringLiteral("DAILY")
+                                  : hours ? QStringLiteral("HOURLY")
+                                          : QStringLiteral("MINUTELY");
+        const qint64 interval = days ? step / kMinutesOfDay : hours ? step / 60 : step;
+        rules.append(QStringLiteral("RRULE:FREQ=") + frequency +
+                     (interval > 1 ? QStringLiteral(";INTERVAL=%1").arg(interval) : QString()));
+    }
+    const bool clocksChange =
+        !allDay && zone.hasTransitions() &&
+        !zone.transitions(instantOf(targets.front(), zone), instantOf(targets.back(), zone)).isEmpty();
+    if (clocksChange) {
+        rules.removeIf([](const QString& line) { return Parts::RuleParts::ofLine(line).ofFineSteps(); });
+    }
+    return rules;
+}
+
 // A rule re-expressed for the move with its end where the old one's went, or why none says it: its own
 // form (series_rule_forms.h), where the form says every meeting goes as many days on, or where its walk
 // finds each so (a turn of the calendar for an open-ended rule); else the dates its meetings went to
-// (series_date_forms.h), alone or picked by BYSETPOS from a wider rule, where walked so.
+// (series_date_forms.h), alone or picked by BYSETPOS from a wider rule, where walked so; for a series
+// that ends, its frequency alone or the even step between its meetings.
 std::variant<QString, MoveRefusalReason> movedRuleOf(const QString& rule, const Move& move,
                                                      const WallTime& start, const Series& series,
                                                      const Series& moved, const WallTime& movedStart) {
@@ -388,6 +431,13 @@ std::variant<QString, MoveRefusalReason> movedRuleOf(const QString& rule, const 
                 line, meetings().targets(), movedStart, moved.allDay, sampleEnd, ends);
             if (positioned && exact(ended(*positioned))) {
                 return ended(*positioned);
+            }
+        }
+    }
+    if (ends && meetings().complete()) {
+        for (const QString& line : evenStepRules(rule, meetings().targets(), moved.allDay, moved.zone)) {
+            if (exact(ended(line))) {
+                return ended(line);
             }
         }
     }

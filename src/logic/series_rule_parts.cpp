@@ -93,6 +93,11 @@ bool RuleParts::isFrequency(QLatin1StringView frequency) const {
     return value(QLatin1StringView("FREQ=")).compare(frequency, Qt::CaseInsensitive) == 0;
 }
 
+bool RuleParts::ofFineSteps() const {
+    return isFrequency(QLatin1StringView("HOURLY")) || isFrequency(QLatin1StringView("MINUTELY")) ||
+           isFrequency(QLatin1StringView("SECONDLY"));
+}
+
 int RuleParts::interval() const {
     return std::max(1, value(kInterval).toInt());
 }

@@ -58,6 +58,8 @@ public:
     [[nodiscard]] QString value(QLatin1StringView name) const;
     [[nodiscard]] QStringList values(QLatin1StringView name) const;
     [[nodiscard]] bool isFrequency(QLatin1StringView frequency) const;
+    // Whether it repeats by the hour, minute or second.
+    [[nodiscard]] bool ofFineSteps() const;
     // INTERVAL, 1 where it is not written.
     [[nodiscard]] int interval() const;
     // The entries of BYDAY; none where one is no entry.

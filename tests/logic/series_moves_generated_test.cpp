@@ -344,7 +344,7 @@ std::string difference(const std::set<qint64>& expected, const std::set<qint64>&
 bool googleTakes(const QStringList& lines) {
     const QString text = lines.join(u'\n');
     return !text.contains(QLatin1String("BYHOUR")) && !text.contains(QLatin1String("BYMINUTE")) &&
-           !text.contains(QLatin1String("HOURLY"));
+           !text.contains(QLatin1String("HOURLY")) && !text.contains(QLatin1String("MINUTELY"));
 }
 
 // ---- the family of rules a refusal is checked against
@@ -636,8 +636,14 @@ TEST(SeriesMovesGenerated, EveryWrittenMoveIsExactAndEveryRefusedOneIsNoRules) {
             continue;
         }
         ++searched;
-        // Over the whole series where it ends, else over its window.
-        const QDateTime searchEnd = windowEnd;
+        // Over the whole series where it ends, else over its window; an open-ended rule of months or years
+        // over a turn of the calendar, as the check that writes does (the third Monday of February moved
+        // 17 days is a Thursday from 4 to 10 March but in a leap year whose February begins on a Monday,
+        // 2044 the next). Past 2037 libical's and Qt's zones may part by an hour: a rule then seems to say
+        // fewer moves, never more.
+        const bool ofMonths = shape.rule.contains(QLatin1String("FREQ=MONTHLY")) ||
+                              shape.rule.contains(QLatin1String("FREQ=YEARLY"));
+        const QDateTime searchEnd = !ends && ofMonths ? series.start.addYears(400) : windowEnd;
         const std::set<qint64> sources =
             ends ? SeriesExpansion::startsOf(series, series.start, searchEnd.addYears(10))
                  : SeriesExpansion::startsOf(series, series.start, searchEnd);

@@ -613,12 +613,25 @@ TEST(SeriesRules, AMoveTheRulesCannotSayIsRefused) {
         return QDateTime(QDate(year, month, day), QTime(10, 0), tokyo).toUTC();
     };
     // The last weekday of each month, moved a day: some months' meetings would go into the next month and
-    // others not.
+    // others not. (Six of them would be said by a rule of their own: see below.)
     const Series lastWeekday{
-        {"RRULE:FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1;COUNT=6"}, at(2024, 1, 31), false, tokyo};
+        {"RRULE:FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1"}, at(2024, 1, 31), false, tokyo};
     EXPECT_FALSE(checkedMovedSeries(lastWeekday, at(2024, 3, 29), at(2024, 3, 30), false, tokyo));
     const Series unchanged = movedSeries(lastWeekday, at(2024, 3, 29), at(2024, 3, 30), false, tokyo);
     EXPECT_EQ(unchanged, lastWeekday);
+    // Six of them a day later: 1 February, 1 and 30 March, 1 May, 1 and 29 June, the first weekdays and
+    // fifth Saturdays of their months by BYSETPOS. A rule says them, so they are written.
+    Series lastSix = lastWeekday;
+    lastSix.lines = QStringList{"RRULE:FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1;COUNT=6"};
+    const std::optional<Series> sixMoved =
+        checkedMovedSeries(lastSix, at(2024, 3, 29), at(2024, 3, 30), false, tokyo);
+    ASSERT_TRUE(sixMoved);
+    std::set<qint64> dayLater;
+    for (const qint64 start : SeriesExpansion::startsOf(lastSix)) {
+        dayLater.insert(start + 24 * 3600);
+    }
+    EXPECT_EQ(dayLater.size(), 6U);
+    EXPECT_EQ(SeriesExpansion::startsOf(*sixMoved), dayLater) << sixMoved->lines.join(u' ').toStdString();
 
     // Outlook's yearly rule of two months by BYSETPOS counts its place among the Tuesdays of both: the
     // 2nd of them is March's, and a day later is no place of a weekday in the year's months, but the

@@ -423,13 +423,16 @@ QByteArray outlookFile(const QString& summary, const OtherProgramsSeries& series
 }
 
 // Series by weekday place dropped in the month view on the server and in the local calendar, answered
-// for all events or from then on. Where a month of the series would have no day for its occurrence (the
-// Monday after the 4th Friday of February 2027 is 1 March), nothing is written and the user reads why,
-// from December's drop as from February's; every other drop writes a series that puts each occurrence
-// as many days on: COUNT kept, Outlook's second and fourth Tuesday as its BYDAY twin moves, the first
-// Monday and Wednesday on the days after them (8 December 2026, not the first Tuesday, the 1st). Dates of
-// the month follow the same rule, and so does a drop onto a month's last weekday.
+// for all events or from then on. Where the months of a series that goes on would not each keep their
+// occurrence (the Wednesday after the 4th Tuesday of February is 1 March where February ends on that
+// Tuesday), nothing is written and the user reads why. The twelve 4th Fridays from October 2026 go to the
+// Mondays after them whatever month that is (1 March 2027 with 29 March): a rule of their days says so, from
+// December's drop as from February's. Every other drop writes a series that puts each occurrence as many days
+// on: COUNT kept, Outlook's second and fourth Tuesday as its BYDAY twin moves, the first Monday and Wednesday
+// on the days after them (8 December 2026, not the first Tuesday, the 1st). Dates of the month follow the
+// same rule, and so does a drop onto a month's last weekday.
 TEST_F(MonthDropTest, AWeekdayPlaceMovesOnlyWhereEveryMonthHasADayForItsOccurrence) {
+    using Kind = SeriesRules::MoveRefusalReason::Kind;
     const OtherProgramsSeries fourthFriday{"RRULE:FREQ=MONTHLY;BYDAY=4FR;COUNT=12",
                                            "RRULE:FREQ=MONTHLY;COUNT=12;BYDAY=FR;BYSETPOS=4",
                                            {2026, 10, 23}};
@@ -453,20 +456,21 @@ TEST_F(MonthDropTest, AWeekdayPlaceMovesOnlyWhereEveryMonthHasADayForItsOccurren
         RepeatScope scope;
         QStringList written;  // the parts of the rule written; none where the move is refused
         QList<QDate> shown;   // days of December 2026 it shows on afterwards
+        SeriesRules::MoveRefusalReason refused = {};  // why, where it is refused
     } rows[] = {
         {"4th Friday, to the Monday after in December",
          fourthFriday,
          {2026, 12, 25},
          {2026, 12, 28},
          RepeatScope::allEvents,
-         {},
-         {{2026, 12, 25}}},
+         {"BYDAY=MO;BYMONTHDAY=1,25,26,27,28,29,30,31", "BYMONTH=1,3,4,5,6,7,8,9,10,11,12", "COUNT=12"},
+         {{2026, 12, 28}}},
         {"4th Friday, to the Monday after in February, from then on",
          fourthFriday,
          {2027, 2, 26},
          {2027, 3, 1},
          RepeatScope::thisAndFollowing,
-         {},
+         {"UNTIL=20270226T095959Z"},
          {{2026, 12, 25}}},
         {"4th Friday, to the Thursday before",
          fourthFriday,
@@ -488,7 +492,8 @@ TEST_F(MonthDropTest, AWeekdayPlaceMovesOnlyWhereEveryMonthHasADayForItsOccurren
          {2026, 12, 23},
          RepeatScope::allEvents,
          {},
-         {{2026, 12, 8}, {2026, 12, 22}}},
+         {{2026, 12, 8}, {2026, 12, 22}},
+         {Kind::monthsIntoOtherMonth, {2}}},
         {"1st Monday and Wednesday, to the day after",
          firstMondayAndWednesday,
          {2026, 12, 7},
@@ -503,14 +508,16 @@ TEST_F(MonthDropTest, AWeekdayPlaceMovesOnlyWhereEveryMonthHasADayForItsOccurren
          {2026, 12, 31},
          RepeatScope::allEvents,
          {},
-         {{2026, 12, 30}}},
+         {{2026, 12, 30}},
+         {Kind::monthsLackDay, {4, 6, 9, 11}, 31}},
         {"the 30th, to the 31st, from then on",
          thirtieth,
          {2026, 12, 30},
          {2026, 12, 31},
          RepeatScope::thisAndFollowing,
          {},
-         {{2026, 12, 30}}},
+         {{2026, 12, 30}},
+         {Kind::monthsLackDay, {4, 6, 9, 11}, 31}},
         {"the 15th, to the day before",
          fifteenth,
          {2026, 12, 15},
@@ -532,7 +539,8 @@ TEST_F(MonthDropTest, AWeekdayPlaceMovesOnlyWhereEveryMonthHasADayForItsOccurren
          {2026, 12, 28},
          RepeatScope::allEvents,
          {},
-         {{2026, 12, 19}}},
+         {{2026, 12, 19}},
+         {Kind::monthsIntoOtherMonth, {2}}},
     };
     int index = 0;
     for (const auto& row : rows) {
@@ -569,7 +577,8 @@ TEST_F(MonthDropTest, AWeekdayPlaceMovesOnlyWhereEveryMonthHasADayForItsOccurren
                 heldRules(summary, local).remove(QStringLiteral("\r\n ")).remove(QStringLiteral("\n "));
             if (row.written.isEmpty()) {
                 ASSERT_TRUE(m_state->errorMessage->has_value());
-                EXPECT_EQ(m_state->errorMessage->value(), SeriesRules::SeriesMoveRefusal().description());
+                EXPECT_EQ(m_state->errorMessage->value(),
+                          SeriesRules::SeriesMoveRefusal(row.refused).description());
                 EXPECT_EQ(heldRules(summary, local), rulesBefore) << "nothing written";
                 for (const QString& request : writesSinceMark()) {
                     EXPECT_TRUE(request.startsWith(QLatin1String("GET "))) << request.toStdString();
@@ -602,15 +611,16 @@ TEST_F(MonthDropTest, AWeekdayPlaceMovesOnlyWhereEveryMonthHasADayForItsOccurren
 // with the days they belong to, and the days of the month as far as the dropped one. Beside a weekly rule, a
 // rule whose days never come (the 30th of February; the month's last day, which libical's walk of minutes
 // passes over) is kept as written and the weekly one moves; a rule of
-// every minute of 9 o'clock from 2015, more starts than a walk of the rules takes, is refused with the reason
-// and nothing is written.
+// every minute of 9 o'clock from 2015, more starts than a walk of the rules takes, and the 13th and 31st,
+// whose 31sts would go into the next month, are refused with the reason and nothing is written.
 TEST_F(MonthDropTest, ASeriesOfHoursOrMinutesMovesOrIsRefusedAtOnce) {
     const struct {
         const char* name;
         const char* start;
         QStringList rules;
-        QStringList written;  // rule lines written; none where the move is refused
-        QList<int> shown;     // days of March it shows on afterwards
+        QStringList written;                          // rule lines written; none where the move is refused
+        QList<int> shown;                             // days of March it shows on afterwards
+        SeriesRules::MoveRefusalReason refused = {};  // why, where it is refused
     } rows[] = {
         {"weekly beside hours of the 30th of February",
          "20240306T190000",
@@ -622,7 +632,12 @@ TEST_F(MonthDropTest, ASeriesOfHoursOrMinutesMovesOrIsRefusedAtOnce) {
          {"RRULE:FREQ=WEEKLY;BYDAY=WE", "RRULE:FREQ=MINUTELY;BYMONTHDAY=-1"},
          {"RRULE:FREQ=WEEKLY;BYDAY=TH", "RRULE:FREQ=MINUTELY;BYMONTHDAY=-1"},
          {7, 14, 21, 28}},
-        {"every minute of 9 o'clock since 2015", "20150105T090000", {"RRULE:FREQ=MINUTELY;BYHOUR=9"}, {}, {}},
+        {"every minute of 9 o'clock since 2015",
+         "20150105T090000",
+         {"RRULE:FREQ=MINUTELY;BYHOUR=9"},
+         {},
+         {},
+         {SeriesRules::MoveRefusalReason::Kind::tooManyMeetings}},
         {"weekdays at 9, their hour written",
          "20240304T090000",
          {"RRULE:FREQ=DAILY;BYDAY=MO,TU,WE,TH,FR;BYHOUR=9"},
@@ -642,7 +657,8 @@ TEST_F(MonthDropTest, ASeriesOfHoursOrMinutesMovesOrIsRefusedAtOnce) {
          "20240113T190000",
          {"RRULE:FREQ=MONTHLY;BYMONTHDAY=13,31"},
          {},
-         {}},
+         {},
+         {SeriesRules::MoveRefusalReason::Kind::monthsIntoOtherMonth, {1, 3, 5, 7, 8, 10, 12}}},
     };
     int index = 0;
     for (const auto& row : rows) {
@@ -669,7 +685,8 @@ TEST_F(MonthDropTest, ASeriesOfHoursOrMinutesMovesOrIsRefusedAtOnce) {
         const QString held = heldRules(summary, true);
         if (row.written.isEmpty()) {
             ASSERT_TRUE(m_state->errorMessage->has_value());
-            EXPECT_EQ(m_state->errorMessage->value(), SeriesRules::SeriesMoveRefusal().description());
+            EXPECT_EQ(m_state->errorMessage->value(),
+                      SeriesRules::SeriesMoveRefusal(row.refused).description());
             EXPECT_EQ(held, before) << "nothing written";
             continue;
         }
