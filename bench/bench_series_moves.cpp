@@ -7,7 +7,8 @@
 // times a day, and rules that step thousands of months at a time), alone and beside a weekly rule; a
 // weekly series beside a rule of hours or minutes that makes no start; a counted series of hours at 10
 // and 14 on weekdays moved a day later; one of every minute of 9 o'clock since 2015, whose move is
-// refused (before, it was written: its start alone moved).
+// refused (before, it was written: its start alone moved); the 31st of each month moved across the month's
+// end either way, and the 30th moved to the 31st, refused.
 // The aim: well under a second for the move of any series; a few milliseconds for ordinary ones.
 #include "foundation/app_time_zone.h"
 #include "logic/series_rule_move.h"
@@ -165,6 +166,27 @@ void BM_MoveHoursOfWeekdaysCount400(benchmark::State& state) {
                {at(2024, 1, 24), at(2024, 6, 5), at(2024, 8, 7), at(2024, 9, 4)});
 }
 BENCHMARK(BM_MoveHoursOfWeekdaysCount400)->Unit(benchmark::kMillisecond);
+
+// Moves across a month's end, each checked meeting by meeting over a turn of the calendar (400 years): the
+// 31st of each month dragged a day earlier (the 30th of the months that have a 31st), a day later (the 1st
+// of the months after them), and the 30th a day later, refused (April, June, September and November have
+// no 31st).
+void BM_MoveTheThirtyFirstAcrossTheMonthsEnd(benchmark::State& state) {
+    const SeriesRules::Series series{{"RRULE:FREQ=MONTHLY;BYMONTHDAY=31"}, at(2024, 1, 31), false, tokyo()};
+    const int days = int(state.range(0));
+    moveSeries(state, series, at(2024, 3, 31), at(2024, 3, 31).addDays(days), {at(2024, 5, 31)});
+}
+BENCHMARK(BM_MoveTheThirtyFirstAcrossTheMonthsEnd)->Arg(-1)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_RefuseTheThirtiethToTheThirtyFirst(benchmark::State& state) {
+    const SeriesRules::Series series{{"RRULE:FREQ=MONTHLY;BYMONTHDAY=30"}, at(2024, 1, 30), false, tokyo()};
+    bool refused = false;
+    for (auto _ : state) {
+        refused = !SeriesRules::checkedMovedSeries(series, at(2024, 5, 30), at(2024, 5, 31), false, tokyo());
+    }
+    state.counters["refused"] = refused ? 1 : 0;
+}
+BENCHMARK(BM_RefuseTheThirtiethToTheThirtyFirst)->Unit(benchmark::kMillisecond);
 
 // A series of every minute of 9 o'clock since 2015 moved in 2024: more starts lie before the moved one than
 // a walk of the rules takes, and the move is refused.

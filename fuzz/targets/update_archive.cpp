@@ -45,12 +45,17 @@ DAYMOSAIC_FUZZ_TARGET(update_archive) {
     QDir parent(fuzzScratchFolder() + QStringLiteral("/unpack"));
     parent.removeRecursively();
     const QString folder = parent.filePath(QStringLiteral("extracted"));
-    // Working in the folder around it: a name resolved against the working folder lands beside it too.
+    // Working in the folder around it while it unpacks: a name resolved against the working folder lands
+    // beside it too. The fuzzer's own paths are relative to the working folder it started in.
+    const QString workingFolder = QDir::currentPath();
     if (!QDir().mkpath(folder) || !QDir::setCurrent(parent.path())) {
         qFatal("update_archive: cannot make the scratch folder");
     }
     const ZipExtraction::Limits limits{64, 1024 * 1024};
     const std::optional<ZipExtraction::Problem> problem = ZipExtraction::extract(archive, folder, limits);
+    if (!QDir::setCurrent(workingFolder)) {
+        qFatal("update_archive: cannot go back to the working folder");
+    }
     const QStringList beside =
         parent.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     if (beside != QStringList{QStringLiteral("extracted")}) {
