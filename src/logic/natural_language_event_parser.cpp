@@ -238,9 +238,8 @@ Span assembleStartAndEnd(const std::optional<QDateTime>& date, const std::option
         return {start, start.addSecs(length)};
     }
     // A repeated event keeps its hour on every day, the first too.
-    const int toLaterHalf = parsed.recurrence == RecurrenceRule::none
-                                ? hoursToTheLaterHalf(*time, day, now, calendar, defaultLengthSeconds)
-                                : 0;
+    const int toLaterHalf =
+        parsed.recurrence == RecurrenceRule::none ? hoursToTheLaterHalf(*time, day, now, calendar) : 0;
     int startHour = time->startHour + toLaterHalf;
     if (time->names == TimeResult::Names::partOfTheDay && calendar.isSameDay(day, now)) {
         startHour = std::max(startHour, calendar.timeOf(now).hour() + 1);  // typed later: the next whole hour

@@ -201,7 +201,7 @@ struct TimeResult {
     std::optional<int> durationMinutes = std::nullopt;
     bool namesToday = false;  // the time's words name today as its day («今夜8時»)
     // The start, and the end where there is one, are bare morning hours of a kind of event held in either
-    // half of the day (laterHalfToo): on the day of typing, once that morning has passed, the evening's while
+    // half of the day (laterHalfToo): on the day of typing, once that morning has begun, the evening's while
     // it is still ahead (hoursToTheLaterHalf).
     bool laterHalfToo = false;
     // What the words name of the time.
@@ -221,11 +221,10 @@ struct TimeResult {
 // `now` and `calendar` place a start given from now ("in 2 hours").
 [[nodiscard]] std::optional<TimeResult> extractTimeAndDuration(WorkingText& text, const QDateTime& now,
                                                                const AppCalendar& calendar);
-// 12 where a start held in either half of the day falls on the day of `now`, its morning event (which lasts
-// `defaultLengthSeconds` where the time names no end or length) is over and its evening has not begun: the
-// hours to add to its start and end. 0 otherwise.
+// 12 where a start held in either half of the day falls on the day of `now`, its morning has begun and its
+// evening has not: the hours to add to its start and end. 0 otherwise.
 [[nodiscard]] int hoursToTheLaterHalf(const TimeResult& time, const QDateTime& day, const QDateTime& now,
-                                      const AppCalendar& calendar, qint64 defaultLengthSeconds);
+                                      const AppCalendar& calendar);
 // The hits of one sentence: a few, kept without an allocation.
 using TimeHits = QVarLengthArray<TimeHit, 8>;
 

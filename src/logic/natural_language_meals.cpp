@@ -9,8 +9,6 @@ namespace NaturalLanguageEventParser {
 
 namespace {
 
-enum MealGroup { kBreakfast = 1, kLunch, kDinner, kGathering };
-
 // How each meal reads a bare hour: breakfast as written, lunch as midday (1 to 6 after noon), dinner and a
 // gathering in the afternoon and evening.
 constexpr HourReading kMealReadings[] = {HourReading::asWritten, HourReading::midday, HourReading::afternoon,
@@ -64,24 +62,15 @@ const Pattern kEnglishMeal(
     kCaseInsensitive, {nullptr, {"breakfast", "lunch", "brunch", "dinner", "supper", "party", "drinks"}});
 
 HourReading mealReading(const Match& match) {
-    return kMealReadings[std::clamp(match.lastCapturedIndex(), int(kBreakfast), int(kGathering)) - 1];
+    return kMealReadings[mealGroupOf(match) - 1];
 }
 
-std::optional<Match> mealPlacingHour(const Pattern& meals, const WorkingText& text) {
-    std::optional<Match> gathering;
-    for (const Match& match : meals.allMatches(text)) {
-        const bool isGathering = match.lastCapturedIndex() == kGathering;
-        if (kindNamedAfter(text, match.capturedEnd(), !isGathering)) {
-            continue;  // what is done for it is the event: «夕食の買い出し», «飲み会 店探し»
-        }
-        if (!isGathering) {
-            return match;
-        }
-        if (!gathering && !forChildren(text.text(), match.capturedStart())) {
-            gathering = match;
-        }
-    }
-    return gathering;
+MealGroup mealGroupOf(const Match& match) {
+    return MealGroup(std::clamp(match.lastCapturedIndex(), int(kBreakfast), int(kGathering)));
+}
+
+bool isChildrensGathering(const WorkingText& text, const Match& gathering) {
+    return forChildren(text.text(), gathering.capturedStart());
 }
 
 }  // namespace NaturalLanguageEventParser

@@ -256,7 +256,7 @@ std::optional<PartApart> partOfDayIn(const PartOfDayRow& row, const WorkingText&
         return wanted == PartsWanted::placingAClockTime ? englishCompoundPartIn(text) : std::nullopt;
     }
     if (row.kind == PartKind::meal) {
-        const std::optional<Match> meal = mealPlacingHour(*row.pattern, text);
+        const std::optional<Match> meal = mealNamingTheEvent(*row.pattern, text);
         if (!meal) {
             return std::nullopt;
         }

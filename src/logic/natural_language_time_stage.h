@@ -5,6 +5,7 @@
 // apart from them. The stage itself is extractTimeAndDuration (natural_language_times.cpp). Internal to the
 // parser's files.
 #include "logic/natural_language_event_parser.h"
+#include "logic/natural_language_kinds_of_event.h"
 #include "logic/natural_language_patterns.h"
 
 #include <algorithm>
@@ -46,17 +47,26 @@ constexpr int kLatestNightHour = 24 + 4;
 // («23時から1時»).
 [[nodiscard]] int endHourAfter(int startHour, int startMinute, int written, int minute);
 
-// The kind of event that the sentence's words name places the first hit's bare hour in the hours it is held:
-// the late night («深夜バイト 1時») and the small hours («始発 5時», "Alarm 5:30") as written, a child's
-// pick-up («お迎え 6時») and the evening («塾 7時», "Book club at 7») after noon, a film at 9 to 11 in the
-// morning or 1 to 8 after noon; a kind held in either half («電話 7時») leaves the choice to the day.
+// The kind of event that names the event places the first hit's bare hour in the hours it is held: the late
+// night («深夜バイト 1時») and the small hours («始発 5時», "Alarm 5:30") as written, a child's pick-up
+// («お迎え 6時») and the evening («塾 7時», "Book club at 7") after noon, a film at 6 to 10 in the evening; a
+// kind held in either half («電話 7時») leaves the choice to the day.
 void placeByKindOfEvent(const WorkingText& text, TimeHits& hits);
-// Whether the words of a kind of event stand at or after `from`: after a meal or a gathering they name what
-// the event is («夕食の買い出し», «忘年会 ゴルフ», "Party venue booking"); after a meal (`meal`), a booking
-// books the meal itself ("Dinner reservation at 7").
-[[nodiscard]] bool kindNamedAfter(const WorkingText& text, qsizetype from, bool meal);
-// Whether the words of a kind of event held in other hours than the day's stand in the text («電話», "Gym").
+// Whether the event's kind is held in other hours than the day's («電話», "Gym").
 [[nodiscard]] bool namesKindBeyondTheDay(const WorkingText& text);
+
+// ---- the word that names the event (natural_language_event_head.cpp)
+
+// The hours the event is held in, by the kind of the word that names it: a word of the time of day wherever
+// it stands («深夜バイト»), else the last word of a kind in the event's own words, around which a place,
+// people, a purpose, things brought and what follows a comma name nothing («居酒屋 予約» the izakaya's
+// evening, "Dinner at the venue" the dinner's, «連絡会議» a meeting's). None where no word names a kind.
+[[nodiscard]] std::optional<HoursHeld> hoursOfTheEvent(const WorkingText& text);
+// The match of `meals` (kJapaneseMeal, kEnglishMeal) that names the event itself, which places its hour as
+// the meal reads it: none where another word names the event (a task or a booking of it: «夕食の買い出し»,
+// "Dinner reservation"), or a children's gathering. A gathering beside a meal yields to the meal
+// («女子会ランチ 11時» is lunch at 11:00).
+[[nodiscard]] std::optional<Match> mealNamingTheEvent(const Pattern& meals, const WorkingText& text);
 
 // ---- lengths and starts from now (natural_language_lengths.cpp)
 
@@ -161,16 +171,15 @@ struct WordAlone {
 // ---- meals (natural_language_meals.cpp)
 
 // Groups: 1 breakfast, 2 lunch, 3 dinner, 4 a gathering («飲み会», "party").
+enum MealGroup { kBreakfast = 1, kLunch, kDinner, kGathering };
 extern const Pattern kJapaneseMeal;
 extern const Pattern kEnglishMeal;
 // How the meal of a match of those patterns reads a bare hour.
 [[nodiscard]] HourReading mealReading(const Match& match);
-// The meal of one of those patterns that places the sentence's bare hour: the first meal, before which a
-// gathering yields («女子会ランチ 11時» is lunch at 11:00); else the first gathering that is the event
-// itself. Neither is where a kind of event is named after it, glued or across other words: a task done for
-// it is the event («夕食の買い出し 10時», «飲み会 店探し 11時», «忘年会 ゴルフ 8時», "Party planning at 10").
-// None where none stands.
-[[nodiscard]] std::optional<Match> mealPlacingHour(const Pattern& meals, const WorkingText& text);
+[[nodiscard]] MealGroup mealGroupOf(const Match& match);
+// Whether the gathering of a match of kJapaneseMeal or kEnglishMeal is a children's, held by day ("Kids
+// birthday party", "Children's party").
+[[nodiscard]] bool isChildrensGathering(const WorkingText& text, const Match& gathering);
 
 // ---- parts of the day apart from the clock time (natural_language_parts_of_day.cpp)
 

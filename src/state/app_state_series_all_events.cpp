@@ -1,5 +1,6 @@
 // Changing every occurrence of a Google series from one of them ("All events").
 #include "foundation/app_time_zone.h"
+#include "foundation/clock.h"
 #include "foundation/sync_log.h"
 #include "foundation/text_chooser.h"
 #include "logic/series_move.h"

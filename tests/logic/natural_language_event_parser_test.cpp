@@ -316,24 +316,24 @@ INSTANTIATE_TEST_SUITE_P(
         Row{.in = u"起床 5時", .title = u"起床", .start = "2025-12-11 05:00", .end = "2025-12-11 06:00", .flags = "dt"},
         Row{.in = u"早起き 7時", .title = u"早起き", .start = "2025-12-11 07:00", .end = "2025-12-11 08:00", .flags = "dt"},
         Row{.in = u"市場 仕入れ 4時 明日", .title = u"市場 仕入れ", .start = "2025-12-11 04:00", .end = "2025-12-11 05:00", .flags = "dt"},
-        // A child's pick-up, cram school and an evening out put 6 to 11 in the evening; a film 9 to 11 in the
-        // morning.
+        // A child's pick-up, cram school and an evening out put 6 to 11 in the evening; a film's evening show
+        // is at 6 to 10.
         Row{.in = u"保育園お迎え 6時", .title = u"保育園お迎え", .start = "2025-12-10 18:00", .end = "2025-12-10 19:00", .flags = "t"},
         Row{.in = u"学童 お迎え 6時半", .title = u"学童 お迎え", .start = "2025-12-10 18:30", .end = "2025-12-10 19:30", .flags = "t"},
         Row{.in = u"塾 7時 木曜", .title = u"塾", .start = "2025-12-11 19:00", .end = "2025-12-11 20:00", .flags = "dt"},
         Row{.in = u"合コン 7時 土曜", .title = u"合コン", .start = "2025-12-13 19:00", .end = "2025-12-13 20:00", .flags = "dt"},
-        Row{.in = u"映画 9時 土曜", .title = u"映画", .start = "2025-12-13 09:00", .end = "2025-12-13 10:00", .flags = "dt"},
+        Row{.in = u"映画 9時 土曜", .title = u"映画", .start = "2025-12-13 21:00", .end = "2025-12-13 22:00", .flags = "dt"},
         Row{.in = u"映画 7時 土曜", .title = u"映画", .start = "2025-12-13 19:00", .end = "2025-12-13 20:00", .flags = "dt"},
         // A call, medicine or a lesson whose morning is over today is this evening's while that is ahead; not
-        // one under way, nor another day's, nor a series', nor where a word of the morning stands. A meeting's
-        // morning hour is the next morning's.
+        // another day's, nor a series', nor where a word of the morning stands. A meeting at 6 is in the
+        // evening.
         Row{.in = u"薬 8時", .title = u"薬", .start = "2025-12-10 20:00", .end = "2025-12-10 21:00", .flags = "t"},
         Row{.in = u"薬 8時", .title = u"薬", .start = "2025-12-11 08:00", .end = "2025-12-11 09:00", .flags = "dt", .now = "2025-12-10 20:30"},
         Row{.in = u"薬 8時", .title = u"薬", .start = "2025-12-10 08:00", .end = "2025-12-10 09:00", .flags = "t", .now = "2025-12-10 07:00"},
         Row{.in = u"英会話 8時 水曜", .title = u"英会話", .start = "2025-12-10 20:00", .end = "2025-12-10 21:00", .flags = "dt"},
         Row{.in = u"英会話 8時 木曜", .title = u"英会話", .start = "2025-12-11 08:00", .end = "2025-12-11 09:00", .flags = "dt"},
         Row{.in = u"電話 6-7時", .title = u"電話", .start = "2025-12-10 18:00", .end = "2025-12-10 19:00", .flags = "t", .now = "2025-12-10 17:30"},
-        Row{.in = u"打ち合わせ 6-7時", .title = u"打ち合わせ", .start = "2025-12-11 06:00", .end = "2025-12-11 07:00", .flags = "dt", .now = "2025-12-10 17:30"},
+        Row{.in = u"打ち合わせ 6-7時", .title = u"打ち合わせ", .start = "2025-12-10 18:00", .end = "2025-12-10 19:00", .flags = "t", .now = "2025-12-10 17:30"},
         Row{.in = u"電話 9時", .title = u"電話", .start = "2025-12-10 21:00", .end = "2025-12-10 22:00", .flags = "t", .now = "2025-12-10 20:30"},
         Row{.in = u"会議 9時15分", .title = u"会議", .start = "2025-12-11 09:15", .end = "2025-12-11 10:15", .flags = "dt"},
         Row{.in = u"毎日 体操 6時半", .title = u"体操", .start = "2025-12-11 06:30", .end = "2025-12-11 07:30", .flags = "dt", .rule = Rule::daily},
@@ -391,7 +391,8 @@ INSTANTIATE_TEST_SUITE_P(
         Row{.in = u"お迎え 6時", .title = u"お迎え", .start = "2025-12-11 18:00", .end = "2025-12-11 19:00", .flags = "dt", .now = "2025-12-10 20:30"},
         Row{.in = u"お迎え 11時 幼稚園", .title = u"お迎え 幼稚園", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .flags = "t"},
         Row{.in = u"Pick up kids at 5", .title = u"Pick up kids", .start = "2025-12-10 17:00", .end = "2025-12-10 18:00", .flags = "t", .now = "2025-12-10 15:00"},
-        Row{.in = u"Pick up Emma at 8 Friday", .title = u"Pick up Emma", .start = "2025-12-12 20:00", .end = "2025-12-12 21:00", .flags = "dt"},
+        Row{.in = u"Pick up Emma at 8 Friday", .title = u"Pick up Emma", .start = "2025-12-12 08:00", .end = "2025-12-12 09:00", .flags = "dt"},
+        Row{.in = u"Pick up Emma from school at 3 Friday", .title = u"Pick up Emma from school", .start = "2025-12-12 15:00", .end = "2025-12-12 16:00", .flags = "dt"},
         Row{.in = u"Pick up dry cleaning at 11", .title = u"Pick up dry cleaning", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .flags = "t"},
         Row{.in = u"Pick up rental car at 9 Friday", .title = u"Pick up rental car", .start = "2025-12-12 09:00", .end = "2025-12-12 10:00", .flags = "dt"},
         // The evening: 5 to 11, and with "tonight" a small hour after midnight.
@@ -404,8 +405,10 @@ INSTANTIATE_TEST_SUITE_P(
         // "night" in the event's name places its evening, not the next day's small hours.
         Row{.in = u"Game night at 4 Saturday", .title = u"Game night", .start = "2025-12-13 16:00", .end = "2025-12-13 17:00", .flags = "dt"},
         Row{.in = u"Night class at 7 Monday", .title = u"Night class", .start = "2025-12-15 19:00", .end = "2025-12-15 20:00", .flags = "dt"},
-        // Films: 9 to 11 in the morning, 1 to 8 after noon.
-        Row{.in = u"映画 10時 土曜", .title = u"映画", .start = "2025-12-13 10:00", .end = "2025-12-13 11:00", .flags = "dt", .now = "2025-12-10 20:30"},
+        // Films: the evening show at 6 to 10, 11 in the morning, 12 to 5 in the afternoon; with children in the
+        // morning from 9.
+        Row{.in = u"映画 10時 土曜", .title = u"映画", .start = "2025-12-13 22:00", .end = "2025-12-13 23:00", .flags = "dt", .now = "2025-12-10 20:30"},
+        Row{.in = u"映画 11時 土曜", .title = u"映画", .start = "2025-12-13 11:00", .end = "2025-12-13 12:00", .flags = "dt", .now = "2025-12-10 20:30"},
         Row{.in = u"映画 7時", .title = u"映画", .start = "2025-12-10 19:00", .end = "2025-12-10 20:00", .flags = "t", .now = "2025-12-10 15:00"},
         Row{.in = u"Movie with kids at 10 Saturday", .title = u"Movie with kids", .start = "2025-12-13 10:00", .end = "2025-12-13 11:00", .flags = "dt"},
         // The night and the early morning: the small hours as written; an alarm to mend wakes nobody.
@@ -426,6 +429,70 @@ INSTANTIATE_TEST_SUITE_P(
         // A number after a label word stays in the title before "tonight" too.
         Row{.in = u"Game 2 tonight", .title = u"Game 2", .start = "2025-12-10 19:00", .end = "2025-12-10 20:00", .flags = "d"},
         Row{.in = u"Round 3 tonight", .title = u"Round 3", .start = "2025-12-10 19:00", .end = "2025-12-10 20:00", .flags = "d"}));
+
+// ---- the word that names the event decides its kind: the last word of a compound or after «の», the head of an
+// English phrase; a place, people, a purpose, things brought and a remark beside it decide nothing, and a booking,
+// a drop-off and a call take their hours from what they are about
+INSTANTIATE_TEST_SUITE_P(
+    TheWordThatNamesTheEvent, Sentences,
+    ::testing::Values(
+        // A place, people, things brought, a remark.
+        Row{.in = u"Dinner at the venue at 7 Friday", .title = u"Dinner", .start = "2025-12-12 19:00", .end = "2025-12-12 20:00", .flags = "dt", .location = u"the venue"},
+        Row{.in = u"Party at the venue at 8 Saturday", .title = u"Party", .start = "2025-12-13 20:00", .end = "2025-12-13 21:00", .flags = "dt", .location = u"the venue"},
+        Row{.in = u"忘年会 7時 金曜 店は未定", .title = u"忘年会 店は未定", .start = "2025-12-12 19:00", .end = "2025-12-12 20:00", .flags = "dt"},
+        Row{.in = u"コンサート 会場 7時 土曜", .title = u"コンサート 会場", .start = "2025-12-13 19:00", .end = "2025-12-13 20:00", .flags = "dt"},
+        Row{.in = u"Poker with the guys at 8 Friday", .title = u"Poker with the guys", .start = "2025-12-12 20:00", .end = "2025-12-12 21:00", .flags = "dt"},
+        Row{.in = u"誕生日会 プレゼント持参 6時 日曜", .title = u"誕生日会 プレゼント持参", .start = "2025-12-14 18:00", .end = "2025-12-14 19:00", .flags = "dt"},
+        Row{.in = u"Drinks after work at 6 Friday", .title = u"Drinks after work", .start = "2025-12-12 18:00", .end = "2025-12-12 19:00", .flags = "dt"},
+        // A compound is its last word's, a phrase its head's: a meeting, a drop-off for cram school, a task.
+        Row{.in = u"連絡会議 9時", .title = u"連絡会議", .start = "2025-12-11 09:00", .end = "2025-12-11 10:00", .flags = "dt"},
+        Row{.in = u"Train station meeting at 9", .title = u"Train station meeting", .start = "2025-12-11 09:00", .end = "2025-12-11 10:00", .flags = "dt"},
+        Row{.in = u"塾の送り 7時", .title = u"塾の送り", .start = "2025-12-10 19:00", .end = "2025-12-10 20:00", .flags = "t"},
+        Row{.in = u"映画チケット 10時 金曜", .title = u"映画チケット", .start = "2025-12-12 10:00", .end = "2025-12-12 11:00", .flags = "dt"},
+        Row{.in = u"Drop off kids at cram school at 7 Thursday", .title = u"Drop off kids", .start = "2025-12-11 19:00", .end = "2025-12-11 20:00", .flags = "dt", .location = u"cram school"},
+        // A booking in the hours of what is booked; at 10 or 11 the booking of an evening out is the task of
+        // booking it; by day where nothing booked is named.
+        Row{.in = u"居酒屋 予約 7時 金曜", .title = u"居酒屋 予約", .start = "2025-12-12 19:00", .end = "2025-12-12 20:00", .flags = "dt"},
+        Row{.in = u"カラオケ 予約 8時 土曜", .title = u"カラオケ 予約", .start = "2025-12-13 20:00", .end = "2025-12-13 21:00", .flags = "dt"},
+        Row{.in = u"Restaurant booking at 7 Saturday", .title = u"Restaurant booking", .start = "2025-12-13 19:00", .end = "2025-12-13 20:00", .flags = "dt"},
+        Row{.in = u"Booking at Sushi Zen at 7 Friday", .title = u"Booking", .start = "2025-12-12 19:00", .end = "2025-12-12 20:00", .flags = "dt", .location = u"Sushi Zen"},
+        Row{.in = u"美容院 予約 10時 金曜", .title = u"美容院 予約", .start = "2025-12-12 10:00", .end = "2025-12-12 11:00", .flags = "dt"},
+        Row{.in = u"2人 予約 6時 土曜", .title = u"2人 予約", .start = "2025-12-13 18:00", .end = "2025-12-13 19:00", .flags = "dt"},
+        Row{.in = u"飲み会の店予約 11時", .title = u"飲み会の店予約", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .flags = "t"},
+        Row{.in = u"Party venue booking at 11", .title = u"Party venue booking", .start = "2025-12-10 11:00", .end = "2025-12-10 12:00", .flags = "t"},
+        Row{.in = u"B1 駐車場 予約 8時 金曜", .title = u"B1 駐車場 予約", .start = "2025-12-12 08:00", .end = "2025-12-12 09:00", .flags = "dt"},
+        // Evening things at 6 to 8, a match at 10 in the morning; restaurants at lunch and dinner; a haircut in
+        // opening hours; a meeting at 6 in the evening; morning pastimes in the morning.
+        Row{.in = u"バスケ 試合 6時 金曜", .title = u"バスケ 試合", .start = "2025-12-12 18:00", .end = "2025-12-12 19:00", .flags = "dt"},
+        Row{.in = u"Basketball practice at 7", .title = u"Basketball practice", .start = "2025-12-10 19:00", .end = "2025-12-10 20:00", .flags = "t"},
+        Row{.in = u"Soccer match at 10 Saturday", .title = u"Soccer match", .start = "2025-12-13 10:00", .end = "2025-12-13 11:00", .flags = "dt"},
+        Row{.in = u"焼肉 7時半 土曜", .title = u"焼肉", .start = "2025-12-13 19:30", .end = "2025-12-13 20:30", .flags = "dt"},
+        Row{.in = u"焼肉 11時 土曜", .title = u"焼肉", .start = "2025-12-13 11:00", .end = "2025-12-13 12:00", .flags = "dt"},
+        Row{.in = u"散髪 6時半", .title = u"散髪", .start = "2025-12-10 18:30", .end = "2025-12-10 19:30", .flags = "t"},
+        Row{.in = u"散髪 10時 金曜", .title = u"散髪", .start = "2025-12-12 10:00", .end = "2025-12-12 11:00", .flags = "dt"},
+        Row{.in = u"会議 6時 金曜", .title = u"会議", .start = "2025-12-12 18:00", .end = "2025-12-12 19:00", .flags = "dt"},
+        Row{.in = u"打ち合わせ 7時 金曜", .title = u"打ち合わせ", .start = "2025-12-12 07:00", .end = "2025-12-12 08:00", .flags = "dt"},
+        Row{.in = u"ゴルフ 7時 土曜", .title = u"ゴルフ", .start = "2025-12-13 07:00", .end = "2025-12-13 08:00", .flags = "dt"},
+        Row{.in = u"Hike at 6 Saturday", .title = u"Hike", .start = "2025-12-13 06:00", .end = "2025-12-13 07:00", .flags = "dt"},
+        // Films: the evening show.
+        Row{.in = u"Movie at 9", .title = u"Movie", .start = "2025-12-10 21:00", .end = "2025-12-10 22:00", .flags = "t", .now = "2025-12-10 18:00"},
+        Row{.in = u"Movie 9:45", .title = u"Movie", .start = "2025-12-10 21:45", .end = "2025-12-10 22:45", .flags = "t", .now = "2025-12-10 20:30"},
+        // A call to a business by day, to a person the next half; a pick-up of a thing or from a place is an
+        // errand, of children a child's pick-up; buying for a party is the errand.
+        Row{.in = u"Call the bank at 9", .title = u"Call the bank", .start = "2025-12-11 09:00", .end = "2025-12-11 10:00", .flags = "dt", .now = "2025-12-10 18:00"},
+        Row{.in = u"Call mom at 8", .title = u"Call mom", .start = "2025-12-10 20:00", .end = "2025-12-10 21:00", .flags = "t", .now = "2025-12-10 18:00"},
+        Row{.in = u"電話 市役所 9時", .title = u"電話 市役所", .start = "2025-12-11 09:00", .end = "2025-12-11 10:00", .flags = "dt", .now = "2025-12-10 14:15"},
+        Row{.in = u"歯医者に電話 9時", .title = u"歯医者に電話", .start = "2025-12-11 09:00", .end = "2025-12-11 10:00", .flags = "dt", .now = "2025-12-10 14:15"},
+        Row{.in = u"電話 母 8時", .title = u"電話 母", .start = "2025-12-11 08:00", .end = "2025-12-11 09:00", .flags = "dt", .now = "2025-12-10 21:00"},
+        Row{.in = u"Pick up from pharmacy at 9 tomorrow", .title = u"Pick up from pharmacy", .start = "2025-12-11 09:00", .end = "2025-12-11 10:00", .flags = "dt"},
+        Row{.in = u"Pick up IKEA order at 10 Saturday", .title = u"Pick up IKEA order", .start = "2025-12-13 10:00", .end = "2025-12-13 11:00", .flags = "dt"},
+        Row{.in = u"Pick up 2 boxes at 10 tomorrow", .title = u"Pick up 2 boxes", .start = "2025-12-11 10:00", .end = "2025-12-11 11:00", .flags = "dt"},
+        Row{.in = u"Pick up the kids at 5 Friday", .title = u"Pick up the kids", .start = "2025-12-12 17:00", .end = "2025-12-12 18:00", .flags = "dt"},
+        Row{.in = u"Buy wine for the party at 11 Saturday", .title = u"Buy wine for the party", .start = "2025-12-13 11:00", .end = "2025-12-13 12:00", .flags = "dt"},
+        // Either half: in the hour after its morning hour, the evening's.
+        Row{.in = u"薬 8時", .title = u"薬", .start = "2025-12-10 20:00", .end = "2025-12-10 21:00", .flags = "t", .now = "2025-12-10 08:30"},
+        Row{.in = u"Take meds at 8", .title = u"Take meds", .start = "2025-12-10 20:00", .end = "2025-12-10 21:00", .flags = "t", .now = "2025-12-10 08:30"},
+        Row{.in = u"ジム 8時", .title = u"ジム", .start = "2025-12-10 20:00", .end = "2025-12-10 21:00", .flags = "t", .now = "2025-12-10 08:30"}));
 
 // ---- dashes and waves that input methods write between two numbers join a range as "-" does, full-width
 // digits and colons read as ASCII (as mozc converts «15-16時»)

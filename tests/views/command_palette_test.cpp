@@ -211,6 +211,16 @@ TEST_F(CommandPaletteTest, TheEventRowShowsWhatReturnSaves) {
         {"えいが>映画| |ちけっと>チケット| |よやく>予約| |１０じ>１０時", tenAtNight, "映画 チケット 予約",
          QDateTime(QDate(2026, 4, 16), QTime(10, 0), tokyo)},
         {"Round 3 tonight", noon, "Round 3", QDateTime(QDate(2026, 4, 15), QTime(19, 0), tokyo)},
+        // The word that names the event decides: a haircut, a practice, a call to an office, the booking of a
+        // party's venue at 11.
+        {"さんぱつ>散髪| |６じはん>６時半", morning, "散髪",
+         QDateTime(QDate(2026, 4, 15), QTime(18, 30), tokyo)},
+        {"Choir practice at 7 Tuesday", noon, "Choir practice",
+         QDateTime(QDate(2026, 4, 21), QTime(19, 0), tokyo)},
+        {"でんわ>電話| |しやくしょ>市役所| |９じ>９時", noon, "電話 市役所",
+         QDateTime(QDate(2026, 4, 16), QTime(9, 0), tokyo)},
+        {"Party venue booking at 11", morning, "Party venue booking",
+         QDateTime(QDate(2026, 4, 15), QTime(11, 0), tokyo)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

@@ -265,14 +265,31 @@ TEST_F(QuickEntryViewTest, ABareHourIsSavedInTheHoursItsKindOfEventIsHeld) {
         {"Pick up dry cleaning at 11", "Pick up dry cleaning", afternoon, tokyo(2024, 3, 5, 11)},
         {"ぱーてぃー>パーティー| |８じ>８時| |どよう>土曜", "パーティー", morning, tokyo(2024, 3, 9, 20)},
         {"しょくじかい>食事会| |７じ>７時", "食事会", evening, tokyo(2024, 3, 5, 19)},
-        // Films: a morning show from 9 to 11, else after noon.
-        {"えいが>映画| |１０じ>１０時| |どよう>土曜", "映画", evening, tokyo(2024, 3, 9, 10)},
+        // Films: the evening show at 6 to 10, with children in the morning.
+        {"えいが>映画| |１０じ>１０時| |どよう>土曜", "映画", evening, tokyo(2024, 3, 9, 22)},
         {"えいが>映画| |７じ>７時", "映画", afternoon, tokyo(2024, 3, 4, 19)},
+        {"Movie at 9", "Movie", afternoon, tokyo(2024, 3, 4, 21)},
+        {"Movie with kids at 10 Saturday", "Movie with kids", evening, tokyo(2024, 3, 9, 10)},
         // The late night as written; a task about a gathering by day.
         {"しんやばいと>深夜バイト| |１じ>１時", "深夜バイト", evening, tokyo(2024, 3, 5, 1)},
         {"ぼうねんかい>忘年会| |ごるふ>ゴルフ| |８じ>８時| |どよう>土曜", "忘年会 ゴルフ", morning,
          tokyo(2024, 3, 9, 8)},
         {"Buy concert tickets at 10 Friday", "Buy concert tickets", morning, tokyo(2024, 3, 8, 10)},
+        // The word that names the event decides: not a place, people or a remark beside it, nor a word
+        // inside its compound; a booking is of what it books, a call to a business is by day.
+        {"Dinner at the venue at 7 Friday", "Dinner", morning, tokyo(2024, 3, 8, 19)},
+        {"ぼうねんかい>忘年会| |７じ>７時| |きんよう>金曜| |みせはみてい>店は未定", "忘年会 店は未定",
+         morning, tokyo(2024, 3, 8, 19)},
+        {"Poker with the guys at 8 Friday", "Poker with the guys", evening, tokyo(2024, 3, 8, 20)},
+        {"れんらくかいぎ>連絡会議| |９じ>９時", "連絡会議", morning, tokyo(2024, 3, 5, 9)},
+        {"いざかや>居酒屋| |よやく>予約| |７じ>７時| |きんよう>金曜", "居酒屋 予約", morning,
+         tokyo(2024, 3, 8, 19)},
+        {"Basketball practice at 7", "Basketball practice", morning, tokyo(2024, 3, 4, 19)},
+        {"うちあわせ>打ち合わせ| |６じ>６時", "打ち合わせ", afternoon, tokyo(2024, 3, 4, 18)},
+        {"Call the bank at 9", "Call the bank", evening, tokyo(2024, 3, 5, 9)},
+        {"Pick up from pharmacy at 9 tomorrow", "Pick up from pharmacy", evening, tokyo(2024, 3, 5, 9)},
+        {"Buy wine for the party at 11 Saturday", "Buy wine for the party", morning, tokyo(2024, 3, 9, 11)},
+        {"くすり>薬| |８じ>８時", "薬", tokyo(2024, 3, 4, 8, 30), tokyo(2024, 3, 4, 20)},
     };
     makeView({grantedLocalCalendar()});
     for (const Case& c : cases) {
