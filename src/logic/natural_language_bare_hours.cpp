@@ -185,11 +185,10 @@ const KindOfEvent kKinds[] = {
          {u"レ焼寿鮨しす鉄イフ中ビ料割スラ",
           {"restaurant", "bistro", "sushi", "steakhouse", "pizzeria", "trattoria", "brasserie", "tapas",
            "table"}}),
-     KindRole::event,
-     true},
+     KindRole::event, true},
     // A shop, which names the event only where nothing else does: booked, it is a restaurant's table
     // («お店 予約 7時半» 19:30).
-    {kDaytime, Pattern(QStringLiteral("店"), kNoOptions, {u"店"}), KindRole::venue, true, false,
+    {kDaytime, Pattern(QStringLiteral("店"), kNoOptions, {u"店"}), KindRole::venue, false, false,
      kRestaurantHours},
     // A hall, which names the event only where nothing else does («コンサート 会場» is the concert's).
     {kDaytime,

@@ -494,6 +494,82 @@ INSTANTIATE_TEST_SUITE_P(
         Row{.in = u"Take meds at 8", .title = u"Take meds", .start = "2025-12-10 20:00", .end = "2025-12-10 21:00", .flags = "t", .now = "2025-12-10 08:30"},
         Row{.in = u"ジム 8時", .title = u"ジム", .start = "2025-12-10 20:00", .end = "2025-12-10 21:00", .flags = "t", .now = "2025-12-10 08:30"}));
 
+// ---- each kind of event as a table: typed in the morning (10:00), the afternoon (15:00) and the evening (20:30)
+// of Wednesday 10 December, with Saturday named and with no day; a place, people, a remark or things brought beside
+// the event change nothing
+TEST(KindsOfEventTable, EachKindIsHeldInItsHoursWhenTypedAndWithWordsBesideIt) {
+    struct Kind {
+        const char16_t* event;
+        const char16_t* hour;  // «7時» or "at 7", after the event's words
+        const char* onSaturday;  // "HH:mm" with Saturday named
+        const char* typedAt[3];  // "+D HH:mm" with no day named, typed at 10:00, 15:00 and 20:30
+    };
+    const Kind kinds[] = {
+        {u"会議", u"9時", "09:00", {"+1 09:00", "+1 09:00", "+1 09:00"}},
+        {u"会議", u"6時", "18:00", {"+0 18:00", "+0 18:00", "+1 18:00"}},
+        {u"Call the bank", u"at 9", "09:00", {"+1 09:00", "+1 09:00", "+1 09:00"}},
+        {u"電話 母", u"8時", "08:00", {"+0 20:00", "+0 20:00", "+1 08:00"}},
+        {u"居酒屋 予約", u"7時", "19:00", {"+0 19:00", "+0 19:00", "+1 19:00"}},
+        {u"飲み会 予約", u"11時", "11:00", {"+0 11:00", "+1 11:00", "+1 11:00"}},
+        {u"美容院 予約", u"6時", "18:00", {"+0 18:00", "+0 18:00", "+1 18:00"}},
+        {u"塾 送り", u"7時", "19:00", {"+0 19:00", "+0 19:00", "+1 19:00"}},
+        {u"お迎え", u"6時", "18:00", {"+0 18:00", "+0 18:00", "+1 18:00"}},
+        {u"Pick up dry cleaning", u"at 11", "11:00", {"+0 11:00", "+1 11:00", "+1 11:00"}},
+        {u"Basketball practice", u"at 7", "19:00", {"+0 19:00", "+0 19:00", "+1 19:00"}},
+        {u"Soccer match", u"at 10", "10:00", {"+1 10:00", "+1 10:00", "+1 10:00"}},
+        {u"焼肉", u"7時", "19:00", {"+0 19:00", "+0 19:00", "+1 19:00"}},
+        {u"散髪", u"6時半", "18:30", {"+0 18:30", "+0 18:30", "+1 18:30"}},
+        {u"歯医者", u"7時", "19:00", {"+0 19:00", "+0 19:00", "+1 19:00"}},
+        {u"映画", u"9時", "21:00", {"+0 21:00", "+0 21:00", "+0 21:00"}},
+        {u"Movie with kids", u"at 10", "10:00", {"+1 10:00", "+1 10:00", "+1 10:00"}},
+        {u"パーティー", u"8時", "20:00", {"+0 20:00", "+0 20:00", "+1 20:00"}},
+        {u"Dinner", u"at 7", "19:00", {"+0 19:00", "+0 19:00", "+1 19:00"}},
+        {u"ゴルフ", u"7時", "07:00", {"+1 07:00", "+1 07:00", "+1 07:00"}},
+        {u"薬", u"8時", "08:00", {"+0 20:00", "+0 20:00", "+1 08:00"}},
+        {u"深夜バイト", u"1時", "01:00", {"+1 01:00", "+1 01:00", "+1 01:00"}},
+    };
+    // Words beside the event: before it, between it and its hour, after the whole sentence.
+    struct Beside {
+        const char16_t* before;
+        const char16_t* between;
+        const char16_t* after;
+    };
+    const Beside japanese[] = {{u"", u"", u""}, {u"渋谷で ", u"", u""}, {u"", u"", u" 店は未定"},
+                               {u"", u"", u" プレゼント持参"}};
+    const Beside english[] = {{u"", u"", u""}, {u"", u" with the guys", u""}, {u"", u" at the venue", u""},
+                              {u"", u"", u", bring gifts"}};
+    const char* typedAt[] = {"2025-12-10 10:00", "2025-12-10 15:00", "2025-12-10 20:30"};
+    const QTimeZone tokyo("Asia/Tokyo");
+    const QDate wednesday(2025, 12, 10);
+    const auto clock = [&](const ParsedEvent& event) {
+        const QDateTime local = event.start.toTimeZone(tokyo);
+        return QStringLiteral("+%1 %2")
+            .arg(wednesday.daysTo(local.date()))
+            .arg(local.time().toString(QStringLiteral("HH:mm")))
+            .toStdString();
+    };
+    for (const Kind& kind : kinds) {
+        const QString event = QString::fromUtf16(kind.event);
+        const bool inJapanese = std::any_of(event.begin(), event.end(), [](QChar c) { return c.unicode() > 0x7F; });
+        for (const Beside& beside : inJapanese ? japanese : english) {
+            const QString sentence = QString::fromUtf16(beside.before) + event + QString::fromUtf16(beside.between) +
+                                     u' ' + QString::fromUtf16(kind.hour);
+            const QString after = QString::fromUtf16(beside.after);
+            const QString onSaturday =
+                sentence + QString::fromUtf16(inJapanese ? u" 土曜" : u" Saturday") + after;
+            SCOPED_TRACE(onSaturday.toStdString());
+            Row saturday{.in = reinterpret_cast<const char16_t*>(onSaturday.utf16())};
+            EXPECT_EQ(clock(parseRow(saturday)), std::string("+3 ") + kind.onSaturday);
+            const QString alone = sentence + after;
+            for (int moment = 0; moment < 3; ++moment) {
+                SCOPED_TRACE(alone.toStdString() + " typed at " + typedAt[moment]);
+                Row row{.in = reinterpret_cast<const char16_t*>(alone.utf16()), .now = typedAt[moment]};
+                EXPECT_EQ(clock(parseRow(row)), kind.typedAt[moment]);
+            }
+        }
+    }
+}
+
 // ---- dashes and waves that input methods write between two numbers join a range as "-" does, full-width
 // digits and colons read as ASCII (as mozc converts «15-16時»)
 INSTANTIATE_TEST_SUITE_P(
