@@ -284,12 +284,12 @@ std::span<const KindOfEvent> kindsOfEvent() {
     return kKinds;
 }
 
-void placeByKindOfEvent(const WorkingText& text, TimeHits& hits) {
+void placeByKindOfEvent(const EventNaming& naming, TimeHits& hits) {
     if (hits.isEmpty() || hits[0].period != TimeHit::Period::none || hits[0].hour < 1 ||
         hits[0].hour > kHalfDay) {
         return;
     }
-    const std::optional<HoursHeld> hours = hoursOfTheEvent(text);
+    const std::optional<HoursHeld>& hours = naming().hours;
     if (!hours) {
         return;
     }
@@ -310,8 +310,8 @@ void placeByKindOfEvent(const WorkingText& text, TimeHits& hits) {
     hit.period = TimeHit::Period::word;
 }
 
-bool namesKindBeyondTheDay(const WorkingText& text) {
-    const std::optional<HoursHeld> hours = hoursOfTheEvent(text);
+bool namesKindBeyondTheDay(const EventNaming& naming) {
+    const std::optional<HoursHeld>& hours = naming().hours;
     return hours && *hours != kDaytime;
 }
 

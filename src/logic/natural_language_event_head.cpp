@@ -67,10 +67,6 @@ bool isComma(QChar c) {
     return c == u',' || c == u'、' || c == u'，' || c == u'。';
 }
 
-int clauseAt(QStringView text, qsizetype at) {
-    return int(std::count_if(text.begin(), text.begin() + at, isComma));
-}
-
 using Ranges = std::vector<std::pair<qsizetype, qsizetype>>;
 
 // Where the words around the event stand: in English from the joining word to the next number or comma, in
@@ -80,6 +76,9 @@ Ranges asidesIn(const WorkingText& text) {
     Ranges asides;
     if (kEnglishAside.mayMatch(text.clues())) {
         for (const Match& match : kEnglishAside.allMatches(text)) {
+            if (!asides.empty() && match.capturedStart() < asides.back().second) {
+                continue;  // inside the one before, which runs as far
+            }
             qsizetype end = match.capturedEnd();
             while (end < characters.size() && !characters[end].isDigit() && !isComma(characters[end])) {
                 ++end;
@@ -88,45 +87,67 @@ Ranges asidesIn(const WorkingText& text) {
         }
     }
     if (kJapaneseAside.mayMatch(text.clues())) {
+        qsizetype previousEnd = 0;
         for (const Match& match : kJapaneseAside.allMatches(text)) {
             const qsizetype end = match.capturedEnd();
             qsizetype start = match.capturedStart();
-            while (start > 0 && !characters[start - 1].isSpace() && !isComma(characters[start - 1])) {
+            // Back to the start of the word, or to the aside before it in the same word.
+            while (start > previousEnd && !characters[start - 1].isSpace() &&
+                   !isComma(characters[start - 1])) {
                 --start;
             }
+            previousEnd = end;
             asides.emplace_back(start, end);
         }
     }
     return asides;
 }
 
-bool inAny(const Ranges& ranges, qsizetype at) {
-    return std::any_of(ranges.begin(), ranges.end(),
-                       [&](const auto& range) { return at >= range.first && at < range.second; });
-}
-
-// Every word of a kind in the text, in text order; where two overlap, the longer («飲み会» over «飲み»,
-// "Pick up kids" over "Pick up"), of two as long the earlier row.
+// The words of a kind in the text, in text order: the words of the time of day wherever they stand, the
+// others as far as the end of the first clause that holds one, after which they name nothing; where two
+// overlap, the longer («飲み会» over «飲み», "Pick up kids" over "Pick up"), of two as long the earlier row.
 std::vector<KindWord> wordsIn(const WorkingText& text) {
+    const QStringView characters(text.text());
+    std::vector<qsizetype> commas;
+    for (qsizetype i = 0; i < characters.size(); ++i) {
+        if (isComma(characters[i])) {
+            commas.push_back(i);
+        }
+    }
+    const auto clauseEnd = [&](qsizetype at) {
+        const auto comma = std::upper_bound(commas.begin(), commas.end(), at);
+        return comma == commas.end() ? characters.size() : *comma;
+    };
+    qsizetype limit = characters.size();
     std::vector<KindWord> found;
+    const auto add = [&](const Match& match, KindWord word) {
+        word.first = match.capturedStart();
+        word.last = match.capturedEnd();
+        found.push_back(word);
+    };
     for (const KindOfEvent& kind : kindsOfEvent()) {
-        if (!kind.words.mayMatch(text.clues())) {
+        if (kind.role == KindRole::partOfTheDay) {
+            for (const Match& match : kind.words.allMatches(text)) {
+                add(match, {.kind = &kind});
+            }
             continue;
         }
-        for (const Match& match : kind.words.allMatches(text)) {
-            found.push_back({.first = match.capturedStart(), .last = match.capturedEnd(), .kind = &kind});
+        for (const Match& match : kind.words.allMatches(text, limit)) {
+            if (match.capturedStart() >= limit) {
+                break;
+            }
+            add(match, {.kind = &kind});
+            limit = std::min(limit, clauseEnd(match.capturedStart()));
         }
     }
     for (const Pattern* meals : {&kJapaneseMeal, &kEnglishMeal}) {
-        if (!meals->mayMatch(text.clues())) {
-            continue;
-        }
-        for (const Match& match : meals->allMatches(text)) {
+        for (const Match& match : meals->allMatches(text, limit)) {
+            if (match.capturedStart() >= limit) {
+                break;
+            }
             const MealGroup meal = mealGroupOf(match);
-            found.push_back({.first = match.capturedStart(),
-                             .last = match.capturedEnd(),
-                             .meal = meal,
-                             .childrens = meal == kGathering && isChildrensGathering(text, match)});
+            add(match, {.meal = meal, .childrens = meal == kGathering && isChildrensGathering(text, match)});
+            limit = std::min(limit, clauseEnd(match.capturedStart()));
         }
     }
     std::stable_sort(found.begin(), found.end(), [](const KindWord& a, const KindWord& b) {
@@ -142,10 +163,17 @@ std::vector<KindWord> wordsIn(const WorkingText& text) {
         }
         kept.push_back(word);
     }
-    const Ranges asides = asidesIn(text);
+    // The words in text order, and the asides as far as each: one walk.
+    Ranges asides = asidesIn(text);
+    std::sort(asides.begin(), asides.end());
+    auto aside = asides.begin();
+    qsizetype asideEnd = 0;  // the furthest end of the asides that begin before the word
     for (KindWord& word : kept) {
-        word.clause = clauseAt(text.text(), word.first);
-        word.aside = inAny(asides, word.first);
+        for (; aside != asides.end() && aside->first <= word.first; ++aside) {
+            asideEnd = std::max(asideEnd, aside->second);
+        }
+        word.clause = int(std::upper_bound(commas.begin(), commas.end(), word.first) - commas.begin());
+        word.aside = word.first < asideEnd;
     }
     return kept;
 }
@@ -264,40 +292,28 @@ HoursHeld hoursOf(const WorkingText& text, const std::vector<KindWord>& words, c
 
 }  // namespace
 
-std::optional<HoursHeld> hoursOfTheEvent(const WorkingText& text) {
+NamedEvent nameTheEvent(const WorkingText& text) {
     const std::vector<KindWord> words = wordsIn(text);
+    const KindWord* head = headOf(words);
+    NamedEvent named;
+    if (head && !head->kind) {
+        const KindWord* meal = mealBesideGathering(words, *head);
+        named.mealFirst = meal->childrens ? -1 : meal->first;
+    }
     // A word of the time of day places the hour wherever it stands, but around the event: the first row of
     // them that is named.
     for (const KindOfEvent& kind : kindsOfEvent()) {
         if (kind.role == KindRole::partOfTheDay &&
             std::any_of(words.begin(), words.end(),
-                        [&](const KindWord& named) { return named.kind == &kind && !named.aside; })) {
-            return kind.hours;
+                        [&](const KindWord& word) { return word.kind == &kind && !word.aside; })) {
+            named.hours = kind.hours;
+            return named;
         }
     }
-    const KindWord* head = headOf(words);
-    if (!head) {
-        return std::nullopt;
+    if (head) {
+        named.hours = hoursOf(text, words, *head);
     }
-    return hoursOf(text, words, *head);
-}
-
-std::optional<Match> mealNamingTheEvent(const Pattern& meals, const WorkingText& text) {
-    const std::vector<KindWord> words = wordsIn(text);
-    const KindWord* head = headOf(words);
-    if (!head || head->kind) {
-        return std::nullopt;
-    }
-    const KindWord* meal = mealBesideGathering(words, *head);
-    if (meal->childrens) {
-        return std::nullopt;
-    }
-    for (const Match& match : meals.allMatches(text)) {
-        if (match.capturedStart() == meal->first) {
-            return match;
-        }
-    }
-    return std::nullopt;
+    return named;
 }
 
 }  // namespace NaturalLanguageEventParser

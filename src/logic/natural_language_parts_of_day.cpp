@@ -248,7 +248,9 @@ std::optional<PartApart> englishCompoundPartIn(const WorkingText& text) {
     return std::nullopt;
 }
 
-std::optional<PartApart> partOfDayIn(const PartOfDayRow& row, const WorkingText& text, PartsWanted wanted) {
+// `naming` is asked only for the meals, which place only a clock time: none where nothing is to be placed.
+std::optional<PartApart> partOfDayIn(const PartOfDayRow& row, const WorkingText& text, PartsWanted wanted,
+                                     const EventNaming* naming) {
     if (row.kind == PartKind::japaneseWord) {
         return japanesePartIn(text, wanted);
     }
@@ -256,7 +258,17 @@ std::optional<PartApart> partOfDayIn(const PartOfDayRow& row, const WorkingText&
         return wanted == PartsWanted::placingAClockTime ? englishCompoundPartIn(text) : std::nullopt;
     }
     if (row.kind == PartKind::meal) {
-        const std::optional<Match> meal = mealNamingTheEvent(*row.pattern, text);
+        const qsizetype mealFirst = naming ? (*naming)().mealFirst : -1;
+        if (mealFirst < 0) {
+            return std::nullopt;
+        }
+        std::optional<Match> meal;
+        for (const Match& match : row.pattern->allMatches(text)) {
+            if (match.capturedStart() == mealFirst) {
+                meal = match;
+                break;
+            }
+        }
         if (!meal) {
             return std::nullopt;
         }
@@ -281,12 +293,13 @@ std::optional<PartApart> partOfDayIn(const PartOfDayRow& row, const WorkingText&
 }
 
 // The first part of the day of the table, in its order, that places what is wanted and is no part of a hit.
-std::optional<PartApart> firstPartOfDay(const WorkingText& text, const TimeHits& hits, PartsWanted wanted) {
+std::optional<PartApart> firstPartOfDay(const WorkingText& text, const TimeHits& hits, PartsWanted wanted,
+                                        const EventNaming* naming) {
     for (const PartOfDayRow& row : kPartsOfTheDay) {
         if (!row.pattern->mayMatch(text.clues())) {
             continue;  // without a call: most sentences name no part of the day
         }
-        const std::optional<PartApart> part = partOfDayIn(row, text, wanted);
+        const std::optional<PartApart> part = partOfDayIn(row, text, wanted, naming);
         if (part && (wanted == PartsWanted::placingAClockTime || part->hourAlone || part->namesOnlyToday) &&
             !overlapsHitOrItsPart(part->first, part->last, hits)) {
             return part;
@@ -442,7 +455,7 @@ std::optional<TimeHits> bareHourBeforeDay(const WorkingText& text) {
 // 7時 土曜» is 19:00 "夕食", "Lunch with Sam at 1 Friday" 13:00; but a name after "at" and its hour is a
 // place where only a meal would place the hour ("Dinner at 5 Guys"), as is a street after any ("drinks at
 // 10 Downing Street"). A morning leaves a time after noon alone, and stays.
-void placeByPartApart(const WorkingText& text, TimeHits& hits) {
+void placeByPartApart(const WorkingText& text, const EventNaming& naming, TimeHits& hits) {
     if (!hits.isEmpty() && (hits[0].period != TimeHit::Period::none || hits[0].partLocation >= 0)) {
         return;
     }
@@ -453,7 +466,7 @@ void placeByPartApart(const WorkingText& text, TimeHits& hits) {
     if (hits.isEmpty() && !bare) {
         return;
     }
-    const std::optional<PartApart> part = firstPartOfDay(text, hits, PartsWanted::placingAClockTime);
+    const std::optional<PartApart> part = firstPartOfDay(text, hits, PartsWanted::placingAClockTime, &naming);
     if (!part || (bare && (bare->after.street || (bare->after.name && part->meal)))) {
         return;
     }
@@ -483,7 +496,7 @@ void placeByPartApart(const WorkingText& text, TimeHits& hits) {
 // With no clock time: a part of the day that names its day as well ("tonight", «今夜», "tomorrow afternoon",
 // «金曜の午後») places the event at its hour but names no clock time; «今夜中» names today alone.
 std::optional<TimeResult> partOfDayAlone(WorkingText& text, std::optional<int> length) {
-    const std::optional<PartApart> part = firstPartOfDay(text, {}, PartsWanted::placingAlone);
+    const std::optional<PartApart> part = firstPartOfDay(text, {}, PartsWanted::placingAlone, nullptr);
     if (!part) {
         return std::nullopt;
     }

@@ -188,6 +188,11 @@ Matches Pattern::allMatches(const WorkingText& text) const {
     return {this, firstMatch(text)};
 }
 
+Matches Pattern::allMatches(const WorkingText& text, qsizetype end) const {
+    const QStringView before = QStringView(text.text()).left(end);
+    return {this, mayMatch(text.clues()) ? matchAt(before, 0, PCRE2_NO_UTF_CHECK) : Match()};
+}
+
 Matches::Iterator& Matches::Iterator::operator++() {
     m_match = m_pattern->nextMatch(m_match);
     return *this;

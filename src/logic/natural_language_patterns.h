@@ -135,6 +135,9 @@ public:
     // Over the working text, skipped (no match) when its clues rule the pattern out.
     [[nodiscard]] Match firstMatch(const WorkingText& text) const;
     [[nodiscard]] Matches allMatches(const WorkingText& text) const;
+    // Over the working text before `end`, where no word goes on past it (a comma, the end of the text): "$"
+    // and the look-aheads see the end there.
+    [[nodiscard]] Matches allMatches(const WorkingText& text, qsizetype end) const;
     [[nodiscard]] bool mayMatch(const Clues& clues) const {
         if (!s_cluesUsed.load(std::memory_order_relaxed)) {
             return true;

@@ -47,26 +47,48 @@ constexpr int kLatestNightHour = 24 + 4;
 // («23時から1時»).
 [[nodiscard]] int endHourAfter(int startHour, int startMinute, int written, int minute);
 
+// ---- the word that names the event (natural_language_event_head.cpp)
+
+// What the word that names the event says of its hours.
+struct NamedEvent {
+    // The hours the event is held in, by the kind of the word that names it: a word of the time of day
+    // wherever it stands («深夜バイト»), else the last word of a kind in the event's own words, around which
+    // a place, people, a purpose, things brought and what follows a comma name nothing («居酒屋 予約» the
+    // izakaya's evening, "Dinner at the venue" the dinner's, «連絡会議» a meeting's). None where no word
+    // names a kind.
+    std::optional<HoursHeld> hours;
+    // Where the meal or gathering that names the event itself begins, which places the hour as the meal reads
+    // it (kJapaneseMeal, kEnglishMeal); -1 where another word names the event (a task or a booking of it:
+    // «夕食の買い出し», "Dinner reservation"), or a children's gathering. A gathering beside a meal yields to
+    // the meal («女子会ランチ 11時» is lunch at 11:00).
+    qsizetype mealFirst = -1;
+};
+[[nodiscard]] NamedEvent nameTheEvent(const WorkingText& text);
+
+// The event named in a text that does not change while it is asked, found at the first question: most
+// sentences hold no bare hour and never ask.
+class EventNaming {
+public:
+    explicit EventNaming(const WorkingText& text) : m_text(text) {}
+    [[nodiscard]] const NamedEvent& operator()() const {
+        if (!m_named) {
+            m_named = nameTheEvent(m_text);
+        }
+        return *m_named;
+    }
+
+private:
+    const WorkingText& m_text;
+    mutable std::optional<NamedEvent> m_named;
+};
+
 // The kind of event that names the event places the first hit's bare hour in the hours it is held: the late
 // night («深夜バイト 1時») and the small hours («始発 5時», "Alarm 5:30") as written, a child's pick-up
 // («お迎え 6時») and the evening («塾 7時», "Book club at 7") after noon, a film at 6 to 10 in the evening; a
 // kind held in either half («電話 7時») leaves the choice to the day.
-void placeByKindOfEvent(const WorkingText& text, TimeHits& hits);
+void placeByKindOfEvent(const EventNaming& naming, TimeHits& hits);
 // Whether the event's kind is held in other hours than the day's («電話», "Gym").
-[[nodiscard]] bool namesKindBeyondTheDay(const WorkingText& text);
-
-// ---- the word that names the event (natural_language_event_head.cpp)
-
-// The hours the event is held in, by the kind of the word that names it: a word of the time of day wherever
-// it stands («深夜バイト»), else the last word of a kind in the event's own words, around which a place,
-// people, a purpose, things brought and what follows a comma name nothing («居酒屋 予約» the izakaya's
-// evening, "Dinner at the venue" the dinner's, «連絡会議» a meeting's). None where no word names a kind.
-[[nodiscard]] std::optional<HoursHeld> hoursOfTheEvent(const WorkingText& text);
-// The match of `meals` (kJapaneseMeal, kEnglishMeal) that names the event itself, which places its hour as
-// the meal reads it: none where another word names the event (a task or a booking of it: «夕食の買い出し»,
-// "Dinner reservation"), or a children's gathering. A gathering beside a meal yields to the meal
-// («女子会ランチ 11時» is lunch at 11:00).
-[[nodiscard]] std::optional<Match> mealNamingTheEvent(const Pattern& meals, const WorkingText& text);
+[[nodiscard]] bool namesKindBeyondTheDay(const EventNaming& naming);
 
 // ---- lengths and starts from now (natural_language_lengths.cpp)
 
@@ -185,7 +207,7 @@ extern const Pattern kEnglishMeal;
 
 // A part of the day or a meal apart from the first clock time, where that has no half of the day of its own,
 // places it; with no clock time, "at 6" or "at 6-8" where one places it.
-void placeByPartApart(const WorkingText& text, TimeHits& hits);
+void placeByPartApart(const WorkingText& text, const EventNaming& naming, TimeHits& hits);
 // With no clock time and nothing that places it: "at 3" or "at 6-8" as bare hours, where they begin no
 // place's name ("at 10 Downing Street", "at 5 Guys").
 [[nodiscard]] std::optional<TimeHits> bareHoursAfterAt(const WorkingText& text);

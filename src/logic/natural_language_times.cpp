@@ -33,7 +33,8 @@ std::optional<TimeResult> extractTimeAndDuration(WorkingText& text, const QDateT
     sortTimeHits(hits);
     insertBareRangeStarts(text, bareStarts, hits);
     insertNoonInSpans(text, hits);
-    placeByPartApart(text, hits);
+    const EventNaming naming(text);
+    placeByPartApart(text, naming, hits);
     if (hits.isEmpty()) {
         if (std::optional<TimeHits> atHour = bareHoursAfterAt(text)) {
             hits = *atHour;
@@ -42,11 +43,11 @@ std::optional<TimeResult> extractTimeAndDuration(WorkingText& text, const QDateT
         } else if (std::optional<TimeHits> beforeDay = bareHourBeforeDay(text)) {
             hits = *beforeDay;
         } else if (std::optional<TimeHits> ending = bareRangeIn(text, BareRangeBeside::end);
-                   ending && namesKindBeyondTheDay(text)) {
+                   ending && namesKindBeyondTheDay(naming)) {
             hits = *ending;
         }
     }
-    placeByKindOfEvent(text, hits);
+    placeByKindOfEvent(naming, hits);
     appendBareRangeEnd(text, hits);
 
     if (hits.isEmpty()) {
