@@ -162,7 +162,17 @@ QCoro::Task<std::optional<Finished>> finishEntries(QPointer<AppState> self, QLis
             store.remove(entry.id);
             continue;
         }
-        if (!removalOnly) {
+        if (!removalOnly && stored.kind == StoredSeries::Kind::deleted) {
+            // The series was deleted (on another device, say), its occurrences with it: nothing is written,
+            // and an old record left of another series goes all the same.
+            SyncLog::log(QStringLiteral("繰り返しが削除されていたため、移動先には書き込みません: ") +
+                         entry.calendarId + QLatin1Char('/') + entry.seriesId);
+            entry.seriesStood();
+            if (!entry.isPlaced()) {
+                entry.placeFoundDeleted();
+            }
+            store.update(entry);
+        } else if (!removalOnly) {
             const SeriesNow series = seriesNow(entry, stored);
             if (series == SeriesNow::neverChanged) {
                 // The series never took the change: the records it carried show as Google holds them.

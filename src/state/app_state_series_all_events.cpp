@@ -51,7 +51,9 @@ QCoro::Task<EventWriteOutcome> changeAllEvents(AppState& state, PendingGoogleWri
             co_return co_await state.failedWrite(failure);
         }
         records = recordsAmong(exceptions);
-        exceptions.removeIf([&edit](const Exception& exception) { return exception.original == edit.slot; });
+        exceptions.removeIf([&edit](const Exception& exception) {
+            return exception.original == edit.slot && exception.originalAllDay == edit.raw.isAllDay;
+        });
     }
     const QHash<QString, std::optional<QString>> removedOnce = takeRemovedRecords(
         exceptions, RemovedOldRecords::of(state).ofSeries(edit.account(), edit.calendarId(), edit.seriesId));
@@ -68,6 +70,16 @@ QCoro::Task<EventWriteOutcome> changeAllEvents(AppState& state, PendingGoogleWri
     plan.carrying.append(takenOver(leftovers, plan.carrying));
     if (movedSlot) {
         plan.restorable.insert(removedOnce);
+    }
+    // A record deleted under a place before the change hid no occurrence of the changed series: the
+    // occurrence carried there brings it back, also at a later sync.
+    for (Carrying& one : plan.carrying) {
+        for (const GoogleCalendarAPI::GEvent& instance : std::as_const(instances)) {
+            if (one.toPlace && instance.status == QLatin1String("cancelled") &&
+                hasOriginalStart(instance, one.wanted.place, plan.rulesAfter.allDay)) {
+                one.wanted.deletionsKnown.insert(instance.id, instance.etag);
+            }
+        }
     }
     Target target = targetOf(edit, plan.after);
     target.seriesId = edit.seriesId;

@@ -332,7 +332,11 @@ QCoro::Task<> AppState::showWrittenEvent(QString account, QString calendarId, QB
         }
         co_return;
     }
-    const std::optional<CalendarEvent> shown = writtenEvent(*this, account, calendarId, answer);
+    std::optional<CalendarEvent> shown = writtenEvent(*this, account, calendarId, answer);
+    if (shown) {
+        // An occurrence whose place an earlier series change still has to write shows as it will be.
+        shown = CarriedOccurrences::of(*this).shown(*shown);
+    }
     if (!shown) {
         co_return;  // the refresh shows it
     }

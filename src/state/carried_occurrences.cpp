@@ -4,6 +4,7 @@
 #include "models/strict_json.h"
 #include "services/google_calendar_api.h"
 #include "services/google_calendar_json.h"
+#include "state/google_occurrence_carrying.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -147,7 +148,10 @@ QJsonObject toJson(const CarriedOccurrence& carried) {
             {QStringLiteral("seriesChangesKind"), carried.seriesChangesKind},
             {QStringLiteral("originalAllDay"),
              carried.originalAllDay ? QJsonValue(*carried.originalAllDay) : QJsonValue()},
-            {QStringLiteral("placeKnown"), carried.placeKnown}};
+            {QStringLiteral("placeAllDay"),
+             carried.placeAllDay ? QJsonValue(*carried.placeAllDay) : QJsonValue()},
+            {QStringLiteral("placeKnown"), carried.placeKnown},
+            {QStringLiteral("placeDeleted"), carried.placeDeleted}};
 }
 
 template <>
@@ -165,6 +169,7 @@ std::optional<CarriedOccurrence> fromJson<CarriedOccurrence>(const QJsonObject& 
         optionalInstantOf(object, QStringLiteral("seriesStartBefore")),
         reader.text(QStringLiteral("zone")),
         instantOf(object, QStringLiteral("place"), ok),
+        std::nullopt,
         CarriedOccurrence::Stage::toPlace,
         CarriedOccurrence::Carries::change,
         objectOf(object, QStringLiteral("wanted"), ok),
@@ -179,6 +184,7 @@ std::optional<CarriedOccurrence> fromJson<CarriedOccurrence>(const QJsonObject& 
         objectOf(object, QStringLiteral("oldPlain"), ok),
         reader.flag(QStringLiteral("seriesChangesKind")),
         object.value(QStringLiteral("placeKnown")).toObject(),  // absent in entries of earlier versions
+        object.value(QStringLiteral("placeDeleted")).toObject(),
     };
     if (!reader.ok() || !ok) {
         return std::nullopt;
@@ -198,9 +204,11 @@ std::optional<CarriedOccurrence> fromJson<CarriedOccurrence>(const QJsonObject& 
         carried.stage = stageOfFlags(object);
         carried.carries = carriesOfFlags(object);
     }
-    const QJsonValue originalAllDay = object.value(QStringLiteral("originalAllDay"));
-    if (originalAllDay.isBool()) {
-        carried.originalAllDay = originalAllDay.toBool();
+    for (const auto& [key, allDay] : {std::pair{QStringLiteral("originalAllDay"), &carried.originalAllDay},
+                                      std::pair{QStringLiteral("placeAllDay"), &carried.placeAllDay}}) {
+        if (object.value(key).isBool()) {
+            *allDay = object.value(key).toBool();
+        }
     }
     return carried;
 }
@@ -243,6 +251,11 @@ void CarriedOccurrence::placeWritten() {
     } else if (stage == Stage::toPlaceRead) {
         stage = Stage::placed;
     }
+}
+
+void CarriedOccurrence::placeFoundDeleted() {
+    carries = Carries::deletionElsewhere;
+    placeWritten();
 }
 
 void CarriedOccurrence::removalRefused() {
@@ -359,28 +372,28 @@ bool isWaitingPlace(const CarriedOccurrence& entry, const CalendarEvent& event) 
            *event.originalStartTime == entry.place && isOfEntry(entry, event);
 }
 
-// `event` with the values the entry wants at its place; none when they do not read.
-std::optional<CalendarEvent> withWanted(CalendarEvent event, const CarriedOccurrence& entry) {
-    std::optional<CalendarEvent> wanted;
+// `event` with the values of `wanted` (an event body); none when they do not read.
+std::optional<CalendarEvent> withWanted(CalendarEvent event, const QJsonObject& wanted) {
+    std::optional<CalendarEvent> shown;
     try {
         CalendarInfo calendar;
         calendar.id = event.calendarId;
-        wanted = GoogleCalendarAPI::makeCalendarEvent(
-            GoogleCalendarJson::decodeEvent(QJsonDocument(entry.wanted).toJson(QJsonDocument::Compact)),
+        shown = GoogleCalendarAPI::makeCalendarEvent(
+            GoogleCalendarJson::decodeEvent(QJsonDocument(wanted).toJson(QJsonDocument::Compact)),
             event.accountEmail, calendar);
     } catch (...) {
     }
-    if (!wanted) {
+    if (!shown) {
         return std::nullopt;
     }
-    event.summary = wanted->summary;
-    event.description = wanted->description;
-    event.location = wanted->location;
-    event.start = wanted->start;
-    event.end = wanted->end;
-    event.isAllDay = wanted->isAllDay;
-    event.reminderMinutes = wanted->reminderMinutes;
-    event.attendees = wanted->attendees;
+    event.summary = shown->summary;
+    event.description = shown->description;
+    event.location = shown->location;
+    event.start = shown->start;
+    event.end = shown->end;
+    event.isAllDay = shown->isAllDay;
+    event.reminderMinutes = shown->reminderMinutes;
+    event.attendees = shown->attendees;
     return event;
 }
 
@@ -415,7 +428,10 @@ std::optional<CalendarEvent> CarriedOccurrences::shown(const CalendarEvent& even
             if (entry.wantedDeleted()) {
                 return std::nullopt;
             }
-            shown = withWanted(event, entry).value_or(event);
+            // What the user changed there since shows at once, as the write keeps it.
+            const std::optional<QJsonObject> wanted =
+                OccurrenceCarrying::wantedNow(entry, m_entries, draftFromEvent(event));
+            shown = (wanted ? withWanted(event, *wanted) : std::nullopt).value_or(event);
         }
     }
     return shown;

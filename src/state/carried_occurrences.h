@@ -35,6 +35,10 @@ struct CarriedOccurrence {
     QDateTime seriesStartBefore;
     QString zone;     // the zone the series' rules run in: timed times are written in it
     QDateTime place;  // the occurrence's start by those rules
+    // Whether that start is a day (else a time), as the series makes its starts; none in an entry kept
+    // before that was recorded. Google names an occurrence by its start in its series' form: a record
+    // under a day and one under a time of the same moment are two.
+    std::optional<bool> placeAllDay;
 
     // How far carrying the occurrence has come. Only the transitions below move it on.
     enum class Stage {
@@ -54,7 +58,8 @@ struct CarriedOccurrence {
     };
     Stage stage = Stage::seriesUnanswered;
     // What `wanted` holds: what this change makes the occurrence, or what another device did to its old
-    // record meanwhile (its change over that, or its deletion, which is made at the place too).
+    // record meanwhile (its change over that, or its deletion, which is made at the place too). A deletion
+    // found at the place itself (the user's, here or on another device) is carried as the latter.
     enum class Carries { change, changeElsewhere, deletionElsewhere };
     Carries carries = Carries::change;
     // What the occurrence is to be at its place: an event body of the fields a user edits, its alerts with
@@ -91,6 +96,10 @@ struct CarriedOccurrence {
     // there was changed since (by another device), and keeps that change. Empty in an entry kept before it
     // was recorded.
     QJsonObject placeKnown;
+    // A record under the place's start that was deleted when the change was read (by identifier, with the
+    // version read): it hid no occurrence of the changed series, so the change brings it back. Any other
+    // deletion found there was made since, by the user here or on another device, and stays.
+    QJsonObject placeDeleted;
 
     [[nodiscard]] QString oldSeries() const { return oldSeriesId.isEmpty() ? seriesId : oldSeriesId; }
 
@@ -115,6 +124,9 @@ struct CarriedOccurrence {
     // Another device deleted the occurrence: it is to be deleted at its place, and has no old record left.
     void oldRecordDeletedElsewhere();
     void placeWritten();
+    // The occurrence was found deleted at its place since this client knew it there (or gone with its
+    // series): nothing is written there, and its old record is only to go.
+    void placeFoundDeleted();
     void removalWentOut() { stage = Stage::removalSent; }
     // Refused: the record was not removed.
     void removalRefused();

@@ -41,6 +41,15 @@ namespace EventWrites {
                : QDateTime();
 }
 
+// Whether the occurrence's original start is `start`, in the form `allDay` says when it says (a day, else
+// a time): Google names an occurrence by its start in its series' form, so a day and a time of the same
+// moment name two occurrences.
+[[nodiscard]] inline bool hasOriginalStart(const GoogleCalendarAPI::GEvent& instance, const QDateTime& start,
+                                           std::optional<bool> allDay) {
+    return originalStartOf(instance) == start &&
+           (!allDay || instance.originalStartTime->date.has_value() == *allDay);
+}
+
 [[nodiscard]] inline GoogleCalendarAPI::Request request(const char* method, QString path,
                                                         GoogleCalendarAPI::QueryItems query = {},
                                                         std::optional<QByteArray> body = std::nullopt) {

@@ -51,35 +51,46 @@ QCoro::Task<std::optional<GoogleCalendarAPI::GEvent>> storedNow(GoogleCalendarAP
 }
 
 // `target` with what changed on the occurrence from `before` to `now` (both as stored at the same
-// place) over it: another device's change stays.
+// place) over it: a later change stays.
 Wanted withChangeMade(Wanted target, const EventDraft& before, const EventDraft& now,
                       const std::optional<GoogleCalendarAPI::GReminders>& nowReminders) {
-    const OccurrenceOwnFields::OwnFields changed = OccurrenceOwnFields::ownFields(now, before);
-    target.draft = OccurrenceOwnFields::withOwnFields(target.draft, now, changed);
-    if (changed.times) {
-        target.draft = withTimes(target.draft, timesOf(now));
-    }
-    if (changed.alerts) {
+    target.draft = withChangesSince(target.draft, before, now);
+    if (OccurrenceOwnFields::ownFields(now, before).alerts) {
         target.reminders = nowReminders;
     }
     return target;
 }
 
-// The instance of `seriesId` that stands for the occurrence at `place`; none when the series has none there.
-QCoro::Task<std::optional<GoogleCalendarAPI::GEvent>> instanceAt(GoogleCalendarAPI& api, QString account,
-                                                                 QString calendarId, QString seriesId,
-                                                                 QDateTime place) {
-    // Named: g++ 12 mishandles temporaries in a coroutine's co_await expressions.
-    const QDateTime from = place.addDays(-1);
-    const std::optional<QDateTime> until = place.addDays(1);
-    const QList<GoogleCalendarAPI::GEvent> instances =
-        co_await api.listInstances(account, calendarId, seriesId, from, true, until);
+std::optional<GoogleCalendarAPI::GEvent> instanceAmong(const QList<GoogleCalendarAPI::GEvent>& instances,
+                                                       const QDateTime& place, std::optional<bool> allDay) {
     for (const GoogleCalendarAPI::GEvent& instance : instances) {
-        if (originalStartOf(instance) == place) {
-            co_return instance;
+        if (hasOriginalStart(instance, place, allDay)) {
+            return instance;
         }
     }
-    co_return std::nullopt;
+    return std::nullopt;
+}
+
+// The instance of `seriesId` that stands for the occurrence at `place` (a day or a time, as `allDay` says),
+// wherever it was moved since; none when the series has none there.
+QCoro::Task<std::optional<GoogleCalendarAPI::GEvent>> instanceAt(GoogleCalendarAPI& api, QString account,
+                                                                 QString calendarId, QString seriesId,
+                                                                 QDateTime place,
+                                                                 std::optional<bool> allDay) {
+    // Around its place first, where it mostly is. (Named: g++ 12 mishandles temporaries in a coroutine's
+    // co_await expressions.)
+    const QDateTime from = place.addDays(-1);
+    const std::optional<QDateTime> until = place.addDays(1);
+    const QList<GoogleCalendarAPI::GEvent> near =
+        co_await api.listInstances(account, calendarId, seriesId, from, true, until);
+    if (const std::optional<GoogleCalendarAPI::GEvent> found = instanceAmong(near, place, allDay)) {
+        co_return found;
+    }
+    // Moved on its own (by the user, here or on another device), it may be on any day: the whole series.
+    const QDateTime always(QDate(1970, 1, 1), QTime(0, 0), QTimeZone::utc());
+    const QList<GoogleCalendarAPI::GEvent> all =
+        co_await api.listInstances(account, calendarId, seriesId, always, true);
+    co_return instanceAmong(all, place, allDay);
 }
 
 QTimeZone zoneOf(const CarriedOccurrence& entry) {
@@ -87,33 +98,35 @@ QTimeZone zoneOf(const CarriedOccurrence& entry) {
     return zone.isValid() ? zone : appTimeZone();
 }
 
-Wanted wantedOf(const CarriedOccurrence& entry, const Fields& fields,
-                const QList<CarriedOccurrence>& entries) {
-    Wanted wanted;
-    wanted.place = entry.place;
-    wanted.cancelled = entry.wantedDeleted();
-    wanted.draft = fields.draft;
-    wanted.reminders = fields.reminders;
-    wanted.named = titledDayText(fields.draft.summary, entry.place);
-    wanted.known = knownAtPlace(entry, entries);
-    return wanted;
-}
+// How writing an entry's place ended, when Google took it: why it holds nothing, where Google was not
+// asked; or what it was written with, unless the occurrence was deleted there since.
+struct Placed {
+    std::optional<QString> notPlaced;
+    Written written;
+};
 
-// Writes the entry's place; the reason why not, where Google was not asked. Throws Google's refusal.
-QCoro::Task<std::optional<QString>> placeEntry(GoogleCalendarAPI& api, CarriedOccurrences& store,
-                                               const CarriedOccurrence& entry) {
-    const std::optional<Fields> fields = fieldsOf(entry.wanted);
-    const std::optional<GoogleCalendarAPI::GEvent> instance =
-        co_await instanceAt(api, entry.account, entry.calendarId, entry.seriesId, entry.place);
-    if (!fields || !instance) {
-        co_return withoutOccurrenceInChangedSeries(QString()).reason;
+// Writes the entry's place. Throws Google's refusal.
+QCoro::Task<Placed> placeEntry(GoogleCalendarAPI& api, CarriedOccurrences& store,
+                               const CarriedOccurrence& entry) {
+    const std::optional<GoogleCalendarAPI::GEvent> instance = co_await instanceAt(
+        api, entry.account, entry.calendarId, entry.seriesId, entry.place, entry.placeAllDay);
+    if (!fieldsOf(entry.wanted) || !instance) {
+        co_return Placed{withoutOccurrenceInChangedSeries(QString()).reason, {}};
     }
-    const Wanted target = wantedOf(entry, *fields, store.all());
+    Wanted target = wantedOf(entry, store.all());
+    // Nor did the records this application removed.
+    RemovedOldRecords& removed = RemovedOldRecords::of(*store.parent());
+    for (const QString& id : removed.ofSeries(entry.account, entry.calendarId, entry.seriesId)) {
+        target.deletionsKnown.insert(id, std::nullopt);
+    }
     const QTimeZone zone = zoneOf(entry);
-    co_await writeOccurrence(api, entry.account, entry.calendarId, *instance, target, zone);
-    // A record this application removed there once stands for this occurrence now.
-    RemovedOldRecords::of(*store.parent()).forget(entry.account, entry.calendarId, {instance->id});
-    co_return std::nullopt;
+    const Written written =
+        co_await writeOccurrence(api, entry.account, entry.calendarId, *instance, target, zone);
+    if (!written.deletedSince) {
+        // A record this application removed there once stands for this occurrence now.
+        removed.forget(entry.account, entry.calendarId, {instance->id});
+    }
+    co_return Placed{std::nullopt, written};
 }
 
 // The entry's old record is gone by this application's own removal.
@@ -146,17 +159,57 @@ std::optional<EventDraft> knownAtPlace(const CarriedOccurrence& entry,
                                        const QList<CarriedOccurrence>& entries) {
     const bool recordThere =
         std::any_of(entries.cbegin(), entries.cend(), [&](const CarriedOccurrence& other) {
+            const bool sameForm =
+                !other.originalAllDay || !entry.placeAllDay || *other.originalAllDay == *entry.placeAllDay;
             return !other.oldId.isEmpty() && other.oldSeries() == entry.seriesId &&
-                   other.original == entry.place;
+                   other.original == entry.place && sameForm;
         });
     const std::optional<Fields> known = fieldsOf(entry.placeKnown);
     return known && !recordThere ? std::optional<EventDraft>(known->draft) : std::nullopt;
 }
 
-QCoro::Task<> writeOccurrence(GoogleCalendarAPI& api, QString account, QString calendarId,
-                              GoogleCalendarAPI::GEvent instance, Wanted target, QTimeZone zone) {
-    // Changed at the place since this client knew it (another device): what it changed there stays.
-    if (target.known && !target.cancelled && !isDeleted(instance)) {
+Wanted wantedOf(const CarriedOccurrence& entry, const QList<CarriedOccurrence>& entries) {
+    Wanted wanted;
+    wanted.place = entry.place;
+    wanted.cancelled = entry.wantedDeleted();
+    const std::optional<Fields> fields = fieldsOf(entry.wanted);
+    if (fields) {
+        wanted.draft = fields->draft;
+        wanted.reminders = fields->reminders;
+    }
+    wanted.named = fields ? titledDayText(fields->draft.summary, fields->draft.start)
+                          : titledDayText(std::nullopt, entry.place);
+    wanted.known = knownAtPlace(entry, entries);
+    for (auto deleted = entry.placeDeleted.begin(); deleted != entry.placeDeleted.end(); ++deleted) {
+        const QString version = deleted->toString();
+        wanted.deletionsKnown.insert(deleted.key(),
+                                     version.isEmpty() ? std::nullopt : std::optional<QString>(version));
+    }
+    return wanted;
+}
+
+std::optional<QJsonObject> wantedNow(const CarriedOccurrence& entry, const QList<CarriedOccurrence>& entries,
+                                     const EventDraft& now) {
+    std::optional<Fields> wanted = fieldsOf(entry.wanted);
+    if (!wanted) {
+        return std::nullopt;
+    }
+    if (const std::optional<EventDraft> known = knownAtPlace(entry, entries)) {
+        wanted->draft = withChangesSince(wanted->draft, *known, userFields(now));
+    }
+    return fieldsBody(*wanted);
+}
+
+QCoro::Task<Written> writeOccurrence(GoogleCalendarAPI& api, QString account, QString calendarId,
+                                     GoogleCalendarAPI::GEvent instance, Wanted target, QTimeZone zone) {
+    // Changed or deleted at the place since this client knew it (by the user, here or on another device):
+    // the later change stays.
+    if (target.known && !target.cancelled) {
+        if (isDeleted(instance) && !isKnownDeletion(instance, target.deletionsKnown)) {
+            SyncLog::log(QStringLiteral("移動先で削除されていた回は書き込みません: ") + calendarId +
+                         QLatin1Char('/') + instance.id);
+            co_return Written{true, target};
+        }
         if (const std::optional<EventDraft> listed = shownFields(instance)) {
             const EventDraft known = *target.known;
             target = withChangeMade(std::move(target), known, *listed, instance.reminders);
@@ -168,12 +221,12 @@ QCoro::Task<> writeOccurrence(GoogleCalendarAPI& api, QString account, QString c
         const std::optional<EventDraft> listed = shownFields(instance);
         if (target.cancelled) {
             if (deleted) {
-                co_return;
+                co_return Written{false, target};
             }
             const GoogleEventDeletion deletion =
                 co_await deleteGoogleEvent(api, account, calendarId, instance.id, instance.etag);
             if (deletion.deleted()) {
-                co_return;
+                co_return Written{false, target};
             }
             failure = deletion.failure;
             if (!hasStatus(failure, 412)) {
@@ -181,19 +234,19 @@ QCoro::Task<> writeOccurrence(GoogleCalendarAPI& api, QString account, QString c
             }
         } else {
             if (!deleted && !listed) {
-                co_return;  // no times that read: nothing to compare with
+                co_return Written{false, target};  // no times that read: nothing to compare with
             }
             const QJsonObject patch = patchTowards(listed.value_or(EventDraft()), deleted, target, zone);
             const QString path = GoogleCalendarAPI::eventPath(calendarId, instance.id);
             const GoogleCalendarAPI::QueryItems noQuery;
             if (patch.isEmpty()) {
-                co_return;
+                co_return Written{false, target};
             }
             try {
                 // Sent again while unanswered: a try that reached Google makes the next one refused (412),
                 // and the read below finds its change made.
                 co_await patchUntilAnswered(api, account, path, noQuery, patch, instance.etag);
-                co_return;
+                co_return Written{false, target};
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -206,9 +259,12 @@ QCoro::Task<> writeOccurrence(GoogleCalendarAPI& api, QString account, QString c
             co_await storedNow(api, account, calendarId, instance.id);
         if (!now) {
             if (target.cancelled) {
-                co_return;  // gone already
+                co_return Written{false, target};  // gone already
             }
             std::rethrow_exception(failure);
+        }
+        if (isDeleted(*now) && !deleted && !target.cancelled) {
+            co_return Written{true, target};  // deleted meanwhile: the deletion stays
         }
         const std::optional<EventDraft> nowFields = shownFields(*now);
         if (listed && nowFields) {
@@ -233,9 +289,10 @@ enum class Settled { unchanged, changed, deleted, unreadable };
 
 Settled settleAgainst(CarriedOccurrence& entry, const std::optional<GoogleCalendarAPI::GEvent>& now) {
     if (!now || isDeleted(*now)) {
-        if (entry.isPlaced() && entry.oldRecordReadSinceSeriesStood()) {
+        if (entry.isPlaced() && (entry.oldRecordReadSinceSeriesStood() || entry.wantedDeleted())) {
             // Gone by this client's own removal, whose answer did not come, or deleted after the
-            // occurrence reached its place: what was left behind is gone, not the occurrence.
+            // occurrence reached its place (or with the occurrence deleted there): what was left behind
+            // is gone, not the occurrence.
             return Settled::unchanged;
         }
         entry.oldRecordDeletedElsewhere();
@@ -333,17 +390,22 @@ QCoro::Task<CarryEnd> carryOccurrence(GoogleCalendarAPI& api, CarriedOccurrences
     using Fate = CarriedOccurrence::OldFate;
     for (int round = 0; round < kConflictRounds; ++round) {
         if (!entry.isPlaced()) {
-            std::optional<QString> reason;
+            Placed placed;
             std::exception_ptr failure;
             try {
-                reason = co_await placeEntry(api, store, entry);
+                placed = co_await placeEntry(api, store, entry);
             } catch (...) {
                 failure = std::current_exception();
             }
-            if (failure || reason) {
-                co_return CarryEnd{notPlacedKind(entry), failure, reason.value_or(QString())};
+            if (failure || placed.notPlaced) {
+                co_return CarryEnd{notPlacedKind(entry), failure, placed.notPlaced.value_or(QString())};
             }
-            entry.placeWritten();
+            if (placed.written.deletedSince) {
+                entry.placeFoundDeleted();  // its old record goes all the same: it stands for nothing
+            } else {
+                entry.wanted = fieldsBody({placed.written.target.draft, placed.written.target.reminders});
+                entry.placeWritten();
+            }
             store.update(entry);
         }
         if (entry.oldId.isEmpty() || entry.oldFate == Fate::keptForAnother) {
@@ -379,7 +441,7 @@ QCoro::Task<CarryEnd> carryOccurrence(GoogleCalendarAPI& api, CarriedOccurrences
             target.draft = plain->draft;
             target.reminders = plain->reminders;
             try {
-                co_await writeOccurrence(api, entry.account, entry.calendarId, *now, target, zone);
+                (void)co_await writeOccurrence(api, entry.account, entry.calendarId, *now, target, zone);
             } catch (...) {
                 co_return CarryEnd{Kind::leftBehind, std::current_exception(), QString()};
             }

@@ -27,15 +27,24 @@ struct Fields {
 [[nodiscard]] QJsonObject fieldsBody(const Fields& fields);
 [[nodiscard]] std::optional<Fields> fieldsOf(const QJsonObject& body);
 
+// How writing an occurrence ended, when Google took it.
+struct Written {
+    // The occurrence was deleted since this client knew it (by the user, here or on another device):
+    // nothing was written, and the deletion stays.
+    bool deletedSince = false;
+    GoogleSeriesExceptions::Wanted target;  // else what it is now: what was asked, with any later change
+};
+
 // Writes the occurrence `instance`, as it was listed, towards `target` (deleted, or patched with what it
 // lacks; timed times in `zone`), on the condition that it is still as listed. Listed otherwise than this
-// client knew the place (`target.known`), what was changed there stays over `target`. Refused because it
-// changed since (412), it is read again and what changed there stays over `target`, and the write goes again
-// on the new version; an occurrence to be deleted that another device changed meanwhile stays as it left it
-// (412 thrown). A write without an answer is sent again. Throws the failure.
-QCoro::Task<> writeOccurrence(GoogleCalendarAPI& api, QString account, QString calendarId,
-                              GoogleCalendarAPI::GEvent instance, GoogleSeriesExceptions::Wanted target,
-                              QTimeZone zone);
+// client knew the place (`target.known`), what was changed there stays over `target`, and one deleted
+// there since stays deleted. Refused because it changed since (412), it is read again and what changed
+// there stays over `target`, and the write goes again on the new version; an occurrence to be deleted that
+// another device changed meanwhile stays as it left it (412 thrown). A write without an answer is sent
+// again. Throws the failure.
+QCoro::Task<Written> writeOccurrence(GoogleCalendarAPI& api, QString account, QString calendarId,
+                                     GoogleCalendarAPI::GEvent instance,
+                                     GoogleSeriesExceptions::Wanted target, QTimeZone zone);
 
 // How carrying one occurrence ended.
 struct CarryEnd {
@@ -60,6 +69,18 @@ struct CarryEnd {
 // made at the place).
 [[nodiscard]] std::optional<EventDraft> knownAtPlace(const CarriedOccurrence& entry,
                                                      const QList<CarriedOccurrence>& entries);
+
+// What the entry's occurrence is to be at its place (`entries`: those of the change, as knownAtPlace
+// takes them), with the deletion known there before the change.
+[[nodiscard]] GoogleSeriesExceptions::Wanted wantedOf(const CarriedOccurrence& entry,
+                                                      const QList<CarriedOccurrence>& entries = {});
+
+// What the entry's occurrence shows at its place while that waits to be written: as the entry wants it
+// there, with what was changed on it since (`now`: the place as loaded) over that, as the write keeps it,
+// in CarriedOccurrence::wanted's form. None when the entry's values do not read.
+[[nodiscard]] std::optional<QJsonObject> wantedNow(const CarriedOccurrence& entry,
+                                                   const QList<CarriedOccurrence>& entries,
+                                                   const EventDraft& now);
 
 // Reads the entry's old record again before anything is written: what another device changed there since
 // it was read goes into what the occurrence is to be at its place, and a deletion there makes it one to

@@ -15,19 +15,6 @@ using OccurrenceCarrying::Fields;
 
 namespace GoogleSeriesCarrying {
 
-Wanted wantedOf(const CarriedOccurrence& entry, const QList<CarriedOccurrence>& entries) {
-    Wanted wanted;
-    wanted.place = entry.place;
-    wanted.cancelled = entry.wantedDeleted();
-    if (const std::optional<Fields> fields = OccurrenceCarrying::fieldsOf(entry.wanted)) {
-        wanted.draft = fields->draft;
-        wanted.reminders = fields->reminders;
-    }
-    wanted.named = placeNamed(entry);
-    wanted.known = OccurrenceCarrying::knownAtPlace(entry, entries);
-    return wanted;
-}
-
 QString placeNamed(const CarriedOccurrence& entry) {
     const std::optional<Fields> wanted = OccurrenceCarrying::fieldsOf(entry.wanted);
     return wanted ? titledDayText(wanted->draft.summary, wanted->draft.start)
@@ -127,6 +114,11 @@ QList<CarriedOccurrence> entriesOf(const QList<Carrying>& carrying, const Target
         entry.seriesStartBefore = target.startBefore;
         entry.zone = QString::fromUtf8(target.shape.zone.id());
         entry.place = one.wanted.place;
+        entry.placeAllDay = target.rules.allDay;
+        for (auto deleted = one.wanted.deletionsKnown.cbegin(); deleted != one.wanted.deletionsKnown.cend();
+             ++deleted) {
+            entry.placeDeleted.insert(deleted.key(), deleted->value_or(QString()));
+        }
         entry.stage = one.toPlace ? CarriedOccurrence::Stage::seriesUnanswered
                                   : CarriedOccurrence::Stage::seriesUnansweredPlaced;
         entry.wanted = OccurrenceCarrying::fieldsBody({one.wanted.draft, one.wanted.reminders});
@@ -148,7 +140,10 @@ QList<CarriedOccurrence> entriesOf(const QList<Carrying>& carrying, const Target
                 {userFields(occurrenceOf(target.oldBefore, old->original)), old->reminders});
             entry.oldPlain = OccurrenceCarrying::fieldsBody(
                 {userFields(occurrenceOf(target.oldAfter, old->original)), old->reminders});
-            if (target.sameSeries && places.contains(old->original)) {
+            // A record under a day of an all-day series is no occurrence of it made timed (nor the reverse):
+            // it is removed like any other the changed rules no longer make.
+            const bool placeForm = target.oldBefore.span.isAllDay == target.rules.allDay;
+            if (target.sameSeries && placeForm && places.contains(old->original)) {
                 entry.oldFate = CarriedOccurrence::OldFate::keptForAnother;
             } else if (made[i]) {
                 entry.oldFate = CarriedOccurrence::OldFate::madePlain;
@@ -178,7 +173,7 @@ QCoro::Task<Ends> carryToPlaces(GoogleCalendarAPI& api, CarriedOccurrences& stor
     QList<qsizetype> wantedEntries;
     for (qsizetype i = 0; i < entries.size(); ++i) {
         if (!entries[i].isPlaced()) {
-            wanted.append(wantedOf(entries[i], entries));
+            wanted.append(OccurrenceCarrying::wantedOf(entries[i], entries));
             wantedEntries.append(i);
         }
     }
@@ -199,7 +194,14 @@ QCoro::Task<Ends> carryToPlaces(GoogleCalendarAPI& api, CarriedOccurrences& stor
                 takeEnd(ends, store, entry, end, true);
                 continue;
             }
-            entry.placeWritten();
+            const OccurrenceCarrying::Written& written = placing.outcomes[w];
+            if (written.deletedSince) {
+                entry.placeFoundDeleted();  // its old record goes all the same: it stands for nothing
+            } else {
+                entry.wanted =
+                    OccurrenceCarrying::fieldsBody({written.target.draft, written.target.reminders});
+                entry.placeWritten();
+            }
             store.update(entry);
             // The record written is no longer the old one of the occurrence it held before.
             for (CarriedOccurrence& other : entries) {

@@ -102,11 +102,6 @@ QCoro::Task<Ends> carryToPlaces(GoogleCalendarAPI& api, CarriedOccurrences& stor
 void takeEnd(Ends& ends, CarriedOccurrences& store, const CarriedOccurrence& entry,
              const OccurrenceCarrying::CarryEnd& end, bool reportWaiting);
 
-// What the entry's occurrence is to be at its place (`entries`: those of the change, as
-// OccurrenceCarrying::knownAtPlace takes them).
-[[nodiscard]] GoogleSeriesExceptions::Wanted wantedOf(const CarriedOccurrence& entry,
-                                                      const QList<CarriedOccurrence>& entries = {});
-
 // The old record as it shows (title and day), and the occurrence at its place, as messages name them.
 [[nodiscard]] QString oldRecordNamed(const CarriedOccurrence& entry);
 [[nodiscard]] QString placeNamed(const CarriedOccurrence& entry);

@@ -37,7 +37,7 @@ QList<Leftover> leftoversAmong(QList<Exception>& exceptions, const QList<Carried
 QList<Carrying> takenOver(const QList<Leftover>& leftovers, const QList<Carrying>& carrying) {
     QList<Carrying> taken;
     for (const Leftover& leftover : leftovers) {
-        Wanted wanted = wantedOf(leftover.entry);
+        Wanted wanted = OccurrenceCarrying::wantedOf(leftover.entry);
         for (const Carrying& one : carrying) {
             if (one.old && one.old->original == leftover.entry.place) {
                 wanted = one.wanted;

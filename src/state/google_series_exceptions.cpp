@@ -88,6 +88,22 @@ Wanted wantedAt(const Exception& exception, const QDateTime& place, const Series
     return wanted;
 }
 
+bool isKnownDeletion(const GoogleCalendarAPI::GEvent& instance,
+                     const QHash<QString, std::optional<QString>>& known) {
+    const auto found = known.constFind(instance.id);
+    return instance.status == QLatin1String("cancelled") && found != known.cend() &&
+           (!*found || instance.etag == *found);
+}
+
+EventDraft withChangesSince(EventDraft wanted, const EventDraft& before, const EventDraft& now) {
+    const OccurrenceOwnFields::OwnFields changed = OccurrenceOwnFields::ownFields(now, before);
+    wanted = OccurrenceOwnFields::withOwnFields(wanted, now, changed);
+    if (changed.times) {
+        wanted = withTimes(wanted, timesOf(now));
+    }
+    return wanted;
+}
+
 QJsonObject patchTowards(const EventDraft& actual, bool actualCancelled, const Wanted& wanted,
                          const QTimeZone& zone) {
     const EventDraft target = userFields(wanted.draft);

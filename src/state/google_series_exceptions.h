@@ -6,6 +6,7 @@
 #include "services/google_calendar_api.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -63,9 +64,22 @@ struct Wanted {
     QString named;  // as a message names it
     // The place as this client last knew it (the changed series' own occurrence there, or what this
     // client wrote there), where it holds no record read before the change: what an occurrence there shows
-    // otherwise was changed there since (by another device).
+    // otherwise was changed there since (by the user, here or on another device), and a deletion there was
+    // made since, unless it is one of `deletionsKnown`.
     std::optional<EventDraft> known;
+    // Deleted records this client knew of before the change, by identifier with the version read (none:
+    // any version, a record this application removed): they hid no occurrence of the changed series.
+    QHash<QString, std::optional<QString>> deletionsKnown;
 };
+
+// Whether `instance` is deleted as this client knew it before the change: one of `known`, in the version
+// read.
+[[nodiscard]] bool isKnownDeletion(const GoogleCalendarAPI::GEvent& instance,
+                                   const QHash<QString, std::optional<QString>>& known);
+
+// `wanted`, what an occurrence is to be, with what changed on it from `before` to `now` (both as stored at
+// its place) over it: a later change stays, and `wanted` keeps only what that change did not touch.
+[[nodiscard]] EventDraft withChangesSince(EventDraft wanted, const EventDraft& before, const EventDraft& now);
 
 // What `exception` of the series `before` is to be at `place`, an occurrence of the changed series
 // `after`: the changed series' values there, with what the exception has of its own over them. Its own

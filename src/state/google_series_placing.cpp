@@ -17,6 +17,7 @@ QCoro::Task<Placing> placeOccurrences(GoogleCalendarAPI& api, QString account, Q
     Placing placing;
     placing.notPlaced = QList<std::optional<NamedFailure>>(wanted.size(), std::nullopt);
     placing.written = QStringList(wanted.size(), QString());
+    placing.outcomes = QList<OccurrenceCarrying::Written>(wanted.size());
     const bool othersPlain = !restorable.isEmpty();
     if (wanted.isEmpty() && !othersPlain) {
         co_return placing;
@@ -53,15 +54,18 @@ QCoro::Task<Placing> placeOccurrences(GoogleCalendarAPI& api, QString account, Q
     for (qsizetype index = 0; index < instances.size(); ++index) {
         const GoogleCalendarAPI::GEvent& instance = instances[index];
         const QDateTime& original = originals[index];
-        const auto match = std::find_if(wanted.cbegin(), wanted.cend(),
-                                        [&original](const Wanted& one) { return one.place == original; });
+        // Under a start of the series' own form: a record under a day in a timed series (or the reverse)
+        // is no occurrence of it, whatever moment it names.
+        const auto match = std::find_if(wanted.cbegin(), wanted.cend(), [&](const Wanted& one) {
+            return hasOriginalStart(instance, one.place, rules.allDay);
+        });
         Wanted target;
         if (match != wanted.cend()) {
             found[match - wanted.cbegin()] = true;
             target = *match;
-        } else if (othersPlain && original.isValid() && made[index] && restorable.contains(instance.id) &&
-                   instance.status == QLatin1String("cancelled") &&
-                   (!restorable.value(instance.id) || instance.etag == restorable.value(instance.id))) {
+            target.deletionsKnown.insert(restorable);
+        } else if (othersPlain && original.isValid() && made[index] &&
+                   isKnownDeletion(instance, restorable)) {
             target.place = original;
             target.draft = occurrenceOf(series, original);
             target.reminders = instance.reminders;
@@ -70,22 +74,26 @@ QCoro::Task<Placing> placeOccurrences(GoogleCalendarAPI& api, QString account, Q
             continue;
         }
         std::exception_ptr failure;
+        OccurrenceCarrying::Written written;
         try {
-            co_await OccurrenceCarrying::writeOccurrence(api, account, calendarId, instance, target,
-                                                         series.zone);
+            written = co_await OccurrenceCarrying::writeOccurrence(api, account, calendarId, instance, target,
+                                                                   series.zone);
         } catch (...) {
             failure = std::current_exception();
         }
         if (match == wanted.cend()) {
             if (failure) {
                 placing.notRestored.append({target.named, failure});
-            } else {
+            } else if (!written.deletedSince) {
                 placing.restored.append(instance.id);
             }
         } else if (failure) {
             placing.notPlaced[match - wanted.cbegin()] = NamedFailure(target.named, failure);
         } else {
-            placing.written[match - wanted.cbegin()] = instance.id;
+            placing.outcomes[match - wanted.cbegin()] = written;
+            if (!written.deletedSince) {
+                placing.written[match - wanted.cbegin()] = instance.id;
+            }
         }
     }
     // An occurrence the changed series does not make (its rules end before it): nothing holds it. A

@@ -2,6 +2,7 @@
 
 #include "logic/series_rule_move.h"
 #include "services/google_calendar_api.h"
+#include "state/google_occurrence_carrying.h"
 #include "state/google_series_exceptions.h"
 #include "state/google_write_results.h"
 
@@ -22,12 +23,15 @@
 // values there, unless it changed since it was read; any other record is left alone, so
 // that a deleted occurrence never comes back where it was deleted and nothing another device changed
 // meanwhile is written over. Each write is meant for the occurrence as listed
-// (OccurrenceCarrying::writeOccurrence): what another device changed there meanwhile stays. Every one is
-// tried.
+// (OccurrenceCarrying::writeOccurrence): what the user changed there since stays, and a deletion there
+// that is none of `restorable` stays. Every one is tried.
 struct Placing {
     // For each of `wanted`: why its place does not hold it, named; none where it does.
     QList<std::optional<NamedFailure>> notPlaced;
-    QStringList written;              // for each of `wanted`: the record its place is (empty: none)
+    QStringList written;  // for each of `wanted`: the record its place is (empty: none)
+    // For each of `wanted`: the occurrence was deleted at its place since (nothing written there), else
+    // what its place holds now: what was asked, with what was changed there since.
+    QList<OccurrenceCarrying::Written> outcomes;
     QStringList restored;             // the deleted records brought back
     QList<NamedFailure> notRestored;  // deleted records that could not be brought back, named
 };

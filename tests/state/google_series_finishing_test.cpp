@@ -251,8 +251,10 @@ TEST_F(GoogleSeriesFinishingTest, AChangeElsewhereAtThePlaceMeanwhileStaysWithTh
 // The old record in Room 7 that the first move removed (25 March) stays under its start at Google, deleted.
 // A later move that makes that start again (all events six days on: the 19th lands on the 25th; or back a
 // day: Room 7 itself returns there) brings the record back for the occurrence that lands there: it was no
-// deletion of the user's. One the user deleted stays deleted. Also after a restart between the moves, and
-// whichever listing Google gives.
+// deletion of the user's. One the user deleted stays deleted; and one the user deleted before the move, on
+// whose start Room 7 lands (a week on: 2 April), hid no occurrence of the moved series either. Also when
+// Room 7's place is answered 503 at the move and written by the syncs, after a restart between the moves,
+// and whichever listing Google gives.
 TEST_F(GoogleSeriesFinishingTest, ARecordThisApplicationRemovedIsNoDeletionOfALaterOccurrence) {
     const QStringList sixDaysOn{"03-11 Mon 10:00-11:00 | Meeting | Hall |  | 15",
                                 "03-18 Mon 10:00-11:00 | Meeting | Hall |  | 15",
@@ -268,16 +270,25 @@ TEST_F(GoogleSeriesFinishingTest, ARecordThisApplicationRemovedIsNoDeletionOfALa
                                "03-25 Mon 10:00-12:00 | Meeting | Room 7 | bring laptops | 60",
                                "04-01 Mon 10:00-11:00 | Meeting | Hall |  | 15",
                                "04-08 Mon 10:00-11:00 | Meeting | Hall |  | 15"};
+    const QStringList aWeekOnWithoutThe9th{"03-12 Tue 10:00-11:00 | Meeting | Hall |  | 15",
+                                           "03-19 Tue 10:00-11:00 | Meeting | Hall |  | 15",
+                                           "03-26 Tue 10:00-11:00 | Meeting | Hall |  | 15",
+                                           "04-02 Tue 10:00-12:00 | Meeting | Room 7 | bring laptops | 60",
+                                           "04-16 Tue 10:00-11:00 | Meeting | Hall |  | 15"};
     const struct {
         const char* name;
         QDate from;  // the occurrence dragged the second time
         int days;
-        bool deletedFirst;  // the user deletes that occurrence before, and then drags another
+        std::optional<QDate> deletedFirst;  // the user deletes that occurrence before, and then drags another
         QStringList shown;
+        const char* room7Place;  // where Room 7 lands, when its place is tried busy too
     } rows[] = {
-        {"six days on", QDate(2024, 3, 19), 6, false, sixDaysOn},
-        {"back a day", QDate(2024, 3, 12), -1, false, asSeeded},
-        {"six days on, the 19th deleted by the user", QDate(2024, 3, 12), 6, true, withoutThe25th},
+        {"six days on", QDate(2024, 3, 19), 6, std::nullopt, sixDaysOn, nullptr},
+        {"back a day", QDate(2024, 3, 12), -1, std::nullopt, asSeeded, "20240325T010000Z"},
+        {"six days on, the 19th deleted by the user", QDate(2024, 3, 12), 6, QDate(2024, 3, 19),
+         withoutThe25th, nullptr},
+        {"a week on, onto the 2nd the user deleted", QDate(2024, 3, 12), 7, QDate(2024, 4, 2),
+         aWeekOnWithoutThe9th, "20240402T010000Z"},
     };
     for (const OrphanListing& mode : kOrphanListings) {
         SCOPED_TRACE(mode.name);
@@ -286,28 +297,174 @@ TEST_F(GoogleSeriesFinishingTest, ARecordThisApplicationRemovedIsNoDeletionOfALa
             SCOPED_TRACE(row.name);
             for (const bool restart : {false, true}) {
                 SCOPED_TRACE(restart ? "restarted between" : "one run");
+                for (const bool busy : {false, true}) {
+                    if (busy && !row.room7Place) {
+                        continue;
+                    }
+                    SCOPED_TRACE(busy ? "Room 7's place busy" : "at once");
+                    startAfresh();
+                    auto state = hallWithRoom7();
+                    droppedDaysLater(1)(*state, occurrenceOn(*state, QDate(2024, 3, 11)),
+                                        RepeatScope::allEvents);
+                    ASSERT_FALSE(state->errorMessage->has_value())
+                        << state->errorMessage.value()->toStdString();
+                    ASSERT_FALSE(room7RecordLive());
+                    if (restart) {
+                        state.reset();
+                        state = restarted();
+                    }
+                    if (row.deletedFirst) {
+                        EXPECT_TRUE(awaitTask(state->deleteEvent(occurrenceOn(*state, *row.deletedFirst),
+                                                                 RepeatScope::thisEvent)));
+                    }
+                    if (busy) {
+                        m_google.failNext(
+                            GoogleRequestMatch::to("PATCH", kEvents + m_seriesId + "_" + row.room7Place),
+                            503);
+                    }
+                    droppedDaysLater(row.days)(*state, occurrenceOn(*state, row.from),
+                                               RepeatScope::allEvents);
+                    if (busy) {
+                        EXPECT_EQ(storedCleanUps().size(), 1) << "the place waits";
+                        state->errorMessage = std::nullopt;
+                    } else {
+                        EXPECT_FALSE(state->errorMessage->has_value())
+                            << state->errorMessage.value()->toStdString();
+                        awaitTask(state->refresh(true));
+                        EXPECT_EQ(shown(*state), row.shown);
+                        EXPECT_EQ(liveRecordsIn("Room 7"), 1);
+                    }
+                    awaitTask(state->syncIfStale(0));
+                    awaitTask(state->syncIfStale(0));
+                    EXPECT_FALSE(state->errorMessage->has_value())
+                        << state->errorMessage.value()->toStdString();
+                    EXPECT_EQ(storedCleanUps(), QJsonArray());
+                    EXPECT_EQ(liveRecordsIn("Room 7"), 1);
+                    awaitTask(state->refresh(true));
+                    EXPECT_EQ(shown(*state), row.shown) << "after two syncs";
+                }
+            }
+        }
+    }
+    m_google.setOrphanedExceptions(FakeGoogleServer::OrphanedExceptions::listed);
+}
+
+// The place of the occurrence in Room 7 is answered 503 when the change is made, and before the next sync
+// that waiting occurrence is deleted ("This event only", or on another device), dropped two days later in
+// the month view, dragged an hour later in the time grid, renamed in the editor or from the palette's
+// search, or the whole series is deleted on another device. What was done last stands: it shows at once
+// (and after a restart, before the sync), the sync writes only what the change moved onto the occurrence
+// as it is now (Room 7 and its notes at the new day), a deletion stays, the old record goes, and nothing
+// is said, whichever listing Google gives.
+TEST_F(GoogleSeriesFinishingTest, WhatIsDoneToAWaitingOccurrenceStands) {
+    const QDate waitingDay(2024, 3, 26);
+    const QString room7Moved = kMovedWithRoom7[3];
+    QStringList withoutIt = kMovedWithRoom7;
+    withoutIt.removeAt(3);
+    // From the palette: the occurrence as its search for "Room 7" finds it, opened in the editor.
+    const auto fromPalette = [](SeriesChange change) -> SeriesChange {
+        return [change](AppState& state, const CalendarEvent& shown, RepeatScope scope) {
+            awaitTask(state.rebuildSearchCorpus());
+            state.search(QStringLiteral("Room 7"));
+            const QList<CalendarEvent> found = state.searchResults.value();
+            const auto it = std::find_if(found.cbegin(), found.cend(),
+                                         [&shown](const CalendarEvent& one) { return one.id == shown.id; });
+            ASSERT_NE(it, found.cend());
+            EXPECT_EQ(line(*it), line(shown)) << "the palette finds it as the week shows it";
+            change(state, *it, scope);
+        };
+    };
+    const SeriesChange renamed = inEditor([](EventEditorModel& m) { m.summary = QStringLiteral("Standup"); });
+    const QString renamedLine = "03-26 Tue 10:00-12:00 | Standup | Room 7 | bring laptops | 60";
+    const struct {
+        const char* name;
+        std::function<void(AppState&, const CalendarEvent& waiting)> act;
+        bool here;  // on this device: it shows at once
+        QStringList shown;
+        int room7Records;  // live at Google in the end
+    } rows[] = {
+        {"deleted with This event only",
+         [](AppState& state, const CalendarEvent& waiting) {
+             EXPECT_TRUE(awaitTask(state.deleteEvent(waiting, RepeatScope::thisEvent)));
+         },
+         true, withoutIt, 0},
+        {"deleted on another device",
+         [this](AppState&, const CalendarEvent& waiting) {
+             m_google.deleteAsAnotherDevice(kA, kA, waiting.id);
+         },
+         false, withoutIt, 0},
+        {"dropped two days later in the month view",
+         [](AppState& state, const CalendarEvent& waiting) {
+             droppedDaysLater(2)(state, waiting, RepeatScope::thisEvent);
+         },
+         true,
+         replaced(kMovedWithRoom7, room7Moved,
+                  "03-28 Thu 10:00-12:00 | Meeting | Room 7 | bring laptops | 60"),
+         1},
+        {"dragged an hour later in the time grid",
+         [](AppState& state, const CalendarEvent& waiting) {
+             anHourLater()(state, waiting, RepeatScope::thisEvent);
+         },
+         true,
+         replaced(kMovedWithRoom7, room7Moved,
+                  "03-26 Tue 11:00-13:00 | Meeting | Room 7 | bring laptops | 60"),
+         1},
+        {"renamed in the editor",
+         [renamed](AppState& state, const CalendarEvent& waiting) {
+             renamed(state, waiting, RepeatScope::thisEvent);
+         },
+         true, replaced(kMovedWithRoom7, room7Moved, renamedLine), 1},
+        {"renamed from the palette",
+         [renamed, fromPalette](AppState& state, const CalendarEvent& waiting) {
+             fromPalette(renamed)(state, waiting, RepeatScope::thisEvent);
+         },
+         true, replaced(kMovedWithRoom7, room7Moved, renamedLine), 1},
+        {"the series deleted on another device",
+         [this](AppState&, const CalendarEvent&) { m_google.deleteAsAnotherDevice(kA, kA, m_seriesId); },
+         false,
+         {},
+         0},
+    };
+    for (const OrphanListing& mode : kOrphanListings) {
+        SCOPED_TRACE(mode.name);
+        m_google.setOrphanedExceptions(mode.orphans);
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.name);
+            for (const bool restart : {false, true}) {
+                SCOPED_TRACE(restart ? "restarted before the sync" : "one run");
                 startAfresh();
                 auto state = hallWithRoom7();
+                const QString place = kEvents + m_seriesId + "_20240326T010000Z";
+                m_google.failNext(GoogleRequestMatch::to("PATCH", place), 503);
                 droppedDaysLater(1)(*state, occurrenceOn(*state, QDate(2024, 3, 11)), RepeatScope::allEvents);
-                ASSERT_FALSE(state->errorMessage->has_value()) << state->errorMessage.value()->toStdString();
-                ASSERT_FALSE(room7RecordLive());
+                ASSERT_EQ(storedCleanUps().size(), 1) << "the place waits";
+                state->errorMessage = std::nullopt;
+
+                row.act(*state, occurrenceOn(*state, waitingDay));
+                EXPECT_FALSE(state->errorMessage->has_value()) << state->errorMessage.value()->toStdString();
+                if (row.here) {
+                    EXPECT_EQ(shown(*state), row.shown) << "at once";
+                }
+                awaitTask(state->refresh(true));
+                EXPECT_EQ(shown(*state), row.shown) << "reloaded before the sync";
                 if (restart) {
                     state.reset();
                     state = restarted();
+                    EXPECT_EQ(shown(*state), row.shown) << "after the restart, before the sync";
                 }
-                if (row.deletedFirst) {
-                    EXPECT_TRUE(awaitTask(state->deleteEvent(occurrenceOn(*state, QDate(2024, 3, 19)),
-                                                             RepeatScope::thisEvent)));
-                }
-                droppedDaysLater(row.days)(*state, occurrenceOn(*state, row.from), RepeatScope::allEvents);
+
+                mark();
+                awaitTask(state->syncIfStale(0));
+                awaitTask(state->syncIfStale(0));
                 EXPECT_FALSE(state->errorMessage->has_value()) << state->errorMessage.value()->toStdString();
+                EXPECT_EQ(storedCleanUps(), QJsonArray());
+                EXPECT_FALSE(room7RecordLive()) << "the old record goes";
+                EXPECT_EQ(liveRecordsIn("Room 7"), row.room7Records);
+                if (row.room7Records == 0) {
+                    EXPECT_EQ(requestsSinceMark("PATCH", place), 0) << "nothing written at the place";
+                }
                 awaitTask(state->refresh(true));
-                EXPECT_EQ(shown(*state), row.shown);
-                EXPECT_EQ(liveRecordsIn("Room 7"), 1);
-                awaitTask(state->syncIfStale(0));
-                awaitTask(state->syncIfStale(0));
-                awaitTask(state->refresh(true));
-                EXPECT_EQ(shown(*state), row.shown) << "after two syncs";
+                EXPECT_EQ(shown(*state), row.shown) << "after the sync";
             }
         }
     }

@@ -224,6 +224,10 @@ TEST_F(GoogleSeriesOwnValuesTest, MadeAllDayForAllEventsEachOccurrenceKeepsItsOw
 
 // The same the other way: an all-day series made timed for all events (or from its first occurrence on)
 // carries the record of its occurrence in Room B to that occurrence's time on its day, and removes it.
+// Made timed by the editor's switch alone, the series' time is midnight: the moment of the old record's
+// day, which names another occurrence all the same (a day, not a time). Made all-day and timed again for
+// all events, the same: Room B is held once, under the start the series makes. Also when Room B's place is
+// answered 503 at the change and written by the syncs.
 TEST_F(GoogleSeriesOwnValuesTest, MadeTimedForAllEventsEachOccurrenceKeepsItsOwnRecordOnce) {
     QJsonObject allDaySeries = kTeamSeries;
     allDaySeries.insert("start", QJsonObject{{"date", "2024-03-04"}});
@@ -231,27 +235,82 @@ TEST_F(GoogleSeriesOwnValuesTest, MadeTimedForAllEventsEachOccurrenceKeepsItsOwn
     const QJsonObject inRoomB{{"originalStartTime", QJsonObject{{"date", "2024-03-11"}}},
                               {"location", "Room B"},
                               {"description", "this week only"}};
-    const SeriesChange timed = timedAtTen();
+    const SeriesChange byTheSwitch = inEditor([](EventEditorModel& m) { m.editAllDay(false); });
+    const SeriesChange allDay = inEditor([](EventEditorModel& m) { m.editAllDay(true); });
     const QDate eleventh(2024, 3, 11);
+    const struct {
+        const char* name;
+        SeriesChange timed;
+        QDate from;
+        QString changed;         // the occurrence of the 11th as Google holds it afterwards
+        const char* roomBPlace;  // its start in the timed series
+    } ways[] = {
+        {"at ten, from the first", timedAtTen(), QDate(2024, 3, 4),
+         "Team meeting | Room B | this week only | 03-11 10:00-11:00 | 15", "20240311T010000Z"},
+        {"by the switch alone, from the first", byTheSwitch, QDate(2024, 3, 4),
+         "Team meeting | Room B | this week only | 03-11 00:00-00:00 | 15", "20240310T150000Z"},
+        {"by the switch alone, from the occurrence itself", byTheSwitch, eleventh,
+         "Team meeting | Room B | this week only | 03-11 00:00-00:00 | 15", "20240310T150000Z"},
+    };
     for (const OrphanListing& mode : kOrphanListings) {
         SCOPED_TRACE(mode.name);
         m_google.setOrphanedExceptions(mode.orphans);
-        for (const RepeatScope scope : {RepeatScope::allEvents, RepeatScope::thisAndFollowing}) {
-            SCOPED_TRACE(int(scope));
-            clearServer();
-            auto state = stateOver(allDaySeries, {inRoomB});
-            const std::optional<CalendarEvent> first = shownOn(*state, QDate(2024, 3, 4));
-            const std::optional<CalendarEvent> own = shownOn(*state, eleventh);
-            ASSERT_TRUE(first.has_value() && own.has_value());
+        for (const auto& way : ways) {
+            SCOPED_TRACE(way.name);
+            for (const RepeatScope scope : {RepeatScope::allEvents, RepeatScope::thisAndFollowing}) {
+                for (const bool busy : {false, true}) {
+                    if (busy && scope != RepeatScope::allEvents) {
+                        continue;
+                    }
+                    SCOPED_TRACE(std::to_string(int(scope)) + (busy ? ", Room B's place busy" : ""));
+                    clearServer();
+                    auto state = stateOver(allDaySeries, {inRoomB});
+                    const std::optional<CalendarEvent> from = shownOn(*state, way.from);
+                    const std::optional<CalendarEvent> own = shownOn(*state, eleventh);
+                    ASSERT_TRUE(from.has_value() && own.has_value());
+                    if (busy) {
+                        const QString place = "/calendars/a@example.com/events/" + *own->recurringEventId +
+                                              "_" + way.roomBPlace;
+                        m_google.failNext(GoogleRequestMatch::to("PATCH", place), 503);
+                    }
 
-            timed(*state, *first, scope);
-            EXPECT_EQ(state->errorMessage.value().value_or(QString()), QString());
-            const std::optional<QJsonObject> oldRecord = m_google.event(kA, kA, own->id);
-            EXPECT_TRUE(!oldRecord || fake_google::isCancelled(*oldRecord)) << "the old record is removed";
-            awaitTask(state->refresh(true));
-            EXPECT_EQ(storedOn(*state, eleventh),
-                      "Team meeting | Room B | this week only | 03-11 10:00-11:00 | 15");
-            expectOneAWeek(*state);
+                    way.timed(*state, *from, scope);
+                    if (busy) {
+                        EXPECT_EQ(
+                            state->errorMessage.value().value_or(QString()),
+                            "All events were changed. The rest of the change to these events will be written "
+                            "at the next sync: “Team meeting” on Mon, Mar 11, 2024. Google is busy.");
+                        state->errorMessage = std::nullopt;
+                        awaitTask(state->refresh(true));
+                        expectOneAWeek(*state);
+                        awaitTask(state->syncIfStale(0));
+                        awaitTask(state->syncIfStale(0));
+                    }
+                    EXPECT_EQ(state->errorMessage.value().value_or(QString()), QString());
+                    const std::optional<QJsonObject> oldRecord = m_google.event(kA, kA, own->id);
+                    EXPECT_TRUE(!oldRecord || fake_google::isCancelled(*oldRecord))
+                        << "the old record is removed";
+                    EXPECT_EQ(liveRecordsIn("Room B"), 1);
+                    awaitTask(state->refresh(true));
+                    EXPECT_EQ(storedOn(*state, eleventh), way.changed);
+                    expectOneAWeek(*state);
+                    if (scope != RepeatScope::allEvents || busy) {
+                        continue;
+                    }
+                    // And again: all-day, then timed the same way.
+                    allDay(*state, shownOn(*state, way.from).value(), RepeatScope::allEvents);
+                    EXPECT_EQ(state->errorMessage.value().value_or(QString()), QString());
+                    EXPECT_EQ(liveRecordsIn("Room B"), 1) << "all-day again";
+                    awaitTask(state->refresh(true));
+                    expectOneAWeek(*state);
+                    way.timed(*state, shownOn(*state, way.from).value(), RepeatScope::allEvents);
+                    EXPECT_EQ(state->errorMessage.value().value_or(QString()), QString());
+                    EXPECT_EQ(liveRecordsIn("Room B"), 1) << "timed again";
+                    awaitTask(state->refresh(true));
+                    EXPECT_EQ(storedOn(*state, eleventh), way.changed);
+                    expectOneAWeek(*state);
+                }
+            }
         }
     }
     m_google.setOrphanedExceptions(FakeGoogleServer::OrphanedExceptions::listed);
