@@ -3,6 +3,7 @@
 #include "logic/series_rule_parts.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <set>
@@ -14,6 +15,7 @@ namespace {
 using namespace Parts;
 
 constexpr int kMonthsOfYear = 12;
+constexpr int kDaysOfAWeek = 7;
 constexpr QLatin1StringView kFrequency("FREQ=");
 
 // The day of the month counted from its end: -1 the last.
@@ -97,6 +99,73 @@ std::vector<WallTime> pickedAt(const std::vector<WallTime>& made, const std::set
     return {picked.cbegin(), picked.cend()};
 }
 
+// A rule of every month (of one month of every year) whose moved meetings are on one day of the month in
+// the months long enough for it to mean (the 28th where the month has a 29th; 26 February of leap years):
+// that day and the days after it up to the shortest such length, of which BYSETPOS takes the first where all
+// of them are there (BYMONTHDAY=28,29;BYSETPOS=-2); counted from the end, the days from the month's first of
+// that length (the 3rd from the end where the month has 30 days: BYMONTHDAY=-30,...,-3;BYSETPOS=28). None
+// where the months without a meeting are not just the shorter ones.
+std::optional<QString> onDayOfLongMonths(const RuleParts& parts, const std::vector<WallTime>& sources,
+                                         const Move& move) {
+    const bool monthly = parts.isFrequency(kMonthly);
+    if ((!monthly && !parts.isFrequency(kYearly)) || parts.interval() != 1 ||
+        (monthly && parts.has(kByMonth)) || sources.empty()) {
+        return std::nullopt;
+    }
+    std::set<QDate> months;  // the first day of each month that has a meeting
+    std::set<int> fromStart;
+    std::set<int> fromEnd;
+    for (const WallTime& source : sources) {
+        const QDate to = move.applied(source).date;
+        months.insert(QDate(to.year(), to.month(), 1));
+        fromStart.insert(to.day());
+        fromEnd.insert(dayFromMonthEnd(to));
+    }
+    // A rule of years: of one month, its month of every year.
+    const int step = monthly ? 1 : kMonthsOfYear;
+    if (!monthly && std::any_of(months.cbegin(), months.cend(), [&](const QDate& month) {
+            return month.month() != months.cbegin()->month();
+        })) {
+        return std::nullopt;
+    }
+    RuleParts rule = parts;
+    if (!monthly) {
+        rule.set(kByMonth, QString::number(months.cbegin()->month()), kFrequency);
+    }
+    int longestWithout = 0;
+    int shortestWith = 31;
+    for (QDate month = *months.cbegin(); month <= *months.crbegin(); month = month.addMonths(step)) {
+        if (months.count(month)) {
+            shortestWith = std::min(shortestWith, month.daysInMonth());
+        } else {
+            longestWithout = std::max(longestWithout, month.daysInMonth());
+        }
+    }
+    const int length = longestWithout + 1;  // the fewest days a month with a meeting has
+    if (longestWithout == 0 || length > shortestWith) {
+        return std::nullopt;
+    }
+    rule.remove(kByDay);
+    QStringList days;
+    if (fromStart.size() == 1 && *fromStart.cbegin() < length) {
+        for (int day = *fromStart.cbegin(); day <= length; ++day) {
+            days.append(QString::number(day));
+        }
+        rule.set(kByMonthDay, days.join(QLatin1Char(',')));
+        rule.set(kBySetPos, QString::number(-int(days.size())));
+        return rule.line();
+    }
+    if (fromEnd.size() == 1 && -*fromEnd.cbegin() < length) {
+        for (int day = -length; day <= *fromEnd.cbegin(); ++day) {
+            days.append(QString::number(day));
+        }
+        rule.set(kByMonthDay, days.join(QLatin1Char(',')));
+        rule.set(kBySetPos, QString::number(days.size()));
+        return rule.line();
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 DatedRules datedRules(const QString& clockMoved, bool onStartsDay, const std::vector<WallTime>& sources,
@@ -126,10 +195,14 @@ DatedRules datedRules(const QString& clockMoved, bool onStartsDay, const std::ve
         oldFromStart.insert(source.date.day());
         oldFromEnd.insert(dayFromMonthEnd(source.date));
     }
-    QStringList weekdayCodes;
-    for (const int weekday : weekdays) {
-        weekdayCodes.append(codeOfWeekday(weekday));
-    }
+    const auto codesOf = [](const std::set<int>& days) {
+        QStringList codes;
+        for (const int weekday : days) {
+            codes.append(codeOfWeekday(weekday));
+        }
+        return codes;
+    };
+    const QStringList weekdayCodes = codesOf(weekdays);
     // The meetings' weekdays by their places in their months, from the start (2TH) and from the end (-4TH).
     std::set<std::pair<int, int>> placesFromStart;
     std::set<std::pair<int, int>> placesFromEnd;
@@ -141,8 +214,8 @@ DatedRules datedRules(const QString& clockMoved, bool onStartsDay, const std::ve
 
     // The rule on `days` of `inMonths` (on `weekdays` of them where asked), written for each way a rule of
     // its frequency names months.
-    const auto writtenOn = [&](const std::set<int>& days, const std::set<int>& inMonths, bool onWeekdays,
-                               QStringList& lines) {
+    const auto writtenOnThose = [&](const std::set<int>& days, const std::set<int>& inMonths,
+                                    const QStringList& codes, bool onWeekdays, QStringList& lines) {
         const bool everyMonth = inMonths.size() == size_t(kMonthsOfYear);
         QList<bool> monthsNamed{true};
         if (monthly) {
@@ -156,7 +229,7 @@ DatedRules datedRules(const QString& clockMoved, bool onStartsDay, const std::ve
                 rule.remove(kByMonth);
             }
             if (onWeekdays) {
-                rule.set(kByDay, weekdayCodes.join(QLatin1Char(',')));
+                rule.set(kByDay, codes.join(QLatin1Char(',')));
             } else {
                 rule.remove(kByDay);
             }
@@ -170,6 +243,10 @@ DatedRules datedRules(const QString& clockMoved, bool onStartsDay, const std::ve
             }
             appendOnce(lines, rule.line());
         }
+    };
+    const auto writtenOn = [&](const std::set<int>& days, const std::set<int>& inMonths, bool onWeekdays,
+                               QStringList& lines) {
+        writtenOnThose(days, inMonths, weekdayCodes, onWeekdays, lines);
     };
 
     // The rule of months on the weekdays at `places` of its months (BYSETPOS may pick among them).
@@ -208,6 +285,9 @@ DatedRules datedRules(const QString& clockMoved, bool onStartsDay, const std::ve
         writtenOnPlaces(placesFromStart, rules.exact);
         writtenOnPlaces(placesFromEnd, rules.exact);
     }
+    if (const std::optional<QString> longMonths = onDayOfLongMonths(parts, sources, move)) {
+        appendOnce(rules.exact, *longMonths);
+    }
 
     std::set<int> widerMonths = months;
     widerMonths.insert(oldMonths.cbegin(), oldMonths.cend());
@@ -221,7 +301,79 @@ DatedRules datedRules(const QString& clockMoved, bool onStartsDay, const std::ve
             writtenOn(days, widerMonths, onWeekdays, rules.wider);
         }
     }
+
+    // The days each meeting passes over on its way there, on their weekdays, with the old rule's own days
+    // and months: the 5th Friday a day earlier is the Thursday before the last of the Thursdays and
+    // Fridays of the 28th to the 31st; 28 February two days later the 5th of 1, 2, 28 and 29 February and
+    // March; the 28th where a month has the 29th (BYMONTHDAY=28,29;BYSETPOS=-2) a day earlier the third
+    // from the end of the 27th to the 29th.
+    if (std::abs(move.days()) <= kDaysOfAWeek) {
+        std::set<int> pathFromStart;
+        std::set<int> pathFromEnd;
+        std::set<int> pathWeekdays;
+        std::set<int> pathMonths;
+        for (const WallTime& source : sources) {
+            const QDate to = move.applied(source).date;
+            for (QDate day = std::min(source.date, to); day <= std::max(source.date, to);
+                 day = day.addDays(1)) {
+                pathFromStart.insert(day.day());
+                pathFromEnd.insert(dayFromMonthEnd(day));
+                pathWeekdays.insert(day.dayOfWeek());
+                pathMonths.insert(day.month());
+            }
+        }
+        const std::optional<QList<int>> ownDays =
+            numbersOf(parts.values(kByMonthDay), [](int day) { return day != 0 && std::abs(day) <= 31; });
+        for (const int day : ownDays.value_or(QList<int>())) {
+            (day > 0 ? pathFromStart : pathFromEnd).insert(day);
+        }
+        const std::optional<QList<int>> ownMonths =
+            numbersOf(parts.values(kByMonth), [](int month) { return month >= 1 && month <= kMonthsOfYear; });
+        pathMonths.insert(ownMonths.value_or(QList<int>()).cbegin(), ownMonths.value_or(QList<int>()).cend());
+        const QStringList pathCodes = codesOf(pathWeekdays);
+        for (const std::set<int>& days : {pathFromStart, pathFromEnd}) {
+            for (const bool onWeekdays : {false, true}) {
+                if (onWeekdays && pathWeekdays.size() == 7) {
+                    break;
+                }
+                writtenOnThose(days, pathMonths, pathCodes, onWeekdays, rules.wider);
+            }
+        }
+    }
     return rules;
+}
+
+std::optional<int> daysFromOneDayOrPlace(const std::vector<WallTime>& meetings, bool ofYears) {
+    // Whether the meetings `shift` days back are each on one day of their months or at one place.
+    const auto onOneDayOrPlace = [&](int shift) {
+        std::set<int> fromStart;
+        std::set<int> fromEnd;
+        std::set<std::pair<int, int>> placesFromStart;
+        std::set<std::pair<int, int>> placesFromEnd;
+        std::set<int> months;
+        for (const WallTime& meeting : meetings) {
+            const QDate day = meeting.date.addDays(-shift);
+            fromStart.insert(day.day());
+            fromEnd.insert(dayFromMonthEnd(day));
+            placesFromStart.insert({(day.day() - 1) / 7, day.dayOfWeek()});
+            placesFromEnd.insert({(day.daysInMonth() - day.day()) / 7, day.dayOfWeek()});
+            months.insert(day.month());
+        }
+        return (!ofYears || months.size() == 1) && (fromStart.size() == 1 || fromEnd.size() == 1 ||
+                                                    placesFromStart.size() == 1 || placesFromEnd.size() == 1);
+    };
+    constexpr int kNearestDays = 35;
+    if (meetings.empty() || onOneDayOrPlace(0)) {
+        return std::nullopt;
+    }
+    for (int days = 1; days <= kNearestDays; ++days) {
+        for (const int shift : {-days, days}) {
+            if (onOneDayOrPlace(shift)) {
+                return shift;
+            }
+        }
+    }
+    return std::nullopt;
 }
 
 std::optional<QString> withSetPositions(const QString& wider, const std::vector<WallTime>& targets,
