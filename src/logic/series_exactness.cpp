@@ -25,29 +25,84 @@ QDateTime instantOfStart(const WallTime& wall, const QTimeZone& zone, bool allDa
 constexpr int kSampleYears = 1;
 
 // How far the check walks a rule that starts at `start` and moves `days` days: a turn of the calendar (a
-// year for a sample; to the end of `lastYear` where every kind of year is walked by then), or to where
-// the walk of the local store ends, its moved place still within it.
-WallTime reachOf(const WallTime& start, int days, bool sample, const std::optional<int>& lastYear) {
+// year for a sample; to `last` where every meeting after it repeats one walked), or to where the walk of
+// the local store ends, its moved place still within it.
+WallTime reachOf(const WallTime& start, int days, bool sample, const std::optional<QDate>& last) {
     const QDate walkEnd = QDate(kIcalLastYearWalked, 1, 1).addDays(-(std::abs(days) + 2));
     const int years = sample ? kSampleYears : kCalendarTurnYears;
     QDate reach = std::min(start.date.addYears(years), walkEnd);
-    if (lastYear && !sample) {
-        reach = std::min(reach, QDate(*lastYear, 12, 31));
+    if (last && !sample) {
+        reach = std::min(reach, *last);
     }
     return {reach, QTime(23, 59, 59)};
 }
 
-// In how many years a rule of months or years comes back to the same months: INTERVAL=2 of months every
-// year, of years every second one. None for rules of weeks, days or shorter.
-std::optional<int> yearsOfSteps(const Parts::RuleParts& parts) {
+// How the meetings of an open-ended rule come back: a rule of months or years makes the same ones in each
+// year of one kind every so many years (INTERVAL=2 of months every year, of years every second one); a
+// rule of days or weeks on weekdays alone (no months, days of the month or of the year, or weeks of the
+// year) the same ones every so many days (a week, for every Monday; 14 days, every second Monday). None for
+// other rules.
+struct Recurrence {
+    bool inYears = false;
+    int length = 1;
+};
+
+std::optional<Recurrence> recurrenceOf(const Parts::RuleParts& parts) {
     const int interval = std::max(1, parts.interval());
+    if (parts.has(Parts::kByWeekNo)) {
+        return std::nullopt;
+    }
     if (parts.isFrequency(Parts::kYearly)) {
-        return interval;
+        return Recurrence{true, interval};
     }
     if (parts.isFrequency(Parts::kMonthly)) {
-        return interval / std::gcd(interval, 12);
+        return Recurrence{true, interval / std::gcd(interval, 12)};
     }
-    return std::nullopt;
+    const bool weekly = parts.isFrequency(Parts::kWeekly);
+    if ((!weekly && !parts.isFrequency(QLatin1StringView("DAILY"))) || parts.has(Parts::kByMonth) ||
+        parts.has(Parts::kByMonthDay) || parts.has(Parts::kByYearDay)) {
+        return std::nullopt;
+    }
+    constexpr int kWeekLength = 7;
+    if (weekly) {
+        return Recurrence{false, kWeekLength * interval};
+    }
+    return Recurrence{false, parts.has(Parts::kByDay) ? std::lcm(kWeekLength, interval) : interval};
+}
+
+// The last day to walk an open-ended rule from `start`, moved `days` days, that comes back as `recurs`
+// says, so that every meeting after it repeats one walked, and so does every moved one: for a rule of
+// months or years, where every kind of year a turn of the calendar holds has been walked, with the years
+// beside it (a meeting moved a few days lands in a year beside its own) and its place among the rule's
+// steps of years; for a rule of days or weeks, two of its turns past the start and the move.
+QDate lastDayOfEveryKind(const Recurrence& recurs, const WallTime& start, int days) {
+    const int beside = std::abs(days) / 365 + 1;
+    if (!recurs.inYears) {
+        return start.date.addDays(2 * (qint64(recurs.length) + std::abs(days)) + 7);
+    }
+    const int firstYear = start.date.year();
+    const int steps = recurs.length;
+    // A year's kind: the weekday it begins on, which of it and the years beside it are leap years, and
+    // its place among the rule's steps of years.
+    const auto kindOf = [&](int year) {
+        quint64 leaps = 0;
+        for (int other = year - beside; other <= year + beside; ++other) {
+            leaps = leaps << 1 | (QDate::isLeapYear(other) ? 1 : 0);
+        }
+        return std::tuple{QDate(year, 1, 1).dayOfWeek(), leaps, ((year - firstYear) % steps + steps) % steps};
+    };
+    // The years before are walked from the series' start (and the moved series' start beside it).
+    const int steady = firstYear + beside + 1;
+    std::set<std::tuple<int, quint64, int>> kinds;
+    for (int year = steady; year < steady + kCalendarTurnYears; ++year) {
+        kinds.insert(kindOf(year));
+    }
+    std::set<std::tuple<int, quint64, int>> walked;
+    int year = steady;
+    while (walked.size() < kinds.size()) {
+        walked.insert(kindOf(year++));
+    }
+    return QDate(year - 1 + beside, 12, 31);
 }
 
 // Where the moved meetings of a rule of months (years) would put more into one period than any held.
@@ -112,38 +167,6 @@ std::optional<Crowding> crowdingOf(const std::vector<WallTime>& sources, const F
 
 }  // namespace
 
-std::optional<int> yearsOfEveryKind(const QString& rule, int firstYear, int days) {
-    const Parts::RuleParts parts = Parts::RuleParts::ofLine(rule);
-    const std::optional<int> steps = parts.has(Parts::kByWeekNo) ? std::nullopt : yearsOfSteps(parts);
-    if (!steps) {
-        return std::nullopt;
-    }
-    // The years either side of its own a moved meeting may land in.
-    const int beside = std::abs(days) / 365 + 1;
-    // A year's kind: the weekday it begins on, which of it and the years beside it are leap years, and
-    // its place among the rule's steps of years.
-    const auto kindOf = [&](int year) {
-        quint64 leaps = 0;
-        for (int other = year - beside; other <= year + beside; ++other) {
-            leaps = leaps << 1 | (QDate::isLeapYear(other) ? 1 : 0);
-        }
-        return std::tuple{QDate(year, 1, 1).dayOfWeek(), leaps,
-                          ((year - firstYear) % *steps + *steps) % *steps};
-    };
-    // The years before are walked from the series' start (and the moved series' start beside it).
-    const int steady = firstYear + beside + 1;
-    std::set<std::tuple<int, quint64, int>> kinds;
-    for (int year = steady; year < steady + kCalendarTurnYears; ++year) {
-        kinds.insert(kindOf(year));
-    }
-    std::set<std::tuple<int, quint64, int>> walked;
-    int year = steady;
-    while (walked.size() < kinds.size()) {
-        walked.insert(kindOf(year++));
-    }
-    return year - 1 + beside;
-}
-
 BoundedRuleWalk::BoundedRuleWalk(const QString& rule, const WallTime& start, bool allDay,
                                  const QTimeZone& zone)
     : m_walk({rule}, start, allDay),
@@ -194,12 +217,13 @@ MovedMeetings::MovedMeetings(const QString& rule, const WallTime& start, bool al
     const Parts::RuleParts parts = Parts::RuleParts::ofLine(rule);
     const bool ends = Forms::countOf(rule) || !Forms::untilOf(rule).isEmpty();
     const bool sample = sampleOnly || (!ends && parts.ofFineSteps());
-    const std::optional<int> lastYear =
-        ends ? std::nullopt : yearsOfEveryKind(rule, start.date.year(), move.days());
-    if (lastYear) {
-        m_kindsOf = yearsOfSteps(parts);
+    const std::optional<Recurrence> recurs = ends ? std::nullopt : recurrenceOf(parts);
+    std::optional<QDate> last;
+    if (recurs) {
+        last = lastDayOfEveryKind(*recurs, start, move.days());
+        m_recurs = {recurs->inYears, recurs->length};
     }
-    WallTime reach = reachOf(start, move.days(), sample, lastYear);
+    WallTime reach = reachOf(start, move.days(), sample, last);
     if (move.toPlace) {
         // Each goes to a day of its own month: the whole of the last one.
         reach.date = QDate(reach.date.year(), reach.date.month(), reach.date.daysInMonth());
@@ -223,13 +247,12 @@ MovedMeetings::Made MovedMeetings::madeBy(const QString& movedRule, const WallTi
     if (m_crowding) {
         return Made::otherwise;
     }
-    // A walk over the years of every kind proves only a rule whose steps of years come back with the
-    // old one's.
+    // A walk short of a turn of the calendar proves only a rule that comes back with the old one.
     bool proven = m_complete;
-    if (m_kindsOf) {
-        const Parts::RuleParts parts = Parts::RuleParts::ofLine(movedRule);
-        const std::optional<int> steps = parts.has(Parts::kByWeekNo) ? std::nullopt : yearsOfSteps(parts);
-        proven = proven && steps && *m_kindsOf % *steps == 0;
+    if (m_recurs) {
+        const std::optional<Recurrence> recurs = recurrenceOf(Parts::RuleParts::ofLine(movedRule));
+        proven =
+            proven && recurs && recurs->inYears == m_recurs->first && m_recurs->second % recurs->length == 0;
     }
     BoundedRuleWalk walk(movedRule, movedStart, movedAllDay, movedZone);
     size_t made = 0;

@@ -9,6 +9,7 @@
 #include <QTimeZone>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 // Whether a rule written for a moved series makes every meeting of the rule it came from, each as far on
@@ -16,10 +17,12 @@
 // checked start by start against the old rule's meetings, over the whole run of a rule that ends, else over
 // a whole turn of the Gregorian calendar (400 years, 146,097 days, 20,871 weeks), after which every rule of
 // days, weeks, months and years makes the same days again, or as far as the local store's walk goes. An
-// open-ended rule of months or years is walked over the years that hold every kind of year of the turn
-// (yearsOfEveryKind), which say the same. A series of months stays one: where the moved meetings would
-// put more of them into one month (for a rule of years, one year) than any month held before, no rule is
-// exact.
+// open-ended rule of months or years is walked over the years that hold every kind of year of the turn (a
+// rule of months makes the same meetings in every year that begins on the same weekday, is a leap year or
+// not, and lies at the same place among its steps of years), and one of days or weeks on weekdays alone
+// over a few of its turns, which say the same. A series of months stays one: where the moved meetings
+// would put more of them into one month (for a rule of years, one year) than any month held before, no
+// rule is exact.
 namespace SeriesRules::Exactness {
 
 // The starts of a rule line from `start` within its COUNT and UNTIL, one after the other (RRULE's COUNT
@@ -50,14 +53,6 @@ struct StartsWithinEnds {
 
 [[nodiscard]] StartsWithinEnds startsWithinEnds(const QStringList& rules, const WallTime& start, bool allDay,
                                                 const QTimeZone& zone, const std::optional<WallTime>& last);
-
-// The last year to walk an open-ended rule of months or years from `firstYear` to, moved `days` days, so
-// that every year of a turn of the calendar is like one walked: a rule of months or years makes the same
-// meetings in every year of one kind (the weekday it begins on, a leap year or not) and one place among
-// its steps of years (INTERVAL=2 of years: odd or even ones), and each meeting moved a few days lands in
-// a year beside its own, so that the moved meetings of a year follow from those of the years either side
-// too. None for other rules (of weeks or days, or by weeks of the year).
-[[nodiscard]] std::optional<int> yearsOfEveryKind(const QString& rule, int firstYear, int days);
 
 // Where the moved meetings of a rule of months or years would put more of them into one month (year) than
 // any held before: that month (year), and two of the meetings it would hold, one come from another.
@@ -109,9 +104,9 @@ private:
     std::vector<WallTime> m_targets;
     WallTime m_targetReach;
     bool m_complete = false;
-    // Where the rule was walked over the years of every kind: in how many years its steps come back; a
-    // moved rule whose steps do not come back with them is not proved by that walk.
-    std::optional<int> m_kindsOf;
+    // Where the rule was walked short of a turn of the calendar: whether it comes back in years (else in
+    // days) and in how many; a moved rule that does not come back with it is not proved by that walk.
+    std::optional<std::pair<bool, int>> m_recurs;
     std::optional<Crowding> m_crowding;
 };
 

@@ -433,14 +433,14 @@ std::variant<QString, MoveRefusalReason> movedRuleOf(const QString& rule, const 
         // own (BYMONTHDAY=28,29;BYSETPOS=-2 came from the 29th): moved on again, such a series is written
         // wherever the same move in one step would be.
         std::vector<std::pair<std::vector<WallTime>, Move>> origins{{meetings().sources(), move}};
-        if (const std::optional<int> shift =
-                Forms::daysFromOneDayOrPlace(meetings().sources(), parts.isFrequency(Parts::kYearly))) {
+        for (const int shift :
+             Forms::daysFromOneDayOrPlace(meetings().sources(), parts.isFrequency(Parts::kYearly))) {
             std::vector<WallTime> cameFrom;
             for (const WallTime& source : meetings().sources()) {
-                cameFrom.push_back({source.date.addDays(-*shift), source.time});
+                cameFrom.push_back({source.date.addDays(-shift), source.time});
             }
             Move fromThere = move;
-            fromThere.from.date = move.from.date.addDays(-*shift);
+            fromThere.from.date = move.from.date.addDays(-shift);
             origins.emplace_back(std::move(cameFrom), fromThere);
         }
         const WallTime sampleEnd = std::min(

@@ -569,6 +569,7 @@ TEST(SeriesMovesGenerated, EveryWrittenMoveIsExactAndEveryRefusedOneIsNoRules) {
     int laterHalves = 0;
     int placed = 0;
     int secondMoves = 0;
+    int turnsCompared = 0;
     for (int made = 0; made < moves; ++made) {
         const Shape shape = randomShape(dice);
         QStringList lines{shape.rule};
@@ -678,7 +679,7 @@ TEST(SeriesMovesGenerated, EveryWrittenMoveIsExactAndEveryRefusedOneIsNoRules) {
             return crowds(turn, turnMoved);
         };
         // Compared short of the window's end, where a meeting may go to a place past it.
-        const qint64 cut = windowEnd.addDays(-40).toSecsSinceEpoch();
+        const qint64 cut = std::min(windowEnd, movedEnd).addDays(-40).toSecsSinceEpoch();
 
         const std::optional<Series> result = checkedMovedSeries(series, dragged, to, toAllDay, kTokyo);
         if (result) {
@@ -709,6 +710,28 @@ TEST(SeriesMovesGenerated, EveryWrittenMoveIsExactAndEveryRefusedOneIsNoRules) {
             if (googleTakes(result->lines) && now == expected) {
                 EXPECT_EQ(SeriesExpansion::googleStartsOf(*result, movedEnd), now)
                     << "as Google expands " << result->lines.join(u' ').toStdString();
+            }
+            if (ofMonths && !ends && series.zone == kTokyo && dice.chance(6)) {
+                // An open-ended rule of months or years over a whole turn of the calendar, as libical
+                // expands it, where the check that wrote it walked fewer years (in Tokyo: past 2037 the
+                // clocks libical and Qt read for New York part).
+                ++turnsCompared;
+                const QDateTime turnEnd = series.start.addYears(400);
+                const std::set<qint64> turn = SeriesExpansion::startsOf(series, series.start, turnEnd);
+                std::set<qint64> turnMoved;
+                for (const qint64 start : turn) {
+                    turnMoved.insert(
+                        asFar(QDateTime::fromSecsSinceEpoch(start, QTimeZone::utc())).toSecsSinceEpoch());
+                }
+                const std::optional<std::set<qint64>> turnWanted = wantedOf(turn, turnMoved);
+                ASSERT_TRUE(turnWanted) << "written, though a month would hold more meetings than any held: "
+                                        << result->lines.join(u' ').toStdString();
+                const qint64 turnCut = std::min(turnEnd, asFar(turnEnd)).addDays(-40).toSecsSinceEpoch();
+                const std::set<qint64> turnNow = SeriesExpansion::startsOf(
+                    *result, QDateTime::fromSecsSinceEpoch(*turnMoved.begin()).addDays(-40), turnEnd);
+                EXPECT_EQ(before(turnNow, turnCut), before(*turnWanted, turnCut))
+                    << "over a turn of the calendar: " << result->lines.join(u' ').toStdString() << "\n"
+                    << difference(before(*turnWanted, turnCut), before(turnNow, turnCut), movedZone);
             }
             if (!shape.subDaily && dice.chance(25)) {
                 // The later half from the dragged one.
@@ -749,7 +772,9 @@ TEST(SeriesMovesGenerated, EveryWrittenMoveIsExactAndEveryRefusedOneIsNoRules) {
                     checkedMovedSeries(*result, to, dayOn(to), toAllDay, kTokyo);
                 const std::optional<Series> inOneStep =
                     checkedMovedSeries(series, dragged, dayOn(to), toAllDay, kTokyo);
-                if (inOneStep) {
+                // (Where the move in one step goes to a weekday's place, the drop from the form written may
+                // be one into another month.)
+                if (inOneStep && !inOneStep->movedToPlace) {
                     EXPECT_TRUE(second)
                         << "from " << result->lines.join(u' ').toStdString() << " " << more
                         << " days on; in one step " << inOneStep->lines.join(u' ').toStdString();
@@ -815,6 +840,10 @@ TEST(SeriesMovesGenerated, EveryWrittenMoveIsExactAndEveryRefusedOneIsNoRules) {
         const std::set<qint64> sources =
             ends ? SeriesExpansion::startsOf(series, series.start, searchEnd.addYears(10))
                  : SeriesExpansion::startsOf(series, series.start, searchEnd);
+        if (ends && SeriesExpansion::startsOf(series, series.start, series.start.addYears(100)).size() !=
+                        sources.size()) {
+            continue;  // a series that ends past where the zones agree: its COUNT is not what is searched
+        }
         Moved moved{{}, toAllDay, movedZone};
         for (const qint64 start : sources) {
             moved.starts.insert(
@@ -836,7 +865,8 @@ TEST(SeriesMovesGenerated, EveryWrittenMoveIsExactAndEveryRefusedOneIsNoRules) {
     }
     std::cout << "  " << written << " written (" << placed << " to a weekday's place), " << refused
               << " refused (" << searched << " searched for a rule), " << laterHalves << " later halves, "
-              << secondMoves << " moved on again\n";
+              << secondMoves << " moved on again, " << turnsCompared
+              << " compared over a turn of the calendar\n";
     EXPECT_GT(written, moves / 2);
     EXPECT_GT(refused, moves / 50);
 }

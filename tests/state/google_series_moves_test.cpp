@@ -244,6 +244,17 @@ TEST_F(GoogleSeriesMovesTest, TheSeriesGoesWhereTheUserPutItAndEveryOccurrenceTo
          all,
          "BYDAY=FR;BYMONTHDAY=14,15,16,17,18,19,20",
          {"2024-03-15 Fri 10:00-11:00", "2024-04-19 Fri 10:00-11:00", "2024-06-14 Fri 10:00-11:00"}},
+        // Two days after the last Saturday, 30 March would go to 1 April, beside April's own on the 29th:
+        // 29 April is the last Monday, and each month's meeting goes there, May's in Room 7 with it.
+        {"last Saturday, to the Monday after, the last, all events",
+         lastSaturday,
+         {exceptionAt(lastSaturday, "2024-05-25T10:00:00", false)},
+         QDate(2024, 4, 27),
+         droppedDaysLater(2),
+         all,
+         "BYDAY=-1MO;COUNT=4",
+         {"2024-03-25 Mon 10:00-11:00", "2024-04-29 Mon 10:00-11:00", "2024-05-27 Mon 10:00-12:00 Room 7",
+          "2024-06-24 Mon 10:00-11:00"}},
         {"last Saturday, to the Friday before, following",
          lastSaturday,
          {exceptionAt(lastSaturday, "2024-05-25T10:00:00", false)},
