@@ -1,9 +1,11 @@
 // Series as Google, Outlook and other programs write them (dates of the month, plain monthly and yearly
 // rules, weekday places dropped onto a month's last such weekday, rules with clock hours and minutes, two
-// rules), moved from one occurrence by days and clock time: where the rules are written, every meeting of
-// 36 months lands as far on as the dragged one, none is lost and none gained, as libical (and the fake
-// Google server) expand them, with "This and following" alike and the same rules whichever occurrence was
-// dragged; elsewhere the move is refused with either scope.
+// rules), and as this application writes them, moved from one occurrence by days and clock time: where the
+// rules are written, every meeting of 36 months lands as far on as the dragged one, or, where that would
+// put two into a month, at the place in its month of the day the dragged one was dropped on; none is lost
+// and none gained, as libical (and the fake Google server) expand them, with "This and following" alike
+// and the same rules whichever occurrence was dragged as far; elsewhere the move is refused with either
+// scope.
 #include "logic/series_rule_move.h"
 #include "logic/series_rules.h"
 #include "support/locale_scopes.h"
@@ -291,6 +293,18 @@ TEST(SeriesMovesExact, EveryMeetingLandsAsFarOnOrTheMoveIsRefused) {
          1,
          0,
          {"RRULE:FREQ=MONTHLY;BYDAY=-1SA"},
+         false,
+         kTokyo,
+         true,
+         false,
+         -1},
+        {"the last Saturday so written, a day later: the last Sunday",
+         {"RRULE:FREQ=MONTHLY;BYDAY=-1SA"},
+         wall(kTokyo, 2026, 1, 31, 10),
+         wall(kTokyo, 2027, 3, 27, 10),
+         1,
+         0,
+         {"RRULE:FREQ=MONTHLY;BYDAY=-1SU"},
          false,
          kTokyo,
          true,
