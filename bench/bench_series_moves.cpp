@@ -8,8 +8,10 @@
 // weekly series beside a rule of hours or minutes that makes no start; a counted series of hours at 10
 // and 14 on weekdays moved a day later; one of every minute of 9 o'clock since 2015, whose move is
 // refused (before, it was written: its start alone moved); the 31st of each month moved across the month's
-// end either way, and the 30th moved to the 31st, refused.
-// The aim: well under a second for the move of any series; a few milliseconds for ordinary ones.
+// end either way, and the 30th moved to the 31st, refused; drags of open-ended series of months and years
+// at a month's end and of weekly and daily series with clock hours and minutes, each decided as the month
+// view's drop decides it.
+// The aim: well under a tenth of a second for the move of any series; a few milliseconds for ordinary ones.
 #include "foundation/app_time_zone.h"
 #include "logic/series_rule_move.h"
 #include "platform/ical_item_digest.h"
@@ -21,6 +23,8 @@
 #include <QTimeZone>
 
 #include <benchmark/benchmark.h>
+
+#include <iterator>
 
 namespace {
 
@@ -187,6 +191,80 @@ void BM_RefuseTheThirtiethToTheThirtyFirst(benchmark::State& state) {
     state.counters["refused"] = refused ? 1 : 0;
 }
 BENCHMARK(BM_RefuseTheThirtiethToTheThirtyFirst)->Unit(benchmark::kMillisecond);
+
+// Drags of open-ended series decided (written or refused) as the month view's drop decides them: series of
+// months and years at a month's end, whose meetings are compared with every meeting as far on over a turn
+// of the calendar, and the count of meetings of each month (year) with those it held before; and weekly
+// and daily series with clock hours and minutes, moved a day and a few hours.
+struct DecidedDrag {
+    const char* name;
+    const char* rule;
+    QDate first;
+    QDate dragged;
+    int days;
+    QTime from = QTime(10, 0);
+    QTime to = QTime(10, 0);
+};
+
+const DecidedDrag kDecidedDrags[] = {
+    {"last Friday to the Saturday after", "RRULE:FREQ=MONTHLY;BYDAY=-1FR", {2024, 1, 26}, {2027, 3, 26}, 1},
+    {"last Friday of April 2027 to 1 May", "RRULE:FREQ=MONTHLY;BYDAY=-1FR", {2024, 1, 26}, {2027, 4, 30}, 1},
+    {"1st Monday to the Sunday before", "RRULE:FREQ=MONTHLY;BYDAY=1MO", {2024, 1, 1}, {2024, 6, 3}, -1},
+    {"4th Friday to the Monday after", "RRULE:FREQ=MONTHLY;BYDAY=4FR", {2026, 10, 23}, {2026, 12, 25}, 3},
+    {"4th Thursday to the 5th", "RRULE:FREQ=MONTHLY;BYDAY=4TH", {2024, 1, 25}, {2024, 5, 23}, 7},
+    {"5th Friday a day earlier", "RRULE:FREQ=MONTHLY;BYDAY=5FR", {2024, 3, 29}, {2024, 5, 31}, -1},
+    {"1st Monday and 3rd Wednesday a day later",
+     "RRULE:FREQ=MONTHLY;BYDAY=1MO,3WE",
+     {2026, 10, 5},
+     {2026, 12, 7},
+     1},
+    {"the 30th to the 31st", "RRULE:FREQ=MONTHLY;BYMONTHDAY=30", {2024, 1, 30}, {2024, 5, 30}, 1},
+    {"the 28th to the 29th", "RRULE:FREQ=MONTHLY;BYMONTHDAY=28", {2024, 1, 28}, {2024, 5, 28}, 1},
+    {"the 30th to the 29th", "RRULE:FREQ=MONTHLY;BYMONTHDAY=30", {2024, 1, 30}, {2024, 5, 30}, -1},
+    {"the 29th to the 28th", "RRULE:FREQ=MONTHLY;BYMONTHDAY=29", {2024, 1, 29}, {2024, 5, 29}, -1},
+    {"the 29th to the 27th", "RRULE:FREQ=MONTHLY;BYMONTHDAY=29", {2024, 1, 29}, {2024, 5, 29}, -2},
+    {"the 28th where the month has a 29th to the 27th",
+     "RRULE:FREQ=MONTHLY;BYMONTHDAY=28,29;BYSETPOS=-2",
+     {2024, 1, 28},
+     {2024, 5, 28},
+     -1},
+    {"the 31st to the 1st", "RRULE:FREQ=MONTHLY;BYMONTHDAY=31", {2024, 1, 31}, {2024, 3, 31}, 1},
+    {"28 February two days later",
+     "RRULE:FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=28",
+     {2020, 2, 28},
+     {2026, 2, 28},
+     2},
+    {"29 February to 1 March", "RRULE:FREQ=YEARLY", {2024, 2, 29}, {2028, 2, 29}, 1},
+    {"weekdays at 16:00 and 16:30, a day earlier at 12:15",
+     "RRULE:FREQ=DAILY;BYDAY=MO,TU,WE,TH,FR;BYHOUR=16;BYMINUTE=0,30",
+     {2024, 4, 3},
+     {2024, 4, 11},
+     -1,
+     QTime(16, 30),
+     QTime(12, 15)},
+    {"Wednesdays, Thursdays and Saturdays at 17:00 and 17:30, to 0:15",
+     "RRULE:FREQ=WEEKLY;BYDAY=WE,TH,SA;BYHOUR=17;BYMINUTE=0,30",
+     {2026, 6, 18},
+     {2026, 7, 25},
+     0,
+     QTime(17, 30),
+     QTime(0, 15)},
+};
+
+void BM_DecideADrag(benchmark::State& state) {
+    const DecidedDrag& drag = kDecidedDrags[state.range(0)];
+    state.SetLabel(drag.name);
+    const SeriesRules::Series series{
+        {drag.rule}, QDateTime(drag.first, QTime(drag.from.hour(), 0), tokyo()).toUTC(), false, tokyo()};
+    const QDateTime from = QDateTime(drag.dragged, drag.from, tokyo()).toUTC();
+    const QDateTime to = QDateTime(drag.dragged.addDays(drag.days), drag.to, tokyo()).toUTC();
+    bool written = false;
+    for (auto _ : state) {
+        written = SeriesRules::checkedMovedSeries(series, from, to, false, tokyo()).has_value();
+    }
+    state.counters["written"] = written ? 1 : 0;
+}
+BENCHMARK(BM_DecideADrag)->DenseRange(0, int(std::size(kDecidedDrags)) - 1)->Unit(benchmark::kMillisecond);
 
 // A series of every minute of 9 o'clock since 2015 moved in 2024: more starts lie before the moved one than
 // a walk of the rules takes, and the move is refused.

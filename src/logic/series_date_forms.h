@@ -32,6 +32,13 @@ struct DatedRules {
                                     const std::vector<WallTime>& sources, const Move& move,
                                     const WallTime& movedStart);
 
+// How many days before (after, for fewer than none) meetings of months or years lie the days they may
+// have come from where a move wrote them in a form of their own: the days within five weeks that are
+// each on one day of their months, or at one weekday's place in them (in one month of the year, for a
+// rule of years), nearest first. The 28th where the month has a 29th (BYMONTHDAY=28,29;BYSETPOS=-2) is
+// the 29th a day earlier. None where the meetings are so already.
+[[nodiscard]] std::vector<int> daysFromOneDayOrPlace(const std::vector<WallTime>& meetings, bool ofYears);
+
 // `wider` (a rule line that makes at least `targets` from `start`) with BYSETPOS picking just the
 // targets among what it makes in each period of its frequency (each day, week, month or year), where the
 // same places counted from the period's start, or from its end, do so in every whole period up to

@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <numeric>
+#include <set>
+#include <tuple>
 
 namespace SeriesRules::Exactness {
 
@@ -21,12 +25,144 @@ QDateTime instantOfStart(const WallTime& wall, const QTimeZone& zone, bool allDa
 constexpr int kSampleYears = 1;
 
 // How far the check walks a rule that starts at `start` and moves `days` days: a turn of the calendar (a
-// year for a sample), or to where the walk of the local store ends, its
-// moved place still within it.
-WallTime reachOf(const WallTime& start, int days, bool sample) {
+// year for a sample; to `last` where every meeting after it repeats one walked), or to where the walk of
+// the local store ends, its moved place still within it.
+WallTime reachOf(const WallTime& start, int days, bool sample, const std::optional<QDate>& last) {
     const QDate walkEnd = QDate(kIcalLastYearWalked, 1, 1).addDays(-(std::abs(days) + 2));
     const int years = sample ? kSampleYears : kCalendarTurnYears;
-    return {std::min(start.date.addYears(years), walkEnd), QTime(23, 59, 59)};
+    QDate reach = std::min(start.date.addYears(years), walkEnd);
+    if (last && !sample) {
+        reach = std::min(reach, *last);
+    }
+    return {reach, QTime(23, 59, 59)};
+}
+
+// How the meetings of an open-ended rule come back: a rule of months or years makes the same ones in each
+// year of one kind every so many years (INTERVAL=2 of months every year, of years every second one); a
+// rule of days or weeks on weekdays alone (no months, days of the month or of the year, or weeks of the
+// year) the same ones every so many days (a week, for every Monday; 14 days, every second Monday). None for
+// other rules.
+struct Recurrence {
+    bool inYears = false;
+    int length = 1;
+};
+
+std::optional<Recurrence> recurrenceOf(const Parts::RuleParts& parts) {
+    const int interval = std::max(1, parts.interval());
+    if (parts.has(Parts::kByWeekNo)) {
+        return std::nullopt;
+    }
+    if (parts.isFrequency(Parts::kYearly)) {
+        return Recurrence{true, interval};
+    }
+    if (parts.isFrequency(Parts::kMonthly)) {
+        return Recurrence{true, interval / std::gcd(interval, 12)};
+    }
+    const bool weekly = parts.isFrequency(Parts::kWeekly);
+    if ((!weekly && !parts.isFrequency(QLatin1StringView("DAILY"))) || parts.has(Parts::kByMonth) ||
+        parts.has(Parts::kByMonthDay) || parts.has(Parts::kByYearDay)) {
+        return std::nullopt;
+    }
+    constexpr int kWeekLength = 7;
+    if (weekly) {
+        return Recurrence{false, kWeekLength * interval};
+    }
+    return Recurrence{false, parts.has(Parts::kByDay) ? std::lcm(kWeekLength, interval) : interval};
+}
+
+// The last day to walk an open-ended rule from `start`, moved `days` days, that comes back as `recurs`
+// says, so that every meeting after it repeats one walked, and so does every moved one: for a rule of
+// months or years, where every kind of year a turn of the calendar holds has been walked, with the years
+// beside it (a meeting moved a few days lands in a year beside its own) and its place among the rule's
+// steps of years; for a rule of days or weeks, two of its turns past the start and the move.
+QDate lastDayOfEveryKind(const Recurrence& recurs, const WallTime& start, int days) {
+    const int beside = std::abs(days) / 365 + 1;
+    if (!recurs.inYears) {
+        return start.date.addDays(2 * (qint64(recurs.length) + std::abs(days)) + 7);
+    }
+    const int firstYear = start.date.year();
+    const int steps = recurs.length;
+    // A year's kind: the weekday it begins on, which of it and the years beside it are leap years, and
+    // its place among the rule's steps of years.
+    const auto kindOf = [&](int year) {
+        quint64 leaps = 0;
+        for (int other = year - beside; other <= year + beside; ++other) {
+            leaps = leaps << 1 | (QDate::isLeapYear(other) ? 1 : 0);
+        }
+        return std::tuple{QDate(year, 1, 1).dayOfWeek(), leaps, ((year - firstYear) % steps + steps) % steps};
+    };
+    // The years before are walked from the series' start (and the moved series' start beside it).
+    const int steady = firstYear + beside + 1;
+    std::set<std::tuple<int, quint64, int>> kinds;
+    for (int year = steady; year < steady + kCalendarTurnYears; ++year) {
+        kinds.insert(kindOf(year));
+    }
+    std::set<std::tuple<int, quint64, int>> walked;
+    int year = steady;
+    while (walked.size() < kinds.size()) {
+        walked.insert(kindOf(year++));
+    }
+    return QDate(year - 1 + beside, 12, 31);
+}
+
+// Where the moved meetings of a rule of months (years) would put more into one period than any held.
+std::optional<Crowding> crowdingOf(const std::vector<WallTime>& sources, const Forms::Move& move,
+                                   bool ofYears) {
+    const auto periodOf = [ofYears](const QDate& day) {
+        return ofYears ? qint64(day.year()) : qint64(day.year()) * 12 + day.month() - 1;
+    };
+    std::map<qint64, int> held;
+    // Each period's moved meetings, each once (two meetings of a day made all-day are one), with the
+    // meeting each came from.
+    std::map<qint64, std::map<WallTime, WallTime>> moved;
+    for (const WallTime& source : sources) {
+        ++held[periodOf(source.date)];
+        const WallTime target = move.applied(source);
+        moved[periodOf(target.date)].try_emplace(target, source);
+    }
+    int most = 0;
+    for (const auto& [period, count] : held) {
+        most = std::max(most, count);
+    }
+    // The one the moved meeting would go to, else the first at or after its own, else the first.
+    const qint64 draggedPeriod = periodOf(move.from.date);
+    const qint64 droppedPeriod = periodOf(move.applied(move.from).date);
+    std::optional<qint64> crowded;
+    for (const auto& [period, meetings] : moved) {
+        if (int(meetings.size()) <= most) {
+            continue;
+        }
+        if (period == droppedPeriod) {
+            crowded = period;
+            break;
+        }
+        if (!crowded || (*crowded < draggedPeriod && period >= draggedPeriod)) {
+            crowded = period;
+        }
+    }
+    if (!crowded) {
+        return std::nullopt;
+    }
+    const std::map<WallTime, WallTime>& meetings = moved.at(*crowded);
+    // The moved meeting where it is one of them, from another month (year).
+    const auto fromElsewhere = [&](const auto& meeting) { return periodOf(meeting.second.date) != *crowded; };
+    auto visitor = std::find_if(meetings.cbegin(), meetings.cend(), [&](const auto& meeting) {
+        return meeting.second == move.from && fromElsewhere(meeting);
+    });
+    if (visitor == meetings.cend()) {
+        visitor = std::find_if(meetings.cbegin(), meetings.cend(), fromElsewhere);
+    }
+    const auto own = std::find_if(meetings.cbegin(), meetings.cend(), [&](const auto& meeting) {
+        return periodOf(meeting.second.date) == *crowded;
+    });
+    const auto companion = own != meetings.cend()
+                               ? own
+                               : std::find_if(meetings.cbegin(), meetings.cend(), [&](const auto& meeting) {
+                                     return meeting.first != visitor->first;
+                                 });
+    const QDate first =
+        ofYears ? QDate(int(*crowded), 1, 1) : QDate(int(*crowded / 12), int(*crowded % 12) + 1, 1);
+    return Crowding{first, ofYears, visitor->second, visitor->first, companion->second, companion->first};
 }
 
 }  // namespace
@@ -78,9 +214,20 @@ StartsWithinEnds startsWithinEnds(const QStringList& rules, const WallTime& star
 
 MovedMeetings::MovedMeetings(const QString& rule, const WallTime& start, bool allDay, const QTimeZone& zone,
                              const Forms::Move& move, bool sampleOnly) {
+    const Parts::RuleParts parts = Parts::RuleParts::ofLine(rule);
     const bool ends = Forms::countOf(rule) || !Forms::untilOf(rule).isEmpty();
-    const bool sample = sampleOnly || (!ends && Parts::RuleParts::ofLine(rule).ofFineSteps());
-    const WallTime reach = reachOf(start, move.days(), sample);
+    const bool sample = sampleOnly || (!ends && parts.ofFineSteps());
+    const std::optional<Recurrence> recurs = ends ? std::nullopt : recurrenceOf(parts);
+    std::optional<QDate> last;
+    if (recurs) {
+        last = lastDayOfEveryKind(*recurs, start, move.days());
+        m_recurs = {recurs->inYears, recurs->length};
+    }
+    WallTime reach = reachOf(start, move.days(), sample, last);
+    if (move.toPlace) {
+        // Each goes to a day of its own month: the whole of the last one.
+        reach.date = QDate(reach.date.year(), reach.date.month(), reach.date.daysInMonth());
+    }
     const StartsWithinEnds walked = startsWithinEnds({rule}, start, allDay, zone, reach);
     m_sources = walked.starts;
     m_complete = walked.ended && !m_sources.empty() && !sample;
@@ -88,16 +235,30 @@ MovedMeetings::MovedMeetings(const QString& rule, const WallTime& start, bool al
         m_targets.push_back(move.applied(source));
     }
     m_targets.erase(std::unique(m_targets.begin(), m_targets.end()), m_targets.end());
-    m_targetReach = move.applied(reach);
+    // Meetings moved to a place in their months stay in them: the reach's month holds the last.
+    m_targetReach = move.toPlace ? reach : move.applied(reach);
+    if (parts.isFrequency(Parts::kMonthly) || parts.isFrequency(Parts::kYearly)) {
+        m_crowding = crowdingOf(m_sources, move, parts.isFrequency(Parts::kYearly));
+    }
 }
 
 MovedMeetings::Made MovedMeetings::madeBy(const QString& movedRule, const WallTime& movedStart,
                                           bool movedAllDay, const QTimeZone& movedZone) const {
+    if (m_crowding) {
+        return Made::otherwise;
+    }
+    // A walk short of a turn of the calendar proves only a rule that comes back with the old one.
+    bool proven = m_complete;
+    if (m_recurs) {
+        const std::optional<Recurrence> recurs = recurrenceOf(Parts::RuleParts::ofLine(movedRule));
+        proven =
+            proven && recurs && recurs->inYears == m_recurs->first && m_recurs->second % recurs->length == 0;
+    }
     BoundedRuleWalk walk(movedRule, movedStart, movedAllDay, movedZone);
     size_t made = 0;
     for (std::optional<WallTime> next = walk.next(); next && *next <= m_targetReach; next = walk.next()) {
         if (made == m_targets.size()) {
-            return m_complete ? Made::otherwise : Made::unknown;  // the sample may end short of it
+            return proven ? Made::otherwise : Made::unknown;  // the sample may end short of it
         }
         if (!(m_targets[made] == *next)) {
             return Made::otherwise;
@@ -110,7 +271,7 @@ MovedMeetings::Made MovedMeetings::madeBy(const QString& movedRule, const WallTi
     if (made != m_targets.size()) {
         return Made::otherwise;
     }
-    return m_complete ? Made::exactly : Made::unknown;
+    return proven ? Made::exactly : Made::unknown;
 }
 
 }  // namespace SeriesRules::Exactness

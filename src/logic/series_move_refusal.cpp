@@ -45,22 +45,33 @@ std::optional<QList<QTime>> timesGoingApart(const std::vector<WallTime>& sources
 }
 
 // A date of the month its months lack: the first day of the sources that some of their months do not
-// have as many days on; none where each lands in its month.
+// have as many days on, while others do (the 30th moved to the 31st: April has no 31st, May has); none
+// where each lands in its month, or none does (29 February moved to 1 March asks for no 30th).
 std::optional<MoveRefusalReason> dayMonthsLack(const std::vector<WallTime>& sources,
                                                const Forms::Move& move) {
-    std::map<int, std::pair<int, std::set<int>>>
-        byDay;  // each day: the day it goes to, the months without it
+    struct Lacking {
+        int movedDay = 0;
+        std::set<int> months;  // without it
+        bool keptSomewhere = false;
+    };
+    std::map<int, Lacking> byDay;
     for (const WallTime& source : sources) {
         const int day = source.date.day();
         const int movedDay = day + int(source.date.daysTo(move.applied(source).date));
-        auto& [goesTo, lacking] = byDay.try_emplace(day, movedDay, std::set<int>()).first->second;
-        if (movedDay > source.date.daysInMonth() && goesTo == movedDay) {
-            lacking.insert(source.date.month());
+        Lacking& found = byDay.try_emplace(day, Lacking{movedDay, {}, false}).first->second;
+        if (found.movedDay != movedDay) {
+            continue;
+        }
+        if (movedDay > source.date.daysInMonth()) {
+            found.months.insert(source.date.month());
+        } else {
+            found.keptSomewhere = true;
         }
     }
     for (const auto& [day, found] : byDay) {
-        const auto& [movedDay, lacking] = found;
-        if (lacking.empty() || movedDay > 31) {
+        const int movedDay = found.movedDay;
+        const std::set<int>& lacking = found.months;
+        if (lacking.empty() || !found.keptSomewhere || movedDay > 31) {
             continue;
         }
         const QList<int> months(lacking.cbegin(), lacking.cend());
@@ -148,60 +159,75 @@ struct RefusalText {
     QList<FormatArg> arguments;
 };
 
+// A day in the interface language ("1 May", "5月1日"), of a year that is named beside it.
+QString dayName(const QDate& day) {
+    return makeDateFormatter(QStringLiteral("MMMMd")).format(QDateTime(day, QTime(12, 0), appTimeZone()));
+}
+
+// A month of a year, or a year ("May 2027", "2027年5月"; "2027", "2027年").
+QString periodName(const QDate& first, bool ofYears) {
+    return makeDateFormatter(ofYears ? QStringLiteral("y") : QStringLiteral("yMMMM"))
+        .format(QDateTime(first, QTime(12, 0), appTimeZone()));
+}
+
+// The month (year) a day lies in, as the meeting of that month is named ("April’s meeting").
+QString periodOf(const QDate& day, bool ofYears) {
+    return ofYears
+               ? makeDateFormatter(QStringLiteral("y")).format(QDateTime(day, QTime(12, 0), appTimeZone()))
+               : monthNames({day.month()});
+}
+
 RefusalText textOf(const MoveRefusalReason& reason) {
     switch (reason.kind) {
         case Kind::monthsLackDay:
-            return {QStringLiteral(
-                        "%1$@には%3$d日がないため、すべての回をこの予定と同じだけ動かす繰り返しの規則がなく、"
-                        "変更しませんでした。この予定だけを動かすには「この予定のみ」を選んでください。"),
-                    QStringLiteral(
-                        "There is no %2$@ in %1$@, so no repeat rule can move every meeting as far as "
-                        "this one, and nothing was changed. To move this event alone, choose “This event "
-                        "only”."),
-                    {monthNames(reason.months), ordinalDay(reason.day), reason.day}};
+            return {
+                QStringLiteral(
+                    "%1$@には%3$d日がなく、すべての回をこの予定と同じだけ動かす繰り返しの規則が見つからない"
+                    "ため、変更しませんでした。この予定だけを動かすには「この予定のみ」を選んでください。"),
+                QStringLiteral("There is no %2$@ in %1$@, and no repeat rule was found that moves every "
+                               "meeting as far as this one, so nothing was changed. To move this event "
+                               "alone, choose “This event only”."),
+                {monthNames(reason.months), ordinalDay(reason.day), reason.day}};
         case Kind::leapDay:
-            return {QStringLiteral(
-                        "2月29日はうるう年にしかないため、すべての回をこの予定と同じだけ動かす繰り返しの規則"
-                        "がなく、"
-                        "変更しませんでした。この予定だけを動かすには「この予定のみ」を選んでください。"),
-                    QStringLiteral(
-                        "February has a 29th only in leap years, so no repeat rule can move every meeting "
-                        "as far as this one, and nothing was changed. To move this event alone, choose "
-                        "“This event only”."),
-                    {}};
+            return {
+                QStringLiteral(
+                    "2月29日はうるう年にしかなく、すべての回をこの予定と同じだけ動かす繰り返しの規則が見つ"
+                    "からないため、変更しませんでした。この予定だけを動かすには「この予定のみ」を選んでく"
+                    "ださい。"),
+                QStringLiteral("February has a 29th only in leap years, and no repeat rule was found that "
+                               "moves every meeting as far as this one, so nothing was changed. To move "
+                               "this event alone, choose “This event only”."),
+                {}};
         case Kind::someMonthsIntoOtherMonth:
             return {
-                QStringLiteral("月によって回が別の月に移ったり移らなかったりするため、すべての回をこの予定と"
-                               "同じだけ動かす"
-                               "繰り返しの規則がなく、変更しませんでした。この予定だけを動かすには「この予定"
-                               "のみ」を選んで"
-                               "ください。"),
+                QStringLiteral(
+                    "月によって回が別の月に移ったり移らなかったりし、すべての回をこの予定と同じだけ動かす"
+                    "繰り返しの規則が見つからないため、変更しませんでした。この予定だけを動かすには「この"
+                    "予定のみ」を選んでください。"),
                 QStringLiteral("In some months the meeting would move into another month and in others it "
-                               "would not, so no repeat rule can move every meeting as far as this one, and "
-                               "nothing was changed. To move this event alone, choose “This event only”."),
+                               "would not, and no repeat rule was found that moves every meeting as far as "
+                               "this one, so nothing was changed. To move this event alone, choose “This "
+                               "event only”."),
                 {}};
         case Kind::monthsIntoOtherMonth:
             return {
                 QStringLiteral(
-                    "%1$@"
-                    "の回が別の月に移り、ほかの回は移らないため、すべての回をこの予定と同じだけ動かす繰り返し"
-                    "の規則がなく、変更しませんでした。この予定だけを動かすには「この予定のみ」を選んでくださ"
-                    "い。"),
-                QStringLiteral(
-                    "Meetings in %1$@ would move into another month while others would not, so no "
-                    "repeat rule can move every meeting as far as this one, and nothing was changed. "
-                    "To move this event alone, choose “This event only”."),
+                    "%1$@の回が別の月に移り、ほかの回は移らず、すべての回をこの予定と同じだけ動かす繰り返"
+                    "しの規則が見つからないため、変更しませんでした。この予定だけを動かすには「この予定の"
+                    "み」を選んでください。"),
+                QStringLiteral("Meetings in %1$@ would move into another month while others would not, and "
+                               "no repeat rule was found that moves every meeting as far as this one, so "
+                               "nothing was changed. To move this event alone, choose “This event only”."),
                 {monthNames(reason.months)}};
         case Kind::timesOnOtherDays:
             return {
                 QStringLiteral(
-                    "%1$@の回が%2$@"
-                    "の回とは別の日に移るため、すべての回をこの予定と同じだけ動かす繰り返しの規則"
-                    "がなく、変更しませんでした。この予定だけを動かすには「この予定のみ」を選んでください。"),
-                QStringLiteral(
-                    "The meetings at %1$@ would move to another day than those at %2$@, so no repeat "
-                    "rule can move every meeting as far as this one, and nothing was changed. To move "
-                    "this event alone, choose “This event only”."),
+                    "%1$@の回が%2$@の回とは別の日に移り、すべての回をこの予定と同じだけ動かす繰り返しの規"
+                    "則が見つからないため、変更しませんでした。この予定だけを動かすには「この予定のみ」を"
+                    "選んでください。"),
+                QStringLiteral("The meetings at %1$@ would move to another day than those at %2$@, and no "
+                               "repeat rule was found that moves every meeting as far as this one, so "
+                               "nothing was changed. To move this event alone, choose “This event only”."),
                 {timeName(reason.times.value(0)), timeName(reason.times.value(1))}};
         case Kind::tooManyMeetings:
             return {
@@ -221,14 +247,44 @@ RefusalText textOf(const MoveRefusalReason& reason) {
                         "meeting would go across the change is not worked out, so nothing was changed. To "
                         "move this event alone, choose “This event only”."),
                     {}};
+        case Kind::crowded: {
+            const Exactness::Crowding& crowding = reason.crowding;
+            const QDate ownFrom = crowding.companionFrom.date;
+            const bool own = ownFrom.year() == crowding.period.year() &&
+                             (crowding.ofYears || ownFrom.month() == crowding.period.month());
+            const QString period = periodName(crowding.period, crowding.ofYears);
+            const QString visitor = periodOf(crowding.visitorFrom.date, crowding.ofYears);
+            const QString visitorTo = dayName(crowding.visitorTo.date);
+            const QString companionTo = dayName(crowding.companionTo.date);
+            if (own) {
+                return {
+                    QStringLiteral(
+                        "%1$@に、%3$@に移る%2$@の回と、%4$@に移るもとからの回の2回が入るため、変更しませ"
+                        "んでした。この予定だけを動かすには「この予定のみ」を選んでください。"),
+                    QStringLiteral("%1$@ would hold %2$@’s meeting, moved to %3$@, beside its own on %4$@, "
+                                   "so nothing was changed. To move this event alone, choose “This event "
+                                   "only”."),
+                    {period, visitor, visitorTo, companionTo}};
+            }
+            return {
+                QStringLiteral(
+                    "%1$@に、%3$@に移る%2$@の回と、%5$@に移る%4$@の回の2回が入るため、変更しませんでした。"
+                    "この予定だけを動かすには「この予定のみ」を選んでください。"),
+                QStringLiteral("%1$@ would hold %2$@’s meeting, moved to %3$@, beside %4$@’s, moved to "
+                               "%5$@, so nothing was changed. To move this event alone, choose “This event "
+                               "only”."),
+                {period, visitor, visitorTo, periodOf(crowding.companionFrom.date, crowding.ofYears),
+                 companionTo}};
+        }
         case Kind::unsaid:
             break;
     }
-    return {QStringLiteral("繰り返しの規則では、この予定を動かした先を言い表せないため、変更しませんでした。"
-                           "この予定だけを動かすには「この予定のみ」を選んでください。"),
-            QStringLiteral("The repeat rule cannot say where this event was moved, so nothing was changed. "
-                           "To move this event alone, choose “This event only”."),
-            {}};
+    return {
+        QStringLiteral("すべての回をこの予定と同じだけ動かす繰り返しの規則が見つからないため、変更しません"
+                       "でした。この予定だけを動かすには「この予定のみ」を選んでください。"),
+        QStringLiteral("No repeat rule was found that moves every meeting as far as this one, so nothing "
+                       "was changed. To move this event alone, choose “This event only”."),
+        {}};
 }
 
 AppError refusalError(const MoveRefusalReason& reason) {

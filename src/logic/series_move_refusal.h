@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/app_error.h"
+#include "logic/series_exactness.h"
 #include "logic/series_rule_forms.h"
 
 #include <QList>
@@ -13,7 +14,7 @@ namespace SeriesRules {
 
 struct MoveRefusalReason {
     enum class Kind {
-        unsaid,         // nothing more to name: the rule cannot say where the meetings would go
+        unsaid,         // nothing more to name: no rule was found that says where the meetings would go
         monthsLackDay,  // `months` have no `day` (April, June, September and November have no 31st)
         leapDay,        // the meetings would go to 29 February, which only leap years have
         // In some months of every month of the year the meetings would move into another month, in others
@@ -24,11 +25,15 @@ struct MoveRefusalReason {
         timesOnOtherDays,  // the meetings at `times[0]` would go to another day than those at `times[1]`
         tooManyMeetings,   // the walk of the series stops before where each meeting goes is known
         clocksChange,      // a rule of hours or minutes whose meetings' clock changes are not worked out
+        // Every meeting as far on would put more meetings into one month (of a rule of years, one year)
+        // than any held: `crowding` names it and two of the meetings it would hold.
+        crowded,
     };
     Kind kind = Kind::unsaid;
     QList<int> months;   // 1 for January
     int day = 0;         // of the month
     QList<QTime> times;  // of day, in the series' zone
+    Exactness::Crowding crowding{};
 
     bool operator==(const MoveRefusalReason&) const = default;
 };

@@ -230,17 +230,37 @@ MovedRule movedDays(RuleParts& parts, const Move& move, const WallTime& start, b
 
 }  // namespace
 
+std::optional<QDate> WeekdayPlace::inMonthOf(const QDate& day) const {
+    const QDate first(day.year(), day.month(), 1);
+    const QDate last(day.year(), day.month(), day.daysInMonth());
+    const QDate found = place > 0 ? first.addDays((weekday - first.dayOfWeek() + 7) % 7 + 7 * (place - 1))
+                                  : last.addDays(-((last.dayOfWeek() - weekday + 7) % 7) + 7 * (place + 1));
+    if (place == 0 || found.month() != day.month() || found.year() != day.year()) {
+        return std::nullopt;
+    }
+    return found;
+}
+
+WeekdayPlace WeekdayPlace::of(const QDate& day, bool fromEnd) {
+    return {placeOf(day, fromEnd, false), day.dayOfWeek()};
+}
+
 WallTime Move::applied(const WallTime& wall) const {
+    WallTime moved;
     if (toAllDay) {
-        return {wall.date.addDays(days()), QTime(0, 0)};
+        moved = {wall.date.addDays(days()), QTime(0, 0)};
+    } else if (fromAllDay) {
+        moved = {wall.date.addDays(days()), to.time};
+    } else {
+        const qint64 seconds = QDateTime(from.date, from.time, QTimeZone::utc())
+                                   .secsTo(QDateTime(to.date, to.time, QTimeZone::utc()));
+        const QDateTime clock = QDateTime(wall.date, wall.time, QTimeZone::utc()).addSecs(seconds);
+        moved = {clock.date(), clock.time()};
     }
-    if (fromAllDay) {
-        return {wall.date.addDays(days()), to.time};
+    if (toPlace) {
+        moved.date = toPlace->inMonthOf(wall.date).value_or(moved.date);
     }
-    const qint64 seconds = QDateTime(from.date, from.time, QTimeZone::utc())
-                               .secsTo(QDateTime(to.date, to.time, QTimeZone::utc()));
-    const QDateTime moved = QDateTime(wall.date, wall.time, QTimeZone::utc()).addSecs(seconds);
-    return {moved.date(), moved.time()};
+    return moved;
 }
 
 MovedRule movedRule(const QString& line, const Move& move, const WallTime& start, bool ontoEndPlaces) {

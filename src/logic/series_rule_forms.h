@@ -11,6 +11,18 @@
 // The parts of a series' rules as a move of one occurrence re-expresses them.
 namespace SeriesRules::Forms {
 
+// A weekday's place in a month: the 4th Monday {4, 1}, the last Saturday {-1, 6} (Qt's days of the week).
+struct WeekdayPlace {
+    int place = 0;  // 1 to 5 from the month's start, -1 to -5 from its end
+    int weekday = 0;
+
+    bool operator==(const WeekdayPlace&) const = default;
+    // Its day in the month of `day`; none where that month has no such place (a fifth one).
+    [[nodiscard]] std::optional<QDate> inMonthOf(const QDate& day) const;
+    // The place of `day` among its weekday's days in its month, counted from the end where `fromEnd`.
+    [[nodiscard]] static WeekdayPlace of(const QDate& day, bool fromEnd);
+};
+
 // How one occurrence moved: from its wall-clock time in the series' zone to its new one in the moved
 // series' zone.
 struct Move {
@@ -18,11 +30,14 @@ struct Move {
     WallTime to;
     bool fromAllDay = false;
     bool toAllDay = false;
+    // Set where every occurrence goes to this place in its own month (the last Saturday), as the moved one
+    // went, rather than as many days on; its clock time moves all the same.
+    std::optional<WeekdayPlace> toPlace{};
 
     [[nodiscard]] int days() const { return int(from.date.daysTo(to.date)); }
     // Where another wall-clock time of the series goes when it moves as this one did: as many calendar
     // days on, and by the clock time between two timed ones (onto the new clock time where all-day ones
-    // become timed).
+    // become timed); to `toPlace` in its month where that is set.
     [[nodiscard]] WallTime applied(const WallTime& wall) const;
 };
 

@@ -8,6 +8,7 @@
 #include "logic/series_walk.h"
 
 #include <algorithm>
+#include <set>
 #include <variant>
 
 namespace SeriesRules {
@@ -35,6 +36,11 @@ QStringList ruleLinesOf(const QStringList& lines) {
         }
     }
     return rules;
+}
+
+bool hasExtraDates(const Series& series) {
+    return std::any_of(series.lines.cbegin(), series.lines.cend(),
+                       [](const QString& line) { return startsWithName(line, QLatin1StringView("RDATE")); });
 }
 
 WallTime seriesWall(const QDateTime& instant, const QTimeZone& zone, bool allDay) {
@@ -378,8 +384,17 @@ std::variant<QString, MoveRefusalReason> movedRuleOf(const QString& rule, const 
     }
     const Forms::MovedRule onto = Forms::movedRule(rule, move, start, true);
     const Forms::MovedRule plain = Forms::movedRule(rule, move, start, false);
+    if (end.known && !end.last) {
+        // It ends before its first meeting (the later half of a rule whose last meeting lies before the
+        // split): it keeps none.
+        return ended(plain.placed == Forms::Placed::unsayable ? rule : plain.line);
+    }
     const bool byForm = plain.placed == Forms::Placed::byDays;
-    if (!onto.ontoEndPlace && byForm) {
+    const Parts::RuleParts parts = Parts::RuleParts::ofLine(rule);
+    const bool ofMonthsOrYears = parts.isFrequency(Parts::kMonthly) || parts.isFrequency(Parts::kYearly);
+    // A form of months or years that says each meeting as far on may still put two into a month that
+    // held one (the Saturday after the last Friday): walked for that.
+    if (!onto.ontoEndPlace && byForm && !ofMonthsOrYears) {
         return ended(plain.line);
     }
 
@@ -397,6 +412,12 @@ std::variant<QString, MoveRefusalReason> movedRuleOf(const QString& rule, const 
         unknown = unknown || made == Made::unknown;
         return made == Made::exactly;
     };
+    if (const std::optional<Exactness::Crowding>& crowding = meetings().crowding()) {
+        // No rule of every meeting as far on keeps a month (year) to its meetings.
+        MoveRefusalReason why{MoveRefusalReason::Kind::crowded, {}, 0, {}};
+        why.crowding = *crowding;
+        return why;
+    }
     if (onto.ontoEndPlace && exact(ended(onto.line))) {
         return ended(onto.line);
     }
@@ -407,30 +428,47 @@ std::variant<QString, MoveRefusalReason> movedRuleOf(const QString& rule, const 
         (plain.placed != Forms::Placed::unsayable && (clockMoved || ends) && exact(ended(plain.line)))) {
         return ended(plain.line);
     }
-    const Parts::RuleParts parts = Parts::RuleParts::ofLine(rule);
-    if (clockMoved && (parts.isFrequency(Parts::kMonthly) || parts.isFrequency(Parts::kYearly))) {
-        const Forms::DatedRules dated = Forms::datedRules(*clockMoved, Forms::onItsStartsDay(rule),
-                                                          meetings().sources(), move, movedStart);
-        for (const QString& line : dated.exact) {
-            if (exact(ended(line))) {
-                return ended(line);
+    if (clockMoved && ofMonthsOrYears) {
+        // The dates of the meetings, and of those they came from where a move wrote them in a form of its
+        // own (BYMONTHDAY=28,29;BYSETPOS=-2 came from the 29th): moved on again, such a series is written
+        // wherever the same move in one step would be.
+        std::vector<std::pair<std::vector<WallTime>, Move>> origins{{meetings().sources(), move}};
+        for (const int shift :
+             Forms::daysFromOneDayOrPlace(meetings().sources(), parts.isFrequency(Parts::kYearly))) {
+            std::vector<WallTime> cameFrom;
+            for (const WallTime& source : meetings().sources()) {
+                cameFrom.push_back({source.date.addDays(-shift), source.time});
             }
+            Move fromThere = move;
+            fromThere.from.date = move.from.date.addDays(-shift);
+            origins.emplace_back(std::move(cameFrom), fromThere);
         }
-        QStringList wider = dated.exact + dated.wider;
-        if (plain.placed != Forms::Placed::unsayable) {
-            Parts::RuleParts withoutPositions = Parts::RuleParts::ofLine(plain.line);
-            withoutPositions.remove(Parts::kBySetPos);
-            wider.append(withoutPositions.line());
-        }
-        const WallTime sampleEnd{
-            movedStart.date.addYears(parts.isFrequency(Parts::kYearly) ? kSetPositionSampleYears
-                                                                       : kSetPositionSampleYears / 5),
-            QTime(23, 59, 59)};
-        for (const QString& line : std::as_const(wider)) {
-            const std::optional<QString> positioned = Forms::withSetPositions(
-                line, meetings().targets(), movedStart, moved.allDay, sampleEnd, ends);
-            if (positioned && exact(ended(*positioned))) {
-                return ended(*positioned);
+        const WallTime sampleEnd = std::min(
+            meetings().targetReach(), WallTime{movedStart.date.addYears(parts.isFrequency(Parts::kYearly)
+                                                                            ? kSetPositionSampleYears
+                                                                            : kSetPositionSampleYears / 5),
+                                               QTime(23, 59, 59)});
+        for (const auto& [sources, from] : origins) {
+            const bool own = &sources == &origins.front().first;
+            const Forms::DatedRules dated =
+                Forms::datedRules(*clockMoved, own && Forms::onItsStartsDay(rule), sources, from, movedStart);
+            for (const QString& line : dated.exact) {
+                if (exact(ended(line))) {
+                    return ended(line);
+                }
+            }
+            QStringList wider = dated.exact + dated.wider;
+            if (own && plain.placed != Forms::Placed::unsayable) {
+                Parts::RuleParts withoutPositions = Parts::RuleParts::ofLine(plain.line);
+                withoutPositions.remove(Parts::kBySetPos);
+                wider.append(withoutPositions.line());
+            }
+            for (const QString& line : std::as_const(wider)) {
+                const std::optional<QString> positioned = Forms::withSetPositions(
+                    line, meetings().targets(), movedStart, moved.allDay, sampleEnd, ends);
+                if (positioned && exact(ended(*positioned))) {
+                    return ended(*positioned);
+                }
             }
         }
     }
@@ -449,6 +487,65 @@ std::variant<QString, MoveRefusalReason> movedRuleOf(const QString& rule, const 
         return MoveRefusalReason{MoveRefusalReason::Kind::tooManyMeetings, {}, 0, {}};
     }
     return why;
+}
+
+// ---- a move to a weekday's place
+
+// Every month has a weekday's 1st to 4th place and its last four.
+constexpr int kPlacesEveryMonthHas = 4;
+
+// The place in its month of the day the moved meeting of a rule of months by weekdays was dropped on,
+// counted from the end the rule counts from (the last Friday dragged to the Saturday after it is the last
+// Saturday), or from the other where not every month has that place (a 4th Thursday dropped on the month's
+// fifth is the last). None for rules of dates or by weeks or days of the year, and where the drop left the
+// moved meeting's month.
+std::optional<Forms::WeekdayPlace> placeOfDrop(const QString& rule, const Move& move) {
+    const Parts::RuleParts parts = Parts::RuleParts::ofLine(rule);
+    const bool ofMonths = parts.isFrequency(Parts::kMonthly) ||
+                          (parts.isFrequency(Parts::kYearly) && parts.has(Parts::kByMonth));
+    const QDate from = move.from.date;
+    const QDate to = move.to.date;
+    if (!ofMonths || !parts.has(Parts::kByDay) || parts.has(Parts::kByYearDay) ||
+        parts.has(Parts::kByWeekNo) || from.year() != to.year() || from.month() != to.month()) {
+        return std::nullopt;
+    }
+    const QList<Parts::DayEntry> entries = parts.dayEntries().value_or(QList<Parts::DayEntry>());
+    bool fromEnd = std::any_of(entries.cbegin(), entries.cend(),
+                               [](const Parts::DayEntry& entry) { return entry.place < 0; });
+    for (const QString& value : parts.values(Parts::kBySetPos) + parts.values(Parts::kByMonthDay)) {
+        fromEnd = fromEnd || value.trimmed().startsWith(QLatin1Char('-'));
+    }
+    const Forms::WeekdayPlace place = Forms::WeekdayPlace::of(to, fromEnd);
+    return std::abs(place.place) <= kPlacesEveryMonthHas ? place : Forms::WeekdayPlace::of(to, !fromEnd);
+}
+
+// The rule of a move to a weekday's place (`move.toPlace`), with its clock parts moved and its end where
+// the old one's went, where it makes every meeting at that place in its month and no other: none where a
+// month held more than one meeting, or the meetings were on more than one weekday.
+std::optional<QString> placedRuleOf(const QString& rule, const Move& move, const WallTime& start,
+                                    const Series& series, const Series& moved, const WallTime& movedStart) {
+    const Exactness::MovedMeetings meetings(rule, start, series.allDay, series.zone, move);
+    std::set<std::pair<int, int>> months;
+    for (const WallTime& source : meetings.sources()) {
+        if (source.date.dayOfWeek() != meetings.sources().front().date.dayOfWeek() ||
+            !months.insert({source.date.year(), source.date.month()}).second) {
+            return std::nullopt;
+        }
+    }
+    const std::optional<QString> clockMoved = Forms::clockMovedRule(rule, move, start);
+    if (!clockMoved) {
+        return std::nullopt;
+    }
+    Parts::RuleParts parts = Parts::RuleParts::ofLine(*clockMoved);
+    parts.remove(Parts::kByMonthDay);
+    parts.remove(Parts::kBySetPos);
+    parts.set(Parts::kByDay, Parts::dayEntryText({move.toPlace->place, false, move.toPlace->weekday}));
+    const QString line = withMovedEnd(parts.line(), oldEndOf(rule, start, series), move, moved, movedStart);
+    if (meetings.madeBy(line, movedStart, moved.allDay, moved.zone) !=
+        Exactness::MovedMeetings::Made::exactly) {
+        return std::nullopt;
+    }
+    return line;
 }
 
 // The rules re-expressed for the move, or why one of them cannot be. A rule beside others that makes no
@@ -512,7 +609,24 @@ std::variant<Series, MoveRefusalReason> seriesMoved(const Series& series, const 
         std::variant<QStringList, MoveRefusalReason> chosen =
             movedRulesOf(rules, move, start, series, moved, movedStart);
         if (const MoveRefusalReason* why = std::get_if<MoveRefusalReason>(&chosen)) {
-            return *why;
+            // A month would hold two: a series of one rule by a weekday's place goes to the place the
+            // moved one was dropped on, in every month.
+            std::optional<Forms::WeekdayPlace> place;
+            if (why->kind == MoveRefusalReason::Kind::crowded && rules.size() == 1 &&
+                !hasExtraDates(series)) {
+                place = placeOfDrop(rules.first(), move);
+            }
+            Move toPlace = move;
+            toPlace.toPlace = place;
+            const std::optional<QString> placed =
+                place ? placedRuleOf(rules.first(), toPlace, start, series, moved, toPlace.applied(first))
+                      : std::nullopt;
+            if (!placed) {
+                return *why;
+            }
+            move = toPlace;
+            movedStart = move.applied(first);
+            chosen = QStringList{*placed};
         }
         movedRules = std::get<QStringList>(std::move(chosen));
         placement = placementOf(before, movedRules, movedStart, toAllDay, move,
@@ -522,10 +636,14 @@ std::variant<Series, MoveRefusalReason> seriesMoved(const Series& series, const 
         }
         moved.movedFrom = seriesInstant(move.from, series.zone, series.allDay);
         moved.movedTo = seriesInstant(move.to, moved.zone, toAllDay);
+        moved.movedToPlace = move.toPlace;
     }
     moved.start = seriesInstant(movedStart, moved.zone, toAllDay);
 
     int ruleIndex = 0;
+    // The values written so far, each once in every line of its name (two times of a day made all-day, in
+    // lines of their own, are one day).
+    std::set<std::pair<QString, QString>> written;
     for (qsizetype i = 0; i < series.lines.size(); ++i) {
         const QString& line = series.lines[i];
         const auto& [read, values] = dates.lines[size_t(i)];
@@ -563,8 +681,8 @@ std::variant<Series, MoveRefusalReason> seriesMoved(const Series& series, const 
                 wall = move.applied(valueWall(value, series));
             }
             const QString text = movedValue(wall, value, moved, read.zone, keptDates);
-            if (!texts.contains(text)) {
-                texts.append(text);  // two times of a day made all-day are one day
+            if (written.insert({read.name.toUpper(), text}).second) {
+                texts.append(text);
             }
         }
         if (!texts.isEmpty()) {
@@ -625,7 +743,7 @@ QList<MovedPlace> placesInMovedSeries(const Series& before, const Series& after,
     std::optional<Placement> placement;
     if (anchored && !walked.starts.empty()) {
         // Each as many days on as the moved one went.
-        const Move byDays{anchor, anchorTo, before.allDay, after.allDay};
+        const Move byDays{anchor, anchorTo, before.allDay, after.allDay, after.movedToPlace};
         placement = placementOf(walked, afterRules, afterStart, after.allDay, byDays,
                                 farEnoughFor(walked, last, byDays));
     }

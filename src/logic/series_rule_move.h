@@ -27,6 +27,9 @@ struct Series {
     // go as many days (and clock time) on as that one.
     QDateTime movedFrom{};
     QDateTime movedTo{};
+    // Set where that moved every occurrence to this weekday's place in its own month, rather than as
+    // many days on.
+    std::optional<Forms::WeekdayPlace> movedToPlace{};
 
     bool operator==(const Series&) const = default;
 };
@@ -56,10 +59,15 @@ struct Series {
 // is the 29th of the months that have a 30th; the 29th moved to the 28th is BYMONTHDAY=28,29;BYSETPOS=-2).
 // Every rule written that its form alone does not vouch for is walked against the old one start by start
 // (series_exactness.h): end to end where the series ends, else over a whole turn of the calendar.
-// None where no such rule says that every occurrence goes so far on: a day that some month of the series
-// lacks (the 30th a day later: April, June, September and November have no 31st; the 28th a day later:
-// February's 29th only in leap years), meetings that would go into another month only in some years (the
-// Saturday after the 4th Friday), times of day that would fall on other days than their companions' (9:00
+// A series of months stays one: where every occurrence as far on would put more of them into one month
+// (for a rule of years, one year) than any month held (the last Friday a day later: 30 April 2027 would go
+// to 1 May, beside May's own on the 29th), a series of one rule by a weekday's place in its months is
+// moved to the place in its month of the day the moved one was dropped on, wherever every month has that
+// place: the last Friday dragged to the Saturday after it is the last Saturday; the 4th Thursday dropped on
+// the month's fifth is the last one. The dragged one is where it was dropped and every month keeps its one.
+// None where no such rule says the move: a month would hold two (a date of the month, or a drop out of
+// the moved occurrence's month), a day that some month of the series lacks, meetings that would go into
+// another month only in some years, times of day that would fall on other days than their companions' (9:00
 // and 15:00, the 15:00 moved to 01:00 the next day), or where the walk of its rules stops at its most steps
 // before it is known where each goes. movedOrRefused says which.
 [[nodiscard]] std::optional<Series> checkedMovedSeries(const Series& series, const QDateTime& from,

@@ -18,6 +18,7 @@
 
 #include <libical/ical.h>
 
+#include <map>
 #include <set>
 
 namespace series_moves_by_days_test {
@@ -86,22 +87,36 @@ struct PlaceSeries {
     QDateTime other;
 };
 
-// Whether the moved day of some occurrence of the case's rule lies in the next month (the 4th place a few
-// days later, from the 28th of a February): a day that month has not. Open-ended rules over a whole turn
-// of the calendar.
-bool someMonthLacksItsDay(const PlaceCase& c) {
-    if (c.place != 4 || c.days <= 0 || c.days >= 7) {
-        return false;  // the table moves no other place past the 28th
-    }
+// The days of the case's rule's meetings (March 2023's or 2018's, excluded, among them), open-ended ones
+// over a whole turn of the calendar.
+QList<QDate> meetingDays(const PlaceCase& c) {
     const int firstYear = c.yearly ? 2016 : 2023;
     const int step = c.yearly ? 12 : 1;
     const int months = c.end == PlaceCase::End::none    ? 400 * 12
                        : c.end == PlaceCase::End::count ? 36 * step
                                                         : (2025 - firstYear + 1) * 12;
+    QList<QDate> days;
     for (int month = 0; month < months; month += step) {
         const QDate first = QDate(firstYear, c.yearly ? c.draggedMonth : 1, 1).addMonths(month);
-        const QDate day = SeriesPlaces::weekdayPlaceIn(first.year(), first.month(), c.place, c.weekday);
-        if (day.addDays(c.days).month() != day.month()) {
+        days.append(SeriesPlaces::weekdayPlaceIn(first.year(), first.month(), c.place, c.weekday));
+    }
+    return days;
+}
+
+// Whether the moved day of some meeting of the case's rule lies in the next month (the 4th place a few
+// days later, from the 28th of a February): a day that month has not.
+bool someMonthLacksItsDay(const PlaceCase& c) {
+    const QList<QDate> days = meetingDays(c);
+    return std::any_of(days.cbegin(), days.cend(),
+                       [&c](const QDate& day) { return day.addDays(c.days).month() != day.month(); });
+}
+
+// Whether every meeting as far on would put two into one month (for a rule of years, one year).
+bool aMonthWouldHoldTwo(const PlaceCase& c) {
+    std::map<int, int> held;
+    for (const QDate& day : meetingDays(c)) {
+        const QDate moved = day.addDays(c.days);
+        if (++held[c.yearly ? moved.year() : moved.year() * 12 + moved.month()] > 1) {
             return true;
         }
     }
@@ -173,6 +188,7 @@ TEST(SeriesMovesByDays, AWeekdayPlaceMovesEveryOccurrenceAsManyDays) {
     const QDateTime end = startOn(QDate(2027, 1, 1), false);
     int moved = 0;
     int refused = 0;
+    int placed = 0;
     int lacking = 0;
     for (const PlaceCase& c : cases) {
         const PlaceSeries made = placeSeries(c, 3);
@@ -187,11 +203,30 @@ TEST(SeriesMovesByDays, AWeekdayPlaceMovesEveryOccurrenceAsManyDays) {
         const QDateTime to = daysOn(made.dragged, c.days);
         const std::optional<Series> result = checkedMovedSeries(series, made.dragged, to, c.allDay, kTokyo);
 
-        // The 4th place a week later: days past the 31st, and the month's last such weekday it may land
-        // on is not where every occurrence goes.
-        if (c.place == 4 && c.days >= 7) {
-            EXPECT_FALSE(result) << result.value_or(Series{}).lines.join(u' ').toStdString();
-            ++refused;
+        // Where every meeting as far on would put two into a month (year), a drop within its month goes to
+        // that day's place in every month, and a drop into another month is refused.
+        if (aMonthWouldHoldTwo(c)) {
+            const QDate dragged = made.dragged.toTimeZone(kTokyo).date();
+            const QDate drop = to.toTimeZone(kTokyo).date();
+            if (drop.month() != dragged.month()) {
+                EXPECT_FALSE(result) << result.value_or(Series{}).lines.join(u' ').toStdString();
+                ++refused;
+                continue;
+            }
+            ASSERT_TRUE(result);
+            ++placed;
+            const int place = SeriesPlaces::placeOfDrop(drop, c.place < 0);
+            std::set<qint64> expected;
+            for (const qint64 start : old) {
+                const QDate month = QDateTime::fromSecsSinceEpoch(start, kTokyo).date();
+                expected.insert(startOn(SeriesPlaces::weekdayPlaceIn(month.year(), month.month(), place,
+                                                                     drop.dayOfWeek()),
+                                        c.allDay)
+                                    .toSecsSinceEpoch());
+            }
+            const std::set<qint64> now = SeriesExpansion::startsOf(*result, series.start.addDays(-7), end);
+            EXPECT_EQ(before(now, end), before(expected, end)) << result->lines.join(u' ').toStdString();
+            EXPECT_EQ(now.count(to.toSecsSinceEpoch()), 1U);
             continue;
         }
         // Days a yearly rule's meetings take into the next (previous) month in some years only: a rule of
@@ -205,10 +240,9 @@ TEST(SeriesMovesByDays, AWeekdayPlaceMovesEveryOccurrenceAsManyDays) {
             }
             EXPECT_TRUE(result->lines.first().contains("BYSETPOS")) << result->lines.join(u' ').toStdString();
         }
-        // A meeting some month of a monthly rule has no day for goes into the next month, where no rule of
-        // months says it; a yearly rule may still name both months' days.
-        if (someMonthLacksItsDay(c) && (!c.yearly || !result)) {
-            EXPECT_FALSE(result) << "a month of the series would have no day for its occurrence";
+        // A meeting some month of a yearly rule has no day for goes into the next month: a rule of both
+        // months' days may still name it.
+        if (someMonthLacksItsDay(c) && !result) {
             ++lacking;
             continue;
         }
@@ -242,26 +276,31 @@ TEST(SeriesMovesByDays, AWeekdayPlaceMovesEveryOccurrenceAsManyDays) {
         EXPECT_EQ(fromOther->lines, result->lines);
         EXPECT_EQ(fromOther->start, result->start);
     }
-    EXPECT_GT(moved, 100);
+    EXPECT_GT(moved, 90);
     EXPECT_GT(refused, 4);
-    EXPECT_GT(lacking, 4);
+    EXPECT_GT(placed, 4);
 
     // The 3rd Saturday of December 2026 (the 19th) dropped on Thursday the 31st, 12 days later: the last
-    // Thursday is not 12 days after every 3rd Saturday (in January 2026 it is 12 days after the 17th).
+    // Thursday is not 12 days after every 3rd Saturday (in January 2026 it is 12 days after the 17th), and
+    // 12 days after 21 February 2026 is 5 March, beside March's own on the 26th. The 31st is the fifth
+    // Thursday, which not every month has: the last one, in every month.
     const Series thirdSaturday{
         {"RRULE:FREQ=MONTHLY;BYDAY=3SA"}, startOn(QDate(2026, 1, 17), true), true, kTokyo};
-    EXPECT_FALSE(checkedMovedSeries(thirdSaturday, startOn(QDate(2026, 12, 19), true),
-                                    startOn(QDate(2026, 12, 31), true), true, kTokyo));
+    const std::optional<Series> lastThursday = checkedMovedSeries(
+        thirdSaturday, startOn(QDate(2026, 12, 19), true), startOn(QDate(2026, 12, 31), true), true, kTokyo);
+    ASSERT_TRUE(lastThursday);
+    EXPECT_EQ(lastThursday->lines, QStringList{"RRULE:FREQ=MONTHLY;BYDAY=-1TH"});
+    EXPECT_EQ(lastThursday->start, startOn(QDate(2026, 1, 29), true));
 }
 
 // Moves whose days some month of the series lacks, and places written otherwise, as the user makes them:
-// where some month's meeting would go into the next month (the Monday after the 4th Friday of a February
-// that ends on it), a series that ends is written with the months its meetings go to, and an open-ended
-// one, whose months would hold one some years and none or two in others, is refused whichever occurrence
-// is dragged and with either scope; elsewhere the series written makes every old occurrence as many days
-// on and no other (the number of a COUNT series stays), and the same series comes of a drag of another
-// occurrence. Outlook's weekday with several BYSETPOS places moves as its BYDAY twin, and the places of
-// several weekdays on the same weeks of days move together.
+// where some month's meeting would go into the next month, which keeps its own (the Monday after the 4th
+// Friday of a February that ends on it is 1 March, beside March's own on the 29th), a series of one
+// meeting a month is written at the place of the day the dragged one was dropped on, in every month, and a
+// drop into another month, or a series of two a month, is refused with either scope; elsewhere the series
+// written makes every old occurrence as many days on and no other (the number of a COUNT series stays), and
+// the same series comes of a drag of another occurrence. Outlook's weekday with several BYSETPOS places
+// moves as its BYDAY twin, and the places of several weekdays on the same weeks of days move together.
 TEST(SeriesMovesByDays, AMoveSomeMonthHasNoDayForIsRefusedAndEveryOtherIsExact) {
     const ApplicationTimeZone app("Asia/Tokyo");
     struct Row {
@@ -272,38 +311,41 @@ TEST(SeriesMovesByDays, AMoveSomeMonthHasNoDayForIsRefusedAndEveryOtherIsExact) 
         int days;
         const char* written;  // the rule written, or nothing where the move is refused
         bool allDay = false;
+        int placedAt = 0;  // each at this place of the dropped one's weekday in its month (-1 the last)
     };
     const QList<Row> rows{
-        // 26 Feb 2027 is the 4th Friday and February's last day: the Monday after it is 1 March, and the
-        // months of the series that ends are those of the days after 4th Fridays but February.
-        {"4th Friday, 12 times, the Monday after, dragged in December",
+        // 26 Feb 2027 is the 4th Friday and February's last day: the Monday after it is 1 March, beside
+        // March's own on the 29th. 28 December 2026 is the 4th Monday, 30 November the fifth (the last).
+        {"4th Friday, 12 times, dropped on the Monday after, the 4th, in December",
          "RRULE:FREQ=MONTHLY;BYDAY=4FR;COUNT=12",
          {2026, 10, 23},
          {2026, 12, 25},
          3,
-         "RRULE:FREQ=MONTHLY;BYMONTH=1,3,4,5,6,7,8,9,10,11,12;BYDAY=MO;BYMONTHDAY=1,25,26,27,28,29,30,31;"
-         "COUNT=12"},
-        {"4th Friday, 12 times, the Monday after, dragged in February",
+         "RRULE:FREQ=MONTHLY;BYDAY=4MO;COUNT=12",
+         false,
+         4},
+        {"4th Friday, 12 times, the Monday after, dragged in February: 1 March",
          "RRULE:FREQ=MONTHLY;BYDAY=4FR;COUNT=12",
          {2026, 10, 23},
          {2027, 2, 26},
          3,
-         "RRULE:FREQ=MONTHLY;BYMONTH=1,3,4,5,6,7,8,9,10,11,12;BYDAY=MO;BYMONTHDAY=1,25,26,27,28,29,30,31;"
-         "COUNT=12"},
-        {"4th Friday all day, until September, the Monday after",
+         nullptr},
+        {"4th Friday all day, until September, dropped on the Monday after, the last, in November",
          "RRULE:FREQ=MONTHLY;BYDAY=4FR;UNTIL=20270930",
          {2026, 10, 23},
          {2026, 11, 27},
          3,
-         "RRULE:FREQ=MONTHLY;BYMONTH=1,3,4,5,6,7,8,9,10,11,12;BYDAY=MO;BYMONTHDAY=1,25,26,27,28,29,30,31;"
-         "UNTIL=20270927",
-         true},
-        {"4th Friday, open-ended, the Saturday after",
+         "RRULE:FREQ=MONTHLY;BYDAY=-1MO;UNTIL=20270927",
+         true,
+         -1},
+        {"4th Friday, open-ended, dropped on the Saturday after, the 4th",
          "RRULE:FREQ=MONTHLY;BYDAY=4FR",
          {2026, 10, 23},
          {2026, 12, 25},
          1,
-         nullptr},
+         "RRULE:FREQ=MONTHLY;BYDAY=4SA",
+         false,
+         4},
         {"4th Friday, 12 times, the Thursday before",
          "RRULE:FREQ=MONTHLY;BYDAY=4FR;COUNT=12",
          {2026, 10, 23},
@@ -349,31 +391,41 @@ TEST(SeriesMovesByDays, AMoveSomeMonthHasNoDayForIsRefusedAndEveryOtherIsExact) 
          3,
          "RRULE:FREQ=YEARLY;BYMONTH=12;BYDAY=SU;BYMONTHDAY=25,26,27,28,29,30,31",
          true},
-        // The mirror: the 4th Friday from the end a few days earlier, the 3rd Saturday eight days later.
-        {"4th Friday from the end, open-ended, the Tuesday before",
+        // The mirror: the 4th Friday from the end a few days earlier (1 December is the fifth Tuesday from
+        // the end, which not every month has: the 1st), the 3rd Saturday eight days later; the day before the
+        // 1st Monday and the days after the last Friday lie in the month before (after) in some months.
+        {"4th Friday from the end, open-ended, dropped on the Tuesday before, the 1st",
          "RRULE:FREQ=MONTHLY;BYDAY=-4FR",
          {2026, 10, 9},
          {2026, 12, 4},
          -3,
-         nullptr},
-        {"3rd Saturday, open-ended, the Sunday a week after",
+         "RRULE:FREQ=MONTHLY;BYDAY=1TU",
+         false,
+         1},
+        {"3rd Saturday, open-ended, dropped on the Sunday a week after, the 4th",
          "RRULE:FREQ=MONTHLY;BYDAY=3SA",
          {2026, 8, 15},
          {2026, 8, 15},
          8,
-         nullptr},
-        {"1st Monday, open-ended, the Friday before",
+         "RRULE:FREQ=MONTHLY;BYDAY=4SU",
+         false,
+         4},
+        {"1st Monday, open-ended, dropped on the Friday before, the 1st",
          "RRULE:FREQ=MONTHLY;BYDAY=1MO",
          {2026, 10, 5},
          {2026, 12, 7},
          -3,
-         "RRULE:FREQ=MONTHLY;BYDAY=FR;BYMONTHDAY=-3,-2,-1,1,2,3,4"},
-        {"last Friday, open-ended, the Monday after",
+         "RRULE:FREQ=MONTHLY;BYDAY=1FR",
+         false,
+         1},
+        {"last Friday, open-ended, dropped on the Monday after, the last",
          "RRULE:FREQ=MONTHLY;BYDAY=-1FR",
          {2026, 10, 30},
          {2026, 12, 25},
          3,
-         "RRULE:FREQ=MONTHLY;BYDAY=MO;BYMONTHDAY=-4,-3,-2,-1,1,2,3"},
+         "RRULE:FREQ=MONTHLY;BYDAY=-1MO",
+         false,
+         -1},
         // Outlook's second and fourth Tuesday beside its BYDAY twin.
         {"Outlook 2nd and 4th Tuesday, the Monday before",
          "RRULE:FREQ=MONTHLY;BYDAY=TU;BYSETPOS=2,4",
@@ -458,15 +510,26 @@ TEST(SeriesMovesByDays, AMoveSomeMonthHasNoDayForIsRefusedAndEveryOtherIsExact) 
         }
         ASSERT_TRUE(result);
         EXPECT_EQ(result->lines, QStringList{QString::fromLatin1(row.written)});
+        const QDate drop = row.dragged.addDays(row.days);
         std::set<qint64> expected;
         for (const qint64 start : old) {
+            const QDate day = QDateTime::fromSecsSinceEpoch(start, kTokyo).date();
             expected.insert(
-                daysOn(QDateTime::fromSecsSinceEpoch(start, Qt::UTC), row.days).toSecsSinceEpoch());
+                row.placedAt != 0
+                    ? startOn(SeriesPlaces::weekdayPlaceIn(day.year(), day.month(), row.placedAt,
+                                                           drop.dayOfWeek()),
+                              row.allDay)
+                          .toSecsSinceEpoch()
+                    : daysOn(QDateTime::fromSecsSinceEpoch(start, Qt::UTC), row.days).toSecsSinceEpoch());
         }
         const std::set<qint64> now = SeriesExpansion::startsOf(*result, result->start.addDays(-7), end);
-        EXPECT_EQ(now, before(expected, end)) << "every occurrence as many days on, and no other";
+        EXPECT_EQ(now, before(expected, end))
+            << "every occurrence as many days on (at its place), and no other";
+        EXPECT_EQ(now.count(daysOn(dragged, row.days).toSecsSinceEpoch()), 1U)
+            << "the dragged one where it was dropped";
         EXPECT_EQ(before(SeriesExpansion::googleStartsOf(*result, end), end), now) << "as Google expands it";
-        for (const qint64 start : old) {
+        // Another month's drop names the place of its own day.
+        for (const qint64 start : row.placedAt != 0 ? std::set<qint64>() : old) {
             const QDateTime other = QDateTime::fromSecsSinceEpoch(start, Qt::UTC);
             const std::optional<Series> fromOther =
                 checkedMovedSeries(series, other, daysOn(other, row.days), row.allDay, kTokyo);

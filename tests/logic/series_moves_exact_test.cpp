@@ -1,14 +1,17 @@
 // Series as Google, Outlook and other programs write them (dates of the month, plain monthly and yearly
 // rules, weekday places dropped onto a month's last such weekday, rules with clock hours and minutes, two
-// rules), moved from one occurrence by days and clock time: where the rules are written, every meeting of
-// 36 months lands as far on as the dragged one, none is lost and none gained, as libical (and the fake
-// Google server) expand them, with "This and following" alike and the same rules whichever occurrence was
-// dragged; elsewhere the move is refused with either scope.
+// rules), and as this application writes them, moved from one occurrence by days and clock time: where the
+// rules are written, every meeting of 36 months lands as far on as the dragged one, or, where that would
+// put two into a month, at the place in its month of the day the dragged one was dropped on; none is lost
+// and none gained, as libical (and the fake Google server) expand them, with "This and following" alike
+// and the same rules whichever occurrence was dragged as far; elsewhere the move is refused with either
+// scope.
 #include "logic/series_rule_move.h"
 #include "logic/series_rules.h"
 #include "support/locale_scopes.h"
 #include "support/qstring_printer.h"
 #include "support/series_expansion.h"
+#include "support/series_places.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +38,9 @@ struct Row {
     QTimeZone zone = kTokyo;
     bool google = true;         // the fake Google server expands the rules (it takes no clock parts)
     bool laterWritten = false;  // the later half from the dragged one is written, though the series is not
+    // Where every meeting as far on would put two into a month: each goes to this place (-1 the last) of
+    // the weekday it was dropped on, in its own month.
+    int placedAt = 0;
 };
 
 QDateTime wall(const QTimeZone& zone, int year, int month, int day, int hour = 0, int minute = 0) {
@@ -45,11 +51,19 @@ QDateTime day(int year, int month, int dayOfMonth) {
     return QDate(year, month, dayOfMonth).startOfDay(kTokyo).toUTC();
 }
 
-// An occurrence moved as the row moves the dragged one: as many days and minutes on in the series' zone.
+// An occurrence moved as the row moves the dragged one: as many days and minutes on in the series' zone,
+// or to the row's place of the dragged one's new weekday in its own month.
 QDateTime movedBy(const Row& row, const QDateTime& start) {
     const QDateTime local = start.toTimeZone(row.zone);
-    return QDateTime(local.date().addDays(row.days), local.time().addSecs(row.minutes * 60), row.zone)
-        .toUTC();
+    const QDateTime asFar =
+        QDateTime(local.date().addDays(row.days), local.time().addSecs(row.minutes * 60), row.zone).toUTC();
+    if (row.placedAt == 0) {
+        return asFar;
+    }
+    const int weekday = row.dragged.toTimeZone(row.zone).date().addDays(row.days).dayOfWeek();
+    const QDate day =
+        SeriesPlaces::weekdayPlaceIn(local.date().year(), local.date().month(), row.placedAt, weekday);
+    return QDateTime(day, asFar.toTimeZone(row.zone).time(), row.zone).toUTC();
 }
 
 QString dayText(qint64 start, const QTimeZone& zone) {
@@ -157,6 +171,14 @@ TEST(SeriesMovesExact, EveryMeetingLandsAsFarOnOrTheMoveIsRefused) {
          -1,
          0,
          {"RRULE:FREQ=MONTHLY;BYMONTHDAY=28,29;BYSETPOS=-2"}},
+        // A series written so moves on as one that was not.
+        {"the 28th where the month has a 29th (the 29th moved a day earlier), a day earlier",
+         {"RRULE:FREQ=MONTHLY;BYMONTHDAY=28,29;BYSETPOS=-2"},
+         wall(kTokyo, 2026, 1, 28, 10),
+         wall(kTokyo, 2026, 6, 28, 10),
+         -1,
+         0,
+         {"RRULE:FREQ=MONTHLY;BYMONTHDAY=27,28,29;BYSETPOS=-3"}},
         {"the last day, all day, a day later: every 1st",
          {"RRULE:FREQ=MONTHLY;BYMONTHDAY=-1"},
          day(2026, 1, 31),
@@ -213,6 +235,15 @@ TEST(SeriesMovesExact, EveryMeetingLandsAsFarOnOrTheMoveIsRefused) {
          {"RRULE:FREQ=YEARLY;BYMONTHDAY=-1;BYMONTH=3"},
          true},
         // The second of 1 and 29 February and 1 and 29 March: 29 February in leap years, 1 March in others.
+        // The fifth of 1, 2, 28 and 29 February and March: 1 March in leap years, 2 March in others.
+        {"yearly on 28 February, two days later",
+         {"RRULE:FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=28"},
+         day(2020, 2, 28),
+         day(2026, 2, 28),
+         2,
+         0,
+         {"RRULE:FREQ=YEARLY;BYMONTH=2,3;BYMONTHDAY=1,2,28,29;BYSETPOS=5"},
+         true},
         {"yearly on 28 February, a day later: the 29th only in leap years",
          {"RRULE:FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=28"},
          day(2020, 2, 28),
@@ -229,19 +260,21 @@ TEST(SeriesMovesExact, EveryMeetingLandsAsFarOnOrTheMoveIsRefused) {
          0,
          {"RRULE:FREQ=MONTHLY"}},
         // Weekday places dropped onto a month's last such weekday.
-        // 21 February 2026 is the 3rd Saturday: 9 days later is 2 March. From December on, the Monday after
-        // 20 February 2027 is 1 March, once in the later half.
-        {"3rd Saturday, 30 times, dropped 9 days later on 28 December, that month's last Monday",
+        // 21 February 2026 is the 3rd Saturday: 9 days later is 2 March, beside March's own on the 30th.
+        // 28 December is the 4th Monday (and the last): the 4th, counted from the start as the 3rd
+        // Saturday is. From December on, the Monday after 20 February 2027 is 1 March too.
+        {"3rd Saturday, 30 times, dropped 9 days later on 28 December, that month's 4th Monday",
          {"RRULE:FREQ=MONTHLY;BYDAY=3SA;COUNT=30"},
          wall(kTokyo, 2025, 2, 15, 10),
          wall(kTokyo, 2026, 12, 19, 10),
          9,
          0,
-         {},
+         {"RRULE:FREQ=MONTHLY;BYDAY=4MO;COUNT=30"},
          false,
          kTokyo,
          true,
-         true},
+         false,
+         4},
         {"3rd Saturday, 7 times from April, dropped 9 days later on the last Monday: each is that month's",
          {"RRULE:FREQ=MONTHLY;BYDAY=3SA;COUNT=7"},
          wall(kTokyo, 2025, 4, 19, 10),
@@ -249,6 +282,89 @@ TEST(SeriesMovesExact, EveryMeetingLandsAsFarOnOrTheMoveIsRefused) {
          9,
          0,
          {"RRULE:FREQ=MONTHLY;BYDAY=-1MO;COUNT=7"}},
+        // A series of months stays one: where every meeting as far on would put two into a month, the
+        // move is written at the place the dragged one was dropped on, in every month, counted from the
+        // end the rule counts from (the other where not every month has it); a drop out of its month
+        // is refused.
+        {"last Friday, the Saturday after it in March 2027 (30 April would go to 1 May): the last Saturday",
+         {"RRULE:FREQ=MONTHLY;BYDAY=-1FR"},
+         wall(kTokyo, 2026, 1, 30, 10),
+         wall(kTokyo, 2027, 3, 26, 10),
+         1,
+         0,
+         {"RRULE:FREQ=MONTHLY;BYDAY=-1SA"},
+         false,
+         kTokyo,
+         true,
+         false,
+         -1},
+        {"the last Saturday so written, a day later: the last Sunday",
+         {"RRULE:FREQ=MONTHLY;BYDAY=-1SA"},
+         wall(kTokyo, 2026, 1, 31, 10),
+         wall(kTokyo, 2027, 3, 27, 10),
+         1,
+         0,
+         {"RRULE:FREQ=MONTHLY;BYDAY=-1SU"},
+         false,
+         kTokyo,
+         true,
+         false,
+         -1},
+        {"last Friday, 30 April 2027 to 1 May: May would hold two",
+         {"RRULE:FREQ=MONTHLY;BYDAY=-1FR"},
+         wall(kTokyo, 2026, 1, 30, 10),
+         wall(kTokyo, 2027, 4, 30, 10),
+         1},
+        {"1st Monday, 1 June 2026 to 31 May: May would hold two",
+         {"RRULE:FREQ=MONTHLY;BYDAY=1MO"},
+         wall(kTokyo, 2026, 1, 5, 10),
+         wall(kTokyo, 2026, 6, 1, 10),
+         -1},
+        {"1st Monday, the Sunday before it in December 2026 (1 June would go to 31 May): the 1st Sunday",
+         {"RRULE:FREQ=MONTHLY;BYDAY=1MO"},
+         wall(kTokyo, 2026, 1, 5, 10),
+         wall(kTokyo, 2026, 12, 7, 10),
+         -1,
+         0,
+         {"RRULE:FREQ=MONTHLY;BYDAY=1SU"},
+         false,
+         kTokyo,
+         true,
+         false,
+         1},
+        {"4th Thursday, 12 times, dropped on the month's fifth (30 July 2026): the last Thursday",
+         {"RRULE:FREQ=MONTHLY;BYDAY=4TH;COUNT=12"},
+         day(2026, 1, 22),
+         day(2026, 7, 23),
+         7,
+         0,
+         {"RRULE:FREQ=MONTHLY;BYDAY=-1TH;COUNT=12"},
+         true,
+         kTokyo,
+         true,
+         false,
+         -1},
+        {"4th Friday, dragged to the 4th Monday (25 to 28 December 2026): the 4th Monday",
+         {"RRULE:FREQ=MONTHLY;BYDAY=4FR"},
+         wall(kTokyo, 2026, 1, 23, 19),
+         wall(kTokyo, 2026, 12, 25, 19),
+         3,
+         0,
+         {"RRULE:FREQ=MONTHLY;BYDAY=4MO"},
+         false,
+         kTokyo,
+         true,
+         false,
+         4},
+        // Where a month has a 5th Friday, the Thursday before it is the second to last of the Thursdays
+        // and Fridays of its last four days; it never leaves its month.
+        {"5th Friday, a day earlier",
+         {"RRULE:FREQ=MONTHLY;BYDAY=5FR"},
+         wall(kTokyo, 2026, 1, 30, 10),
+         wall(kTokyo, 2026, 5, 29, 10),
+         -1,
+         0,
+         {"RRULE:FREQ=MONTHLY;BYDAY=TH,FR;BYMONTHDAY=28,29,30,31;BYSETPOS=-2"}},
         {"4th Thursday of November (Google, all day), a week later from 2029",
          {"RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=4TH"},
          day(2023, 11, 23),
@@ -454,13 +570,16 @@ TEST(SeriesMovesExact, EveryMeetingLandsAsFarOnOrTheMoveIsRefused) {
         ASSERT_TRUE(result);
         EXPECT_EQ(result->lines, row.written);
 
-        // Every meeting of 36 months as far on as the dragged one, and no other.
+        // Every meeting of 36 months as far on as the dragged one (or at its place), and no other; meetings
+        // at a place in their months compared short of the window's last month.
+        const QDateTime movedEnd = row.placedAt != 0 ? windowEnd.addDays(-31) : movedBy(row, windowEnd);
         std::set<qint64> expected;
         for (const qint64 start : old) {
-            expected.insert(
-                movedBy(row, QDateTime::fromSecsSinceEpoch(start, QTimeZone::utc())).toSecsSinceEpoch());
+            const QDateTime moved = movedBy(row, QDateTime::fromSecsSinceEpoch(start, QTimeZone::utc()));
+            if (moved < movedEnd) {
+                expected.insert(moved.toSecsSinceEpoch());
+            }
         }
-        const QDateTime movedEnd = movedBy(row, windowEnd);
         const std::set<qint64> now = SeriesExpansion::startsOf(*result, result->start.addDays(-40), movedEnd);
         QStringList lost;
         QStringList gained;
@@ -481,8 +600,12 @@ TEST(SeriesMovesExact, EveryMeetingLandsAsFarOnOrTheMoveIsRefused) {
             EXPECT_EQ(SeriesExpansion::googleStartsOf(*result, movedEnd), now) << "as Google expands it";
         }
 
-        // The same rules from other occurrences; the later half alike from the dragged one.
+        // The same rules from other occurrences (as far on; another month's drop names its own place); the
+        // later half alike from the dragged one.
         for (const qint64 other : {*std::next(old.begin()), *std::prev(old.end())}) {
+            if (row.placedAt != 0) {
+                break;
+            }
             const QDateTime from = QDateTime::fromSecsSinceEpoch(other, QTimeZone::utc());
             const std::optional<Series> fromOther =
                 checkedMovedSeries(series, from, movedBy(row, from), row.allDay, kTokyo);

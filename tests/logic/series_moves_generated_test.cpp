@@ -3,10 +3,16 @@
 // all-day, in Tokyo and New York, open-ended, counted and ended), by days and clock time and between
 // timed and all-day, checked against libical's expansion of the old series moved:
 // - a move that is written makes every meeting as far on as the dragged one and no other, as libical (and
-//   the fake Google server, for the rules it takes) expands it, and so does its later half;
-// - a move that is refused is one no rule says: no rule of the family below makes just the moved meetings
-//   (a rule of hours whose meetings see the clocks change is refused: where they go there is not worked
-//   out).
+//   the fake Google server, for the rules it takes) expands it, and so does its later half; or, for a
+//   rule by a weekday's place whose meetings as far on would put two into a month, every meeting at the
+//   place in its own month the dragged one was dropped on (counted from the end the rule counts from,
+//   else from the other); either way no month (year) holds more of its meetings than any held before;
+// - a move from the series written, on by a few more days, is written wherever the same move in one step
+//   is, and makes the same meetings;
+// - a move that is refused is one no rule says: where a month (year) would hold more meetings than any
+//   held, that month does, and a weekday's place dropped within its month is written; otherwise no rule
+//   of the family below makes just the moved meetings (a rule of hours whose meetings see the clocks change
+//   is refused: where they go there is not worked out).
 // DAYMOSAIC_SERIES_MOVES sets how many moves are made (400 by default), DAYMOSAIC_SERIES_SEED the seed.
 #include "logic/series_rule_move.h"
 #include "logic/series_rules.h"
@@ -19,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -61,6 +68,7 @@ struct Shape {
     int years = 12;  // how long a window its meetings are compared over
     bool subDaily = false;
     bool clockParts = false;
+    int place = 0;  // of a rule by a weekday's place in the month: that place (-1 the last)
 };
 
 QString numbers(const QList<int>& values) {
@@ -160,6 +168,7 @@ Shape byWeekdayPlace(Dice& dice, const QDate& base) {
         shape.rule = QStringLiteral("RRULE:FREQ=MONTHLY;%1").arg(days);
     }
     shape.first = SeriesPlaces::weekdayPlaceIn(base.year(), base.month(), place, weekday);
+    shape.place = place;
     return shape;
 }
 
@@ -515,6 +524,37 @@ bool clocksChangeAmongThem(const std::set<qint64>& sources, bool ends, const Sha
     return !shape.zone.transitions(from, std::max(last, motion.of(last, shape.allDay, shape.zone))).isEmpty();
 }
 
+// ---- meetings of months and years
+
+QDate dayIn(qint64 start, const QTimeZone& zone) {
+    return QDateTime::fromSecsSinceEpoch(start, zone).date();
+}
+
+// Where each meeting goes when a rule by a weekday's place (`place`, -1 the last) is dropped on `to`: to
+// the place of that day in its own month, at the moved clock time.
+std::set<qint64> placedStarts(const std::set<qint64>& sources, int place, const QTimeZone& sourceZone,
+                              const QDateTime& to, const QTimeZone& movedZone, bool toAllDay,
+                              const std::function<QDateTime(const QDateTime&)>& asFar) {
+    const QDate drop = to.toTimeZone(movedZone).date();
+    const int dropPlace = SeriesPlaces::placeOfDrop(drop, place < 0);
+    std::set<qint64> placed;
+    for (const qint64 start : sources) {
+        const QDate month = dayIn(start, sourceZone);
+        const QDate day =
+            SeriesPlaces::weekdayPlaceIn(month.year(), month.month(), dropPlace, drop.dayOfWeek());
+        const QTime clock =
+            toAllDay
+                ? QTime(0, 0)
+                : asFar(QDateTime::fromSecsSinceEpoch(start, QTimeZone::utc())).toTimeZone(movedZone).time();
+        placed.insert(QDateTime(day, clock, movedZone).toSecsSinceEpoch());
+    }
+    return placed;
+}
+
+std::set<qint64> before(const std::set<qint64>& starts, qint64 end) {
+    return {starts.begin(), starts.lower_bound(end)};
+}
+
 TEST(SeriesMovesGenerated, EveryWrittenMoveIsExactAndEveryRefusedOneIsNoRules) {
     const ApplicationTimeZone app("Asia/Tokyo");
     const int moves = qEnvironmentVariableIsSet("DAYMOSAIC_SERIES_MOVES")
@@ -527,6 +567,9 @@ TEST(SeriesMovesGenerated, EveryWrittenMoveIsExactAndEveryRefusedOneIsNoRules) {
     QMap<QString, std::pair<int, int>> tally;  // each family: written, refused
     int searched = 0;
     int laterHalves = 0;
+    int placed = 0;
+    int secondMoves = 0;
+    int turnsCompared = 0;
     for (int made = 0; made < moves; ++made) {
         const Shape shape = randomShape(dice);
         QStringList lines{shape.rule};
@@ -597,35 +640,187 @@ TEST(SeriesMovesGenerated, EveryWrittenMoveIsExactAndEveryRefusedOneIsNoRules) {
                     .toSecsSinceEpoch());
         }
         const QDateTime movedEnd = motion.of(windowEnd, shape.allDay, shape.zone);
+        const auto asFar = [&](const QDateTime& start) { return motion.of(start, shape.allDay, shape.zone); };
+
+        // A series of months stays one: where every meeting as far on would put more into a month (year)
+        // than any held, a rule by a weekday's place dropped within its month goes to that place in every
+        // month, and any other move is refused.
+        const bool ofYears = shape.rule.contains(QLatin1String("FREQ=YEARLY"));
+        const bool ofMonths = ofYears || shape.rule.contains(QLatin1String("FREQ=MONTHLY"));
+        const auto crowds = [&](const std::set<qint64>& sources, const std::set<qint64>& moved) {
+            return ofMonths && SeriesPlaces::mostInAPeriod(moved, movedZone, ofYears) >
+                                   SeriesPlaces::mostInAPeriod(sources, series.zone, ofYears);
+        };
+        const QDate draggedDay = dayIn(dragged.toSecsSinceEpoch(), series.zone);
+        const QDate dropDay = dayIn(to.toSecsSinceEpoch(), movedZone);
+        const bool placeable =
+            shape.place != 0 && draggedDay.year() == dropDay.year() && draggedDay.month() == dropDay.month();
+        // The meetings of the window as the move is to place them: none where it is to be refused.
+        const auto wantedOf = [&](const std::set<qint64>& sources,
+                                  const std::set<qint64>& moved) -> std::optional<std::set<qint64>> {
+            if (!crowds(sources, moved)) {
+                return moved;
+            }
+            if (!placeable) {
+                return std::nullopt;
+            }
+            return placedStarts(sources, shape.place, series.zone, to, movedZone, toAllDay, asFar);
+        };
+        std::optional<std::set<qint64>> wanted = wantedOf(old, expected);
+        // A month (year) past the window may be the one that would hold two: over a turn of the calendar.
+        const auto overATurn = [&] {
+            const std::set<qint64> turn =
+                SeriesExpansion::startsOf(series, series.start, series.start.addYears(400));
+            std::set<qint64> turnMoved;
+            for (const qint64 start : turn) {
+                turnMoved.insert(
+                    asFar(QDateTime::fromSecsSinceEpoch(start, QTimeZone::utc())).toSecsSinceEpoch());
+            }
+            return crowds(turn, turnMoved);
+        };
+        // Compared short of the window's end, where a meeting may go to a place past it.
+        const qint64 cut = std::min(windowEnd, movedEnd).addDays(-40).toSecsSinceEpoch();
+
         const std::optional<Series> result = checkedMovedSeries(series, dragged, to, toAllDay, kTokyo);
         if (result) {
             ++tally[shape.family].first;
+            if (wanted == expected && ofMonths && !ends && result->movedToPlace && overATurn()) {
+                wanted = placeable ? std::optional(placedStarts(old, shape.place, series.zone, to, movedZone,
+                                                                toAllDay, asFar))
+                                   : std::nullopt;
+            }
+            if (!wanted) {
+                ADD_FAILURE() << "written, though a month would hold more meetings than any held: "
+                              << result->lines.join(u' ').toStdString();
+                continue;
+            }
+            placed += *wanted != expected ? 1 : 0;
             const std::set<qint64> now = SeriesExpansion::startsOf(
                 *result, QDateTime::fromSecsSinceEpoch(*expected.begin()).addDays(-40), movedEnd);
-            EXPECT_EQ(now, expected) << result->lines.join(u' ').toStdString() << "\n"
-                                     << difference(expected, now, movedZone);
+            EXPECT_EQ(before(now, cut), before(*wanted, cut))
+                << result->lines.join(u' ').toStdString() << "\n"
+                << difference(before(*wanted, cut), before(now, cut), movedZone);
+            EXPECT_EQ(now.count(to.toSecsSinceEpoch()), 1U) << "the dragged one where it was dropped";
+            if (ofMonths) {
+                EXPECT_LE(SeriesPlaces::mostInAPeriod(before(now, cut), movedZone, ofYears),
+                          SeriesPlaces::mostInAPeriod(old, series.zone, ofYears))
+                    << "no month holds more meetings than any held: "
+                    << result->lines.join(u' ').toStdString();
+            }
             if (googleTakes(result->lines) && now == expected) {
                 EXPECT_EQ(SeriesExpansion::googleStartsOf(*result, movedEnd), now)
                     << "as Google expands " << result->lines.join(u' ').toStdString();
+            }
+            if (ofMonths && !ends && series.zone == kTokyo && dice.chance(6)) {
+                // An open-ended rule of months or years over a whole turn of the calendar, as libical
+                // expands it, where the check that wrote it walked fewer years (in Tokyo: past 2037 the
+                // clocks libical and Qt read for New York part).
+                ++turnsCompared;
+                const QDateTime turnEnd = series.start.addYears(400);
+                const std::set<qint64> turn = SeriesExpansion::startsOf(series, series.start, turnEnd);
+                std::set<qint64> turnMoved;
+                for (const qint64 start : turn) {
+                    turnMoved.insert(
+                        asFar(QDateTime::fromSecsSinceEpoch(start, QTimeZone::utc())).toSecsSinceEpoch());
+                }
+                const std::optional<std::set<qint64>> turnWanted = wantedOf(turn, turnMoved);
+                ASSERT_TRUE(turnWanted) << "written, though a month would hold more meetings than any held: "
+                                        << result->lines.join(u' ').toStdString();
+                const qint64 turnCut = std::min(turnEnd, asFar(turnEnd)).addDays(-40).toSecsSinceEpoch();
+                const std::set<qint64> turnNow = SeriesExpansion::startsOf(
+                    *result, QDateTime::fromSecsSinceEpoch(*turnMoved.begin()).addDays(-40), turnEnd);
+                EXPECT_EQ(before(turnNow, turnCut), before(*turnWanted, turnCut))
+                    << "over a turn of the calendar: " << result->lines.join(u' ').toStdString() << "\n"
+                    << difference(before(*turnWanted, turnCut), before(turnNow, turnCut), movedZone);
             }
             if (!shape.subDaily && dice.chance(25)) {
                 // The later half from the dragged one.
                 ++laterHalves;
                 const Split split{series.lines, series.start, shape.allDay, series.zone,
                                   dragged,      to,           toAllDay};
+                const std::set<qint64> laterOld(old.lower_bound(dragged.toSecsSinceEpoch()), old.end());
+                std::set<qint64> laterMoved;
+                for (const qint64 start : laterOld) {
+                    laterMoved.insert(
+                        asFar(QDateTime::fromSecsSinceEpoch(start, QTimeZone::utc())).toSecsSinceEpoch());
+                }
+                const std::optional<std::set<qint64>> laterWanted = wantedOf(laterOld, laterMoved);
                 try {
                     const Series later = movedLaterHalf(split);
                     const std::set<qint64> laterNow = SeriesExpansion::startsOf(later, later.start, movedEnd);
-                    EXPECT_EQ(laterNow,
-                              std::set<qint64>(expected.lower_bound(to.toSecsSinceEpoch()), expected.end()))
-                        << later.lines.join(u' ').toStdString();
+                    if (laterWanted &&
+                        (!ofMonths || ends || !later.movedToPlace || *laterWanted != laterMoved)) {
+                        EXPECT_EQ(before(laterNow, cut), before(*laterWanted, cut))
+                            << later.lines.join(u' ').toStdString();
+                    }
                 } catch (const SeriesMoveRefusal& refusal) {
-                    ADD_FAILURE() << "the later half refused: " << refusal.what();
+                    EXPECT_FALSE(laterWanted) << "the later half refused: " << refusal.what();
+                }
+            }
+            if (!shape.subDaily && motion.minutes == 0 && toAllDay == shape.allDay && *wanted == expected &&
+                dice.chance(30)) {
+                // On by a few more days from the series written, every meeting as far on: written wherever
+                // the move in one step is.
+                ++secondMoves;
+                int more = dice.between(-3, 2);
+                more += more >= 0 ? 1 : 0;
+                const auto dayOn = [&](const QDateTime& start) {
+                    const QDateTime wall = start.toTimeZone(movedZone);
+                    return QDateTime(wall.date().addDays(more), wall.time(), movedZone).toUTC();
+                };
+                const std::optional<Series> second =
+                    checkedMovedSeries(*result, to, dayOn(to), toAllDay, kTokyo);
+                const std::optional<Series> inOneStep =
+                    checkedMovedSeries(series, dragged, dayOn(to), toAllDay, kTokyo);
+                // (Where the move in one step goes to a weekday's place, the drop from the form written may
+                // be one into another month.)
+                if (inOneStep && !inOneStep->movedToPlace) {
+                    EXPECT_TRUE(second)
+                        << "from " << result->lines.join(u' ').toStdString() << " " << more
+                        << " days on; in one step " << inOneStep->lines.join(u' ').toStdString();
+                }
+                if (second && inOneStep && !second->movedToPlace && !inOneStep->movedToPlace) {
+                    const QDateTime end = dayOn(movedEnd);
+                    EXPECT_EQ(SeriesExpansion::startsOf(*second, second->start, end),
+                              SeriesExpansion::startsOf(*inOneStep, inOneStep->start, end))
+                        << second->lines.join(u' ').toStdString() << " / "
+                        << inOneStep->lines.join(u' ').toStdString();
                 }
             }
             continue;
         }
         ++tally[shape.family].second;
+        MoveRefusalReason why;
+        try {
+            (void)movedOrRefused(series, dragged, to, toAllDay, kTokyo);
+            ADD_FAILURE() << "refused, then written";
+        } catch (const SeriesMoveRefusal& refusal) {
+            why = refusal.reason();
+        }
+        if (!wanted || why.kind == MoveRefusalReason::Kind::crowded) {
+            // The month (year) it names would hold more meetings than any held, as libical expands the
+            // series moved, and the move is one no place says.
+            ASSERT_EQ(why.kind, MoveRefusalReason::Kind::crowded) << "a month would hold more than any held";
+            const Exactness::Crowding& crowding = why.crowding;
+            const QDate periodEnd =
+                crowding.ofYears ? crowding.period.addYears(1) : crowding.period.addMonths(1);
+            const std::set<qint64> upTo = SeriesExpansion::startsOf(
+                series, series.start, periodEnd.addMonths(3).startOfDay(series.zone));
+            std::set<qint64> upToMoved;
+            for (const qint64 start : upTo) {
+                upToMoved.insert(
+                    asFar(QDateTime::fromSecsSinceEpoch(start, QTimeZone::utc())).toSecsSinceEpoch());
+            }
+            const std::map<qint64, int> counts =
+                SeriesPlaces::meetingsPerPeriod(upToMoved, movedZone, ofYears);
+            const qint64 named =
+                ofYears ? crowding.period.year() : crowding.period.year() * 12 + crowding.period.month() - 1;
+            EXPECT_GT(counts.count(named) ? counts.at(named) : 0,
+                      SeriesPlaces::mostInAPeriod(upTo, series.zone, ofYears))
+                << crowding.period.toString(Qt::ISODate).toStdString();
+            EXPECT_FALSE(placeable) << "a weekday's place dropped within its month is written";
+            continue;
+        }
         if (shape.subDaily &&
             clocksChangeAmongThem(
                 ends ? SeriesExpansion::startsOf(series, series.start, windowEnd.addYears(5)) : old, ends,
@@ -641,12 +836,14 @@ TEST(SeriesMovesGenerated, EveryWrittenMoveIsExactAndEveryRefusedOneIsNoRules) {
         // 17 days is a Thursday from 4 to 10 March but in a leap year whose February begins on a Monday,
         // 2044 the next). Past 2037 libical's and Qt's zones may part by an hour: a rule then seems to say
         // fewer moves, never more.
-        const bool ofMonths = shape.rule.contains(QLatin1String("FREQ=MONTHLY")) ||
-                              shape.rule.contains(QLatin1String("FREQ=YEARLY"));
         const QDateTime searchEnd = !ends && ofMonths ? series.start.addYears(400) : windowEnd;
         const std::set<qint64> sources =
             ends ? SeriesExpansion::startsOf(series, series.start, searchEnd.addYears(10))
                  : SeriesExpansion::startsOf(series, series.start, searchEnd);
+        if (ends && SeriesExpansion::startsOf(series, series.start, series.start.addYears(100)).size() !=
+                        sources.size()) {
+            continue;  // a series that ends past where the zones agree: its COUNT is not what is searched
+        }
         Moved moved{{}, toAllDay, movedZone};
         for (const qint64 start : sources) {
             moved.starts.insert(
@@ -666,8 +863,10 @@ TEST(SeriesMovesGenerated, EveryWrittenMoveIsExactAndEveryRefusedOneIsNoRules) {
         written += it.value().first;
         refused += it.value().second;
     }
-    std::cout << "  " << written << " written, " << refused << " refused (" << searched
-              << " searched for a rule), " << laterHalves << " later halves\n";
+    std::cout << "  " << written << " written (" << placed << " to a weekday's place), " << refused
+              << " refused (" << searched << " searched for a rule), " << laterHalves << " later halves, "
+              << secondMoves << " moved on again, " << turnsCompared
+              << " compared over a turn of the calendar\n";
     EXPECT_GT(written, moves / 2);
     EXPECT_GT(refused, moves / 50);
 }

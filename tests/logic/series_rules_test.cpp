@@ -489,23 +489,24 @@ TEST(SeriesRules, EveryMoveLeavesASeriesWhoseRulesMakeEveryPlace) {
         QDate first;
         bool allDay;
         QTimeZone zone;
+        int place = 0;  // of a rule by a weekday's place in the month (-1 the last)
     };
     const QList<Form> forms{
         {"RRULE:FREQ=WEEKLY;BYDAY=MO;COUNT=10", {2024, 1, 1}, false, tokyo},
         {"RRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=TU,TH;COUNT=10", {2024, 1, 2}, false, tokyo},
         {"RRULE:FREQ=DAILY;COUNT=20", {2024, 3, 1}, false, kNewYork},
-        {"RRULE:FREQ=MONTHLY;BYDAY=3SA;COUNT=10", {2024, 1, 20}, false, tokyo},
-        {"RRULE:FREQ=MONTHLY;BYDAY=-1SA;COUNT=10", {2024, 1, 27}, false, tokyo},
-        {"RRULE:FREQ=MONTHLY;BYDAY=4TH;COUNT=10", {2024, 1, 25}, false, kNewYork},
-        {"RRULE:FREQ=MONTHLY;BYDAY=SA;BYSETPOS=-1;COUNT=10", {2024, 1, 27}, false, tokyo},
+        {"RRULE:FREQ=MONTHLY;BYDAY=3SA;COUNT=10", {2024, 1, 20}, false, tokyo, 3},
+        {"RRULE:FREQ=MONTHLY;BYDAY=-1SA;COUNT=10", {2024, 1, 27}, false, tokyo, -1},
+        {"RRULE:FREQ=MONTHLY;BYDAY=4TH;COUNT=10", {2024, 1, 25}, false, kNewYork, 4},
+        {"RRULE:FREQ=MONTHLY;BYDAY=SA;BYSETPOS=-1;COUNT=10", {2024, 1, 27}, false, tokyo, -1},
         {"RRULE:FREQ=MONTHLY;BYMONTHDAY=1;COUNT=10", {2024, 1, 1}, false, tokyo},
         {"RRULE:FREQ=MONTHLY;BYMONTHDAY=28;COUNT=10", {2024, 1, 28}, false, tokyo},
         {"RRULE:FREQ=MONTHLY;BYMONTHDAY=31;COUNT=8", {2024, 1, 31}, false, tokyo},
         {"RRULE:FREQ=MONTHLY;BYMONTHDAY=-1;COUNT=10", {2024, 1, 31}, true, tokyo},
         {"RRULE:FREQ=MONTHLY;COUNT=10", {2024, 1, 10}, false, tokyo},
-        {"RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=4TH;COUNT=5", {2020, 11, 26}, true, tokyo},
+        {"RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=4TH;COUNT=5", {2020, 11, 26}, true, tokyo, 4},
         {"RRULE:FREQ=YEARLY;COUNT=5", {2020, 6, 10}, true, tokyo},
-        {"RRULE:FREQ=MONTHLY;BYDAY=3SA;UNTIL=20241231T000000Z", {2024, 1, 20}, false, tokyo},
+        {"RRULE:FREQ=MONTHLY;BYDAY=3SA;UNTIL=20241231T000000Z", {2024, 1, 20}, false, tokyo, 3},
     };
     int moves = 0;
     for (const Form& form : forms) {
@@ -554,9 +555,9 @@ TEST(SeriesRules, EveryMoveLeavesASeriesWhoseRulesMakeEveryPlace) {
                                           toAllDay ? " all day" : "")
                                      .toStdString());
                     // The days between the dragged one's and its new day, as the series' zone counts them.
-                    const int daysOn =
-                        int(fromDay.daysTo(to.toTimeZone(toAllDay ? tokyo : series.zone).date()));
-                    const Place goesTo = [&, kind](const QDateTime& old) {
+                    const QDate toDay = to.toTimeZone(toAllDay ? tokyo : series.zone).date();
+                    const int daysOn = int(fromDay.daysTo(toDay));
+                    const Place asFar = [&, kind](const QDateTime& old) {
                         const QDateTime wall = old.toTimeZone(series.zone);
                         if (toAllDay) {
                             return wall.date().addDays(daysOn).startOfDay(tokyo).toUTC();
@@ -565,15 +566,44 @@ TEST(SeriesRules, EveryMoveLeavesASeriesWhoseRulesMakeEveryPlace) {
                             form.allDay ? QTime(14, 0) : wall.time().addSecs(kind == 1 ? 3600 : 0);
                         return QDateTime(wall.date().addDays(daysOn), clock, series.zone).toUTC();
                     };
-                    ASSERT_EQ(goesTo(from), to);
+                    // Where every meeting as far on would put two into a month (year), a rule by a weekday's
+                    // place dropped within its month goes to that place in each month; another is refused.
+                    const bool ofYears = QByteArray(form.rule).contains("YEARLY");
+                    std::set<qint64> asFarStarts;
+                    for (const QDateTime& original : originals) {
+                        asFarStarts.insert(asFar(original).toSecsSinceEpoch());
+                    }
+                    const QTimeZone movedZone = toAllDay ? tokyo : series.zone;
+                    const bool crowds = !QByteArray(form.rule).contains("DAILY") &&
+                                        !QByteArray(form.rule).contains("WEEKLY") &&
+                                        mostInAPeriod(asFarStarts, movedZone, ofYears) >
+                                            mostInAPeriod(oldStarts, series.zone, ofYears);
+                    const bool placeable =
+                        form.place != 0 && toDay.month() == fromDay.month() && toDay.year() == fromDay.year();
+                    const int dropPlace = placeOfDrop(toDay, form.place < 0);
+                    const Place goesTo = [&](const QDateTime& old) {
+                        if (!crowds) {
+                            return asFar(old);
+                        }
+                        const QDate month = old.toTimeZone(series.zone).date();
+                        return QDateTime(
+                                   weekdayPlaceIn(month.year(), month.month(), dropPlace, toDay.dayOfWeek()),
+                                   asFar(old).toTimeZone(movedZone).time(), movedZone)
+                            .toUTC();
+                    };
+                    ASSERT_EQ(asFar(from), to);
                     const std::optional<Series> moved = checkedMovedSeries(series, from, to, toAllDay, tokyo);
+                    if (crowds && !placeable) {
+                        EXPECT_FALSE(moved) << "a month would hold more meetings than any held";
+                        continue;
+                    }
                     if (!moved) {
+                        EXPECT_FALSE(crowds) << "a weekday's place dropped within its month is written";
                         // An occurrence from or onto a day past the 28th, or into another month.
                         EXPECT_TRUE(std::any_of(originals.cbegin(), originals.cend(),
                                                 [&](const QDateTime& o) {
                                                     const QDate was = o.toTimeZone(series.zone).date();
-                                                    const QDate now =
-                                                        goesTo(o).toTimeZone(series.zone).date();
+                                                    const QDate now = asFar(o).toTimeZone(series.zone).date();
                                                     return was.day() > 28 || now.day() > 28 ||
                                                            was.month() != now.month();
                                                 }))
@@ -619,19 +649,33 @@ TEST(SeriesRules, AMoveTheRulesCannotSayIsRefused) {
     EXPECT_FALSE(checkedMovedSeries(lastWeekday, at(2024, 3, 29), at(2024, 3, 30), false, tokyo));
     const Series unchanged = movedSeries(lastWeekday, at(2024, 3, 29), at(2024, 3, 30), false, tokyo);
     EXPECT_EQ(unchanged, lastWeekday);
-    // Six of them a day later: 1 February, 1 and 30 March, 1 May, 1 and 29 June, the first weekdays and
-    // fifth Saturdays of their months by BYSETPOS. A rule says them, so they are written.
+    // Six of them a day later would be 1 February, 1 and 30 March, 1 May, 1 and 29 June, which a rule
+    // says (by BYSETPOS), but March would hold two and April none: refused, the refusal naming March's two.
     Series lastSix = lastWeekday;
     lastSix.lines = QStringList{"RRULE:FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1;COUNT=6"};
-    const std::optional<Series> sixMoved =
-        checkedMovedSeries(lastSix, at(2024, 3, 29), at(2024, 3, 30), false, tokyo);
-    ASSERT_TRUE(sixMoved);
-    std::set<qint64> dayLater;
-    for (const qint64 start : SeriesExpansion::startsOf(lastSix)) {
-        dayLater.insert(start + 24 * 3600);
+    try {
+        (void)movedOrRefused(lastSix, at(2024, 3, 29), at(2024, 3, 30), false, tokyo);
+        ADD_FAILURE() << "written";
+    } catch (const SeriesMoveRefusal& refusal) {
+        MoveRefusalReason crowded{MoveRefusalReason::Kind::crowded, {}, 0, {}};
+        crowded.crowding = {QDate(2024, 3, 1),
+                            false,
+                            {{2024, 2, 29}, QTime(10, 0)},
+                            {{2024, 3, 1}, QTime(10, 0)},
+                            {{2024, 3, 29}, QTime(10, 0)},
+                            {{2024, 3, 30}, QTime(10, 0)}};
+        EXPECT_EQ(refusal.reason(), crowded);
+        const InterfaceLanguage english(QStringLiteral("en"));
+        EXPECT_EQ(SeriesMoveRefusal(crowded).description(),
+                  QStringLiteral(
+                      "March 2024 would hold February’s meeting, moved to March 1, beside its own on March "
+                      "30, so nothing was changed. To move this event alone, choose “This event only”."));
+        const InterfaceLanguage japanese(QStringLiteral("ja"));
+        EXPECT_EQ(
+            SeriesMoveRefusal(crowded).description(),
+            QStringLiteral("2024年3月に、3月1日に移る2月の回と、3月30日に移るもとからの回の2回が入るため、"
+                           "変更しませんでした。この予定だけを動かすには「この予定のみ」を選んでください。"));
     }
-    EXPECT_EQ(dayLater.size(), 6U);
-    EXPECT_EQ(SeriesExpansion::startsOf(*sixMoved), dayLater) << sixMoved->lines.join(u' ').toStdString();
 
     // Outlook's yearly rule of two months by BYSETPOS counts its place among the Tuesdays of both: the
     // 2nd of them is March's, and a day later is no place of a weekday in the year's months, but the

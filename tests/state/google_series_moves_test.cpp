@@ -130,6 +130,8 @@ TEST_F(GoogleSeriesMovesTest, TheSeriesGoesWhereTheUserPutItAndEveryOccurrenceTo
         {"RRULE:FREQ=MONTHLY;BYDAY=TU;BYSETPOS=2;COUNT=4"}, "2024-03-12T10:00:00", "2024-03-12T11:00:00"};
     const SeriesSpec firstMonday{
         {"RRULE:FREQ=MONTHLY;BYDAY=1MO;COUNT=3"}, "2024-04-01T10:00:00", "2024-04-01T11:00:00"};
+    const SeriesSpec fourthThursday{
+        {"RRULE:FREQ=MONTHLY;BYDAY=4TH;COUNT=4"}, "2024-03-28T10:00:00", "2024-03-28T11:00:00"};
     const SeriesSpec tuesdaysAndSaturdays{
         {"RRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=TU,SA;COUNT=4"}, "2024-03-05T19:00:00", "2024-03-05T20:00:00"};
     const SeriesSpec thanksgiving{
@@ -242,6 +244,17 @@ TEST_F(GoogleSeriesMovesTest, TheSeriesGoesWhereTheUserPutItAndEveryOccurrenceTo
          all,
          "BYDAY=FR;BYMONTHDAY=14,15,16,17,18,19,20",
          {"2024-03-15 Fri 10:00-11:00", "2024-04-19 Fri 10:00-11:00", "2024-06-14 Fri 10:00-11:00"}},
+        // Two days after the last Saturday, 30 March would go to 1 April, beside April's own on the 29th:
+        // 29 April is the last Monday, and each month's meeting goes there, May's in Room 7 with it.
+        {"last Saturday, to the Monday after, the last, all events",
+         lastSaturday,
+         {exceptionAt(lastSaturday, "2024-05-25T10:00:00", false)},
+         QDate(2024, 4, 27),
+         droppedDaysLater(2),
+         all,
+         "BYDAY=-1MO;COUNT=4",
+         {"2024-03-25 Mon 10:00-11:00", "2024-04-29 Mon 10:00-11:00", "2024-05-27 Mon 10:00-12:00 Room 7",
+          "2024-06-24 Mon 10:00-11:00"}},
         {"last Saturday, to the Friday before, following",
          lastSaturday,
          {exceptionAt(lastSaturday, "2024-05-25T10:00:00", false)},
@@ -312,14 +325,27 @@ TEST_F(GoogleSeriesMovesTest, TheSeriesGoesWhereTheUserPutItAndEveryOccurrenceTo
          "BYDAY=MO;BYMONTHDAY=7,8,9,10,11,12,13",
          {"2024-03-12 Tue 10:00-11:00", "2024-04-08 Mon 10:00-11:00", "2024-05-13 Mon 10:00-11:00",
           "2024-06-10 Mon 10:00-11:00"}},
+        // The Fridays before would be 29 March, 3 and 31 May: May would hold two and April none. 3 May is the
+        // 1st Friday: each month's 1st Friday.
         {"first Monday, to the Friday before over the month's start, all events",
          firstMonday,
          {},
          QDate(2024, 5, 6),
          droppedDaysLater(-3),
          all,
-         "BYDAY=FR;BYMONTHDAY=-3,-2,-1,1,2,3,4;COUNT=3",
-         {"2024-03-29 Fri 10:00-11:00", "2024-05-03 Fri 10:00-11:00", "2024-05-31 Fri 10:00-11:00"}},
+         "BYDAY=1FR;COUNT=3",
+         {"2024-04-05 Fri 10:00-11:00", "2024-05-03 Fri 10:00-11:00", "2024-06-07 Fri 10:00-11:00"}},
+        // A week after the 4th Thursday is in the next month where there is no fifth, beside its own (2 and
+        // 30 May): 30 May is the fifth, which not every month has: the last Thursday of each month.
+        {"the 4th Thursday, a week later onto the month's last, all events",
+         fourthThursday,
+         {},
+         QDate(2024, 5, 23),
+         droppedDaysLater(7),
+         all,
+         "BYDAY=-1TH;COUNT=4",
+         {"2024-03-28 Thu 10:00-11:00", "2024-04-25 Thu 10:00-11:00", "2024-05-30 Thu 10:00-11:00",
+          "2024-06-27 Thu 10:00-11:00"}},
         {"Tuesdays and Saturdays every two weeks, two days earlier, all events",
          tuesdaysAndSaturdays,
          {},
@@ -438,21 +464,21 @@ TEST_F(GoogleSeriesMovesTest, TheSeriesGoesWhereTheUserPutItAndEveryOccurrenceTo
     }
 }
 
-// Moves no rule says for every meeting, with either scope: the 28th a day later (February has a 29th only
-// in leap years), the 30th a day later (April, June, September and November have no 31st), the 4th
-// Thursday a week later onto May's last (in some months it would go into the next month). Google is sent
-// nothing, and the user reads why in the interface's language.
+// Moves whose meetings as far on would put two into a month that held one, with either scope: the 28th a
+// day later (28 February 2025 would go to 1 March, beside March's own), the 30th a day later (30 April to
+// 1 May; from then on, 30 June to 1 July), the 4th Thursday a week later into the next month (25 April to
+// 2 May). Google is sent nothing, and the user reads which month in the interface's language.
 TEST_F(GoogleSeriesMovesTest, AMoveTheRulesCannotSayIsRefusedWithNothingSent) {
-    const QString tail = QStringLiteral(
-        "so no repeat rule can move every meeting as far as this one, and nothing was changed. To move this "
-        "event alone, choose “This event only”.");
+    const QString tail =
+        QStringLiteral(", so nothing was changed. To move this event alone, choose “This event only”.");
     const struct {
         const char* name;
         SeriesSpec series;
         QDate from;
         int days;
         QStringList before;
-        QString why;
+        QString why;            // with "All events"
+        QString whyFromThenOn;  // with "This and following"
         const char* japanese = nullptr;
     } rows[] = {
         {"the 28th, a day later",
@@ -460,24 +486,26 @@ TEST_F(GoogleSeriesMovesTest, AMoveTheRulesCannotSayIsRefusedWithNothingSent) {
          QDate(2024, 4, 28),
          1,
          {"2024-03-28 Thu 17:00-18:00", "2024-04-28 Sun 17:00-18:00", "2024-05-28 Tue 17:00-18:00"},
-         "February has a 29th only in leap years, " + tail},
+         "March 2025 would hold February’s meeting, moved to March 1, beside its own on March 29" + tail,
+         "March 2025 would hold February’s meeting, moved to March 1, beside its own on March 29" + tail},
         {"the 30th, a day later",
          {{"RRULE:FREQ=MONTHLY;BYMONTHDAY=30"}, "2024-03-30T10:00:00", "2024-03-30T11:00:00"},
          QDate(2024, 5, 30),
          1,
          {"2024-03-30 Sat 10:00-11:00", "2024-04-30 Tue 10:00-11:00", "2024-05-30 Thu 10:00-11:00",
           "2024-06-30 Sun 10:00-11:00"},
-         "There is no 31st in April, June, September, and November, " + tail,
-         "4月、6月、9月、11月には31日がないため、すべての回をこの予定と同じだけ動かす繰り返しの規則がなく、変"
-         "更しませんでした。"
+         "May 2024 would hold April’s meeting, moved to May 1, beside its own on May 31" + tail,
+         "July 2024 would hold June’s meeting, moved to July 1, beside its own on July 31" + tail,
+         "2024年5月に、5月1日に移る4月の回と、5月31日に移るもとからの回の2回が入るため、変更しませんでした。"
          "この予定だけを動かすには「この予定のみ」を選んでください。"},
-        {"the 4th Thursday, a week later onto the month's last",
+        {"the 4th Thursday, a week later into the next month",
          {{"RRULE:FREQ=MONTHLY;BYDAY=4TH"}, "2024-03-28T10:00:00", "2024-03-28T11:00:00"},
-         QDate(2024, 5, 23),
+         QDate(2024, 4, 25),
          7,
          {"2024-03-28 Thu 10:00-11:00", "2024-04-25 Thu 10:00-11:00", "2024-05-23 Thu 10:00-11:00",
           "2024-06-27 Thu 10:00-11:00"},
-         "In some months the meeting would move into another month and in others it would not, " + tail},
+         "May 2024 would hold April’s meeting, moved to May 2, beside its own on May 30" + tail,
+         "May 2024 would hold April’s meeting, moved to May 2, beside its own on May 30" + tail},
     };
     for (const auto& row : rows) {
         for (const RepeatScope scope : {RepeatScope::allEvents, RepeatScope::thisAndFollowing}) {
@@ -490,12 +518,13 @@ TEST_F(GoogleSeriesMovesTest, AMoveTheRulesCannotSayIsRefusedWithNothingSent) {
             ASSERT_TRUE(moved.has_value());
             droppedDaysLater(row.days)(*state, *moved, scope);
             ASSERT_TRUE(state->errorMessage->has_value());
-            EXPECT_EQ(state->errorMessage->value(), row.why);
+            EXPECT_EQ(state->errorMessage->value(),
+                      scope == RepeatScope::allEvents ? row.why : row.whyFromThenOn);
             EXPECT_EQ(liveSeries().size(), 1);
             EXPECT_EQ(lastRule(), row.series.rules.first());
             awaitTask(state->refresh(true));
             EXPECT_EQ(shown(*state).mid(0, row.before.size()), row.before);
-            if (row.japanese) {
+            if (row.japanese && scope == RepeatScope::allEvents) {
                 const InterfaceLanguage japanese(QStringLiteral("ja"));
                 droppedDaysLater(row.days)(*state, *moved, scope);
                 EXPECT_EQ(state->errorMessage->value(), QString::fromUtf8(row.japanese));

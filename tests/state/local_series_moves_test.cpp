@@ -240,8 +240,11 @@ TEST_F(LocalSeriesMovesTest, EveryOccurrenceGoesWhereTheMoveTakesIt) {
         // Saturday in New York; to Monday's, the Sunday after it.
         {"Thunderbird last Saturday in New York, a day earlier", kThunderbirdLastSaturdayNewYork,
          "Board games", wall(kNewYork, 2024, 3, 30, 20), Gesture::dayEarlier, shifted(kNewYork, -1), "Annex"},
+        // The Sunday after the last Saturday is the 1st of the next month where the Saturday is the last day,
+        // beside that month's own: 31 March is the last Sunday, and every month's is.
         {"Thunderbird last Saturday in New York, a day later", kThunderbirdLastSaturdayNewYork, "Board games",
-         wall(kNewYork, 2024, 3, 30, 20), Gesture::dayLater, shifted(kNewYork, 1), "Annex"},
+         wall(kNewYork, 2024, 3, 30, 20), Gesture::dayLater,
+         nthWeekday(kNewYork, -1, Qt::Sunday, QTime(20, 0)), "Annex"},
         {"Thunderbird last Saturday in New York, an hour later", kThunderbirdLastSaturdayNewYork,
          "Board games", wall(kNewYork, 2024, 3, 30, 20), Gesture::hourLater, shifted(kNewYork, 0, 60),
          "Annex"},
@@ -432,9 +435,10 @@ TEST_F(LocalSeriesMovesTest, AWeekdayPlaceMovesEveryMonthAsManyDays) {
          wall(kTokyo, 2024, 5, 23), 1, shifted(kTokyo, 1), "BYDAY=FR;BYMONTHDAY=23,24,25,26,27,28,29"},
         {"Google Thanksgiving, to the Friday after", kGoogleThanksgiving, "Thanksgiving",
          wall(kTokyo, 2024, 11, 28), 1, shifted(kTokyo, 1), "BYDAY=FR;BYMONTHDAY=23,24,25,26,27,28,29"},
-        {"Nextcloud first Monday in Berlin, to the Friday before over the month's start",
-         kNextcloudFirstMonday, "Planning", wall(kBerlin, 2024, 6, 3, 9), -3, shifted(kBerlin, -3),
-         "BYDAY=FR;BYMONTHDAY=-3,-2,-1,1,2,3,4"},
+        // The Friday before the 1st Monday is in the month before where the Monday is the 1st to the 3rd,
+        // beside that month's own (29 March and 1 March): 1 March is the 1st Friday, and every month's is.
+        {"Nextcloud first Monday in Berlin, to the Friday before, the 1st", kNextcloudFirstMonday, "Planning",
+         wall(kBerlin, 2024, 3, 4, 9), -3, nthWeekday(kBerlin, 1, Qt::Friday, QTime(9, 0)), "BYDAY=1FR"},
         {"Thunderbird Tuesdays and Saturdays every two weeks, two days earlier", kThunderbirdTuesdaySaturday,
          "Choir", wall(kTokyo, 2024, 3, 19, 19), -2, shifted(kTokyo, -2), "BYDAY=SU,TH;WKST=SU"},
         {"Thunderbird Tuesdays and Saturdays every two weeks, five days later", kThunderbirdTuesdaySaturday,
@@ -517,13 +521,15 @@ TEST_F(LocalSeriesMovesTest, AMonthlySeriesMovesEveryMeetingAsFarOrIsRefused) {
         int days;
         RepeatScope scope;
         const char* written;  // a part of the rule written, or what the user reads where it is refused
+        // Where every meeting as far on would put two into a month: each goes to this place of the dropped
+        // one's weekday in its month (-1 the last).
+        int placedAt = 0;
     };
     const QList<Row> rows{
-        {"the 29th, a day later: February's 29th would go to 1 March", the29th, "Rent",
-         wall(kTokyo, 2024, 4, 29, 10), 1, RepeatScope::allEvents,
-         "There is no 30th in February, so no repeat rule can move every meeting as far as this one, and "
-         "nothing was "
-         "changed. To move this event alone, choose “This event only”."},
+        {"the 29th, a day later: February's 29th would go to 1 March, beside March's (deleted) 29th", the29th,
+         "Rent", wall(kTokyo, 2024, 4, 29, 10), 1, RepeatScope::allEvents,
+         "March 2024 would hold February’s meeting, moved to March 1, beside its own on March 30, so nothing "
+         "was changed. To move this event alone, choose “This event only”."},
         {"the 29th, a day later from April on: each of those months has a 30th", the29th, "Rent",
          wall(kTokyo, 2024, 4, 29, 10), 1, RepeatScope::thisAndFollowing, "BYMONTHDAY=30"},
         {"the 29th, two days earlier", the29th, "Rent", wall(kTokyo, 2024, 4, 29, 10), -2,
@@ -532,14 +538,17 @@ TEST_F(LocalSeriesMovesTest, AMonthlySeriesMovesEveryMeetingAsFarOrIsRefused) {
          wall(kTokyo, 2024, 3, 1, 9), -1, RepeatScope::allEvents, "BYMONTHDAY=-1"},
         {"Outlook's 1st, a day later", outlookFirst, "Rent", wall(kTokyo, 2024, 3, 1, 9), 1,
          RepeatScope::thisAndFollowing, "BYMONTHDAY=2"},
+        // 12 days after the 3rd Saturday is in the next month in some months, beside its own: 29 August is
+        // the fifth Thursday, which not every month has: the last, in every month. So is 30 May a week
+        // after the 4th Thursday (July's still deleted).
         {"Google third Saturday, 12 days later on the month's last Thursday", kGoogleThirdSaturday,
-         "Book club", wall(kTokyo, 2024, 8, 17, 10), 12, RepeatScope::allEvents,
-         "In some months the meeting would move into another month and in others it would not, so no repeat "
-         "rule can move every meeting as far as this one, and nothing was changed. To move this event alone, "
-         "choose “This event only”."},
-        // Twelve Thursdays a week after the 4th: a rule of those days, July's still deleted.
+         "Book club", wall(kTokyo, 2024, 8, 17, 10), 12, RepeatScope::allEvents, "BYDAY=-1TH", -1},
         {"Nextcloud fourth Thursday all-day, a week later on the fifth", kNextcloudFourthThursday,
-         "Book sale", wall(kTokyo, 2024, 5, 23), 7, RepeatScope::allEvents, "BYDAY=TH"},
+         "Book sale", wall(kTokyo, 2024, 5, 23), 7, RepeatScope::allEvents, "BYDAY=-1TH", -1},
+        {"Nextcloud first Monday in Berlin, 3 June to the Friday before: 31 May", kNextcloudFirstMonday,
+         "Planning", wall(kBerlin, 2024, 6, 3, 9), -3, RepeatScope::allEvents,
+         "May 2024 would hold June’s meeting, moved to May 31, beside its own on May 3, so nothing was "
+         "changed. To move this event alone, choose “This event only”."},
     };
     const CalendarInfo local = grantedLocalCalendar();
     const QDateTime from = wall(kTokyo, 2023, 1, 1);
@@ -574,11 +583,21 @@ TEST_F(LocalSeriesMovesTest, AMonthlySeriesMovesEveryMeetingAsFarOrIsRefused) {
         EXPECT_FALSE(state->errorMessage->has_value())
             << state->errorMessage->value_or(QString()).toStdString();
         EXPECT_TRUE(fileText().contains(QString::fromLatin1(row.written))) << fileText().toStdString();
-        // Every meeting (from the dragged one on, for "This and following") as many days on, Room 7's too.
+        // Every meeting (from the dragged one on, for "This and following") as many days on (or to its
+        // place), Room 7's too.
+        const int dropWeekday = days.dateOf(shown->start).addDays(row.days).dayOfWeek();
         QList<QDateTime> expected;
         for (const Occurrence& occurrence : before) {
             const bool moves = row.scope == RepeatScope::allEvents || occurrence.original >= shown->start;
-            expected.append(moves ? days.addDays(occurrence.shown, row.days) : occurrence.shown);
+            const QDate month = days.dateOf(occurrence.original);
+            const QDateTime place =
+                row.placedAt == 0
+                    ? days.addDays(occurrence.original, row.days)
+                    : days.addDays(occurrence.original,
+                                   int(month.daysTo(weekdayPlaceIn(month.year(), month.month(), row.placedAt,
+                                                                   dropWeekday))));
+            expected.append(moves ? occurrence.shown.addSecs(occurrence.original.secsTo(place))
+                                  : occurrence.shown);
         }
         std::sort(expected.begin(), expected.end());
         QList<QDateTime> written;

@@ -1,14 +1,17 @@
 // Series moved across a month's end and onto days every one of their months has, as a user does it: a
 // birthday on 30 June dragged in the month view or given 1 July in the editor, a monthly meeting on the
-// 31st, 30th or 29th dragged a day either way, the last meeting of a series that ends moved with "This and
-// following", a weekly series at two hours made all-day, a rule of hours moved by a day and an hour. On
-// the local store and on Google: what the file and the fake Google hold, expanded by libical over years,
-// has every meeting as far on as the dragged one, or the move is refused, nothing is written, and the user
-// reads why.
+// 31st, 30th or 29th dragged a day either way (and on again from the form written), monthly weekday places
+// dragged to a day whose move would put two meetings into some month (the last Friday to the Saturday
+// after it), the last meeting of a series that ends moved with "This and following", a weekly series at
+// two hours made all-day, a rule of hours moved by a day and an hour. On the local store and on Google:
+// what the file and the fake Google hold, expanded by libical over years, has every meeting as far on as
+// the dragged one, or at the place in its month of the day it was dropped on, one a month, or the move is
+// refused, nothing is written, and the user reads why.
 #include "google_series_fixture.h"
 #include "local_series_fixture.h"
 
 #include "support/series_expansion.h"
+#include "support/series_places.h"
 
 namespace series_month_end_moves_test {
 
@@ -44,15 +47,33 @@ QByteArray monthly(int day, const QByteArray& ends = {}) {
 }
 
 const QString kTail = QStringLiteral(
-    "so no repeat rule can move every meeting as far as this one, and nothing was changed. To move this "
-    "event "
-    "alone, choose “This event only”.");
+    "and no repeat rule was found that moves every meeting as far as this one, so nothing was changed. To "
+    "move this event alone, choose “This event only”.");
+const QString kThisEventOnly = QStringLiteral(" To move this event alone, choose “This event only”.");
+
+// The refusal of a move that would put two meetings into `month`.
+QString twoInOneMonth(const char* month, const char* visitor, const char* movedTo, const char* own) {
+    return QStringLiteral(
+               "%1 would hold %2’s meeting, moved to %3, beside its own on %4, so nothing was changed.")
+               .arg(QLatin1String(month), QLatin1String(visitor), QLatin1String(movedTo),
+                    QLatin1String(own)) +
+           kThisEventOnly;
+}
 
 class SeriesMonthEndMovesTest : public LocalSeriesFixture {
 protected:
     [[nodiscard]] QString fileText(const CalendarInfo& local) const {
         QFile file(folder(local) + QStringLiteral("/series.ics"));
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+    // The text of every file of the calendar (the later half of a split is a series of its own).
+    [[nodiscard]] QString folderText(const CalendarInfo& local) const {
+        QString text;
+        for (const QString& name : QDir(folder(local)).entryList({QStringLiteral("*.ics")})) {
+            QFile file(folder(local) + QLatin1Char('/') + name);
+            text += file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        }
+        return text;
     }
     // Where the file's meetings show from 2000 to 2040.
     [[nodiscard]] QList<QDateTime> shownFrom(const CalendarInfo& local) const {
@@ -122,8 +143,9 @@ TEST_F(SeriesMonthEndMovesTest, AYearlyDateMovesIntoTheNextMonthEveryYear) {
 // A monthly meeting on the 31st, 30th or 29th dragged a day either way for all events: where every month
 // of it has the day it goes to (the 30th of the months that have a 31st, the 1st of the months after them,
 // the 29th of every month but February, the 28th of the months that have a 29th), the file says so and
-// every meeting over fourteen years is a day on; the 30th a day later is refused with why, and the file
-// stays as it was.
+// every meeting over fourteen years is a day on; the 30th (the 28th) a day later would put April's
+// meeting into May beside May's own (February's into March): refused with why, and the file stays as it
+// was.
 TEST_F(SeriesMonthEndMovesTest, AMonthlyDateMovesOntoADayEveryOneOfItsMonthsHasOrIsRefused) {
     const ApplicationTimeZone app("Asia/Tokyo");
     const struct {
@@ -137,7 +159,8 @@ TEST_F(SeriesMonthEndMovesTest, AMonthlyDateMovesOntoADayEveryOneOfItsMonthsHasO
         {31, wall(2024, 3, 31, 10), 1, {"BYMONTH=1,2,4,6,8,9,11", "BYMONTHDAY=1"}},
         {30, wall(2024, 4, 30, 10), -1, {"BYMONTH=1,3,4,5,6,7,8,9,10,11,12", "BYMONTHDAY=29"}},
         {29, wall(2024, 4, 29, 10), -1, {"BYMONTHDAY=28,29", "BYSETPOS=-2"}},
-        {30, wall(2024, 5, 30, 10), 1, {"There is no 31st in April, June, September, and November, "}},
+        {30, wall(2024, 5, 30, 10), 1, {twoInOneMonth("May 2024", "April", "May 1", "May 31")}},
+        {28, wall(2024, 5, 28, 10), 1, {twoInOneMonth("March 2025", "February", "March 1", "March 29")}},
     };
     const CalendarInfo local = grantedLocalCalendar();
     for (const auto& row : rows) {
@@ -150,7 +173,7 @@ TEST_F(SeriesMonthEndMovesTest, AMonthlyDateMovesOntoADayEveryOneOfItsMonthsHasO
         droppedOn(*state, *shown, row.days, RepeatScope::allEvents);
         if (row.written.first().contains(u' ')) {
             ASSERT_TRUE(state->errorMessage->has_value());
-            EXPECT_EQ(state->errorMessage->value(), row.written.first() + kTail);
+            EXPECT_EQ(state->errorMessage->value(), row.written.first());
             EXPECT_EQ(fileText(local), textBefore);
             continue;
         }
@@ -161,6 +184,114 @@ TEST_F(SeriesMonthEndMovesTest, AMonthlyDateMovesOntoADayEveryOneOfItsMonthsHasO
                                                         << fileText(local).toStdString();
         }
         EXPECT_EQ(shownFrom(local), daysOn(before, row.days));
+    }
+}
+
+// The 29th dragged to the 28th (the 28th where the month has a 29th), then on to the 27th, as the 29th
+// dragged two days in one step is: the file says the 27th where the month has a 29th, every meeting two
+// days on.
+TEST_F(SeriesMonthEndMovesTest, ASeriesWrittenInAFormOfItsOwnMovesOnAsAnyOther) {
+    const ApplicationTimeZone app("Asia/Tokyo");
+    const CalendarInfo local = grantedLocalCalendar();
+    auto state = stateOver(local, monthly(29));
+    const QList<QDateTime> before = shownFrom(local);
+    for (const QDateTime& dragged : {wall(2024, 4, 29, 10), wall(2024, 4, 28, 10)}) {
+        const std::optional<CalendarEvent> shown = loaded(*state, "Rent", dragged);
+        ASSERT_TRUE(shown.has_value()) << dragged.toString(Qt::ISODate).toStdString();
+        droppedOn(*state, *shown, -1, RepeatScope::allEvents);
+        ASSERT_FALSE(state->errorMessage->has_value())
+            << state->errorMessage->value_or(QString()).toStdString();
+        awaitTask(state->refresh(true));
+    }
+    EXPECT_TRUE(fileText(local).contains("BYSETPOS")) << fileText(local).toStdString();
+    EXPECT_EQ(shownFrom(local), daysOn(before, -2));
+}
+
+// A meeting at 10:00 on a weekday's place of each month from January 2024 (`first`, its first day).
+QByteArray onPlace(const QByteArray& place, int first) {
+    const QByteArray date = "202401" + QByteArray::number(first).rightJustified(2, '0');
+    return calendarOf("DTSTART;TZID=Asia/Tokyo:" + date + "T100000\r\nDTEND;TZID=Asia/Tokyo:" + date +
+                      "T110000\r\nRRULE:FREQ=MONTHLY;BYDAY=" + place + "\r\nSUMMARY:Review\r\n");
+}
+
+// Monthly weekday places moved where every meeting as far on would put two into some month (the Saturday
+// after the last Friday: 31 May 2024 to 1 June, beside June's own on the 29th), by a drop in the month view,
+// a drag in the week view and a new date in the editor: the series goes to the place in its month of the
+// day the dragged one was dropped on, in every month (the last Saturday; the 1st Sunday; the 4th Thursday
+// dropped on the 5th is the last; the 4th Friday dragged to the 4th Monday, from then on), one meeting a
+// month over sixteen years as libical reads the file; a drop out of the dragged one's month is refused
+// with the month that would hold two, and the file stays as it was.
+TEST_F(SeriesMonthEndMovesTest, AMonthlyWeekdayPlaceKeepsOneMeetingAMonth) {
+    const ApplicationTimeZone app("Asia/Tokyo");
+    const auto weekView = [](int days) {
+        return byDrag([days](AppState& state, const CalendarEvent& shown) {
+            return state.moveEventBy(shown, 0, days);
+        });
+    };
+    const struct {
+        const char* name;
+        QByteArray file;
+        QDateTime dragged;
+        SeriesChange change;
+        RepeatScope scope;
+        QString written;  // a part of the rule written, or what the user reads
+        int place = 0;    // where each meeting goes: this place of `weekday` in its month
+        int weekday = 0;  // the dropped one's (Qt's)
+    } rows[] = {
+        {"last Friday, 29 March 2024 dropped on the Saturday after", onPlace("-1FR", 26),
+         wall(2024, 3, 29, 10), droppedDaysLater(1), RepeatScope::allEvents, "RRULE:FREQ=MONTHLY;BYDAY=-1SA",
+         -1, Qt::Saturday},
+        {"last Friday, 31 May 2024 dropped on 1 June", onPlace("-1FR", 26), wall(2024, 5, 31, 10),
+         droppedDaysLater(1), RepeatScope::allEvents, twoInOneMonth("June 2024", "May", "June 1", "June 29")},
+        {"1st Monday, 3 June 2024 dragged in the week view to the Sunday before", onPlace("1MO", 1),
+         wall(2024, 6, 3, 10), weekView(-1), RepeatScope::allEvents, "RRULE:FREQ=MONTHLY;BYDAY=1SU", 1,
+         Qt::Sunday},
+        {"1st Monday, 1 April 2024 dragged in the week view to 31 March", onPlace("1MO", 1),
+         wall(2024, 4, 1, 10), weekView(-1), RepeatScope::allEvents,
+         twoInOneMonth("March 2024", "April", "March 31", "March 3")},
+        {"4th Thursday, 23 May 2024 given the 30th, the fifth, in the editor", onPlace("4TH", 25),
+         wall(2024, 5, 23, 10),
+         inEditor([](EventEditorModel& model) { model.editStart(wall(2024, 5, 30, 10)); }),
+         RepeatScope::allEvents, "RRULE:FREQ=MONTHLY;BYDAY=-1TH", -1, Qt::Thursday},
+        {"4th Friday, 22 March 2024 dropped on the 4th Monday, from then on", onPlace("4FR", 26),
+         wall(2024, 3, 22, 10), droppedDaysLater(3), RepeatScope::thisAndFollowing,
+         "RRULE:FREQ=MONTHLY;BYDAY=4MO", 4, Qt::Monday},
+    };
+    const CalendarInfo local = grantedLocalCalendar();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto state = stateOver(local, row.file);
+        const QString textBefore = fileText(local);
+        const QList<QDateTime> before = shownFrom(local);
+        const std::optional<CalendarEvent> shown = loaded(*state, "Review", row.dragged);
+        ASSERT_TRUE(shown.has_value());
+        row.change(*state, *shown, row.scope);
+        if (row.place == 0) {
+            ASSERT_TRUE(state->errorMessage->has_value());
+            EXPECT_EQ(state->errorMessage->value(), row.written);
+            EXPECT_EQ(fileText(local), textBefore);
+            continue;
+        }
+        EXPECT_FALSE(state->errorMessage->has_value())
+            << state->errorMessage->value_or(QString()).toStdString();
+        EXPECT_TRUE(folderText(local).contains(row.written)) << folderText(local).toStdString();
+        QList<QDateTime> expected;
+        for (const QDateTime& start : before) {
+            const QDate month = AppCalendar(kTokyo).dateOf(start);
+            const bool moves = row.scope == RepeatScope::allEvents || start >= row.dragged;
+            expected.append(moves ? QDateTime(SeriesPlaces::weekdayPlaceIn(month.year(), month.month(),
+                                                                           row.place, row.weekday),
+                                              QTime(10, 0), kTokyo)
+                                        .toUTC()
+                                  : start);
+        }
+        const QList<QDateTime> now = shownFrom(local);
+        EXPECT_EQ(now, within(expected, wall(2000, 1, 1), wall(2040, 1, 1)));
+        std::set<qint64> starts;
+        for (const QDateTime& start : now) {
+            starts.insert(start.toSecsSinceEpoch());
+        }
+        EXPECT_EQ(SeriesPlaces::mostInAPeriod(starts, kTokyo, false), 1) << "one meeting a month";
     }
 }
 
@@ -180,17 +311,41 @@ TEST_F(SeriesMonthEndMovesTest, TheLastMeetingMovesIntoTheNextMonthWithThisAndFo
     EXPECT_EQ(shownFrom(local), daysOn(before, 3, wall(2024, 7, 30, 10)));
 }
 
-// Mondays and Wednesdays at 9:00 and 15:00 made all-day in the editor for all events: each Monday and
-// Wednesday is one all-day meeting; nothing moved, nothing is refused.
+// The 1st and 3rd Thursday as two rules that end on 10 December 2024: the last meeting, 5 December, dropped
+// on the 31st with "This and following" moves alone, and the others stay.
+TEST_F(SeriesMonthEndMovesTest, TheLastMeetingOfTwoRulesMovesWithThisAndFollowing) {
+    const ApplicationTimeZone app("Asia/Tokyo");
+    const CalendarInfo local = grantedLocalCalendar();
+    auto state = stateOver(local, calendarOf("DTSTART;TZID=Asia/Tokyo:20240104T100000\r\n"
+                                             "DTEND;TZID=Asia/Tokyo:20240104T110000\r\n"
+                                             "RRULE:FREQ=MONTHLY;BYDAY=1TH;UNTIL=20241210T000000Z\r\n"
+                                             "RRULE:FREQ=MONTHLY;BYDAY=3TH;UNTIL=20241210T000000Z\r\n"
+                                             "SUMMARY:Club\r\n"));
+    const QList<QDateTime> before = shownFrom(local);
+    ASSERT_EQ(before.size(), 23);
+    ASSERT_EQ(before.last(), wall(2024, 12, 5, 10));
+    const std::optional<CalendarEvent> shown = loaded(*state, "Club", wall(2024, 12, 5, 10));
+    ASSERT_TRUE(shown.has_value());
+    droppedOn(*state, *shown, 26, RepeatScope::thisAndFollowing);
+    EXPECT_FALSE(state->errorMessage->has_value()) << state->errorMessage->value_or(QString()).toStdString();
+    EXPECT_EQ(shownFrom(local), daysOn(before, 26, wall(2024, 12, 5, 10)));
+}
+
+// Mondays and Wednesdays at 9:00 and 15:00, both times of Wednesday 13 March deleted (an EXDATE line
+// each), made all-day in the editor for all events: each Monday and Wednesday is one all-day meeting, 13
+// March excluded once; nothing moved, nothing is refused.
 TEST_F(SeriesMonthEndMovesTest, ASeriesAtTwoHoursMadeAllDayMeetsOnceEachDay) {
     const ApplicationTimeZone app("Asia/Tokyo");
     const CalendarInfo local = grantedLocalCalendar();
     auto state = stateOver(
-        local, calendarOf("DTSTART;TZID=Asia/Tokyo:20240304T090000\r\n"
-                          "DTEND;TZID=Asia/Tokyo:20240304T100000\r\n"
-                          "RRULE:FREQ=WEEKLY;BYDAY=MO,WE;BYHOUR=9,15;COUNT=12\r\nSUMMARY:Drill\r\n"));
+        local,
+        calendarOf("DTSTART;TZID=Asia/Tokyo:20240304T090000\r\n"
+                   "DTEND;TZID=Asia/Tokyo:20240304T100000\r\n"
+                   "RRULE:FREQ=WEEKLY;BYDAY=MO,WE;BYHOUR=9,15;COUNT=12\r\n"
+                   "EXDATE;TZID=Asia/Tokyo:20240313T090000\r\nEXDATE;TZID=Asia/Tokyo:20240313T150000\r\n"
+                   "SUMMARY:Drill\r\n"));
     const QList<QDateTime> before = shownFrom(local);
-    ASSERT_EQ(before.size(), 12);
+    ASSERT_EQ(before.size(), 10);
     const std::optional<CalendarEvent> shown = loaded(*state, "Drill", wall(2024, 3, 6, 15));
     ASSERT_TRUE(shown.has_value());
     auto model = editor(*state, *shown);
@@ -199,6 +354,8 @@ TEST_F(SeriesMonthEndMovesTest, ASeriesAtTwoHoursMadeAllDayMeetsOnceEachDay) {
     EXPECT_FALSE(state->errorMessage->has_value()) << state->errorMessage->value_or(QString()).toStdString();
     EXPECT_TRUE(fileText(local).contains("RRULE:FREQ=WEEKLY;COUNT=6;BYDAY=MO,WE\r\n"))
         << fileText(local).toStdString();
+    EXPECT_EQ(fileText(local).count(QStringLiteral("20240313")), 1) << fileText(local).toStdString();
+    EXPECT_TRUE(fileText(local).contains("EXDATE;VALUE=DATE:20240313\r\n"));
     QList<QDateTime> days;
     for (const QDateTime& start : before) {
         const QDateTime day = AppCalendar(kTokyo).startOfDay(start);
@@ -259,8 +416,21 @@ protected:
     }
 };
 
+// A monthly series at 10:00 from January 2024 on a weekday's place.
+QJsonObject onPlaceAtGoogle(const char* place, const char* first) {
+    return {{"summary", "Review"},
+            {"start",
+             QJsonObject{{"dateTime", QString::fromLatin1(first) + "T10:00:00"}, {"timeZone", "Asia/Tokyo"}}},
+            {"end",
+             QJsonObject{{"dateTime", QString::fromLatin1(first) + "T11:00:00"}, {"timeZone", "Asia/Tokyo"}}},
+            {"recurrence", QJsonArray{QStringLiteral("RRULE:FREQ=MONTHLY;BYDAY=") + QLatin1String(place)}}};
+}
+
 // The birthday dragged from 30 June to 1 July, and the 31st given the 30th in the editor, for all events:
-// Google's series says so and its meetings are each a day on; the 30th dragged to the 31st is sent nothing.
+// Google's series says so and its meetings are each a day on; the last Friday dropped on the Saturday after,
+// and the 4th Thursday given the fifth in the editor: each month's meeting at that place, one a month. The
+// 30th dragged to the 31st and the last Friday of May dragged to 1 June, which would put two meetings into
+// May (June), are sent nothing.
 TEST_F(GoogleSeriesMonthEndMovesTest, TheSeriesGoogleHoldsHasEveryMeetingAsFarOn) {
     const struct {
         const char* name;
@@ -269,6 +439,9 @@ TEST_F(GoogleSeriesMonthEndMovesTest, TheSeriesGoogleHoldsHasEveryMeetingAsFarOn
         int days;
         bool inEditor;
         const char* rule;  // Google's afterwards; none where the move is refused
+        QString refusal = {};
+        int place = 0;  // where each meeting goes: this place of `weekday` in its month
+        int weekday = 0;
     } rows[] = {
         {"a birthday dragged to 1 July",
          {{"summary", "Birthday"},
@@ -296,7 +469,28 @@ TEST_F(GoogleSeriesMonthEndMovesTest, TheSeriesGoogleHoldsHasEveryMeetingAsFarOn
          QDate(2024, 5, 30),
          1,
          false,
-         nullptr},
+         nullptr,
+         twoInOneMonth("May 2024", "April", "May 1", "May 31")},
+        {"the last Friday dropped on the Saturday after",
+         onPlaceAtGoogle("-1FR", "2024-01-26"),
+         QDate(2024, 3, 29),
+         1,
+         false,
+         "RRULE:FREQ=MONTHLY;BYDAY=-1SA",
+         {},
+         -1,
+         Qt::Saturday},
+        {"the 4th Thursday given the fifth in the editor",
+         onPlaceAtGoogle("4TH", "2024-01-25"),
+         QDate(2024, 5, 23),
+         7,
+         true,
+         "RRULE:FREQ=MONTHLY;BYDAY=-1TH",
+         {},
+         -1,
+         Qt::Thursday},
+        {"the last Friday of May dragged to 1 June", onPlaceAtGoogle("-1FR", "2024-01-26"),
+         QDate(2024, 5, 31), 1, false, nullptr, twoInOneMonth("June 2024", "May", "June 1", "June 29")},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -312,15 +506,27 @@ TEST_F(GoogleSeriesMonthEndMovesTest, TheSeriesGoogleHoldsHasEveryMeetingAsFarOn
         change(*state, *shown, RepeatScope::allEvents);
         if (!row.rule) {
             ASSERT_TRUE(state->errorMessage->has_value());
-            EXPECT_EQ(state->errorMessage->value(),
-                      "There is no 31st in April, June, September, and November, " + kTail);
+            EXPECT_EQ(state->errorMessage->value(), row.refusal);
             EXPECT_EQ(heldStarts(), before) << "nothing sent";
             continue;
         }
         EXPECT_FALSE(state->errorMessage->has_value())
             << state->errorMessage->value_or(QString()).toStdString();
         EXPECT_EQ(liveSeries().last().value("recurrence").toArray(), QJsonArray{row.rule});
-        EXPECT_EQ(heldStarts(), daysOn(before, row.days));
+        if (row.place == 0) {
+            EXPECT_EQ(heldStarts(), daysOn(before, row.days));
+            continue;
+        }
+        std::set<qint64> placed;
+        for (const qint64 start : before) {
+            const QDate month = QDateTime::fromSecsSinceEpoch(start, kTokyo).date();
+            placed.insert(
+                QDateTime(SeriesPlaces::weekdayPlaceIn(month.year(), month.month(), row.place, row.weekday),
+                          QTime(10, 0), kTokyo)
+                    .toSecsSinceEpoch());
+        }
+        EXPECT_EQ(heldStarts(), placed);
+        EXPECT_EQ(SeriesPlaces::mostInAPeriod(heldStarts(), kTokyo, false), 1) << "one meeting a month";
     }
 }
 

@@ -6,8 +6,12 @@
 #include <QDateTime>
 #include <QTimeZone>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <map>
 #include <optional>
+#include <set>
 
 namespace SeriesPlaces {
 
@@ -58,6 +62,37 @@ inline Place dayShown(const QTimeZone& zone, std::optional<QTime> clock = std::n
         return QDateTime(old.toTimeZone(zone).date().addDays(days), clock.value_or(QTime(0, 0)), zone)
             .toUTC();
     };
+}
+
+// How many of the starts (UTC seconds) each month holds, as `zone`'s days count them (each year, for a
+// rule of years).
+inline std::map<qint64, int> meetingsPerPeriod(const std::set<qint64>& starts, const QTimeZone& zone,
+                                               bool ofYears) {
+    std::map<qint64, int> counts;
+    for (const qint64 start : starts) {
+        const QDate day = QDateTime::fromSecsSinceEpoch(start, zone).date();
+        ++counts[ofYears ? day.year() : qint64(day.year()) * 12 + day.month() - 1];
+    }
+    return counts;
+}
+
+// The most meetings a month (year) of `starts` holds.
+inline int mostInAPeriod(const std::set<qint64>& starts, const QTimeZone& zone, bool ofYears) {
+    int most = 0;
+    for (const auto& [period, count] : meetingsPerPeriod(starts, zone, ofYears)) {
+        most = std::max(most, count);
+    }
+    return most;
+}
+
+// The place a drop on `day` names for a rule by a weekday's place counted from its end (`fromEnd`) or
+// its start: that day's place counted the same way, or from the other end where not every month has it
+// (the 5th Thursday is the last).
+inline int placeOfDrop(const QDate& day, bool fromEnd) {
+    const int fromStart = (day.day() - 1) / 7 + 1;
+    const int fromTheEnd = -((day.daysInMonth() - day.day()) / 7 + 1);
+    const int place = fromEnd ? fromTheEnd : fromStart;
+    return std::abs(place) <= 4 ? place : (fromEnd ? fromStart : fromTheEnd);
 }
 
 }  // namespace SeriesPlaces

@@ -423,16 +423,30 @@ QByteArray outlookFile(const QString& summary, const OtherProgramsSeries& series
 }
 
 // Series by weekday place dropped in the month view on the server and in the local calendar, answered
-// for all events or from then on. Where the months of a series that goes on would not each keep their
-// occurrence (the Wednesday after the 4th Tuesday of February is 1 March where February ends on that
-// Tuesday), nothing is written and the user reads why. The twelve 4th Fridays from October 2026 go to the
-// Mondays after them whatever month that is (1 March 2027 with 29 March): a rule of their days says so, from
-// December's drop as from February's. Every other drop writes a series that puts each occurrence as many days
-// on: COUNT kept, Outlook's second and fourth Tuesday as its BYDAY twin moves, the first Monday and Wednesday
-// on the days after them (8 December 2026, not the first Tuesday, the 1st). Dates of the month follow the
-// same rule, and so does a drop onto a month's last weekday.
+// for all events or from then on. Where every occurrence as many days on would put two into a month that
+// held one (the Monday after the 4th Friday of February 2027 is 1 March, beside March's own on the 29th; the
+// Wednesday after the 4th Tuesday of February is 1 March where February ends on that Tuesday), a series of
+// one a month dropped within the dragged one's month goes to the place of that day in every month (the 4th
+// Monday, 28 December 2026, for the twelve 4th Fridays from October 2026; the 4th Monday 9 days after the
+// 3rd Saturday); a drop into another month, or a series of two a month, writes nothing and the user reads
+// which month would hold two. Every other drop writes a series that puts each occurrence as many days on:
+// COUNT kept, Outlook's second and fourth Tuesday as its BYDAY twin moves, the first Monday and Wednesday on
+// the days after them (8 December 2026, not the first Tuesday, the 1st). Dates of the month follow the same
+// rule.
 TEST_F(MonthDropTest, AWeekdayPlaceMovesOnlyWhereEveryMonthHasADayForItsOccurrence) {
-    using Kind = SeriesRules::MoveRefusalReason::Kind;
+    // The refusal of a move that would put two meetings of 19:00 into the month of `visitorTo`.
+    const auto twoInAMonth = [](const QDate& visitorFrom, const QDate& visitorTo, const QDate& ownFrom,
+                                const QDate& ownTo) {
+        SeriesRules::MoveRefusalReason why{SeriesRules::MoveRefusalReason::Kind::crowded, {}, 0, {}};
+        const QTime time(19, 0);
+        why.crowding = {QDate(visitorTo.year(), visitorTo.month(), 1),
+                        false,
+                        {visitorFrom, time},
+                        {visitorTo, time},
+                        {ownFrom, time},
+                        {ownTo, time}};
+        return why;
+    };
     const OtherProgramsSeries fourthFriday{"RRULE:FREQ=MONTHLY;BYDAY=4FR;COUNT=12",
                                            "RRULE:FREQ=MONTHLY;COUNT=12;BYDAY=FR;BYSETPOS=4",
                                            {2026, 10, 23}};
@@ -458,20 +472,21 @@ TEST_F(MonthDropTest, AWeekdayPlaceMovesOnlyWhereEveryMonthHasADayForItsOccurren
         QList<QDate> shown;   // days of December 2026 it shows on afterwards
         SeriesRules::MoveRefusalReason refused = {};  // why, where it is refused
     } rows[] = {
-        {"4th Friday, to the Monday after in December",
+        {"4th Friday, to the Monday after in December, the 4th",
          fourthFriday,
          {2026, 12, 25},
          {2026, 12, 28},
          RepeatScope::allEvents,
-         {"BYDAY=MO;BYMONTHDAY=1,25,26,27,28,29,30,31", "BYMONTH=1,3,4,5,6,7,8,9,10,11,12", "COUNT=12"},
+         {"BYDAY=4MO", "COUNT=12"},
          {{2026, 12, 28}}},
         {"4th Friday, to the Monday after in February, from then on",
          fourthFriday,
          {2027, 2, 26},
          {2027, 3, 1},
          RepeatScope::thisAndFollowing,
-         {"UNTIL=20270226T095959Z"},
-         {{2026, 12, 25}}},
+         {},
+         {{2026, 12, 25}},
+         twoInAMonth({2027, 2, 26}, {2027, 3, 1}, {2027, 3, 26}, {2027, 3, 29})},
         {"4th Friday, to the Thursday before",
          fourthFriday,
          {2026, 12, 25},
@@ -493,7 +508,7 @@ TEST_F(MonthDropTest, AWeekdayPlaceMovesOnlyWhereEveryMonthHasADayForItsOccurren
          RepeatScope::allEvents,
          {},
          {{2026, 12, 8}, {2026, 12, 22}},
-         {Kind::monthsIntoOtherMonth, {2}}},
+         twoInAMonth({2034, 2, 28}, {2034, 3, 1}, {2034, 3, 14}, {2034, 3, 15})},
         {"1st Monday and Wednesday, to the day after",
          firstMondayAndWednesday,
          {2026, 12, 7},
@@ -501,7 +516,8 @@ TEST_F(MonthDropTest, AWeekdayPlaceMovesOnlyWhereEveryMonthHasADayForItsOccurren
          RepeatScope::allEvents,
          {"BYDAY=TU,TH;BYMONTHDAY=2,3,4,5,6,7,8"},
          {{2026, 12, 3}, {2026, 12, 8}}},
-        // Dates of the month as weekday places: the 30th has no 31st in four months.
+        // Dates of the month: the 30th of November to 1 December beside December's own on the 31st; from
+        // then on, 30 April 2027 to 1 May beside May's.
         {"the 30th, to the 31st",
          thirtieth,
          {2026, 12, 30},
@@ -509,7 +525,7 @@ TEST_F(MonthDropTest, AWeekdayPlaceMovesOnlyWhereEveryMonthHasADayForItsOccurren
          RepeatScope::allEvents,
          {},
          {{2026, 12, 30}},
-         {Kind::monthsLackDay, {4, 6, 9, 11}, 31}},
+         twoInAMonth({2026, 11, 30}, {2026, 12, 1}, {2026, 12, 30}, {2026, 12, 31})},
         {"the 30th, to the 31st, from then on",
          thirtieth,
          {2026, 12, 30},
@@ -517,7 +533,7 @@ TEST_F(MonthDropTest, AWeekdayPlaceMovesOnlyWhereEveryMonthHasADayForItsOccurren
          RepeatScope::thisAndFollowing,
          {},
          {{2026, 12, 30}},
-         {Kind::monthsLackDay, {4, 6, 9, 11}, 31}},
+         twoInAMonth({2027, 4, 30}, {2027, 5, 1}, {2027, 5, 30}, {2027, 5, 31})},
         {"the 15th, to the day before",
          fifteenth,
          {2026, 12, 15},
@@ -532,15 +548,15 @@ TEST_F(MonthDropTest, AWeekdayPlaceMovesOnlyWhereEveryMonthHasADayForItsOccurren
          RepeatScope::allEvents,
          {"BYMONTHDAY=-1"},
          {{2026, 12, 31}}},
-        // 28 December is that month's last Monday, but not the last Monday 9 days after every 3rd Saturday.
-        {"3rd Saturday, to the last Monday 9 days later",
+        // 9 days after the 3rd Saturday of February 2026 is 2 March, beside March's own on the 30th; 28
+        // December is that month's 4th Monday (and its last): the 4th, counted as the 3rd Saturday is.
+        {"3rd Saturday, to the Monday 9 days later, the 4th",
          thirdSaturday,
          {2026, 12, 19},
          {2026, 12, 28},
          RepeatScope::allEvents,
-         {},
-         {{2026, 12, 19}},
-         {Kind::monthsIntoOtherMonth, {2}}},
+         {"BYDAY=4MO", "COUNT=30"},
+         {{2026, 12, 28}}},
     };
     int index = 0;
     for (const auto& row : rows) {
