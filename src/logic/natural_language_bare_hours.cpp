@@ -77,20 +77,22 @@ const KindOfEvent kKinds[] = {
              kCaseInsensitive, {u"送", {"drop", "dropoff", "school"}}),
      KindRole::dropOff},
     // A child's pick-up (お迎え, 学童, "School pickup", "Pick up kids", "Pick up my son", "Pick up Emma
-    // from school", "Pickup at daycare"), not a thing's nor a grown-up's ("Pick up dry cleaning", "Pick up
-    // from pharmacy"): the
-    // afternoon and the evening until cram school is over, 11 in the morning too.
+    // from school", "Pickup at daycare", and a pick-up of nobody named: "Pick up at 6"), not a thing's nor
+    // a grown-up's ("Pick up dry cleaning", "Pick up from pharmacy"): the afternoon and the evening until
+    // cram school is over, 11 in the morning too.
     {{11, 23},
      Pattern(
          QStringLiteral("お迎え|迎え|学童|") + kWordStart +
              QStringLiteral(
                  "(?:(?:kids?|children|child|school|daycare|preschool|kindergarten|nursery)\\s+"
-                 "pick[\\s\\-]*up|pick[\\s\\-]*up\\s+(?:the\\s+|my\\s+|our\\s+)?(?:kids?|children|child|"
-                 "sons?|daughters?|boys|girls|baby|twins)(?!\\p{Latin})|pick[\\s\\-]*up(?:\\s+\\p{Lu}\\p{Ll}+"
-                 "(?:\\s+and\\s+\\p{Lu}\\p{Ll}+)?)?\\s+(?:from|at)\\s+(?:the\\s+)?(?:school|daycare|"
-                 "preschool|"
-                 "kindergarten|nursery|cram\\s+school)|from\\s+(?:school|daycare|preschool|kindergarten|"
-                 "nursery))") +
+                 "pick[\\s\\-]*up|"
+                 "pick[\\s\\-]*up(?=\\s*$|\\s*@|\\s+at\\s+\\d|\\s+(?:tomorrow|today|tonight|this|next|on)"
+                 "(?!\\p{Latin}))|"
+                 "pick[\\s\\-]*up\\s+(?:the\\s+|my\\s+|our\\s+)?(?:kids?|children|child|sons?|"
+                 "daughters?|boys|girls|baby|twins)(?!\\p{Latin})|"
+                 "pick[\\s\\-]*up(?:\\s+\\p{Lu}\\p{Ll}+(?:\\s+and\\s+\\p{Lu}\\p{Ll}+)?)?\\s+(?:from|at)\\s+"
+                 "(?:the\\s+)?(?:school|daycare|preschool|kindergarten|nursery|cram\\s+school)|"
+                 "from\\s+(?:school|daycare|preschool|kindergarten|nursery))") +
              kWordEnd,
          kCaseInsensitive, {u"迎学", {"pick", "pickup", "from"}})},
     // A call («電話», «連絡», "Call", "Phone"): by day to a business, else either half.
@@ -238,9 +240,9 @@ const KindOfEvent kKinds[] = {
               {"game", "games", "match", "matches", "practice", "rehearsal", "club", "clubs", "study",
                "poker", "board", "bingo", "trivia", "quiz", "choir", "webinar", "tournament"}}),
      KindRole::event, false, true},
-    // Films: the evening show from 6 to 10, 11 in the morning, the afternoon from 12 to 5; with children
-    // in the morning from 9.
-    {{11, 23},
+    // Films: the evening show from 6 to 9, 10 and 11 in the morning, the afternoon from 12 to 5; with
+    // children in the morning from 9.
+    {{10, 22},
      Pattern(QStringLiteral("映画|えいが|レイトショー|") + kWordStart +
                  QStringLiteral("(?:movies?|films?|cinema)") + kWordEnd,
              kCaseInsensitive, {u"映えレ", {"movie", "movies", "film", "films", "cinema"}}),

@@ -317,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P(
         Row{.in = u"早起き 7時", .title = u"早起き", .start = "2025-12-11 07:00", .end = "2025-12-11 08:00", .flags = "dt"},
         Row{.in = u"市場 仕入れ 4時 明日", .title = u"市場 仕入れ", .start = "2025-12-11 04:00", .end = "2025-12-11 05:00", .flags = "dt"},
         // A child's pick-up, cram school and an evening out put 6 to 11 in the evening; a film's evening show
-        // is at 6 to 10.
+        // is at 6 to 9.
         Row{.in = u"保育園お迎え 6時", .title = u"保育園お迎え", .start = "2025-12-10 18:00", .end = "2025-12-10 19:00", .flags = "t"},
         Row{.in = u"学童 お迎え 6時半", .title = u"学童 お迎え", .start = "2025-12-10 18:30", .end = "2025-12-10 19:30", .flags = "t"},
         Row{.in = u"塾 7時 木曜", .title = u"塾", .start = "2025-12-11 19:00", .end = "2025-12-11 20:00", .flags = "dt"},
@@ -405,9 +405,9 @@ INSTANTIATE_TEST_SUITE_P(
         // "night" in the event's name places its evening, not the next day's small hours.
         Row{.in = u"Game night at 4 Saturday", .title = u"Game night", .start = "2025-12-13 16:00", .end = "2025-12-13 17:00", .flags = "dt"},
         Row{.in = u"Night class at 7 Monday", .title = u"Night class", .start = "2025-12-15 19:00", .end = "2025-12-15 20:00", .flags = "dt"},
-        // Films: the evening show at 6 to 10, 11 in the morning, 12 to 5 in the afternoon; with children in the
-        // morning from 9.
-        Row{.in = u"映画 10時 土曜", .title = u"映画", .start = "2025-12-13 22:00", .end = "2025-12-13 23:00", .flags = "dt", .now = "2025-12-10 20:30"},
+        // Films: the evening show at 6 to 9, 10 and 11 in the morning, 12 to 5 in the afternoon; with children
+        // in the morning from 9.
+        Row{.in = u"映画 10時 土曜", .title = u"映画", .start = "2025-12-13 10:00", .end = "2025-12-13 11:00", .flags = "dt", .now = "2025-12-10 20:30"},
         Row{.in = u"映画 11時 土曜", .title = u"映画", .start = "2025-12-13 11:00", .end = "2025-12-13 12:00", .flags = "dt", .now = "2025-12-10 20:30"},
         Row{.in = u"映画 7時", .title = u"映画", .start = "2025-12-10 19:00", .end = "2025-12-10 20:00", .flags = "t", .now = "2025-12-10 15:00"},
         Row{.in = u"Movie with kids at 10 Saturday", .title = u"Movie with kids", .start = "2025-12-13 10:00", .end = "2025-12-13 11:00", .flags = "dt"},
@@ -478,7 +478,7 @@ INSTANTIATE_TEST_SUITE_P(
         Row{.in = u"Movie at 9", .title = u"Movie", .start = "2025-12-10 21:00", .end = "2025-12-10 22:00", .flags = "t", .now = "2025-12-10 18:00"},
         Row{.in = u"Movie 9:45", .title = u"Movie", .start = "2025-12-10 21:45", .end = "2025-12-10 22:45", .flags = "t", .now = "2025-12-10 20:30"},
         // A call to a business by day, to a person the next half; a pick-up of a thing or from a place is an
-        // errand, of children a child's pick-up; buying for a party is the errand.
+        // errand, of children or of nobody named a child's pick-up; buying for a party is the errand.
         Row{.in = u"Call the bank at 9", .title = u"Call the bank", .start = "2025-12-11 09:00", .end = "2025-12-11 10:00", .flags = "dt", .now = "2025-12-10 18:00"},
         Row{.in = u"Call mom at 8", .title = u"Call mom", .start = "2025-12-10 20:00", .end = "2025-12-10 21:00", .flags = "t", .now = "2025-12-10 18:00"},
         Row{.in = u"電話 市役所 9時", .title = u"電話 市役所", .start = "2025-12-11 09:00", .end = "2025-12-11 10:00", .flags = "dt", .now = "2025-12-10 14:15"},
@@ -486,6 +486,8 @@ INSTANTIATE_TEST_SUITE_P(
         Row{.in = u"電話 母 8時", .title = u"電話 母", .start = "2025-12-11 08:00", .end = "2025-12-11 09:00", .flags = "dt", .now = "2025-12-10 21:00"},
         Row{.in = u"Pick up from pharmacy at 9 tomorrow", .title = u"Pick up from pharmacy", .start = "2025-12-11 09:00", .end = "2025-12-11 10:00", .flags = "dt"},
         Row{.in = u"Pick up IKEA order at 10 Saturday", .title = u"Pick up IKEA order", .start = "2025-12-13 10:00", .end = "2025-12-13 11:00", .flags = "dt"},
+        Row{.in = u"Pick up at 10", .title = u"Pick up", .start = "2025-12-10 22:00", .end = "2025-12-10 23:00", .flags = "t", .now = "2025-12-10 20:30"},
+        Row{.in = u"Pick up at the pharmacy at 10", .title = u"Pick up", .start = "2025-12-11 10:00", .end = "2025-12-11 11:00", .flags = "dt", .location = u"the pharmacy", .now = "2025-12-10 20:30"},
         Row{.in = u"Pick up 2 boxes at 10 tomorrow", .title = u"Pick up 2 boxes", .start = "2025-12-11 10:00", .end = "2025-12-11 11:00", .flags = "dt"},
         Row{.in = u"Pick up the kids at 5 Friday", .title = u"Pick up the kids", .start = "2025-12-12 17:00", .end = "2025-12-12 18:00", .flags = "dt"},
         Row{.in = u"Buy wine for the party at 11 Saturday", .title = u"Buy wine for the party", .start = "2025-12-13 11:00", .end = "2025-12-13 12:00", .flags = "dt"},

@@ -969,10 +969,9 @@ TEST_F(EventEditTitleSentenceTest, TheEventGoesWhereTheWholeTitleSaysAndNothingT
          "Coffee"},
         // Each kind of event in the hours it is held, typed in the morning, the afternoon or the evening: a
         // meeting's morning hour that has passed is the next morning's, a call takes the next one, a child's
-        // pick-up, a party and a gathering's task their own hours, a film at 10 the evening show (with
-        // children
-        // a morning one), "night" in a name the evening; the word that names the event decides, not a place
-        // or a word inside its compound, and a booking is held when what it books is.
+        // pick-up, a party and a gathering's task their own hours, a film at 10 a morning show, "night" in a
+        // name the evening; the word that names the event decides, not a place or a word inside its compound,
+        // and a booking is held when what it books is.
         {"会議 9時 typed in the afternoon",
          tokyo(16, 16),
          hour,
@@ -1016,8 +1015,8 @@ TEST_F(EventEditTitleSentenceTest, TheEventGoesWhereTheWholeTitleSaysAndNothingT
          tokyo(16, 21),
          hour,
          {Commit{"えいが>映画"}, Type{" "}, Commit{"１０じ>１０時"}, Type{" "}, Commit{"どよう>土曜"}},
-         tokyo(19, 22),
-         tokyo(19, 23),
+         tokyo(19, 10),
+         tokyo(19, 11),
          false,
          none,
          "映画",

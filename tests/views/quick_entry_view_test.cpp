@@ -265,8 +265,8 @@ TEST_F(QuickEntryViewTest, ABareHourIsSavedInTheHoursItsKindOfEventIsHeld) {
         {"Pick up dry cleaning at 11", "Pick up dry cleaning", afternoon, tokyo(2024, 3, 5, 11)},
         {"ぱーてぃー>パーティー| |８じ>８時| |どよう>土曜", "パーティー", morning, tokyo(2024, 3, 9, 20)},
         {"しょくじかい>食事会| |７じ>７時", "食事会", evening, tokyo(2024, 3, 5, 19)},
-        // Films: the evening show at 6 to 10, with children in the morning.
-        {"えいが>映画| |１０じ>１０時| |どよう>土曜", "映画", evening, tokyo(2024, 3, 9, 22)},
+        // Films: the evening show at 6 to 9, a morning one at 10.
+        {"えいが>映画| |１０じ>１０時| |どよう>土曜", "映画", evening, tokyo(2024, 3, 9, 10)},
         {"えいが>映画| |７じ>７時", "映画", afternoon, tokyo(2024, 3, 4, 19)},
         {"Movie at 9", "Movie", afternoon, tokyo(2024, 3, 4, 21)},
         {"Movie with kids at 10 Saturday", "Movie with kids", evening, tokyo(2024, 3, 9, 10)},
