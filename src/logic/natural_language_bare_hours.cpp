@@ -24,19 +24,18 @@ const KindOfEvent kKinds[] = {
     // The late night, 深夜 in a word too («深夜バイト», «深夜ラジオ», "Late night radio"), and the night's
     // flights and shifts ("Red-eye", "Graveyard shift"): 10 and 11 at night, 12 at the midnight that ends the
     // day, the small hours as written.
-    {{22, 30},
-     Pattern(QStringLiteral("深夜|") + kWordStart +
-                 QStringLiteral("(?:late[\\s\\-]*night|red[\\s\\-]*eye|graveyard\\s+shift)") + kWordEnd,
-             kCaseInsensitive, {u"深", {"late", "latenight", "red", "redeye", "graveyard"}}),
-     KindRole::partOfTheDay},
+    {.hours = {22, 30},
+     .words =
+         Pattern(QStringLiteral("深夜|") + kWordStart +
+                     QStringLiteral("(?:late[\\s\\-]*night|red[\\s\\-]*eye|graveyard\\s+shift)") + kWordEnd,
+                 kCaseInsensitive, {u"深", {"late", "latenight", "red", "redeye", "graveyard"}}),
+     .role = KindRole::partOfTheDay},
     // The small hours and the dawn («夜明け», «徹夜», «未明»), waking, early shifts and jobs, first trains
     // and early departures («起床», «目覚まし», «早番», «新聞配達», «仕入れ», «始発», "Alarm", "Early
-    // flight"):
-    // as written. An alarm that is a thing to mend or install wakes nobody ("Alarm system repair", "Smoke
-    // alarm
-    // test").
-    {{0, kHalfDay},
-     Pattern(
+    // flight"): as written. An alarm that is a thing to mend or install wakes nobody ("Alarm system
+    // repair", "Smoke alarm test").
+    {.hours = {0, kHalfDay},
+     .words = Pattern(
          QStringLiteral("夜明け|明け方|未明|徹夜|夜更け|起床|早起き|目覚まし|アラーム|早番|新聞配達|朝刊配達|"
                         "仕入れ|始発|") +
              kWordStart +
@@ -48,40 +47,42 @@ const KindOfEvent kKinds[] = {
              kWordEnd,
          kCaseInsensitive,
          {u"明未徹更起早目ア配仕始", {"wake", "wakeup", "alarm", "early", "paper", "first", "sunrise"}}),
-     KindRole::partOfTheDay},
+     .role = KindRole::partOfTheDay},
     // A word of the morning («朝かいぎ», «夜勤明け», "Morning standup"): the day's hours, so never the
     // evening.
-    {kDaytime,
-     Pattern(QStringLiteral("朝|明け|") + kWordStart + QStringLiteral("morning") + kWordEnd, kCaseInsensitive,
-             {u"朝明", {"morning"}}),
-     KindRole::partOfTheDay},
+    {.hours = kDaytime,
+     .words = Pattern(QStringLiteral("朝|明け|") + kWordStart + QStringLiteral("morning") + kWordEnd,
+                      kCaseInsensitive, {u"朝明", {"morning"}}),
+     .role = KindRole::partOfTheDay},
     // The evening's own words where they place no clock time themselves: in a set phrase or a compound
     // («夜の部», «十五夜», «夜説明会», «夕方かいぎ»), or in kana («きょうのよる», «こんや», «こんばん»): 5 to
     // 11.
-    {{17, kHoursPerDay},
-     Pattern(QStringLiteral("夜|晩(?![年婚成秋夏春冬])|夕方|よる|こんや|こんばん"), kNoOptions,
-             {u"夜晩夕よこ"}),
-     KindRole::partOfTheDay},
+    {.hours = {17, kHoursPerDay},
+     .words = Pattern(QStringLiteral("夜|晩(?![年婚成秋夏春冬])|夕方|よる|こんや|こんばん"), kNoOptions,
+                      {u"夜晩夕よこ"}),
+     .role = KindRole::partOfTheDay},
 
     // A booking («予約», "Restaurant booking", "Table booked"): in the hours of what is booked.
-    {kDaytime,
-     Pattern(QStringLiteral("予約|") + kWordStart +
-                 QStringLiteral("(?:bookings?|reservations?|table\\s+booked)") + kWordEnd,
-             kCaseInsensitive, {u"予", {"booking", "bookings", "reservation", "reservations", "table"}}),
-     KindRole::booking, true},
+    {.hours = kDaytime,
+     .words =
+         Pattern(QStringLiteral("予約|") + kWordStart +
+                     QStringLiteral("(?:bookings?|reservations?|table\\s+booked)") + kWordEnd,
+                 kCaseInsensitive, {u"予", {"booking", "bookings", "reservation", "reservations", "table"}}),
+     .role = KindRole::booking,
+     .business = true},
     // Taking children to a lesson, or bringing them home («塾 送り», «習い事 送迎», "Drop off kids at cram
     // school", "School run").
-    {kDaytime,
-     Pattern(QStringLiteral("送り(?!迎)|送迎|") + kWordStart +
-                 QStringLiteral("(?:drop[\\s\\-]*off|school\\s+run)") + kWordEnd,
-             kCaseInsensitive, {u"送", {"drop", "dropoff", "school"}}),
-     KindRole::dropOff},
+    {.hours = kDaytime,
+     .words = Pattern(QStringLiteral("送り(?!迎)|送迎|") + kWordStart +
+                          QStringLiteral("(?:drop[\\s\\-]*off|school\\s+run)") + kWordEnd,
+                      kCaseInsensitive, {u"送", {"drop", "dropoff", "school"}}),
+     .role = KindRole::dropOff},
     // A child's pick-up (お迎え, 学童, "School pickup", "Pick up kids", "Pick up my son", "Pick up Emma
     // from school", "Pickup at daycare", and a pick-up of nobody named: "Pick up at 6"), not a thing's nor
     // a grown-up's ("Pick up dry cleaning", "Pick up from pharmacy"): the afternoon and the evening until
     // cram school is over, 11 in the morning too.
-    {{11, 23},
-     Pattern(
+    {.hours = {11, 23},
+     .words = Pattern(
          QStringLiteral("お迎え|迎え|学童|") + kWordStart +
              QStringLiteral(
                  "(?:(?:kids?|children|child|school|daycare|preschool|kindergarten|nursery)\\s+"
@@ -96,14 +97,15 @@ const KindOfEvent kKinds[] = {
              kWordEnd,
          kCaseInsensitive, {u"迎学", {"pick", "pickup", "from"}})},
     // A call («電話», «連絡», "Call", "Phone"): by day to a business, else either half.
-    {{6, kHoursPerDay},
-     Pattern(QStringLiteral("電話|でんわ|連絡|") + kWordStart + QStringLiteral("(?:calls?|phone)") + kWordEnd,
-             kCaseInsensitive, {u"電で連", {"call", "calls", "phone"}}),
-     KindRole::call},
+    {.hours = {6, kHoursPerDay},
+     .words = Pattern(
+         QStringLiteral("電話|でんわ|連絡|") + kWordStart + QStringLiteral("(?:calls?|phone)") + kWordEnd,
+         kCaseInsensitive, {u"電で連", {"call", "calls", "phone"}}),
+     .role = KindRole::call},
     // Tasks and errands, about an evening out too: planning, shopping and buying, tickets, a present, the
     // organiser, a round of preparations, a thing's pick-up.
-    {kDaytime,
-     Pattern(
+    {.hours = kDaytime,
+     .words = Pattern(
          QStringLiteral("探し|確認|準備|手配|下見|相談|申し込み|申込|支払|振込|振り込み|精算|集金|回収|"
                         "買い出し|買出し|買い物|下ごしらえ|仕込み|設営|出欠|案内|企画|調整|決め|選び|作成|"
                         "送付|返信|締切|〆切|招待|見積|買|プレゼント|幹事|受け取り|受取|チケット|保護者会|") +
@@ -119,64 +121,71 @@ const KindOfEvent kKinds[] = {
            "errands",  "invites",  "invitations", "gift",      "gifts",   "ticket",
            "tickets",  "tour",     "buy",         "order",     "pick",    "pickup"}})},
     // Businesses, offices and schools, which are called and visited by day.
-    {kDaytime,
-     Pattern(QStringLiteral("銀行|市役所|区役所|役所|役場|会社|学校|取引先|客先|顧客|業者|不動産|保険|大家|"
-                            "管理会社|事務所|郵便局|税務署|上司|") +
-                 kWordStart +
-                 QStringLiteral("(?:bank|office|school|city\\s+hall|council|embassy|insurance|landlord|"
-                                "plumber|electrician|contractor|clients?|customers?|vendor|supplier|caterer|"
-                                "lawyer|attorney|accountant|recruiter|pharmacy|post\\s+office|airline|"
-                                "utilities|boss|work)") +
-                 kWordEnd,
-             kCaseInsensitive,
-             {u"銀市区役会学取客顧業不保大管事郵税上",
-              {"bank",      "office",   "school",      "city",       "council",   "embassy",  "insurance",
-               "landlord",  "plumber",  "electrician", "contractor", "client",    "clients",  "customer",
-               "customers", "vendor",   "supplier",    "caterer",    "lawyer",    "attorney", "accountant",
-               "recruiter", "pharmacy", "post",        "airline",    "utilities", "boss",     "work"}}),
-     KindRole::event, true},
+    {.hours = kDaytime,
+     .words = Pattern(
+         QStringLiteral("銀行|市役所|区役所|役所|役場|会社|学校|取引先|客先|顧客|業者|不動産|保険|大家|"
+                        "管理会社|事務所|郵便局|税務署|上司|") +
+             kWordStart +
+             QStringLiteral("(?:bank|office|school|city\\s+hall|council|embassy|insurance|landlord|"
+                            "plumber|electrician|contractor|clients?|customers?|vendor|supplier|caterer|"
+                            "lawyer|attorney|accountant|recruiter|pharmacy|post\\s+office|airline|"
+                            "utilities|boss|work)") +
+             kWordEnd,
+         kCaseInsensitive,
+         {u"銀市区役会学取客顧業不保大管事郵税上",
+          {"bank",      "office",   "school",      "city",       "council",   "embassy",  "insurance",
+           "landlord",  "plumber",  "electrician", "contractor", "client",    "clients",  "customer",
+           "customers", "vendor",   "supplier",    "caterer",    "lawyer",    "attorney", "accountant",
+           "recruiter", "pharmacy", "post",        "airline",    "utilities", "boss",     "work"}}),
+     .role = KindRole::event,
+     .business = true},
     // Work and meetings: 7 to 11 in the morning, 12 noon and 1 to 6 in the afternoon and evening («会議 6時»
     // 18:00).
-    {{7, 19},
-     Pattern(QStringLiteral("会議|打ち合わせ|打合せ|打ち合せ|ミーティング|面接|面談|商談|定例|研修|出社|出勤|"
-                            "勤務|仕事|業務|") +
-                 kWordStart +
-                 QStringLiteral("(?:meetings?|mtg|stand[\\s\\-]*ups?|interviews?|conference|review|"
-                                "presentation|seminar|workshop|one[\\s\\-]on[\\s\\-]one)") +
-                 kWordEnd,
-             kCaseInsensitive,
-             {u"会打ミ面商定研出勤仕業",
-              {"meeting", "meetings", "mtg", "stand", "standup", "standups", "interview", "interviews",
-               "conference", "review", "presentation", "seminar", "workshop", "one"}}),
-     KindRole::event,
-     true},
+    {.hours = {7, 19},
+     .words = Pattern(
+         QStringLiteral("会議|打ち合わせ|打合せ|打ち合せ|ミーティング|面接|面談|商談|定例|研修|出社|出勤|"
+                        "勤務|仕事|業務|") +
+             kWordStart +
+             QStringLiteral("(?:meetings?|mtg|stand[\\s\\-]*ups?|interviews?|conference|review|"
+                            "presentation|seminar|workshop|one[\\s\\-]on[\\s\\-]one)") +
+             kWordEnd,
+         kCaseInsensitive,
+         {u"会打ミ面商定研出勤仕業",
+          {"meeting", "meetings", "mtg", "stand", "standup", "standups", "interview", "interviews",
+           "conference", "review", "presentation", "seminar", "workshop", "one"}}),
+     .role = KindRole::event,
+     .business = true},
     // Clinics, which see patients until the evening («歯医者 6-7時» is 18:00-19:00).
-    {{8, 20},
-     Pattern(QStringLiteral("歯医者|病院|通院|クリニック|整骨院|接骨院|整体|診察|診療|眼科|小児科|皮膚科|"
-                            "耳鼻科|内科|外科|リハビリ|") +
-                 kWordStart + QStringLiteral("(?:dentist|doctor|clinic|hospital|physio\\w*|chiropractor)") +
-                 kWordEnd,
-             kCaseInsensitive,
-             {u"歯病通ク整接診眼小皮耳内外リ",
-              {"dentist", "doctor", "clinic", "hospital", "physio", "physiotherapy", "physiotherapist",
-               "chiropractor"}}),
-     KindRole::event,
-     true},
+    {.hours = {8, 20},
+     .words =
+         Pattern(QStringLiteral("歯医者|病院|通院|クリニック|整骨院|接骨院|整体|診察|診療|眼科|小児科|皮膚科|"
+                                "耳鼻科|内科|外科|リハビリ|") +
+                     kWordStart +
+                     QStringLiteral(
+                         "(?:dentist|doctor|clinic|hospital|physio(?:therap(?:y|ists?))?s?|chiropractor)") +
+                     kWordEnd,
+                 kCaseInsensitive,
+                 {u"歯病通ク整接診眼小皮耳内外リ",
+                  {"dentist", "doctor", "clinic", "hospital", "physio", "physios", "physiotherapy",
+                   "physiotherapist", "physiotherapists", "chiropractor"}}),
+     .role = KindRole::event,
+     .business = true},
     // Salons and haircuts, open from 9 in the morning to 8 in the evening («散髪 6時半» 18:30).
-    {{9, 21},
-     Pattern(QStringLiteral("美容院|美容室|ヘアサロン|サロン|散髪|床屋|理容|ヘアカット|ネイル|まつエク|") +
-                 kWordStart +
-                 QStringLiteral("(?:haircut|hair\\s+appointment|salon|barber|hairdresser|manicure|pedicure|"
-                                "nails)") +
-                 kWordEnd,
-             kCaseInsensitive,
-             {u"美ヘサ散床理ネま",
-              {"haircut", "hair", "salon", "barber", "hairdresser", "manicure", "pedicure", "nails"}}),
-     KindRole::event,
-     true},
+    {.hours = {9, 21},
+     .words = Pattern(
+         QStringLiteral("美容院|美容室|ヘアサロン|サロン|散髪|床屋|理容|ヘアカット|ネイル|まつエク|") +
+             kWordStart +
+             QStringLiteral("(?:haircut|hair\\s+appointment|salon|barber|hairdresser|manicure|pedicure|"
+                            "nails)") +
+             kWordEnd,
+         kCaseInsensitive,
+         {u"美ヘサ散床理ネま",
+          {"haircut", "hair", "salon", "barber", "hairdresser", "manicure", "pedicure", "nails"}}),
+     .role = KindRole::event,
+     .business = true},
     // Restaurants named by their kind («焼肉», «寿司», "Bistro", "Table for 4").
-    {kRestaurantHours,
-     Pattern(
+    {.hours = kRestaurantHours,
+     .words = Pattern(
          QStringLiteral("レストラン|焼肉|焼き肉|寿司|鮨|しゃぶしゃぶ|すき焼き|焼き鳥|焼鳥|鉄板焼|イタリアン|"
                         "フレンチ|中華料理|ビストロ|料亭|割烹|ステーキ|ラーメン|") +
              kWordStart +
@@ -187,71 +196,77 @@ const KindOfEvent kKinds[] = {
          {u"レ焼寿鮨しす鉄イフ中ビ料割スラ",
           {"restaurant", "bistro", "sushi", "steakhouse", "pizzeria", "trattoria", "brasserie", "tapas",
            "table"}}),
-     KindRole::event, true},
+     .role = KindRole::event,
+     .business = true},
     // A shop, which names the event only where nothing else does: booked, it is a restaurant's table
     // («お店 予約 7時半» 19:30).
-    {kDaytime, Pattern(QStringLiteral("店"), kNoOptions, {u"店"}), KindRole::venue, false, false,
-     kRestaurantHours},
+    {.hours = kDaytime,
+     .words = Pattern(QStringLiteral("店"), kNoOptions, {u"店"}),
+     .role = KindRole::venue,
+     .booked = kRestaurantHours},
     // A hall, which names the event only where nothing else does («コンサート 会場» is the concert's).
-    {kDaytime,
-     Pattern(QStringLiteral("会場|") + kWordStart + QStringLiteral("venue") + kWordEnd, kCaseInsensitive,
-             {u"会", {"venue"}}),
-     KindRole::venue},
+    {.hours = kDaytime,
+     .words = Pattern(QStringLiteral("会場|") + kWordStart + QStringLiteral("venue") + kWordEnd,
+                      kCaseInsensitive, {u"会", {"venue"}}),
+     .role = KindRole::venue},
     // Morning pastimes: a hike, golf, fishing, a farmers market.
-    {{5, 17},
-     Pattern(QStringLiteral("ハイキング|登山|ゴルフ|釣り|朝市|") + kWordStart +
-                 QStringLiteral("(?:hike|hiking|golf|fishing|farmers\\s*market|tee\\s+time)") + kWordEnd,
-             kCaseInsensitive,
-             {u"ハ登ゴ釣朝", {"hike", "hiking", "golf", "fishing", "farmers", "farmersmarket", "tee"}})},
+    {.hours = {5, 17},
+     .words =
+         Pattern(QStringLiteral("ハイキング|登山|ゴルフ|釣り|朝市|") + kWordStart +
+                     QStringLiteral("(?:hike|hiking|golf|fishing|farmers\\s*market|tee\\s+time)") + kWordEnd,
+                 kCaseInsensitive,
+                 {u"ハ登ゴ釣朝", {"hike", "hiking", "golf", "fishing", "farmers", "farmersmarket", "tee"}})},
     // Either half of the day: messages, medicine, exercise and travel («薬», «ジム», «新幹線», "Take meds",
     // "Gym", "Flight").
-    {{6, kHoursPerDay},
-     Pattern(QStringLiteral(
-                 "薬(?!局|剤)|服薬|ジム|ヨガ|ランニング|ジョギング|散歩|ウォーキング|筋トレ|新幹線|飛行機|"
-                 "フライト|高速バス|移動|いどう|") +
-                 kWordStart +
-                 QStringLiteral("(?:text|message|meds|medicine|medication|pills?|gym|"
-                                "run(?!\\s+(?:errands?|through|over|the|a|an)(?!\\p{Latin}))|jog|walk|yoga|"
-                                "workout|train|flight|bus)") +
-                 kWordEnd,
-             kCaseInsensitive,
-             {u"薬服ジヨラ散ウ筋新飛フ高移い",
-              {"text", "message", "meds", "medicine", "medication", "pill", "pills", "gym", "run", "jog",
-               "walk", "yoga", "workout", "train", "flight", "bus"}})},
+    {.hours = {6, kHoursPerDay},
+     .words = Pattern(
+         QStringLiteral(
+             "薬(?!局|剤)|服薬|ジム|ヨガ|ランニング|ジョギング|散歩|ウォーキング|筋トレ|新幹線|飛行機|"
+             "フライト|高速バス|移動|いどう|") +
+             kWordStart +
+             QStringLiteral("(?:text|message|meds|medicine|medication|pills?|gym|"
+                            "run(?!\\s+(?:errands?|through|over|the|a|an)(?!\\p{Latin}))|jog|walk|yoga|"
+                            "workout|train|flight|bus)") +
+             kWordEnd,
+         kCaseInsensitive,
+         {u"薬服ジヨラ散ウ筋新飛フ高移い",
+          {"text", "message", "meds", "medicine", "medication", "pill", "pills", "gym", "run", "jog", "walk",
+           "yoga", "workout", "train", "flight", "bus"}})},
     // Lessons, in either half too («英会話», «レッスン», "Piano lesson"), which children are taken to.
-    {{6, kHoursPerDay},
-     Pattern(QStringLiteral("英会話|レッスン|習い事|教室|スイミング|ピアノ|") + kWordStart +
-                 QStringLiteral("(?:lessons?|piano|swimming)") + kWordEnd,
-             kCaseInsensitive, {u"英レ習教スピ", {"lesson", "lessons", "piano", "swimming"}}),
-     KindRole::event,
-     false,
-     true},
+    {.hours = {6, kHoursPerDay},
+     .words = Pattern(QStringLiteral("英会話|レッスン|習い事|教室|スイミング|ピアノ|") + kWordStart +
+                          QStringLiteral("(?:lessons?|piano|swimming)") + kWordEnd,
+                      kCaseInsensitive, {u"英レ習教スピ", {"lesson", "lessons", "piano", "swimming"}}),
+     .role = KindRole::event,
+     .afterSchool = true},
     // Evening things: games and matches watched or played, practices and rehearsals, clubs and study
     // groups, poker and board games: 6 to 8 in the evening, but a match at 9 to 11 in the morning.
-    {kEveningThings,
-     Pattern(QStringLiteral("試合|観戦|ナイター|練習|部活|リハーサル|稽古|勉強会|サークル|ポーカー|"
-                            "ボードゲーム|麻雀|合唱|") +
-                 kWordStart +
-                 QStringLiteral("(?:games?|match|matches|practice|rehearsal|clubs?|study|"
-                                "poker|board\\s+games?|bingo|trivia|quiz|choir|webinar|tournament)") +
-                 kWordEnd,
-             kCaseInsensitive,
-             {u"試観ナ練部リ稽勉サポボ麻合",
-              {"game", "games", "match", "matches", "practice", "rehearsal", "club", "clubs", "study",
-               "poker", "board", "bingo", "trivia", "quiz", "choir", "webinar", "tournament"}}),
-     KindRole::event, false, true},
+    {.hours = kEveningThings,
+     .words =
+         Pattern(QStringLiteral("試合|観戦|ナイター|練習|部活|リハーサル|稽古|勉強会|サークル|ポーカー|"
+                                "ボードゲーム|麻雀|合唱|") +
+                     kWordStart +
+                     QStringLiteral("(?:games?|match|matches|practice|rehearsal|clubs?|study|"
+                                    "poker|board\\s+games?|bingo|trivia|quiz|choir|webinar|tournament)") +
+                     kWordEnd,
+                 kCaseInsensitive,
+                 {u"試観ナ練部リ稽勉サポボ麻合",
+                  {"game", "games", "match", "matches", "practice", "rehearsal", "club", "clubs", "study",
+                   "poker", "board", "bingo", "trivia", "quiz", "choir", "webinar", "tournament"}}),
+     .role = KindRole::event,
+     .afterSchool = true},
     // Films: the evening show from 6 to 9, 10 and 11 in the morning, the afternoon from 12 to 5; with
     // children in the morning from 9.
-    {{10, 22},
-     Pattern(QStringLiteral("映画|えいが|レイトショー|") + kWordStart +
-                 QStringLiteral("(?:movies?|films?|cinema)") + kWordEnd,
-             kCaseInsensitive, {u"映えレ", {"movie", "movies", "film", "films", "cinema"}}),
-     KindRole::film},
+    {.hours = {10, 22},
+     .words = Pattern(QStringLiteral("映画|えいが|レイトショー|") + kWordStart +
+                          QStringLiteral("(?:movies?|films?|cinema)") + kWordEnd,
+                      kCaseInsensitive, {u"映えレ", {"movie", "movies", "film", "films", "cinema"}}),
+     .role = KindRole::film},
     // The evening and the night out: drinks, parties, karaoke, a bar, live music, the theatre, cram school
     // and what is on television then («塾», «合コン», «飲み», «居酒屋», «パーティー», «ライブ», «ドラマ»,
     // "Concert", "Book club", "Theater", "Season finale"): 5 to 11.
-    {{17, kHoursPerDay},
-     Pattern(
+    {.hours = {17, kHoursPerDay},
+     .words = Pattern(
          QStringLiteral(
              "塾|合コン|飲み|居酒屋|バー(?![\\p{Katakana}ー])|読書会|カラオケ|ボウリング|コンサート|"
              "食事会|誕生日会|誕生会|パーティ|ライブ|観劇|演奏会|ミュージカル|ドラマ|番組|") +
@@ -264,9 +279,8 @@ const KindOfEvent kKinds[] = {
           {"concert", "concerts", "book",   "karaoke", "bowling", "potluck",  "pub",
            "pubs",    "bar",      "bars",   "theater", "theatre", "theaters", "theatres",
            "gig",     "opera",    "ballet", "musical", "finale",  "premiere", "cram"}}),
-     KindRole::event,
-     false,
-     true},
+     .role = KindRole::event,
+     .afterSchool = true},
 };
 
 // The reading of a bare hour from 1 to 12 inside the hours held: as written (12 is noon) or twelve hours

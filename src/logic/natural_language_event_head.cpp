@@ -15,10 +15,6 @@ namespace NaturalLanguageEventParser {
 
 namespace {
 
-// The hours of a meal or a gathering where it is booked or placed as a kind rather than as a meal: breakfast
-// as written, lunch at midday, dinner and a gathering in the afternoon and the evening.
-constexpr HoursHeld kMealHours[] = {{1, 13}, {7, 19}, {12, kHoursPerDay}, {12, kHoursPerDay}};
-
 // Booked, what is held in the evening is booked by day too: at 10 or 11 the booking of a dinner, a party or a
 // night out is the task of booking it («飲み会の店予約 11時», "Party venue booking at 11").
 constexpr HoursHeld kEveningBooked{10, 22};
@@ -67,6 +63,10 @@ bool isComma(QChar c) {
     return c == u',' || c == u'、' || c == u'，' || c == u'。';
 }
 
+bool isRole(const KindWord& word, KindRole role) {
+    return word.kind && word.kind->role == role;
+}
+
 using Ranges = std::vector<std::pair<qsizetype, qsizetype>>;
 
 // Where the words around the event stand: in English from the joining word to the next number or comma, in
@@ -74,31 +74,26 @@ using Ranges = std::vector<std::pair<qsizetype, qsizetype>>;
 Ranges asidesIn(const WorkingText& text) {
     const QStringView characters(text.text());
     Ranges asides;
-    if (kEnglishAside.mayMatch(text.clues())) {
-        for (const Match& match : kEnglishAside.allMatches(text)) {
-            if (!asides.empty() && match.capturedStart() < asides.back().second) {
-                continue;  // inside the one before, which runs as far
-            }
-            qsizetype end = match.capturedEnd();
-            while (end < characters.size() && !characters[end].isDigit() && !isComma(characters[end])) {
-                ++end;
-            }
-            asides.emplace_back(match.capturedStart(), end);
+    for (const Match& match : kEnglishAside.allMatches(text)) {
+        if (!asides.empty() && match.capturedStart() < asides.back().second) {
+            continue;  // inside the one before, which runs as far
         }
+        qsizetype end = match.capturedEnd();
+        while (end < characters.size() && !characters[end].isDigit() && !isComma(characters[end])) {
+            ++end;
+        }
+        asides.emplace_back(match.capturedStart(), end);
     }
-    if (kJapaneseAside.mayMatch(text.clues())) {
-        qsizetype previousEnd = 0;
-        for (const Match& match : kJapaneseAside.allMatches(text)) {
-            const qsizetype end = match.capturedEnd();
-            qsizetype start = match.capturedStart();
-            // Back to the start of the word, or to the aside before it in the same word.
-            while (start > previousEnd && !characters[start - 1].isSpace() &&
-                   !isComma(characters[start - 1])) {
-                --start;
-            }
-            previousEnd = end;
-            asides.emplace_back(start, end);
+    qsizetype previousEnd = 0;
+    for (const Match& match : kJapaneseAside.allMatches(text)) {
+        const qsizetype end = match.capturedEnd();
+        qsizetype start = match.capturedStart();
+        // Back to the start of the word, or to the aside before it in the same word.
+        while (start > previousEnd && !characters[start - 1].isSpace() && !isComma(characters[start - 1])) {
+            --start;
         }
+        previousEnd = end;
+        asides.emplace_back(start, end);
     }
     return asides;
 }
@@ -155,6 +150,9 @@ std::vector<KindWord> wordsIn(const WorkingText& text) {
     });
     std::vector<KindWord> kept;
     for (const KindWord& word : found) {
+        if (word.first >= limit && !isRole(word, KindRole::partOfTheDay)) {
+            continue;  // found before a nearer clause end was known
+        }
         if (!kept.empty() && word.first < kept.back().last) {
             if (word.last - word.first > kept.back().last - kept.back().first) {
                 kept.back() = word;
@@ -162,6 +160,9 @@ std::vector<KindWord> wordsIn(const WorkingText& text) {
             continue;
         }
         kept.push_back(word);
+    }
+    if (kept.empty()) {
+        return kept;
     }
     // The words in text order, and the asides as far as each: one walk.
     Ranges asides = asidesIn(text);
@@ -178,27 +179,30 @@ std::vector<KindWord> wordsIn(const WorkingText& text) {
     return kept;
 }
 
-bool isRole(const KindWord& word, KindRole role) {
-    return word.kind && word.kind->role == role;
-}
-
 // The word that names the event: the last of the event's own words in the first clause that holds any,
 // where only words around the event stand there, the last of those; a shop or a hall only where nothing
-// else stands.
+// else stands. A word of the time of day names no event: where it places the hour, it does so apart.
 const KindWord* headOf(const std::vector<KindWord>& words) {
-    if (words.empty()) {
+    const auto named = std::find_if(words.begin(), words.end(), [](const KindWord& word) {
+        return !isRole(word, KindRole::partOfTheDay);
+    });
+    const bool onlyTimesOfDay = named == words.end();
+    const auto from = onlyTimesOfDay ? words.begin() : named;
+    if (from == words.end()) {
         return nullptr;
     }
-    const int clause = words.front().clause;
     const KindWord* head = nullptr;
     int rank = -1;
-    for (const KindWord& word : words) {
-        if (word.clause != clause) {
+    for (auto word = from; word != words.end(); ++word) {
+        if (!onlyTimesOfDay && isRole(*word, KindRole::partOfTheDay)) {
+            continue;
+        }
+        if (word->clause != from->clause) {
             break;
         }
-        const int wordRank = (word.aside ? 0 : 2) + (isRole(word, KindRole::venue) ? 0 : 1);
+        const int wordRank = (word->aside ? 0 : 2) + (isRole(*word, KindRole::venue) ? 0 : 1);
         if (wordRank >= rank) {
-            head = &word;
+            head = &*word;
             rank = wordRank;
         }
     }
@@ -206,7 +210,7 @@ const KindWord* headOf(const std::vector<KindWord>& words) {
 }
 
 HoursHeld mealHours(const KindWord& meal) {
-    return meal.childrens ? kDaytime : kMealHours[meal.meal - 1];
+    return meal.childrens ? kDaytime : mealHoursHeld(meal.meal);
 }
 
 // Where a gathering names the event beside a meal, the meal says when: «女子会ランチ», «ランチ 女子会».
@@ -250,7 +254,7 @@ HoursHeld bookedHours(const WorkingText& text, const std::vector<KindWord>& word
             }
         }
     }
-    if (!hours && kPartySize.mayMatch(text.clues()) && kPartySize.firstMatch(text).hasMatch()) {
+    if (!hours && kPartySize.firstMatch(text).hasMatch()) {
         hours = kRestaurantHours;  // a table
     }
     if (!hours) {
@@ -279,9 +283,7 @@ HoursHeld hoursOf(const WorkingText& text, const std::vector<KindWord>& words, c
             return anyOf(words, [](const KindOfEvent& kind) { return kind.business; }) ? kDaytime
                                                                                        : head.kind->hours;
         case KindRole::film:
-            return kChildren.mayMatch(text.clues()) && kChildren.firstMatch(text).hasMatch()
-                       ? kEveningThings
-                       : head.kind->hours;
+            return kChildren.firstMatch(text).hasMatch() ? kEveningThings : head.kind->hours;
         case KindRole::partOfTheDay:
         case KindRole::event:
         case KindRole::venue:

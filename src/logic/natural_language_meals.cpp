@@ -10,9 +10,16 @@ namespace NaturalLanguageEventParser {
 namespace {
 
 // How each meal reads a bare hour: breakfast as written, lunch as midday (1 to 6 after noon), dinner and a
-// gathering in the afternoon and evening.
-constexpr HourReading kMealReadings[] = {HourReading::asWritten, HourReading::midday, HourReading::afternoon,
-                                         HourReading::afternoon};
+// gathering in the afternoon and evening; and the same as the hours it is held, where it is booked or placed
+// as a kind of event.
+struct MealHours {
+    HourReading reading;
+    HoursHeld held;
+};
+constexpr MealHours kMealHours[] = {{HourReading::asWritten, {1, 13}},
+                                    {HourReading::midday, {7, 19}},
+                                    {HourReading::afternoon, {12, kHoursPerDay}},
+                                    {HourReading::afternoon, {12, kHoursPerDay}}};
 
 // Words before a gathering that make it a children's, held by day: "Kids birthday party", "Children's
 // party". Apostrophes are left out of the comparison ("kid's", "kids’").
@@ -62,7 +69,11 @@ const Pattern kEnglishMeal(
     kCaseInsensitive, {nullptr, {"breakfast", "lunch", "brunch", "dinner", "supper", "party", "drinks"}});
 
 HourReading mealReading(const Match& match) {
-    return kMealReadings[mealGroupOf(match) - 1];
+    return kMealHours[mealGroupOf(match) - 1].reading;
+}
+
+HoursHeld mealHoursHeld(MealGroup meal) {
+    return kMealHours[meal - 1].held;
 }
 
 MealGroup mealGroupOf(const Match& match) {

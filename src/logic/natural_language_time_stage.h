@@ -199,6 +199,8 @@ extern const Pattern kEnglishMeal;
 // How the meal of a match of those patterns reads a bare hour.
 [[nodiscard]] HourReading mealReading(const Match& match);
 [[nodiscard]] MealGroup mealGroupOf(const Match& match);
+// The hours a meal is held, where it is booked or placed as a kind of event is.
+[[nodiscard]] HoursHeld mealHoursHeld(MealGroup meal);
 // Whether the gathering of a match of kJapaneseMeal or kEnglishMeal is a children's, held by day ("Kids
 // birthday party", "Children's party").
 [[nodiscard]] bool isChildrensGathering(const WorkingText& text, const Match& gathering);

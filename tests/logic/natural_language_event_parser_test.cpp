@@ -442,6 +442,9 @@ INSTANTIATE_TEST_SUITE_P(
         Row{.in = u"忘年会 7時 金曜 店は未定", .title = u"忘年会 店は未定", .start = "2025-12-12 19:00", .end = "2025-12-12 20:00", .flags = "dt"},
         Row{.in = u"コンサート 会場 7時 土曜", .title = u"コンサート 会場", .start = "2025-12-13 19:00", .end = "2025-12-13 20:00", .flags = "dt"},
         Row{.in = u"Poker with the guys at 8 Friday", .title = u"Poker with the guys", .start = "2025-12-12 20:00", .end = "2025-12-12 21:00", .flags = "dt"},
+        // A word of the time of day among the people around the event names nothing either.
+        Row{.in = u"With the morning crew, poker at 8 Friday", .title = u"With the morning crew, poker", .start = "2025-12-12 20:00", .end = "2025-12-12 21:00", .flags = "dt"},
+        Row{.in = u"Physios at 7", .title = u"Physios", .start = "2025-12-10 19:00", .end = "2025-12-10 20:00", .flags = "t"},
         Row{.in = u"誕生日会 プレゼント持参 6時 日曜", .title = u"誕生日会 プレゼント持参", .start = "2025-12-14 18:00", .end = "2025-12-14 19:00", .flags = "dt"},
         Row{.in = u"Drinks after work at 6 Friday", .title = u"Drinks after work", .start = "2025-12-12 18:00", .end = "2025-12-12 19:00", .flags = "dt"},
         // A compound is its last word's, a phrase its head's: a meeting, a drop-off for cram school, a task.
