@@ -46,7 +46,7 @@ namespace EventWrites {
 // moment name two occurrences.
 [[nodiscard]] inline bool hasOriginalStart(const GoogleCalendarAPI::GEvent& instance, const QDateTime& start,
                                            std::optional<bool> allDay) {
-    return originalStartOf(instance) == start &&
+    return instance.originalStartTime && originalStartOf(instance) == start &&
            (!allDay || instance.originalStartTime->date.has_value() == *allDay);
 }
 
