@@ -155,6 +155,15 @@ std::optional<Fields> fieldsOf(const QJsonObject& body) {
     return draft ? std::optional<Fields>(Fields{*draft, event.reminders}) : std::nullopt;
 }
 
+void takeWritten(CarriedOccurrence& entry, const Written& written) {
+    if (written.deletedSince) {
+        entry.placeFoundDeleted();  // its old record goes all the same: it stands for nothing
+    } else {
+        entry.wanted = fieldsBody({written.target.draft, written.target.reminders});
+        entry.placeWritten();
+    }
+}
+
 std::optional<EventDraft> knownAtPlace(const CarriedOccurrence& entry,
                                        const QList<CarriedOccurrence>& entries) {
     const bool recordThere =
@@ -400,12 +409,7 @@ QCoro::Task<CarryEnd> carryOccurrence(GoogleCalendarAPI& api, CarriedOccurrences
             if (failure || placed.notPlaced) {
                 co_return CarryEnd{notPlacedKind(entry), failure, placed.notPlaced.value_or(QString())};
             }
-            if (placed.written.deletedSince) {
-                entry.placeFoundDeleted();  // its old record goes all the same: it stands for nothing
-            } else {
-                entry.wanted = fieldsBody({placed.written.target.draft, placed.written.target.reminders});
-                entry.placeWritten();
-            }
+            takeWritten(entry, placed.written);
             store.update(entry);
         }
         if (entry.oldId.isEmpty() || entry.oldFate == Fate::keptForAnother) {

@@ -35,6 +35,10 @@ struct Written {
     GoogleSeriesExceptions::Wanted target;  // else what it is now: what was asked, with any later change
 };
 
+// Takes into `entry` how writing its place ended: deleted there since, its old record only is to go;
+// else the place holds what was written, which the entry wants there from now on.
+void takeWritten(CarriedOccurrence& entry, const Written& written);
+
 // Writes the occurrence `instance`, as it was listed, towards `target` (deleted, or patched with what it
 // lacks; timed times in `zone`), on the condition that it is still as listed. Listed otherwise than this
 // client knew the place (`target.known`), what was changed there stays over `target`, and one deleted

@@ -194,14 +194,7 @@ QCoro::Task<Ends> carryToPlaces(GoogleCalendarAPI& api, CarriedOccurrences& stor
                 takeEnd(ends, store, entry, end, true);
                 continue;
             }
-            const OccurrenceCarrying::Written& written = placing.outcomes[w];
-            if (written.deletedSince) {
-                entry.placeFoundDeleted();  // its old record goes all the same: it stands for nothing
-            } else {
-                entry.wanted =
-                    OccurrenceCarrying::fieldsBody({written.target.draft, written.target.reminders});
-                entry.placeWritten();
-            }
+            OccurrenceCarrying::takeWritten(entry, placing.outcomes[w]);
             store.update(entry);
             // The record written is no longer the old one of the occurrence it held before.
             for (CarriedOccurrence& other : entries) {
