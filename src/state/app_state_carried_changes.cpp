@@ -244,7 +244,7 @@ QCoro::Task<bool> AppState::finishCarriedChanges() {
         store.hold(entry.id);
     }
     PendingGoogleWrites::Write pending =
-        PendingGoogleWrites::of(*this).begin(GoogleSeriesCarrying::placeNamed(entries.first()));
+        PendingGoogleWrites::of(*this).begin(OccurrenceCarrying::placeNamed(entries.first()));
     const std::optional<Finished> finished = co_await finishEntries(self, entries, false);
     if (!finished) {
         co_return false;

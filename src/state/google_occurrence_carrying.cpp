@@ -177,6 +177,12 @@ std::optional<EventDraft> knownAtPlace(const CarriedOccurrence& entry,
     return known && !recordThere ? std::optional<EventDraft>(known->draft) : std::nullopt;
 }
 
+QString placeNamed(const CarriedOccurrence& entry) {
+    const std::optional<Fields> wanted = fieldsOf(entry.wanted);
+    return wanted ? titledDayText(wanted->draft.summary, wanted->draft.start)
+                  : titledDayText(std::nullopt, entry.place);
+}
+
 Wanted wantedOf(const CarriedOccurrence& entry, const QList<CarriedOccurrence>& entries) {
     Wanted wanted;
     wanted.place = entry.place;
@@ -186,8 +192,7 @@ Wanted wantedOf(const CarriedOccurrence& entry, const QList<CarriedOccurrence>& 
         wanted.draft = fields->draft;
         wanted.reminders = fields->reminders;
     }
-    wanted.named = fields ? titledDayText(fields->draft.summary, fields->draft.start)
-                          : titledDayText(std::nullopt, entry.place);
+    wanted.named = placeNamed(entry);
     wanted.known = knownAtPlace(entry, entries);
     for (auto deleted = entry.placeDeleted.begin(); deleted != entry.placeDeleted.end(); ++deleted) {
         const QString version = deleted->toString();

@@ -74,6 +74,9 @@ struct CarryEnd {
 [[nodiscard]] std::optional<EventDraft> knownAtPlace(const CarriedOccurrence& entry,
                                                      const QList<CarriedOccurrence>& entries);
 
+// The occurrence at the entry's place as messages name it (title and day).
+[[nodiscard]] QString placeNamed(const CarriedOccurrence& entry);
+
 // What the entry's occurrence is to be at its place (`entries`: those of the change, as knownAtPlace
 // takes them), with the deletion known there before the change.
 [[nodiscard]] GoogleSeriesExceptions::Wanted wantedOf(const CarriedOccurrence& entry,

@@ -12,14 +12,9 @@
 using namespace EventWrites;
 using namespace GoogleSeriesExceptions;
 using OccurrenceCarrying::Fields;
+using OccurrenceCarrying::placeNamed;
 
 namespace GoogleSeriesCarrying {
-
-QString placeNamed(const CarriedOccurrence& entry) {
-    const std::optional<Fields> wanted = OccurrenceCarrying::fieldsOf(entry.wanted);
-    return wanted ? titledDayText(wanted->draft.summary, wanted->draft.start)
-                  : titledDayText(std::nullopt, entry.place);
-}
 
 QString oldRecordNamed(const CarriedOccurrence& entry) {
     const std::optional<Fields> old = OccurrenceCarrying::fieldsOf(entry.oldFields);

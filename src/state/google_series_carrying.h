@@ -102,9 +102,8 @@ QCoro::Task<Ends> carryToPlaces(GoogleCalendarAPI& api, CarriedOccurrences& stor
 void takeEnd(Ends& ends, CarriedOccurrences& store, const CarriedOccurrence& entry,
              const OccurrenceCarrying::CarryEnd& end, bool reportWaiting);
 
-// The old record as it shows (title and day), and the occurrence at its place, as messages name them.
+// The old record as it shows (title and day), as messages name it.
 [[nodiscard]] QString oldRecordNamed(const CarriedOccurrence& entry);
-[[nodiscard]] QString placeNamed(const CarriedOccurrence& entry);
 
 // Which change the message is about: all events, the later half of a split from `from`, or an earlier
 // change the next sync went on with.
