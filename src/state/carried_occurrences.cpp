@@ -116,6 +116,25 @@ CarriedOccurrence::Carries carriesOfFlags(const QJsonObject& object) {
                                                                        : Carries::change;
 }
 
+// Records by identifier with the version read, written as an object of identifiers with their versions
+// (empty: any version).
+QJsonObject versionsJson(const QHash<QString, std::optional<QString>>& versions) {
+    QJsonObject object;
+    for (auto each = versions.cbegin(); each != versions.cend(); ++each) {
+        object.insert(each.key(), each->value_or(QString()));
+    }
+    return object;
+}
+
+QHash<QString, std::optional<QString>> versionsOf(const QJsonObject& object) {
+    QHash<QString, std::optional<QString>> versions;
+    for (auto each = object.begin(); each != object.end(); ++each) {
+        const QString version = each->toString();
+        versions.insert(each.key(), version.isEmpty() ? std::nullopt : std::optional<QString>(version));
+    }
+    return versions;
+}
+
 QJsonObject objectOf(const QJsonObject& object, const QString& key, bool& ok) {
     ok = ok && object.value(key).isObject();
     return object.value(key).toObject();
@@ -151,7 +170,7 @@ QJsonObject toJson(const CarriedOccurrence& carried) {
             {QStringLiteral("placeAllDay"),
              carried.placeAllDay ? QJsonValue(*carried.placeAllDay) : QJsonValue()},
             {QStringLiteral("placeKnown"), carried.placeKnown},
-            {QStringLiteral("placeDeleted"), carried.placeDeleted}};
+            {QStringLiteral("placeDeleted"), versionsJson(carried.placeDeleted)}};
 }
 
 template <>
@@ -184,7 +203,7 @@ std::optional<CarriedOccurrence> fromJson<CarriedOccurrence>(const QJsonObject& 
         objectOf(object, QStringLiteral("oldPlain"), ok),
         reader.flag(QStringLiteral("seriesChangesKind")),
         object.value(QStringLiteral("placeKnown")).toObject(),  // absent in entries of earlier versions
-        object.value(QStringLiteral("placeDeleted")).toObject(),
+        versionsOf(object.value(QStringLiteral("placeDeleted")).toObject()),
     };
     if (!reader.ok() || !ok) {
         return std::nullopt;

@@ -97,9 +97,9 @@ struct CarriedOccurrence {
     // was recorded.
     QJsonObject placeKnown;
     // A record under the place's start that was deleted when the change was read (by identifier, with the
-    // version read): it hid no occurrence of the changed series, so the change brings it back. Any other
-    // deletion found there was made since, by the user here or on another device, and stays.
-    QJsonObject placeDeleted;
+    // version read; none: any version): it hid no occurrence of the changed series, so the change brings it
+    // back. Any other deletion found there was made since, by the user here or on another device, and stays.
+    QHash<QString, std::optional<QString>> placeDeleted;
 
     [[nodiscard]] QString oldSeries() const { return oldSeriesId.isEmpty() ? seriesId : oldSeriesId; }
 

@@ -194,11 +194,7 @@ Wanted wantedOf(const CarriedOccurrence& entry, const QList<CarriedOccurrence>& 
     }
     wanted.named = placeNamed(entry);
     wanted.known = knownAtPlace(entry, entries);
-    for (auto deleted = entry.placeDeleted.begin(); deleted != entry.placeDeleted.end(); ++deleted) {
-        const QString version = deleted->toString();
-        wanted.deletionsKnown.insert(deleted.key(),
-                                     version.isEmpty() ? std::nullopt : std::optional<QString>(version));
-    }
+    wanted.deletionsKnown = entry.placeDeleted;
     return wanted;
 }
 

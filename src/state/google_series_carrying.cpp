@@ -110,10 +110,7 @@ QList<CarriedOccurrence> entriesOf(const QList<Carrying>& carrying, const Target
         entry.zone = QString::fromUtf8(target.shape.zone.id());
         entry.place = one.wanted.place;
         entry.placeAllDay = target.rules.allDay;
-        for (auto deleted = one.wanted.deletionsKnown.cbegin(); deleted != one.wanted.deletionsKnown.cend();
-             ++deleted) {
-            entry.placeDeleted.insert(deleted.key(), deleted->value_or(QString()));
-        }
+        entry.placeDeleted = one.wanted.deletionsKnown;
         entry.stage = one.toPlace ? CarriedOccurrence::Stage::seriesUnanswered
                                   : CarriedOccurrence::Stage::seriesUnansweredPlaced;
         entry.wanted = OccurrenceCarrying::fieldsBody({one.wanted.draft, one.wanted.reminders});
