@@ -175,7 +175,7 @@ QCoro::Task<Ends> carryToPlaces(GoogleCalendarAPI& api, CarriedOccurrences& stor
         ends.notKept.append(placing.notRestored);
         // The records removed once that were written stand for occurrences again.
         RemovedOldRecords::of(*store.parent())
-            .forget(account, calendarId, placing.written + placing.restored);
+            .forget(account, calendarId, placing.written() + placing.restored);
         for (qsizetype w = 0; w < wanted.size(); ++w) {
             CarriedOccurrence& entry = entries[wantedEntries[w]];
             if (const std::optional<NamedFailure>& failure = placing.notPlaced[w]) {
@@ -186,12 +186,12 @@ QCoro::Task<Ends> carryToPlaces(GoogleCalendarAPI& api, CarriedOccurrences& stor
                 takeEnd(ends, store, entry, end, true);
                 continue;
             }
-            OccurrenceCarrying::takeWritten(entry, placing.outcomes[w]);
+            OccurrenceCarrying::takeWritten(entry, placing.outcomes[w].written);
             store.update(entry);
             // The record written is no longer the old one of the occurrence it held before.
             for (CarriedOccurrence& other : entries) {
                 if (other.oldFate == CarriedOccurrence::OldFate::keptForAnother && !other.oldId.isEmpty() &&
-                    other.oldId == placing.written[w]) {
+                    other.oldId == placing.outcomes[w].record) {
                     other.oldId.clear();
                     store.update(other);
                 }

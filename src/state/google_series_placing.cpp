@@ -10,14 +10,23 @@
 using namespace EventWrites;
 using namespace GoogleSeriesExceptions;
 
+QStringList Placing::written() const {
+    QStringList records;
+    for (const Outcome& outcome : outcomes) {
+        if (!outcome.record.isEmpty()) {
+            records.append(outcome.record);
+        }
+    }
+    return records;
+}
+
 QCoro::Task<Placing> placeOccurrences(GoogleCalendarAPI& api, QString account, QString calendarId,
                                       QString seriesId, SeriesShape series, SeriesRules::Series rules,
                                       QList<Wanted> wanted,
                                       QHash<QString, std::optional<QString>> restorable) {
     Placing placing;
     placing.notPlaced = QList<std::optional<NamedFailure>>(wanted.size(), std::nullopt);
-    placing.written = QStringList(wanted.size(), QString());
-    placing.outcomes = QList<OccurrenceCarrying::Written>(wanted.size());
+    placing.outcomes = QList<Placing::Outcome>(wanted.size());
     const bool othersPlain = !restorable.isEmpty();
     if (wanted.isEmpty() && !othersPlain) {
         co_return placing;
@@ -90,10 +99,8 @@ QCoro::Task<Placing> placeOccurrences(GoogleCalendarAPI& api, QString account, Q
         } else if (failure) {
             placing.notPlaced[match - wanted.cbegin()] = NamedFailure(target.named, failure);
         } else {
-            placing.outcomes[match - wanted.cbegin()] = written;
-            if (!written.deletedSince) {
-                placing.written[match - wanted.cbegin()] = instance.id;
-            }
+            placing.outcomes[match - wanted.cbegin()] = {written.deletedSince ? QString() : instance.id,
+                                                         written};
         }
     }
     // An occurrence the changed series does not make (its rules end before it): nothing holds it. A

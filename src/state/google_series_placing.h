@@ -28,12 +28,19 @@
 struct Placing {
     // For each of `wanted`: why its place does not hold it, named; none where it does.
     QList<std::optional<NamedFailure>> notPlaced;
-    QStringList written;  // for each of `wanted`: the record its place is (empty: none)
-    // For each of `wanted`: the occurrence was deleted at its place since (nothing written there), else
-    // what its place holds now: what was asked, with what was changed there since.
-    QList<OccurrenceCarrying::Written> outcomes;
+    // For each of `wanted`: the record its place is (empty: none), and whether the occurrence was deleted
+    // there since (nothing written there), else what its place holds now: what was asked, with what was
+    // changed there since.
+    struct Outcome {
+        QString record;
+        OccurrenceCarrying::Written written;
+    };
+    QList<Outcome> outcomes;
     QStringList restored;             // the deleted records brought back
     QList<NamedFailure> notRestored;  // deleted records that could not be brought back, named
+
+    // The records the places are.
+    [[nodiscard]] QStringList written() const;
 };
 QCoro::Task<Placing> placeOccurrences(GoogleCalendarAPI& api, QString account, QString calendarId,
                                       QString seriesId, GoogleSeriesExceptions::SeriesShape series,
