@@ -412,11 +412,13 @@ std::variant<QString, MoveRefusalReason> movedRuleOf(const QString& rule, const 
         unknown = unknown || made == Made::unknown;
         return made == Made::exactly;
     };
-    if (const std::optional<Exactness::Crowding>& crowding = meetings().crowding()) {
-        // No rule of every meeting as far on keeps a month (year) to its meetings.
-        MoveRefusalReason why{MoveRefusalReason::Kind::crowded, {}, 0, {}};
-        why.crowding = *crowding;
-        return why;
+    if (ofMonthsOrYears) {
+        if (const std::optional<Exactness::Crowding>& crowding = meetings().crowding()) {
+            // No rule of every meeting as far on keeps a month (year) to its meetings.
+            MoveRefusalReason why{MoveRefusalReason::Kind::crowded, {}, 0, {}};
+            why.crowding = *crowding;
+            return why;
+        }
     }
     if (onto.ontoEndPlace && exact(ended(onto.line))) {
         return ended(onto.line);
