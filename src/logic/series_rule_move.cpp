@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <set>
+#include <tuple>
 #include <variant>
 
 namespace SeriesRules {
@@ -57,6 +58,11 @@ QDateTime seriesInstant(const WallTime& wall, const QTimeZone& zone, bool allDay
 
 // ---- lines of dates
 
+// Whether a value of an EXDATE or RDATE is written as a clock time of its line's zone.
+bool writtenAsLocal(const RuleTime& value, const Series& moved, bool keptDate) {
+    return !moved.allDay && !keptDate && value.form == RuleTime::Form::local;
+}
+
 // Where one value of an EXDATE or RDATE goes: to `wall` of the moved series, in the form it had where
 // the series keeps its kind.
 QString movedValue(const WallTime& wall, const RuleTime& value, const Series& moved,
@@ -65,7 +71,7 @@ QString movedValue(const WallTime& wall, const RuleTime& value, const Series& mo
         return wall.date.toString(kMovedDatePattern);
     }
     const QDateTime instant = instantOf(wall, moved.zone);
-    if (value.form == RuleTime::Form::local) {
+    if (writtenAsLocal(value, moved, keptDate)) {
         return instant.toTimeZone(lineZone).toString(kMovedLocalPattern);
     }
     return instant.toUTC().toString(kMovedUtcPattern);
@@ -644,8 +650,8 @@ std::variant<Series, MoveRefusalReason> seriesMoved(const Series& series, const 
 
     int ruleIndex = 0;
     // The values written so far, each once in every line of its name (two times of a day made all-day, in
-    // lines of their own, are one day).
-    std::set<std::pair<QString, QString>> written;
+    // lines of their own, are one day); a clock time with its line's zone, where it names the moment.
+    std::set<std::tuple<QString, QByteArray, QString>> written;
     for (qsizetype i = 0; i < series.lines.size(); ++i) {
         const QString& line = series.lines[i];
         const auto& [read, values] = dates.lines[size_t(i)];
@@ -683,7 +689,8 @@ std::variant<Series, MoveRefusalReason> seriesMoved(const Series& series, const 
                 wall = move.applied(valueWall(value, series));
             }
             const QString text = movedValue(wall, value, moved, read.zone, keptDates);
-            if (written.insert({read.name.toUpper(), text}).second) {
+            const QByteArray zone = writtenAsLocal(value, moved, keptDates) ? read.zone.id() : QByteArray();
+            if (written.insert({read.name.toUpper(), zone, text}).second) {
                 texts.append(text);
             }
         }
