@@ -748,8 +748,11 @@ TEST(SeriesMovesGenerated, EveryWrittenMoveIsExactAndEveryRefusedOneIsNoRules) {
                 try {
                     const Series later = movedLaterHalf(split);
                     const std::set<qint64> laterNow = SeriesExpansion::startsOf(later, later.start, movedEnd);
-                    if (laterWanted &&
-                        (!ofMonths || ends || !later.movedToPlace || *laterWanted != laterMoved)) {
+                    if (!laterWanted) {
+                        ADD_FAILURE()
+                            << "the later half written, though a month would hold more than any held: "
+                            << later.lines.join(u' ').toStdString();
+                    } else if (!ofMonths || ends || !later.movedToPlace || *laterWanted != laterMoved) {
                         EXPECT_EQ(before(laterNow, cut), before(*laterWanted, cut))
                             << later.lines.join(u' ').toStdString();
                     }
