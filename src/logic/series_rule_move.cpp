@@ -456,8 +456,9 @@ std::variant<QString, MoveRefusalReason> movedRuleOf(const QString& rule, const 
                                                                             ? kSetPositionSampleYears
                                                                             : kSetPositionSampleYears / 5),
                                                QTime(23, 59, 59)});
-        for (const auto& [sources, from] : origins) {
-            const bool own = &sources == &origins.front().first;
+        for (size_t origin = 0; origin < origins.size(); ++origin) {
+            const auto& [sources, from] = origins[origin];
+            const bool own = origin == 0;
             const Forms::DatedRules dated =
                 Forms::datedRules(*clockMoved, own && Forms::onItsStartsDay(rule), sources, from, movedStart);
             for (const QString& line : dated.exact) {
@@ -499,9 +500,6 @@ std::variant<QString, MoveRefusalReason> movedRuleOf(const QString& rule, const 
 
 // ---- a move to a weekday's place
 
-// Every month has a weekday's 1st to 4th place and its last four.
-constexpr int kPlacesEveryMonthHas = 4;
-
 // The place in its month of the day the moved meeting of a rule of months by weekdays was dropped on,
 // counted from the end the rule counts from (the last Friday dragged to the Saturday after it is the last
 // Saturday), or from the other where not every month has that place (a 4th Thursday dropped on the month's
@@ -524,7 +522,8 @@ std::optional<Forms::WeekdayPlace> placeOfDrop(const QString& rule, const Move& 
         fromEnd = fromEnd || value.trimmed().startsWith(QLatin1Char('-'));
     }
     const Forms::WeekdayPlace place = Forms::WeekdayPlace::of(to, fromEnd);
-    return std::abs(place.place) <= kPlacesEveryMonthHas ? place : Forms::WeekdayPlace::of(to, !fromEnd);
+    return std::abs(place.place) <= Forms::kPlacesEveryMonthHas ? place
+                                                                : Forms::WeekdayPlace::of(to, !fromEnd);
 }
 
 // The rule of a move to a weekday's place (`move.toPlace`), with its clock parts moved and its end where
