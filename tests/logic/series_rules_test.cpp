@@ -593,16 +593,9 @@ TEST(SeriesRules, EveryMoveLeavesASeriesWhoseRulesMakeEveryPlace) {
                     const bool placeable =
                         form.place != 0 && toDay.month() == fromDay.month() && toDay.year() == fromDay.year();
                     const int dropPlace = placeOfDrop(toDay, form.place < 0);
-                    const Place goesTo = [&](const QDateTime& old) {
-                        if (!crowds) {
-                            return asFar(old);
-                        }
-                        const QDate month = old.toTimeZone(series.zone).date();
-                        return QDateTime(
-                                   weekdayPlaceIn(month.year(), month.month(), dropPlace, toDay.dayOfWeek()),
-                                   asFar(old).toTimeZone(movedZone).time(), movedZone)
-                            .toUTC();
-                    };
+                    const Place goesTo = crowds ? nthWeekdayAtMovedClock(series.zone, dropPlace,
+                                                                         toDay.dayOfWeek(), asFar, movedZone)
+                                                : asFar;
                     ASSERT_EQ(asFar(from), to);
                     const std::optional<Series> moved = checkedMovedSeries(series, from, to, toAllDay, tokyo);
                     if (crowds && !placeable) {
