@@ -25,13 +25,13 @@ QDateTime instantOfStart(const WallTime& wall, const QTimeZone& zone, bool allDa
 constexpr int kSampleYears = 1;
 
 // How far the check walks a rule that starts at `start` and moves `days` days: a turn of the calendar (a
-// year for a sample; to `last` where every meeting after it repeats one walked), or to where the walk of
-// the local store ends, its moved place still within it.
+// year for a sample; to `last` where every meeting after it repeats one walked, which a sample too need
+// not pass), or to where the walk of the local store ends, its moved place still within it.
 WallTime reachOf(const WallTime& start, int days, bool sample, const std::optional<QDate>& last) {
     const QDate walkEnd = QDate(kIcalLastYearWalked, 1, 1).addDays(-(std::abs(days) + 2));
     const int years = sample ? kSampleYears : kCalendarTurnYears;
     QDate reach = std::min(start.date.addYears(years), walkEnd);
-    if (last && !sample) {
+    if (last) {
         reach = std::min(reach, *last);
     }
     return {reach, QTime(23, 59, 59)};
