@@ -38,8 +38,10 @@ struct DaysSeen {
         fromStart.insert(day.day());
         fromEnd.insert(dayFromMonthEnd(day));
         weekdays.insert(day.dayOfWeek());
-        placesFromStart.insert({(day.day() - 1) / 7 + 1, day.dayOfWeek()});
-        placesFromEnd.insert({-((day.daysInMonth() - day.day()) / 7 + 1), day.dayOfWeek()});
+        const WeekdayPlace fromItsStart = WeekdayPlace::of(day, false);
+        const WeekdayPlace fromItsEnd = WeekdayPlace::of(day, true);
+        placesFromStart.insert({fromItsStart.place, fromItsStart.weekday});
+        placesFromEnd.insert({fromItsEnd.place, fromItsEnd.weekday});
         months.insert(day.month());
     }
 };

@@ -25,28 +25,19 @@ QDateTime instantOfStart(const WallTime& wall, const QTimeZone& zone, bool allDa
 constexpr int kSampleYears = 1;
 
 // How far the check walks a rule that starts at `start` and moves `days` days: a turn of the calendar (a
-// year for a sample; to `last` where every meeting after it repeats one walked), or to where the walk of
-// the local store ends, its moved place still within it.
+// year for a sample; to `last` where every meeting after it repeats one walked, which a sample too need
+// not pass), or to where the walk of the local store ends, its moved place still within it.
 WallTime reachOf(const WallTime& start, int days, bool sample, const std::optional<QDate>& last) {
     const QDate walkEnd = QDate(kIcalLastYearWalked, 1, 1).addDays(-(std::abs(days) + 2));
     const int years = sample ? kSampleYears : kCalendarTurnYears;
     QDate reach = std::min(start.date.addYears(years), walkEnd);
-    if (last && !sample) {
+    if (last) {
         reach = std::min(reach, *last);
     }
     return {reach, QTime(23, 59, 59)};
 }
 
-// How the meetings of an open-ended rule come back: a rule of months or years makes the same ones in each
-// year of one kind every so many years (INTERVAL=2 of months every year, of years every second one); a
-// rule of days or weeks on weekdays alone (no months, days of the month or of the year, or weeks of the
-// year) the same ones every so many days (a week, for every Monday; 14 days, every second Monday). None for
-// other rules.
-struct Recurrence {
-    bool inYears = false;
-    int length = 1;
-};
-
+// How the meetings of an open-ended rule come back (see Recurrence); none for other rules.
 std::optional<Recurrence> recurrenceOf(const Parts::RuleParts& parts) {
     const int interval = std::max(1, parts.interval());
     if (parts.has(Parts::kByWeekNo)) {
@@ -108,13 +99,14 @@ QDate lastDayOfEveryKind(const Recurrence& recurs, const WallTime& start, int da
 // Where the moved meetings of a rule of months (years) would put more into one period than any held.
 std::optional<Crowding> crowdingOf(const std::vector<WallTime>& sources, const Forms::Move& move,
                                    bool ofYears) {
+    // A period by its first day.
     const auto periodOf = [ofYears](const QDate& day) {
-        return ofYears ? qint64(day.year()) : qint64(day.year()) * 12 + day.month() - 1;
+        return QDate(day.year(), ofYears ? 1 : day.month(), 1);
     };
-    std::map<qint64, int> held;
+    std::map<QDate, int> held;
     // Each period's moved meetings, each once (two meetings of a day made all-day are one), with the
     // meeting each came from.
-    std::map<qint64, std::map<WallTime, WallTime>> moved;
+    std::map<QDate, std::map<WallTime, WallTime>> moved;
     for (const WallTime& source : sources) {
         ++held[periodOf(source.date)];
         const WallTime target = move.applied(source);
@@ -125,9 +117,9 @@ std::optional<Crowding> crowdingOf(const std::vector<WallTime>& sources, const F
         most = std::max(most, count);
     }
     // The one the moved meeting would go to, else the first at or after its own, else the first.
-    const qint64 draggedPeriod = periodOf(move.from.date);
-    const qint64 droppedPeriod = periodOf(move.applied(move.from).date);
-    std::optional<qint64> crowded;
+    const QDate draggedPeriod = periodOf(move.from.date);
+    const QDate droppedPeriod = periodOf(move.applied(move.from).date);
+    std::optional<QDate> crowded;
     for (const auto& [period, meetings] : moved) {
         if (int(meetings.size()) <= most) {
             continue;
@@ -160,9 +152,7 @@ std::optional<Crowding> crowdingOf(const std::vector<WallTime>& sources, const F
                                : std::find_if(meetings.cbegin(), meetings.cend(), [&](const auto& meeting) {
                                      return meeting.first != visitor->first;
                                  });
-    const QDate first =
-        ofYears ? QDate(int(*crowded), 1, 1) : QDate(int(*crowded / 12), int(*crowded % 12) + 1, 1);
-    return Crowding{first, ofYears, visitor->second, visitor->first, companion->second, companion->first};
+    return Crowding{*crowded, ofYears, visitor->second, visitor->first, companion->second, companion->first};
 }
 
 }  // namespace
@@ -221,8 +211,8 @@ MovedMeetings::MovedMeetings(const QString& rule, const WallTime& start, bool al
     std::optional<QDate> last;
     if (recurs) {
         last = lastDayOfEveryKind(*recurs, start, move.days());
-        m_recurs = {recurs->inYears, recurs->length};
     }
+    m_recurs = recurs;
     WallTime reach = reachOf(start, move.days(), sample, last);
     if (move.toPlace) {
         // Each goes to a day of its own month: the whole of the last one.
@@ -244,15 +234,12 @@ MovedMeetings::MovedMeetings(const QString& rule, const WallTime& start, bool al
 
 MovedMeetings::Made MovedMeetings::madeBy(const QString& movedRule, const WallTime& movedStart,
                                           bool movedAllDay, const QTimeZone& movedZone) const {
-    if (m_crowding) {
-        return Made::otherwise;
-    }
     // A walk short of a turn of the calendar proves only a rule that comes back with the old one.
     bool proven = m_complete;
     if (m_recurs) {
         const std::optional<Recurrence> recurs = recurrenceOf(Parts::RuleParts::ofLine(movedRule));
-        proven =
-            proven && recurs && recurs->inYears == m_recurs->first && m_recurs->second % recurs->length == 0;
+        proven = proven && recurs && recurs->inYears == m_recurs->inYears &&
+                 m_recurs->length % recurs->length == 0;
     }
     BoundedRuleWalk walk(movedRule, movedStart, movedAllDay, movedZone);
     size_t made = 0;

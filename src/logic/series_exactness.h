@@ -9,7 +9,6 @@
 #include <QTimeZone>
 
 #include <optional>
-#include <utility>
 #include <vector>
 
 // Whether a rule written for a moved series makes every meeting of the rule it came from, each as far on
@@ -21,8 +20,8 @@
 // rule of months makes the same meetings in every year that begins on the same weekday, is a leap year or
 // not, and lies at the same place among its steps of years), and one of days or weeks on weekdays alone
 // over a few of its turns, which say the same. A series of months stays one: where the moved meetings
-// would put more of them into one month (for a rule of years, one year) than any month held before, no
-// rule is exact.
+// would put more of them into one month (for a rule of years, one year) than any month held before (see
+// `crowding()`), no rule of them is to be written.
 namespace SeriesRules::Exactness {
 
 // The starts of a rule line from `start` within its COUNT and UNTIL, one after the other (RRULE's COUNT
@@ -67,6 +66,15 @@ struct Crowding {
     bool operator==(const Crowding&) const = default;
 };
 
+// How the meetings of an open-ended rule come back: a rule of months or years makes the same ones in each
+// year of one kind every so many years (INTERVAL=2 of months every year, of years every second one); a
+// rule of days or weeks on weekdays alone (no months, days of the month or of the year, or weeks of the
+// year) the same ones every so many days (a week, for every Monday; 14 days, every second Monday).
+struct Recurrence {
+    bool inYears = false;
+    int length = 1;
+};
+
 // One rule of a series and its meetings as far as the check goes, with where each goes in the move.
 class MovedMeetings {
 public:
@@ -80,22 +88,25 @@ public:
     [[nodiscard]] const std::vector<WallTime>& targets() const { return m_targets; }
     // How far the targets go: every one up to it is among them.
     [[nodiscard]] const WallTime& targetReach() const { return m_targetReach; }
-    // Whether the meetings walked prove a rule exact: the walk reached the rule's end, or a turn of the
-    // calendar of a rule of days or longer (not its most steps first). An open-ended rule of hours, minutes
-    // or seconds is walked for a year only, where a rule that is not exact shows it.
+    // Whether the meetings walked prove a rule exact: the walk reached the rule's end, or, for an
+    // open-ended rule of days or longer, went far enough (not its most steps first): over the years of every
+    // kind of year of a turn of the calendar for a rule of months or years, a few turns of one of days or
+    // weeks on weekdays alone, else a whole turn. An open-ended rule of hours, minutes or seconds is walked
+    // for a year only, where a rule that is not exact shows it.
     [[nodiscard]] bool complete() const { return m_complete; }
 
     // Where the targets would put more meetings into one month (year) than any held, for a rule of months
-    // (years); the first such at or after the moved one's, else the first.
+    // (years); the first such at or after the moved one's, else the first. No rule of such targets keeps a
+    // series of months one: ask this before madeBy.
     [[nodiscard]] const std::optional<Crowding>& crowding() const { return m_crowding; }
 
     enum class Made {
         exactly,    // just the targets
-        otherwise,  // a meeting lost, gained or misplaced, or more in a month than any held
+        otherwise,  // a meeting lost, gained or misplaced
         unknown,    // as far as walked, just the targets, but the walk proves nothing more
     };
     // Whether `movedRule`, walked from the moved series' start within its own ends, makes just the targets
-    // up to the place of the check's reach, and they keep the meetings of each month (year) as they were.
+    // up to the place of the check's reach.
     [[nodiscard]] Made madeBy(const QString& movedRule, const WallTime& movedStart, bool movedAllDay,
                               const QTimeZone& movedZone) const;
 
@@ -104,9 +115,9 @@ private:
     std::vector<WallTime> m_targets;
     WallTime m_targetReach;
     bool m_complete = false;
-    // Where the rule was walked short of a turn of the calendar: whether it comes back in years (else in
-    // days) and in how many; a moved rule that does not come back with it is not proved by that walk.
-    std::optional<std::pair<bool, int>> m_recurs;
+    // Where the rule was walked short of a turn of the calendar, how it comes back: a moved rule that does
+    // not come back with it is not proved by that walk.
+    std::optional<Recurrence> m_recurs;
     std::optional<Crowding> m_crowding;
 };
 

@@ -159,22 +159,24 @@ struct RefusalText {
     QList<FormatArg> arguments;
 };
 
+// A day in the interface language as `pattern` shows it.
+QString formattedDay(const QString& pattern, const QDate& day) {
+    return makeDateFormatter(pattern).format(QDateTime(day, QTime(12, 0), appTimeZone()));
+}
+
 // A day in the interface language ("1 May", "5月1日"), of a year that is named beside it.
 QString dayName(const QDate& day) {
-    return makeDateFormatter(QStringLiteral("MMMMd")).format(QDateTime(day, QTime(12, 0), appTimeZone()));
+    return formattedDay(QStringLiteral("MMMMd"), day);
 }
 
 // A month of a year, or a year ("May 2027", "2027年5月"; "2027", "2027年").
 QString periodName(const QDate& first, bool ofYears) {
-    return makeDateFormatter(ofYears ? QStringLiteral("y") : QStringLiteral("yMMMM"))
-        .format(QDateTime(first, QTime(12, 0), appTimeZone()));
+    return formattedDay(ofYears ? QStringLiteral("y") : QStringLiteral("yMMMM"), first);
 }
 
 // The month (year) a day lies in, as the meeting of that month is named ("April’s meeting").
 QString periodOf(const QDate& day, bool ofYears) {
-    return ofYears
-               ? makeDateFormatter(QStringLiteral("y")).format(QDateTime(day, QTime(12, 0), appTimeZone()))
-               : monthNames({day.month()});
+    return ofYears ? periodName(day, true) : monthNames({day.month()});
 }
 
 RefusalText textOf(const MoveRefusalReason& reason) {

@@ -25,8 +25,6 @@ int placeOf(const QDate& day, bool fromEnd, bool inYear) {
     return fromEnd ? -((length - index) / 7 + 1) : (index - 1) / 7 + 1;
 }
 
-constexpr int kDaysEveryMonthHas = 28;
-
 // Whether a place in the period of `to` is counted from its end: from the same end as the place written
 // (`fromEnd`) where the occurrence stays in its period, else from the end nearer to `to` (the written one
 // where both are as near).

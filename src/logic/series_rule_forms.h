@@ -11,6 +11,10 @@
 // The parts of a series' rules as a move of one occurrence re-expresses them.
 namespace SeriesRules::Forms {
 
+// Every month has its 1st to 28th days, and so each weekday's 1st to 4th place and its last four.
+constexpr int kDaysEveryMonthHas = 28;
+constexpr int kPlacesEveryMonthHas = kDaysEveryMonthHas / 7;
+
 // A weekday's place in a month: the 4th Monday {4, 1}, the last Saturday {-1, 6} (Qt's days of the week).
 struct WeekdayPlace {
     int place = 0;  // 1 to 5 from the month's start, -1 to -5 from its end

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <set>
+#include <tuple>
 #include <variant>
 
 namespace SeriesRules {
@@ -57,6 +58,11 @@ QDateTime seriesInstant(const WallTime& wall, const QTimeZone& zone, bool allDay
 
 // ---- lines of dates
 
+// Whether a value of an EXDATE or RDATE is written as a clock time of its line's zone.
+bool writtenAsLocal(const RuleTime& value, const Series& moved, bool keptDate) {
+    return !moved.allDay && !keptDate && value.form == RuleTime::Form::local;
+}
+
 // Where one value of an EXDATE or RDATE goes: to `wall` of the moved series, in the form it had where
 // the series keeps its kind.
 QString movedValue(const WallTime& wall, const RuleTime& value, const Series& moved,
@@ -65,7 +71,7 @@ QString movedValue(const WallTime& wall, const RuleTime& value, const Series& mo
         return wall.date.toString(kMovedDatePattern);
     }
     const QDateTime instant = instantOf(wall, moved.zone);
-    if (value.form == RuleTime::Form::local) {
+    if (writtenAsLocal(value, moved, keptDate)) {
         return instant.toTimeZone(lineZone).toString(kMovedLocalPattern);
     }
     return instant.toUTC().toString(kMovedUtcPattern);
@@ -412,11 +418,13 @@ std::variant<QString, MoveRefusalReason> movedRuleOf(const QString& rule, const 
         unknown = unknown || made == Made::unknown;
         return made == Made::exactly;
     };
-    if (const std::optional<Exactness::Crowding>& crowding = meetings().crowding()) {
-        // No rule of every meeting as far on keeps a month (year) to its meetings.
-        MoveRefusalReason why{MoveRefusalReason::Kind::crowded, {}, 0, {}};
-        why.crowding = *crowding;
-        return why;
+    if (ofMonthsOrYears) {
+        if (const std::optional<Exactness::Crowding>& crowding = meetings().crowding()) {
+            // No rule of every meeting as far on keeps a month (year) to its meetings.
+            MoveRefusalReason why{MoveRefusalReason::Kind::crowded, {}, 0, {}};
+            why.crowding = *crowding;
+            return why;
+        }
     }
     if (onto.ontoEndPlace && exact(ended(onto.line))) {
         return ended(onto.line);
@@ -448,8 +456,9 @@ std::variant<QString, MoveRefusalReason> movedRuleOf(const QString& rule, const 
                                                                             ? kSetPositionSampleYears
                                                                             : kSetPositionSampleYears / 5),
                                                QTime(23, 59, 59)});
-        for (const auto& [sources, from] : origins) {
-            const bool own = &sources == &origins.front().first;
+        for (size_t origin = 0; origin < origins.size(); ++origin) {
+            const auto& [sources, from] = origins[origin];
+            const bool own = origin == 0;
             const Forms::DatedRules dated =
                 Forms::datedRules(*clockMoved, own && Forms::onItsStartsDay(rule), sources, from, movedStart);
             for (const QString& line : dated.exact) {
@@ -491,9 +500,6 @@ std::variant<QString, MoveRefusalReason> movedRuleOf(const QString& rule, const 
 
 // ---- a move to a weekday's place
 
-// Every month has a weekday's 1st to 4th place and its last four.
-constexpr int kPlacesEveryMonthHas = 4;
-
 // The place in its month of the day the moved meeting of a rule of months by weekdays was dropped on,
 // counted from the end the rule counts from (the last Friday dragged to the Saturday after it is the last
 // Saturday), or from the other where not every month has that place (a 4th Thursday dropped on the month's
@@ -516,7 +522,8 @@ std::optional<Forms::WeekdayPlace> placeOfDrop(const QString& rule, const Move& 
         fromEnd = fromEnd || value.trimmed().startsWith(QLatin1Char('-'));
     }
     const Forms::WeekdayPlace place = Forms::WeekdayPlace::of(to, fromEnd);
-    return std::abs(place.place) <= kPlacesEveryMonthHas ? place : Forms::WeekdayPlace::of(to, !fromEnd);
+    return std::abs(place.place) <= Forms::kPlacesEveryMonthHas ? place
+                                                                : Forms::WeekdayPlace::of(to, !fromEnd);
 }
 
 // The rule of a move to a weekday's place (`move.toPlace`), with its clock parts moved and its end where
@@ -642,8 +649,8 @@ std::variant<Series, MoveRefusalReason> seriesMoved(const Series& series, const 
 
     int ruleIndex = 0;
     // The values written so far, each once in every line of its name (two times of a day made all-day, in
-    // lines of their own, are one day).
-    std::set<std::pair<QString, QString>> written;
+    // lines of their own, are one day); a clock time with its line's zone, where it names the moment.
+    std::set<std::tuple<QString, QByteArray, QString>> written;
     for (qsizetype i = 0; i < series.lines.size(); ++i) {
         const QString& line = series.lines[i];
         const auto& [read, values] = dates.lines[size_t(i)];
@@ -681,7 +688,8 @@ std::variant<Series, MoveRefusalReason> seriesMoved(const Series& series, const 
                 wall = move.applied(valueWall(value, series));
             }
             const QString text = movedValue(wall, value, moved, read.zone, keptDates);
-            if (written.insert({read.name.toUpper(), text}).second) {
+            const QByteArray zone = writtenAsLocal(value, moved, keptDates) ? read.zone.id() : QByteArray();
+            if (written.insert({read.name.toUpper(), zone, text}).second) {
                 texts.append(text);
             }
         }

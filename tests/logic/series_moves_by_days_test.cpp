@@ -34,8 +34,11 @@ QString code(int weekday) {
     return QString::fromLatin1(kCodes[weekday - 1]);
 }
 
+// The time of the meetings of a series that is not all-day.
+const QTime kEvening(19, 30);
+
 QDateTime startOn(const QDate& day, bool allDay) {
-    return (allDay ? day.startOfDay(kTokyo) : QDateTime(day, QTime(19, 30), kTokyo)).toUTC();
+    return (allDay ? day.startOfDay(kTokyo) : QDateTime(day, kEvening, kTokyo)).toUTC();
 }
 
 QDateTime daysOn(const QDateTime& start, int days) {
@@ -189,7 +192,6 @@ TEST(SeriesMovesByDays, AWeekdayPlaceMovesEveryOccurrenceAsManyDays) {
     int moved = 0;
     int refused = 0;
     int placed = 0;
-    int lacking = 0;
     for (const PlaceCase& c : cases) {
         const PlaceSeries made = placeSeries(c, 3);
         const Series& series = made.series;
@@ -215,14 +217,12 @@ TEST(SeriesMovesByDays, AWeekdayPlaceMovesEveryOccurrenceAsManyDays) {
             }
             ASSERT_TRUE(result);
             ++placed;
-            const int place = SeriesPlaces::placeOfDrop(drop, c.place < 0);
+            const SeriesPlaces::Place placedOf =
+                SeriesPlaces::nthWeekday(kTokyo, SeriesPlaces::placeOfDrop(drop, c.place < 0),
+                                         drop.dayOfWeek(), c.allDay ? std::nullopt : std::optional(kEvening));
             std::set<qint64> expected;
             for (const qint64 start : old) {
-                const QDate month = QDateTime::fromSecsSinceEpoch(start, kTokyo).date();
-                expected.insert(startOn(SeriesPlaces::weekdayPlaceIn(month.year(), month.month(), place,
-                                                                     drop.dayOfWeek()),
-                                        c.allDay)
-                                    .toSecsSinceEpoch());
+                expected.insert(placedOf(QDateTime::fromSecsSinceEpoch(start, Qt::UTC)).toSecsSinceEpoch());
             }
             const std::set<qint64> now = SeriesExpansion::startsOf(*result, series.start.addDays(-7), end);
             EXPECT_EQ(before(now, end), before(expected, end)) << result->lines.join(u' ').toStdString();
@@ -243,7 +243,6 @@ TEST(SeriesMovesByDays, AWeekdayPlaceMovesEveryOccurrenceAsManyDays) {
         // A meeting some month of a yearly rule has no day for goes into the next month: a rule of both
         // months' days may still name it.
         if (someMonthLacksItsDay(c) && !result) {
-            ++lacking;
             continue;
         }
         ASSERT_TRUE(result);
@@ -511,16 +510,13 @@ TEST(SeriesMovesByDays, AMoveSomeMonthHasNoDayForIsRefusedAndEveryOtherIsExact) 
         ASSERT_TRUE(result);
         EXPECT_EQ(result->lines, QStringList{QString::fromLatin1(row.written)});
         const QDate drop = row.dragged.addDays(row.days);
+        const SeriesPlaces::Place placedOf =
+            row.placedAt != 0 ? SeriesPlaces::nthWeekday(kTokyo, row.placedAt, drop.dayOfWeek(),
+                                                         row.allDay ? std::nullopt : std::optional(kEvening))
+                              : SeriesPlaces::shifted(kTokyo, row.days);
         std::set<qint64> expected;
         for (const qint64 start : old) {
-            const QDate day = QDateTime::fromSecsSinceEpoch(start, kTokyo).date();
-            expected.insert(
-                row.placedAt != 0
-                    ? startOn(SeriesPlaces::weekdayPlaceIn(day.year(), day.month(), row.placedAt,
-                                                           drop.dayOfWeek()),
-                              row.allDay)
-                          .toSecsSinceEpoch()
-                    : daysOn(QDateTime::fromSecsSinceEpoch(start, Qt::UTC), row.days).toSecsSinceEpoch());
+            expected.insert(placedOf(QDateTime::fromSecsSinceEpoch(start, Qt::UTC)).toSecsSinceEpoch());
         }
         const std::set<qint64> now = SeriesExpansion::startsOf(*result, result->start.addDays(-7), end);
         EXPECT_EQ(now, before(expected, end))

@@ -54,16 +54,12 @@ QDateTime day(int year, int month, int dayOfMonth) {
 // An occurrence moved as the row moves the dragged one: as many days and minutes on in the series' zone,
 // or to the row's place of the dragged one's new weekday in its own month.
 QDateTime movedBy(const Row& row, const QDateTime& start) {
-    const QDateTime local = start.toTimeZone(row.zone);
-    const QDateTime asFar =
-        QDateTime(local.date().addDays(row.days), local.time().addSecs(row.minutes * 60), row.zone).toUTC();
+    const SeriesPlaces::Place asFar = SeriesPlaces::shifted(row.zone, row.days, row.minutes);
     if (row.placedAt == 0) {
-        return asFar;
+        return asFar(start);
     }
     const int weekday = row.dragged.toTimeZone(row.zone).date().addDays(row.days).dayOfWeek();
-    const QDate day =
-        SeriesPlaces::weekdayPlaceIn(local.date().year(), local.date().month(), row.placedAt, weekday);
-    return QDateTime(day, asFar.toTimeZone(row.zone).time(), row.zone).toUTC();
+    return SeriesPlaces::nthWeekdayAtMovedClock(row.zone, row.placedAt, weekday, asFar, row.zone)(start);
 }
 
 QString dayText(qint64 start, const QTimeZone& zone) {

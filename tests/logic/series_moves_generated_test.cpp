@@ -536,17 +536,12 @@ std::set<qint64> placedStarts(const std::set<qint64>& sources, int place, const 
                               const QDateTime& to, const QTimeZone& movedZone, bool toAllDay,
                               const std::function<QDateTime(const QDateTime&)>& asFar) {
     const QDate drop = to.toTimeZone(movedZone).date();
-    const int dropPlace = SeriesPlaces::placeOfDrop(drop, place < 0);
+    const SeriesPlaces::Place placedOf = SeriesPlaces::nthWeekdayAtMovedClock(
+        sourceZone, SeriesPlaces::placeOfDrop(drop, place < 0), drop.dayOfWeek(),
+        toAllDay ? SeriesPlaces::dayShown(movedZone) : SeriesPlaces::Place(asFar), movedZone);
     std::set<qint64> placed;
     for (const qint64 start : sources) {
-        const QDate month = dayIn(start, sourceZone);
-        const QDate day =
-            SeriesPlaces::weekdayPlaceIn(month.year(), month.month(), dropPlace, drop.dayOfWeek());
-        const QTime clock =
-            toAllDay
-                ? QTime(0, 0)
-                : asFar(QDateTime::fromSecsSinceEpoch(start, QTimeZone::utc())).toTimeZone(movedZone).time();
-        placed.insert(QDateTime(day, clock, movedZone).toSecsSinceEpoch());
+        placed.insert(placedOf(QDateTime::fromSecsSinceEpoch(start, QTimeZone::utc())).toSecsSinceEpoch());
     }
     return placed;
 }
@@ -748,8 +743,11 @@ TEST(SeriesMovesGenerated, EveryWrittenMoveIsExactAndEveryRefusedOneIsNoRules) {
                 try {
                     const Series later = movedLaterHalf(split);
                     const std::set<qint64> laterNow = SeriesExpansion::startsOf(later, later.start, movedEnd);
-                    if (laterWanted &&
-                        (!ofMonths || ends || !later.movedToPlace || *laterWanted != laterMoved)) {
+                    if (!laterWanted) {
+                        ADD_FAILURE()
+                            << "the later half written, though a month would hold more than any held: "
+                            << later.lines.join(u' ').toStdString();
+                    } else if (!ofMonths || ends || !later.movedToPlace || *laterWanted != laterMoved) {
                         EXPECT_EQ(before(laterNow, cut), before(*laterWanted, cut))
                             << later.lines.join(u' ').toStdString();
                     }

@@ -300,6 +300,18 @@ TEST(SeriesRules, AMovedSeriesPutsEveryOccurrenceWhereTheMoveTakesIt) {
          false,
          {"RRULE:FREQ=WEEKLY;COUNT=12;BYDAY=TU,TH,SA", "EXDATE;TZID=Asia/Tokyo:20240314T090000"},
          shifted(tokyo, 1)},
+        {"Mondays and Wednesdays at 9:00 and 22:00, 9:00 in Tokyo and in New York excluded, a day later",
+         {"RRULE:FREQ=WEEKLY;COUNT=12;BYDAY=MO,WE;BYHOUR=9,22", "EXDATE;TZID=Asia/Tokyo:20240313T090000",
+          "EXDATE;TZID=America/New_York:20240313T090000"},
+         at(tokyo, 2024, 3, 4, 9),
+         false,
+         tokyo,
+         at(tokyo, 2024, 3, 11, 9),
+         at(tokyo, 2024, 3, 12, 9),
+         false,
+         {"RRULE:FREQ=WEEKLY;COUNT=12;BYDAY=TU,TH;BYHOUR=9,22", "EXDATE;TZID=Asia/Tokyo:20240314T090000",
+          "EXDATE;TZID=America/New_York:20240314T090000"},
+         shifted(tokyo, 1)},
         {"every two weeks on Friday and Sunday, a day later: the week start moves with the days",
          {"RRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=FR,SU;COUNT=8"},
          at(tokyo, 2024, 3, 1, 18),
@@ -581,16 +593,9 @@ TEST(SeriesRules, EveryMoveLeavesASeriesWhoseRulesMakeEveryPlace) {
                     const bool placeable =
                         form.place != 0 && toDay.month() == fromDay.month() && toDay.year() == fromDay.year();
                     const int dropPlace = placeOfDrop(toDay, form.place < 0);
-                    const Place goesTo = [&](const QDateTime& old) {
-                        if (!crowds) {
-                            return asFar(old);
-                        }
-                        const QDate month = old.toTimeZone(series.zone).date();
-                        return QDateTime(
-                                   weekdayPlaceIn(month.year(), month.month(), dropPlace, toDay.dayOfWeek()),
-                                   asFar(old).toTimeZone(movedZone).time(), movedZone)
-                            .toUTC();
-                    };
+                    const Place goesTo = crowds ? nthWeekdayAtMovedClock(series.zone, dropPlace,
+                                                                         toDay.dayOfWeek(), asFar, movedZone)
+                                                : asFar;
                     ASSERT_EQ(asFar(from), to);
                     const std::optional<Series> moved = checkedMovedSeries(series, from, to, toAllDay, tokyo);
                     if (crowds && !placeable) {

@@ -275,15 +275,12 @@ TEST_F(SeriesMonthEndMovesTest, AMonthlyWeekdayPlaceKeepsOneMeetingAMonth) {
         EXPECT_FALSE(state->errorMessage->has_value())
             << state->errorMessage->value_or(QString()).toStdString();
         EXPECT_TRUE(folderText(local).contains(row.written)) << folderText(local).toStdString();
+        const SeriesPlaces::Place placedOf =
+            SeriesPlaces::nthWeekday(kTokyo, row.place, row.weekday, QTime(10, 0));
         QList<QDateTime> expected;
         for (const QDateTime& start : before) {
-            const QDate month = AppCalendar(kTokyo).dateOf(start);
             const bool moves = row.scope == RepeatScope::allEvents || start >= row.dragged;
-            expected.append(moves ? QDateTime(SeriesPlaces::weekdayPlaceIn(month.year(), month.month(),
-                                                                           row.place, row.weekday),
-                                              QTime(10, 0), kTokyo)
-                                        .toUTC()
-                                  : start);
+            expected.append(moves ? placedOf(start) : start);
         }
         const QList<QDateTime> now = shownFrom(local);
         EXPECT_EQ(now, within(expected, wall(2000, 1, 1), wall(2040, 1, 1)));
@@ -517,13 +514,12 @@ TEST_F(GoogleSeriesMonthEndMovesTest, TheSeriesGoogleHoldsHasEveryMeetingAsFarOn
             EXPECT_EQ(heldStarts(), daysOn(before, row.days));
             continue;
         }
+        const SeriesPlaces::Place placedOf =
+            SeriesPlaces::nthWeekday(kTokyo, row.place, row.weekday, QTime(10, 0));
         std::set<qint64> placed;
         for (const qint64 start : before) {
-            const QDate month = QDateTime::fromSecsSinceEpoch(start, kTokyo).date();
             placed.insert(
-                QDateTime(SeriesPlaces::weekdayPlaceIn(month.year(), month.month(), row.place, row.weekday),
-                          QTime(10, 0), kTokyo)
-                    .toSecsSinceEpoch());
+                placedOf(QDateTime::fromSecsSinceEpoch(start, QTimeZone::utc())).toSecsSinceEpoch());
         }
         EXPECT_EQ(heldStarts(), placed);
         EXPECT_EQ(SeriesPlaces::mostInAPeriod(heldStarts(), kTokyo, false), 1) << "one meeting a month";

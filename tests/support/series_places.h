@@ -46,6 +46,18 @@ inline Place nthWeekday(const QTimeZone& zone, int place, int weekday, std::opti
     };
 }
 
+// The `place`-th `weekday` of each occurrence's month in `zone`, at the clock time in `clockZone` of where
+// `moved` takes it (a drag that puts every meeting at a place in its own month moves its time too).
+inline Place nthWeekdayAtMovedClock(const QTimeZone& zone, int place, int weekday, const Place& moved,
+                                    const QTimeZone& clockZone) {
+    return [=](const QDateTime& old) {
+        const QDate month = old.toTimeZone(zone).date();
+        return QDateTime(weekdayPlaceIn(month.year(), month.month(), place, weekday),
+                         moved(old).toTimeZone(clockZone).time(), clockZone)
+            .toUTC();
+    };
+}
+
 // The day `day` (-1 the last) of the month `months` from each occurrence's, at its clock time in `zone`.
 inline Place monthDay(const QTimeZone& zone, int day, int months) {
     return [=](const QDateTime& old) {
